@@ -46,10 +46,7 @@ Zcad::ErrorStatus ZcDbBlockReference::setBlockTableRecord(ZcDbObjectId id) {
 }
 
 Zcad::ErrorStatus ZcDbBlockReference::setPosition(const ZcGePoint3d& p) {
-  if (!kvx::host::IsFinite(p)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_position = p;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_position, p, kvx::host::IsFinite(p));
 }
 
 Zcad::ErrorStatus ZcDbBlockReference::setScaleFactors(const ZcGeScale3d& scale) {
@@ -61,17 +58,11 @@ Zcad::ErrorStatus ZcDbBlockReference::setScaleFactors(const ZcGeScale3d& scale) 
 }
 
 Zcad::ErrorStatus ZcDbBlockReference::setRotation(double angle) {
-  if (!std::isfinite(angle)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_rotation = angle;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_rotation, angle, std::isfinite(angle));
 }
 
 Zcad::ErrorStatus ZcDbBlockReference::setNormal(const ZcGeVector3d& normal) {
-  if (!kvx::host::IsFinite(normal) || normal.isZeroLength()) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = normal.normal();
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
 }
 
 ZcGeMatrix3d ZcDbBlockReference::blockTransform() const {

@@ -54,30 +54,19 @@ void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points,
 }  // namespace kvx
 
 namespace {
-Zcad::ErrorStatus CheckPoint(const ZcGePoint3d& p) { return IsFinite(p) ? Zcad::eOk : Zcad::eInvalidInput; }
-Zcad::ErrorStatus CheckNormal(const ZcGeVector3d& n) {
-  return IsFinite(n) && !n.isZeroLength() ? Zcad::eOk : Zcad::eInvalidInput;
-}
 bool Finite(double v) { return std::isfinite(v); }
 }  // namespace
 
+// A setter that stores a value passing its check.
 #define KVX_SETTER(CLASS, NAME, TYPE, MEMBER, CHECK) \
-  Zcad::ErrorStatus CLASS::NAME(TYPE value) {        \
-    Zcad::ErrorStatus es = CHECK;                    \
-    if (es != Zcad::eOk) return es;                  \
-    assertWriteEnabled();                            \
-    MEMBER = value;                                  \
-    return Zcad::eOk;                                \
-  }
-#define KVX_CHECK_REAL(v) (Finite(v) ? Zcad::eOk : Zcad::eInvalidInput)
-#define KVX_CHECK_POSITIVE(v) (Finite(v) && (v) > 0.0 ? Zcad::eOk : Zcad::eInvalidInput)
+  Zcad::ErrorStatus CLASS::NAME(TYPE value) { return kvx::host::Assign(this, MEMBER, value, CHECK); }
 
 // ---------------------------------------------------------------- line
 
-KVX_SETTER(ZcDbLine, setStartPoint, const ZcGePoint3d&, m_start, CheckPoint(value))
-KVX_SETTER(ZcDbLine, setEndPoint, const ZcGePoint3d&, m_end, CheckPoint(value))
-KVX_SETTER(ZcDbLine, setThickness, double, m_thickness, KVX_CHECK_REAL(value))
-KVX_SETTER(ZcDbLine, setNormal, const ZcGeVector3d&, m_normal, CheckNormal(value))
+KVX_SETTER(ZcDbLine, setStartPoint, const ZcGePoint3d&, m_start, IsFinite(value))
+KVX_SETTER(ZcDbLine, setEndPoint, const ZcGePoint3d&, m_end, IsFinite(value))
+KVX_SETTER(ZcDbLine, setThickness, double, m_thickness, Finite(value))
+KVX_SETTER(ZcDbLine, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
 
 bool ZcDbLine::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
@@ -132,10 +121,10 @@ Zcad::ErrorStatus ZcDbLine::dwgInFields(ZcDbDwgFiler* filer) {
 
 // ---------------------------------------------------------------- circle
 
-KVX_SETTER(ZcDbCircle, setCenter, const ZcGePoint3d&, m_center, CheckPoint(value))
-KVX_SETTER(ZcDbCircle, setRadius, double, m_radius, KVX_CHECK_POSITIVE(value))
-KVX_SETTER(ZcDbCircle, setNormal, const ZcGeVector3d&, m_normal, CheckNormal(value))
-KVX_SETTER(ZcDbCircle, setThickness, double, m_thickness, KVX_CHECK_REAL(value))
+KVX_SETTER(ZcDbCircle, setCenter, const ZcGePoint3d&, m_center, IsFinite(value))
+KVX_SETTER(ZcDbCircle, setRadius, double, m_radius, kvx::host::IsPositive(value))
+KVX_SETTER(ZcDbCircle, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
+KVX_SETTER(ZcDbCircle, setThickness, double, m_thickness, Finite(value))
 
 Zcad::ErrorStatus ZcDbCircle::getStartPoint(ZcGePoint3d& p) const {
   assertReadEnabled();
@@ -197,10 +186,10 @@ ZcDbArc::ZcDbArc(const ZcGePoint3d& center, double radius, double startAngle, do
       m_startAngle(kvx::host::NormalizeAngle(startAngle)),
       m_endAngle(kvx::host::NormalizeAngle(endAngle)) {}
 
-KVX_SETTER(ZcDbArc, setCenter, const ZcGePoint3d&, m_center, CheckPoint(value))
-KVX_SETTER(ZcDbArc, setRadius, double, m_radius, KVX_CHECK_POSITIVE(value))
-KVX_SETTER(ZcDbArc, setNormal, const ZcGeVector3d&, m_normal, CheckNormal(value))
-KVX_SETTER(ZcDbArc, setThickness, double, m_thickness, KVX_CHECK_REAL(value))
+KVX_SETTER(ZcDbArc, setCenter, const ZcGePoint3d&, m_center, IsFinite(value))
+KVX_SETTER(ZcDbArc, setRadius, double, m_radius, kvx::host::IsPositive(value))
+KVX_SETTER(ZcDbArc, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
+KVX_SETTER(ZcDbArc, setThickness, double, m_thickness, Finite(value))
 
 Zcad::ErrorStatus ZcDbArc::setStartAngle(double angle) {
   if (!Finite(angle)) return Zcad::eInvalidInput;
@@ -392,9 +381,9 @@ void ZcDbPolyline::setElevation(double elevation) {
   if (Finite(elevation)) m_elevation = elevation;
 }
 
-KVX_SETTER(ZcDbPolyline, setNormal, const ZcGeVector3d&, m_normal, CheckNormal(value))
-KVX_SETTER(ZcDbPolyline, setConstantWidth, double, m_constantWidth, KVX_CHECK_REAL(value))
-KVX_SETTER(ZcDbPolyline, setThickness, double, m_thickness, KVX_CHECK_REAL(value))
+KVX_SETTER(ZcDbPolyline, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
+KVX_SETTER(ZcDbPolyline, setConstantWidth, double, m_constantWidth, Finite(value))
+KVX_SETTER(ZcDbPolyline, setThickness, double, m_thickness, Finite(value))
 
 Zcad::ErrorStatus ZcDbPolyline::getStartPoint(ZcGePoint3d& p) const {
   return m_vertices.empty() ? Zcad::eDegenerateGeometry : getPointAt(0, p);
@@ -506,10 +495,10 @@ Zcad::ErrorStatus ZcDbPolyline::dwgInFields(ZcDbDwgFiler* filer) {
 
 // ---------------------------------------------------------------- 2D polyline and its vertices
 
-KVX_SETTER(ZcDb2dVertex, setPosition, const ZcGePoint3d&, m_position, CheckPoint(value))
-KVX_SETTER(ZcDb2dVertex, setBulge, double, m_bulge, KVX_CHECK_REAL(value))
-KVX_SETTER(ZcDb2dVertex, setStartWidth, double, m_startWidth, KVX_CHECK_REAL(value))
-KVX_SETTER(ZcDb2dVertex, setEndWidth, double, m_endWidth, KVX_CHECK_REAL(value))
+KVX_SETTER(ZcDb2dVertex, setPosition, const ZcGePoint3d&, m_position, IsFinite(value))
+KVX_SETTER(ZcDb2dVertex, setBulge, double, m_bulge, Finite(value))
+KVX_SETTER(ZcDb2dVertex, setStartWidth, double, m_startWidth, Finite(value))
+KVX_SETTER(ZcDb2dVertex, setEndWidth, double, m_endWidth, Finite(value))
 
 Zcad::ErrorStatus ZcDb2dVertex::transformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
@@ -560,10 +549,7 @@ ZcDbObjectIterator* ZcDb2dPolyline::vertexIterator() const {
 int ZcDb2dPolyline::numVertices() const { return static_cast<int>(kvx::host::LiveOwned(m_vertices).size()); }
 
 Zcad::ErrorStatus ZcDb2dPolyline::setPolyType(ZcDb::Poly2dType type) {
-  if (type < ZcDb::k2dSimplePoly || type > ZcDb::k2dCubicSplinePoly) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_type = type;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_type, type, type >= ZcDb::k2dSimplePoly && type <= ZcDb::k2dCubicSplinePoly);
 }
 
 Zcad::ErrorStatus ZcDb2dPolyline::makeClosed() {
@@ -578,11 +564,11 @@ Zcad::ErrorStatus ZcDb2dPolyline::makeOpen() {
   return Zcad::eOk;
 }
 
-KVX_SETTER(ZcDb2dPolyline, setElevation, double, m_elevation, KVX_CHECK_REAL(value))
-KVX_SETTER(ZcDb2dPolyline, setNormal, const ZcGeVector3d&, m_normal, CheckNormal(value))
-KVX_SETTER(ZcDb2dPolyline, setThickness, double, m_thickness, KVX_CHECK_REAL(value))
-KVX_SETTER(ZcDb2dPolyline, setDefaultStartWidth, double, m_startWidth, KVX_CHECK_REAL(value))
-KVX_SETTER(ZcDb2dPolyline, setDefaultEndWidth, double, m_endWidth, KVX_CHECK_REAL(value))
+KVX_SETTER(ZcDb2dPolyline, setElevation, double, m_elevation, Finite(value))
+KVX_SETTER(ZcDb2dPolyline, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
+KVX_SETTER(ZcDb2dPolyline, setThickness, double, m_thickness, Finite(value))
+KVX_SETTER(ZcDb2dPolyline, setDefaultStartWidth, double, m_startWidth, Finite(value))
+KVX_SETTER(ZcDb2dPolyline, setDefaultEndWidth, double, m_endWidth, Finite(value))
 
 Zcad::ErrorStatus ZcDb2dPolyline::getStartPoint(ZcGePoint3d& p) const {
   assertReadEnabled();

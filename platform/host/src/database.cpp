@@ -185,7 +185,13 @@ Zcad::ErrorStatus ZcDbDatabase::setHandseed(const ZcDbHandle& handle) {
 }
 
 namespace {
-bool Positive(double v) { return v > 0.0 && std::isfinite(v); }
+// Stores a header variable that passed its check.
+template <class M, class V>
+Zcad::ErrorStatus Store(M& member, const V& value, bool valid, Zcad::ErrorStatus refusal = Zcad::eInvalidInput) {
+  if (!valid) return refusal;
+  member = value;
+  return Zcad::eOk;
+}
 template <class Record>
 bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
   Record* record = kvx::host::ObjectAs<Record>(id);
@@ -195,27 +201,19 @@ bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
 
 int16_t ZcDbDatabase::aunits() const { return m_impl->aunits; }
 Zcad::ErrorStatus ZcDbDatabase::setAunits(int16_t units) {
-  if (units < 0 || units > 4) return Zcad::eInvalidInput;
-  m_impl->aunits = units;
-  return Zcad::eOk;
+  return Store(m_impl->aunits, units, units >= 0 && units <= 4);
 }
 int16_t ZcDbDatabase::auprec() const { return m_impl->auprec; }
 Zcad::ErrorStatus ZcDbDatabase::setAuprec(int16_t precision) {
-  if (precision < 0 || precision > 8) return Zcad::eInvalidInput;
-  m_impl->auprec = precision;
-  return Zcad::eOk;
+  return Store(m_impl->auprec, precision, precision >= 0 && precision <= 8);
 }
 double ZcDbDatabase::dimscale() const { return m_impl->dimscale; }
 Zcad::ErrorStatus ZcDbDatabase::setDimscale(double scale) {
-  if (!(scale >= 0.0) || !std::isfinite(scale)) return Zcad::eInvalidInput;
-  m_impl->dimscale = scale;
-  return Zcad::eOk;
+  return Store(m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
 }
 double ZcDbDatabase::ltscale() const { return m_impl->ltscale; }
 Zcad::ErrorStatus ZcDbDatabase::setLtscale(double scale) {
-  if (!Positive(scale)) return Zcad::eInvalidInput;
-  m_impl->ltscale = scale;
-  return Zcad::eOk;
+  return Store(m_impl->ltscale, scale, kvx::host::IsPositive(scale));
 }
 ZcDbObjectId ZcDbDatabase::clayer() const { return m_impl->clayer; }
 Zcad::ErrorStatus ZcDbDatabase::setClayer(ZcDbObjectId layerId) {
@@ -226,9 +224,7 @@ Zcad::ErrorStatus ZcDbDatabase::setClayer(ZcDbObjectId layerId) {
 }
 ZcDbObjectId ZcDbDatabase::celtype() const { return m_impl->celtype; }
 Zcad::ErrorStatus ZcDbDatabase::setCeltype(ZcDbObjectId linetypeId) {
-  if (!IsLiveRecordOf<ZcDbLinetypeTableRecord>(linetypeId, this)) return Zcad::eUndefinedLineType;
-  m_impl->celtype = linetypeId;
-  return Zcad::eOk;
+  return Store(m_impl->celtype, linetypeId, IsLiveRecordOf<ZcDbLinetypeTableRecord>(linetypeId, this), Zcad::eUndefinedLineType);
 }
 ZcCmColor ZcDbDatabase::cecolor() const { return m_impl->cecolor; }
 Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& color) {
@@ -237,27 +233,19 @@ Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& color) {
 }
 ZcDb::LineWeight ZcDbDatabase::celweight() const { return m_impl->celweight; }
 Zcad::ErrorStatus ZcDbDatabase::setCelweight(ZcDb::LineWeight weight) {
-  if (!ZcDb::IsValidLineWeight(weight)) return Zcad::eInvalidInput;
-  m_impl->celweight = weight;
-  return Zcad::eOk;
+  return Store(m_impl->celweight, weight, ZcDb::IsValidLineWeight(weight));
 }
 double ZcDbDatabase::celtscale() const { return m_impl->celtscale; }
 Zcad::ErrorStatus ZcDbDatabase::setCeltscale(double scale) {
-  if (!Positive(scale)) return Zcad::eInvalidInput;
-  m_impl->celtscale = scale;
-  return Zcad::eOk;
+  return Store(m_impl->celtscale, scale, kvx::host::IsPositive(scale));
 }
 ZcDbObjectId ZcDbDatabase::textstyle() const { return m_impl->textstyle; }
 Zcad::ErrorStatus ZcDbDatabase::setTextstyle(ZcDbObjectId styleId) {
-  if (!IsLiveRecordOf<ZcDbTextStyleTableRecord>(styleId, this)) return Zcad::eInvalidInput;
-  m_impl->textstyle = styleId;
-  return Zcad::eOk;
+  return Store(m_impl->textstyle, styleId, IsLiveRecordOf<ZcDbTextStyleTableRecord>(styleId, this));
 }
 double ZcDbDatabase::textsize() const { return m_impl->textsize; }
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double size) {
-  if (!Positive(size)) return Zcad::eInvalidInput;
-  m_impl->textsize = size;
-  return Zcad::eOk;
+  return Store(m_impl->textsize, size, kvx::host::IsPositive(size));
 }
 
 int zcdbRegApp(const char* appName) {
@@ -469,10 +457,7 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator
 }
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::setOrigin(const ZcGePoint3d& origin) {
-  if (!kvx::host::IsFinite(origin)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_origin = origin;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_origin, origin, kvx::host::IsFinite(origin));
 }
 
 bool ZcDbBlockTableRecord::isLayout() const {
@@ -596,9 +581,7 @@ Zcad::ErrorStatus ZcDbLayerTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
 // Linetypes.
 
 Zcad::ErrorStatus ZcDbLinetypeTableRecord::setComments(const char* text) {
-  assertWriteEnabled();
-  m_comments = text ? text : "";
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_comments, text ? text : "");
 }
 void ZcDbLinetypeTableRecord::setNumDashes(int count) {
   assertWriteEnabled();
@@ -621,10 +604,7 @@ double ZcDbLinetypeTableRecord::patternLength() const {
   return sum;
 }
 Zcad::ErrorStatus ZcDbLinetypeTableRecord::setPatternLength(double length) {
-  if (!(length >= 0.0) || !std::isfinite(length)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_patternLength = length;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_patternLength, length, length >= 0.0 && std::isfinite(length));
 }
 void ZcDbLinetypeTableRecord::setIsScaledToFit(bool scaledToFit) {
   assertWriteEnabled();
@@ -668,38 +648,22 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
 // Text styles.
 
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::setFileName(const char* name) {
-  assertWriteEnabled();
-  m_fileName = name ? name : "";
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_fileName, name ? name : "");
 }
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::setBigFontFileName(const char* name) {
-  assertWriteEnabled();
-  m_bigFontFileName = name ? name : "";
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_bigFontFileName, name ? name : "");
 }
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::setTextSize(double size) {
-  if (!(size >= 0.0) || !std::isfinite(size)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_textSize = size;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_textSize, size, size >= 0.0 && std::isfinite(size));
 }
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::setXScale(double factor) {
-  if (!Positive(factor)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_xScale = factor;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_xScale, factor, kvx::host::IsPositive(factor));
 }
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::setObliquingAngle(double angle) {
-  if (!std::isfinite(angle)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_oblique = angle;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_oblique, angle, std::isfinite(angle));
 }
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::setPriorSize(double size) {
-  if (!Positive(size)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_priorSize = size;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_priorSize, size, kvx::host::IsPositive(size));
 }
 
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::subErase(bool erasing) {
@@ -730,9 +694,9 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readDouble(&oblique);
   filer->readDouble(&prior);
   if (size >= 0.0 && std::isfinite(size)) m_textSize = size;
-  if (Positive(xScale)) m_xScale = xScale;
+  if (kvx::host::IsPositive(xScale)) m_xScale = xScale;
   if (std::isfinite(oblique)) m_oblique = oblique;
-  if (Positive(prior)) m_priorSize = prior;
+  if (kvx::host::IsPositive(prior)) m_priorSize = prior;
   return filer->filerStatus();
 }
 

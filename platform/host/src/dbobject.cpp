@@ -58,6 +58,8 @@ void ReadColor(ZcDbDwgFiler* filer, ZcCmColor& color) {
 }
 
 bool IsFinite(double v) { return std::isfinite(v); }
+bool IsPositive(double v) { return v > 0.0 && std::isfinite(v); }
+bool IsDirection(const ZcGeVector3d& v) { return IsFinite(v) && !v.isZeroLength(); }
 bool IsFinite(const ZcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool IsFinite(const ZcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -23,48 +23,29 @@ std::string Number(double value) {
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text == "-0" ? "0" : text;
 }
-
-Zcad::ErrorStatus CheckPoint(const ZcGePoint3d& p) { return IsFinite(p) ? Zcad::eOk : Zcad::eInvalidInput; }
 }  // namespace
 
-#define KVX_POINT_SETTER(CLASS, NAME, MEMBER)               \
-  Zcad::ErrorStatus CLASS::NAME(const ZcGePoint3d& p) {     \
-    if (CheckPoint(p) != Zcad::eOk) return Zcad::eInvalidInput; \
-    assertWriteEnabled();                                   \
-    MEMBER = p;                                             \
-    return Zcad::eOk;                                       \
-  }
-#define KVX_ANGLE_SETTER(CLASS, NAME, MEMBER)               \
-  Zcad::ErrorStatus CLASS::NAME(double a) {                 \
-    if (!std::isfinite(a)) return Zcad::eInvalidInput;     \
-    assertWriteEnabled();                                   \
-    MEMBER = a;                                             \
-    return Zcad::eOk;                                       \
-  }
+// Setters of points and angles, which must be finite.
+#define KVX_POINT_SETTER(CLASS, NAME, MEMBER) \
+  Zcad::ErrorStatus CLASS::NAME(const ZcGePoint3d& p) { return kvx::host::Assign(this, MEMBER, p, IsFinite(p)); }
+#define KVX_ANGLE_SETTER(CLASS, NAME, MEMBER) \
+  Zcad::ErrorStatus CLASS::NAME(double a) { return kvx::host::Assign(this, MEMBER, a, std::isfinite(a)); }
 
 // ---------------------------------------------------------------- common
 
 Zcad::ErrorStatus ZcDbDimension::setDimensionText(const char* text) {
-  assertWriteEnabled();
-  m_text = text ? text : "";
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_text, text ? text : "");
 }
 KVX_POINT_SETTER(ZcDbDimension, setTextPosition, m_textPosition)
 KVX_ANGLE_SETTER(ZcDbDimension, setHorizontalRotation, m_horizontalRotation)
 KVX_ANGLE_SETTER(ZcDbDimension, setElevation, m_elevation)
 
 Zcad::ErrorStatus ZcDbDimension::setDimscale(double scale) {
-  if (!(scale > 0.0) || !std::isfinite(scale)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_dimscale = scale;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_dimscale, scale, kvx::host::IsPositive(scale));
 }
 
 Zcad::ErrorStatus ZcDbDimension::setNormal(const ZcGeVector3d& normal) {
-  if (!IsFinite(normal) || normal.isZeroLength()) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = normal.normal();
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
 }
 
 void ZcDbDimension::subSetDatabaseDefaults(ZcDbDatabase* database) {

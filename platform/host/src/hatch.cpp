@@ -201,57 +201,35 @@ Zcad::ErrorStatus ZcDbHatch::setPattern(HatchPatternType type, const char* name)
 }
 
 Zcad::ErrorStatus ZcDbHatch::setPatternScale(double scale) {
-  if (!(scale > 0.0) || !std::isfinite(scale)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_patternScale = scale;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_patternScale, scale, kvx::host::IsPositive(scale));
 }
 
 Zcad::ErrorStatus ZcDbHatch::setPatternAngle(double angle) {
-  if (!std::isfinite(angle)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_patternAngle = angle;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_patternAngle, angle, std::isfinite(angle));
 }
 
 Zcad::ErrorStatus ZcDbHatch::setPatternSpace(double space) {
-  if (!(space > 0.0) || !std::isfinite(space)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_patternSpace = space;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_patternSpace, space, kvx::host::IsPositive(space));
 }
 
 Zcad::ErrorStatus ZcDbHatch::setPatternDouble(bool isDouble) {
-  assertWriteEnabled();
-  m_patternDouble = isDouble;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_patternDouble, isDouble);
 }
 
 Zcad::ErrorStatus ZcDbHatch::setHatchStyle(HatchStyle style) {
-  if (style < kNormal || style > kIgnore) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_style = style;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_style, style, style >= kNormal && style <= kIgnore);
 }
 
 Zcad::ErrorStatus ZcDbHatch::setAssociative(bool associative) {
-  assertWriteEnabled();
-  m_associative = associative;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_associative, associative);
 }
 
 Zcad::ErrorStatus ZcDbHatch::setNormal(const ZcGeVector3d& normal) {
-  if (!kvx::host::IsFinite(normal) || normal.isZeroLength()) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = normal.normal();
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
 }
 
 Zcad::ErrorStatus ZcDbHatch::setElevation(double elevation) {
-  if (!std::isfinite(elevation)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_elevation = elevation;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_elevation, elevation, std::isfinite(elevation));
 }
 
 bool ZcDbHatch::isSolidFill() const {

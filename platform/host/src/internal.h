@@ -170,6 +170,16 @@ Zcad::ErrorStatus ReadOwned(ZcDbDwgFiler* filer, ZcDbObject* owner, std::vector<
   return Zcad::eOk;
 }
 
+// Stores a value into an object's member after the write check; a value that
+// failed its check is refused (eInvalidInput) and changes nothing.
+template <class M, class V>
+Zcad::ErrorStatus Assign(ZcDbObject* object, M& member, const V& value, bool valid = true) {
+  if (!valid) return Zcad::eInvalidInput;
+  object->assertWriteEnabled();
+  member = value;
+  return Zcad::eOk;
+}
+
 // The database an object works with: its own, else the working one.
 ZcDbDatabase* DatabaseOf(const ZcDbObject* object);
 // The tables of a database, without the open protocol.
@@ -199,6 +209,8 @@ void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points,
 ZcGeMatrix3d OcsToWorld(const ZcGeVector3d& normal);
 
 bool IsFinite(double v);
+bool IsPositive(double v);
+bool IsDirection(const ZcGeVector3d& v);
 bool IsFinite(const ZcGePoint3d& p);
 bool IsFinite(const ZcGeVector3d& v);
 

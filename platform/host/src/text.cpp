@@ -23,6 +23,14 @@ double RotationOf(const ZcGeVector3d& normal, const ZcGeVector3d& direction) {
   ZcGeVector3d x = kvx::host::OcsXAxis(z), y = z.crossProduct(x);
   return kvx::host::NormalizeAngle(std::atan2(direction.dotProduct(y), direction.dotProduct(x)));
 }
+// Carries a rotation angle and the normal of its plane through a transform.
+void TransformRotation(const ZcGeMatrix3d& xform, ZcGeVector3d& normal, double& rotation) {
+  ZcGeVector3d direction = DirectionOf(normal, rotation);
+  direction.transformBy(xform);
+  normal.transformBy(xform).normalize();
+  if (normal.isZeroLength()) normal = ZcGeVector3d::kZAxis;
+  rotation = RotationOf(normal, direction);
+}
 Zcad::ErrorStatus StyleName(const ZcDbObject* owner, ZcDbObjectId id, ZcString& name) {
   if (id.isNull()) return Zcad::eNullObjectId;
   if (owner->database() != nullptr && id.database() != owner->database()) return Zcad::eWrongDatabase;
@@ -31,6 +39,14 @@ Zcad::ErrorStatus StyleName(const ZcDbObject* owner, ZcDbObjectId id, ZcString& 
   if (style->isErased()) return Zcad::eWasErased;
   name = style->name();
   return Zcad::eOk;
+}
+ZcDbObjectId StyleIdOf(const ZcDbObject* owner, const ZcString& name) {
+  return kvx::host::RecordId(kvx::host::TextStyleTableOf(kvx::host::DatabaseOf(owner)), name);
+}
+Zcad::ErrorStatus SetStyle(ZcDbObject* owner, ZcString& style, ZcDbObjectId id) {
+  ZcString name;
+  Zcad::ErrorStatus es = StyleName(owner, id, name);
+  return es == Zcad::eOk ? kvx::host::Assign(owner, style, name) : es;
 }
 }  // namespace
 
@@ -79,92 +95,51 @@ ZcDbText::ZcDbText(const ZcGePoint3d& position, const char* text, ZcDbObjectId s
 }
 
 Zcad::ErrorStatus ZcDbText::setPosition(const ZcGePoint3d& p) {
-  if (!IsFinite(p)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_position = p;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_position, p, IsFinite(p));
 }
 
 Zcad::ErrorStatus ZcDbText::setAlignmentPoint(const ZcGePoint3d& p) {
-  if (!IsFinite(p)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_alignment = p;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_alignment, p, IsFinite(p));
 }
 
 Zcad::ErrorStatus ZcDbText::setHorizontalMode(ZcDb::TextHorzMode mode) {
-  if (mode < ZcDb::kTextLeft || mode > ZcDb::kTextFit) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_horzMode = mode;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_horzMode, mode, mode >= ZcDb::kTextLeft && mode <= ZcDb::kTextFit);
 }
 
 Zcad::ErrorStatus ZcDbText::setVerticalMode(ZcDb::TextVertMode mode) {
-  if (mode < ZcDb::kTextBase || mode > ZcDb::kTextTop) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_vertMode = mode;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_vertMode, mode, mode >= ZcDb::kTextBase && mode <= ZcDb::kTextTop);
 }
 
 Zcad::ErrorStatus ZcDbText::setHeight(double height) {
-  if (!(height > 0.0) || !Finite(height)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_height = height;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_height, height, kvx::host::IsPositive(height));
 }
 
 Zcad::ErrorStatus ZcDbText::setWidthFactor(double factor) {
-  if (!(factor > 0.0) || !Finite(factor)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_widthFactor = factor;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_widthFactor, factor, kvx::host::IsPositive(factor));
 }
 
 Zcad::ErrorStatus ZcDbText::setRotation(double angle) {
-  if (!Finite(angle)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_rotation = angle;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_rotation, angle, Finite(angle));
 }
 
 Zcad::ErrorStatus ZcDbText::setOblique(double angle) {
-  if (!Finite(angle) || std::fabs(angle) > 85.0 * kvx::host::kPi / 180.0) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_oblique = angle;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_oblique, angle, Finite(angle) && std::fabs(angle) <= 85.0 * kvx::host::kPi / 180.0);
 }
 
 Zcad::ErrorStatus ZcDbText::setTextString(const char* text) {
-  assertWriteEnabled();
-  m_text = text ? text : "";
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_text, text ? text : "");
 }
 
-ZcDbObjectId ZcDbText::textStyle() const {
-  return kvx::host::RecordId(kvx::host::TextStyleTableOf(kvx::host::DatabaseOf(this)), m_style);
-}
+ZcDbObjectId ZcDbText::textStyle() const { return StyleIdOf(this, m_style); }
 
-Zcad::ErrorStatus ZcDbText::setTextStyle(ZcDbObjectId styleId) {
-  ZcString name;
-  Zcad::ErrorStatus es = StyleName(this, styleId, name);
-  if (es != Zcad::eOk) return es;
-  assertWriteEnabled();
-  m_style = name;
-  return Zcad::eOk;
-}
+Zcad::ErrorStatus ZcDbText::setTextStyle(ZcDbObjectId styleId) { return SetStyle(this, m_style, styleId); }
 
 Zcad::ErrorStatus ZcDbText::setNormal(const ZcGeVector3d& normal) {
-  if (!IsFinite(normal) || normal.isZeroLength()) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = normal.normal();
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
 }
 
 Zcad::ErrorStatus ZcDbText::setThickness(double thickness) {
-  if (!Finite(thickness)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_thickness = thickness;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_thickness, thickness, Finite(thickness));
 }
 
 void ZcDbText::subSetDatabaseDefaults(ZcDbDatabase* database) {
@@ -239,14 +214,10 @@ Zcad::ErrorStatus ZcDbText::getGeomExtents(ZcDbExtents& extents) const {
 Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
-  ZcGeVector3d direction = DirectionOf(m_normal, m_rotation);
-  direction.transformBy(xform);
-  m_normal.transformBy(xform).normalize();
-  if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
   m_position.transformBy(xform);
   m_alignment.transformBy(xform);
   m_height *= xform.scale();
-  m_rotation = RotationOf(m_normal, direction);
+  TransformRotation(xform, m_normal, m_rotation);
   return Zcad::eOk;
 }
 
@@ -315,25 +286,17 @@ bool IsValidTag(const char* tag) {
 }  // namespace
 
 Zcad::ErrorStatus ZcDbAttributeDefinition::setTag(const char* tag) {
-  if (!IsValidTag(tag)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_tag = tag;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_tag, tag, IsValidTag(tag));
 }
 Zcad::ErrorStatus ZcDbAttributeDefinition::setPrompt(const char* prompt) {
-  assertWriteEnabled();
-  m_prompt = prompt ? prompt : "";
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_prompt, prompt ? prompt : "");
 }
 Zcad::ErrorStatus ZcDbAttributeDefinition::setInvisible(bool v) { assertWriteEnabled(); m_invisible = v; return Zcad::eOk; }
 Zcad::ErrorStatus ZcDbAttributeDefinition::setConstant(bool v) { assertWriteEnabled(); m_constant = v; return Zcad::eOk; }
 Zcad::ErrorStatus ZcDbAttributeDefinition::setVerifiable(bool v) { assertWriteEnabled(); m_verifiable = v; return Zcad::eOk; }
 Zcad::ErrorStatus ZcDbAttributeDefinition::setPreset(bool v) { assertWriteEnabled(); m_preset = v; return Zcad::eOk; }
 Zcad::ErrorStatus ZcDbAttributeDefinition::setFieldLength(int16_t length) {
-  if (length < 0) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_fieldLength = length;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_fieldLength, length, length >= 0);
 }
 
 bool ZcDbAttributeDefinition::worldDraw(ZcGiWorldDraw* mode) {
@@ -371,17 +334,11 @@ Zcad::ErrorStatus ZcDbAttributeDefinition::dwgInFields(ZcDbDwgFiler* filer) {
 // ---------------------------------------------------------------- attributes
 
 Zcad::ErrorStatus ZcDbAttribute::setTag(const char* tag) {
-  if (!IsValidTag(tag)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_tag = tag;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_tag, tag, IsValidTag(tag));
 }
 Zcad::ErrorStatus ZcDbAttribute::setInvisible(bool v) { assertWriteEnabled(); m_invisible = v; return Zcad::eOk; }
 Zcad::ErrorStatus ZcDbAttribute::setFieldLength(int16_t length) {
-  if (length < 0) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_fieldLength = length;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_fieldLength, length, length >= 0);
 }
 
 Zcad::ErrorStatus ZcDbAttribute::setAttributeFromBlock(const ZcDbAttributeDefinition* definition,
@@ -427,56 +384,27 @@ Zcad::ErrorStatus ZcDbAttribute::dwgInFields(ZcDbDwgFiler* filer) {
 // ---------------------------------------------------------------- multiline text
 
 Zcad::ErrorStatus ZcDbMText::setLocation(const ZcGePoint3d& p) {
-  if (!IsFinite(p)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_location = p;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_location, p, IsFinite(p));
 }
 Zcad::ErrorStatus ZcDbMText::setRotation(double angle) {
-  if (!Finite(angle)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_rotation = angle;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_rotation, angle, Finite(angle));
 }
 Zcad::ErrorStatus ZcDbMText::setTextHeight(double height) {
-  if (!(height > 0.0) || !Finite(height)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_height = height;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_height, height, kvx::host::IsPositive(height));
 }
 Zcad::ErrorStatus ZcDbMText::setWidth(double width) {
-  if (!(width >= 0.0) || !Finite(width)) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_width = width;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_width, width, width >= 0.0 && std::isfinite(width));
 }
 Zcad::ErrorStatus ZcDbMText::setAttachment(AttachmentPoint attachment) {
-  if (attachment < kTopLeft || attachment > kBottomRight) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_attachment = attachment;
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_attachment, attachment, attachment >= kTopLeft && attachment <= kBottomRight);
 }
 Zcad::ErrorStatus ZcDbMText::setNormal(const ZcGeVector3d& normal) {
-  if (!IsFinite(normal) || normal.isZeroLength()) return Zcad::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = normal.normal();
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
 }
-ZcDbObjectId ZcDbMText::textStyle() const {
-  return kvx::host::RecordId(kvx::host::TextStyleTableOf(kvx::host::DatabaseOf(this)), m_style);
-}
-Zcad::ErrorStatus ZcDbMText::setTextStyle(ZcDbObjectId styleId) {
-  ZcString name;
-  Zcad::ErrorStatus es = StyleName(this, styleId, name);
-  if (es != Zcad::eOk) return es;
-  assertWriteEnabled();
-  m_style = name;
-  return Zcad::eOk;
-}
+ZcDbObjectId ZcDbMText::textStyle() const { return StyleIdOf(this, m_style); }
+Zcad::ErrorStatus ZcDbMText::setTextStyle(ZcDbObjectId styleId) { return SetStyle(this, m_style, styleId); }
 Zcad::ErrorStatus ZcDbMText::setContents(const char* text) {
-  assertWriteEnabled();
-  m_contents = text ? text : "";
-  return Zcad::eOk;
+  return kvx::host::Assign(this, m_contents, text ? text : "");
 }
 ZcString ZcDbMText::text() const {
   assertReadEnabled();
@@ -513,14 +441,10 @@ bool ZcDbMText::worldDraw(ZcGiWorldDraw* mode) {
 Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
-  ZcGeVector3d direction = DirectionOf(m_normal, m_rotation);
-  direction.transformBy(xform);
-  m_normal.transformBy(xform).normalize();
-  if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
   m_location.transformBy(xform);
   m_height *= xform.scale();
   m_width *= xform.scale();
-  m_rotation = RotationOf(m_normal, direction);
+  TransformRotation(xform, m_normal, m_rotation);
   return Zcad::eOk;
 }
 
