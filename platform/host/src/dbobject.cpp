@@ -178,17 +178,24 @@ bool ZcDbObject::isReadEnabled() const {
 bool ZcDbObject::isWriteEnabled() const { return !isDatabaseResident() || m_writer; }
 bool ZcDbObject::isNotifyEnabled() const { return !isDatabaseResident() || m_notify || m_writer; }
 
+namespace {
+[[noreturn]] void AccessFault(const ZcDbObject* object, const char* status) {
+  const ZcRxClass* cls = object->isA();
+  zcrx_abort("%s %s: %s", cls ? cls->name() : "object", object->objectHandle().ascii().c_str(), status);
+}
+}  // namespace
+
 void ZcDbObject::assertReadEnabled() const {
-  if (!isReadEnabled()) zcrx_abort("%s %s: eNotOpenForRead", isA()->name(), objectHandle().ascii().c_str());
+  if (!isReadEnabled()) AccessFault(this, "eNotOpenForRead");
 }
 
 void ZcDbObject::assertWriteEnabled(bool, bool recordModified) {
-  if (!isWriteEnabled()) zcrx_abort("%s %s: eNotOpenForWrite", isA()->name(), objectHandle().ascii().c_str());
+  if (!isWriteEnabled()) AccessFault(this, "eNotOpenForWrite");
   if (recordModified) m_modified = true;
 }
 
 void ZcDbObject::assertNotifyEnabled() const {
-  if (!isNotifyEnabled()) zcrx_abort("%s %s: eNotOpenForNotify", isA()->name(), objectHandle().ascii().c_str());
+  if (!isNotifyEnabled()) AccessFault(this, "eNotOpenForNotify");
 }
 
 Zcad::ErrorStatus ZcDbObject::erase(bool erasing) {

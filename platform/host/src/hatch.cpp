@@ -39,6 +39,9 @@ namespace {
 
 typedef std::vector<ZcGePoint2d> Ring;
 
+// Pattern lines times loop edges that a hatch may clip.
+constexpr double kMaxClipWork = 5e7;
+
 double Cross(const ZcGeVector2d& a, const ZcGeVector2d& b) { return a.x * b.y - a.y * b.x; }
 
 // A loop as straight segments; arcs are split into steps of at most 11.25 degrees.
@@ -118,6 +121,8 @@ void DrawPattern(ZcGiWorldDraw* mode, const ZcDbHatch& hatch, const std::vector<
       hi.set(std::max(hi.x, p.x), std::max(hi.y, p.y));
     }
   double diagonal = lo.distanceTo(hi);
+  size_t edges = 0;
+  for (const Ring& ring : rings) edges += ring.size();
   if (!std::isfinite(diagonal)) return;
   struct Family {
     ZcGePoint2d base;
@@ -128,7 +133,7 @@ void DrawPattern(ZcGiWorldDraw* mode, const ZcDbHatch& hatch, const std::vector<
     double period = 0.0;
   };
   std::vector<Family> plan;
-  double estimate = 0.0;
+  double estimate = 0.0, work = 0.0;
   double rotation = hatch.patternAngle();
   for (const HatchPatternLine& line : families) {
     Family f;
@@ -153,7 +158,9 @@ void DrawPattern(ZcGiWorldDraw* mode, const ZcDbHatch& hatch, const std::vector<
     for (double d : f.dashes) f.period += std::fabs(d);
     double pieces = f.dashes.empty() || f.period <= 0.0 ? 1.0 : std::ceil(diagonal / f.period + 1.0) * f.dashes.size();
     estimate += std::max(count, 0.0) * pieces;
-    if (!(estimate <= kvx::host::kMaxHatchPieces)) return;  // too dense to draw: the boundary says enough
+    work += std::max(count, 0.0) * static_cast<double>(edges);
+    // Too dense (or too many loop edges to clip against): the boundary says enough.
+    if (!(estimate <= kvx::host::kMaxHatchPieces) || !(work <= kMaxClipWork)) return;
     double sign = f.spacing < 0.0 ? -1.0 : 1.0;
     f.first = static_cast<long>(sign > 0 ? k0 : -k1);
     f.last = static_cast<long>(sign > 0 ? k1 : -k0);
@@ -174,12 +181,17 @@ void DrawPattern(ZcGiWorldDraw* mode, const ZcDbHatch& hatch, const std::vector<
           emit(p0, f.dir, u0, u1);
           continue;
         }
-        for (double x = std::floor(u0 / f.period) * f.period; x < u1;) {
+        // Whole periods by count, so that far-off coordinates cannot stall the walk.
+        double x0 = std::floor(u0 / f.period) * f.period;
+        double periods = std::ceil((u1 - x0) / f.period);
+        if (!(periods <= kvx::host::kMaxHatchPieces)) continue;
+        for (long i = 0; i < static_cast<long>(periods); ++i) {
+          double x = x0 + static_cast<double>(i) * f.period;
           for (double d : f.dashes) {
             double len = std::fabs(d);
             if (d >= 0.0) {
               double s = std::max(x, u0), e = std::min(x + len, u1);
-              if (s <= e && (d > 0.0 ? s < e : true)) emit(p0, f.dir, s, e);
+              if (d > 0.0 ? s < e : s <= e) emit(p0, f.dir, s, e);
             }
             x += len;
           }

@@ -250,6 +250,14 @@ TEST_F(Entities, HatchesDrawBoundaryAndKnownPatternsInside) {
     square(*h);
     EXPECT_EQ(Draw(h).size(), 1u);  // the boundary only
   }
+  // Far from the origin a dash no longer moves a coordinate: drawing still ends.
+  ZcDbHatch far;
+  far.setPattern(ZcDbHatch::kCustomDefined, "SPBDGRND");
+  ZcGePoint2dArray farPoints;
+  for (auto p : {ZcGePoint2d(1e17, 1e17), ZcGePoint2d(1e17 + 64, 1e17), ZcGePoint2d(1e17, 1e17 + 64)}) farPoints.append(p);
+  ASSERT_EQ(far.appendLoop(ZcDbHatch::kDefault, farPoints, ZcGeDoubleArray()), Zcad::eOk);
+  EXPECT_GE(Draw(&far).size(), 1u);
+
   ZcGePoint2dArray one;
   one.append(ZcGePoint2d(0, 0));
   EXPECT_EQ(unknown.appendLoop(0, one, ZcGeDoubleArray()), Zcad::eInvalidInput);
