@@ -17,7 +17,6 @@ struct ZcDbDatabase::Impl {
   std::unordered_map<uint64_t, ObjectSlot*> byHandle;
   uint64_t handseed = 1;
   ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, namedObjects, tableStyles;
-  ZcDbObjectId modelSpace, paperSpace, byLayer, byBlock, continuous;
   int16_t aunits = 0, auprec = 0;
   double dimscale = 1.0, ltscale = 1.0, celtscale = 1.0, textsize = 2.5;
   ZcDbObjectId clayer, celtype, textstyle;
@@ -100,17 +99,16 @@ ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing, bool) : m_impl(new Impl) {
   if (!buildDefaultDrawing) return;
 
   auto* blocks = kvx::host::ObjectAs<ZcDbBlockTable>(m.blockTable);
-  m.modelSpace = AddRecord(this, blocks, new ZcDbBlockTableRecord(), "*Model_Space");
-  m.paperSpace = AddRecord(this, blocks, new ZcDbBlockTableRecord(), "*Paper_Space");
+  AddRecord(this, blocks, new ZcDbBlockTableRecord(), "*Model_Space");
+  AddRecord(this, blocks, new ZcDbBlockTableRecord(), "*Paper_Space");
   auto* linetypes = kvx::host::ObjectAs<ZcDbLinetypeTable>(m.linetypeTable);
-  m.byBlock = AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByBlock");
-  m.byLayer = AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByLayer");
+  AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByBlock");
+  m.celtype = AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByLayer");
   auto* continuous = new ZcDbLinetypeTableRecord();
   continuous->setComments("Solid line");
-  m.continuous = AddRecord(this, linetypes, continuous, "Continuous");
-  m.celtype = m.byLayer;
+  ZcDbObjectId continuousId = AddRecord(this, linetypes, continuous, "Continuous");
   auto* layer = new ZcDbLayerTableRecord();
-  layer->setLinetypeObjectId(m.continuous);
+  layer->setLinetypeObjectId(continuousId);
   m.clayer = AddRecord(this, kvx::host::ObjectAs<ZcDbLayerTable>(m.layerTable), layer, "0");
   m.textstyle = AddRecord(this, kvx::host::ObjectAs<ZcDbTextStyleTable>(m.textStyleTable),
                           new ZcDbTextStyleTableRecord(), "Standard");
