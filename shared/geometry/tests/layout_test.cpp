@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/testing/vtable_slot.h"
 #include "geometry/geometry.h"
 
 using namespace GEOTYPE_DEFINITION;
@@ -15,18 +16,9 @@ using EXTEND_DEFINITION::TExtData;
 
 namespace {
 
-// Under the Itanium C++ ABI a pointer to a virtual member function holds
-// 1 + the byte offset of its slot in the virtual table.
 template <class M>
 long Slot(M member) {
-  struct Representation {
-    std::ptrdiff_t pointer;
-    std::ptrdiff_t adjustment;
-  };
-  static_assert(sizeof(M) == sizeof(Representation), "Itanium member pointer");
-  Representation r;
-  std::memcpy(&r, &member, sizeof r);
-  return static_cast<long>((r.pointer - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
+  return kvx::testing::VirtualSlot(member);
 }
 
 void ExpectConsecutive(const std::vector<long>& slots) {

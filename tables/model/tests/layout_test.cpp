@@ -6,24 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/testing/vtable_slot.h"
 #include "tables/model.h"
 
 using namespace DATA_TABLES;
 
 namespace {
 
-// Under the Itanium C++ ABI a pointer to a virtual member function holds
-// 1 + the byte offset of its slot in the virtual table.
 template <class M>
 long Slot(M member) {
-  struct Representation {
-    std::ptrdiff_t pointer;
-    std::ptrdiff_t adjustment;
-  };
-  static_assert(sizeof(M) == sizeof(Representation), "Itanium member pointer");
-  Representation r;
-  std::memcpy(&r, &member, sizeof r);
-  return static_cast<long>((r.pointer - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
+  return kvx::testing::VirtualSlot(member);
 }
 
 void ExpectFrom(long first, const std::vector<long>& slots) {
