@@ -238,7 +238,7 @@ DWORD FxRegistry::GetString(CString key, CString valueName, CString& text, bool 
   std::vector<char> data = Scratch(size);
   r = static_cast<DWORD>(RegQueryValueExA(k, valueName, nullptr, nullptr, Bytes(data), &size));
   if (r != ERROR_SUCCESS) return r;
-  text = CString(std::string(data.data(), strnlen(data.data(), size)));
+  text = size ? CString(std::string(data.data(), strnlen(data.data(), size))) : CString();
   return ERROR_SUCCESS;
 }
 
