@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -298,7 +299,7 @@ TEST(Registry, TwoProcessesWritingAtOnceLoseNothing) {
   }
 }
 
-TEST(Registry, WriterKilledMidWriteLeavesTheFileWhole) {
+TEST(Registry, WriterKilledInALoopLeavesTheFileWhole) {
   TestRoot root;
   ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "Before", 1), ERROR_SUCCESS);
   int ready[2];
@@ -341,6 +342,42 @@ TEST(Registry, WriterKilledMidWriteLeavesTheFileWhole) {
   RegCloseKey(key);
   // The dead writer's lock went with it.
   EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "After", 2), ERROR_SUCCESS);
+}
+
+TEST(Registry, WriterKilledInsideTheFileWriteChangesNothing) {
+  TestRoot root;
+  // A hive larger than a pipe's buffer, and a pipe where the writer's
+  // temporary file goes: the writer blocks inside its write, holding the lock.
+  std::vector<BYTE> blob(256 * 1024, 0xA5);
+  HKEY key;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Kill", &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Before", 0, REG_BINARY, blob.data(), blob.size()), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string before = TestRoot::ReadFile(root.UserHive());
+  const std::string temp = root.UserHive() + ".tmp";
+  ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "Child", 5) == ERROR_SUCCESS ? 0 : 1);
+  int reader = open(temp.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char part[4096];
+  ASSERT_EQ(read(reader, part, sizeof part), static_cast<ssize_t>(sizeof part));
+  usleep(10000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(reader);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  unlink(temp.c_str());
+
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), before);
+  kvx::ResetRegistry();
+  DWORD value = 0;
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Kill", "Child", value), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "After", 2), ERROR_SUCCESS);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Kill", "After", value), ERROR_SUCCESS);
 }
 
 }  // namespace
