@@ -194,6 +194,14 @@ void Refresh(Hive& hive) {
   Adopt(hive, error, std::move(tree), id, std::move(errorText));
 }
 
+// The key below `key` reached through folded names, or null.
+Key* Walk(Key* key, std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last) {
+  for (; key != nullptr && first != last; ++first) key = key->Child(*first);
+  return key;
+}
+
+Key* Walk(Key* key, const std::vector<std::string>& folded) { return Walk(key, folded.begin(), folded.end()); }
+
 // The key a handle stands for in the hive's current tree, or null.
 Key* Resolve(KeyHandle& handle, LONG& error) {
   Hive& hive = *handle.hive;
@@ -202,24 +210,11 @@ Key* Resolve(KeyHandle& handle, LONG& error) {
     return nullptr;
   }
   if (handle.generation != hive.generation || handle.key == nullptr) {
-    Key* key = hive.tree.get();
-    for (const std::string& name : handle.path) {
-      key = key->Child(name);
-      if (key == nullptr) break;
-    }
-    handle.key = key;
+    handle.key = Walk(hive.tree.get(), handle.path);
     handle.generation = hive.generation;
   }
   if (handle.key == nullptr) error = ERROR_KEY_DELETED;
   return handle.key;
-}
-
-Key* Walk(Key* key, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (key == nullptr) break;
-    key = key->Child(Fold(name));
-  }
-  return key;
 }
 
 // Splits "A\B\C\" into its names. One trailing backslash is allowed; a leading
@@ -378,14 +373,7 @@ LONG Transact(Hive& hive, Change&& change) {
 }
 
 // The handle's key inside a tree being changed.
-Key* Locate(Key& tree, const KeyHandle& handle) {
-  Key* key = &tree;
-  for (const std::string& name : handle.path) {
-    key = key->Child(name);
-    if (key == nullptr) break;
-  }
-  return key;
-}
+Key* Locate(Key& tree, const KeyHandle& handle) { return Walk(&tree, handle.path); }
 
 HKEY NewHandle(Hive& hive, std::vector<std::string> path, REGSAM access) {
   auto* handle = new KeyHandle(&hive, std::move(path), access);
@@ -393,7 +381,7 @@ HKEY NewHandle(Hive& hive, std::vector<std::string> path, REGSAM access) {
   return reinterpret_cast<HKEY>(handle);
 }
 
-// The folded path of `subKey` below `base`.
+// The names of `subKey` as given, and the folded path of the key it names below `base`.
 LONG ChildPath(const KeyHandle& base, const char* subKey, std::vector<std::string>& names,
                std::vector<std::string>& folded) {
   LONG result = SplitPath(subKey, names);
@@ -401,6 +389,11 @@ LONG ChildPath(const KeyHandle& base, const char* subKey, std::vector<std::strin
   folded = base.path;
   for (const std::string& name : names) folded.push_back(Fold(name));
   return ERROR_SUCCESS;
+}
+
+// The part of a folded child path below its base.
+std::vector<std::string>::const_iterator Below(const KeyHandle& base, const std::vector<std::string>& folded) {
+  return folded.begin() + static_cast<std::ptrdiff_t>(base.path.size());
 }
 
 FILETIME ToFileTime(const timespec& t) {
@@ -460,7 +453,7 @@ LONG RegOpenKeyExA(HKEY hkey, const char* subKey, DWORD /*options*/, REGSAM acce
     std::vector<std::string> names, folded;
     LONG r = ChildPath(base, subKey, names, folded);
     if (r != ERROR_SUCCESS) return r;
-    if (Walk(&key, names) == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (Walk(&key, Below(base, folded), folded.end()) == nullptr) return ERROR_FILE_NOT_FOUND;
     if ((access & kWriteRights) != 0 && (r = CheckWritable(*base.hive)) != ERROR_SUCCESS) return r;
     *result = NewHandle(*base.hive, std::move(folded), access);
     return ERROR_SUCCESS;
@@ -474,7 +467,7 @@ LONG RegCreateKeyExA(HKEY hkey, const char* subKey, DWORD /*reserved*/, char* /*
     std::vector<std::string> names, folded;
     LONG r = ChildPath(base, subKey, names, folded);
     if (r != ERROR_SUCCESS) return r;
-    bool exists = Walk(&key, names) != nullptr;
+    bool exists = Walk(&key, Below(base, folded), folded.end()) != nullptr;
     if (!exists && (base.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
     if (!exists || (access & kWriteRights) != 0) {
       r = CheckWritable(*base.hive);
@@ -484,7 +477,7 @@ LONG RegCreateKeyExA(HKEY hkey, const char* subKey, DWORD /*reserved*/, char* /*
       r = Transact(*base.hive, [&](Key& tree) -> LONG {
         Key* at = Locate(tree, base);
         if (at == nullptr) return ERROR_KEY_DELETED;
-        if (Walk(at, names) != nullptr) return kUnchanged;
+        if (Walk(at, Below(base, folded), folded.end()) != nullptr) return kUnchanged;
         for (const std::string& name : names) at = &at->MakeChild(name);
         return ERROR_SUCCESS;
       });
@@ -547,19 +540,19 @@ LONG RegDeleteValueA(HKEY hkey, const char* valueName) {
 LONG RegDeleteKeyA(HKEY hkey, const char* subKey) {
   if (subKey == nullptr || *subKey == '\0') return ERROR_INVALID_PARAMETER;
   return WithKey(hkey, 0, false, [&](KeyHandle& handle, Key&) -> LONG {
-    std::vector<std::string> names;
+    std::vector<std::string> names, folded;
     LONG r = SplitPath(subKey, names);
     if (r != ERROR_SUCCESS) return r;
+    for (const std::string& name : names) folded.push_back(Fold(name));
     return Transact(*handle.hive, [&](Key& tree) -> LONG {
       Key* parent = Locate(tree, handle);
       if (parent == nullptr) return ERROR_KEY_DELETED;
-      std::vector<std::string> above(names.begin(), names.end() - 1);
-      parent = Walk(parent, above);
-      Key* victim = parent ? parent->Child(Fold(names.back())) : nullptr;
+      parent = Walk(parent, folded.begin(), folded.end() - 1);
+      Key* victim = parent ? parent->Child(folded.back()) : nullptr;
       if (victim == nullptr) return ERROR_FILE_NOT_FOUND;
       // Only a key without subkeys is deleted, as the system's registry does.
       if (!victim->subkeys.empty()) return ERROR_ACCESS_DENIED;
-      parent->subkeys.erase(Fold(names.back()));
+      parent->subkeys.erase(folded.back());
       return ERROR_SUCCESS;
     });
   });
