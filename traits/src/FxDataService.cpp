@@ -1,0 +1,125 @@
+#include "FxDataService.h"
+
+#include "framework/msgbox.h"
+
+namespace FxDataServices {
+
+namespace {
+
+ADODB::Command MakeCommand(ADODB::Connection& connection, const CString& sql, const Values& values) {
+  ADODB::Command command;
+  command.SetActiveConnection(connection);
+  command.SetCommandText(sql);
+  for (const _variant_t& value : values) command.AppendParameter("", ADODB::adEmpty, ADODB::adParamInput, 0, value);
+  return command;
+}
+
+}  // namespace
+
+void ShowProviderError(const _com_error& error) { AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR); }
+
+CString DeleteRowsText(const CString& condition, const CString& table) {
+  return CString("DELETE FROM ") + table + " WHERE " + condition;
+}
+
+FxDataService::~FxDataService() = default;
+
+bool FxDataService::OpenConnection(CString connectionString, CString user, CString password) {
+  m_connection = std::make_unique<ADODB::Connection>();
+  m_inTransaction = false;
+  try {
+    m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified);
+    return m_connection->State() == ADODB::adStateOpen;
+  } catch (const _com_error& e) {
+    ShowProviderError(e);
+    return false;
+  }
+}
+
+bool FxDataService::CloseConnection() {
+  if (!m_connection || m_connection->State() != ADODB::adStateOpen) return true;
+  try {
+    m_connection->Close();  // a transaction still open is rolled back
+    m_inTransaction = false;
+    return true;
+  } catch (const _com_error& e) {
+    ShowProviderError(e);
+    return false;
+  }
+}
+
+bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values) {
+  if (recordset == nullptr || !m_connection || sql.IsEmpty()) return false;
+  try {
+    if (recordset->State() == ADODB::adStateOpen) recordset->Close();
+    recordset->Open(MakeCommand(*m_connection, sql, values));
+    return true;
+  } catch (const _com_error& e) {
+    ShowProviderError(e);
+    return false;
+  }
+}
+
+bool FxDataService::Run(const CString& sql, const Values& values) {
+  if (!m_connection) return false;
+  bool ownTransaction = !m_inTransaction;
+  try {
+    if (ownTransaction) m_connection->BeginTrans();
+    MakeCommand(*m_connection, sql, values).Execute();
+    if (ownTransaction) m_connection->CommitTrans();
+    return true;
+  } catch (const _com_error& e) {
+    ShowProviderError(e);
+    if (ownTransaction && m_connection->State() == ADODB::adStateOpen) {
+      try {
+        m_connection->RollbackTrans();
+      } catch (const _com_error&) {
+        // Nothing was begun, or the engine has already rolled it back.
+      }
+    }
+    return false;
+  }
+}
+
+bool FxDataService::ExecuteSql(CString sql, const Values& values) { return Run(sql, values); }
+
+bool FxDataService::DeleteRows(CString condition, CString table, const Values& values) {
+  if (condition.IsEmpty() || table.IsEmpty() || !m_connection) return false;
+  return Run(DeleteRowsText(condition, table), values);
+}
+
+bool FxDataService::BeginTrans() {
+  if (!m_connection) return false;
+  try {
+    m_connection->BeginTrans();
+    m_inTransaction = true;
+    return true;
+  } catch (const _com_error& e) {
+    ShowProviderError(e);
+    return false;
+  }
+}
+
+bool FxDataService::CommitTrans() {
+  if (!m_connection) return false;
+  try {
+    m_connection->CommitTrans();
+    m_inTransaction = false;
+    return true;
+  } catch (const _com_error& e) {
+    ShowProviderError(e);
+    return false;
+  }
+}
+
+void FxDataService::RollbackTrans() {
+  m_inTransaction = false;
+  if (!m_connection) return;
+  try {
+    m_connection->RollbackTrans();
+  } catch (const _com_error&) {
+    // Nothing to roll back: the engine ended the transaction with the failure.
+  }
+}
+
+}  // namespace FxDataServices
