@@ -24,61 +24,53 @@ CString DeleteRowsText(const CString& condition, const CString& table) {
 
 FxDataService::~FxDataService() = default;
 
-bool FxDataService::OpenConnection(CString connectionString, CString user, CString password) {
-  m_connection = std::make_unique<ADODB::Connection>();
-  m_inTransaction = false;
+namespace {
+
+// Runs a call of the data layer; its error is shown and answers false.
+template <class F>
+bool Shown(F&& call) {
   try {
-    m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified);
-    return m_connection->State() == ADODB::adStateOpen;
+    call();
+    return true;
   } catch (const _com_error& e) {
     ShowProviderError(e);
     return false;
   }
+}
+
+}  // namespace
+
+bool FxDataService::OpenConnection(CString connectionString, CString user, CString password) {
+  m_connection = std::make_unique<ADODB::Connection>();
+  m_inTransaction = false;
+  return Shown([&] { m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified); }) &&
+         m_connection->State() == ADODB::adStateOpen;
 }
 
 bool FxDataService::CloseConnection() {
   if (!m_connection || m_connection->State() != ADODB::adStateOpen) return true;
-  try {
-    m_connection->Close();  // a transaction still open is rolled back
-    m_inTransaction = false;
-    return true;
-  } catch (const _com_error& e) {
-    ShowProviderError(e);
-    return false;
-  }
+  m_inTransaction = false;
+  return Shown([&] { m_connection->Close(); });  // a transaction still open is rolled back
 }
 
 bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values) {
   if (recordset == nullptr || !m_connection || sql.IsEmpty()) return false;
-  try {
+  return Shown([&] {
     if (recordset->State() == ADODB::adStateOpen) recordset->Close();
     recordset->Open(MakeCommand(*m_connection, sql, values));
-    return true;
-  } catch (const _com_error& e) {
-    ShowProviderError(e);
-    return false;
-  }
+  });
 }
 
 bool FxDataService::Run(const CString& sql, const Values& values) {
   if (!m_connection) return false;
   bool ownTransaction = !m_inTransaction;
-  try {
+  bool done = Shown([&] {
     if (ownTransaction) m_connection->BeginTrans();
     MakeCommand(*m_connection, sql, values).Execute();
     if (ownTransaction) m_connection->CommitTrans();
-    return true;
-  } catch (const _com_error& e) {
-    ShowProviderError(e);
-    if (ownTransaction && m_connection->State() == ADODB::adStateOpen) {
-      try {
-        m_connection->RollbackTrans();
-      } catch (const _com_error&) {
-        // Nothing was begun, or the engine has already rolled it back.
-      }
-    }
-    return false;
-  }
+  });
+  if (!done && ownTransaction) RollbackTrans();
+  return done;
 }
 
 bool FxDataService::ExecuteSql(CString sql, const Values& values) { return Run(sql, values); }
@@ -89,36 +81,23 @@ bool FxDataService::DeleteRows(CString condition, CString table, const Values& v
 }
 
 bool FxDataService::BeginTrans() {
-  if (!m_connection) return false;
-  try {
-    m_connection->BeginTrans();
-    m_inTransaction = true;
-    return true;
-  } catch (const _com_error& e) {
-    ShowProviderError(e);
-    return false;
-  }
+  m_inTransaction = m_connection && Shown([&] { m_connection->BeginTrans(); });
+  return m_inTransaction;
 }
 
 bool FxDataService::CommitTrans() {
-  if (!m_connection) return false;
-  try {
-    m_connection->CommitTrans();
-    m_inTransaction = false;
-    return true;
-  } catch (const _com_error& e) {
-    ShowProviderError(e);
-    return false;
-  }
+  if (!m_connection || !Shown([&] { m_connection->CommitTrans(); })) return false;
+  m_inTransaction = false;
+  return true;
 }
 
 void FxDataService::RollbackTrans() {
   m_inTransaction = false;
-  if (!m_connection) return;
+  if (!m_connection || m_connection->State() != ADODB::adStateOpen) return;
   try {
     m_connection->RollbackTrans();
   } catch (const _com_error&) {
-    // Nothing to roll back: the engine ended the transaction with the failure.
+    // Nothing to roll back: nothing was begun, or the engine ended it with the failure.
   }
 }
 
