@@ -25,8 +25,9 @@ TEST_F(ColorsTest, AppendColorDbInsertsOnceAndThenUpdatesTheSameRow) {
   EXPECT_EQ(AppendColorDb(5, "Алый", 200, 10, 20), id);
   EXPECT_EQ(Rows("SELECT clrName, clrR, clrG, clrB FROM rnClrs WHERE clrIx = 5"), "Алый|200|10|20");
   EXPECT_EQ(AppendColorDb(6, kInjected, 1, 2, 3), 40002);
-  EXPECT_EQ(Rows("SELECT clrName FROM rnClrs WHERE clrID = 40002"), kInjected);
-  EXPECT_EQ(Rows("SELECT count(*) FROM rnClrs"), "5");
+  EXPECT_EQ(AppendColorDb(5, kInjected, 9, 9, 9), id);  // updates that one row only
+  EXPECT_EQ(Rows("SELECT clrID, clrName FROM rnClrs ORDER BY clrID"),
+            std::string("1|ПоСлою; 2|Красный; 40000|Зелёный; 40001|") + kInjected + "; 40002|" + kInjected);
 }
 
 TEST_F(ColorsTest, AppendLineTypeDbFindsWithoutRegardToCaseOrInserts) {
