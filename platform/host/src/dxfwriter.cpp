@@ -626,7 +626,10 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     LongStr(1, 3, mtext->contents().str());
     Str(7, mtext->textStyleName());
     Normal(mtext->normal());
-    if (mtext->rotation() != 0.0) Real(50, mtext->rotation());
+    if (mtext->rotation() != 0.0) {  // as the direction of the text, which every reader takes alike
+      ZcGeVector3d z = mtext->normal().normal(), x = OcsXAxis(z), y = z.crossProduct(x);
+      Point(11, x * std::cos(mtext->rotation()) + y * std::sin(mtext->rotation()));
+    }
   } else if (cls == ZcDbHatch::desc()) {
     Common(e, "HATCH", owner, paper);
     Hatch(static_cast<const ZcDbHatch*>(e));
