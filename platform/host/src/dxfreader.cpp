@@ -1395,6 +1395,17 @@ void Reader::Objects() {
     }
     return true;
   };
+  // Names the kinds of objects that a skipped entry holds.
+  std::function<void(size_t, int)> noteSkipped = [&](size_t index, int depth) {
+    if (objects[index].type != "DICTIONARY") {
+      Note(std::string(objects[index].type) + " objects are not modelled: skipped");
+      return;
+    }
+    for (const Group& g : objects[index].groups) {
+      auto child = byHandle.find(g.integer);
+      if ((g.code == 350 || g.code == 360) && child != byHandle.end() && depth < 64) noteSkipped(child->second, depth + 1);
+    }
+  };
   std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
     const Record& r = objects[index];
     std::string key;
@@ -1404,7 +1415,7 @@ void Reader::Objects() {
       auto child = byHandle.find(g.integer);
       if (child == byHandle.end()) continue;
       if (!keepable(child->second, depth + 1)) {
-        Note(std::string(objects[child->second].type) + " objects are not modelled: skipped");
+        noteSkipped(child->second, depth + 1);
         continue;
       }
       ZcDbDictionary* dictionary = nullptr;

@@ -12,7 +12,7 @@ using kvx::host::DxfReadReport;
 using kvx::host::FilerItem;
 
 std::string SourceDir() { return std::getenv("KVX_SOURCE_DIR") ? std::getenv("KVX_SOURCE_DIR") : "."; }
-[[maybe_unused]] std::string Fixture(const char* name) { return SourceDir() + "/platform/host/tests/fixtures/" + name; }
+std::string Fixture(const char* name) { return SourceDir() + "/platform/host/tests/fixtures/" + name; }
 
 std::string Save(ZcDbDatabase& db) {
   std::string text, error;
@@ -183,6 +183,151 @@ TEST_F(DrawingFile, CustomEntityFromAnotherProgramReadsItsDxfForm) {
   EXPECT_EQ(marker->colorIndex(), 4);
   EXPECT_EQ(marker->value, 1.0);
   marker->close();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The entities of a block record in order, each opened for read; the caller closes them.
+std::vector<ZcDbEntity*> EntitiesOf(ZcDbDatabase& db, const char* block) {
+  ZcDbBlockTable* table = nullptr;
+  zcdbOpenObject(table, db.blockTableId(), ZcDb::kForRead);
+  ZcDbBlockTableRecord* record = nullptr;
+  EXPECT_EQ(table->getAt(block, record, ZcDb::kForRead), Zcad::eOk) << block;
+  table->close();
+  std::vector<ZcDbEntity*> entities;
+  if (record == nullptr) return entities;
+  for (ZcDbEntity* e : record->entities()) {
+    ZcDbEntity* open = nullptr;
+    zcdbOpenObject(open, e->objectId(), ZcDb::kForRead);
+    entities.push_back(open);
+  }
+  record->close();
+  return entities;
+}
+void Close(const std::vector<ZcDbEntity*>& entities) {
+  for (ZcDbEntity* e : entities) e->close();
+}
+
+bool Noted(const DxfReadReport& report, const char* what) {
+  for (const std::string& note : report.notes)
+    if (note.find(what) != std::string::npos) return true;
+  return false;
+}
+
+TEST(DrawingFileFixtures, Release12OpensWithItsCodePage) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(ReadFile(Fixture("r12.dxf")), report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "POINT"));
+  EXPECT_TRUE(Noted(report, "SOLID"));
+  EXPECT_TRUE(Noted(report, "\"НЕТ\" was not defined"));
+  EXPECT_EQ(db->dimscale(), 10.0);
+  ZcDbLayerTableRecord* walls = nullptr;
+  ASSERT_EQ(zcdbOpenObject(walls, db->clayer(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_STREQ(walls->name(), "СТЕНЫ");
+  EXPECT_TRUE(walls->isOff());
+  EXPECT_EQ(walls->color().colorIndex(), 1);
+  ZcDbLinetypeTableRecord* dashed = nullptr;
+  ASSERT_EQ(zcdbOpenObject(dashed, walls->linetypeObjectId(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(dashed->numDashes(), 2);
+  EXPECT_EQ(dashed->dashLengthAt(1), -0.25);
+  dashed->close();
+  walls->close();
+
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  ASSERT_EQ(model.size(), 7u);
+  EXPECT_EQ(model[0]->layer(), "СТЕНЫ");
+  auto* circle = ZcDbCircle::cast(model[1]);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->radius(), 50.0);
+  EXPECT_EQ(circle->colorIndex(), 3);
+  auto* arc = ZcDbArc::cast(model[2]);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->startAngle(), kvx::host::kPi / 2, 1e-12);
+  auto* pline = ZcDb2dPolyline::cast(model[3]);
+  ASSERT_NE(pline, nullptr);
+  EXPECT_TRUE(pline->isClosed());
+  EXPECT_EQ(pline->numVertices(), 3);
+  auto* text = ZcDbText::cast(model[4]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textString(), "Разрез 1-1");
+  EXPECT_EQ(text->horizontalMode(), ZcDb::kTextCenter);
+  EXPECT_NEAR(text->rotation(), kvx::host::kPi / 2, 1e-12);
+  auto* door = ZcDbBlockReference::cast(model[5]);
+  ASSERT_NE(door, nullptr);
+  std::unique_ptr<ZcDbObjectIterator> attributes(door->attributeIterator());
+  attributes->start();
+  ASSERT_FALSE(attributes->done());
+  auto* attribute = ZcDbAttribute::cast(attributes->entity());
+  EXPECT_EQ(attribute->tag(), "MARK");
+  EXPECT_EQ(attribute->textStringConst(), std::string("Д-1"));
+  EXPECT_EQ(model[6]->layer(), "НЕТ");
+  Close(model);
+
+  std::vector<ZcDbEntity*> block = EntitiesOf(*db, "DOOR");
+  ASSERT_EQ(block.size(), 3u);
+  auto* def = ZcDbAttributeDefinition::cast(block[2]);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->prompt(), "Марка двери");
+  Close(block);
+}
+
+TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(ReadFile(Fixture("r2000.dxf")), report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "ELLIPSE"));
+  EXPECT_TRUE(Noted(report, "LAYOUT"));
+  EXPECT_FALSE(Noted(report, "VPORT"));
+  EXPECT_EQ(db->ltscale(), 2.0);
+  ZcDbBlockTable* blocks = nullptr;
+  zcdbOpenObject(blocks, db->blockTableId(), ZcDb::kForRead);
+  EXPECT_FALSE(blocks->has("*D1"));  // the dimension's picture: dimensions draw themselves
+  blocks->close();
+
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  ASSERT_EQ(model.size(), 6u);
+  EXPECT_EQ(model[0]->objectHandle(), ZcDbHandle(0x70));
+  auto* lw = ZcDbPolyline::cast(model[0]);
+  ASSERT_NE(lw, nullptr);
+  double bulge = 0.0;
+  lw->getBulgeAt(1, bulge);
+  EXPECT_EQ(bulge, 0.5);
+  resbuf* xdata = lw->xData("SURVEY");
+  ASSERT_NE(xdata, nullptr);
+  EXPECT_STREQ(xdata->rbnext->resval.rstring, "Plot 12");
+  zcutRelRb(xdata);
+  auto* mtext = ZcDbMText::cast(model[1]);
+  ASSERT_NE(mtext, nullptr);
+  EXPECT_EQ(mtext->text(), "First line\nSecond line °");
+  EXPECT_EQ(mtext->textStyleName(), "ROMANS");
+  auto* hatch = ZcDbHatch::cast(model[2]);
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_STREQ(hatch->patternName(), "ANSI31");
+  ASSERT_EQ(hatch->numLoops(), 1);
+  EXPECT_EQ(hatch->loops()[0].vertices.size(), 3u);
+  EXPECT_NEAR(hatch->loops()[0].bulges[1], 1.0, 1e-12);  // the half circle over the base line
+  EXPECT_EQ(hatch->layer(), "Hatching");
+  auto* rotated = ZcDbRotatedDimension::cast(model[3]);
+  ASSERT_NE(rotated, nullptr);
+  double length = 0.0;
+  rotated->measurement(length);
+  EXPECT_EQ(length, 100.0);
+  auto* angular = ZcDb3PointAngularDimension::cast(model[4]);
+  ASSERT_NE(angular, nullptr);
+  ExpectPoint(angular->centerPoint(), 0, 0);
+  double angle = 0.0;
+  angular->measurement(angle);
+  EXPECT_NEAR(angle, kvx::host::kPi / 2, 1e-12);
+  auto* tag = ZcDbBlockReference::cast(model[5]);
+  ASSERT_NE(tag, nullptr);
+  Close(model);
+  EXPECT_EQ(db->handseed(), ZcDbHandle(0x77));  // after the last object kept
 }
 
 }  // namespace
