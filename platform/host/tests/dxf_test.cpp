@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -328,6 +329,129 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   ASSERT_NE(tag, nullptr);
   Close(model);
   EXPECT_EQ(db->handseed(), ZcDbHandle(0x77));  // after the last object kept
+}
+
+// DXF text from its lines written "code|value|code|value...": line n is the
+// n-th field.
+std::string Lines(const std::string& fields) {
+  std::string text = fields;
+  for (char& c : text)
+    if (c == '|') c = '\n';
+  return text + "\n";
+}
+
+std::string InEntities(const std::string& entities) {
+  return "0|SECTION|2|ENTITIES|" + entities + (entities.empty() ? "" : "|") + "0|ENDSEC|0|EOF";
+}
+
+TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t line;
+    const char* why;
+  } const cases[] = {
+      {"empty file", "", 1, "end mark"},
+      {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), 1, "binary"},
+      {"code that is no number", Lines("0|SECTION|2|ENTITIES|x0|LINE"), 5, "is not a group code"},
+      {"unknown group code", Lines(InEntities("0|LINE|5000|1")), 7, "no DXF group code"},
+      {"file ending after a code", Lines("0|SECTION|2|ENTITIES|0"), 5, "ends after group code 0"},
+      {"file cut inside a section", Lines("0|SECTION|2|ENTITIES|0|LINE|10|1.0"), 9, "ends inside a section"},
+      {"no end mark", Lines("0|SECTION|2|ENTITIES|0|ENDSEC"), 7, "end mark"},
+      {"number that is none", Lines(InEntities("0|LINE|10|1.2.3")), 8, "no value for group code 10"},
+      {"handle that is none", Lines(InEntities("0|LINE|5|G1")), 8, "no value for group code 5"},
+      {"vertex count", Lines(InEntities("0|LWPOLYLINE|90|3|10|0|20|0|10|1|20|1")), 7, "counts 3 vertices"},
+      {"undefined block", Lines(InEntities("0|INSERT|2|NOBLOCK|10|0|20|0")), 7, "does not define"},
+      {"negative radius", Lines(InEntities("0|CIRCLE|10|0|20|0|40|-1")), 11, "radius is not accepted"},
+      {"text mode out of range", Lines(InEntities("0|TEXT|10|0|20|0|40|1|1|x|72|9")), 15, "group 72"},
+      {"polyline without its end", Lines(InEntities("0|POLYLINE|66|1|0|VERTEX|10|0|20|0|0|LINE|10|0")), 15,
+       "VERTEX or SEQEND"},
+      {"vertex on its own", Lines(InEntities("0|VERTEX|10|0")), 5, "outside a POLYLINE"},
+      {"hatch counting more loops than it has",
+       Lines(InEntities("0|HATCH|2|SOLID|70|1|91|2000000000|92|2|72|0|73|1|93|2|10|0|20|0|10|1|20|1")), 5,
+       "group 92 expected"},
+      {"negative count", Lines(InEntities("0|HATCH|2|SOLID|91|-1")), 9, "negative count"},
+      {"extended data out of range", Lines(InEntities("0|LINE|1001|APP|1070|70000")), 9, "out of range"},
+      {"extended data before the entity's end", Lines(InEntities("0|LINE|1001|APP|10|1")), 9, "must end"},
+      {"table without its end", Lines("0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|ENDSEC|0|EOF"), 9, "ENDTAB expected"},
+      {"block without its end", Lines("0|SECTION|2|BLOCKS|0|BLOCK|2|B|0|LINE|0|ENDSEC|0|EOF"), 11, "ENDBLK expected"},
+      {"name a table cannot hold",
+       Lines("0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|LAYER|2|a<b|0|ENDTAB|0|ENDSEC|0|EOF"), 11, "no valid name"},
+      {"name used twice",
+       Lines("0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|LAYER|2|A|0|LAYER|2|a|0|ENDTAB|0|ENDSEC|0|EOF"), 15,
+       "used twice"},
+      {"header variable in the wrong group", Lines("0|SECTION|2|HEADER|9|$AUNITS|40|1.0|0|ENDSEC|0|EOF"), 7,
+       "$AUNITS"},
+      {"header value refused", Lines("0|SECTION|2|HEADER|9|$AUNITS|70|9|0|ENDSEC|0|EOF"), 7, "$AUNITS"},
+  };
+  for (const Case& c : cases) {
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxf(c.text, report), nullptr) << c.what;
+    EXPECT_EQ(report.errorLine, c.line) << c.what << ": " << report.error;
+    EXPECT_NE(report.error.find(c.why), std::string::npos) << c.what << ": " << report.error;
+    EXPECT_EQ(report.error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << report.error;
+  }
+}
+
+// The line on which a piece of text starts.
+size_t LineOf(const std::string& text, size_t at) { return 1 + std::count(text.begin(), text.begin() + at, '\n'); }
+
+TEST_F(DrawingFile, CorruptFiledItemsAreRefused) {
+  auto* marker = new TestMarker();
+  marker->points = {ZcGePoint3d(1, 2, 3), ZcGePoint3d(4, 5, 6)};
+  Append(marker);
+  std::string text = Save(db);
+  size_t entity = LineOf(text, text.find("KVXTESTMARKER\n  5")) - 1;
+  const int kEntity = -1;  // the error names the entity's line
+  struct Case {
+    const char* what;
+    std::string from, to;
+    int line;  // kEntity, or lines after the change's first line
+    const char* why;
+  } const cases[] = {
+      {"item count", " 90\n31\n", " 90\n32\n", 0, "counts 32 filed items"},
+      {"huge point count", " 91\n2\n 10", " 91\n2000000000\n 10", kEntity, "do not fit"},
+      {"negative point count", " 91\n2\n 10", " 91\n-5\n 10", kEntity, "left over"},
+      {"item of another type", "ByLayer\n 40\n1.0\n", "ByLayer\n 70\n1\n", kEntity, "do not fit"},
+      {"bytes missing", " 94\n0\n", " 94\n3\n", 2, "group 310 expected"},
+      {"byte count out of range", " 92\n0\n 94", " 92\n-1\n 94", 0, "out of range"},
+      {"text piece without its end", " 94\n0\n", "  3\nab\n 94\n0\n", 0, "without its end"},
+  };
+  for (const Case& c : cases) {
+    std::string corrupt = text;
+    size_t at = corrupt.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    corrupt.replace(at, c.from.size(), c.to);
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxf(corrupt, report), nullptr) << c.what;
+    EXPECT_EQ(report.errorLine, c.line == kEntity ? entity : LineOf(corrupt, at) + c.line) << c.what << ": " << report.error;
+    EXPECT_NE(report.error.find(c.why), std::string::npos) << c.what << ": " << report.error;
+  }
+}
+
+TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
+  Fill();
+  std::string good = testing::TempDir() + "/kvx_open_good.dxf", bad = testing::TempDir() + "/kvx_open_bad.dxf";
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, good.c_str()), Zcad::eOk);
+  std::ofstream(bad, std::ios::binary) << ReadFile(good).substr(0, 5000);
+
+  auto drawing = std::make_unique<ZcDbDatabase>();
+  ZcDbDatabase* before = drawing.get();
+  zcdbHostApplicationServices()->setWorkingDatabase(before);
+  DxfReadReport report;
+  EXPECT_EQ(kvx::host::OpenDrawingFile(bad.c_str(), drawing, report), Zcad::eInvalidInput);
+  EXPECT_EQ(drawing.get(), before);
+  EXPECT_EQ(zcdbHostApplicationServices()->workingDatabase(), before);
+  EXPECT_GT(report.errorLine, 0u);
+  EXPECT_EQ(kvx::host::OpenDrawingFile((good + ".missing").c_str(), drawing, report), Zcad::eInvalidInput);
+  EXPECT_EQ(drawing.get(), before);
+
+  EXPECT_EQ(kvx::host::OpenDrawingFile(good.c_str(), drawing, report), Zcad::eOk) << report.error;
+  EXPECT_NE(drawing.get(), before);
+  EXPECT_EQ(zcdbHostApplicationServices()->workingDatabase(), drawing.get());
+  ExpectSameDrawing(db, *drawing);
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
 }
 
 }  // namespace
