@@ -2,7 +2,9 @@
 // standard form, custom entities under their DXF names with the items of
 // their drawing filer, proxies as they were read.
 #include <cmath>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "dxfcodec.h"
 #include "host/dbdim.h"
@@ -10,6 +12,7 @@
 #include "host/dbhatch.h"
 #include "host/dbproxy.h"
 #include "host/dxffile.h"
+#include "host/girecorder.h"
 #include "host/picture.h"
 #include "internal.h"
 
@@ -116,8 +119,10 @@ class Writer {
   void EntitiesSection();
   void Objects();
   void Dictionary(const ZcDbDictionary* dictionary, uint64_t owner);
+  // A table's live records; `extra` more are written by `tail` before its end.
   template <class Table, class Record, class F>
-  void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body);
+  void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
+                   const std::function<void(uint64_t)>& tail = {});
   void TableStart(const char* name, uint64_t handle, int count);
   void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
   // The extended data of an object; a dimension adds its scale as a dimension
@@ -135,15 +140,28 @@ class Writer {
   void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
   void DxfGroups(const std::vector<DxfGroup>& groups, bool paper);
 
+  // Other programs draw a dimension from an anonymous block of its picture;
+  // the host's dimensions draw themselves, and its reader skips these blocks.
+  struct Picture {
+    std::string name;
+    uint64_t record;
+    std::vector<GiPrimitive> primitives;
+  };
+  void Pictures();
+  void PictureBlock(const Picture& picture);
+
   ZcDbDatabase* m_db;
   uint64_t m_next;
   std::string m_out;
+  std::vector<Picture> m_pictures;
+  std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
 };
 
 // ---------------------------------------------------------------- sections
 
 std::string Writer::Write() {
   m_out.reserve(1 << 20);
+  Pictures();
   Classes();
   Tables();
   Blocks();
@@ -241,18 +259,20 @@ void Writer::RecordStart(const char* type, const ZcDbObject* record, uint64_t ta
 }
 
 template <class Table, class Record, class F>
-void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body) {
+void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra,
+                         const std::function<void(uint64_t)>& tail) {
   auto* table = ObjectAs<Table>(tableId);
   std::vector<Record*> live;
   for (ZcDbSymbolTableRecord* r : table->records())
     if (!r->isErased()) live.push_back(static_cast<Record*>(r));
   uint64_t handle = tableId.handle().value();
-  TableStart(name, handle, static_cast<int>(live.size()));
+  TableStart(name, handle, static_cast<int>(live.size()) + extra);
   for (Record* r : live) {
     HostRead access(r);
     body(r, handle);
     XData(r);
   }
+  if (tail) tail(handle);
   Raw(0, "ENDTAB");
 }
 
@@ -330,9 +350,19 @@ void Writer::Tables() {
   Real(140, 2.5);
   Real(147, 0.625);
   Raw(0, "ENDTAB");
-  SymbolTable<ZcDbBlockTable, ZcDbBlockTableRecord>("BLOCK_RECORD", m_db->blockTableId(), [&](auto* r, uint64_t t) {
-    RecordStart("BLOCK_RECORD", r, t, "AcDbBlockTableRecord");
-  });
+  SymbolTable<ZcDbBlockTable, ZcDbBlockTableRecord>(
+      "BLOCK_RECORD", m_db->blockTableId(),
+      [&](auto* r, uint64_t t) { RecordStart("BLOCK_RECORD", r, t, "AcDbBlockTableRecord"); },
+      static_cast<int>(m_pictures.size()), [&](uint64_t t) {
+        for (const Picture& picture : m_pictures) {
+          Raw(0, "BLOCK_RECORD");
+          Hex(5, picture.record);
+          Hex(330, t);
+          Marker("AcDbSymbolTableRecord");
+          Marker("AcDbBlockTableRecord");
+          Str(2, picture.name);
+        }
+      });
   Raw(0, "ENDSEC");
 }
 
@@ -365,7 +395,84 @@ void Writer::Blocks() {
         if (!e->isErased()) Entity(e, handle, false);
     begin("ENDBLK", "AcDbBlockEnd");
   }
+  for (const Picture& picture : m_pictures) PictureBlock(picture);
   Raw(0, "ENDSEC");
+}
+
+void Writer::Pictures() {
+  ZcDbBlockTable* blocks = BlockTableOf(m_db);
+  int number = 0;
+  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (ZcDbDimension::cast(e) == nullptr || !e->isA()->isBuiltIn()) return;
+    std::string name;
+    do name = "*D" + std::to_string(++number);
+    while (!RecordId(blocks, name.c_str()).isNull());
+    GiRecorder recorder;
+    recorder.drawEntity(e);
+    m_pictureOf[e] = m_pictures.size();
+    m_pictures.push_back(Picture{name, NewHandle(), recorder.primitives()});
+  });
+}
+
+void Writer::PictureBlock(const Picture& picture) {
+  auto start = [&](const char* type, const char* subclass) {
+    Raw(0, type);
+    Hex(5, NewHandle());
+    Hex(330, picture.record);
+    Marker("AcDbEntity");
+    Raw(8, "0");
+    if (std::string_view(type) != "BLOCK" && std::string_view(type) != "ENDBLK") Int(62, 0);
+    Marker(subclass);
+  };
+  start("BLOCK", "AcDbBlockBegin");
+  Str(2, picture.name);
+  Int(70, 1);
+  Point(10, ZcGePoint3d::kOrigin);
+  Str(3, picture.name);
+  Raw(1, "");
+  for (const GiPrimitive& p : picture.primitives) {
+    switch (p.kind) {
+      case GiPrimitiveKind::kPolyline:
+      case GiPrimitiveKind::kPolygon:
+        if (p.kind == GiPrimitiveKind::kPolygon && p.points.size() >= 3 && p.points.size() <= 4) {
+          start("SOLID", "AcDbTrace");  // the arrows: corners in the order 1, 2, 4, 3
+          Point(10, p.points[0]);
+          Point(11, p.points[1]);
+          Point(12, p.points.back());
+          Point(13, p.points[2]);
+          break;
+        }
+        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
+          start("LINE", "AcDbLine");
+          Point(10, p.points[i]);
+          Point(11, p.points[i + 1]);
+        }
+        break;
+      case GiPrimitiveKind::kCircle:
+      case GiPrimitiveKind::kArc:
+        start(p.kind == GiPrimitiveKind::kArc ? "ARC" : "CIRCLE", "AcDbCircle");
+        Point(10, ToOcs(p.normal, p.center));
+        Real(40, p.radius);
+        Normal(p.normal);
+        if (p.kind == GiPrimitiveKind::kArc) {
+          Marker("AcDbArc");
+          Real(50, Degrees(p.startAngle));
+          Real(51, Degrees(p.startAngle + p.sweep));
+        }
+        break;
+      case GiPrimitiveKind::kText:
+        if (p.points.empty()) break;
+        start("TEXT", "AcDbText");
+        Point(10, p.points[0]);
+        Real(40, p.height);
+        Str(1, p.text);
+        Real(50, Degrees(std::atan2(p.direction.y, p.direction.x)));
+        if (p.widthFactor != 1.0) Real(41, p.widthFactor);
+        Marker("AcDbText");
+        break;
+    }
+  }
+  start("ENDBLK", "AcDbBlockEnd");
 }
 
 void Writer::EntitiesSection() {
@@ -716,6 +823,8 @@ void Writer::Dimension(const ZcDbDimension* d) {
   auto* aligned = ZcDbAlignedDimension::cast(d);
   auto* angular = ZcDb3PointAngularDimension::cast(d);
   Marker("AcDbDimension");
+  auto picture = m_pictureOf.find(d);
+  if (picture != m_pictureOf.end()) Str(2, m_pictures[picture->second].name);
   Point(10, rotated ? rotated->dimLinePoint() : aligned ? aligned->dimLinePoint() : angular->arcPoint());
   Point(11, ToOcs(d->normal(), d->textPosition()));
   Int(70, rotated ? 0 : aligned ? 1 : 5);

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "sample_drawing.h"
 
 namespace {
@@ -452,6 +455,39 @@ TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
   ExpectSameDrawing(db, *drawing);
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+// Runs a checker script of the tests on a file: its exit status and output.
+int RunChecker(const char* script, const std::string& file, std::string& output) {
+  std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/" + script + " " + file + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  output.clear();
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DrawingFile, OtherReadersOpenTheSavedDrawing) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no Python";
+  Fill();
+  std::string file = testing::TempDir() + "/kvx_other_readers.dxf", output;
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);
+
+  ASSERT_EQ(RunChecker("dxf_check.py", file, output), 0) << output;
+  for (const char* expected : {"\"AC1015\"", "\"Стены\"", "\"Марка\"", "\"LINE\": 2", "\"DIMENSION\": 3",
+                               "\"HATCH\": 2", "\"KVXTESTMARKER\": 1", "\"План этажа\""})
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
+
+  int status = RunChecker("ezdxf_check.py", file, output);
+  std::remove(file.c_str());
+  if (status == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
+  for (const char* expected : {"\"ARC\": 1", "\"CIRCLE\": 1", "\"LWPOLYLINE\": 1", "\"POLYLINE\": 1", "\"TEXT\": 2",
+                               "\"MTEXT\": 1", "\"INSERT\": 1", "\"HATCH\": 2", "\"DIMENSION\": 3", "\"Стены\""})
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
 }
 
 }  // namespace
