@@ -1,6 +1,7 @@
 // The text layer of drawing files: lexing, text encodings and numbers.
 #include "dxfcodec.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -10,7 +11,8 @@ namespace kvx {
 namespace host {
 namespace dxf {
 
-Kind KindOf(int code) {
+namespace {
+Kind KindOfCode(int code) {
   struct Range {
     int first, last;
     Kind kind;
@@ -30,6 +32,17 @@ Kind KindOf(int code) {
   for (const Range& r : ranges)
     if (code >= r.first && code <= r.last) return r.kind;
   return Kind::kInvalid;
+}
+}  // namespace
+
+Kind KindOf(int code) {
+  // Every group of a file asks: a table, filled once.
+  static const auto table = [] {
+    std::array<Kind, 1072> kinds{};
+    for (int c = 0; c < 1072; ++c) kinds[c] = KindOfCode(c);
+    return kinds;
+  }();
+  return code >= 0 && code < 1072 ? table[code] : Kind::kInvalid;
 }
 
 void Fail(size_t line, std::string message) { throw Error{line, std::move(message)}; }

@@ -129,7 +129,9 @@ struct PendingCustom {
 
 class Reader {
  public:
-  Reader(std::string_view text, DxfReadReport& report) : m_lexer(text), m_report(report) {}
+  Reader(std::string_view text, DxfReadReport& report) : m_lexer(text), m_report(report) {
+    m_handles.reserve(text.size() / 128);  // about one object in so many bytes
+  }
   std::unique_ptr<ZcDbDatabase> Read();
 
  private:
