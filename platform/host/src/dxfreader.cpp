@@ -162,9 +162,9 @@ class Reader {
   void Finish();
 
   // Tables.
-  template <class Record_>
-  Record_* NewRecord(const Record& r);
-  void AddRecord(ZcDbObjectId tableId, ZcDbSymbolTableRecord* record, const Record& r);
+  template <class T>
+  std::unique_ptr<T> NewRecord(const Record& r);
+  void AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> record, const Record& r);
   void Linetype(const Record& r);
   void Layer(const Record& r);
   void Style(const Record& r);
@@ -313,12 +313,12 @@ void Reader::Classes() {
 // ---------------------------------------------------------------- tables
 
 template <class T>
-T* Reader::NewRecord(const Record& r) {
+std::unique_ptr<T> Reader::NewRecord(const Record& r) {
   std::unique_ptr<T> record(new T());
   std::string name = Text(r, 2);
   if (record->setName(name.c_str()) != Zcad::eOk)
     Fail(r.LineOf(2), std::string(r.type) + ": \"" + name + "\" is no valid name");
-  return record.release();
+  return record;
 }
 
 void Reader::Keep(ZcDbObject* object, const Record& r) {
@@ -332,8 +332,8 @@ void UseHandle(ZcDbDatabase* db, const Record& r) {
     if (h->integer != 0) db->setHandseed(ZcDbHandle(static_cast<uint64_t>(h->integer)));
 }
 
-void Reader::AddRecord(ZcDbObjectId tableId, ZcDbSymbolTableRecord* record, const Record& r) {
-  std::unique_ptr<ZcDbSymbolTableRecord> owned(record);
+void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
+  ZcDbSymbolTableRecord* record = owned.get();
   ZcDbSymbolTable* table = nullptr;
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
   if (table->has(record->name())) {
@@ -367,16 +367,12 @@ void Reader::Tables() {
       } else if (type == "STYLE") {
         Style(r);
       } else if (type == "APPID") {
-        auto* app = NewRecord<ZcDbRegAppTableRecord>(r);
-        XData(app, r);
-        AddRecord(m_db->regAppTableId(), app, r);
+        auto app = NewRecord<ZcDbRegAppTableRecord>(r);
+        XData(app.get(), r);
+        AddRecord(m_db->regAppTableId(), std::move(app), r);
       } else if (type == "BLOCK_RECORD") {
-        auto* block = NewRecord<ZcDbBlockTableRecord>(r);
-        if (IsDimensionPicture(block->name())) {
-          delete block;
-          continue;
-        }
-        AddRecord(m_db->blockTableId(), block, r);
+        auto block = NewRecord<ZcDbBlockTableRecord>(r);
+        if (!IsDimensionPicture(block->name())) AddRecord(m_db->blockTableId(), std::move(block), r);
       } else if (type != "VPORT" && type != "VIEW" && type != "UCS" && type != "DIMSTYLE") {
         Note(std::string(type) + " table records are not kept");
       }
@@ -385,8 +381,8 @@ void Reader::Tables() {
 }
 
 void Reader::Linetype(const Record& r) {
-  auto* linetype = NewRecord<ZcDbLinetypeTableRecord>(r);
-  std::unique_ptr<ZcDbLinetypeTableRecord> owned(linetype);
+  std::unique_ptr<ZcDbLinetypeTableRecord> owned = NewRecord<ZcDbLinetypeTableRecord>(r);
+  ZcDbLinetypeTableRecord* linetype = owned.get();
   linetype->setComments(Text(r, 3).c_str());
   std::vector<double> dashes;
   for (const Group& g : r.groups) {
@@ -407,13 +403,13 @@ void Reader::Linetype(const Record& r) {
   // A pattern length that is the sum of the dashes is the one the record works out itself.
   if (r.Find(40) && r.Real(40) != sum) Check(linetype->setPatternLength(r.Real(40)), r, 40, "the pattern length");
   XData(linetype, r);
-  AddRecord(m_db->linetypeTableId(), owned.release(), r);
+  AddRecord(m_db->linetypeTableId(), std::move(owned), r);
   m_knownLinetypes.insert(linetype->name());
 }
 
 void Reader::Layer(const Record& r) {
-  auto* layer = NewRecord<ZcDbLayerTableRecord>(r);
-  std::unique_ptr<ZcDbLayerTableRecord> owned(layer);
+  std::unique_ptr<ZcDbLayerTableRecord> owned = NewRecord<ZcDbLayerTableRecord>(r);
+  ZcDbLayerTableRecord* layer = owned.get();
   int64_t flags = r.Int(70);
   layer->setIsFrozen(flags & 1);
   layer->setVPDFLT(flags & 2);
@@ -436,7 +432,7 @@ void Reader::Layer(const Record& r) {
   }
   if (const Group* plot = r.Find(290)) layer->setIsPlottable(plot->integer != 0);
   XData(layer, r);
-  AddRecord(m_db->layerTableId(), owned.release(), r);
+  AddRecord(m_db->layerTableId(), std::move(owned), r);
   std::string linetype = r.Find(6) ? Text(r, 6) : std::string("Continuous");
   m_layerLinetypes.push_back({layer->objectId(), {linetype, r.LineOf(6)}});
   m_knownLayers.insert(layer->name());
@@ -447,8 +443,8 @@ void Reader::Style(const Record& r) {
     Note("shape files in the text style table are not kept");
     return;
   }
-  auto* style = NewRecord<ZcDbTextStyleTableRecord>(r);
-  std::unique_ptr<ZcDbTextStyleTableRecord> owned(style);
+  std::unique_ptr<ZcDbTextStyleTableRecord> owned = NewRecord<ZcDbTextStyleTableRecord>(r);
+  ZcDbTextStyleTableRecord* style = owned.get();
   if (r.Find(3)) style->setFileName(Text(r, 3).c_str());
   if (r.Find(4)) style->setBigFontFileName(Text(r, 4).c_str());
   if (r.Find(40)) Check(style->setTextSize(r.Real(40)), r, 40, "the text size");
@@ -456,7 +452,7 @@ void Reader::Style(const Record& r) {
   if (r.Find(50)) Check(style->setObliquingAngle(Radians(r.Real(50))), r, 50, "the oblique angle");
   if (r.Find(42)) Check(style->setPriorSize(r.Real(42)), r, 42, "the last height");
   XData(style, r);
-  AddRecord(m_db->textStyleTableId(), owned.release(), r);
+  AddRecord(m_db->textStyleTableId(), std::move(owned), r);
 }
 
 // A record that something names: the table's, or a new one made for it.
