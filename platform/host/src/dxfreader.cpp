@@ -93,6 +93,12 @@ struct Record {
   }
 };
 
+// Closes an object that sub-objects are appended to, also when reading them fails.
+struct CloseOnExit {
+  ZcDbObject* object;
+  ~CloseOnExit() { object->close(); }
+};
+
 // Frees an entity that has not joined the drawing through its class.
 struct DestroyEntity {
   void operator()(ZcDbEntity* e) const { e->isA()->destroy(e); }
@@ -829,10 +835,7 @@ void Reader::Polyline(const Record& r, ZcDbObjectId block) {
   XData(pline.get(), r);
   ZcDbEntity* added = Append(block, EntityPtr(pline.release()), r);
   auto* owner = static_cast<ZcDb2dPolyline*>(added);
-  struct Close {
-    ZcDbObject* object;
-    ~Close() { object->close(); }
-  } closeOwner{owner};
+  CloseOnExit closeOwner{owner};
   Record v;
   for (;;) {
     ReadRecord(v);
@@ -934,10 +937,7 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
   XData(ref.get(), r);
   ZcDbEntity* added = Append(block, EntityPtr(ref.release()), r);
   auto* owner = static_cast<ZcDbBlockReference*>(added);
-  struct Close {
-    ZcDbObject* object;
-    ~Close() { object->close(); }
-  } closeOwner{owner};
+  CloseOnExit closeOwner{owner};
   if (r.Int(66) != 1) return;
   Record a;
   for (;;) {

@@ -2,30 +2,15 @@
 // Opening aims above 50 MB of DXF text a second on one core.
 #include <benchmark/benchmark.h>
 
-#include "host/host.h"
+#include "drawing.h"
 
 namespace {
 
-constexpr int kEntities = 100000;
+using bench::kEntities;
 
-// A drawing with the four kinds in turn, spread over a grid.
 std::unique_ptr<ZcDbDatabase> Drawing() {
   auto db = std::make_unique<ZcDbDatabase>();
-  ZcDbBlockTableRecord* space = nullptr;
-  zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForWrite);
-  for (int i = 0; i < kEntities; ++i) {
-    ZcGePoint3d at((i % 400) * 10.0 + 0.125, (i / 400) * 10.0 + 0.375, 0.0);
-    ZcDbEntity* entity = nullptr;
-    switch (i % 4) {
-      case 0: entity = new ZcDbLine(at, at + ZcGeVector3d(8.0, 3.0, 0.0)); break;
-      case 1: entity = new ZcDbArc(at, 4.0, 0.25, 2.5); break;
-      case 2: entity = new ZcDbCircle(at, ZcGeVector3d::kZAxis, 3.0); break;
-      default: entity = new ZcDbText(at, "Ось А-1", ZcDbObjectId(), 2.5); break;
-    }
-    space->appendZcDbEntity(entity);
-    entity->close();
-  }
-  space->close();
+  bench::Fill(*db);
   return db;
 }
 
