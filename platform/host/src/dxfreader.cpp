@@ -175,8 +175,8 @@ class Reader {
   void Layer(const Record& r);
   void Style(const Record& r);
   ZcDbObjectId EnsureRecord(ZcDbObjectId tableId, const std::string& name, const char* kind, size_t line);
-  ZcDbObjectId EnsureLayer(const std::string& name, size_t line);
-  ZcDbObjectId EnsureLinetype(const std::string& name, size_t line);
+  void EnsureLayer(const std::string& name, size_t line);
+  void EnsureLinetype(const std::string& name, size_t line);
   ZcDbObjectId EnsureStyle(const std::string& name, size_t line);
   void EnsureRegApp(const std::string& name, size_t line);
   ZcDbObjectId BlockNamed(const std::string& name, size_t line);
@@ -478,7 +478,8 @@ ZcDbObjectId Ensure(ZcDbDatabase* db, ZcDbObjectId tableId, const std::string& n
   return id;
 }
 
-ZcDbObjectId Reader::EnsureLayer(const std::string& name, size_t line) {
+void Reader::EnsureLayer(const std::string& name, size_t line) {
+  if (m_knownLayers.count(name)) return;  // most entities share a few layers
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_db.get(), m_db->layerTableId(), name, line, made);
   if (made) {
@@ -486,16 +487,15 @@ ZcDbObjectId Reader::EnsureLayer(const std::string& name, size_t line) {
     m_layerLinetypes.push_back({id, {"Continuous", line}});
   }
   m_knownLayers.insert(name);
-  return id;
 }
 
-ZcDbObjectId Reader::EnsureLinetype(const std::string& name, size_t line) {
+void Reader::EnsureLinetype(const std::string& name, size_t line) {
+  if (m_knownLinetypes.count(name)) return;
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbLinetypeTableRecord>(m_db.get(), m_db->linetypeTableId(), name, line, made);
+  Ensure<ZcDbLinetypeTableRecord>(m_db.get(), m_db->linetypeTableId(), name, line, made);
   if (made && !SameName(name, "ByLayer") && !SameName(name, "ByBlock"))
     Note("linetype \"" + name + "\" was not defined: it was added as a solid line");
   m_knownLinetypes.insert(name);
-  return id;
 }
 
 ZcDbObjectId Reader::EnsureStyle(const std::string& name, size_t line) {
