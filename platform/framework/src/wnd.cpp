@@ -1076,7 +1076,7 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const {
   if (!self) return nullptr;
   std::vector<Window*> stops;
   for (Window* c : self->children)
-    if (c->IsChild() && (c->style & WS_TABSTOP) && c->Visible() && c->Enabled()) stops.push_back(c);
+    if (c->IsChild() && (c->style & WS_TABSTOP) && (c->style & WS_VISIBLE) && c->Enabled()) stops.push_back(c);
   if (stops.empty()) return nullptr;
   Window* current = control ? Find(control->m_hWnd) : nullptr;
   auto it = std::find(stops.begin(), stops.end(), current);

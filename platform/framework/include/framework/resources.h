@@ -52,7 +52,7 @@ struct MenuTemplateItem {
   const char* text;  // null for a separator
   UINT id;           // command id; ignored for a popup
   UINT flags = 0;    // MF_GRAYED, MF_CHECKED, ...
-  std::vector<MenuTemplateItem> popup;  // entries of a submenu
+  std::vector<MenuTemplateItem> popup = {};  // entries of a submenu
 };
 
 struct MenuTemplate {
