@@ -24,10 +24,12 @@ struct ImageListData {
 struct GdiState {
   std::map<UINT_PTR, std::unique_ptr<GdiObjectInfo>> objects;
   std::map<UINT_PTR, std::unique_ptr<CGdiObject>> wrappers;
+  std::map<UINT_PTR, CGdiObject*> owners;  // the objects that created or attached a handle
   std::map<UINT, UINT_PTR> iconByResource;
   std::map<UINT_PTR, UINT> icons;
   std::map<UINT_PTR, ImageListData> imageLists;
   std::map<UINT_PTR, std::unique_ptr<CImageList>> imageListWrappers;
+  std::map<UINT_PTR, CImageList*> imageListOwners;
   std::set<const CDC*> liveDCs;
   UINT_PTR nextKey = 0x1000;
 };
@@ -71,9 +73,12 @@ GdiObjectInfo StockInfo(int index) {
   return info;
 }
 
+// The object that owns a handle, else a stand-in that lives as long as the handle.
 template <class T>
 T* TempWrapper(HGDIOBJ h) {
   if (!h || !GetGdiObjectInfo(h)) return nullptr;
+  auto owner = G().owners.find(Key(h));
+  if (owner != G().owners.end()) return dynamic_cast<T*>(owner->second);
   auto& slot = G().wrappers[Key(h)];
   if (!slot) {
     slot = std::make_unique<T>();
@@ -83,6 +88,7 @@ T* TempWrapper(HGDIOBJ h) {
 }
 
 void ForgetObject(HGDIOBJ h) {
+  G().owners.erase(Key(h));
   auto w = G().wrappers.find(Key(h));
   if (w != G().wrappers.end()) {
     w->second->m_hObject = nullptr;
@@ -195,12 +201,21 @@ CGdiObject::~CGdiObject() { DeleteObject(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ h) {
   if (m_hObject || !kvx::GetGdiObjectInfo(h)) return FALSE;
+  return Adopt(h);
+}
+
+BOOL CGdiObject::Adopt(HGDIOBJ h) {
+  DeleteObject();
   m_hObject = h;
-  return TRUE;
+  const kvx::GdiObjectInfo* info = kvx::GetGdiObjectInfo(h);
+  if (info && !info->stock) kvx::G().owners[kvx::Key(h)] = this;
+  return h != nullptr;
 }
 
 HGDIOBJ CGdiObject::Detach() {
   HGDIOBJ h = m_hObject;
+  auto owner = kvx::G().owners.find(kvx::Key(h));
+  if (owner != kvx::G().owners.end() && owner->second == this) kvx::G().owners.erase(owner);
   m_hObject = nullptr;
   return h;
 }
@@ -218,46 +233,38 @@ BOOL CGdiObject::CreateStockObject(int index) {
 }
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color) {
-  DeleteObject();
   GdiObjectInfo info;
   info.kind = GdiObjectInfo::kPen;
   info.style = style;
   info.width = width;
   info.color = color;
-  m_hObject = kvx::NewObject(info);
-  return TRUE;
+  return Adopt(kvx::NewObject(info));
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
-  DeleteObject();
   GdiObjectInfo info;
   info.kind = GdiObjectInfo::kBrush;
   info.color = color;
-  m_hObject = kvx::NewObject(info);
-  return TRUE;
+  return Adopt(kvx::NewObject(info));
 }
 
 BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
-  DeleteObject();
   GdiObjectInfo info;
   info.kind = GdiObjectInfo::kBrush;
   info.style = BS_PATTERN;
   info.resourceId = bitmap ? bitmap->GetResourceId() : 0;
-  m_hObject = kvx::NewObject(info);
-  return TRUE;
+  return Adopt(kvx::NewObject(info));
 }
 
 CBrush* CBrush::FromHandle(HBRUSH h) { return kvx::TempWrapper<CBrush>(h); }
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
   if (!font) return FALSE;
-  DeleteObject();
   GdiObjectInfo info;
   info.kind = GdiObjectInfo::kFont;
   info.font = *font;
   info.font.lfFaceName[LF_FACESIZE - 1] = '\0';
-  m_hObject = kvx::NewObject(info);
-  return TRUE;
+  return Adopt(kvx::NewObject(info));
 }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
@@ -287,11 +294,7 @@ int CFont::GetLogFont(LOGFONT* font) const {
 
 CFont* CFont::FromHandle(HFONT h) { return kvx::TempWrapper<CFont>(h); }
 
-BOOL CBitmap::LoadBitmap(UINT resourceId) {
-  DeleteObject();
-  m_hObject = ::LoadBitmap(nullptr, MAKEINTRESOURCE(resourceId));
-  return m_hObject != nullptr;
-}
+BOOL CBitmap::LoadBitmap(UINT resourceId) { return Adopt(::LoadBitmap(nullptr, MAKEINTRESOURCE(resourceId))); }
 
 BOOL CBitmap::LoadBitmap(LPCTSTR name) {
   if (!name || !IS_INTRESOURCE(name)) return FALSE;
@@ -299,13 +302,11 @@ BOOL CBitmap::LoadBitmap(LPCTSTR name) {
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) {
-  DeleteObject();
   GdiObjectInfo info;
   info.kind = GdiObjectInfo::kBitmap;
   info.width = width;
   info.height = height;
-  m_hObject = kvx::NewObject(info);
-  return TRUE;
+  return Adopt(kvx::NewObject(info));
 }
 
 int CBitmap::GetBitmap(BITMAP* out) const {
@@ -671,6 +672,8 @@ CImageList::~CImageList() { DeleteImageList(); }
 
 CImageList* CImageList::FromHandle(HIMAGELIST h) {
   if (!kvx::FindImageList(h)) return nullptr;
+  auto owner = kvx::G().imageListOwners.find(kvx::Key(h));
+  if (owner != kvx::G().imageListOwners.end()) return owner->second;
   auto& slot = kvx::G().imageListWrappers[kvx::Key(h)];
   if (!slot) {
     slot = std::make_unique<CImageList>();
@@ -683,8 +686,7 @@ BOOL CImageList::Create(int cx, int cy, UINT flags, int, int) {
   DeleteImageList();
   UINT_PTR key = kvx::G().nextKey++;
   kvx::G().imageLists[key] = kvx::ImageListData{cx, cy, flags, {}};
-  m_hImageList = reinterpret_cast<HIMAGELIST>(key);
-  return TRUE;
+  return Attach(reinterpret_cast<HIMAGELIST>(key));
 }
 
 BOOL CImageList::DeleteImageList() {
@@ -701,11 +703,14 @@ BOOL CImageList::DeleteImageList() {
 BOOL CImageList::Attach(HIMAGELIST h) {
   if (m_hImageList || !kvx::FindImageList(h)) return FALSE;
   m_hImageList = h;
+  kvx::G().imageListOwners[kvx::Key(h)] = this;
   return TRUE;
 }
 
 HIMAGELIST CImageList::Detach() {
   HIMAGELIST h = m_hImageList;
+  auto owner = kvx::G().imageListOwners.find(kvx::Key(h));
+  if (owner != kvx::G().imageListOwners.end() && owner->second == this) kvx::G().imageListOwners.erase(owner);
   m_hImageList = nullptr;
   return h;
 }

@@ -175,6 +175,10 @@ class KVX_PLATFORM_API CGdiObject {
   HGDIOBJ Detach();
   BOOL DeleteObject();
   BOOL CreateStockObject(int index);
+
+ protected:
+  // Takes a new handle: FromHandle then answers this object for it.
+  BOOL Adopt(HGDIOBJ h);
 };
 
 class KVX_PLATFORM_API CPen : public CGdiObject {
