@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -485,6 +486,25 @@ BOOL CPropertyPage::OnSetActive() { return TRUE; }
 BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
 BOOL CPropertyPage::OnApply() { return TRUE; }
 void CPropertyPage::OnReset() {}
+
+// --- common dialogs -----------------------------------------------------------------
+
+CFontDialog::CFontDialog(LPLOGFONT initial, DWORD flags, CDC*, CWnd* parent) : m_flags(flags), m_pParentWnd(parent) {
+  if (initial) m_lf = *initial;
+}
+
+CFontDialog::~CFontDialog() = default;
+
+INT_PTR CFontDialog::DoModal() {
+  std::string face;
+  if (!kvx::GetUiDriver()->AskChoice({"font", "Шрифт", m_lf.lfFaceName}, face)) return IDCANCEL;
+  // The face name is cut to the record's size on a character boundary.
+  size_t n = std::min(face.size(), static_cast<size_t>(LF_FACESIZE - 1));
+  while (n > 0 && n < face.size() && (static_cast<unsigned char>(face[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(m_lf.lfFaceName, face.data(), n);
+  m_lf.lfFaceName[n] = '\0';
+  return IDOK;
+}
 
 // --- the application object ---------------------------------------------------------
 

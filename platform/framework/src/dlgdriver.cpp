@@ -29,6 +29,7 @@ constexpr VerbInfo kVerbs[] = {
     {"ok", DialogCommand::kOk, false, 0, 0},           {"cancel", DialogCommand::kCancel, false, 0, 0},
     {"close", DialogCommand::kClose, false, 0, 0},     {"show", DialogCommand::kShow, false, 0, 0},
     {"menu", DialogCommand::kMenu, false, 1, 1},       {"syscommand", DialogCommand::kSysCommand, false, 1, 1},
+    {"choose", DialogCommand::kChoose, false, 1, 1},
     {"set", DialogCommand::kSet, true, 1, 1},          {"type", DialogCommand::kType, true, 1, 1},
     {"key", DialogCommand::kKey, true, 1, 1},          {"select", DialogCommand::kSelect, true, 1, 2},
     {"check", DialogCommand::kCheck, true, 0, 1},      {"uncheck", DialogCommand::kUncheck, true, 0, 0},
@@ -801,6 +802,9 @@ bool PerformDialogCommand(CDialog& dialog, const DialogCommand& command, std::st
     case DialogCommand::kMenu:
       error = "no menu is open";
       return false;
+    case DialogCommand::kChoose:
+      error = "no chooser is open";
+      return false;
     default: return PerformOnControl(h, command, error);
   }
 }
@@ -908,6 +912,21 @@ UINT ConsoleUiDriver::ChooseMenuItem(const MenuRequest& request) {
     m_out << "error: " << error << "\n";
   }
   return 0;
+}
+
+bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answer) {
+  m_out << "[" << request.kind << "] " << request.title << (request.initial.empty() ? "" : " (" + request.initial + ")")
+        << "\n";
+  std::string line;
+  if (!ReadLine("choose> ", line) || line.empty()) return false;
+  if (IsDialogLine(line)) {
+    DialogCommand command;
+    std::string error;
+    if (!ParseDialogCommand(line, command, error) || command.verb != DialogCommand::kChoose) return false;
+    line = command.args[0].text;
+  }
+  answer = line;
+  return true;
 }
 
 }  // namespace kvx

@@ -42,6 +42,10 @@ class DefaultUiDriver : public IUiDriver {
     std::fprintf(stderr, "[%s] -> cancel\n", WindowCaption(dialog).GetString());
     return false;
   }
+  bool AskChoice(const ChoiceRequest& request, std::string&) override {
+    std::fprintf(stderr, "[%s] %s -> cancel\n", request.kind.c_str(), request.title.c_str());
+    return false;
+  }
 };
 
 DefaultUiDriver g_defaultDriver;
@@ -72,6 +76,7 @@ bool MessageBoxRequest::Offers(int answer) const {
 IUiDriver::~IUiDriver() = default;
 bool IUiDriver::NextDialogAction(CDialog&) { return false; }
 UINT IUiDriver::ChooseMenuItem(const MenuRequest&) { return 0; }
+bool IUiDriver::AskChoice(const ChoiceRequest&, std::string&) { return false; }
 
 ILineSource::~ILineSource() = default;
 
@@ -137,19 +142,31 @@ bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
   }
 }
 
-UINT ScriptedUiDriver::ChooseMenuItem(const MenuRequest& request) {
+bool ScriptedUiDriver::TakeDialogLine(int verb, std::string& line, DialogCommand& command) {
   const std::string* next = m_source->Peek();
-  DialogCommand command;
   std::string error;
-  if (!next || !IsDialogLine(*next) || !ParseDialogCommand(*next, command, error) ||
-      command.verb != DialogCommand::kMenu)
-    return 0;
-  std::string line = *next;
+  if (!next || !IsDialogLine(*next) || !ParseDialogCommand(*next, command, error) || command.verb != verb) return false;
+  line = *next;
   m_source->Pop();
   m_transcript.push_back(line);
+  return true;
+}
+
+UINT ScriptedUiDriver::ChooseMenuItem(const MenuRequest& request) {
+  std::string line, error;
+  DialogCommand command;
+  if (!TakeDialogLine(DialogCommand::kMenu, line, command)) return 0;
   UINT chosen = ChooseMenuCommand(request, command, error);
   if (!chosen) Error(line + ": " + error);
   return chosen;
+}
+
+bool ScriptedUiDriver::AskChoice(const ChoiceRequest&, std::string& answer) {
+  std::string line;
+  DialogCommand command;
+  if (!TakeDialogLine(DialogCommand::kChoose, line, command)) return false;
+  answer = command.args[0].text;
+  return true;
 }
 
 IUiDriver* GetUiDriver() { return g_driver ? g_driver : &g_defaultDriver; }

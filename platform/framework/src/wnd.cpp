@@ -631,6 +631,11 @@ BOOL GetCursorPos(LPPOINT point) {
   return TRUE;
 }
 
+DWORD GetMessagePos() {
+  POINT p = kvx::S().cursor;
+  return static_cast<DWORD>(MAKELONG(p.x, p.y));
+}
+
 short GetKeyState(int key) {
   UINT mods = kvx::S().modifiers;
   bool down = false;

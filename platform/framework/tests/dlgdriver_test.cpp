@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "framework/framework.h"
@@ -242,6 +243,20 @@ TEST_F(Driver, MenusTakeOnlyTheirOwnAnswers) {
     EXPECT_EQ(static_cast<int>(local.Boxes().size()), c.expectedBoxes) << c.answer;
     EXPECT_EQ(local.Errors().size(), c.errors) << c.answer;
   }
+}
+
+TEST_F(Driver, AFontChooserTakesAChooseLineAndIsCancelledOtherwise) {
+  Script({"dlg choose \"GOST type A\"", "dlg ok"});
+  LOGFONT initial{};
+  std::strcpy(initial.lfFaceName, "Arial");
+  CFontDialog fonts(&initial);
+  EXPECT_EQ(fonts.DoModal(), IDOK);
+  EXPECT_EQ(fonts.GetFaceName(), "GOST type A");
+  CFontDialog again;
+  EXPECT_EQ(again.DoModal(), IDCANCEL);  // the next line is not an answer to it: it stays for the dialog
+  CDialog dlg(kSmall);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(driver.Errors().empty());
 }
 
 TEST_F(Driver, TheDialogPictureShowsVisibleControlsWithTheirState) {

@@ -173,6 +173,30 @@ TEST(Drawing, AReflectedMeasureSetsTheRowHeightOfAnOwnerDrawnList) {
   EXPECT_EQ(list.drawn, (std::vector<CRect>{CRect(0, 20, 200, 70), CRect(0, 70, 200, 120)}));
 }
 
+class Sheet : public CScrollView {
+ public:
+  explicit Sheet(bool* freed) : m_freed(freed) {}
+  ~Sheet() override { *m_freed = true; }
+  void OnDraw(CDC* dc) override { dc->Rectangle(0, 0, 450, 300); }
+
+ private:
+  bool* m_freed;
+};
+
+TEST(Drawing, AScrollViewDrawsThroughOnDrawAndFreesItselfWithItsWindow) {
+  bool freed = false;
+  {
+    Host host;
+    auto* sheet = new Sheet(&freed);
+    ASSERT_TRUE(sheet->Create(nullptr, nullptr, kChild | WS_BORDER, CRect(0, 0, 200, 100), &host, 7));
+    sheet->SetScrollSizes(MM_TEXT, CSize(450, 300));
+    sheet->ScrollToPosition(CPoint(10, 20));
+    EXPECT_EQ(kvx::PaintWindow(sheet->m_hWnd), (Lines{"SetMapMode 1", "SetViewportOrg -10 -20", "Rectangle 0 0 450 300"}));
+    EXPECT_EQ(sheet->GetTotalSize(), CSize(450, 300));
+  }
+  EXPECT_TRUE(freed);
+}
+
 TEST(Drawing, ImageListsCountImagesByTheirResources) {
   Host host;
   CImageList images;

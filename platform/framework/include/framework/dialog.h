@@ -130,6 +130,28 @@ class KVX_PLATFORM_API CPropertyPage : public CDialog {
   bool m_bModified = false;
 };
 
+#define CF_SCREENFONTS 0x00000001u
+#define CF_INITTOLOGFONTSTRUCT 0x00000040u
+#define CF_EFFECTS 0x00000100u
+
+// The font chooser: asks the UI driver for a face name (a choice of kind
+// "font"); size and style are not chosen here. IDOK or IDCANCEL.
+class KVX_PLATFORM_API CFontDialog {
+ public:
+  explicit CFontDialog(LPLOGFONT initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS, CDC* printer = nullptr,
+                       CWnd* parent = nullptr);
+  virtual ~CFontDialog();
+  virtual INT_PTR DoModal();
+  CString GetFaceName() const { return CString(m_lf.lfFaceName); }
+  void GetCurrentFont(LPLOGFONT font) const {
+    if (font) *font = m_lf;
+  }
+
+  LOGFONT m_lf{};
+  DWORD m_flags;
+  CWnd* m_pParentWnd;
+};
+
 // The application object of a library or program. The latest one constructed
 // and not yet destroyed is the current application.
 class KVX_PLATFORM_API CWinApp {

@@ -16,7 +16,7 @@ namespace kvx {
 
 struct DialogCommand {
   enum Verb {
-    kOk, kCancel, kClose, kShow, kMenu, kSysCommand,                     // no control
+    kOk, kCancel, kClose, kShow, kMenu, kChoose, kSysCommand,            // no control
     kSet, kType, kKey, kSelect, kCheck, kUncheck, kClick, kDblClick,  // on a control
     kRClick, kFocus, kExpand, kCollapse, kEdit, kSpin, kScroll,
   };
@@ -55,6 +55,7 @@ class KVX_PLATFORM_API ConsoleUiDriver : public IUiDriver {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   bool NextDialogAction(CDialog& dialog) override;
   UINT ChooseMenuItem(const MenuRequest& request) override;
+  bool AskChoice(const ChoiceRequest& request, std::string& answer) override;
 
  private:
   bool ReadLine(const char* prompt, std::string& line);

@@ -13,5 +13,6 @@
 #include "framework/resources.h"
 #include "framework/types.h"
 #include "framework/uidriver.h"
+#include "framework/view.h"
 #include "framework/wintypes.h"
 #include "framework/wnd.h"

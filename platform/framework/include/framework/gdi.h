@@ -105,6 +105,7 @@ struct LOGFONT {
   BYTE lfPitchAndFamily;
   char lfFaceName[LF_FACESIZE];
 };
+typedef LOGFONT* LPLOGFONT;
 
 struct TEXTMETRIC {
   LONG tmHeight;

@@ -4,9 +4,9 @@
 // out, with a stated default, so nothing ever waits:
 //   - a message box takes its default button;
 //   - a dialog ends as Escape would end it (IDCANCEL);
-//   - a popup menu is dismissed.
+//   - a popup menu and a common dialog (a font chooser...) are cancelled.
 // The script syntax is in docs/scripting.md: lines that begin with "dlg"
-// act on the current dialog or answer a popup menu, lines that begin with
+// act on the current dialog or answer a popup menu or a common dialog, lines that begin with
 // "msg" answer message boxes; every other line belongs to the host.
 #pragma once
 
@@ -21,6 +21,8 @@
 class CDialog;
 
 namespace kvx {
+
+struct DialogCommand;
 
 struct MessageBoxRequest {
   HWND owner = nullptr;
@@ -52,6 +54,14 @@ struct MenuRequest {
   std::vector<MenuItemInfo> items;
 };
 
+// A common dialog that asks for one value: a font's face name ("font"), a
+// folder ("folder"), ... The kind names what is asked.
+struct ChoiceRequest {
+  std::string kind;
+  std::string title;
+  std::string initial;
+};
+
 class KVX_PLATFORM_API IUiDriver {
  public:
   virtual ~IUiDriver();
@@ -62,6 +72,8 @@ class KVX_PLATFORM_API IUiDriver {
   virtual bool NextDialogAction(CDialog& dialog);
   // A popup menu is open: the chosen command id, or 0 to dismiss it.
   virtual UINT ChooseMenuItem(const MenuRequest& request);
+  // A common dialog asks for a value: true with the answer, false when cancelled.
+  virtual bool AskChoice(const ChoiceRequest& request, std::string& answer);
 };
 
 // Where script lines come from: the host hands over its script stream, tests
@@ -121,6 +133,7 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   bool NextDialogAction(CDialog& dialog) override;
   UINT ChooseMenuItem(const MenuRequest& request) override;
+  bool AskChoice(const ChoiceRequest& request, std::string& answer) override;
 
   void QueueAnswer(int answer) { m_answers.push_back(answer); }
   // 0 means "the box's default button".
@@ -144,6 +157,8 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
 
  private:
   void Error(const std::string& message);
+  // The next line when it is a "dlg" line of this verb.
+  bool TakeDialogLine(int verb, std::string& line, DialogCommand& command);
 
   std::deque<int> m_answers;
   int m_defaultAnswer = 0;
@@ -156,8 +171,8 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
 };
 
 // The process's driver. Without one installed, boxes take their default
-// button, dialogs end at once as cancelled, menus are dismissed, and each is
-// echoed to standard error.
+// button, dialogs end at once as cancelled, menus and common dialogs are
+// dismissed, and each is echoed to standard error.
 KVX_PLATFORM_API IUiDriver* GetUiDriver();
 // Installs `driver` (not owned; nullptr restores the default) and returns the previous one.
 KVX_PLATFORM_API IUiDriver* SetUiDriver(IUiDriver* driver);

@@ -413,6 +413,8 @@ KVX_PLATFORM_API BOOL DestroyWindow(HWND h);
 KVX_PLATFORM_API BOOL SetWindowText(HWND h, LPCSTR text);
 KVX_PLATFORM_API int GetWindowText(HWND h, LPSTR buffer, int size);
 KVX_PLATFORM_API BOOL GetCursorPos(LPPOINT point);
+// The cursor position of the message being handled, screen coordinates packed as MAKELONG(x, y).
+KVX_PLATFORM_API DWORD GetMessagePos();
 // Negative while the key is held (only Ctrl, Shift and Alt are tracked).
 KVX_PLATFORM_API short GetKeyState(int key);
 KVX_PLATFORM_API COLORREF GetSysColor(int index);
