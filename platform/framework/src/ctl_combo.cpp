@@ -91,9 +91,9 @@ class ComboImpl : public ControlImpl {
       case CB_GETCURSEL:
         return m_sel;
       case CB_SETCURSEL:
-        if (index != -1 && !m_list.Valid(index)) return CB_ERR;
-        SetSel(w, index);
-        return index;
+        // -1 or an index out of range clears the selection.
+        SetSel(w, m_list.Valid(index) ? index : -1);
+        return m_list.Valid(index) ? index : CB_ERR;
       case CB_GETLBTEXT:
         return m_list.Text(index, lp);
       case CB_GETLBTEXTLEN:

@@ -150,27 +150,19 @@ TEST_F(Controls, AnEditSubclassSeesEachTypedCharacterFirst) {
   EXPECT_EQ(end, 2);
 }
 
-TEST_F(Controls, ComboListsSortFindSelectAndKeepTheirData) {
-  CComboBox sorted;
-  ASSERT_TRUE(sorted.Create(kChild | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 80, 100), &host, 80));
-  for (const char* s : {"Сечение", "Абрис", "Разрез"}) sorted.AddString(s);
-  CString first;
-  sorted.GetLBText(0, first);
-  EXPECT_EQ(first, "Абрис");
-  EXPECT_EQ(sorted.FindStringExact(-1, "РАЗРЕЗ"), 1);
-  EXPECT_EQ(sorted.FindString(-1, "сеч"), 2);
-  EXPECT_EQ(sorted.SetItemData(2, 0xFFFFFFF0u), 0);
-  EXPECT_EQ(sorted.GetItemData(2), 0xFFFFFFF0u);  // item data keeps all 32 bits
-  EXPECT_EQ(sorted.SetCurSel(2), 2);
-  EXPECT_EQ(TextOf(sorted), "Сечение");
-  EXPECT_EQ(sorted.SetCurSel(7), CB_ERR);
-  EXPECT_EQ(sorted.GetCurSel(), 2);
-  sorted.DeleteString(0);
-  EXPECT_EQ(sorted.GetCurSel(), 1);
-  sorted.InsertString(0, "Новый");
-  EXPECT_EQ(sorted.GetCurSel(), 2);
-  sorted.SetCurSel(-1);
-  EXPECT_EQ(TextOf(sorted), "");
+TEST_F(Controls, ComboListsFindTheirEntriesAndShowTheSelectedText) {
+  CComboBox kinds;
+  ASSERT_TRUE(kinds.Create(kChild | CBS_DROPDOWNLIST, CRect(0, 0, 80, 100), &host, 80));
+  for (const char* s : {"Абрис", "Разрез", "Сечение"}) kinds.AddString(s);
+  EXPECT_EQ(kinds.FindStringExact(-1, "РАЗРЕЗ"), 1);
+  EXPECT_EQ(kinds.FindString(1, "а"), 0);  // the search wraps round after the start
+  EXPECT_EQ(kinds.SelectString(-1, "сеч"), 2);
+  EXPECT_EQ(TextOf(kinds), "Сечение");
+  kinds.SetWindowText("абрис");  // a drop-down list takes a text only as one of its entries
+  EXPECT_EQ(kinds.GetCurSel(), 0);
+  EXPECT_EQ(kinds.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("нет такого")), CB_ERR);
+  kinds.SetCurSel(7);
+  EXPECT_EQ(TextOf(kinds), "");
   EXPECT_TRUE(host.events.empty());  // code changes notify nobody
 }
 

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cipher/gost28147.h"
+
+namespace {
+
+typedef CGost28147::Pair Pair;
+
+// The key of the published Magma test vector, written as ffeeddcc...fcfdfeff.
+const std::uint32_t kKey[8] = {0xffeeddcc, 0xbbaa9988, 0x77665544, 0x33221100,
+                               0xf0f1f2f3, 0xf4f5f6f7, 0xf8f9fafb, 0xfcfdfeff};
+
+std::vector<unsigned char> Vec(const CGost28147::Bytes& b) {
+  return std::vector<unsigned char>(b.GetData(), b.GetData() + b.GetLength());
+}
+
+std::vector<unsigned char> Sample(int length) {
+  std::vector<unsigned char> v(length);
+  for (int i = 0; i < length; ++i) v[i] = static_cast<unsigned char>(i * 37 + 11);
+  return v;
+}
+
+std::uint32_t WordAt(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(CGost28147::ConvertToLong(bytes));
+}
+
+// An 8-byte block of zeros comes out as the bare counter of the transform.
+Pair CounterOfNextBlock(CGost28147& c) {
+  const unsigned char zeros[8] = {};
+  const CGost28147::Bytes out = c.DoTrans(zeros, 8);
+  return {WordAt(out.GetData()), WordAt(out.GetData() + 4)};
+}
+
+Pair Enciphered(Pair n) { return CGost28147(kKey).CryptStep(n); }
+
+}  // namespace
+
+TEST(Gost28147, BlockCipherMatchesPublishedVector) {
+  const CGost28147 c(kKey);
+  // One round, g[0x87654321](0xfedcba98) = 0xfdcbc20c in the standard.
+  Pair round = {0xfedcba98, 0};
+  EXPECT_EQ(CGost28147::MainStep(round, 0x87654321)[0], 0xfdcbc20cu);
+  EXPECT_EQ(round[1], 0xfedcba98u);
+
+  // Block fedcba9876543210 enciphers to 4ee901e5c2d8ca3d.
+  Pair n = {0x76543210, 0xfedcba98};
+  EXPECT_EQ(c.CryptStep(n), (Pair{0xc2d8ca3d, 0x4ee901e5}));
+  EXPECT_EQ(n, (Pair{0x4ee901e5, 0xc2d8ca3d}));
+}
+
+// Pins the table, the built-in synchronisation value and the mode: data stored
+// by earlier builds must stay readable.
+TEST(Gost28147, FixedOutputForStoredData) {
+  const std::vector<unsigned char> plain = Sample(11);
+  EXPECT_EQ(Vec(CGost28147(kKey).DoTrans(plain.data(), 11)),
+            (std::vector<unsigned char>{0xc7, 0xa4, 0x21, 0x87, 0x5b, 0x62, 0x91, 0x26, 0xfe, 0x15, 0x3e}));
+}
+
+TEST(Gost28147, RoundTripNeedsAFreshObject) {
+  for (int length : {0, 1, 3, 7, 8, 11, 16, 254, 255}) {
+    SCOPED_TRACE(length);
+    const std::vector<unsigned char> plain = Sample(length);
+    CGost28147 sender(kKey), receiver(kKey);
+    const CGost28147::Bytes cipher = sender.DoCrypt(plain.data(), length);
+    ASSERT_EQ(cipher.GetLength(), length);
+    EXPECT_EQ(Vec(receiver.DoDecrypt(cipher.GetData(), length)), plain);
+    if (length > 0) {
+      EXPECT_NE(Vec(cipher), plain);
+      EXPECT_NE(Vec(sender.DoDecrypt(cipher.GetData(), length)), plain);
+    }
+  }
+}
+
+TEST(Gost28147, ShortInputRunsOneCipherStepPerByte) {
+  CGost28147 fresh(kKey);
+  Pair counter = CounterOfNextBlock(fresh);
+  const unsigned char plain[3] = {0x41, 0x42, 0x43};
+  CGost28147 c(kKey);
+  const CGost28147::Bytes out = c.DoTrans(plain, 3);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(out[i], plain[i] ^ (counter[0] & 0xFF)) << i;
+    counter = CGost28147::S0AndS1(Enciphered(counter));
+  }
+  EXPECT_EQ(out[2], plain[2] ^ (counter[0] & 0xFF));
+  // The last byte's cipher step has moved the object on as well.
+  EXPECT_EQ(CounterOfNextBlock(c), CGost28147::S0AndS1(Enciphered(Enciphered(counter))));
+}
+
+TEST(Gost28147, EightBytesAdvanceTheCounterOnce) {
+  CGost28147 fresh(kKey);
+  const Pair counter = CounterOfNextBlock(fresh);
+  CGost28147 c(kKey);
+  const std::vector<unsigned char> plain = Sample(8);
+  const CGost28147::Bytes out = c.DoTrans(plain.data(), 8);
+  EXPECT_EQ(WordAt(out.GetData()) ^ WordAt(plain.data()), counter[0]);
+  EXPECT_EQ(WordAt(out.GetData() + 4) ^ WordAt(plain.data() + 4), counter[1]);
+  // The object holds the bare counter: the next transform enciphers it once.
+  EXPECT_EQ(CounterOfNextBlock(c), CGost28147::S0AndS1(Enciphered(counter)));
+}
+
+TEST(Gost28147, NumbersRoundTrip) {
+  const CGost28147::Bytes l = CGost28147(kKey).EnCrypt(std::int32_t{100000});
+  ASSERT_EQ(l.GetLength(), 4);
+  EXPECT_EQ(CGost28147(kKey).DeCryptLong(l.GetData(), 4), 100000);
+  const CGost28147::Bytes big = CGost28147(kKey).EnCrypt(std::int32_t{-2000000000});
+  EXPECT_EQ(CGost28147(kKey).DeCryptLong(big.GetData(), 4), -2000000000);
+
+  const CGost28147::Bytes s = CGost28147(kKey).EnCrypt(std::int16_t{-1234});
+  ASSERT_EQ(s.GetLength(), 2);
+  EXPECT_EQ(CGost28147(kKey).DeCryptShort(s.GetData(), 2), -1234);
+
+  const CGost28147::Bytes d = CGost28147(kKey).EnCrypt(1.23456);
+  ASSERT_EQ(d.GetLength(), 8);
+  EXPECT_DOUBLE_EQ(CGost28147(kKey).DeCryptDouble(d.GetData(), 8), 1.2346);
+}
+
+TEST(Gost28147, WrongLengthsGiveZeroAndKeepTheState) {
+  const CGost28147::Bytes l = CGost28147(kKey).EnCrypt(std::int32_t{100000});
+  const std::vector<unsigned char> wide = Sample(300);
+  CGost28147 c(kKey);
+  EXPECT_EQ(c.DeCryptShort(l.GetData(), 3), 0);
+  EXPECT_EQ(c.DeCryptLong(l.GetData(), 2), 0);
+  EXPECT_EQ(c.DeCryptDouble(l.GetData(), 4), 0.0);
+  for (int length : {-1, 256, 300}) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(c.DoTrans(wide.data(), length).GetLength(), 0);
+    EXPECT_EQ(c.EnCrypt(reinterpret_cast<const char*>(wide.data()), length).GetLength(), 0);
+    EXPECT_EQ(c.DeCryptChar(wide.data(), length), "");
+  }
+  EXPECT_EQ(c.DeCryptLong(l.GetData(), 4), 100000);
+}
+
+TEST(Gost28147, TextEndsAtTheFirstZeroByte) {
+  const std::string word = "Сечение 1-1";
+  const CGost28147::Bytes cipher = CGost28147(kKey).EnCrypt(word.c_str(), static_cast<int>(word.size()));
+  EXPECT_EQ(CGost28147(kKey).DeCryptChar(cipher.GetData(), cipher.GetLength()), word);
+
+  const char withZero[5] = {'a', 'b', 0, 'c', 'd'};
+  const CGost28147::Bytes cut = CGost28147(kKey).EnCrypt(withZero, 5);
+  EXPECT_EQ(CGost28147(kKey).DeCryptChar(cut.GetData(), 5), "ab");
+
+  const std::string full(255, 'x');
+  const CGost28147::Bytes all = CGost28147(kKey).EnCrypt(full.c_str(), 255);
+  EXPECT_EQ(CGost28147(kKey).DeCryptChar(all.GetData(), 255), full);
+}
+
+TEST(Gost28147, AssignmentCarriesTheState) {
+  const unsigned char data[5] = {1, 2, 3, 4, 5};
+  CGost28147 a(kKey);
+  a.DoTrans(data, 5);
+  const std::uint32_t otherKey[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  CGost28147 b(otherKey);
+  b = a;
+  EXPECT_EQ(Vec(b.DoTrans(data, 5)), Vec(a.DoTrans(data, 5)));
+}
+
+TEST(Gost28147, ByteImagesAndRounding) {
+  EXPECT_EQ(Vec(CGost28147::ConvertToByte(std::int32_t{0x01020304})),
+            (std::vector<unsigned char>{4, 3, 2, 1}));
+  EXPECT_EQ(Vec(CGost28147::ConvertToByte(std::int16_t{-2})), (std::vector<unsigned char>{0xFE, 0xFF}));
+  EXPECT_EQ(Vec(CGost28147::ConvertToByte(1.0)),
+            (std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+  const unsigned char image[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(CGost28147::ConvertToLong(image), -1);
+
+  EXPECT_EQ(CGost28147::roundTo(2.5, 1.0), 3.0);
+  EXPECT_EQ(CGost28147::roundTo(-2.5, 1.0), -2.0);
+  EXPECT_DOUBLE_EQ(CGost28147::roundTo(1.23456, 0.0001), 1.2346);
+}

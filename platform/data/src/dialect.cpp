@@ -1,0 +1,95 @@
+// The text rules of the modules' SQL: comparisons and LIKE ignore the case of
+// Latin and Cyrillic letters (SQLite's own NOCASE and LIKE fold ASCII only),
+// and len() counts characters.
+#include <string>
+
+#include "internal.h"
+
+namespace kvx::data {
+
+namespace {
+
+int CompareNoCase(void*, int alen, const void* a, int blen, const void* b) {
+  return kvx::Utf8CompareNoCase(static_cast<const char*>(a), static_cast<size_t>(alen),
+                                static_cast<const char*>(b), static_cast<size_t>(blen));
+}
+
+std::u32string Folded(sqlite3_value* value) {
+  const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  std::wstring wide = kvx::Utf8ToWide(kvx::Utf8ToLower(text ? text : ""));
+  return std::u32string(wide.begin(), wide.end());
+}
+
+// '%' matches any run of characters, '_' one character; `escape` (0 for none)
+// makes the character after it literal. On a mismatch the last '%' takes one
+// more character, the greedy walk that needs no deeper backtracking.
+bool Matches(const std::u32string& pattern, const std::u32string& text, char32_t escape) {
+  size_t p = 0, t = 0;
+  size_t starP = std::u32string::npos, starT = 0;
+  while (t < text.size()) {
+    if (p < pattern.size()) {
+      char32_t c = pattern[p];
+      if (escape != 0 && c == escape && p + 1 < pattern.size()) {
+        if (pattern[p + 1] == text[t]) {
+          p += 2;
+          ++t;
+          continue;
+        }
+      } else if (c == U'%') {
+        starP = p++;
+        starT = t;
+        continue;
+      } else if (c == U'_' || c == text[t]) {
+        ++p;
+        ++t;
+        continue;
+      }
+    }
+    if (starP == std::u32string::npos) return false;
+    p = starP + 1;
+    t = ++starT;
+  }
+  while (p < pattern.size() && pattern[p] == U'%') ++p;
+  return p == pattern.size();
+}
+
+void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;  // the result stays NULL
+  }
+  char32_t escape = 0;
+  if (argc == 3) {
+    std::u32string e = Folded(argv[2]);
+    if (e.size() != 1) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+    escape = e[0];
+  }
+  // SQLite calls like(pattern, text) for "text LIKE pattern".
+  sqlite3_result_int(ctx, Matches(Folded(argv[0]), Folded(argv[1]), escape) ? 1 : 0);
+}
+
+void Len(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  const unsigned char* text = sqlite3_value_text(argv[0]);
+  int bytes = sqlite3_value_bytes(argv[0]);
+  sqlite3_int64 chars = 0;
+  for (int i = 0; i < bytes; ++i) {
+    if ((text[i] & 0xC0) != 0x80) ++chars;
+  }
+  sqlite3_result_int64(ctx, chars);
+}
+
+}  // namespace
+
+void RegisterDialect(sqlite3* db) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  int rc = sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, CompareNoCase, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, Like, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, Like, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "len", 1, flags, nullptr, Len, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) ThrowEngine(db, rc);
+}
+
+}  // namespace kvx::data

@@ -1,0 +1,124 @@
+#include <cstring>
+
+#include "internal.h"
+
+using kvx::data::Throw;
+
+namespace ADODB {
+
+namespace {
+const char kSource[] = "ADODB.Recordset";
+}
+
+void Recordset::Open(const char* sql, Connection& connection) {
+  Load(&kvx::data::RequireOpen(connection.m_state, kSource), sql, nullptr);
+}
+
+void Recordset::Open(const Command& command) {
+  Load(&kvx::data::RequireOpen(command.m_connection, kSource), command.m_text, &command.m_parameters);
+}
+
+void Recordset::Load(ConnectionState* state, const char* sql, const std::vector<Parameter>* parameters) {
+  if (m_open) Throw(AdoResult(adErrObjectOpen), "Операция не допускается, если объект открыт.", kSource);
+  kvx::data::Statement statement(state->db, sql);
+  if (!statement.IsReadOnly()) {
+    Throw(AdoResult(adErrFeatureNotAvailable), "Набор записей только для чтения: инструкция изменяет данные.",
+          kSource);
+  }
+  if (parameters) statement.Bind(*parameters);
+  std::vector<CString> names;
+  std::vector<std::vector<_variant_t>> rows;
+  int columns = statement.ColumnCount();
+  for (int i = 0; i < columns; ++i) names.emplace_back(statement.ColumnName(i));
+  while (statement.Step()) {
+    std::vector<_variant_t> row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) row.push_back(statement.Column(i));
+    rows.push_back(std::move(row));
+  }
+  m_names = std::move(names);
+  m_rows = std::move(rows);
+  m_position = 0;
+  m_open = true;
+}
+
+void Recordset::Close() {
+  RequireOpen();
+  m_open = false;
+  m_names.clear();
+  m_rows.clear();
+  m_position = 0;
+}
+
+void Recordset::RequireOpen() const {
+  if (!m_open) Throw(AdoResult(adErrObjectClosed), "Операция не допускается, если объект закрыт.", kSource);
+}
+
+void Recordset::RequireRow() const {
+  RequireOpen();
+  if (IsEOF()) {
+    Throw(AdoResult(adErrNoCurrentRecord),
+          "Значение BOF или EOF равно True, либо текущая запись удалена. Для операции требуется текущая запись.",
+          kSource);
+  }
+}
+
+long Recordset::RecordCount() const {
+  RequireOpen();
+  return static_cast<long>(m_rows.size());
+}
+
+bool Recordset::IsBOF() const {
+  RequireOpen();
+  return m_rows.empty();
+}
+
+bool Recordset::IsEOF() const {
+  RequireOpen();
+  return m_position >= static_cast<long>(m_rows.size());
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  m_position = 0;
+  RequireRow();
+}
+
+void Recordset::MoveNext() {
+  RequireRow();
+  ++m_position;
+}
+
+int Recordset::FieldCount() const {
+  RequireOpen();
+  return static_cast<int>(m_names.size());
+}
+
+CString Recordset::FieldName(int index) const {
+  RequireOpen();
+  if (index < 0 || index >= static_cast<int>(m_names.size())) {
+    Throw(AdoResult(adErrItemNotFound), kvx::Format("Нет поля с номером %d.", index), kSource);
+  }
+  return m_names[index];
+}
+
+const _variant_t& Recordset::GetField(int index) const {
+  FieldName(index);
+  RequireRow();
+  return m_rows[m_position][index];
+}
+
+const _variant_t& Recordset::GetField(const char* name) const {
+  RequireOpen();
+  const char* wanted = name ? name : "";
+  for (size_t i = 0; i < m_names.size(); ++i) {
+    if (kvx::Utf8CompareNoCase(m_names[i].GetString(), m_names[i].GetLength(), wanted, std::strlen(wanted)) == 0) {
+      RequireRow();
+      return m_rows[m_position][i];
+    }
+  }
+  Throw(AdoResult(adErrItemNotFound),
+        CString("Элемент не найден в коллекции, соответствующей запрошенному имени: «") + wanted + "».", kSource);
+}
+
+}  // namespace ADODB

@@ -1,0 +1,240 @@
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+#include "internal.h"
+
+namespace kvx::data {
+
+void Throw(HRESULT code, const CString& description, const char* source) {
+  throw _com_error(code, description, source);
+}
+
+namespace {
+
+struct EngineError {
+  HRESULT code;
+  const char* lead;
+};
+
+// The fixed code of each SQLite result (primary codes; docs/data.md).
+EngineError MapEngine(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_ERROR:
+      return {DB_E_ERRORSINCOMMAND, "Ошибка в инструкции SQL"};
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+      return {DB_SEC_E_PERMISSIONDENIED, "Нет доступа к базе данных"};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return {DB_E_TABLEINUSE, "База данных занята другим подключением"};
+    case SQLITE_NOMEM:
+      return {E_OUTOFMEMORY, "Недостаточно памяти"};
+    case SQLITE_CONSTRAINT:
+      return {DB_E_INTEGRITYVIOLATION, "Нарушено ограничение целостности данных"};
+    case SQLITE_MISMATCH:
+      return {DB_E_CANTCONVERTVALUE, "Несовпадение типов данных"};
+    case SQLITE_TOOBIG:
+      return {DB_E_DATAOVERFLOW, "Значение слишком велико"};
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return {E_FAIL, "Файл не является базой данных или повреждён"};
+    default:
+      return {E_FAIL, "Ошибка базы данных"};
+  }
+}
+
+bool IsBlankTail(sqlite3* db, const char* tail) {
+  while (*tail != '\0') {
+    if (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';') {
+      ++tail;
+      continue;
+    }
+    // Only comments may follow: they prepare to no statement.
+    sqlite3_stmt* next = nullptr;
+    const char* rest = nullptr;
+    if (sqlite3_prepare_v2(db, tail, -1, &next, &rest) != SQLITE_OK || next != nullptr) {
+      sqlite3_finalize(next);
+      return false;
+    }
+    if (rest == tail) return false;
+    tail = rest;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ThrowEngine(sqlite3* db, int rc) {
+  EngineError e = MapEngine(rc);
+  CString description(e.lead);
+  const char* detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (detail && *detail) description += CString(": ") + detail;
+  Throw(e.code, description + ".", "SQLite");
+}
+
+ADODB::ConnectionState& RequireOpen(const std::shared_ptr<ADODB::ConnectionState>& state, const char* source) {
+  if (!state || !state->IsOpen()) {
+    Throw(ADODB::AdoResult(ADODB::adErrObjectClosed), "Операция не допускается, если объект закрыт.", source);
+  }
+  return *state;
+}
+
+Statement::Statement(sqlite3* db, const char* sql) : m_db(db) {
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql ? sql : "", -1, &m_stmt, &tail);
+  if (rc != SQLITE_OK) ThrowEngine(db, rc);
+  if (m_stmt == nullptr) Throw(DB_E_NOCOMMAND, "Не задан текст команды.", "SQLite");
+  if (!IsBlankTail(db, tail)) {
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    Throw(DB_E_ERRORSINCOMMAND, "Обнаружены символы после конца инструкции SQL.", "SQLite");
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+namespace {
+
+bool IsTextType(ADODB::DataTypeEnum type) {
+  switch (type) {
+    case ADODB::adBSTR:
+    case ADODB::adChar:
+    case ADODB::adWChar:
+    case ADODB::adVarChar:
+    case ADODB::adLongVarChar:
+    case ADODB::adVarWChar:
+    case ADODB::adLongVarWChar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The value converted to the parameter's declared type; adEmpty keeps the
+// value's own kind.
+int BindOne(sqlite3_stmt* stmt, int index, const ADODB::Parameter& p) {
+  const _variant_t& v = p.value;
+  if (v.IsNull() || v.vt() == VT_EMPTY) return sqlite3_bind_null(stmt, index);
+  ADODB::DataTypeEnum type = p.type;
+  if (type == ADODB::adEmpty) {
+    switch (v.vt()) {
+      case VT_R8: type = ADODB::adDouble; break;
+      case VT_BSTR: type = ADODB::adVarWChar; break;
+      case VT_BOOL: type = ADODB::adBoolean; break;
+      default: type = ADODB::adInteger; break;
+    }
+  }
+  if (IsTextType(type)) {
+    CString text = v.ToString();
+    return sqlite3_bind_text(stmt, index, text.GetString(), text.GetLength(), SQLITE_TRANSIENT);
+  }
+  if (type == ADODB::adDouble || type == ADODB::adSingle) return sqlite3_bind_double(stmt, index, v.ToDouble());
+  if (type == ADODB::adBoolean) return sqlite3_bind_int(stmt, index, v.ToBool() ? -1 : 0);
+  return sqlite3_bind_int64(stmt, index, v.ToInt64());
+}
+
+// "@Name", ":name" and "name" all name the same parameter.
+bool SameName(const char* statementName, const CString& appended) {
+  const char* a = statementName + 1;
+  const char* b = appended.GetString();
+  if (*b == '@' || *b == ':' || *b == '$') ++b;
+  return kvx::Utf8CompareNoCase(a, std::strlen(a), b, std::strlen(b)) == 0;
+}
+
+}  // namespace
+
+void Statement::Bind(const std::vector<ADODB::Parameter>& parameters) {
+  const size_t none = parameters.size();
+  std::vector<bool> used(parameters.size(), false);
+  size_t positional = 0;  // the next appended parameter a "?" may take
+  int count = sqlite3_bind_parameter_count(m_stmt);
+  for (int index = 1; index <= count; ++index) {
+    const char* name = sqlite3_bind_parameter_name(m_stmt, index);
+    size_t found = none;
+    if (name != nullptr) {
+      for (size_t i = 0; i < parameters.size() && found == none; ++i) {
+        if (!parameters[i].name.IsEmpty() && SameName(name, parameters[i].name)) found = i;
+      }
+    } else {
+      while (positional < parameters.size() && !parameters[positional].name.IsEmpty()) ++positional;
+      if (positional < parameters.size()) found = positional++;
+    }
+    if (found == none) {
+      Throw(DB_E_PARAMNOTOPTIONAL,
+            CString("Не задано значение параметра ") + (name ? name : kvx::Format("%d", index).c_str()) + ".",
+            "ADODB.Command");
+    }
+    used[found] = true;
+    int rc = BindOne(m_stmt, index, parameters[found]);
+    if (rc != SQLITE_OK) ThrowEngine(m_db, rc);
+  }
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (!used[i]) {
+      Throw(DB_E_ERRORSINCOMMAND, CString("Инструкция SQL не содержит параметра ") + parameters[i].name + ".",
+            "ADODB.Command");
+    }
+  }
+}
+
+bool Statement::Step() {
+  int rc = sqlite3_step(m_stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  ThrowEngine(m_db, rc);
+}
+
+namespace {
+
+enum class DeclaredKind { Other, Short, YesNo, Real };
+
+// The declared type of a table column decides the width of an integer and
+// tells yes/no fields apart; computed columns have none.
+DeclaredKind KindOf(const char* declared) {
+  if (declared == nullptr) return DeclaredKind::Other;
+  std::string t = kvx::Utf8ToUpper(declared);
+  auto has = [&t](const char* word) { return t.find(word) != std::string::npos; };
+  if (has("SMALLINT") || has("SHORT") || has("INT2")) return DeclaredKind::Short;
+  if (has("BIT") || has("YESNO") || has("BOOL") || has("LOGICAL")) return DeclaredKind::YesNo;
+  if (has("REAL") || has("FLOA") || has("DOUB") || has("SINGLE") || has("CURRENCY")) return DeclaredKind::Real;
+  return DeclaredKind::Other;
+}
+
+}  // namespace
+
+_variant_t Statement::Column(int i) const {
+  switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+      return _variant_t::Null();
+    case SQLITE_FLOAT:
+      return _variant_t(sqlite3_column_double(m_stmt, i));
+    case SQLITE_INTEGER: {
+      sqlite3_int64 value = sqlite3_column_int64(m_stmt, i);
+      switch (KindOf(sqlite3_column_decltype(m_stmt, i))) {
+        case DeclaredKind::YesNo:
+          return _variant_t(value != 0);
+        case DeclaredKind::Real:
+          return _variant_t(static_cast<double>(value));
+        case DeclaredKind::Short:
+          if (value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max()) {
+            return _variant_t(static_cast<int16_t>(value));
+          }
+          break;
+        case DeclaredKind::Other:
+          break;
+      }
+      if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+        return _variant_t(static_cast<int32_t>(value));
+      }
+      // Wider than any integer field the modules know: kept exactly as far as a double can.
+      return _variant_t(static_cast<double>(value));
+    }
+    default: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+      return _variant_t(std::string(text ? text : "", sqlite3_column_bytes(m_stmt, i)));
+    }
+  }
+}
+
+}  // namespace kvx::data

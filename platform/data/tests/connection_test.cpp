@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "data/ado.h"
+#include "data/testing.h"
+
+using namespace ADODB;
+
+namespace {
+
+HRESULT ErrorOf(const std::function<void()>& f, CString* description = nullptr) {
+  try {
+    f();
+  } catch (const _com_error& e) {
+    if (description) *description = e.Description();
+    return e.Error();
+  }
+  return 0;
+}
+
+class DataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvx::testing::RunScript(m_path, R"(
+      CREATE TABLE kinds (id INTEGER PRIMARY KEY AUTOINCREMENT, code SMALLINT, amount INTEGER,
+                          size DOUBLE, name TEXT COLLATE NOCASE, shown BIT);
+      INSERT INTO kinds (code, amount, size, name, shown) VALUES (7, 70000, 2.5, 'Ось А', -1);
+      INSERT INTO kinds (code, amount, size, name, shown) VALUES (NULL, 3000000000, 4, NULL, 0);
+    )");
+  }
+  std::string Jet() const { return kvx::testing::JetConnectionString(m_path); }
+  long Count(Connection& c, const char* where = "1=1") {
+    Recordset rs;
+    rs.Open((CString("SELECT * FROM kinds WHERE ") + where).GetString(), c);
+    return rs.RecordCount();
+  }
+
+  kvx::testing::TempDir m_dir;
+  std::string m_path = m_dir.File("base.db");
+};
+
+}  // namespace
+
+TEST_F(DataTest, OpenRefusesWhatIsNoDatabaseAndCreatesNothing) {
+  std::string text = m_dir.File("notes.db");
+  std::ofstream(text) << "no database here";
+  struct Case {
+    std::string connection;
+    HRESULT code;
+  } cases[] = {
+      {kvx::testing::JetConnectionString(m_dir.File("missing.db")), E_FAIL},
+      {kvx::testing::JetConnectionString(m_dir.Path()), E_FAIL},
+      {kvx::testing::JetConnectionString(text), E_FAIL},
+      {"", AdoResult(adErrProviderNotFound)},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;", AdoResult(adErrProviderNotFound)},
+      {"Provider=SQLOLEDB;Data Source=" + m_path + ";", AdoResult(adErrProviderNotFound)},
+  };
+  for (const Case& c : cases) {
+    Connection connection;
+    EXPECT_EQ(ErrorOf([&] { connection.Open(c.connection.c_str()); }), c.code) << c.connection;
+    EXPECT_EQ(connection.State(), adStateClosed);
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.db")));
+  EXPECT_EQ(kvx::testing::ReadFile(text), "no database here");
+}
+
+TEST_F(DataTest, OpenTakesTheDataSourceOfTheJetString) {
+  std::string odd = m_dir.File("a;b c.db");
+  std::filesystem::copy_file(m_path, odd);
+  for (const std::string& s : {Jet(), "data source=\"" + m_path + "\"", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + odd}) {
+    Connection c;
+    c.Open(s.c_str(), "", "");
+    EXPECT_EQ(c.State(), adStateOpen) << s;
+    EXPECT_EQ(Count(c), 2);
+  }
+  Connection c;
+  c.Open(Jet().c_str());
+  EXPECT_EQ(ErrorOf([&] { c.Open(Jet().c_str()); }), AdoResult(adErrObjectOpen));
+  c.Close();
+  EXPECT_EQ(ErrorOf([&] { c.Close(); }), AdoResult(adErrObjectClosed));
+  Recordset rs;
+  EXPECT_EQ(ErrorOf([&] { rs.Open("SELECT 1", c); }), AdoResult(adErrObjectClosed));
+}
+
+TEST_F(DataTest, FieldsComeAsVariantsOfTheirColumnKind) {
+  Connection c;
+  c.Open(Jet().c_str());
+  Recordset rs;
+  rs.Open("SELECT [code], amount, size, name, shown, MAX(id) AS Top FROM kinds GROUP BY id ORDER BY id", c);
+  ASSERT_EQ(rs.RecordCount(), 2);
+  EXPECT_FALSE(rs.IsBOF());
+  EXPECT_EQ(rs.GetField("CODE").vt(), VT_I2);
+  EXPECT_EQ(rs.GetField("code").ToInt32(), 7);
+  EXPECT_EQ(rs.GetField("Amount").vt(), VT_I4);
+  EXPECT_EQ(rs.GetField("size").vt(), VT_R8);
+  EXPECT_EQ(rs.GetField("name").ToString(), "Ось А");
+  EXPECT_EQ(rs.GetField("shown").vt(), VT_BOOL);
+  EXPECT_TRUE(rs.GetField("shown").ToBool());
+  EXPECT_EQ(rs.GetField("top").vt(), VT_I4);
+  EXPECT_EQ(rs.GetField(5).ToInt32(), 1);
+  EXPECT_EQ(rs.FieldName(5), "Top");
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetField("code").vt(), VT_NULL);
+  EXPECT_EQ(rs.GetField("code").ToInt32(), 0);
+  EXPECT_EQ(rs.GetField("name").ToString(), "");
+  EXPECT_EQ(rs.GetField("amount").vt(), VT_R8);  // wider than 32 bits
+  EXPECT_DOUBLE_EQ(rs.GetField("amount").ToDouble(), 3e9);
+  EXPECT_EQ(rs.GetField("size").vt(), VT_R8);
+  EXPECT_FALSE(rs.GetField("shown").ToBool());
+  EXPECT_EQ(ErrorOf([&] { rs.GetField("nosuch"); }), AdoResult(adErrItemNotFound));
+  rs.MoveNext();
+  EXPECT_TRUE(rs.IsEOF());
+  EXPECT_EQ(ErrorOf([&] { rs.GetField("code"); }), AdoResult(adErrNoCurrentRecord));
+  EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), AdoResult(adErrNoCurrentRecord));
+  rs.MoveFirst();
+  EXPECT_EQ(rs.GetField("code").ToInt32(), 7);
+  rs.Close();
+  EXPECT_EQ(ErrorOf([&] { rs.RecordCount(); }), AdoResult(adErrObjectClosed));
+
+  rs.Open("SELECT * FROM kinds WHERE id = 99", c);
+  EXPECT_EQ(rs.RecordCount(), 0);
+  EXPECT_TRUE(rs.IsBOF());
+  EXPECT_TRUE(rs.IsEOF());
+  EXPECT_EQ(ErrorOf([&] { rs.MoveFirst(); }), AdoResult(adErrNoCurrentRecord));
+}
+
+TEST_F(DataTest, EachCallRunsExactlyOneStatement) {
+  Connection c;
+  c.Open(Jet().c_str());
+  CString description;
+  struct Case {
+    const char* sql;
+    HRESULT code;
+  } cases[] = {
+      {"DELETE FROM kinds WHERE id = 1; DROP TABLE kinds", DB_E_ERRORSINCOMMAND},
+      {"DELETE FROM kinds WHERE id = 1; garbage", DB_E_ERRORSINCOMMAND},
+      {"", DB_E_NOCOMMAND},
+      {" ; -- nothing", DB_E_NOCOMMAND},
+      {"DELETE FROM nosuch", DB_E_ERRORSINCOMMAND},
+      {"INSERT INTO kinds (id) VALUES (1)", DB_E_INTEGRITYVIOLATION},
+  };
+  for (const Case& k : cases) EXPECT_EQ(ErrorOf([&] { c.Execute(k.sql); }), k.code) << k.sql;
+  EXPECT_EQ(Count(c), 2);
+  EXPECT_EQ(ErrorOf([&] { c.Execute("DELETE FROM nosuch"); }, &description), DB_E_ERRORSINCOMMAND);
+  EXPECT_NE(description.Find("no such table"), -1);
+  EXPECT_EQ(c.Execute("UPDATE kinds SET code = 8;  -- both rows\n"), 2);
+
+  // A record set only reads.
+  Recordset rs;
+  EXPECT_EQ(ErrorOf([&] { rs.Open("DELETE FROM kinds", c); }), AdoResult(adErrFeatureNotAvailable));
+  EXPECT_EQ(Count(c), 2);
+}
+
+TEST_F(DataTest, ParametersBindByNameOrPosition) {
+  Connection c;
+  c.Open(Jet().c_str());
+  const char* injected = "x' OR 'a'='a";
+  Command find;
+  find.SetActiveConnection(c);
+  find.SetCommandText("SELECT id FROM kinds WHERE name = @Name OR code = @code");
+  find.AppendParameter("@code", adInteger, adParamInput, 4, _variant_t("7"));
+  find.AppendParameter("name", adVarWChar, adParamInput, 255, _variant_t(injected));
+  Recordset rs;
+  rs.Open(find);
+  EXPECT_EQ(rs.RecordCount(), 1);  // by the code only
+
+  Command insert;
+  insert.SetActiveConnection(c);
+  insert.SetCommandText("INSERT INTO kinds (name, size, shown) VALUES (?, ?, ?)");
+  insert.AppendParameter("", adVarWChar, adParamInput, 255, _variant_t(injected));
+  insert.AppendParameter("", adDouble, adParamInput, 8, _variant_t(int32_t(3)));
+  insert.AppendParameter("", adBoolean, adParamInput, 1, _variant_t::Null());
+  EXPECT_EQ(insert.Execute(), 1);
+  EXPECT_EQ(Count(c, "name = 'x'' OR ''a''=''a' AND size = 3.0 AND shown IS NULL"), 1);
+
+  Command broken;
+  broken.SetActiveConnection(c);
+  broken.SetCommandText("DELETE FROM kinds WHERE id = @id");
+  EXPECT_EQ(ErrorOf([&] { broken.Execute(); }), DB_E_PARAMNOTOPTIONAL);
+  broken.AppendParameter("@id", adInteger, adParamInput, 4, _variant_t(int32_t(1)));
+  broken.AppendParameter("@other", adInteger, adParamInput, 4, _variant_t(int32_t(2)));
+  EXPECT_EQ(ErrorOf([&] { broken.Execute(); }), DB_E_ERRORSINCOMMAND);
+  EXPECT_EQ(Count(c), 3);
+  Command unbound;
+  EXPECT_EQ(ErrorOf([&] { unbound.Execute(); }), AdoResult(adErrObjectClosed));
+}
+
+TEST_F(DataTest, TransactionsCommitRollBackAndEndWithTheConnection) {
+  Connection c;
+  c.Open(Jet().c_str());
+  EXPECT_EQ(ErrorOf([&] { c.CommitTrans(); }), XACT_E_NOTRANSACTION);
+  EXPECT_EQ(ErrorOf([&] { c.RollbackTrans(); }), XACT_E_NOTRANSACTION);
+  EXPECT_EQ(c.BeginTrans(), 1);
+  EXPECT_EQ(ErrorOf([&] { c.BeginTrans(); }), XACT_E_XTIONEXISTS);
+  c.Execute("DELETE FROM kinds WHERE id = 1");
+  c.RollbackTrans();
+  EXPECT_EQ(Count(c), 2);
+  c.BeginTrans();
+  c.Execute("DELETE FROM kinds WHERE id = 1");
+  c.CommitTrans();
+  EXPECT_EQ(Count(c), 1);
+
+  c.BeginTrans();
+  c.Execute("DELETE FROM kinds");
+  c.Close();  // the pending transaction is rolled back
+  c.Open(Jet().c_str());
+  EXPECT_EQ(Count(c), 1);
+  {
+    Connection pending;
+    pending.Open(Jet().c_str());
+    pending.BeginTrans();
+    pending.Execute("DELETE FROM kinds");
+  }
+  EXPECT_EQ(Count(c), 1);
+}
+
+TEST_F(DataTest, TwoConnectionsShareOneFile) {
+  Connection writer, reader;
+  writer.Open(Jet().c_str());
+  reader.Open(Jet().c_str());
+  writer.BeginTrans();
+  writer.Execute("UPDATE kinds SET code = 9");
+  EXPECT_EQ(Count(reader, "code = 9"), 0);  // reads what was committed
+
+  reader.SetBusyTimeout(0);
+  EXPECT_EQ(ErrorOf([&] { reader.Execute("UPDATE kinds SET code = 1"); }), DB_E_TABLEINUSE);
+
+  // With a busy timeout the second writer waits for the first to finish.
+  reader.SetBusyTimeout(10000);
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    writer.CommitTrans();
+  });
+  EXPECT_EQ(reader.Execute("UPDATE kinds SET code = code + 1"), 2);
+  commit.join();
+  EXPECT_EQ(Count(writer, "code = 10"), 2);
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "data/ado.h"
+#include "data/testing.h"
+
+using namespace ADODB;
+
+namespace {
+
+class DialectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvx::testing::RunScript(m_path, R"(
+      CREATE TABLE [line types] ([type id] INTEGER PRIMARY KEY, [type name] TEXT COLLATE NOCASE);
+      INSERT INTO [line types] VALUES (1, 'ОСЕВАЯ'), (2, 'Continuous'), (3, 'Ёлка'), (4, '50% штрих');
+    )");
+    m_connection.Open(kvx::testing::JetConnectionString(m_path).c_str());
+  }
+  // The ids the statement yields, in order, joined by blanks.
+  std::string Ids(const char* sql) {
+    Recordset rs;
+    rs.Open(sql, m_connection);
+    std::string ids;
+    for (; !rs.IsEOF(); rs.MoveNext()) ids += (ids.empty() ? "" : " ") + rs.GetField(0).ToString().str();
+    return ids;
+  }
+  _variant_t Value(const char* sql) {
+    Recordset rs;
+    rs.Open(sql, m_connection);
+    return rs.GetField(0);
+  }
+
+  kvx::testing::TempDir m_dir;
+  std::string m_path = m_dir.File("dialect.db");
+  Connection m_connection;
+};
+
+}  // namespace
+
+TEST_F(DialectTest, TextComparesWithoutCaseInLatinAndCyrillic) {
+  struct Case {
+    const char* where;
+    const char* ids;
+  } cases[] = {
+      {"[type name] = 'осевая'", "1"},
+      {"[type name] = 'CONTINUOUS'", "2"},
+      {"[type name] = 'ёЛКА'", "3"},
+      {"[type name] = 'осевая '", ""},
+      {"[type name] IN ('continuous', 'ёлка')", "2 3"},
+  };
+  for (const Case& c : cases) {
+    std::string sql = std::string("SELECT [type id] FROM [line types] WHERE ") + c.where;
+    EXPECT_EQ(Ids(sql.c_str()), c.ids) << c.where;
+  }
+  EXPECT_EQ(Ids("SELECT [type id] FROM [line types] ORDER BY [type name]"), "4 2 1 3");
+}
+
+TEST_F(DialectTest, LikeFoldsCaseAndKnowsItsWildcards) {
+  struct Case {
+    const char* pattern;
+    const char* ids;
+  } cases[] = {
+      {"'%сев%'", "1"},
+      {"'о_ЕВАЯ'", "1"},
+      {"'%O%'", "2"},
+      {"'ё%'", "3"},
+      {"'%'", "1 2 3 4"},
+      {"'50!%%' ESCAPE '!'", "4"},
+      {"'5_!%%' ESCAPE '!'", "4"},
+      {"'%a%b'", ""},
+      {"NULL", ""},
+  };
+  for (const Case& c : cases) {
+    std::string sql = std::string("SELECT [type id] FROM [line types] WHERE [type name] LIKE ") + c.pattern;
+    EXPECT_EQ(Ids(sql.c_str()), c.ids) << c.pattern;
+  }
+  EXPECT_TRUE(Value("SELECT 'ааббаб' LIKE '%аб'").ToBool());  // the last '%' backtracks
+  EXPECT_THROW(Value("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), _com_error);
+}
+
+TEST_F(DialectTest, LenCountsCharacters) {
+  EXPECT_EQ(Value("SELECT len([type name]) FROM [line types] WHERE [type id] = 1").ToInt32(), 6);
+  EXPECT_EQ(Value("SELECT len(12345)").ToInt32(), 5);
+  EXPECT_EQ(Value("SELECT len('')").ToInt32(), 0);
+  EXPECT_TRUE(Value("SELECT len(NULL)").IsNull());
+}

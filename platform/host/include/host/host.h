@@ -1,0 +1,22 @@
+// The host's data side in one include.
+#pragma once
+
+#include "host/angles.h"
+#include "host/cmcolor.h"
+#include "host/dbdim.h"
+#include "host/dbents.h"
+#include "host/dbhatch.h"
+#include "host/dbid.h"
+#include "host/dbmain.h"
+#include "host/dbsymtb.h"
+#include "host/filer.h"
+#include "host/ge.h"
+#include "host/gi.h"
+#include "host/girecorder.h"
+#include "host/hostio.h"
+#include "host/resbuf.h"
+#include "host/rx.h"
+#include "host/textmetric.h"
+#include "host/zcadstatus.h"
+#include "host/zcarray.h"
+#include "host/zcstring.h"

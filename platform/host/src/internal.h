@@ -1,0 +1,218 @@
+// Host internals shared by the host's sources; no header of the public API
+// includes this.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/dbmain.h"
+#include "host/dbsymtb.h"
+
+namespace kvx {
+namespace host {
+
+struct ObjectSlot {
+  ZcDbHandle handle;
+  ZcDbObject* object = nullptr;
+  ZcDbDatabase* database = nullptr;
+};
+
+struct XDataItem {
+  short type = 0;
+  double real[3] = {0.0, 0.0, 0.0};
+  int64_t integer = 0;
+  std::string text;  // strings, handles, binary bytes
+};
+
+struct XDataApp {
+  std::string name;
+  std::vector<XDataItem> items;
+};
+
+struct XDataStore {
+  std::vector<XDataApp> apps;
+};
+
+// What the host's own code may do with objects that callers may not.
+struct DbInternals {
+  // Makes `object` (and what it owns) part of `database`, owned by `owner`;
+  // the object itself is left open for write when `openForWrite`.
+  static Zcad::ErrorStatus AddObject(ZcDbDatabase* database, ZcDbObject* object, ZcDbObjectId owner,
+                                     bool openForWrite);
+  // The object behind an id without opening it (null for a null id).
+  static ZcDbObject* ObjectOf(ZcDbObjectId id);
+  static void BeginHostRead(const ZcDbObject* object) { ++const_cast<ZcDbObject*>(object)->m_hostAccess; }
+  static void EndHostRead(const ZcDbObject* object) { --const_cast<ZcDbObject*>(object)->m_hostAccess; }
+  static void SetErased(ZcDbObject* object, bool erased) { object->m_erased = erased; }
+  // Opens an object in the given mode, or says why not.
+  static Zcad::ErrorStatus Open(ZcDbObject* object, ZcDb::OpenMode mode) {
+    switch (mode) {
+      case ZcDb::kForRead:
+        if (object->m_writer) return Zcad::eWasOpenForWrite;
+        if (object->m_readers >= kMaxReaders) return Zcad::eAtMaxReaders;
+        ++object->m_readers;
+        return Zcad::eOk;
+      case ZcDb::kForWrite:
+        if (object->m_writer) return Zcad::eWasOpenForWrite;
+        if (object->m_readers > 0) return Zcad::eWasOpenForRead;
+        if (object->m_notify) return Zcad::eWasOpenForNotify;
+        object->m_writer = true;
+        return Zcad::eOk;
+      case ZcDb::kForNotify:
+        if (object->m_notify) return Zcad::eWasOpenForNotify;
+        object->m_notify = true;
+        return Zcad::eOk;
+    }
+    return Zcad::eInvalidInput;
+  }
+  static constexpr int kMaxReaders = 256;
+  static void ForEachOwned(const ZcDbObject* object, const std::function<void(ZcDbObject*)>& visit) {
+    object->forEachOwned(visit);
+  }
+  static std::vector<ZcDbSymbolTableRecord*>& Records(ZcDbSymbolTable* table) { return table->m_records; }
+  static ZcDbSymbolTableRecord* FindRecord(const ZcDbSymbolTable* table, const char* name, bool includeErased) {
+    return table->Find(name, includeErased);
+  }
+};
+
+// Lets the host read an object it holds without the caller opening it.
+class HostRead {
+ public:
+  explicit HostRead(const ZcDbObject* object) : m_object(object) {
+    if (m_object) DbInternals::BeginHostRead(m_object);
+  }
+  ~HostRead() {
+    if (m_object) DbInternals::EndHostRead(m_object);
+  }
+  HostRead(const HostRead&) = delete;
+  HostRead& operator=(const HostRead&) = delete;
+
+ private:
+  const ZcDbObject* m_object;
+};
+
+// An object of a given class behind an id, or null.
+template <class T>
+T* ObjectAs(ZcDbObjectId id) {
+  return T::cast(DbInternals::ObjectOf(id));
+}
+
+// Hands an object that belongs to no database to an owner that keeps its
+// sub-objects in `held` (polyline vertices, block reference attributes).
+template <class T>
+Zcad::ErrorStatus AppendOwned(ZcDbObject* owner, std::vector<T*>& held, T* item, ZcDbObjectId& id) {
+  if (!owner->isWriteEnabled()) return Zcad::eNotOpenForWrite;
+  if (item == nullptr) return Zcad::eNullEntityPointer;
+  if (item->isDatabaseResident()) return Zcad::eAlreadyInDb;
+  for (T* h : held)
+    if (h == item) return Zcad::eAlreadyInDb;
+  held.push_back(item);
+  id = ZcDbObjectId();
+  if (owner->isDatabaseResident()) {
+    DbInternals::AddObject(owner->database(), item, owner->objectId(), true);
+    id = item->objectId();
+  }
+  return Zcad::eOk;
+}
+
+// Replaces an owner's sub-objects by ones just read: old ones in a database
+// stay there erased, the others are freed; the new ones join the owner's database.
+template <class T>
+void ReplaceOwned(ZcDbObject* owner, std::vector<T*>& held, std::vector<T*> read) {
+  for (T* old : held) {
+    if (old->isDatabaseResident())
+      DbInternals::SetErased(old, true);
+    else
+      delete old;
+  }
+  held = std::move(read);
+  if (owner->isDatabaseResident())
+    for (T* item : held) DbInternals::AddObject(owner->database(), item, owner->objectId(), false);
+}
+
+// The live (not erased) entries of a list of sub-objects.
+template <class T>
+std::vector<ZcDbEntity*> LiveOwned(const std::vector<T*>& held) {
+  std::vector<ZcDbEntity*> live;
+  for (T* item : held)
+    if (!item->isErased()) live.push_back(item);
+  return live;
+}
+
+// Files the live sub-objects as a count and their own fields.
+template <class T>
+void WriteOwned(ZcDbDwgFiler* filer, const std::vector<T*>& held) {
+  std::vector<ZcDbEntity*> live = LiveOwned(held);
+  filer->writeInt32(static_cast<int32_t>(live.size()));
+  for (ZcDbEntity* item : live) {
+    HostRead access(item);
+    item->dwgOutFields(filer);
+  }
+}
+
+// Reads what WriteOwned filed into new sub-objects that replace the held ones.
+// The count comes from outside: reading stops at the filer's first error.
+template <class T>
+Zcad::ErrorStatus ReadOwned(ZcDbDwgFiler* filer, ZcDbObject* owner, std::vector<T*>& held) {
+  int32_t count = 0;
+  filer->readInt32(&count);
+  std::vector<T*> read;
+  for (int32_t i = 0; i < count && filer->filerStatus() == Zcad::eOk; ++i) {
+    T* item = new T();
+    item->dwgInFields(filer);
+    read.push_back(item);
+  }
+  if (filer->filerStatus() != Zcad::eOk) {
+    for (T* item : read) delete item;
+    return filer->filerStatus();
+  }
+  ReplaceOwned(owner, held, std::move(read));
+  return Zcad::eOk;
+}
+
+// Stores a value into an object's member after the write check; a value that
+// failed its check is refused (eInvalidInput) and changes nothing.
+template <class M, class V>
+Zcad::ErrorStatus Assign(ZcDbObject* object, M& member, const V& value, bool valid = true) {
+  if (!valid) return Zcad::eInvalidInput;
+  object->assertWriteEnabled();
+  member = value;
+  return Zcad::eOk;
+}
+
+// The database an object works with: its own, else the working one.
+ZcDbDatabase* DatabaseOf(const ZcDbObject* object);
+// The tables of a database, without the open protocol.
+inline ZcDbBlockTable* BlockTableOf(ZcDbDatabase* db) { return db ? ObjectAs<ZcDbBlockTable>(db->blockTableId()) : nullptr; }
+inline ZcDbLayerTable* LayerTableOf(ZcDbDatabase* db) { return db ? ObjectAs<ZcDbLayerTable>(db->layerTableId()) : nullptr; }
+inline ZcDbLinetypeTable* LinetypeTableOf(ZcDbDatabase* db) {
+  return db ? ObjectAs<ZcDbLinetypeTable>(db->linetypeTableId()) : nullptr;
+}
+inline ZcDbTextStyleTable* TextStyleTableOf(ZcDbDatabase* db) {
+  return db ? ObjectAs<ZcDbTextStyleTable>(db->textStyleTableId()) : nullptr;
+}
+inline ZcDbRegAppTable* RegAppTableOf(ZcDbDatabase* db) { return db ? ObjectAs<ZcDbRegAppTable>(db->regAppTableId()) : nullptr; }
+// The id of a named record of a table, erased ones excluded.
+ZcDbObjectId RecordId(const ZcDbSymbolTable* table, const char* name);
+// The name of the record behind an id ("" when it is none).
+std::string RecordName(ZcDbObjectId id);
+
+// Filing of the shared values.
+void WriteColor(ZcDbDwgFiler* filer, const ZcCmColor& color);
+void ReadColor(ZcDbDwgFiler* filer, ZcCmColor& color);
+
+// Draws a path of points joined by straight or bulged (arc) segments; a
+// segment's bulge is tan(sweep / 4), positive counter-clockwise about `normal`.
+void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points, const std::vector<double>& bulges,
+                    bool closed, const ZcGeVector3d& normal);
+// The matrix from an object coordinate system (by its normal) to the world.
+ZcGeMatrix3d OcsToWorld(const ZcGeVector3d& normal);
+
+bool IsFinite(double v);
+bool IsPositive(double v);
+bool IsDirection(const ZcGeVector3d& v);
+bool IsFinite(const ZcGePoint3d& p);
+bool IsFinite(const ZcGeVector3d& v);
+
+}  // namespace host
+}  // namespace kvx

@@ -1,0 +1,301 @@
+#include <cmath>
+
+#include "host_fixture.h"
+
+namespace {
+
+using kvx::host::GiPrimitive;
+using kvx::host::GiPrimitiveKind;
+using Entities = HostDrawing;
+constexpr double kPi = 3.141592653589793;
+
+std::vector<GiPrimitive> OfKind(const std::vector<GiPrimitive>& all, GiPrimitiveKind kind) {
+  std::vector<GiPrimitive> some;
+  for (const GiPrimitive& p : all)
+    if (p.kind == kind) some.push_back(p);
+  return some;
+}
+
+TEST_F(Entities, CurvesDrawTheirPrimitivesWithTheTraitsInForce) {
+  auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 5, 0));
+  line->setColorIndex(1);
+  line->setLinetype("Continuous");
+  line->setLineWeight(ZcDb::kLnWt025);
+  ZcDbObjectId id = Append(line);
+  auto drawn = Draw(line);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].kind, GiPrimitiveKind::kPolyline);
+  EXPECT_EQ(drawn[0].handle, id.handle().ascii());
+  EXPECT_EQ(drawn[0].className, "ZcDbLine");
+  ExpectPoint(drawn[0].points[1], 10, 5);
+  EXPECT_EQ(drawn[0].traits.color.colorIndex(), 1);
+  EXPECT_EQ(drawn[0].traits.layer, "0");
+  EXPECT_EQ(drawn[0].traits.linetype, "Continuous");
+  EXPECT_EQ(drawn[0].traits.lineWeight, 25);
+
+  ZcDbArc arc(ZcGePoint3d(1, 1, 0), 2.0, kPi / 2, 0.0);  // three quarters, counter-clockwise
+  drawn = Draw(&arc);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].kind, GiPrimitiveKind::kArc);
+  EXPECT_NEAR(drawn[0].startAngle, kPi / 2, 1e-12);
+  EXPECT_NEAR(drawn[0].sweep, 1.5 * kPi, 1e-12);
+  ExpectPoint(drawn[0].points[2], 3, 1);
+  ZcDbExtents box;
+  ASSERT_EQ(arc.getGeomExtents(box), Zcad::eOk);
+  ExpectPoint(box.minPoint(), -1, -1);
+  ExpectPoint(box.maxPoint(), 3, 3);
+
+  ZcDbPolyline pline;  // a straight segment, then a half circle bulging below
+  pline.addVertexAt(0, ZcGePoint2d(0, 0));
+  pline.addVertexAt(1, ZcGePoint2d(10, 0), 1.0);
+  pline.addVertexAt(2, ZcGePoint2d(20, 0));
+  drawn = Draw(&pline);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].kind, GiPrimitiveKind::kPolyline);
+  EXPECT_EQ(drawn[1].kind, GiPrimitiveKind::kArc);
+  ExpectPoint(drawn[1].center, 15, 0);
+  EXPECT_NEAR(drawn[1].radius, 5, 1e-12);
+  ExpectPoint(drawn[1].points[1], 15, -5);
+}
+
+TEST_F(Entities, MirroredArcKeepsItsShape) {
+  // Mirrored in the plane x = 0, the first quarter becomes the second, still counter-clockwise.
+  ZcDbArc flat(ZcGePoint3d(0, 0, 0), 1.0, 0.0, kPi / 2);
+  ASSERT_EQ(flat.transformBy(ZcGeMatrix3d::mirroring(ZcGePlane(ZcGePoint3d(0, 0, 0), ZcGeVector3d(1, 0, 0)))),
+            Zcad::eOk);
+  EXPECT_NEAR(flat.startAngle(), kPi / 2, 1e-12);
+  EXPECT_NEAR(flat.endAngle(), kPi, 1e-12);
+  EXPECT_EQ(ZcGeVector3d(flat.normal()), ZcGeVector3d::kZAxis);
+  EXPECT_EQ(flat.transformBy(ZcGeMatrix3d().setToScaling(ZcGeScale3d(1, 2, 1))), Zcad::eCannotScaleNonUniformly);
+}
+
+TEST_F(Entities, TextFollowsTheMetricInBothAlignmentModes) {
+  // Six code points, height 3, width factor 1: 6 * 0.8 * 3 = 14.4.
+  EXPECT_DOUBLE_EQ(kvx::host::TextWidth("Разрез", 3.0, 1.0), 14.4);
+  EXPECT_DOUBLE_EQ(kvx::host::TextWidth("А-А", 2.0, 0.5), 2.4);
+
+  ZcDbText text(ZcGePoint3d(10, 20, 0), "Разрез", ZcDbObjectId(), 3.0);
+  ZcDbExtents box;
+  ASSERT_EQ(text.getGeomExtents(box), Zcad::eOk);
+  ExpectPoint(box.minPoint(), 10, 20);
+  ExpectPoint(box.maxPoint(), 24.4, 23);
+  auto drawn = Draw(&text);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].kind, GiPrimitiveKind::kText);
+  EXPECT_EQ(drawn[0].text, "Разрез");
+  EXPECT_EQ(drawn[0].height, 3.0);
+
+  struct Case {
+    ZcDb::TextHorzMode horz;
+    ZcDb::TextVertMode vert;
+    double x, y;  // the start of the base line for the alignment point (100, 50)
+  } const cases[] = {
+      {ZcDb::kTextRight, ZcDb::kTextBase, 85.6, 50},   {ZcDb::kTextCenter, ZcDb::kTextTop, 92.8, 47},
+      {ZcDb::kTextLeft, ZcDb::kTextVertMid, 100, 48.5}, {ZcDb::kTextMid, ZcDb::kTextBase, 92.8, 48.5},
+  };
+  for (const Case& c : cases) {
+    text.setHorizontalMode(c.horz);
+    text.setVerticalMode(c.vert);
+    text.setAlignmentPoint(ZcGePoint3d(100, 50, 0));
+    ExpectPoint(text.placement().origin, c.x, c.y);
+  }
+  text.setHorizontalMode(ZcDb::kTextFit);  // from the position to the alignment point, stretched
+  text.setPosition(ZcGePoint3d(0, 0, 0));
+  text.setAlignmentPoint(ZcGePoint3d(28.8, 0, 0));
+  EXPECT_DOUBLE_EQ(text.placement().widthFactor, 2.0);
+  EXPECT_EQ(text.setHeight(0.0), Zcad::eInvalidInput);
+
+  ZcDbMText note;
+  note.setContents("{\\H2;Первая}\\PВторая");
+  note.setLocation(ZcGePoint3d(0, 10, 0));
+  note.setTextHeight(3.0);
+  EXPECT_EQ(note.text(), "Первая\nВторая");
+  drawn = Draw(&note);
+  ASSERT_EQ(drawn.size(), 2u);
+  ExpectPoint(drawn[0].points[0], 0, 7);
+  ExpectPoint(drawn[1].points[0], 0, 2);
+}
+
+class BlockReferences : public HostDrawing {
+ protected:
+  // A block "B" with a line on layer "0" in colour by block, an attribute definition and a circle.
+  ZcDbObjectId MakeBlock() {
+    auto* block = new ZcDbBlockTableRecord();
+    block->setName("B");
+    block->setOrigin(ZcGePoint3d(1, 0, 0));
+    auto* line = new ZcDbLine(ZcGePoint3d(1, 0, 0), ZcGePoint3d(11, 0, 0));
+    line->setColorIndex(0);
+    block->appendZcDbEntity(line);
+    auto* definition = new ZcDbAttributeDefinition();
+    definition->setTag("OPNNAME");
+    definition->setTextString("Шкаф");
+    block->appendZcDbEntity(definition);
+    auto* circle = new ZcDbCircle(ZcGePoint3d(1, 0, 0), ZcGeVector3d::kZAxis, 1.0);
+    circle->setColorIndex(2);
+    block->appendZcDbEntity(circle);
+    ZcDbBlockTable* blocks = nullptr;
+    db.getBlockTable(blocks, ZcDb::kForWrite);
+    ZcDbObjectId id;
+    blocks->add(id, block);
+    block->close();
+    blocks->close();
+    return id;
+  }
+};
+
+TEST_F(BlockReferences, DrawTheirBlockTransformedWithInheritedTraits) {
+  ZcDbObjectId blockId = MakeBlock();
+  ZcDbLayerTable* layers = nullptr;
+  db.getLayerTable(layers, ZcDb::kForWrite);
+  auto* layer = new ZcDbLayerTableRecord();
+  layer->setName("Оборудование");
+  layers->add(layer);
+  layer->close();
+  layers->close();
+
+  auto* reference = new ZcDbBlockReference(ZcGePoint3d(100, 0, 0), blockId);
+  reference->setRotation(kPi / 2);
+  reference->setScaleFactors(ZcGeScale3d(2.0));
+  reference->setColorIndex(5);
+  reference->setLayer("Оборудование");
+  auto* attribute = new ZcDbAttribute();
+  ZcDbBlockTableRecord* block = nullptr;
+  ASSERT_EQ(zcdbOpenObject(block, blockId, ZcDb::kForRead), Zcad::eOk);
+  ZcDbAttributeDefinition* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, block->entities()[1]->objectId(), ZcDb::kForRead), Zcad::eOk);
+  attribute->setAttributeFromBlock(definition, reference->blockTransform());
+  definition->close();
+  block->close();
+  reference->appendAttribute(attribute);
+  ZcDbObjectId id = Append(reference);
+
+  auto drawn = Draw(reference);
+  ASSERT_EQ(drawn.size(), 3u);  // the line, the circle, the attribute; not the definition
+  EXPECT_EQ(drawn[0].handle, id.handle().ascii());
+  ExpectPoint(drawn[0].points[0], 100, 0);
+  ExpectPoint(drawn[0].points[1], 100, 20);
+  EXPECT_EQ(drawn[0].traits.color.colorIndex(), 5);        // by block
+  EXPECT_EQ(drawn[0].traits.layer, "Оборудование");         // layer "0" takes the reference's
+  EXPECT_EQ(drawn[1].kind, GiPrimitiveKind::kCircle);
+  EXPECT_NEAR(drawn[1].radius, 2.0, 1e-12);
+  EXPECT_EQ(drawn[1].traits.color.colorIndex(), 2);
+  EXPECT_EQ(drawn[2].text, "Шкаф");
+
+  ZcDbBlockReference* opened = nullptr;
+  ASSERT_EQ(zcdbOpenObject(opened, id, ZcDb::kForRead), Zcad::eOk);
+  ZcDbObjectIterator* it = opened->attributeIterator();
+  ASSERT_FALSE(it->done());
+  ZcDbAttribute* read = nullptr;
+  ASSERT_EQ(zcdbOpenObject(read, it->objectId(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(read->tag(), "OPNNAME");
+  read->close();
+  delete it;
+  ZcDbVoidPtrArray pieces;
+  ASSERT_EQ(opened->explode(pieces), Zcad::eOk);
+  opened->close();
+  ASSERT_EQ(pieces.length(), 2);
+  auto* piece = ZcDbLine::cast(static_cast<ZcRxObject*>(pieces[0]));
+  ASSERT_NE(piece, nullptr);
+  ExpectPoint(piece->endPoint(), 100, 20);
+  for (void* p : pieces) delete static_cast<ZcDbEntity*>(p);
+}
+
+TEST_F(BlockReferences, ABlockThatHoldsItselfStopsDrawing) {
+  ZcDbObjectId blockId = MakeBlock();
+  ZcDbBlockTableRecord* block = nullptr;
+  ASSERT_EQ(zcdbOpenObject(block, blockId, ZcDb::kForWrite), Zcad::eOk);
+  auto* self = new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), blockId);
+  ASSERT_EQ(block->appendZcDbEntity(self), Zcad::eOk);
+  self->close();
+  block->close();
+  ZcDbBlockReference reference(ZcGePoint3d(0, 0, 0), blockId);
+  auto drawn = Draw(&reference);
+  EXPECT_EQ(drawn.size(), 2u * 16);  // a line and a circle at every level the host draws
+}
+
+TEST_F(Entities, HatchesDrawBoundaryAndKnownPatternsInside) {
+  auto square = [](ZcDbHatch& hatch) {
+    ZcGePoint2dArray points;
+    for (auto p : {ZcGePoint2d(0, 0), ZcGePoint2d(20, 0), ZcGePoint2d(20, 10), ZcGePoint2d(0, 10)}) points.append(p);
+    return hatch.appendLoop(ZcDbHatch::kPolyline, points, ZcGeDoubleArray());
+  };
+  for (const char* name : {"SPBDBH", "SPBDLINE", "SPBDGRND", "SPBDINSL", "ANSI31"}) {
+    ZcDbHatch hatch;
+    EXPECT_EQ(hatch.setPattern(ZcDbHatch::kCustomDefined, name), Zcad::eOk) << name;
+    ASSERT_EQ(square(hatch), Zcad::eOk);
+    auto drawn = Draw(&hatch);
+    ASSERT_GT(drawn.size(), 3u) << name;
+    EXPECT_EQ(drawn[0].points.size(), 5u) << name;  // the closed boundary first
+    for (size_t i = 1; i < drawn.size(); ++i)
+      for (const ZcGePoint3d& p : drawn[i].points) {
+        EXPECT_GE(p.x, -1e-9) << name;
+        EXPECT_LE(p.x, 20 + 1e-9) << name;
+        EXPECT_GE(p.y, -1e-9) << name;
+        EXPECT_LE(p.y, 10 + 1e-9) << name;
+      }
+  }
+  ZcDbHatch solid;
+  solid.setPattern(ZcDbHatch::kPreDefined, "SOLID");
+  square(solid);
+  auto drawn = Draw(&solid);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[1].kind, GiPrimitiveKind::kPolygon);
+  EXPECT_EQ(drawn[1].traits.fillType, kZcGiFillAlways);
+
+  ZcDbHatch unknown, dense;
+  EXPECT_EQ(unknown.setPattern(ZcDbHatch::kCustomDefined, "NO_SUCH"), Zcad::eUnknownHatchPattern);
+  dense.setPattern(ZcDbHatch::kCustomDefined, "SPBDBH");
+  dense.setPatternScale(1e-6);
+  for (ZcDbHatch* h : {&unknown, &dense}) {
+    square(*h);
+    EXPECT_EQ(Draw(h).size(), 1u);  // the boundary only
+  }
+  // Far from the origin a dash no longer moves a coordinate: drawing still ends.
+  ZcDbHatch far;
+  far.setPattern(ZcDbHatch::kCustomDefined, "SPBDGRND");
+  ZcGePoint2dArray farPoints;
+  for (auto p : {ZcGePoint2d(1e17, 1e17), ZcGePoint2d(1e17 + 64, 1e17), ZcGePoint2d(1e17, 1e17 + 64)}) farPoints.append(p);
+  ASSERT_EQ(far.appendLoop(ZcDbHatch::kDefault, farPoints, ZcGeDoubleArray()), Zcad::eOk);
+  EXPECT_GE(Draw(&far).size(), 1u);
+
+  ZcGePoint2dArray one;
+  one.append(ZcGePoint2d(0, 0));
+  EXPECT_EQ(unknown.appendLoop(0, one, ZcGeDoubleArray()), Zcad::eInvalidInput);
+}
+
+TEST_F(Entities, DimensionsDrawLinesArrowsAndTheMeasuredText) {
+  ZcDbAlignedDimension aligned(ZcGePoint3d(0, 0, 0), ZcGePoint3d(6000, 0, 0), ZcGePoint3d(0, -800, 0));
+  aligned.setDimscale(100.0);
+  auto drawn = Draw(&aligned);
+  auto texts = OfKind(drawn, GiPrimitiveKind::kText);
+  auto arrows = OfKind(drawn, GiPrimitiveKind::kPolygon);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "6000");
+  EXPECT_EQ(texts[0].height, 250.0);
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(arrows[0].traits.fillType, kZcGiFillAlways);
+  ExpectPoint(arrows[0].points[0], 0, -800);
+  EXPECT_EQ(OfKind(drawn, GiPrimitiveKind::kPolyline).size(), 3u);  // two extension lines and the dimension line
+
+  ZcDbRotatedDimension rotated(kPi / 2, ZcGePoint3d(0, 0, 0), ZcGePoint3d(30, 40, 0), ZcGePoint3d(-10, 0, 0));
+  double value = 0;
+  rotated.measurement(value);
+  EXPECT_NEAR(value, 40.0, 1e-12);
+  rotated.setDimensionText("<> мм");
+  EXPECT_EQ(rotated.formattedText(), "40 мм");
+
+  ZcDb3PointAngularDimension angular;
+  angular.setCenterPoint(ZcGePoint3d(0, 0, 0));
+  angular.setXLine1Point(ZcGePoint3d(10, 0, 0));
+  angular.setXLine2Point(ZcGePoint3d(0, 10, 0));
+  angular.setArcPoint(ZcGePoint3d(-5, -5, 0));  // the other side: three quarters
+  EXPECT_EQ(angular.formattedText(), "270°");
+  angular.setArcPoint(ZcGePoint3d(5, 5, 0));
+  drawn = Draw(&angular);
+  auto arcs = OfKind(drawn, GiPrimitiveKind::kArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0].sweep, kPi / 2, 1e-12);
+  EXPECT_EQ(OfKind(drawn, GiPrimitiveKind::kText)[0].text, "90°");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// A new drawing that is the working drawing for the length of a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+
+class HostDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override { zcdbHostApplicationServices()->setWorkingDatabase(&db); }
+  void TearDown() override { zcdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+
+  // Appends an entity to model space and closes it.
+  ZcDbObjectId Append(ZcDbEntity* entity) {
+    ZcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    ZcDbObjectId id;
+    EXPECT_EQ(space->appendZcDbEntity(id, entity), Zcad::eOk);
+    entity->close();
+    space->close();
+    return id;
+  }
+
+  // What an entity draws.
+  static std::vector<kvx::host::GiPrimitive> Draw(const ZcDbEntity* entity) {
+    kvx::host::GiRecorder recorder;
+    recorder.drawEntity(entity);
+    return recorder.primitives();
+  }
+
+  ZcDbDatabase db;
+};
+
+inline void ExpectPoint(const ZcGePoint3d& actual, double x, double y, double z = 0.0, double tol = 1e-9) {
+  EXPECT_NEAR(actual.x, x, tol);
+  EXPECT_NEAR(actual.y, y, tol);
+  EXPECT_NEAR(actual.z, z, tol);
+}

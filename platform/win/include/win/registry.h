@@ -1,0 +1,110 @@
+// The registry: two hives (current user, local machine), each kept in a text
+// file in registry-export syntax under the configuration root (see shell.h and
+// docs/registry.md). The ANSI entry points take UTF-8 text; sizes are bytes.
+#pragma once
+
+#include <string>
+
+#include "framework/types.h"
+#include "win/errors.h"
+
+typedef struct HKEY__* HKEY;
+typedef HKEY* PHKEY;
+typedef DWORD REGSAM;
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+#define HKEY_CURRENT_USER ((HKEY)(uintptr_t)0x80000001u)
+#define HKEY_LOCAL_MACHINE ((HKEY)(uintptr_t)0x80000002u)
+
+// Value types.
+#define REG_NONE 0u
+#define REG_SZ 1u
+#define REG_BINARY 3u
+#define REG_DWORD 4u
+
+// Access rights of a key handle.
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_SET_VALUE 0x0002u
+#define KEY_CREATE_SUB_KEY 0x0004u
+#define KEY_ENUMERATE_SUB_KEYS 0x0008u
+#define KEY_READ 0x00020019u
+#define KEY_WRITE 0x00020006u
+#define KEY_ALL_ACCESS 0x000F003Fu
+
+#define REG_OPTION_NON_VOLATILE 0u
+#define REG_CREATED_NEW_KEY 1u
+#define REG_OPENED_EXISTING_KEY 2u
+
+// Longest key name (one path component) and value name, in bytes.
+#define KVX_REG_MAX_KEY_NAME 255u
+#define KVX_REG_MAX_VALUE_NAME 16383u
+
+KVX_PLATFORM_API LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access,
+                                    PHKEY result);
+KVX_PLATFORM_API LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* className,
+                                      DWORD options, REGSAM access, const void* security,
+                                      PHKEY result, DWORD* disposition);
+KVX_PLATFORM_API LONG RegCloseKey(HKEY key);
+KVX_PLATFORM_API LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved,
+                                       DWORD* type, BYTE* data, DWORD* dataSize);
+KVX_PLATFORM_API LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
+                                     const BYTE* data, DWORD dataSize);
+KVX_PLATFORM_API LONG RegDeleteValueA(HKEY key, const char* valueName);
+// Deletes a key that has no subkeys.
+KVX_PLATFORM_API LONG RegDeleteKeyA(HKEY key, const char* subKey);
+// nameSize: capacity in bytes with the terminator on input, length without it on output.
+KVX_PLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize,
+                                    DWORD* reserved, char* className, DWORD* classSize,
+                                    FILETIME* lastWrite);
+KVX_PLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize,
+                                    DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize);
+KVX_PLATFORM_API LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classSize,
+                                       DWORD* reserved, DWORD* subKeys, DWORD* maxSubKeyLen,
+                                       DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen,
+                                       DWORD* maxValueLen, DWORD* securityDescriptor,
+                                       FILETIME* lastWrite);
+
+// The generic names, as an ANSI build of the system spells them.
+inline LONG RegOpenKeyEx(HKEY k, const char* s, DWORD o, REGSAM a, PHKEY r) {
+  return RegOpenKeyExA(k, s, o, a, r);
+}
+inline LONG RegCreateKeyEx(HKEY k, const char* s, DWORD r, char* c, DWORD o, REGSAM a,
+                           const void* sec, PHKEY res, DWORD* d) {
+  return RegCreateKeyExA(k, s, r, c, o, a, sec, res, d);
+}
+inline LONG RegQueryValueEx(HKEY k, const char* n, DWORD* r, DWORD* t, BYTE* d, DWORD* s) {
+  return RegQueryValueExA(k, n, r, t, d, s);
+}
+inline LONG RegSetValueEx(HKEY k, const char* n, DWORD r, DWORD t, const BYTE* d, DWORD s) {
+  return RegSetValueExA(k, n, r, t, d, s);
+}
+inline LONG RegDeleteValue(HKEY k, const char* n) { return RegDeleteValueA(k, n); }
+inline LONG RegDeleteKey(HKEY k, const char* s) { return RegDeleteKeyA(k, s); }
+inline LONG RegEnumKeyEx(HKEY k, DWORD i, char* n, DWORD* ns, DWORD* r, char* c, DWORD* cs,
+                         FILETIME* t) {
+  return RegEnumKeyExA(k, i, n, ns, r, c, cs, t);
+}
+inline LONG RegEnumValue(HKEY k, DWORD i, char* n, DWORD* ns, DWORD* r, DWORD* t, BYTE* d,
+                         DWORD* ds) {
+  return RegEnumValueA(k, i, n, ns, r, t, d, ds);
+}
+inline LONG RegQueryInfoKey(HKEY k, char* c, DWORD* cs, DWORD* r, DWORD* sk, DWORD* msk,
+                            DWORD* mc, DWORD* v, DWORD* mvn, DWORD* mv, DWORD* sd, FILETIME* t) {
+  return RegQueryInfoKeyA(k, c, cs, r, sk, msk, mc, v, mvn, mv, sd, t);
+}
+
+namespace kvx {
+
+// Forgets every parsed hive and reads the configuration root (KALVEX_ROOT or
+// the XDG folders) again. Open key handles stay valid. For tests and demos.
+KVX_PLATFORM_API void ResetRegistry();
+// The file that holds a hive (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE); empty for other keys.
+KVX_PLATFORM_API std::string GetHiveFilePath(HKEY root);
+// Why the hive's file could not be read, as "path:line: reason"; empty while it reads well.
+KVX_PLATFORM_API std::string GetHiveError(HKEY root);
+
+}  // namespace kvx

@@ -1,0 +1,13 @@
+// Small file-system helpers of the Windows stand-in.
+#pragma once
+
+#include <string>
+
+namespace kvx::win {
+
+// The folder part of a path ("." for a bare name).
+std::string ParentFolder(const std::string& path);
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+}  // namespace kvx::win

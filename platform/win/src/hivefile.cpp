@@ -1,0 +1,330 @@
+#include "hivefile.h"
+
+#include <cstring>
+
+#include "framework/cstring.h"
+
+namespace kvx::reg {
+
+std::string Fold(const std::string& name) { return kvx::Utf8ToLower(name); }
+
+Key* Key::Child(const std::string& folded) const {
+  auto it = subkeys.find(folded);
+  return it == subkeys.end() ? nullptr : it->second.get();
+}
+
+Key& Key::MakeChild(const std::string& name) {
+  std::unique_ptr<Key>& slot = subkeys[Fold(name)];
+  if (!slot) {
+    slot = std::make_unique<Key>();
+    slot->name = name;
+  }
+  return *slot;
+}
+
+const Value* Key::FindValue(const std::string& folded) const {
+  auto it = m_index.find(folded);
+  return it == m_index.end() ? nullptr : &m_values[it->second];
+}
+
+void Key::SetValue(const std::string& name, DWORD type, std::vector<BYTE> data) {
+  std::string folded = Fold(name);
+  auto it = m_index.find(folded);
+  if (it != m_index.end()) {
+    m_values[it->second].type = type;
+    m_values[it->second].data = std::move(data);
+    return;
+  }
+  m_index.emplace(std::move(folded), m_values.size());
+  m_values.push_back(Value{name, type, std::move(data)});
+}
+
+bool Key::DeleteValue(const std::string& folded) {
+  auto it = m_index.find(folded);
+  if (it == m_index.end()) return false;
+  m_values.erase(m_values.begin() + it->second);
+  m_index.clear();
+  for (size_t i = 0; i < m_values.size(); ++i) m_index.emplace(Fold(m_values[i].name), i);
+  return true;
+}
+
+namespace {
+
+const char kHeader[] = "REGEDIT4";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string TrimRight(const std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && IsSpace(s[n - 1])) --n;
+  return s.substr(0, n);
+}
+
+std::string TrimLeft(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  return s.substr(i);
+}
+
+bool RestIsBlank(const std::string& s, size_t pos) {
+  for (size_t i = pos; i < s.size(); ++i)
+    if (!IsSpace(s[i])) return false;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
+bool ReadQuoted(const std::string& s, size_t& pos, std::string& out, std::string& reason) {
+  out.clear();
+  for (++pos; pos < s.size(); ++pos) {
+    char c = s[pos];
+    if (c == '"') {
+      ++pos;
+      return true;
+    }
+    if (c == '\\') {
+      if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) {
+        reason = "unknown escape in a quoted text (only \\\\ and \\\" are allowed)";
+        return false;
+      }
+      c = s[++pos];
+    }
+    out += c;
+  }
+  reason = "quoted text without its closing quote";
+  return false;
+}
+
+bool ParseHexBytes(const std::string& list, std::vector<BYTE>& out, std::string& reason) {
+  out.clear();
+  std::string rest = TrimRight(TrimLeft(list));
+  if (rest.empty()) return true;
+  if (rest.back() == ',') rest.pop_back();
+  size_t start = 0;
+  while (true) {
+    size_t comma = rest.find(',', start);
+    std::string token = TrimRight(TrimLeft(rest.substr(start, comma - start)));
+    int hi = token.size() == 2 ? HexDigit(token[0]) : (token.size() == 1 ? 0 : -1);
+    int lo = token.empty() ? -1 : HexDigit(token.back());
+    if (hi < 0 || lo < 0) {
+      reason = "\"" + token + "\" is no hexadecimal byte";
+      return false;
+    }
+    out.push_back(static_cast<BYTE>(hi * 16 + lo));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+class Parser {
+ public:
+  Parser(const std::string& text, const std::string& rootName, Key& root, ParseError& error)
+      : m_rootName(rootName), m_root(root), m_error(error) {
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      m_lines.push_back(std::move(line));
+      start = end + 1;
+    }
+  }
+
+  bool Run() {
+    bool headerSeen = false;
+    for (m_at = 0; m_at < m_lines.size(); ++m_at) {
+      std::string line = TrimRight(TrimLeft(m_lines[m_at]));
+      if (line.empty() || line[0] == ';') continue;
+      if (!headerSeen) {
+        if (line != kHeader) return Fail("the file does not begin with the REGEDIT4 header");
+        headerSeen = true;
+      } else if (line[0] == '[') {
+        if (!KeyLine(line)) return false;
+      } else if (line[0] == '"' || line[0] == '@') {
+        if (!ValueLine(line)) return false;
+      } else {
+        return Fail("a line that is neither a [key] nor a \"name\"=value");
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& reason) {
+    m_error.line = static_cast<int>(m_at) + 1;
+    m_error.reason = reason;
+    return false;
+  }
+
+  bool KeyLine(const std::string& line) {
+    if (line.back() != ']') return Fail("a key line without its closing ]");
+    std::string path = line.substr(1, line.size() - 2);
+    if (!path.empty() && path[0] == '-') return Fail("key deletions are not supported in a hive file");
+    size_t slash = path.find('\\');
+    std::string first = path.substr(0, slash);
+    if (kvx::Utf8CompareNoCase(first.data(), first.size(), m_rootName.data(), m_rootName.size()) != 0)
+      return Fail("the key does not lie under " + m_rootName);
+    m_key = &m_root;
+    while (slash != std::string::npos) {
+      size_t next = path.find('\\', slash + 1);
+      std::string name = path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
+      if (name.empty()) return Fail("an empty key name in the path");
+      m_key = &m_key->MakeChild(name);
+      slash = next;
+    }
+    return true;
+  }
+
+  bool ValueLine(const std::string& line) {
+    if (m_key == nullptr) return Fail("a value before the first [key] line");
+    std::string name, reason;
+    size_t pos = 0;
+    if (line[0] == '@') {
+      pos = 1;
+    } else if (!ReadQuoted(line, pos, name, reason)) {
+      return Fail(reason);
+    }
+    while (pos < line.size() && IsSpace(line[pos])) ++pos;
+    if (pos >= line.size() || line[pos] != '=') return Fail("a value name without =");
+    std::string data = TrimLeft(line.substr(pos + 1));
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+    if (!data.empty() && data[0] == '"') {
+      std::string text;
+      size_t at = 0;
+      if (!ReadQuoted(data, at, text, reason)) return Fail(reason);
+      if (!RestIsBlank(data, at)) return Fail("text after the closing quote");
+      type = 1;  // REG_SZ
+      bytes.assign(text.begin(), text.end());
+    } else if (data.compare(0, 6, "dword:") == 0) {
+      std::string digits = data.substr(6);
+      if (digits.empty() || digits.size() > 8) return Fail("a dword needs one to eight hexadecimal digits");
+      DWORD v = 0;
+      for (char c : digits) {
+        if (HexDigit(c) < 0) return Fail("a dword needs one to eight hexadecimal digits");
+        v = v * 16 + static_cast<DWORD>(HexDigit(c));
+      }
+      type = 4;  // REG_DWORD
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+    } else if (data.compare(0, 3, "hex") == 0) {
+      if (!HexValue(data, type, bytes)) return false;
+    } else if (data == "-") {
+      return Fail("value deletions are not supported in a hive file");
+    } else {
+      return Fail("a value that is neither \"text\", dword: nor hex:");
+    }
+    m_key->SetValue(name, type, std::move(bytes));
+    return true;
+  }
+
+  // hex:01,02 (binary) or hex(N):... (type N, hexadecimal); a trailing
+  // backslash continues the list on the next line.
+  bool HexValue(const std::string& data, DWORD& type, std::vector<BYTE>& bytes) {
+    size_t colon = data.find(':');
+    if (colon == std::string::npos) return Fail("hex data without :");
+    std::string tag = data.substr(0, colon);
+    if (tag == "hex") {
+      type = 3;  // REG_BINARY
+    } else {
+      if (tag.size() < 6 || tag.compare(0, 4, "hex(") != 0 || tag.back() != ')' || tag.size() > 13)
+        return Fail("a hex type must read hex(N)");
+      type = 0;
+      for (size_t i = 4; i + 1 < tag.size(); ++i) {
+        if (HexDigit(tag[i]) < 0) return Fail("a hex type must read hex(N)");
+        type = type * 16 + static_cast<DWORD>(HexDigit(tag[i]));
+      }
+    }
+    std::string list = TrimRight(data.substr(colon + 1));
+    while (!list.empty() && list.back() == '\\') {
+      list.pop_back();
+      std::string next = m_at + 1 < m_lines.size() ? TrimRight(TrimLeft(m_lines[m_at + 1])) : std::string();
+      if (next.empty()) return Fail("a continued hex list has no next line");
+      list += next;
+      ++m_at;
+    }
+    std::string reason;
+    if (!ParseHexBytes(list, bytes, reason)) return Fail(reason);
+    return true;
+  }
+
+  const std::string& m_rootName;
+  Key& m_root;
+  ParseError& m_error;
+  std::vector<std::string> m_lines;
+  size_t m_at = 0;
+  Key* m_key = nullptr;
+};
+
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Text that a quoted string carries as it is: valid UTF-8 without NUL or line breaks.
+bool IsPlainText(const std::vector<BYTE>& data) {
+  size_t i = 0;
+  while (i < data.size()) {
+    BYTE c = data[i];
+    if (c == 0 || c == '\n' || c == '\r') return false;
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > data.size()) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((data[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+void WriteValue(const Value& v, std::string& out) {
+  out += v.name.empty() ? std::string("@") : Quote(v.name);
+  out += '=';
+  if (v.type == 1 && IsPlainText(v.data)) {
+    out += Quote(std::string(v.data.begin(), v.data.end()));
+  } else if (v.type == 4 && v.data.size() == 4) {
+    DWORD d = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24);
+    out += kvx::Format("dword:%08x", d);
+  } else {
+    out += v.type == 3 ? std::string("hex:") : kvx::Format("hex(%x):", v.type);
+    static const char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < v.data.size(); ++i) {
+      if (i) out += ',';
+      out += kDigits[v.data[i] >> 4];
+      out += kDigits[v.data[i] & 15];
+    }
+  }
+  out += '\n';
+}
+
+void WriteKey(const Key& key, const std::string& path, bool isRoot, std::string& out) {
+  if (!isRoot || !key.Values().empty()) {
+    out += "\n[" + path + "]\n";
+    for (const Value& v : key.Values()) WriteValue(v, out);
+  }
+  for (const auto& [folded, child] : key.subkeys) WriteKey(*child, path + "\\" + child->name, false, out);
+}
+
+}  // namespace
+
+bool ParseHive(const std::string& text, const std::string& rootName, Key& root, ParseError& error) {
+  return Parser(text, rootName, root, error).Run();
+}
+
+std::string WriteHive(const Key& root, const std::string& rootName) {
+  std::string out = kHeader;
+  out += '\n';
+  WriteKey(root, rootName, true, out);
+  return out;
+}
+
+}  // namespace kvx::reg

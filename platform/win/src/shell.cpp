@@ -1,0 +1,89 @@
+#include "win/shell.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "fsutil.h"
+#include "win/errors.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// An XDG variable counts only with an absolute path; otherwise the fallback
+// below the home folder applies.
+std::string XdgFolder(const char* variable, const std::string& home, const char* fallback) {
+  std::string v = Env(variable);
+  if (!v.empty() && v[0] == '/') return v;
+  return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+}  // namespace
+
+namespace kvx {
+
+namespace win {
+
+std::string ParentFolder(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace win
+
+ConfigLocations GetConfigLocations() {
+  ConfigLocations where;
+  std::string root = Env("KALVEX_ROOT");
+  if (!root.empty()) {
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    where.userHive = root + "/registry/user.reg";
+    where.machineHive = root + "/registry/machine.reg";
+    where.documents = root + "/Documents";
+    where.appData = root + "/AppData";
+    return where;
+  }
+  std::string home = Env("HOME");
+  std::string config = XdgFolder("XDG_CONFIG_HOME", home, ".config");
+  if (!config.empty()) where.userHive = config + "/kalvex/user.reg";
+  where.machineHive = "/etc/kalvex/machine.reg";
+  where.documents = XdgFolder("XDG_DOCUMENTS_DIR", home, "Documents");
+  where.appData = XdgFolder("XDG_DATA_HOME", home, ".local/share");
+  return where;
+}
+
+}  // namespace kvx
+
+BOOL SHGetSpecialFolderPathA(HWND /*owner*/, char* path, int csidl, BOOL create) {
+  kvx::ConfigLocations where = kvx::GetConfigLocations();
+  std::string folder;
+  if (csidl == CSIDL_PERSONAL) folder = where.documents;
+  if (csidl == CSIDL_APPDATA) folder = where.appData;
+  if (path == nullptr || folder.empty() || folder.size() >= MAX_PATH) {
+    SetLastError(folder.size() >= MAX_PATH ? ERROR_FILENAME_EXCED_RANGE : ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (create && !kvx::win::MakeFolders(folder)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  std::memcpy(path, folder.c_str(), folder.size() + 1);
+  return TRUE;
+}

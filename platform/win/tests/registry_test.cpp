@@ -1,0 +1,383 @@
+#include "win/registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "test_root.h"
+
+namespace {
+
+using kvx::test::TestRoot;
+
+LONG Create(HKEY root, const char* path, HKEY* key, REGSAM access = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
+  return RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key, disposition);
+}
+
+LONG PutDword(HKEY root, const char* path, const char* name, DWORD value) {
+  HKEY key;
+  LONG r = Create(root, path, &key, KEY_WRITE);
+  if (r != ERROR_SUCCESS) return r;
+  r = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+  RegCloseKey(key);
+  return r;
+}
+
+LONG ReadDword(HKEY root, const char* path, const char* name, DWORD& value) {
+  HKEY key;
+  LONG r = RegOpenKeyExA(root, path, 0, KEY_READ, &key);
+  if (r != ERROR_SUCCESS) return r;
+  DWORD size = 4;
+  r = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return r;
+}
+
+std::vector<std::string> SubkeyNames(HKEY key) {
+  std::vector<std::string> names;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> ValueNames(HKEY key) {
+  std::vector<std::string> names;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Registry, KeysAndValuesIgnoreCaseKeepItAndEnumerateStably) {
+  TestRoot root;
+  HKEY key;
+  DWORD disposition = 0;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Kalvex\\", &key, KEY_ALL_ACCESS, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  for (const char* name : {"Zeta", "alpha", "Мир", "Beta"}) {
+    HKEY sub;
+    ASSERT_EQ(Create(key, name, &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+  }
+  for (const char* name : {"Second", "first", "Третий"}) {
+    ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), std::strlen(name)),
+              ERROR_SUCCESS);
+  }
+  // Another spelling reaches the same value and keeps the first spelling.
+  ASSERT_EQ(RegSetValueExA(key, "SECOND", 0, REG_SZ, reinterpret_cast<const BYTE*>("2"), 1), ERROR_SUCCESS);
+  HKEY same;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "SOFTWARE\\KALVEX", &same, KEY_READ, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(same);
+
+  const std::vector<std::string> keys = {"alpha", "Beta", "Zeta", "Мир"};
+  const std::vector<std::string> values = {"Second", "first", "Третий"};
+  EXPECT_EQ(SubkeyNames(key), keys);
+  EXPECT_EQ(ValueNames(key), values);
+  RegCloseKey(key);
+
+  // The same order after the file is read afresh.
+  kvx::ResetRegistry();
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\kalvex", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(SubkeyNames(key), keys);
+  EXPECT_EQ(ValueNames(key), values);
+  char data[8] = {};
+  DWORD size = sizeof data;
+  DWORD type = 0;
+  EXPECT_EQ(RegQueryValueExA(key, "second", nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::string(data, size), "2");
+  EXPECT_EQ(type, REG_SZ);
+  RegCloseKey(key);
+}
+
+TEST(Registry, QueriesReportSizesAndLeaveBuffersAloneOnFailure) {
+  TestRoot root;
+  HKEY key;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "A", &key), ERROR_SUCCESS);
+  const BYTE six[] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(RegSetValueExA(key, "Six", 0, REG_BINARY, six, 6), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Empty", 0, REG_SZ, nullptr, 0), ERROR_SUCCESS);
+
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExA(key, "Six", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 6u);
+  DWORD small = 0xAAAAAAAA;
+  size = 4;
+  EXPECT_EQ(RegQueryValueExA(key, "Six", nullptr, nullptr, reinterpret_cast<BYTE*>(&small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(small, 0xAAAAAAAAu);
+  EXPECT_EQ(size, 6u);
+  size = 4;
+  EXPECT_EQ(RegQueryValueExA(key, "Empty", nullptr, nullptr, reinterpret_cast<BYTE*>(&small), &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+
+  char name[4];
+  DWORD nameSize = sizeof name;
+  EXPECT_EQ(RegEnumValueA(key, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(RegEnumValueA(key, 2, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+  DWORD subkeys = 9, values = 9, longestValue = 0;
+  EXPECT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                             &longestValue, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subkeys, 0u);
+  EXPECT_EQ(values, 2u);
+  EXPECT_EQ(longestValue, 6u);
+
+  EXPECT_EQ(RegDeleteValueA(key, "six"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "six"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST(Registry, RefusesBadPathsHandlesAndRights) {
+  TestRoot root;
+  HKEY key;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Nothing\\Here", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, "\\Lead", &key), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, "A\\\\B", &key), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, std::string(256, 'k').c_str(), &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, "Line\nBreak", &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(0x1234)), ERROR_INVALID_HANDLE);
+
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "A\\B\\C", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_SUCCESS);
+  const BYTE one = 1;
+  EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_BINARY, &one, 1), ERROR_ACCESS_DENIED);
+  HKEY sub;
+  EXPECT_EQ(Create(key, "New", &sub), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExA(key, "bad\nname", 0, REG_BINARY, &one, 1), ERROR_INVALID_PARAMETER);
+  // A key with subkeys is not deleted; the deepest first.
+  EXPECT_EQ(RegDeleteKeyA(key, "B"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyA(key, "B\\C"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(key, "B\\C"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyA(key, ""), ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+
+  // A handle whose key went away says so.
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A\\B", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_BINARY, &one, 1), ERROR_KEY_DELETED);
+  RegCloseKey(key);
+}
+
+TEST(Registry, WritesTheHiveFileInExportSyntax) {
+  TestRoot root;
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\DORVEK Software\\KVX\\Params\\", "Roundz", 4), ERROR_SUCCESS);
+  EXPECT_EQ(kvx::GetHiveFilePath(HKEY_CURRENT_USER), root.UserHive());
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()),
+            "REGEDIT4\n"
+            "\n[HKEY_CURRENT_USER\\Software]\n"
+            "\n[HKEY_CURRENT_USER\\Software\\DORVEK Software]\n"
+            "\n[HKEY_CURRENT_USER\\Software\\DORVEK Software\\KVX]\n"
+            "\n[HKEY_CURRENT_USER\\Software\\DORVEK Software\\KVX\\Params]\n"
+            "\"Roundz\"=dword:00000004\n");
+  // The two hives are separate files.
+  DWORD value = 7;
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, "Software\\DORVEK Software\\KVX\\Params", "Roundz", value),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(value, 7u);
+}
+
+TEST(Registry, MachineHiveIsReadOnlyWhereItsFileIs) {
+  TestRoot root;
+  TestRoot::WriteFile(root.MachineHive(),
+                      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\DORVEK Software\\KVX]\n\"rootfolder\"=\"/opt/kvx/\"\n");
+  // No write bit for anybody: read-only even for root, as for a user who is no administrator.
+  ASSERT_EQ(chmod(root.MachineHive().c_str(), 0444), 0);
+  const std::string before = TestRoot::ReadFile(root.MachineHive());
+
+  HKEY key;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\DORVEK Software\\KVX", 0, KEY_SET_VALUE, &key),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\DORVEK Software\\KVX", 0, KEY_READ | KEY_WRITE, &key),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(PutDword(HKEY_LOCAL_MACHINE, "Software\\New", "v", 1), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(TestRoot::ReadFile(root.MachineHive()), before);
+
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\DORVEK Software\\KVX", 0, KEY_READ, &key), ERROR_SUCCESS);
+  char text[32] = {};
+  DWORD size = sizeof text;
+  EXPECT_EQ(RegQueryValueExA(key, "rootfolder", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::string(text, size), "/opt/kvx/");
+  RegCloseKey(key);
+
+  // The user's hive stays writable meanwhile.
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\New", "v", 1), ERROR_SUCCESS);
+
+  // A hive whose file does not exist yet is as writable as its folder.
+  const std::string folder = root.Path() + "/registry";
+  ASSERT_EQ(chmod(root.MachineHive().c_str(), 0644), 0);
+  ASSERT_EQ(unlink(root.MachineHive().c_str()), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  EXPECT_EQ(PutDword(HKEY_LOCAL_MACHINE, "Software\\New", "v", 1), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(PutDword(HKEY_LOCAL_MACHINE, "Software\\New", "v", 1), ERROR_SUCCESS);
+}
+
+TEST(Registry, CorruptHiveIsReportedAndNeverOverwritten) {
+  TestRoot root;
+  const std::string corrupt =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\KVX]\n\"Keep\"=dword:00000001\n\"Broken\"=dword:zz\n";
+  TestRoot::WriteFile(root.UserHive(), corrupt);
+
+  HKEY key;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\KVX", 0, KEY_READ, &key), ERROR_BADDB);
+  const std::string error = kvx::GetHiveError(HKEY_CURRENT_USER);
+  EXPECT_NE(error.find(root.UserHive() + ":5:"), std::string::npos) << error;
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\KVX", "New", 2), ERROR_BADDB);
+  EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "x", 0, REG_SZ, nullptr, 0), ERROR_BADDB);
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), corrupt);
+
+  // The other hive is unaffected, and a mended file is read again.
+  EXPECT_EQ(PutDword(HKEY_LOCAL_MACHINE, "Software\\KVX", "v", 1), ERROR_SUCCESS);
+  TestRoot::WriteFile(root.UserHive(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\KVX]\n\"Keep\"=dword:00000001\n");
+  DWORD value = 0;
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\KVX", "Keep", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(kvx::GetHiveError(HKEY_CURRENT_USER), "");
+}
+
+// Waits for a child and tells whether it ended normally with status 0.
+bool ChildSucceeded(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Registry, SeesWhatAnotherProcessWrote) {
+  TestRoot root;
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Shared", "v", 1), ERROR_SUCCESS);
+  DWORD value = 0;
+  ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Shared", "v", value), ERROR_SUCCESS);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(PutDword(HKEY_CURRENT_USER, "Shared", "v", 2) == ERROR_SUCCESS ? 0 : 1);
+  ASSERT_TRUE(ChildSucceeded(pid));
+  // Same size, same inode number possibly reused, same clock tick: still seen.
+  ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Shared", "v", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 2u);
+}
+
+TEST(Registry, TwoProcessesWritingAtOnceLoseNothing) {
+  TestRoot root;
+  const int kEach = 100;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      for (int i = 0; i < kEach; ++i) {
+        std::string name = std::string(1, static_cast<char>('a' + c)) + std::to_string(i);
+        if (PutDword(HKEY_CURRENT_USER, "Software\\Race", name.c_str(), i) != ERROR_SUCCESS) _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  ASSERT_TRUE(ChildSucceeded(children[0]));
+  ASSERT_TRUE(ChildSucceeded(children[1]));
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < kEach; ++i) {
+      std::string name = std::string(1, static_cast<char>('a' + c)) + std::to_string(i);
+      DWORD value = 0xFFFF;
+      ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Race", name.c_str(), value), ERROR_SUCCESS) << name;
+      EXPECT_EQ(value, static_cast<DWORD>(i));
+    }
+  }
+}
+
+TEST(Registry, WriterKilledInALoopLeavesTheFileWhole) {
+  TestRoot root;
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "Before", 1), ERROR_SUCCESS);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Large values make each write long, so the kill lands inside one.
+    std::vector<BYTE> blob(256 * 1024, 0x5A);
+    HKEY key;
+    if (Create(HKEY_CURRENT_USER, "Software\\Kill", &key) != ERROR_SUCCESS) _exit(1);
+    for (DWORD i = 0;; ++i) {
+      std::string name = "n" + std::to_string(i);
+      if (RegSetValueExA(key, name.c_str(), 0, REG_BINARY, blob.data(), blob.size()) != ERROR_SUCCESS) _exit(1);
+      if (i == 2 && write(ready[1], "x", 1) != 1) _exit(1);
+    }
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  usleep(20000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  kvx::ResetRegistry();
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kill", 0, KEY_READ, &key), ERROR_SUCCESS)
+      << kvx::GetHiveError(HKEY_CURRENT_USER);
+  // The values of before, and the child's values as a whole prefix n0 .. nk.
+  std::vector<std::string> names = ValueNames(key);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(names[0], "Before");
+  for (size_t i = 1; i < names.size(); ++i) EXPECT_EQ(names[i], "n" + std::to_string(i - 1));
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExA(key, names.back().c_str(), nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 256u * 1024u);
+  RegCloseKey(key);
+  // The dead writer's lock went with it.
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "After", 2), ERROR_SUCCESS);
+}
+
+TEST(Registry, WriterKilledInsideTheFileWriteChangesNothing) {
+  TestRoot root;
+  // A hive larger than a pipe's buffer, and a pipe where the writer's
+  // temporary file goes: the writer blocks inside its write, holding the lock.
+  std::vector<BYTE> blob(256 * 1024, 0xA5);
+  HKEY key;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Kill", &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Before", 0, REG_BINARY, blob.data(), blob.size()), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string before = TestRoot::ReadFile(root.UserHive());
+  const std::string temp = root.UserHive() + ".tmp";
+  ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "Child", 5) == ERROR_SUCCESS ? 0 : 1);
+  int reader = open(temp.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char part[4096];
+  ASSERT_EQ(read(reader, part, sizeof part), static_cast<ssize_t>(sizeof part));
+  usleep(10000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(reader);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  unlink(temp.c_str());
+
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), before);
+  kvx::ResetRegistry();
+  DWORD value = 0;
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Kill", "Child", value), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "After", 2), ERROR_SUCCESS);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Kill", "After", value), ERROR_SUCCESS);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "win/shell.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "test_root.h"
+#include "win/registry.h"
+
+namespace {
+
+// Sets or clears an environment variable for the lifetime of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    const char* old = getenv(name);
+    m_had = old != nullptr;
+    if (m_had) m_old = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_had) setenv(m_name, m_old.c_str(), 1);
+    else unsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  bool m_had;
+  std::string m_old;
+};
+
+TEST(ShellFolders, KalvexRootMovesEverything) {
+  kvx::test::TestRoot root;
+  const std::string base = root.Path();
+  kvx::ConfigLocations where = kvx::GetConfigLocations();
+  EXPECT_EQ(where.userHive, base + "/registry/user.reg");
+  EXPECT_EQ(where.machineHive, base + "/registry/machine.reg");
+  EXPECT_EQ(kvx::GetHiveFilePath(HKEY_LOCAL_MACHINE), where.machineHive);
+
+  char path[MAX_PATH] = "unchanged";
+  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_PERSONAL, FALSE));
+  EXPECT_EQ(std::string(path), base + "/Documents");
+  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_APPDATA, TRUE));
+  EXPECT_EQ(std::string(path), base + "/AppData");
+  struct stat st;
+  EXPECT_EQ(stat(path, &st), 0);
+  EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, 0x7777, FALSE));
+
+  // A root too long for a MAX_PATH buffer is refused, not overrun.
+  ScopedEnv longRoot("KALVEX_ROOT", (base + "/" + std::string(300, 'x')).c_str());
+  std::strcpy(path, "unchanged");
+  EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_PERSONAL, FALSE));
+  EXPECT_STREQ(path, "unchanged");
+}
+
+TEST(ShellFolders, WithoutKalvexRootTheXdgFoldersHold) {
+  ScopedEnv root("KALVEX_ROOT", nullptr);
+  ScopedEnv home("HOME", "/home/designer");
+  ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+  ScopedEnv data("XDG_DATA_HOME", "relative/ignored");
+  ScopedEnv documents("XDG_DOCUMENTS_DIR", nullptr);
+  kvx::ConfigLocations where = kvx::GetConfigLocations();
+  EXPECT_EQ(where.userHive, "/cfg/kalvex/user.reg");
+  EXPECT_EQ(where.machineHive, "/etc/kalvex/machine.reg");
+  EXPECT_EQ(where.documents, "/home/designer/Documents");
+  EXPECT_EQ(where.appData, "/home/designer/.local/share");
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "geometry/points.h"
+
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include "owned_map.h"
+
+namespace GEOTYPE_DEFINITION {
+
+using detail::DeleteAll;
+using detail::FindOwned;
+using detail::ForEachEntry;
+using detail::Reported;
+using detail::StoreOwned;
+
+bool TGeoPoint::CopyFrom(const IGeoPoint* source) {
+  SetXYZ(source->GetX(), source->GetY(), source->GetZ());
+  SetLink(source->GetLink());
+  SetDirection(source->GetDirection());
+  SetId(source->GetId());
+  return true;
+}
+
+bool TGeoPoint::CopyTo(IGeoPoint* destination) const { return destination->CopyFrom(this); }
+
+bool TScopePoint::CopyFrom(const IGeoPoint* source) {
+  if (source == nullptr) return false;
+  SetInputType(source->GetInputType());
+  SetXYZ(source->GetX(), source->GetY(), source->GetZ());
+  SetLink(source->GetLink());
+  SetId(source->GetId());
+  SetAlt(source->GetAlt());
+  SetArr(source->GetArr());
+  SetDirection(source->GetDirection());
+  SetSubsTo(source->GetSubsTo());
+  return true;
+}
+
+bool TScopePoint::CopyTo(IGeoPoint* destination) const {
+  if (destination == nullptr) return false;
+  destination->SetInputType(GetInputType());
+  destination->SetXYZ(GetX(), GetY(), GetZ());
+  destination->SetLink(GetLink());
+  destination->SetId(GetId());
+  return true;
+}
+
+// ---- points block
+
+TGeoPointsBlock::~TGeoPointsBlock() { RemoveAll(); }
+
+bool TGeoPointsBlock::Store(DWORD key, double x, double y, double z, WORD link, WORD direction) {
+  return Reported(false, [&] {
+    StoreOwned(m_points, key, std::make_unique<TGeoPoint>(x, y, z, link, direction));
+    return true;
+  });
+}
+
+DWORD TGeoPointsBlock::AddPoint(WORD link, WORD direction, double x, double y, double z) {
+  DWORD key = detail::NextFreeKey(m_points, static_cast<DWORD>(GetCount()) + 1);
+  return SetPoint(key, link, direction, x, y, z) ? key : 0;
+}
+
+bool TGeoPointsBlock::SetPointCopy(DWORD key, const IGeoPoint* source) {
+  return Store(key, source->GetX(), source->GetY(), source->GetZ(), source->GetLink(), 0);
+}
+
+bool TGeoPointsBlock::SetPoint(DWORD key, WORD link, WORD direction, double x, double y,
+                               double z) {
+  return Store(key, x, y, z, link, direction);
+}
+
+bool TGeoPointsBlock::GetPointCopy(DWORD key, IGeoPoint* destination) const {
+  TGeoPoint* point = FindOwned(m_points, key);
+  if (point == nullptr || destination == nullptr) return false;
+  destination->SetXYZ(point->GetX(), point->GetY(), point->GetZ());
+  destination->SetLink(point->GetLink());
+  return true;
+}
+
+IGeoPoint* TGeoPointsBlock::GetPoint(DWORD key) const { return FindOwned(m_points, key); }
+
+bool TGeoPointsBlock::RemoveAll() {
+  DeleteAll(m_points);
+  return true;
+}
+
+void TGeoPointsBlock::GetNextAssoc(POSITION& position, DWORD& key, IGeoPoint*& point) const {
+  if (position == nullptr) return;
+  TGeoPoint* found = nullptr;
+  m_points.GetNextAssoc(position, key, found);
+  point = found;
+}
+
+bool TGeoPointsBlock::CopyFrom(const IGeoPointsBlock* source) {
+  if (source->GetCount() == 0) return false;
+  if (source == this) return true;
+  return Reported(false, [&] {
+    RemoveAll();
+    ForEachEntry<IGeoPoint>(*source, [&](DWORD key, IGeoPoint* point) {
+      StoreOwned(m_points, key,
+                 std::make_unique<TGeoPoint>(point->GetX(), point->GetY(), point->GetZ(),
+                                             point->GetLink(), 0));
+    });
+    return true;
+  });
+}
+
+bool TGeoPointsBlock::MovePoint(DWORD key, double x, double y, double z) {
+  TGeoPoint* point = FindOwned(m_points, key);
+  if (point == nullptr) return false;
+  point->SetXYZ(x, y, z);
+  return true;
+}
+
+// ---- scope-point block
+
+TScopePointBlock::~TScopePointBlock() { RemoveAll(); }
+
+TScopePoint* TScopePointBlock::Find(DWORD key) const { return FindOwned(m_points, key); }
+
+void TScopePointBlock::AddScopePoint(int id, DWORD key, int inputType, double x, double y,
+                                     double z, WORD link, WORD arr, int alt, int subsTo) {
+  Reported(false, [&] {
+    auto point = std::make_unique<TScopePoint>();
+    point->SetId(id);
+    point->SetInputType(inputType);
+    point->SetXYZ(x, y, z);
+    point->SetLink(link);
+    point->SetArr(arr);
+    point->SetAlt(alt);
+    point->SetSubsTo(subsTo);
+    StoreOwned(m_points, key, std::move(point));
+    return true;
+  });
+}
+
+DWORD TScopePointBlock::GetMinKey() const {
+  return m_points.IsEmpty() ? 0 : m_points.begin()->first;
+}
+
+DWORD TScopePointBlock::GetMaxKey() const {
+  return m_points.IsEmpty() ? 0 : std::prev(m_points.end())->first;
+}
+
+void TScopePointBlock::GetNextAssoc(POSITION& position, DWORD& key, IGeoPoint*& point) const {
+  if (position == nullptr) return;
+  TScopePoint* found = nullptr;
+  m_points.GetNextAssoc(position, key, found);
+  point = found;
+}
+
+int TScopePointBlock::GetScopePointId(DWORD key) const {
+  TScopePoint* point = Find(key);
+  return point ? point->GetId() : 0;
+}
+
+bool TScopePointBlock::GetScopePointCopy(DWORD key, IGeoPoint* destination) const {
+  TScopePoint* point = Find(key);
+  return point != nullptr && point->CopyTo(destination);
+}
+
+IGeoPoint* TScopePointBlock::GetScopePoint(DWORD key) const { return Find(key); }
+
+bool TScopePointBlock::MoveScopePoint(DWORD key, double x, double y, double z) {
+  TScopePoint* point = Find(key);
+  if (point == nullptr) return false;
+  point->SetXYZ(x, y, z);
+  return true;
+}
+
+double TScopePointBlock::Span(double (IGeoPoint::*coordinate)() const) const {
+  double above = 0.0;
+  double below = 0.0;
+  for (const auto& entry : m_points) {
+    double value = (entry.second->*coordinate)();
+    if (value > above) above = value;
+    if (value < below) below = value;
+  }
+  return above + std::fabs(below);
+}
+
+double TScopePointBlock::GetHeight() const { return Span(&IGeoPoint::GetY); }
+double TScopePointBlock::GetWidth() const { return Span(&IGeoPoint::GetX); }
+double TScopePointBlock::GetThickness() const { return Span(&IGeoPoint::GetZ); }
+
+bool TScopePointBlock::SetInputType(DWORD key, int type) {
+  TScopePoint* point = Find(key);
+  if (point == nullptr) return false;
+  point->SetInputType(type);
+  return true;
+}
+
+int TScopePointBlock::GetInputType(DWORD key) const {
+  TScopePoint* point = Find(key);
+  return point ? point->GetInputType() : 0;
+}
+
+void TScopePointBlock::RemoveAll() { DeleteAll(m_points); }
+
+bool TScopePointBlock::CopyFrom(const IScopePointBlock* source) {
+  if (source == this) return !IsEmpty();
+  RemoveAll();
+  if (source == nullptr || source->IsEmpty()) return false;
+  return Reported(false, [&] {
+    ForEachEntry<IGeoPoint>(*source, [&](DWORD key, IGeoPoint* point) {
+      auto copy = std::make_unique<TScopePoint>();
+      copy->CopyFrom(point);
+      StoreOwned(m_points, key, std::move(copy));
+    });
+    return true;
+  });
+}
+
+}  // namespace GEOTYPE_DEFINITION
+

@@ -1,0 +1,6 @@
+// The table document model in one include.
+#pragma once
+
+#include "tables/cell.h"
+#include "tables/range.h"
+#include "tables/table.h"

@@ -1,0 +1,41 @@
+// The exports of the drafting-traits library (libsylvor.so). Callers load the
+// library by the registry value "SYLDB", look an export up by its name and
+// call it; a block it returns goes back to its FreeBlock. Every export works
+// on the base of settings and symbols (registry value "GBASES") and opens and
+// closes its own connection.
+#pragma once
+
+#include "framework/ctrls.h"
+#include "framework/cstring.h"
+#include "geometry/block.h"
+#include "traits/colorpicker.h"
+
+#define SYLVOR_API extern "C" __attribute__((visibility("default")))
+
+// Colours and line types.
+SYLVOR_API int AppendColorDb(short colorIndex, CString name, short red, short green, short blue);
+SYLVOR_API int AppendLineTypeDb(CString name);
+SYLVOR_API int GetColorFromDB(int colorId);
+SYLVOR_API int GetColorFromDbByIx(int colorIndex);
+// kind: 0 colours, 1 and 3 line types, 2 and 4 line weights, 5 text styles, 6 layers.
+SYLVOR_API bool FillComboBox(int kind, int selectedId, CColorPickerCB* combo);
+
+// Layer names.
+SYLVOR_API void FillLayersList(CListCtrl* list);
+SYLVOR_API void InsertLayerName(CString name);
+SYLVOR_API void DeleteLayerName(CString name);
+
+// Default traits and numbered parameters.
+SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* GetAttribs(int objectId);
+SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* ReadTraits(int objectId);
+SYLVOR_API bool UpdateAttributes(GEOTYPE_DEFINITION::IGeoBlock* block);
+SYLVOR_API bool DescribeAttributes(GEOTYPE_DEFINITION::IGeoBlock* block);
+SYLVOR_API void FillParamRecs(int objectId, CListCtrl* list);
+SYLVOR_API double GetObjAttribute(int objectId, int paramNumber);
+SYLVOR_API int ObjectColor(int objectId);
+
+// Default axes.
+SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* GetDefaultAxis(int objectId);
+SYLVOR_API bool SaveDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block);
+
+SYLVOR_API void FreeBlock(void* block);

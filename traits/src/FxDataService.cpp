@@ -1,0 +1,104 @@
+#include "FxDataService.h"
+
+#include "framework/msgbox.h"
+
+namespace FxDataServices {
+
+namespace {
+
+ADODB::Command MakeCommand(ADODB::Connection& connection, const CString& sql, const Values& values) {
+  ADODB::Command command;
+  command.SetActiveConnection(connection);
+  command.SetCommandText(sql);
+  for (const _variant_t& value : values) command.AppendParameter("", ADODB::adEmpty, ADODB::adParamInput, 0, value);
+  return command;
+}
+
+}  // namespace
+
+void ShowProviderError(const _com_error& error) { AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR); }
+
+CString DeleteRowsText(const CString& condition, const CString& table) {
+  return CString("DELETE FROM ") + table + " WHERE " + condition;
+}
+
+FxDataService::~FxDataService() = default;
+
+namespace {
+
+// Runs a call of the data layer; its error is shown and answers false.
+template <class F>
+bool Shown(F&& call) {
+  try {
+    call();
+    return true;
+  } catch (const _com_error& e) {
+    ShowProviderError(e);
+    return false;
+  }
+}
+
+}  // namespace
+
+bool FxDataService::OpenConnection(CString connectionString, CString user, CString password) {
+  m_connection = std::make_unique<ADODB::Connection>();
+  m_inTransaction = false;
+  return Shown([&] { m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified); }) &&
+         m_connection->State() == ADODB::adStateOpen;
+}
+
+bool FxDataService::CloseConnection() {
+  if (!m_connection || m_connection->State() != ADODB::adStateOpen) return true;
+  m_inTransaction = false;
+  return Shown([&] { m_connection->Close(); });  // a transaction still open is rolled back
+}
+
+bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values) {
+  if (recordset == nullptr || !m_connection || sql.IsEmpty()) return false;
+  return Shown([&] {
+    if (recordset->State() == ADODB::adStateOpen) recordset->Close();
+    recordset->Open(MakeCommand(*m_connection, sql, values));
+  });
+}
+
+bool FxDataService::Run(const CString& sql, const Values& values) {
+  if (!m_connection) return false;
+  bool ownTransaction = !m_inTransaction;
+  bool done = Shown([&] {
+    if (ownTransaction) m_connection->BeginTrans();
+    MakeCommand(*m_connection, sql, values).Execute();
+    if (ownTransaction) m_connection->CommitTrans();
+  });
+  if (!done && ownTransaction) RollbackTrans();
+  return done;
+}
+
+bool FxDataService::ExecuteSql(CString sql, const Values& values) { return Run(sql, values); }
+
+bool FxDataService::DeleteRows(CString condition, CString table, const Values& values) {
+  if (condition.IsEmpty() || table.IsEmpty() || !m_connection) return false;
+  return Run(DeleteRowsText(condition, table), values);
+}
+
+bool FxDataService::BeginTrans() {
+  m_inTransaction = m_connection && Shown([&] { m_connection->BeginTrans(); });
+  return m_inTransaction;
+}
+
+bool FxDataService::CommitTrans() {
+  if (!m_connection || !Shown([&] { m_connection->CommitTrans(); })) return false;
+  m_inTransaction = false;
+  return true;
+}
+
+void FxDataService::RollbackTrans() {
+  m_inTransaction = false;
+  if (!m_connection || m_connection->State() != ADODB::adStateOpen) return;
+  try {
+    m_connection->RollbackTrans();
+  } catch (const _com_error&) {
+    // Nothing to roll back: nothing was begun, or the engine ended it with the failure.
+  }
+}
+
+}  // namespace FxDataServices

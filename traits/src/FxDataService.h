@@ -1,0 +1,54 @@
+// The connection wrapper through which every export reaches the base of
+// settings and symbols. Statement texts are fixed; every value goes in as a
+// bound parameter ("?", in order). A provider error is shown to the user with
+// its description and the error icon, and the operation answers false.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "data/ado.h"
+#include "framework/cstring.h"
+
+namespace FxDataServices {
+
+typedef std::vector<_variant_t> Values;
+
+class FxDataService {
+ public:
+  FxDataService() = default;
+  virtual ~FxDataService();
+  FxDataService(const FxDataService&) = delete;
+  FxDataService& operator=(const FxDataService&) = delete;
+
+  // A new connection (replacing one held before), opened on the string.
+  bool OpenConnection(CString connectionString, CString user, CString password);
+  bool CloseConnection();
+  // Opens the record set on a reading statement; false, doing nothing, for a
+  // missing record set or connection or an empty text.
+  bool OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values = {});
+  // One statement, committed on its own; inside a transaction begun with
+  // BeginTrans it becomes part of that transaction instead.
+  bool ExecuteSql(CString sql, const Values& values = {});
+  // "DELETE FROM <table> WHERE <condition>", run like ExecuteSql; false for an
+  // empty table or condition.
+  bool DeleteRows(CString condition, CString table, const Values& values = {});
+
+  // One transaction across several statements.
+  bool BeginTrans();
+  bool CommitTrans();
+  void RollbackTrans();
+
+ private:
+  bool Run(const CString& sql, const Values& values);
+
+  std::unique_ptr<ADODB::Connection> m_connection;
+  bool m_inTransaction = false;
+};
+
+// The statement DeleteRows sends.
+CString DeleteRowsText(const CString& condition, const CString& table);
+// Shows a provider error: its description, the error icon.
+void ShowProviderError(const _com_error& error);
+
+}  // namespace FxDataServices

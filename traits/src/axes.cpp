@@ -1,0 +1,83 @@
+// The default axes of the axis grids: one deflAxis row per axis, one item and
+// one point of a block per row.
+#include <memory>
+
+#include "session.h"
+#include "statements.h"
+#include "traits/sylvor.h"
+
+using GEOTYPE_DEFINITION::GeoPointRefMap;
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::IGeoItem;
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+namespace sylvor {
+
+namespace {
+
+// Item kinds of the two axis families and their objSubty values.
+constexpr DWORD kLetterAxis = 7;  // objSubty 0
+constexpr DWORD kDigitAxis = 4;   // objSubty 1
+
+void ReadAxesInto(int objectId, IGeoBlock& block) {
+  Session db;
+  DWORD row = 0;
+  db.ForEachRow(FxDataServices::FxQueryDataAdapter().AxisQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
+    DWORD key = block.GetPointsBlock()->AddPoint(0, 0, DoubleField(rs, "axDX"), DoubleField(rs, "axDY"),
+                                                 DoubleField(rs, "axDZ"));
+    GeoPointRefMap refs;
+    refs.SetAt(1, key);
+    DWORD kind = IntField(rs, "objSubty") != 0 ? kDigitAxis : kLetterAxis;
+    block.AddItem(kind, ++row, &refs, TextField(rs, "axN"), 0);
+  });
+}
+
+// The old rows of the block's object replaced by its items, all or nothing.
+bool ReplaceAxes(IGeoBlock& block) {
+  Session db;
+  if (!db.IsOpen()) return false;
+  FxDataServices::FxDataService& service = db.Service();
+  int objectId = static_cast<int>(block.GetType());
+  if (!service.BeginTrans()) return false;
+  bool ok = service.DeleteRows(kAxisCondition, kAxisTable, {objectId});
+
+  // An item of another kind takes the family of the item before it, an item
+  // without its point the coordinates of the point before it.
+  int family = 0;
+  GEOTYPE_DEFINITION::TGeoPoint point;
+  GEOTYPE_DEFINITION::IGeoItemCollection* items = block.GetItemCollection();
+  POSITION end = items->GetEndPosition();
+  for (POSITION pos = items->GetStartPosition(); ok && pos != end;) {
+    DWORD key = 0;
+    IGeoItem* item = nullptr;
+    items->GetNextAssoc(pos, key, item);
+    if (item->GetType() == kLetterAxis) family = 0;
+    if (item->GetType() == kDigitAxis) family = 1;
+    DWORD pointKey = 0;
+    if (item->GetPointRefs()->Lookup(1, pointKey)) block.GetPointsBlock()->GetPointCopy(pointKey, &point);
+    ok = service.ExecuteSql(kAxisInsert, {objectId, family, item->GetText(), SixDecimals(point.GetX()),
+                                          SixDecimals(point.GetY()), SixDecimals(point.GetZ())});
+  }
+  if (ok) ok = service.CommitTrans();
+  if (!ok) service.RollbackTrans();
+  return ok;
+}
+
+}  // namespace
+
+}  // namespace sylvor
+
+using namespace sylvor;
+
+TGeoBlock* GetDefaultAxis(int objectId) {
+  return Guard<TGeoBlock*>(nullptr, [&] {
+    auto block = std::make_unique<TGeoBlock>();
+    if (objectId != 0) ReadAxesInto(objectId, *block);
+    return block.release();
+  });
+}
+
+bool SaveDefaultAxis(IGeoBlock* block) {
+  if (block == nullptr || block->IsEmpty()) return false;
+  return Guard(false, [&] { return ReplaceAxes(*block); });
+}

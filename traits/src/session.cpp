@@ -1,0 +1,20 @@
+#include "session.h"
+
+#include "traits/FxApplicationProperties.h"
+
+namespace sylvor {
+
+Session::Session() {
+  CString connection = FxApplicationProperties().GetConnectionString(kDatabaseKey);
+  if (!connection.IsEmpty()) m_open = m_service.OpenConnection(connection, "", "");
+}
+
+Session::~Session() {
+  if (m_open) m_service.CloseConnection();
+}
+
+double SixDecimals(double value) { return kvx::Atof(kvx::Format("%f", value).c_str()); }
+
+void ReportStandardException(const char* what) { AfxMessageBox(what, MB_OK | MB_ICONERROR); }
+
+}  // namespace sylvor

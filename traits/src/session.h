@@ -1,0 +1,87 @@
+// What every export shares: the connection of one step to the base of
+// settings and symbols, the walk over a result, and the guard at the boundary.
+#pragma once
+
+#include <new>
+#include <utility>
+
+#include "FxDataService.h"
+#include "framework/exceptions.h"
+#include "framework/msgbox.h"
+
+namespace sylvor {
+
+using FxDataServices::Values;
+
+// The database key of the base of settings and symbols: the only one this library opens.
+constexpr const char* kDatabaseKey = "GBASES";
+
+// Opens a connection to "GBASES" for its lifetime. Without a "GBASES" value
+// nothing is opened and nothing is shown; a failed open has shown its error.
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool IsOpen() const { return m_open; }
+  FxDataServices::FxDataService& Service() { return m_service; }
+
+  // Calls row(recordset) for every row of a reading statement; false when the
+  // statement did not open (its error has been shown).
+  template <class F>
+  bool ForEachRow(const char* sql, const Values& values, F&& row) {
+    ADODB::Recordset rs;
+    if (!m_open || !m_service.OpenRecordset(sql, &rs, values)) return false;
+    if (rs.RecordCount() != 0) {
+      for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) row(static_cast<const ADODB::Recordset&>(rs));
+    }
+    rs.Close();
+    return true;
+  }
+
+ private:
+  FxDataServices::FxDataService m_service;
+  bool m_open = false;
+};
+
+// Field readers: a null number reads as 0, a null text as empty.
+inline int IntField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToInt32(); }
+inline double DoubleField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToDouble(); }
+inline CString TextField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToString(); }
+
+// A number as the statements of old wrote it, with six decimals.
+double SixDecimals(double value);
+
+void ReportStandardException(const char* what);
+
+// Runs an export's body: a class-library exception is reported and deleted, a
+// provider error met while reading a result is shown, and the export answers
+// `neutral`.
+template <class R, class F>
+R Guard(R neutral, F&& body) {
+  try {
+    return body();
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+  } catch (const _com_error& e) {
+    FxDataServices::ShowProviderError(e);
+  } catch (const std::bad_alloc&) {
+    CMemoryException().ReportError();
+  } catch (const std::exception& e) {
+    ReportStandardException(e.what());
+  }
+  return neutral;
+}
+
+template <class F>
+void Guard(F&& body) {
+  Guard(0, [&] {
+    body();
+    return 0;
+  });
+}
+
+}  // namespace sylvor

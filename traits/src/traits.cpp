@@ -1,0 +1,237 @@
+// Default traits and numbered parameters of symbol kinds and catalog objects.
+#include <memory>
+
+#include "session.h"
+#include "statements.h"
+#include "steps.h"
+#include "traits/sylvor.h"
+
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::IGeoItemTraits;
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+namespace sylvor {
+
+namespace {
+
+// The traits row of the block's type into its traits; the last row wins. A
+// trait whose referenced row is missing reads NULL and keeps its value.
+void ReadTraitsInto(IGeoBlock& block) {
+  int objectId = static_cast<int>(block.GetType());
+  if (objectId == 0) return;
+  IGeoItemTraits& t = *block.GetTraits();
+  Session db;
+  db.ForEachRow(FxDataServices::FxQueryDataAdapter().TraitsQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
+    auto present = [&rs](const char* column) { return !rs.GetField(column).IsNull(); };
+    if (present("clrID")) {
+      t.SetColorId(IntField(rs, "clrID"));
+      t.SetColorRGB(IntField(rs, "clrR"), IntField(rs, "clrG"), IntField(rs, "clrB"));
+      t.SetColorName(TextField(rs, "clrName"));
+      t.SetColorIndex(IntField(rs, "clrIx"));
+    }
+    if (present("mlineID")) {
+      t.SetMainLineTypeId(IntField(rs, "mlineID"));
+      t.SetMainLineTypeName(TextField(rs, "mline"));
+    }
+    if (present("tlineID")) {
+      t.SetThinLineTypeId(IntField(rs, "tlineID"));
+      t.SetThinLineTypeName(TextField(rs, "tline"));
+    }
+    if (present("mWghtID")) {
+      t.SetMainLineWeightId(IntField(rs, "mWghtID"));
+      t.SetMainLineWeightName(TextField(rs, "mWght"));
+      t.SetMainLineWeight(IntField(rs, "mWghtCode"));
+    }
+    if (present("tWghtID")) {
+      t.SetThinLineWeightId(IntField(rs, "tWghtID"));
+      t.SetThinLineWeight(IntField(rs, "tWghtCode"));
+      t.SetThinLineWeightName(TextField(rs, "tWght"));
+    }
+    if (present("txsCode")) {
+      t.SetTextStyleId(IntField(rs, "txsCode"));
+      t.SetTextStyleName(TextField(rs, "txsName"));
+    }
+    if (present("lrCode")) {
+      t.SetLayerId(IntField(rs, "lrCode"));
+      t.SetLayerName(TextField(rs, "lrName"));
+    }
+  });
+}
+
+void ReadAttributesInto(int objectId, IGeoBlock& block) {
+  if (objectId == 0) return;
+  Session db;
+  db.ForEachRow(FxDataServices::FxQueryDataAdapter().AttributeValuesQuery(), {objectId},
+                [&](const ADODB::Recordset& rs) {
+                  block.SetParam(static_cast<DWORD>(IntField(rs, "avNum")), DoubleField(rs, "avValue"));
+                });
+}
+
+// Parameter values of the block under its type; false when they could not be stored.
+bool WriteParameters(IGeoBlock& block, int objectId) {
+  GEOTYPE_DEFINITION::GeoParamMap* params = block.GetParamMap();
+  if (params->IsEmpty()) return true;
+  Session db;
+  if (!db.IsOpen()) return false;
+  bool written = true;
+  for (POSITION pos = params->GetStartPosition(); pos != nullptr;) {
+    DWORD number = 0;
+    double value = 0.0;
+    params->GetNextAssoc(pos, number, value);
+    written &= db.Service().ExecuteSql(kParamUpdate, {SixDecimals(value), objectId, static_cast<int32_t>(number)});
+  }
+  return written;
+}
+
+bool WriteTraits(IGeoBlock& block, int objectId) {
+  if (block.IsEmpty()) return false;
+  const IGeoItemTraits& t = *block.GetTraits();
+  Session db;
+  return db.IsOpen() && db.Service().ExecuteSql(kTraitsUpdate, {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(),
+                                                                t.GetThinLineTypeId(), t.GetTextStyleId(),
+                                                                t.GetMainLineWeightId(), t.GetThinLineWeightId(),
+                                                                objectId});
+}
+
+// The first row's id and name of a lookup; false when it yields no row.
+bool LookUp(Session& db, const char* sql, const _variant_t& key, const char* idColumn, const char* nameColumn,
+            int& id, CString& name, bool& opened) {
+  bool found = false;
+  opened = db.ForEachRow(sql, {key}, [&](const ADODB::Recordset& rs) {
+    if (found) return;
+    id = IntField(rs, idColumn);
+    name = TextField(rs, nameColumn);
+    found = true;
+  });
+  return found;
+}
+
+// False when the base could not be reached.
+bool DescribeInto(IGeoItemTraits& t) {
+  Session db;
+  if (!db.IsOpen()) return false;
+  int id = 0;
+  CString name;
+  bool opened = false;
+
+  if (LookUp(db, kColorByIndexLookup, t.GetColorIndex(), "clrID", "clrName", id, name, opened)) {
+    t.SetColorId(id);
+    t.SetColorName(name);
+  } else if (opened) {
+    int red = 0, green = 0, blue = 0;
+    t.GetColorRGB(&red, &green, &blue);
+    t.SetColorId(AppendColor(t.GetColorIndex(), t.GetColorName(), red, green, blue));
+  }
+
+  struct LineType {
+    CString (IGeoItemTraits::*get)() const;
+    void (IGeoItemTraits::*setId)(int);
+  } lineTypes[] = {{&IGeoItemTraits::GetMainLineTypeName, &IGeoItemTraits::SetMainLineTypeId},
+                   {&IGeoItemTraits::GetThinLineTypeName, &IGeoItemTraits::SetThinLineTypeId}};
+  for (const LineType& l : lineTypes) {
+    CString lineType = (t.*l.get)();
+    if (LookUp(db, kLineTypeLookup, lineType, "lnID", "lnName", id, name, opened)) {
+      (t.*l.setId)(id);
+    } else if (opened) {
+      (t.*l.setId)(AppendLineType(lineType));
+    }
+  }
+
+  struct Weight {
+    int (IGeoItemTraits::*getCode)() const;
+    void (IGeoItemTraits::*setId)(int);
+    void (IGeoItemTraits::*setName)(CString);
+  } weights[] = {
+      {&IGeoItemTraits::GetMainLineWeight, &IGeoItemTraits::SetMainLineWeightId,
+       &IGeoItemTraits::SetMainLineWeightName},
+      {&IGeoItemTraits::GetThinLineWeight, &IGeoItemTraits::SetThinLineWeightId,
+       &IGeoItemTraits::SetThinLineWeightName}};
+  for (const Weight& w : weights) {
+    if (LookUp(db, kWeightLookup, (t.*w.getCode)(), "lwgID", "lwgName", id, name, opened)) {
+      (t.*w.setId)(id);
+      (t.*w.setName)(name);
+    }
+  }
+
+  CString layer = t.GetLayerName();
+  if (LookUp(db, kLayerLookup, layer, "lrCode", "lrName", id, name, opened)) {
+    t.SetLayerId(id);
+  } else if (opened) {
+    t.SetLayerId(InsertLayer(layer));
+  }
+  return true;
+}
+
+}  // namespace
+
+}  // namespace sylvor
+
+using namespace sylvor;
+
+TGeoBlock* ReadTraits(int objectId) {
+  return Guard<TGeoBlock*>(nullptr, [&] {
+    auto block = std::make_unique<TGeoBlock>();
+    block->SetType(static_cast<DWORD>(objectId));
+    ReadTraitsInto(*block);
+    return block.release();
+  });
+}
+
+TGeoBlock* GetAttribs(int objectId) {
+  return Guard<TGeoBlock*>(nullptr, [&] {
+    auto block = std::make_unique<TGeoBlock>();
+    block->SetType(static_cast<DWORD>(objectId));
+    ReadAttributesInto(objectId, *block);
+    ReadTraitsInto(*block);
+    return block.release();
+  });
+}
+
+bool UpdateAttributes(IGeoBlock* block) {
+  if (block == nullptr) return false;
+  return Guard(false, [&] {
+    int objectId = static_cast<int>(block->GetType());
+    bool stored = WriteParameters(*block, objectId);
+    if (!block->GetTraits()->IsModified()) return stored;
+    return WriteTraits(*block, objectId) && stored;
+  });
+}
+
+bool DescribeAttributes(IGeoBlock* block) {
+  if (block == nullptr) return false;
+  if (block->GetParamMap()->IsEmpty()) return true;
+  return Guard(false, [&] { return DescribeInto(*block->GetTraits()); });
+}
+
+void FillParamRecs(int objectId, CListCtrl* list) {
+  if (list == nullptr) return;
+  Guard([&] {
+    list->DeleteAllItems();
+    Session db;
+    db.ForEachRow(kParamHeadsQuery, {objectId}, [&](const ADODB::Recordset& rs) {
+      InsertListRow(list, IntField(rs, "avNum"), TextField(rs, "avHead"));
+    });
+  });
+}
+
+double GetObjAttribute(int objectId, int paramNumber) {
+  if (objectId == 0 || paramNumber == 0) return 0.0;
+  return Guard(0.0, [&] {
+    double value = 0.0;
+    Session db;
+    db.ForEachRow(kParamValueQuery, {objectId, paramNumber},
+                  [&](const ADODB::Recordset& rs) { value = DoubleField(rs, "avValue"); });
+    return value;
+  });
+}
+
+int ObjectColor(int objectId) {
+  return Guard(0, [&] {
+    int color = 0;
+    Session db;
+    db.ForEachRow(kObjectColorQuery, {objectId}, [&](const ADODB::Recordset& rs) { color = IntField(rs, "objColor"); });
+    return color;
+  });
+}
+
+void FreeBlock(void* block) { delete static_cast<TGeoBlock*>(block); }

@@ -1,0 +1,102 @@
+// The default axes of the axis grids.
+#include "FxDataService.h"
+#include "fixture.h"
+#include "statements.h"
+
+using GEOTYPE_DEFINITION::GeoPointRefMap;
+using GEOTYPE_DEFINITION::IGeoItem;
+using GEOTYPE_DEFINITION::TGeoBlock;
+using GEOTYPE_DEFINITION::TGeoPoint;
+
+namespace {
+
+// A block of type 801 with one item per (kind, name, x, y); a kind-0 entry
+// gets no point.
+struct Axis {
+  DWORD kind;
+  const char* name;
+  double x, y;
+};
+void AddAxes(TGeoBlock& block, std::initializer_list<Axis> axes) {
+  block.SetType(801);
+  DWORD id = 0;
+  for (const Axis& a : axes) {
+    GeoPointRefMap refs;
+    if (a.kind != 0) refs.SetAt(1, block.GetPointsBlock()->AddPoint(0, 0, a.x, a.y, 0.0));
+    block.AddItem(a.kind == 0 ? 6 : a.kind, ++id, &refs, a.name, 0);
+  }
+}
+
+}  // namespace
+
+TEST_F(SylvorTest, SavedAxesReadBackAsItemsAndPoints) {
+  TGeoBlock block;
+  AddAxes(block, {{7, "А", 0.0, 6000.0}, {4, "1", 6000.1234567, 0.0}});
+  EXPECT_TRUE(SaveDefaultAxis(&block));
+
+  BlockPtr read(GetDefaultAxis(801));
+  ASSERT_EQ(read->GetItemCount(), 2);
+  const DWORD kinds[] = {7, 4};
+  const char* names[] = {"А", "1"};
+  const double xs[] = {0.0, 6000.123457}, ys[] = {6000.0, 0.0};
+  for (DWORD id = 1; id <= 2; ++id) {
+    IGeoItem* item = read->GetItemCollection()->GetItem(id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetType(), kinds[id - 1]);
+    EXPECT_EQ(item->GetText(), names[id - 1]);
+    DWORD key = 0;
+    ASSERT_TRUE(item->GetPointRefs()->Lookup(1, key));
+    TGeoPoint point;
+    read->GetPointsBlock()->GetPointCopy(key, &point);
+    EXPECT_DOUBLE_EQ(point.GetX(), xs[id - 1]);
+    EXPECT_DOUBLE_EQ(point.GetY(), ys[id - 1]);
+  }
+  EXPECT_EQ(read->GetType(), 0u);
+
+  for (int id : {0, 802}) {
+    BlockPtr empty(GetDefaultAxis(id));
+    ASSERT_NE(empty.block, nullptr);
+    EXPECT_TRUE(empty->IsEmpty());
+  }
+}
+
+TEST_F(SylvorTest, SaveDefaultAxisReplacesTheRowsOfItsKindOnly) {
+  Seed("INSERT INTO deflAxis VALUES (801, 0, 'Старая', 0, 0, 0), (802, 0, 'Чужая', 0, 0, 0);");
+  // Another kind takes the family before it; a missing point the coordinates before it.
+  TGeoBlock block;
+  AddAxes(block, {{4, "1", 100.0, 0.0}, {0, kInjected, 0.0, 0.0}, {7, "Б", 0.0, 50.0}});
+  EXPECT_TRUE(SaveDefaultAxis(&block));
+  EXPECT_EQ(Rows("SELECT objID, objSubty, axN, axDX, axDY FROM deflAxis ORDER BY rowid"),
+            std::string("802|0|Чужая|0|0; 801|1|1|100|0; 801|1|") + kInjected + "|100|0; 801|0|Б|0|50");
+
+  // A block with a point and no items clears the kind's rows.
+  TGeoBlock pointOnly;
+  pointOnly.SetType(801);
+  pointOnly.GetPointsBlock()->AddPoint(0, 0, 1, 1, 0);
+  EXPECT_TRUE(SaveDefaultAxis(&pointOnly));
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis WHERE objID = 801"), "0");
+
+  TGeoBlock empty;
+  EXPECT_FALSE(SaveDefaultAxis(&empty));
+  EXPECT_FALSE(SaveDefaultAxis(nullptr));
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), "1");
+}
+
+TEST_F(SylvorTest, AFailedSaveKeepsTheOldAxes) {
+  Seed(R"(INSERT INTO deflAxis VALUES (801, 0, 'А', 0, 0, 0), (801, 1, '1', 0, 0, 0);
+          CREATE TRIGGER refuse BEFORE INSERT ON deflAxis WHEN NEW.axN = 'плохая'
+          BEGIN SELECT RAISE(ABORT, 'refused'); END;)");
+  TGeoBlock block;
+  AddAxes(block, {{7, "Б", 0.0, 10.0}, {7, "плохая", 0.0, 10.0}});
+  EXPECT_FALSE(SaveDefaultAxis(&block));
+  EXPECT_EQ(Boxes(), 1u);
+  EXPECT_EQ(Rows("SELECT axN FROM deflAxis ORDER BY rowid"), "А; 1");
+
+  SetGbases(m_dir.File("missing.db"));
+  EXPECT_FALSE(SaveDefaultAxis(&block));
+}
+
+TEST(AxisStatements, TheDeleteIsTheFixedStatementWithTheIdBound) {
+  EXPECT_EQ(FxDataServices::DeleteRowsText(sylvor::kAxisCondition, sylvor::kAxisTable),
+            "DELETE FROM  [deflAxis]  WHERE  objID = ? ");
+}

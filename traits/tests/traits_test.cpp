@@ -1,0 +1,164 @@
+// Default traits and numbered parameters.
+#include "fixture.h"
+
+using GEOTYPE_DEFINITION::IGeoItemTraits;
+
+namespace {
+
+class TraitsTest : public SylvorTest {
+ protected:
+  TraitsTest() { Seed(kLookups); }
+  std::string StoredTraits() { return Rows("SELECT objLrn, objClr, objMline, objTline, objTxt, MLW, TLW FROM defsTraits"); }
+};
+
+}  // namespace
+
+TEST_F(TraitsTest, GetAttribsReadsParametersAndTraits) {
+  BlockPtr block(GetAttribs(801));
+  ASSERT_NE(block.block, nullptr);
+  EXPECT_EQ(block->GetType(), 801u);
+  EXPECT_EQ(block->GetParamMap()->GetCount(), 3);
+  EXPECT_EQ(block->GetParam(1), 5.0);
+  EXPECT_EQ(block->GetParam(3), 10.0);
+  EXPECT_EQ(block->GetParam(40000), 1.5);
+  const IGeoItemTraits& t = *block->GetTraits();
+  int r = 0, g = 0, b = 0;
+  t.GetColorRGB(&r, &g, &b);
+  EXPECT_EQ(t.GetColorId(), 2);
+  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(t.GetColorName(), "Красный");
+  EXPECT_EQ(t.GetColorIndex(), 1);
+  EXPECT_EQ(t.GetMainLineTypeId(), 2);
+  EXPECT_EQ(t.GetMainLineTypeName(), "ОСЕВАЯ");
+  EXPECT_EQ(t.GetThinLineTypeName(), "Continuous");
+  EXPECT_EQ(t.GetMainLineWeightId(), 8);
+  EXPECT_EQ(t.GetMainLineWeightName(), "0.50 мм");
+  EXPECT_EQ(t.GetMainLineWeight(), 50);
+  EXPECT_EQ(t.GetThinLineWeight(), 25);
+  EXPECT_EQ(t.GetTextStyleName(), "GOST A");
+  EXPECT_EQ(t.GetLayerId(), 7);
+  EXPECT_EQ(t.GetLayerName(), "Оси");
+
+  BlockPtr traitsOnly(ReadTraits(801));
+  EXPECT_TRUE(traitsOnly->GetParamMap()->IsEmpty());
+  EXPECT_EQ(traitsOnly->GetTraits()->GetLayerName(), "Оси");
+
+  // No rows, or object 0: an empty block, not NULL.
+  for (int id : {0, 999}) {
+    BlockPtr empty(GetAttribs(id));
+    ASSERT_NE(empty.block, nullptr);
+    EXPECT_EQ(empty->GetType(), static_cast<DWORD>(id));
+    EXPECT_TRUE(empty->GetParamMap()->IsEmpty());
+    EXPECT_EQ(empty->GetTraits()->GetColorIndex(), 256);
+  }
+  EXPECT_EQ(GetObjAttribute(801, 3), 10.0);
+  EXPECT_EQ(GetObjAttribute(801, 2), 0.0);
+  EXPECT_EQ(GetObjAttribute(0, 3), 0.0);
+  EXPECT_EQ(ObjectColor(801), 1);
+  EXPECT_EQ(ObjectColor(802), 0);
+  EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(TraitsTest, AMissingReferencedRowLeavesOnlyThatTraitAtItsDefault) {
+  Seed("UPDATE defsTraits SET objClr = 99, objLrn = 55;");
+  BlockPtr block(ReadTraits(801));
+  const IGeoItemTraits& t = *block->GetTraits();
+  EXPECT_EQ(t.GetColorId(), 0);
+  EXPECT_EQ(t.GetColorIndex(), 256);
+  EXPECT_EQ(t.GetLayerId(), 0);
+  EXPECT_EQ(t.GetLayerName(), "");
+  EXPECT_EQ(t.GetMainLineTypeName(), "ОСЕВАЯ");
+  EXPECT_EQ(t.GetMainLineWeightId(), 8);
+  EXPECT_EQ(t.GetTextStyleName(), "GOST A");
+}
+
+TEST_F(TraitsTest, UpdateAttributesStoresParametersAndTheTraitsTheBlockHolds) {
+  BlockPtr block(GetAttribs(801));
+  block->SetParam(1, 6.1234567);
+  block->SetParam(2, 9.0);  // no row: nothing is inserted
+  EXPECT_TRUE(UpdateAttributes(block.block));
+  EXPECT_EQ(Rows("SELECT avNum, avValue FROM defsAttribs ORDER BY avNum"), "1|6.123457; 3|10; 40000|1.5");
+  const std::string before = StoredTraits();
+
+  // Changed traits of a block without items, scope points or points are not stored.
+  IGeoItemTraits& t = *block->GetTraits();
+  t.MarkModified(true);
+  t.SetLayerId(1);
+  EXPECT_FALSE(UpdateAttributes(block.block));
+  EXPECT_EQ(StoredTraits(), before);
+
+  block->GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  t.SetColorId(40000);
+  t.SetMainLineTypeId(1);
+  t.SetThinLineTypeId(2);
+  t.SetTextStyleId(2);
+  t.SetMainLineWeightId(6);
+  t.SetThinLineWeightId(8);
+  EXPECT_TRUE(UpdateAttributes(block.block));
+  EXPECT_EQ(StoredTraits(), "1|40000|1|2|2|6|8");
+  BlockPtr reread(ReadTraits(801));
+  EXPECT_EQ(reread->GetTraits()->GetTextStyleName(), "GOST B");
+
+  // A block without a text style id keeps the stored one.
+  t.SetTextStyleId(0);
+  EXPECT_TRUE(UpdateAttributes(block.block));
+  EXPECT_EQ(StoredTraits(), "1|40000|1|2|2|6|8");
+
+  EXPECT_FALSE(UpdateAttributes(nullptr));
+  SetGbases(m_dir.File("missing.db"));
+  EXPECT_FALSE(UpdateAttributes(block.block));
+}
+
+TEST_F(TraitsTest, DescribeAttributesFindsIdsAndAddsWhatIsMissing) {
+  GEOTYPE_DEFINITION::TGeoBlock block;
+  IGeoItemTraits& t = *block.GetTraits();
+  t.SetColorIndex(5);
+  t.SetColorRGB(10, 20, 30);
+  t.SetMainLineTypeName("continuous");
+  t.SetThinLineTypeName("ШТРИХОВАЯ");
+  t.SetMainLineWeight(50);
+  t.SetThinLineWeight(99);
+  t.SetLayerName("оси");
+
+  // Without numbered parameters nothing is looked up.
+  EXPECT_TRUE(DescribeAttributes(&block));
+  EXPECT_EQ(t.GetLayerId(), 0);
+
+  block.SetParam(1, 1.0);
+  EXPECT_TRUE(DescribeAttributes(&block));
+  EXPECT_EQ(Rows("SELECT clrID, clrName, clrR, clrG, clrB FROM rnClrs WHERE clrIx = 5"), "40001|Цвет 5|10|20|30");
+  EXPECT_EQ(t.GetColorId(), 40001);
+  EXPECT_EQ(t.GetMainLineTypeId(), 1);
+  EXPECT_EQ(Rows("SELECT lnID, lnColor, lnWght FROM rnLines WHERE lnName = 'штриховая'"), "3|0|2");
+  EXPECT_EQ(t.GetThinLineTypeId(), 3);
+  EXPECT_EQ(t.GetMainLineWeightId(), 8);
+  EXPECT_EQ(t.GetMainLineWeightName(), "0.50 мм");
+  EXPECT_EQ(t.GetThinLineWeightId(), 0);  // no weight row is made
+  EXPECT_EQ(t.GetLayerId(), 7);
+
+  // A name made to look like SQL is a name like any other.
+  t.SetLayerName(kInjected);
+  t.SetMainLineTypeName(kInjected);
+  EXPECT_TRUE(DescribeAttributes(&block));
+  EXPECT_EQ(t.GetLayerId(), 8);
+  EXPECT_EQ(Rows("SELECT lrCode FROM rnLayer WHERE lrName = 'x'' OR ''a''=''a'"), "8");
+  EXPECT_EQ(t.GetMainLineTypeId(), 4);
+  EXPECT_EQ(Rows("SELECT count(*) FROM rnLayer"), "3");
+  EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(TraitsTest, FillParamRecsListsHeadingsWithTheirWholeNumbers) {
+  CListCtrl list;
+  MakeList(list);
+  list.InsertItem(0, "old row");
+  FillParamRecs(801, &list);
+  ASSERT_EQ(list.GetItemCount(), 3);
+  EXPECT_EQ(list.GetItemText(0, 0), "Выход оси");
+  EXPECT_EQ(list.GetItemData(0), 1u);
+  EXPECT_EQ(list.GetItemText(2, 0), "Дальний номер");
+  EXPECT_EQ(list.GetItemData(2), 40000u);
+
+  SetGbases(m_dir.File("missing.db"));
+  FillParamRecs(801, &list);
+  EXPECT_EQ(list.GetItemCount(), 0);
+}
