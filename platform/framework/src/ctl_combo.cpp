@@ -510,7 +510,6 @@ CString ItemText(const CWnd& wnd, UINT lengthMsg, UINT textMsg, int index) {
 }
 
 LPARAM Text(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
-WPARAM Index(int index) { return static_cast<WPARAM>(static_cast<INT_PTR>(index)); }
 
 }  // namespace
 
@@ -520,57 +519,58 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 int CComboBox::GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
 int CComboBox::GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
-int CComboBox::SetCurSel(int index) { return static_cast<int>(SendMessage(CB_SETCURSEL, Index(index))); }
+int CComboBox::SetCurSel(int index) { return static_cast<int>(SendMessage(CB_SETCURSEL, kvx::IndexParam(index))); }
 int CComboBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, Text(text))); }
 int CComboBox::InsertString(int index, LPCTSTR text) {
-  return static_cast<int>(SendMessage(CB_INSERTSTRING, Index(index), Text(text)));
+  return static_cast<int>(SendMessage(CB_INSERTSTRING, kvx::IndexParam(index), Text(text)));
 }
 int CComboBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(CB_DELETESTRING, index)); }
 void CComboBox::ResetContent() { SendMessage(CB_RESETCONTENT); }
 int CComboBox::GetLBText(int index, LPTSTR buffer) const {
-  return static_cast<int>(SendMessage(CB_GETLBTEXT, Index(index), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(SendMessage(CB_GETLBTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(buffer)));
 }
 void CComboBox::GetLBText(int index, CString& text) const { text = ItemText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, index); }
-int CComboBox::GetLBTextLen(int index) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, Index(index))); }
+int CComboBox::GetLBTextLen(int index) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, kvx::IndexParam(index))); }
 DWORD_PTR CComboBox::GetItemData(int index) const {
-  return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, Index(index)));
+  return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, kvx::IndexParam(index)));
 }
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
-  return static_cast<int>(SendMessage(CB_SETITEMDATA, Index(index), static_cast<LPARAM>(data)));
+  return static_cast<int>(SendMessage(CB_SETITEMDATA, kvx::IndexParam(index), static_cast<LPARAM>(data)));
 }
 int CComboBox::FindString(int startAfter, LPCTSTR prefix) const {
-  return static_cast<int>(SendMessage(CB_FINDSTRING, Index(startAfter), Text(prefix)));
+  return static_cast<int>(SendMessage(CB_FINDSTRING, kvx::IndexParam(startAfter), Text(prefix)));
 }
 int CComboBox::FindStringExact(int startAfter, LPCTSTR text) const {
-  return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, Index(startAfter), Text(text)));
+  return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, kvx::IndexParam(startAfter), Text(text)));
 }
 int CComboBox::SelectString(int startAfter, LPCTSTR prefix) {
-  return static_cast<int>(SendMessage(CB_SELECTSTRING, Index(startAfter), Text(prefix)));
+  return static_cast<int>(SendMessage(CB_SELECTSTRING, kvx::IndexParam(startAfter), Text(prefix)));
 }
 void CComboBox::ShowDropDown(BOOL show) { SendMessage(CB_SHOWDROPDOWN, show); }
 BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
-BOOL CComboBox::LimitText(int chars) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, Index(chars))); }
+BOOL CComboBox::LimitText(int chars) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, kvx::IndexParam(chars))); }
 DWORD CComboBox::GetEditSel() const { return static_cast<DWORD>(SendMessage(CB_GETEDITSEL)); }
 BOOL CComboBox::SetEditSel(int start, int end) {
   return static_cast<BOOL>(SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
 }
 int CComboBox::SetItemHeight(int index, UINT height) {
-  return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, Index(index), height));
+  return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, kvx::IndexParam(index), height));
 }
-int CComboBox::GetItemHeight(int index) const { return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, Index(index))); }
+int CComboBox::GetItemHeight(int index) const { return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, kvx::IndexParam(index))); }
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
+// Drawing and measuring an owner-drawn list are the control's own business.
+template <class Control>
+BOOL ReflectOwnerDraw(Control& control, UINT message, LPARAM lp) {
+  if (message == WM_DRAWITEM) control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+  else if (message == WM_MEASUREITEM) control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
+  else return FALSE;
+  return TRUE;
+}
+
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
-  if (message == WM_DRAWITEM) {
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
-    return TRUE;
-  }
-  if (message == WM_MEASUREITEM) {
-    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
-    return TRUE;
-  }
-  return CWnd::OnChildNotify(message, wp, lp, result);
+  return ReflectOwnerDraw(*this, message, lp) || CWnd::OnChildNotify(message, wp, lp, result);
 }
 
 BOOL CComboBoxEx::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -580,7 +580,7 @@ BOOL CComboBoxEx::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 int CComboBoxEx::InsertItem(const COMBOBOXEXITEM* item) {
   return static_cast<int>(SendMessage(CBEM_INSERTITEM, 0, reinterpret_cast<LPARAM>(item)));
 }
-int CComboBoxEx::DeleteItem(int index) { return static_cast<int>(SendMessage(CBEM_DELETEITEM, Index(index))); }
+int CComboBoxEx::DeleteItem(int index) { return static_cast<int>(SendMessage(CBEM_DELETEITEM, kvx::IndexParam(index))); }
 BOOL CComboBoxEx::GetItem(COMBOBOXEXITEM* item) const {
   return static_cast<BOOL>(SendMessage(CBEM_GETITEM, 0, reinterpret_cast<LPARAM>(item)));
 }
@@ -606,56 +606,48 @@ BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 int CListBox::GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
 int CListBox::GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
-int CListBox::SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, Index(index))); }
+int CListBox::SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, kvx::IndexParam(index))); }
 int CListBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, Text(text))); }
 int CListBox::InsertString(int index, LPCTSTR text) {
-  return static_cast<int>(SendMessage(LB_INSERTSTRING, Index(index), Text(text)));
+  return static_cast<int>(SendMessage(LB_INSERTSTRING, kvx::IndexParam(index), Text(text)));
 }
 int CListBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(LB_DELETESTRING, index)); }
 void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }
 int CListBox::GetText(int index, LPTSTR buffer) const {
-  return static_cast<int>(SendMessage(LB_GETTEXT, Index(index), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(SendMessage(LB_GETTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(buffer)));
 }
 void CListBox::GetText(int index, CString& text) const { text = ItemText(*this, LB_GETTEXTLEN, LB_GETTEXT, index); }
-int CListBox::GetTextLen(int index) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, Index(index))); }
+int CListBox::GetTextLen(int index) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, kvx::IndexParam(index))); }
 DWORD_PTR CListBox::GetItemData(int index) const {
-  return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, Index(index)));
+  return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, kvx::IndexParam(index)));
 }
 int CListBox::SetItemData(int index, DWORD_PTR data) {
-  return static_cast<int>(SendMessage(LB_SETITEMDATA, Index(index), static_cast<LPARAM>(data)));
+  return static_cast<int>(SendMessage(LB_SETITEMDATA, kvx::IndexParam(index), static_cast<LPARAM>(data)));
 }
 int CListBox::FindString(int startAfter, LPCTSTR prefix) const {
-  return static_cast<int>(SendMessage(LB_FINDSTRING, Index(startAfter), Text(prefix)));
+  return static_cast<int>(SendMessage(LB_FINDSTRING, kvx::IndexParam(startAfter), Text(prefix)));
 }
 int CListBox::FindStringExact(int startAfter, LPCTSTR text) const {
-  return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, Index(startAfter), Text(text)));
+  return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, kvx::IndexParam(startAfter), Text(text)));
 }
 int CListBox::SelectString(int startAfter, LPCTSTR prefix) {
-  return static_cast<int>(SendMessage(LB_SELECTSTRING, Index(startAfter), Text(prefix)));
+  return static_cast<int>(SendMessage(LB_SELECTSTRING, kvx::IndexParam(startAfter), Text(prefix)));
 }
 int CListBox::GetItemRect(int index, LPRECT rect) const {
-  return static_cast<int>(SendMessage(LB_GETITEMRECT, Index(index), reinterpret_cast<LPARAM>(rect)));
+  return static_cast<int>(SendMessage(LB_GETITEMRECT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(rect)));
 }
-int CListBox::GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, Index(index))); }
+int CListBox::GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, kvx::IndexParam(index))); }
 int CListBox::SetItemHeight(int index, UINT height) {
-  return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, Index(index), height));
+  return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, kvx::IndexParam(index), height));
 }
 int CListBox::GetTopIndex() const { return static_cast<int>(SendMessage(LB_GETTOPINDEX)); }
-int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, Index(index))); }
-int CListBox::GetSel(int index) const { return static_cast<int>(SendMessage(LB_GETSEL, Index(index))); }
+int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, kvx::IndexParam(index))); }
+int CListBox::GetSel(int index) const { return static_cast<int>(SendMessage(LB_GETSEL, kvx::IndexParam(index))); }
 int CListBox::SetSel(int index, BOOL select) { return static_cast<int>(SendMessage(LB_SETSEL, select, index)); }
 int CListBox::GetSelCount() const { return static_cast<int>(SendMessage(LB_GETSELCOUNT)); }
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
-  if (message == WM_DRAWITEM) {
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
-    return TRUE;
-  }
-  if (message == WM_MEASUREITEM) {
-    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
-    return TRUE;
-  }
-  return CWnd::OnChildNotify(message, wp, lp, result);
+  return ReflectOwnerDraw(*this, message, lp) || CWnd::OnChildNotify(message, wp, lp, result);
 }

@@ -27,8 +27,9 @@ struct Row {
 constexpr int kAutosize = -1;
 constexpr int kAutosizeUseHeader = -2;
 
-class ListViewImpl : public ControlImpl {
+class ListViewImpl : public CommonControlImpl {
  public:
+  ListViewImpl() : CommonControlImpl(LVN_KEYDOWN) {}
   int ColumnCount() const { return static_cast<int>(m_cols.size()); }
 
   LRESULT Proc(Window& w, UINT msg, WPARAM wp, LPARAM lp) override {
@@ -165,25 +166,8 @@ class ListViewImpl : public ControlImpl {
       case WM_RBUTTONDOWN: {
         // An unanswered NM_RCLICK becomes a context-menu request.
         HWND h = w.Handle();
-        if (!Click(w, msg, CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), static_cast<UINT>(wp)) && Find(h)) {
-          POINT cursor;
-          ::GetCursorPos(&cursor);
-          Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(cursor.x, cursor.y));
-        }
-        return 0;
-      }
-      case WM_RBUTTONUP:
-        return 0;
-      case WM_SETFOCUS:
-      case WM_KILLFOCUS: {
-        w.Invalidate();
-        NMHDR hdr{};
-        NotifyParent(w, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &hdr);
-        return 0;
-      }
-      case WM_KEYDOWN: {
-        NMLVKEYDOWN key{{}, static_cast<WORD>(wp), 0};
-        NotifyParent(w, LVN_KEYDOWN, &key.hdr);
+        if (!Click(w, msg, CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), static_cast<UINT>(wp)) && Find(h))
+          RequestContextMenu(w);
         return 0;
       }
       case WM_NOTIFY: {
@@ -193,10 +177,8 @@ class ListViewImpl : public ControlImpl {
           return ::SendMessage(w.parent->Handle(), WM_NOTIFY, wp, lp);
         return 0;
       }
-      case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
       default:
-        return ControlImpl::Proc(w, msg, wp, lp);
+        return CommonControlImpl::Proc(w, msg, wp, lp);
     }
   }
 
@@ -542,10 +524,6 @@ std::unique_ptr<ControlImpl> MakeHeaderImpl() { return std::make_unique<HeaderIm
 
 }  // namespace kvx
 
-namespace {
-WPARAM Index(int index) { return static_cast<WPARAM>(static_cast<INT_PTR>(index)); }
-}  // namespace
-
 int CHeaderCtrl::GetItemCount() const { return static_cast<int>(SendMessage(HDM_GETITEMCOUNT)); }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -569,7 +547,7 @@ int CListCtrl::InsertItem(UINT mask, int index, LPCTSTR text, UINT state, UINT s
   return InsertItem(&item);
 }
 
-BOOL CListCtrl::DeleteItem(int index) { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, Index(index))); }
+BOOL CListCtrl::DeleteItem(int index) { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, kvx::IndexParam(index))); }
 BOOL CListCtrl::DeleteAllItems() { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
 
 BOOL CListCtrl::SetItem(const LVITEM* item) {
@@ -582,7 +560,7 @@ BOOL CListCtrl::GetItem(LVITEM* item) const {
 
 BOOL CListCtrl::SetItemText(int index, int subItem, LPCTSTR text) {
   LVITEM item{LVIF_TEXT, index, subItem, 0, 0, const_cast<LPSTR>(text), 0, 0, 0, 0};
-  return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXT, Index(index), reinterpret_cast<LPARAM>(&item)));
+  return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(&item)));
 }
 
 CString CListCtrl::GetItemText(int index, int subItem) const {
@@ -599,7 +577,7 @@ CString CListCtrl::GetItemText(int index, int subItem) const {
 
 int CListCtrl::GetItemText(int index, int subItem, LPTSTR buffer, int size) const {
   LVITEM item{LVIF_TEXT, index, subItem, 0, 0, buffer, size, 0, 0, 0};
-  return static_cast<int>(SendMessage(LVM_GETITEMTEXT, Index(index), reinterpret_cast<LPARAM>(&item)));
+  return static_cast<int>(SendMessage(LVM_GETITEMTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(&item)));
 }
 
 BOOL CListCtrl::SetItemData(int index, DWORD_PTR data) {
@@ -614,15 +592,15 @@ DWORD_PTR CListCtrl::GetItemData(int index) const {
 
 BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
   LVITEM item{LVIF_STATE, index, 0, state, mask, nullptr, 0, 0, 0, 0};
-  return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, Index(index), reinterpret_cast<LPARAM>(&item)));
+  return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, kvx::IndexParam(index), reinterpret_cast<LPARAM>(&item)));
 }
 
 UINT CListCtrl::GetItemState(int index, UINT mask) const {
-  return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, Index(index), mask));
+  return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, kvx::IndexParam(index), mask));
 }
 
 int CListCtrl::GetNextItem(int start, int flags) const {
-  return static_cast<int>(SendMessage(LVM_GETNEXTITEM, Index(start), flags));
+  return static_cast<int>(SendMessage(LVM_GETNEXTITEM, kvx::IndexParam(start), flags));
 }
 
 // A position is the selected index plus one, so that 0 (NULL) ends the walk.
@@ -642,11 +620,11 @@ int CListCtrl::SetSelectionMark(int index) { return static_cast<int>(SendMessage
 UINT CListCtrl::GetSelectedCount() const { return static_cast<UINT>(SendMessage(LVM_GETSELECTEDCOUNT)); }
 
 int CListCtrl::FindItem(LVFINDINFO* info, int start) const {
-  return static_cast<int>(SendMessage(LVM_FINDITEM, Index(start), reinterpret_cast<LPARAM>(info)));
+  return static_cast<int>(SendMessage(LVM_FINDITEM, kvx::IndexParam(start), reinterpret_cast<LPARAM>(info)));
 }
 
 int CListCtrl::InsertColumn(int index, const LVCOLUMN* column) {
-  return static_cast<int>(SendMessage(LVM_INSERTCOLUMN, Index(index), reinterpret_cast<LPARAM>(column)));
+  return static_cast<int>(SendMessage(LVM_INSERTCOLUMN, kvx::IndexParam(index), reinterpret_cast<LPARAM>(column)));
 }
 
 int CListCtrl::InsertColumn(int index, LPCTSTR heading, int format, int width, int subItem) {
@@ -658,20 +636,20 @@ int CListCtrl::InsertColumn(int index, LPCTSTR heading, int format, int width, i
   return InsertColumn(index, &column);
 }
 
-BOOL CListCtrl::DeleteColumn(int index) { return static_cast<BOOL>(SendMessage(LVM_DELETECOLUMN, Index(index))); }
+BOOL CListCtrl::DeleteColumn(int index) { return static_cast<BOOL>(SendMessage(LVM_DELETECOLUMN, kvx::IndexParam(index))); }
 
 BOOL CListCtrl::GetColumn(int index, LVCOLUMN* column) const {
-  return static_cast<BOOL>(SendMessage(LVM_GETCOLUMN, Index(index), reinterpret_cast<LPARAM>(column)));
+  return static_cast<BOOL>(SendMessage(LVM_GETCOLUMN, kvx::IndexParam(index), reinterpret_cast<LPARAM>(column)));
 }
 
 BOOL CListCtrl::SetColumn(int index, const LVCOLUMN* column) {
-  return static_cast<BOOL>(SendMessage(LVM_SETCOLUMN, Index(index), reinterpret_cast<LPARAM>(column)));
+  return static_cast<BOOL>(SendMessage(LVM_SETCOLUMN, kvx::IndexParam(index), reinterpret_cast<LPARAM>(column)));
 }
 
-int CListCtrl::GetColumnWidth(int index) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, Index(index))); }
+int CListCtrl::GetColumnWidth(int index) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, kvx::IndexParam(index))); }
 
 BOOL CListCtrl::SetColumnWidth(int index, int width) {
-  return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, Index(index), MAKELPARAM(width, 0)));
+  return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, kvx::IndexParam(index), MAKELPARAM(width, 0)));
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
@@ -685,24 +663,24 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style) {
 DWORD CListCtrl::GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
 
 CImageList* CListCtrl::SetImageList(CImageList* images, int which) {
-  LRESULT old = SendMessage(LVM_SETIMAGELIST, Index(which), reinterpret_cast<LPARAM>(images ? images->m_hImageList : nullptr));
+  LRESULT old = SendMessage(LVM_SETIMAGELIST, kvx::IndexParam(which), reinterpret_cast<LPARAM>(images ? images->m_hImageList : nullptr));
   return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(old));
 }
 
 CImageList* CListCtrl::GetImageList(int which) const {
-  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, Index(which))));
+  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, kvx::IndexParam(which))));
 }
 
 BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT code) const {
   if (!rect) return FALSE;
   rect->left = static_cast<LONG>(code);
-  return static_cast<BOOL>(SendMessage(LVM_GETITEMRECT, Index(index), reinterpret_cast<LPARAM>(rect)));
+  return static_cast<BOOL>(SendMessage(LVM_GETITEMRECT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(rect)));
 }
 
 BOOL CListCtrl::GetSubItemRect(int index, int subItem, int code, CRect& rect) const {
   rect.left = code;
   rect.top = subItem;
-  return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, Index(index), reinterpret_cast<LPARAM>(&rect)));
+  return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(&rect)));
 }
 
 int CListCtrl::HitTest(CPoint point, UINT* flags) const {
@@ -721,14 +699,14 @@ int CListCtrl::SubItemHitTest(LVHITTESTINFO* info) {
 }
 
 BOOL CListCtrl::EnsureVisible(int index, BOOL partialOk) {
-  return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, Index(index), partialOk));
+  return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, kvx::IndexParam(index), partialOk));
 }
 
 int CListCtrl::GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
 int CListCtrl::GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
-BOOL CListCtrl::Scroll(CSize size) { return static_cast<BOOL>(SendMessage(LVM_SCROLL, Index(size.cx), size.cy)); }
+BOOL CListCtrl::Scroll(CSize size) { return static_cast<BOOL>(SendMessage(LVM_SCROLL, kvx::IndexParam(size.cx), size.cy)); }
 BOOL CListCtrl::RedrawItems(int first, int last) {
-  return static_cast<BOOL>(SendMessage(LVM_REDRAWITEMS, Index(first), last));
+  return static_cast<BOOL>(SendMessage(LVM_REDRAWITEMS, kvx::IndexParam(first), last));
 }
 
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -340,16 +340,12 @@ std::unique_ptr<ControlImpl> MakeToolTipImpl() { return std::make_unique<ToolTip
 
 }  // namespace kvx
 
-namespace {
-WPARAM Index(int index) { return static_cast<WPARAM>(static_cast<INT_PTR>(index)); }
-}  // namespace
-
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create(WC_TABCONTROL, "", style, rect, parent, id);
 }
 
 LONG CTabCtrl::InsertItem(int index, TCITEM* item) {
-  return static_cast<LONG>(SendMessage(TCM_INSERTITEM, Index(index), reinterpret_cast<LPARAM>(item)));
+  return static_cast<LONG>(SendMessage(TCM_INSERTITEM, kvx::IndexParam(index), reinterpret_cast<LPARAM>(item)));
 }
 LONG CTabCtrl::InsertItem(int index, LPCTSTR text) { return InsertItem(TCIF_TEXT, index, text, -1, 0); }
 LONG CTabCtrl::InsertItem(int index, LPCTSTR text, int image) {
@@ -359,19 +355,19 @@ LONG CTabCtrl::InsertItem(UINT mask, int index, LPCTSTR text, int image, LPARAM 
   TCITEM item{mask, 0, 0, const_cast<LPSTR>(text), 0, image, param};
   return InsertItem(index, &item);
 }
-BOOL CTabCtrl::DeleteItem(int index) { return static_cast<BOOL>(SendMessage(TCM_DELETEITEM, Index(index))); }
+BOOL CTabCtrl::DeleteItem(int index) { return static_cast<BOOL>(SendMessage(TCM_DELETEITEM, kvx::IndexParam(index))); }
 BOOL CTabCtrl::DeleteAllItems() { return static_cast<BOOL>(SendMessage(TCM_DELETEALLITEMS)); }
 int CTabCtrl::GetItemCount() const { return static_cast<int>(SendMessage(TCM_GETITEMCOUNT)); }
 int CTabCtrl::GetCurSel() const { return static_cast<int>(SendMessage(TCM_GETCURSEL)); }
-int CTabCtrl::SetCurSel(int index) { return static_cast<int>(SendMessage(TCM_SETCURSEL, Index(index))); }
+int CTabCtrl::SetCurSel(int index) { return static_cast<int>(SendMessage(TCM_SETCURSEL, kvx::IndexParam(index))); }
 BOOL CTabCtrl::GetItem(int index, TCITEM* item) const {
-  return static_cast<BOOL>(SendMessage(TCM_GETITEM, Index(index), reinterpret_cast<LPARAM>(item)));
+  return static_cast<BOOL>(SendMessage(TCM_GETITEM, kvx::IndexParam(index), reinterpret_cast<LPARAM>(item)));
 }
 BOOL CTabCtrl::SetItem(int index, TCITEM* item) {
-  return static_cast<BOOL>(SendMessage(TCM_SETITEM, Index(index), reinterpret_cast<LPARAM>(item)));
+  return static_cast<BOOL>(SendMessage(TCM_SETITEM, kvx::IndexParam(index), reinterpret_cast<LPARAM>(item)));
 }
 BOOL CTabCtrl::GetItemRect(int index, LPRECT rect) const {
-  return static_cast<BOOL>(SendMessage(TCM_GETITEMRECT, Index(index), reinterpret_cast<LPARAM>(rect)));
+  return static_cast<BOOL>(SendMessage(TCM_GETITEMRECT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(rect)));
 }
 void CTabCtrl::AdjustRect(BOOL larger, LPRECT rect) { SendMessage(TCM_ADJUSTRECT, larger, reinterpret_cast<LPARAM>(rect)); }
 
@@ -379,7 +375,7 @@ BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT i
   return CWnd::Create(UPDOWN_CLASS, "", style, rect, parent, id);
 }
 void CSpinButtonCtrl::SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(upper, lower)); }
-void CSpinButtonCtrl::SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, Index(lower), upper); }
+void CSpinButtonCtrl::SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, kvx::IndexParam(lower), upper); }
 void CSpinButtonCtrl::GetRange(int& lower, int& upper) const {
   SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
 }
@@ -397,15 +393,15 @@ BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
   return CWnd::Create(PROGRESS_CLASS, "", style, rect, parent, id);
 }
 void CProgressCtrl::SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
-void CProgressCtrl::SetRange32(int lower, int upper) { SendMessage(PBM_SETRANGE32, Index(lower), upper); }
+void CProgressCtrl::SetRange32(int lower, int upper) { SendMessage(PBM_SETRANGE32, kvx::IndexParam(lower), upper); }
 void CProgressCtrl::GetRange(int& lower, int& upper) const {
   lower = static_cast<int>(SendMessage(PBM_GETRANGE, TRUE));
   upper = static_cast<int>(SendMessage(PBM_GETRANGE, FALSE));
 }
-int CProgressCtrl::SetPos(int pos) { return static_cast<int>(SendMessage(PBM_SETPOS, Index(pos))); }
+int CProgressCtrl::SetPos(int pos) { return static_cast<int>(SendMessage(PBM_SETPOS, kvx::IndexParam(pos))); }
 int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
-int CProgressCtrl::OffsetPos(int delta) { return static_cast<int>(SendMessage(PBM_DELTAPOS, Index(delta))); }
-int CProgressCtrl::SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, Index(step))); }
+int CProgressCtrl::OffsetPos(int delta) { return static_cast<int>(SendMessage(PBM_DELTAPOS, kvx::IndexParam(delta))); }
+int CProgressCtrl::SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, kvx::IndexParam(step))); }
 int CProgressCtrl::StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {

@@ -27,8 +27,9 @@ struct Node {
 HTREEITEM Handle(UINT_PTR id) { return reinterpret_cast<HTREEITEM>(id); }
 UINT_PTR Id(HTREEITEM h) { return reinterpret_cast<UINT_PTR>(h); }
 
-class TreeImpl : public ControlImpl {
+class TreeImpl : public CommonControlImpl {
  public:
+  TreeImpl() : CommonControlImpl(TVN_KEYDOWN) {}
   LRESULT Proc(Window& w, UINT msg, WPARAM wp, LPARAM lp) override {
     auto item = reinterpret_cast<HTREEITEM>(lp);
     switch (msg) {
@@ -90,24 +91,8 @@ class TreeImpl : public ControlImpl {
       case WM_RBUTTONDOWN:
         Click(w, msg, CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));
         return 0;
-      case WM_RBUTTONUP:
-        return 0;
-      case WM_SETFOCUS:
-      case WM_KILLFOCUS: {
-        w.Invalidate();
-        NMHDR hdr{};
-        NotifyParent(w, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &hdr);
-        return 0;
-      }
-      case WM_KEYDOWN: {
-        NMTVKEYDOWN key{{}, static_cast<WORD>(wp), 0};
-        NotifyParent(w, TVN_KEYDOWN, &key.hdr);
-        return 0;
-      }
-      case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
       default:
-        return ControlImpl::Proc(w, msg, wp, lp);
+        return CommonControlImpl::Proc(w, msg, wp, lp);
     }
   }
 
@@ -452,9 +437,7 @@ class TreeImpl : public ControlImpl {
     } else if (msg == WM_LBUTTONDBLCLK) {
       if (!NotifyParent(w, NM_DBLCLK, &hdr) && id && Find(h) && Get(id)) Expand(w, id, TVE_TOGGLE, true);
     } else if (!NotifyParent(w, NM_RCLICK, &hdr) && Find(h)) {
-      POINT cursor;
-      ::GetCursorPos(&cursor);
-      Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(cursor.x, cursor.y));
+      RequestContextMenu(w);
     }
   }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <ostream>
 
@@ -132,23 +133,14 @@ void PostMouse(HWND h, UINT msg, POINT point, WPARAM keys) {
 
 enum class ClickKind { kLeft, kDouble, kRight };
 
+// The mouse messages of a click, as the window system sends them.
 void Click(HWND h, POINT point, ClickKind kind) {
-  switch (kind) {
-    case ClickKind::kLeft:
-      PostMouse(h, WM_LBUTTONDOWN, point, MK_LBUTTON);
-      PostMouse(h, WM_LBUTTONUP, point, 0);
-      break;
-    case ClickKind::kDouble:
-      PostMouse(h, WM_LBUTTONDOWN, point, MK_LBUTTON);
-      PostMouse(h, WM_LBUTTONUP, point, 0);
-      PostMouse(h, WM_LBUTTONDBLCLK, point, MK_LBUTTON);
-      PostMouse(h, WM_LBUTTONUP, point, 0);
-      break;
-    case ClickKind::kRight:
-      PostMouse(h, WM_RBUTTONDOWN, point, MK_RBUTTON);
-      PostMouse(h, WM_RBUTTONUP, point, 0);
-      break;
-  }
+  static const std::vector<std::pair<UINT, WPARAM>> kLeft = {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}};
+  static const std::vector<std::pair<UINT, WPARAM>> kDouble = {
+      {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDBLCLK, MK_LBUTTON}, {WM_LBUTTONUP, 0}};
+  static const std::vector<std::pair<UINT, WPARAM>> kRight = {{WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}};
+  const auto& messages = kind == ClickKind::kLeft ? kLeft : kind == ClickKind::kDouble ? kDouble : kRight;
+  for (const auto& [msg, keys] : messages) PostMouse(h, msg, point, keys);
 }
 
 CPoint Center(HWND h) {
@@ -208,49 +200,53 @@ bool ParseKey(const std::string& spec, UINT& key, UINT& modifiers, std::string& 
 
 // --- items of list-like controls ------------------------------------------------------
 
-int FindByText(HWND h, UINT exactMessage, const Arg& arg, UINT countMessage, std::string& error) {
+// An item named by its position (a number) or by its text, with the way the
+// control finds a text; -1 with an error when there is none.
+int ItemIndex(const Arg& arg, int count, const char* noun, const std::function<int(const std::string&)>& byText,
+              std::string& error) {
   int index = -1;
-  int count = static_cast<int>(::SendMessage(h, countMessage, 0, 0));
   if (ParseInt(arg, index)) {
     if (index >= 0 && index < count) return index;
-    error = Format("there is no item %d (%d items)", index, count);
+    error = Format("there is no %s %d (%d in all)", noun, index, count);
     return -1;
   }
-  index = static_cast<int>(::SendMessage(h, exactMessage, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(arg.text.c_str())));
-  if (index < 0) error = "there is no item " + Quote(arg.text);
+  index = byText(arg.text);
+  if (index < 0) error = std::string("there is no ") + noun + " " + Quote(arg.text);
   return index;
 }
 
+int FindByText(HWND h, UINT exactMessage, const Arg& arg, UINT countMessage, std::string& error) {
+  return ItemIndex(arg, static_cast<int>(::SendMessage(h, countMessage, 0, 0)), "item",
+                   [&](const std::string& text) {
+                     return static_cast<int>(::SendMessage(h, exactMessage, static_cast<WPARAM>(-1),
+                                                           reinterpret_cast<LPARAM>(text.c_str())));
+                   },
+                   error);
+}
+
 int ListViewRow(HWND h, const Arg& arg, std::string& error) {
-  int count = static_cast<int>(::SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
-  int index = -1;
-  if (ParseInt(arg, index)) {
-    if (index >= 0 && index < count) return index;
-    error = Format("there is no row %d (%d rows)", index, count);
-    return -1;
-  }
-  LVFINDINFO find{LVFI_STRING, arg.text.c_str(), 0, {0, 0}, 0};
-  index = static_cast<int>(::SendMessage(h, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-  if (index < 0) error = "there is no row " + Quote(arg.text);
-  return index;
+  return ItemIndex(arg, static_cast<int>(::SendMessage(h, LVM_GETITEMCOUNT, 0, 0)), "row",
+                   [&](const std::string& text) {
+                     LVFINDINFO find{LVFI_STRING, text.c_str(), 0, {0, 0}, 0};
+                     return static_cast<int>(
+                         ::SendMessage(h, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+                   },
+                   error);
 }
 
 int TabIndex(HWND h, const Arg& arg, std::string& error) {
   int count = static_cast<int>(::SendMessage(h, TCM_GETITEMCOUNT, 0, 0));
-  int index = -1;
-  if (ParseInt(arg, index)) {
-    if (index >= 0 && index < count) return index;
-    error = Format("there is no tab %d (%d tabs)", index, count);
-    return -1;
-  }
-  for (int i = 0; i < count; ++i) {
-    char buffer[256] = {};
-    TCITEM item{TCIF_TEXT, 0, 0, buffer, sizeof buffer, 0, 0};
-    ::SendMessage(h, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    if (TextEquals(buffer, arg.text)) return i;
-  }
-  error = "there is no tab " + Quote(arg.text);
-  return -1;
+  return ItemIndex(arg, count, "tab",
+                   [&](const std::string& text) {
+                     for (int i = 0; i < count; ++i) {
+                       char buffer[256] = {};
+                       TCITEM item{TCIF_TEXT, 0, 0, buffer, sizeof buffer, 0, 0};
+                       ::SendMessage(h, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                       if (TextEquals(buffer, text)) return i;
+                     }
+                     return -1;
+                   },
+                   error);
 }
 
 HTREEITEM TreeNext(HWND tree, HTREEITEM item, UINT code) {

@@ -477,38 +477,45 @@ UINT CDC::SetTextAlign(UINT align) {
   return old;
 }
 
+namespace {
+std::string PairText(const char* name, const SIZE& s) {
+  return kvx::Format("%s %ld %ld", name, static_cast<long>(s.cx), static_cast<long>(s.cy));
+}
+std::string PairText(const char* name, const POINT& p) {
+  return kvx::Format("%s %ld %ld", name, static_cast<long>(p.x), static_cast<long>(p.y));
+}
+template <class T>
+T Exchange(T& slot, T value) {
+  T old = slot;
+  slot = value;
+  return old;
+}
+}  // namespace
+
+CSize CDC::SetWindowExt(int cx, int cy) {
+  Record(PairText("SetWindowExt", CSize(cx, cy)));
+  return Exchange(m_windowExt, CSize(cx, cy));
+}
+
+CSize CDC::SetViewportExt(int cx, int cy) {
+  Record(PairText("SetViewportExt", CSize(cx, cy)));
+  return Exchange(m_viewportExt, CSize(cx, cy));
+}
+
+CPoint CDC::SetViewportOrg(int x, int y) {
+  Record(PairText("SetViewportOrg", CPoint(x, y)));
+  return Exchange(m_viewportOrg, CPoint(x, y));
+}
+
+CPoint CDC::SetWindowOrg(int x, int y) {
+  Record(PairText("SetWindowOrg", CPoint(x, y)));
+  return Exchange(m_windowOrg, CPoint(x, y));
+}
+
 int CDC::SetMapMode(int mode) {
   int old = m_mapMode;
   m_mapMode = mode;
   Record(kvx::Format("SetMapMode %d", mode));
-  return old;
-}
-
-CSize CDC::SetWindowExt(int cx, int cy) {
-  CSize old = m_windowExt;
-  m_windowExt = CSize(cx, cy);
-  Record(kvx::Format("SetWindowExt %d %d", cx, cy));
-  return old;
-}
-
-CSize CDC::SetViewportExt(int cx, int cy) {
-  CSize old = m_viewportExt;
-  m_viewportExt = CSize(cx, cy);
-  Record(kvx::Format("SetViewportExt %d %d", cx, cy));
-  return old;
-}
-
-CPoint CDC::SetViewportOrg(int x, int y) {
-  CPoint old = m_viewportOrg;
-  m_viewportOrg = CPoint(x, y);
-  Record(kvx::Format("SetViewportOrg %d %d", x, y));
-  return old;
-}
-
-CPoint CDC::SetWindowOrg(int x, int y) {
-  CPoint old = m_windowOrg;
-  m_windowOrg = CPoint(x, y);
-  Record(kvx::Format("SetWindowOrg %d %d", x, y));
   return old;
 }
 

@@ -125,6 +125,24 @@ void SendDrawItem(Window& w, CDC& dc, UINT type, UINT item, UINT state, const RE
 // when first needed; answers `fallback` when nobody sets it.
 UINT MeasureItemHeight(Window& w, UINT type, UINT fallback);
 
+// What list views and trees do alike: focus changes reach the parent as
+// NM_SETFOCUS / NM_KILLFOCUS, a key as the class's key notification; the right
+// button's release is theirs, since the press already asked for a menu.
+class CommonControlImpl : public ControlImpl {
+ public:
+  explicit CommonControlImpl(UINT keyNotification) : m_keyNotification(keyNotification) {}
+  LRESULT Proc(Window& w, UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  UINT m_keyNotification;
+};
+
+// An unanswered right click becomes a context-menu request at the cursor.
+void RequestContextMenu(Window& w);
+
+// A signed index as the WPARAM of a control message.
+inline WPARAM IndexParam(int index) { return static_cast<WPARAM>(static_cast<INT_PTR>(index)); }
+
 // Painting: sends WM_PAINT to every visible window marked for repainting.
 void PaintPendingWindows();
 void AppendDrawLog(HWND h, const std::string& line);

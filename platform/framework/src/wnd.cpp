@@ -361,6 +361,35 @@ UINT MeasureItemHeight(Window& w, UINT type, UINT fallback) {
   return mis.itemHeight ? mis.itemHeight : fallback;
 }
 
+LRESULT CommonControlImpl::Proc(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_RBUTTONUP:
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      w.Invalidate();
+      NMHDR hdr{};
+      NotifyParent(w, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &hdr);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      NMLVKEYDOWN key{{}, static_cast<WORD>(wp), 0};
+      NotifyParent(w, m_keyNotification, &key.hdr);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default:
+      return ControlImpl::Proc(w, msg, wp, lp);
+  }
+}
+
+void RequestContextMenu(Window& w) {
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.Handle()), MAKELPARAM(cursor.x, cursor.y));
+}
+
 // --- the queue and input --------------------------------------------------------
 
 void SetInputState(UINT modifiers, POINT cursor) {
@@ -929,23 +958,25 @@ DWORD CWnd::GetExStyle() const {
   return w ? w->exStyle : 0;
 }
 
+namespace {
+bool Modify(DWORD& bits, DWORD remove, DWORD add) {
+  DWORD next = (bits & ~remove) | add;
+  if (next == bits) return false;
+  bits = next;
+  return true;
+}
+}  // namespace
+
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
   Window* w = Find(m_hWnd);
-  if (!w) return FALSE;
-  DWORD style = (w->style & ~remove) | add;
-  if (style == w->style) return FALSE;
-  w->style = style;
+  if (!w || !Modify(w->style, remove, add)) return FALSE;
   w->Invalidate();
   return TRUE;
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
   Window* w = Find(m_hWnd);
-  if (!w) return FALSE;
-  DWORD style = (w->exStyle & ~remove) | add;
-  if (style == w->exStyle) return FALSE;
-  w->exStyle = style;
-  return TRUE;
+  return w && Modify(w->exStyle, remove, add);
 }
 
 void CWnd::SetWindowText(LPCTSTR text) { ::SetWindowText(m_hWnd, text); }
@@ -1108,33 +1139,28 @@ void CWnd::GetClientRect(LPRECT rect) const {
   if (rect) *rect = w ? w->Client() : CRect();
 }
 
-void CWnd::ClientToScreen(LPPOINT point) const {
-  Window* w = Find(m_hWnd);
-  if (!w || !point) return;
+namespace {
+// Moves a point or rectangle by the screen position of a window's client area (sign 1) or back (-1).
+template <class Shape>
+void Shift(HWND h, Shape* shape, int sign) {
+  Window* w = Find(h);
+  if (!w || !shape) return;
   CPoint o = w->ScreenOrigin();
-  point->x += o.x;
-  point->y += o.y;
+  CRect r(shape->left, shape->top, shape->right, shape->bottom);
+  r.OffsetRect(sign * o.x, sign * o.y);
+  *shape = r;
 }
+void Shift(HWND h, POINT* point, int sign) {
+  RECT r{point ? point->x : 0, point ? point->y : 0, 0, 0};
+  Shift(h, point ? &r : nullptr, sign);
+  if (point) *point = POINT{r.left, r.top};
+}
+}  // namespace
 
-void CWnd::ClientToScreen(LPRECT rect) const {
-  Window* w = Find(m_hWnd);
-  if (w && rect) static_cast<CRect*>(rect)->OffsetRect(w->ScreenOrigin());
-}
-
-void CWnd::ScreenToClient(LPPOINT point) const {
-  Window* w = Find(m_hWnd);
-  if (!w || !point) return;
-  CPoint o = w->ScreenOrigin();
-  point->x -= o.x;
-  point->y -= o.y;
-}
-
-void CWnd::ScreenToClient(LPRECT rect) const {
-  Window* w = Find(m_hWnd);
-  if (!w || !rect) return;
-  CPoint o = w->ScreenOrigin();
-  static_cast<CRect*>(rect)->OffsetRect(-o.x, -o.y);
-}
+void CWnd::ClientToScreen(LPPOINT point) const { Shift(m_hWnd, point, 1); }
+void CWnd::ClientToScreen(LPRECT rect) const { Shift(m_hWnd, rect, 1); }
+void CWnd::ScreenToClient(LPPOINT point) const { Shift(m_hWnd, point, -1); }
+void CWnd::ScreenToClient(LPRECT rect) const { Shift(m_hWnd, rect, -1); }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
   SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));

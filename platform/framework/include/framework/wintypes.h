@@ -253,11 +253,13 @@ struct NMITEMACTIVATE {
 };
 typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
 
+// A key pressed in a list view or a tree view.
 struct NMLVKEYDOWN {
   NMHDR hdr;
   WORD wVKey;
   UINT flags;
 };
+typedef NMLVKEYDOWN NMTVKEYDOWN;
 
 struct NMLVSCROLL {
   NMHDR hdr;
@@ -324,12 +326,6 @@ struct NMTVDISPINFO {
 };
 typedef NMTVDISPINFO* LPNMTVDISPINFO;
 typedef NMTVDISPINFO TV_DISPINFO;
-
-struct NMTVKEYDOWN {
-  NMHDR hdr;
-  WORD wVKey;
-  UINT flags;
-};
 
 struct TVHITTESTINFO {
   POINT pt;
