@@ -519,7 +519,15 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return 0; }
 HICON CWinApp::LoadIcon(UINT resourceId) const { return ::LoadIcon(nullptr, MAKEINTRESOURCE(resourceId)); }
 
-CWinApp* AfxGetApp() { return kvx::Apps().empty() ? nullptr : kvx::Apps().back(); }
+// A library without an application object of its own uses the process's,
+// which exists from the first question on.
+CWinApp* AfxGetApp() {
+  if (kvx::Apps().empty()) {
+    static CWinApp* process = new CWinApp(AfxGetAppName());
+    (void)process;
+  }
+  return kvx::Apps().back();
+}
 
 CWnd* AfxGetMainWnd() {
   CWinApp* app = AfxGetApp();

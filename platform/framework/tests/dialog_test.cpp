@@ -218,6 +218,17 @@ TEST_F(Dialogs, AnExceptionInInitialisationIsReportedAndTheDialogGoesOn) {
   EXPECT_EQ(CDialog(9999).DoModal(), -1);
 }
 
+TEST(Application, TheLatestApplicationObjectIsCurrentAndThereIsAlwaysOne) {
+  ASSERT_NE(AfxGetApp(), nullptr);
+  EXPECT_EQ(kvx::IconResourceId(AfxGetApp()->LoadIcon(12039)), 12039u);
+  CWinApp* before = AfxGetApp();
+  {
+    CWinApp library("Ferlin");
+    EXPECT_EQ(AfxGetApp(), &library);
+  }
+  EXPECT_EQ(AfxGetApp(), before);
+}
+
 TEST(Resources, TheLatestRegistrationOfAnIdAnswersWhileItLives) {
   EXPECT_EQ(kvx::FindDialogTemplate(kPage)->items.size(), 1u);
   {

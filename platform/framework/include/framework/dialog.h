@@ -153,7 +153,8 @@ class KVX_PLATFORM_API CFontDialog {
 };
 
 // The application object of a library or program. The latest one constructed
-// and not yet destroyed is the current application.
+// and not yet destroyed is the current application; without one, AfxGetApp
+// answers the process's own.
 class KVX_PLATFORM_API CWinApp {
  public:
   explicit CWinApp(LPCTSTR appName = nullptr);
