@@ -1,0 +1,31 @@
+#include "symbols/SymbolText.h"
+
+namespace kvx {
+namespace sym {
+
+SymbolText::SymbolText(const char* text, const ZcGePoint3d& position, double height)
+    : m_text(position, text, ZcDbObjectId(), height, 0.0) {}
+
+double SymbolText::Width() const {
+  ZcDbExtents extents;
+  if (m_text.getGeomExtents(extents) != Zcad::eOk) return 0.0;
+  return extents.maxPoint().x - extents.minPoint().x;
+}
+
+ZcGePoint3d SymbolText::MaxPoint() const {
+  ZcDbExtents extents;
+  if (m_text.getGeomExtents(extents) != Zcad::eOk) return Position();
+  return extents.maxPoint();
+}
+
+void SymbolText::MoveBy(double dx, double dy) {
+  ZcGePoint3d p = Position();
+  MoveTo(ZcGePoint3d(p.x + dx, p.y + dy, p.z));
+}
+
+void SymbolText::RightAlignIf(double dx) {
+  if (dx < 0.0) MoveBy(-Width(), 0.0);
+}
+
+}  // namespace sym
+}  // namespace kvx
