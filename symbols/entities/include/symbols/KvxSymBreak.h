@@ -6,7 +6,7 @@
 
 #include "symbols/KvxSymFrame.h"
 
-class KvxSymBreak : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymBreak : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymBreak)
   KvxSymBreak() = default;

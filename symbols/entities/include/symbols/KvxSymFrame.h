@@ -12,6 +12,9 @@
 
 #include "host/host.h"
 
+// The symbol module exports its entity classes' members.
+#define KVX_SYMBOL_API __attribute__((visibility("default")))
+
 // Eight sizes of a symbol's drawing, numbered 0 to 7; the section mark, the
 // level mark and the leader note give them their own meanings.
 struct SECTIONSIZE {
@@ -126,7 +129,7 @@ Zcad::ErrorStatus DxfOutWithMarker(const ZcDbEntity* entity, ZcDbDxfFiler* filer
 // The members and overrides that the symbol classes share. A class that has
 // its own rule for one form of an overloaded operation overrides that form
 // and brings the others in with a using-declaration.
-class KvxSymFrame : public ZcDbEntity {
+class KVX_SYMBOL_API KvxSymFrame : public ZcDbEntity {
  public:
   ~KvxSymFrame() override = default;
 

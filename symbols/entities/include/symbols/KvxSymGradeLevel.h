@@ -11,7 +11,7 @@
 
 #include "symbols/KvxSymFrame.h"
 
-class KvxSymGradeLevel : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymGradeLevel : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymGradeLevel)
   KvxSymGradeLevel() = default;

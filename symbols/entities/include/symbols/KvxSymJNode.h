@@ -4,7 +4,7 @@
 
 #include "symbols/KvxSymFrame.h"
 
-class KvxSymJNode : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymJNode : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymJNode)
   KvxSymJNode() = default;

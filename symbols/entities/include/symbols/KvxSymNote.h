@@ -14,7 +14,7 @@
 // The text lines of a multi-layer note, keyed from 1.
 typedef std::map<DWORD, ZcString> KvxNoteRecords;
 
-class KvxSymNote : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymNote : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymNote)
   KvxSymNote() = default;

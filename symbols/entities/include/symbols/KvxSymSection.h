@@ -7,7 +7,7 @@
 
 #include "symbols/KvxSymFrame.h"
 
-class KvxSymSection : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymSection : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymSection)
   KvxSymSection() = default;
