@@ -9,6 +9,7 @@
 
 class KVX_PLATFORM_API CButton : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE.
   int GetCheck() const;
@@ -43,6 +44,7 @@ class KVX_PLATFORM_API CBitmapButton : public CButton {
 // Positions are byte offsets in the UTF-8 text, on character boundaries.
 class KVX_PLATFORM_API CEdit : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // start -1 removes the selection; end -1 runs to the end of the text.
   void SetSel(int start, int end, BOOL noScroll = FALSE);
@@ -61,6 +63,7 @@ class KVX_PLATFORM_API CEdit : public CWnd {
 
 class KVX_PLATFORM_API CStatic : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
   HBITMAP SetBitmap(HBITMAP bitmap);
   HBITMAP GetBitmap() const;
@@ -72,6 +75,7 @@ class KVX_PLATFORM_API CStatic : public CWnd {
 
 class KVX_PLATFORM_API CComboBox : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetCount() const;
   int GetCurSel() const;
@@ -108,6 +112,7 @@ class KVX_PLATFORM_API CComboBox : public CWnd {
 // GetEditCtrl is null.
 class KVX_PLATFORM_API CComboBoxEx : public CComboBox {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int InsertItem(const COMBOBOXEXITEM* item);
   int DeleteItem(int index);
@@ -124,6 +129,7 @@ class KVX_PLATFORM_API CComboBoxEx : public CComboBox {
 
 class KVX_PLATFORM_API CListBox : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetCount() const;
   int GetCurSel() const;
@@ -161,6 +167,7 @@ class KVX_PLATFORM_API CHeaderCtrl : public CWnd {
 
 class KVX_PLATFORM_API CListCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetItemCount() const;
   int InsertItem(const LVITEM* item);
@@ -219,6 +226,7 @@ class KVX_PLATFORM_API CListCtrl : public CWnd {
 
 class KVX_PLATFORM_API CTreeCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   HTREEITEM InsertItem(LPTVINSERTSTRUCT insert);
   HTREEITEM InsertItem(LPCTSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
@@ -265,6 +273,7 @@ class KVX_PLATFORM_API CTreeCtrl : public CWnd {
 
 class KVX_PLATFORM_API CTabCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   LONG InsertItem(int index, TCITEM* item);
   LONG InsertItem(int index, LPCTSTR text);
@@ -285,6 +294,7 @@ class KVX_PLATFORM_API CTabCtrl : public CWnd {
 
 class KVX_PLATFORM_API CSpinButtonCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetRange(short lower, short upper);
   void SetRange32(int lower, int upper);
@@ -300,6 +310,7 @@ class KVX_PLATFORM_API CSpinButtonCtrl : public CWnd {
 
 class KVX_PLATFORM_API CProgressCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetRange(short lower, short upper);
   void SetRange32(int lower, int upper);
@@ -315,6 +326,7 @@ class KVX_PLATFORM_API CProgressCtrl : public CWnd {
 // console driver shows a control's hint beside it.
 class KVX_PLATFORM_API CToolTipCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(CWnd* parent, DWORD style = 0);
   BOOL AddTool(CWnd* wnd, LPCTSTR text = LPSTR_TEXTCALLBACK, LPCRECT rect = nullptr, UINT_PTR id = 0);
   BOOL AddTool(CWnd* wnd, UINT textId, LPCRECT rect = nullptr, UINT_PTR id = 0);

@@ -77,6 +77,7 @@ class KVX_PLATFORM_API CDialog : public CWnd {
   // Runs the dialog: IDOK / IDCANCEL / the value given to EndDialog; -1 when
   // the template is not registered or the window could not be created.
   virtual INT_PTR DoModal();
+  using CWnd::Create;
   // A modeless dialog (or, for a WS_CHILD template, a page inside `parent`).
   virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
   virtual BOOL OnInitDialog();
