@@ -118,6 +118,8 @@ void SetVar() {
   for (const Variable& v : kVariables)
     if (SameName(name, v.name)) variable = &v;
   if (variable == nullptr || document == nullptr) {
+    std::string rest;
+    editor.TakeRestOfLine(rest);  // the value of a variable that does not exist goes with it
     editor.Reject("Unknown variable name \"" + kvx::Utf8ToUpper(name) + "\".");
     return;
   }
