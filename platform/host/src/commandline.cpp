@@ -31,6 +31,14 @@ bool Cancelled(const std::string& answer) {
   return true;
 }
 
+// Refuses a command or variable that does not exist; the answers typed
+// after it on its line go with it.
+void RejectWithRestOfLine(const std::string& message) {
+  std::string rest;
+  Editor::Get().TakeRestOfLine(rest);
+  Editor::Get().Reject(message);
+}
+
 // Commands nest through zcedCommand; deeper than this is refused.
 constexpr int kMaxCommandDepth = 16;
 
@@ -118,9 +126,7 @@ void SetVar() {
   for (const Variable& v : kVariables)
     if (SameName(name, v.name)) variable = &v;
   if (variable == nullptr || document == nullptr) {
-    std::string rest;
-    editor.TakeRestOfLine(rest);  // the value of a variable that does not exist goes with it
-    editor.Reject("Unknown variable name \"" + kvx::Utf8ToUpper(name) + "\".");
+    RejectWithRestOfLine("Unknown variable name \"" + kvx::Utf8ToUpper(name) + "\".");
     return;
   }
   ZcDbDatabase* db = document->database();
@@ -217,11 +223,7 @@ bool CommandPrompt() {
       DoubleClick(point);
     return !editor.quit;
   }
-  if (!RunCommand(word)) {
-    std::string rest;
-    editor.TakeRestOfLine(rest);  // answers to a command that does not exist go with it
-    editor.Reject("Unknown command \"" + kvx::Utf8ToUpper(word) + "\".");
-  }
+  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command \"" + kvx::Utf8ToUpper(word) + "\".");
   return !editor.quit;
 }
 

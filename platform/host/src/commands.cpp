@@ -21,8 +21,8 @@ bool TypableName(const char* name) {
 
 }  // namespace
 
-KVX_DEFINE_HOST_CLASS(ZcEdCommand)
-KVX_DEFINE_HOST_CLASS(ZcEdCommandStack)
+KVX_DEFINE_BUILTIN(ZcEdCommand)
+KVX_DEFINE_BUILTIN(ZcEdCommandStack)
 
 ZcEdCommandStack::~ZcEdCommandStack() {
   for (ZcEdCommand* command : m_commands) delete command;

@@ -5,9 +5,9 @@
 #include "editorstate.h"
 #include "host/zced.h"
 
-KVX_DEFINE_HOST_CLASS(ZcApDocument)
-KVX_DEFINE_HOST_CLASS(ZcApDocManager)
-KVX_DEFINE_HOST_CLASS(ZcTransactionManager)
+KVX_DEFINE_BUILTIN(ZcApDocument)
+KVX_DEFINE_BUILTIN(ZcApDocManager)
+KVX_DEFINE_BUILTIN(ZcTransactionManager)
 
 namespace kvx {
 namespace host {

@@ -7,10 +7,10 @@
 #include "host/dbsymtb.h"
 #include "host/docman.h"
 
-KVX_DEFINE_HOST_CLASS(ZcRxEventReactor)
-KVX_DEFINE_HOST_CLASS(ZcEditorReactor)
-KVX_DEFINE_HOST_CLASS(ZcEditor)
-KVX_DEFINE_HOST_CLASS(ZcDbDoubleClickEdit)
+KVX_DEFINE_BUILTIN(ZcRxEventReactor)
+KVX_DEFINE_BUILTIN(ZcEditorReactor)
+KVX_DEFINE_BUILTIN(ZcEditor)
+KVX_DEFINE_BUILTIN(ZcDbDoubleClickEdit)
 
 void ZcEditorReactor::commandWillStart(const char*) {}
 void ZcEditorReactor::beginInsert(ZcDbDatabase*, const char*, ZcDbDatabase*) {}

@@ -14,22 +14,13 @@
 #include "host/ge.h"
 #include "host/rx.h"
 #include "host/session.h"
-
-// Defines desc() and isA() of a host class registered by the editor.
-#define KVX_DEFINE_HOST_CLASS(CLASS_NAME)                                      \
-  ZcRxClass* CLASS_NAME::desc() {                                              \
-    static ZcRxClass* const descriptor = kvx::host::BuiltinClass(#CLASS_NAME); \
-    return descriptor;                                                         \
-  }                                                                            \
-  ZcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
+#include "internal.h"
 
 class ZcDbDatabase;
 class ZcEditorReactor;
 
 namespace kvx {
 namespace host {
-
-ZcRxClass* BuiltinClass(const char* name);
 
 // One input waiting to be taken: a line, or what is left of one.
 struct PendingInput {

@@ -9,7 +9,7 @@
 #include "host/girecorder.h"
 #include "host/resbuf.h"
 
-KVX_DEFINE_HOST_CLASS(ZcEdJig)
+KVX_DEFINE_BUILTIN(ZcEdJig)
 
 using kvx::host::Editor;
 

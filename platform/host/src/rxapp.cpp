@@ -17,14 +17,11 @@
 #include "host/editor.h"
 #include "host/hostio.h"
 
-KVX_DEFINE_HOST_CLASS(ZcRxService)
-KVX_DEFINE_HOST_CLASS(ZcRxDynamicLinker)
+KVX_DEFINE_BUILTIN(ZcRxService)
+KVX_DEFINE_BUILTIN(ZcRxDynamicLinker)
 
 namespace kvx {
 namespace host {
-
-void AddBuiltinClass(ZcRxDictionary* classes, const char* name, const char* parent,
-                     ZcRxPseudoConstructor constructor, const char* dxfName);
 
 void RegisterEditorServices(ZcRxDictionary* system) {
   auto* classes = static_cast<ZcRxDictionary*>(system->at("ClassDictionary"));
@@ -70,10 +67,15 @@ Module* Find(const char* fileName) {
   return nullptr;
 }
 
-Module* FindById(void* appId) {
-  for (auto& m : Modules())
-    if (m.get() == appId) return m.get();
-  return nullptr;
+// Sets a flag of the module of an application id; false for an unknown id.
+bool Mark(void* appId, bool Module::*flag, bool value) {
+  for (auto& m : Modules()) {
+    if (m.get() == appId) {
+      m.get()->*flag = value;
+      return true;
+    }
+  }
+  return false;
 }
 
 // Calls the entry point; the reason of a failure, or "" when it went well.
@@ -167,7 +169,8 @@ void UnloadAllModules() {
 }  // namespace host
 }  // namespace kvx
 
-using kvx::host::FindById;
+using kvx::host::Mark;
+using kvx::host::Module;
 
 ZcRxObject* zcrxRegisterService(const char* serviceName) {
   ZcRxDictionary* services = zcrxServiceDictionary;
@@ -186,7 +189,7 @@ bool ZcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool) {
 }
 
 bool ZcRxDynamicLinker::unloadModule(const char* fileName, bool printit) {
-  kvx::host::Module* module = kvx::host::Find(fileName);
+  Module* module = kvx::host::Find(fileName);
   if (module == nullptr || module->locked) {
     if (printit)
       zcutPrintf("\nCannot unload module \"%s\": %s", fileName ? fileName : "",
@@ -197,30 +200,16 @@ bool ZcRxDynamicLinker::unloadModule(const char* fileName, bool printit) {
   return true;
 }
 
-bool ZcRxDynamicLinker::unlockApplication(void* appId) const {
-  kvx::host::Module* module = FindById(appId);
-  if (module) module->locked = false;
-  return module != nullptr;
-}
-
-bool ZcRxDynamicLinker::lockApplication(void* appId) const {
-  kvx::host::Module* module = FindById(appId);
-  if (module) module->locked = true;
-  return module != nullptr;
-}
+bool ZcRxDynamicLinker::unlockApplication(void* appId) const { return Mark(appId, &Module::locked, false); }
+bool ZcRxDynamicLinker::lockApplication(void* appId) const { return Mark(appId, &Module::locked, true); }
+bool ZcRxDynamicLinker::registerAppMDIAware(void* appId) const { return Mark(appId, &Module::mdiAware, true); }
 
 bool ZcRxDynamicLinker::isApplicationLocked(const char* fileName) const {
-  kvx::host::Module* module = kvx::host::Find(fileName);
+  Module* module = kvx::host::Find(fileName);
   return module != nullptr && module->locked;
 }
 
-bool ZcRxDynamicLinker::registerAppMDIAware(void* appId) const {
-  kvx::host::Module* module = FindById(appId);
-  if (module) module->mdiAware = true;
-  return module != nullptr;
-}
-
 bool ZcRxDynamicLinker::isAppMDIAware(const char* fileName) const {
-  kvx::host::Module* module = kvx::host::Find(fileName);
+  Module* module = kvx::host::Find(fileName);
   return module != nullptr && module->mdiAware;
 }
