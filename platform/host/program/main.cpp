@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "drawingfiles.h"
+#include "framework/dlgdriver.h"
 #include "host/host.h"
 #include "win/windows.h"
 
@@ -163,13 +164,15 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> failures;
   {
-    kvx::host::StreamLineSource input(options.script ? static_cast<std::istream&>(scriptFile) : std::cin,
-                                      options.script ? *options.script : std::string("terminal"));
+    kvx::StreamLineSource input(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
+    // At the terminal a person answers dialogs and message boxes there too.
+    kvx::ConsoleUiDriver console(std::cin, std::cout);
     kvx::host::SessionOptions sessionOptions;
+    sessionOptions.name = options.script ? *options.script : std::string("terminal");
     sessionOptions.script = options.script.has_value();
+    if (!options.script) sessionOptions.uiDriver = &console;
     sessionOptions.output = [](const std::string& text) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      std::fflush(stdout);
+      std::cout << text << std::flush;
     };
     kvx::host::Session session(input, sessionOptions);
 

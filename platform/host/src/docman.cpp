@@ -101,7 +101,4 @@ ZcTransactionManager* zctrTransactionManagerPtr() {
 
 void zcedUpdateDisplay() { ++kvx::host::Editor::Get().counts.displayUpdates; }
 
-HWND zdsw_zcadMainWnd() {
-  static char mainWindow;  // stands for the window: a handle no other window has
-  return reinterpret_cast<HWND>(&mainWindow);
-}
+HWND zdsw_zcadMainWnd() { return kvx::host::MainWindow(); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "framework/cstring.h"
+#include "framework/uidriver.h"
 #include "win/keyboard.h"
 
 namespace kvx {
@@ -26,19 +27,48 @@ constexpr int kReadsAfterEnd = 1000;
 
 }  // namespace
 
+void ScriptLines::Reset(ILineSource* source, std::string name, bool echo) {
+  m_source = source;
+  m_name = std::move(name);
+  m_echo = echo;
+  m_number = 0;
+}
+
+const std::string* ScriptLines::Peek() {
+  while (m_source != nullptr) {
+    const std::string* line = m_source->Peek();
+    if (line == nullptr || Trim(*line).compare(0, 1, ";") != 0) return line;
+    m_source->Pop();  // a comment
+    ++m_number;
+  }
+  return nullptr;
+}
+
+void ScriptLines::Pop() {
+  const std::string* line = Peek();
+  if (line == nullptr) return;
+  if (m_echo && (IsDialogLine(*line) || IsMessageBoxLine(*line))) Editor::Get().Print("\n" + Trim(*line));
+  m_source->Pop();
+  ++m_number;
+}
+
+std::string ScriptLines::WhereOf(int number) const {
+  return m_name.empty() ? "line " + std::to_string(number) : m_name + ":" + std::to_string(number);
+}
+
 Editor& Editor::Get() {
   static Editor editor;
   return editor;
 }
 
-void Editor::Begin(LineSource* source, const SessionOptions& options) {
+void Editor::Begin(ILineSource* source, const SessionOptions& options) {
   End();
-  m_source = source;
   m_options = options;
+  m_lines.Reset(source, options.name, options.script);
 }
 
 void Editor::End() {
-  m_source = nullptr;
+  m_lines.Reset(nullptr, std::string(), false);
   m_options = SessionOptions();
   m_front.clear();
   m_sent.clear();
@@ -120,17 +150,19 @@ bool Editor::NextInput(bool commandPrompt, PendingInput& input) {
     m_sent.pop_front();
     return true;
   }
-  while (m_source != nullptr) {
-    const std::string* line = m_source->Peek();
-    if (line == nullptr) break;
+  while (const std::string* line = m_lines.Peek()) {
     PendingInput next;
-    next.where = m_source->Where();
+    next.where = m_lines.Where();
     next.fromScript = true;
     next.echo = m_options.script;
     next.text = Trim(*line);
-    m_source->Pop();
+    bool answer = IsDialogLine(*line) || IsMessageBoxLine(*line);
+    m_lines.Pop();
     m_last = next;
-    if (!next.text.empty() && next.text[0] == ';') continue;  // a comment
+    if (answer) {
+      Reject("No dialog, menu or message box is waiting for this answer.");
+      continue;
+    }
     if (HandleKeyLine(next.text)) continue;
     input = next;
     return true;
@@ -230,6 +262,10 @@ void Editor::Reject(const std::string& message) {
 
 void Editor::Fail(const std::string& message) {
   if (m_last.fromScript) FailAlways(message);
+}
+
+void Editor::FailLastLine(const std::string& message) {
+  if (m_options.script) m_failures.push_back(m_lines.LastWhere() + ": " + message);
 }
 
 void Editor::FailAlways(const std::string& message) {

@@ -37,11 +37,34 @@ struct EntityName {
   uint64_t handle = 0;
 };
 
+// The session's input as the host and the dialog driver both read it:
+// comment lines (";") are skipped, dialog and message-box answers are shown
+// on the command line as they are taken, and every line taken is counted
+// for messages.
+class ScriptLines : public ILineSource {
+ public:
+  void Reset(ILineSource* source, std::string name, bool echo);
+  const std::string* Peek() override;
+  void Pop() override;
+  // Where the line that Peek shows comes from, and the line taken last.
+  std::string Where() const { return WhereOf(m_number + 1); }
+  std::string LastWhere() const { return WhereOf(m_number); }
+
+ private:
+  std::string WhereOf(int number) const;
+  ILineSource* m_source = nullptr;
+  std::string m_name;
+  bool m_echo = false;
+  int m_number = 0;
+};
+
 class Editor {
  public:
   static Editor& Get();
 
-  void Begin(LineSource* source, const SessionOptions& options);
+  void Begin(ILineSource* source, const SessionOptions& options);
+  // The input, for the dialog driver.
+  ScriptLines& Lines() { return m_lines; }
   void End();
 
   // The command line. A text printed after an answer starts a new line; a
@@ -71,6 +94,8 @@ class Editor {
   void Fail(const std::string& message);
   // Records a failure whatever the input was.
   void FailAlways(const std::string& message);
+  // Records a failure of the line taken last from the input.
+  void FailLastLine(const std::string& message);
 
   const std::string& Transcript() const { return m_transcript; }
   void ClearTranscript() { m_transcript.clear(); }
@@ -101,7 +126,7 @@ class Editor {
   void Emit(const std::string& text);
   bool HandleKeyLine(const std::string& line);
 
-  LineSource* m_source = nullptr;
+  ScriptLines m_lines;
   SessionOptions m_options;
   std::deque<PendingInput> m_front, m_sent;
   PendingInput m_last;
@@ -145,6 +170,9 @@ bool LoadModule(const std::string& path, std::string& reason);
 // what it throws is reported on the command line; a fatal error also ends
 // the session. False when it threw.
 bool GuardedCallback(const std::string& what, const std::function<void()>& body);
+
+// The host's main window while a session runs, else null.
+HWND MainWindow();
 
 // The serial number of the current document, 0 when none is open.
 int64_t CurrentDocumentSerial();

@@ -1,39 +1,19 @@
 // The session: the interactive host that the program and the tests drive.
 #include "host/session.h"
 
-#include <istream>
+#include <memory>
 #include <stdexcept>
 
 #include "editorstate.h"
 #include "framework/cstring.h"
+#include "framework/dialog.h"
+#include "framework/wnd.h"
 #include "framework/uidriver.h"
 #include "host/docman.h"
 #include "host/hostio.h"
 
 namespace kvx {
 namespace host {
-
-LineSource::~LineSource() = default;
-
-const std::string* StreamLineSource::Peek() {
-  if (!m_have) {
-    if (!std::getline(m_in, m_line)) return nullptr;
-    if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
-    m_have = true;
-    ++m_number;
-  }
-  return &m_line;
-}
-
-std::string StreamLineSource::Where() const { return m_name + ":" + std::to_string(m_number); }
-
-void QueueLineSource::Pop() {
-  if (m_lines.empty()) return;
-  m_lines.pop_front();
-  ++m_taken;
-}
-
-std::string QueueLineSource::Where() const { return "line " + std::to_string(m_taken + 1); }
 
 DisplayCounts GetDisplayCounts() { return Editor::Get().counts; }
 
@@ -52,22 +32,41 @@ const char* AnswerName(int answer) {
   return "?";
 }
 
-// Message boxes take their default answer and are shown on the command line.
-class CommandLineUiDriver : public IUiDriver {
+// Answers from the input's "dlg" and "msg" lines and shows on the command
+// line what was asked and what came of it; a line it cannot carry out is a
+// failed line of the script.
+class HostUiDriver : public ScriptedUiDriver {
  public:
+  explicit HostUiDriver(ILineSource& lines) : ScriptedUiDriver(lines) {
+    SetErrorSink([](const std::string& error) {
+      Editor::Get().Print("\n" + error);
+      Editor::Get().FailLastLine(error);
+    });
+  }
   int ShowMessageBox(const MessageBoxRequest& request) override {
-    int answer = request.DefaultAnswer();
+    int answer = ScriptedUiDriver::ShowMessageBox(request);
     Editor::Get().Print(kvx::Format("\n** %s: %s [%s]", request.caption.c_str(), request.text.c_str(),
                                     AnswerName(answer)));
     return answer;
+  }
+  bool NextDialogAction(CDialog& dialog) override {
+    if (ScriptedUiDriver::NextDialogAction(dialog)) return true;
+    Editor::Get().Print(kvx::Format("\n** dialog %u ends as cancelled: no more answers", dialog.m_nIDHelp));
+    return false;
+  }
+  bool AskChoice(const ChoiceRequest& request, std::string& answer) override {
+    bool chosen = ScriptedUiDriver::AskChoice(request, answer);
+    Editor::Get().Print(kvx::Format("\n** %s: %s", request.title.c_str(), chosen ? answer.c_str() : "cancelled"));
+    return chosen;
   }
 };
 
 struct Installed {
   Session* session = nullptr;
+  CWnd mainWindow;  // owns the dialogs and message boxes of the session
   PrintSink previousSink;
   IUiDriver* previousDriver = nullptr;
-  CommandLineUiDriver driver;
+  std::unique_ptr<HostUiDriver> driver;
 };
 
 Installed& Current() {
@@ -77,13 +76,16 @@ Installed& Current() {
 
 }  // namespace
 
-Session::Session(LineSource& input, SessionOptions options) {
+Session::Session(ILineSource& input, SessionOptions options) {
   Installed& current = Current();
   if (current.session != nullptr) throw std::logic_error("A host session is running already");
   current.session = this;
   Editor::Get().Begin(&input, options);
   current.previousSink = SetPrintSink([](const std::string& text) { Editor::Get().Print(text); });
-  current.previousDriver = SetUiDriver(&current.driver);
+  if (options.uiDriver == nullptr) current.driver = std::make_unique<HostUiDriver>(Editor::Get().Lines());
+  current.previousDriver = SetUiDriver(options.uiDriver ? options.uiDriver : current.driver.get());
+  current.mainWindow.CreateEx(0, "ZcadMainFrame", "ZWCAD 2011", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
+                             CRect(0, 0, 1024, 768), nullptr, 0);
   OpenDocument(std::make_unique<ZcDbDatabase>(true));
 }
 
@@ -94,7 +96,9 @@ Session::~Session() {
   Editor& editor = Editor::Get();
   editor.FinishLine();
   Installed& current = Current();
+  current.mainWindow.DestroyWindow();
   SetUiDriver(current.previousDriver);
+  current.driver.reset();
   SetPrintSink(current.previousSink);
   editor.End();
   current.session = nullptr;
@@ -114,10 +118,13 @@ void Session::Run() {
   Editor::Get().FinishLine();
 }
 
+HWND MainWindow() { return Current().mainWindow.GetSafeHwnd(); }
+
 bool Session::QuitRequested() const { return Editor::Get().quit; }
 const std::string& Session::Transcript() const { return Editor::Get().Transcript(); }
 void Session::ClearTranscript() { Editor::Get().ClearTranscript(); }
 const std::vector<std::string>& Session::Failures() const { return Editor::Get().Failures(); }
+ScriptedUiDriver* Session::Driver() const { return Current().driver.get(); }
 
 }  // namespace host
 }  // namespace kvx

@@ -129,12 +129,15 @@ TEST_F(HostProgram, ScriptDrivesThePluginFromEndToEnd) {
       "\n"
       "tpsend 0,0\n"
       "dblclick 22,20\n"
+      "tpname\n"
+      "dlg set 101 \"Имя\"\n"
+      "dlg ok\n"
       "QUIT\n"
       "NOSUCH\n");
   Result r = Run({"--root", root.string(), "--script", script.string()});
   EXPECT_EQ(r.status, 0) << r.err << r.out;
   const char* expected[] = {"keyword 5100 No", "selected 2: ", "sample -6", "appended ", "with 2 vertices",
-                            "send done", "mark sent-1", "mark sent-2", "[edit ZcDbBlockReference"};
+                            "send done", "mark sent-1", "mark sent-2", "[edit ZcDbBlockReference", "name Имя"};
   size_t at = 0;
   for (const char* e : expected) {
     size_t found = r.out.find(e, at);

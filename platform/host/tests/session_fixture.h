@@ -36,7 +36,7 @@ class HostSession : public ::testing::Test {
     return id;
   }
 
-  kvx::host::QueueLineSource input;
+  kvx::QueueLineSource input;
   std::unique_ptr<kvx::host::Session> session;
 };
 

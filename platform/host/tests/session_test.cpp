@@ -383,6 +383,22 @@ TEST_F(HostSession, FailingLinesAreRecordedAndTheSessionGoesOn) {
   EXPECT_NE(Transcript().find("** Kalvex: "), std::string::npos);  // the exception's report
 }
 
+TEST_F(HostSession, DialogsBoxesAndTheColourDialogAreAnsweredFromTheInput) {
+  ASSERT_TRUE(session->LoadModule(kPlugin));
+  Run({"tpbox", "msg no", "tpbox",                                            // an answer, then the default
+       "tpname", "dlg set 101 \"Вася Пупкин\"", "dlg ok", "tpname", "dlg set 999 \"x\"", "tpname",
+       "tpcolor", "dlg choose 5", "tpcolor", "dlg choose bylayer", "tpcolor", "dlg choose 300", "tpcolor",
+       "dlg ok"});
+  EXPECT_TRUE(InOrder(Transcript(), {"box no", "box yes", "name Вася Пупкин", "no control 999", "name (cancelled)",
+                                     "dialog 3001 ends as cancelled", "name (cancelled)", "color 1 5",
+                                     "color 1 256", "color 0 7", "** Select Color: cancelled", "color 0 7",
+                                     "No dialog, menu or message box is waiting"}));
+  // The unknown control, the colour that is none, the answer nothing asked for.
+  ASSERT_EQ(Failures(), 3u);
+  EXPECT_EQ(session->Failures()[0].rfind("line 8: ", 0), 0u) << session->Failures()[0];
+  EXPECT_EQ(session->Driver()->Boxes().size(), 2u);
+}
+
 TEST_F(HostSession, PaletteColours) {
   EXPECT_EQ(zcedGetRGB(1), RGB(255, 0, 0));
   EXPECT_EQ(zcedGetRGB(5), RGB(0, 0, 255));

@@ -11,8 +11,7 @@ std::bitset<256>& Keys() {
 bool Down(int key) { return key >= 0 && key < 256 && Keys().test(static_cast<size_t>(key)); }
 }  // namespace
 
-SHORT GetAsyncKeyState(int virtualKey) { return Down(virtualKey) ? static_cast<SHORT>(0x8000) : 0; }
-SHORT GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
+short GetAsyncKeyState(int virtualKey) { return Down(virtualKey) ? static_cast<short>(0x8000) : 0; }
 
 namespace kvx {
 
