@@ -1,6 +1,7 @@
 #include "editorstate.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "framework/cstring.h"
@@ -65,9 +66,11 @@ void Editor::Begin(ILineSource* source, const SessionOptions& options) {
   End();
   m_options = options;
   m_lines.Reset(source, options.name, options.script);
+  m_active = true;
 }
 
 void Editor::End() {
+  m_active = false;
   m_lines.Reset(nullptr, std::string(), false);
   m_options = SessionOptions();
   m_front.clear();
@@ -92,6 +95,10 @@ void Editor::End() {
 
 void Editor::Emit(const std::string& text) {
   if (text.empty()) return;
+  if (!m_active) {  // no session: the command line is standard output, as for zcutPrintf
+    std::fputs(text.c_str(), stdout);
+    return;
+  }
   m_transcript += text;
   m_atLineStart = text.back() == '\n';
   if (m_options.output) m_options.output(text);

@@ -127,6 +127,7 @@ class Editor {
   bool HandleKeyLine(const std::string& line);
 
   ScriptLines m_lines;
+  bool m_active = false;  // a session runs
   SessionOptions m_options;
   std::deque<PendingInput> m_front, m_sent;
   PendingInput m_last;
