@@ -2,6 +2,7 @@
 // typed input, selection, jigs, sent text, double-clicks and failures.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -34,6 +35,17 @@ TEST_F(HostSession, PluginRegistersOnLoadAndRemovesAllOnUnload) {
   EXPECT_FALSE(PluginPresent());
   EXPECT_NE(Transcript().find("[test plug-in unloaded]"), std::string::npos);
   EXPECT_FALSE(zcrxDynamicLinker->unloadModule(kPlugin, false));
+}
+
+TEST_F(HostSession, CommandsLeftBehindGoWithTheirModule) {
+  ASSERT_TRUE(session->LoadModule(kPlugin));
+  setenv("KVX_TEST_PLUGIN_KEEPS_COMMANDS", "1", 1);
+  EXPECT_TRUE(zcrxDynamicLinker->unloadModule(kPlugin, true));
+  unsetenv("KVX_TEST_PLUGIN_KEEPS_COMMANDS");
+  EXPECT_FALSE(zcedRegCmds->hasGroup("KVX_TESTSERVICE"));
+  EXPECT_NE(Transcript().find("left the command tpline registered; removed."), std::string::npos);
+  Run({"tpline"});
+  EXPECT_NE(Transcript().find("Unknown command \"TPLINE\"."), std::string::npos);
 }
 
 TEST_F(HostSession, ModulesThatCannotLoadAreReportedWithTheirReason) {
