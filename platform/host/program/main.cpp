@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "drawingfiles.h"
 #include "framework/dlgdriver.h"
 #include "host/host.h"
 #include "win/windows.h"
@@ -45,6 +45,34 @@ struct Options {
   std::optional<std::string> root, open, script, save, svg, graphics;
   bool help = false;
 };
+
+// The drawing files: a DXF drawing to open, and at exit the drawing as DXF,
+// its picture (SVG) and its primitives (JSON lines). Each answers false with
+// the reason.
+bool OpenDrawing(const std::string& path, std::string& error) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxfFile(path.c_str(), report);
+  for (const std::string& note : report.notes) zcutPrintf("\n%s: %s", path.c_str(), note.c_str());
+  if (!drawing) {
+    error = report.error;  // it names the line
+    return false;
+  }
+  kvx::host::OpenDocument(std::move(drawing), path);
+  return true;
+}
+
+bool SaveDrawing(const std::string& path, std::string& error) {
+  return kvx::host::WriteDxfFile(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
+}
+
+bool WritePicture(const std::string& path, std::string& error) {
+  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToSvg(curDoc()->database()), &error) == Zcad::eOk;
+}
+
+bool WriteGraphics(const std::string& path, std::string& error) {
+  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToJsonLines(curDoc()->database()), &error) ==
+         Zcad::eOk;
+}
 
 // Reads the options; false with the reason for options that make no sense.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -163,6 +191,12 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::string> failures;
+  // A file that cannot be read or written: shown, and the run fails.
+  auto fileFailed = [&](const std::string& path, const std::string& why) {
+    std::string message = why.find(path) == std::string::npos ? path + ": " + why : why;
+    Print("\n" + message);
+    failures.push_back(message);
+  };
   {
     kvx::StreamLineSource input(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
     // At the terminal a person answers dialogs and message boxes there too.
@@ -189,10 +223,9 @@ int main(int argc, char** argv) {
     }
 
     bool opened = true;
-    if (options.open && !kvx::host::OpenDrawingFile(*options.open, error)) {
+    if (options.open && !OpenDrawing(*options.open, error)) {
       opened = false;
-      Print("\nCannot open " + *options.open + ": " + error);
-      failures.push_back("cannot open " + *options.open + ": " + error);
+      fileFailed(*options.open, error);
     }
     if (opened) {
       session.Run();
@@ -201,14 +234,9 @@ int main(int argc, char** argv) {
       const struct {
         const std::optional<std::string>& path;
         bool (*write)(const std::string&, std::string&);
-      } kOutputs[] = {{options.save, kvx::host::SaveDrawingFile},
-                      {options.svg, kvx::host::WritePictureFile},
-                      {options.graphics, kvx::host::WriteGraphicsFile}};
+      } kOutputs[] = {{options.save, SaveDrawing}, {options.svg, WritePicture}, {options.graphics, WriteGraphics}};
       for (const auto& output : kOutputs) {
-        if (output.path && !output.write(*output.path, error)) {
-          Print("\nCannot write " + *output.path + ": " + error);
-          failures.push_back("cannot write " + *output.path + ": " + error);
-        }
+        if (output.path && !output.write(*output.path, error)) fileFailed(*output.path, error);
       }
     }
   }

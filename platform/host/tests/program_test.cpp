@@ -147,4 +147,32 @@ TEST_F(HostProgram, ScriptDrivesThePluginFromEndToEnd) {
   EXPECT_EQ(r.out.find("NOSUCH"), std::string::npos);  // nothing runs after QUIT
 }
 
+TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
+  fs::path dxf = root / "a.dxf", svg = root / "a.svg", jsonl = root / "a.jsonl";
+  Result demo = Run({"--root", root.string(), "--script", KVX_SOURCE_DIR "/scripts/demo/host-demo.scr", "--save",
+                     dxf.string(), "--svg", svg.string(), "--graphics", jsonl.string()});
+  EXPECT_EQ(demo.status, 0) << demo.err;
+  EXPECT_NE(Read(dxf).find("AC1015"), std::string::npos);
+  EXPECT_EQ(Read(svg).rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(fs::exists(jsonl));
+
+  // A line drawn by the plug-in is saved, drawn and opened again.
+  AutoLoad({KVX_TEST_PLUGIN});
+  Result drawn = Run({"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string(), "--save",
+                      dxf.string(), "--graphics", jsonl.string()});
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_NE(Read(jsonl).find("\"class\":\"ZcDbLine\""), std::string::npos) << Read(jsonl);
+  Result opened = Run({"--root", root.string(), "--open", dxf.string(), "--script",
+                       Script("tpsel\nW\n-1,-1\n11,1\n\n").string()});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_NE(opened.out.find("selected 1: "), std::string::npos) << opened.out;
+
+  std::ofstream(root / "bad.dxf") << "garbage\n";
+  Result bad = Run({"--root", root.string(), "--open", (root / "bad.dxf").string(), "--script", "/dev/null",
+                    "--save", (root / "nodir" / "b.dxf").string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("bad.dxf: line 1: "), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(root / "nodir" / "b.dxf"));  // nothing ran after the drawing did not open
+}
+
 }  // namespace
