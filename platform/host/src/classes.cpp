@@ -3,12 +3,10 @@
 #include <new>
 
 #include "host/host.h"
+#include "internal.h"
 
 namespace kvx {
 namespace host {
-void AddBuiltinClass(ZcRxDictionary* classes, const char* name, const char* parent,
-                     ZcRxPseudoConstructor constructor, const char* dxfName);
-ZcRxClass* BuiltinClass(const char* name);
 
 namespace {
 template <class T>
@@ -72,13 +70,6 @@ void RegisterBuiltinClasses(ZcRxDictionary* classes) {
 
 }  // namespace host
 }  // namespace kvx
-
-#define KVX_DEFINE_BUILTIN(CLASS_NAME)                                         \
-  ZcRxClass* CLASS_NAME::desc() {                                              \
-    static ZcRxClass* const descriptor = kvx::host::BuiltinClass(#CLASS_NAME); \
-    return descriptor;                                                         \
-  }                                                                            \
-  ZcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
 
 ZcRxClass* ZcRxObject::desc() {
   static ZcRxClass* const descriptor = kvx::host::BuiltinClass("ZcRxObject");

@@ -11,6 +11,19 @@
 namespace kvx {
 namespace host {
 
+// The host's own run-time classes (classes.cpp, rx.cpp).
+void AddBuiltinClass(ZcRxDictionary* classes, const char* name, const char* parent,
+                     ZcRxPseudoConstructor constructor, const char* dxfName);
+ZcRxClass* BuiltinClass(const char* name);
+
+// Defines desc() and isA() of a host class.
+#define KVX_DEFINE_BUILTIN(CLASS_NAME)                                         \
+  ZcRxClass* CLASS_NAME::desc() {                                              \
+    static ZcRxClass* const descriptor = kvx::host::BuiltinClass(#CLASS_NAME); \
+    return descriptor;                                                         \
+  }                                                                            \
+  ZcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
+
 struct ObjectSlot {
   ZcDbHandle handle;
   ZcDbObject* object = nullptr;

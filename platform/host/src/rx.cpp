@@ -11,6 +11,9 @@ namespace kvx {
 namespace host {
 // Registers the host's own classes into the class dictionary (classes.cpp).
 void RegisterBuiltinClasses(ZcRxDictionary* classes);
+// Puts the editor's objects (command stack, editor, dynamic linker, service
+// dictionary) into the system registry (rxapp.cpp).
+void RegisterEditorServices(ZcRxDictionary* system);
 }  // namespace host
 }  // namespace kvx
 
@@ -97,6 +100,7 @@ struct Registry {
   Registry() {
     system->atPut("ClassDictionary", classes);
     kvx::host::RegisterBuiltinClasses(classes);
+    kvx::host::RegisterEditorServices(system.get());
   }
 };
 
@@ -130,6 +134,7 @@ struct ZcRxClassFactory {
   }
   static void Forget(ZcRxClass* child, const ZcRxClass* parent) {
     if (child->m_parent == parent) child->m_parent = nullptr;
+    child->m_extensions.erase(parent);  // a deleted protocol class leaves no extension behind
   }
 };
 

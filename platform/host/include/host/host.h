@@ -1,4 +1,5 @@
-// The host's data side in one include.
+// The host in one include: the data side and the editor (commands, input,
+// selection, jigs, reactors, documents, plug-in modules).
 #pragma once
 
 #include "host/angles.h"
@@ -10,16 +11,23 @@
 #include "host/dbmain.h"
 #include "host/dbproxy.h"
 #include "host/dbsymtb.h"
+#include "host/docman.h"
 #include "host/dxffile.h"
+#include "host/edcommand.h"
+#include "host/editor.h"
 #include "host/filer.h"
 #include "host/ge.h"
 #include "host/gi.h"
 #include "host/girecorder.h"
 #include "host/hostio.h"
+#include "host/jig.h"
 #include "host/picture.h"
 #include "host/resbuf.h"
 #include "host/rx.h"
+#include "host/rxapp.h"
+#include "host/session.h"
 #include "host/textmetric.h"
 #include "host/zcadstatus.h"
 #include "host/zcarray.h"
+#include "host/zced.h"
 #include "host/zcstring.h"

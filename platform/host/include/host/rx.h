@@ -53,6 +53,10 @@ class KVX_PLATFORM_API ZcRxObject : public ZcHeapOperators {
   virtual Zcad::ErrorStatus copyFrom(const ZcRxObject* other);
   virtual bool isEqualTo(const ZcRxObject* other) const { return other == this; }
   virtual ZcRx::Ordering comparedTo(const ZcRxObject* other) const;
+  // The object that implements `protocolClass` for this object's class (or
+  // the nearest parent class that has one); null when there is none.
+  ZcRxObject* queryX(const ZcRxClass* protocolClass) const;
+  ZcRxObject* x(const ZcRxClass* protocolClass) const { return queryX(protocolClass); }
 };
 
 // Called when an application's name changes in a saved drawing.
@@ -84,6 +88,15 @@ class KVX_PLATFORM_API ZcRxClass : public ZcRxObject {
   AppNameChangeFuncPtr appNameCallback() const { return m_appNameCallback; }
   bool isBuiltIn() const { return m_builtIn; }
 
+  // Protocol extensions: `extension` implements `protocolClass` for this
+  // class and the classes derived from it. The class does not own it.
+  // addX answers the extension it replaced, delX the one it took out.
+  ZcRxObject* addX(const ZcRxClass* protocolClass, ZcRxObject* extension);
+  ZcRxObject* getX(const ZcRxClass* protocolClass) const;
+  ZcRxObject* delX(const ZcRxClass* protocolClass);
+  // This class's extension, else the nearest parent's.
+  ZcRxObject* queryX(const ZcRxClass* protocolClass) const;
+
  private:
   friend ZcRxClass* newZcRxClass(const char*, const char*, int, int, int, ZcRxPseudoConstructor,
                                  const char*, const char*, AppNameChangeFuncPtr, ZcRxPseudoDestructor);
@@ -97,6 +110,7 @@ class KVX_PLATFORM_API ZcRxClass : public ZcRxObject {
   AppNameChangeFuncPtr m_appNameCallback = nullptr;
   bool m_builtIn = false;
   mutable ZcRxClass* m_parent = nullptr;
+  std::map<const ZcRxClass*, ZcRxObject*> m_extensions;
 };
 
 // A dictionary of named run-time objects. Keys are case-sensitive. A

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win/errors.h"
+#include "win/keyboard.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/shell.h"

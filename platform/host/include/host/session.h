@@ -1,0 +1,71 @@
+// The interactive host: a command line that reads typed input from a line
+// source (kvx::ILineSource: a script, the terminal, a test's lines), runs
+// commands, and keeps what it printed. The host program and the tests drive
+// the host through a Session; docs/host-program.md gives the input syntax.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/uidriver.h"
+
+namespace kvx {
+namespace host {
+
+struct SessionOptions {
+  // The input's name in messages: "demo.scr" gives "demo.scr:12"; without a
+  // name, "line 12".
+  std::string name;
+  // A script: each answer is shown after its prompt, and a line that fails
+  // (an unknown command, input that does not fit, the end of the script
+  // inside a command) is recorded. False for a person at the terminal.
+  bool script = true;
+  // Receives the command line's text as it is printed (the program: stdout).
+  std::function<void(const std::string&)> output;
+  // Who answers dialogs, message boxes and choosers. Without one, the
+  // session's scripted driver takes the input's "dlg" and "msg" lines
+  // (docs/scripting.md) and shows what it did on the command line.
+  IUiDriver* uiDriver = nullptr;
+};
+
+// What the host did to the display.
+struct DisplayCounts {
+  int regenerations = 0;        // REGEN
+  int graphicsFlushes = 0;      // ZcTransactionManager::flushGraphics
+  int displayUpdates = 0;       // zcedUpdateDisplay
+  int commandPromptsPosted = 0; // zcedPostCommandPrompt
+  int jigUpdates = 0;           // updates applied and drawn during drags
+};
+KVX_PLATFORM_API DisplayCounts GetDisplayCounts();
+
+// One interactive host per process. A session opens a new drawing as the
+// current document, installs the command line (zcutPrintf and message boxes
+// print there) and, when it ends, closes the drawing, then unloads the
+// modules it loaded, last loaded first.
+class KVX_PLATFORM_API Session {
+ public:
+  explicit Session(ILineSource& input, SessionOptions options = SessionOptions());
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Loads a plug-in module (ZcRxDynamicLinker::loadModule); the reason of a
+  // failure is printed and handed back.
+  bool LoadModule(const std::string& path, std::string* reason = nullptr);
+  // Runs command lines until the input ends or QUIT.
+  void Run();
+  bool QuitRequested() const;
+
+  // Everything printed on the command line.
+  const std::string& Transcript() const;
+  void ClearTranscript();
+  // The lines that failed, as "<where>: <what>".
+  const std::vector<std::string>& Failures() const;
+  // The scripted driver that answers dialogs from the input (null when the
+  // options named another driver).
+  ScriptedUiDriver* Driver() const;
+};
+
+}  // namespace host
+}  // namespace kvx

@@ -1,0 +1,247 @@
+// kalvex-host: the CAD host stand-in as a program. It loads the plug-in
+// modules of the user's autoload list, opens a drawing, runs a script or the
+// terminal's command line, and writes the drawing and its pictures at exit.
+// docs/host-program.md describes the options, the script syntax and the
+// exit status.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/dlgdriver.h"
+#include "host/host.h"
+#include "win/windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The host program's name: its key under "Software\RUDodo" and its folder of
+// per-user settings, where the setup program looks for it.
+const char kHostName[] = "ZWCAD 2011";
+const char kAutoLoadList[] = "AppAutoLoad.app";
+
+const char kUsage[] =
+    "Usage: kalvex-host [options]\n"
+    "  --root DIR              keep the registry, documents and application data in DIR\n"
+    "                          (the same as KALVEX_ROOT)\n"
+    "  --open FILE.dxf         open this drawing (else a new drawing)\n"
+    "  --script FILE           run the lines of FILE as typed input, then exit\n"
+    "                          (else read commands from the terminal)\n"
+    "  --save FILE.dxf         save the drawing at exit\n"
+    "  --svg FILE.svg          write a picture of model space at exit\n"
+    "  --graphics FILE.jsonl   write what model space draws, one primitive a line, at exit\n"
+    "  --help                  show this text\n"
+    "Exit status: 0 success, 1 a failure during the run, 2 wrong options.\n";
+
+struct Options {
+  std::optional<std::string> root, open, script, save, svg, graphics;
+  bool help = false;
+};
+
+// The drawing files: a DXF drawing to open, and at exit the drawing as DXF,
+// its picture (SVG) and its primitives (JSON lines). Each answers false with
+// the reason.
+bool OpenDrawing(const std::string& path, std::string& error) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxfFile(path.c_str(), report);
+  for (const std::string& note : report.notes) zcutPrintf("\n%s: %s", path.c_str(), note.c_str());
+  if (!drawing) {
+    error = report.error;  // it names the line
+    return false;
+  }
+  kvx::host::OpenDocument(std::move(drawing), path);
+  return true;
+}
+
+bool SaveDrawing(const std::string& path, std::string& error) {
+  return kvx::host::WriteDxfFile(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
+}
+
+bool WritePicture(const std::string& path, std::string& error) {
+  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToSvg(curDoc()->database()), &error) == Zcad::eOk;
+}
+
+bool WriteGraphics(const std::string& path, std::string& error) {
+  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToJsonLines(curDoc()->database()), &error) ==
+         Zcad::eOk;
+}
+
+// Reads the options; false with the reason for options that make no sense.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  const struct {
+    const char* name;
+    std::optional<std::string> Options::*value;
+  } kValued[] = {{"--root", &Options::root},     {"--open", &Options::open}, {"--script", &Options::script},
+                 {"--save", &Options::save},     {"--svg", &Options::svg},   {"--graphics", &Options::graphics}};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    bool known = false;
+    for (const auto& v : kValued) {
+      if (arg != v.name) continue;
+      known = true;
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = arg + " needs a value";
+        return false;
+      }
+      if (options.*v.value) {
+        error = arg + " is given twice";
+        return false;
+      }
+      options.*v.value = argv[++i];
+    }
+    if (!known) {
+      error = arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+void Print(const std::string& text) { zcutPrintf("%s", text.c_str()); }
+
+// The folder of the host's per-user settings; the host makes it on its
+// first run, and with it its profile "Default" in the registry.
+std::string SettingsFolder() {
+  char appData[MAX_PATH];
+  if (!SHGetSpecialFolderPath(nullptr, appData, CSIDL_APPDATA, TRUE)) return std::string();
+  fs::path folder = fs::path(appData) / "RUDodo" / kHostName;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return ec ? std::string() : folder.string();
+}
+
+void RecordProfile() {
+  std::string key = std::string("Software\\RUDodo\\") + kHostName + "\\Profiles";
+  HKEY profiles = nullptr, profile = nullptr;
+  LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &profiles, nullptr);
+  if (code == ERROR_SUCCESS) {
+    code = RegCreateKeyEx(profiles, "Default", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &profile, nullptr);
+    if (profile) RegCloseKey(profile);
+    DWORD size = 0;
+    if (code == ERROR_SUCCESS && RegQueryValueEx(profiles, nullptr, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+      code = RegSetValueEx(profiles, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("Default"), 7);
+    RegCloseKey(profiles);
+  }
+  if (code != ERROR_SUCCESS) Print(kvx::Format("\nCannot record the host profile in the registry (code %d).", code));
+}
+
+// The modules of the autoload list, one path a line; a relative path is
+// taken from the list's folder.
+bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(list, ec)) return true;
+  std::ifstream in(list);
+  if (!in) {
+    error = "cannot read the autoload list " + list.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string line;
+  for (bool first = true; std::getline(in, line); first = false) {
+    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    size_t begin = line.find_first_not_of(" \t\r"), end = line.find_last_not_of(" \t\r");
+    if (begin == std::string::npos) continue;
+    fs::path module = line.substr(begin, end - begin + 1);
+    modules.push_back((module.is_absolute() ? module : list.parent_path() / module).string());
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "kalvex-host: %s (see --help)\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.root) {
+    std::error_code ec;
+    if (!fs::is_directory(*options.root, ec)) {
+      std::fprintf(stderr, "kalvex-host: --root %s is not a folder\n", options.root->c_str());
+      return 2;
+    }
+    setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
+    kvx::ResetRegistry();
+  }
+  std::ifstream scriptFile;
+  if (options.script) {
+    scriptFile.open(*options.script);
+    if (!scriptFile) {
+      std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", options.script->c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+
+  std::vector<std::string> failures;
+  // A file that cannot be read or written: shown, and the run fails.
+  auto fileFailed = [&](const std::string& path, const std::string& why) {
+    std::string message = why.find(path) == std::string::npos ? path + ": " + why : why;
+    Print("\n" + message);
+    failures.push_back(message);
+  };
+  {
+    kvx::StreamLineSource input(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
+    // At the terminal a person answers dialogs and message boxes there too.
+    kvx::ConsoleUiDriver console(std::cin, std::cout);
+    kvx::host::SessionOptions sessionOptions;
+    sessionOptions.name = options.script ? *options.script : std::string("terminal");
+    sessionOptions.script = options.script.has_value();
+    if (!options.script) sessionOptions.uiDriver = &console;
+    sessionOptions.output = [](const std::string& text) {
+      std::cout << text << std::flush;
+    };
+    kvx::host::Session session(input, sessionOptions);
+
+    std::string settings = SettingsFolder();
+    RecordProfile();
+    std::vector<std::string> modules;
+    if (settings.empty())
+      Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
+    else if (!ReadAutoLoadList(fs::path(settings) / kAutoLoadList, modules, error))
+      failures.push_back(error);
+    for (const std::string& module : modules) {
+      std::string reason;
+      if (!session.LoadModule(module, &reason)) failures.push_back("cannot load module " + module + ": " + reason);
+    }
+
+    bool opened = true;
+    if (options.open && !OpenDrawing(*options.open, error)) {
+      opened = false;
+      fileFailed(*options.open, error);
+    }
+    if (opened) {
+      session.Run();
+      if (options.script)
+        for (const std::string& f : session.Failures()) failures.push_back(f);
+      const struct {
+        const std::optional<std::string>& path;
+        bool (*write)(const std::string&, std::string&);
+      } kOutputs[] = {{options.save, SaveDrawing}, {options.svg, WritePicture}, {options.graphics, WriteGraphics}};
+      for (const auto& output : kOutputs) {
+        if (output.path && !output.write(*output.path, error)) fileFailed(*output.path, error);
+      }
+    }
+  }
+  if (failures.empty()) return 0;
+  std::string more = failures.size() > 1 ? kvx::Format(" (and %zu more)", failures.size() - 1) : std::string();
+  std::fprintf(stderr, "kalvex-host: %s%s\n", failures.front().c_str(), more.c_str());
+  return 1;
+}
