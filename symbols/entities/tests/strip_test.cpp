@@ -2,7 +2,7 @@
 // through the recording world draw, with their grips, snaps and filing.
 #include <limits>
 
-#include "primitive_query.h"
+#include "symbol_checks.h"
 #include "symbols/KvxStrip.h"
 #include "symbols/KvxSymBound.h"
 #include "symbols/KvxSymWall.h"
@@ -58,57 +58,6 @@ class StripTest : public SymbolDrawing {
     return out;
   }
 };
-
-// Writes an object out, into a fresh one of its class, and out again: the two
-// streams must be the same.
-template <class T>
-void ExpectStableFiling(const T& original) {
-  kvx::host::ItemFiler first, second;
-  original.dwgOutFields(&first);
-  first.rewind();
-  T read;
-  ASSERT_EQ(read.dwgInFields(&first), Zcad::eOk);
-  read.dwgOutFields(&second);
-  ASSERT_EQ(first.items().size(), second.items().size());
-  for (size_t i = 0; i < first.items().size(); ++i) {
-    SCOPED_TRACE(i);
-    const kvx::host::FilerItem &a = first.items()[i], &b = second.items()[i];
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.integer, b.integer);
-    EXPECT_EQ(a.text, b.text);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(a.real[k], b.real[k]);
-  }
-}
-
-// A stream cut short leaves the entity as it was; a filed scale of 0 reads as
-// 1. The scale is the item `scaleItem` after the entity's common items.
-template <class T>
-void ExpectSafeReads(const T& original, size_t scaleItem) {
-  kvx::host::ItemFiler filer;
-  original.ZcDbEntity::dwgOutFields(&filer);
-  scaleItem += filer.items().size();
-  filer.clear();
-  original.dwgOutFields(&filer);
-  std::vector<kvx::host::FilerItem> items = filer.items();
-  T target(original);
-  target.SetScale(7.0);
-  const size_t points = target.GetBasePoints().size();
-  for (size_t cut : {size_t{1}, items.size() / 2, items.size() - 1}) {
-    SCOPED_TRACE(cut);
-    filer.resetFilerStatus();
-    filer.setItems(std::vector<kvx::host::FilerItem>(items.begin(), items.begin() + cut));
-    EXPECT_NE(target.dwgInFields(&filer), Zcad::eOk);
-    EXPECT_EQ(target.GetScale(), 7.0);
-    EXPECT_EQ(target.GetBasePoints().size(), points);
-  }
-  for (double filed : {0.0, -3.0}) {
-    items[scaleItem].real[0] = filed;
-    filer.resetFilerStatus();
-    filer.setItems(items);
-    ASSERT_EQ(target.dwgInFields(&filer), Zcad::eOk);
-    EXPECT_EQ(target.GetScale(), 1.0);
-  }
-}
 
 // ---------------------------------------------------------------- boundary
 
