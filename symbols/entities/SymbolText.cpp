@@ -27,5 +27,19 @@ void SymbolText::RightAlignIf(double dx) {
   if (dx < 0.0) MoveBy(-Width(), 0.0);
 }
 
+double DrawShelfTexts(ZcGiWorldDraw* mode, const ZcGePoint3d& knee, double dx, double gap, double height,
+                      double shortest, const char* caption, const char* comment) {
+  SymbolText over(caption, {knee.x + dx * gap, knee.y + gap, knee.z}, height);
+  double w1 = over.Width();
+  over.RightAlignIf(dx);
+  over.Draw(mode);
+  SymbolText under(comment, {knee.x + dx * gap, knee.y - gap - over.Height(), knee.z}, height);
+  double w2 = under.Width();
+  under.RightAlignIf(dx);
+  under.Draw(mode);
+  double w = w1 > w2 ? w1 : w2;
+  return shortest < w ? w + gap : shortest;
+}
+
 }  // namespace sym
 }  // namespace kvx

@@ -2,6 +2,7 @@
 // the common grips and snaps, on a probe class; and the plane geometry.
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "symbol_fixture.h"
 #include "symbols/KvxSymbol.h"
@@ -12,22 +13,10 @@ namespace {
 using namespace kvx::symtest;
 constexpr double kPi = MirtolClient::kPi;
 
-// The smallest symbol: the frame alone, filing only its base points.
+// The smallest symbol: the frame alone.
 class FrameProbe : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(FrameProbe)
-  Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override {
-    ZcDbEntity::dwgOutFields(filer);
-    kvx::sym::WriteBasePoints<uint32_t>(filer, m_basePoints);
-    return filer->filerStatus();
-  }
-  Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override {
-    ZcDbEntity::dwgInFields(filer);
-    KvxBasePointMap points;
-    kvx::sym::ReadBasePoints<uint32_t>(filer, points);
-    if (filer->filerStatus() == Zcad::eOk) m_basePoints.swap(points);
-    return filer->filerStatus();
-  }
 };
 KVX_DEFINE_SYMBOL_MEMBERS(FrameProbe, "FRAMEPROBE", 1)
 
@@ -134,50 +123,37 @@ TEST_F(FrameTest, ScaleRule) {
   EXPECT_EQ(bare.GetScale(), 1.0);
 }
 
-TEST_F(FrameTest, BasePointsAreRenumberedWhenRead) {
-  KvxBasePointMap& map = probe.GetBasePoints();
-  map[1] = {1, 0, 0};
-  map[2] = {2, 0, 0};
-  map[5] = {5, 0, 0};
-  FrameProbe copy;
-  SetPoints(copy.GetBasePoints(), {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
-  ASSERT_EQ(RoundTrip(&probe, &copy), Zcad::eOk);
-  const KvxBasePointMap& read = copy.GetBasePoints();
-  ASSERT_EQ(read.size(), 3u);
-  EXPECT_EQ(read.begin()->first, 1u);
-  EXPECT_EQ(read.rbegin()->first, 3u);
-  ExpectPoint(read.at(3), 5, 0, 0);
-}
-
-// Counts that a corrupt drawing carries: the read fails, reads no point and
-// keeps what the entity held; a count beyond the stream ends with the stream.
-TEST_F(FrameTest, CorruptCountsFailTheReadAndKeepTheEntity) {
-  Fill();
-  struct Case { int64_t count; Zcad::ErrorStatus signedStatus; } cases[] = {
-      {-1, Zcad::eFilerError},
-      {std::numeric_limits<int32_t>::min(), Zcad::eFilerError},
-      {std::numeric_limits<int32_t>::max(), Zcad::eEndOfFile},
-      {4, Zcad::eEndOfFile},  // one point more than the stream holds
+// Counts that a corrupt drawing carries fail the read; a count beyond the
+// stream ends with the stream. Keys are 1 … count whatever was written.
+TEST(FilingTest, ListsReadBackUnderKeysOneToCount) {
+  struct Case { int64_t count; Zcad::ErrorStatus asSigned, asUnsigned; } cases[] = {
+      {3, Zcad::eOk, Zcad::eOk},
+      {-1, Zcad::eFilerError, Zcad::eEndOfFile},
+      {std::numeric_limits<int32_t>::min(), Zcad::eFilerError, Zcad::eEndOfFile},
+      {std::numeric_limits<int32_t>::max(), Zcad::eEndOfFile, Zcad::eEndOfFile},
+      {4, Zcad::eEndOfFile, Zcad::eEndOfFile},  // one more than the stream holds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    kvx::host::ItemFiler asSigned;
+    kvx::host::ItemFiler asSigned, asUnsigned;
     asSigned.writeInt32(static_cast<int32_t>(c.count));
-    for (int i = 0; i < 3; ++i) asSigned.writePoint3d({7, 7, 7});
-    asSigned.rewind();
-    KvxBasePointMap points;
-    kvx::sym::ReadBasePoints<int32_t>(&asSigned, points);
-    EXPECT_EQ(asSigned.filerStatus(), c.signedStatus);
-
-    // The probe files an unsigned count: the same bits read as a huge number.
-    kvx::host::ItemFiler asUnsigned;
-    probe.ZcDbEntity::dwgOutFields(&asUnsigned);
     asUnsigned.writeUInt32(static_cast<uint32_t>(c.count));
-    for (int i = 0; i < 3; ++i) asUnsigned.writePoint3d({7, 7, 7});
+    for (const char* text : {"a", "b|c", ""}) {
+      asSigned.writeString(text);
+      asUnsigned.writeString(text);
+    }
+    asSigned.rewind();
     asUnsigned.rewind();
-    EXPECT_EQ(probe.dwgInFields(&asUnsigned), Zcad::eEndOfFile);
-    ASSERT_EQ(probe.GetBasePoints().size(), 3u);
-    ExpectPoint(probe.GetBasePoints().at(1), 1, 2, 0);
+    std::map<DWORD, ZcString> fromSigned, fromUnsigned;
+    kvx::sym::ReadList<int32_t>(&asSigned, fromSigned);
+    kvx::sym::ReadList<uint32_t>(&asUnsigned, fromUnsigned);
+    EXPECT_EQ(asSigned.filerStatus(), c.asSigned);
+    EXPECT_EQ(asUnsigned.filerStatus(), c.asUnsigned);
+    if (c.asSigned == Zcad::eOk) {
+      ASSERT_EQ(fromSigned.size(), 3u);
+      EXPECT_STREQ(fromSigned.at(2), "b|c");
+      EXPECT_EQ(fromSigned.rbegin()->first, 3u);
+    }
   }
 }
 

@@ -12,6 +12,9 @@
 
 #include "host/host.h"
 
+// The symbol module exports its entity classes' members.
+#define KVX_SYMBOL_API __attribute__((visibility("default")))
+
 // Eight sizes of a symbol's drawing, numbered 0 to 7; the section mark, the
 // level mark and the leader note give them their own meanings.
 struct SECTIONSIZE {
@@ -64,26 +67,36 @@ bool ReadCount(ZcDbDwgFiler* filer, int64_t& count) {
   return filer->filerStatus() == Zcad::eOk;
 }
 
-// Base points are filed as a count of type Count and the points in key order.
-template <class Count>
-void WriteBasePoints(ZcDbDwgFiler* filer, const KvxBasePointMap& points) {
-  filer->writeItem(static_cast<Count>(points.size()));
-  for (const auto& entry : points) filer->writeItem(entry.second);
+// Keyed lists (base points, text lines) are filed as a count of type Count
+// and the values in key order.
+template <class Count, class Value>
+void WriteList(ZcDbDwgFiler* filer, const std::map<DWORD, Value>& list) {
+  filer->writeItem(static_cast<Count>(list.size()));
+  for (const auto& entry : list) filer->writeItem(entry.second);
 }
 
-// Reads a count and that many points into `points` under the keys 1 … count.
-// Reading stops at the first failed read, so a count larger than the stream
-// ends with the stream instead of looping; the caller keeps `points` only when
-// the filer reports no error.
-template <class Count>
-void ReadBasePoints(ZcDbDwgFiler* filer, KvxBasePointMap& points) {
+// Reads a count and that many values into `list` under the keys 1 … count,
+// whatever keys they had when written. Reading stops at the first failed
+// read, so a count larger than the stream ends with the stream instead of
+// looping; the caller keeps `list` only when the filer reports no error.
+template <class Count, class Value>
+void ReadList(ZcDbDwgFiler* filer, std::map<DWORD, Value>& list) {
   int64_t count = 0;
   if (!ReadCount<Count>(filer, count)) return;
   for (int64_t i = 0; i < count; ++i) {
-    ZcGePoint3d point;
-    if (filer->readItem(&point) != Zcad::eOk || filer->filerStatus() != Zcad::eOk) return;
-    points.emplace_hint(points.end(), static_cast<DWORD>(i + 1), point);
+    Value value;
+    if (filer->readItem(&value) != Zcad::eOk || filer->filerStatus() != Zcad::eOk) return;
+    list.emplace_hint(list.end(), static_cast<DWORD>(i + 1), value);
   }
+}
+
+template <class Count>
+void WriteBasePoints(ZcDbDwgFiler* filer, const KvxBasePointMap& points) {
+  WriteList<Count>(filer, points);
+}
+template <class Count>
+void ReadBasePoints(ZcDbDwgFiler* filer, KvxBasePointMap& points) {
+  ReadList<Count>(filer, points);
 }
 
 // DXF: the host's common groups, then the subclass marker (group 100).
@@ -116,7 +129,7 @@ Zcad::ErrorStatus DxfOutWithMarker(const ZcDbEntity* entity, ZcDbDxfFiler* filer
 // The members and overrides that the symbol classes share. A class that has
 // its own rule for one form of an overloaded operation overrides that form
 // and brings the others in with a using-declaration.
-class KvxSymFrame : public ZcDbEntity {
+class KVX_SYMBOL_API KvxSymFrame : public ZcDbEntity {
  public:
   ~KvxSymFrame() override = default;
 

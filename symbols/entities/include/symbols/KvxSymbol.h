@@ -5,7 +5,7 @@
 
 #include "symbols/KvxSymFrame.h"
 
-class KvxSymbol : public ZcDbEntity {
+class KVX_SYMBOL_API KvxSymbol : public ZcDbEntity {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymbol)
   KvxSymbol() = default;

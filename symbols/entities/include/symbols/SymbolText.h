@@ -40,5 +40,12 @@ class SymbolText {
   ZcDbText m_text;
 };
 
+// The two texts of a shelf that starts at `knee` and runs along dx (+1 right,
+// -1 left): the caption `gap` above it and the comment below it, both ending
+// at the knee when the shelf runs left. Answers the shelf's length: at least
+// `shortest`, or the wider text and the gap.
+double DrawShelfTexts(ZcGiWorldDraw* mode, const ZcGePoint3d& knee, double dx, double gap, double height,
+                      double shortest, const char* caption, const char* comment);
+
 }  // namespace sym
 }  // namespace kvx

@@ -1,0 +1,206 @@
+// Regeneration: the world draw of 10,000 symbols of each class, set against
+// the world draw of the same primitives as plain host entities (lines and
+// polylines, circles, arcs, texts). A class joins with one row of kSymbols.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+#include "registry/FxSettings.h"
+#include "symbols/KvxSymBreak.h"
+#include "symbols/KvxSymGradeLevel.h"
+#include "symbols/KvxSymJNode.h"
+#include "symbols/KvxSymNote.h"
+#include "symbols/KvxSymSection.h"
+#include "win/registry.h"
+
+namespace {
+
+constexpr int kSymbols = 10000;
+
+SECTIONSIZE Sizes(std::initializer_list<double> values) {
+  SECTIONSIZE size;
+  int i = 0;
+  for (double v : values) size[i++] = v;
+  return size;
+}
+
+void AddPoints(KvxSymFrame* symbol, const ZcGePoint3d& at, std::initializer_list<ZcGeVector3d> offsets) {
+  DWORD key = 1;
+  for (const ZcGeVector3d& v : offsets) symbol->GetBasePoints()[key++] = at + v;
+}
+
+struct BenchSymbol {
+  const char* name;
+  // A typical symbol of the class placed at `at` (registers the class on first use).
+  std::function<ZcDbEntity*(const ZcGePoint3d& at)> make;
+};
+
+const BenchSymbol kBenchSymbols[] = {
+    {"Section101",
+     [](const ZcGePoint3d& at) {
+       KvxSymSection::rxInit();
+       auto* s = new KvxSymSection;
+       s->UpdateSize(Sizes({10, 8, 10, 3, 2, 2}));
+       s->SetCaption("А");
+       s->SetSubty(101);
+       AddPoints(s, at, {{0, 0, 0}, {80, 60, 0}, {110, 20, 0}});
+       return s;
+     }},
+    {"Break202",
+     [](const ZcGePoint3d& at) {
+       KvxSymBreak::rxInit();
+       auto* b = new KvxSymBreak;
+       b->SetSize(5);
+       b->SetOutShelf(3.5);
+       b->SetSubty(202);
+       AddPoints(b, at, {{0, 0, 0}, {100, 0, 0}, {100, 20, 0}});
+       return b;
+     }},
+    {"GradeLevel301",
+     [](const ZcGePoint3d& at) {
+       KvxSymGradeLevel::rxInit();
+       auto* g = new KvxSymGradeLevel;
+       g->UpdateSize(Sizes({15, 0, 8, 3, 6, 1}));
+       g->SetCaption("+12.500");
+       g->SetComment("пол");
+       g->SetSubty(301);
+       AddPoints(g, at, {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}});
+       return g;
+     }},
+    {"JNode",
+     [](const ZcGePoint3d& at) {
+       KvxSymJNode::rxInit();
+       auto* n = new KvxSymJNode;
+       n->SetSize(10);
+       n->SetCaption("12");
+       AddPoints(n, at, {{0, 0, 0}});
+       return n;
+     }},
+    {"Note401",
+     [](const ZcGePoint3d& at) {
+       KvxSymNote::rxInit();
+       auto* n = new KvxSymNote;
+       n->UpdateSize(Sizes({15, 0, 0, 4, 2, 1, 0.5, 3}));
+       n->SetCaption("1");
+       n->SetComment("поз.");
+       n->SetType(401);
+       n->SetSubty(3);
+       AddPoints(n, at, {{0, 0, 0}, {20, 0, 0}, {10, 10, 0}, {30, 10, 0}});
+       return n;
+     }},
+    {"Note402",
+     [](const ZcGePoint3d& at) {
+       KvxSymNote::rxInit();
+       auto* n = new KvxSymNote;
+       n->UpdateSize(Sizes({15, 0, 0, 4, 2, 1, 0.5, 3}));
+       n->SetCaption("2");
+       n->SetType(402);
+       n->SetSubty(2);
+       AddPoints(n, at, {{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {50, 10, 0}, {70, 10, 0}});
+       n->UpdateSideIxs();
+       return n;
+     }},
+};
+
+ZcGePoint3d Spot(int i) { return {(i % 100) * 150.0, (i / 100) * 100.0, 0.0}; }
+
+void Append(ZcDbDatabase& db, ZcDbEntity* entity) {
+  ZcDbBlockTableRecord* space = nullptr;
+  zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite);
+  space->appendZcDbEntity(entity);
+  entity->close();
+  space->close();
+}
+
+// A plain host entity that draws the primitive.
+ZcDbEntity* PlainEntity(const kvx::host::GiPrimitive& p) {
+  using kvx::host::GiPrimitiveKind;
+  switch (p.kind) {
+    case GiPrimitiveKind::kCircle: return new ZcDbCircle(p.center, p.normal, p.radius);
+    case GiPrimitiveKind::kArc:
+      return new ZcDbArc(p.center, p.radius, p.startAngle, p.startAngle + p.sweep);
+    case GiPrimitiveKind::kText: return new ZcDbText(p.points[0], p.text.c_str(), ZcDbObjectId(), p.height);
+    default:
+      if (p.points.size() == 2) return new ZcDbLine(p.points[0], p.points[1]);
+      auto* line = new ZcDbPolyline;
+      for (const ZcGePoint3d& q : p.points) line->addVertexAt(line->numVerts(), q.convert2d());
+      line->setClosed(p.kind == GiPrimitiveKind::kPolygon);
+      return line;
+  }
+}
+
+// 10,000 symbols in one drawing, and their primitives as plain entities in another.
+struct Drawings {
+  explicit Drawings(const BenchSymbol& symbol) {
+    zcdbHostApplicationServices()->setWorkingDatabase(&symbols);
+    kvx::host::GiRecorder recorder;
+    for (int i = 0; i < kSymbols; ++i) {
+      ZcDbEntity* entity = symbol.make(Spot(i));
+      recorder.clear();
+      recorder.drawEntity(entity);
+      Append(symbols, entity);
+      for (const auto& p : recorder.primitives()) Append(plain, PlainEntity(p));
+    }
+  }
+  ~Drawings() { zcdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+  ZcDbDatabase symbols, plain;
+};
+
+void DrawAll(benchmark::State& state, ZcDbDatabase& db) {
+  kvx::host::GiRecorder recorder;
+  for (auto _ : state) {
+    recorder.clear();
+    recorder.drawBlock(&db);
+    benchmark::DoNotOptimize(recorder.primitives().data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSymbols);
+  state.counters["primitives"] = static_cast<double>(recorder.primitives().size());
+}
+
+void BM_Symbols(benchmark::State& state, const BenchSymbol* symbol) {
+  Drawings drawings(*symbol);
+  DrawAll(state, drawings.symbols);
+}
+
+void BM_Primitives(benchmark::State& state, const BenchSymbol* symbol) {
+  Drawings drawings(*symbol);
+  DrawAll(state, drawings.plain);
+}
+
+// The level value's caption reads "RoundzLevel" on every call (the jig calls
+// it while point 1 of a linked mark is dragged); drawing reads no setting.
+void BM_LevelValueCaption(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kvxbench-XXXXXX").string();
+  std::string root = mkdtemp(&pattern[0]);
+  setenv("KALVEX_ROOT", root.c_str(), 1);
+  kvx::ResetRegistry();
+  FxSettings().SetDword("", "RoundzLevel", 3);
+  KvxSymGradeLevel mark;
+  double value = 0.0;
+  for (auto _ : state) {
+    mark.SetLevelValue(value += 0.25);
+    benchmark::DoNotOptimize(mark.GetCaption().GetString());
+  }
+  unsetenv("KALVEX_ROOT");
+  kvx::ResetRegistry();
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_LevelValueCaption);
+
+int Register() {
+  for (const BenchSymbol& symbol : kBenchSymbols) {
+    benchmark::RegisterBenchmark((std::string("BM_Symbols/") + symbol.name).c_str(), BM_Symbols, &symbol)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_Primitives/") + symbol.name).c_str(), BM_Primitives, &symbol)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}
+const int kRegistered = Register();
+
+}  // namespace
