@@ -36,7 +36,7 @@ class AxisSink;
 }
 }  // namespace kvx
 
-class KvxSymAxis : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymAxis : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymAxis)
   typedef std::map<DWORD, ZcString> NameMap;

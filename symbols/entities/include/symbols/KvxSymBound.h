@@ -5,7 +5,7 @@
 
 #include "symbols/KvxSymFrame.h"
 
-class KvxSymBound : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymBound : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymBound)
   // The hatch slots of one drawing pass in the original layout: the placement

@@ -7,7 +7,7 @@
 
 #include "symbols/KvxSymFrame.h"
 
-class KvxSymWall : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymWall : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymWall)
   KvxSymWall() = default;

@@ -12,7 +12,7 @@ struct StripSegment;
 }
 }  // namespace kvx
 
-class KvxSymWeld : public KvxSymFrame {
+class KVX_SYMBOL_API KvxSymWeld : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymWeld)
   KvxSymWeld() = default;
