@@ -10,7 +10,7 @@ class KVX_SYMBOL_API KvxSymBound : public KvxSymFrame {
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymBound)
   // The hatch slots of one drawing pass in the original layout: the placement
   // of the symbol commands keeps a boundary's keys below it.
-  static const unsigned int _iPtsLimit = 64;
+  static constexpr unsigned int _iPtsLimit = 64;
 
   KvxSymBound() = default;
   KvxSymBound(const KvxSymBound&) = default;
