@@ -14,3 +14,15 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKV
 cmake --build build-san -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-san --output-on-failure -j "$JOBS"
+
+# A short fuzzing run of the drawing-file reader, with clang's libFuzzer.
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DKVX_FUZZ=ON -DKVX_SANITIZE=ON -DKVX_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$JOBS" --target host_dxf_fuzz
+  mkdir -p build-fuzz/corpus
+  cp platform/host/tests/fixtures/*.dxf build-fuzz/corpus/
+  build-fuzz/bin/host_dxf_fuzz -max_total_time="${FUZZ_SECONDS:-30}" build-fuzz/corpus >build-fuzz/fuzz.log 2>&1 \
+    || { tail -40 build-fuzz/fuzz.log; exit 1; }
+  echo "drawing-file fuzzing: $(grep -c . build-fuzz/fuzz.log) log lines, no failure"
+fi

@@ -16,13 +16,13 @@ int InsertLayer(const CString& name) {
   return db.Service().ExecuteSql(kLayerInsert, {code, name, name}) ? code : 0;
 }
 
-void InsertListRow(kvx::ListCtrlData* list, int position, const CString& text) {
+void InsertListRow(CListCtrl* list, int position, const CString& text) {
   LVITEM item{};
   item.mask = LVIF_TEXT | LVIF_PARAM;
   item.iItem = position;
   item.pszText = const_cast<char*>(text.GetString());
   item.lParam = static_cast<LPARAM>(position);
-  int index = list->InsertItem(item);
+  int index = list->InsertItem(&item);
   if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(position));
 }
 
@@ -30,7 +30,7 @@ void InsertListRow(kvx::ListCtrlData* list, int position, const CString& text) {
 
 using namespace sylvor;
 
-void FillLayersList(kvx::ListCtrlData* list) {
+void FillLayersList(CListCtrl* list) {
   if (list == nullptr) return;
   Guard([&] {
     list->DeleteAllItems();

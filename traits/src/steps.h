@@ -2,7 +2,7 @@
 // connection.
 #pragma once
 
-#include "framework/controldata.h"
+#include "framework/ctrls.h"
 #include "framework/cstring.h"
 
 namespace sylvor {
@@ -16,6 +16,6 @@ int InsertLayer(const CString& name);
 
 // Inserts a list row at `position` (the end when beyond the count) with the
 // text, and the same value, all 32 bits of it, as item data.
-void InsertListRow(kvx::ListCtrlData* list, int position, const CString& text);
+void InsertListRow(CListCtrl* list, int position, const CString& text);
 
 }  // namespace sylvor

@@ -203,7 +203,7 @@ bool DescribeAttributes(IGeoBlock* block) {
   return Guard(false, [&] { return DescribeInto(*block->GetTraits()); });
 }
 
-void FillParamRecs(int objectId, kvx::ListCtrlData* list) {
+void FillParamRecs(int objectId, CListCtrl* list) {
   if (list == nullptr) return;
   Guard([&] {
     list->DeleteAllItems();

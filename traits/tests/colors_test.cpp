@@ -42,12 +42,13 @@ TEST_F(ColorsTest, AppendLineTypeDbFindsWithoutRegardToCaseOrInserts) {
 
 TEST_F(ColorsTest, FillComboBoxListsAKindAndSelectsTheId) {
   CColorPickerCB combo;
+  MakeCombo(combo);
   EXPECT_TRUE(FillComboBox(0, 40000, &combo));
   ASSERT_EQ(combo.GetCount(), 4);
-  EXPECT_EQ(combo.GetLBText(2), "Зелёный");
+  EXPECT_EQ(Entry(combo, 2), "Зелёный");
   EXPECT_EQ(static_cast<int>(combo.GetItemData(2)), 40000);  // the whole id
   EXPECT_EQ(combo.GetCurSel(), 2);
-  EXPECT_EQ(combo.GetLBText(3), "Другой цвет...");
+  EXPECT_EQ(Entry(combo, 3), "Другой цвет...");
   EXPECT_EQ(combo.GetItemData(3), 1000u);
   ASSERT_EQ(combo.m_colors.GetSize(), 4);
   EXPECT_EQ(combo.GetEntryColor(1), RGB(255, 0, 0));

@@ -60,6 +60,18 @@ class SylvorTest : public ::testing::Test {
   kvx::ScopedUiDriver m_scope{&m_ui};
 };
 
+// Windows for the lists the exports fill: popups, with no dialog around them.
+inline void MakeList(CListCtrl& list) { ASSERT_TRUE(list.Create(WS_POPUP | LVS_REPORT, CRect(0, 0, 200, 100), nullptr, 0)); }
+inline void MakeCombo(CComboBox& combo) {
+  ASSERT_TRUE(combo.Create(WS_POPUP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(0, 0, 100, 100),
+                           nullptr, 0));
+}
+inline CString Entry(const CComboBox& combo, int index) {
+  CString text;
+  combo.GetLBText(index, text);
+  return text;
+}
+
 // Frees a block of the library on every path.
 struct BlockPtr {
   explicit BlockPtr(GEOTYPE_DEFINITION::TGeoBlock* b) : block(b) {}

@@ -20,7 +20,8 @@ TEST_F(SylvorTest, DeleteLayerNameDeletesThatNameOnly) {
 
 TEST_F(SylvorTest, FillLayersListPutsEachLayerAtItsCodeWithTheCodeAsData) {
   Seed("INSERT INTO rnLayer (lrCode, lrName, lrDesc) VALUES (2, 'Оси', 'д'), (40000, 'Дальний', 'д'), (1, '0', 'д');");
-  kvx::ListCtrlData list;
+  CListCtrl list;
+  MakeList(list);
   FillLayersList(&list);
   ASSERT_EQ(list.GetItemCount(), 3);
   EXPECT_EQ(list.GetItemText(0, 0), "0");

@@ -40,6 +40,7 @@ TEST_F(SylvorTest, WithoutGbasesNothingIsReadWrittenOrShown) {
   EXPECT_EQ(GetColorFromDB(1), 0);
 
   CColorPickerCB combo;
+  MakeCombo(combo);
   combo.AddString("old");
   combo.m_colors.Add(5);
   EXPECT_TRUE(FillComboBox(0, 1, &combo));

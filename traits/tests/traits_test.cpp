@@ -148,7 +148,8 @@ TEST_F(TraitsTest, DescribeAttributesFindsIdsAndAddsWhatIsMissing) {
 }
 
 TEST_F(TraitsTest, FillParamRecsListsHeadingsWithTheirWholeNumbers) {
-  kvx::ListCtrlData list;
+  CListCtrl list;
+  MakeList(list);
   list.InsertItem(0, "old row");
   FillParamRecs(801, &list);
   ASSERT_EQ(list.GetItemCount(), 3);

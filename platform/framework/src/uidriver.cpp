@@ -1,9 +1,12 @@
 #include "framework/uidriver.h"
 
 #include <cstdio>
+#include <istream>
 #include <string>
 
 #include "framework/cstring.h"
+#include "framework/dialog.h"
+#include "framework/dlgdriver.h"
 
 namespace kvx {
 namespace {
@@ -20,8 +23,14 @@ std::vector<int> ButtonsOf(UINT buttons) {
   }
 }
 
-// Takes the default answer and echoes the box, so an unattended run shows
-// what it would have asked.
+CString WindowCaption(const CWnd& wnd) {
+  CString caption;
+  wnd.GetWindowText(caption);
+  return caption;
+}
+
+// Takes the default answer and echoes the question, so an unattended run
+// shows what it would have asked.
 class DefaultUiDriver : public IUiDriver {
  public:
   int ShowMessageBox(const MessageBoxRequest& request) override {
@@ -29,11 +38,26 @@ class DefaultUiDriver : public IUiDriver {
     std::fprintf(stderr, "[%s] %s -> %d\n", request.caption.c_str(), request.text.c_str(), answer);
     return answer;
   }
+  bool NextDialogAction(CDialog& dialog) override {
+    std::fprintf(stderr, "[%s] -> cancel\n", WindowCaption(dialog).GetString());
+    return false;
+  }
+  bool AskChoice(const ChoiceRequest& request, std::string&) override {
+    std::fprintf(stderr, "[%s] %s -> cancel\n", request.kind.c_str(), request.title.c_str());
+    return false;
+  }
 };
 
 DefaultUiDriver g_defaultDriver;
 IUiDriver* g_driver = nullptr;
 std::string g_appName = "Kalvex";
+
+std::string FirstWord(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::string();
+  size_t end = line.find_first_of(" \t", start);
+  return Utf8ToLower(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
 
 }  // namespace
 
@@ -50,6 +74,31 @@ bool MessageBoxRequest::Offers(int answer) const {
 }
 
 IUiDriver::~IUiDriver() = default;
+bool IUiDriver::NextDialogAction(CDialog&) { return false; }
+UINT IUiDriver::ChooseMenuItem(const MenuRequest&) { return 0; }
+bool IUiDriver::AskChoice(const ChoiceRequest&, std::string&) { return false; }
+
+ILineSource::~ILineSource() = default;
+
+const std::string* StreamLineSource::Peek() {
+  if (!m_have) {
+    if (!std::getline(m_in, m_line)) return nullptr;
+    if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
+    m_have = true;
+  }
+  return &m_line;
+}
+
+bool IsDialogLine(const std::string& line) { return FirstWord(line) == "dlg"; }
+bool IsMessageBoxLine(const std::string& line) { return FirstWord(line) == "msg"; }
+
+ScriptedUiDriver::ScriptedUiDriver() : m_source(&m_queue) {}
+ScriptedUiDriver::ScriptedUiDriver(ILineSource& source) : m_source(&source) {}
+
+void ScriptedUiDriver::Error(const std::string& message) {
+  m_errors.push_back(message);
+  if (m_errorSink) m_errorSink(message);
+}
 
 int ScriptedUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
   m_boxes.push_back(request);
@@ -57,10 +106,67 @@ int ScriptedUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
   if (!m_answers.empty()) {
     answer = m_answers.front();
     m_answers.pop_front();
+  } else if (const std::string* next = m_source->Peek(); next && IsMessageBoxLine(*next)) {
+    std::string line = *next;
+    m_source->Pop();
+    m_transcript.push_back(line);
+    std::string error;
+    answer = ParseMessageBoxAnswer(line, error);
+    if (!answer)
+      Error(line + ": " + error);
+    else if (!request.Offers(answer))
+      Error(line + ": the box \"" + request.text + "\" has no such button");
   }
   if (request.Offers(answer)) return answer;
   if (m_defaultAnswer != 0 && request.Offers(m_defaultAnswer)) return m_defaultAnswer;
   return request.DefaultAnswer();
+}
+
+bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
+  for (;;) {
+    const std::string* next = m_source->Peek();
+    if (!next || !IsDialogLine(*next)) {
+      m_transcript.push_back(Format("dialog %u: cancel", dialog.m_nIDHelp));
+      return false;
+    }
+    std::string line = *next;
+    m_source->Pop();
+    m_transcript.push_back(line);
+    DialogCommand command;
+    std::string error, output;
+    if (ParseDialogCommand(line, command, error) && PerformDialogCommand(dialog, command, error, &output)) {
+      if (!output.empty()) m_transcript.push_back(output);
+      return true;
+    }
+    Error(line + ": " + error);
+  }
+}
+
+bool ScriptedUiDriver::TakeDialogLine(int verb, std::string& line, DialogCommand& command) {
+  const std::string* next = m_source->Peek();
+  std::string error;
+  if (!next || !IsDialogLine(*next) || !ParseDialogCommand(*next, command, error) || command.verb != verb) return false;
+  line = *next;
+  m_source->Pop();
+  m_transcript.push_back(line);
+  return true;
+}
+
+UINT ScriptedUiDriver::ChooseMenuItem(const MenuRequest& request) {
+  std::string line, error;
+  DialogCommand command;
+  if (!TakeDialogLine(DialogCommand::kMenu, line, command)) return 0;
+  UINT chosen = ChooseMenuCommand(request, command, error);
+  if (!chosen) Error(line + ": " + error);
+  return chosen;
+}
+
+bool ScriptedUiDriver::AskChoice(const ChoiceRequest&, std::string& answer) {
+  std::string line;
+  DialogCommand command;
+  if (!TakeDialogLine(DialogCommand::kChoose, line, command)) return false;
+  answer = command.args[0].text;
+  return true;
 }
 
 IUiDriver* GetUiDriver() { return g_driver ? g_driver : &g_defaultDriver; }

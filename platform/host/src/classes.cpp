@@ -65,6 +65,7 @@ void RegisterBuiltinClasses(ZcRxDictionary* classes) {
       {"ZcDbAlignedDimension", "ZcDbDimension", &Make<ZcDbAlignedDimension>, "DIMENSION"},
       {"ZcDbRotatedDimension", "ZcDbDimension", &Make<ZcDbRotatedDimension>, "DIMENSION"},
       {"ZcDb3PointAngularDimension", "ZcDbDimension", &Make<ZcDb3PointAngularDimension>, "DIMENSION"},
+      {"ZcDbProxyEntity", "ZcDbEntity", &Make<ZcDbProxyEntity>, "ACAD_PROXY_ENTITY"},
   };
   for (const Entry& e : entries) AddBuiltinClass(classes, e.name, e.parent, e.constructor, e.dxfName);
 }
@@ -121,3 +122,4 @@ KVX_DEFINE_BUILTIN(ZcDbDimension)
 KVX_DEFINE_BUILTIN(ZcDbAlignedDimension)
 KVX_DEFINE_BUILTIN(ZcDbRotatedDimension)
 KVX_DEFINE_BUILTIN(ZcDb3PointAngularDimension)
+KVX_DEFINE_BUILTIN(ZcDbProxyEntity)

@@ -435,8 +435,11 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
   if (!isWriteEnabled()) return Zcad::eNotOpenForWrite;
   if (entity == nullptr) return Zcad::eNullEntityPointer;
   if (entity->isDatabaseResident()) return Zcad::eAlreadyInDb;
-  for (ZcDbEntity* held : m_entities)
-    if (held == entity) return Zcad::eAlreadyInDb;
+  // In a database an appended entity joins it, which the check above sees;
+  // only a record outside one has to look through what it holds.
+  if (!isDatabaseResident())
+    for (ZcDbEntity* held : m_entities)
+      if (held == entity) return Zcad::eAlreadyInDb;
   m_entities.push_back(entity);
   id = ZcDbObjectId();
   if (isDatabaseResident()) {

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "framework/collections.h"
-#include "framework/controldata.h"
+#include "framework/ctrls.h"
 #include "framework/cstring.h"
 #include "framework/types.h"
 
-class CColorPickerCB : public kvx::ComboBoxData {
+class CColorPickerCB : public CComboBox {
  public:
   // Content kinds: how the entries are drawn; any other value draws nothing.
   enum { kColors = 1, kWeights = 2, kPlainText = 3 };

@@ -5,7 +5,7 @@
 // closes its own connection.
 #pragma once
 
-#include "framework/controldata.h"
+#include "framework/ctrls.h"
 #include "framework/cstring.h"
 #include "geometry/block.h"
 #include "traits/colorpicker.h"
@@ -21,7 +21,7 @@ SYLVOR_API int GetColorFromDbByIx(int colorIndex);
 SYLVOR_API bool FillComboBox(int kind, int selectedId, CColorPickerCB* combo);
 
 // Layer names.
-SYLVOR_API void FillLayersList(kvx::ListCtrlData* list);
+SYLVOR_API void FillLayersList(CListCtrl* list);
 SYLVOR_API void InsertLayerName(CString name);
 SYLVOR_API void DeleteLayerName(CString name);
 
@@ -30,7 +30,7 @@ SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* GetAttribs(int objectId);
 SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* ReadTraits(int objectId);
 SYLVOR_API bool UpdateAttributes(GEOTYPE_DEFINITION::IGeoBlock* block);
 SYLVOR_API bool DescribeAttributes(GEOTYPE_DEFINITION::IGeoBlock* block);
-SYLVOR_API void FillParamRecs(int objectId, kvx::ListCtrlData* list);
+SYLVOR_API void FillParamRecs(int objectId, CListCtrl* list);
 SYLVOR_API double GetObjAttribute(int objectId, int paramNumber);
 SYLVOR_API int ObjectColor(int objectId);
 

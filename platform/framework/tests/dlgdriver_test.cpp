@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "framework/framework.h"
+
+namespace {
+
+enum : int {
+  kKinds = 300, kValue = 301, kTriState = 302, kRows = 303, kTree = 304, kSpin = 305, kPreview = 306,
+  kBuddy = 307, kLayers = 308, kHidden = 309
+};
+enum : UINT { kRich = 600, kSmall = 601, kMenu = 700, kEdit = 32771, kAddGroup = 32776, kDelete = 32775, kGrey = 32777 };
+
+const kvx::ResourceRegistration kResources(
+    {
+        {kRich, "Разное", WS_POPUP | WS_CAPTION, 0, 0, 300, 260,
+         {{kKinds, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 5, 90, 60},
+          {kValue, WC_EDIT, "", WS_VISIBLE | WS_TABSTOP, 5, 25, 90, 12},
+          {kTriState, WC_BUTTON, "Три состояния", WS_VISIBLE | BS_AUTO3STATE, 5, 45, 90, 12},
+          {kRows, WC_LISTVIEW, "", WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 100, 5, 150, 60},
+          {kTree, WC_TREEVIEW, "", WS_VISIBLE | TVS_HASBUTTONS, 100, 70, 150, 60},
+          {kBuddy, WC_EDIT, "", WS_VISIBLE, 5, 65, 40, 12},
+          {kSpin, UPDOWN_CLASS, "", WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 45, 65, 10, 12},
+          {kPreview, WC_STATIC, "", WS_VISIBLE | SS_NOTIFY, 5, 140, 90, 60},
+          {kLayers, WC_COMBOBOXEX, "", WS_VISIBLE | CBS_DROPDOWN, 100, 140, 90, 60},
+          {kHidden, WC_EDIT, "", 0, 100, 200, 40, 12},
+          {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | BS_DEFPUSHBUTTON, 150, 240, 50, 14},
+          {IDCANCEL, WC_BUTTON, "Отменить", WS_VISIBLE, 210, 240, 50, 14}}},
+        {kSmall, "Малый", WS_POPUP | WS_CAPTION, 0, 0, 120, 80,
+         {{-1, WC_STATIC, "Обозначение", WS_VISIBLE, 5, 5, 60, 10},
+          {kValue, WC_EDIT, "А", WS_VISIBLE | WS_TABSTOP, 5, 20, 60, 12},
+          {kTriState, WC_BUTTON, "Фиксированный размер", WS_VISIBLE | BS_AUTOCHECKBOX, 5, 35, 90, 12},
+          {kKinds, WC_COMBOBOX, "", WS_VISIBLE | WS_DISABLED | CBS_DROPDOWNLIST, 5, 50, 60, 40},
+          {kHidden, WC_EDIT, "скрыто", 0, 5, 65, 60, 12},
+          {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | BS_DEFPUSHBUTTON, 70, 65, 40, 14}}},
+    },
+    {{kMenu,
+      {{"Дерево",
+        0,
+        0,
+        {{"&Редактировать", kEdit}, {nullptr, 0}, {"Добавить группу", kAddGroup}, {"Удалить", kDelete},
+         {"Недоступно", kGrey, MF_GRAYED}}}}}});
+
+class RichDialog : public CDialog {
+ public:
+  RichDialog() : CDialog(kRich) {}
+  std::vector<std::string> log;
+  CString textAtSelEndOk;
+  int deleteAnswer = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    auto* kinds = static_cast<CComboBox*>(GetDlgItem(kKinds));
+    kinds->AddString("Первый");
+    kinds->AddString("Второй");
+    auto* rows = static_cast<CListCtrl*>(GetDlgItem(kRows));
+    rows->InsertColumn(0, "Обозначение", LVCFMT_LEFT, 100);
+    rows->InsertItem(0, "А1");
+    rows->InsertItem(1, "А2");
+    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(kTree));
+    tree->InsertItem(TVIF_TEXT | TVIF_CHILDREN, "Группа", 0, 0, 0, 0, 0, TVI_ROOT, TVI_LAST);
+    TVITEM mark{TVIF_CHILDREN | TVIF_HANDLE, tree->GetRootItem(), 0, 0, nullptr, 0, 0, 0, 1, 0};
+    tree->SetItem(&mark);
+    auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(kSpin));
+    spin->SetRange32(0, 10);
+    spin->SetPos(3);
+    return TRUE;
+  }
+  BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+    if (LOWORD(wp) == kKinds) log.push_back(kvx::Format("combo %u", HIWORD(wp)));
+    return CDialog::OnCommand(wp, lp);
+  }
+  afx_msg void OnKindChosen() { GetDlgItem(kKinds)->GetWindowText(textAtSelEndOk); }
+  afx_msg void OnExpanding(NMHDR* hdr, LRESULT* result) {
+    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(kTree));
+    HTREEITEM item = reinterpret_cast<NMTREEVIEW*>(hdr)->itemNew.hItem;
+    if (!tree->GetChildItem(item)) tree->InsertItem("Объект", item);
+    *result = 0;
+  }
+  afx_msg void OnContextMenu(CWnd*, CPoint point) {
+    CMenu menu;
+    if (menu.LoadMenu(kMenu)) menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN, point.x, point.y, this);
+  }
+  afx_msg void OnDelete() { deleteAnswer = MessageBox("Удалить группу <Группа>?", "Подтверждение", MB_OKCANCEL); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(RichDialog, CDialog)
+  ON_CBN_SELENDOK(kKinds, &RichDialog::OnKindChosen)
+  ON_NOTIFY(TVN_ITEMEXPANDING, kTree, &RichDialog::OnExpanding)
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND(kDelete, &RichDialog::OnDelete)
+END_MESSAGE_MAP()
+
+class Driver : public ::testing::Test {
+ protected:
+  void Script(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) driver.QueueLine(line);
+  }
+  kvx::ScriptedUiDriver driver;
+  kvx::ScopedUiDriver scope{&driver};
+};
+
+TEST(DriverSyntax, DialogLinesParseIntoVerbControlAndValues) {
+  struct Case {
+    const char* line;
+    kvx::DialogCommand::Verb verb;
+    int control;
+    std::vector<std::pair<std::string, bool>> args;
+  } cases[] = {
+      {"dlg ok", kvx::DialogCommand::kOk, 0, {}},
+      {"  DLG Set 12017 \"А \\\"Б\\\"\"", kvx::DialogCommand::kSet, 12017, {{"А \"Б\"", true}}},
+      {"dlg select 12013 2", kvx::DialogCommand::kSelect, 12013, {{"2", false}}},
+      {"dlg select 12013 \"2\"", kvx::DialogCommand::kSelect, 12013, {{"2", true}}},
+      {"dlg click 12066 1 1", kvx::DialogCommand::kClick, 12066, {{"1", false}, {"1", false}}},
+      {"dlg key 12030 ctrl+TAB", kvx::DialogCommand::kKey, 12030, {{"ctrl+TAB", false}}},
+      {"dlg check 12109 indeterminate", kvx::DialogCommand::kCheck, 12109, {{"indeterminate", false}}},
+      {"dlg menu \"Удалить\"", kvx::DialogCommand::kMenu, 0, {{"Удалить", true}}},
+      {"dlg type 12030 \"1\\b2\"", kvx::DialogCommand::kType, 12030, {{"1\b2", true}}},
+  };
+  for (const Case& c : cases) {
+    kvx::DialogCommand command;
+    std::string error;
+    ASSERT_TRUE(kvx::ParseDialogCommand(c.line, command, error)) << c.line << ": " << error;
+    EXPECT_EQ(command.verb, c.verb) << c.line;
+    EXPECT_EQ(command.control, c.control) << c.line;
+    ASSERT_EQ(command.args.size(), c.args.size()) << c.line;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+      EXPECT_EQ(command.args[i].text, c.args[i].first) << c.line;
+      EXPECT_EQ(command.args[i].quoted, c.args[i].second) << c.line;
+    }
+  }
+}
+
+TEST(DriverSyntax, BadLinesAreRefusedWithAReason) {
+  struct Case {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"dlg", "what should the dialog do?"},
+      {"dlg fly 1", "unknown dialog command \"fly\""},
+      {"dlg set \"12\" \"x\"", "\"set\" needs a control id"},
+      {"dlg set x \"a\"", "\"set\" needs a control id"},
+      {"dlg set 1 \"open", "a quoted text is not closed"},
+      {"dlg ok now", "\"ok\" takes 0 to 0 values after it"},
+      {"dlg select 5", "\"select\" takes 1 to 2 values after the control id"},
+      {"msg yes", "a dialog command begins with \"dlg\""},
+  };
+  for (const Case& c : cases) {
+    kvx::DialogCommand command;
+    std::string error;
+    EXPECT_FALSE(kvx::ParseDialogCommand(c.line, command, error)) << c.line;
+    EXPECT_EQ(error, c.reason) << c.line;
+  }
+}
+
+TEST(DriverSyntax, MessageBoxAnswersAndLineKinds) {
+  struct Case {
+    const char* line;
+    int answer;
+  } answers[] = {{"msg yes", IDYES}, {"MSG Cancel", IDCANCEL}, {"msg retry", IDRETRY},
+                 {"msg maybe", 0},   {"msg", 0},               {"msg yes no", 0}};
+  for (const Case& c : answers) {
+    std::string error;
+    EXPECT_EQ(kvx::ParseMessageBoxAnswer(c.line, error), c.answer) << c.line;
+    EXPECT_EQ(error.empty(), c.answer != 0) << c.line;
+  }
+  struct Kind {
+    const char* line;
+    bool dialog;
+    bool box;
+  } kinds[] = {{"  dlg ok", true, false}, {"Dlg\tok", true, false}, {"dlgx", false, false},
+               {"msg no", false, true},   {"ncsec", false, false},  {"", false, false}};
+  for (const Kind& k : kinds) {
+    EXPECT_EQ(kvx::IsDialogLine(k.line), k.dialog) << k.line;
+    EXPECT_EQ(kvx::IsMessageBoxLine(k.line), k.box) << k.line;
+  }
+}
+
+TEST_F(Driver, AScriptWorksEveryKindOfControlAsAUserWould) {
+  Script({
+      "dlg select 300 \"Второй\"",
+      "dlg type 301 \"12a\"",
+      "dlg key 301 back",
+      "dlg set 999 \"x\"",  // no such control: reported and skipped
+      "dlg check 302 indeterminate",
+      "dlg select 303 1",
+      "dlg click 304 \"Группа/Объект\"",
+      "dlg spin 305 up 2",
+      "dlg set 308 \"Слой 2\"",
+      "dlg set 309 \"скрыто\"",  // hidden: reported and skipped
+      "dlg rclick 306 10 10",
+      "dlg menu \"Удалить\"",
+      "msg cancel",
+      "dlg show",
+      "dlg ok",
+  });
+  RichDialog dlg;
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_EQ(driver.Errors().size(), 2u);
+  EXPECT_EQ(driver.Errors()[0], "dlg set 999 \"x\": there is no control 999");
+  EXPECT_EQ(driver.Errors()[1], "dlg set 309 \"скрыто\": control 309 is hidden");
+  EXPECT_EQ(dlg.log, (std::vector<std::string>{"combo 3", "combo 7", "combo 1", "combo 9", "combo 8", "combo 4"}));
+  EXPECT_EQ(dlg.textAtSelEndOk, "Второй");
+  EXPECT_EQ(dlg.deleteAnswer, IDCANCEL);
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].caption, "Подтверждение");
+
+  std::string picture;
+  for (const std::string& line : driver.Transcript())
+    if (line.rfind("dialog 600", 0) == 0) picture = line;
+  for (const char* expected : {"#300 list \"Второй\" selected 1 of {0 \"Первый\", 1 \"Второй\"}",
+                               "#301 edit \"12\"", "#302 check \"Три состояния\" [?]",
+                               "  row 1: \"А2\" [selected] [focused]", "- \"Группа\"", "  \"Объект\" [selected]",
+                               "#307 edit \"5\"", "#305 spin 5 (0..10)", "#308 combo \"Слой 2\""})
+    EXPECT_NE(picture.find(expected), std::string::npos) << expected << "\n" << picture;
+  EXPECT_EQ(picture.find("#309"), std::string::npos);
+}
+
+TEST_F(Driver, MenusTakeOnlyTheirOwnAnswers) {
+  struct Case {
+    const char* answer;  // the line after the right click
+    int expectedBoxes;
+    size_t errors;
+  } cases[] = {
+      {"dlg menu 32775", 1, 0},
+      {"dlg menu \"редактировать\"", 0, 0},  // the accelerator mark does not count
+      {"dlg menu \"Недоступно\"", 0, 1},
+      {"dlg menu 1", 0, 1},
+      {"dlg ok", 0, 0},  // not a menu answer: the menu is dismissed and the line stays
+  };
+  for (const Case& c : cases) {
+    kvx::ScriptedUiDriver local;
+    kvx::ScopedUiDriver localScope(&local);
+    local.QueueLine("dlg rclick 306");
+    local.QueueLine(c.answer);
+    local.QueueLine("dlg ok");
+    RichDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK) << c.answer;
+    EXPECT_EQ(static_cast<int>(local.Boxes().size()), c.expectedBoxes) << c.answer;
+    EXPECT_EQ(local.Errors().size(), c.errors) << c.answer;
+  }
+}
+
+TEST_F(Driver, AFontChooserTakesAChooseLineAndIsCancelledOtherwise) {
+  Script({"dlg choose \"GOST type A\"", "dlg ok"});
+  LOGFONT initial{};
+  std::strcpy(initial.lfFaceName, "Arial");
+  CFontDialog fonts(&initial);
+  EXPECT_EQ(fonts.DoModal(), IDOK);
+  EXPECT_EQ(fonts.GetFaceName(), "GOST type A");
+  CFontDialog again;
+  EXPECT_EQ(again.DoModal(), IDCANCEL);  // the next line is not an answer to it: it stays for the dialog
+  CDialog dlg(kSmall);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(driver.Errors().empty());
+}
+
+TEST_F(Driver, TheDialogPictureShowsVisibleControlsWithTheirState) {
+  Script({"dlg show"});
+  CDialog dlg(kSmall);
+  dlg.DoModal();
+  ASSERT_GE(driver.Transcript().size(), 2u);
+  EXPECT_EQ(driver.Transcript()[1],
+            "dialog 601 \"Малый\"\n"
+            "  #-1 label \"Обозначение\"\n"
+            "  #301 edit \"А\" [focus]\n"
+            "  #302 check \"Фиксированный размер\" [ ]\n"
+            "  #300 list \"\" selected -1 of {} [disabled]\n"
+            "  #1 button (default) \"Применить\"\n");
+}
+
+TEST(ConsoleDriver, APersonAnswersWithOrWithoutThePrefix) {
+  std::istringstream in("set 301 \"Б\"\nfly\n\nshow\ndlg ok\n");
+  std::ostringstream out;
+  kvx::ConsoleUiDriver console(in, out);
+  kvx::ScopedUiDriver scope(&console);
+  CDialog dlg(kSmall);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  std::string text = out.str();
+  EXPECT_NE(text.find("dialog 601 \"Малый\""), std::string::npos);
+  EXPECT_NE(text.find("#301 edit \"Б\""), std::string::npos);
+  EXPECT_NE(text.find("error: unknown dialog command \"fly\""), std::string::npos);
+  EXPECT_NE(text.find("dlg> "), std::string::npos);
+
+  std::istringstream answers("maybe\nno\n");
+  std::ostringstream shown;
+  kvx::ConsoleUiDriver boxes(answers, shown);
+  kvx::ScopedUiDriver boxScope(&boxes);
+  EXPECT_EQ(MessageBox(nullptr, "Данные не сохранены. Сохранить?", "Сохранение настроек", MB_YESNO), IDNO);
+  EXPECT_NE(shown.str().find("answers: yes* no"), std::string::npos) << shown.str();
+  EXPECT_EQ(MessageBox(nullptr, "Ещё?", "Вопрос", MB_YESNO | MB_DEFBUTTON2), IDNO);  // end of input: default
+
+  std::istringstream nothing("");
+  kvx::ConsoleUiDriver idle(nothing, shown);
+  kvx::ScopedUiDriver idleScope(&idle);
+  EXPECT_EQ(CDialog(kSmall).DoModal(), IDCANCEL);
+}
+
+TEST(HostStream, DialogAndBoxAnswersInterleaveWithHostLines) {
+  std::istringstream script("ncsec\ndlg set 301 \"Б\"\ndlg ok\nmsg no\nREGEN\n");
+  kvx::StreamLineSource lines(script);
+  kvx::ScriptedUiDriver driver(lines);
+  kvx::ScopedUiDriver scope(&driver);
+  std::vector<std::string> hostLines;
+  int boxAnswer = 0;
+  CString typed;
+  while (const std::string* line = lines.Peek()) {
+    std::string command = *line;
+    lines.Pop();
+    hostLines.push_back(command);
+    if (command != "ncsec") continue;
+    class Small : public CDialog {
+     public:
+      Small() : CDialog(kSmall) {}
+      CString m_value;
+      void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kValue, m_value); }
+    } dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    typed = dlg.m_value;
+    boxAnswer = MessageBox(nullptr, "Сохранить?", "Вопрос", MB_YESNO);
+  }
+  EXPECT_EQ(hostLines, (std::vector<std::string>{"ncsec", "REGEN"}));
+  EXPECT_EQ(typed, "Б");
+  EXPECT_EQ(boxAnswer, IDNO);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""A second reader of ASCII DXF files, written apart from the host's and with
+nothing but the standard library. It checks that a file holds together as
+other programs expect (sections, tables, handles, owners, blocks, classes) and
+prints what it holds as JSON; any fault is printed and ends it with status 1.
+
+Usage: dxf_check.py FILE
+"""
+import json
+import sys
+
+STANDARD = {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "TEXT", "MTEXT",
+            "ATTDEF", "ATTRIB", "INSERT", "HATCH", "DIMENSION", "ACAD_TABLE", "BLOCK", "ENDBLK"}
+
+
+def fail(message):
+    print("FAULT: " + message)
+    sys.exit(1)
+
+
+def read_groups(path):
+    raw = open(path, "rb").read()
+    encoding = "cp1252"
+    if b"$DWGCODEPAGE" in raw:
+        lines = raw.split(b"\n")
+        at = [line.strip() for line in lines].index(b"$DWGCODEPAGE")
+        page = lines[at + 2].strip().decode("ascii").upper()
+        encoding = {"ANSI_1251": "cp1251", "ANSI_1252": "cp1252"}.get(page) or fail("code page " + page)
+    lines = raw.decode(encoding).split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    if len(lines) % 2:
+        fail("an odd number of lines")
+    groups = []
+    for i in range(0, len(lines), 2):
+        try:
+            code = int(lines[i].strip())
+        except ValueError:
+            fail("line %d is no group code" % (i + 1))
+        groups.append((code, lines[i + 1].rstrip("\r")))
+    return groups
+
+
+def records(groups):
+    """The file as (section, type, [(code, value)...]) records."""
+    result, section, current = [], None, None
+    for code, value in groups:
+        if code == 0:
+            if current is not None:
+                result.append(current)
+            current = (section, value, [])
+            if value == "ENDSEC":
+                section = None
+            continue
+        if current is None:
+            fail("a group before the first section")
+        if current[1] == "SECTION" and code == 2:
+            if section is not None:
+                fail("section %s inside section %s" % (value, section))
+            section = value
+        current[2].append((code, value))
+    if current is not None:
+        result.append(current)
+    if not result or result[-1][1] != "EOF":
+        fail("no end mark")
+    return result
+
+
+def main(path):
+    all_records = records(read_groups(path))
+    header = {}
+    handles = {}
+    entities = {}
+    classes = set()
+    tables = {}
+    block_records, blocks, inserts = set(), set(), []
+    texts = []
+    seed = None
+    for section, kind, groups in all_records:
+        values = dict(groups)
+        if kind == "SECTION" and values.get(2) == "HEADER":
+            for i, (code, value) in enumerate(groups):
+                if code == 9 and i + 1 < len(groups):
+                    header[value] = groups[i + 1][1]
+            seed = int(header.get("$HANDSEED", "0"), 16)
+            continue
+        handle = values.get(5, values.get(105))
+        if handle is not None:
+            if handle in handles:
+                fail("handle %s used twice" % handle)
+            handles[handle] = (kind, groups)
+        if section == "CLASSES" and kind == "CLASS":
+            classes.add(values[1])
+        elif section == "TABLES" and kind not in ("TABLE", "ENDTAB", "ENDSEC"):
+            tables.setdefault(kind, []).append(values.get(2))
+            if kind == "BLOCK_RECORD":
+                block_records.add(values[2])
+        elif section == "BLOCKS" and kind == "BLOCK":
+            blocks.add(values[2])
+        elif section == "ENTITIES":
+            entities[kind] = entities.get(kind, 0) + 1
+            if kind not in STANDARD and kind not in classes and kind != "ENDSEC":
+                fail("entity %s of no class" % kind)
+            if kind in ("TEXT", "MTEXT"):
+                texts.append(values.get(1, ""))
+        if kind in ("INSERT", "ACAD_TABLE"):
+            inserts.append(values[2])
+    if not header.get("$ACADVER", "") >= "AC1015":
+        fail("version " + header.get("$ACADVER", "none"))
+    for handle, (kind, groups) in handles.items():
+        if seed is None or int(handle, 16) >= seed:
+            fail("handle %s not below the handle seed" % handle)
+        owners = [value for code, value in groups if code == 330][:1]
+        if owners and owners[0] != "0" and owners[0] not in handles:
+            fail("%s %s has an owner %s that is not in the file" % (kind, handle, owners[0]))
+    if block_records != blocks:
+        fail("block records and blocks differ: %s" % sorted(block_records ^ blocks))
+    for name in inserts:
+        if name not in blocks:
+            fail("a reference to the undefined block " + name)
+    print(json.dumps({"version": header["$ACADVER"], "layers": tables.get("LAYER", []),
+                      "blocks": sorted(blocks), "entities": entities, "texts": texts},
+                     ensure_ascii=False, sort_keys=True))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,493 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sample_drawing.h"
+
+namespace {
+
+using kvx::host::DxfReadReport;
+using kvx::host::FilerItem;
+
+std::string SourceDir() { return std::getenv("KVX_SOURCE_DIR") ? std::getenv("KVX_SOURCE_DIR") : "."; }
+std::string Fixture(const char* name) { return SourceDir() + "/platform/host/tests/fixtures/" + name; }
+
+std::string Save(ZcDbDatabase& db) {
+  std::string text, error;
+  EXPECT_EQ(kvx::host::WriteDxf(&db, text, &error), Zcad::eOk) << error;
+  return text;
+}
+
+std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport& report) {
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+  EXPECT_NE(db, nullptr) << report.error;
+  return db;
+}
+
+// What an object files through the drawing filer.
+std::vector<FilerItem> Filed(ZcDbObjectId id) {
+  ZcDbObject* object = nullptr;
+  EXPECT_EQ(zcdbOpenObject(object, id, ZcDb::kForRead), Zcad::eOk);
+  kvx::host::ItemFiler filer;
+  object->dwgOutFields(&filer);
+  object->close();
+  return filer.items();
+}
+
+// The same items: ids by handle, reals to the last few bits (drawing files
+// keep angles in degrees) or exactly.
+void ExpectSameItems(const std::vector<FilerItem>& a, const std::vector<FilerItem>& b, const std::string& what,
+                     double tolerance) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t i = 0; i < a.size(); ++i) {
+    std::string at = what + " item " + std::to_string(i);
+    EXPECT_EQ(a[i].type, b[i].type) << at;
+    EXPECT_EQ(a[i].integer, b[i].integer) << at;
+    EXPECT_EQ(a[i].text, b[i].text) << at;
+    EXPECT_EQ(a[i].handle, b[i].handle) << at;
+    for (int k = 0; k < 3; ++k) {
+      if (tolerance == 0.0)
+        EXPECT_EQ(a[i].real[k], b[i].real[k]) << at;
+      else
+        EXPECT_NEAR(a[i].real[k], b[i].real[k], tolerance * std::max(1.0, std::fabs(a[i].real[k]))) << at;
+    }
+  }
+}
+
+// Every live record of the tables and every live entity of every block, in order.
+std::vector<std::pair<std::string, ZcDbObjectId>> Contents(ZcDbDatabase& db) {
+  std::vector<std::pair<std::string, ZcDbObjectId>> all;
+  for (ZcDbObjectId tableId : {db.blockTableId(), db.layerTableId(), db.linetypeTableId(), db.textStyleTableId(),
+                               db.regAppTableId()}) {
+    ZcDbSymbolTable* table = nullptr;
+    zcdbOpenObject(table, tableId, ZcDb::kForRead);
+    for (ZcDbSymbolTableRecord* record : table->records()) {
+      if (record->isErased()) continue;
+      all.emplace_back(std::string(record->isA()->name()) + " " + record->name(), record->objectId());
+      if (auto* block = ZcDbBlockTableRecord::cast(record))
+        for (ZcDbEntity* e : block->entities())
+          if (!e->isErased()) all.emplace_back(std::string(e->isA()->name()) + " in " + record->name(), e->objectId());
+    }
+    table->close();
+  }
+  return all;
+}
+
+void ExpectSameDrawing(ZcDbDatabase& a, ZcDbDatabase& b) {
+  auto first = Contents(a), second = Contents(b);
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].first, second[i].first);
+    EXPECT_EQ(first[i].second.handle(), second[i].second.handle()) << first[i].first;
+    bool custom = !first[i].second.objectClass()->isBuiltIn();
+    ExpectSameItems(Filed(first[i].second), Filed(second[i].second), first[i].first, custom ? 0.0 : 1e-12);
+  }
+  EXPECT_EQ(a.aunits(), b.aunits());
+  EXPECT_EQ(a.dimscale(), b.dimscale());
+  EXPECT_EQ(a.ltscale(), b.ltscale());
+  EXPECT_EQ(a.textsize(), b.textsize());
+  EXPECT_EQ(a.clayer().handle(), b.clayer().handle());
+  EXPECT_EQ(a.textstyle().handle(), b.textstyle().handle());
+  EXPECT_EQ(a.handseed(), b.handseed());
+}
+
+using DrawingFile = SampleDrawing;
+
+TEST_F(DrawingFile, EveryKindSavesAndReopensIdentically) {
+  Fill();
+  std::string text = Save(db);
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(text, report);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_TRUE(report.notes.empty()) << report.notes.front();
+  ExpectSameDrawing(db, *reopened);
+}
+
+// The object of a database with the handle of an object of another.
+template <class T>
+T* Twin(ZcDbDatabase& db, ZcDbObjectId original) {
+  ZcDbObjectId id;
+  EXPECT_EQ(db.getZcDbObjectId(id, false, original.handle()), Zcad::eOk);
+  T* object = nullptr;
+  EXPECT_EQ(zcdbOpenObject(object, id, ZcDb::kForRead), Zcad::eOk);
+  return object;
+}
+
+TEST_F(DrawingFile, CustomEntityKeepsEveryFieldExactly) {
+  ZcDbObjectId line = Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0)));
+  auto* marker = new TestMarker();
+  marker->flag = true;
+  marker->i16 = -32768;
+  marker->u16 = 65535;
+  marker->i32 = INT32_MIN;
+  marker->u32 = UINT32_MAX;
+  marker->value = 0.1 + 1e-17;
+  marker->p2 = ZcGePoint2d(-1e-300, 1e300);
+  marker->p3 = ZcGePoint3d(1.0 / 3.0, -0.0, 123456789.123456789);
+  marker->v3 = ZcGeVector3d(0.6, 0.8, 0.0);
+  marker->s3 = ZcGeScale3d(1, -2, 3.5);
+  // Line breaks, a backslash that reads like an escape, a caret, leading and
+  // trailing spaces, characters outside code page 1251, and a text longer
+  // than one group holds.
+  marker->label = ("  Узел\n\t\\U+0041 ^J ° Ø \xF0\x9F\x98\x80 \\" + std::string(600, 'z') + " ").c_str();
+  marker->bytes = std::string("\0\x01\xFF", 3) + std::string(300, '\x7F');
+  for (int i = 0; i < 3; ++i) marker->points.emplace_back(i, i * 0.1, -i);
+  marker->target = line;
+  marker->setColorIndex(3);
+  ZcDbObjectId markerId = Append(marker);
+
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(Save(db), report);
+  ASSERT_NE(reopened, nullptr);
+  ExpectSameDrawing(db, *reopened);
+  TestMarker* read = Twin<TestMarker>(*reopened, markerId);
+  EXPECT_EQ(read->label, marker->label);
+  EXPECT_EQ(read->bytes, marker->bytes);
+  EXPECT_EQ(read->target.handle(), line.handle());
+  EXPECT_EQ(read->target.database(), reopened.get());
+  EXPECT_TRUE(std::signbit(read->p3.y));
+  read->close();
+}
+
+TEST_F(DrawingFile, UnregisteredCustomEntityIsKeptAndWrittenBackUnchanged) {
+  Fill();
+  std::string original = Save(db);
+  TestMarker::Unregister();
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> withoutClass = Open(original, report);
+  TestMarker::Register();
+  ASSERT_NE(withoutClass, nullptr);
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_NE(report.notes[0].find("KVXTESTMARKER"), std::string::npos);
+  std::string keptText = Save(*withoutClass);
+  std::unique_ptr<ZcDbDatabase> again = Open(keptText, report);
+  ASSERT_NE(again, nullptr);
+  ExpectSameDrawing(db, *again);
+}
+
+TEST_F(DrawingFile, CustomEntityFromAnotherProgramReadsItsDxfForm) {
+  // No filed items: the class reads its DXF groups, here the common ones.
+  std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nKVXTESTMARKER\n5\n2A\n100\nAcDbEntity\n8\nОси\n62\n4\n100\nTestMarker\n"
+      "0\nENDSEC\n0\nEOF\n";
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> read = Open(text, report);
+  ASSERT_NE(read, nullptr);
+  ZcDbObjectId id;
+  ASSERT_EQ(read->getZcDbObjectId(id, false, ZcDbHandle(0x2A)), Zcad::eOk);
+  TestMarker* marker = nullptr;
+  ASSERT_EQ(zcdbOpenObject(marker, id, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(marker->layer(), "Оси");
+  EXPECT_EQ(marker->colorIndex(), 4);
+  EXPECT_EQ(marker->value, 1.0);
+  marker->close();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The entities of a block record in order, each opened for read; the caller closes them.
+std::vector<ZcDbEntity*> EntitiesOf(ZcDbDatabase& db, const char* block) {
+  ZcDbBlockTable* table = nullptr;
+  zcdbOpenObject(table, db.blockTableId(), ZcDb::kForRead);
+  ZcDbBlockTableRecord* record = nullptr;
+  EXPECT_EQ(table->getAt(block, record, ZcDb::kForRead), Zcad::eOk) << block;
+  table->close();
+  std::vector<ZcDbEntity*> entities;
+  if (record == nullptr) return entities;
+  for (ZcDbEntity* e : record->entities()) {
+    ZcDbEntity* open = nullptr;
+    zcdbOpenObject(open, e->objectId(), ZcDb::kForRead);
+    entities.push_back(open);
+  }
+  record->close();
+  return entities;
+}
+void Close(const std::vector<ZcDbEntity*>& entities) {
+  for (ZcDbEntity* e : entities) e->close();
+}
+
+bool Noted(const DxfReadReport& report, const char* what) {
+  for (const std::string& note : report.notes)
+    if (note.find(what) != std::string::npos) return true;
+  return false;
+}
+
+TEST(DrawingFileFixtures, Release12OpensWithItsCodePage) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(ReadFile(Fixture("r12.dxf")), report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "POINT"));
+  EXPECT_TRUE(Noted(report, "SOLID"));
+  EXPECT_TRUE(Noted(report, "\"НЕТ\" was not defined"));
+  EXPECT_EQ(db->dimscale(), 10.0);
+  ZcDbLayerTableRecord* walls = nullptr;
+  ASSERT_EQ(zcdbOpenObject(walls, db->clayer(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_STREQ(walls->name(), "СТЕНЫ");
+  EXPECT_TRUE(walls->isOff());
+  EXPECT_EQ(walls->color().colorIndex(), 1);
+  ZcDbLinetypeTableRecord* dashed = nullptr;
+  ASSERT_EQ(zcdbOpenObject(dashed, walls->linetypeObjectId(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(dashed->numDashes(), 2);
+  EXPECT_EQ(dashed->dashLengthAt(1), -0.25);
+  dashed->close();
+  walls->close();
+
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  ASSERT_EQ(model.size(), 7u);
+  EXPECT_EQ(model[0]->layer(), "СТЕНЫ");
+  auto* circle = ZcDbCircle::cast(model[1]);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->radius(), 50.0);
+  EXPECT_EQ(circle->colorIndex(), 3);
+  auto* arc = ZcDbArc::cast(model[2]);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->startAngle(), kvx::host::kPi / 2, 1e-12);
+  auto* pline = ZcDb2dPolyline::cast(model[3]);
+  ASSERT_NE(pline, nullptr);
+  EXPECT_TRUE(pline->isClosed());
+  EXPECT_EQ(pline->numVertices(), 3);
+  auto* text = ZcDbText::cast(model[4]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textString(), "Разрез 1-1");
+  EXPECT_EQ(text->horizontalMode(), ZcDb::kTextCenter);
+  EXPECT_NEAR(text->rotation(), kvx::host::kPi / 2, 1e-12);
+  auto* door = ZcDbBlockReference::cast(model[5]);
+  ASSERT_NE(door, nullptr);
+  std::unique_ptr<ZcDbObjectIterator> attributes(door->attributeIterator());
+  attributes->start();
+  ASSERT_FALSE(attributes->done());
+  auto* attribute = ZcDbAttribute::cast(attributes->entity());
+  EXPECT_EQ(attribute->tag(), "MARK");
+  EXPECT_EQ(attribute->textStringConst(), std::string("Д-1"));
+  EXPECT_EQ(model[6]->layer(), "НЕТ");
+  Close(model);
+
+  std::vector<ZcDbEntity*> block = EntitiesOf(*db, "DOOR");
+  ASSERT_EQ(block.size(), 3u);
+  auto* def = ZcDbAttributeDefinition::cast(block[2]);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->prompt(), "Марка двери");
+  Close(block);
+}
+
+TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(ReadFile(Fixture("r2000.dxf")), report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "ELLIPSE"));
+  EXPECT_TRUE(Noted(report, "LAYOUT"));
+  EXPECT_FALSE(Noted(report, "VPORT"));
+  EXPECT_EQ(db->ltscale(), 2.0);
+  ZcDbBlockTable* blocks = nullptr;
+  zcdbOpenObject(blocks, db->blockTableId(), ZcDb::kForRead);
+  EXPECT_FALSE(blocks->has("*D1"));  // the dimension's picture: dimensions draw themselves
+  blocks->close();
+
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  ASSERT_EQ(model.size(), 6u);
+  EXPECT_EQ(model[0]->objectHandle(), ZcDbHandle(0x70));
+  auto* lw = ZcDbPolyline::cast(model[0]);
+  ASSERT_NE(lw, nullptr);
+  double bulge = 0.0;
+  lw->getBulgeAt(1, bulge);
+  EXPECT_EQ(bulge, 0.5);
+  resbuf* xdata = lw->xData("SURVEY");
+  ASSERT_NE(xdata, nullptr);
+  EXPECT_STREQ(xdata->rbnext->resval.rstring, "Plot 12");
+  zcutRelRb(xdata);
+  auto* mtext = ZcDbMText::cast(model[1]);
+  ASSERT_NE(mtext, nullptr);
+  EXPECT_EQ(mtext->text(), "First line\nSecond line °");
+  EXPECT_EQ(mtext->textStyleName(), "ROMANS");
+  auto* hatch = ZcDbHatch::cast(model[2]);
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_STREQ(hatch->patternName(), "ANSI31");
+  ASSERT_EQ(hatch->numLoops(), 1);
+  EXPECT_EQ(hatch->loops()[0].vertices.size(), 3u);
+  EXPECT_NEAR(hatch->loops()[0].bulges[1], 1.0, 1e-12);  // the half circle over the base line
+  EXPECT_EQ(hatch->layer(), "Hatching");
+  auto* rotated = ZcDbRotatedDimension::cast(model[3]);
+  ASSERT_NE(rotated, nullptr);
+  double length = 0.0;
+  rotated->measurement(length);
+  EXPECT_EQ(length, 100.0);
+  auto* angular = ZcDb3PointAngularDimension::cast(model[4]);
+  ASSERT_NE(angular, nullptr);
+  ExpectPoint(angular->centerPoint(), 0, 0);
+  double angle = 0.0;
+  angular->measurement(angle);
+  EXPECT_NEAR(angle, kvx::host::kPi / 2, 1e-12);
+  auto* tag = ZcDbBlockReference::cast(model[5]);
+  ASSERT_NE(tag, nullptr);
+  Close(model);
+  EXPECT_EQ(db->handseed(), ZcDbHandle(0x77));  // after the last object kept
+}
+
+// DXF text from its lines written "code|value|code|value...": line n is the
+// n-th field.
+std::string Lines(const std::string& fields) {
+  std::string text = fields;
+  for (char& c : text)
+    if (c == '|') c = '\n';
+  return text + "\n";
+}
+
+std::string InEntities(const std::string& entities) {
+  return "0|SECTION|2|ENTITIES|" + entities + (entities.empty() ? "" : "|") + "0|ENDSEC|0|EOF";
+}
+
+TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t line;
+    const char* why;
+  } const cases[] = {
+      {"empty file", "", 1, "end mark"},
+      {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), 1, "binary"},
+      {"code that is no number", Lines("0|SECTION|2|ENTITIES|x0|LINE"), 5, "is not a group code"},
+      {"unknown group code", Lines(InEntities("0|LINE|5000|1")), 7, "no DXF group code"},
+      {"file ending after a code", Lines("0|SECTION|2|ENTITIES|0"), 5, "ends after group code 0"},
+      {"file cut inside a section", Lines("0|SECTION|2|ENTITIES|0|LINE|10|1.0"), 9, "ends inside a section"},
+      {"no end mark", Lines("0|SECTION|2|ENTITIES|0|ENDSEC"), 7, "end mark"},
+      {"number that is none", Lines(InEntities("0|LINE|10|1.2.3")), 8, "no value for group code 10"},
+      {"handle that is none", Lines(InEntities("0|LINE|5|G1")), 8, "no value for group code 5"},
+      {"vertex count", Lines(InEntities("0|LWPOLYLINE|90|3|10|0|20|0|10|1|20|1")), 7, "counts 3 vertices"},
+      {"undefined block", Lines(InEntities("0|INSERT|2|NOBLOCK|10|0|20|0")), 7, "does not define"},
+      {"negative radius", Lines(InEntities("0|CIRCLE|10|0|20|0|40|-1")), 11, "radius is not accepted"},
+      {"text mode out of range", Lines(InEntities("0|TEXT|10|0|20|0|40|1|1|x|72|9")), 15, "group 72"},
+      {"polyline without its end", Lines(InEntities("0|POLYLINE|66|1|0|VERTEX|10|0|20|0|0|LINE|10|0")), 15,
+       "VERTEX or SEQEND"},
+      {"vertex on its own", Lines(InEntities("0|VERTEX|10|0")), 5, "outside a POLYLINE"},
+      {"hatch counting more loops than it has",
+       Lines(InEntities("0|HATCH|2|SOLID|70|1|91|2000000000|92|2|72|0|73|1|93|2|10|0|20|0|10|1|20|1")), 5,
+       "group 92 expected"},
+      {"negative count", Lines(InEntities("0|HATCH|2|SOLID|91|-1")), 9, "negative count"},
+      {"extended data out of range", Lines(InEntities("0|LINE|1001|APP|1070|70000")), 9, "out of range"},
+      {"extended data before the entity's end", Lines(InEntities("0|LINE|1001|APP|10|1")), 9, "must end"},
+      {"table without its end", Lines("0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|ENDSEC|0|EOF"), 9, "ENDTAB expected"},
+      {"block without its end", Lines("0|SECTION|2|BLOCKS|0|BLOCK|2|B|0|LINE|0|ENDSEC|0|EOF"), 11, "ENDBLK expected"},
+      {"name a table cannot hold",
+       Lines("0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|LAYER|2|a<b|0|ENDTAB|0|ENDSEC|0|EOF"), 11, "no valid name"},
+      {"name used twice",
+       Lines("0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|LAYER|2|A|0|LAYER|2|a|0|ENDTAB|0|ENDSEC|0|EOF"), 15,
+       "used twice"},
+      {"header variable in the wrong group", Lines("0|SECTION|2|HEADER|9|$AUNITS|40|1.0|0|ENDSEC|0|EOF"), 7,
+       "$AUNITS"},
+      {"header value refused", Lines("0|SECTION|2|HEADER|9|$AUNITS|70|9|0|ENDSEC|0|EOF"), 7, "$AUNITS"},
+  };
+  for (const Case& c : cases) {
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxf(c.text, report), nullptr) << c.what;
+    EXPECT_EQ(report.errorLine, c.line) << c.what << ": " << report.error;
+    EXPECT_NE(report.error.find(c.why), std::string::npos) << c.what << ": " << report.error;
+    EXPECT_EQ(report.error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << report.error;
+  }
+}
+
+// The line on which a piece of text starts.
+size_t LineOf(const std::string& text, size_t at) { return 1 + std::count(text.begin(), text.begin() + at, '\n'); }
+
+TEST_F(DrawingFile, CorruptFiledItemsAreRefused) {
+  auto* marker = new TestMarker();
+  marker->points = {ZcGePoint3d(1, 2, 3), ZcGePoint3d(4, 5, 6)};
+  Append(marker);
+  std::string text = Save(db);
+  size_t entity = LineOf(text, text.find("KVXTESTMARKER\n  5")) - 1;
+  const int kEntity = -1;  // the error names the entity's line
+  struct Case {
+    const char* what;
+    std::string from, to;
+    int line;  // kEntity, or lines after the change's first line
+    const char* why;
+  } const cases[] = {
+      {"item count", " 90\n31\n", " 90\n32\n", 0, "counts 32 filed items"},
+      {"huge point count", " 91\n2\n 10", " 91\n2000000000\n 10", kEntity, "do not fit"},
+      {"negative point count", " 91\n2\n 10", " 91\n-5\n 10", kEntity, "left over"},
+      {"item of another type", "ByLayer\n 40\n1.0\n", "ByLayer\n 70\n1\n", kEntity, "do not fit"},
+      {"bytes missing", " 94\n0\n", " 94\n3\n", 2, "group 310 expected"},
+      {"byte count out of range", " 92\n0\n 94", " 92\n-1\n 94", 0, "out of range"},
+      {"text piece without its end", " 94\n0\n", "  3\nab\n 94\n0\n", 0, "without its end"},
+  };
+  for (const Case& c : cases) {
+    std::string corrupt = text;
+    size_t at = corrupt.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    corrupt.replace(at, c.from.size(), c.to);
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxf(corrupt, report), nullptr) << c.what;
+    EXPECT_EQ(report.errorLine, c.line == kEntity ? entity : LineOf(corrupt, at) + c.line) << c.what << ": " << report.error;
+    EXPECT_NE(report.error.find(c.why), std::string::npos) << c.what << ": " << report.error;
+  }
+}
+
+TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
+  Fill();
+  std::string good = testing::TempDir() + "/kvx_open_good.dxf", bad = testing::TempDir() + "/kvx_open_bad.dxf";
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, good.c_str()), Zcad::eOk);
+  std::ofstream(bad, std::ios::binary) << ReadFile(good).substr(0, 5000);
+
+  auto drawing = std::make_unique<ZcDbDatabase>();
+  ZcDbDatabase* before = drawing.get();
+  zcdbHostApplicationServices()->setWorkingDatabase(before);
+  DxfReadReport report;
+  EXPECT_EQ(kvx::host::OpenDrawingFile(bad.c_str(), drawing, report), Zcad::eInvalidInput);
+  EXPECT_EQ(drawing.get(), before);
+  EXPECT_EQ(zcdbHostApplicationServices()->workingDatabase(), before);
+  EXPECT_GT(report.errorLine, 0u);
+  EXPECT_EQ(kvx::host::OpenDrawingFile((good + ".missing").c_str(), drawing, report), Zcad::eInvalidInput);
+  EXPECT_EQ(drawing.get(), before);
+
+  EXPECT_EQ(kvx::host::OpenDrawingFile(good.c_str(), drawing, report), Zcad::eOk) << report.error;
+  EXPECT_NE(drawing.get(), before);
+  EXPECT_EQ(zcdbHostApplicationServices()->workingDatabase(), drawing.get());
+  ExpectSameDrawing(db, *drawing);
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
+// Runs a checker script of the tests on a file: its exit status and output.
+int RunChecker(const char* script, const std::string& file, std::string& output) {
+  std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/" + script + " " + file + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  output.clear();
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DrawingFile, OtherReadersOpenTheSavedDrawing) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no Python";
+  Fill();
+  std::string file = testing::TempDir() + "/kvx_other_readers.dxf", output;
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);
+
+  ASSERT_EQ(RunChecker("dxf_check.py", file, output), 0) << output;
+  for (const char* expected : {"\"AC1015\"", "\"Стены\"", "\"Марка\"", "\"LINE\": 2", "\"DIMENSION\": 3",
+                               "\"HATCH\": 2", "\"KVXTESTMARKER\": 1", "\"План этажа\""})
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
+
+  int status = RunChecker("ezdxf_check.py", file, output);
+  std::remove(file.c_str());
+  if (status == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
+  for (const char* expected : {"\"ARC\": 1", "\"CIRCLE\": 1", "\"LWPOLYLINE\": 1", "\"POLYLINE\": 1", "\"TEXT\": 2",
+                               "\"MTEXT\": 1", "\"INSERT\": 1", "\"HATCH\": 2", "\"DIMENSION\": 3", "\"Стены\""})
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#!/usr/bin/env python3
+"""Opens a DXF file with ezdxf (the Debian package python3-ezdxf) and prints
+how many entities of each kind its model space holds and the faults its
+audit found, as JSON. Ends with status 77 when ezdxf is not installed.
+
+Usage: ezdxf_check.py FILE
+"""
+import json
+import sys
+
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(77)
+
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+kinds = {}
+for entity in doc.modelspace():
+    kinds[entity.dxftype()] = kinds.get(entity.dxftype(), 0) + 1
+print(json.dumps({"errors": [e.message for e in auditor.errors], "entities": kinds,
+                  "layers": sorted(layer.dxf.name for layer in doc.layers)},
+                 ensure_ascii=False, sort_keys=True))
