@@ -1,6 +1,9 @@
-// Regeneration: the world draw of 10,000 symbols of each class, set against
-// the world draw of the same primitives as plain host entities (lines and
-// polylines, circles, arcs, texts). A class joins with one row of kSymbols.
+// Regeneration: the world draw of 10,000 symbols of each class (fewer of the
+// ones that draw hundreds of primitives each: welds, walls, boundaries of 63
+// points, axis grids of 20 × 20 axes), set
+// against the world draw of the same primitives as plain host entities (lines
+// and polylines, circles, arcs, texts). A class joins with one row of
+// kBenchSymbols.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,11 +14,15 @@
 
 #include "host/host.h"
 #include "registry/FxSettings.h"
+#include "symbols/KvxSymAxis.h"
+#include "symbols/KvxSymBound.h"
 #include "symbols/KvxSymBreak.h"
 #include "symbols/KvxSymGradeLevel.h"
 #include "symbols/KvxSymJNode.h"
 #include "symbols/KvxSymNote.h"
 #include "symbols/KvxSymSection.h"
+#include "symbols/KvxSymWall.h"
+#include "symbols/KvxSymWeld.h"
 #include "win/registry.h"
 
 namespace {
@@ -38,7 +45,38 @@ struct BenchSymbol {
   const char* name;
   // A typical symbol of the class placed at `at` (registers the class on first use).
   std::function<ZcDbEntity*(const ZcGePoint3d& at)> make;
+  // How many of them one drawing holds.
+  int count = kSymbols;
 };
+
+// An axis grid of 20 letter and 20 digit axes 6000 apart, with bubbles at one
+// end of each, a chain row and an overall dimension.
+KvxSymAxis* Grid(const ZcGePoint3d& at, DWORD type) {
+  KvxSymAxis::rxInit();
+  auto* g = new KvxSymAxis;
+  g->SetType(type);
+  g->SetScale(1);
+  g->SetSymDiametr(10);
+  g->SetSymShift(2);
+  g->SetOlSize(5);
+  g->SetDimRow(1);
+  g->SetDimTotal(1);
+  g->DimOffset = 8;
+  g->DimSpacing = 6;
+  const double step = type == 801 ? 6000.0 : 4.5;  // polar digit steps are degrees
+  for (DWORD k = 0; k < 20; ++k) {
+    g->RecsAx[k] = kvx::Format("%c", static_cast<char>('A' + k));
+    g->SpacingsAx[k] = k == 0 ? (type == 801 ? 0.0 : 1000.0) : 1000.0;
+    g->RecsNx[k] = kvx::Format("%u", k + 1);
+    g->SpacingsNx[k] = k == 0 ? 0.0 : step;
+  }
+  g->SetAxlong(type == 801 ? 19000.0 : 20000.0);
+  g->SetNxlong(19 * step);
+  g->SetAxPos(type == 801 ? VIDU_CODES::kAbLeft : VIDU_CODES::kAbStart);
+  g->SetNxPos(type == 801 ? VIDU_CODES::kNmDown : VIDU_CODES::kNmShow);
+  g->GetBasePoints()[1] = at;
+  return g;
+}
 
 const BenchSymbol kBenchSymbols[] = {
     {"Section101",
@@ -105,6 +143,50 @@ const BenchSymbol kBenchSymbols[] = {
        n->UpdateSideIxs();
        return n;
      }},
+    {"Bound601x63",
+     [](const ZcGePoint3d& at) {
+       KvxSymBound::rxInit();
+       auto* b = new KvxSymBound;
+       b->SetType(601);
+       b->SetWidth(5);
+       b->SetScale(1);
+       b->SetTwoSide(false);
+       b->SetOnEdit(false);
+       for (DWORD key = 1; key <= 63; ++key)
+         b->GetBasePoints()[key] = at + ZcGeVector3d(key * 20.0, (key % 2) * 15.0, 0);
+       return b;
+     },
+     100},
+    {"Weld701",
+     [](const ZcGePoint3d& at) {
+       KvxSymWeld::rxInit();
+       auto* w = new KvxSymWeld;
+       w->SetScale(1);
+       w->SetWidth(5);
+       w->SetEwidth(2);
+       w->SetEDivide(3);
+       w->SetSublineSz(4);
+       w->SetSublineDv(2);
+       w->SetTwoSide(1);
+       w->SetInvisible(true);
+       AddPoints(w, at, {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}});
+       return w;
+     },
+     1000},
+    {"Wall",
+     [](const ZcGePoint3d& at) {
+       KvxSymWall::rxInit();
+       auto* w = new KvxSymWall;
+       w->SetScale(1);
+       w->SetWidth(5);
+       w->SetTwoSide(true);
+       w->SetHatch("SPBDLINE");
+       AddPoints(w, at, {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}});
+       return w;
+     },
+     500},
+    {"Axis801x20x20", [](const ZcGePoint3d& at) { return Grid(at, 801); }, 200},
+    {"Axis802x20x20", [](const ZcGePoint3d& at) { return Grid(at, 802); }, 200},
 };
 
 ZcGePoint3d Spot(int i) { return {(i % 100) * 150.0, (i / 100) * 100.0, 0.0}; }
@@ -139,7 +221,7 @@ struct Drawings {
   explicit Drawings(const BenchSymbol& symbol) {
     zcdbHostApplicationServices()->setWorkingDatabase(&symbols);
     kvx::host::GiRecorder recorder;
-    for (int i = 0; i < kSymbols; ++i) {
+    for (int i = 0; i < symbol.count; ++i) {
       ZcDbEntity* entity = symbol.make(Spot(i));
       recorder.clear();
       recorder.drawEntity(entity);
@@ -151,25 +233,25 @@ struct Drawings {
   ZcDbDatabase symbols, plain;
 };
 
-void DrawAll(benchmark::State& state, ZcDbDatabase& db) {
+void DrawAll(benchmark::State& state, ZcDbDatabase& db, int count) {
   kvx::host::GiRecorder recorder;
   for (auto _ : state) {
     recorder.clear();
     recorder.drawBlock(&db);
     benchmark::DoNotOptimize(recorder.primitives().data());
   }
-  state.SetItemsProcessed(state.iterations() * kSymbols);
+  state.SetItemsProcessed(state.iterations() * count);
   state.counters["primitives"] = static_cast<double>(recorder.primitives().size());
 }
 
 void BM_Symbols(benchmark::State& state, const BenchSymbol* symbol) {
   Drawings drawings(*symbol);
-  DrawAll(state, drawings.symbols);
+  DrawAll(state, drawings.symbols, symbol->count);
 }
 
 void BM_Primitives(benchmark::State& state, const BenchSymbol* symbol) {
   Drawings drawings(*symbol);
-  DrawAll(state, drawings.plain);
+  DrawAll(state, drawings.plain, symbol->count);
 }
 
 // The level value's caption reads "RoundzLevel" on every call (the jig calls

@@ -1,0 +1,77 @@
+#include "symbols/KvxStrip.h"
+
+#include "host/dbhatch.h"
+
+namespace kvx {
+namespace sym {
+
+namespace {
+// The point across `a`, along `b` from `origin` in a frame whose normal is `angle`.
+ZcGePoint3d Across(const ZcGePoint3d& origin, double a, double b, double angle) {
+  return ZcGePoint3d(MirtolClient::RotatedX(origin.x, a, b, angle), MirtolClient::RotatedY(origin.y, a, b, angle),
+                     origin.z);
+}
+
+StripLine LineFrom(const ZcGePoint3d& origin, double w, double length, double angle) {
+  return {Across(origin, w, 0.0, angle), Across(origin, w, length, angle)};
+}
+}  // namespace
+
+double SideAngle(const ZcGePoint3d& from, const ZcGePoint3d& to) {
+  double g = MirtolClient::DirectionAngle(from.x, from.y, to.x, to.y) - kQuarterTurn;
+  if (g < 0.0)
+    g += kFullTurn;
+  else if (g > kFullTurn)
+    g -= kFullTurn;
+  return g;
+}
+
+ZcGePoint3d StripSegment::At(double a, double b) const { return Across(c, a, b, g); }
+
+StripLine StripSegment::Edge(double w) const { return LineFrom(c, w, length, g); }
+StripLine StripSegment::PreviousEdge(double w) const { return LineFrom(e, w, previousLength, l); }
+StripLine StripSegment::NextEdge(double w) const { return LineFrom(d, w, nextLength, h); }
+
+StripLine StripSegment::MitredEdge(double w) const {
+  StripLine edge = Edge(w);
+  StripLine mitred = edge;
+  // The later line of each join goes third, so a corner takes the Z of the
+  // point where the two segments meet.
+  if (HasPrevious()) {
+    StripLine before = PreviousEdge(w);
+    MirtolClient::IntersectLines(before.start, before.end, edge.start, edge.end, &mitred.start);
+  }
+  if (HasNext()) {
+    StripLine after = NextEdge(w);
+    MirtolClient::IntersectLines(edge.start, edge.end, after.start, after.end, &mitred.end);
+  }
+  return mitred;
+}
+
+void DrawLine(ZcGiWorldDraw* mode, const ZcGePoint3d& from, const ZcGePoint3d& to) {
+  ZcGePoint3d points[2] = {from, to};
+  mode->geometry().polyline(2, points, nullptr, -1);
+}
+
+void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& spec, const ZcGePoint3d& q0, const ZcGePoint3d& q1,
+                    const ZcGePoint3d& q2, const ZcGePoint3d& q3) {
+  ZcDbHatch hatch;
+  if (spec.takeDefaults) hatch.setDatabaseDefaults(spec.defaultsFrom);
+  // Only the loop decides: a pattern the host does not know still leaves a
+  // hatch that draws its boundary.
+  hatch.setPattern(ZcDbHatch::kCustomDefined, spec.pattern);
+  hatch.setPatternScale(spec.scale);
+  hatch.setPatternAngle(spec.angle);
+  hatch.setNormal(ZcGeVector3d(0.0, 0.0, 1.0));
+  ZcGePoint2dArray vertices;
+  vertices.append(ZcGePoint2d(q0.x, q0.y));
+  vertices.append(ZcGePoint2d(q1.x, q1.y));
+  vertices.append(ZcGePoint2d(q3.x, q3.y));
+  vertices.append(ZcGePoint2d(q2.x, q2.y));
+  ZcGeDoubleArray bulges;
+  for (int i = 0; i < 4; ++i) bulges.append(0.0);
+  if (hatch.appendLoop(spec.loopType, vertices, bulges) == Zcad::eOk) hatch.worldDraw(mode);
+}
+
+}  // namespace sym
+}  // namespace kvx

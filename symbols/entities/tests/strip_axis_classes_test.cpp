@@ -1,0 +1,135 @@
+// One table over the boundary, weld, wall and axis grid classes: their
+// registration, their host copies, and corrupt point counts.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "symbol_checks.h"
+#include "symbols/KvxSymAxis.h"
+#include "symbols/KvxSymBound.h"
+#include "symbols/KvxSymWall.h"
+#include "symbols/KvxSymWeld.h"
+
+namespace {
+
+using namespace kvx::symtest;
+using kvx::host::FilerItem;
+using kvx::host::FilerItemType;
+
+struct PartTwoClass {
+  const char* name;
+  const char* dxfName;
+  int proxyFlags;
+  double version;  // 0: the class files nothing of its own
+  std::function<void()> rxInit;
+  std::function<KvxSymFrame*()> make;
+};
+
+const PartTwoClass kClasses[] = {
+    {"KvxSymBound", "KVXSYMBOUND", 1, 1.1, [] { KvxSymBound::rxInit(); },
+     [] {
+       auto* b = new KvxSymBound;
+       b->SetType(603);
+       b->SetWidth(4);
+       return b;
+     }},
+    {"KvxSymWeld", "KVXSYMWELD", 1, 1.0, [] { KvxSymWeld::rxInit(); },
+     [] {
+       auto* w = new KvxSymWeld;
+       w->SetType(712);
+       w->SetWidth(4);
+       return w;
+     }},
+    {"KvxSymWall", "KVXSYMWALL", 1, 0.0, [] { KvxSymWall::rxInit(); }, [] { return new KvxSymWall; }},
+    {"KvxSymAxis", "KVXSYMAXIS", 3071, 1.1, [] { KvxSymAxis::rxInit(); },
+     [] {
+       auto* a = new KvxSymAxis;
+       a->SetType(801);
+       a->RecsAx[0] = "А";
+       a->SpacingsAx[0] = 100;
+       return a;
+     }},
+};
+
+class PartTwoClassTest : public SymbolDrawing, public ::testing::WithParamInterface<PartTwoClass> {
+ protected:
+  void SetUp() override {
+    SymbolDrawing::SetUp();
+    GetParam().rxInit();
+    symbol.reset(GetParam().make());
+    symbol->SetScale(2.0);
+    SetPoints(symbol->GetBasePoints(), {{0, 0, 0}, {40, 30, 0}, {80, 10, 0}});
+  }
+  std::unique_ptr<KvxSymFrame> symbol;
+};
+
+TEST_P(PartTwoClassTest, RegistersAndCopiesThroughTheHost) {
+  ZcRxClass* cls = symbol->isA();
+  ASSERT_NE(cls, nullptr);
+  EXPECT_STREQ(cls->name(), GetParam().name);
+  EXPECT_STREQ(cls->dxfName(), GetParam().dxfName);
+  EXPECT_STREQ(cls->appName(), "KVX_SYMSERVICE");
+  EXPECT_EQ(cls->proxyFlags(), GetParam().proxyFlags);
+  EXPECT_EQ(cls->myParent(), ZcDbEntity::desc());
+  int dwg = 0, maintenance = 0;
+  cls->getClassVersion(dwg, maintenance);
+  EXPECT_EQ(dwg, 27);
+  EXPECT_EQ(maintenance, 25);
+
+  kvx::host::ItemFiler all, common;
+  symbol->dwgOutFields(&all);
+  symbol->ZcDbEntity::dwgOutFields(&common);
+  if (GetParam().version == 0.0) {
+    EXPECT_EQ(all.items().size(), common.items().size());
+  } else {
+    ASSERT_GT(all.items().size(), common.items().size());
+    EXPECT_EQ(all.items()[common.items().size()].real[0], GetParam().version);
+  }
+
+  // The host's copy: the pseudo-constructor, then the filed fields.
+  std::unique_ptr<ZcRxObject> copy(symbol->clone());
+  auto* read = dynamic_cast<KvxSymFrame*>(copy.get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->isA(), cls);
+  size_t expected = GetParam().version == 0.0 ? 0u : (cls == KvxSymAxis::desc() ? 1u : 3u);
+  EXPECT_EQ(read->GetBasePoints().size(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbols, PartTwoClassTest, ::testing::ValuesIn(kClasses),
+                         [](const ::testing::TestParamInfo<PartTwoClass>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A corrupt count of base points fails the read and leaves the entity as it
+// was (the boundary and the weld file one; the grid files its origin alone).
+TEST_F(SymbolDrawing, CorruptPointCountOfBoundaryAndWeldKeepsTheEntity) {
+  for (const PartTwoClass& cls : {kClasses[0], kClasses[1]}) {
+    SCOPED_TRACE(cls.name);
+    std::unique_ptr<KvxSymFrame> symbol(cls.make());
+    SetPoints(symbol->GetBasePoints(), {{0, 0, 0}, {40, 30, 0}, {80, 10, 0}});
+    kvx::host::ItemFiler filer;
+    symbol->dwgOutFields(&filer);
+    std::vector<FilerItem> items = filer.items();
+    size_t countAt = 0;
+    for (size_t i = 0; i + 1 < items.size() && countAt == 0; ++i)
+      if (items[i].type == FilerItemType::kUInt32 && items[i].integer == 3 &&
+          items[i + 1].type == FilerItemType::kPoint3d)
+        countAt = i;
+    ASSERT_NE(countAt, 0u);
+    for (int64_t bad : {int64_t{0xFFFFFFFF}, int64_t{0x80000001}, int64_t{4}}) {
+      SCOPED_TRACE(bad);
+      std::vector<FilerItem> corrupt = items;
+      corrupt[countAt].integer = bad;
+      filer.resetFilerStatus();
+      filer.setItems(corrupt);
+      std::unique_ptr<KvxSymFrame> target(cls.make());
+      SetPoints(target->GetBasePoints(), {{1, 1, 0}});
+      target->SetScale(5.0);
+      EXPECT_NE(target->dwgInFields(&filer), Zcad::eOk);
+      EXPECT_EQ(target->GetBasePoints().size(), 1u);
+      EXPECT_EQ(target->GetScale(), 5.0);
+    }
+  }
+}
+
+}  // namespace
