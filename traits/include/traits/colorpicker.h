@@ -2,7 +2,7 @@
 // with swatches, line weights with sample lines or plain names. The
 // drafting-traits library fills its entries and writes its colour list,
 // weight list and content kind directly, so the traits library and the dialog
-// library compile this one declaration. The dialog library adds the drawing.
+// library compile this one declaration (and the drawing, kvx_colorpicker).
 #pragma once
 
 #include "framework/collections.h"
@@ -24,10 +24,22 @@ class CColorPickerCB : public CComboBox {
   int GetContentKind() const { return m_contentKind; }
   void SetContentKind(int kind) { m_contentKind = kind; }
 
+  // Draws an entry by the content kind: a swatch and the name, a sample line
+  // of the entry's weight and the name, or the name alone.
+  void DrawItem(LPDRAWITEMSTRUCT dis) override;
+
   // The members in the order both libraries lay them out.
   BYTE m_initialised = 0;        // set by the first initialisation of the control
   CString m_selectionText;       // a buffer of the control
   CArray<COLORREF, COLORREF> m_colors;  // one RGB value per entry, in entry order
   CArray<int, int> m_weights;    // one drawing weight (pixels) per entry
   int m_contentKind = 0;         // kColors, kWeights or kPlainText; 0 until filled
+
+ protected:
+  void PreSubclassWindow() override;
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Initialise();
 };

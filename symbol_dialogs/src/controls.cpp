@@ -1,0 +1,165 @@
+#include "controls.h"
+
+#include <algorithm>
+
+#include "host/dbmain.h"
+#include "host/dbsymtb.h"
+#include "libraries.h"
+
+namespace {
+
+// The names of a symbol table's records in table order, erased ones left
+// out. False when the table or a record cannot be read; the names read
+// until then are kept.
+template <class Table>
+bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
+  Table* table = nullptr;
+  if (db == nullptr || db->getSymbolTable(table, ZcDb::kForRead) != Zcad::eOk) return false;
+  ZcDbSymbolTableIterator* it = nullptr;
+  bool ok = table->newIterator(it) == Zcad::eOk;
+  for (; ok && !it->done(); it->step()) {
+    ZcDbSymbolTableRecord* record = nullptr;
+    if (it->getRecord(record, ZcDb::kForRead) != Zcad::eOk) {
+      ok = false;
+      break;
+    }
+    names.push_back(record->name());
+    record->close();
+  }
+  delete it;
+  table->close();
+  return ok;
+}
+
+}  // namespace
+
+CString LeftChars(const CString& text, int count) {
+  std::wstring wide = kvx::Utf8ToWide(text.GetString());
+  return kvx::WideToUtf8(wide.substr(0, static_cast<size_t>(std::max(count, 0)))).c_str();
+}
+
+void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data, int image) {
+  COMBOBOXEXITEM item{};
+  item.mask = CBEIF_TEXT | CBEIF_LPARAM;
+  item.iItem = index;
+  item.pszText = const_cast<char*>(text);
+  item.lParam = data;
+  if (image >= 0) {
+    item.mask |= CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iImage = item.iSelectedImage = image;
+  }
+  combo.InsertItem(&item);
+}
+
+void BuildImageList(CImageList& images, std::initializer_list<UINT> bitmaps) {
+  images.Create(16, 16, ILC_COLOR24, 0, 6);
+  for (UINT id : bitmaps) {
+    CBitmap bitmap;
+    bitmap.LoadBitmap(id);
+    images.Add(&bitmap, static_cast<CBitmap*>(nullptr));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CClrListBox
+
+BEGIN_MESSAGE_MAP(CClrListBox, CListCtrl)
+  ON_WM_MEASUREITEM_REFLECT()
+END_MESSAGE_MAP()
+
+void CClrListBox::MeasureItem(LPMEASUREITEMSTRUCT mis) { mis->itemHeight = 50; }
+
+void CClrListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
+  CDC* dc = CDC::FromHandle(dis->hDC);
+  if (dc == nullptr) return;
+  CRect r(dis->rcItem);
+  const bool selected = (dis->itemState & ODS_SELECTED) != 0;
+  const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  const COLORREF fore = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  dc->FillSolidRect(&r, back);
+  if (dis->itemState & ODS_FOCUS) dc->DrawFocusRect(&r);
+  const int row = static_cast<int>(dis->itemID);
+  if (dis->itemID == static_cast<UINT>(-1)) return;
+  const int w0 = GetColumnWidth(0);
+  CString t0 = GetItemText(row, 0);
+  CString t1 = GetItemText(row, 1);
+
+  if (row == 0 && m_swatchMode == 1) {
+    COLORREF color = static_cast<COLORREF>(TraitsLibrary().GetColorFromDB(static_cast<int>(GetItemData(row))));
+    const int w1 = GetColumnWidth(1);
+    CRect swatch(r);
+    swatch.DeflateRect(w0 + 7, 2);
+    swatch.right = w0 + w1 / 4 - 5;
+    dc->TextOut(r.left + 4, r.top + 2, t0);
+    dc->TextOut(r.left + w0 + w1 / 4 + 2, r.top + 2, t1);
+    CBrush brush(color);
+    dc->FillRect(&swatch, &brush);
+    CBrush black(RGB(0, 0, 0));
+    dc->FrameRect(&swatch, &black);
+    return;
+  }
+  TEXTMETRIC tm{};
+  dc->GetTextMetrics(&tm);
+  const int c = std::max<int>(tm.tmAveCharWidth, 1);
+  const COLORREF oldBack = dc->SetBkColor(back);
+  const COLORREF oldText = dc->SetTextColor(fore);
+  if (w0 - 2 * c < dc->GetTextExtent(t0).cx) t0 = LeftChars(t0, (w0 - 2 * c) / c - 7) + "...";
+  dc->TextOut(r.left + c, r.top + tm.tmExternalLeading, t0);
+  dc->TextOut(r.left + w0 + c, r.top + tm.tmExternalLeading, t1);
+  dc->SetBkColor(oldBack);
+  dc->SetTextColor(oldText);
+}
+
+// ---------------------------------------------------------------------------
+// CComboLayers
+
+BEGIN_MESSAGE_MAP(CComboLayers, CComboBoxEx)
+  ON_NOTIFY_REFLECT_EX(CBEN_ENDEDIT, &CComboLayers::OnEndEdit)
+  ON_CONTROL_REFLECT(CBN_SELENDOK, &CComboLayers::OnSelEndOk)
+END_MESSAGE_MAP()
+
+void CComboLayers::Fill(GEOSPACE::IDrawingSpace* space, CString* target) {
+  m_target = target;
+  if (space == nullptr) return;
+  try {
+    std::vector<CString> names;
+    if (!ReadTableNames<ZcDbLayerTable>(space->GetDatabase(), names))
+      ::MessageBox(nullptr, "Ошибка при считывании слоев", "Системное окружение", MB_ICONERROR);
+    if (names.empty()) return;
+    if (GetCount() > 0) ResetContent();
+    for (size_t i = 0; i < names.size(); ++i) InsertComboItem(*this, static_cast<int>(i), names[i]);
+    SetWindowText(names.front());
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+  }
+}
+
+void CComboLayers::TakeText() {
+  if (m_target != nullptr) GetWindowText(*m_target);
+}
+
+BOOL CComboLayers::OnEndEdit(NMHDR*, LRESULT* result) {
+  TakeText();
+  *result = 0;
+  return FALSE;
+}
+
+void CComboLayers::OnSelEndOk() { TakeText(); }
+
+// ---------------------------------------------------------------------------
+// FxUISysService
+
+void FxUISysService::FillLinetypeCombo(GEOSPACE::IDrawingSpace* space, CComboBox* combo, CString selectName) {
+  if (combo == nullptr) return;
+  if (combo->GetCount() > 0) combo->ResetContent();
+  const std::string wanted = kvx::Utf8ToLower(selectName.GetString());
+  std::vector<CString> names;
+  ReadTableNames<ZcDbLinetypeTable>(space != nullptr ? space->GetDatabase() : nullptr, names);
+  int selected = 0;
+  for (const CString& name : names) {
+    int index = combo->AddString(name);
+    if (kvx::Utf8ToLower(name.GetString()) == wanted) selected = index;
+  }
+  combo->SetCurSel(selected);
+}

@@ -1,0 +1,76 @@
+// The shared controls of the symbol dialogs: the hint control, the traits
+// list of the object properties, the layer list of every symbol dialog and
+// the filler of line-type lists.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "drawing_space.h"
+#include "framework/framework.h"
+
+class CToolComment : public CToolTipCtrl {};
+
+// A control that holds in-place editors as its children and hands their
+// notifications on to its own parent, the dialog that works the editors.
+template <class Base>
+class CEditorHost : public Base {
+ protected:
+  BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+    HWND from = reinterpret_cast<HWND>(lp);
+    CWnd* parent = this->GetParent();
+    if (from != nullptr && ::GetParent(from) == this->m_hWnd && parent != nullptr) {
+      parent->SendMessage(WM_COMMAND, wp, lp);
+      return TRUE;
+    }
+    return Base::OnCommand(wp, lp);
+  }
+};
+
+// The two-column list of an object's parameters or traits. In swatch mode 1
+// its first row shows the colour whose database id the row carries.
+class CClrListBox : public CEditorHost<CListCtrl> {
+ public:
+  void SetSwatchMode(int mode) { m_swatchMode = mode; }
+  int GetSwatchMode() const { return m_swatchMode; }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_swatchMode = 0;
+};
+
+// The layer list of a symbol dialog: the drawing's layers; the name chosen
+// or typed goes into the dialog's layer name.
+class CComboLayers : public CComboBoxEx {
+ public:
+  void Fill(GEOSPACE::IDrawingSpace* space, CString* target);
+
+ protected:
+  afx_msg BOOL OnEndEdit(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnSelEndOk();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void TakeText();
+  CString* m_target = nullptr;
+};
+
+class FxUISysService {
+ public:
+  virtual ~FxUISysService() = default;
+  // The drawing's line types, the one named selectName (any letter case)
+  // selected, else the first.
+  void FillLinetypeCombo(GEOSPACE::IDrawingSpace* space, CComboBox* combo, CString selectName);
+};
+
+// An item of an extended combo box: text, item data and, from 0 on, an image.
+void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1);
+// A list of 16 × 16 images, one per bitmap, as the symbol dialogs' lists use.
+void BuildImageList(CImageList& images, std::initializer_list<UINT> bitmaps);
+
+// The first `count` characters of a UTF-8 text.
+CString LeftChars(const CString& text, int count);

@@ -1,0 +1,112 @@
+// The library's exports: one dialog per symbol kind over a copy of the
+// caller's block, and the freeing of what the library hands out.
+#include <memory>
+#include <new>
+
+#include "division.h"
+#include "joinpoint.h"
+#include "levelmark.h"
+#include "note.h"
+#include "section.h"
+#include "symbol_dialogs/tamsel.h"
+
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+namespace {
+
+// Runs `body`; a class-library exception (or a failed allocation) is
+// reported to the user and answers false.
+template <class F>
+bool Guarded(F&& body) {
+  try {
+    body();
+    return true;
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+  } catch (const std::bad_alloc&) {
+    CMemoryException().ReportError();
+  }
+  return false;
+}
+
+// The seven exports other than the section's: a cancelled dialog gives an
+// empty block, and so does a failure after the block was made.
+template <class Dialog>
+IGeoBlock* RunSymbolDialog(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current, bool addPoint) {
+  std::unique_ptr<Dialog> dialog;
+  std::unique_ptr<TGeoBlock> block;
+  Guarded([&] {
+    dialog = std::make_unique<Dialog>(CWnd::FromHandle(parent));
+    block = std::make_unique<TGeoBlock>();
+  });
+  if (!dialog || !block) return nullptr;
+  const bool ran = Guarded([&] {
+    if (current != nullptr)
+      block->CopyFrom(current);
+    else if (addPoint)
+      block->GetPointsBlock()->AddPoint(0, 0, 500.0, 0.0, 0.0);
+    if (dialog->Run(space, block.get()) != IDOK) block->Clear();
+  });
+  if (!ran) block->Clear();
+  return block.release();
+}
+
+}  // namespace
+
+IGeoBlock* SectionSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  std::unique_ptr<TGeoBlock> block;
+  int result = IDCANCEL;
+  const bool ran = Guarded([&] {
+    block = std::make_unique<TGeoBlock>();
+    if (current != nullptr && !current->IsEmpty())
+      block->CopyFrom(current);
+    else
+      block->GetExtData()->SetCaption("");
+    CDlgSymbSection dialog(CWnd::FromHandle(parent));
+    IGeoBlock* edited = block.get();
+    result = dialog.Run(space, &edited);
+  });
+  // A failure on the way gives no block rather than a half-filled one.
+  if (!ran || result != IDOK) return nullptr;
+  return block.release();
+}
+
+IGeoBlock* DivisionSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  return RunSymbolDialog<CDialogDivision>(parent, space, current, true);
+}
+
+IGeoBlock* LvlMrkSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  return RunSymbolDialog<CDlgLevelMark>(parent, space, current, true);
+}
+
+IGeoBlock* MrkCmmSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  return RunSymbolDialog<CDialogNote>(parent, space, current, false);
+}
+
+IGeoBlock* JpntSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  return RunSymbolDialog<CDlgJoinPoint>(parent, space, current, false);
+}
+
+namespace {
+
+// The dialogs of these kinds are not built yet: the caller gets an empty
+// block, as from a cancelled dialog.
+IGeoBlock* NotYetBuilt() {
+  TGeoBlock* block = nullptr;
+  Guarded([&] { block = new TGeoBlock; });
+  return block;
+}
+
+}  // namespace
+
+IGeoBlock* CoordLineSymbol(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*) { return NotYetBuilt(); }
+IGeoBlock* BoundHatchSymbol(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*) { return NotYetBuilt(); }
+IGeoBlock* WeldSymbol(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*) { return NotYetBuilt(); }
+
+void FreeBlock(IGeoBlock* block) { delete static_cast<TGeoBlock*>(block); }
+
+void ModuleFreeGeoCollection(GEOTYPE_DEFINITION::TGeoBlockCollection* collection) { delete collection; }
+
+int acrxEntryPoint(int, void*) { return 0; }

@@ -1,0 +1,30 @@
+#include "format.h"
+
+#include <cmath>
+
+#include "registry/FxSettings.h"
+
+DWORD ReadParamDword(const char* valueName) { return FxSettings().GetDword("", valueName); }
+
+CString FormatWithDecimals(double value, DWORD decimals) {
+  CString text;
+  text.Format("%.*f", static_cast<int>(decimals), value);
+  return text;
+}
+
+CString FormatRoundedValue(double value) {
+  DWORD decimals = ReadParamDword("Roundz");
+  return FormatWithDecimals(value, decimals == 0 ? 4 : decimals);
+}
+
+CString FormatScaleCaption(double scale) {
+  CString caption;
+  double whole = 0.0;
+  if (scale >= 1.0) {
+    caption.Format(std::modf(scale, &whole) == 0.0 ? "%.0f : 1" : "%.1f : 1", scale);
+  } else if (scale > 0.0) {
+    double r = 1.0 / scale;
+    caption.Format(std::modf(r, &whole) == 0.0 ? "1 : %.0f" : "1 : %.1f", r);
+  }
+  return caption;
+}

@@ -1,0 +1,76 @@
+#include "frame.h"
+
+#include <memory>
+
+#include "format.h"
+#include "libraries.h"
+#include "objprops.h"
+#include "registry/FxSettings.h"
+#include "scale.h"
+
+CSymbolDialog::CSymbolDialog(UINT templateId, CWnd* parent, FrameIds ids) : CDialog(templateId, parent), m_ids(ids) {}
+
+void CSymbolDialog::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, m_ids.layers, m_layers);
+  DDX_Control(dx, m_ids.scale, m_scale);
+  DDX_Control(dx, m_ids.properties, m_properties);
+}
+
+BOOL CSymbolDialog::PreTranslateMessage(MSG* msg) {
+  if (m_hints.m_hWnd != nullptr) m_hints.RelayEvent(msg);
+  return CDialog::PreTranslateMessage(msg);
+}
+
+INT_PTR CSymbolDialog::RunModal(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block) {
+  m_space = space;
+  m_block = block;
+  INT_PTR result = IDCANCEL;
+  try {
+    result = DoModal();
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    result = IDCANCEL;
+  }
+  return result;
+}
+
+void CSymbolDialog::TakeDefaultScale() {
+  double scale = kvx::Atof(FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false));
+  m_block->SetScale(scale > 0.0 ? scale : 1.0);
+}
+
+void CSymbolDialog::ShowScaleCaption() { m_scale.SetWindowText(FormatScaleCaption(m_block->GetScale())); }
+
+void CSymbolDialog::FillLayers() { m_layers.Fill(m_space, &m_layerName); }
+
+void CSymbolDialog::ShowLayerName() {
+  m_layerName = m_block->GetTraits()->GetLayerName();
+  m_layers.SetWindowText(m_layerName);
+}
+
+void CSymbolDialog::SetPropertiesIcon() { m_properties.SetIcon(AfxGetApp()->LoadIcon(12039)); }
+
+void CSymbolDialog::CreateHints(std::initializer_list<std::pair<int, const char*>> hints) {
+  m_hints.Create(this);
+  for (const auto& [id, text] : hints) m_hints.AddTool(GetDlgItem(id), text);
+  m_hints.Activate(TRUE);
+}
+
+bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type) {
+  if (block == nullptr || type == 0) return false;
+  if (block->GetType() != type) block->SetType(type);
+  return TraitsLibrary().LoadDefaults(block);
+}
+
+void CSymbolDialog::OnScale() {
+  CDialogScale scale(this);
+  m_block->SetScale(scale.RunScale(m_block->GetScale()));
+  ShowScaleCaption();
+}
+
+void CSymbolDialog::OnProperties() {
+  auto properties = std::make_unique<CDlgObjProperties>(this);
+  properties->Run(m_space, m_block);
+}

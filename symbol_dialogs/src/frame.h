@@ -1,0 +1,60 @@
+// The common frame of the symbol dialogs: the kept drawing space and block,
+// the layer list, the scale and object-properties buttons, the hints, the
+// default scale and the defaults of a symbol kind.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "controls.h"
+#include "drawing_space.h"
+#include "framework/framework.h"
+#include "geometry/block.h"
+
+// Sets the block's type to the kind's code when it differs and loads the
+// kind's numbered parameters and traits from the drafting-traits library.
+bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type);
+
+class CSymbolDialog : public CDialog {
+ public:
+  // The ids of the dialog's layer list, scale button and properties button.
+  struct FrameIds {
+    int layers;
+    int scale;
+    int properties;
+  };
+
+  CSymbolDialog(UINT templateId, CWnd* parent, FrameIds ids);
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+  // Keeps space and block while the dialog runs modally; the modal result,
+  // IDCANCEL after a class-library exception (reported).
+  INT_PTR RunModal(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block);
+
+  // The default symbol scale ("SymScl"; 1.0 unless above 0) becomes the block's.
+  void TakeDefaultScale();
+  void ShowScaleCaption();
+  // The layer list from the drawing, writing into the layer name.
+  void FillLayers();
+  // The layer name of the block's traits into the layer name and the list.
+  void ShowLayerName();
+  void SetPropertiesIcon();
+  void CreateHints(std::initializer_list<std::pair<int, const char*>> hints);
+
+  afx_msg void OnScale();
+  afx_msg void OnProperties();
+
+  GEOSPACE::IDrawingSpace* m_space = nullptr;
+  GEOTYPE_DEFINITION::IGeoBlock* m_block = nullptr;
+  CString m_layerName;
+  CComboLayers m_layers;
+  CButton m_scale;
+  CButton m_properties;
+  CToolComment m_hints;
+
+ private:
+  FrameIds m_ids;
+};

@@ -1,0 +1,67 @@
+// The libraries the dialogs call at run time: the drafting-traits library
+// (registry value "SYLDB") and the settings module ("WENCFG.DLL"). Each call
+// loads the library, calls one export and releases it again; a library that
+// was already loaded before the call stays loaded for whoever loaded it.
+#pragma once
+
+#include "framework/framework.h"
+#include "geometry/block.h"
+#include "traits/colorpicker.h"
+
+class TraitsLibrary {
+ public:
+  TraitsLibrary() = default;
+  ~TraitsLibrary() { Release(); }
+  TraitsLibrary(const TraitsLibrary&) = delete;
+  TraitsLibrary& operator=(const TraitsLibrary&) = delete;
+
+  // The drafting-traits library by the registry value "SYLDB", loaded when it
+  // is not loaded yet; null (after telling the user when the value is
+  // missing) when it cannot be had.
+  HMODULE LoadModuleByRegistryValue();
+
+  // Replaces the block's numbered parameters and traits by the defaults of
+  // its type code. False, with the block unchanged, when there are none.
+  bool LoadDefaults(GEOTYPE_DEFINITION::IGeoBlock* block);
+  int GetColorFromDB(int colorId);
+  bool UpdateAttributes(GEOTYPE_DEFINITION::IGeoBlock* block);
+  bool DescribeAttributes(GEOTYPE_DEFINITION::IGeoBlock* block);
+  void FillParamRecs(int objectId, CListCtrl* list);
+  void FillComboBox(int kind, int selectedId, CColorPickerCB* combo);
+  int AppendColorDb(short colorIndex, CString name, short red, short green, short blue);
+  int AppendLineTypeDb(CString name);
+  // The block's traits become the stored traits of its type code.
+  void ReloadTraits(GEOTYPE_DEFINITION::IGeoBlock* block);
+
+ private:
+  // Loads the library, runs body (which looks its exports up) and releases
+  // the library; a class-library exception is reported and gives `neutral`.
+  template <class R, class F>
+  R Call(R neutral, F body);
+  template <class Fn>
+  Fn Export(const char* name) const;
+  void Release();
+
+  HMODULE m_module = nullptr;
+  bool m_loadedHere = false;
+};
+
+class SettingsLibrary {
+ public:
+  SettingsLibrary() = default;
+  ~SettingsLibrary() { Release(); }
+  SettingsLibrary(const SettingsLibrary&) = delete;
+  SettingsLibrary& operator=(const SettingsLibrary&) = delete;
+
+  // The settings module by the registry value (empty: "WENCFG.DLL"); null,
+  // after telling the user, when it cannot be had.
+  HMODULE Load(CString valueName);
+  // Shows the settings module's dialog over the parent.
+  void ShowSettingsDialog(HWND parent, int ignored);
+
+ private:
+  void Release();
+
+  HMODULE m_module = nullptr;
+  bool m_loadedHere = false;
+};

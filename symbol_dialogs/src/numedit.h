@@ -1,0 +1,37 @@
+// CNumEdit: an edit field for one number. A character that would leave a
+// text that is neither a number nor the start of one is taken back at once;
+// a number still being typed ("-", ".", "-.", "1e-") is let through and
+// checked when the field is left and when the dialog is confirmed.
+#pragma once
+
+#include <cfloat>
+
+#include "framework/framework.h"
+
+class CNumEdit : public CEdit {
+ public:
+  // 0 valid, 1 out of range, 2 not a number.
+  virtual int CheckValue();
+
+  float m_lower = -FLT_MAX;
+  float m_upper = FLT_MAX;
+
+ protected:
+  afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  afx_msg void OnKillFocus(CWnd* next);
+  afx_msg BOOL OnTextChanged();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The last text that held a valid number: what leaving the field with an
+  // unfinished number puts back.
+  CString m_validText;
+};
+
+// Whether text is the beginning of a number that more typing can finish:
+// a sign, a decimal point or an exponent mark still waiting for digits.
+bool IsNumberPrefix(const CString& text);
+
+// For DoDataExchange: when saving, an enabled numeric field must hold a number
+// within its bounds; otherwise the user is told and the exchange fails.
+void DDV_NumEdit(CDataExchange* dx, int id, CNumEdit& edit);

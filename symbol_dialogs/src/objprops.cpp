@@ -1,0 +1,284 @@
+#include "objprops.h"
+
+#include "format.h"
+#include "host/zced.h"
+#include "libraries.h"
+
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::IGeoItemTraits;
+
+namespace {
+
+constexpr int kTabGeometry = 0;
+constexpr int kTabGraphics = 1;
+constexpr DWORD_PTR kOtherColorData = 1000;
+
+const char* const kTraitHeadings[] = {"Цвет объекта",      "Основной тип линий", "Вес основных линий",
+                                      "Тип толстых линий", "Вес толстых линий",  "Текстовый стиль",
+                                      "Слой в чертеже"};
+
+bool IsLineTypeRow(int row) {
+  return row == CDlgObjProperties::kMainLineType || row == CDlgObjProperties::kThinLineType;
+}
+
+UINT SchemeBitmap(DWORD type) {
+  if (type < 101 || type > 800) return 12118;
+  return 12111 + (type - 101) / 100;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgObjProperties, CDialog)
+  ON_NOTIFY(LVN_ITEMCHANGED, 12104, &CDlgObjProperties::OnItemChanged)
+  ON_EN_UPDATE(12062, &CDlgObjProperties::OnEditUpdate)
+  ON_CBN_SELENDOK(12013, &CDlgObjProperties::OnChoice)
+  ON_NOTIFY(TCN_SELCHANGE, 12112, &CDlgObjProperties::OnTabChanged)
+  ON_NOTIFY(HDN_ITEMCHANGED, 0, &CDlgObjProperties::OnColumnResized)
+  ON_BN_CLICKED(12107, &CDlgObjProperties::OnSettings)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDlgObjProperties::CDlgObjProperties(CWnd* parent) : CDialog(12107, parent) {}
+
+CDlgObjProperties::~CDlgObjProperties() = default;
+
+bool CDlgObjProperties::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
+  if (space == nullptr) return false;
+  m_space = space;
+  if (block == nullptr || block->GetType() == 0) return false;
+  m_block = block;
+  if (block->IsFixed()) TraitsLibrary().DescribeAttributes(block);
+  INT_PTR result = IDCANCEL;
+  try {
+    result = DoModal();
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    return false;
+  }
+  if (result != IDOK) return false;
+  bool again = TraitsLibrary().UpdateAttributes(block);
+  return m_stored || again;
+}
+
+void CDlgObjProperties::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, 12106, m_scheme);
+  DDX_Control(dx, 12107, m_settings);
+  DDX_Control(dx, 12109, m_iconButton);
+  DDX_Control(dx, 12112, m_tabs);
+  DDX_Control(dx, 12062, m_edit);
+  DDX_Control(dx, 2001, m_more);
+  DDX_Control(dx, 12108, m_saveCheck);
+  DDX_Control(dx, 12104, m_list);
+  DDX_Control(dx, 12013, m_choice);
+}
+
+BOOL CDlgObjProperties::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_settings.SetIcon(AfxGetApp()->LoadIcon(12040));
+  m_iconButton.SetIcon(AfxGetApp()->LoadIcon(12108));
+  m_list.SetSwatchMode(m_tab);
+  CRect client;
+  m_list.GetClientRect(&client);
+  m_list.InsertColumn(0, "Параметр", 6, static_cast<int>(0.6 * client.Width()));
+  m_list.InsertColumn(1, "Значение", 14, static_cast<int>(0.4 * client.Width()));
+  m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_UNDERLINECOLD);
+  m_schemeBitmap = std::make_unique<CBitmap>();
+  m_tabs.InsertItem(kTabGeometry, "Геометрия");
+  m_tabs.InsertItem(kTabGraphics, "Графика");
+  FillPage();
+  return TRUE;
+}
+
+CString CDlgObjProperties::FormatParameter(double value) const { return FormatWithDecimals(value, m_decimals); }
+
+void CDlgObjProperties::FillPage() {
+  if (m_tab == kTabGeometry)
+    FillParameters();
+  else
+    FillTraits();
+  ShowScheme();
+}
+
+void CDlgObjProperties::FillParameters() {
+  // Rows left from the other page must not be read as parameters when the
+  // traits library cannot fill this one.
+  m_list.DeleteAllItems();
+  TraitsLibrary().FillParamRecs(static_cast<int>(m_block->GetType()), &m_list);
+  m_decimals = ReadParamDword("Roundz");
+  m_values.assign(static_cast<size_t>(m_list.GetItemCount()), 0.0);
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    m_values[row] = m_block->GetParam(static_cast<DWORD>(m_list.GetItemData(row)));
+    m_list.SetItemText(row, 1, FormatParameter(m_values[row]));
+  }
+}
+
+void CDlgObjProperties::FillTraits() {
+  m_list.DeleteAllItems();
+  for (int row = 0; row < kTraitRows; ++row) {
+    m_list.InsertItem(row, kTraitHeadings[row]);
+    m_list.SetItemData(row, static_cast<DWORD_PTR>(row + 1));
+  }
+  // Every row carries its trait's own database id; the row tells the kind.
+  const IGeoItemTraits* t = m_block->GetTraits();
+  const struct {
+    CString name;
+    int id;
+  } values[kTraitRows] = {
+      {t->GetColorName(), t->GetColorId()},
+      {t->GetMainLineTypeName(), t->GetMainLineTypeId()},
+      {t->GetMainLineWeightName(), t->GetMainLineWeightId()},
+      {t->GetThinLineTypeName(), t->GetThinLineTypeId()},
+      {t->GetThinLineWeightName(), t->GetThinLineWeightId()},
+      {t->GetTextStyleName(), t->GetTextStyleId()},
+      {t->GetLayerName(), t->GetLayerId()},
+  };
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    m_list.SetItemText(row, 1, values[row].name);
+    m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(values[row].id)));
+  }
+}
+
+void CDlgObjProperties::ShowScheme() {
+  m_schemeBitmap->DeleteObject();
+  m_schemeBitmap->LoadBitmap(SchemeBitmap(m_block->GetType()));
+  m_scheme.SetBitmap(*m_schemeBitmap);
+}
+
+void CDlgObjProperties::HideEditors() {
+  if (m_choice.IsWindowVisible()) {
+    m_choice.ShowWindow(SW_HIDE);
+    m_more.ShowWindow(SW_HIDE);
+  }
+  if (m_edit.IsWindowVisible()) m_edit.ShowWindow(SW_HIDE);
+}
+
+void CDlgObjProperties::OnItemChanged(NMHDR* hdr, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+  if (nm->uNewState != (LVIS_SELECTED | LVIS_FOCUSED) || nm->iItem < 0) return;
+  const int width = m_list.GetColumnWidth(1);
+  CRect rect;
+  m_list.GetItemRect(nm->iItem, &rect, LVIR_BOUNDS);
+  m_row = nm->iItem;
+  HideEditors();
+  if (m_tab == kTabGeometry) {
+    m_edit.SetParent(&m_list);
+    m_edit.MoveWindow(rect.right - width, rect.top, width, rect.Height() + 2);
+    m_edit.ShowWindow(SW_SHOW);
+    // The editor starts from the value held, which the list may show rounded.
+    m_settingEditor = true;
+    m_edit.SetWindowText(kvx::Format("%.15g", m_values[m_row]).c_str());
+    m_settingEditor = false;
+    return;
+  }
+  m_choice.SetParent(&m_list);
+  const int id = static_cast<int>(m_list.GetItemData(m_row));
+  if (IsLineTypeRow(m_row)) {
+    FxUISysService().FillLinetypeCombo(m_space, &m_choice, m_list.GetItemText(m_row, 1));
+    m_choice.SetContentKind(CColorPickerCB::kPlainText);
+  } else {
+    TraitsLibrary().FillComboBox(m_row, id, &m_choice);
+  }
+  m_choice.MoveWindow(rect.right - width, rect.top - 3, width, rect.Height());
+  m_choice.ShowWindow(SW_SHOW);
+}
+
+void CDlgObjProperties::OnEditUpdate() {
+  if (m_settingEditor || m_row < 0 || m_row >= static_cast<int>(m_values.size())) return;
+  CString text;
+  m_edit.GetWindowText(text);
+  m_values[m_row] = kvx::Atof(text);
+  m_list.SetItemText(m_row, 1, FormatParameter(m_values[m_row]));
+}
+
+bool CDlgObjProperties::IsOtherColorEntry(int entry) const {
+  return entry == m_choice.GetCount() - 1 && m_choice.GetItemData(entry) == kOtherColorData;
+}
+
+void CDlgObjProperties::OnChoice() {
+  const int row = m_row;
+  const int entry = m_choice.GetCurSel();
+  if (row < 0 || entry < 0) return;
+  CString text;
+  m_choice.GetLBText(entry, text);
+  int id = static_cast<int>(m_choice.GetItemData(entry));
+  if (row == kColor && IsOtherColorEntry(entry)) {
+    int index = 0;
+    if (!zcedSetColorDialog(index, true, 0)) return;
+    DWORD rgb = zcedGetRGB(index);
+    text.Format("Цвет %d", index);
+    id = TraitsLibrary().AppendColorDb(static_cast<short>(index), text, static_cast<short>(rgb & 0xFF),
+                                       static_cast<short>((rgb >> 8) & 0xFF), static_cast<short>((rgb >> 16) & 0xFF));
+  } else if (IsLineTypeRow(row)) {
+    id = TraitsLibrary().AppendLineTypeDb(text);
+  }
+  m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(id)));
+  m_list.SetItemText(row, 1, text);
+}
+
+void CDlgObjProperties::OnTabChanged(NMHDR*, LRESULT* result) {
+  *result = 0;
+  m_tab = m_tabs.GetCurSel();
+  m_row = -1;
+  FillPage();
+  m_list.SetSwatchMode(m_tab);
+  HideEditors();
+}
+
+void CDlgObjProperties::OnColumnResized(NMHDR*, LRESULT* result) {
+  *result = 0;
+  HideEditors();
+  m_list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CDlgObjProperties::OnSettings() {
+  CWnd* parent = GetParent();
+  SettingsLibrary().ShowSettingsDialog(parent != nullptr ? parent->m_hWnd : nullptr, 0);
+}
+
+void CDlgObjProperties::StoreParameters() {
+  for (int row = 0; row < m_list.GetItemCount() && row < static_cast<int>(m_values.size()); ++row)
+    m_block->SetParam(static_cast<DWORD>(m_list.GetItemData(row)), m_values[row]);
+  // Only the parameters are to be stored.
+  m_block->GetTraits()->MarkModified(false);
+  m_stored = TraitsLibrary().UpdateAttributes(m_block);
+}
+
+void CDlgObjProperties::StoreTraits() {
+  if (m_list.GetItemCount() < kTraitRows) return;
+  IGeoItemTraits* t = m_block->GetTraits();
+  auto id = [&](int row) { return static_cast<int>(m_list.GetItemData(row)); };
+  auto name = [&](int row) { return m_list.GetItemText(row, 1); };
+  t->SetColorName(name(kColor));
+  t->SetColorId(id(kColor));
+  t->SetMainLineTypeName(name(kMainLineType));
+  t->SetMainLineTypeId(id(kMainLineType));
+  t->SetMainLineWeightName(name(kMainWeight));
+  t->SetMainLineWeightId(id(kMainWeight));
+  t->SetThinLineTypeName(name(kThinLineType));
+  t->SetThinLineTypeId(id(kThinLineType));
+  t->SetThinLineWeightName(name(kThinWeight));
+  t->SetThinLineWeightId(id(kThinWeight));
+  t->SetTextStyleName(name(kTextStyle));
+  t->SetTextStyleId(id(kTextStyle));
+  t->SetLayerName(name(kLayer));
+  t->SetLayerId(id(kLayer));
+  t->MarkModified(true);
+  m_stored = TraitsLibrary().UpdateAttributes(m_block);
+  TraitsLibrary().ReloadTraits(m_block);
+}
+
+void CDlgObjProperties::OnOK() {
+  if (m_tab == kTabGeometry)
+    StoreParameters();
+  else
+    StoreTraits();
+  CDialog::OnOK();
+}
+
+void CDlgObjProperties::OnDestroy() {
+  m_schemeBitmap.reset();
+  CDialog::OnDestroy();
+}

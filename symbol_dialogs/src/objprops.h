@@ -1,0 +1,72 @@
+// CDlgObjProperties: the numbered parameters ("Геометрия") and drafting
+// traits ("Графика") of a block's object type, edited in place in a list and
+// stored as the type's defaults through the drafting-traits library.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "controls.h"
+#include "drawing_space.h"
+#include "framework/framework.h"
+#include "geometry/block.h"
+#include "traits/colorpicker.h"
+
+class CDlgObjProperties : public CDialog {
+ public:
+  explicit CDlgObjProperties(CWnd* parent);
+  ~CDlgObjProperties() override;
+
+  // Shows the dialog over the block of a symbol; true when its parameters or
+  // traits were stored. The block is edited in place.
+  bool Run(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block);
+
+  // The rows of the traits page, in order.
+  enum TraitRow { kColor, kMainLineType, kMainWeight, kThinLineType, kThinWeight, kTextStyle, kLayer, kTraitRows };
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnItemChanged(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnEditUpdate();
+  afx_msg void OnChoice();
+  afx_msg void OnTabChanged(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnColumnResized(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnSettings();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void FillPage();
+  void FillParameters();
+  void FillTraits();
+  void ShowScheme();
+  void HideEditors();
+  CString FormatParameter(double value) const;
+  // The item data of the colour row's "Другой цвет..." entry.
+  bool IsOtherColorEntry(int entry) const;
+  void StoreParameters();
+  void StoreTraits();
+
+  CStatic m_scheme;
+  CButton m_settings;
+  CButton m_iconButton;
+  CTabCtrl m_tabs;
+  CEdit m_edit;
+  CButton m_more;
+  CButton m_saveCheck;
+  CClrListBox m_list;
+  CColorPickerCB m_choice;
+  std::unique_ptr<CBitmap> m_schemeBitmap;
+  GEOTYPE_DEFINITION::IGeoBlock* m_block = nullptr;
+  GEOSPACE::IDrawingSpace* m_space = nullptr;
+  int m_row = -1;
+  int m_tab = 0;
+  // The parameter values of the rows of the first page as held, whatever
+  // number of decimals the list shows.
+  std::vector<double> m_values;
+  DWORD m_decimals = 0;
+  bool m_settingEditor = false;
+  bool m_stored = false;
+};

@@ -1,0 +1,154 @@
+// Each test: a scratch registry (KALVEX_ROOT) that names the built drafting-
+// traits library ("SYLDB") and a copy of the built base of settings and
+// symbols ("GBASES"), a drawing with a few layers, and a scripted UI driver
+// that answers the dialogs from queued lines.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "data/ado.h"
+#include "data/testing.h"
+#include "drawing_space.h"
+#include "framework/framework.h"
+#include "geometry/block.h"
+#include "host/dbmain.h"
+#include "host/dbsymtb.h"
+#include "registry/FxSettings.h"
+#include "symbol_dialogs/tamsel.h"
+#include "win/registry.h"
+
+// The drawing space the symbol module hands over: a drawing, nothing more.
+class TestSpace : public GEOSPACE::IDrawingSpace {
+ public:
+  GEOSPACE::IDrawingSpace* SetDatabase(ZcDbDatabase* database) override {
+    m_db = database;
+    return this;
+  }
+  ZcDbDatabase* GetDatabase() override { return m_db; }
+  void SetValue2(int) override {}
+  ZcDbObjectId GetTextStyleId(CString) override { return ZcDbObjectId(); }
+  ZcCmColor GetDefaultColor(int) override { return ZcCmColor(); }
+  Zcad::ErrorStatus GetLinetypeId(const char*, ZcDbObjectId&) override { return Zcad::eKeyNotFound; }
+  virtual ~TestSpace() = default;
+
+ private:
+  ZcDbDatabase* m_db = nullptr;
+};
+
+// A block the library returned, freed on every path.
+struct Returned {
+  explicit Returned(GEOTYPE_DEFINITION::IGeoBlock* b) : block(b) {}
+  ~Returned() { FreeBlock(block); }
+  GEOTYPE_DEFINITION::IGeoBlock* operator->() const { return block; }
+  GEOTYPE_DEFINITION::IGeoBlock* block;
+};
+
+class TamselTest : public ::testing::Test {
+ protected:
+  TamselTest() {
+    std::filesystem::create_directories(m_dir.File("root"));
+    setenv("KALVEX_ROOT", m_dir.File("root").c_str(), 1);
+    kvx::ResetRegistry();
+    const char* build = std::getenv("KVX_BUILD_DIR");
+    std::filesystem::copy_file(std::string(build ? build : ".") + "/data/gbases.db", m_db);
+    SetModule("GBASES", m_db);
+    SetModule("SYLDB", KVX_SYLVOR_LIBRARY);
+    AddLayers({"Разрезы", "Оси"});
+    m_space.SetDatabase(&m_drawing);
+  }
+  ~TamselTest() override {
+    unsetenv("KALVEX_ROOT");
+    kvx::ResetRegistry();
+  }
+
+  static void SetModule(const char* name, const std::string& path) {
+    FxSettings().SetString(FxSettings::kModuleKey, name, path.c_str(), false);
+  }
+  static void SetParam(const char* name, DWORD value) { FxSettings().SetDword("", name, value); }
+
+  void AddLayers(std::initializer_list<const char*> names) {
+    ZcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(m_drawing.getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+    for (const char* name : names) {
+      auto* layer = new ZcDbLayerTableRecord();
+      layer->setName(name);
+      ASSERT_EQ(layers->add(layer), Zcad::eOk);
+      layer->close();
+    }
+    layers->close();
+  }
+
+  // Answers for the next dialogs, one script line each.
+  void Answer(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) m_ui.QueueLine(line);
+  }
+
+  // Runs a dialog export on `current` with the queued answers.
+  GEOTYPE_DEFINITION::IGeoBlock* Run(SymbolDialogProc dialog, GEOTYPE_DEFINITION::IGeoBlock* current = nullptr) {
+    return dialog(nullptr, &m_space, current);
+  }
+
+  // The rows of a statement on the test's base: columns joined by "|", rows by "; ".
+  std::string Rows(const std::string& sql) {
+    ADODB::Connection c;
+    c.Open(kvx::testing::JetConnectionString(m_db).c_str());
+    ADODB::Recordset rs;
+    rs.Open(sql.c_str(), c);
+    std::string text;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      if (!text.empty()) text += "; ";
+      for (int i = 0; i < rs.FieldCount(); ++i) text += (i ? "|" : "") + rs.GetField(i).ToString().str();
+    }
+    return text;
+  }
+  void Execute(const std::string& sql) { kvx::testing::RunScript(m_db, sql); }
+
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : m_ui.Boxes()) texts.push_back(box.text);
+    return texts;
+  }
+  // What "dlg show" printed, all of it.
+  std::string Shown() const {
+    std::string all;
+    for (const std::string& line : m_ui.Transcript()) all += line + "\n";
+    return all;
+  }
+
+  kvx::testing::TempDir m_dir;
+  std::string m_db = m_dir.File("gbases.db");
+  ZcDbDatabase m_drawing;
+  TestSpace m_space;
+  kvx::ScriptedUiDriver m_ui;
+  kvx::ScopedUiDriver m_scope{&m_ui};
+};
+
+// The scope point of a key as "x,y,z/kind", or "none".
+inline std::string ScopePoint(const GEOTYPE_DEFINITION::IGeoBlock* block, DWORD key) {
+  const GEOTYPE_DEFINITION::IGeoPoint* p = block->GetScopePointBlock()->GetScopePoint(key);
+  if (p == nullptr) return "none";
+  return kvx::Format("%g,%g,%g/%d", p->GetX(), p->GetY(), p->GetZ(), p->GetInputType());
+}
+
+// All scope points, "x,y,z/kind" joined by "; ".
+inline std::string ScopePoints(const GEOTYPE_DEFINITION::IGeoBlock* block) {
+  std::string all;
+  auto* points = block->GetScopePointBlock();
+  POSITION pos = points->GetStartPosition();
+  while (pos != points->GetEndPosition()) {
+    DWORD key = 0;
+    GEOTYPE_DEFINITION::IGeoPoint* p = nullptr;
+    points->GetNextAssoc(pos, key, p);
+    if (!all.empty()) all += "; ";
+    all += ScopePoint(block, key);
+  }
+  return all;
+}

@@ -1,0 +1,191 @@
+// The shared machinery: number display rules, the numeric field, the scale
+// dialog and the loaders of the drafting-traits and settings libraries.
+#include <dlfcn.h>
+
+#include "fixture.h"
+#include "format.h"
+#include "libraries.h"
+#include "numedit.h"
+#include "scale.h"
+
+namespace {
+
+TEST(FormatScaleCaption, WholeAndFractionalScalesEitherSideOfOne) {
+  const struct {
+    double scale;
+    const char* caption;
+  } cases[] = {{1.0, "1 : 1"},   {2.5, "2.5 : 1"}, {100.0, "100 : 1"}, {0.01, "1 : 100"}, {0.4, "1 : 2.5"},
+               {0.005, "1 : 200"}, {0.0, ""},      {-3.0, ""}};
+  for (const auto& c : cases) EXPECT_STREQ(FormatScaleCaption(c.scale), c.caption) << c.scale;
+}
+
+TEST_F(TamselTest, FormatRoundedValueTakesRoundzWithFourForNone) {
+  const struct {
+    DWORD roundz;
+    double value;
+    const char* text;
+  } cases[] = {{0, 12.3456, "12.3456"}, {2, 12.3456, "12.35"}, {1, -0.05, "-0.1"}, {3, 7.0, "7.000"}};
+  for (const auto& c : cases) {
+    SetParam("Roundz", c.roundz);
+    EXPECT_STREQ(FormatRoundedValue(c.value), c.text) << c.roundz;
+  }
+}
+
+// A dialog with one numeric field (101), a plain field to leave it for (102),
+// and the text the numeric field held when the dialog closed.
+class NumberDialog : public CDialog {
+ public:
+  NumberDialog() : CDialog(9100) {}
+  CString initial;
+  CString final;
+  CNumEdit number;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, 101, number);
+    DDV_NumEdit(dx, 101, number);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    number.SetWindowText(initial);
+    return TRUE;
+  }
+  afx_msg void OnDestroy() {
+    number.GetWindowText(final);
+    CDialog::OnDestroy();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(NumberDialog, CDialog)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+const kvx::ResourceRegistration kNumberDialog({
+    {9100, "Число", WS_POPUP | WS_CAPTION, 0, 0, 120, 60,
+     {{101, WC_EDIT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 5, 5, 50, 12},
+      {102, WC_EDIT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 60, 5, 50, 12},
+      {IDOK, WC_BUTTON, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 40, 50, 14},
+      {IDCANCEL, WC_BUTTON, "Отмена", WS_VISIBLE | WS_TABSTOP, 60, 40, 50, 14}}},
+});
+
+TEST_F(TamselTest, NumericFieldTakesNumbersAndTheirBeginningsWhileTyping) {
+  const struct {
+    const char* initial;
+    std::vector<const char*> lines;
+    const char* text;  // when the dialog closed
+    size_t boxes;
+  } cases[] = {
+      {"12", {"dlg type 101 \" \"", "dlg cancel"}, "12", 0},
+      {"12", {"dlg type 101 \"a3\"", "dlg cancel"}, "12", 0},  // refused, and what followed it dropped
+      {"", {"dlg type 101 \"-0.600\"", "dlg ok"}, "-0.600", 0},
+      {"", {"dlg type 101 \".5\"", "dlg ok"}, ".5", 0},
+      {"", {"dlg type 101 \"12.\"", "dlg ok"}, "12.", 0},
+      {"", {"dlg type 101 \"1e3\"", "dlg ok"}, "1e3", 0},
+      {"7", {"dlg type 101 \"-\"", "dlg ok"}, "7", 1},  // typed over the selected text; left unfinished
+      {"7", {"dlg key 101 end", "dlg type 101 \"-\"", "dlg ok"}, "7", 0},  // a minus after a number is none
+      {"5", {"dlg type 101 \"\\b\"", "dlg cancel"}, "", 0},
+      // Left unfinished: the last number comes back and the user is told.
+      {"5", {"dlg type 101 \"\\b-\"", "dlg focus 102", "dlg ok"}, "5", 1},
+      // Enter with an unfinished number: the dialog stays open and says why.
+      {"5", {"dlg type 101 \"\\b.\"", "dlg key 101 return", "msg ok", "dlg cancel"}, ".", 1},
+      // A pasted text is checked when the field is left.
+      {"5", {"dlg set 101 \"nan\"", "dlg focus 102", "dlg cancel"}, "5", 1},
+  };
+  for (const auto& c : cases) {
+    m_ui.ClearLog();
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    NumberDialog dialog;
+    dialog.initial = c.initial;
+    dialog.DoModal();
+    EXPECT_STREQ(dialog.final, c.text) << c.lines[0];
+    EXPECT_EQ(m_ui.Boxes().size(), c.boxes) << c.lines[0];
+    for (const auto& box : m_ui.Boxes()) EXPECT_EQ(box.text, "Введите число.");
+    EXPECT_TRUE(m_ui.Errors().empty()) << c.lines[0];
+  }
+}
+
+TEST_F(TamselTest, ScaleDialogMakesTheOtherListOneAndStoresWhatItReturns) {
+  const struct {
+    double current;
+    std::vector<const char*> lines;
+    double scale;
+    const char* stored;  // "SymScl" afterwards
+  } cases[] = {
+      {1.0, {"dlg select 12013 \"10\"", "dlg ok"}, 10.0, "10.000000"},
+      {1.0, {"dlg select 12014 \"200\"", "dlg ok"}, 0.005, "0.005000"},
+      {4.0, {"dlg select 12014 \"200\"", "dlg select 12013 \"2.5\"", "dlg ok"}, 2.5, "2.500000"},
+      {4.0, {"dlg uncheck 12116", "dlg select 12013 \"5\"", "dlg ok"}, 5.0, ""},
+      {4.0, {"dlg ok"}, 4.0, ""},
+      {4.0, {"dlg select 12013 \"10\"", "dlg cancel"}, 4.0, ""},
+      {4.0, {"dlg set 12013 \"0\"", "dlg ok"}, 4.0, ""},
+  };
+  for (const auto& c : cases) {
+    FxSettings().SetString("", "SymScl", "", false);
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    CDialogScale dialog(nullptr);
+    EXPECT_DOUBLE_EQ(dialog.RunScale(c.current), c.scale) << c.lines[0];
+    EXPECT_STREQ(FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false), c.stored) << c.lines[0];
+  }
+  EXPECT_TRUE(m_ui.Errors().empty());
+}
+
+TEST_F(TamselTest, ScaleDialogShowsTheCurrentScaleAndItsLists) {
+  for (double current : {0.01, 4.0}) {
+    m_ui.ClearLog();
+    m_ui.QueueLine("dlg show");
+    CDialogScale dialog(nullptr);
+    dialog.RunScale(current);
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find(current < 1 ? "\" 1: 100.0 \"" : "\" 4.0 : 1 \""), std::string::npos) << shown;
+  }
+  CDialogScale dialog(nullptr);
+  m_ui.QueueLine("dlg ok");
+  dialog.RunScale(1.0);
+  EXPECT_EQ(dialog.m_first.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(TamselTest, TraitsLibraryLoadsDefaultsOfTheTypeOnly) {
+  GEOTYPE_DEFINITION::TGeoBlock block;
+  block.SetParam(99, 1.0);
+  EXPECT_FALSE(TraitsLibrary().LoadDefaults(&block));  // type 0
+  EXPECT_EQ(block.GetParam(99), 1.0);
+
+  block.SetType(201);
+  EXPECT_TRUE(TraitsLibrary().LoadDefaults(&block));
+  EXPECT_EQ(block.GetParamMap()->GetCount(), 3);
+  EXPECT_EQ(block.GetParam(3), 0.05);
+  EXPECT_STREQ(block.GetTraits()->GetLayerName(), "Обрывы");
+  EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+TEST_F(TamselTest, TraitsLibraryLeavesAModuleLoadedByOthersLoaded) {
+  void* mine = dlopen(KVX_SYLVOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(TraitsLibrary().GetColorFromDB(3), 0);
+  EXPECT_NE(dlopen(KVX_SYLVOR_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD), nullptr);
+  dlclose(mine);
+  dlclose(mine);
+  EXPECT_EQ(dlopen(KVX_SYLVOR_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD), nullptr);
+}
+
+TEST_F(TamselTest, MissingLibrariesAreNamedToTheUser) {
+  FxSettings().SetString(FxSettings::kModuleKey, "SYLDB", "", false);
+  GEOTYPE_DEFINITION::TGeoBlock block;
+  block.SetType(201);
+  EXPECT_FALSE(TraitsLibrary().LoadDefaults(&block));
+  SetModule("SYLDB", m_dir.File("missing.so"));
+  EXPECT_EQ(TraitsLibrary().GetColorFromDB(3), 0);  // no message: the value is there
+  SettingsLibrary().ShowSettingsDialog(nullptr, 0);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - "
+                            "конфигурация библиотек. #2",
+                            "Не найдена запись пути к библиотеке настроек"}));
+  SetModule("WENCFG.DLL", m_dir.File("wendra.so"));
+  m_ui.ClearLog();
+  SettingsLibrary().ShowSettingsDialog(nullptr, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка загрузки библиотеки настроек: код 126"});
+}
+
+}  // namespace
