@@ -41,7 +41,8 @@ int CDialogDivision::Run(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGe
       points->AddScopePoint(1, 1, inputKind, 0.0, 0.0, 0.0, 0, 0, 0, 0);
       points->AddScopePoint(2, 2, inputKind, 0.0, m_height, 0.0, 0, 0, 0, 0);
       points->AddScopePoint(3, 3, inputKind, m_width, 0.0, 0.0, 0, 0, 0, 0);
-    } else if (!points->IsEmpty() && m_dimensionsEdited) {
+    } else if (!points->IsEmpty() && m_fixedSize && m_dimensionsEdited) {
+      // An existing break changes only when the user gave it a new size.
       MoveSizePoints();
     }
   }
@@ -134,29 +135,29 @@ void CDialogDivision::OnKind(UINT id) {
   SetKindWithDefaults(code);
 }
 
-void CDialogDivision::SetHeight(double value) {
-  m_height = value;
-  m_heightEdit.SetWindowText(FormatRoundedValue(value));
+void CDialogDivision::SetHeight(double value) { ShowSize(m_heightEdit, m_height, value); }
+
+void CDialogDivision::SetWidth(double value) { ShowSize(m_widthEdit, m_width, value); }
+
+void CDialogDivision::ShowSize(CNumEdit& edit, double& member, double value) {
+  // The value shown may be rounded; the member keeps the measured one.
+  m_showingSize = true;
+  edit.SetWindowText(FormatRoundedValue(value));
+  m_showingSize = false;
+  member = value;
 }
 
-void CDialogDivision::SetWidth(double value) {
-  m_width = value;
-  m_widthEdit.SetWindowText(FormatRoundedValue(value));
-}
-
-void CDialogDivision::OnWidthChanged() {
+void CDialogDivision::TakeSize(CNumEdit& edit, double& member) {
+  if (m_showingSize) return;
   CString text;
-  m_widthEdit.GetWindowText(text);
-  m_width = kvx::Atof(text);
+  edit.GetWindowText(text);
+  member = kvx::Atof(text);
   m_dimensionsEdited = true;
 }
 
-void CDialogDivision::OnHeightChanged() {
-  CString text;
-  m_heightEdit.GetWindowText(text);
-  m_height = kvx::Atof(text);
-  m_dimensionsEdited = true;
-}
+void CDialogDivision::OnWidthChanged() { TakeSize(m_widthEdit, m_width); }
+
+void CDialogDivision::OnHeightChanged() { TakeSize(m_heightEdit, m_height); }
 
 void CDialogDivision::EnableSize(bool fixed) {
   m_fixedSize = fixed;

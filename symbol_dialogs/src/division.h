@@ -23,6 +23,9 @@ class CDialogDivision : public CSymbolDialog {
   void SetKindWithDefaults(DWORD code);
   void SetHeight(double value);
   void SetWidth(double value);
+  void ShowSize(CNumEdit& edit, double& member, double value);
+  // A size the user typed.
+  void TakeSize(CNumEdit& edit, double& member);
   void EnableSize(bool fixed);
   // New points 2 and 3 of an existing break at the height and width shown.
   void MoveSizePoints();
@@ -30,7 +33,8 @@ class CDialogDivision : public CSymbolDialog {
   DWORD m_kind = 0;
   double m_height = 0.0;
   double m_width = 0.0;
-  bool m_dimensionsEdited = false;
+  bool m_dimensionsEdited = false;  // by the user
+  bool m_showingSize = false;
   bool m_fixedSize = false;
   CBitmapButton m_kinds[4];
   CNumEdit m_widthEdit;

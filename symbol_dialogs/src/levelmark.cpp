@@ -63,6 +63,8 @@ void CDlgLevelMark::DoDataExchange(CDataExchange* dx) {
 BOOL CDlgLevelMark::OnInitDialog() {
   CSymbolDialog::OnInitDialog();
   SetPropertiesIcon();
+  // A mark bound to the zero level stays bound.
+  m_bound = m_block->GetParam(9) != 0.0;
   ShowBindingBitmaps();
   FillLayers();
   m_layers.EnableWindow(FALSE);
@@ -112,7 +114,17 @@ BOOL CDlgLevelMark::OnInitDialog() {
 
 void CDlgLevelMark::SetLevelValue(double value) {
   m_level = value;
+  m_showingLevel = true;
   m_levelEdit.SetWindowText(FormatWithDecimals(value, ReadParamDword("RoundzLevel")));
+  m_showingLevel = false;
+  // The caption keeps the value held, whatever decimals the field shows.
+  WriteLevelCaption();
+}
+
+void CDlgLevelMark::WriteLevelCaption() {
+  CString caption;
+  caption.Format("%f*3", m_level);
+  m_block->GetExtData()->SetCaption(caption);
 }
 
 void CDlgLevelMark::SetKind(DWORD code, int linesItem) {
@@ -173,12 +185,11 @@ void CDlgLevelMark::OnKindChosen() {
 void CDlgLevelMark::OnLinesChosen() { ResetScopePoints(); }
 
 void CDlgLevelMark::OnLevelChanged() {
+  if (m_showingLevel) return;
   CString text;
   m_levelEdit.GetWindowText(text);
   m_level = kvx::Atof(text);
-  CString caption;
-  caption.Format("%f*3", m_level);
-  m_block->GetExtData()->SetCaption(caption);
+  WriteLevelCaption();
 }
 
 void CDlgLevelMark::OnNoteChanged() { m_noteEdit.GetWindowText(m_note); }

@@ -22,6 +22,7 @@ class CDlgLevelMark : public CSymbolDialog {
 
  private:
   void SetLevelValue(double value);
+  void WriteLevelCaption();
   // linesItem: the extension-lines entry a plan mark starts with.
   void SetKind(DWORD code, int linesItem = 0);
   void ResetScopePoints();
@@ -33,6 +34,7 @@ class CDlgLevelMark : public CSymbolDialog {
   CString m_note;
   double m_level = 0.0;
   bool m_bound = false;
+  bool m_showingLevel = false;
   CBitmapButton m_binding;
   CNumEdit m_levelEdit;
   CEdit m_noteEdit;

@@ -152,3 +152,31 @@ inline std::string ScopePoints(const GEOTYPE_DEFINITION::IGeoBlock* block) {
   }
   return all;
 }
+
+// The line of "dlg show" output that describes control `id` (the last one
+// shown), or "".
+inline std::string ControlLine(const std::string& shown, int id) {
+  const std::string key = "#" + std::to_string(id) + " ";
+  std::string found;
+  size_t at = 0;
+  while ((at = shown.find(key, at)) != std::string::npos) {
+    size_t end = shown.find('\n', at);
+    found = shown.substr(at, end - at);
+    at = end;
+  }
+  return found;
+}
+inline bool Disabled(const std::string& line) { return line.find("[disabled]") != std::string::npos; }
+
+// The numbered parameters of a block, "n=v" joined by " ".
+inline std::string Params(const GEOTYPE_DEFINITION::IGeoBlock* block) {
+  std::string all;
+  POSITION pos = block->GetParamMap()->GetStartPosition();
+  while (pos != nullptr) {
+    DWORD n = 0;
+    double v = 0;
+    block->GetParamMap()->GetNextAssoc(pos, n, v);
+    all += (all.empty() ? "" : " ") + kvx::Format("%u=%g", n, v);
+  }
+  return all;
+}
