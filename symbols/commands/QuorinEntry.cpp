@@ -84,6 +84,7 @@ void removeEditorReactor() {
 }
 
 void initApp() {
+  kvx::quorin::NodeCounter() = 0;
   kvx::GuardedCall([] {
     zcrxRegisterService(kService);
     for (const CommandRow& row : kCommands)
