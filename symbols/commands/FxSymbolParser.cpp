@@ -89,8 +89,7 @@ bool FxSymbolParser::ReadSectionSymbol(KvxSymSection* entity, IGeoBlock* block) 
     block->SetScale(entity->GetScale());
     block->SetSubtype(entity->GetSubty());
     block->GetExtData()->SetCaption(entity->GetCaption());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
   return true;
 }
@@ -129,8 +128,7 @@ bool FxSymbolParser::ReadBreakSymbol(KvxSymBreak* entity, IGeoBlock* block) {
     block->SetScale(entity->GetScale());
     block->SetType(entity->GetSubty());
     block->SetSubtype(entity->GetSubty());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
   return true;
 }

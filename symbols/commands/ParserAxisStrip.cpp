@@ -8,7 +8,6 @@
 using namespace kvx::quorin;
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoItem;
-using GEOTYPE_DEFINITION::IGeoItemCollection;
 using GEOTYPE_DEFINITION::TGeoPoint;
 
 namespace {
@@ -58,8 +57,7 @@ bool FxSymbolParser::ReadAxisSymbol(KvxSymAxis* entity, IGeoBlock* block) {
     block->SetParam(12, entity->GetNxPos());
     block->SetParam(13, entity->DimRow());
     block->SetParam(14, entity->DimTotal());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
   return true;
 }
@@ -81,15 +79,9 @@ bool FxSymbolParser::WriteAxisSymbol(IGeoBlock* block, KvxSymAxis** entity) {
     TGeoPoint work;
     DWORD letters = 0, digits = 0;
     double letterLength = 0.0, digitLength = 0.0;
-    IGeoItemCollection* items = block->GetItemCollection();
-    POSITION position = items->GetStartPosition();
-    while (position != items->GetEndPosition()) {
-      DWORD key = 0;
-      IGeoItem* item = nullptr;
-      items->GetNextAssoc(position, key, item);
-      if (item == nullptr) continue;
+    ForEachItem(block->GetItemCollection(), [&](DWORD, IGeoItem* item) {
       bool letter = item->GetType() == GEOTYPE_DEFINITION::GEO_ITEM_TEXT;
-      if (!letter && item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE) continue;
+      if (!letter && item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE) return;
       DWORD ref = GEOTYPE_DEFINITION::LookupPointRef(item->GetPointRefs(), 1);
       if (ref != 0) block->GetPointsBlock()->GetPointCopy(ref, &work);
       if (letter) {
@@ -101,7 +93,7 @@ bool FxSymbolParser::WriteAxisSymbol(IGeoBlock* block, KvxSymAxis** entity) {
         grid->SpacingsNx[digits++] = work.GetX();
         digitLength += work.GetX();
       }
-    }
+    });
     grid->SetScale(block->GetScale());
     grid->SetType(block->GetExtData()->GetType());
     grid->SetSubty(block->GetExtData()->GetSubtype());
@@ -148,8 +140,7 @@ bool FxSymbolParser::ReadBoundSymbol(KvxSymBound* entity, IGeoBlock* block) {
     block->SetScale(entity->GetScale());
     block->SetType(entity->GetType());
     block->SetSubtype(entity->GetSubty());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
 }
 
@@ -191,7 +182,6 @@ bool FxSymbolParser::ReadWeldSymbol(KvxSymWeld* entity, IGeoBlock* block) {
     block->SetParam(6, entity->SublineDv());
     block->SetParam(7, entity->IsInvisible() ? 1.0 : 0.0);
     block->GetExtData()->SetCaption(entity->HatchName());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
 }

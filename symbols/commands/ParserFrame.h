@@ -27,6 +27,18 @@ void ForEachScopePoint(const IGeoBlock* block, Visit visit) {
   }
 }
 
+// Calls visit(key, item) for every item of the collection, in its order.
+template <class Visit>
+void ForEachItem(const GEOTYPE_DEFINITION::IGeoItemCollection* items, Visit visit) {
+  POSITION position = items->GetStartPosition();
+  while (position != items->GetEndPosition()) {
+    DWORD key = 0;
+    GEOTYPE_DEFINITION::IGeoItem* item = nullptr;
+    items->GetNextAssoc(position, key, item);
+    if (item != nullptr) visit(key, item);
+  }
+}
+
 // Scope points become base points under their keys; a key the entity holds
 // already keeps its point.
 void ScopeToBase(const IGeoBlock* block, KvxBasePointMap& points);
@@ -36,6 +48,12 @@ void BaseToScope(const KvxBasePointMap& points, IGeoBlock* block);
 // The entity's colour, layer, linetype, weight and linetype scale into the
 // block's traits (main and thin line alike).
 void CaptureTraits(const ZcDbEntity* entity, IGeoBlock* block);
+// The last step of every read: the traits, and the block marked as one read
+// from a symbol of the drawing.
+inline void FinishRead(const ZcDbEntity* entity, IGeoBlock* block) {
+  CaptureTraits(entity, block);
+  block->SetFixed(true);
+}
 // Colour, linetype, linetype scale and weight of the block's traits onto the
 // entity; what the host refuses stays as it was.
 void ApplyTraits(const IGeoBlock* block, ZcDbEntity* entity);

@@ -7,7 +7,6 @@
 
 using namespace kvx::quorin;
 using GEOTYPE_DEFINITION::IGeoItem;
-using GEOTYPE_DEFINITION::IGeoItemCollection;
 using GEOTYPE_DEFINITION::TGeoItem;
 using GEOTYPE_DEFINITION::TGeoItemCollection;
 
@@ -19,14 +18,7 @@ bool FxSymbolParser::WriteNoteSymbol(IGeoBlock* block, KvxSymNote** entity) {
     SECTIONSIZE size = SizeFromParams(block, 8, SECTIONSIZE());
     KvxNoteRecords& records = note->Records();
     records.clear();
-    IGeoItemCollection* items = block->GetItemCollection();
-    POSITION position = items->GetStartPosition();
-    while (position != items->GetEndPosition()) {
-      DWORD key = 0;
-      IGeoItem* item = nullptr;
-      items->GetNextAssoc(position, key, item);
-      records[key] = item != nullptr ? ZcString(item->GetText()) : ZcString();
-    }
+    ForEachItem(block->GetItemCollection(), [&](DWORD key, IGeoItem* item) { records[key] = item->GetText(); });
     note->UpdateSize(size);
     note->SetScale(block->GetScale());
     note->SetType(block->GetExtData()->GetType());
@@ -53,13 +45,7 @@ bool FxSymbolParser::ReadNoteSymbol(KvxSymNote* entity, IGeoBlock* block) {
       lines.AddItem(record.first, &item);
     }
     DWORD next = 1;
-    POSITION position = lines.GetStartPosition();
-    while (position != lines.GetEndPosition()) {
-      DWORD key = 0;
-      IGeoItem* item = nullptr;
-      lines.GetNextAssoc(position, key, item);
-      block->GetItemCollection()->AddItem(next++, item);
-    }
+    ForEachItem(&lines, [&](DWORD, IGeoItem* item) { block->GetItemCollection()->AddItem(next++, item); });
     SizeToParams(entity->GetSize(), block, 8);
     block->SetScale(entity->GetScale());
     block->SetType(entity->GetType());
@@ -67,8 +53,7 @@ bool FxSymbolParser::ReadNoteSymbol(KvxSymNote* entity, IGeoBlock* block) {
     block->SetAngle(entity->GetAngle());
     block->GetExtData()->SetCaption(entity->GetCaption());
     block->GetExtData()->SetComment(entity->GetComment());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
 }
 
@@ -96,8 +81,7 @@ bool FxSymbolParser::ReadNodeSymbol(KvxSymJNode* entity, IGeoBlock* block) {
     // they travel both ways: an edit that leaves them alone keeps them.
     block->SetType(entity->GetType());
     block->SetSubtype(entity->GetSubty());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
 }
 
@@ -152,7 +136,6 @@ bool FxSymbolParser::ReadLevelSymbol(KvxSymGradeLevel* entity, IGeoBlock* block)
     block->SetSubtype(entity->GetSubty());
     block->GetExtData()->SetCaption(entity->GetCaption());
     block->GetExtData()->SetComment(entity->GetComment());
-    CaptureTraits(entity, block);
-    block->SetFixed(true);
+    FinishRead(entity, block);
   });
 }

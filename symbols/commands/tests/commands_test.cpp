@@ -50,6 +50,13 @@ class QuorinSession : public HostSession {
     space->close();
     return found;
   }
+  ZcDbEntity* LastEntity() {
+    ZcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(zcdbOpenObject(space, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbEntity* last = space->entities().empty() ? nullptr : space->entities().back();
+    space->close();
+    return last;
+  }
   size_t EntityCount() {
     ZcDbBlockTableRecord* space = nullptr;
     EXPECT_EQ(zcdbOpenObject(space, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
@@ -180,6 +187,13 @@ TEST_F(QuorinSession, EveryCommandPlacesItsSymbolOnItsLayer) {
     session->Run();
     EXPECT_EQ(Regens() - before, 1);
     c.check(*this);
+    // The placed symbol draws, on its layer.
+    ZcDbEntity* last = LastEntity();
+    ASSERT_NE(last, nullptr);
+    kvx::host::GiRecorder recorder;
+    recorder.drawEntity(last);
+    ASSERT_FALSE(recorder.primitives().empty());
+    EXPECT_EQ(recorder.primitives()[0].traits.layer, std::string(last->layer()));
   }
   EXPECT_EQ(Failures(), 0u);
   EXPECT_TRUE(InOrder(Transcript(), {"КОММЕНТАРИЙ: Для сложного разреза", "Укажите следующую точку(ESC - завершить):",
@@ -264,7 +278,10 @@ TEST_F(QuorinSession, DoubleClickEditsEachSymbolThroughItsDialog) {
   Run({"ncsec", Choose("sub=101;caption=А;p1=8;sp1=0,0;sp2=0,0;sp3=0,0"), "0,0", "40,0", "40,10",
        "ncnode", Choose("caption=3"), "100,0", "^C",
        "nclm", Choose("caption=1.5;p1=3;p2=3;p3=3;p4=3;p5=3;p6=3;p7=3;sp2=0,0;sp3=0,0"), "60,0", "70,0", "70,5",
-       "ncbnd", Choose("type=601;p1=5;sp1=0,0;sp2=0,0"), "0,100", "50,100", ""});
+       "ncbnd", Choose("type=601;p1=5;sp1=0,0;sp2=0,0"), "0,100", "50,100", "",
+       "ncbr", Choose("sub=201"), "200,0", "200,20", "230,0",
+       "ncnote", Choose("type=401;caption=Н;p1=3;sp1=0,0;sp2=0,0;sp3=0,0;item1=7,а"), "300,0", "310,10", "330,10",
+       "ncweld", Choose("type=701;sub=701;p1=2;sp1=0,0;sp2=0,0"), "400,0", "450,0", ""});
   ASSERT_EQ(Failures(), 0u);
   const struct {
     const char* click;
@@ -283,6 +300,12 @@ TEST_F(QuorinSession, DoubleClickEditsEachSymbolThroughItsDialog) {
        [](QuorinSession& t) { EXPECT_EQ(std::string(t.Symbols<KvxSymGradeLevel>()[0]->GetCaption()), "2.250"); }},
       {"25,100", "BoundHatchSymbol [type=601;sub=0;caption=;", "type=603;p1=7",
        [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymBound>()[0]->Width(), 7.0); }},
+      {"200,10", "DivisionSymbol [type=201;sub=201;", "sub=204",
+       [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymBreak>()[0]->GetSubty(), 204u); }},
+      {"305,5", "MrkCmmSymbol [type=401;sub=0;caption=Н;", "item2=7,б",
+       [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymNote>()[0]->GetRecords().size(), 2u); }},
+      {"425,0", "WeldSymbol [type=701;sub=701;", "p1=3",
+       [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymWeld>()[0]->Width(), 3.0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.click);
