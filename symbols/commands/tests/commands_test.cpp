@@ -225,6 +225,7 @@ TEST_F(QuorinSession, CancellingAtAnyStageLeavesNothing) {
     EXPECT_EQ(EntityCount(), 0u);
   }
   EXPECT_EQ(Failures(), 0u);
+  EXPECT_EQ(Transcript().find("КОММЕНТАРИЙ"), std::string::npos);  // no hints without "InfSym"
 }
 
 TEST_F(QuorinSession, WallIsTheWeldsRoad) {
