@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "drawing_space.h"
+#include "geospace/HostServices.h"
 #include "framework/framework.h"
 
 class CToolComment : public CToolTipCtrl {};

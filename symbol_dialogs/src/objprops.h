@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls.h"
-#include "drawing_space.h"
+#include "geospace/HostServices.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
 #include "traits/colorpicker.h"

@@ -15,7 +15,7 @@
 
 #include "data/ado.h"
 #include "data/testing.h"
-#include "drawing_space.h"
+#include "geospace/HostServices.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
 #include "host/dbmain.h"
@@ -23,24 +23,6 @@
 #include "registry/FxSettings.h"
 #include "symbol_dialogs/tamsel.h"
 #include "win/registry.h"
-
-// The drawing space the symbol module hands over: a drawing, nothing more.
-class TestSpace : public GEOSPACE::IDrawingSpace {
- public:
-  GEOSPACE::IDrawingSpace* SetDatabase(ZcDbDatabase* database) override {
-    m_db = database;
-    return this;
-  }
-  ZcDbDatabase* GetDatabase() override { return m_db; }
-  void SetValue2(int) override {}
-  ZcDbObjectId GetTextStyleId(CString) override { return ZcDbObjectId(); }
-  ZcCmColor GetDefaultColor(int) override { return ZcCmColor(); }
-  Zcad::ErrorStatus GetLinetypeId(const char*, ZcDbObjectId&) override { return Zcad::eKeyNotFound; }
-  virtual ~TestSpace() = default;
-
- private:
-  ZcDbDatabase* m_db = nullptr;
-};
 
 // A block the library returned, freed on every path.
 struct Returned {
@@ -126,7 +108,7 @@ class TamselTest : public ::testing::Test {
   kvx::testing::TempDir m_dir;
   std::string m_db = m_dir.File("gbases.db");
   ZcDbDatabase m_drawing;
-  TestSpace m_space;
+  GEOSPACE::TDrawingSpace m_space;
   kvx::ScriptedUiDriver m_ui;
   kvx::ScopedUiDriver m_scope{&m_ui};
 };
