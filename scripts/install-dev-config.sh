@@ -10,9 +10,10 @@
 #
 #   scripts/install-dev-config.sh BUILD_DIR [ROOT]
 #
-# ROOT defaults to $KALVEX_ROOT. "SYMEXP.DLL" names the tests' dialog library
-# (libkvx_testdialogs.so) unless KVX_SYMEXP names another one. Running it
-# again rewrites the same values and keeps everything else.
+# ROOT defaults to $KALVEX_ROOT. "SYMEXP.DLL" names the symbol dialogs library
+# (libtamsel.so) unless KVX_SYMEXP names another one, such as the symbol
+# module's test dialog library (KVX_SYMEXP=BUILD_DIR/lib/libkvx_testdialogs.so).
+# Running it again rewrites the same values and keeps everything else.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -36,7 +37,7 @@ done
 
 modules='Software\DORVEK Software\KVX\modz11'
 params='Software\DORVEK Software\KVX\Params'
-"$reg" "$modules" "SYMEXP.DLL" sz "${KVX_SYMEXP:-$build/lib/libkvx_testdialogs.so}"
+"$reg" "$modules" "SYMEXP.DLL" sz "${KVX_SYMEXP:-$build/lib/libtamsel.so}"
 "$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
 "$reg" "$modules" "GBASES" sz "$build/data/gbases.db"
 "$reg" "$params" "SymScl" sz "1.000"

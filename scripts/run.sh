@@ -9,8 +9,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${JOBS:-$(nproc)}"
 mkdir -p out/demo-root
 # The configuration the symbol module needs (registry values, autoload list),
-# with the tests' dialog library standing in for the real dialogs.
-scripts/install-dev-config.sh build out/demo-root
+# with the tests' dialog library standing in for the dialogs that are not
+# built yet (axis grid, boundary, weld).
+KVX_SYMEXP="$PWD/build/lib/libkvx_testdialogs.so" scripts/install-dev-config.sh build out/demo-root
 build/bin/kalvex-host --root out/demo-root --script scripts/demo/symbols-demo.scr \
   --save out/demo.dxf --svg out/demo.svg --graphics out/demo.jsonl
 echo "wrote out/demo.dxf, out/demo.svg and out/demo.jsonl"

@@ -38,8 +38,7 @@ class TamselTest : public ::testing::Test {
     std::filesystem::create_directories(m_dir.File("root"));
     setenv("KALVEX_ROOT", m_dir.File("root").c_str(), 1);
     kvx::ResetRegistry();
-    const char* build = std::getenv("KVX_BUILD_DIR");
-    std::filesystem::copy_file(std::string(build ? build : ".") + "/data/gbases.db", m_db);
+    std::filesystem::copy_file(KVX_BUILD_DIR "/data/gbases.db", m_db);
     SetModule("GBASES", m_db);
     SetModule("SYLDB", KVX_SYLVOR_LIBRARY);
     AddLayers({"Разрезы", "Оси"});

@@ -367,7 +367,8 @@ TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
   std::string build = std::filesystem::path(KVX_QUORIN).parent_path().parent_path().string();
   std::string source = KVX_SOURCE_DIR;
   std::string dxf = root.Path() + "/demo.dxf";
-  std::string command = source + "/scripts/install-dev-config.sh " + build + " " + root.Path() + " >/dev/null && " +
+  std::string command = "KVX_SYMEXP=" + std::string(KVX_TEST_DIALOGS) + " " + source +
+                        "/scripts/install-dev-config.sh " + build + " " + root.Path() + " >/dev/null && " +
                         KVX_HOST_PROGRAM + " --root " + root.Path() + " --script " + source +
                         "/scripts/demo/symbols-demo.scr --save " + dxf + " >" + root.Path() + "/out.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << kvx::test::TestRoot::ReadFile(root.Path() + "/out.txt");
