@@ -3,7 +3,7 @@
 # into a configuration root, until the setup program exists:
 #   - the module and database paths under
 #     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
-#     "SYLDB", "GBASES"),
+#     "SYLDB", "GBASES": a copy of the built base in ROOT/Data),
 #   - the parameters the symbols read under ...\KVX\Params ("SymScl",
 #     "Roundz", "RoundzLevel", "InfSym"),
 #   - the host's autoload list with libquorin.so.
@@ -31,7 +31,7 @@ root=$(cd "$root" && pwd)
 export KALVEX_ROOT="$root"
 
 reg="$build/bin/kvx-reg"
-for needed in "$reg" "$build/lib/libquorin.so"; do
+for needed in "$reg" "$build/lib/libquorin.so" "$build/data/gbases.db"; do
   [ -e "$needed" ] || { echo "$0: $needed is missing: build first" >&2; exit 1; }
 done
 
@@ -39,7 +39,11 @@ modules='Software\DORVEK Software\KVX\modz11'
 params='Software\DORVEK Software\KVX\Params'
 "$reg" "$modules" "SYMEXP.DLL" sz "${KVX_SYMEXP:-$build/lib/libtamsel.so}"
 "$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
-"$reg" "$modules" "GBASES" sz "$build/data/gbases.db"
+# The dialogs store defaults in the base: the root gets a copy of its own
+# (made once, so that what was stored survives running this again).
+mkdir -p "$root/Data"
+[ -e "$root/Data/gbases.db" ] || cp "$build/data/gbases.db" "$root/Data/gbases.db"
+"$reg" "$modules" "GBASES" sz "$root/Data/gbases.db"
 "$reg" "$params" "SymScl" sz "1.000"
 "$reg" "$params" "Roundz" dword 3
 "$reg" "$params" "RoundzLevel" dword 3
