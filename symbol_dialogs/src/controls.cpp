@@ -33,6 +33,12 @@ bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
 
 }  // namespace
 
+INT_PTR DoModalReported(CDialog& dialog) {
+  INT_PTR result = IDCANCEL;
+  kvx::GuardedCall([&] { result = dialog.DoModal(); });
+  return result;
+}
+
 CString LeftChars(const CString& text, int count) {
   std::wstring wide = kvx::Utf8ToWide(text.GetString());
   return kvx::WideToUtf8(wide.substr(0, static_cast<size_t>(std::max(count, 0)))).c_str();

@@ -72,5 +72,9 @@ void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM dat
 // A list of 16 × 16 images, one per bitmap, as the symbol dialogs' lists use.
 void BuildImageList(CImageList& images, std::initializer_list<UINT> bitmaps);
 
+// Runs the dialog modally; a class-library exception on the way is reported
+// and the dialog counts as cancelled.
+INT_PTR DoModalReported(CDialog& dialog);
+
 // The first `count` characters of a UTF-8 text.
 CString LeftChars(const CString& text, int count);

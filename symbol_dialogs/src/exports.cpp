@@ -1,7 +1,6 @@
 // The library's exports: one dialog per symbol kind over a copy of the
 // caller's block, and the freeing of what the library hands out.
 #include <memory>
-#include <new>
 
 #include "division.h"
 #include "joinpoint.h"
@@ -15,34 +14,18 @@ using GEOTYPE_DEFINITION::TGeoBlock;
 
 namespace {
 
-// Runs `body`; a class-library exception (or a failed allocation) is
-// reported to the user and answers false.
-template <class F>
-bool Guarded(F&& body) {
-  try {
-    body();
-    return true;
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  } catch (const std::bad_alloc&) {
-    CMemoryException().ReportError();
-  }
-  return false;
-}
-
 // The seven exports other than the section's: a cancelled dialog gives an
 // empty block, and so does a failure after the block was made.
 template <class Dialog>
 IGeoBlock* RunSymbolDialog(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current, bool addPoint) {
   std::unique_ptr<Dialog> dialog;
   std::unique_ptr<TGeoBlock> block;
-  Guarded([&] {
+  kvx::GuardedCall([&] {
     dialog = std::make_unique<Dialog>(CWnd::FromHandle(parent));
     block = std::make_unique<TGeoBlock>();
   });
   if (!dialog || !block) return nullptr;
-  const bool ran = Guarded([&] {
+  const bool ran = kvx::GuardedCall([&] {
     if (current != nullptr)
       block->CopyFrom(current);
     else if (addPoint)
@@ -58,7 +41,7 @@ IGeoBlock* RunSymbolDialog(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBloc
 IGeoBlock* SectionSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
   std::unique_ptr<TGeoBlock> block;
   int result = IDCANCEL;
-  const bool ran = Guarded([&] {
+  const bool ran = kvx::GuardedCall([&] {
     block = std::make_unique<TGeoBlock>();
     if (current != nullptr && !current->IsEmpty())
       block->CopyFrom(current);
@@ -95,7 +78,7 @@ namespace {
 // block, as from a cancelled dialog.
 IGeoBlock* NotYetBuilt() {
   TGeoBlock* block = nullptr;
-  Guarded([&] { block = new TGeoBlock; });
+  kvx::GuardedCall([&] { block = new TGeoBlock; });
   return block;
 }
 

@@ -25,15 +25,7 @@ BOOL CSymbolDialog::PreTranslateMessage(MSG* msg) {
 INT_PTR CSymbolDialog::RunModal(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block) {
   m_space = space;
   m_block = block;
-  INT_PTR result = IDCANCEL;
-  try {
-    result = DoModal();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-    result = IDCANCEL;
-  }
-  return result;
+  return DoModalReported(*this);
 }
 
 void CSymbolDialog::TakeDefaultScale() {

@@ -20,27 +20,26 @@ void Report(CException* e) {
   e->Delete();
 }
 
-// The library of `path`: the one already loaded, else a new load.
-HMODULE TakeModule(const CString& path, bool& loadedHere) {
-  HMODULE module = GetModuleHandleA(path);
-  loadedHere = false;
-  if (module == nullptr) {
-    module = LoadLibraryA(path);
-    loadedHere = module != nullptr;
-  }
-  return module;
-}
-
-void ReleaseModule(HMODULE& module, bool& loadedHere) {
-  if (module != nullptr && loadedHere) FreeLibrary(module);
-  module = nullptr;
-  loadedHere = false;
-}
-
 }  // namespace
 
-HMODULE TraitsLibrary::LoadModuleByRegistryValue() {
+HMODULE ModuleHold::Take(const CString& path) {
   Release();
+  m_module = GetModuleHandleA(path);
+  if (m_module == nullptr) {
+    m_module = LoadLibraryA(path);
+    m_loadedHere = m_module != nullptr;
+  }
+  return m_module;
+}
+
+void ModuleHold::Release() {
+  if (m_module != nullptr && m_loadedHere) FreeLibrary(m_module);
+  m_module = nullptr;
+  m_loadedHere = false;
+}
+
+HMODULE TraitsLibrary::LoadModuleByRegistryValue() {
+  m_module.Release();
   CString path;
   bool found = false;
   try {
@@ -55,20 +54,18 @@ HMODULE TraitsLibrary::LoadModuleByRegistryValue() {
     return nullptr;
   }
   try {
-    m_module = TakeModule(path, m_loadedHere);
+    m_module.Take(path);
   } catch (CException* e) {
     Report(e);
-    Release();
+    m_module.Release();
     MessageBox(nullptr, "Ошибка загрузки библиотеки", kAppError, MB_ICONEXCLAMATION);
   }
-  return m_module;
+  return m_module.Get();
 }
-
-void TraitsLibrary::Release() { ReleaseModule(m_module, m_loadedHere); }
 
 template <class Fn>
 Fn TraitsLibrary::Export(const char* name) const {
-  return reinterpret_cast<Fn>(GetProcAddress(m_module, name));
+  return reinterpret_cast<Fn>(GetProcAddress(m_module.Get(), name));
 }
 
 template <class R, class F>
@@ -80,7 +77,7 @@ R TraitsLibrary::Call(R neutral, F body) {
     Report(e);
     result = neutral;
   }
-  Release();
+  m_module.Release();
   return result;
 }
 
@@ -165,7 +162,7 @@ void TraitsLibrary::ReloadTraits(IGeoBlock* block) {
 }
 
 HMODULE SettingsLibrary::Load(CString valueName) {
-  Release();
+  m_module.Release();
   if (valueName.IsEmpty()) valueName = "WENCFG.DLL";
   CString path;
   bool found = false;
@@ -181,27 +178,23 @@ HMODULE SettingsLibrary::Load(CString valueName) {
     return nullptr;
   }
   try {
-    m_module = TakeModule(path, m_loadedHere);
-    if (m_module == nullptr) {
+    if (m_module.Take(path) == nullptr)
       AfxMessageBox(kvx::Format("Ошибка загрузки библиотеки настроек: код %u", GetLastError()).c_str(), MB_ICONSTOP);
-    }
   } catch (CException* e) {
     Report(e);
-    Release();
+    m_module.Release();
   }
-  return m_module;
+  return m_module.Get();
 }
-
-void SettingsLibrary::Release() { ReleaseModule(m_module, m_loadedHere); }
 
 void SettingsLibrary::ShowSettingsDialog(HWND parent, int ignored) {
   try {
     if (Load("") == nullptr) return;
     typedef int (*SettingsDialogProc)(HWND parent, int ignored);
-    auto show = reinterpret_cast<SettingsDialogProc>(GetProcAddress(m_module, "SettingsDialog"));
+    auto show = reinterpret_cast<SettingsDialogProc>(GetProcAddress(m_module.Get(), "SettingsDialog"));
     if (show != nullptr) show(parent, ignored);
   } catch (CException* e) {
     Report(e);
   }
-  Release();
+  m_module.Release();
 }

@@ -8,12 +8,26 @@
 #include "geometry/block.h"
 #include "traits/colorpicker.h"
 
+// A library held for one call: the one already loaded, else a new load,
+// which alone is released again.
+class ModuleHold {
+ public:
+  ModuleHold() = default;
+  ~ModuleHold() { Release(); }
+  ModuleHold(const ModuleHold&) = delete;
+  ModuleHold& operator=(const ModuleHold&) = delete;
+
+  HMODULE Take(const CString& path);
+  void Release();
+  HMODULE Get() const { return m_module; }
+
+ private:
+  HMODULE m_module = nullptr;
+  bool m_loadedHere = false;
+};
+
 class TraitsLibrary {
  public:
-  TraitsLibrary() = default;
-  ~TraitsLibrary() { Release(); }
-  TraitsLibrary(const TraitsLibrary&) = delete;
-  TraitsLibrary& operator=(const TraitsLibrary&) = delete;
 
   // The drafting-traits library by the registry value "SYLDB", loaded when it
   // is not loaded yet; null (after telling the user when the value is
@@ -40,18 +54,12 @@ class TraitsLibrary {
   R Call(R neutral, F body);
   template <class Fn>
   Fn Export(const char* name) const;
-  void Release();
 
-  HMODULE m_module = nullptr;
-  bool m_loadedHere = false;
+  ModuleHold m_module;
 };
 
 class SettingsLibrary {
  public:
-  SettingsLibrary() = default;
-  ~SettingsLibrary() { Release(); }
-  SettingsLibrary(const SettingsLibrary&) = delete;
-  SettingsLibrary& operator=(const SettingsLibrary&) = delete;
 
   // The settings module by the registry value (empty: "WENCFG.DLL"); null,
   // after telling the user, when it cannot be had.
@@ -60,8 +68,5 @@ class SettingsLibrary {
   void ShowSettingsDialog(HWND parent, int ignored);
 
  private:
-  void Release();
-
-  HMODULE m_module = nullptr;
-  bool m_loadedHere = false;
+  ModuleHold m_module;
 };

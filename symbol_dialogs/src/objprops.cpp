@@ -48,15 +48,7 @@ bool CDlgObjProperties::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   if (block == nullptr || block->GetType() == 0) return false;
   m_block = block;
   if (block->IsFixed()) TraitsLibrary().DescribeAttributes(block);
-  INT_PTR result = IDCANCEL;
-  try {
-    result = DoModal();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-    return false;
-  }
-  if (result != IDOK) return false;
+  if (DoModalReported(*this) != IDOK) return false;
   bool again = TraitsLibrary().UpdateAttributes(block);
   return m_stored || again;
 }

@@ -76,14 +76,7 @@ double CDialogScale::RunScale(double current) {
   else
     m_currentText.Format(" %.1f : 1 ", current);
   m_scale = current;
-  INT_PTR result = IDCANCEL;
-  try {
-    result = DoModal();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  }
-  if (result == IDOK) {
+  if (DoModalReported(*this) == IDOK) {
     double first = kvx::Atof(m_firstText);
     double second = kvx::Atof(m_secondText);
     if (first > 0.0 && second > 0.0) {

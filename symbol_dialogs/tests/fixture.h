@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "data/ado.h"
 #include "data/testing.h"
 #include "geospace/HostServices.h"
 #include "framework/framework.h"
@@ -77,18 +76,7 @@ class TamselTest : public ::testing::Test {
   }
 
   // The rows of a statement on the test's base: columns joined by "|", rows by "; ".
-  std::string Rows(const std::string& sql) {
-    ADODB::Connection c;
-    c.Open(kvx::testing::JetConnectionString(m_db).c_str());
-    ADODB::Recordset rs;
-    rs.Open(sql.c_str(), c);
-    std::string text;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-      if (!text.empty()) text += "; ";
-      for (int i = 0; i < rs.FieldCount(); ++i) text += (i ? "|" : "") + rs.GetField(i).ToString().str();
-    }
-    return text;
-  }
+  std::string Rows(const std::string& sql) { return kvx::testing::Rows(m_db, sql); }
   void Execute(const std::string& sql) { kvx::testing::RunScript(m_db, sql); }
 
   // The texts of the message boxes shown so far.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "data/ado.h"
 #include "data/testing.h"
 #include "framework/uidriver.h"
 #include "registry/FxSettings.h"
@@ -39,18 +38,7 @@ class SylvorTest : public ::testing::Test {
   }
 
   // The rows of a statement: columns joined by "|", rows by "; ".
-  std::string Rows(const std::string& sql) {
-    ADODB::Connection c;
-    c.Open(kvx::testing::JetConnectionString(m_db).c_str());
-    ADODB::Recordset rs;
-    rs.Open(sql.c_str(), c);
-    std::string text;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-      if (!text.empty()) text += "; ";
-      for (int i = 0; i < rs.FieldCount(); ++i) text += (i ? "|" : "") + rs.GetField(i).ToString().str();
-    }
-    return text;
-  }
+  std::string Rows(const std::string& sql) { return kvx::testing::Rows(m_db, sql); }
 
   size_t Boxes() const { return m_ui.Boxes().size(); }
 

@@ -1,5 +1,7 @@
 #include "data/testing.h"
 
+#include "data/ado.h"
+
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -42,6 +44,19 @@ std::string ReadFile(const std::string& path) {
 
 std::string JetConnectionString(const std::string& path) {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";";
+}
+
+std::string Rows(const std::string& path, const std::string& sql) {
+  ADODB::Connection c;
+  c.Open(JetConnectionString(path).c_str());
+  ADODB::Recordset rs;
+  rs.Open(sql.c_str(), c);
+  std::string text;
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    if (!text.empty()) text += "; ";
+    for (int i = 0; i < rs.FieldCount(); ++i) text += (i ? "|" : "") + rs.GetField(i).ToString().str();
+  }
+  return text;
 }
 
 }  // namespace kvx::testing

@@ -29,5 +29,8 @@ void RunScript(const std::string& path, const std::string& script);
 std::string ReadFile(const std::string& path);
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;"
 std::string JetConnectionString(const std::string& path);
+// The rows of a statement on the database file, read through the data layer:
+// columns joined by "|", rows by "; ".
+std::string Rows(const std::string& path, const std::string& sql);
 
 }  // namespace kvx::testing
