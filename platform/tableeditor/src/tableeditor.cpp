@@ -2,7 +2,9 @@
 // "SYMTBL.DLL" and hands a table document to. Its dialog lists the
 // document's grid cell by cell; the user sets the number of rows and columns
 // and the text of each cell, and confirming returns the grid as a new
-// TcTableEx that only this module frees ("FreeDocMem").
+// TcTableEx that only this module frees ("FreeDocMem"). The list follows the
+// two size fields as they change; texts of cells outside the grid are kept
+// while the dialog is open, so a size typed digit by digit loses nothing.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -22,7 +24,6 @@ enum : int {
   kDialog = 30100,
   kRows = 30101,
   kColumns = 30102,
-  kResize = 30103,
   kCells = 30104,
   kText = 30105,
 };
@@ -40,7 +41,6 @@ const kvx::ResourceRegistration kResources({
       {kRows, WC_EDIT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 40, 7, 30, 12},
       {-1, WC_STATIC, "Столбцов", WS_VISIBLE, 80, 9, 40, 10},
       {kColumns, WC_EDIT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 122, 7, 30, 12},
-      {kResize, WC_BUTTON, "Изменить размер", WS_VISIBLE | WS_TABSTOP, 160, 6, 93, 14},
       {kCells, WC_LISTVIEW, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
        7, 26, 246, 120},
       {-1, WC_STATIC, "Текст ячейки", WS_VISIBLE, 7, 154, 60, 10},
@@ -104,24 +104,23 @@ class TableEditDialog : public CDialog {
   }
 
   BOOL OnInitDialog() override {
+    m_showing = true;
     CDialog::OnInitDialog();
+    m_showing = false;
     m_cells.InsertColumn(0, "Строка, столбец", LVCFMT_LEFT, 100);
     m_cells.InsertColumn(1, "Текст", LVCFMT_LEFT, 260);
     FillCells();
     return TRUE;
   }
 
-  // The size typed in the two fields applies also when the user confirms
-  // without pressing the resize button.
-  void OnOK() override {
-    if (!UpdateData(TRUE)) return;
-    DropOutside();
-    EndDialog(IDOK);
-  }
-
-  afx_msg void OnResize() {
-    if (!UpdateData(TRUE)) return;
-    DropOutside();
+  // A size out of range is told when the user confirms (data exchange).
+  afx_msg void OnSizeChanged() {
+    if (m_showing) return;
+    UINT rows = 0, columns = 0;
+    if (!ReadCount(kRows, kMaxRows, rows) || !ReadCount(kColumns, kMaxColumns, columns)) return;
+    if (rows == m_rows && columns == m_columns) return;
+    m_rows = rows;
+    m_columns = columns;
     FillCells();
   }
 
@@ -153,9 +152,19 @@ class TableEditDialog : public CDialog {
     return {static_cast<UINT>(item) / m_columns + 1, static_cast<UINT>(item) % m_columns + 1};
   }
 
-  void DropOutside() {
-    for (auto it = m_texts.begin(); it != m_texts.end();)
-      it = (it->first.first > m_rows || it->first.second > m_columns) ? m_texts.erase(it) : std::next(it);
+  // The field's number when it is one from 0 to `max`.
+  bool ReadCount(int id, UINT max, UINT& count) const {
+    CString text;
+    GetDlgItemText(id, text);
+    if (text.IsEmpty() || text.GetLength() > 9) return false;
+    UINT value = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      value = value * 10 + static_cast<UINT>(text[i] - '0');
+    }
+    if (value > max) return false;
+    count = value;
+    return true;
   }
 
   // One list row per cell, row by row: "row, column" and the text.
@@ -183,7 +192,8 @@ class TableEditDialog : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(TableEditDialog, CDialog)
-  ON_BN_CLICKED(kResize, &TableEditDialog::OnResize)
+  ON_EN_CHANGE(kRows, &TableEditDialog::OnSizeChanged)
+  ON_EN_CHANGE(kColumns, &TableEditDialog::OnSizeChanged)
   ON_NOTIFY(LVN_ITEMCHANGED, kCells, &TableEditDialog::OnCellChanged)
   ON_EN_CHANGE(kText, &TableEditDialog::OnTextChanged)
 END_MESSAGE_MAP()

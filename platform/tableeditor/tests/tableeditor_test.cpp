@@ -53,7 +53,7 @@ class TableEditor : public ::testing::Test {
 
 TEST_F(TableEditor, BuildsAGridOfTextsFromAnEmptyDocument) {
   TcTableEx document;
-  IcTable* result = Edit(&document, {"dlg set 30101 \"2\"", "dlg set 30102 \"3\"", "dlg click 30103",
+  IcTable* result = Edit(&document, {"dlg set 30101 \"2\"", "dlg set 30102 \"3\"",
                                      "dlg select 30104 \"2,3\"", "dlg set 30105 \"Итого\"",
                                      "dlg select 30104 \"1,1\"", "dlg set 30105 \"Марка\"", "dlg ok"});
   ASSERT_NE(result, nullptr);
@@ -68,20 +68,22 @@ TEST_F(TableEditor, BuildsAGridOfTextsFromAnEmptyDocument) {
   free(result);
 }
 
-TEST_F(TableEditor, KeepsTheCellsOfTheDocumentAndDropsThoseOutsideANewSize) {
+TEST_F(TableEditor, KeepsTheCellsOfTheDocumentWhileTheSizeIsTyped) {
   TcTableEx document;
   for (UINT row = 1; row <= 2; ++row)
     for (UINT column = 1; column <= 2; ++column)
       document.AddCell(column, row, column * 7.0, row * 3.0, 7, 3, 5, 12, kvx::Format("%u-%u", row, column).c_str());
-  // Typing the size and confirming applies it without the resize button.
-  IcTable* result = Edit(&document, {"dlg select 30104 \"1,2\"", "dlg set 30105 \"новый\"", "dlg set 30101 \"1\"",
-                                     "dlg set 30102 \"3\"", "dlg ok"});
+  // Typed digit by digit, the grid passes through one row on its way to 12:
+  // the second row's texts come back.
+  IcTable* result = Edit(&document, {"dlg select 30104 \"1,2\"", "dlg set 30105 \"новый\"", "dlg set 30101 \"\"",
+                                     "dlg type 30101 \"12\"", "dlg set 30102 \"3\"", "dlg ok"});
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->GetRowCount(), 1u);
+  EXPECT_EQ(result->GetRowCount(), 12u);
   EXPECT_EQ(result->GetColumnCount(), 3u);
   EXPECT_EQ(Text(result, 1, 1), "1-1");
   EXPECT_EQ(Text(result, 2, 1), "новый");
-  EXPECT_EQ(Text(result, 3, 1), "");
+  EXPECT_EQ(Text(result, 2, 2), "2-2");
+  EXPECT_EQ(Text(result, 3, 12), "");
   DATA_TABLES::IcCell* kept = result->GetCell(TcCellIndex{2, 1});
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->GetX(), 14.0);
