@@ -17,6 +17,7 @@ class KVX_SYMBOL_API KvxSymSection : public KvxSymFrame {
   // length, 3 arrowhead length, 4 arrowhead width, 5 caption gap; 6 and 7 are
   // kept and filed only. Paper units, times the scale.
   void UpdateSize(SECTIONSIZE size) { m_size = size; }
+  SECTIONSIZE GetSize() const { return m_size; }
   void SetCaption(ZcString caption) { m_caption = caption; }
   ZcString GetCaption() const { return m_caption; }
 

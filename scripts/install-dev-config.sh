@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Writes the configuration that the host program and the symbol module need
+# into a configuration root, until the setup program exists:
+#   - the module and database paths under
+#     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
+#     "SYLDB", "GBASES"),
+#   - the parameters the symbols read under ...\KVX\Params ("SymScl",
+#     "Roundz", "RoundzLevel", "InfSym"),
+#   - the host's autoload list with libquorin.so.
+#
+#   scripts/install-dev-config.sh BUILD_DIR [ROOT]
+#
+# ROOT defaults to $KALVEX_ROOT. "SYMEXP.DLL" names the tests' dialog library
+# (libkvx_testdialogs.so) unless KVX_SYMEXP names another one. Running it
+# again rewrites the same values and keeps everything else.
+set -euo pipefail
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 BUILD_DIR [ROOT]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+root=${2:-${KALVEX_ROOT:-}}
+if [ -z "$root" ]; then
+  echo "$0: no configuration root: give ROOT or set KALVEX_ROOT" >&2
+  exit 2
+fi
+mkdir -p "$root"
+root=$(cd "$root" && pwd)
+export KALVEX_ROOT="$root"
+
+reg="$build/bin/kvx-reg"
+for needed in "$reg" "$build/lib/libquorin.so"; do
+  [ -e "$needed" ] || { echo "$0: $needed is missing: build first" >&2; exit 1; }
+done
+
+modules='Software\DORVEK Software\KVX\modz11'
+params='Software\DORVEK Software\KVX\Params'
+"$reg" "$modules" "SYMEXP.DLL" sz "${KVX_SYMEXP:-$build/lib/libkvx_testdialogs.so}"
+"$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
+"$reg" "$modules" "GBASES" sz "$build/data/gbases.db"
+"$reg" "$params" "SymScl" sz "1.000"
+"$reg" "$params" "Roundz" dword 3
+"$reg" "$params" "RoundzLevel" dword 3
+"$reg" "$params" "InfSym" dword 1
+
+# The host loads the modules of its autoload list in order; the symbol
+# module is added once.
+autoload_dir="$root/AppData/RUDodo/ZWCAD 2011"
+autoload="$autoload_dir/AppAutoLoad.app"
+mkdir -p "$autoload_dir"
+touch "$autoload"
+grep -qxF "$build/lib/libquorin.so" "$autoload" || echo "$build/lib/libquorin.so" >>"$autoload"
+echo "configuration written to $root"

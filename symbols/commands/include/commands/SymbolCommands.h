@@ -1,0 +1,23 @@
+// The symbol creation commands, exported for the host's command table.
+#pragma once
+
+#define KVX_QUORIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+KVX_QUORIN_EXPORT void _CreateSymSection();
+KVX_QUORIN_EXPORT void _CreateSymBreak();
+KVX_QUORIN_EXPORT void _CreateSymNote();
+KVX_QUORIN_EXPORT void _CreateSymGradeLevel();
+KVX_QUORIN_EXPORT void _CreateSymGradeLevelZ();
+KVX_QUORIN_EXPORT void _CreateSymJoinNode();
+KVX_QUORIN_EXPORT void _CreateSymCoordinateLines();
+KVX_QUORIN_EXPORT void _CreateSymBoundary();
+KVX_QUORIN_EXPORT void _CreateSymWeld();
+KVX_QUORIN_EXPORT void _CreateSymWall();
+
+namespace kvx {
+namespace quorin {
+// The number of the last node mark placed; the next "ncnode" proposes the
+// number after it. Zero when the module loads.
+int& NodeCounter();
+}  // namespace quorin
+}  // namespace kvx

@@ -1,0 +1,119 @@
+// The dialog library binding: found by "SYMEXP.DLL", loaded per dialog, its
+// messages when it cannot be had.
+#include <gtest/gtest.h>
+
+#include "commands/SymbolDialogLibrary.h"
+#include "framework/framework.h"
+#include "registry/FxSettings.h"
+#include "test_root.h"
+#include "win/module.h"
+
+namespace {
+
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+class Binding : public ::testing::Test {
+ protected:
+  void SetPath(const char* path) { FxSettings().SetString(FxSettings::kModuleKey, "SYMEXP.DLL", path, false); }
+  // Runs the section dialog on a block holding one scope point; the driver's
+  // boxes tell what the user saw.
+  bool Run(TGeoBlock& block, bool (SymbolDialogLibrary::*dialog)(HWND, GEOSPACE::IDrawingSpace*,
+                                                                 GEOTYPE_DEFINITION::IGeoBlock*) =
+                                 &SymbolDialogLibrary::DivisionSymbol) {
+    SymbolDialogLibrary loader;
+    return (loader.*dialog)(nullptr, &space, &block);
+  }
+  static void Prepare(TGeoBlock& block) {
+    block.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+    block.GetExtData()->SetCaption("до");
+  }
+
+  kvx::test::TestRoot root;
+  kvx::ScriptedUiDriver driver;
+  kvx::ScopedUiDriver scope{&driver};
+  GEOSPACE::TDrawingSpace space;
+};
+
+TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
+  const char kMissing[] =
+      "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #";
+  const struct {
+    const char* path;
+    std::string text;
+    UINT icon;
+  } cases[] = {
+      {"", kMissing + std::string("1"), MB_ICONEXCLAMATION},
+      {"/nonexistent/libtamsel.so", "Error on load library </nonexistent/libtamsel.so> : 126", MB_ICONERROR},
+  };
+  {
+    // No value at all: its size is 0, as for an empty one.
+    TGeoBlock block;
+    EXPECT_FALSE(Run(block));
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    EXPECT_EQ(driver.Boxes()[0].text, kMissing + std::string("1"));
+  }
+  for (const auto& c : cases) {
+    SetPath(c.path);
+    driver.ClearLog();
+    TGeoBlock block;
+    Prepare(block);
+    EXPECT_FALSE(Run(block));
+    ASSERT_EQ(driver.Boxes().size(), 1u) << c.text;
+    EXPECT_EQ(driver.Boxes()[0].text, c.text);
+    EXPECT_EQ(driver.Boxes()[0].Icon(), c.icon);
+    if (c.icon == MB_ICONEXCLAMATION) {
+      EXPECT_EQ(driver.Boxes()[0].caption, "Ошибка приложения");
+    }
+    EXPECT_EQ(block.GetScopePointBlock()->GetCount(), 1);
+    EXPECT_EQ(std::string(block.GetExtData()->GetCaption()), "до");
+  }
+  // A library without the dialog exports: nothing is called, nothing said.
+  SetPath(KVX_MODULE_WITHOUT_DIALOGS);
+  driver.ClearLog();
+  TGeoBlock block;
+  Prepare(block);
+  EXPECT_FALSE(Run(block));
+  EXPECT_TRUE(driver.Boxes().empty());
+  EXPECT_EQ(std::string(block.GetExtData()->GetCaption()), "до");
+}
+
+TEST_F(Binding, DialogResultReplacesTheBlockAndTheLibraryIsReleased) {
+  SetPath(KVX_TEST_DIALOGS);
+  TGeoBlock block;
+  Prepare(block);
+  driver.QueueLine("dlg choose \"caption=после;p1=3\"");
+  EXPECT_TRUE(Run(block));
+  EXPECT_EQ(std::string(block.GetExtData()->GetCaption()), "после");
+  EXPECT_EQ(block.GetParam(1), 3.0);
+  EXPECT_EQ(block.GetScopePointBlock()->GetCount(), 1);
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_DIALOGS), nullptr);
+
+  // Cancelled: an empty block from the other exports, none from the section's.
+  for (auto dialog : {&SymbolDialogLibrary::DivisionSymbol, &SymbolDialogLibrary::SectionSymbol}) {
+    TGeoBlock cancelled;
+    Prepare(cancelled);
+    EXPECT_TRUE(Run(cancelled, dialog));
+    EXPECT_TRUE(cancelled.IsEmpty());
+  }
+
+  // A library someone else loaded stays loaded.
+  HMODULE held = LoadLibraryA(KVX_TEST_DIALOGS);
+  ASSERT_NE(held, nullptr);
+  driver.QueueLine("dlg choose \"p1=4\"");
+  EXPECT_TRUE(Run(block));
+  EXPECT_NE(GetModuleHandleA(KVX_TEST_DIALOGS), nullptr);
+  FreeLibrary(held);
+}
+
+TEST_F(Binding, DialogThatFailsIsReportedAndTellsTheCaller) {
+  SetPath(KVX_TEST_DIALOGS);
+  TGeoBlock block;
+  Prepare(block);
+  driver.QueueLine("dlg choose throw");
+  EXPECT_FALSE(Run(block));
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, "Недостаточно памяти.");
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_DIALOGS), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// The module as the host loads it: every command from typed input with the
+// tests' dialog library, the layer rules, cancelling at each stage, node
+// numbering, the linked level pick and editing by double-click.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "registry/FxSettings.h"
+#include "session_fixture.h"
+#include "symbols/KvxSymAxis.h"
+#include "symbols/KvxSymBound.h"
+#include "symbols/KvxSymBreak.h"
+#include "symbols/KvxSymGradeLevel.h"
+#include "symbols/KvxSymJNode.h"
+#include "symbols/KvxSymNote.h"
+#include "symbols/KvxSymSection.h"
+#include "symbols/KvxSymWeld.h"
+#include "test_root.h"
+
+extern "C" ZcRx::AppRetCode zcrxEntryPoint(ZcRx::AppMsgCode message, void* appId);
+
+namespace {
+
+const char kModuleKey[] = "Software\\DORVEK Software\\KVX\\modz11\\";
+
+inline void ExpectPoint(const ZcGePoint3d& p, double x, double y) {
+  EXPECT_NEAR(p.x, x, 1e-9);
+  EXPECT_NEAR(p.y, y, 1e-9);
+}
+
+class QuorinSession : public HostSession {
+ public:
+  void SetUp() override {
+    FxSettings().SetString(kModuleKey, "SYMEXP.DLL", KVX_TEST_DIALOGS, false);
+    FxSettings().SetDword("", "RoundzLevel", 3);
+    HostSession::SetUp();
+    ASSERT_TRUE(session->LoadModule(KVX_QUORIN));
+  }
+
+  // The symbols of a class in model space, in the order they were added.
+  template <class T>
+  std::vector<T*> Symbols() {
+    std::vector<T*> found;
+    ZcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(zcdbOpenObject(space, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    for (ZcDbEntity* entity : space->entities())
+      if (!entity->isErased() && entity->isA() == T::desc()) found.push_back(static_cast<T*>(entity));
+    space->close();
+    return found;
+  }
+  ZcDbEntity* LastEntity() {
+    ZcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(zcdbOpenObject(space, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbEntity* last = space->entities().empty() ? nullptr : space->entities().back();
+    space->close();
+    return last;
+  }
+  size_t EntityCount() {
+    ZcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(zcdbOpenObject(space, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    size_t count = 0;
+    for (ZcDbEntity* entity : space->entities()) count += entity->isErased() ? 0 : 1;
+    space->close();
+    return count;
+  }
+  static int Regens() { return kvx::host::GetDisplayCounts().regenerations; }
+  // Runs the lines and tells how many regenerations they caused.
+  int RunCounting(std::initializer_list<std::string> lines) {
+    int before = Regens();
+    Run(lines);
+    return Regens() - before;
+  }
+  static std::string Choose(const std::string& answer) { return "dlg choose \"" + answer + "\""; }
+
+  kvx::test::TestRoot root;
+};
+
+TEST_F(QuorinSession, LoadingRegistersEverythingAndUnloadingRemovesIt) {
+  const char* names[] = {"ncsec", "ncbr", "ncnote", "nclm", "nczlm", "ncnode", "nccl", "ncbnd", "ncweld", "ncwall"};
+  std::vector<std::string> group;
+  for (ZcEdCommand* command : zcedRegCmds->commands())
+    if (std::string(command->groupName()) == "KVX_SYMSERVICE") {
+      group.push_back(command->globalName());
+      EXPECT_EQ(kvx::Utf8ToUpper(command->globalName()), command->localName());
+      EXPECT_EQ(command->commandFlags(), ZCRX_CMD_TRANSPARENT);
+    }
+  EXPECT_EQ(group, std::vector<std::string>(std::begin(names), std::end(names)));
+  EXPECT_TRUE(zcrxServiceDictionary->has("KVX_SYMSERVICE"));
+  EXPECT_EQ(zcedEditor->reactors().size(), 1u);
+  EXPECT_FALSE(zcrxDynamicLinker->isApplicationLocked(KVX_QUORIN));
+  EXPECT_TRUE(zcrxDynamicLinker->isAppMDIAware(KVX_QUORIN));
+  for (const char* cls : {"KvxSymSection", "KvxSymBreak", "KvxSymNote", "KvxSymGradeLevel", "KvxSymJNode",
+                          "KvxSymAxis", "KvxSymBound", "KvxSymWeld", "KvxSymWall"}) {
+    ZcRxClass* registered = ZcRxClass::cast(zcrxClassDictionary()->at(cls));
+    ASSERT_NE(registered, nullptr) << cls;
+    EXPECT_STREQ(registered->appName(), "KVX_SYMSERVICE");
+  }
+  EXPECT_EQ(zcrxClassDictionary()->at("KvxSymbol"), nullptr);
+  EXPECT_EQ(zcrxEntryPoint(ZcRx::kLoadDwgMsg, nullptr), ZcRx::kRetOK);
+  EXPECT_EQ(zcedRegCmds->commandCount(), 10);
+
+  session.reset();  // closes the drawing, then unloads the module
+  EXPECT_FALSE(zcrxServiceDictionary->has("KVX_SYMSERVICE"));
+  EXPECT_FALSE(zcedRegCmds->hasGroup("KVX_SYMSERVICE"));
+  EXPECT_TRUE(zcedEditor->reactors().empty());
+  EXPECT_EQ(zcrxClassDictionary()->at("KvxSymSection"), nullptr);
+}
+
+// Each command with its dialog's answer and its picks, and what it leaves.
+struct CommandCase {
+  const char* command;
+  std::string answer;
+  std::vector<std::string> picks;
+  std::function<void(QuorinSession&)> check;
+};
+
+TEST_F(QuorinSession, EveryCommandPlacesItsSymbolOnItsLayer) {
+  FxSettings().SetDword("", "InfSym", 1);
+  const CommandCase cases[] = {
+      {"ncsec", "sub=102;caption=А;p1=8;sp1=0,0;sp2=0,0;sp3=0,0;layer=Сечения", {"0,0", "20,0", "^C", "40,10"},
+       [](QuorinSession& t) {
+         auto s = t.Symbols<KvxSymSection>();
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_EQ(s[0]->GetSubty(), 102u);
+         EXPECT_EQ(std::string(s[0]->GetCaption()), "А");
+         EXPECT_EQ(std::string(s[0]->layer()), "Сечения");
+         EXPECT_EQ(s[0]->GetSize()[2], 8.0);
+         EXPECT_EQ(s[0]->GetBasePoints().size(), 3u);
+       }},
+      {"ncbr", "sub=203;p1=6", {"0,40", "0,60", "30,40"},
+       [](QuorinSession& t) {
+         auto s = t.Symbols<KvxSymBreak>();
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_EQ(s[0]->GetSubty(), 203u);
+         EXPECT_EQ(s[0]->GetSize(), 6.0);
+         EXPECT_EQ(std::string(s[0]->layer()), "0");
+         ExpectPoint(s[0]->GetBasePoints()[3], -std::sqrt(1300.0), 60.0);  // square to 1-2, as far from 2 as the pick
+       }},
+      {"nclm", "caption=-0.6;p1=3;sp2=0,0;sp3=0,0;layer=Отметки", {"60,0", "70,5", "99,8"},
+       [](QuorinSession& t) {
+         auto s = t.Symbols<KvxSymGradeLevel>();
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_EQ(s[0]->GetSubty(), 301u);
+         EXPECT_EQ(std::string(s[0]->GetCaption()), "-0.600");
+         ExpectPoint(s[0]->GetBasePoints()[2], 70.0, 0.0);  // only X taken
+         ExpectPoint(s[0]->GetBasePoints()[3], 70.0, 8.0);  // only Y taken
+       }},
+      {"ncnote", "type=401;caption=Надпись;p1=3;sp1=0,0;sp2=0,0;sp3=0,0;item1=7,строка", {"100,0", "110,10", "130,50"},
+       [](QuorinSession& t) {
+         auto s = t.Symbols<KvxSymNote>();
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_EQ(s[0]->GetType(), 401u);
+         EXPECT_EQ(s[0]->GetRecords(), (KvxNoteRecords{{1, "строка"}}));
+         ExpectPoint(s[0]->GetBasePoints()[3], 130.0, 10.0);  // the shelf end moves along X only
+       }},
+      {"nccl", "type=801;p3=8;p11=2000;p12=30;item0=7,А,0,0;item1=7,Б,0,40;item2=4,1,0,0;item3=4,2,30,0;sp1=0,0",
+       {"200,0"},
+       [](QuorinSession& t) {
+         auto s = t.Symbols<KvxSymAxis>();
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_EQ(s[0]->GetRecsAx().size(), 2u);
+         ExpectPoint(s[0]->GetBasePoints()[1], 200.0, 0.0);
+       }},
+      {"ncbnd", "type=602;p1=5;sp1=0,0;sp2=0,0", {"0,100", "50,100", "50,140", ""},
+       [](QuorinSession& t) {
+         auto s = t.Symbols<KvxSymBound>();
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_TRUE(s[0]->IsTwoSide());
+         EXPECT_EQ(s[0]->GetBasePoints().size(), 4u);  // Enter keeps the point being dragged
+       }},
+      {"ncweld", "type=701;sub=701;p1=2;sp1=0,0;sp2=0,0", {"100,100", "150,100", ""},
+       [](QuorinSession& t) {
+         auto s = t.Symbols<KvxSymWeld>();
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_TRUE(s[0]->IsPlant());
+         EXPECT_EQ(s[0]->GetBasePoints().size(), 2u);  // Enter drops it
+       }},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::vector<std::string> lines = {c.command, Choose(c.answer)};
+    lines.insert(lines.end(), c.picks.begin(), c.picks.end());
+    int before = Regens();
+    for (const std::string& line : lines) input.Push(line);
+    session->Run();
+    EXPECT_EQ(Regens() - before, 1);
+    c.check(*this);
+    // The placed symbol draws, on its layer.
+    ZcDbEntity* last = LastEntity();
+    ASSERT_NE(last, nullptr);
+    kvx::host::GiRecorder recorder;
+    recorder.drawEntity(last);
+    ASSERT_FALSE(recorder.primitives().empty());
+    EXPECT_EQ(recorder.primitives()[0].traits.layer, std::string(last->layer()));
+  }
+  EXPECT_EQ(Failures(), 0u);
+  EXPECT_TRUE(InOrder(Transcript(), {"КОММЕНТАРИЙ: Для сложного разреза", "Укажите следующую точку(ESC - завершить):",
+                                     "КОММЕНТАРИЙ: ESC | ENTER - завершение создания объекта"}));
+  // The note's hint is for notes of more than three points only.
+  EXPECT_EQ(Transcript().find("Для многоточ."), std::string::npos);
+}
+
+TEST_F(QuorinSession, CancellingAtAnyStageLeavesNothing) {
+  const struct {
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"ncsec", ""}},                                             // dialog cancelled
+      {{"ncsec", Choose("sub=101;sp1=0,0;sp2=0,0;sp3=0,0"), "0,0", "^C"}},
+      {{"ncbr", Choose("sub=201"), "0,0", "0,10", "^C"}},
+      {{"nczlm", Choose("sub=302"), "^C"}},
+      {{"nccl", Choose("type=801;item0=7,А,0,0;sp1=0,0"), "^C"}},
+      {{"ncnote", Choose("type=401;sp1=0,0;sp2=0,0;sp3=0,0"), "^C", "5,5", ""}},  // ESC asks again; Enter ends
+      {{"ncbnd", Choose("type=601;sp1=0,0;sp2=0,0"), "^C"}},      // cancelled on the first point
+      {{"ncweld", Choose("type=701;sp1=0,0;sp2=0,0"), ""}},
+      {{"ncwall", Choose("type=711;sp1=0,0;sp2=0,0"), "^C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " " + c.lines[1]);
+    int before = Regens();
+    for (const std::string& line : c.lines) input.Push(line);
+    session->Run();
+    EXPECT_EQ(Regens(), before);
+    EXPECT_EQ(EntityCount(), 0u);
+  }
+  EXPECT_EQ(Failures(), 0u);
+  EXPECT_EQ(Transcript().find("КОММЕНТАРИЙ"), std::string::npos);  // no hints without "InfSym"
+}
+
+TEST_F(QuorinSession, WallIsTheWeldsRoad) {
+  const std::string answer = Choose("type=731;sub=731;p1=2;p3=4;p4=2;sp1=0,0;sp2=0,0;layer=Швы");
+  Run({"ncweld", answer, "0,0", "50,0", "", "ncwall", answer, "0,0", "50,0", ""});
+  auto welds = Symbols<KvxSymWeld>();
+  ASSERT_EQ(welds.size(), 2u);
+  kvx::host::ItemFiler a, b;
+  welds[0]->dwgOutFields(&a);
+  welds[1]->dwgOutFields(&b);
+  ASSERT_EQ(a.items().size(), b.items().size());
+  for (size_t i = 0; i < a.items().size(); ++i) {
+    EXPECT_EQ(a.items()[i].integer, b.items()[i].integer) << i;
+    EXPECT_EQ(a.items()[i].text, b.items()[i].text) << i;
+    EXPECT_EQ(a.items()[i].real[0], b.items()[i].real[0]) << i;
+  }
+}
+
+TEST_F(QuorinSession, NodeMarksAreNumberedInSeries) {
+  auto captions = [&] {
+    std::vector<std::string> out;
+    for (KvxSymJNode* node : Symbols<KvxSymJNode>()) out.push_back(std::string(node->GetCaption()));
+    return out;
+  };
+  Run({"ncnode", Choose("caption=5"), "0,0", "20,0", "40,0", "^C"});
+  EXPECT_EQ(captions(), (std::vector<std::string>{"5", "6", "7"}));
+  EXPECT_NE(Transcript().find("JpntSymbol [type=0;sub=0;caption=1;"), std::string::npos);  // the first proposal
+  Run({"ncnode", ""});  // dialog cancelled: the same number is proposed again
+  Run({"ncnode", Choose(""), "^C"});  // confirmed, first placement cancelled
+  Run({"ncnode", Choose("caption=А"), "0,50", "20,50", "^C"});
+  EXPECT_TRUE(InOrder(Transcript(), {"caption=8;", "caption=8;", "caption=8;"}));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"5", "6", "7", "А", "1"}));
+  Run({"ncnode", ""});
+  EXPECT_TRUE(InOrder(Transcript(), {"caption=А", "JpntSymbol [type=0;sub=0;caption=2;"}));
+}
+
+TEST_F(QuorinSession, LinkedLevelMarkMeasuresFromThePickedMark) {
+  Run({"nczlm", Choose("caption=0;p1=3;p2=3;p3=3;p4=3;p5=3;p6=3;p7=3"), "0,12.5"});
+  EXPECT_EQ(Transcript().find("нулевым уровнем"), std::string::npos);  // "nczlm" never asks
+  Run({"nclm", Choose("p1=3;p2=3;p3=3;p4=3;p5=3;p6=3;p7=3;p9=1;sp2=0,0;sp3=0,0"), "0,12.5", "", "100,20",
+       "110,20", "110,25"});
+  EXPECT_TRUE(InOrder(Transcript(), {"Укажите отметку с нулевым уровнем >", "Укажите позицию объекта"}));
+  auto marks = Symbols<KvxSymGradeLevel>();
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_TRUE(marks[1]->IsLinkedMark());
+  EXPECT_EQ(marks[1]->GetZlevel(), 12.5);
+  EXPECT_EQ(std::string(marks[1]->GetCaption()), "7.500");  // 20 − 12.5
+}
+
+TEST_F(QuorinSession, DoubleClickEditsEachSymbolThroughItsDialog) {
+  Run({"ncsec", Choose("sub=101;caption=А;p1=8;sp1=0,0;sp2=0,0;sp3=0,0"), "0,0", "40,0", "40,10",
+       "ncnode", Choose("caption=3"), "100,0", "^C",
+       "nclm", Choose("caption=1.5;p1=3;p2=3;p3=3;p4=3;p5=3;p6=3;p7=3;sp2=0,0;sp3=0,0"), "60,0", "70,0", "70,5",
+       "ncbnd", Choose("type=601;p1=5;sp1=0,0;sp2=0,0"), "0,100", "50,100", "",
+       "ncbr", Choose("sub=201"), "200,0", "200,20", "230,0",
+       "ncnote", Choose("type=401;caption=Н;p1=3;sp1=0,0;sp2=0,0;sp3=0,0;item1=7,а"), "300,0", "310,10", "330,10",
+       "ncweld", Choose("type=701;sub=701;p1=2;sp1=0,0;sp2=0,0"), "400,0", "450,0", ""});
+  ASSERT_EQ(Failures(), 0u);
+  const struct {
+    const char* click;
+    const char* dialog;  // the dialog and what it was given
+    const char* answer;
+    std::function<void(QuorinSession&)> check;
+  } cases[] = {
+      {"-2,4", "SectionSymbol [type=0;sub=101;caption=А;", "caption=Б",
+       [](QuorinSession& t) { EXPECT_EQ(std::string(t.Symbols<KvxSymSection>()[0]->GetCaption()), "Б"); }},
+      {"100,0", "JpntSymbol [type=0;sub=0;caption=3;", "caption=15;type=2",
+       [](QuorinSession& t) {
+         EXPECT_EQ(std::string(t.Symbols<KvxSymJNode>()[0]->GetCaption()), "15");
+         EXPECT_EQ(t.Symbols<KvxSymJNode>()[0]->GetType(), 2u);
+       }},
+      {"65,0", "LvlMrkSymbol [type=301;sub=301;caption=1.500;", "caption=2.25",
+       [](QuorinSession& t) { EXPECT_EQ(std::string(t.Symbols<KvxSymGradeLevel>()[0]->GetCaption()), "2.250"); }},
+      {"25,100", "BoundHatchSymbol [type=601;sub=0;caption=;", "type=603;p1=7",
+       [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymBound>()[0]->Width(), 7.0); }},
+      {"200,10", "DivisionSymbol [type=201;sub=201;", "sub=204",
+       [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymBreak>()[0]->GetSubty(), 204u); }},
+      {"305,5", "MrkCmmSymbol [type=401;sub=0;caption=Н;", "item2=7,б",
+       [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymNote>()[0]->GetRecords().size(), 2u); }},
+      {"425,0", "WeldSymbol [type=701;sub=701;", "p1=3",
+       [](QuorinSession& t) { EXPECT_EQ(t.Symbols<KvxSymWeld>()[0]->Width(), 3.0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.click);
+    EXPECT_EQ(RunCounting({std::string("dblclick ") + c.click, Choose(c.answer)}), 1);
+    EXPECT_NE(Transcript().find(c.dialog), std::string::npos);
+    c.check(*this);
+  }
+  // A cancelled dialog changes nothing and regenerates nothing.
+  EXPECT_EQ(RunCounting({"dblclick -2,4", ""}), 0);
+  EXPECT_EQ(std::string(Symbols<KvxSymSection>()[0]->GetCaption()), "Б");
+  // An empty spot and a host entity: nothing.
+  Append(new ZcDbLine(ZcGePoint3d(300, 0, 0), ZcGePoint3d(310, 0, 0)));
+  EXPECT_EQ(RunCounting({"dblclick 500,500", "dblclick 305,0"}), 0);
+  EXPECT_EQ(Failures(), 0u);
+}
+
+TEST_F(QuorinSession, EditWithoutADialogChangesNothing) {
+  Run({"nclm", Choose("p9=1;sp2=0,0;sp3=0,0"), "^C", "0,0", "10,0", "10,5",
+       "ncbr", Choose("sub=201"), "0,40", "0,60", "30,40",
+       "ncnode", Choose("type=4;sub=5"), "100,0", "^C"});
+  ASSERT_EQ(Symbols<KvxSymGradeLevel>().size(), 1u);
+  FxSettings().SetString(kModuleKey, "SYMEXP.DLL", "/nonexistent/libtamsel.so", false);
+  int regens = RunCounting({"dblclick 5,0", "dblclick 0,50", "dblclick 100,0"});
+  EXPECT_EQ(regens, 0);
+  EXPECT_TRUE(Symbols<KvxSymGradeLevel>()[0]->IsLinkedMark());
+  EXPECT_FALSE(Symbols<KvxSymBreak>()[0]->IsFixed());
+  EXPECT_EQ(Symbols<KvxSymJNode>()[0]->GetType(), 4u);
+  EXPECT_NE(Transcript().find("Error on load library </nonexistent/libtamsel.so> : 126"), std::string::npos);
+}
+
+TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
+  const std::string grid = "type=801;p3=8;p11=2000;p12=30;item0=7,А,0,0;item1=7,Б,0,40;item2=4,1,0,0;item3=4,2,30,0";
+  EXPECT_EQ(RunCounting({"nccl", Choose(grid + ";p15=1;sp1=0,0"), "0,0"}), 0);
+  EXPECT_TRUE(Symbols<KvxSymAxis>().empty());
+  EXPECT_GT(EntityCount(), 4u);
+
+  // A placed grid edited with the explode mark stays a grid and keeps its
+  // data through saving.
+  Run({"nccl", Choose(grid + ";sp1=200,0@1")});
+  ASSERT_EQ(Symbols<KvxSymAxis>().size(), 1u);
+  Run({"dblclick 200,0", Choose("p15=1")});
+  KvxSymAxis* placed = Symbols<KvxSymAxis>()[0];
+  EXPECT_FALSE(placed->IsExplodeState());
+  std::string file = root.Path() + "/grid.dxf";
+  ASSERT_EQ(kvx::host::WriteDxfFile(Db(), file.c_str()), Zcad::eOk);
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> reopened = kvx::host::ReadDxfFile(file.c_str(), report);
+  ASSERT_NE(reopened, nullptr) << report.error;
+  kvx::host::OpenDocument(std::move(reopened), file);
+  auto grids = Symbols<KvxSymAxis>();
+  ASSERT_EQ(grids.size(), 1u);
+  EXPECT_EQ(grids[0]->GetRecsNx().size(), 2u);
+  EXPECT_EQ(grids[0]->SpacingsAx[1], 40.0);
+}
+
+TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
+  kvx::test::TestRoot root;
+  std::string build = std::filesystem::path(KVX_QUORIN).parent_path().parent_path().string();
+  std::string source = KVX_SOURCE_DIR;
+  std::string dxf = root.Path() + "/demo.dxf";
+  std::string command = source + "/scripts/install-dev-config.sh " + build + " " + root.Path() + " >/dev/null && " +
+                        KVX_HOST_PROGRAM + " --root " + root.Path() + " --script " + source +
+                        "/scripts/demo/symbols-demo.scr --save " + dxf + " >" + root.Path() + "/out.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << kvx::test::TestRoot::ReadFile(root.Path() + "/out.txt");
+  std::string drawing = kvx::test::TestRoot::ReadFile(dxf);
+  for (const char* name : {"KVXSYMSECTION", "KVXSYMBREAK", "KVXSYMGRADELEVEL", "KVXSYMNOTE", "KVXSYMJNODE",
+                           "KVXSYMAXIS", "KVXSYMBOUND", "KVXSYMWELD"})
+    EXPECT_NE(drawing.find(std::string("\n") + name + "\n"), std::string::npos) << name;
+}
+
+}  // namespace

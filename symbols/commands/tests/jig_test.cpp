@@ -1,0 +1,160 @@
+// The placement jigs driven by typed input in a host session.
+#include <cmath>
+
+#include "commands/SymbolJigs.h"
+#include "parser_fixture.h"
+#include "session_fixture.h"
+
+namespace kvx::quorintest {
+namespace {
+
+using kvx::symtest::ExpectPoint;
+using kvx::symtest::SetPoints;
+
+class JigSession : public HostSession {
+ protected:
+  void SetUp() override {
+    RegisterSymbolClasses();
+    HostSession::SetUp();
+  }
+  // Drags the entity with the jig over the typed lines; the entity stays the
+  // test's (closed and handed back) whether or not the jig appended it.
+  template <class Jig, class Entity>
+  bool Place(Entity* entity, std::initializer_list<std::string> lines) {
+    Type(lines);
+    Jig jig;
+    entity->SetOnEdit(true);
+    ZcDbObjectId id = jig.DragEntity(1, "\nточка: ", entity);
+    entity->SetOnEdit(false);
+    if (!id.isNull()) entity->close();
+    return !id.isNull();
+  }
+  kvx::test::TestRoot root;
+};
+
+TEST_F(JigSession, ComplexSectionGrowsUntilEscThenFinishes) {
+  auto* section = new KvxSymSection;
+  section->SetSubty(102);
+  SetPoints(section->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolJig>(section, {"0,0", "20,0", "^C", "20,30"}));
+  // Two picks grew it by two points; ESC took the two auxiliary points away.
+  const KvxBasePointMap& points = section->GetBasePoints();
+  ASSERT_EQ(points.size(), 3u);
+  ExpectPoint(points.at(1), 0, 0);
+  ExpectPoint(points.at(2), 20, 0);
+  ExpectPoint(points.at(3), 20, 30);
+  EXPECT_NE(Transcript().find("Укажите следующую точку(ESC - завершить):"), std::string::npos);
+
+  // ESC after ESC in the final stage takes points two by two, never from an
+  // empty map; with none left nothing is appended.
+  auto* again = new KvxSymSection;
+  again->SetSubty(102);
+  SetPoints(again->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  EXPECT_FALSE(Place<FxSymbolJig>(again, {"^C", "^C", "^C"}));
+  EXPECT_TRUE(again->GetBasePoints().empty());
+  delete again;
+
+  // A simple section is discarded on ESC.
+  KvxSymSection simple;
+  simple.SetSubty(101);
+  SetPoints(simple.GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  EXPECT_FALSE(Place<FxSymbolJig>(&simple, {"0,0", "^C"}));
+}
+
+TEST_F(JigSession, BoundaryStopsBeforeItsPointLimit) {
+  auto* bound = new KvxSymBound;
+  SetPoints(bound->GetBasePoints(), {{0, 0, 0}});
+  std::vector<std::string> picks;
+  for (int i = 0; i < 70; ++i) picks.push_back(kvx::Format("%d,%d", i, i % 2));
+  for (const std::string& pick : picks) input.Push(pick);
+  FxSymbolBoundJig jig;
+  ZcDbObjectId id = jig.DragEntity(1, "", bound);
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(bound->GetBasePoints().size(), 63u);
+  ExpectPoint(bound->GetBasePoints().at(63), 62, 0);
+  bound->close();
+  input = kvx::QueueLineSource();
+}
+
+TEST_F(JigSession, FixedBreakKeepsItsSizeAlongThePickedDirection) {
+  auto* brk = new KvxSymBreak;
+  brk->SetFixed(true);
+  brk->SetWidth(30.0);
+  brk->SetHeight(20.0);
+  SetPoints(brk->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolBreakJig>(brk, {"10,10", "10,50"}));
+  const KvxBasePointMap& points = brk->GetBasePoints();
+  ExpectPoint(points.at(2), 10, 30);   // at the height from point 1, towards the pick
+  ExpectPoint(points.at(3), -20, 30);  // at the width from point 2, square to the direction
+  EXPECT_TRUE(InOrder(Transcript(), {"точка: 10,10", "Точка, указывающая угол поворота: 10,50"}));
+}
+
+TEST_F(JigSession, LevelMarkPicksMoveOneCoordinateAndOutlinesGrow) {
+  auto* mark = new KvxSymGradeLevel;
+  mark->SetSubty(302);
+  mark->SetHasOutLine(true);
+  SetPoints(mark->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolGradeLvlJig>(mark, {"0,0", "10,0", "10,10", "^C"}));
+  // Each pick added a copy of point 1; ESC took the point under the cursor
+  // and the copies after it.
+  EXPECT_EQ(mark->GetBasePoints().size(), 3u);
+  ExpectPoint(mark->GetBasePoints().at(3), 10, 10);
+
+  KvxSymGradeLevel plain;
+  plain.SetSubty(302);
+  SetPoints(plain.GetBasePoints(), {{0, 0, 0}});
+  EXPECT_FALSE(Place<FxSymbolGradeLvlJig>(&plain, {""}));  // Enter on a mark without outline
+}
+
+TEST_F(JigSession, NoteLayoutFollowsItsType) {
+  // 402: a leader point left of all others becomes the leftmost.
+  auto* comb = new KvxSymNote;
+  comb->SetType(402);
+  SECTIONSIZE size;
+  size[0] = 2.0;
+  comb->UpdateSize(size);
+  SetPoints(comb->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  // Four points: multi-point mode, where a pick on the point before the
+  // shelf adds one; ESC ends the mode and drops the last point.
+  ASSERT_TRUE(Place<FxSymbolNoteJig>(comb, {"10,0", "-5,3", "^C", "20,20", "40,20"}));
+  EXPECT_EQ(comb->GetBasePoints().size(), 4u);
+  EXPECT_EQ(comb->GetLeftIx(), 2u);
+  EXPECT_EQ(comb->visibility(), ZcDb::kVisible);
+
+  // 403: the second pick moves only vertically, the third only horizontally.
+  auto* stack = new KvxSymNote;
+  stack->SetType(403);
+  SetPoints(stack->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolNoteJig>(stack, {"5,5", "50,40", "70,90"}));
+  ExpectPoint(stack->GetBasePoints().at(2), 5, 40);
+  ExpectPoint(stack->GetBasePoints().at(3), 70, 40);
+
+  // 401 with a step of 15°: the second point snaps around the first.
+  auto* snapped = new KvxSymNote;
+  snapped->SetType(401);
+  snapped->SetAngle(15.0);
+  SetPoints(snapped->GetBasePoints(), {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolNoteJig>(snapped, {"0,0", "10,1", "30,1"}));
+  ExpectPoint(snapped->GetBasePoints().at(2), std::sqrt(101.0), 0.0, 0.0, 1e-9);
+}
+
+TEST_F(JigSession, NodeAndAxisJigsTakeOneOrNoPick) {
+  KvxSymJNode node;
+  SetPoints(node.GetBasePoints(), {{0, 0, 0}});
+  EXPECT_FALSE(Place<FxSymbolNodeJig>(&node, {""}));
+
+  auto* fixedGrid = new KvxSymAxis;
+  fixedGrid->SetFixed(true);
+  SetPoints(fixedGrid->GetBasePoints(), {{5, 5, 0}});
+  EXPECT_TRUE(Place<FxSymbolAxisJig>(fixedGrid, {}));
+
+  KvxSymAxis exploding;
+  exploding.SetExplodeState(true);
+  SetPoints(exploding.GetBasePoints(), {{0, 0, 0}});
+  EXPECT_FALSE(Place<FxSymbolAxisJig>(&exploding, {"7,7"}));
+  EXPECT_TRUE(exploding.IsSuccess());
+  ExpectPoint(exploding.GetBasePoints().at(1), 7, 7);
+}
+
+}  // namespace
+}  // namespace kvx::quorintest
