@@ -3,7 +3,7 @@
 # into a configuration root, until the setup program exists:
 #   - the module and database paths under
 #     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
-#     "SYLDB", "GBASES"),
+#     "SYMTBL.DLL", "SYLDB", "GBASES"),
 #   - the parameters the symbols read under ...\KVX\Params ("SymScl",
 #     "Roundz", "RoundzLevel", "InfSym"),
 #   - the host's autoload list with libquorin.so.
@@ -11,8 +11,10 @@
 #   scripts/install-dev-config.sh BUILD_DIR [ROOT]
 #
 # ROOT defaults to $KALVEX_ROOT. "SYMEXP.DLL" names the tests' dialog library
-# (libkvx_testdialogs.so) unless KVX_SYMEXP names another one. Running it
-# again rewrites the same values and keeps everything else.
+# (libkvx_testdialogs.so) unless KVX_SYMEXP names another one; "SYMTBL.DLL"
+# names the stand-in table editor (libkvx_tableeditor.so) unless KVX_SYMTBL
+# names another one. Running it again rewrites the same values and keeps
+# everything else.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -37,6 +39,7 @@ done
 modules='Software\DORVEK Software\KVX\modz11'
 params='Software\DORVEK Software\KVX\Params'
 "$reg" "$modules" "SYMEXP.DLL" sz "${KVX_SYMEXP:-$build/lib/libkvx_testdialogs.so}"
+"$reg" "$modules" "SYMTBL.DLL" sz "${KVX_SYMTBL:-$build/lib/libkvx_tableeditor.so}"
 "$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
 "$reg" "$modules" "GBASES" sz "$build/data/gbases.db"
 "$reg" "$params" "SymScl" sz "1.000"

@@ -7,7 +7,7 @@
 
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
-#include "tables/TableEditorLibrary.h"
+#include "commands/TableEditorLibrary.h"
 #include "test_root.h"
 #include "win/module.h"
 

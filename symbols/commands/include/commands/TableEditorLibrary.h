@@ -20,7 +20,8 @@ class TableEditorLibrary {
   TableEditorLibrary() = default;
   TableEditorLibrary(const TableEditorLibrary&) = delete;
   TableEditorLibrary& operator=(const TableEditorLibrary&) = delete;
-  ~TableEditorLibrary() { Release(); }
+  // Releases a module that Load loaded, when an exception left it held.
+  ~TableEditorLibrary();
 
   // Finds the module's path in the registry and takes the module: the one
   // already loaded, else a new load. Null when that fails, after the user
@@ -33,8 +34,6 @@ class TableEditorLibrary {
   void EditDocument(HWND parent, DATA_TABLES::IcTable* document);
 
  private:
-  void Release();
-
   HMODULE m_module = nullptr;
-  bool m_loaded = false;  // Load loaded the module itself, so it is released after the call
+  bool m_loadedHere = false;  // Load loaded the module itself, so it is released after the call
 };
