@@ -3,7 +3,7 @@
 # into a configuration root, until the setup program exists:
 #   - the module and database paths under
 #     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
-#     "SYLDB", "GBASES": a copy of the built base in ROOT/Data),
+#     "SYMTBL.DLL", "SYLDB", "GBASES": a copy of the built base in ROOT/Data),
 #   - the parameters the symbols read under ...\KVX\Params ("SymScl",
 #     "Roundz", "RoundzLevel", "InfSym"),
 #   - the host's autoload list with libquorin.so.
@@ -12,8 +12,10 @@
 #
 # ROOT defaults to $KALVEX_ROOT. "SYMEXP.DLL" names the symbol dialogs library
 # (libtamsel.so) unless KVX_SYMEXP names another one, such as the symbol
-# module's test dialog library (KVX_SYMEXP=BUILD_DIR/lib/libkvx_testdialogs.so).
-# Running it again rewrites the same values and keeps everything else.
+# module's test dialog library (KVX_SYMEXP=BUILD_DIR/lib/libkvx_testdialogs.so);
+# "SYMTBL.DLL" names the stand-in table editor (libkvx_tableeditor.so) unless
+# KVX_SYMTBL names another one. Running it again rewrites the same values and
+# keeps everything else.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -38,6 +40,7 @@ done
 modules='Software\DORVEK Software\KVX\modz11'
 params='Software\DORVEK Software\KVX\Params'
 "$reg" "$modules" "SYMEXP.DLL" sz "${KVX_SYMEXP:-$build/lib/libtamsel.so}"
+"$reg" "$modules" "SYMTBL.DLL" sz "${KVX_SYMTBL:-$build/lib/libkvx_tableeditor.so}"
 "$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
 # The dialogs store defaults in the base: the root gets a copy of its own
 # (made once, so that what was stored survives running this again).

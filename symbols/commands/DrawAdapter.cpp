@@ -1,6 +1,7 @@
 #include "commands/DrawAdapter.h"
 
 #include "CommandGuard.h"
+#include "commands/DrawTableAdapter.h"
 #include "commands/FxSymbolParser.h"
 #include "commands/SymbolDialogLibrary.h"
 #include "commands/SymbolJigs.h"
@@ -173,9 +174,9 @@ bool DrawAdapter::EditSection(KvxSymSection* entity, ZcDbObjectId id) {
 namespace {
 
 // Calls the edit operation when the object's class is exactly the row's.
-template <class Entity>
-bool EditIf(ZcDbObject* object, ZcDbObjectId id, DrawAdapter& adapter,
-            bool (DrawAdapter::*edit)(Entity*, ZcDbObjectId)) {
+template <class Entity, class Owner>
+bool EditIf(ZcDbObject* object, ZcDbObjectId id, DrawTableAdapter& adapter,
+            bool (Owner::*edit)(Entity*, ZcDbObjectId)) {
   if (object->isA() != Entity::desc()) return false;
   (adapter.*edit)(Entity::cast(object), id);
   return true;
@@ -186,14 +187,13 @@ bool EditIf(ZcDbObject* object, ZcDbObjectId id, DrawAdapter& adapter,
 void CommandEdit(ZcDbObject* entity, ZcDbObjectId id) {
   if (entity == nullptr) return;
   Guarded([&] {
-    DrawAdapter adapter;
+    DrawTableAdapter adapter;
     EditIf(entity, id, adapter, &DrawAdapter::EditSection) || EditIf(entity, id, adapter, &DrawAdapter::EditBreak) ||
         EditIf(entity, id, adapter, &DrawAdapter::EditNote) ||
         EditIf(entity, id, adapter, &DrawAdapter::EditLevelMark) ||
         EditIf(entity, id, adapter, &DrawAdapter::EditJoinNode) ||
         EditIf(entity, id, adapter, &DrawAdapter::EditAxes) ||
-        EditIf(entity, id, adapter, &DrawAdapter::EditBoundary) || EditIf(entity, id, adapter, &DrawAdapter::EditWeld);
-    // The host table's branch (the table adapter's edit, which does nothing)
-    // joins here with the table symbol.
+        EditIf(entity, id, adapter, &DrawAdapter::EditBoundary) || EditIf(entity, id, adapter, &DrawAdapter::EditWeld) ||
+        EditIf(entity, id, adapter, &DrawTableAdapter::EditTable);
   });
 }

@@ -15,6 +15,7 @@
 #include "symbols/KvxSymSection.h"
 #include "symbols/KvxSymWall.h"
 #include "symbols/KvxSymWeld.h"
+#include "tables/KvxSymTable.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct CommandRow {
   ZcRxFunctionPtr function;
 };
 
-// In the order they are added. "nctable" joins at the end with the table symbol.
+// In the order they are added.
 const CommandRow kCommands[] = {
     {"ncsec", "NCSEC", _CreateSymSection},
     {"ncbr", "NCBR", _CreateSymBreak},
@@ -38,6 +39,7 @@ const CommandRow kCommands[] = {
     {"ncbnd", "NCBND", _CreateSymBoundary},
     {"ncweld", "NCWELD", _CreateSymWeld},
     {"ncwall", "NCWALL", _CreateSymWall},
+    {"nctable", "NCTABLE", _CreateSymTable},
 };
 
 struct ClassRow {
@@ -46,13 +48,12 @@ struct ClassRow {
 };
 
 // Initialised in this order on load and deleted in it on unload.
-// KvxSymTable joins at the end with the table symbol.
 const ClassRow kClasses[] = {
     {KvxSymSection::rxInit, "KvxSymSection"}, {KvxSymBreak::rxInit, "KvxSymBreak"},
     {KvxSymNote::rxInit, "KvxSymNote"},       {KvxSymGradeLevel::rxInit, "KvxSymGradeLevel"},
     {KvxSymJNode::rxInit, "KvxSymJNode"},     {KvxSymAxis::rxInit, "KvxSymAxis"},
     {KvxSymBound::rxInit, "KvxSymBound"},     {KvxSymWeld::rxInit, "KvxSymWeld"},
-    {KvxSymWall::rxInit, "KvxSymWall"},
+    {KvxSymWall::rxInit, "KvxSymWall"},       {KvxSymTable::rxInit, "KvxSymTable"},
 };
 
 // The module's class of that name, when it is registered. Looked up by name:

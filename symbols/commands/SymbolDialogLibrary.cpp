@@ -1,75 +1,11 @@
 #include "commands/SymbolDialogLibrary.h"
 
-#include <memory>
-
+#include "commands/RegisteredModule.h"
 #include "framework/framework.h"
-#include "registry/FxSettings.h"
 #include "win/module.h"
 
-namespace {
-
-const char kValueName[] = "SYMEXP.DLL";
-const char kAppError[] = "Ошибка приложения";
-
-void Exclaim(const char* text, const char* caption = kAppError) {
-  MessageBox(nullptr, text, caption, MB_ICONEXCLAMATION);
-}
-
-CString MissingValueText(int number) {
-  return kvx::Format(
-      "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #%d",
-      number);
-}
-
-}  // namespace
-
 HMODULE SymbolDialogLibrary::Load() {
-  m_module = nullptr;
-  m_loadedHere = false;
-  std::unique_ptr<FxSettings> settings;
-  try {
-    settings = std::make_unique<FxSettings>();
-  } catch (...) {
-    Exclaim("Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля", "Системная ошибка приложения");
-    return nullptr;
-  }
-  CString path;
-  try {
-    if (settings->GetModulePathSize(kValueName) == 0) {
-      Exclaim(MissingValueText(1));
-      return nullptr;
-    }
-    if (!settings->GetModulePath(kValueName, path)) {
-      Exclaim(MissingValueText(2));
-      return nullptr;
-    }
-  } catch (CException* e) {
-    e->Delete();
-    Exclaim(MissingValueText(3));
-    return nullptr;
-  } catch (...) {
-    Exclaim(MissingValueText(3));
-    return nullptr;
-  }
-  settings.reset();
-  try {
-    m_module = GetModuleHandleA(path);
-    if (m_module == nullptr) {
-      m_module = LoadLibraryA(path);
-      m_loadedHere = m_module != nullptr;
-    }
-    if (m_module == nullptr) {
-      AfxMessageBox(kvx::Format("Error on load library <%s> : %u", path.GetString(), GetLastError()).c_str(),
-                    MB_ICONERROR);
-      return nullptr;
-    }
-  } catch (...) {
-    if (m_loadedHere) FreeLibrary(m_module);
-    m_module = nullptr;
-    m_loadedHere = false;
-    Exclaim("Ошибка загрузки библиотеки");
-    return nullptr;
-  }
+  m_module = kvx::quorin::LoadRegisteredModule("SYMEXP.DLL", m_loadedHere);
   return m_module;
 }
 
@@ -78,11 +14,7 @@ bool SymbolDialogLibrary::RunDialog(const char* exportName, HWND parent, IDrawin
   // Released on every way out, an exception of any kind included.
   struct Release {
     SymbolDialogLibrary* self;
-    ~Release() {
-      if (self->m_loadedHere) FreeLibrary(self->m_module);
-      self->m_module = nullptr;
-      self->m_loadedHere = false;
-    }
+    ~Release() { kvx::quorin::ReleaseModule(self->m_module, self->m_loadedHere); }
   } release{this};
   auto dialog = reinterpret_cast<SymbolDialogProc>(GetProcAddress(m_module, exportName));
   auto freeBlock = reinterpret_cast<FreeBlockProc>(GetProcAddress(m_module, "FreeBlock"));

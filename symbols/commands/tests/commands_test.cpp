@@ -18,6 +18,7 @@
 #include "symbols/KvxSymSection.h"
 #include "symbols/KvxSymWeld.h"
 #include "test_root.h"
+#include "win/module.h"
 
 extern "C" ZcRx::AppRetCode zcrxEntryPoint(ZcRx::AppMsgCode message, void* appId);
 
@@ -78,7 +79,8 @@ class QuorinSession : public HostSession {
 };
 
 TEST_F(QuorinSession, LoadingRegistersEverythingAndUnloadingRemovesIt) {
-  const char* names[] = {"ncsec", "ncbr", "ncnote", "nclm", "nczlm", "ncnode", "nccl", "ncbnd", "ncweld", "ncwall"};
+  const char* names[] = {"ncsec", "ncbr",  "ncnote", "nclm",   "nczlm",  "ncnode",
+                         "nccl",  "ncbnd", "ncweld", "ncwall", "nctable"};
   std::vector<std::string> group;
   for (ZcEdCommand* command : zcedRegCmds->commands())
     if (std::string(command->groupName()) == "KVX_SYMSERVICE") {
@@ -92,20 +94,21 @@ TEST_F(QuorinSession, LoadingRegistersEverythingAndUnloadingRemovesIt) {
   EXPECT_FALSE(zcrxDynamicLinker->isApplicationLocked(KVX_QUORIN));
   EXPECT_TRUE(zcrxDynamicLinker->isAppMDIAware(KVX_QUORIN));
   for (const char* cls : {"KvxSymSection", "KvxSymBreak", "KvxSymNote", "KvxSymGradeLevel", "KvxSymJNode",
-                          "KvxSymAxis", "KvxSymBound", "KvxSymWeld", "KvxSymWall"}) {
+                          "KvxSymAxis", "KvxSymBound", "KvxSymWeld", "KvxSymWall", "KvxSymTable"}) {
     ZcRxClass* registered = ZcRxClass::cast(zcrxClassDictionary()->at(cls));
     ASSERT_NE(registered, nullptr) << cls;
     EXPECT_STREQ(registered->appName(), "KVX_SYMSERVICE");
   }
   EXPECT_EQ(zcrxClassDictionary()->at("KvxSymbol"), nullptr);
   EXPECT_EQ(zcrxEntryPoint(ZcRx::kLoadDwgMsg, nullptr), ZcRx::kRetOK);
-  EXPECT_EQ(zcedRegCmds->commandCount(), 10);
+  EXPECT_EQ(zcedRegCmds->commandCount(), 11);
 
   session.reset();  // closes the drawing, then unloads the module
   EXPECT_FALSE(zcrxServiceDictionary->has("KVX_SYMSERVICE"));
   EXPECT_FALSE(zcedRegCmds->hasGroup("KVX_SYMSERVICE"));
   EXPECT_TRUE(zcedEditor->reactors().empty());
   EXPECT_EQ(zcrxClassDictionary()->at("KvxSymSection"), nullptr);
+  EXPECT_EQ(zcrxClassDictionary()->at("KvxSymTable"), nullptr);
 }
 
 // Each command with its dialog's answer and its picks, and what it leaves.
@@ -362,6 +365,22 @@ TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
   EXPECT_EQ(grids[0]->SpacingsAx[1], 40.0);
 }
 
+TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlone) {
+  FxSettings().SetString(kModuleKey, "SYMTBL.DLL", KVX_TABLE_EDITOR, false);
+  EXPECT_EQ(RunCounting({"nctable", "dlg set 30101 \"1\"", "dlg set 30102 \"2\"", "dlg select 30104 \"1,2\"",
+                         "dlg set 30105 \"Итого\"", "dlg ok"}),
+            0);
+  EXPECT_EQ(EntityCount(), 0u);
+  EXPECT_EQ(GetModuleHandleA(KVX_TABLE_EDITOR), nullptr);
+
+  // Without the editor's value the user is told and nothing else happens.
+  FxSettings().SetString(kModuleKey, "SYMTBL.DLL", "", false);
+  EXPECT_EQ(RunCounting({"NCTABLE"}), 0);
+  EXPECT_NE(Transcript().find("конфигурация библиотек. #1"), std::string::npos);
+  EXPECT_EQ(EntityCount(), 0u);
+  EXPECT_EQ(Failures(), 0u);
+}
+
 TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
   kvx::test::TestRoot root;
   std::string build = std::filesystem::path(KVX_QUORIN).parent_path().parent_path().string();
@@ -376,6 +395,11 @@ TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
   for (const char* name : {"KVXSYMSECTION", "KVXSYMBREAK", "KVXSYMGRADELEVEL", "KVXSYMNOTE", "KVXSYMJNODE",
                            "KVXSYMAXIS", "KVXSYMBOUND", "KVXSYMWELD"})
     EXPECT_NE(drawing.find(std::string("\n") + name + "\n"), std::string::npos) << name;
+  // "nctable" took its dialog's lines from the script (a line nothing takes
+  // fails the run) and left no table in the drawing.
+  EXPECT_TRUE(InOrder(kvx::test::TestRoot::ReadFile(root.Path() + "/out.txt"),
+                      {"nctable", "dlg set 30105 \"Итого\"", "dlg ok", "REGEN"}));
+  EXPECT_EQ(drawing.find("KVXSYMTABLE"), std::string::npos);
 }
 
 }  // namespace

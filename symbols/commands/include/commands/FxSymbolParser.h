@@ -15,6 +15,14 @@ class KvxSymGradeLevel;
 class KvxSymAxis;
 class KvxSymBound;
 class KvxSymWeld;
+class KvxSymTable;
+
+namespace DATA_TABLES {
+class IcTable;
+}
+namespace GEOSPACE {
+class IDrawingSpace;
+}
 
 class FxSymbolParser {
  public:
@@ -36,7 +44,12 @@ class FxSymbolParser {
   bool ReadBoundSymbol(KvxSymBound* entity, IGeoBlock* block);
   bool WriteWeldSymbol(IGeoBlock* block, KvxSymWeld** entity);
   bool ReadWeldSymbol(KvxSymWeld* entity, IGeoBlock* block);
-  // The table symbol's writer joins here with the table symbol.
+  // Fills a table symbol from a table document (there is no read direction):
+  // sizes it (sizing the symbol keeps nothing) and, when the drawing's table
+  // style dictionary opens, attaches a copy of the document. False when the
+  // dictionary does not open or a step fails; a null symbol or document is
+  // passed over.
+  bool WriteTableSymbol(DATA_TABLES::IcTable* document, KvxSymTable** entity, GEOSPACE::IDrawingSpace* space);
 
   virtual ~FxSymbolParser() = default;
 };

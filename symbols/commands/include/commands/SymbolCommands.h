@@ -13,6 +13,9 @@ KVX_QUORIN_EXPORT void _CreateSymCoordinateLines();
 KVX_QUORIN_EXPORT void _CreateSymBoundary();
 KVX_QUORIN_EXPORT void _CreateSymWeld();
 KVX_QUORIN_EXPORT void _CreateSymWall();
+// "nctable": hands an empty table document to the table editor and keeps
+// nothing of the result in the drawing.
+KVX_QUORIN_EXPORT void _CreateSymTable();
 
 namespace kvx {
 namespace quorin {

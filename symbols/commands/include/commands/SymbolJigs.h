@@ -14,6 +14,7 @@ class KvxSymJNode;
 class KvxSymAxis;
 class KvxSymBound;
 class KvxSymWeld;
+class KvxSymTable;
 
 // What every jig shares: the entity being placed (not owned), the last point
 // the sampler accepted, the key of the base point being placed and the stage
@@ -142,4 +143,23 @@ class FxSymbolNoteJig : public FxSymbolJigFrame {
  protected:
   bool Input() override;
   void Accept(const ZcGePoint3d& point) override;
+};
+
+// Table symbol: one pick sets its position (the lower left corner of its
+// outline). No command runs it: the table placement stops before the drag.
+class FxSymbolTableJig : public FxSymbolJigFrame {
+ public:
+  // The prompt of a table placement.
+  static constexpr const char* kPrompt = "\n Укажите позицию объекта";
+
+  // Shows the prompt and drags once; the table is appended only after a pick.
+  ZcDbObjectId DragEntity(ZcString prompt, KvxSymTable* entity);
+  ZcDbEntity* entity() const override;
+  bool update() override;
+
+ protected:
+  bool Input() override { return drag() == kNormal; }
+
+ private:
+  KvxSymTable* m_table = nullptr;
 };
