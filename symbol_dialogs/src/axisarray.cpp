@@ -289,6 +289,8 @@ void CDlgAxisArray::OnTypeChosen() {
   m_preview.SetKind(type);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   LoadDefaultAxes(type);
+  // A new grid takes the defaults of its new kind, as at the start.
+  if (!m_block->IsFixed()) TraitsLibrary().LoadDefaults(m_block);
   LoadControls(m_block);
   FillPositionLists();
   SelectPositions(m_block);
