@@ -89,10 +89,7 @@ void CDlgBoundHacth::ApplyKind(DWORD code) {
 bool CDlgBoundHacth::ResetInputPoints(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD code) {
   if (block == nullptr) return false;
   if (block->IsFixed()) return true;
-  auto* points = block->GetScopePointBlock();
-  points->RemoveAll();
-  points->AddScopePoint(1, 1, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
-  points->AddScopePoint(2, 2, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
+  ResetStripPoints(block);
   LoadKindDefaults(block, code);
   return true;
 }

@@ -49,12 +49,7 @@ END_MESSAGE_MAP()
 CDlgWeld::CDlgWeld(CWnd* parent) : CSymbolDialog(12079, parent, {12002, 12104, 12103}) {}
 
 int CDlgWeld::Run(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block) {
-  if (space == nullptr || block == nullptr) return 3;
-  INT_PTR result = RunModal(space, block);
-  if (result == IDOK) block->GetTraits()->SetLayerName(m_layerName);
-  m_space = nullptr;
-  m_block = nullptr;
-  return static_cast<int>(result);
+  return RunWritingLayer(space, block);
 }
 
 void CDlgWeld::DoDataExchange(CDataExchange* dx) {
@@ -119,10 +114,7 @@ void CDlgWeld::ApplyKind(DWORD code) {
 void CDlgWeld::ResetKind(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD code) {
   block->SetType(code);
   block->SetSubtype(code);
-  auto* points = block->GetScopePointBlock();
-  points->RemoveAll();
-  points->AddScopePoint(1, 1, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
-  points->AddScopePoint(2, 2, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
+  ResetStripPoints(block);
   TraitsLibrary().LoadDefaults(block);
 }
 

@@ -232,6 +232,7 @@ TEST_F(SymbolRoad, EveryCommandIsPlacedSavedReopenedAndEdited) {
       return "--save " + file(stage, ".dxf") + " --graphics " + file(stage, ".jsonl");
     };
     ASSERT_EQ(HostLines(name + "-place", road.place, outputs("placed")), "");
+    EXPECT_NE(ReadFile(m_dir.File("out.txt")).find("Regenerating model."), std::string::npos);
     ASSERT_EQ(HostLines(name + "-regen", "REGEN\n", "--open " + file("placed", ".dxf") + " " + outputs("reopened")),
               "");
     const Fields placed = FiledFields(file("placed", ".dxf"), road.dxfName);
