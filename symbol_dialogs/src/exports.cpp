@@ -2,12 +2,16 @@
 // caller's block, and the freeing of what the library hands out.
 #include <memory>
 
+#include "axisarray.h"
+#include "boundary.h"
 #include "division.h"
 #include "joinpoint.h"
 #include "levelmark.h"
 #include "note.h"
+#include "sample.h"
 #include "section.h"
 #include "symbol_dialogs/tamsel.h"
+#include "weld.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
@@ -72,24 +76,23 @@ IGeoBlock* JpntSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* cu
   return RunSymbolDialog<CDlgJoinPoint>(parent, space, current, false);
 }
 
-namespace {
-
-// The dialogs of these kinds are not built yet: the caller gets an empty
-// block, as from a cancelled dialog.
-IGeoBlock* NotYetBuilt() {
-  TGeoBlock* block = nullptr;
-  kvx::GuardedCall([&] { block = new TGeoBlock; });
-  return block;
+IGeoBlock* CoordLineSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  return RunSymbolDialog<CDlgAxisArray>(parent, space, current, false);
 }
 
-}  // namespace
+IGeoBlock* BoundHatchSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  return RunSymbolDialog<CDlgBoundHacth>(parent, space, current, false);
+}
 
-IGeoBlock* CoordLineSymbol(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*) { return NotYetBuilt(); }
-IGeoBlock* BoundHatchSymbol(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*) { return NotYetBuilt(); }
-IGeoBlock* WeldSymbol(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*) { return NotYetBuilt(); }
+IGeoBlock* WeldSymbol(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* current) {
+  return RunSymbolDialog<CDlgWeld>(parent, space, current, false);
+}
 
 void FreeBlock(IGeoBlock* block) { delete static_cast<TGeoBlock*>(block); }
 
 void ModuleFreeGeoCollection(GEOTYPE_DEFINITION::TGeoBlockCollection* collection) { delete collection; }
 
-int acrxEntryPoint(int, void*) { return 0; }
+int acrxEntryPoint(int message, void* appPacket) {
+  static CModalDialogApp application;
+  return application.EntryPoint(message, appPacket);
+}

@@ -28,6 +28,15 @@ INT_PTR CSymbolDialog::RunModal(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITI
   return DoModalReported(*this);
 }
 
+int CSymbolDialog::RunWritingLayer(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block) {
+  if (space == nullptr || block == nullptr) return 3;
+  INT_PTR result = RunModal(space, block);
+  if (result == IDOK) block->GetTraits()->SetLayerName(m_layerName);
+  m_space = nullptr;
+  m_block = nullptr;
+  return static_cast<int>(result);
+}
+
 void CSymbolDialog::TakeDefaultScale() {
   double scale = kvx::Atof(FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false));
   m_block->SetScale(scale > 0.0 ? scale : 1.0);
@@ -54,6 +63,13 @@ bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type) {
   if (block == nullptr || type == 0) return false;
   if (block->GetType() != type) block->SetType(type);
   return TraitsLibrary().LoadDefaults(block);
+}
+
+void ResetStripPoints(GEOTYPE_DEFINITION::IGeoBlock* block) {
+  auto* points = block->GetScopePointBlock();
+  points->RemoveAll();
+  points->AddScopePoint(1, 1, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
+  points->AddScopePoint(2, 2, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
 }
 
 void CSymbolDialog::OnScale() {

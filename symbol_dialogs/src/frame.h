@@ -14,6 +14,9 @@
 // Sets the block's type to the kind's code when it differs and loads the
 // kind's numbered parameters and traits from the drafting-traits library.
 bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type);
+// The block's scope points become the two points of a strip (weld,
+// boundary), both to be picked in the drawing.
+void ResetStripPoints(GEOTYPE_DEFINITION::IGeoBlock* block);
 
 class CSymbolDialog : public CDialog {
  public:
@@ -33,6 +36,9 @@ class CSymbolDialog : public CDialog {
   // Keeps space and block while the dialog runs modally; the modal result,
   // IDCANCEL after a class-library exception (reported).
   INT_PTR RunModal(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block);
+  // The whole Run of most dialogs: 3 without a space or block, else the
+  // modal result, the layer name written into the block's traits on IDOK.
+  int RunWritingLayer(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block);
 
   // The default symbol scale ("SymScl"; 1.0 unless above 0) becomes the block's.
   void TakeDefaultScale();

@@ -161,6 +161,27 @@ void TraitsLibrary::ReloadTraits(IGeoBlock* block) {
   });
 }
 
+bool TraitsLibrary::LoadDefaultAxes(int objectId, IGeoBlock* block) {
+  if (block == nullptr) return false;
+  return Call(false, [&] {
+    auto get = Export<decltype(&::GetDefaultAxis)>("GetDefaultAxis");
+    auto freeBlock = Export<decltype(&::FreeBlock)>("FreeBlock");
+    TGeoBlock* axes = get != nullptr ? get(objectId) : nullptr;
+    if (axes == nullptr) return false;
+    block->GetPointsBlock()->CopyFrom(axes->GetPointsBlock());
+    block->SetItems(axes->GetItemCollection());
+    if (freeBlock != nullptr) freeBlock(axes);
+    return true;
+  });
+}
+
+bool TraitsLibrary::SaveDefaultAxes(IGeoBlock* block) {
+  return Call(false, [&] {
+    auto save = Export<decltype(&::SaveDefaultAxis)>("SaveDefaultAxis");
+    return save != nullptr && save(block);
+  });
+}
+
 HMODULE SettingsLibrary::Load(CString valueName) {
   m_module.Release();
   if (valueName.IsEmpty()) valueName = "WENCFG.DLL";

@@ -46,6 +46,11 @@ class TraitsLibrary {
   int AppendLineTypeDb(CString name);
   // The block's traits become the stored traits of its type code.
   void ReloadTraits(GEOTYPE_DEFINITION::IGeoBlock* block);
+  // The stored default axes of a grid kind: their items and points replace
+  // the block's. False, with the block unchanged, when there are none to read.
+  bool LoadDefaultAxes(int objectId, GEOTYPE_DEFINITION::IGeoBlock* block);
+  // The block's axes become the stored default axes of its type code.
+  bool SaveDefaultAxes(GEOTYPE_DEFINITION::IGeoBlock* block);
 
  private:
   // Loads the library, runs body (which looks its exports up) and releases

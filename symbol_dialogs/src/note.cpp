@@ -55,12 +55,7 @@ END_MESSAGE_MAP()
 CDialogNote::CDialogNote(CWnd* parent) : CSymbolDialog(12054, parent, {12048, 12050, 12049}) {}
 
 int CDialogNote::Run(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block) {
-  if (space == nullptr || block == nullptr) return 3;
-  INT_PTR result = RunModal(space, block);
-  if (result == IDOK) block->GetTraits()->SetLayerName(m_layerName);
-  m_space = nullptr;
-  m_block = nullptr;
-  return static_cast<int>(result);
+  return RunWritingLayer(space, block);
 }
 
 void CDialogNote::DoDataExchange(CDataExchange* dx) {

@@ -14,6 +14,11 @@ constexpr DWORD kScaleButton = kTab | BS_FLAT;
 constexpr DWORD kLayerList = kTab | CBS_DROPDOWN | WS_VSCROLL;
 constexpr DWORD kImageList = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr DWORD kOk = kTab | BS_DEFPUSHBUTTON;
+constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
+constexpr DWORD kFlatButton = kTab | BS_FLAT;
+constexpr DWORD kAxisList = kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+// In-place editors: hidden until a row is chosen.
+constexpr DWORD kCellEditor = WS_BORDER | ES_AUTOHSCROLL;
 
 const kvx::ResourceRegistration kResources({
     {12003, "Сечение / Разрез", kDialog, 0, 0, 200, 118,
@@ -121,6 +126,80 @@ const kvx::ResourceRegistration kResources({
       {12108, WC_BUTTON, "Сохранить настройки", WS_DISABLED | BS_AUTOCHECKBOX, 60, 185, 90, 10},
       {IDOK, WC_BUTTON, "Сохранить", kOk, 230, 186, 52, 14},
       {IDCANCEL, WC_BUTTON, "Отменить", kTab, 286, 186, 52, 14}}},
-});
+
+    {12060, "Массив осей", kDialog, 0, 0, 316, 232,
+     {{12063, WC_BUTTON, "Тип", kGroup, 7, 5, 150, 28},
+      {12013, WC_COMBOBOXEX, "", kImageList, 14, 15, 136, 80},
+      {12075, WC_BUTTON, "Точка вставки", kGroup, 7, 36, 150, 30},
+      {12081, WC_BUTTON, "", kCheck, 14, 48, 10, 10},
+      {12082, WC_STATIC, "X :", kShown, 28, 49, 10, 8},
+      {12079, WC_EDIT, "", kEdit | WS_DISABLED, 40, 47, 46, 12},
+      {12083, WC_STATIC, "Y :", kShown, 92, 49, 10, 8},
+      {12078, WC_EDIT, "", kEdit | WS_DISABLED, 104, 47, 46, 12},
+      {12076, WC_BUTTON, "Угол поворота", kGroup, 7, 69, 150, 26},
+      {12080, WC_BUTTON, "", kCheck, 14, 80, 10, 10},
+      {12077, WC_EDIT, "", kEdit | WS_DISABLED, 28, 78, 60, 12},
+      {12073, WC_BUTTON, "Схема", kGroup, 160, 5, 149, 90},
+      {12074, WC_STATIC, "#12062", kShown | SS_BITMAP | SS_SUNKEN, 167, 15, 135, 75},
+      {12064, WC_BUTTON, "Массив осей", kGroup, 7, 98, 302, 90},
+      {12065, WC_STATIC, "Буквенные", kShown, 14, 108, 60, 8},
+      {12069, WC_BUTTON, "+", kFlatButton, 116, 106, 14, 11},
+      {12070, WC_BUTTON, "-", kFlatButton, 132, 106, 14, 11},
+      {12066, WC_LISTVIEW, "", kAxisList, 14, 119, 132, 46},
+      {12090, WC_STATIC, "Расположение", kShown, 14, 172, 50, 8},
+      {12089, WC_COMBOBOXEX, "", kImageList, 66, 170, 80, 60},
+      {12068, WC_STATIC, "Цифровые", kShown, 162, 108, 60, 8},
+      {12071, WC_BUTTON, "+", kFlatButton, 272, 106, 14, 11},
+      {12072, WC_BUTTON, "-", kFlatButton, 288, 106, 14, 11},
+      {12067, WC_LISTVIEW, "", kAxisList, 162, 119, 140, 46},
+      {12092, WC_STATIC, "Расположение", kShown, 162, 172, 50, 8},
+      {12091, WC_COMBOBOXEX, "", kImageList, 214, 170, 88, 60},
+      {12086, WC_EDIT, "", kCellEditor, 0, 0, 60, 12},
+      {12093, WC_EDIT, "", kCellEditor, 0, 0, 60, 12},
+      {12096, WC_EDIT, "", kCellEditor, 0, 0, 60, 12},
+      {12097, WC_EDIT, "", kCellEditor, 0, 0, 60, 12},
+      {12088, WC_BUTTON, "Осевые размеры", kGroup, 7, 190, 118, 24},
+      {12094, WC_BUTTON, "Размерная цепь", kCheck, 12, 200, 56, 10},
+      {12095, WC_BUTTON, "Общий размер", kCheck, 70, 200, 52, 10},
+      {12087, WC_BUTTON, "Слой в чертеже", kGroup, 128, 190, 181, 24},
+      {12002, WC_COMBOBOXEX, "", kLayerList, 134, 199, 100, 80},
+      {12084, WC_BUTTON, "", kIconButton, 238, 198, 20, 13},
+      {12085, WC_BUTTON, "1 : 1", kScaleButton, 262, 198, 42, 13},
+      {12115, WC_BUTTON, "В виде примитивов", kCheck, 7, 219, 90, 10},
+      {IDOK, WC_BUTTON, "Применить", kOk, 204, 216, 50, 13},
+      {IDCANCEL, WC_BUTTON, "Отменить", kTab, 259, 216, 50, 13}}},
+
+    {12079, "Сварной шов", kDialog, 0, 0, 218, 97,
+     {{12100, WC_BUTTON, "Тип", kGroup, 7, 5, 204, 44},
+      {12102, WC_STATIC, "#12080", kShown | SS_BITMAP | SS_CENTERIMAGE, 14, 15, 190, 12},
+      {12013, WC_COMBOBOXEX, "", kImageList, 14, 31, 190, 100},
+      {12101, WC_BUTTON, "Слой для объекта", kGroup, 7, 52, 204, 24},
+      {12002, WC_COMBOBOXEX, "", kLayerList, 14, 60, 120, 80},
+      {12103, WC_BUTTON, "", kIconButton, 138, 59, 20, 13},
+      {12104, WC_BUTTON, "100.0 : 1.0", kScaleButton, 162, 59, 44, 13},
+      {IDOK, WC_BUTTON, "Применить", kOk, 106, 80, 50, 13},
+      {IDCANCEL, WC_BUTTON, "Отменить", kTab, 161, 80, 50, 13}}},
+
+    {12078, "Граничная штриховка", kDialog, 0, 0, 193, 64,
+     {{12102, WC_BUTTON, "", BS_OWNERDRAW | WS_DISABLED, 7, 5, 34, 18},
+      {12099, WC_BUTTON, "", kBitmapButton, 44, 5, 34, 18},
+      {12101, WC_BUTTON, "", kBitmapButton, 81, 5, 34, 18},
+      {12100, WC_BUTTON, "", kBitmapButton, 118, 5, 34, 18},
+      {12103, WC_BUTTON, "", BS_OWNERDRAW | WS_DISABLED, 155, 5, 34, 18},
+      {12096, WC_BUTTON, "Слой для объекта", kGroup, 7, 25, 179, 22},
+      {12013, WC_COMBOBOXEX, "", kLayerList, 12, 32, 100, 80},
+      {12097, WC_BUTTON, "", kIconButton, 116, 31, 20, 13},
+      {12098, WC_BUTTON, "100 : 1", kScaleButton, 140, 31, 42, 13},
+      {IDOK, WC_BUTTON, "Применить", kOk, 81, 48, 50, 13},
+      {IDCANCEL, WC_BUTTON, "Отменить", kTab, 136, 48, 50, 13}}},
+
+    {2000, " Modal Dialog", kDialog, 0, 0, 190, 62,
+     {{2001, WC_BUTTON, "Select an Entity", kTab, 7, 7, 80, 14},
+      {-1, WC_STATIC, "Entity Name:", kShown, 7, 28, 50, 8},
+      {2000, WC_EDIT, "", kEdit, 60, 26, 123, 12},
+      {IDOK, WC_BUTTON, "OK", kOk, 78, 43, 50, 14},
+      {IDCANCEL, WC_BUTTON, "Cancel", kTab, 133, 43, 50, 14}}},
+},
+    {}, {{12101, "Параметры объекта"}, {12108, "Масштаб создания объекта"}});
 
 }  // namespace

@@ -11,12 +11,7 @@ END_MESSAGE_MAP()
 CDlgSymbSection::CDlgSymbSection(CWnd* parent) : CSymbolDialog(12003, parent, {12013, 12019, 12020}) {}
 
 int CDlgSymbSection::Run(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock** block) {
-  if (space == nullptr || block == nullptr || *block == nullptr) return 3;
-  INT_PTR result = RunModal(space, *block);
-  if (result == IDOK) (*block)->GetTraits()->SetLayerName(m_layerName);
-  m_space = nullptr;
-  m_block = nullptr;
-  return static_cast<int>(result);
+  return RunWritingLayer(space, block != nullptr ? *block : nullptr);
 }
 
 void CDlgSymbSection::DoDataExchange(CDataExchange* dx) {

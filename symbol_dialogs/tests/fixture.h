@@ -31,6 +31,19 @@ struct Returned {
   GEOTYPE_DEFINITION::IGeoBlock* block;
 };
 
+// A scripted driver that keeps, before each dialog action, what one control
+// of the dialog drew last.
+class WatchingDriver : public kvx::ScriptedUiDriver {
+ public:
+  bool NextDialogAction(CDialog& dialog) override {
+    if (HWND control = watched != 0 ? kvx::FindControl(dialog.m_hWnd, watched) : nullptr)
+      drawn = kvx::GetDrawLog(control);
+    return ScriptedUiDriver::NextDialogAction(dialog);
+  }
+  int watched = 0;
+  std::vector<std::string> drawn;
+};
+
 class TamselTest : public ::testing::Test {
  protected:
   TamselTest() {
@@ -96,7 +109,7 @@ class TamselTest : public ::testing::Test {
   std::string m_db = m_dir.File("gbases.db");
   ZcDbDatabase m_drawing;
   GEOSPACE::TDrawingSpace m_space;
-  kvx::ScriptedUiDriver m_ui;
+  WatchingDriver m_ui;
   kvx::ScopedUiDriver m_scope{&m_ui};
 };
 
@@ -122,14 +135,16 @@ inline std::string ScopePoints(const GEOTYPE_DEFINITION::IGeoBlock* block) {
   return all;
 }
 
-// The line of "dlg show" output that describes control `id` (the last one
-// shown), or "".
+// The lines of "dlg show" output that describe control `id` (the last time
+// shown; a table with its rows), or "".
 inline std::string ControlLine(const std::string& shown, int id) {
   const std::string key = "#" + std::to_string(id) + " ";
   std::string found;
   size_t at = 0;
   while ((at = shown.find(key, at)) != std::string::npos) {
     size_t end = shown.find('\n', at);
+    // A table's rows follow on lines of their own.
+    while (end != std::string::npos && shown.compare(end + 1, 8, "    row ") == 0) end = shown.find('\n', end + 1);
     found = shown.substr(at, end - at);
     at = end;
   }
@@ -146,6 +161,24 @@ inline std::string Params(const GEOTYPE_DEFINITION::IGeoBlock* block) {
     double v = 0;
     block->GetParamMap()->GetNextAssoc(pos, n, v);
     all += (all.empty() ? "" : " ") + kvx::Format("%u=%g", n, v);
+  }
+  return all;
+}
+
+// The axes of a grid block in item order: "kind:id:name:spacing" joined by
+// " " (the spacing is y of a letter axis, x of a digit axis).
+inline std::string Axes(const GEOTYPE_DEFINITION::IGeoBlock* block) {
+  std::string all;
+  auto* items = block->GetItemCollection();
+  for (POSITION pos = items->GetStartPosition(); pos != items->GetEndPosition();) {
+    DWORD key = 0;
+    GEOTYPE_DEFINITION::IGeoItem* item = nullptr;
+    items->GetNextAssoc(pos, key, item);
+    GEOTYPE_DEFINITION::TGeoPoint point;
+    block->GetPointsBlock()->GetPointCopy(GEOTYPE_DEFINITION::LookupPointRef(item->GetPointRefs(), 1), &point);
+    const double spacing = item->GetType() == GEOTYPE_DEFINITION::GEO_ITEM_TEXT ? point.GetY() : point.GetX();
+    all += (all.empty() ? "" : " ") +
+           kvx::Format("%u:%u:%s:%.10g", item->GetType(), item->GetId(), item->GetText().GetString(), spacing);
   }
   return all;
 }

@@ -1,9 +1,10 @@
-// The real dialogs in the host program: the dialogs demo places every symbol
-// whose dialog the library has, with the defaults of the base of settings and
-// symbols, and edits two by double-click; the saved drawing opens again and
-// its symbols are edited once more.
+// The whole symbol road in the host program with the real libraries: each
+// command with its dialog (defaults from the base of settings and symbols)
+// and its jig; the drawing saved, opened again with every field and every
+// primitive intact, the symbol edited by double-click and saved again.
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -11,10 +12,17 @@
 
 namespace {
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // The texts each symbol class draws, with their layers: "class: text@layer, ...".
 std::map<std::string, std::string> DrawnTexts(const std::string& jsonl) {
   std::map<std::string, std::string> texts;
-  std::ifstream in(jsonl);
+  std::istringstream in(ReadFile(jsonl));
   std::string line;
   auto field = [&](const std::string& name) {
     size_t at = line.find("\"" + name + "\":\"");
@@ -30,60 +38,217 @@ std::map<std::string, std::string> DrawnTexts(const std::string& jsonl) {
   return texts;
 }
 
-class DialogsProgram : public TamselTest {
+// The drawing's code page 1251 as UTF-8 (Cyrillic letters; the rest is ASCII).
+std::string FromCp1251(const std::string& text) {
+  std::wstring wide;
+  for (unsigned char c : text)
+    wide += c >= 0xC0 ? static_cast<wchar_t>(0x410 + c - 0xC0) : c == 0xA8 ? L'Ё' : c == 0xB8 ? L'ё' : c;
+  return kvx::WideToUtf8(wide);
+}
+
+// What the drawing files of each entity of a DXF name: its layer and its
+// filed items, one "code value" pair after another.
+std::vector<std::vector<std::pair<std::string, std::string>>> FiledFields(const std::string& dxf,
+                                                                          const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFile(dxf));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  auto code = [&](size_t i) { return lines[i].substr(lines[i].find_first_not_of(' ')); };
+  std::vector<std::vector<std::pair<std::string, std::string>>> entities;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    if (code(i) != "0" || lines[i + 1] != name) continue;
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool filed = false;
+    for (i += 2; i + 1 < lines.size() && code(i) != "0"; i += 2) {
+      if (code(i) == "100" && lines[i + 1] == "ZcDbFiledItems") filed = true;
+      if (filed || code(i) == "8") fields.emplace_back(code(i), FromCp1251(lines[i + 1]));
+    }
+    entities.push_back(fields);
+    i -= 2;
+  }
+  return entities;
+}
+
+// The n-th value under a group code of the one entity's fields.
+std::string Field(const std::vector<std::vector<std::pair<std::string, std::string>>>& entities,
+                  const std::string& code, int n) {
+  if (entities.size() != 1) return "entities: " + std::to_string(entities.size());
+  for (const auto& [c, value] : entities[0])
+    if (c == code && n-- == 0) return value;
+  return "none";
+}
+
+class SymbolRoad : public TamselTest {
  protected:
+  void SetUp() override {
+    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
+                                m_dir.File("root") + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+  }
+
   // Runs the host program on a script; "" when it ended well, else its output.
   std::string Host(const std::string& script, const std::string& options) {
     const std::string out = m_dir.File("out.txt");
     const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_dir.File("root") + " --script " +
                                 script + " " + options + " >" + out + " 2>&1";
     if (std::system(command.c_str()) == 0) return "";
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFile(out);
+  }
+  // The same with the script's lines.
+  std::string HostLines(const std::string& name, const std::string& lines, const std::string& options) {
+    const std::string script = m_dir.File(name + ".scr");
+    std::ofstream(script) << lines;
+    return Host(script, options);
   }
 };
 
-TEST_F(DialogsProgram, SymbolsArePlacedSavedAndEditedWithTheRealDialogs) {
-  const std::string build = KVX_BUILD_DIR, source = KVX_SOURCE_DIR;
-  const std::string install =
-      source + "/scripts/install-dev-config.sh " + build + " " + m_dir.File("root") + " >/dev/null";
-  ASSERT_EQ(std::system(install.c_str()), 0);
-
+TEST_F(SymbolRoad, TheDemoPlacesOneOfEverySymbolWithTheRealDialogs) {
   const std::string saved = m_dir.File("demo.dxf"), drawn = m_dir.File("demo.jsonl");
-  ASSERT_EQ(Host(source + "/scripts/demo/dialogs-demo.scr", "--save " + saved + " --graphics " + drawn), "");
-  EXPECT_EQ(DrawnTexts(drawn), (std::map<std::string, std::string>{
-                                   {"KvxSymSection", "B@Разрезы, B@Разрезы"},
-                                   {"KvxSymGradeLevel", "-0.600@Отметки, floor@Отметки, 2.400@Отметки"},
-                                   {"KvxSymNote", "Note@Выноски, below@Выноски"},
-                                   {"KvxSymJNode", "9@Узлы, 6@Узлы"},
-                               }));
-  std::ifstream file(saved);
-  std::stringstream dxf;
-  dxf << file.rdbuf();
-  for (const char* name : {"KVXSYMSECTION", "KVXSYMBREAK", "KVXSYMGRADELEVEL", "KVXSYMNOTE", "KVXSYMJNODE"})
-    EXPECT_NE(dxf.str().find(std::string("\n") + name + "\n"), std::string::npos) << name;
+  ASSERT_EQ(Host(KVX_SOURCE_DIR "/scripts/demo/symbols.scr", "--save " + saved + " --graphics " + drawn), "");
+  const std::map<std::string, std::string> texts = DrawnTexts(drawn);
+  EXPECT_EQ(texts.at("KvxSymSection"), "Б@Разрезы, Б@Разрезы");
+  EXPECT_EQ(texts.at("KvxSymGradeLevel"), "-0.600@Отметки, пол@Отметки, 2.400@Отметки");
+  EXPECT_EQ(texts.at("KvxSymNote"), "Поз. 1@Выноски, 2 шт.@Выноски");
+  EXPECT_EQ(texts.at("KvxSymJNode"), "5@Узлы, 6@Узлы");
+  EXPECT_EQ(Field(FiledFields(saved, "KVXSYMAXIS"), "1", 4), "А|Г|В|");
+  const struct {
+    const char* name;
+    size_t count;
+  } kinds[] = {{"KVXSYMAXIS", 1},       {"KVXSYMSECTION", 1}, {"KVXSYMBREAK", 1}, {"KVXSYMGRADELEVEL", 2},
+               {"KVXSYMNOTE", 1},       {"KVXSYMJNODE", 2},   {"KVXSYMBOUND", 1}, {"KVXSYMWELD", 2}};
+  for (const auto& kind : kinds) EXPECT_EQ(FiledFields(saved, kind.name).size(), kind.count) << kind.name;
+}
 
-  // The saved drawing, opened again: each dialog starts from the symbol.
-  const std::string edits = m_dir.File("edits.scr");
-  std::ofstream(edits) << "dblclick 60,0\n"
-                          "dlg set 12034 \"1.25\"\n"
-                          "dlg ok\n"
-                          "dblclick 100,0\n"
-                          "dlg set 12042 \"Note 2\"\n"
-                          "dlg ok\n"
-                          "dblclick 60,30\n"
-                          "dlg cancel\n"
-                          "dblclick -2,4\n"
-                          "dlg set 12017 \"C\"\n"
-                          "dlg ok\n";
-  const std::string edited = m_dir.File("edited.jsonl");
-  ASSERT_EQ(Host(edits, "--open " + saved + " --graphics " + edited), "");
-  std::map<std::string, std::string> texts = DrawnTexts(edited);
-  EXPECT_EQ(texts["KvxSymGradeLevel"], "1.250@Отметки, floor@Отметки, 2.400@Отметки");
-  EXPECT_EQ(texts["KvxSymNote"], "Note 2@Выноски, below@Выноски");
-  EXPECT_EQ(texts["KvxSymSection"], "C@Разрезы, C@Разрезы");
+// One command's road: placed, opened again, edited, saved again.
+struct Road {
+  const char* command;
+  const char* dxfName;
+  const char* drawnClass;
+  std::string place;
+  std::string edit;
+  // What the edit changed: the fields and texts before and after it.
+  std::function<void(const std::string& texts, const std::string& edited,
+                     const std::vector<std::vector<std::pair<std::string, std::string>>>& placed,
+                     const std::vector<std::vector<std::pair<std::string, std::string>>>& changed)>
+      check;
+};
+
+const char kGrid[] =
+    "nccl\ndlg uncheck 12115\ndlg select 12066 1\ndlg set 12093 \"60\"\ndlg select 12066 2\n"
+    "dlg set 12093 \"60\"\ndlg select 12067 1\ndlg set 12097 \"80\"\ndlg select 12067 2\n"
+    "dlg set 12097 \"80\"\ndlg ok\n0,0\n";
+
+TEST_F(SymbolRoad, EveryCommandIsPlacedSavedReopenedAndEdited) {
+  using Fields = std::vector<std::vector<std::pair<std::string, std::string>>>;
+  const Road roads[] = {
+      {"ncsec", "KVXSYMSECTION", "KvxSymSection", "ncsec\ndlg set 12017 \"А\"\ndlg ok\n0,0\n40,0\n40,10\n",
+       "dblclick -2,4\ndlg set 12017 \"Б\"\ndlg ok\n",
+       [](const std::string& texts, const std::string& edited, const Fields&, const Fields&) {
+         EXPECT_EQ(texts, "А@Разрезы, А@Разрезы");
+         EXPECT_EQ(edited, "Б@Разрезы, Б@Разрезы");
+       }},
+      {"ncbr", "KVXSYMBREAK", "KvxSymBreak",
+       "ncbr\ndlg check 12109\ndlg set 12030 \"20\"\ndlg set 12029 \"30\"\ndlg ok\n0,0\n0,20\n",
+       "dblclick 0,10\ndlg set 12030 \"35\"\ndlg ok\n",
+       [](const std::string&, const std::string&, const Fields& placed, const Fields& changed) {
+         // The second point lies at the new height.
+         EXPECT_EQ(Field(placed, "20", 1), "20.0");
+         EXPECT_EQ(Field(changed, "20", 1), "35.0");
+         EXPECT_EQ(Field(changed, "10", 0), Field(placed, "10", 0));
+       }},
+      {"nclm", "KVXSYMGRADELEVEL", "KvxSymGradeLevel",
+       "nclm\ndlg set 12034 \"-0.6\"\ndlg set 12036 \"пол\"\ndlg ok\n0,0\n10,0\n10,5\n",
+       "dblclick 0,0\ndlg set 12034 \"1.25\"\ndlg ok\n",
+       [](const std::string& texts, const std::string& edited, const Fields&, const Fields&) {
+         EXPECT_EQ(texts, "-0.600@Отметки, пол@Отметки");
+         EXPECT_EQ(edited, "1.250@Отметки, пол@Отметки");
+       }},
+      {"nczlm", "KVXSYMGRADELEVEL", "KvxSymGradeLevel", "nczlm\ndlg set 12034 \"2.4\"\ndlg ok\n0,0\n",
+       "dblclick 0,0\ndlg set 12034 \"3\"\ndlg ok\n",
+       [](const std::string& texts, const std::string& edited, const Fields&, const Fields&) {
+         EXPECT_EQ(texts, "2.400@Отметки");
+         EXPECT_EQ(edited, "3.000@Отметки");
+       }},
+      {"ncnote", "KVXSYMNOTE", "KvxSymNote",
+       "ncnote\ndlg set 12042 \"Поз. 1\"\ndlg set 12043 \"2 шт.\"\ndlg ok\n0,0\n10,10\n30,10\n",
+       "dblclick 0,0\ndlg set 12042 \"Поз. 2\"\ndlg ok\n",
+       [](const std::string& texts, const std::string& edited, const Fields&, const Fields&) {
+         EXPECT_EQ(texts, "Поз. 1@Выноски, 2 шт.@Выноски");
+         EXPECT_EQ(edited, "Поз. 2@Выноски, 2 шт.@Выноски");
+       }},
+      {"ncnode", "KVXSYMJNODE", "KvxSymJNode", "ncnode\ndlg set 12052 \"5\"\ndlg ok\n0,0\n^C\n",
+       "dblclick 0,0\ndlg set 12052 \"9\"\ndlg ok\n",
+       [](const std::string& texts, const std::string& edited, const Fields&, const Fields&) {
+         EXPECT_EQ(texts, "5@Узлы");
+         EXPECT_EQ(edited, "9@Узлы");
+       }},
+      {"nccl", "KVXSYMAXIS", "KvxSymAxis", kGrid, "dblclick 40,60\ndlg select 12066 1\ndlg set 12086 \"Г\"\ndlg ok\n",
+       [](const std::string& texts, const std::string& edited, const Fields& placed, const Fields& changed) {
+         EXPECT_EQ(texts.find("А@Оси, Б@Оси"), 0u);
+         EXPECT_EQ(edited.find("А@Оси, Г@Оси"), 0u);
+         // The edited grid is still filed with its axes and spacings.
+         EXPECT_EQ(Field(placed, "1", 4), "А|Б|В|");
+         EXPECT_EQ(Field(changed, "1", 4), "А|Г|В|");
+         EXPECT_EQ(Field(changed, "1", 5), "1|2|3|4|");
+       }},
+      {"ncbnd", "KVXSYMBOUND", "KvxSymBound", "ncbnd\ndlg ok\n0,0\n50,0\n50,30\n\n",
+       "dblclick 25,0\ndlg click 12101\ndlg ok\n",
+       [](const std::string&, const std::string&, const Fields& placed, const Fields& changed) {
+         // Type 601 borders one side, 602 both.
+         EXPECT_EQ(Field(placed, "92", 2), "601");
+         EXPECT_EQ(Field(placed, "290", 0), "0");
+         EXPECT_EQ(Field(changed, "92", 2), "602");
+         EXPECT_EQ(Field(changed, "290", 0), "1");
+       }},
+      {"ncweld", "KVXSYMWELD", "KvxSymWeld",
+       "ncweld\ndlg select 12013 \"Стыковые заводские - сплошные видимые\"\ndlg ok\n0,0\n60,0\n\n",
+       "dblclick 30,0\ndlg select 12013 \"Угловые монтажные - сплошные невидимые\"\ndlg ok\n",
+       [](const std::string&, const std::string&, const Fields& placed, const Fields& changed) {
+         // Type and subtype, invisible, plant.
+         EXPECT_EQ(Field(placed, "92", 1) + Field(placed, "92", 2), "711711");
+         EXPECT_EQ(Field(placed, "290", 0) + Field(placed, "290", 1), "01");
+         EXPECT_EQ(Field(changed, "92", 1) + Field(changed, "92", 2), "722722");
+         EXPECT_EQ(Field(changed, "290", 0) + Field(changed, "290", 1), "10");
+         EXPECT_EQ(Field(changed, "10", 1), Field(placed, "10", 1));
+       }},
+      {"ncwall", "KVXSYMWELD", "KvxSymWeld",
+       "ncwall\ndlg select 12013 \"Стыковые монтажные - прерывистые видимые\"\ndlg ok\n0,0\n60,0\n\n",
+       "dblclick 30,0\ndlg select 12013 \"Угловые заводские - прерывистые невидимые\"\ndlg ok\n",
+       [](const std::string&, const std::string&, const Fields& placed, const Fields& changed) {
+         EXPECT_EQ(Field(placed, "92", 1), "733");
+         EXPECT_EQ(Field(placed, "290", 1), "0");
+         EXPECT_EQ(Field(changed, "92", 1), "704");
+         EXPECT_EQ(Field(changed, "290", 0) + Field(changed, "290", 1), "11");
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.command);
+    const std::string name = road.command;
+    auto file = [&](const char* stage, const char* ext) { return m_dir.File(name + "-" + stage + ext); };
+    auto outputs = [&](const char* stage) {
+      return "--save " + file(stage, ".dxf") + " --graphics " + file(stage, ".jsonl");
+    };
+    ASSERT_EQ(HostLines(name + "-place", road.place, outputs("placed")), "");
+    EXPECT_NE(ReadFile(m_dir.File("out.txt")).find("Regenerating model."), std::string::npos);
+    ASSERT_EQ(HostLines(name + "-regen", "REGEN\n", "--open " + file("placed", ".dxf") + " " + outputs("reopened")),
+              "");
+    const Fields placed = FiledFields(file("placed", ".dxf"), road.dxfName);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(FiledFields(file("reopened", ".dxf"), road.dxfName), placed);
+    EXPECT_EQ(ReadFile(file("reopened", ".jsonl")), ReadFile(file("placed", ".jsonl")));
+
+    ASSERT_EQ(HostLines(name + "-edit", road.edit, "--open " + file("reopened", ".dxf") + " " + outputs("edited")),
+              "");
+    const Fields edited = FiledFields(file("edited", ".dxf"), road.dxfName);
+    EXPECT_NE(edited, placed);
+    road.check(DrawnTexts(file("placed", ".jsonl"))[road.drawnClass],
+               DrawnTexts(file("edited", ".jsonl"))[road.drawnClass], placed, edited);
+    ASSERT_EQ(HostLines(name + "-again", "REGEN\n", "--open " + file("edited", ".dxf") + " " + outputs("again")), "");
+    EXPECT_EQ(FiledFields(file("again", ".dxf"), road.dxfName), edited);
+  }
 }
 
 }  // namespace

@@ -30,8 +30,6 @@ TAMSEL_API GEOTYPE_DEFINITION::IGeoBlock* MrkCmmSymbol(HWND parent, GEOSPACE::ID
                                                        GEOTYPE_DEFINITION::IGeoBlock* current);
 TAMSEL_API GEOTYPE_DEFINITION::IGeoBlock* JpntSymbol(HWND parent, GEOSPACE::IDrawingSpace* space,
                                                      GEOTYPE_DEFINITION::IGeoBlock* current);
-// The axis grid, boundary and weld dialogs come later: until then these
-// answer as a cancelled dialog does.
 TAMSEL_API GEOTYPE_DEFINITION::IGeoBlock* CoordLineSymbol(HWND parent, GEOSPACE::IDrawingSpace* space,
                                                           GEOTYPE_DEFINITION::IGeoBlock* current);
 TAMSEL_API GEOTYPE_DEFINITION::IGeoBlock* BoundHatchSymbol(HWND parent, GEOSPACE::IDrawingSpace* space,
@@ -43,6 +41,7 @@ TAMSEL_API GEOTYPE_DEFINITION::IGeoBlock* WeldSymbol(HWND parent, GEOSPACE::IDra
 TAMSEL_API void FreeBlock(GEOTYPE_DEFINITION::IGeoBlock* block);
 TAMSEL_API void ModuleFreeGeoCollection(GEOTYPE_DEFINITION::TGeoBlockCollection* collection);
 
-// The host entry point of the library's sample command group, which is not
-// built yet: every message is answered with 0.
+// The host entry point of the library's sample command group "ModalDialog",
+// for a user who loads the library into the host as an application: message
+// 1 adds the command "_CreateDialog", message 2 removes it; the answer is 0.
 TAMSEL_API int acrxEntryPoint(int message, void* appPacket);

@@ -389,7 +389,7 @@ TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
   std::string command = "KVX_SYMEXP=" + std::string(KVX_TEST_DIALOGS) + " " + source +
                         "/scripts/install-dev-config.sh " + build + " " + root.Path() + " >/dev/null && " +
                         KVX_HOST_PROGRAM + " --root " + root.Path() + " --script " + source +
-                        "/scripts/demo/symbols-demo.scr --save " + dxf + " >" + root.Path() + "/out.txt";
+                        "/symbols/commands/tests/testdialogs-demo.scr --save " + dxf + " >" + root.Path() + "/out.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << kvx::test::TestRoot::ReadFile(root.Path() + "/out.txt");
   std::string drawing = kvx::test::TestRoot::ReadFile(dxf);
   for (const char* name : {"KVXSYMSECTION", "KVXSYMBREAK", "KVXSYMGRADELEVEL", "KVXSYMNOTE", "KVXSYMJNODE",

@@ -1,0 +1,129 @@
+// The axis grid dialog: the stored default axes of each kind, the axis lists
+// with their in-place editors, and what a new and an existing grid leave in
+// the block.
+#include "fixture.h"
+
+using GEOTYPE_DEFINITION::GeoPointRefMap;
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+namespace {
+
+const char kOrthogonalAxes[] = "7:1:А:0 7:2:Б:6000 7:3:В:6000 4:4:1:0 4:5:2:6000 4:6:3:6000 4:7:4:6000";
+
+bool Painted(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST_F(TamselTest, NewGridStartsFromTheStoredAxesOfItsKind) {
+  m_ui.watched = 12074;
+  Answer({"dlg show", "dlg ok"});
+  Returned grid(Run(CoordLineSymbol));
+  EXPECT_EQ(grid->GetType(), 801u);
+  EXPECT_EQ(grid->GetSubtype(), 0u);
+  EXPECT_EQ(Axes(grid.block), kOrthogonalAxes);
+  EXPECT_EQ(ScopePoints(grid.block), "0,0,0/2");
+  // The kind's defaults, the positions and dimensions they hold, as primitives.
+  EXPECT_EQ(Params(grid.block), "1=5 2=3 3=10 4=8 5=8 11=6000 12=50 13=1 14=1 15=1");
+  EXPECT_STREQ(grid->GetTraits()->GetLayerName(), "Оси");
+  const std::string shown = Shown();
+  EXPECT_NE(ControlLine(shown, 12066).find("row 1: \"Б\" | \"6000\""), std::string::npos) << shown;
+  EXPECT_EQ(ControlLine(shown, 12089), "#12089 list \"Слева\" selected 2 of {0 \"Скрыть\", 1 \"С двух сторон\", "
+                                       "2 \"Слева\", 3 \"Справа\"}");
+  EXPECT_NE(ControlLine(shown, 12081).find("[ ]"), std::string::npos);
+  EXPECT_EQ(ControlLine(shown, 12079), "#12079 edit \"0.000\" [disabled]");
+  EXPECT_NE(ControlLine(shown, 12094).find("[x]"), std::string::npos);
+  EXPECT_NE(ControlLine(shown, 12115).find("[x]"), std::string::npos);
+  EXPECT_TRUE(Painted(m_ui.drawn, "SelectBrush pattern bitmap 12062"));
+
+  // A polar grid: its own stored axes and positions; a position code the
+  // kind does not offer shows "Скрыть" and is kept.
+  Execute("UPDATE defsAttribs SET avValue = 7000 WHERE objID = 802 AND avNum = 11;");
+  m_ui.ClearLog();
+  Answer({"dlg select 12013 \"Массив полярных осей\"", "dlg show", "dlg ok"});
+  Returned polar(Run(CoordLineSymbol));
+  EXPECT_EQ(polar->GetType(), 802u);
+  EXPECT_EQ(Axes(polar.block), "7:1:А:6000 7:2:Б:3000 7:3:В:3000 4:4:1:0 4:5:2:30 4:6:3:30 4:7:4:30");
+  EXPECT_EQ(Params(polar.block), "1=5 2=3 3=10 4=8 5=8 11=7000 12=20 13=1 14=1 15=1");
+  EXPECT_EQ(ControlLine(Shown(), 12089).find("#12089 list \"Скрыть\" selected 0 of"), 0u);
+  EXPECT_EQ(ControlLine(Shown(), 12091), "#12091 list \"Показать\" selected 1 of {0 \"Скрыть\", 1 \"Показать\"}");
+  EXPECT_TRUE(Painted(m_ui.drawn, "SelectBrush pattern bitmap 12061"));
+  EXPECT_TRUE(m_ui.Errors().empty());
+}
+
+TEST_F(TamselTest, AxisRowsKeepTheSpacingTypedAndBecomeTheDefaults) {
+  SetParam("Roundz", 2);
+  Answer({// Letter row 1 edited in place: its cell shows the typed spacing rounded.
+          "dlg select 12066 1", "dlg show", "dlg set 12086 \"Б1\"", "dlg set 12093 \"\"", "dlg show",
+          "dlg set 12093 \"1234.567\"", "dlg show",
+          // A new letter axis takes the last spacing; scrolling hides the editors.
+          "dlg click 12069", "dlg scroll 12066 1", "dlg show",
+          // "-" twice on the first digit row deletes the first two.
+          "dlg select 12067 0", "dlg click 12072", "dlg click 12072", "dlg click 12071", "dlg ok"});
+  Returned grid(Run(CoordLineSymbol));
+  std::vector<std::string> shows;
+  for (const std::string& line : m_ui.Transcript())
+    if (line.find("dialog 12060") != std::string::npos) shows.push_back(line);
+  ASSERT_EQ(shows.size(), 4u);
+  EXPECT_EQ(ControlLine(shows[0], 12086), "#12086 edit \"Б\" [focus]") << shows[0];
+  EXPECT_EQ(ControlLine(shows[0], 12093), "#12093 edit \"6000\"");
+  EXPECT_NE(ControlLine(shows[1], 12066).find("row 1: \"Б1\" | \"0.00\""), std::string::npos) << shows[1];
+  EXPECT_NE(ControlLine(shows[2], 12066).find("row 1: \"Б1\" | \"1234.57\""), std::string::npos) << shows[2];
+  EXPECT_EQ(ControlLine(shows[3], 12086), "");
+  EXPECT_NE(ControlLine(shows[3], 12066).find("row 3: \"А4\" | \"6000.00\""), std::string::npos);
+
+  const char kConfirmed[] =
+      "7:1:А:0 7:2:Б1:1234.567 7:3:В:6000 7:4:А4:6000 4:5:3:6000 4:6:4:6000 4:7:3:6000";
+  EXPECT_EQ(Axes(grid.block), kConfirmed);
+  EXPECT_EQ(Rows("SELECT objSubty, axN, axDY FROM deflAxis WHERE objID = 801 AND axN = 'Б1'"), "0|Б1|1234.567");
+  Answer({"dlg ok"});
+  Returned next(Run(CoordLineSymbol));
+  EXPECT_EQ(Axes(next.block), kConfirmed);
+  EXPECT_TRUE(m_ui.Errors().empty());
+}
+
+// A polar grid as the symbol module reads it from the drawing.
+void MakeExistingGrid(TGeoBlock& block) {
+  block.SetType(802);
+  block.SetFixed(true);
+  block.SetScale(2.0);
+  const struct {
+    DWORD kind;
+    const char* name;
+    double x, y;
+  } axes[] = {{7, "А", 0, 6000.123456}, {4, "1", 0, 0}, {4, "2", 30, 0}};
+  DWORD key = 0;
+  for (const auto& a : axes) {
+    GeoPointRefMap refs;
+    refs.SetAt(1, block.GetPointsBlock()->AddPoint(0, 0, a.x, a.y, 0.0));
+    block.AddItem(a.kind, key++, &refs, a.name, 0);
+  }
+  block.GetScopePointBlock()->AddScopePoint(1, 1, 1, 10.0, 20.0, 0.0, 0, 0, 0, 0);
+  const double params[][2] = {{1, 4}, {2, 2}, {3, 8}, {4, 6}, {5, 6}, {11, 4000}, {12, 20}, {13, 0}, {14, 1}};
+  for (const auto& p : params) block.SetParam(static_cast<DWORD>(p[0]), p[1]);
+  block.GetTraits()->SetLayerName("Разрезы");
+}
+
+TEST_F(TamselTest, AnExistingGridKeepsWhatItHolds) {
+  TGeoBlock existing;
+  MakeExistingGrid(existing);
+  Answer({"dlg show", "dlg ok"});
+  Returned grid(Run(CoordLineSymbol, &existing));
+  const std::string shown = Shown();
+  // Not as primitives: the grid in the drawing is a grid, and stays one.
+  EXPECT_NE(ControlLine(shown, 12115).find("[ ]"), std::string::npos) << shown;
+  EXPECT_EQ(ControlLine(shown, 12081), "#12081 check \"\" [x] [disabled]");
+  EXPECT_EQ(ControlLine(shown, 12079), "#12079 edit \"10\" [disabled]");
+  EXPECT_TRUE(Disabled(ControlLine(shown, 12002)));
+  EXPECT_EQ(ControlLine(shown, 12089).find("#12089 list \"Конечный\" selected 3"), 0u);
+  EXPECT_NE(ControlLine(shown, 12094).find("[ ]"), std::string::npos);
+  EXPECT_NE(ControlLine(shown, 12066).find("row 0: \"А\" | \"6000\""), std::string::npos);
+
+  EXPECT_EQ(Params(grid.block), "1=4 2=2 3=8 4=6 5=6 11=4000 12=20 13=0 14=1 15=0");
+  EXPECT_EQ(Axes(grid.block), "7:1:А:6000.123456 4:2:1:0 4:3:2:30");
+  EXPECT_EQ(ScopePoints(grid.block), "10,20,0/1");
+  EXPECT_EQ(grid->GetScale(), 2.0);
+  EXPECT_STREQ(grid->GetTraits()->GetLayerName(), "Разрезы");
+}
+
+}  // namespace
