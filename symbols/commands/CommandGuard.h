@@ -4,9 +4,6 @@
 // ends the run.
 #pragma once
 
-#include <exception>
-#include <new>
-
 #include "framework/framework.h"
 #include "host/host.h"
 
@@ -15,20 +12,7 @@ namespace quorin {
 
 template <class Body>
 bool Guarded(Body body) {
-  try {
-    body();
-    return true;
-  } catch (const ZcRxFatalError&) {
-    throw;
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  } catch (const std::bad_alloc&) {
-    CMemoryException().ReportError();
-  } catch (const std::exception& e) {
-    CSimpleException(e.what()).ReportError();
-  }
-  return false;
+  return kvx::GuardedCall<ZcRxFatalError>(body);
 }
 
 // Closes an open database object when the scope ends, however it ends.

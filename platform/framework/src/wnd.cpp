@@ -193,17 +193,9 @@ Window* Find(HWND h) {
 }
 
 LRESULT Guarded(const std::function<LRESULT()>& body) {
-  try {
-    return body();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  } catch (const std::bad_alloc&) {
-    CMemoryException().ReportError();
-  } catch (const std::exception& e) {
-    CSimpleException(e.what()).ReportError();
-  }
-  return 0;
+  LRESULT result = 0;
+  GuardedCall([&] { result = body(); });
+  return result;
 }
 
 LRESULT Dispatch(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -50,3 +50,19 @@ TEST(UiDriver, ExceptionReportGoesThroughTheDriver) {
   EXPECT_FALSE(driver.Boxes()[0].text.empty());
   EXPECT_TRUE(kvx::GuardedCall([] {}));
 }
+
+namespace {
+struct FatalForTest : std::runtime_error {
+  FatalForTest() : std::runtime_error("fatal") {}
+};
+}  // namespace
+
+TEST(UiDriver, GuardReportsStandardExceptionsAndLetsPassthroughTypesGo) {
+  kvx::ScriptedUiDriver driver;
+  kvx::ScopedUiDriver scope(&driver);
+  EXPECT_FALSE(kvx::GuardedCall([] { throw std::runtime_error("сбой"); }));
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, "сбой");
+  EXPECT_THROW(kvx::GuardedCall<FatalForTest>([] { throw FatalForTest(); }), FatalForTest);
+  EXPECT_EQ(driver.Boxes().size(), 1u);
+}

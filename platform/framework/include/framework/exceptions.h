@@ -2,6 +2,7 @@
 // ReportError (a message box through the UI driver) and Delete.
 #pragma once
 
+#include <exception>
 #include <new>
 
 #include "framework/cstring.h"
@@ -67,10 +68,13 @@ class KVX_PLATFORM_API CUserException : public CSimpleException {
 [[noreturn]] KVX_PLATFORM_API void AfxThrowUserException();
 
 namespace kvx {
-// Runs `body` and turns any escaping class-library exception into the error
-// report and a `false` result; std::bad_alloc is reported as out of memory.
-// For code at the boundary of an export or a host callback.
-template <class F>
+// Runs `body` and turns any escaping exception into the framework's error
+// report and a `false` result: a class-library exception reports itself,
+// std::bad_alloc is reported as out of memory, another standard exception by
+// its description. Exceptions of the `Passthrough` types go on unreported (a
+// host's fatal error, say). For code at the boundary of an export, a message
+// handler or a host callback.
+template <class... Passthrough, class F>
 bool GuardedCall(F&& body) {
   try {
     body();
@@ -80,6 +84,9 @@ bool GuardedCall(F&& body) {
     e->Delete();
   } catch (const std::bad_alloc&) {
     CMemoryException().ReportError();
+  } catch (const std::exception& e) {
+    if ((... || (dynamic_cast<const Passthrough*>(&e) != nullptr))) throw;
+    CSimpleException(e.what()).ReportError();
   }
   return false;
 }
