@@ -60,7 +60,7 @@ bool ParseInteger(const std::string& text, int low, int high, int& value) {
 }
 
 // The variables SETVAR knows: the drawing's header variables that commands
-// and the Parts' code read.
+// and the plug-in modules read.
 struct Variable {
   const char* name;
   const char* requirement;

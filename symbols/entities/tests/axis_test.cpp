@@ -31,7 +31,7 @@ class AxisTest : public SymbolDrawing {
     KvxSymAxis::rxInit();
   }
 
-  // The orthogonal grid of the Part's worked example: letter axes 0, 6000,
+  // The worked example of an orthogonal grid: letter axes 0, 6000,
   // 12000 with bubbles on the left, digit axes 0 and 4000 with bubbles below,
   // a chain row and an overall dimension.
   static KvxSymAxis Orthogonal() {

@@ -16,7 +16,7 @@ using namespace kvx::symtest;
 using kvx::host::FilerItem;
 using kvx::host::FilerItemType;
 
-struct PartTwoClass {
+struct StripAxisClass {
   const char* name;
   const char* dxfName;
   int proxyFlags;
@@ -25,7 +25,7 @@ struct PartTwoClass {
   std::function<KvxSymFrame*()> make;
 };
 
-const PartTwoClass kClasses[] = {
+const StripAxisClass kClasses[] = {
     {"KvxSymBound", "KVXSYMBOUND", 1, 1.1, [] { KvxSymBound::rxInit(); },
      [] {
        auto* b = new KvxSymBound;
@@ -51,7 +51,7 @@ const PartTwoClass kClasses[] = {
      }},
 };
 
-class PartTwoClassTest : public SymbolDrawing, public ::testing::WithParamInterface<PartTwoClass> {
+class StripAxisClassTest : public SymbolDrawing, public ::testing::WithParamInterface<StripAxisClass> {
  protected:
   void SetUp() override {
     SymbolDrawing::SetUp();
@@ -63,7 +63,7 @@ class PartTwoClassTest : public SymbolDrawing, public ::testing::WithParamInterf
   std::unique_ptr<KvxSymFrame> symbol;
 };
 
-TEST_P(PartTwoClassTest, RegistersAndCopiesThroughTheHost) {
+TEST_P(StripAxisClassTest, RegistersAndCopiesThroughTheHost) {
   ZcRxClass* cls = symbol->isA();
   ASSERT_NE(cls, nullptr);
   EXPECT_STREQ(cls->name(), GetParam().name);
@@ -95,15 +95,15 @@ TEST_P(PartTwoClassTest, RegistersAndCopiesThroughTheHost) {
   EXPECT_EQ(read->GetBasePoints().size(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Symbols, PartTwoClassTest, ::testing::ValuesIn(kClasses),
-                         [](const ::testing::TestParamInfo<PartTwoClass>& info) {
+INSTANTIATE_TEST_SUITE_P(Symbols, StripAxisClassTest, ::testing::ValuesIn(kClasses),
+                         [](const ::testing::TestParamInfo<StripAxisClass>& info) {
                            return std::string(info.param.name);
                          });
 
 // A corrupt count of base points fails the read and leaves the entity as it
 // was (the boundary and the weld file one; the grid files its origin alone).
 TEST_F(SymbolDrawing, CorruptPointCountOfBoundaryAndWeldKeepsTheEntity) {
-  for (const PartTwoClass& cls : {kClasses[0], kClasses[1]}) {
+  for (const StripAxisClass& cls : {kClasses[0], kClasses[1]}) {
     SCOPED_TRACE(cls.name);
     std::unique_ptr<KvxSymFrame> symbol(cls.make());
     SetPoints(symbol->GetBasePoints(), {{0, 0, 0}, {40, 30, 0}, {80, 10, 0}});

@@ -132,7 +132,7 @@ KVX_PLATFORM_API std::string Utf8ToUpper(const std::string& s);
 // Three-way comparison of UTF-8 texts with both sides folded to lower case.
 KVX_PLATFORM_API int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen);
 
-// UTF-8 <-> UTF-32 wide strings, for values the Parts keep as wide strings.
+// UTF-8 <-> UTF-32 wide strings, for values kept as wide strings.
 KVX_PLATFORM_API std::wstring Utf8ToWide(const std::string& s);
 KVX_PLATFORM_API std::string WideToUtf8(const std::wstring& s);
 

@@ -1,5 +1,5 @@
 // Result codes of the host's operations. The numbers are the host's own; the
-// Parts compare only with eOk.
+// plug-in modules compare only with eOk.
 #pragma once
 
 #include "framework/types.h"
