@@ -2,7 +2,6 @@
 // (REGEN, SETVAR, QUIT), zcedCommand, and the guard around plug-in callbacks.
 #include <cmath>
 #include <cstdarg>
-#include <cstring>
 
 #include "editorstate.h"
 #include "framework/cstring.h"
@@ -19,17 +18,6 @@ namespace kvx {
 namespace host {
 
 namespace {
-
-bool SameName(const std::string& a, const char* b) {
-  return kvx::Utf8CompareNoCase(a.data(), a.size(), b, std::strlen(b)) == 0;
-}
-
-// Esc at a prompt of the host's own commands.
-bool Cancelled(const std::string& answer) {
-  if (answer != "^C") return false;
-  Editor::Get().Print("\n*Cancel*");
-  return true;
-}
 
 // Refuses a command or variable that does not exist; the answers typed
 // after it on its line go with it.

@@ -286,6 +286,12 @@ Editor::InitGet Editor::TakeInitGet() {
   return init;
 }
 
+bool Cancelled(const std::string& answer) {
+  if (answer != "^C") return false;
+  Editor::Get().Print("\n*Cancel*");
+  return true;
+}
+
 bool ParseNumber(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
