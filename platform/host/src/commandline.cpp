@@ -1,6 +1,5 @@
 // The command prompt: running commands by name, the host's own commands
 // (REGEN, SETVAR, QUIT), zcedCommand, and the guard around plug-in callbacks.
-#include <cmath>
 #include <cstdarg>
 
 #include "editorstate.h"
@@ -38,13 +37,6 @@ void Regen() {
     recorder.drawBlock(document->database());
   }
   ++editor.counts.regenerations;
-}
-
-bool ParseInteger(const std::string& text, int low, int high, int& value) {
-  double v = 0.0;
-  if (!ParseNumber(text, v) || v != std::floor(v) || v < low || v > high) return false;
-  value = static_cast<int>(v);
-  return true;
 }
 
 // The variables SETVAR knows: the drawing's header variables that commands

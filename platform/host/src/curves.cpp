@@ -27,7 +27,7 @@ void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points,
   auto flush = [&]() {
     if (run.size() >= 2) mode->geometry().polyline(static_cast<uint32_t>(run.size()), run.data(), &normal);
   };
-  ZcGeVector3d z = normal.normal().isZeroLength() ? ZcGeVector3d::kZAxis : normal.normal();
+  ZcGeVector3d z = UnitNormal(normal);
   for (size_t i = 0; i < segments; ++i) {
     const ZcGePoint3d& a = points[i];
     const ZcGePoint3d& b = points[(i + 1) % n];

@@ -960,7 +960,7 @@ EntityPtr Reader::MText(const Record& r) {
   double rotation = Radians(r.Real(50));
   if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
     ZcGePoint3d d = r.Point(11);
-    ZcGeVector3d z = n.normal().isZeroLength() ? ZcGeVector3d::kZAxis : n.normal();
+    ZcGeVector3d z = UnitNormal(n);
     ZcGeVector3d x = OcsXAxis(z), y = z.crossProduct(x), dir(d.x, d.y, d.z);
     rotation = std::atan2(dir.dotProduct(y), dir.dotProduct(x));
   }

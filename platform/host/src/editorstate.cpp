@@ -304,6 +304,13 @@ bool ParseNumber(const std::string& text, double& value) {
   return true;
 }
 
+bool ParseInteger(const std::string& text, int low, int high, int& value) {
+  double v = 0.0;
+  if (!ParseNumber(text, v) || v != std::floor(v) || v < low || v > high) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
 bool ParsePoint(const std::string& text, ZcGePoint3d& point) {
   double c[3] = {0.0, 0.0, 0.0};
   size_t start = 0;

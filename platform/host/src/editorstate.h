@@ -145,6 +145,8 @@ bool Cancelled(const std::string& answer);
 
 // Shared parsing of typed values: the whole text, finite numbers.
 bool ParseNumber(const std::string& text, double& value);
+// A whole number in [low, high].
+bool ParseInteger(const std::string& text, int low, int high, int& value);
 // "x,y" or "x,y,z".
 bool ParsePoint(const std::string& text, ZcGePoint3d& point);
 

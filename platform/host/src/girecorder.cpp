@@ -197,7 +197,7 @@ GiPrimitive RecorderGeometry::Begin(GiPrimitiveKind kind) const {
 bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal,
                            const ZcGeVector3d& startVector, double sweep, bool full) const {
   const ZcGeMatrix3d& m = Current();
-  ZcGeVector3d n = normal.normal().isZeroLength() ? ZcGeVector3d::kZAxis : normal.normal();
+  ZcGeVector3d n = UnitNormal(normal);
   ZcGeVector3d x = startVector - n * startVector.dotProduct(n);  // the start direction in the arc's plane
   x = x.normal().isZeroLength() ? OcsXAxis(n) : x.normal();
   ZcGeVector3d y = n.crossProduct(x);

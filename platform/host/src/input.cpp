@@ -1,5 +1,4 @@
 // Typed input: zcedInitGet and the zcedGet* calls.
-#include <cmath>
 #include <cstring>
 
 #include "editorstate.h"
@@ -131,11 +130,11 @@ int zcedGetInt(const char* prompt, int* result) {
   Editor::InitGet init = Editor::Get().TakeInitGet();
   if (result == nullptr) return RTERROR;
   return Ask(prompt, Editor::Take::kWord, init, [&](const std::string& text) {
-    double v = 0.0;
-    if (!kvx::host::ParseNumber(text, v) || v != std::floor(v) || v < -32768 || v > 32767)
+    int v = 0;
+    if (!kvx::host::ParseInteger(text, -32768, 32767, v))
       return std::string("Requires an integer between -32768 and 32767.");
     std::string error = CheckSign(v, init.flags);
-    if (error.empty()) *result = static_cast<int>(v);
+    if (error.empty()) *result = v;
     return error;
   });
 }

@@ -232,6 +232,11 @@ void ReadColor(ZcDbDwgFiler* filer, ZcCmColor& color);
 // segment's bulge is tan(sweep / 4), positive counter-clockwise about `normal`.
 void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points, const std::vector<double>& bulges,
                     bool closed, const ZcGeVector3d& normal);
+// A normal as a unit vector; the Z axis for a normal of no length.
+inline ZcGeVector3d UnitNormal(const ZcGeVector3d& normal) {
+  ZcGeVector3d unit = normal.normal();
+  return unit.isZeroLength() ? ZcGeVector3d::kZAxis : unit;
+}
 // The matrix from an object coordinate system (by its normal) to the world.
 ZcGeMatrix3d OcsToWorld(const ZcGeVector3d& normal);
 

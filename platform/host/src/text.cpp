@@ -7,9 +7,9 @@
 #include "internal.h"
 
 using kvx::host::IsFinite;
+using kvx::host::UnitNormal;
 
 namespace {
-ZcGeVector3d UnitNormal(const ZcGeVector3d& n) { return n.normal().isZeroLength() ? ZcGeVector3d::kZAxis : n.normal(); }
 // The direction of a rotation angle in the plane of a normal.
 ZcGeVector3d DirectionOf(const ZcGeVector3d& normal, double rotation) {
   ZcGeVector3d z = UnitNormal(normal);
