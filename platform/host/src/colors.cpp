@@ -1,6 +1,5 @@
 // Colours for the user: the palette as RGB and the host's colour dialog.
 #include "editorstate.h"
-#include "framework/cstring.h"
 #include "framework/uidriver.h"
 #include "host/cmcolor.h"
 #include "host/zced.h"
@@ -18,14 +17,13 @@ DWORD zcedGetRGB(int colorIndex) {
 bool zcedSetColorDialog(int& colorIndex, bool allowMetaColor, int /*currentLayerColor*/) {
   std::string answer;
   if (!kvx::GetUiDriver()->AskChoice({"color", "Select Color", std::to_string(colorIndex)}, answer)) return false;
-  double number = 0.0;
   int chosen = -1;
-  if (kvx::host::ParseNumber(answer, number) && number >= 1 && number <= 255 && number == static_cast<int>(number))
-    chosen = static_cast<int>(number);
-  else if (allowMetaColor && CString(answer.c_str()).CompareNoCase("ByLayer") == 0)
-    chosen = 256;
-  else if (allowMetaColor && CString(answer.c_str()).CompareNoCase("ByBlock") == 0)
-    chosen = 0;
+  if (!kvx::host::ParseInteger(answer, 1, 255, chosen) && allowMetaColor) {
+    if (kvx::host::SameName(answer, "ByLayer"))
+      chosen = 256;
+    else if (kvx::host::SameName(answer, "ByBlock"))
+      chosen = 0;
+  }
   if (chosen < 0) {
     std::string why = "\"" + answer + "\" is no colour: 1..255" + (allowMetaColor ? ", ByLayer or ByBlock." : ".");
     kvx::host::Editor::Get().Print("\n" + why);

@@ -1,8 +1,6 @@
 // The command prompt: running commands by name, the host's own commands
 // (REGEN, SETVAR, QUIT), zcedCommand, and the guard around plug-in callbacks.
-#include <cmath>
 #include <cstdarg>
-#include <cstring>
 
 #include "editorstate.h"
 #include "framework/cstring.h"
@@ -19,17 +17,6 @@ namespace kvx {
 namespace host {
 
 namespace {
-
-bool SameName(const std::string& a, const char* b) {
-  return kvx::Utf8CompareNoCase(a.data(), a.size(), b, std::strlen(b)) == 0;
-}
-
-// Esc at a prompt of the host's own commands.
-bool Cancelled(const std::string& answer) {
-  if (answer != "^C") return false;
-  Editor::Get().Print("\n*Cancel*");
-  return true;
-}
 
 // Refuses a command or variable that does not exist; the answers typed
 // after it on its line go with it.
@@ -50,13 +37,6 @@ void Regen() {
     recorder.drawBlock(document->database());
   }
   ++editor.counts.regenerations;
-}
-
-bool ParseInteger(const std::string& text, int low, int high, int& value) {
-  double v = 0.0;
-  if (!ParseNumber(text, v) || v != std::floor(v) || v < low || v > high) return false;
-  value = static_cast<int>(v);
-  return true;
 }
 
 // The variables SETVAR knows: the drawing's header variables that commands

@@ -1,15 +1,10 @@
 // The command stack.
-#include <cstring>
-
 #include "editorstate.h"
-#include "framework/cstring.h"
 #include "host/edcommand.h"
 
-namespace {
+using kvx::host::SameName;
 
-bool SameName(const std::string& a, const char* b) {
-  return kvx::Utf8CompareNoCase(a.data(), a.size(), b, std::strlen(b)) == 0;
-}
+namespace {
 
 // A name the user can type: not empty and without blanks.
 bool TypableName(const char* name) {

@@ -27,7 +27,7 @@ void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points,
   auto flush = [&]() {
     if (run.size() >= 2) mode->geometry().polyline(static_cast<uint32_t>(run.size()), run.data(), &normal);
   };
-  ZcGeVector3d z = normal.normal().isZeroLength() ? ZcGeVector3d::kZAxis : normal.normal();
+  ZcGeVector3d z = UnitNormal(normal);
   for (size_t i = 0; i < segments; ++i) {
     const ZcGePoint3d& a = points[i];
     const ZcGePoint3d& b = points[(i + 1) % n];
@@ -53,10 +53,6 @@ void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points,
 }  // namespace host
 }  // namespace kvx
 
-namespace {
-bool Finite(double v) { return std::isfinite(v); }
-}  // namespace
-
 // A setter that stores a value passing its check.
 #define KVX_SETTER(CLASS, NAME, TYPE, MEMBER, CHECK) \
   Zcad::ErrorStatus CLASS::NAME(TYPE value) { return kvx::host::Assign(this, MEMBER, value, CHECK); }
@@ -65,7 +61,7 @@ bool Finite(double v) { return std::isfinite(v); }
 
 KVX_SETTER(ZcDbLine, setStartPoint, const ZcGePoint3d&, m_start, IsFinite(value))
 KVX_SETTER(ZcDbLine, setEndPoint, const ZcGePoint3d&, m_end, IsFinite(value))
-KVX_SETTER(ZcDbLine, setThickness, double, m_thickness, Finite(value))
+KVX_SETTER(ZcDbLine, setThickness, double, m_thickness, IsFinite(value))
 KVX_SETTER(ZcDbLine, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
 
 bool ZcDbLine::worldDraw(ZcGiWorldDraw* mode) {
@@ -124,7 +120,7 @@ Zcad::ErrorStatus ZcDbLine::dwgInFields(ZcDbDwgFiler* filer) {
 KVX_SETTER(ZcDbCircle, setCenter, const ZcGePoint3d&, m_center, IsFinite(value))
 KVX_SETTER(ZcDbCircle, setRadius, double, m_radius, kvx::host::IsPositive(value))
 KVX_SETTER(ZcDbCircle, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
-KVX_SETTER(ZcDbCircle, setThickness, double, m_thickness, Finite(value))
+KVX_SETTER(ZcDbCircle, setThickness, double, m_thickness, IsFinite(value))
 
 Zcad::ErrorStatus ZcDbCircle::getStartPoint(ZcGePoint3d& p) const {
   assertReadEnabled();
@@ -189,17 +185,17 @@ ZcDbArc::ZcDbArc(const ZcGePoint3d& center, double radius, double startAngle, do
 KVX_SETTER(ZcDbArc, setCenter, const ZcGePoint3d&, m_center, IsFinite(value))
 KVX_SETTER(ZcDbArc, setRadius, double, m_radius, kvx::host::IsPositive(value))
 KVX_SETTER(ZcDbArc, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
-KVX_SETTER(ZcDbArc, setThickness, double, m_thickness, Finite(value))
+KVX_SETTER(ZcDbArc, setThickness, double, m_thickness, IsFinite(value))
 
 Zcad::ErrorStatus ZcDbArc::setStartAngle(double angle) {
-  if (!Finite(angle)) return Zcad::eInvalidInput;
+  if (!IsFinite(angle)) return Zcad::eInvalidInput;
   assertWriteEnabled();
   m_startAngle = kvx::host::NormalizeAngle(angle);
   return Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbArc::setEndAngle(double angle) {
-  if (!Finite(angle)) return Zcad::eInvalidInput;
+  if (!IsFinite(angle)) return Zcad::eInvalidInput;
   assertWriteEnabled();
   m_endAngle = kvx::host::NormalizeAngle(angle);
   return Zcad::eOk;
@@ -303,7 +299,7 @@ Zcad::ErrorStatus ZcDbArc::dwgInFields(ZcDbDwgFiler* filer) {
 
 Zcad::ErrorStatus ZcDbPolyline::addVertexAt(unsigned int index, const ZcGePoint2d& point, double bulge,
                                             double startWidth, double endWidth) {
-  if (!Finite(point.x) || !Finite(point.y) || !Finite(bulge) || !Finite(startWidth) || !Finite(endWidth))
+  if (!IsFinite(point.x) || !IsFinite(point.y) || !IsFinite(bulge) || !IsFinite(startWidth) || !IsFinite(endWidth))
     return Zcad::eInvalidInput;
   assertWriteEnabled();
   size_t at = index < m_vertices.size() ? index : m_vertices.size();
@@ -335,7 +331,7 @@ Zcad::ErrorStatus ZcDbPolyline::getPointAt(unsigned int index, ZcGePoint3d& poin
 
 Zcad::ErrorStatus ZcDbPolyline::setPointAt(unsigned int index, const ZcGePoint2d& point) {
   if (index >= m_vertices.size()) return Zcad::eInvalidIndex;
-  if (!Finite(point.x) || !Finite(point.y)) return Zcad::eInvalidInput;
+  if (!IsFinite(point.x) || !IsFinite(point.y)) return Zcad::eInvalidInput;
   assertWriteEnabled();
   m_vertices[index].point = point;
   return Zcad::eOk;
@@ -349,7 +345,7 @@ Zcad::ErrorStatus ZcDbPolyline::getBulgeAt(unsigned int index, double& bulge) co
 
 Zcad::ErrorStatus ZcDbPolyline::setBulgeAt(unsigned int index, double bulge) {
   if (index >= m_vertices.size()) return Zcad::eInvalidIndex;
-  if (!Finite(bulge)) return Zcad::eInvalidInput;
+  if (!IsFinite(bulge)) return Zcad::eInvalidInput;
   assertWriteEnabled();
   m_vertices[index].bulge = bulge;
   return Zcad::eOk;
@@ -364,7 +360,7 @@ Zcad::ErrorStatus ZcDbPolyline::getWidthsAt(unsigned int index, double& startWid
 
 Zcad::ErrorStatus ZcDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth) {
   if (index >= m_vertices.size()) return Zcad::eInvalidIndex;
-  if (!Finite(startWidth) || !Finite(endWidth)) return Zcad::eInvalidInput;
+  if (!IsFinite(startWidth) || !IsFinite(endWidth)) return Zcad::eInvalidInput;
   assertWriteEnabled();
   m_vertices[index].startWidth = startWidth;
   m_vertices[index].endWidth = endWidth;
@@ -378,12 +374,12 @@ void ZcDbPolyline::setClosed(bool closed) {
 
 void ZcDbPolyline::setElevation(double elevation) {
   assertWriteEnabled();
-  if (Finite(elevation)) m_elevation = elevation;
+  if (IsFinite(elevation)) m_elevation = elevation;
 }
 
 KVX_SETTER(ZcDbPolyline, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
-KVX_SETTER(ZcDbPolyline, setConstantWidth, double, m_constantWidth, Finite(value))
-KVX_SETTER(ZcDbPolyline, setThickness, double, m_thickness, Finite(value))
+KVX_SETTER(ZcDbPolyline, setConstantWidth, double, m_constantWidth, IsFinite(value))
+KVX_SETTER(ZcDbPolyline, setThickness, double, m_thickness, IsFinite(value))
 
 Zcad::ErrorStatus ZcDbPolyline::getStartPoint(ZcGePoint3d& p) const {
   return m_vertices.empty() ? Zcad::eDegenerateGeometry : getPointAt(0, p);
@@ -496,9 +492,9 @@ Zcad::ErrorStatus ZcDbPolyline::dwgInFields(ZcDbDwgFiler* filer) {
 // ---------------------------------------------------------------- 2D polyline and its vertices
 
 KVX_SETTER(ZcDb2dVertex, setPosition, const ZcGePoint3d&, m_position, IsFinite(value))
-KVX_SETTER(ZcDb2dVertex, setBulge, double, m_bulge, Finite(value))
-KVX_SETTER(ZcDb2dVertex, setStartWidth, double, m_startWidth, Finite(value))
-KVX_SETTER(ZcDb2dVertex, setEndWidth, double, m_endWidth, Finite(value))
+KVX_SETTER(ZcDb2dVertex, setBulge, double, m_bulge, IsFinite(value))
+KVX_SETTER(ZcDb2dVertex, setStartWidth, double, m_startWidth, IsFinite(value))
+KVX_SETTER(ZcDb2dVertex, setEndWidth, double, m_endWidth, IsFinite(value))
 
 Zcad::ErrorStatus ZcDb2dVertex::transformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
@@ -564,11 +560,11 @@ Zcad::ErrorStatus ZcDb2dPolyline::makeOpen() {
   return Zcad::eOk;
 }
 
-KVX_SETTER(ZcDb2dPolyline, setElevation, double, m_elevation, Finite(value))
+KVX_SETTER(ZcDb2dPolyline, setElevation, double, m_elevation, IsFinite(value))
 KVX_SETTER(ZcDb2dPolyline, setNormal, const ZcGeVector3d&, m_normal, kvx::host::IsDirection(value))
-KVX_SETTER(ZcDb2dPolyline, setThickness, double, m_thickness, Finite(value))
-KVX_SETTER(ZcDb2dPolyline, setDefaultStartWidth, double, m_startWidth, Finite(value))
-KVX_SETTER(ZcDb2dPolyline, setDefaultEndWidth, double, m_endWidth, Finite(value))
+KVX_SETTER(ZcDb2dPolyline, setThickness, double, m_thickness, IsFinite(value))
+KVX_SETTER(ZcDb2dPolyline, setDefaultStartWidth, double, m_startWidth, IsFinite(value))
+KVX_SETTER(ZcDb2dPolyline, setDefaultEndWidth, double, m_endWidth, IsFinite(value))
 
 Zcad::ErrorStatus ZcDb2dPolyline::getStartPoint(ZcGePoint3d& p) const {
   assertReadEnabled();

@@ -83,7 +83,7 @@ std::string Fold(const char* key) { return kvx::Utf8ToLower(key ? key : ""); }
 
 // ---------------------------------------------------------------- database
 
-ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing, bool) : m_impl(new Impl) {
+ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing) : m_impl(new Impl) {
   Impl& m = *m_impl;
   m.blockTable = AddTable<ZcDbBlockTable>(this, ZcDbObjectId());
   m.layerTable = AddTable<ZcDbLayerTable>(this, ZcDbObjectId());
@@ -281,7 +281,7 @@ ZcDbSymbolTableRecord* ZcDbSymbolTable::Find(const char* name, bool includeErase
   if (name == nullptr) return nullptr;
   ZcDbSymbolTableRecord* erased = nullptr;
   for (ZcDbSymbolTableRecord* record : m_records) {
-    if (CString(record->name()).CompareNoCase(name) != 0) continue;
+    if (!kvx::host::SameName(record->name(), name)) continue;
     if (!record->isErased()) return record;
     erased = record;
   }
@@ -432,21 +432,7 @@ void ZcDbBlockTableRecord::forEachOwned(const std::function<void(ZcDbObject*)>& 
 }
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbEntity* entity) {
-  if (!isWriteEnabled()) return Zcad::eNotOpenForWrite;
-  if (entity == nullptr) return Zcad::eNullEntityPointer;
-  if (entity->isDatabaseResident()) return Zcad::eAlreadyInDb;
-  // In a database an appended entity joins it, which the check above sees;
-  // only a record outside one has to look through what it holds.
-  if (!isDatabaseResident())
-    for (ZcDbEntity* held : m_entities)
-      if (held == entity) return Zcad::eAlreadyInDb;
-  m_entities.push_back(entity);
-  id = ZcDbObjectId();
-  if (isDatabaseResident()) {
-    DbInternals::AddObject(database(), entity, objectId(), true);
-    id = entity->objectId();
-  }
-  return Zcad::eOk;
+  return kvx::host::AppendOwned(this, m_entities, entity, id);
 }
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator*& iterator, bool atBeginning,

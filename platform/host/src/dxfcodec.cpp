@@ -47,13 +47,13 @@ Kind KindOf(int code) {
 
 void Fail(size_t line, std::string message) { throw Error{line, std::move(message)}; }
 
-namespace {
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
+
+namespace {
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
@@ -64,6 +64,10 @@ std::string Quoted(std::string_view s) {
 }
 
 }  // namespace
+
+void AppendBytes(std::string& out, std::string_view hex) {
+  for (size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
+}
 
 Lexer::Lexer(std::string_view text) : m_text(text) {
   if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;  // a byte order mark

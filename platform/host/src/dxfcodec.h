@@ -57,6 +57,12 @@ class Lexer {
   bool m_pushedBack = false;
 };
 
+// A value without the blanks and tabs around it.
+std::string_view Trim(std::string_view s);
+// Hexadecimal text (binary groups) as the bytes it spells; the lexer checked
+// the digits.
+void AppendBytes(std::string& out, std::string_view hex);
+
 // How the texts of a file are encoded: files before AC1021 in the code page
 // of their header ($DWGCODEPAGE), later ones in UTF-8. Without a code page the
 // host knows, a text that is valid UTF-8 is taken as UTF-8, any other as code

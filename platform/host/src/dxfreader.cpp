@@ -9,7 +9,6 @@
 #include <functional>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,24 +27,12 @@ extern const char* const kFiledItemsMarker;
 
 namespace {
 
+using dxf::AppendBytes;
 using dxf::Fail;
 using dxf::Group;
-
-// Hexadecimal text as the bytes it spells (the lexer checked the digits).
-void AppendBytes(std::string& out, std::string_view hex) {
-  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-  for (size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(digit(hex[k]) * 16 + digit(hex[k + 1]));
-}
+using dxf::Trim;
 
 double Radians(double degrees) { return degrees * (kPi / 180.0); }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool SameName(std::string_view a, const char* b) { return CString(std::string(a)).CompareNoCase(b) == 0; }
 
 // An anonymous block that draws a dimension ("*D12"): the host's dimensions
 // draw themselves, so these are not kept.
@@ -463,7 +450,7 @@ void Reader::Style(const Record& r) {
 
 // A record that something names: the table's, or a new one made for it.
 template <class T>
-ZcDbObjectId Ensure(ZcDbDatabase* db, ZcDbObjectId tableId, const std::string& name, size_t line, bool& made) {
+ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made) {
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
   ZcDbObjectId id = RecordId(table, name.c_str());
   made = id.isNull();
@@ -474,14 +461,13 @@ ZcDbObjectId Ensure(ZcDbDatabase* db, ZcDbObjectId tableId, const std::string& n
   table->add(id, record.get());
   table->close();
   record.release()->close();
-  (void)db;
   return id;
 }
 
 void Reader::EnsureLayer(const std::string& name, size_t line) {
   if (m_knownLayers.count(name)) return;  // most entities share a few layers
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_db.get(), m_db->layerTableId(), name, line, made);
+  ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_db->layerTableId(), name, line, made);
   if (made) {
     Note("layer \"" + name + "\" was not defined: it was added");
     m_layerLinetypes.push_back({id, {"Continuous", line}});
@@ -492,7 +478,7 @@ void Reader::EnsureLayer(const std::string& name, size_t line) {
 void Reader::EnsureLinetype(const std::string& name, size_t line) {
   if (m_knownLinetypes.count(name)) return;
   bool made = false;
-  Ensure<ZcDbLinetypeTableRecord>(m_db.get(), m_db->linetypeTableId(), name, line, made);
+  Ensure<ZcDbLinetypeTableRecord>(m_db->linetypeTableId(), name, line, made);
   if (made && !SameName(name, "ByLayer") && !SameName(name, "ByBlock"))
     Note("linetype \"" + name + "\" was not defined: it was added as a solid line");
   m_knownLinetypes.insert(name);
@@ -500,19 +486,19 @@ void Reader::EnsureLinetype(const std::string& name, size_t line) {
 
 ZcDbObjectId Reader::EnsureStyle(const std::string& name, size_t line) {
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbTextStyleTableRecord>(m_db.get(), m_db->textStyleTableId(), name, line, made);
+  ZcDbObjectId id = Ensure<ZcDbTextStyleTableRecord>(m_db->textStyleTableId(), name, line, made);
   if (made && !SameName(name, "Standard")) Note("text style \"" + name + "\" was not defined: it was added");
   return id;
 }
 
 void Reader::EnsureRegApp(const std::string& name, size_t line) {
   bool made = false;
-  Ensure<ZcDbRegAppTableRecord>(m_db.get(), m_db->regAppTableId(), name, line, made);
+  Ensure<ZcDbRegAppTableRecord>(m_db->regAppTableId(), name, line, made);
 }
 
 ZcDbObjectId Reader::BlockNamed(const std::string& name, size_t line) {
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_db.get(), m_db->blockTableId(), name, line, made);
+  ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_db->blockTableId(), name, line, made);
   if (made) m_undefinedBlocks.emplace(Utf8ToLower(name), line);
   return id;
 }
@@ -974,7 +960,7 @@ EntityPtr Reader::MText(const Record& r) {
   double rotation = Radians(r.Real(50));
   if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
     ZcGePoint3d d = r.Point(11);
-    ZcGeVector3d z = n.normal().isZeroLength() ? ZcGeVector3d::kZAxis : n.normal();
+    ZcGeVector3d z = UnitNormal(n);
     ZcGeVector3d x = OcsXAxis(z), y = z.crossProduct(x), dir(d.x, d.y, d.z);
     rotation = std::atan2(dir.dotProduct(y), dir.dotProduct(x));
   }
@@ -1191,7 +1177,7 @@ const ZcRxClass* Reader::CustomClass(std::string_view dxfName) {
   if (cached != m_customClasses.end()) return cached->second;
   auto fits = [&](const ZcRxClass* cls) {
     return cls != nullptr && !cls->isBuiltIn() && cls->constructor() != nullptr &&
-           cls->isDerivedFrom(ZcDbEntity::desc()) && CString(cls->dxfName()).CompareNoCase(std::string(dxfName).c_str()) == 0;
+           cls->isDerivedFrom(ZcDbEntity::desc()) && SameName(cls->dxfName(), dxfName);
   };
   const ZcRxClass* found = nullptr;
   auto info = m_classes.find(dxfName);

@@ -795,14 +795,8 @@ void Writer::Hatch(const ZcDbHatch* h) {
     Real(41, user ? h->patternSpace() : h->patternScale());
     Int(77, h->patternDouble() ? 1 : 0);
     // The pattern's lines in drawing units, so that other programs draw it.
-    std::vector<HatchPatternLine> lines;
-    double scale = user ? 1.0 : h->patternScale();
-    if (user) {
-      lines.push_back({0.0, 0.0, 0.0, 0.0, h->patternSpace(), {}});
-      if (h->patternDouble()) lines.push_back({90.0, 0.0, 0.0, 0.0, h->patternSpace(), {}});
-    } else if (const HatchPattern* pattern = FindHatchPattern(h->patternName())) {
-      lines = pattern->lines;
-    }
+    double scale = 1.0;
+    std::vector<HatchPatternLine> lines = PatternLinesOf(*h, scale);
     Int(78, static_cast<int64_t>(lines.size()));
     for (const HatchPatternLine& line : lines) {
       double a = line.angle * kPi / 180.0 + h->patternAngle(), turn = h->patternAngle();

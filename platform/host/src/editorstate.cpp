@@ -286,6 +286,12 @@ Editor::InitGet Editor::TakeInitGet() {
   return init;
 }
 
+bool Cancelled(const std::string& answer) {
+  if (answer != "^C") return false;
+  Editor::Get().Print("\n*Cancel*");
+  return true;
+}
+
 bool ParseNumber(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -295,6 +301,13 @@ bool ParseNumber(const std::string& text, double& value) {
   for (char c : text)
     if (c == 'x' || c == 'X') return false;
   value = v;
+  return true;
+}
+
+bool ParseInteger(const std::string& text, int low, int high, int& value) {
+  double v = 0.0;
+  if (!ParseNumber(text, v) || v != std::floor(v) || v < low || v > high) return false;
+  value = static_cast<int>(v);
   return true;
 }
 

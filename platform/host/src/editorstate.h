@@ -98,7 +98,6 @@ class Editor {
   void FailLastLine(const std::string& message);
 
   const std::string& Transcript() const { return m_transcript; }
-  void ClearTranscript() { m_transcript.clear(); }
   const std::vector<std::string>& Failures() const { return m_failures; }
 
   // The flags and keywords of zcedInitGet, taken by the next input call.
@@ -141,8 +140,13 @@ class Editor {
   int m_readsAfterEnd = 0;
 };
 
+// Whether an answer is Esc ("^C"); the command line then shows "*Cancel*".
+bool Cancelled(const std::string& answer);
+
 // Shared parsing of typed values: the whole text, finite numbers.
 bool ParseNumber(const std::string& text, double& value);
+// A whole number in [low, high].
+bool ParseInteger(const std::string& text, int low, int high, int& value);
 // "x,y" or "x,y,z".
 bool ParsePoint(const std::string& text, ZcGePoint3d& point);
 
@@ -163,9 +167,10 @@ ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point);
 std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoint3d& corner1,
                                            const ZcGePoint3d& corner2);
 
-// Plug-in modules: unloads every module, last loaded first (rxapp.cpp).
+// Plug-in modules (rxapp.cpp): loads one, saying why it cannot (on the
+// command line too with `printit`); unloads every module, last loaded first.
+bool LoadModule(const std::string& path, std::string& reason, bool printit);
 void UnloadAllModules();
-bool LoadModule(const std::string& path, std::string& reason);
 
 // Runs a host callback into a plug-in (a command, a reactor, a handler):
 // what it throws is reported on the command line; a fatal error also ends

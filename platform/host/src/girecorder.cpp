@@ -197,7 +197,7 @@ GiPrimitive RecorderGeometry::Begin(GiPrimitiveKind kind) const {
 bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal,
                            const ZcGeVector3d& startVector, double sweep, bool full) const {
   const ZcGeMatrix3d& m = Current();
-  ZcGeVector3d n = normal.normal().isZeroLength() ? ZcGeVector3d::kZAxis : normal.normal();
+  ZcGeVector3d n = UnitNormal(normal);
   ZcGeVector3d x = startVector - n * startVector.dotProduct(n);  // the start direction in the arc's plane
   x = x.normal().isZeroLength() ? OcsXAxis(n) : x.normal();
   ZcGeVector3d y = n.crossProduct(x);
@@ -264,6 +264,19 @@ void GiRecorder::drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
 
 ZcDbExtents GiRecorder::extents() const { return ExtentsOf(m_primitives); }
 
+ZcGePoint3d ArcPoint(const GiPrimitive& p, double angle) {
+  ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
+  return p.center + (x * std::cos(angle) + y * std::sin(angle)) * p.radius;
+}
+
+std::vector<ZcGePoint3d> ArcPoints(const GiPrimitive& p, int steps) {
+  bool circle = p.kind == GiPrimitiveKind::kCircle;
+  double start = circle ? 0.0 : p.startAngle, sweep = circle ? 2.0 * kPi : p.sweep;
+  std::vector<ZcGePoint3d> points;
+  for (int i = 0; i <= steps; ++i) points.push_back(ArcPoint(p, start + sweep * i / steps));
+  return points;
+}
+
 ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {
   ZcDbExtents box;
   for (const GiPrimitive& p : primitives) {
@@ -277,13 +290,12 @@ ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {
         ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
         double start = p.kind == GiPrimitiveKind::kCircle ? 0.0 : p.startAngle;
         double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
-        auto at = [&](double t) { return p.center + (x * std::cos(t) + y * std::sin(t)) * p.radius; };
-        box.addPoint(at(start));
-        box.addPoint(at(start + sweep));
+        box.addPoint(ArcPoint(p, start));
+        box.addPoint(ArcPoint(p, start + sweep));
         // Each world axis is extreme where the arc runs across it.
         for (int axis = 0; axis < 3; ++axis)
           for (double t0 : {std::atan2(y[axis], x[axis]), std::atan2(y[axis], x[axis]) + kPi})
-            if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(at(t0));
+            if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(ArcPoint(p, t0));
         break;
       }
       case GiPrimitiveKind::kText: {

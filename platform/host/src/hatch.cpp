@@ -32,6 +32,20 @@ const HatchPattern* FindHatchPattern(const char* name) {
   return nullptr;
 }
 
+std::vector<HatchPatternLine> PatternLinesOf(const ZcDbHatch& hatch, double& scale) {
+  scale = 1.0;
+  std::vector<HatchPatternLine> lines;
+  if (hatch.patternType() == ZcDbHatch::kUserDefined) {
+    // Lines the pattern space apart, crossed by as many at right angles when doubled.
+    lines.push_back({0.0, 0.0, 0.0, 0.0, hatch.patternSpace(), {}});
+    if (hatch.patternDouble()) lines.push_back({90.0, 0.0, 0.0, 0.0, hatch.patternSpace(), {}});
+    return lines;
+  }
+  if (const HatchPattern* pattern = FindHatchPattern(hatch.patternName())) lines = pattern->lines;
+  scale = hatch.patternScale();
+  return lines;
+}
+
 }  // namespace host
 }  // namespace kvx
 
@@ -90,22 +104,14 @@ std::vector<double> Crossings(const std::vector<Ring>& rings, const ZcGePoint2d&
 
 // The pattern of a hatch as line families in drawing units.
 std::vector<HatchPatternLine> Families(const ZcDbHatch& hatch) {
-  std::vector<HatchPatternLine> lines;
-  if (hatch.patternType() == ZcDbHatch::kUserDefined) {
-    lines.push_back({0.0, 0.0, 0.0, 0.0, hatch.patternSpace(), {}});
-    if (hatch.patternDouble()) lines.push_back({90.0, 0.0, 0.0, 0.0, hatch.patternSpace(), {}});
-    return lines;
-  }
-  const HatchPattern* pattern = kvx::host::FindHatchPattern(hatch.patternName());
-  if (pattern == nullptr || pattern->solid) return lines;
-  for (HatchPatternLine line : pattern->lines) {
-    double s = hatch.patternScale();
+  double s = 1.0;
+  std::vector<HatchPatternLine> lines = kvx::host::PatternLinesOf(hatch, s);
+  for (HatchPatternLine& line : lines) {
     line.originX *= s;
     line.originY *= s;
     line.offsetX *= s;
     line.offsetY *= s;
     for (double& d : line.dashes) d *= s;
-    lines.push_back(line);
   }
   return lines;
 }

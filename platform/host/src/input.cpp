@@ -1,5 +1,4 @@
 // Typed input: zcedInitGet and the zcedGet* calls.
-#include <cmath>
 #include <cstring>
 
 #include "editorstate.h"
@@ -11,10 +10,6 @@ using kvx::host::Editor;
 namespace {
 
 std::wstring Wide(const std::string& s) { return kvx::Utf8ToWide(s); }
-
-bool SameText(const std::string& a, const std::string& b) {
-  return kvx::Utf8CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
-}
 
 // The capital letters of a keyword: its shortest abbreviation.
 std::string Abbreviation(const std::string& keyword) {
@@ -28,7 +23,7 @@ std::string Abbreviation(const std::string& keyword) {
 // it, as any longer beginning of it.
 bool MatchKeyword(const std::vector<std::string>& keywords, const std::string& text, std::string& keyword) {
   for (const std::string& k : keywords) {
-    if (SameText(k, text)) {
+    if (kvx::host::SameName(k, text)) {
       keyword = k;
       return true;
     }
@@ -63,11 +58,7 @@ int Ask(const char* prompt, Editor::Take take, const Editor::InitGet& init,
   Editor& editor = Editor::Get();
   for (;;) {
     std::string text;
-    if (!editor.ReadAnswer(prompt ? prompt : "", take, text)) return RTCAN;
-    if (text == "^C") {
-      editor.Print("\n*Cancel*");
-      return RTCAN;
-    }
+    if (!editor.ReadAnswer(prompt ? prompt : "", take, text) || kvx::host::Cancelled(text)) return RTCAN;
     if (text.empty()) {
       if (init.flags & RSG_NONULL) continue;  // Enter alone is no answer here
       return RTNONE;
@@ -139,11 +130,11 @@ int zcedGetInt(const char* prompt, int* result) {
   Editor::InitGet init = Editor::Get().TakeInitGet();
   if (result == nullptr) return RTERROR;
   return Ask(prompt, Editor::Take::kWord, init, [&](const std::string& text) {
-    double v = 0.0;
-    if (!kvx::host::ParseNumber(text, v) || v != std::floor(v) || v < -32768 || v > 32767)
+    int v = 0;
+    if (!kvx::host::ParseInteger(text, -32768, 32767, v))
       return std::string("Requires an integer between -32768 and 32767.");
     std::string error = CheckSign(v, init.flags);
-    if (error.empty()) *result = static_cast<int>(v);
+    if (error.empty()) *result = v;
     return error;
   });
 }
@@ -158,12 +149,9 @@ int zcedGetString(int cronly, const char* prompt, char* result, size_t bufferSiz
   if (result == nullptr || bufferSize == 0) return RTERROR;
   for (;;) {
     std::string text;
-    if (!editor.ReadAnswer(prompt ? prompt : "", cronly ? Editor::Take::kLine : Editor::Take::kWord, text))
+    if (!editor.ReadAnswer(prompt ? prompt : "", cronly ? Editor::Take::kLine : Editor::Take::kWord, text) ||
+        kvx::host::Cancelled(text))
       return RTCAN;
-    if (text == "^C") {
-      editor.Print("\n*Cancel*");
-      return RTCAN;
-    }
     if (Copy(text, result, bufferSize)) return RTNORM;
     editor.Reject(TooLong(bufferSize));
   }

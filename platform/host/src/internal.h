@@ -3,10 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "framework/cstring.h"
+#include "host/dbhatch.h"
 #include "host/dbmain.h"
 #include "host/dbsymtb.h"
+#include "host/girecorder.h"
 
 namespace kvx {
 namespace host {
@@ -111,14 +115,18 @@ T* ObjectAs(ZcDbObjectId id) {
 }
 
 // Hands an object that belongs to no database to an owner that keeps its
-// sub-objects in `held` (polyline vertices, block reference attributes).
+// sub-objects in `held` (a block's entities, polyline vertices, block
+// reference attributes).
 template <class T>
 Zcad::ErrorStatus AppendOwned(ZcDbObject* owner, std::vector<T*>& held, T* item, ZcDbObjectId& id) {
   if (!owner->isWriteEnabled()) return Zcad::eNotOpenForWrite;
   if (item == nullptr) return Zcad::eNullEntityPointer;
   if (item->isDatabaseResident()) return Zcad::eAlreadyInDb;
-  for (T* h : held)
-    if (h == item) return Zcad::eAlreadyInDb;
+  // In a database an appended item joins it, which the check above sees;
+  // only an owner outside one has to look through what it holds.
+  if (!owner->isDatabaseResident())
+    for (T* h : held)
+      if (h == item) return Zcad::eAlreadyInDb;
   held.push_back(item);
   id = ZcDbObjectId();
   if (owner->isDatabaseResident()) {
@@ -193,6 +201,12 @@ Zcad::ErrorStatus Assign(ZcDbObject* object, M& member, const V& value, bool val
   return Zcad::eOk;
 }
 
+// Names (commands, keywords, table records) compare without regard to letter
+// case, Latin and Cyrillic alike.
+inline bool SameName(std::string_view a, std::string_view b) {
+  return kvx::Utf8CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
+}
+
 // The database an object works with: its own, else the working one.
 ZcDbDatabase* DatabaseOf(const ZcDbObject* object);
 // The tables of a database, without the open protocol.
@@ -218,8 +232,22 @@ void ReadColor(ZcDbDwgFiler* filer, ZcCmColor& color);
 // segment's bulge is tan(sweep / 4), positive counter-clockwise about `normal`.
 void DrawBulgedPath(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points, const std::vector<double>& bulges,
                     bool closed, const ZcGeVector3d& normal);
+// A normal as a unit vector; the Z axis for a normal of no length.
+inline ZcGeVector3d UnitNormal(const ZcGeVector3d& normal) {
+  ZcGeVector3d unit = normal.normal();
+  return unit.isZeroLength() ? ZcGeVector3d::kZAxis : unit;
+}
 // The matrix from an object coordinate system (by its normal) to the world.
 ZcGeMatrix3d OcsToWorld(const ZcGeVector3d& normal);
+
+// The point of a circle or arc primitive at an angle from the X axis of its
+// plane, and `steps` + 1 points along it from its start to its end.
+ZcGePoint3d ArcPoint(const GiPrimitive& p, double angle);
+std::vector<ZcGePoint3d> ArcPoints(const GiPrimitive& p, int steps);
+
+// The line families of a hatch's pattern in pattern units (none for a solid or
+// unknown pattern), and the scale that brings them to drawing units.
+std::vector<HatchPatternLine> PatternLinesOf(const ZcDbHatch& hatch, double& scale);
 
 bool IsFinite(double v);
 bool IsPositive(double v);

@@ -249,15 +249,8 @@ class SvgWriter {
   void Curve(const GiPrimitive& p) {
     bool whole = p.kind == GiPrimitiveKind::kCircle;
     if (std::fabs(std::fabs(p.normal.z) - 1.0) > 1e-9) {
-      ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
-      double start = whole ? 0.0 : p.startAngle, sweep = whole ? 2.0 * kPi : p.sweep;
-      std::vector<ZcGePoint3d> points;
-      for (int i = 0; i <= 64; ++i) {
-        double t = start + sweep * i / 64;
-        points.push_back(p.center + (x * std::cos(t) + y * std::sin(t)) * p.radius);
-      }
       m_out += "<polyline";
-      Points(points);
+      Points(ArcPoints(p, 64));
       return Style(p, false);
     }
     if (whole || p.points.size() < 3) {

@@ -126,9 +126,7 @@ void Unload(Module* module, bool printit) {
   modules.erase(std::find_if(modules.begin(), modules.end(), [&](const auto& m) { return m.get() == module; }));
 }
 
-}  // namespace
-
-bool LoadModule(const std::string& fileName, std::string& reason) {
+bool TryLoad(const std::string& fileName, std::string& reason) {
   reason.clear();
   std::string path = Resolve(fileName.c_str());
   if (path.empty()) {
@@ -162,6 +160,14 @@ bool LoadModule(const std::string& fileName, std::string& reason) {
   return false;
 }
 
+}  // namespace
+
+bool LoadModule(const std::string& fileName, std::string& reason, bool printit) {
+  if (TryLoad(fileName, reason)) return true;
+  if (printit) zcutPrintf("\nCannot load module \"%s\": %s", fileName.c_str(), reason.c_str());
+  return false;
+}
+
 void UnloadAllModules() {
   while (!Modules().empty()) Unload(Modules().back().get(), true);
 }
@@ -183,9 +189,7 @@ ZcRxObject* zcrxRegisterService(const char* serviceName) {
 
 bool ZcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool) {
   std::string reason;
-  if (kvx::host::LoadModule(fileName ? fileName : "", reason)) return true;
-  if (printit) zcutPrintf("\nCannot load module \"%s\": %s", fileName ? fileName : "", reason.c_str());
-  return false;
+  return kvx::host::LoadModule(fileName ? fileName : "", reason, printit);
 }
 
 bool ZcRxDynamicLinker::unloadModule(const char* fileName, bool printit) {

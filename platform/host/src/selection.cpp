@@ -41,14 +41,12 @@ struct Outline {
 
 Point2 Flat(const ZcGePoint3d& p) { return {p.x, p.y}; }
 
-std::vector<Point2> ArcPoints(const GiPrimitive& p, double start, double sweep) {
-  ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
+// An arc or circle as short lines, more of them the more it turns.
+std::vector<Point2> Flattened(const GiPrimitive& p) {
+  double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
   int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (2.0 * kPi) * kCircleSegments)));
   std::vector<Point2> points;
-  for (int i = 0; i <= steps; ++i) {
-    double t = start + sweep * i / steps;
-    points.push_back(Flat(p.center + (x * std::cos(t) + y * std::sin(t)) * p.radius));
-  }
+  for (const ZcGePoint3d& q : ArcPoints(p, steps)) points.push_back(Flat(q));
   return points;
 }
 
@@ -65,8 +63,8 @@ Outline OutlineOf(const std::vector<GiPrimitive>& primitives) {
         if (closed && p.traits.fillType == kZcGiFillAlways) outline.areas.push_back(points);
         break;
       }
-      case GiPrimitiveKind::kCircle: outline.AddPath(ArcPoints(p, 0.0, 2.0 * kPi), false); break;
-      case GiPrimitiveKind::kArc: outline.AddPath(ArcPoints(p, p.startAngle, p.sweep), false); break;
+      case GiPrimitiveKind::kCircle:
+      case GiPrimitiveKind::kArc: outline.AddPath(Flattened(p), false); break;
       case GiPrimitiveKind::kText: {
         if (p.points.empty()) break;
         ZcGeVector3d along = p.direction.isZeroLength() ? ZcGeVector3d(1, 0, 0) : p.direction.normal();
@@ -165,12 +163,8 @@ int SelectInteractively(ZcDbDatabase* database, std::vector<ZcDbObjectId>& ids) 
   Editor& editor = Editor::Get();
   for (;;) {
     std::string text;
-    if (!editor.ReadAnswer("\nSelect objects: ", Editor::Take::kWord, text)) return RTCAN;
+    if (!editor.ReadAnswer("\nSelect objects: ", Editor::Take::kWord, text) || Cancelled(text)) return RTCAN;
     if (text.empty()) return RTNORM;
-    if (text == "^C") {
-      editor.Print("\n*Cancel*");
-      return RTCAN;
-    }
     ZcGePoint3d first, second;
     size_t before = ids.size();
     if (ParsePoint(text, first)) {

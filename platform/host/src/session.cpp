@@ -106,10 +106,9 @@ Session::~Session() {
 
 bool Session::LoadModule(const std::string& path, std::string* reason) {
   std::string why;
-  if (host::LoadModule(path, why)) return true;
-  zcutPrintf("\nCannot load module \"%s\": %s", path.c_str(), why.c_str());
-  if (reason) *reason = why;
-  return false;
+  bool loaded = host::LoadModule(path, why, true);
+  if (!loaded && reason) *reason = why;
+  return loaded;
 }
 
 void Session::Run() {
@@ -122,7 +121,6 @@ HWND MainWindow() { return Current().mainWindow.GetSafeHwnd(); }
 
 bool Session::QuitRequested() const { return Editor::Get().quit; }
 const std::string& Session::Transcript() const { return Editor::Get().Transcript(); }
-void Session::ClearTranscript() { Editor::Get().ClearTranscript(); }
 const std::vector<std::string>& Session::Failures() const { return Editor::Get().Failures(); }
 ScriptedUiDriver* Session::Driver() const { return Current().driver.get(); }
 

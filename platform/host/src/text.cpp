@@ -7,10 +7,9 @@
 #include "internal.h"
 
 using kvx::host::IsFinite;
+using kvx::host::UnitNormal;
 
 namespace {
-bool Finite(double v) { return std::isfinite(v); }
-ZcGeVector3d UnitNormal(const ZcGeVector3d& n) { return n.normal().isZeroLength() ? ZcGeVector3d::kZAxis : n.normal(); }
 // The direction of a rotation angle in the plane of a normal.
 ZcGeVector3d DirectionOf(const ZcGeVector3d& normal, double rotation) {
   ZcGeVector3d z = UnitNormal(normal);
@@ -119,11 +118,11 @@ Zcad::ErrorStatus ZcDbText::setWidthFactor(double factor) {
 }
 
 Zcad::ErrorStatus ZcDbText::setRotation(double angle) {
-  return kvx::host::Assign(this, m_rotation, angle, Finite(angle));
+  return kvx::host::Assign(this, m_rotation, angle, IsFinite(angle));
 }
 
 Zcad::ErrorStatus ZcDbText::setOblique(double angle) {
-  return kvx::host::Assign(this, m_oblique, angle, Finite(angle) && std::fabs(angle) <= 85.0 * kvx::host::kPi / 180.0);
+  return kvx::host::Assign(this, m_oblique, angle, IsFinite(angle) && std::fabs(angle) <= 85.0 * kvx::host::kPi / 180.0);
 }
 
 Zcad::ErrorStatus ZcDbText::setTextString(const char* text) {
@@ -139,7 +138,7 @@ Zcad::ErrorStatus ZcDbText::setNormal(const ZcGeVector3d& normal) {
 }
 
 Zcad::ErrorStatus ZcDbText::setThickness(double thickness) {
-  return kvx::host::Assign(this, m_thickness, thickness, Finite(thickness));
+  return kvx::host::Assign(this, m_thickness, thickness, IsFinite(thickness));
 }
 
 void ZcDbText::subSetDatabaseDefaults(ZcDbDatabase* database) {
@@ -387,7 +386,7 @@ Zcad::ErrorStatus ZcDbMText::setLocation(const ZcGePoint3d& p) {
   return kvx::host::Assign(this, m_location, p, IsFinite(p));
 }
 Zcad::ErrorStatus ZcDbMText::setRotation(double angle) {
-  return kvx::host::Assign(this, m_rotation, angle, Finite(angle));
+  return kvx::host::Assign(this, m_rotation, angle, IsFinite(angle));
 }
 Zcad::ErrorStatus ZcDbMText::setTextHeight(double height) {
   return kvx::host::Assign(this, m_height, height, kvx::host::IsPositive(height));

@@ -434,7 +434,7 @@ TEST_F(DrawingFile, CorruptFiledItemsAreRefused) {
 
 TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
   Fill();
-  std::string good = testing::TempDir() + "/kvx_open_good.dxf", bad = testing::TempDir() + "/kvx_open_bad.dxf";
+  std::string good = TempPath("open_good.dxf"), bad = TempPath("open_bad.dxf");
   ASSERT_EQ(kvx::host::WriteDxfFile(&db, good.c_str()), Zcad::eOk);
   std::ofstream(bad, std::ios::binary) << ReadFile(good).substr(0, 5000);
 
@@ -472,7 +472,7 @@ int RunChecker(const char* script, const std::string& file, std::string& output)
 TEST_F(DrawingFile, OtherReadersOpenTheSavedDrawing) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no Python";
   Fill();
-  std::string file = testing::TempDir() + "/kvx_other_readers.dxf", output;
+  std::string file = TempPath("other_readers.dxf"), output;
   ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);
 
   ASSERT_EQ(RunChecker("dxf_check.py", file, output), 0) << output;

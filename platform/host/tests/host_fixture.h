@@ -2,8 +2,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "host/host.h"
+
+// A file in the tests' temporary folder that no other test process writes,
+// for test runs of several checkouts at once.
+inline std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "/kvx_" + std::to_string(getpid()) + "_" + name;
+}
 
 class HostDrawing : public ::testing::Test {
  protected:

@@ -70,7 +70,7 @@ TEST_F(Pictures, JsonLinesHoldEveryPrimitiveOfModelSpace) {
 
   // Every line is a JSON object another reader takes.
   if (access("/usr/bin/python3", X_OK) != 0) return;
-  std::string file = testing::TempDir() + "/kvx_primitives.jsonl";
+  std::string file = TempPath("primitives.jsonl");
   std::ofstream(file) << lines;
   std::string command = "/usr/bin/python3 -c \"import json,sys; [json.loads(l) for l in open(sys.argv[1], "
                         "encoding='utf-8')]\" " + file;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 
+#include <unistd.h>
+
 #include "framework/cstring.h"
 #include "session_fixture.h"
 
@@ -49,7 +51,7 @@ TEST_F(HostSession, CommandsLeftBehindGoWithTheirModule) {
 }
 
 TEST_F(HostSession, ModulesThatCannotLoadAreReportedWithTheirReason) {
-  std::string notLibrary = ::testing::TempDir() + "/not-a-library.so";
+  std::string notLibrary = ::testing::TempDir() + "/" + std::to_string(getpid()) + "-not-a-library.so";
   std::ofstream(notLibrary) << "text";
   const struct {
     std::string path;

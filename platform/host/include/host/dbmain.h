@@ -259,9 +259,9 @@ class KVX_PLATFORM_API ZcDbDatabase : public ZcRxObject {
   ZCRX_DECLARE_MEMBERS(ZcDbDatabase);
   // A new drawing holds the blocks "*Model_Space" and "*Paper_Space", the
   // layer "0", the linetypes "ByBlock", "ByLayer" and "Continuous", the text
-  // style "Standard" and the application "ZCAD". Without the default drawing
+  // style "Standard" and the application "ACAD". Without the default drawing
   // it holds the empty tables only, for a reader to fill.
-  explicit ZcDbDatabase(bool buildDefaultDrawing = true, bool noDocument = false);
+  explicit ZcDbDatabase(bool buildDefaultDrawing = true);
   ~ZcDbDatabase() override;
   ZcDbDatabase(const ZcDbDatabase&) = delete;
   ZcDbDatabase& operator=(const ZcDbDatabase&) = delete;

@@ -154,9 +154,7 @@ class KVX_PLATFORM_API ItemFiler : public ZcDbDwgFiler {
 
   const std::vector<FilerItem>& items() const { return m_items; }
   void setItems(std::vector<FilerItem> items) { m_items = std::move(items); m_position = 0; }
-  void append(const FilerItem& item) { m_items.push_back(item); }
   size_t position() const { return m_position; }
-  void seek(size_t position) { m_position = position < m_items.size() ? position : m_items.size(); }
   void rewind() { m_position = 0; }
   bool atEnd() const { return m_position >= m_items.size(); }
   void clear() { m_items.clear(); m_position = 0; m_status = Zcad::eOk; }

@@ -59,7 +59,6 @@ class KVX_PLATFORM_API Session {
 
   // Everything printed on the command line.
   const std::string& Transcript() const;
-  void ClearTranscript();
   // The lines that failed, as "<where>: <what>".
   const std::vector<std::string>& Failures() const;
   // The scripted driver that answers dialogs from the input (null when the
