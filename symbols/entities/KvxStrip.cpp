@@ -6,27 +6,13 @@ namespace kvx {
 namespace sym {
 
 namespace {
-// The point across `a`, along `b` from `origin` in a frame whose normal is `angle`.
-ZcGePoint3d Across(const ZcGePoint3d& origin, double a, double b, double angle) {
-  return ZcGePoint3d(MirtolClient::RotatedX(origin.x, a, b, angle), MirtolClient::RotatedY(origin.y, a, b, angle),
-                     origin.z);
-}
-
+// The line at offset w across a frame whose normal is `angle`, `length` long.
 StripLine LineFrom(const ZcGePoint3d& origin, double w, double length, double angle) {
-  return {Across(origin, w, 0.0, angle), Across(origin, w, length, angle)};
+  return {PointInFrame(origin, w, 0.0, angle), PointInFrame(origin, w, length, angle)};
 }
 }  // namespace
 
-double SideAngle(const ZcGePoint3d& from, const ZcGePoint3d& to) {
-  double g = MirtolClient::DirectionAngle(from.x, from.y, to.x, to.y) - kQuarterTurn;
-  if (g < 0.0)
-    g += kFullTurn;
-  else if (g > kFullTurn)
-    g -= kFullTurn;
-  return g;
-}
-
-ZcGePoint3d StripSegment::At(double a, double b) const { return Across(c, a, b, g); }
+ZcGePoint3d StripSegment::At(double a, double b) const { return PointInFrame(c, a, b, g); }
 
 StripLine StripSegment::Edge(double w) const { return LineFrom(c, w, length, g); }
 StripLine StripSegment::PreviousEdge(double w) const { return LineFrom(e, w, previousLength, l); }

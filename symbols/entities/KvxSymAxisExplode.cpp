@@ -34,7 +34,7 @@ class KvxSymAxis::ExplodeSink : public kvx::sym::AxisSink {
   }
   void Bubble(const ZcGePoint3d& center, const ZcString& name) override {
     auto* text = new ZcDbText();
-    kvx::sym::CentreBubbleText(*text, center, name.kszPtr(), 3.0 * m_grid.GetScale());
+    kvx::sym::CentreBubbleText(*text, center, name.kszPtr(), m_grid.GetScale());
     Write(text);
     auto* circle = new ZcDbCircle();
     circle->setDatabaseDefaults(m_grid.database());
