@@ -33,19 +33,9 @@ int& NodeCounter() {
 
 namespace {
 
-typedef bool (SymbolDialogLibrary::*DialogOperation)(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*);
-
 // The input point of a kind placed by the jig: picked in the drawing.
 void AddPickedPoint(IGeoBlock* block, DWORD key) {
   block->GetScopePointBlock()->AddScopePoint(1, key, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
-}
-
-void RunDialog(DialogOperation dialog, IGeoBlock* block) {
-  GEOSPACE::FxApplicationService service;
-  GEOSPACE::TDrawingSpace space;
-  space.SetDatabase(service.GetWorkingDatabase());
-  SymbolDialogLibrary loader;
-  (loader.*dialog)(service.GetMainWindow(), &space, block);
 }
 
 // A new entity filled from the block and put on the layer its traits name
@@ -80,12 +70,12 @@ bool Place(std::unique_ptr<Entity>& entity, bool (DrawAdapter::*place)(Entity*))
 }
 
 template <class Entity, class Prepare, class Extra>
-void CreateSymbol(DialogOperation dialog, bool (FxSymbolParser::*write)(IGeoBlock*, Entity**),
+void CreateSymbol(SymbolDialogOperation dialog, bool (FxSymbolParser::*write)(IGeoBlock*, Entity**),
                   bool (DrawAdapter::*place)(Entity*), Prepare prepare, Extra extra) {
   Guarded([&] {
     TGeoBlock block;
     prepare(&block);
-    RunDialog(dialog, &block);
+    RunSymbolDialog(dialog, &block);
     if (block.IsEmpty()) return;
     std::unique_ptr<Entity> entity = Build(&block, write);
     extra(entity.get());
@@ -96,11 +86,6 @@ void CreateSymbol(DialogOperation dialog, bool (FxSymbolParser::*write)(IGeoBloc
 void Nothing(IGeoBlock*) {}
 template <class Entity>
 void NoExtra(Entity*) {}
-
-void CreateWeld() {
-  CreateSymbol(&SymbolDialogLibrary::WeldSymbol, &FxSymbolParser::WriteWeldSymbol, &DrawAdapter::PlaceWeld, Nothing,
-               NoExtra<KvxSymWeld>);
-}
 
 void CreateLevelMark(DWORD subtype) {
   CreateSymbol(
@@ -153,11 +138,14 @@ void _CreateSymBoundary() {
                &DrawAdapter::PlaceBoundary, Nothing, NoExtra<KvxSymBound>);
 }
 
-void _CreateSymWeld() { CreateWeld(); }
+void _CreateSymWeld() {
+  CreateSymbol(&SymbolDialogLibrary::WeldSymbol, &FxSymbolParser::WriteWeldSymbol, &DrawAdapter::PlaceWeld, Nothing,
+               NoExtra<KvxSymWeld>);
+}
 
 // The wall command takes the weld's road: the weld dialog, a weld symbol and
 // the weld placement.
-void _CreateSymWall() { CreateWeld(); }
+void _CreateSymWall() { _CreateSymWeld(); }
 
 void _CreateSymJoinNode() {
   int& counter = kvx::quorin::NodeCounter();
@@ -167,7 +155,7 @@ void _CreateSymJoinNode() {
     ++counter;
     block.GetExtData()->SetCaption(kvx::Format("%d", counter));
     AddPickedPoint(&block, 1);
-    RunDialog(&SymbolDialogLibrary::JpntSymbol, &block);
+    RunSymbolDialog(&SymbolDialogLibrary::JpntSymbol, &block);
     if (block.IsEmpty()) {
       counter = before;
       return;
