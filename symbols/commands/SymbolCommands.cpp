@@ -52,9 +52,7 @@ std::unique_ptr<Entity> Build(IGeoBlock* block, bool (FxSymbolParser::*write)(IG
     block->GetTraits()->SetLayerName(layer);
   }
   GEOSPACE::FxApplicationService service;
-  auto adapter = std::make_unique<GEOSPACE::FxGeoLayerAdapter>();
-  ZcDbObjectId layerId = adapter->GetLayerId(service.GetWorkingDatabase(), layer);
-  adapter.reset();
+  ZcDbObjectId layerId = GEOSPACE::FxGeoLayerAdapter().GetLayerId(service.GetWorkingDatabase(), layer);
   if (!layerId.isNull()) entity->setLayer(layerId, true, false);
   return entity;
 }
@@ -97,8 +95,7 @@ void CreateLevelMark(DWORD subtype) {
       [subtype](KvxSymGradeLevel* mark) {
         // A linked mark measures its level from the zero level of another mark.
         if (subtype != 301 || !mark->IsLinkedMark()) return;
-        auto quorin = std::make_unique<GEOSPACE::FxQuorin>();
-        mark->SetZLevel(quorin->PickZeroLevel());
+        mark->SetZLevel(GEOSPACE::FxQuorin().PickZeroLevel());
       });
 }
 

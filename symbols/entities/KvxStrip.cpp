@@ -39,15 +39,15 @@ void DrawLine(ZcGiWorldDraw* mode, const ZcGePoint3d& from, const ZcGePoint3d& t
   mode->geometry().polyline(2, points, nullptr, -1);
 }
 
-void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& spec, const ZcGePoint3d& q0, const ZcGePoint3d& q1,
+void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& params, const ZcGePoint3d& q0, const ZcGePoint3d& q1,
                     const ZcGePoint3d& q2, const ZcGePoint3d& q3) {
   ZcDbHatch hatch;
-  if (spec.takeDefaults) hatch.setDatabaseDefaults(spec.defaultsFrom);
+  if (params.takeDefaults) hatch.setDatabaseDefaults(params.defaultsFrom);
   // Only the loop decides: a pattern the host does not know still leaves a
   // hatch that draws its boundary.
-  hatch.setPattern(ZcDbHatch::kCustomDefined, spec.pattern);
-  hatch.setPatternScale(spec.scale);
-  hatch.setPatternAngle(spec.angle);
+  hatch.setPattern(ZcDbHatch::kCustomDefined, params.pattern);
+  hatch.setPatternScale(params.scale);
+  hatch.setPatternAngle(params.angle);
   hatch.setNormal(ZcGeVector3d(0.0, 0.0, 1.0));
   ZcGePoint2dArray vertices;
   vertices.append(ZcGePoint2d(q0.x, q0.y));
@@ -56,7 +56,7 @@ void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& spec, const ZcGePoint
   vertices.append(ZcGePoint2d(q2.x, q2.y));
   ZcGeDoubleArray bulges;
   for (int i = 0; i < 4; ++i) bulges.append(0.0);
-  if (hatch.appendLoop(spec.loopType, vertices, bulges) == Zcad::eOk) hatch.worldDraw(mode);
+  if (hatch.appendLoop(params.loopType, vertices, bulges) == Zcad::eOk) hatch.worldDraw(mode);
 }
 
 }  // namespace sym
