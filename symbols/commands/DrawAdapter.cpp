@@ -33,8 +33,9 @@ bool HintsOn() { return FxSettings().GetDword("", "InfSym") != 0; }
 // The place operation's frame: the hint (when there is one and hints are
 // on), the drag with the edit mark set, and the entity closed once appended.
 template <class Jig, class Entity>
-bool Place(Entity* entity, const char* prompt, const char* hint, Jig& jig) {
+bool Place(Entity* entity, const char* prompt, const char* hint) {
   if (entity == nullptr) return false;
+  Jig jig;
   ZcDbObjectId id;
   Guarded([&] {
     if (hint != nullptr && HintsOn()) zcedPrompt(hint);
@@ -46,12 +47,6 @@ bool Place(Entity* entity, const char* prompt, const char* hint, Jig& jig) {
   return !id.isNull();
 }
 
-template <class Jig, class Entity>
-bool Place(Entity* entity, const char* prompt, const char* hint) {
-  Jig jig;
-  return Place(entity, prompt, hint, jig);
-}
-
 // The edit road: the symbol into a block, its dialog, the block back into
 // the symbol. A symbol changes only when the dialog ran and was confirmed:
 // without a dialog the unedited block would unlink a linked mark, fix a
@@ -59,21 +54,16 @@ bool Place(Entity* entity, const char* prompt, const char* hint) {
 template <class Entity>
 bool Edit(Entity* entity, ZcDbObjectId id, bool (FxSymbolParser::*read)(Entity*, GEOTYPE_DEFINITION::IGeoBlock*),
           bool (FxSymbolParser::*write)(GEOTYPE_DEFINITION::IGeoBlock*, Entity**),
-          bool (SymbolDialogLibrary::*dialog)(HWND, GEOSPACE::IDrawingSpace*, GEOTYPE_DEFINITION::IGeoBlock*),
-          void (*afterWrite)(Entity*) = nullptr) {
+          SymbolDialogOperation dialog, void (*afterWrite)(Entity*) = nullptr) {
   if (id.isNull() || entity == nullptr) return false;
   GEOTYPE_DEFINITION::TGeoBlock block;
   FxSymbolParser parser;
-  GEOSPACE::FxApplicationService service;
-  GEOSPACE::TDrawingSpace space;
-  space.SetDatabase(service.GetWorkingDatabase());
-  SymbolDialogLibrary loader;
   {
     ClosingOpen<Entity> opened;
     if (zcdbOpenObject(opened.object, id, ZcDb::kForRead) != Zcad::eOk) return true;
     if (!(parser.*read)(opened.object, &block)) return true;
   }
-  if (!(loader.*dialog)(service.GetMainWindow(), &space, &block) || block.IsEmpty()) return true;
+  if (!RunSymbolDialog(dialog, &block) || block.IsEmpty()) return true;
   {
     ClosingOpen<Entity> opened;
     if (zcdbOpenObject(opened.object, id, ZcDb::kForWrite) != Zcad::eOk) return true;

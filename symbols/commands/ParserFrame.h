@@ -72,7 +72,7 @@ inline bool HasParam(const IGeoBlock* block, DWORD number) {
 }
 inline bool ParamMapEmpty(const IGeoBlock* block) { return block->GetParamMap()->IsEmpty(); }
 
-// The block's caption and comment, and whether they are worth applying.
+// The block's caption and comment.
 inline CString Caption(const IGeoBlock* block) { return block->GetExtData()->GetCaption(); }
 inline CString Comment(const IGeoBlock* block) { return block->GetExtData()->GetComment(); }
 

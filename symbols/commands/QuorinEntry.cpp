@@ -19,7 +19,8 @@
 
 namespace {
 
-const char kService[] = "KVX_SYMSERVICE";
+// The service and the command group bear the name the classes register under.
+constexpr const char* kService = kvx::sym::kAppName;
 
 struct CommandRow {
   const char* global;

@@ -33,19 +33,9 @@ int& NodeCounter() {
 
 namespace {
 
-typedef bool (SymbolDialogLibrary::*DialogOperation)(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*);
-
 // The input point of a kind placed by the jig: picked in the drawing.
 void AddPickedPoint(IGeoBlock* block, DWORD key) {
   block->GetScopePointBlock()->AddScopePoint(1, key, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
-}
-
-void RunDialog(DialogOperation dialog, IGeoBlock* block) {
-  GEOSPACE::FxApplicationService service;
-  GEOSPACE::TDrawingSpace space;
-  space.SetDatabase(service.GetWorkingDatabase());
-  SymbolDialogLibrary loader;
-  (loader.*dialog)(service.GetMainWindow(), &space, block);
 }
 
 // A new entity filled from the block and put on the layer its traits name
@@ -62,9 +52,7 @@ std::unique_ptr<Entity> Build(IGeoBlock* block, bool (FxSymbolParser::*write)(IG
     block->GetTraits()->SetLayerName(layer);
   }
   GEOSPACE::FxApplicationService service;
-  auto adapter = std::make_unique<GEOSPACE::FxGeoLayerAdapter>();
-  ZcDbObjectId layerId = adapter->GetLayerId(service.GetWorkingDatabase(), layer);
-  adapter.reset();
+  ZcDbObjectId layerId = GEOSPACE::FxGeoLayerAdapter().GetLayerId(service.GetWorkingDatabase(), layer);
   if (!layerId.isNull()) entity->setLayer(layerId, true, false);
   return entity;
 }
@@ -80,12 +68,12 @@ bool Place(std::unique_ptr<Entity>& entity, bool (DrawAdapter::*place)(Entity*))
 }
 
 template <class Entity, class Prepare, class Extra>
-void CreateSymbol(DialogOperation dialog, bool (FxSymbolParser::*write)(IGeoBlock*, Entity**),
+void CreateSymbol(SymbolDialogOperation dialog, bool (FxSymbolParser::*write)(IGeoBlock*, Entity**),
                   bool (DrawAdapter::*place)(Entity*), Prepare prepare, Extra extra) {
   Guarded([&] {
     TGeoBlock block;
     prepare(&block);
-    RunDialog(dialog, &block);
+    RunSymbolDialog(dialog, &block);
     if (block.IsEmpty()) return;
     std::unique_ptr<Entity> entity = Build(&block, write);
     extra(entity.get());
@@ -97,11 +85,6 @@ void Nothing(IGeoBlock*) {}
 template <class Entity>
 void NoExtra(Entity*) {}
 
-void CreateWeld() {
-  CreateSymbol(&SymbolDialogLibrary::WeldSymbol, &FxSymbolParser::WriteWeldSymbol, &DrawAdapter::PlaceWeld, Nothing,
-               NoExtra<KvxSymWeld>);
-}
-
 void CreateLevelMark(DWORD subtype) {
   CreateSymbol(
       &SymbolDialogLibrary::LvlMrkSymbol, &FxSymbolParser::WriteLevelSymbol, &DrawAdapter::PlaceLevelMark,
@@ -112,8 +95,7 @@ void CreateLevelMark(DWORD subtype) {
       [subtype](KvxSymGradeLevel* mark) {
         // A linked mark measures its level from the zero level of another mark.
         if (subtype != 301 || !mark->IsLinkedMark()) return;
-        auto quorin = std::make_unique<GEOSPACE::FxQuorin>();
-        mark->SetZLevel(quorin->PickZeroLevel());
+        mark->SetZLevel(GEOSPACE::FxQuorin().PickZeroLevel());
       });
 }
 
@@ -153,11 +135,14 @@ void _CreateSymBoundary() {
                &DrawAdapter::PlaceBoundary, Nothing, NoExtra<KvxSymBound>);
 }
 
-void _CreateSymWeld() { CreateWeld(); }
+void _CreateSymWeld() {
+  CreateSymbol(&SymbolDialogLibrary::WeldSymbol, &FxSymbolParser::WriteWeldSymbol, &DrawAdapter::PlaceWeld, Nothing,
+               NoExtra<KvxSymWeld>);
+}
 
 // The wall command takes the weld's road: the weld dialog, a weld symbol and
 // the weld placement.
-void _CreateSymWall() { CreateWeld(); }
+void _CreateSymWall() { _CreateSymWeld(); }
 
 void _CreateSymJoinNode() {
   int& counter = kvx::quorin::NodeCounter();
@@ -167,7 +152,7 @@ void _CreateSymJoinNode() {
     ++counter;
     block.GetExtData()->SetCaption(kvx::Format("%d", counter));
     AddPickedPoint(&block, 1);
-    RunDialog(&SymbolDialogLibrary::JpntSymbol, &block);
+    RunSymbolDialog(&SymbolDialogLibrary::JpntSymbol, &block);
     if (block.IsEmpty()) {
       counter = before;
       return;

@@ -39,3 +39,11 @@ KVX_DIALOG_OPERATION(JpntSymbol)
 KVX_DIALOG_OPERATION(CoordLineSymbol)
 KVX_DIALOG_OPERATION(BoundHatchSymbol)
 KVX_DIALOG_OPERATION(WeldSymbol)
+
+bool RunSymbolDialog(SymbolDialogOperation dialog, GEOTYPE_DEFINITION::IGeoBlock* block) {
+  GEOSPACE::FxApplicationService service;
+  GEOSPACE::TDrawingSpace space;
+  space.SetDatabase(service.GetWorkingDatabase());
+  SymbolDialogLibrary loader;
+  return (loader.*dialog)(service.GetMainWindow(), &space, block);
+}

@@ -13,17 +13,14 @@ namespace {
 const char kNextPointPrompt[] = "\nУкажите следующую точку(ESC - завершить):";
 // Offset of the auxiliary points, in drawing units.
 constexpr double kAux = 10.0;
-// The right and straight angles and the full turn: true radians, so the jigs
-// behave the same in every angle unit of the drawing.
+// The right and straight angles: true radians, so the jigs behave the same in
+// every angle unit of the drawing.
 constexpr double kRight = MirtolClient::kPi / 2.0;
 constexpr double kStraight = MirtolClient::kPi;
-constexpr double kFullTurn = 2.0 * MirtolClient::kPi;
 
-double Normalised(double angle) {
-  if (angle > kFullTurn) return angle - kFullTurn;
-  if (angle < 0.0) return angle + kFullTurn;
-  return angle;
-}
+using kvx::sym::Direction;
+using kvx::sym::PlaneDistance;
+using kvx::sym::WrapAngle;
 
 ZcGePoint3d Offset(const ZcGePoint3d& p, double dx, double dy) { return ZcGePoint3d(p.x + dx, p.y + dy, p.z); }
 
@@ -154,8 +151,8 @@ bool FxSymbolBreakJig::update() {
       FollowAfterCurrent(Offset(p, 0.0, -kAux));
       l = Offset(p, kAux, -kAux);
     } else if (n != nullptr) {
-      double a = Normalised(MirtolClient::DirectionAngle(f.x, f.y, n->x, n->y) + kRight);
-      double d = MirtolClient::Distance2d(n->x, n->y, p.x, p.y);
+      double a = WrapAngle(Direction(f, *n) + kRight);
+      double d = PlaneDistance(*n, p);
       l = ZcGePoint3d(MirtolClient::RotatedX(n->x, d, 0.0, a), MirtolClient::RotatedY(n->y, d, 0.0, a), p.z);
     }
     return true;
@@ -166,10 +163,10 @@ bool FxSymbolBreakJig::update() {
     FollowAfterCurrent(Offset(p, 0.0, -h));
     l = Offset(p, w, -h);
   } else if (m_index != lastKey) {
-    double b = Normalised(MirtolClient::DirectionAngle(f.x, f.y, p.x, p.y) - kRight);
+    double b = WrapAngle(Direction(f, p) - kRight);
     ZcGePoint3d m(MirtolClient::RotatedX(f.x, 0.0, h, b), MirtolClient::RotatedY(f.y, 0.0, h, b), p.z);
     if (ZcGePoint3d* current = Point(m_index)) *current = m;
-    double c = Normalised(b + kStraight);
+    double c = WrapAngle(b + kStraight);
     l = ZcGePoint3d(MirtolClient::RotatedX(m.x, w, 0.0, c), MirtolClient::RotatedY(m.y, w, 0.0, c), p.z);
   }
   return true;
@@ -206,8 +203,8 @@ void FxSymbolNoteJig::Accept(const ZcGePoint3d& a) {
     // one step from the second point's present direction per sample.
     const ZcGePoint3d& f = points.begin()->second;
     const ZcGePoint3d& n = std::next(points.begin())->second;
-    double h = Normalised(MirtolClient::DirectionAngle(f.x, f.y, a.x, a.y));
-    double v = Normalised(MirtolClient::DirectionAngle(f.x, f.y, n.x, n.y));
+    double h = WrapAngle(Direction(f, a));
+    double v = WrapAngle(Direction(f, n));
     double w = MirtolClient::DegToRad(step);
     double steps = w <= v ? std::floor(std::fabs(v / w)) : 0.0;
     if (v < h) {
@@ -215,7 +212,7 @@ void FxSymbolNoteJig::Accept(const ZcGePoint3d& a) {
     } else if (w / 2.0 < v - h && steps > 0.0) {
       steps -= 1.0;
     }
-    double r = MirtolClient::Distance2d(f.x, f.y, a.x, a.y);
+    double r = PlaneDistance(f, a);
     m_last = ZcGePoint3d(MirtolClient::RotatedX(f.x, r, 0.0, steps * w),
                          MirtolClient::RotatedY(f.y, r, 0.0, steps * w), a.z);
   } else if (type == 403 && m_index == 2) {

@@ -22,11 +22,11 @@ void _CreateSymTable() {
 
 bool DrawTableAdapter::PlaceTable(GEOSPACE::IDrawingSpace* space, DATA_TABLES::IcTable* document) {
   if (space == nullptr || document == nullptr) return false;
-  std::unique_ptr<KvxSymTable> table(new KvxSymTable);
+  auto table = std::make_unique<KvxSymTable>();
   KvxSymTable* filled = table.get();
-  if (!FxSymbolParser().WriteTableSymbol(document, &filled, space)) return false;
-  // Placing would drag the symbol with FxSymbolTableJig and its prompt here;
-  // no command places a table, so the symbol is not placed and goes.
+  FxSymbolParser().WriteTableSymbol(document, &filled, space);
+  // Placing would drag the filled symbol with FxSymbolTableJig and its prompt
+  // here; no command places a table, so the symbol is not placed and goes.
   return false;
 }
 

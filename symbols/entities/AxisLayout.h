@@ -41,9 +41,9 @@ class AxisSink {
 // The linetype scale of a grid's lines: the symbol scale when above 1.
 inline double AxisLinetypeScale(double scale) { return scale > 1.0 ? scale : 1.0; }
 
-// Sets up a bubble's text: horizontal, `height` high, centred on `center` by
-// its measured extents.
-void CentreBubbleText(ZcDbText& text, const ZcGePoint3d& center, const char* name, double height);
+// Sets up a bubble's text: horizontal, as high as a symbol's texts at `scale`,
+// centred on `center` by its measured extents.
+void CentreBubbleText(ZcDbText& text, const ZcGePoint3d& center, const char* name, double scale);
 
 }  // namespace sym
 }  // namespace kvx

@@ -6,27 +6,13 @@ namespace kvx {
 namespace sym {
 
 namespace {
-// The point across `a`, along `b` from `origin` in a frame whose normal is `angle`.
-ZcGePoint3d Across(const ZcGePoint3d& origin, double a, double b, double angle) {
-  return ZcGePoint3d(MirtolClient::RotatedX(origin.x, a, b, angle), MirtolClient::RotatedY(origin.y, a, b, angle),
-                     origin.z);
-}
-
+// The line at offset w across a frame whose normal is `angle`, `length` long.
 StripLine LineFrom(const ZcGePoint3d& origin, double w, double length, double angle) {
-  return {Across(origin, w, 0.0, angle), Across(origin, w, length, angle)};
+  return {PointInFrame(origin, w, 0.0, angle), PointInFrame(origin, w, length, angle)};
 }
 }  // namespace
 
-double SideAngle(const ZcGePoint3d& from, const ZcGePoint3d& to) {
-  double g = MirtolClient::DirectionAngle(from.x, from.y, to.x, to.y) - kQuarterTurn;
-  if (g < 0.0)
-    g += kFullTurn;
-  else if (g > kFullTurn)
-    g -= kFullTurn;
-  return g;
-}
-
-ZcGePoint3d StripSegment::At(double a, double b) const { return Across(c, a, b, g); }
+ZcGePoint3d StripSegment::At(double a, double b) const { return PointInFrame(c, a, b, g); }
 
 StripLine StripSegment::Edge(double w) const { return LineFrom(c, w, length, g); }
 StripLine StripSegment::PreviousEdge(double w) const { return LineFrom(e, w, previousLength, l); }
@@ -53,15 +39,15 @@ void DrawLine(ZcGiWorldDraw* mode, const ZcGePoint3d& from, const ZcGePoint3d& t
   mode->geometry().polyline(2, points, nullptr, -1);
 }
 
-void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& spec, const ZcGePoint3d& q0, const ZcGePoint3d& q1,
+void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& params, const ZcGePoint3d& q0, const ZcGePoint3d& q1,
                     const ZcGePoint3d& q2, const ZcGePoint3d& q3) {
   ZcDbHatch hatch;
-  if (spec.takeDefaults) hatch.setDatabaseDefaults(spec.defaultsFrom);
+  if (params.takeDefaults) hatch.setDatabaseDefaults(params.defaultsFrom);
   // Only the loop decides: a pattern the host does not know still leaves a
   // hatch that draws its boundary.
-  hatch.setPattern(ZcDbHatch::kCustomDefined, spec.pattern);
-  hatch.setPatternScale(spec.scale);
-  hatch.setPatternAngle(spec.angle);
+  hatch.setPattern(ZcDbHatch::kCustomDefined, params.pattern);
+  hatch.setPatternScale(params.scale);
+  hatch.setPatternAngle(params.angle);
   hatch.setNormal(ZcGeVector3d(0.0, 0.0, 1.0));
   ZcGePoint2dArray vertices;
   vertices.append(ZcGePoint2d(q0.x, q0.y));
@@ -70,7 +56,7 @@ void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& spec, const ZcGePoint
   vertices.append(ZcGePoint2d(q2.x, q2.y));
   ZcGeDoubleArray bulges;
   for (int i = 0; i < 4; ++i) bulges.append(0.0);
-  if (hatch.appendLoop(spec.loopType, vertices, bulges) == Zcad::eOk) hatch.worldDraw(mode);
+  if (hatch.appendLoop(params.loopType, vertices, bulges) == Zcad::eOk) hatch.worldDraw(mode);
 }
 
 }  // namespace sym

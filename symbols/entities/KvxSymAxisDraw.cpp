@@ -1,8 +1,10 @@
 // The axis grid's geometry and its drawing: the orthogonal and the polar
 // layout, and the draw sink that sends them to the host's draw context.
 #include "AxisLayout.h"
+#include "symbols/DrawTraits.h"
 #include "symbols/KvxStrip.h"
 #include "symbols/MirtolClient.h"
+#include "symbols/SymbolText.h"
 
 namespace kvx {
 namespace sym {
@@ -32,7 +34,7 @@ struct GridFrame {
   ZcGePoint3d L(double u, double v) const { return Shift(o, a, u, v); }
   // p moved by du along the direction theta and dv across it (counter-clockwise).
   ZcGePoint3d Shift(const ZcGePoint3d& p, double theta, double du, double dv) const {
-    return ZcGePoint3d(MirtolClient::RotatedX(p.x, du, dv, theta), MirtolClient::RotatedY(p.y, du, dv, theta), o.z);
+    return PointInFrame(p, du, dv, theta);
   }
   // The point at distance r from the origin in the direction theta.
   ZcGePoint3d R(double r, double theta) const { return Shift(o, theta, r, 0.0); }
@@ -52,9 +54,9 @@ struct OrthFamily {
 };
 }  // namespace
 
-void CentreBubbleText(ZcDbText& text, const ZcGePoint3d& center, const char* name, double height) {
+void CentreBubbleText(ZcDbText& text, const ZcGePoint3d& center, const char* name, double scale) {
   text.setRotation(0.0);
-  text.setHeight(height);
+  text.setHeight(SymbolText::HeightAt(scale));
   text.setPosition(center);
   text.setTextString(name);
   ZcDbExtents extents;
@@ -215,12 +217,7 @@ void KvxSymAxis::LayOutPolar(AxisSink& sink) const {
     if (sink.Done()) return;
     const double delta = MirtolClient::DegToRad(kvx::sym::SpacingOf(SpacingsNx, entry.first));
     turned += delta;
-    double theta = k180 - turned;
-    if (theta < 0.0)
-      theta += k360;
-    else if (theta > k360)
-      theta -= k360;
-    const double ray = theta + f.a;
+    const double ray = kvx::sym::WrapAngle(k180 - turned) + f.a;
     sink.Line(O, f.R(r, ray), AxisSink::kAxisLine);
     if (show) sink.Bubble(f.R(r + f.halfBubble, ray), entry.second);
     if (m_dimRow > 0 && delta != 0.0)
@@ -322,7 +319,7 @@ int KvxSymAxis::DrawLayout(ZcGiWorldDraw* mode, bool polar) {
 
 int KvxSymAxis::wDAxMark(ZcGiWorldDraw* mode, ZcGePoint3d center, ZcString name) {
   ZcDbText text;
-  kvx::sym::CentreBubbleText(text, center, name.kszPtr(), 3.0 * m_scale);
+  kvx::sym::CentreBubbleText(text, center, name.kszPtr(), m_scale);
   text.worldDraw(mode);
   // The circle is always solid and never filled, whatever the grid's traits.
   ZcGiSubEntityTraits& traits = mode->subEntityTraits();
@@ -330,10 +327,8 @@ int KvxSymAxis::wDAxMark(ZcGiWorldDraw* mode, ZcGePoint3d center, ZcString name)
   const bool solid = kvx::sym::FindLinetype("Continuous", continuous) == Zcad::eOk;
   const ZcDbObjectId savedLinetype = traits.lineTypeId();
   if (solid) traits.setLineType(continuous);
-  const ZcGiFillType savedFill = traits.fillType();
-  traits.setFillType(kZcGiFillNever);
+  kvx::sym::ScopedFill hollow(mode, kZcGiFillNever);
   mode->geometry().circle(center, m_scale * m_symDiametr / 2.0, ZcGeVector3d(0.0, 0.0, 1.0));
-  traits.setFillType(savedFill);
   if (solid) traits.setLineType(savedLinetype);
   return 1;
 }

@@ -22,19 +22,19 @@ class KvxSymAxis::ExplodeSink : public kvx::sym::AxisSink {
     line->setLinetypeScale(m_linetypeScale);
     Write(line);
   }
-  void Arc(const kvx::sym::AxisArc& spec) override {
+  void Arc(const kvx::sym::AxisArc& shape) override {
     auto* arc = new ZcDbArc();
     arc->setDatabaseDefaults(m_grid.database());
-    arc->setCenter(spec.center);
+    arc->setCenter(shape.center);
     arc->setNormal(ZcGeVector3d(0.0, 0.0, 1.0));
-    arc->setStartAngle(spec.startAngle);
-    arc->setEndAngle(spec.endAngle);
+    arc->setStartAngle(shape.startAngle);
+    arc->setEndAngle(shape.endAngle);
     arc->setLinetypeScale(m_linetypeScale);
-    WriteSized(arc, arc->setRadius(spec.radius));
+    WriteSized(arc, arc->setRadius(shape.radius));
   }
   void Bubble(const ZcGePoint3d& center, const ZcString& name) override {
     auto* text = new ZcDbText();
-    kvx::sym::CentreBubbleText(*text, center, name.kszPtr(), 3.0 * m_grid.GetScale());
+    kvx::sym::CentreBubbleText(*text, center, name.kszPtr(), m_grid.GetScale());
     Write(text);
     auto* circle = new ZcDbCircle();
     circle->setDatabaseDefaults(m_grid.database());

@@ -90,7 +90,7 @@ Zcad::ErrorStatus KvxSymBound::getOsnapPoints(ZcDb::OsnapMode, intptr_t, const Z
 Zcad::ErrorStatus KvxSymBound::dwgOutFields(ZcDbDwgFiler* filer) const {
   ZcDbEntity::dwgOutFields(filer);
   filer->writeItem(1.1);
-  kvx::sym::WriteBasePoints<uint32_t>(filer, m_basePoints);
+  kvx::sym::WriteList<uint32_t>(filer, m_basePoints);
   filer->writeItem(m_scale);
   filer->writeItem(m_f.type);
   filer->writeItem(m_subty);
@@ -111,7 +111,7 @@ Zcad::ErrorStatus KvxSymBound::dwgInFields(ZcDbDwgFiler* filer) {
   Fields f;
   KvxBasePointMap points;
   filer->readItem(&version);
-  kvx::sym::ReadBasePoints<uint32_t>(filer, points);
+  kvx::sym::ReadList<uint32_t>(filer, points);
   filer->readItem(&scale);
   filer->readItem(&f.type);
   filer->readItem(&subty);

@@ -13,12 +13,12 @@ class BreakDrawing {
  public:
   BreakDrawing(ZcGiWorldDraw* mode, const ZcGePoint3d& p1, const ZcGePoint3d& p2, double angle)
       : m_mode(mode), m_p1(p1), m_p2(p2), m_angle(angle),
-        m_length(MirtolClient::Distance2d(p1.x, p1.y, p2.x, p2.y)) {}
+        m_length(kvx::sym::PlaneDistance(p1, p2)) {}
 
   double Length() const { return m_length; }
 
   ZcGePoint3d F(const ZcGePoint3d& e, double dx, double dy) const {
-    return {MirtolClient::RotatedX(e.x, dx, dy, m_angle), MirtolClient::RotatedY(e.y, dx, dy, m_angle), e.z};
+    return kvx::sym::PointInFrame(e, dx, dy, m_angle);
   }
 
   void Line(const ZcGePoint3d* points, uint32_t count) const {
@@ -72,9 +72,8 @@ bool KvxSymBreak::worldDraw(ZcGiWorldDraw* mode) {
   const ZcGePoint3d& p1 = it->second;
   const ZcGePoint3d& p2 = (++it)->second;
   const ZcGePoint3d& p3 = (++it)->second;
-  double a = MirtolClient::DirectionAngle(p1.x, p1.y, p2.x, p2.y);
-  BreakDrawing draw(mode, p1, p2, a);
-  double h = MirtolClient::Distance2d(p2.x, p2.y, p3.x, p3.y);
+  BreakDrawing draw(mode, p1, p2, kvx::sym::Direction(p1, p2));
+  double h = kvx::sym::PlaneDistance(p2, p3);
   double k = m_scale * m_size, o = m_scale * m_outShelf;
   switch (m_subty) {
     case 201:
@@ -103,7 +102,7 @@ Zcad::ErrorStatus KvxSymBreak::dwgOutFields(ZcDbDwgFiler* filer) const {
   assertReadEnabled();
   ZcDbEntity::dwgOutFields(filer);
   filer->writeItem(1.0);
-  kvx::sym::WriteBasePoints<uint32_t>(filer, m_basePoints);
+  kvx::sym::WriteList<uint32_t>(filer, m_basePoints);
   filer->writeItem(m_size);
   filer->writeItem(m_outShelf);
   filer->writeItem(m_scale);
@@ -120,7 +119,7 @@ Zcad::ErrorStatus KvxSymBreak::dwgInFields(ZcDbDwgFiler* filer) {
   DWORD subty = 0;
   KvxBasePointMap points;
   filer->readItem(&version);
-  kvx::sym::ReadBasePoints<uint32_t>(filer, points);
+  kvx::sym::ReadList<uint32_t>(filer, points);
   filer->readItem(&size);
   filer->readItem(&outShelf);
   filer->readItem(&scale);

@@ -128,7 +128,7 @@ Zcad::ErrorStatus KvxSymGradeLevel::dwgOutFields(ZcDbDwgFiler* filer) const {
   filer->writeItem(m_levelValue);
   filer->writeItem(m_scale);
   filer->writeItem(m_subty);
-  kvx::sym::WriteBasePoints<uint32_t>(filer, m_basePoints);
+  kvx::sym::WriteList<uint32_t>(filer, m_basePoints);
   kvx::sym::WriteSize(filer, m_size);
   filer->writeItem(m_caption);
   filer->writeItem(m_comment);
@@ -148,7 +148,7 @@ Zcad::ErrorStatus KvxSymGradeLevel::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readItem(&levelValue);
   filer->readItem(&scale);
   filer->readItem(&subty);
-  kvx::sym::ReadBasePoints<uint32_t>(filer, points);
+  kvx::sym::ReadList<uint32_t>(filer, points);
   kvx::sym::ReadSize(filer, size);
   filer->readItem(&caption);
   filer->readItem(&comment);

@@ -26,7 +26,7 @@ Zcad::ErrorStatus KvxSymJNode::dwgOutFields(ZcDbDwgFiler* filer) const {
   filer->writeItem(m_type);
   filer->writeItem(m_subty);
   filer->writeItem(m_size);
-  kvx::sym::WriteBasePoints<int32_t>(filer, m_basePoints);
+  kvx::sym::WriteList<int32_t>(filer, m_basePoints);
   filer->writeItem(m_caption);
   filer->writeItem(m_comment);
   return filer->filerStatus();
@@ -44,7 +44,7 @@ Zcad::ErrorStatus KvxSymJNode::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readItem(&type);
   filer->readItem(&subty);
   filer->readItem(&size);
-  kvx::sym::ReadBasePoints<int32_t>(filer, points);
+  kvx::sym::ReadList<int32_t>(filer, points);
   filer->readItem(&caption);
   filer->readItem(&comment);
   if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();

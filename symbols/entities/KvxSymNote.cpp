@@ -13,7 +13,7 @@ namespace {
 
 // Fixed angles are true radians, whatever the drawing's angle units.
 constexpr double kPi = MirtolClient::kPi;
-constexpr double kA45 = kPi / 4.0, kA90 = kPi / 2.0, kA270 = 3.0 * kPi / 2.0, kA360 = 2.0 * kPi;
+constexpr double kA45 = kPi / 4.0, kA90 = kPi / 2.0, kA270 = 3.0 * kPi / 2.0;
 // Below this |sin θ| the comb's teeth run along the shelf and never meet it.
 constexpr double kParallel = 1e-9;
 
@@ -24,12 +24,8 @@ void Line(ZcGiWorldDraw* mode, const ZcGePoint3d& from, const ZcGePoint3d& to) {
   mode->geometry().polyline(2, points, &kNormal);
 }
 
-double Direction(const ZcGePoint3d& from, const ZcGePoint3d& to) {
-  return MirtolClient::DirectionAngle(from.x, from.y, to.x, to.y);
-}
-
-// An angle brought back into one turn, once in either direction.
-double Wrapped(double a) { return a < 0.0 ? a + kA360 : (a > kA360 ? a - kA360 : a); }
+using kvx::sym::Direction;
+using kvx::sym::WrapAngle;
 
 // The point u along the angle and v to its left, from p.
 ZcGePoint3d Local(const MirtolClient* g, const ZcGePoint3d& p, double u, double v, double angle) {
@@ -93,7 +89,7 @@ int KvxSymNote::worldDraw101(ZcGiWorldDraw* mode) {
   if (std::fabs(std::sin(theta)) < kParallel) {
     theta = vy > 0.0 ? kA90 : kA270;
   } else {
-    double beta = Wrapped(kA90 - theta);
+    double beta = WrapAngle(kA90 - theta);
     ratio = std::sin(beta) / std::sin(theta);
   }
   // The shelf starts at the outer tooth on the side away from the text.
@@ -205,7 +201,7 @@ int KvxSymNote::wdEndPoint(ZcGiWorldDraw* mode, int, int, double, ZcGePoint3d p,
 
 int KvxSymNote::wdEndNotch(ZcGiWorldDraw* mode, int, int, double angle, ZcGePoint3d p, MirtolClient* g) {
   // A stroke through p at 45° to the leader, drawn 0.20 mm wide.
-  const double notch = Wrapped(angle - kA45), half = m_scale * m_size[7] / 2.0;
+  const double notch = WrapAngle(angle - kA45), half = m_scale * m_size[7] / 2.0;
   kvx::sym::ScopedLineWeight weight(mode, ZcDb::kLnWt020);
   ZcGePoint3d points[2] = {Local(g, p, 0.0, half, notch), Local(g, p, 0.0, -half, notch)};
   mode->geometry().polyline(2, points, &kNormal);
@@ -279,7 +275,7 @@ Zcad::ErrorStatus KvxSymNote::dwgOutFields(ZcDbDwgFiler* filer) const {
   filer->writeItem(m_scale);
   filer->writeItem(m_type);
   filer->writeItem(m_subty);
-  kvx::sym::WriteBasePoints<uint32_t>(filer, m_basePoints);
+  kvx::sym::WriteList<uint32_t>(filer, m_basePoints);
   kvx::sym::WriteSize(filer, m_size);
   filer->writeItem(m_caption);
   filer->writeItem(m_comment);
@@ -301,7 +297,7 @@ Zcad::ErrorStatus KvxSymNote::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readItem(&scale);
   filer->readItem(&type);
   filer->readItem(&subty);
-  kvx::sym::ReadBasePoints<uint32_t>(filer, points);
+  kvx::sym::ReadList<uint32_t>(filer, points);
   kvx::sym::ReadSize(filer, size);
   filer->readItem(&caption);
   filer->readItem(&comment);

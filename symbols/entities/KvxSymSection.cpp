@@ -12,7 +12,7 @@ namespace {
 
 // Fixed angles are true radians, whatever the drawing's angle units.
 constexpr double kPi = MirtolClient::kPi;
-constexpr double kA90 = kPi / 2.0, kA180 = kPi, kA225 = 5.0 * kPi / 4.0, kA360 = 2.0 * kPi;
+constexpr double kA90 = kPi / 2.0, kA180 = kPi, kA225 = 5.0 * kPi / 4.0;
 
 // Octant flags of a path angle: f says how the arrow and caption stand off a
 // steep path, x and y where the caption sits against its point; suffix 1 for
@@ -29,7 +29,9 @@ constexpr Octant kOctants[8] = {
 };
 constexpr Octant kNoOctant = {0.0, 0, 0, 0, 0, 0, 0};
 
-double Normalized(double a) { return a < 0.0 ? a + kA360 : (a > kA360 ? a - kA360 : a); }
+using kvx::sym::Direction;
+using kvx::sym::PointInFrame;
+using kvx::sym::WrapAngle;
 
 const Octant& OctantOf(double normalized) {
   if (normalized >= 0.0)
@@ -43,11 +45,11 @@ struct EndFlags {
   int f, x, y;
 };
 EndFlags StartFlags(double alpha) {
-  const Octant& o = OctantOf(Normalized(alpha));
+  const Octant& o = OctantOf(WrapAngle(alpha));
   return {o.f1, o.x1, o.y1};
 }
 EndFlags FinishFlags(double alpha) {
-  const Octant& o = OctantOf(Normalized(alpha));
+  const Octant& o = OctantOf(WrapAngle(alpha));
   return {o.f2, o.x2, o.y2};
 }
 
@@ -56,7 +58,7 @@ EndFlags FinishFlags(double alpha) {
 // as the octant table counts them) takes the side from whether the view looks
 // up; a steep one from whether it looks left.
 int SideSign(double pathAngle, double viewAngle) {
-  bool horizontal = OctantOf(Normalized(pathAngle)).f1 == 0;
+  bool horizontal = OctantOf(WrapAngle(pathAngle)).f1 == 0;
   if (horizontal) return (viewAngle >= 0.0 && viewAngle <= kA180) ? 1 : -1;
   return (viewAngle > kA90 && viewAngle < kA225) ? -1 : 1;
 }
@@ -70,11 +72,6 @@ class SectionDrawing {
 
   void SetSide(int side) { m_side = side; }
 
-  // The point dx along the direction alpha from e and dy to its left.
-  static ZcGePoint3d F(const ZcGePoint3d& e, double dx, double dy, double alpha) {
-    return {MirtolClient::RotatedX(e.x, dx, dy, alpha), MirtolClient::RotatedY(e.y, dx, dy, alpha), e.z};
-  }
-
   void Line(const ZcGePoint3d* points, uint32_t count) const { m_mode->geometry().polyline(count, points); }
 
   // The caption at an end; returns its width, at least `atLeast`.
@@ -84,7 +81,7 @@ class SectionDrawing {
     int k = flags.f * m_side;
     double dy = k == 0 ? m_side * m_d[2] / 2.0 : (k == 1 ? m_side * (std::sin(Folded(alpha)) * w + m_d[5])
                                                          : m_side * m_d[5]);
-    ZcGePoint3d at = F(e, sigma * (m_d[5] + m_d[1]), dy, alpha);
+    ZcGePoint3d at = PointInFrame(e, sigma * (m_d[5] + m_d[1]), dy, alpha);
     if (flags.x == 1) at.x -= w;
     double h = text.Height();
     if (flags.f == 0)
@@ -97,22 +94,23 @@ class SectionDrawing {
   }
 
   void Stroke(const ZcGePoint3d& e, double sigma, double alpha) const {
-    ZcGePoint3d points[2] = {e, F(e, sigma * m_d[0], 0.0, alpha)};
+    ZcGePoint3d points[2] = {e, PointInFrame(e, sigma * m_d[0], 0.0, alpha)};
     Line(points, 2);
   }
 
   // The arrow's shaft across the path; beside a wide caption on a steep path it grows to clear it.
   void Shaft(const ZcGePoint3d& e, double sigma, double alpha, int f, double captionWidth) const {
     double h = (f != 0 && m_d[2] < captionWidth) ? std::sin(Folded(alpha)) * captionWidth + m_d[5] : m_d[2];
-    ZcGePoint3d points[2] = {F(e, sigma * m_d[1], 0.0, alpha), F(e, sigma * m_d[1], m_side * h, alpha)};
+    ZcGePoint3d points[2] = {PointInFrame(e, sigma * m_d[1], 0.0, alpha),
+                             PointInFrame(e, sigma * m_d[1], m_side * h, alpha)};
     Line(points, 2);
   }
 
   // An open V with its tip on the path's extension and its barbs on the arrow's side.
   void Head(const ZcGePoint3d& e, double sigma, double alpha) const {
-    ZcGePoint3d points[3] = {F(e, sigma * (m_d[1] - m_d[4] / 2.0), m_side * m_d[3], alpha),
-                             F(e, sigma * m_d[1], 0.0, alpha),
-                             F(e, sigma * (m_d[1] + m_d[4] / 2.0), m_side * m_d[3], alpha)};
+    ZcGePoint3d points[3] = {PointInFrame(e, sigma * (m_d[1] - m_d[4] / 2.0), m_side * m_d[3], alpha),
+                             PointInFrame(e, sigma * m_d[1], 0.0, alpha),
+                             PointInFrame(e, sigma * (m_d[1] + m_d[4] / 2.0), m_side * m_d[3], alpha)};
     Line(points, 3);
   }
 
@@ -126,10 +124,6 @@ class SectionDrawing {
   double m_d[6];
   int m_side = 1;
 };
-
-double Direction(const ZcGePoint3d& from, const ZcGePoint3d& to) {
-  return MirtolClient::DirectionAngle(from.x, from.y, to.x, to.y);
-}
 
 }  // namespace
 
@@ -145,7 +139,7 @@ bool KvxSymSection::worldDraw(ZcGiWorldDraw* mode) {
 
   SectionDrawing draw(mode, m_size, m_scale, m_caption);
   double a = Direction(p[0], p[1]);
-  double aNorm = Normalized(a);
+  double aNorm = WrapAngle(a);
   draw.SetSide(SideSign(aNorm, Direction(p[last], p[last + 1])));
   double endAngle = Direction(p[last - 1], p[last]);
   EndFlags start = StartFlags(aNorm), finish = FinishFlags(endAngle);
@@ -166,8 +160,8 @@ bool KvxSymSection::worldDraw(ZcGiWorldDraw* mode) {
     draw.Head(p[0], -1.0, a);
     double d0 = m_scale * m_size[0];
     for (size_t i = 1; i < last; ++i) {
-      ZcGePoint3d corner[3] = {SectionDrawing::F(p[i], -d0, 0.0, Direction(p[i - 1], p[i])), p[i],
-                               SectionDrawing::F(p[i], d0, 0.0, Direction(p[i], p[i + 1]))};
+      ZcGePoint3d corner[3] = {PointInFrame(p[i], -d0, 0.0, Direction(p[i - 1], p[i])), p[i],
+                               PointInFrame(p[i], d0, 0.0, Direction(p[i], p[i + 1]))};
       draw.Line(corner, 3);
     }
     double w2 = draw.Caption(p[last], 1.0, endAngle, finish, w1);
@@ -187,7 +181,7 @@ Zcad::ErrorStatus KvxSymSection::dwgOutFields(ZcDbDwgFiler* filer) const {
   kvx::sym::WriteSize(filer, m_size);
   filer->writeItem(m_subty);
   filer->writeItem(m_scale);
-  kvx::sym::WriteBasePoints<int32_t>(filer, m_basePoints);
+  kvx::sym::WriteList<int32_t>(filer, m_basePoints);
   filer->writeItem(m_caption);
   return filer->filerStatus();
 }
@@ -205,7 +199,7 @@ Zcad::ErrorStatus KvxSymSection::dwgInFields(ZcDbDwgFiler* filer) {
   kvx::sym::ReadSize(filer, size);
   filer->readItem(&subty);
   filer->readItem(&scale);
-  kvx::sym::ReadBasePoints<int32_t>(filer, points);
+  kvx::sym::ReadList<int32_t>(filer, points);
   filer->readItem(&caption);
   if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
   m_size = size;

@@ -157,7 +157,7 @@ Zcad::ErrorStatus KvxSymWeld::dwgOutFields(ZcDbDwgFiler* filer) const {
   filer->writeItem(static_cast<int32_t>(m_f.twoSide));
   filer->writeItem(m_f.invisible);
   filer->writeItem(m_f.plant);
-  kvx::sym::WriteBasePoints<uint32_t>(filer, m_basePoints);
+  kvx::sym::WriteList<uint32_t>(filer, m_basePoints);
   return filer->filerStatus();
 }
 
@@ -180,7 +180,7 @@ Zcad::ErrorStatus KvxSymWeld::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readItem(&f.twoSide);
   filer->readItem(&f.invisible);
   filer->readItem(&f.plant);
-  kvx::sym::ReadBasePoints<uint32_t>(filer, points);
+  kvx::sym::ReadList<uint32_t>(filer, points);
   // A broken stream leaves the weld as it was.
   if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
   m_f = f;

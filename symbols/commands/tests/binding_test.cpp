@@ -15,11 +15,9 @@ using GEOTYPE_DEFINITION::TGeoBlock;
 class Binding : public ::testing::Test {
  protected:
   void SetPath(const char* path) { FxSettings().SetString(FxSettings::kModuleKey, "SYMEXP.DLL", path, false); }
-  // Runs the section dialog on a block holding one scope point; the driver's
+  // Runs a dialog (the break line's unless said) on the block; the driver's
   // boxes tell what the user saw.
-  bool Run(TGeoBlock& block, bool (SymbolDialogLibrary::*dialog)(HWND, GEOSPACE::IDrawingSpace*,
-                                                                 GEOTYPE_DEFINITION::IGeoBlock*) =
-                                 &SymbolDialogLibrary::DivisionSymbol) {
+  bool Run(TGeoBlock& block, SymbolDialogOperation dialog = &SymbolDialogLibrary::DivisionSymbol) {
     SymbolDialogLibrary loader;
     return (loader.*dialog)(nullptr, &space, &block);
   }

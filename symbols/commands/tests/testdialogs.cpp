@@ -8,6 +8,7 @@
 // dialog. The chooser's title shows the block the dialog was given, in the
 // same syntax, so that a test sees what an edit starts from.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,22 +139,13 @@ bool RunDialog(const char* name, IGeoBlock* block, bool& returnNull) {
 }
 
 IGeoBlock* Dialog(const char* name, const IGeoBlock* current) {
-  auto* block = new TGeoBlock;
+  auto block = std::make_unique<TGeoBlock>();
   if (current != nullptr) block->CopyFrom(current);
   bool returnNull = false;
-  bool confirmed = false;
-  try {
-    confirmed = RunDialog(name, block, returnNull);
-  } catch (...) {
-    delete block;
-    throw;
-  }
-  if (returnNull) {
-    delete block;
-    return nullptr;
-  }
+  bool confirmed = RunDialog(name, block.get(), returnNull);
+  if (returnNull) return nullptr;
   if (!confirmed) block->Clear();
-  return block;
+  return block.release();
 }
 
 }  // namespace
@@ -173,22 +165,14 @@ KVX_TEST_DIALOG(WeldSymbol)
 // The section dialog starts from an empty caption for a new section and
 // answers null when cancelled.
 KVX_TEST_EXPORT IGeoBlock* SectionSymbol(HWND, void*, IGeoBlock* current) {
-  auto* block = new TGeoBlock;
+  auto block = std::make_unique<TGeoBlock>();
   if (current != nullptr && !current->IsEmpty())
     block->CopyFrom(current);
   else
     block->GetExtData()->SetCaption("");
   bool returnNull = false;
-  bool confirmed = false;
-  try {
-    confirmed = RunDialog("SectionSymbol", block, returnNull);
-  } catch (...) {
-    delete block;
-    throw;
-  }
-  if (confirmed && !returnNull) return block;
-  delete block;
-  return nullptr;
+  bool confirmed = RunDialog("SectionSymbol", block.get(), returnNull);
+  return confirmed && !returnNull ? block.release() : nullptr;
 }
 
 KVX_TEST_EXPORT void FreeBlock(IGeoBlock* block) { delete static_cast<TGeoBlock*>(block); }

@@ -31,9 +31,9 @@ class AxisTest : public SymbolDrawing {
     KvxSymAxis::rxInit();
   }
 
-  // The worked example of an orthogonal grid: letter axes 0, 6000,
-  // 12000 with bubbles on the left, digit axes 0 and 4000 with bubbles below,
-  // a chain row and an overall dimension.
+  // An orthogonal grid: letter axes 0, 6000, 12000 with bubbles on the
+  // left, digit axes 0 and 4000 with bubbles below, a chain row and an
+  // overall dimension.
   static KvxSymAxis Orthogonal() {
     KvxSymAxis g;
     g.SetType(801);
@@ -117,7 +117,7 @@ class AxisTest : public SymbolDrawing {
 
 // ---------------------------------------------------------------- drawing
 
-TEST_F(AxisTest, OrthogonalGridOfTheWorkedExample) {
+TEST_F(AxisTest, OrthogonalGridAxesBubblesAndDimensions) {
   KvxSymAxis g = Orthogonal();
   std::vector<GiPrimitive> prims = Draw(&g);
   for (double v : {0.0, 6000.0, 12000.0}) {

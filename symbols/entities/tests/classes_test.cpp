@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "symbol_fixture.h"
+#include "symbol_checks.h"
 #include "symbols/KvxSymBreak.h"
 #include "symbols/KvxSymGradeLevel.h"
 #include "symbols/KvxSymJNode.h"
@@ -100,34 +100,13 @@ class SymbolClassTest : public SymbolDrawing, public ::testing::WithParamInterfa
     points[2] = {40, 30, 0};
     points[5] = {80, 10, 0};
   }
-  // The items a symbol files after the host's common entity data.
-  static std::vector<FilerItem> OwnItems(const ZcDbEntity* entity) {
-    kvx::host::ItemFiler all, common;
-    entity->dwgOutFields(&all);
-    entity->ZcDbEntity::dwgOutFields(&common);
-    return {all.items().begin() + common.items().size(), all.items().end()};
-  }
-  static void ExpectSameItems(const std::vector<FilerItem>& a, const std::vector<FilerItem>& b) {
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(a[i].type, b[i].type);
-      EXPECT_EQ(a[i].integer, b[i].integer);
-      EXPECT_EQ(a[i].text, b[i].text);
-      for (int k = 0; k < 3; ++k) EXPECT_EQ(a[i].real[k], b[i].real[k]);
-    }
-  }
   std::unique_ptr<KvxSymFrame> symbol;
 };
 
 TEST_P(SymbolClassTest, RegistersUnderItsNames) {
   ZcRxClass* cls = symbol->isA();
   ASSERT_NE(cls, nullptr);
-  EXPECT_STREQ(cls->name(), GetParam().name);
-  EXPECT_STREQ(cls->dxfName(), GetParam().dxfName);
-  EXPECT_STREQ(cls->appName(), "KVX_SYMSERVICE");
-  EXPECT_EQ(cls->proxyFlags(), 1);
-  EXPECT_EQ(cls->myParent(), ZcDbEntity::desc());
+  ExpectSymbolClass(*cls, GetParam().name, GetParam().dxfName, 1);
   EXPECT_EQ(zcrxClassDictionary()->at(GetParam().name), cls);
   std::unique_ptr<ZcRxObject> made(cls->create());
   ASSERT_NE(made, nullptr);
@@ -159,11 +138,7 @@ TEST_P(SymbolClassTest, CorruptPointCountFailsAndKeepsTheEntity) {
   kvx::host::ItemFiler filer;
   symbol->dwgOutFields(&filer);
   std::vector<FilerItem> items = filer.items();
-  size_t countAt = 0;
-  for (size_t i = 0; i + 1 < items.size() && countAt == 0; ++i)
-    if ((items[i].type == FilerItemType::kInt32 || items[i].type == FilerItemType::kUInt32) &&
-        items[i].integer == 3 && items[i + 1].type == FilerItemType::kPoint3d)
-      countAt = i;
+  const size_t countAt = PointCountAt(items);
   ASSERT_NE(countAt, 0u);
   std::unique_ptr<KvxSymFrame> target(GetParam().make());
   SetPoints(target->GetBasePoints(), {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}});

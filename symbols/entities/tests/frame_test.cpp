@@ -72,14 +72,7 @@ TEST(MirtolClientTest, RotationsDistancesAndIntersections) {
 TEST_F(FrameTest, RegistersOnceUnderTheEntityBase) {
   ZcRxClass* cls = FrameProbe::desc();
   ASSERT_NE(cls, nullptr);
-  EXPECT_STREQ(cls->name(), "FrameProbe");
-  EXPECT_STREQ(cls->dxfName(), "FRAMEPROBE");
-  EXPECT_STREQ(cls->appName(), "KVX_SYMSERVICE");
-  EXPECT_EQ(cls->myParent(), ZcDbEntity::desc());
-  int dwg = 0, maintenance = 0;
-  cls->getClassVersion(dwg, maintenance);
-  EXPECT_EQ(dwg, 27);
-  EXPECT_EQ(maintenance, 25);
+  ExpectSymbolClass(*cls, "FrameProbe", "FRAMEPROBE", 1);
   FrameProbe::rxInit();  // already registered: nothing changes
   EXPECT_EQ(FrameProbe::desc(), cls);
   EXPECT_EQ(zcrxClassDictionary()->at("FrameProbe"), cls);

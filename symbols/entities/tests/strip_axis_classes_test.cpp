@@ -66,24 +66,14 @@ class StripAxisClassTest : public SymbolDrawing, public ::testing::WithParamInte
 TEST_P(StripAxisClassTest, RegistersAndCopiesThroughTheHost) {
   ZcRxClass* cls = symbol->isA();
   ASSERT_NE(cls, nullptr);
-  EXPECT_STREQ(cls->name(), GetParam().name);
-  EXPECT_STREQ(cls->dxfName(), GetParam().dxfName);
-  EXPECT_STREQ(cls->appName(), "KVX_SYMSERVICE");
-  EXPECT_EQ(cls->proxyFlags(), GetParam().proxyFlags);
-  EXPECT_EQ(cls->myParent(), ZcDbEntity::desc());
-  int dwg = 0, maintenance = 0;
-  cls->getClassVersion(dwg, maintenance);
-  EXPECT_EQ(dwg, 27);
-  EXPECT_EQ(maintenance, 25);
+  ExpectSymbolClass(*cls, GetParam().name, GetParam().dxfName, GetParam().proxyFlags);
 
-  kvx::host::ItemFiler all, common;
-  symbol->dwgOutFields(&all);
-  symbol->ZcDbEntity::dwgOutFields(&common);
+  std::vector<FilerItem> own = OwnItems(symbol.get());
   if (GetParam().version == 0.0) {
-    EXPECT_EQ(all.items().size(), common.items().size());
+    EXPECT_TRUE(own.empty());
   } else {
-    ASSERT_GT(all.items().size(), common.items().size());
-    EXPECT_EQ(all.items()[common.items().size()].real[0], GetParam().version);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own[0].real[0], GetParam().version);
   }
 
   // The host's copy: the pseudo-constructor, then the filed fields.
@@ -110,12 +100,9 @@ TEST_F(SymbolDrawing, CorruptPointCountOfBoundaryAndWeldKeepsTheEntity) {
     kvx::host::ItemFiler filer;
     symbol->dwgOutFields(&filer);
     std::vector<FilerItem> items = filer.items();
-    size_t countAt = 0;
-    for (size_t i = 0; i + 1 < items.size() && countAt == 0; ++i)
-      if (items[i].type == FilerItemType::kUInt32 && items[i].integer == 3 &&
-          items[i + 1].type == FilerItemType::kPoint3d)
-        countAt = i;
+    const size_t countAt = PointCountAt(items);
     ASSERT_NE(countAt, 0u);
+    ASSERT_EQ(items[countAt].type, FilerItemType::kUInt32);
     for (int64_t bad : {int64_t{0xFFFFFFFF}, int64_t{0x80000001}, int64_t{4}}) {
       SCOPED_TRACE(bad);
       std::vector<FilerItem> corrupt = items;

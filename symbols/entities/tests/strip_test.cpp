@@ -36,7 +36,7 @@ class StripTest : public SymbolDrawing {
     return b;
   }
 
-  // The worked example of a weld: marks 2 long every 5, centred in the first 4.
+  // A weld with marks 2 long every 5, centred in the first 4.
   static KvxSymWeld Weld(std::vector<ZcGePoint3d> path) {
     KvxSymWeld w;
     w.SetScale(1);

@@ -67,6 +67,36 @@ inline int CountTexts(const std::vector<GiPrimitive>& prims, const std::string& 
   return n;
 }
 
+// The items an entity files after the host's common entity data.
+inline std::vector<kvx::host::FilerItem> OwnItems(const ZcDbEntity* entity) {
+  kvx::host::ItemFiler all, common;
+  entity->dwgOutFields(&all);
+  entity->ZcDbEntity::dwgOutFields(&common);
+  return {all.items().begin() + common.items().size(), all.items().end()};
+}
+
+inline void ExpectSameItems(const std::vector<kvx::host::FilerItem>& a, const std::vector<kvx::host::FilerItem>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a[i].type, b[i].type);
+    EXPECT_EQ(a[i].integer, b[i].integer);
+    EXPECT_EQ(a[i].text, b[i].text);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(a[i].real[k], b[i].real[k]);
+  }
+}
+
+// Where a stream files its count of three base points (a count followed by a
+// point); 0 when it has none.
+inline size_t PointCountAt(const std::vector<kvx::host::FilerItem>& items) {
+  using kvx::host::FilerItemType;
+  for (size_t i = 0; i + 1 < items.size(); ++i)
+    if ((items[i].type == FilerItemType::kInt32 || items[i].type == FilerItemType::kUInt32) &&
+        items[i].integer == 3 && items[i + 1].type == FilerItemType::kPoint3d)
+      return i;
+  return 0;
+}
+
 // Writes an object out, into a fresh one of its class, and out again: the two
 // streams must be the same.
 template <class T>
@@ -77,15 +107,7 @@ void ExpectStableFiling(const T& original) {
   T read;
   ASSERT_EQ(read.dwgInFields(&first), Zcad::eOk);
   read.dwgOutFields(&second);
-  ASSERT_EQ(first.items().size(), second.items().size());
-  for (size_t i = 0; i < first.items().size(); ++i) {
-    SCOPED_TRACE(i);
-    const kvx::host::FilerItem &a = first.items()[i], &b = second.items()[i];
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.integer, b.integer);
-    EXPECT_EQ(a.text, b.text);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(a.real[k], b.real[k]);
-  }
+  ExpectSameItems(first.items(), second.items());
 }
 
 // A stream cut short leaves the entity as it was; a filed scale of 0 reads as

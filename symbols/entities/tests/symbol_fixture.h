@@ -54,6 +54,20 @@ inline void ExpectPoints(const std::vector<ZcGePoint3d>& actual, const std::vect
   }
 }
 
+// Registered as every symbol class is: under the host's entity base, for the
+// symbol module, at class version 27 (maintenance 25).
+inline void ExpectSymbolClass(const ZcRxClass& cls, const char* name, const char* dxfName, int proxyFlags) {
+  EXPECT_STREQ(cls.name(), name);
+  EXPECT_STREQ(cls.dxfName(), dxfName);
+  EXPECT_STREQ(cls.appName(), "KVX_SYMSERVICE");
+  EXPECT_EQ(cls.proxyFlags(), proxyFlags);
+  EXPECT_EQ(cls.myParent(), ZcDbEntity::desc());
+  int dwg = 0, maintenance = 0;
+  cls.getClassVersion(dwg, maintenance);
+  EXPECT_EQ(dwg, 27);
+  EXPECT_EQ(maintenance, 25);
+}
+
 inline void SetPoints(KvxBasePointMap& map, const std::vector<ZcGePoint3d>& points) {
   map.clear();
   DWORD key = 1;

@@ -38,3 +38,9 @@ class SymbolDialogLibrary {
   HMODULE m_module = nullptr;
   bool m_loadedHere = false;
 };
+
+typedef bool (SymbolDialogLibrary::*SymbolDialogOperation)(HWND, GEOSPACE::IDrawingSpace*,
+                                                           GEOTYPE_DEFINITION::IGeoBlock*);
+// Runs one dialog with a loader of its own, over the host's main window and
+// for the working drawing; the result is the operation's.
+bool RunSymbolDialog(SymbolDialogOperation dialog, GEOTYPE_DEFINITION::IGeoBlock* block);

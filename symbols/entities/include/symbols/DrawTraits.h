@@ -6,11 +6,12 @@
 namespace kvx {
 namespace sym {
 
-// Filled drawing ("always") for as long as it lives.
+// A fill type ("always" unless said) for as long as it lives.
 class ScopedFill {
  public:
-  explicit ScopedFill(ZcGiWorldDraw* mode) : m_traits(mode->subEntityTraits()), m_fill(m_traits.fillType()) {
-    m_traits.setFillType(kZcGiFillAlways);
+  explicit ScopedFill(ZcGiWorldDraw* mode, ZcGiFillType fill = kZcGiFillAlways)
+      : m_traits(mode->subEntityTraits()), m_fill(m_traits.fillType()) {
+    m_traits.setFillType(fill);
   }
   ~ScopedFill() { m_traits.setFillType(m_fill); }
   ScopedFill(const ScopedFill&) = delete;

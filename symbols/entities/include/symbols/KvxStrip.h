@@ -13,15 +13,13 @@
 namespace kvx {
 namespace sym {
 
-// The quarter and the full turn of the side angles: true radians, so that a
-// strip draws the same whatever angle units the drawing uses.
-constexpr double kQuarterTurn = 3.141592653589793 / 2.0;
-constexpr double kFullTurn = 3.141592653589793 * 2.0;
+// The quarter turn of the side angles: true radians, so that a strip draws the
+// same whatever angle units the drawing uses.
+constexpr double kQuarterTurn = MirtolClient::kPi / 2.0;
 
 // The right-hand normal of the direction from `from` to `to`, in [0, 2π].
-double SideAngle(const ZcGePoint3d& from, const ZcGePoint3d& to);
-inline double PlaneDistance(const ZcGePoint3d& a, const ZcGePoint3d& b) {
-  return MirtolClient::Distance2d(a.x, a.y, b.x, b.y);
+inline double SideAngle(const ZcGePoint3d& from, const ZcGePoint3d& to) {
+  return WrapAngle(Direction(from, to) - kQuarterTurn);
 }
 
 // A line from `start` to `end`.

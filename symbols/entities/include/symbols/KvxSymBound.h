@@ -8,8 +8,7 @@
 class KVX_SYMBOL_API KvxSymBound : public KvxSymFrame {
  public:
   KVX_DECLARE_SYMBOL_MEMBERS(KvxSymBound)
-  // The hatch slots of one drawing pass in the original layout: the placement
-  // of the symbol commands keeps a boundary's keys below it.
+  // The placement jig ends a boundary before its point count reaches this.
   static constexpr unsigned int _iPtsLimit = 64;
 
   KvxSymBound() = default;

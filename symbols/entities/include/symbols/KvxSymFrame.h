@@ -90,15 +90,6 @@ void ReadList(ZcDbDwgFiler* filer, std::map<DWORD, Value>& list) {
   }
 }
 
-template <class Count>
-void WriteBasePoints(ZcDbDwgFiler* filer, const KvxBasePointMap& points) {
-  WriteList<Count>(filer, points);
-}
-template <class Count>
-void ReadBasePoints(ZcDbDwgFiler* filer, KvxBasePointMap& points) {
-  ReadList<Count>(filer, points);
-}
-
 // DXF: the host's common groups, then the subclass marker (group 100).
 Zcad::ErrorStatus DxfOutWithMarker(const ZcDbEntity* entity, ZcDbDxfFiler* filer, const char* className);
 

@@ -66,3 +66,27 @@ inline bool MirtolClient::IntersectLines(ZcGePoint3d p1, ZcGePoint3d p2, ZcGePoi
   out->y = (b * d * (p3.x - p1.x) + a * d * p1.y - b * c * p3.y) / (-det);
   return true;
 }
+
+// The same operations on points, for the symbols' own code.
+namespace kvx {
+namespace sym {
+
+// The direction from `from` to `to` in [0, 2π).
+inline double Direction(const ZcGePoint3d& from, const ZcGePoint3d& to) {
+  return MirtolClient::DirectionAngle(from.x, from.y, to.x, to.y);
+}
+inline double PlaneDistance(const ZcGePoint3d& a, const ZcGePoint3d& b) {
+  return MirtolClient::Distance2d(a.x, a.y, b.x, b.y);
+}
+// The point (dx, dy) of a frame turned by `angle` about `origin`, with the Z of `origin`.
+inline ZcGePoint3d PointInFrame(const ZcGePoint3d& origin, double dx, double dy, double angle) {
+  return {MirtolClient::RotatedX(origin.x, dx, dy, angle), MirtolClient::RotatedY(origin.y, dx, dy, angle), origin.z};
+}
+// An angle at most one turn outside [0, 2π] brought back into it.
+inline double WrapAngle(double a) {
+  constexpr double kFullTurn = 2.0 * MirtolClient::kPi;
+  return a < 0.0 ? a + kFullTurn : (a > kFullTurn ? a - kFullTurn : a);
+}
+
+}  // namespace sym
+}  // namespace kvx
