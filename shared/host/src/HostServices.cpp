@@ -3,6 +3,7 @@
 #include "framework/framework.h"
 #include "host/host.h"
 #include "symbols/KvxSymGradeLevel.h"
+#include "symbols/SymbolLinetype.h"
 
 namespace GEOSPACE {
 
@@ -13,14 +14,7 @@ ZcDbDatabase* FxApplicationService::GetWorkingDatabase() {
 }
 
 Zcad::ErrorStatus TDrawingSpace::GetLinetypeId(const char* name, ZcDbObjectId& id) {
-  ZcDbDatabase* working = zcdbHostApplicationServices()->workingDatabase();
-  if (working == nullptr) return Zcad::eNoDatabase;
-  ZcDbLinetypeTable* table = nullptr;
-  Zcad::ErrorStatus es = working->getLinetypeTable(table, ZcDb::kForRead);
-  if (es != Zcad::eOk) return es;
-  es = table->getAt(name ? name : "", id, true);
-  table->close();
-  return es;
+  return kvx::sym::FindLinetype(name ? name : "", id);
 }
 
 bool FxGeoLayerAdapter::HasLayer(ZcDbDatabase* database, CString name) {
