@@ -24,7 +24,6 @@ enum : UINT {
   KVXM_SPIN,                     // up-down: the user presses up (wParam 1) or down (0)
   KVXM_ENDLABELEDIT,             // label editor to its tree: wParam 1 cancels
   KVXM_GETTOOLTEXT,              // tooltip: hint of tool window wParam, into std::string* lParam
-  KVXM_DESCRIBE,                 // any control: appends its state to std::string* lParam
 };
 
 struct Window {
