@@ -496,18 +496,18 @@ class ListBoxImpl : public ControlImpl {
 std::unique_ptr<ControlImpl> MakeComboImpl(bool extended) { return std::make_unique<ComboImpl>(extended); }
 std::unique_ptr<ControlImpl> MakeListBoxImpl() { return std::make_unique<ListBoxImpl>(); }
 
-}  // namespace kvx
-
-namespace {
-
-CString ItemText(const CWnd& wnd, UINT lengthMsg, UINT textMsg, int index) {
-  auto length = wnd.SendMessage(lengthMsg, static_cast<WPARAM>(index));
+CString ItemText(HWND h, UINT lengthMsg, UINT textMsg, int index) {
+  auto length = ::SendMessage(h, lengthMsg, static_cast<WPARAM>(index), 0);
   if (length < 0) return CString();
   std::string buffer(static_cast<size_t>(length) + 1, '\0');
-  wnd.SendMessage(textMsg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+  ::SendMessage(h, textMsg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
   buffer.resize(static_cast<size_t>(length));
   return CString(std::move(buffer));
 }
+
+}  // namespace kvx
+
+namespace {
 
 LPARAM Text(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
 
@@ -529,7 +529,9 @@ void CComboBox::ResetContent() { SendMessage(CB_RESETCONTENT); }
 int CComboBox::GetLBText(int index, LPTSTR buffer) const {
   return static_cast<int>(SendMessage(CB_GETLBTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(buffer)));
 }
-void CComboBox::GetLBText(int index, CString& text) const { text = ItemText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, index); }
+void CComboBox::GetLBText(int index, CString& text) const {
+  text = kvx::ItemText(m_hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
+}
 int CComboBox::GetLBTextLen(int index) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, kvx::IndexParam(index))); }
 DWORD_PTR CComboBox::GetItemData(int index) const {
   return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, kvx::IndexParam(index)));
@@ -616,7 +618,9 @@ void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }
 int CListBox::GetText(int index, LPTSTR buffer) const {
   return static_cast<int>(SendMessage(LB_GETTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(buffer)));
 }
-void CListBox::GetText(int index, CString& text) const { text = ItemText(*this, LB_GETTEXTLEN, LB_GETTEXT, index); }
+void CListBox::GetText(int index, CString& text) const {
+  text = kvx::ItemText(m_hWnd, LB_GETTEXTLEN, LB_GETTEXT, index);
+}
 int CListBox::GetTextLen(int index) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, kvx::IndexParam(index))); }
 DWORD_PTR CListBox::GetItemData(int index) const {
   return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, kvx::IndexParam(index)));

@@ -79,6 +79,10 @@ class DispatchScope {
 
 // The live window of a handle, or null.
 Window* Find(HWND h);
+// Whether h is `root` or lies below it.
+bool InSubtree(HWND h, const Window* root);
+// The text of a window; empty for an unknown handle.
+CString WindowText(HWND h);
 // Sends a message; a class-library exception escaping a handler is reported
 // and the message answers 0, as a window procedure of the class library does.
 LRESULT Dispatch(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -138,6 +142,10 @@ class CommonControlImpl : public ControlImpl {
 
 // An unanswered right click becomes a context-menu request at the cursor.
 void RequestContextMenu(Window& w);
+
+// Text of entry `index` of a list or combo box, read with its length and text
+// messages (LB_GETTEXTLEN / LB_GETTEXT, CB_GETLBTEXTLEN / CB_GETLBTEXT).
+CString ItemText(HWND h, UINT lengthMsg, UINT textMsg, int index);
 
 // A signed index as the WPARAM of a control message.
 inline WPARAM IndexParam(int index) { return static_cast<WPARAM>(static_cast<INT_PTR>(index)); }

@@ -56,12 +56,6 @@ struct FramePush {
   ~FramePush() { S().frames.pop_back(); }
 };
 
-bool InSubtree(HWND h, const Window* root) {
-  for (Window* w = Find(h); w; w = w->parent)
-    if (w == root) return true;
-  return false;
-}
-
 bool WalkPreTranslate(MSG* msg) {
   for (HWND h = msg->hwnd; h;) {
     Window* w = Find(h);
@@ -94,9 +88,7 @@ void PaintNow(HWND h) {
 }
 
 struct ClassNameLess {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return Utf8CompareNoCase(a.data(), a.size(), b.data(), b.size()) < 0;
-  }
+  bool operator()(const std::string& a, const std::string& b) const { return TextLess(a, b); }
 };
 
 template <class W>
@@ -190,6 +182,18 @@ DispatchScope::~DispatchScope() {
 Window* Find(HWND h) {
   auto it = S().windows.find(reinterpret_cast<UINT_PTR>(h));
   return it == S().windows.end() ? nullptr : it->second.get();
+}
+
+bool InSubtree(HWND h, const Window* root) {
+  for (Window* w = Find(h); w; w = w->parent)
+    if (w == root) return true;
+  return false;
+}
+
+CString WindowText(HWND h) {
+  CString text;
+  if (CWnd* w = CWnd::FromHandle(h)) w->GetWindowText(text);
+  return text;
 }
 
 LRESULT Guarded(const std::function<LRESULT()>& body) {
