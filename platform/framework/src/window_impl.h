@@ -155,6 +155,8 @@ void PaintPendingWindows();
 void AppendDrawLog(HWND h, const std::string& line);
 
 // Text of the window system: UTF-8, positions in bytes on character boundaries.
+// The start of the character that holds byte pos; the end for pos past the text.
+size_t CharStart(const std::string& s, size_t pos);
 size_t PrevCharStart(const std::string& s, size_t pos);
 size_t NextCharStart(const std::string& s, size_t pos);
 size_t CharCount(const std::string& s);

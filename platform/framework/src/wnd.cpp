@@ -490,12 +490,13 @@ std::string GetClassName(HWND h) {
 
 // --- text ------------------------------------------------------------------------
 
-size_t PrevCharStart(const std::string& s, size_t pos) {
-  if (pos == 0) return 0;
-  --pos;
+size_t CharStart(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return s.size();
   while (pos > 0 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos;
   return pos;
 }
+
+size_t PrevCharStart(const std::string& s, size_t pos) { return pos == 0 ? 0 : CharStart(s, pos - 1); }
 
 size_t NextCharStart(const std::string& s, size_t pos) {
   if (pos >= s.size()) return s.size();
@@ -515,9 +516,8 @@ std::string EncodeChar(UINT cp) { return WideToUtf8(std::wstring(1, static_cast<
 
 int CopyText(const std::string& text, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
-  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
   // A cut text ends on a character boundary.
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  size_t n = CharStart(text, static_cast<size_t>(size - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return static_cast<int>(n);
@@ -1066,8 +1066,7 @@ CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id
 void CWnd::SetDlgItemText(int id, LPCTSTR text) { ::SetWindowText(::GetDlgItem(m_hWnd, id), text); }
 
 int CWnd::GetDlgItemText(int id, CString& text) const {
-  text.Empty();
-  if (CWnd* c = GetDlgItem(id)) c->GetWindowText(text);
+  text = kvx::WindowText(::GetDlgItem(m_hWnd, id));
   return text.GetLength();
 }
 
