@@ -19,10 +19,8 @@ CString TextOf(const CWnd& w) {
   return text;
 }
 
-class Controls : public ::testing::Test {
+class Controls : public kvx_test::ScriptedTest {
  protected:
-  kvx::ScriptedUiDriver driver;
-  kvx::ScopedUiDriver scope{&driver};
   Host host;
 };
 
