@@ -11,6 +11,22 @@ function(kvx_platform_library name)
   endif()
 endfunction()
 
+# A library compiled into the deliverables that use it (the shared foundation,
+# the table model): static, position-independent and hidden like the
+# deliverables it joins, so each keeps its own copy.
+function(kvx_static_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
 # A deliverable library of the system: a shared library that exports only what
 # it marks for export and is found by the others at run time through dlopen.
 function(kvx_deliverable name)

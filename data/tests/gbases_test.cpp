@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/ado.h"
+#include "data/testing.h"
 
 using namespace ADODB;
 
@@ -16,8 +17,7 @@ class GbasesTest : public ::testing::Test {
   void SetUp() override {
     const char* build = std::getenv("KVX_BUILD_DIR");
     ASSERT_NE(build, nullptr);
-    std::string path = std::string(build) + "/data/gbases.db";
-    m_connection.Open(("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";").c_str());
+    m_connection.Open(kvx::testing::JetConnectionString(std::string(build) + "/data/gbases.db").c_str());
   }
   long Number(const std::string& sql) {
     Recordset rs;

@@ -44,14 +44,6 @@ CString ExactText(double value) {
 
 DWORD TruncatedCode(double value) { return static_cast<DWORD>(static_cast<int64_t>(value)); }
 
-void SelectByData(CComboBoxEx& list, DWORD data) {
-  for (int i = 0; i < list.GetCount(); ++i)
-    if (static_cast<DWORD>(list.GetItemData(i)) == data) {
-      list.SetCurSel(i);
-      return;
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -255,7 +247,7 @@ void CDlgAxisArray::LoadControls(IGeoBlock* block) {
   ShowScaleCaption();
 }
 
-void CDlgAxisArray::SelectType(DWORD type) { SelectByData(m_types, type); }
+void CDlgAxisArray::SelectType(DWORD type) { SelectByItemData(m_types, type); }
 
 void CDlgAxisArray::FillPositionLists() {
   const int kind = m_types.GetCurSel();
@@ -278,7 +270,7 @@ void CDlgAxisArray::SelectPositions(IGeoBlock* block) {
     const auto& f = families[family];
     if (f.code < f.low || f.code > f.high) continue;
     m_positions[family].SetCurSel(0);
-    SelectByData(m_positions[family], f.code);
+    SelectByItemData(m_positions[family], f.code);
   }
 }
 

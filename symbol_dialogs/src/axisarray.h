@@ -11,7 +11,6 @@
 class CFxAxisPreview : public CStatic {
  public:
   void SetKind(DWORD mode) { m_mode = mode; }
-  DWORD GetKind() const { return m_mode; }
 
  protected:
   afx_msg void OnPaint();

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/dbmain.h"
 #include "host/dbsymtb.h"
@@ -55,6 +56,15 @@ void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM dat
     item.iImage = item.iSelectedImage = image;
   }
   combo.InsertItem(&item);
+}
+
+bool SelectByItemData(CComboBoxEx& combo, DWORD data) {
+  for (int i = 0; i < combo.GetCount(); ++i)
+    if (static_cast<DWORD>(combo.GetItemData(i)) == data) {
+      combo.SetCurSel(i);
+      return true;
+    }
+  return false;
 }
 
 void BuildImageList(CImageList& images, std::initializer_list<UINT> bitmaps) {
@@ -127,7 +137,7 @@ END_MESSAGE_MAP()
 void CComboLayers::Fill(GEOSPACE::IDrawingSpace* space, CString* target) {
   m_target = target;
   if (space == nullptr) return;
-  try {
+  kvx::GuardedCall([&] {
     std::vector<CString> names;
     if (!ReadTableNames<ZcDbLayerTable>(space->GetDatabase(), names))
       ::MessageBox(nullptr, "Ошибка при считывании слоев", "Системное окружение", MB_ICONERROR);
@@ -135,10 +145,7 @@ void CComboLayers::Fill(GEOSPACE::IDrawingSpace* space, CString* target) {
     if (GetCount() > 0) ResetContent();
     for (size_t i = 0; i < names.size(); ++i) InsertComboItem(*this, static_cast<int>(i), names[i]);
     SetWindowText(names.front());
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  }
+  });
 }
 
 void CComboLayers::TakeText() {

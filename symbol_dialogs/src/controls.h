@@ -4,7 +4,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <vector>
 
 #include "geospace/HostServices.h"
 #include "framework/framework.h"
@@ -69,6 +68,9 @@ class FxUISysService {
 
 // An item of an extended combo box: text, item data and, from 0 on, an image.
 void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1);
+// Selects the first entry whose item data is `data`; false, the selection
+// left alone, when there is none.
+bool SelectByItemData(CComboBoxEx& combo, DWORD data);
 // A list of 16 × 16 images, one per bitmap, as the symbol dialogs' lists use.
 void BuildImageList(CImageList& images, std::initializer_list<UINT> bitmaps);
 

@@ -112,7 +112,7 @@ BOOL CDialogDivision::OnInitDialog() {
     m_fixedCheck.SetCheck(BST_UNCHECKED);
     EnableSize(false);
     SetKind(201);
-    SetKindWithDefaults(201);
+    LoadTypeDefaults(m_block, 201);
     TakeDefaultScale();
     ShowScaleCaption();
   }
@@ -127,12 +127,10 @@ void CDialogDivision::SetKind(DWORD code) {
   for (int i = 0; i < 4; ++i) m_kinds[i].SetState(code == static_cast<DWORD>(201 + i));
 }
 
-void CDialogDivision::SetKindWithDefaults(DWORD code) { LoadTypeDefaults(m_block, code); }
-
 void CDialogDivision::OnKind(UINT id) {
   const DWORD code = 201 + (id - kFirstKindButton);
   SetKind(code);
-  SetKindWithDefaults(code);
+  LoadTypeDefaults(m_block, code);
 }
 
 void CDialogDivision::SetHeight(double value) { ShowSize(m_heightEdit, m_height, value); }

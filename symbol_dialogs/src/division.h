@@ -20,7 +20,6 @@ class CDialogDivision : public CSymbolDialog {
 
  private:
   void SetKind(DWORD code);
-  void SetKindWithDefaults(DWORD code);
   void SetHeight(double value);
   void SetWidth(double value);
   void ShowSize(CNumEdit& edit, double& member, double value);

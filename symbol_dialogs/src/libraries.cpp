@@ -71,12 +71,9 @@ Fn TraitsLibrary::Export(const char* name) const {
 template <class R, class F>
 R TraitsLibrary::Call(R neutral, F body) {
   R result = neutral;
-  try {
+  kvx::GuardedCall([&] {
     if (LoadModuleByRegistryValue() != nullptr) result = body();
-  } catch (CException* e) {
-    Report(e);
-    result = neutral;
-  }
+  });
   m_module.Release();
   return result;
 }
@@ -209,13 +206,11 @@ HMODULE SettingsLibrary::Load(CString valueName) {
 }
 
 void SettingsLibrary::ShowSettingsDialog(HWND parent, int ignored) {
-  try {
+  kvx::GuardedCall([&] {
     if (Load("") == nullptr) return;
     typedef int (*SettingsDialogProc)(HWND parent, int ignored);
     auto show = reinterpret_cast<SettingsDialogProc>(GetProcAddress(m_module.Get(), "SettingsDialog"));
     if (show != nullptr) show(parent, ignored);
-  } catch (CException* e) {
-    Report(e);
-  }
+  });
   m_module.Release();
 }

@@ -28,7 +28,6 @@ class ModuleHold {
 
 class TraitsLibrary {
  public:
-
   // The drafting-traits library by the registry value "SYLDB", loaded when it
   // is not loaded yet; null (after telling the user when the value is
   // missing) when it cannot be had.
@@ -54,7 +53,7 @@ class TraitsLibrary {
 
  private:
   // Loads the library, runs body (which looks its exports up) and releases
-  // the library; a class-library exception is reported and gives `neutral`.
+  // the library; an exception is reported and gives `neutral`.
   template <class R, class F>
   R Call(R neutral, F body);
   template <class Fn>
@@ -65,7 +64,6 @@ class TraitsLibrary {
 
 class SettingsLibrary {
  public:
-
   // The settings module by the registry value (empty: "WENCFG.DLL"); null,
   // after telling the user, when it cannot be had.
   HMODULE Load(CString valueName);

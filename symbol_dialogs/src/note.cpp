@@ -100,7 +100,7 @@ BOOL CDialogNote::OnInitDialog() {
                {12050, "Коэффициент масштабирования объекта"}});
 
   FillLayers();
-  if (!m_block->IsFixed()) LoadNoteDefaults(m_block->GetType());
+  if (!m_block->IsFixed()) LoadTypeDefaults(m_block, m_block->GetType());
   if (m_block->IsEmpty()) {
     SetNoteKind(401, false);
     TakeDefaultScale();
@@ -108,7 +108,7 @@ BOOL CDialogNote::OnInitDialog() {
     m_layers.EnableWindow(TRUE);
   } else if (m_block->IsFixed()) {
     const DWORD type = m_block->GetType();
-    SelectByData(m_kinds, type);
+    if (!SelectByItemData(m_kinds, type)) m_kinds.SetCurSel(0);
     ShowForKind(type);
     if (type == 401 || type == 402) {
       m_upper.SetWindowText(m_block->GetExtData()->GetCaption());
@@ -116,25 +116,13 @@ BOOL CDialogNote::OnInitDialog() {
     } else if (type == 403) {
       LoadRecords();
     }
-    SelectByData(m_ends, m_block->GetSubtype());
+    if (!SelectByItemData(m_ends, m_block->GetSubtype())) m_ends.SetCurSel(0);
     ShowScaleCaption();
     m_layers.EnableWindow(FALSE);
   }
   ShowLayerName();
   return TRUE;
 }
-
-void CDialogNote::SelectByData(CComboBoxEx& list, DWORD code) {
-  int index = 0;
-  for (int i = 0; i < list.GetCount(); ++i)
-    if (list.GetItemData(i) == code) {
-      index = i;
-      break;
-    }
-  list.SetCurSel(index);
-}
-
-void CDialogNote::LoadNoteDefaults(DWORD code) { LoadTypeDefaults(m_block, code); }
 
 void CDialogNote::SetNoteKind(DWORD code, bool multiPoint) {
   m_block->SetType(code);
@@ -145,7 +133,7 @@ void CDialogNote::SetNoteKind(DWORD code, bool multiPoint) {
     ++key;
     points->AddScopePoint(static_cast<int>(key), key, 2, p.x, p.y, 0.0, 0, 0, 0, 0);
   }
-  LoadNoteDefaults(code);
+  LoadTypeDefaults(m_block, code);
 }
 
 void CDialogNote::ShowForKind(DWORD code) {

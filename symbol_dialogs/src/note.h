@@ -29,10 +29,8 @@ class CDialogNote : public CSymbolDialog {
  private:
   void SetNoteKind(DWORD code, bool multiPoint);
   void ShowForKind(DWORD code);
-  void LoadNoteDefaults(DWORD code);
   void LoadRecords();
   void HideRecordEditor();
-  static void SelectByData(CComboBoxEx& list, DWORD code);
 
   int m_recordIndex = -1;
   CImageList m_endImages;

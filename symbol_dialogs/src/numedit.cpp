@@ -13,14 +13,8 @@ CString RangeMessage(const CNumEdit& edit) {
       .c_str();
 }
 
-}  // namespace
-
-BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
-  ON_WM_CHAR()
-  ON_WM_KILLFOCUS()
-  ON_CONTROL_REFLECT_EX(EN_CHANGE, &CNumEdit::OnTextChanged)
-END_MESSAGE_MAP()
-
+// Whether text is the beginning of a number that more typing can finish:
+// a sign, a decimal point or an exponent mark still waiting for digits.
 bool IsNumberPrefix(const CString& text) {
   const char* p = text.GetString();
   while (std::isspace(static_cast<unsigned char>(*p))) ++p;
@@ -35,6 +29,14 @@ bool IsNumberPrefix(const CString& text) {
   }
   return *p == '\0';
 }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
+  ON_WM_CHAR()
+  ON_WM_KILLFOCUS()
+  ON_CONTROL_REFLECT_EX(EN_CHANGE, &CNumEdit::OnTextChanged)
+END_MESSAGE_MAP()
 
 int CNumEdit::CheckValue() {
   CString text;

@@ -28,10 +28,6 @@ class CNumEdit : public CEdit {
   CString m_validText;
 };
 
-// Whether text is the beginning of a number that more typing can finish:
-// a sign, a decimal point or an exponent mark still waiting for digits.
-bool IsNumberPrefix(const CString& text);
-
 // For DoDataExchange: when saving, an enabled numeric field must hold a number
 // within its bounds; otherwise the user is told and the exchange fails.
 void DDV_NumEdit(CDataExchange* dx, int id, CNumEdit& edit);

@@ -108,10 +108,6 @@ void CDlgObjProperties::FillParameters() {
 
 void CDlgObjProperties::FillTraits() {
   m_list.DeleteAllItems();
-  for (int row = 0; row < kTraitRows; ++row) {
-    m_list.InsertItem(row, kTraitHeadings[row]);
-    m_list.SetItemData(row, static_cast<DWORD_PTR>(row + 1));
-  }
   // Every row carries its trait's own database id; the row tells the kind.
   const IGeoItemTraits* t = m_block->GetTraits();
   const struct {
@@ -126,7 +122,8 @@ void CDlgObjProperties::FillTraits() {
       {t->GetTextStyleName(), t->GetTextStyleId()},
       {t->GetLayerName(), t->GetLayerId()},
   };
-  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+  for (int row = 0; row < kTraitRows; ++row) {
+    m_list.InsertItem(row, kTraitHeadings[row]);
     m_list.SetItemText(row, 1, values[row].name);
     m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(values[row].id)));
   }

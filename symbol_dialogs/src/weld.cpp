@@ -88,12 +88,7 @@ void CDlgWeld::LoadControls() {
 }
 
 void CDlgWeld::SelectKind(DWORD code) {
-  for (int i = 0; i < m_kinds.GetCount(); ++i)
-    if (static_cast<DWORD>(m_kinds.GetItemData(i)) == code) {
-      m_kinds.SetCurSel(i);
-      ApplyKind(code);
-      return;
-    }
+  if (SelectByItemData(m_kinds, code)) ApplyKind(code);
 }
 
 void CDlgWeld::OnKindChosen() {
@@ -102,8 +97,7 @@ void CDlgWeld::OnKindChosen() {
 }
 
 void CDlgWeld::ApplyKind(DWORD code) {
-  m_block->SetType(code);
-  ResetKind(m_block, m_block->GetType());
+  ResetKind(m_block, code);
   auto bitmap = std::make_unique<CBitmap>();
   if (!bitmap->LoadBitmap(KindBitmap(code))) return;
   m_preview.SetBitmap(*bitmap);

@@ -12,12 +12,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using kvx::testing::ReadFile;
 
 // The texts each symbol class draws, with their layers: "class: text@layer, ...".
 std::map<std::string, std::string> DrawnTexts(const std::string& jsonl) {

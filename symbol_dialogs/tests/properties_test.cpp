@@ -46,7 +46,7 @@ TEST_F(PropertiesTest, StoresTheParameterValuesHeldNotTheRoundedText) {
 }
 
 TEST_F(PropertiesTest, TraitsRowsStoreTheirOwnKindOfId) {
-  // Ids beyond the old offsets: a colour id past 9000, a line weight past 1000.
+  // Ids that offsets by kind would misread: a colour id past 9000, a line weight past 1000.
   Execute("INSERT INTO rnClrs (clrID, clrIx, clrName, clrR, clrG, clrB) VALUES (12000, 40, 'Охра', 200, 150, 50);"
           "INSERT INTO lnWght (lwgID, lwgName, lwgCode, WgtAPI) VALUES (1500, '2.00 мм', 200, 6);");
   EXPECT_TRUE(RunProperties({"dlg click 12112 1", "dlg select 12104 0", "dlg select 12013 \"Охра\"",

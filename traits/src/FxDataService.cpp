@@ -61,7 +61,7 @@ bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, cons
   });
 }
 
-bool FxDataService::Run(const CString& sql, const Values& values) {
+bool FxDataService::ExecuteSql(CString sql, const Values& values) {
   if (!m_connection) return false;
   bool ownTransaction = !m_inTransaction;
   bool done = Shown([&] {
@@ -73,11 +73,9 @@ bool FxDataService::Run(const CString& sql, const Values& values) {
   return done;
 }
 
-bool FxDataService::ExecuteSql(CString sql, const Values& values) { return Run(sql, values); }
-
 bool FxDataService::DeleteRows(CString condition, CString table, const Values& values) {
   if (condition.IsEmpty() || table.IsEmpty() || !m_connection) return false;
-  return Run(DeleteRowsText(condition, table), values);
+  return ExecuteSql(DeleteRowsText(condition, table), values);
 }
 
 bool FxDataService::BeginTrans() {

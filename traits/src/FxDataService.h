@@ -40,8 +40,6 @@ class FxDataService {
   void RollbackTrans();
 
  private:
-  bool Run(const CString& sql, const Values& values);
-
   std::unique_ptr<ADODB::Connection> m_connection;
   bool m_inTransaction = false;
 };

@@ -19,10 +19,9 @@ int ColorOf(const char* sql, int key) {
 }
 
 // The last row's value of a one-column key query; 0 when it has none.
-int LastKey(Session& db, const char* sql, const Values& values, const char* column, bool* opened = nullptr) {
+int LastKey(Session& db, const char* sql, const char* column) {
   int key = 0;
-  bool ok = db.ForEachRow(sql, values, [&](const ADODB::Recordset& rs) { key = IntField(rs, column); });
-  if (opened) *opened = ok;
+  db.ForEachRow(sql, {}, [&](const ADODB::Recordset& rs) { key = IntField(rs, column); });
   return key;
 }
 
@@ -32,10 +31,9 @@ int AppendColor(int index, CString name, int red, int green, int blue) {
   if (name.IsEmpty()) name.Format("Цвет %d", index);
   Session db;
   if (!db.IsOpen()) return 0;
-  bool opened = false;
   int id = 0;
   bool found = false;
-  opened = db.ForEachRow(kColorIdQuery, {index}, [&](const ADODB::Recordset& rs) {
+  bool opened = db.ForEachRow(kColorIdQuery, {index}, [&](const ADODB::Recordset& rs) {
     id = IntField(rs, "CID");
     found = true;
   });
@@ -45,7 +43,7 @@ int AppendColor(int index, CString name, int red, int green, int blue) {
     return id;
   }
   if (!db.Service().ExecuteSql(kColorInsert, {index, name, red, green, blue})) return 0;
-  return LastKey(db, kColorMaxQuery, {}, "CID");
+  return LastKey(db, kColorMaxQuery, "CID");
 }
 
 int AppendLineType(const CString& name) {
@@ -61,7 +59,7 @@ int AppendLineType(const CString& name) {
   }
   if (found) return id;
   if (!db.Service().ExecuteSql(kLineTypeInsert, {name})) return 0;
-  return LastKey(db, kLineTypeMaxQuery, {}, "LID");
+  return LastKey(db, kLineTypeMaxQuery, "LID");
 }
 
 }  // namespace sylvor

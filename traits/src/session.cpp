@@ -15,6 +15,4 @@ Session::~Session() {
 
 double SixDecimals(double value) { return kvx::Atof(kvx::Format("%f", value).c_str()); }
 
-void ReportStandardException(const char* what) { AfxMessageBox(what, MB_OK | MB_ICONERROR); }
-
 }  // namespace sylvor

@@ -2,12 +2,10 @@
 // settings and symbols, the walk over a result, and the guard at the boundary.
 #pragma once
 
-#include <new>
 #include <utility>
 
 #include "FxDataService.h"
 #include "framework/exceptions.h"
-#include "framework/msgbox.h"
 
 namespace sylvor {
 
@@ -54,26 +52,20 @@ inline CString TextField(const ADODB::Recordset& rs, const char* name) { return 
 // A number as the statements of old wrote it, with six decimals.
 double SixDecimals(double value);
 
-void ReportStandardException(const char* what);
-
-// Runs an export's body: a class-library exception is reported and deleted, a
-// provider error met while reading a result is shown, and the export answers
-// `neutral`.
+// Runs an export's body: a provider error met while reading a result is shown,
+// any other exception goes to the framework's guard, and the export then
+// answers `neutral`.
 template <class R, class F>
 R Guard(R neutral, F&& body) {
-  try {
-    return body();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  } catch (const _com_error& e) {
-    FxDataServices::ShowProviderError(e);
-  } catch (const std::bad_alloc&) {
-    CMemoryException().ReportError();
-  } catch (const std::exception& e) {
-    ReportStandardException(e.what());
-  }
-  return neutral;
+  R result = neutral;
+  kvx::GuardedCall([&] {
+    try {
+      result = body();
+    } catch (const _com_error& e) {
+      FxDataServices::ShowProviderError(e);
+    }
+  });
+  return result;
 }
 
 template <class F>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,23 +12,16 @@
 #include "data/testing.h"
 #include "framework/uidriver.h"
 #include "registry/FxSettings.h"
+#include "test_root.h"
 #include "traits/sylvor.h"
-#include "win/registry.h"
 
 class SylvorTest : public ::testing::Test {
  protected:
   SylvorTest() {
-    std::filesystem::create_directories(m_dir.File("root"));
-    setenv("KALVEX_ROOT", m_dir.File("root").c_str(), 1);
-    kvx::ResetRegistry();
     const char* source = std::getenv("KVX_SOURCE_DIR");
     kvx::testing::RunScript(m_db, kvx::testing::ReadFile(std::string(source ? source : ".") +
                                                          "/data/gbases/10-traits-schema.sql"));
     SetGbases(m_db);
-  }
-  ~SylvorTest() override {
-    unsetenv("KALVEX_ROOT");
-    kvx::ResetRegistry();
   }
 
   void Seed(const std::string& sql) { kvx::testing::RunScript(m_db, sql); }
@@ -42,6 +34,7 @@ class SylvorTest : public ::testing::Test {
 
   size_t Boxes() const { return m_ui.Boxes().size(); }
 
+  kvx::test::TestRoot m_root;
   kvx::testing::TempDir m_dir;
   std::string m_db = m_dir.File("gbases.db");
   kvx::ScriptedUiDriver m_ui;

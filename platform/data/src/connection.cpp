@@ -85,7 +85,6 @@ void CloseState(ConnectionState& state) {
   if (state.InTransaction()) sqlite3_exec(state.db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(state.db);
   state.db = nullptr;
-  state.path.Empty();
 }
 
 }  // namespace
@@ -121,7 +120,6 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
     Throw(e.Error() == DB_E_TABLEINUSE ? e.Error() : E_FAIL,
           CString("Нераспознанный формат базы данных «") + path + "»: " + e.Description(), kSource);
   }
-  m_state->path = path;
 }
 
 void Connection::Close() {
@@ -130,8 +128,6 @@ void Connection::Close() {
 }
 
 ObjectStateEnum Connection::State() const { return m_state->IsOpen() ? adStateOpen : adStateClosed; }
-
-CString Connection::DataSource() const { return m_state->path; }
 
 long Connection::BeginTrans() {
   ConnectionState& state = kvx::data::RequireOpen(m_state, kSource);

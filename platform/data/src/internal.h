@@ -13,7 +13,6 @@ namespace ADODB {
 
 struct ConnectionState {
   sqlite3* db = nullptr;
-  CString path;
   int busyTimeoutMs = 5000;
 
   bool IsOpen() const { return db != nullptr; }

@@ -1,7 +1,6 @@
 #include <cmath>
 #include <limits>
 
-#include "data/ado.h"
 #include "internal.h"
 
 WORD _com_error::WCode() const {

@@ -1,7 +1,5 @@
 #include "hivefile.h"
 
-#include <cstring>
-
 #include "framework/cstring.h"
 
 namespace kvx::reg {

@@ -469,11 +469,8 @@ LONG RegCreateKeyExA(HKEY hkey, const char* subKey, DWORD /*reserved*/, char* /*
     if (r != ERROR_SUCCESS) return r;
     bool exists = Walk(&key, Below(base, folded), folded.end()) != nullptr;
     if (!exists && (base.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
-    if (!exists || (access & kWriteRights) != 0) {
-      r = CheckWritable(*base.hive);
-      if (r != ERROR_SUCCESS) return r;
-    }
     if (!exists) {
+      // The transaction first checks that the hive is writable.
       r = Transact(*base.hive, [&](Key& tree) -> LONG {
         Key* at = Locate(tree, base);
         if (at == nullptr) return ERROR_KEY_DELETED;
@@ -481,8 +478,10 @@ LONG RegCreateKeyExA(HKEY hkey, const char* subKey, DWORD /*reserved*/, char* /*
         for (const std::string& name : names) at = &at->MakeChild(name);
         return ERROR_SUCCESS;
       });
-      if (r != ERROR_SUCCESS) return r;
+    } else if ((access & kWriteRights) != 0) {
+      r = CheckWritable(*base.hive);
     }
+    if (r != ERROR_SUCCESS) return r;
     if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     *result = NewHandle(*base.hive, std::move(folded), access);
     return ERROR_SUCCESS;

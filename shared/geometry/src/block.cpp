@@ -176,11 +176,8 @@ bool TGeoBlock::SetScopePoints(const IScopePointBlock* source) {
   if (source->GetCount() == 0) return false;
   if (source == m_scopePoints.get()) return true;
   return Reported(false, [&] {
-    if (m_scopePoints)
-      m_scopePoints->RemoveAll();
-    else
-      m_scopePoints = std::make_unique<TScopePointBlock>();
-    return m_scopePoints->CopyFrom(source);
+    if (!m_scopePoints) m_scopePoints = std::make_unique<TScopePointBlock>();
+    return m_scopePoints->CopyFrom(source);  // empties the block first
   });
 }
 

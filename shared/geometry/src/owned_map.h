@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <new>
 
 #include "framework/exceptions.h"
 #include "framework/types.h"

@@ -50,25 +50,21 @@ bool TScopePoint::CopyTo(IGeoPoint* destination) const {
 
 TGeoPointsBlock::~TGeoPointsBlock() { RemoveAll(); }
 
-bool TGeoPointsBlock::Store(DWORD key, double x, double y, double z, WORD link, WORD direction) {
-  return Reported(false, [&] {
-    StoreOwned(m_points, key, std::make_unique<TGeoPoint>(x, y, z, link, direction));
-    return true;
-  });
-}
-
 DWORD TGeoPointsBlock::AddPoint(WORD link, WORD direction, double x, double y, double z) {
   DWORD key = detail::NextFreeKey(m_points, static_cast<DWORD>(GetCount()) + 1);
   return SetPoint(key, link, direction, x, y, z) ? key : 0;
 }
 
 bool TGeoPointsBlock::SetPointCopy(DWORD key, const IGeoPoint* source) {
-  return Store(key, source->GetX(), source->GetY(), source->GetZ(), source->GetLink(), 0);
+  return SetPoint(key, source->GetLink(), 0, source->GetX(), source->GetY(), source->GetZ());
 }
 
 bool TGeoPointsBlock::SetPoint(DWORD key, WORD link, WORD direction, double x, double y,
                                double z) {
-  return Store(key, x, y, z, link, direction);
+  return Reported(false, [&] {
+    StoreOwned(m_points, key, std::make_unique<TGeoPoint>(x, y, z, link, direction));
+    return true;
+  });
 }
 
 bool TGeoPointsBlock::GetPointCopy(DWORD key, IGeoPoint* destination) const {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <vector>
 
 #include "geometry/items.h"
 

@@ -3,7 +3,6 @@
 // list names the operations in the order of their slots.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <type_traits>
 #include <vector>
 

@@ -27,7 +27,7 @@ TEST(GeoItemTraits, NewTraitsHoldTheDefaults) {
   EXPECT_TRUE(t.GetMainLineWeightName().IsEmpty());
   EXPECT_TRUE(t.GetThinLineWeightName().IsEmpty());
   EXPECT_FALSE(t.IsModified());
-  // Values no constructor of the original gave: fixed at 0.
+  // The colour's red, green and blue and the seven database ids start at 0.
   int r = -1, g = -1, b = -1;
   t.GetColorRGB(&r, &g, &b);
   EXPECT_EQ(r + g + b, 0);

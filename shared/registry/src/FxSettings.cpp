@@ -32,17 +32,9 @@ CString HostKey(const CString& host) {
   return key;
 }
 
-CString ProfilesKey(const CString& host) {
-  CString key;
-  key.Format("Software\\RUDodo\\%s\\Profiles", host.GetString());
-  return key;
-}
+CString ProfilesKey(const CString& host) { return HostKey(host) + "Profiles"; }
 
-CString ProfileKey(const CString& host, const CString& profile) {
-  CString key;
-  key.Format("Software\\RUDodo\\%s\\Profiles\\%s", host.GetString(), profile.GetString());
-  return key;
-}
+CString ProfileKey(const CString& host, const CString& profile) { return ProfilesKey(host) + "\\" + profile; }
 
 // An empty name would address the profiles key itself, and a backslash
 // another key below it.

@@ -3,7 +3,6 @@
 // the operations in the order of their slots.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "framework/testing/vtable_slot.h"

@@ -172,8 +172,6 @@ class KVX_PLATFORM_API Connection {
   // Closes; a pending transaction is rolled back. Closing a closed connection throws.
   void Close();
   ObjectStateEnum State() const;
-  // The path the connection was opened on (empty when closed).
-  CString DataSource() const;
 
   // One level of transaction: BeginTrans returns 1; a nested begin, or a
   // commit or rollback without a transaction, throws.
@@ -209,12 +207,10 @@ class KVX_PLATFORM_API Command {
   Command() = default;
   void SetActiveConnection(Connection& connection) { m_connection = connection.m_state; }
   void SetCommandText(const char* sql) { m_text = sql ? sql : ""; }
-  const CString& GetCommandText() const { return m_text; }
   // The value is converted to the parameter's type when the command runs; the
   // size is not checked.
   void AppendParameter(const char* name, DataTypeEnum type, ParameterDirectionEnum direction, long size,
                        const _variant_t& value);
-  const std::vector<Parameter>& Parameters() const { return m_parameters; }
 
   // Runs the statement; returns the number of rows it changed.
   long Execute();

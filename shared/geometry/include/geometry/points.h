@@ -164,8 +164,6 @@ class TGeoPointsBlock : public IGeoPointsBlock {
   virtual ~TGeoPointsBlock();
 
  private:
-  bool Store(DWORD key, double x, double y, double z, WORD link, WORD direction);
-
   GeoPointMap m_points;
 };
 
