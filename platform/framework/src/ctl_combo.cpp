@@ -16,7 +16,6 @@ struct ListItem {
   int selectedImage = 0;
   int overlay = 0;
   int indent = 0;
-  bool selected = false;  // list boxes with several selections
 };
 
 // The lookups both kinds of list share.
@@ -398,7 +397,7 @@ class ListBoxImpl : public ControlImpl {
       }
       case LB_GETITEMRECT: {
         if (!m_list.Valid(index) || !lp) return LB_ERR;
-        int h = static_cast<int>(ItemHeight(w));
+        int h = static_cast<int>(ItemHeight());
         *reinterpret_cast<RECT*>(lp) = CRect(0, (index - m_top) * h, w.rect.Width(), (index - m_top + 1) * h);
         return 0;
       }
@@ -407,7 +406,7 @@ class ListBoxImpl : public ControlImpl {
         w.Invalidate();
         return 0;
       case LB_GETITEMHEIGHT:
-        return ItemHeight(w);
+        return ItemHeight();
       case LB_GETTOPINDEX:
         return m_top;
       case LB_SETTOPINDEX:
@@ -415,19 +414,6 @@ class ListBoxImpl : public ControlImpl {
         m_top = index;
         w.Invalidate();
         return 0;
-      case LB_SETSEL: {
-        int target = static_cast<int>(lp);
-        for (int i = 0; i < m_list.Count(); ++i)
-          if (target == -1 || i == target) m_list.items[static_cast<size_t>(i)].selected = wp != 0;
-        w.Invalidate();
-        return target == -1 || m_list.Valid(target) ? 0 : LB_ERR;
-      }
-      case LB_GETSEL:
-        if (!m_list.Valid(index)) return LB_ERR;
-        return Multi(w) ? m_list.items[static_cast<size_t>(index)].selected : index == m_sel;
-      case LB_GETSELCOUNT:
-        if (!Multi(w)) return LB_ERR;
-        return std::count_if(m_list.items.begin(), m_list.items.end(), [](const ListItem& i) { return i.selected; });
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
         Click(w, GET_Y_LPARAM(lp), msg == WM_LBUTTONDBLCLK);
@@ -444,40 +430,17 @@ class ListBoxImpl : public ControlImpl {
     }
   }
 
-  void PaintOwnerDrawn(Window& w, CDC& dc) override {
-    if (!(w.style & LBS_OWNERDRAWFIXED)) return;
-    int h = static_cast<int>(ItemHeight(w));
-    bool focused = ::GetFocus() == w.Handle();
-    for (int i = m_top; i < m_list.Count() && (i - m_top) * h < w.rect.Height(); ++i) {
-      bool selected = Multi(w) ? m_list.items[static_cast<size_t>(i)].selected : i == m_sel;
-      UINT state = (selected ? ODS_SELECTED : 0) | (focused && i == m_sel ? ODS_FOCUS : 0);
-      SendDrawItem(w, dc, ODT_LISTBOX, static_cast<UINT>(i), state,
-                   CRect(0, (i - m_top) * h, w.rect.Width(), (i - m_top + 1) * h),
-                   m_list.items[static_cast<size_t>(i)].data);
-    }
-  }
-
  private:
-  static bool Multi(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-
-  UINT ItemHeight(Window& w) {
-    if (!m_itemHeight)
-      m_itemHeight = (w.style & LBS_OWNERDRAWFIXED) ? MeasureItemHeight(w, ODT_LISTBOX, kRowHeight) : kRowHeight;
-    return m_itemHeight;
-  }
+  UINT ItemHeight() const { return m_itemHeight ? m_itemHeight : kRowHeight; }
 
   void Click(Window& w, int y, bool twice) {
     HWND h = w.Handle();
     if (!w.Enabled()) return;
     ::SetFocus(h);
     if (!Find(h)) return;
-    int index = m_top + y / static_cast<int>(ItemHeight(w));
+    int index = m_top + y / static_cast<int>(ItemHeight());
     if (!m_list.Valid(index)) return;
-    bool changed = true;
-    if (Multi(w))
-      m_list.items[static_cast<size_t>(index)].selected = !m_list.items[static_cast<size_t>(index)].selected;
-    else
-      changed = index != m_sel;
+    bool changed = index != m_sel;
     m_sel = index;
     w.Invalidate();
     if (!(w.style & LBS_NOTIFY)) return;
@@ -496,18 +459,18 @@ class ListBoxImpl : public ControlImpl {
 std::unique_ptr<ControlImpl> MakeComboImpl(bool extended) { return std::make_unique<ComboImpl>(extended); }
 std::unique_ptr<ControlImpl> MakeListBoxImpl() { return std::make_unique<ListBoxImpl>(); }
 
-}  // namespace kvx
-
-namespace {
-
-CString ItemText(const CWnd& wnd, UINT lengthMsg, UINT textMsg, int index) {
-  auto length = wnd.SendMessage(lengthMsg, static_cast<WPARAM>(index));
+CString ItemText(HWND h, UINT lengthMsg, UINT textMsg, int index) {
+  auto length = ::SendMessage(h, lengthMsg, static_cast<WPARAM>(index), 0);
   if (length < 0) return CString();
   std::string buffer(static_cast<size_t>(length) + 1, '\0');
-  wnd.SendMessage(textMsg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+  ::SendMessage(h, textMsg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
   buffer.resize(static_cast<size_t>(length));
   return CString(std::move(buffer));
 }
+
+}  // namespace kvx
+
+namespace {
 
 LPARAM Text(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
 
@@ -529,7 +492,9 @@ void CComboBox::ResetContent() { SendMessage(CB_RESETCONTENT); }
 int CComboBox::GetLBText(int index, LPTSTR buffer) const {
   return static_cast<int>(SendMessage(CB_GETLBTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(buffer)));
 }
-void CComboBox::GetLBText(int index, CString& text) const { text = ItemText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, index); }
+void CComboBox::GetLBText(int index, CString& text) const {
+  text = kvx::ItemText(m_hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
+}
 int CComboBox::GetLBTextLen(int index) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, kvx::IndexParam(index))); }
 DWORD_PTR CComboBox::GetItemData(int index) const {
   return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, kvx::IndexParam(index)));
@@ -561,16 +526,14 @@ void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 // Drawing and measuring an owner-drawn list are the control's own business.
-template <class Control>
-BOOL ReflectOwnerDraw(Control& control, UINT message, LPARAM lp) {
-  if (message == WM_DRAWITEM) control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
-  else if (message == WM_MEASUREITEM) control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
-  else return FALSE;
-  return TRUE;
-}
-
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
-  return ReflectOwnerDraw(*this, message, lp) || CWnd::OnChildNotify(message, wp, lp, result);
+  if (message == WM_DRAWITEM)
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+  else if (message == WM_MEASUREITEM)
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
+  else
+    return CWnd::OnChildNotify(message, wp, lp, result);
+  return TRUE;
 }
 
 BOOL CComboBoxEx::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -616,7 +579,9 @@ void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }
 int CListBox::GetText(int index, LPTSTR buffer) const {
   return static_cast<int>(SendMessage(LB_GETTEXT, kvx::IndexParam(index), reinterpret_cast<LPARAM>(buffer)));
 }
-void CListBox::GetText(int index, CString& text) const { text = ItemText(*this, LB_GETTEXTLEN, LB_GETTEXT, index); }
+void CListBox::GetText(int index, CString& text) const {
+  text = kvx::ItemText(m_hWnd, LB_GETTEXTLEN, LB_GETTEXT, index);
+}
 int CListBox::GetTextLen(int index) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, kvx::IndexParam(index))); }
 DWORD_PTR CListBox::GetItemData(int index) const {
   return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, kvx::IndexParam(index)));
@@ -642,12 +607,4 @@ int CListBox::SetItemHeight(int index, UINT height) {
 }
 int CListBox::GetTopIndex() const { return static_cast<int>(SendMessage(LB_GETTOPINDEX)); }
 int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, kvx::IndexParam(index))); }
-int CListBox::GetSel(int index) const { return static_cast<int>(SendMessage(LB_GETSEL, kvx::IndexParam(index))); }
-int CListBox::SetSel(int index, BOOL select) { return static_cast<int>(SendMessage(LB_SETSEL, select, index)); }
-int CListBox::GetSelCount() const { return static_cast<int>(SendMessage(LB_GETSELCOUNT)); }
-void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
-void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
-BOOL CListBox::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
-  return ReflectOwnerDraw(*this, message, lp) || CWnd::OnChildNotify(message, wp, lp, result);
-}

@@ -62,11 +62,7 @@ void TextField::SetSel(const std::string& text, int start, int end) {
     selStart = selEnd = std::min(selEnd, text.size());
     return;
   }
-  auto clamp = [&text](int pos) {
-    size_t p = pos < 0 ? text.size() : std::min(static_cast<size_t>(pos), text.size());
-    while (p > 0 && p < text.size() && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
-    return p;
-  };
+  auto clamp = [&text](int pos) { return CharStart(text, pos < 0 ? text.size() : static_cast<size_t>(pos)); };
   selStart = clamp(start);
   selEnd = clamp(end);
   if (selStart > selEnd) std::swap(selStart, selEnd);

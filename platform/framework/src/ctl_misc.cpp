@@ -282,8 +282,6 @@ class ToolTipImpl : public ControlImpl {
           if (t.wnd == ToolWindow(*info) && t.id == ToolId(*info)) t.text = TextOf(info->lpszText);
         return 0;
       case TTM_ACTIVATE:
-        m_active = wp != 0;
-        return 0;
       case TTM_RELAYEVENT:
       case TTM_SETDELAYTIME:
         return 0;
@@ -327,7 +325,6 @@ class ToolTipImpl : public ControlImpl {
   }
 
   std::vector<Tool> m_tools;
-  bool m_active = true;
   int m_maxWidth = -1;
 };
 

@@ -402,8 +402,7 @@ class TreeImpl : public CommonControlImpl {
     UINT_PTR id = m_editing;
     m_edit = nullptr;
     m_editing = 0;
-    CString text;
-    if (CWnd* e = CWnd::FromHandle(edit)) e->GetWindowText(text);
+    CString text = WindowText(edit);
     HWND h = w.Handle();
     if (::GetFocus() == edit) ::SetFocus(h);
     NMTVDISPINFO nm{};

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -47,12 +44,6 @@ class DialogImpl : public ControlImpl {
   UINT m_defId = 0;
 };
 
-bool IsDescendant(HWND h, HWND ancestor) {
-  for (Window* w = Find(h); w && w->parent; w = w->parent)
-    if (w->parent->Handle() == ancestor) return true;
-  return false;
-}
-
 void FocusControl(HWND h) {
   ::SetFocus(h);
   // Entering an edit field by the keyboard selects its text.
@@ -62,12 +53,6 @@ void FocusControl(HWND h) {
 void NumberFailed(CDataExchange* dx, const char* message) {
   AfxMessageBox(message, MB_ICONEXCLAMATION);
   dx->Fail();
-}
-
-CString ControlText(HWND h) {
-  CString text;
-  if (CWnd* w = CWnd::FromHandle(h)) w->GetWindowText(text);
-  return text;
 }
 
 // Whole text as a number of type T, in the "C" locale; false for anything else.
@@ -102,7 +87,7 @@ void ExchangeNumber(CDataExchange* dx, int id, T& value, const char* format, con
     ::SetWindowText(h, Format(format, value).c_str());
     return;
   }
-  if (!ParseNumber(ControlText(h), value)) NumberFailed(dx, failure);
+  if (!ParseNumber(WindowText(h), value)) NumberFailed(dx, failure);
 }
 
 // The radio buttons of the group that starts at `first`.
@@ -112,7 +97,7 @@ std::vector<HWND> RadioGroup(HWND first) {
   if (!w || !w->parent) return group;
   auto& siblings = w->parent->children;
   for (auto it = std::find(siblings.begin(), siblings.end(), w); it != siblings.end(); ++it) {
-    if (it != siblings.end() && *it != w && ((*it)->style & WS_GROUP)) break;
+    if (*it != w && ((*it)->style & WS_GROUP)) break;
     UINT type = (*it)->style & BS_TYPEMASK;
     if (TextEquals((*it)->className, WC_BUTTON) && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON))
       group.push_back((*it)->Handle());
@@ -168,7 +153,7 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
   HWND h = dx->PrepareEditCtrl(id);
   if (dx->m_bSaveAndValidate)
-    value = kvx::ControlText(h);
+    value = kvx::WindowText(h);
   else
     ::SetWindowText(h, value);
 }
@@ -182,19 +167,12 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value) {
 void DDX_Text(CDataExchange* dx, int id, long& value) {
   kvx::ExchangeNumber(dx, id, value, "%ld", "Введите целое число.");
 }
+// Written with as many digits as the type keeps (FLT_DIG, DBL_DIG).
 void DDX_Text(CDataExchange* dx, int id, float& value) {
-  HWND h = dx->PrepareEditCtrl(id);
-  if (!dx->m_bSaveAndValidate)
-    ::SetWindowText(h, kvx::Format("%.*g", FLT_DIG, static_cast<double>(value)).c_str());
-  else if (!kvx::ParseNumber(kvx::ControlText(h), value))
-    kvx::NumberFailed(dx, "Введите число.");
+  kvx::ExchangeNumber(dx, id, value, "%.6g", "Введите число.");
 }
 void DDX_Text(CDataExchange* dx, int id, double& value) {
-  HWND h = dx->PrepareEditCtrl(id);
-  if (!dx->m_bSaveAndValidate)
-    ::SetWindowText(h, kvx::Format("%.*g", DBL_DIG, value).c_str());
-  else if (!kvx::ParseNumber(kvx::ControlText(h), value))
-    kvx::NumberFailed(dx, "Введите число.");
+  kvx::ExchangeNumber(dx, id, value, "%.15g", "Введите число.");
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
@@ -228,7 +206,7 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
 void DDX_CBString(CDataExchange* dx, int id, CString& value) {
   HWND h = dx->PrepareEditCtrl(id);
   if (dx->m_bSaveAndValidate) {
-    value = kvx::ControlText(h);
+    value = kvx::WindowText(h);
   } else if (::SendMessage(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString())) ==
              CB_ERR) {
     ::SetWindowText(h, value);
@@ -238,7 +216,7 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
 void DDX_CBStringExact(CDataExchange* dx, int id, CString& value) {
   HWND h = dx->PrepareEditCtrl(id);
   if (dx->m_bSaveAndValidate) {
-    value = kvx::ControlText(h);
+    value = kvx::WindowText(h);
     return;
   }
   LRESULT index = ::SendMessage(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString()));
@@ -434,7 +412,7 @@ void CDialog::MapDialogRect(LPRECT rect) const {
 
 BOOL CDialog::IsDialogMessage(LPMSG msg) {
   if (!msg || !m_hWnd || msg->message != WM_KEYDOWN) return FALSE;
-  if (msg->hwnd != m_hWnd && !kvx::IsDescendant(msg->hwnd, m_hWnd)) return FALSE;
+  if (!kvx::InSubtree(msg->hwnd, kvx::Find(m_hWnd))) return FALSE;
   auto code = static_cast<UINT>(::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
   HWND focus = ::GetFocus();
   switch (msg->wParam) {
@@ -463,7 +441,7 @@ BOOL CDialog::IsDialogMessage(LPMSG msg) {
         kvx::FocusControl(next->m_hWnd);
       return TRUE;
     case VK_F1: {
-      HWND target = focus && (focus == m_hWnd || kvx::IsDescendant(focus, m_hWnd)) ? focus : m_hWnd;
+      HWND target = focus && kvx::InSubtree(focus, kvx::Find(m_hWnd)) ? focus : m_hWnd;
       POINT cursor;
       ::GetCursorPos(&cursor);
       HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, CWnd::FromHandle(target)->GetDlgCtrlID(), target, 0, cursor};
@@ -498,11 +476,7 @@ CFontDialog::~CFontDialog() = default;
 INT_PTR CFontDialog::DoModal() {
   std::string face;
   if (!kvx::GetUiDriver()->AskChoice({"font", "Шрифт", m_lf.lfFaceName}, face)) return IDCANCEL;
-  // The face name is cut to the record's size on a character boundary.
-  size_t n = std::min(face.size(), static_cast<size_t>(LF_FACESIZE - 1));
-  while (n > 0 && n < face.size() && (static_cast<unsigned char>(face[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(m_lf.lfFaceName, face.data(), n);
-  m_lf.lfFaceName[n] = '\0';
+  kvx::CopyText(face, m_lf.lfFaceName, LF_FACESIZE);
   return IDOK;
 }
 

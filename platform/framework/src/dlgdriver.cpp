@@ -115,12 +115,6 @@ std::string Quote(const std::string& text) {
 
 bool IsClass(HWND h, const char* name) { return TextEquals(GetClassName(h), name); }
 
-std::string WindowText(HWND h) {
-  CString text;
-  if (CWnd* w = CWnd::FromHandle(h)) w->GetWindowText(text);
-  return text.str();
-}
-
 // --- input as a user gives it -------------------------------------------------------
 
 void PostMouse(HWND h, UINT msg, POINT point, WPARAM keys) {
@@ -234,16 +228,19 @@ int ListViewRow(HWND h, const Arg& arg, std::string& error) {
                    error);
 }
 
+std::string TabText(HWND h, int index) {
+  char buffer[256] = {};
+  TCITEM item{TCIF_TEXT, 0, 0, buffer, sizeof buffer, 0, 0};
+  ::SendMessage(h, TCM_GETITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+
 int TabIndex(HWND h, const Arg& arg, std::string& error) {
   int count = static_cast<int>(::SendMessage(h, TCM_GETITEMCOUNT, 0, 0));
   return ItemIndex(arg, count, "tab",
                    [&](const std::string& text) {
-                     for (int i = 0; i < count; ++i) {
-                       char buffer[256] = {};
-                       TCITEM item{TCIF_TEXT, 0, 0, buffer, sizeof buffer, 0, 0};
-                       ::SendMessage(h, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-                       if (TextEquals(buffer, text)) return i;
-                     }
+                     for (int i = 0; i < count; ++i)
+                       if (TextEquals(TabText(h, i), text)) return i;
                      return -1;
                    },
                    error);
@@ -570,7 +567,7 @@ std::string Hint(HWND dialog, HWND control) {
 }
 
 std::string ButtonText(HWND h, DWORD style) {
-  std::string text = Quote(WindowText(h));
+  std::string text = Quote(WindowText(h).str());
   int check = static_cast<int>(::SendMessage(h, BM_GETCHECK, 0, 0));
   const char* box = check == BST_CHECKED ? " [x]" : check == BST_INDETERMINATE ? " [?]" : " [ ]";
   switch (style & BS_TYPEMASK) {
@@ -591,17 +588,16 @@ std::string ButtonText(HWND h, DWORD style) {
   return out;
 }
 
+// The selection among numbered entries: selected 1 of {0 "a", 1 "b"}.
+std::string Choices(int selected, int count, const std::function<std::string(int)>& text) {
+  std::string out = Format("selected %d of {", selected);
+  for (int i = 0; i < count; ++i) out += (i ? ", " : "") + Format("%d ", i) + Quote(text(i));
+  return out + "}";
+}
+
 std::string ListText(HWND h, UINT countMsg, UINT lengthMsg, UINT textMsg, UINT selMsg) {
-  int count = static_cast<int>(::SendMessage(h, countMsg, 0, 0));
-  std::string items;
-  for (int i = 0; i < count; ++i) {
-    auto length = ::SendMessage(h, lengthMsg, static_cast<WPARAM>(i), 0);
-    std::string item(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    ::SendMessage(h, textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
-    item.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
-    items += (i ? ", " : "") + Format("%d ", i) + Quote(item);
-  }
-  return Format("selected %d of {", static_cast<int>(::SendMessage(h, selMsg, 0, 0))) + items + "}";
+  return Choices(static_cast<int>(::SendMessage(h, selMsg, 0, 0)), static_cast<int>(::SendMessage(h, countMsg, 0, 0)),
+                 [&](int i) { return ItemText(h, lengthMsg, textMsg, i).str(); });
 }
 
 void TableText(HWND h, const std::string& indent, std::string& out) {
@@ -652,7 +648,7 @@ std::string ControlText(Window& w, const std::string& indent) {
     return "label " + Quote(w.text);
   }
   if (IsCombo(h))
-    return (IsDropList(h) ? "list " : "combo ") + Quote(WindowText(h)) + " " +
+    return (IsDropList(h) ? "list " : "combo ") + Quote(WindowText(h).str()) + " " +
            ListText(h, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETCURSEL);
   if (TextEquals(w.className, WC_LISTBOX)) return "list " + ListText(h, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETCURSEL);
   if (TextEquals(w.className, WC_LISTVIEW)) {
@@ -665,15 +661,9 @@ std::string ControlText(Window& w, const std::string& indent) {
     return out;
   }
   if (TextEquals(w.className, WC_TABCONTROL)) {
-    auto* tabs = static_cast<CTabCtrl*>(CWnd::FromHandle(h));
-    out = Format("tabs selected %d of {", tabs->GetCurSel());
-    for (int i = 0; i < tabs->GetItemCount(); ++i) {
-      char buffer[256] = {};
-      TCITEM item{TCIF_TEXT, 0, 0, buffer, sizeof buffer, 0, 0};
-      tabs->GetItem(i, &item);
-      out += (i ? ", " : "") + Format("%d ", i) + Quote(buffer);
-    }
-    return out + "}";
+    return "tabs " + Choices(static_cast<int>(::SendMessage(h, TCM_GETCURSEL, 0, 0)),
+                             static_cast<int>(::SendMessage(h, TCM_GETITEMCOUNT, 0, 0)),
+                             [&](int i) { return TabText(h, i); });
   }
   if (TextEquals(w.className, UPDOWN_CLASS)) {
     int lower = 0, upper = 0;
@@ -710,12 +700,6 @@ std::string MenuText(const std::string& text) {
   for (char c : text.substr(0, text.find('\t')))
     if (c != '&') out += c;
   return out;
-}
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
 }  // namespace
@@ -853,7 +837,7 @@ std::string DescribeMenu(const MenuRequest& request) {
 bool ConsoleUiDriver::ReadLine(const char* prompt, std::string& line) {
   m_out << prompt << std::flush;
   if (!std::getline(m_in, line)) return false;
-  line = Trim(line);
+  line = CString(line).Trim(" \t\r").str();
   return true;
 }
 

@@ -109,6 +109,12 @@ const char* PenStyleText(int style) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The first `length` bytes of a text, or all of it when length is negative.
+std::string Slice(LPCTSTR text, int length) {
+  if (!text) return std::string();
+  return std::string(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
+}
+
 ImageListData* FindImageList(HIMAGELIST h) {
   auto it = G().imageLists.find(Key(h));
   return it == G().imageLists.end() ? nullptr : &it->second;
@@ -484,6 +490,10 @@ std::string PairText(const char* name, const SIZE& s) {
 std::string PairText(const char* name, const POINT& p) {
   return kvx::Format("%s %ld %ld", name, static_cast<long>(p.x), static_cast<long>(p.y));
 }
+std::string RectText(const char* name, const RECT& r) {
+  return kvx::Format("%s %ld %ld %ld %ld", name, static_cast<long>(r.left), static_cast<long>(r.top),
+                     static_cast<long>(r.right), static_cast<long>(r.bottom));
+}
 template <class T>
 T Exchange(T& slot, T value) {
   T old = slot;
@@ -556,7 +566,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
 }
 
 CSize CDC::GetTextExtent(LPCTSTR text, int length) const {
-  std::string s = text ? std::string(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length)) : "";
+  std::string s = kvx::Slice(text, length);
   TEXTMETRIC tm = kvx::FontMetrics(static_cast<HFONT>(m_font));
   return CSize(static_cast<int>(kvx::CharCount(s)) * tm.tmAveCharWidth, tm.tmHeight);
 }
@@ -606,10 +616,7 @@ BOOL CDC::AngleArc(int x, int y, int radius, float startAngle, float sweepAngle)
 }
 
 void CDC::FillRect(LPCRECT rect, CBrush* brush) {
-  if (!rect) return;
-  Record(kvx::Format("FillRect %ld %ld %ld %ld ", static_cast<long>(rect->left), static_cast<long>(rect->top),
-                     static_cast<long>(rect->right), static_cast<long>(rect->bottom)) +
-         BrushText(brush ? static_cast<HBRUSH>(brush->m_hObject) : nullptr));
+  if (rect) Record(RectText("FillRect", *rect) + " " + BrushText(brush ? static_cast<HBRUSH>(*brush) : nullptr));
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
@@ -622,21 +629,15 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
 }
 
 void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
-  if (!rect) return;
-  Record(kvx::Format("FrameRect %ld %ld %ld %ld ", static_cast<long>(rect->left), static_cast<long>(rect->top),
-                     static_cast<long>(rect->right), static_cast<long>(rect->bottom)) +
-         BrushText(brush ? static_cast<HBRUSH>(brush->m_hObject) : nullptr));
+  if (rect) Record(RectText("FrameRect", *rect) + " " + BrushText(brush ? static_cast<HBRUSH>(*brush) : nullptr));
 }
 
 void CDC::DrawFocusRect(LPCRECT rect) {
-  if (!rect) return;
-  Record(kvx::Format("DrawFocusRect %ld %ld %ld %ld", static_cast<long>(rect->left), static_cast<long>(rect->top),
-                     static_cast<long>(rect->right), static_cast<long>(rect->bottom)));
+  if (rect) Record(RectText("DrawFocusRect", *rect));
 }
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR text, int length) {
-  std::string s = text ? std::string(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length)) : "";
-  Record(kvx::Format("TextOut %d %d ", x, y) + kvx::Quoted(s));
+  Record(kvx::Format("TextOut %d %d ", x, y) + kvx::Quoted(kvx::Slice(text, length)));
   return TRUE;
 }
 
@@ -644,16 +645,14 @@ BOOL CDC::TextOut(int x, int y, const CString& text) { return TextOut(x, y, text
 
 int CDC::DrawText(LPCTSTR text, int length, LPRECT rect, UINT format) {
   if (!rect) return 0;
-  std::string s = text ? std::string(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length)) : "";
+  std::string s = kvx::Slice(text, length);
   CSize extent = GetTextExtent(s.c_str(), static_cast<int>(s.size()));
   if (format & DT_CALCRECT) {
     rect->right = rect->left + extent.cx;
     rect->bottom = rect->top + extent.cy;
     return extent.cy;
   }
-  Record(kvx::Format("DrawText %ld %ld %ld %ld %#x ", static_cast<long>(rect->left), static_cast<long>(rect->top),
-                     static_cast<long>(rect->right), static_cast<long>(rect->bottom), format) +
-         kvx::Quoted(s));
+  Record(RectText("DrawText", *rect) + kvx::Format(" %#x ", format) + kvx::Quoted(s));
   return extent.cy;
 }
 

@@ -73,41 +73,6 @@ HMENU Build(const std::vector<MenuTemplateItem>& entries) {
   return h;
 }
 
-// The item at a position, or the first item (submenus included) of a command id.
-MenuItem* Locate(HMENU h, UINT item, UINT flags) {
-  std::vector<MenuItem>* items = Items(h);
-  if (!items) return nullptr;
-  if (flags & MF_BYPOSITION) return item < items->size() ? &(*items)[item] : nullptr;
-  for (MenuItem& m : *items) {
-    if (m.flags & MF_POPUP) {
-      if (MenuItem* found = Locate(reinterpret_cast<HMENU>(m.id), item, flags)) return found;
-    } else if (!(m.flags & MF_SEPARATOR) && m.id == item) {
-      return &m;
-    }
-  }
-  return nullptr;
-}
-
-// Removes an entry by position, or the first entry of a command id anywhere
-// below; DeleteMenu also destroys a removed submenu, RemoveMenu keeps it.
-bool Erase(HMENU h, UINT item, UINT flags, bool destroySubmenu) {
-  std::vector<MenuItem>* items = Items(h);
-  if (!items) return false;
-  for (size_t i = 0; i < items->size(); ++i) {
-    MenuItem m = (*items)[i];
-    bool popup = (m.flags & MF_POPUP) != 0;
-    bool hit = (flags & MF_BYPOSITION) ? i == item : !popup && !(m.flags & MF_SEPARATOR) && m.id == item;
-    if (hit) {
-      items->erase(items->begin() + static_cast<std::ptrdiff_t>(i));
-      if (popup && destroySubmenu) Destroy(reinterpret_cast<HMENU>(m.id));
-      return true;
-    }
-    if (popup && !(flags & MF_BYPOSITION) && Erase(reinterpret_cast<HMENU>(m.id), item, flags, destroySubmenu))
-      return true;
-  }
-  return false;
-}
-
 void Flatten(HMENU h, int depth, std::vector<MenuItemInfo>& out) {
   std::vector<MenuItem>* items = Items(h);
   if (!items) return;
@@ -180,70 +145,17 @@ HMENU CMenu::Detach() {
 }
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrSubmenu, LPCTSTR text) {
-  return InsertMenu(static_cast<UINT>(-1), flags | MF_BYPOSITION, idOrSubmenu, text);
-}
-
-BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR idOrSubmenu, LPCTSTR text) {
   std::vector<kvx::MenuItem>* items = kvx::Items(m_hMenu);
   if (!items) return FALSE;
-  kvx::MenuItem item{flags & ~static_cast<UINT>(MF_BYPOSITION), idOrSubmenu, text ? text : ""};
-  size_t at = items->size();
-  if (flags & MF_BYPOSITION) {
-    if (position < items->size()) at = position;
-  } else {
-    for (size_t i = 0; i < items->size(); ++i)
-      if ((*items)[i].id == position) at = i;
-  }
-  items->insert(items->begin() + static_cast<std::ptrdiff_t>(at), item);
+  items->push_back({flags, idOrSubmenu, text ? text : ""});
   return TRUE;
 }
 
-BOOL CMenu::DeleteMenu(UINT position, UINT flags) { return kvx::Erase(m_hMenu, position, flags, true); }
-
-BOOL CMenu::RemoveMenu(UINT position, UINT flags) { return kvx::Erase(m_hMenu, position, flags, false); }
-
-UINT CMenu::GetMenuItemCount() const {
-  std::vector<kvx::MenuItem>* items = kvx::Items(m_hMenu);
-  return items ? static_cast<UINT>(items->size()) : static_cast<UINT>(-1);
-}
-
-UINT CMenu::GetMenuItemID(int position) const {
-  kvx::MenuItem* item = kvx::Locate(m_hMenu, static_cast<UINT>(position), MF_BYPOSITION);
-  if (!item) return 0;
-  if (item->flags & MF_POPUP) return static_cast<UINT>(-1);
-  return static_cast<UINT>(item->id);
-}
-
 CMenu* CMenu::GetSubMenu(int position) const {
-  kvx::MenuItem* item = kvx::Locate(m_hMenu, static_cast<UINT>(position), MF_BYPOSITION);
-  return item && (item->flags & MF_POPUP) ? FromHandle(reinterpret_cast<HMENU>(item->id)) : nullptr;
-}
-
-int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
-  kvx::MenuItem* found = kvx::Locate(m_hMenu, item, flags);
-  text = found ? CString(found->text) : CString();
-  return text.GetLength();
-}
-
-UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
-  kvx::MenuItem* found = kvx::Locate(m_hMenu, item, enable & MF_BYPOSITION);
-  if (!found) return static_cast<UINT>(-1);
-  UINT old = found->flags & (MF_GRAYED | MF_DISABLED);
-  found->flags = (found->flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-  return old;
-}
-
-UINT CMenu::CheckMenuItem(UINT item, UINT check) {
-  kvx::MenuItem* found = kvx::Locate(m_hMenu, item, check & MF_BYPOSITION);
-  if (!found) return static_cast<UINT>(-1);
-  UINT old = found->flags & MF_CHECKED;
-  found->flags = (found->flags & ~static_cast<UINT>(MF_CHECKED)) | (check & MF_CHECKED);
-  return old;
-}
-
-UINT CMenu::GetMenuState(UINT item, UINT flags) const {
-  kvx::MenuItem* found = kvx::Locate(m_hMenu, item, flags);
-  return found ? found->flags : static_cast<UINT>(-1);
+  std::vector<kvx::MenuItem>* items = kvx::Items(m_hMenu);
+  if (!items || position < 0 || static_cast<size_t>(position) >= items->size()) return nullptr;
+  const kvx::MenuItem& item = (*items)[static_cast<size_t>(position)];
+  return (item.flags & MF_POPUP) ? FromHandle(reinterpret_cast<HMENU>(item.id)) : nullptr;
 }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int, int, CWnd* owner, LPCRECT) {

@@ -7,6 +7,7 @@
 #include "framework/cstring.h"
 #include "framework/dialog.h"
 #include "framework/dlgdriver.h"
+#include "window_impl.h"
 
 namespace kvx {
 namespace {
@@ -23,12 +24,6 @@ std::vector<int> ButtonsOf(UINT buttons) {
   }
 }
 
-CString WindowCaption(const CWnd& wnd) {
-  CString caption;
-  wnd.GetWindowText(caption);
-  return caption;
-}
-
 // Takes the default answer and echoes the question, so an unattended run
 // shows what it would have asked.
 class DefaultUiDriver : public IUiDriver {
@@ -39,7 +34,7 @@ class DefaultUiDriver : public IUiDriver {
     return answer;
   }
   bool NextDialogAction(CDialog& dialog) override {
-    std::fprintf(stderr, "[%s] -> cancel\n", WindowCaption(dialog).GetString());
+    std::fprintf(stderr, "[%s] -> cancel\n", WindowText(dialog.m_hWnd).GetString());
     return false;
   }
   bool AskChoice(const ChoiceRequest& request, std::string&) override {

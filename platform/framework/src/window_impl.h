@@ -24,7 +24,6 @@ enum : UINT {
   KVXM_SPIN,                     // up-down: the user presses up (wParam 1) or down (0)
   KVXM_ENDLABELEDIT,             // label editor to its tree: wParam 1 cancels
   KVXM_GETTOOLTEXT,              // tooltip: hint of tool window wParam, into std::string* lParam
-  KVXM_DESCRIBE,                 // any control: appends its state to std::string* lParam
 };
 
 struct Window {
@@ -80,6 +79,10 @@ class DispatchScope {
 
 // The live window of a handle, or null.
 Window* Find(HWND h);
+// Whether h is `root` or lies below it.
+bool InSubtree(HWND h, const Window* root);
+// The text of a window; empty for an unknown handle.
+CString WindowText(HWND h);
 // Sends a message; a class-library exception escaping a handler is reported
 // and the message answers 0, as a window procedure of the class library does.
 LRESULT Dispatch(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -140,6 +143,10 @@ class CommonControlImpl : public ControlImpl {
 // An unanswered right click becomes a context-menu request at the cursor.
 void RequestContextMenu(Window& w);
 
+// Text of entry `index` of a list or combo box, read with its length and text
+// messages (LB_GETTEXTLEN / LB_GETTEXT, CB_GETLBTEXTLEN / CB_GETLBTEXT).
+CString ItemText(HWND h, UINT lengthMsg, UINT textMsg, int index);
+
 // A signed index as the WPARAM of a control message.
 inline WPARAM IndexParam(int index) { return static_cast<WPARAM>(static_cast<INT_PTR>(index)); }
 
@@ -148,6 +155,8 @@ void PaintPendingWindows();
 void AppendDrawLog(HWND h, const std::string& line);
 
 // Text of the window system: UTF-8, positions in bytes on character boundaries.
+// The start of the character that holds byte pos; the end for pos past the text.
+size_t CharStart(const std::string& s, size_t pos);
 size_t PrevCharStart(const std::string& s, size_t pos);
 size_t NextCharStart(const std::string& s, size_t pos);
 size_t CharCount(const std::string& s);

@@ -56,12 +56,6 @@ struct FramePush {
   ~FramePush() { S().frames.pop_back(); }
 };
 
-bool InSubtree(HWND h, const Window* root) {
-  for (Window* w = Find(h); w; w = w->parent)
-    if (w == root) return true;
-  return false;
-}
-
 bool WalkPreTranslate(MSG* msg) {
   for (HWND h = msg->hwnd; h;) {
     Window* w = Find(h);
@@ -94,9 +88,7 @@ void PaintNow(HWND h) {
 }
 
 struct ClassNameLess {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return Utf8CompareNoCase(a.data(), a.size(), b.data(), b.size()) < 0;
-  }
+  bool operator()(const std::string& a, const std::string& b) const { return TextLess(a, b); }
 };
 
 template <class W>
@@ -190,6 +182,18 @@ DispatchScope::~DispatchScope() {
 Window* Find(HWND h) {
   auto it = S().windows.find(reinterpret_cast<UINT_PTR>(h));
   return it == S().windows.end() ? nullptr : it->second.get();
+}
+
+bool InSubtree(HWND h, const Window* root) {
+  for (Window* w = Find(h); w; w = w->parent)
+    if (w == root) return true;
+  return false;
+}
+
+CString WindowText(HWND h) {
+  CString text;
+  if (CWnd* w = CWnd::FromHandle(h)) w->GetWindowText(text);
+  return text;
 }
 
 LRESULT Guarded(const std::function<LRESULT()>& body) {
@@ -486,12 +490,13 @@ std::string GetClassName(HWND h) {
 
 // --- text ------------------------------------------------------------------------
 
-size_t PrevCharStart(const std::string& s, size_t pos) {
-  if (pos == 0) return 0;
-  --pos;
+size_t CharStart(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return s.size();
   while (pos > 0 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos;
   return pos;
 }
+
+size_t PrevCharStart(const std::string& s, size_t pos) { return pos == 0 ? 0 : CharStart(s, pos - 1); }
 
 size_t NextCharStart(const std::string& s, size_t pos) {
   if (pos >= s.size()) return s.size();
@@ -511,9 +516,8 @@ std::string EncodeChar(UINT cp) { return WideToUtf8(std::wstring(1, static_cast<
 
 int CopyText(const std::string& text, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
-  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
   // A cut text ends on a character boundary.
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  size_t n = CharStart(text, static_cast<size_t>(size - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return static_cast<int>(n);
@@ -1062,8 +1066,7 @@ CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id
 void CWnd::SetDlgItemText(int id, LPCTSTR text) { ::SetWindowText(::GetDlgItem(m_hWnd, id), text); }
 
 int CWnd::GetDlgItemText(int id, CString& text) const {
-  text.Empty();
-  if (CWnd* c = GetDlgItem(id)) c->GetWindowText(text);
+  text = kvx::WindowText(::GetDlgItem(m_hWnd, id));
   return text.GetLength();
 }
 

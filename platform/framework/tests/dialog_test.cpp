@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/framework.h"
+#include "test_host.h"
 
 namespace {
 
@@ -106,14 +106,7 @@ void TestDialog::OnNested() {
   ownerDisabledWhileNested = nested.ownerDisabled;
 }
 
-class Dialogs : public ::testing::Test {
- protected:
-  void Script(std::initializer_list<const char*> lines) {
-    for (const char* line : lines) driver.QueueLine(line);
-  }
-  kvx::ScriptedUiDriver driver;
-  kvx::ScopedUiDriver scope{&driver};
-};
+using Dialogs = kvx_test::ScriptedTest;
 
 TEST_F(Dialogs, DataExchangeLoadsTheControlsAndOkSavesThem) {
   Script({"dlg show", "dlg set 101 \"Новое имя\"", "dlg set 102 \"2.25\"", "dlg check 103",

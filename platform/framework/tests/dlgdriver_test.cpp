@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "framework/framework.h"
+#include "test_host.h"
 
 namespace {
 
@@ -95,14 +95,7 @@ BEGIN_MESSAGE_MAP(RichDialog, CDialog)
   ON_COMMAND(kDelete, &RichDialog::OnDelete)
 END_MESSAGE_MAP()
 
-class Driver : public ::testing::Test {
- protected:
-  void Script(std::initializer_list<const char*> lines) {
-    for (const char* line : lines) driver.QueueLine(line);
-  }
-  kvx::ScriptedUiDriver driver;
-  kvx::ScopedUiDriver scope{&driver};
-};
+using Driver = kvx_test::ScriptedTest;
 
 TEST(DriverSyntax, DialogLinesParseIntoVerbControlAndValues) {
   struct Case {

@@ -1,9 +1,11 @@
-// A top-level window for control tests: records every notification its
-// controls send ("cmd <code> #<id>", "ntf <code> #<id> ..."), answers
-// WM_NOTIFY with what the test asks.
+// Support of the framework's tests: a test with its own scripted driver,
+// and a top-level window for control tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,21 @@
 
 namespace kvx_test {
 
+// Boxes, dialogs and menus of the test answer from `driver`; Script queues its lines.
+class ScriptedTest : public ::testing::Test {
+ protected:
+  void Script(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) driver.QueueLine(line);
+  }
+  kvx::ScriptedUiDriver driver;
+  kvx::ScopedUiDriver scope{&driver};
+};
+
 inline std::string Cmd(UINT code, int id) { return kvx::Format("cmd %u #%d", code, id); }
 inline std::string Ntf(UINT code, int id) { return kvx::Format("ntf %d #%d", static_cast<int>(code), id); }
 
+// Records every notification its controls send ("cmd <code> #<id>",
+// "ntf <code> #<id> ..."), answers WM_NOTIFY with what the test asks.
 class Host : public CWnd {
  public:
   std::vector<std::string> events;

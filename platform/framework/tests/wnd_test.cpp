@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/framework.h"
+#include "test_host.h"
 
 namespace {
 
@@ -76,13 +76,7 @@ BEGIN_MESSAGE_MAP(SelfishEdit, CEdit)
   ON_CONTROL_REFLECT_EX(EN_CHANGE, &SelfishEdit::OnChange)
 END_MESSAGE_MAP()
 
-class Fixture : public ::testing::Test {
- protected:
-  kvx::ScriptedUiDriver driver;
-  kvx::ScopedUiDriver scope{&driver};
-};
-
-using Messages = Fixture;
+using Messages = kvx_test::ScriptedTest;
 
 TEST_F(Messages, MapsDispatchByMessageCodeAndIdThroughTheClassChain) {
   Recorder frame;

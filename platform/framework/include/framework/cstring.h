@@ -45,7 +45,6 @@ class KVX_PLATFORM_API CString {
 
   int Compare(const char* s) const;
   int CompareNoCase(const char* s) const;
-  bool EqualsNoCase(const char* s) const { return CompareNoCase(s) == 0; }
 
   // Slices clamp their arguments to the string, as the class library does.
   CString Left(int count) const;

@@ -151,12 +151,6 @@ class KVX_PLATFORM_API CListBox : public CWnd {
   int SetItemHeight(int index, UINT height);
   int GetTopIndex() const;
   int SetTopIndex(int index);
-  int GetSel(int index) const;
-  int SetSel(int index, BOOL select = TRUE);
-  int GetSelCount() const;
-  virtual void DrawItem(LPDRAWITEMSTRUCT dis);
-  virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
-  BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override;
 };
 
 // The column titles of a report list (its id is 0).

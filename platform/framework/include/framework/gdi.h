@@ -244,7 +244,6 @@ class KVX_PLATFORM_API CDC {
   BOOL CreateCompatibleDC(CDC* dc);
   BOOL DeleteDC();
   const std::vector<std::string>& GetLog() const { return m_log; }
-  HWND GetWindowHandle() const { return m_window; }
 
   // Objects.
   CPen* SelectObject(CPen* pen);

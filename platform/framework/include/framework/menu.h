@@ -2,20 +2,15 @@
 // entry the user chooses (kvx::IUiDriver::ChooseMenuItem); nothing waits.
 #pragma once
 
-#include "framework/cstring.h"
 #include "framework/wintypes.h"
 
 class CWnd;
 
 #define MF_STRING 0x0000u
-#define MF_ENABLED 0x0000u
-#define MF_UNCHECKED 0x0000u
-#define MF_BYCOMMAND 0x0000u
 #define MF_GRAYED 0x0001u
 #define MF_DISABLED 0x0002u
 #define MF_CHECKED 0x0008u
 #define MF_POPUP 0x0010u
-#define MF_BYPOSITION 0x0400u
 #define MF_SEPARATOR 0x0800u
 #define TPM_LEFTBUTTON 0x0000u
 #define TPM_LEFTALIGN 0x0000u
@@ -47,16 +42,7 @@ class KVX_PLATFORM_API CMenu {
   HMENU Detach();
 
   BOOL AppendMenu(UINT flags, UINT_PTR idOrSubmenu = 0, LPCTSTR text = nullptr);
-  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrSubmenu = 0, LPCTSTR text = nullptr);
-  BOOL DeleteMenu(UINT position, UINT flags);
-  BOOL RemoveMenu(UINT position, UINT flags);
-  UINT GetMenuItemCount() const;
-  UINT GetMenuItemID(int position) const;
   CMenu* GetSubMenu(int position) const;
-  int GetMenuString(UINT item, CString& text, UINT flags) const;
-  UINT EnableMenuItem(UINT item, UINT enable);
-  UINT CheckMenuItem(UINT item, UINT check);
-  UINT GetMenuState(UINT item, UINT flags) const;
   // Asks the driver for a choice. With TPM_RETURNCMD returns the chosen
   // command (0 when dismissed); otherwise posts WM_COMMAND to `owner` and
   // returns TRUE.

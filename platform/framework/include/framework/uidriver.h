@@ -144,7 +144,6 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
     m_transcript.clear();
     m_errors.clear();
   }
-  size_t PendingAnswers() const { return m_answers.size(); }
 
   void QueueLine(std::string line) { m_queue.Push(std::move(line)); }
   // What the driver did: each script line it carried out, the dialogs that
