@@ -5,9 +5,7 @@
 // and polylines, circles, arcs, texts). A class joins with one row of
 // kBenchSymbols.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +21,7 @@
 #include "symbols/KvxSymSection.h"
 #include "symbols/KvxSymWall.h"
 #include "symbols/KvxSymWeld.h"
-#include "win/registry.h"
+#include "test_root.h"
 
 namespace {
 
@@ -257,10 +255,7 @@ void BM_Primitives(benchmark::State& state, const BenchSymbol* symbol) {
 // The level value's caption reads "RoundzLevel" on every call (the jig calls
 // it while point 1 of a linked mark is dragged); drawing reads no setting.
 void BM_LevelValueCaption(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kvxbench-XXXXXX").string();
-  std::string root = mkdtemp(&pattern[0]);
-  setenv("KALVEX_ROOT", root.c_str(), 1);
-  kvx::ResetRegistry();
+  kvx::test::TestRoot root;
   FxSettings().SetDword("", "RoundzLevel", 3);
   KvxSymGradeLevel mark;
   double value = 0.0;
@@ -268,9 +263,6 @@ void BM_LevelValueCaption(benchmark::State& state) {
     mark.SetLevelValue(value += 0.25);
     benchmark::DoNotOptimize(mark.GetCaption().GetString());
   }
-  unsetenv("KALVEX_ROOT");
-  kvx::ResetRegistry();
-  std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_LevelValueCaption);
 

@@ -35,9 +35,7 @@ bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
 }  // namespace
 
 INT_PTR DoModalReported(CDialog& dialog) {
-  INT_PTR result = IDCANCEL;
-  kvx::GuardedCall([&] { result = dialog.DoModal(); });
-  return result;
+  return kvx::GuardedValue<INT_PTR>(IDCANCEL, [&] { return dialog.DoModal(); });
 }
 
 CString LeftChars(const CString& text, int count) {

@@ -21,6 +21,7 @@
 #include "host/dbsymtb.h"
 #include "registry/FxSettings.h"
 #include "symbol_dialogs/tamsel.h"
+#include "test_root.h"
 #include "win/registry.h"
 
 // A block the library returned, freed on every path.
@@ -47,20 +48,12 @@ class WatchingDriver : public kvx::ScriptedUiDriver {
 class TamselTest : public ::testing::Test {
  protected:
   TamselTest() {
-    std::filesystem::create_directories(m_dir.File("root"));
-    setenv("KALVEX_ROOT", m_dir.File("root").c_str(), 1);
-    kvx::ResetRegistry();
     std::filesystem::copy_file(KVX_BUILD_DIR "/data/gbases.db", m_db);
     SetModule("GBASES", m_db);
     SetModule("SYLDB", KVX_SYLVOR_LIBRARY);
     AddLayers({"Разрезы", "Оси"});
     m_space.SetDatabase(&m_drawing);
   }
-  ~TamselTest() override {
-    unsetenv("KALVEX_ROOT");
-    kvx::ResetRegistry();
-  }
-
   static void SetModule(const char* name, const std::string& path) {
     FxSettings().SetString(FxSettings::kModuleKey, name, path.c_str(), false);
   }
@@ -105,6 +98,7 @@ class TamselTest : public ::testing::Test {
     return all;
   }
 
+  kvx::test::TestRoot m_root;
   kvx::testing::TempDir m_dir;
   std::string m_db = m_dir.File("gbases.db");
   ZcDbDatabase m_drawing;

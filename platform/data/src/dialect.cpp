@@ -74,11 +74,7 @@ void Len(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
   const unsigned char* text = sqlite3_value_text(argv[0]);
   int bytes = sqlite3_value_bytes(argv[0]);
-  sqlite3_int64 chars = 0;
-  for (int i = 0; i < bytes; ++i) {
-    if ((text[i] & 0xC0) != 0x80) ++chars;
-  }
-  sqlite3_result_int64(ctx, chars);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(kvx::Utf8CharCount(reinterpret_cast<const char*>(text), bytes)));
 }
 
 }  // namespace

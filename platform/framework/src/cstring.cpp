@@ -120,6 +120,13 @@ int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen) {
   return 0;
 }
 
+size_t Utf8CharCount(const char* text, size_t bytes) {
+  size_t count = 0;
+  for (size_t i = 0; i < bytes; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 std::wstring Utf8ToWide(const std::string& s) {
   std::wstring out;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());

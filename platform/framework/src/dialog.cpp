@@ -247,7 +247,7 @@ void DDX_LBString(CDataExchange* dx, int id, CString& value) {
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
   if (dx->m_bSaveAndValidate) {
-    if (static_cast<int>(kvx::CharCount(value.str())) > maxChars) {
+    if (static_cast<int>(kvx::Utf8CharCount(value.str())) > maxChars) {
       AfxMessageBox(kvx::Format("Введите не более %d символов.", maxChars).c_str(), MB_ICONEXCLAMATION);
       dx->Fail();
     }

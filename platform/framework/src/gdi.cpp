@@ -568,7 +568,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
 CSize CDC::GetTextExtent(LPCTSTR text, int length) const {
   std::string s = kvx::Slice(text, length);
   TEXTMETRIC tm = kvx::FontMetrics(static_cast<HFONT>(m_font));
-  return CSize(static_cast<int>(kvx::CharCount(s)) * tm.tmAveCharWidth, tm.tmHeight);
+  return CSize(static_cast<int>(kvx::Utf8CharCount(s)) * tm.tmAveCharWidth, tm.tmHeight);
 }
 
 CSize CDC::GetTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }

@@ -159,7 +159,6 @@ void AppendDrawLog(HWND h, const std::string& line);
 size_t CharStart(const std::string& s, size_t pos);
 size_t PrevCharStart(const std::string& s, size_t pos);
 size_t NextCharStart(const std::string& s, size_t pos);
-size_t CharCount(const std::string& s);
 std::string EncodeChar(UINT cp);
 int CopyText(const std::string& text, LPSTR buffer, int size);  // WM_GETTEXT-style copy
 bool TextLess(const std::string& a, const std::string& b);      // sorted lists: case-folded order

@@ -197,9 +197,7 @@ CString WindowText(HWND h) {
 }
 
 LRESULT Guarded(const std::function<LRESULT()>& body) {
-  LRESULT result = 0;
-  GuardedCall([&] { result = body(); });
-  return result;
+  return GuardedValue<LRESULT>(0, body);
 }
 
 LRESULT Dispatch(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -505,13 +503,6 @@ size_t NextCharStart(const std::string& s, size_t pos) {
   return pos;
 }
 
-size_t CharCount(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 std::string EncodeChar(UINT cp) { return WideToUtf8(std::wstring(1, static_cast<wchar_t>(cp))); }
 
 int CopyText(const std::string& text, LPSTR buffer, int size) {
@@ -536,7 +527,7 @@ bool TextStartsWith(const std::string& text, const std::string& prefix) {
   return Utf8CompareNoCase(text.data(), prefix.size(), prefix.data(), prefix.size()) == 0;
 }
 
-int TextWidth(const std::string& text) { return static_cast<int>(CharCount(text)) * 7; }
+int TextWidth(const std::string& text) { return static_cast<int>(Utf8CharCount(text)) * 7; }
 
 }  // namespace kvx
 

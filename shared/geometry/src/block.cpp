@@ -8,7 +8,6 @@
 namespace GEOTYPE_DEFINITION {
 
 using detail::ForEachEntry;
-using detail::Reported;
 using EXTEND_DEFINITION::IExtData;
 using EXTEND_DEFINITION::TExtData;
 
@@ -30,7 +29,7 @@ TGeoBlock::TGeoBlock() {
 TGeoBlock::~TGeoBlock() { DeleteContents(); }
 
 void TGeoBlock::SetParam(DWORD number, double value) {
-  Reported(false, [&] {
+  kvx::GuardedValue(false, [&] {
     m_params->SetAt(number, value);
     return true;
   });
@@ -45,7 +44,7 @@ double TGeoBlock::GetParam(DWORD number) const {
 bool TGeoBlock::CopyParamMap(const GeoParamMap* source) {
   if (source == nullptr) return false;
   if (source == m_params.get()) return true;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     m_params->RemoveAll();
     for (const auto& entry : *source) m_params->SetAt(entry.first, entry.second);
     return true;
@@ -97,7 +96,7 @@ bool TGeoBlock::DeleteContents() {
 }
 
 bool TGeoBlock::Clear() {
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     m_items->RemoveAll();
     m_scopePoints->RemoveAll();
     m_points->RemoveAll();
@@ -175,7 +174,7 @@ void TGeoBlock::CopyFrom(const IGeoBlock* source) {
 bool TGeoBlock::SetScopePoints(const IScopePointBlock* source) {
   if (source->GetCount() == 0) return false;
   if (source == m_scopePoints.get()) return true;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     if (!m_scopePoints) m_scopePoints = std::make_unique<TScopePointBlock>();
     return m_scopePoints->CopyFrom(source);  // empties the block first
   });
@@ -188,7 +187,7 @@ bool TGeoBlock::SetPoints(const IGeoPointsBlock* source) {
 
 bool TGeoBlock::SetItems(const IGeoItemCollection* source) {
   if (source == m_items.get()) return true;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     m_items->RemoveAll();
     ForEachEntry<IGeoItem>(*source, [&](DWORD key, IGeoItem* item) { m_items->AddItem(key, item); });
     return true;
@@ -199,7 +198,7 @@ bool TGeoBlock::SetItems(const IGeoItemCollection* source) {
 // made in another deliverable copies just as well.
 bool TGeoBlock::SetTraits(const IGeoItemTraits* source) {
   if (source == m_traits.get()) return true;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     m_traits->CopyFrom(source);
     m_traits->SetFactor(source->GetFactor());
     m_traits->SetThickness(source->GetThickness());
@@ -211,7 +210,7 @@ bool TGeoBlock::SetTraits(const IGeoItemTraits* source) {
 
 bool TGeoBlock::SetExtData(const IExtData* source) {
   if (source == m_extData.get()) return true;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     m_extData->Reset();
     m_extData->CopyFrom(source);
     return true;
@@ -220,7 +219,7 @@ bool TGeoBlock::SetExtData(const IExtData* source) {
 
 bool TGeoBlock::SetTextItemsText(CString text, DWORD /*value*/) {
   if (IsEmpty()) return false;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     ForEachEntry<IGeoItem>(*m_items, [&](DWORD, IGeoItem* item) {
       if (item->GetType() == GEO_ITEM_TEXT) item->SetText(text);
     });

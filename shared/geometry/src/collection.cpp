@@ -7,7 +7,6 @@
 namespace GEOTYPE_DEFINITION {
 
 using detail::FindOwned;
-using detail::Reported;
 
 namespace {
 // A copy of the source; null when the new block could not make its parts
@@ -41,7 +40,7 @@ bool TGeoBlockCollection::SetBlock(DWORD id, const IGeoBlock* source) {
   if (id == 0 || source->IsEmpty()) return false;
   TGeoBlock* stored = FindOwned(m_blocks, id);
   if (stored == source) return true;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     if (stored != nullptr) {
       stored->Clear();
       stored->CopyFrom(source);
@@ -55,7 +54,7 @@ bool TGeoBlockCollection::SetBlock(DWORD id, const IGeoBlock* source) {
 }
 
 bool TGeoBlockCollection::AddBlock(const IGeoBlock* source) {
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     DWORD id = GetMaxId() + 1;
     auto copy = CopyOf(source);
     if (copy == nullptr) return false;

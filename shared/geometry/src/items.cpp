@@ -7,18 +7,10 @@ namespace GEOTYPE_DEFINITION {
 
 using detail::DeleteAll;
 using detail::FindOwned;
-using detail::Reported;
 using detail::StoreOwned;
 
 namespace {
 // Characters, not bytes: the catalog reserves text columns by characters.
-int CharacterCount(const CString& text) {
-  int count = 0;
-  for (char c : text.str())
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 void CopyRefs(const GeoPointRefMap& source, GeoPointRefMap& target) {
   for (const auto& entry : source) target.SetAt(entry.first, entry.second);
 }
@@ -33,7 +25,7 @@ DWORD LookupPointRef(const GeoPointRefMap* refs, DWORD index) {
 TGeoItem::TGeoItem(DWORD type, DWORD id, const GeoPointRefMap* refs, CString text, WORD flag)
     : m_type(type), m_id(id), m_flag(flag) {
   kvx::GuardedCall([&] {
-    m_textLength = CharacterCount(text);
+    m_textLength = static_cast<int>(kvx::Utf8CharCount(text.str()));
     m_text = std::move(text);
     if (refs != nullptr) CopyRefs(*refs, m_refs);
   });
@@ -79,7 +71,7 @@ void TGeoItemCollection::GetNextAssoc(POSITION& position, DWORD& key, IGeoItem*&
 
 void TGeoItemCollection::AddItem(DWORD key, const IGeoItem* source) {
   if (source == nullptr) return;
-  Reported(false, [&] {
+  kvx::GuardedValue(false, [&] {
     auto copy = std::make_unique<TGeoItem>();
     // A copy that failed half-way was reported and is not stored.
     if (copy->CopyFrom(source)) StoreOwned(m_items, key, std::move(copy));

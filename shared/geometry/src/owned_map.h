@@ -55,14 +55,5 @@ void ForEachEntry(const Set& set, F&& visit) {
   }
 }
 
-// Runs `body`; a class-library exception or running out of memory is
-// reported to the user and gives `failed`. What `body` did before stays done.
-template <class R, class F>
-R Reported(R failed, F&& body) {
-  R result = failed;
-  kvx::GuardedCall([&] { result = body(); });
-  return result;
-}
-
 }  // namespace detail
 }  // namespace GEOTYPE_DEFINITION

@@ -11,7 +11,6 @@ namespace GEOTYPE_DEFINITION {
 using detail::DeleteAll;
 using detail::FindOwned;
 using detail::ForEachEntry;
-using detail::Reported;
 using detail::StoreOwned;
 
 bool TGeoPoint::CopyFrom(const IGeoPoint* source) {
@@ -61,7 +60,7 @@ bool TGeoPointsBlock::SetPointCopy(DWORD key, const IGeoPoint* source) {
 
 bool TGeoPointsBlock::SetPoint(DWORD key, WORD link, WORD direction, double x, double y,
                                double z) {
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     StoreOwned(m_points, key, std::make_unique<TGeoPoint>(x, y, z, link, direction));
     return true;
   });
@@ -92,7 +91,7 @@ void TGeoPointsBlock::GetNextAssoc(POSITION& position, DWORD& key, IGeoPoint*& p
 bool TGeoPointsBlock::CopyFrom(const IGeoPointsBlock* source) {
   if (source->GetCount() == 0) return false;
   if (source == this) return true;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     RemoveAll();
     ForEachEntry<IGeoPoint>(*source, [&](DWORD key, IGeoPoint* point) {
       StoreOwned(m_points, key,
@@ -118,7 +117,7 @@ TScopePoint* TScopePointBlock::Find(DWORD key) const { return FindOwned(m_points
 
 void TScopePointBlock::AddScopePoint(int id, DWORD key, int inputType, double x, double y,
                                      double z, WORD link, WORD arr, int alt, int subsTo) {
-  Reported(false, [&] {
+  kvx::GuardedValue(false, [&] {
     auto point = std::make_unique<TScopePoint>();
     point->SetId(id);
     point->SetInputType(inputType);
@@ -199,7 +198,7 @@ bool TScopePointBlock::CopyFrom(const IScopePointBlock* source) {
   if (source == this) return !IsEmpty();
   RemoveAll();
   if (source == nullptr || source->IsEmpty()) return false;
-  return Reported(false, [&] {
+  return kvx::GuardedValue(false, [&] {
     ForEachEntry<IGeoPoint>(*source, [&](DWORD key, IGeoPoint* point) {
       auto copy = std::make_unique<TScopePoint>();
       copy->CopyFrom(point);

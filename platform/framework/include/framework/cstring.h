@@ -131,6 +131,10 @@ KVX_PLATFORM_API std::string Utf8ToUpper(const std::string& s);
 // Three-way comparison of UTF-8 texts with both sides folded to lower case.
 KVX_PLATFORM_API int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen);
 
+// Characters (code points) of UTF-8 text: every byte that does not continue a sequence.
+KVX_PLATFORM_API size_t Utf8CharCount(const char* text, size_t bytes);
+inline size_t Utf8CharCount(const std::string& s) { return Utf8CharCount(s.data(), s.size()); }
+
 // UTF-8 <-> UTF-32 wide strings, for values kept as wide strings.
 KVX_PLATFORM_API std::wstring Utf8ToWide(const std::string& s);
 KVX_PLATFORM_API std::string WideToUtf8(const std::wstring& s);

@@ -90,4 +90,13 @@ bool GuardedCall(F&& body) {
   }
   return false;
 }
+
+// GuardedCall for a body that answers a value: its answer, or `failed` when an
+// exception was reported.
+template <class R, class F>
+R GuardedValue(R failed, F&& body) {
+  R result = failed;
+  GuardedCall([&] { result = body(); });
+  return result;
+}
 }  // namespace kvx
