@@ -28,7 +28,7 @@ EngineError MapEngine(int rc) {
       return {DB_SEC_E_PERMISSIONDENIED, "Нет доступа к базе данных"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return {DB_E_TABLEINUSE, nullptr};  // BusyDescription
+      return {DB_E_TABLEINUSE, nullptr};  // the text names the file: BusyDescription
     case SQLITE_NOMEM:
       return {E_OUTOFMEMORY, "Недостаточно памяти"};
     case SQLITE_CONSTRAINT:
