@@ -262,6 +262,18 @@ int zcedSSFree(const zds_name selectionSet) {
   return Editor::Get().selectionSets.erase(selectionSet[0]) ? RTNORM : RTERROR;
 }
 
+int zcedDragGen(const zds_name selectionSet, const char* prompt, int /*cursor*/,
+                int (*sampler)(zds_point point, zds_matrix matrix), zds_point result) {
+  if (selectionSet == nullptr || sampler == nullptr || result == nullptr ||
+      !Editor::Get().selectionSets.count(selectionSet[0]))
+    return RTERROR;
+  int status = zcedGetPoint(nullptr, prompt, result);
+  if (status != RTNORM) return status;
+  zds_matrix matrix = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  sampler(result, matrix);
+  return RTNORM;
+}
+
 Zcad::ErrorStatus zcdbGetObjectId(ZcDbObjectId& id, const zds_name entityName) {
   if (entityName == nullptr) return Zcad::eInvalidInput;
   ZcDbDatabase* database = kvx::host::DocumentDatabase(entityName[1]);

@@ -29,6 +29,7 @@
 #define RTKWORD (-5005)
 
 typedef double zds_point[3];
+typedef double zds_matrix[4][4];
 typedef int64_t zds_name[2];
 typedef double zds_real;
 

@@ -71,6 +71,13 @@ KVX_PLATFORM_API int zcedSSGet(const char* mode, const void* point1, const void*
 KVX_PLATFORM_API int zcedSSLength(const zds_name selectionSet, int32_t* length);
 KVX_PLATFORM_API int zcedSSName(const zds_name selectionSet, int32_t index, zds_name entityName);
 KVX_PLATFORM_API int zcedSSFree(const zds_name selectionSet);
+// Drags a selection set: asks for a point with the prompt and hands it to
+// the sampler, which fills the transformation the display would show (this
+// host shows none and changes nothing). RTNORM with the point, RTNONE for
+// Enter alone, RTCAN for Esc, RTERROR for an unknown set or a missing sampler
+// or result.
+KVX_PLATFORM_API int zcedDragGen(const zds_name selectionSet, const char* prompt, int cursor,
+                                 int (*sampler)(zds_point point, zds_matrix matrix), zds_point result);
 // The object id of an entity name from a selection set.
 KVX_PLATFORM_API Zcad::ErrorStatus zcdbGetObjectId(ZcDbObjectId& id, const zds_name entityName);
 

@@ -1,0 +1,86 @@
+// The geometry parser: turns a catalog object's geometry block (scope points,
+// computed points, items) into host entities gathered in the object's drawing
+// geometry, and adds the overall dimensions and centre lines that the block's
+// numbered parameters ask for.
+#pragma once
+
+#include "geometry/geometry.h"
+#include "geospace/HostServices.h"
+#include "host/host.h"
+#include "objects/DrawGeometry.h"
+
+// Numbered parameters of a catalog geometry block that the parser reads.
+namespace CatalogParam {
+constexpr DWORD kDimensionLeft = 1001;
+constexpr DWORD kDimensionTop = 1002;
+constexpr DWORD kDimensionRight = 1003;
+constexpr DWORD kDimensionBottom = 1004;
+constexpr DWORD kJoinDimensions = 1005;
+constexpr DWORD kDimensionDistance = 1006;
+constexpr DWORD kCentreLineExtension = 1007;
+constexpr DWORD kHorizontalCentreLine = 1100;
+constexpr DWORD kVerticalCentreLine = 1110;
+}  // namespace CatalogParam
+
+class IGeoParser {
+ public:
+  virtual bool Parse(GEOTYPE_DEFINITION::IGeoBlock* block, DRAW_GEOMETRY::IDrawGeometry* target,
+                     GEOSPACE::IDrawingSpace* space) = 0;
+  virtual ~IGeoParser() = default;
+};
+
+class FxGeoParserBlock : public IGeoParser {
+ public:
+  FxGeoParserBlock();
+
+  // Scope points, then computed points, then items, then dimensions and
+  // centre lines; true when the first three were processed.
+  bool Parse(GEOTYPE_DEFINITION::IGeoBlock* block, DRAW_GEOMETRY::IDrawGeometry* target,
+             GEOSPACE::IDrawingSpace* space) override;
+  ~FxGeoParserBlock() override = default;
+  // Every scope point relative to the first insertion point (input type 2)
+  // and scaled; false for an empty scope-point block.
+  virtual bool AddScopePoints(GEOTYPE_DEFINITION::IScopePointBlock* scopePoints,
+                              DRAW_GEOMETRY::IDrawGeometry* target);
+  // Every computed point at the offset of the scope point it follows plus its
+  // own scaled coordinates; false for an empty points block.
+  virtual bool AddPoints(GEOTYPE_DEFINITION::IGeoPointsBlock* points,
+                         GEOTYPE_DEFINITION::IScopePointBlock* scopePoints, DRAW_GEOMETRY::IDrawGeometry* target);
+  virtual bool AddItems(GEOTYPE_DEFINITION::IGeoItemCollection* items, DRAW_GEOMETRY::IDrawGeometry* target);
+
+  bool BuildItem(GEOTYPE_DEFINITION::IGeoItem* item, DRAW_GEOMETRY::IDrawGeometry* target);
+  bool BuildPolyline(GEOTYPE_DEFINITION::IGeoItem* item, DRAW_GEOMETRY::IDrawGeometry* target);
+  bool BuildArc(GEOTYPE_DEFINITION::IGeoItem* item, DRAW_GEOMETRY::IDrawGeometry* target);
+  bool BuildCircle(GEOTYPE_DEFINITION::IGeoItem* item, DRAW_GEOMETRY::IDrawGeometry* target);
+  bool BuildText(GEOTYPE_DEFINITION::IGeoItem* item, DRAW_GEOMETRY::IDrawGeometry* target);
+  // Takes a computed point into the object's extent.
+  void TrackCorners(const ZcGePoint3d& point);
+
+  // The overall dimensions (parameters 1001-1004) and the centre lines
+  // (1100, 1110), handed to the target without point references.
+  bool AddDimensions(GEOTYPE_DEFINITION::IGeoBlock* block, DRAW_GEOMETRY::IDrawGeometry* target);
+  bool AddCentreLines(GEOTYPE_DEFINITION::IGeoBlock* block, DRAW_GEOMETRY::IDrawGeometry* target);
+
+  // The corners of the computed points' extent.
+  const ZcGePoint3d& UpperLeft() const { return m_upperLeft; }
+  const ZcGePoint3d& LowerLeft() const { return m_lowerLeft; }
+  const ZcGePoint3d& UpperRight() const { return m_upperRight; }
+  const ZcGePoint3d& LowerRight() const { return m_lowerRight; }
+  // The size factor of dimensions and centre lines: the configured dimension
+  // scale when the configuration applies it (then also set as the drawing's
+  // DIMSCALE), else the block's scale.
+  double DimensionFactor(GEOTYPE_DEFINITION::IGeoBlock* block);
+
+ private:
+  // The point that reference `index` of the item names, (0, 0, 0) when none.
+  ZcGePoint3d Referenced(GEOTYPE_DEFINITION::IGeoItem* item, DWORD index, DRAW_GEOMETRY::IDrawGeometry* target,
+                         bool* found = nullptr);
+  bool CanBuild(GEOTYPE_DEFINITION::IGeoItem* item, DWORD type, DRAW_GEOMETRY::IDrawGeometry* target) const;
+  // The id of the item's text style, created when the drawing lacks it.
+  ZcDbObjectId TextStyleId(const CString& name);
+
+  ZcGePoint3d m_upperLeft, m_lowerLeft, m_upperRight, m_lowerRight;
+  bool m_hasCorners = false;
+  GEOSPACE::IDrawingSpace* m_space = nullptr;
+  double m_scale = 1.0;
+};

@@ -1,0 +1,20 @@
+#include "objects/DrawObject.h"
+
+#include "objects/Guard.h"
+#include "objects/ObjectPlacement.h"
+
+namespace kvx {
+namespace belvik {
+
+bool DrawObject(HWND owner, GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block,
+                const ZcGePoint3d* position, double angle) {
+  bool placed = false;
+  Guarded([&] {
+    FxObjectProcess process;
+    placed = process.Run(owner, block, space, position, angle) == 0;
+  });
+  return placed;
+}
+
+}  // namespace belvik
+}  // namespace kvx

@@ -1,0 +1,401 @@
+// The object reader: placed catalog objects and selected entities back into
+// geometry blocks.
+#include "objects/ObjectReader.h"
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "framework/framework.h"
+#include "objects/CatalogXData.h"
+#include "objects/Guard.h"
+
+using namespace GEOTYPE_DEFINITION;
+using kvx::belvik::ClosingOpen;
+
+namespace {
+
+constexpr WORD kFollowsBase = 1;  // every read point follows scope point 1
+constexpr int kEmptyTextLength = 5;
+
+int32_t IntegerOf(const resbuf* item) {
+  switch (zcutResbufKind(item->restype)) {
+    case ZcRbKind::kLong: return item->resval.rlong;
+    case ZcRbKind::kShort: return item->resval.rint;
+    case ZcRbKind::kReal: return static_cast<int32_t>(item->resval.rreal);
+    default: return 0;
+  }
+}
+
+double RealOf(const resbuf* item) {
+  return zcutResbufKind(item->restype) == ZcRbKind::kReal ? item->resval.rreal : IntegerOf(item);
+}
+
+double PlaneDistance(const ZcGePoint3d& a, const ZcGePoint3d& b) {
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+}
+
+// The positions of a 2D polyline's vertices in order (the polyline open).
+std::vector<ZcGePoint3d> VertexPositions(const ZcDb2dPolyline* polyline) {
+  std::vector<ZcGePoint3d> positions;
+  std::unique_ptr<ZcDbObjectIterator> it(polyline->vertexIterator());
+  for (it->start(); !it->done(); it->step()) {
+    ZcDb2dVertex* vertex = ZcDb2dVertex::cast(it->entity());
+    if (vertex == nullptr) continue;
+    if (!vertex->isDatabaseResident()) {
+      positions.push_back(vertex->position());
+      continue;
+    }
+    ClosingOpen<ZcDb2dVertex> open;
+    if (zcdbOpenObject(open.object, it->objectId(), ZcDb::kForRead) == Zcad::eOk)
+      positions.push_back(open.object->position());
+  }
+  return positions;
+}
+
+}  // namespace
+
+void FxObjectReader::ResetExtent() {
+  m_dMinX = m_dMinY = DBL_MAX;
+  m_dMaxX = m_dMaxY = -DBL_MAX;
+}
+
+void FxObjectReader::AddExtentPoint(const ZcGePoint3d& p) {
+  m_dMinX = std::min(m_dMinX, p.x);
+  m_dMaxX = std::max(m_dMaxX, p.x);
+  m_dMinY = std::min(m_dMinY, p.y);
+  m_dMaxY = std::max(m_dMaxY, p.y);
+}
+
+void FxObjectReader::AddArcExtentPoint(const ZcGePoint3d& c, const ZcGePoint3d& p) {
+  const double r = PlaneDistance(c, p);
+  if (c.x < p.x)
+    m_dMaxX = std::max(m_dMaxX, c.x + r);
+  else
+    m_dMinX = std::min(m_dMinX, c.x - r);
+  if (c.y < p.y)
+    m_dMaxY = std::max(m_dMaxY, c.y + r);
+  else
+    m_dMinY = std::min(m_dMinY, c.y - r);
+}
+
+void FxObjectReader::AddCircleExtentPoint(const ZcGePoint3d& c, const ZcGePoint3d& p) {
+  const double r = PlaneDistance(c, p);
+  AddExtentPoint(ZcGePoint3d(c.x - r, c.y - r, 0.0));
+  AddExtentPoint(ZcGePoint3d(c.x + r, c.y + r, 0.0));
+}
+
+bool FxObjectReader::ReadPlacedObject(ZcDbObjectId id, IGeoBlock* block) {
+  if (id.isNull() || block == nullptr) return false;
+  m_bHasExtData = false;
+  if (!ReadExtData(id, block)) return false;
+  m_nItemCount = 0;
+  m_dScale = block->GetScale();
+  // The definition's entities stand in the definition's own coordinates:
+  // the reference's position and rotation do not enter the read.
+  bool result = ReadBlockDefinition(id, block);
+  if (result) result = BuildScopePoints(block);
+  if (result) result = MakeRelativeToBase(block);
+  if (result) result = RemoveScale(block);
+  return result;
+}
+
+bool FxObjectReader::ReadExtData(ZcDbObjectId id, IGeoBlock* block) {
+  ClosingOpen<ZcDbObject> object;
+  if (zcdbOpenObject(object.object, id, ZcDb::kForRead) != Zcad::eOk) return false;
+  resbuf* data = object.object->xData(kvx::belvik::kCatalogApp);
+  if (data == nullptr) return false;
+  int index = 0;
+  for (const resbuf* item = data->rbnext; item != nullptr; item = item->rbnext) {
+    switch (++index) {
+      case 1: block->GetExtData()->SetValueA(static_cast<DWORD>(IntegerOf(item))); break;
+      case 2: block->SetType(static_cast<DWORD>(IntegerOf(item))); break;
+      case 3: block->SetSubtype(static_cast<DWORD>(IntegerOf(item))); break;
+      case 4: block->SetIntValue3(IntegerOf(item)); break;
+      case 5: block->SetScale(RealOf(item)); break;
+      case 6: m_nPositionKey = IntegerOf(item); break;
+      case 7: m_nRotationKey = IntegerOf(item); break;
+      case 8: m_nExtValue8 = IntegerOf(item); break;
+      default: break;
+    }
+  }
+  zcutRelRb(data);
+  m_bHasExtData = true;
+  return true;
+}
+
+bool FxObjectReader::ReadBlockDefinition(ZcDbObjectId id, IGeoBlock* block) {
+  ResetExtent();
+  bool read = false;
+  kvx::belvik::Guarded([&] {
+    ClosingOpen<ZcDbBlockReference> reference;
+    if (zcdbOpenObject(reference.object, id, ZcDb::kForRead) != Zcad::eOk) return;
+    ClosingOpen<ZcDbBlockTableRecord> definition;
+    if (zcdbOpenObject(definition.object, reference.object->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
+      ZcDbBlockTableRecordIterator* it = nullptr;
+      if (definition.object->newIterator(it) == Zcad::eOk) {
+        std::unique_ptr<ZcDbBlockTableRecordIterator> owned(it);
+        for (it->start(); !it->done(); it->step()) {
+          ClosingOpen<ZcDbEntity> entity;
+          if (it->getEntity(entity.object, ZcDb::kForRead) != Zcad::eOk) continue;
+          // The read stands when anything was read; what was skipped is reported.
+          if (ReadEntity(entity.object, block)) read = true;
+        }
+      }
+    }
+    ReadBlockLayer(reference.object, block);
+  });
+  return read;
+}
+
+void FxObjectReader::ReadBlockLayer(ZcDbBlockReference* reference, IGeoBlock* block) {
+  block->GetTraits()->SetLayerName(CString(reference->layer()));
+}
+
+bool FxObjectReader::ReadSelection(IGeoBlock* block) {
+  if (block == nullptr) return false;
+  ResetExtent();
+  m_bHasExtData = false;
+  m_dScale = block->GetScale();
+  zds_name selection;
+  if (zcedSSGet(nullptr, nullptr, nullptr, nullptr, selection) != RTNORM) return false;
+  int32_t count = 0;
+  if (zcedSSLength(selection, &count) != RTNORM || count <= 0) {
+    zcedSSFree(selection);
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    zds_name name;
+    ZcDbObjectId id;
+    if (zcedSSName(selection, i, name) == RTNORM && zcdbGetObjectId(id, name) == Zcad::eOk)
+      ReadSelectedEntity(id, block);
+  }
+  zcedSSFree(selection);
+  bool result = BuildScopePoints(block);
+  if (result) result = MakeRelativeToBase(block);
+  return result;
+}
+
+bool FxObjectReader::ReadSelectedEntity(ZcDbObjectId id, IGeoBlock* block) {
+  if (id.isNull() || id.isErased()) return false;
+  ClosingOpen<ZcDbEntity> entity;
+  if (zcdbOpenZcDbEntity(entity.object, id, ZcDb::kForRead) != Zcad::eOk) return false;
+  // Placed objects and entities of unknown classes are no geometry of their own.
+  if (entity.object->isKindOf(ZcDbBlockReference::desc()) || entity.object->isKindOf(ZcDbProxyEntity::desc()))
+    return false;
+  bool read = false;
+  kvx::belvik::Guarded([&] { read = ReadEntity(entity.object, block); });
+  return read;
+}
+
+void FxObjectReader::ReadEntityTraits(const ZcDbEntity* entity, IGeoItemTraits* traits) {
+  traits->SetColorIndex(entity->colorIndex());
+  traits->SetMainLineTypeName(CString(entity->linetype()));
+  traits->SetMainLineWeight(static_cast<int>(entity->lineWeight()));
+}
+
+void FxObjectReader::ReadTextTraits(const ZcDbText* text, IGeoItemTraits* traits) {
+  ReadEntityTraits(text, traits);
+  ClosingOpen<ZcDbTextStyleTableRecord> style;
+  if (zcdbOpenObject(style.object, text->textStyle(), ZcDb::kForRead) == Zcad::eOk && !style.object->isErased() &&
+      style.object->name()[0] != '\0')
+    traits->SetTextStyleName(style.object->name());
+  traits->SetTextRotation(text->rotation());
+  traits->SetTextHeight(text->height() / m_dScale);
+  traits->SetTextOblique(text->oblique());
+  traits->SetTextWidthFactor(text->widthFactor());
+  traits->SetTextVerticalMode(static_cast<int>(text->verticalMode()));
+  traits->SetTextHorizontalMode(static_cast<int>(text->horizontalMode()));
+}
+
+bool FxObjectReader::ReadEntity(ZcDbEntity* entity, IGeoBlock* block) {
+  TGeoItem item;
+  item.SetFlag(1);
+  if (m_bHasExtData) item.SetId(static_cast<DWORD>(++m_nItemCount));
+  // The annotations the placement drew (centre lines) are drawn again from
+  // the object's parameters, like its dimensions: they are no geometry.
+  if (kvx::belvik::IsCatalogAnnotation(entity)) return true;
+
+  GeoPointRefMap* refs = item.GetPointRefs();
+  refs->RemoveAll();
+  const bool withPoints = !entity->isErased();
+  IGeoPointsBlock* points = block->GetPointsBlock();
+  auto add = [&](const ZcGePoint3d& p) {
+    if (!withPoints) return;
+    DWORD key = points->AddPoint(kFollowsBase, kFollowsBase, p.x, p.y, p.z);
+    refs->SetAt(static_cast<DWORD>(refs->GetCount() + 1), key);
+  };
+  auto extent = [&](const ZcGePoint3d& p) {
+    if (withPoints) AddExtentPoint(p);
+  };
+
+  const ZcRxClass* cls = entity->isA();
+  if (cls == ZcDbLine::desc()) {
+    auto* line = static_cast<ZcDbLine*>(entity);
+    item.SetType(GEO_ITEM_LINE);
+    for (const ZcGePoint3d& p : {line->startPoint(), line->endPoint()}) {
+      add(p);
+      extent(p);
+    }
+    ReadEntityTraits(entity, item.GetTraits());
+  } else if (cls == ZcDbPolyline::desc()) {
+    auto* polyline = static_cast<ZcDbPolyline*>(entity);
+    item.SetType(GEO_ITEM_POLYLINE);
+    for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
+      ZcGePoint3d p;
+      polyline->getPointAt(i, p);
+      add(p);
+      extent(p);
+    }
+    ReadEntityTraits(entity, item.GetTraits());
+  } else if (cls == ZcDb2dPolyline::desc()) {
+    item.SetType(GEO_ITEM_POLYLINE);
+    for (const ZcGePoint3d& p : VertexPositions(static_cast<ZcDb2dPolyline*>(entity))) {
+      add(p);
+      extent(p);
+    }
+    ReadEntityTraits(entity, item.GetTraits());
+  } else if (cls == ZcDbArc::desc()) {
+    auto* arc = static_cast<ZcDbArc*>(entity);
+    item.SetType(GEO_ITEM_ARC);
+    ZcGePoint3d centre = arc->center(), start, end;
+    arc->getStartPoint(start);
+    arc->getEndPoint(end);
+    add(centre);
+    add(start);
+    add(end);
+    if (withPoints) {
+      AddExtentPoint(centre);
+      AddArcExtentPoint(centre, start);
+      AddArcExtentPoint(centre, end);
+    }
+    ReadEntityTraits(entity, item.GetTraits());
+  } else if (cls == ZcDbCircle::desc()) {
+    auto* circle = static_cast<ZcDbCircle*>(entity);
+    item.SetType(GEO_ITEM_CIRCLE);
+    ZcGePoint3d centre = circle->center(), start;
+    circle->getStartPoint(start);
+    add(centre);
+    add(start);
+    if (withPoints) {
+      AddExtentPoint(centre);
+      AddCircleExtentPoint(centre, start);
+    }
+    ReadEntityTraits(entity, item.GetTraits());
+  } else if (cls == ZcDbText::desc()) {
+    auto* text = static_cast<ZcDbText*>(entity);
+    item.SetType(GEO_ITEM_TEXT);
+    add(text->position());
+    add(text->alignmentPoint());
+    extent(text->position());
+    ReadTextTraits(text, item.GetTraits());
+    CString string(text->textString());
+    item.SetText(string);
+    item.SetTextLength(string.IsEmpty() ? kEmptyTextLength
+                                        : static_cast<int>(kvx::Utf8CharCount(string.GetString(), string.GetLength())));
+  } else if (cls == ZcDbMText::desc()) {
+    auto* text = static_cast<ZcDbMText*>(entity);
+    item.SetType(GEO_ITEM_TEXT);
+    add(text->location());
+    extent(text->location());
+    ReadEntityTraits(entity, item.GetTraits());
+    item.SetText(CString(text->text()));
+    item.SetTextLength(kEmptyTextLength);
+  } else if (cls == ZcDbAttribute::desc()) {
+    auto* attribute = static_cast<ZcDbAttribute*>(entity);
+    if (CString(attribute->tag()).Compare("OPNNAME") == 0) block->GetExtData()->SetCaption(CString(attribute->textString()));
+    return true;
+  } else if (cls == ZcDbRotatedDimension::desc()) {
+    return true;
+  } else {
+    zcutPrintf("\nПропущен объект %s: его вид не читается.", cls != nullptr ? cls->name() : "?");
+    return false;
+  }
+  block->AddItemCopy(&item);
+  return true;
+}
+
+bool FxObjectReader::BuildScopePoints(IGeoBlock* block) {
+  IScopePointBlock* scopePoints = block->GetScopePointBlock();
+  if (!scopePoints->IsEmpty()) scopePoints->RemoveAll();
+  // The nine-point layout holds keys 1 to 9: another position key cannot
+  // be kept there, and the default layout stands for it.
+  if (m_bHasExtData && m_nPositionKey >= 1 && m_nPositionKey <= 9) return BuildScopePointsFromExtData(block);
+  return BuildDefaultScopePoints(block);
+}
+
+bool FxObjectReader::BuildDefaultScopePoints(IGeoBlock* block) {
+  const double midX = (m_dMaxX - m_dMinX) / 2.0 + m_dMinX, midY = (m_dMaxY - m_dMinY) / 2.0 + m_dMinY;
+  struct Row {
+    double x, y;
+    WORD link;
+    int kind;
+  };
+  const Row rows[9] = {{m_dMinX, m_dMinY, 8, 2}, {m_dMinX, midY, 1, 1}, {m_dMinX, m_dMaxY, 1, 1},
+                       {midX, m_dMaxY, 1, 1},    {m_dMinX, m_dMaxY, 7, 1}, {m_dMinX, midY, 7, 1},
+                       {m_dMaxX, m_dMinY, 1, 3}, {midX, m_dMinY, 1, 1},   {midX, midY, 1, 1}};
+  for (DWORD key = 1; key <= 9; ++key) {
+    const Row& row = rows[key - 1];
+    block->GetScopePointBlock()->AddScopePoint(static_cast<int>(key), key, row.kind, row.x, row.y, 0.0, row.link, 0,
+                                               0, 0);
+  }
+  m_nPositionKey = 1;
+  return true;
+}
+
+bool FxObjectReader::BuildScopePointsFromExtData(IGeoBlock* block) {
+  const double midX = (m_dMaxX - m_dMinX) / 2.0 + m_dMinX, midY = (m_dMaxY - m_dMinY) / 2.0 + m_dMinY;
+  const double at[9][2] = {{m_dMinX, m_dMinY}, {m_dMinX, midY}, {m_dMinX, m_dMaxY}, {midX, m_dMaxY}, {m_dMaxX, m_dMaxY},
+                           {m_dMaxX, midY},    {m_dMaxX, m_dMinY}, {midX, m_dMinY},  {midX, midY}};
+  // A direction point keeps its kind through an edit.
+  const int turnKind = m_nExtValue8 == 4 ? 4 : 3;
+  for (DWORD key = 1; key <= 9; ++key) {
+    int kind = static_cast<int>(key) == m_nPositionKey ? 2 : static_cast<int>(key) == m_nRotationKey ? turnKind : 1;
+    block->GetScopePointBlock()->AddScopePoint(static_cast<int>(key), key, kind, at[key - 1][0], at[key - 1][1], 0.0,
+                                               key == 1 ? 8 : 1, 0, 0, 0);
+  }
+  return true;
+}
+
+bool FxObjectReader::MakeRelativeToBase(IGeoBlock* block) {
+  IScopePointBlock* scopePoints = block->GetScopePointBlock();
+  IGeoPointsBlock* points = block->GetPointsBlock();
+  IGeoPoint* base = scopePoints->GetScopePoint(1);
+  if (scopePoints->IsEmpty() || points->GetCount() == 0 || base == nullptr) return false;
+  const double bx = base->GetX(), by = base->GetY(), bz = base->GetZ();
+  for (POSITION pos = scopePoints->GetStartPosition(); pos != scopePoints->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoPoint* point = nullptr;
+    scopePoints->GetNextAssoc(pos, key, point);
+    if (point != nullptr) scopePoints->MoveScopePoint(key, point->GetX() - bx, point->GetY() - by, point->GetZ() - bz);
+  }
+  for (POSITION pos = points->GetStartPosition(); pos != points->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoPoint* point = nullptr;
+    points->GetNextAssoc(pos, key, point);
+    if (point != nullptr) point->SetXYZ(point->GetX() - bx, point->GetY() - by, point->GetZ() - bz);
+  }
+  return true;
+}
+
+bool FxObjectReader::RemoveScale(IGeoBlock* block) {
+  if (block->IsEmpty()) return false;
+  const double scale = block->GetScale();
+  IScopePointBlock* scopePoints = block->GetScopePointBlock();
+  for (POSITION pos = scopePoints->GetStartPosition(); pos != scopePoints->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoPoint* point = nullptr;
+    scopePoints->GetNextAssoc(pos, key, point);
+    if (point != nullptr)
+      scopePoints->MoveScopePoint(key, point->GetX() / scale, point->GetY() / scale, point->GetZ() / scale);
+  }
+  IGeoPointsBlock* points = block->GetPointsBlock();
+  for (POSITION pos = points->GetStartPosition(); pos != points->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoPoint* point = nullptr;
+    points->GetNextAssoc(pos, key, point);
+    if (point != nullptr) point->SetXYZ(point->GetX() / scale, point->GetY() / scale, point->GetZ() / scale);
+  }
+  return true;
+}
