@@ -1,0 +1,193 @@
+// Placing catalog objects in a host session: the two jigs with their keys,
+// the given position of an edited object, the layer, the extended data, a
+// cancelled placement and an object that gives nothing to draw.
+#include <cmath>
+
+#include "object_fixture.h"
+#include "sample_object.h"
+
+namespace {
+
+using kvx::belviktest::ObjectSession;
+using kvx::belviktest::SampleObject;
+using kvx::belviktest::SampleOptions;
+constexpr double kPi = 3.14159265358979323846;
+
+class Placement : public ObjectSession {
+ protected:
+  static int Regens() { return kvx::host::GetDisplayCounts().regenerations; }
+};
+
+TEST_F(Placement, ANewObjectIsDraggedToItsPointAndTurnedThenMarked) {
+  SampleOptions o;
+  o.scale = 2.0;
+  o.view = 3;
+  auto block = SampleObject(o);
+  int regens = Regens();
+  ASSERT_EQ(Place(*block, {"30,40", "90"}), 0);
+  EXPECT_EQ(Regens(), regens + 1);
+  EXPECT_TRUE(InOrder(Transcript(), {"Укажите точку установки объекта:", "Укажите угол вращения объекта:"}));
+  auto refs = References();
+  ASSERT_EQ(refs.size(), 1u);
+  Placed placed = Read(refs[0]);
+  ExpectPoint(placed.position, 30, 40);
+  EXPECT_NEAR(placed.rotation, kPi / 2, 1e-12);
+  EXPECT_EQ(placed.layer, "0");
+  EXPECT_EQ(placed.block, "OBJ1205");
+  // Mark, type, subtype, view, scale, insertion key, turn key and its input type.
+  EXPECT_EQ(placed.codes, (std::vector<int>{1071, 1071, 1071, 1071, 1040, 1071, 1071, 1071}));
+  EXPECT_EQ(placed.xdata, (std::vector<double>{221001, 1205, 2, 3, 2.0, 1, 7, 3}));
+  EXPECT_EQ(Definitions(), std::vector<std::string>{"OBJ1205"});
+
+  // A second object of the same type gets a definition of its own.
+  auto second = SampleObject(o);
+  ASSERT_EQ(Place(*second, {"0,0", ""}), 0);
+  EXPECT_EQ(Read(References()[1]).block, "OBJ1205#1");
+}
+
+TEST_F(Placement, TheDefinitionsOriginIsTheInsertionPoint) {
+  SampleOptions o;
+  o.insertionKey = 9;  // the centre
+  auto block = SampleObject(o);
+  ASSERT_EQ(Place(*block, {"100,100", ""}), 0);
+  ZcDbBlockReference* reference = nullptr;
+  ASSERT_EQ(zcdbOpenObject(reference, References()[0], ZcDb::kForRead), Zcad::eOk);
+  ZcDbVoidPtrArray parts;
+  ASSERT_EQ(reference->explode(parts), Zcad::eOk);
+  reference->close();
+  ZcDbExtents extents;
+  for (int i = 0; i < parts.length(); ++i) {
+    auto* entity = static_cast<ZcDbEntity*>(parts[i]);
+    if (auto* polyline = ZcDb2dPolyline::cast(entity)) {
+      ZcDbExtents box;
+      polyline->getGeomExtents(box);
+      extents.addExt(box);
+    }
+    delete entity;
+  }
+  ExpectPoint(extents.minPoint(), 50, 75);
+  ExpectPoint(extents.maxPoint(), 150, 125);
+}
+
+TEST_F(Placement, WithoutAnInsertionPointOnlyTheTurnIsAskedFor) {
+  SampleOptions o;
+  o.insertionKey = 0;
+  auto block = SampleObject(o);
+  ASSERT_EQ(Place(*block, {"45"}), 0);
+  EXPECT_EQ(Transcript().find("Укажите точку установки объекта:"), std::string::npos);
+  Placed placed = Read(References()[0]);
+  ExpectPoint(placed.position, 0, 0);
+  EXPECT_NEAR(placed.rotation, kPi / 4, 1e-12);
+  EXPECT_EQ(placed.xdata[5], 0.0);
+}
+
+TEST_F(Placement, ADirectionPointTurnsTheObjectTowardsTheCursor) {
+  SampleOptions o;
+  o.turnKey = 6;
+  o.turnType = 4;
+  auto block = SampleObject(o);
+  ASSERT_EQ(Place(*block, {"10,10", "10,0"}), 0);
+  Placed placed = Read(References()[0]);
+  ExpectPoint(placed.position, 10, 10);
+  EXPECT_NEAR(placed.rotation, 3 * kPi / 2, 1e-12);
+  EXPECT_EQ(placed.xdata[6], 6.0);
+  EXPECT_EQ(placed.xdata[7], 4.0);
+}
+
+TEST_F(Placement, ShiftAndControlKeepTheDraggedPointOnAnAxisOrADiagonal) {
+  const ZcGePoint3d c(0, 0, 0);
+  const struct {
+    ZcGePoint3d cursor, shift, ctrl;
+  } cases[] = {
+      {{-10, 3, 0}, {-10, 0, 0}, {-10, 0, 0}},
+      {{2, 2, 3}, {0, 0, 3}, {2, 2, 3}},  // a tie of x and y goes to x, which loses to the larger z
+      {{10, 1, 0}, {10, 0, 0}, {10, 0, 0}},
+      {{3, -2, 0}, {3, 0, 0}, {3, -3, 0}},
+      {{-2, 3, 0}, {0, 3, 0}, {-3, 3, 0}},
+      {{-3, -2, 0}, {-3, 0, 0}, {-3, -3, 0}},
+      {{1, 1, 9}, {0, 0, 9}, {0, 0, 9}},
+      {{1, 9, 2}, {0, 9, 0}, {0, 9, 0}},
+  };
+  for (const auto& k : cases) {
+    ExpectPoint(FxObjectBlockDyn::DominantAxisPoint(c, k.cursor), k.shift.x, k.shift.y, k.shift.z);
+    ExpectPoint(FxObjectBlockDyn::AxisOrDiagonalPoint(c, k.cursor), k.ctrl.x, k.ctrl.y, k.ctrl.z);
+  }
+  // From another current point the offsets count, not the coordinates.
+  ExpectPoint(FxObjectBlockDyn::AxisOrDiagonalPoint(ZcGePoint3d(5, 5, 1), ZcGePoint3d(8, 3, 7)), 8, 2, 7);
+
+  auto block = SampleObject();
+  kvx::SetKeyDown(VK_RSHIFT, true);
+  ASSERT_EQ(Place(*block, {"-10,3", ""}), 0);
+  ExpectPoint(Read(References()[0]).position, -10, 0);
+  kvx::SetKeyDown(VK_RSHIFT, false);
+  kvx::SetKeyDown(VK_LCONTROL, true);
+  auto second = SampleObject();
+  ASSERT_EQ(Place(*second, {"3,-2", ""}), 0);
+  ExpectPoint(Read(References()[1]).position, 3, -3);
+}
+
+TEST_F(Placement, APickAtTheCurrentPointChangesNothing) {
+  auto block = SampleObject();
+  int updates = kvx::host::GetDisplayCounts().jigUpdates;
+  ASSERT_EQ(Place(*block, {"0,0", ""}), 0);  // the sampler answers -6: no update, still a pick
+  EXPECT_EQ(kvx::host::GetDisplayCounts().jigUpdates, updates);
+  ExpectPoint(Read(References()[0]).position, 0, 0);
+}
+
+TEST_F(Placement, EscapeInEitherJigTakesTheObjectOutAgain) {
+  for (auto lines : {std::initializer_list<std::string>{"^C"}, std::initializer_list<std::string>{"5,5", "^C"}}) {
+    auto block = SampleObject();
+    int regens = Regens();
+    EXPECT_EQ(Place(*block, lines), -1);
+    EXPECT_EQ(Regens(), regens + 1);
+    EXPECT_TRUE(References().empty());
+    EXPECT_TRUE(Definitions().empty());
+  }
+  // Enter accepts the object where it stands.
+  auto block = SampleObject();
+  EXPECT_EQ(Place(*block, {"", ""}), 0);
+  ExpectPoint(Read(References()[0]).position, 0, 0);
+}
+
+TEST_F(Placement, AnEditedObjectStandsAtItsPositionAndKeepsItsKeys) {
+  SampleOptions o;
+  o.insertionKey = 9;
+  o.turnKey = 6;
+  o.turnType = 4;
+  o.layer = "Плиты";
+  auto block = SampleObject(o);
+  const ZcGePoint3d at(7, 8, 0);
+  int regens = Regens();
+  ASSERT_EQ(Place(*block, {}, &at, 0.5), 0);
+  EXPECT_EQ(Regens(), regens + 1);
+  EXPECT_EQ(Transcript().find("Укажите"), std::string::npos);
+  Placed placed = Read(References()[0]);
+  ExpectPoint(placed.position, 7, 8);
+  EXPECT_DOUBLE_EQ(placed.rotation, 0.5);
+  EXPECT_EQ(placed.layer, "Плиты");  // created for it
+  EXPECT_EQ(placed.xdata[5], 9.0);
+  EXPECT_EQ(placed.xdata[6], 6.0);
+  EXPECT_EQ(placed.xdata[7], 4.0);
+}
+
+TEST_F(Placement, AnObjectThatGivesNothingToDrawIsNotPlacedAndSaysSo) {
+  GEOTYPE_DEFINITION::TGeoBlock empty;
+  EXPECT_EQ(Place(empty, {}), -1);
+  EXPECT_NE(Transcript().find("Объект не построен: блок геометрии пуст."), std::string::npos);
+
+  auto pointsOnly = SampleObject();
+  pointsOnly->GetItemCollection()->RemoveAll();
+  kvx::belviktest::AddItem(*pointsOnly, GEOTYPE_DEFINITION::GEO_ITEM_POINT, {1});
+  EXPECT_EQ(Place(*pointsOnly, {}), -1);
+  auto noPoints = SampleObject();
+  noPoints->GetPointsBlock()->RemoveAll();
+  EXPECT_EQ(Place(*noPoints, {}), -1);
+  EXPECT_NE(Transcript().find("Объект не построен: в геометрии объекта нет ни одного элемента чертежа."),
+            std::string::npos);
+  EXPECT_TRUE(References().empty());
+  EXPECT_TRUE(Definitions().empty());
+  FxObjectProcess process;
+  EXPECT_EQ(process.Run(nullptr, pointsOnly.get(), nullptr, nullptr, 0.0), -1);  // no drawing space
+}
+
+}  // namespace
