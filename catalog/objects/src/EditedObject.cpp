@@ -1,0 +1,80 @@
+#include "objects/EditedObject.h"
+
+#include <memory>
+
+#include "objects/DrawObject.h"
+#include "objects/Guard.h"
+
+namespace kvx {
+namespace belvik {
+
+namespace {
+
+// Whether a reference other than `except` that is not erased shows the definition.
+bool ShownElsewhere(ZcDbDatabase* database, ZcDbObjectId definition, ZcDbObjectId except) {
+  if (database == nullptr) return false;
+  ZcDbBlockTable* table = nullptr;
+  if (database->getBlockTable(table, ZcDb::kForRead) != Zcad::eOk) return true;  // unknown: keep it
+  bool shown = false;
+  for (ZcDbSymbolTableRecord* record : table->records()) {
+    auto* block = ZcDbBlockTableRecord::cast(record);
+    if (block == nullptr || block->isErased()) continue;
+    for (ZcDbEntity* entity : block->entities()) {
+      auto* reference = ZcDbBlockReference::cast(entity);
+      if (reference != nullptr && !reference->isErased() && reference->objectId() != except &&
+          reference->blockTableRecord() == definition)
+        shown = true;
+    }
+  }
+  table->close();
+  return shown;
+}
+
+}  // namespace
+
+bool EraseBlockReference(ZcDbBlockReference* reference) {
+  ZcDbObjectId definitionId = reference->blockTableRecord();
+  ZcDbBlockTableRecord* definition = nullptr;
+  if (definitionId.isValid() && !definitionId.isErased() &&
+      !ShownElsewhere(reference->database(), definitionId, reference->objectId()) &&
+      zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) == Zcad::eOk) {
+    ZcDbBlockTableRecordIterator* it = nullptr;
+    if (definition->newIterator(it, true, true) == Zcad::eOk) {
+      std::unique_ptr<ZcDbBlockTableRecordIterator> owned(it);
+      for (it->start(); !it->done(); it->step()) {
+        ZcDbEntity* entity = nullptr;
+        if (it->getEntity(entity, ZcDb::kForWrite) != Zcad::eOk) continue;
+        entity->erase();
+        entity->close();
+      }
+    }
+    definition->erase();
+    definition->close();
+  }
+  bool erased = reference->erase() == Zcad::eOk;
+  reference->close();
+  return erased;
+}
+
+bool ApplyToEditedObject(GEOSPACE::IDrawingSpace* space, ZcDbObjectId id, GEOTYPE_DEFINITION::IGeoBlock* block) {
+  if (id.isNull() || space == nullptr || block == nullptr || block->IsEmpty()) return false;
+  ZcDbObject* object = nullptr;
+  if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) return false;
+  if (object->isA() != ZcDbBlockReference::desc()) {
+    object->close();
+    return false;
+  }
+  auto* reference = static_cast<ZcDbBlockReference*>(object);
+  const double rotation = reference->rotation();
+  const ZcGePoint3d position = reference->position();
+  if (reference->upgradeOpen() != Zcad::eOk) {
+    reference->close();
+    return false;
+  }
+  EraseBlockReference(reference);
+  GEOSPACE::FxApplicationService service;
+  return DrawObject(service.GetMainWindow(), space, block, &position, rotation);
+}
+
+}  // namespace belvik
+}  // namespace kvx

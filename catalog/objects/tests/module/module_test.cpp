@@ -1,0 +1,166 @@
+// The tests' catalog module in a host session: placing, copying, editing by
+// double-click and storing a selection, as the catalog module will.
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "host_fixture.h"
+#include "session_fixture.h"
+#include "test_root.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class ModuleSession : public HostSession {
+ protected:
+  void SetUp() override {
+    HostSession::SetUp();
+    ASSERT_TRUE(session->LoadModule(KVX_BELVIK_TESTMODULE));
+  }
+  struct Reference {
+    ZcDbObjectId id;
+    ZcGePoint3d position;
+    double rotation = 0.0;
+    std::string block;
+    int definitionEntities = 0;  // not erased
+    std::vector<double> xdata;
+  };
+  std::vector<Reference> References() {
+    std::vector<Reference> found;
+    ZcDbBlockTableRecord* modelSpace = nullptr;
+    EXPECT_EQ(zcdbOpenObject(modelSpace, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    for (ZcDbEntity* entity : modelSpace->entities()) {
+      auto* reference = ZcDbBlockReference::cast(entity);
+      if (reference == nullptr || reference->isErased()) continue;
+      Reference r;
+      r.id = reference->objectId();
+      ZcDbBlockReference* open = nullptr;
+      EXPECT_EQ(zcdbOpenObject(open, r.id, ZcDb::kForRead), Zcad::eOk);
+      r.position = open->position();
+      r.rotation = open->rotation();
+      ZcDbBlockTableRecord* record = nullptr;
+      if (zcdbOpenObject(record, open->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
+        r.block = record->name();
+        for (ZcDbEntity* e : record->entities()) r.definitionEntities += e->isErased() ? 0 : 1;
+        record->close();
+      }
+      resbuf* data = open->xData("APP_KALVEX");
+      for (resbuf* rb = data != nullptr ? data->rbnext : nullptr; rb != nullptr; rb = rb->rbnext)
+        r.xdata.push_back(rb->restype == 1040 ? rb->resval.rreal : rb->resval.rlong);
+      zcutRelRb(data);
+      open->close();
+      found.push_back(r);
+    }
+    modelSpace->close();
+    return found;
+  }
+  kvx::test::TestRoot root;
+};
+
+TEST_F(ModuleSession, ADoubleClickPutsTheEditedObjectBackWhereItStood) {
+  Run({"kxtplace", "100,100", "30"});
+  auto placed = References();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].block, "OBJ1205");
+  // Rectangle, circle, text, the right dimension and two centre lines.
+  EXPECT_EQ(placed[0].definitionEntities, 6);
+  EXPECT_EQ(placed[0].xdata, (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3}));
+
+  Run({"dblclick 100,100"});
+  auto edited = References();
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_NE(edited[0].id, placed[0].id);
+  ExpectPoint(edited[0].position, 100, 100);
+  EXPECT_NEAR(edited[0].rotation, kPi / 6, 1e-12);
+  EXPECT_EQ(edited[0].definitionEntities, 6);  // the reader left the old annotations out
+  EXPECT_EQ(edited[0].xdata, (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3}));
+  EXPECT_EQ(curDoc()->lockCount(), 0);
+  EXPECT_EQ(Failures(), 0u);
+
+  // A second edit finds the same keys again.
+  Run({"dblclick 100,100"});
+  auto again = References();
+  ASSERT_EQ(again.size(), 1u);
+  ExpectPoint(again[0].position, 100, 100);
+  EXPECT_EQ(again[0].xdata[4], 4.0);
+  EXPECT_EQ(again[0].xdata[5], 1.0);
+}
+
+TEST_F(ModuleSession, ACopyOfAPlacedObjectSurvivesTheEditOfTheOriginal) {
+  Run({"kxtplace", "0,0", "", "kxtcopy", "0,0", "300,0"});
+  auto both = References();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1].block, both[0].block);
+  EXPECT_EQ(both[1].xdata, both[0].xdata);
+  Run({"dblclick 0,0"});
+  auto after = References();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].id, both[1].id);  // the copy
+  EXPECT_EQ(after[0].block, "OBJ1205");
+  EXPECT_EQ(after[0].definitionEntities, 6);
+  EXPECT_EQ(after[1].block, "OBJ1205#1");
+  EXPECT_EQ(after[1].xdata[4], 2.0);
+}
+
+TEST_F(ModuleSession, ADoubleClickOnAPlainBlockReferenceDoesNothing) {
+  ZcDbBlockTable* table = nullptr;
+  ASSERT_EQ(Db()->getBlockTable(table, ZcDb::kForWrite), Zcad::eOk);
+  auto* record = new ZcDbBlockTableRecord;
+  record->setName("PLAIN");
+  ZcDbObjectId recordId;
+  ASSERT_EQ(table->add(recordId, record), Zcad::eOk);
+  record->appendZcDbEntity(new ZcDbLine(ZcGePoint3d(-5, 0, 0), ZcGePoint3d(5, 0, 0)));
+  record->close();
+  table->close();
+  ZcDbObjectId id = Append(new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), recordId));
+  Run({"dblclick 0,0"});
+  auto refs = References();
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(refs[0].id, id);
+  EXPECT_EQ(curDoc()->lockCount(), 0);
+  EXPECT_EQ(Failures(), 0u);
+}
+
+TEST_F(ModuleSession, AStoredSelectionIsPlacedAgainAsAnObject) {
+  Append(new ZcDbLine(ZcGePoint3d(10, 20, 0), ZcGePoint3d(110, 20, 0)));
+  Append(new ZcDbLine(ZcGePoint3d(10, 20, 0), ZcGePoint3d(10, 70, 0)));
+  Run({"kxtstore", "W", "0,0", "200,200", "", "500,500", ""});
+  auto stored = References();
+  ASSERT_EQ(stored.size(), 1u);
+  ExpectPoint(stored[0].position, 500, 500);
+  EXPECT_EQ(stored[0].block, "OBJ7");
+  EXPECT_EQ(stored[0].definitionEntities, 2);
+  EXPECT_EQ(stored[0].xdata, (std::vector<double>{221001, 7, 0, 0, 1.0, 1, 7, 3}));
+  Run({"kxtstore", "^C"});
+  EXPECT_NE(Transcript().find("Объекты не считаны..."), std::string::npos);
+}
+
+TEST_F(ModuleSession, TheModuleRegistersTheProxyEntityClassWhileLoaded) {
+  ZcRxClass* cls = ZcRxClass::cast(zcrxClassDictionary()->at("KvxDrawObjectProxy"));
+  ASSERT_NE(cls, nullptr);
+  EXPECT_STREQ(cls->dxfName(), "KVXDRAWOBJECTPROXY");
+  session.reset();
+  EXPECT_EQ(zcrxClassDictionary()->at("KvxDrawObjectProxy"), nullptr);
+}
+
+TEST(BelvikLibrary, ExportsDrawObjectAndTheProxyEntityClassOnly) {
+  FILE* nm = popen("nm -DC --defined-only " KVX_BELVIK, "r");
+  ASSERT_NE(nm, nullptr);
+  std::set<std::string> names;
+  char line[1024];
+  while (std::fgets(line, sizeof(line), nm) != nullptr) {
+    std::string text(line);
+    size_t kind = text.find(' ');
+    if (kind == std::string::npos || text.size() < kind + 3) continue;
+    names.insert(text.substr(kind + 3, text.find_first_of("(\n", kind + 3) - kind - 3));
+  }
+  pclose(nm);
+  EXPECT_TRUE(names.count("DrawObject"));
+  EXPECT_TRUE(names.count("KvxDrawObjectProxy::desc"));
+  EXPECT_TRUE(names.count("KvxDrawObjectProxy::rxInit"));
+  for (const std::string& name : names)
+    EXPECT_TRUE(name == "DrawObject" || name.find("KvxDrawObjectProxy") != std::string::npos) << name;
+}
+
+}  // namespace
