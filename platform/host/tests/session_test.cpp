@@ -249,6 +249,33 @@ TEST_F(HostSession, SelectionByPointWindowAndTheUser) {
   EXPECT_EQ(zcedSSGet(nullptr, nullptr, nullptr, nullptr, set), RTCAN);
 }
 
+double g_dragged[2] = {0, 0};
+int DragSample(zds_point point, zds_matrix matrix) {
+  g_dragged[0] = point[0];
+  g_dragged[1] = point[1];
+  EXPECT_EQ(matrix[0][0], 1.0);
+  return RTNORM;
+}
+
+TEST_F(HostSession, SelectionDragsAskForAPointAndChangeNothing) {
+  Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 0, 0)));
+  zds_point p = {5, 0, 0}, result = {0, 0, 0};
+  zds_name set;
+  ASSERT_EQ(zcedSSGet(nullptr, p, nullptr, nullptr, set), RTNORM);
+  Type({"3,4"});
+  EXPECT_EQ(zcedDragGen(set, "\nTo point: ", 0, &DragSample, result), RTNORM);
+  EXPECT_EQ(result[0], 3.0);
+  EXPECT_EQ(g_dragged[1], 4.0);
+  EXPECT_NE(Transcript().find("To point: 3,4"), std::string::npos);
+  Type({""});
+  EXPECT_EQ(zcedDragGen(set, "", 0, &DragSample, result), RTNONE);
+  Type({"^C"});
+  EXPECT_EQ(zcedDragGen(set, "", 0, &DragSample, result), RTCAN);
+  EXPECT_EQ(zcedDragGen(set, "", 0, nullptr, result), RTERROR);
+  zcedSSFree(set);
+  EXPECT_EQ(zcedDragGen(set, "", 0, &DragSample, result), RTERROR);
+}
+
 // Drags a circle's centre and keeps every status it sees.
 class CircleJig : public ZcEdJig {
  public:
