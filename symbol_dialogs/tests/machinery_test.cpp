@@ -5,7 +5,7 @@
 #include "fixture.h"
 #include "format.h"
 #include "libraries.h"
-#include "numedit.h"
+#include "dialogs/numedit.h"
 #include "scale.h"
 
 namespace {
