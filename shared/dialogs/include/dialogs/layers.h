@@ -9,8 +9,8 @@
 #include "framework/framework.h"
 #include "geometry/block.h"
 #include "geospace/HostServices.h"
-#include "host/dbmain.h"
-#include "host/dbsymtb.h"
+#include "host/database/dbmain.h"
+#include "host/database/dbsymtb.h"
 
 // The names of a symbol table's records in table order, erased ones left
 // out. False when the table or a record cannot be read; the names read until
