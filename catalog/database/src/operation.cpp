@@ -1,0 +1,31 @@
+#include "operation.h"
+
+#include "traits/FxApplicationProperties.h"
+
+namespace FxDataServices {
+
+CString ConnectionStringOf(const CString& dbKey) {
+  std::unique_ptr<FxApplicationProperties> properties(new FxApplicationProperties);
+  return properties->GetConnectionString(dbKey);
+}
+
+Operation::Operation(const CString& dbKey, bool quiet) {
+  CString connection = ConnectionStringOf(dbKey);
+  if (quiet && connection.IsEmpty()) return;
+  m_open = m_service.Connect(connection, "", "");
+}
+
+Operation::~Operation() {
+  if (m_open) m_service.Disconnect();
+}
+
+Transaction::~Transaction() {
+  if (!m_service.InTransaction()) return;
+  try {
+    m_service.RollbackTrans();
+  } catch (const _com_error&) {
+    // The engine ended the transaction with the failure.
+  }
+}
+
+}  // namespace FxDataServices
