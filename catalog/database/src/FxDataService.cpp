@@ -6,32 +6,6 @@
 
 namespace FxDataServices {
 
-namespace {
-
-ADODB::Command MakeCommand(ADODB::Connection& connection, const CString& sql, const Values& values) {
-  ADODB::Command command;
-  command.SetActiveConnection(connection);
-  command.SetCommandText(sql);
-  for (const _variant_t& value : values) command.AppendParameter("", ADODB::adEmpty, ADODB::adParamInput, 0, value);
-  return command;
-}
-
-// Runs a call of the data layer; its error is shown and answers false.
-template <class F>
-bool Shown(F&& call) {
-  try {
-    call();
-    return true;
-  } catch (const _com_error& e) {
-    ShowProviderError(e);
-    return false;
-  }
-}
-
-}  // namespace
-
-void ShowProviderError(const _com_error& error) { AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR); }
-
 CString WriteErrorText(const _com_error& error) {
   CString text;
   text.Format("Ошибка записи: %d - %s, Источник: %s, Справка: %s. ", static_cast<int>(error.WCode()),
@@ -82,14 +56,14 @@ bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, cons
   if (recordset == nullptr || !m_connection || sql.IsEmpty()) return false;
   return Shown([&] {
     if (recordset->State() != ADODB::adStateClosed) recordset->Close();
-    recordset->Open(MakeCommand(*m_connection, sql, values));
+    recordset->Open(BoundCommand(*m_connection, sql, values));
   });
 }
 
 bool FxDataService::ExecuteCommand(CString sql, const Values& values) {
   if (!m_connection) return false;
   try {
-    MakeCommand(*m_connection, sql, values).Execute();
+    BoundCommand(*m_connection, sql, values).Execute();
     return true;
   } catch (const _com_error& e) {
     AfxMessageBox(WriteErrorText(e), MB_OK | MB_ICONERROR);
@@ -99,7 +73,7 @@ bool FxDataService::ExecuteCommand(CString sql, const Values& values) {
 
 bool FxDataService::ExecuteSql(CString sql, const Values& values) {
   if (!m_connection) return false;
-  return Shown([&] { MakeCommand(*m_connection, sql, values).Execute(); });
+  return Shown([&] { BoundCommand(*m_connection, sql, values).Execute(); });
 }
 
 bool FxDataService::RunOwnTransaction(const CString& sql, const Values& values) {
@@ -107,7 +81,7 @@ bool FxDataService::RunOwnTransaction(const CString& sql, const Values& values) 
   bool done = Shown([&] {
     m_connection->BeginTrans();
     begun = true;
-    MakeCommand(*m_connection, sql, values).Execute();
+    BoundCommand(*m_connection, sql, values).Execute();
     m_connection->CommitTrans();
     begun = false;
   });

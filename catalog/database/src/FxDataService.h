@@ -14,13 +14,10 @@
 
 #include "data/ado.h"
 #include "framework/cstring.h"
+#include "traits/BoundStatements.h"
 
 namespace FxDataServices {
 
-typedef std::vector<_variant_t> Values;
-
-// Shows a provider error: its description, framework box, error icon.
-void ShowProviderError(const _com_error& error);
 // "Ошибка записи: <code> - <description>, Источник: <source>, Справка: <help file>. "
 CString WriteErrorText(const _com_error& error);
 

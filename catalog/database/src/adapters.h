@@ -188,6 +188,10 @@ class FxObjectViewAdapter {
   void FillLayersComboList(CString dbKey, CComboBoxEx* combo);
 };
 
+// Inserts a list row at `position` with the text, the image (-1: none) and the
+// id as item data, all 32 bits of it.
+void InsertListItem(CListCtrl* list, int position, const CString& text, int id, int image);
+
 // The command file of an object's database: its command rows live in the
 // user base for "USDB" (letter case counts) and in the base of settings and
 // symbols for every other key.

@@ -50,15 +50,8 @@ bool FxDataAdapterX::ReadCommandDefinition(CString dbKey, CString commandName, I
 
 bool FxDataAdapterX::CreateCommandRow(CString dbKey, int objectId) {
   if (dbKey.IsEmpty() || objectId == 0) return false;
-  bool result = false;
-  try {
-    Operation op(CommandDatabaseOf(dbKey));
-    if (op.IsOpen()) result = InsertCommandRow(&op.Service(), objectId);
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  }
-  return result;
+  return OnOwnConnection(CommandDatabaseOf(dbKey), false,
+                         [&](FxDataService& s) { return InsertCommandRow(&s, objectId); });
 }
 
 bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId) {

@@ -17,24 +17,6 @@ constexpr const char* kSubtree =
     " UNION SELECT a718.ia FROM a718 JOIN sub ON a718.ip = sub.ia WHERE a718.ia > 0 AND a718.ia < 1000000)"
     " SELECT ia FROM sub";
 
-// Reports a class-library exception of an operation's own work.
-template <class F>
-void Reported(F&& body) {
-  try {
-    body();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  }
-}
-
-// Inserts a list row at `position` with the text, image 0 and the id as item
-// data, all 32 bits of it.
-void InsertObjectItem(CListCtrl* list, int position, const CString& text, int id) {
-  int index = list->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, position, text, 0, 0, 0, static_cast<LPARAM>(id));
-  if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(static_cast<DWORD>(id)));
-}
-
 std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
 
 }  // namespace
@@ -175,7 +157,7 @@ void FxDataAdapterX::FillGroupObjectsList(CString dbKey, CListCtrl* list, int gr
       ForEachRow(op.Service(),
                  "SELECT [a210].a0 , [a210].a1 FROM [a210], [a220] WHERE [a210].a0 = [a220].a0 AND [a220].[b0] = ?",
                  {groupId}, [&](const ADODB::Recordset& rs) {
-                   InsertObjectItem(list, row++, TextField(rs, "a1"), IntField(rs, "a0"));
+                   InsertListItem(list, row++, TextField(rs, "a1"), IntField(rs, "a0"), 0);
                  });
     });
   });
@@ -203,41 +185,27 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
 }
 
 bool FxDataAdapterX::UpdateGroupRow(FxDataService* service, int groupId, CString name) {
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(*service);
-    if (!service->ExecuteCommand(" update a718 set  a1 = ? where ia = ? ", {name, groupId})) return;
-    transaction.Commit();
-    done = true;
-  });
-  return done;
+  return RunInTransaction(*service, {{" update a718 set  a1 = ? where ia = ? ", {name, groupId}}});
 }
 
 // A group goes with the groups below it and with every membership in them;
 // the objects stay in the catalog.
 bool FxDataAdapterX::DeleteGroupRow(FxDataService* service, int groupId) {
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(*service);
-    if (groupId > 0 && groupId < FavoritesGroupId) {
-      std::vector<int> groups;
-      if (!ForEachRow(*service, kSubtree, {groupId},
-                      [&](const ADODB::Recordset& rs) { groups.push_back(IntField(rs, "ia")); })) {
-        return;
-      }
-      for (int group : groups) {
-        if (!service->ExecuteCommand(" delete from a220 where b0 = ? ", {group}) ||
-            !service->ExecuteCommand(" delete from a718 where ia = ? ", {group})) {
-          return;
-        }
-      }
-    } else if (!service->ExecuteCommand(" delete from a718 where ia = ? ", {groupId})) {
-      return;
-    }
-    transaction.Commit();
-    done = true;
-  });
-  return done;
+  std::vector<Statement> statements;
+  if (groupId > 0 && groupId < FavoritesGroupId) {
+    bool read = false;
+    Quietly([&] {
+      read = ForEachRow(*service, kSubtree, {groupId}, [&](const ADODB::Recordset& rs) {
+        int group = IntField(rs, "ia");
+        statements.push_back({" delete from a220 where b0 = ? ", {group}});
+        statements.push_back({" delete from a718 where ia = ? ", {group}});
+      });
+    });
+    if (!read) return false;
+  } else {
+    statements.push_back({" delete from a718 where ia = ? ", {groupId}});
+  }
+  return RunInTransaction(*service, statements);
 }
 
 int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CString specification,
@@ -264,25 +232,11 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
 }
 
 bool FxDataAdapterX::InsertMembershipRow(FxDataService* service, int objectId, int groupId) {
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(*service);
-    if (!service->ExecuteCommand(" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, groupId})) return;
-    transaction.Commit();
-    done = true;
-  });
-  return done;
+  return RunInTransaction(*service, {{" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, groupId}}});
 }
 
 bool FxDataAdapterX::DeleteMembershipRow(FxDataService* service, int objectId, int groupId) {
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(*service);
-    if (!service->ExecuteCommand(" delete from a220 where  b0 = ? and a0 = ? ", {groupId, objectId})) return;
-    transaction.Commit();
-    done = true;
-  });
-  return done;
+  return RunInTransaction(*service, {{" delete from a220 where  b0 = ? and a0 = ? ", {groupId, objectId}}});
 }
 
 // An object goes with everything that hangs on it: memberships and
@@ -311,75 +265,42 @@ bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
       " delete from a192 where a0 = ? ",
       " delete from a210 where a0 = ? ",
   };
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(*service);
-    for (const char* sql : kDependents) {
-      // Every "?" of a statement stands for the object.
-      Values values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')), _variant_t(objectId));
-      if (!service->ExecuteCommand(sql, values)) return;
-    }
-    transaction.Commit();
-    done = true;
-  });
-  return done;
+  std::vector<Statement> statements;
+  for (const char* sql : kDependents) {
+    // Every "?" of a statement stands for the object.
+    statements.push_back({sql, Values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')),
+                                      _variant_t(objectId))});
+  }
+  return RunInTransaction(*service, statements);
 }
 
 // ---- Own-connection writers
 
 bool FxDataAdapterX::AddToFavorites(CString dbKey, int objectId) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = InsertMembershipRow(&op.Service(), objectId, FavoritesGroupId);
-  });
-  return result;
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return InsertMembershipRow(&s, objectId, FavoritesGroupId); });
 }
 
 bool FxDataAdapterX::RemoveFromFavorites(CString dbKey, int objectId) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = DeleteMembershipRow(&op.Service(), objectId, FavoritesGroupId);
-  });
-  return result;
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteMembershipRow(&s, objectId, FavoritesGroupId); });
 }
 
 int FxDataAdapterX::InsertGroup(CString dbKey, CString name, int parentGroupId) {
-  int result = 0;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = InsertGroupRow(&op.Service(), name, parentGroupId);
-  });
-  return result;
+  return OnOwnConnection(dbKey, 0, [&](FxDataService& s) { return InsertGroupRow(&s, name, parentGroupId); });
 }
 
 bool FxDataAdapterX::DeleteGroup(CString dbKey, int groupId) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = DeleteGroupRow(&op.Service(), groupId);
-  });
-  return result;
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteGroupRow(&s, groupId); });
 }
 
 bool FxDataAdapterX::UpdateGroup(CString dbKey, CString name, int groupId) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = UpdateGroupRow(&op.Service(), groupId, name);
-  });
-  return result;
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return UpdateGroupRow(&s, groupId, name); });
 }
 
 int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString specification, CString description,
                                  int groupId) {
-  int result = 0;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = InsertObjectRows(&op.Service(), name, specification, description, groupId);
+  return OnOwnConnection(dbKey, 0, [&](FxDataService& s) {
+    return InsertObjectRows(&s, name, specification, description, groupId);
   });
-  return result;
 }
 
 // The object's command row lies in another file (the command database of the
@@ -398,9 +319,8 @@ bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
     result = DeleteObjectRow(&op.Service(), objectId);
   });
   if (result && existed && objectId != 0) {
-    Reported([&] {
-      Operation commands(CommandDatabaseOf(dbKey));
-      if (commands.IsOpen()) commands.Service().ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
+    OnOwnConnection(CommandDatabaseOf(dbKey), false, [&](FxDataService& s) {
+      return s.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
     });
   }
   return result;

@@ -8,16 +8,6 @@ namespace FxDataServices {
 
 namespace {
 
-template <class F>
-void Reported(F&& body) {
-  try {
-    body();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  }
-}
-
 // Reads "SELECT <id>, <name> ..." into the list as layer records.
 void ReadLayerList(const CString& dbKey, TFxTreeRecordList* list, const char* sql, const char* id, const char* name) {
   if (list == nullptr || !list->Clear()) return;
@@ -73,44 +63,20 @@ bool FxDataAdapterX::UpdateLayerRow(FxDataService* service, CString name, int la
 // A layer goes with the links of objects to it, in one transaction, so that
 // a layer made later under the same key has no objects.
 bool FxDataAdapterX::DeleteLayerRow(FxDataService* service, int layerId) {
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(*service);
-    if (!service->ExecuteCommand(" delete from a222 where r1 = ? ", {layerId}) ||
-        !service->ExecuteCommand(" delete from k212 where kt0 = ? ", {layerId})) {
-      return;
-    }
-    transaction.Commit();
-    done = true;
-  });
-  return done;
+  return RunInTransaction(*service, {{" delete from a222 where r1 = ? ", {layerId}},
+                                     {" delete from k212 where kt0 = ? ", {layerId}}});
 }
 
 bool FxDataAdapterX::InsertLayer(CString dbKey, CString name) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = InsertLayerRow(&op.Service(), name) != 0;
-  });
-  return result;
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return InsertLayerRow(&s, name) != 0; });
 }
 
 bool FxDataAdapterX::DeleteLayer(CString dbKey, int layerId) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = DeleteLayerRow(&op.Service(), layerId);
-  });
-  return result;
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteLayerRow(&s, layerId); });
 }
 
 bool FxDataAdapterX::UpdateLayer(CString dbKey, int layerId, CString name) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (op.IsOpen()) result = UpdateLayerRow(&op.Service(), name, layerId);
-  });
-  return result;
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return UpdateLayerRow(&s, name, layerId); });
 }
 
 // The object is tied to the layer of that name, which is made when missing.
@@ -178,16 +144,8 @@ bool FxDataAdapter::DeleteLayer(CString dbKey, int layerId) {
     if (ConnectionStringOf(dbKey).IsEmpty()) return;
     Operation op(dbKey);
     if (!op.IsOpen()) return;
-    FxDataService& service = op.Service();
-    Quietly([&] {
-      Transaction transaction(service);
-      if (!service.ExecuteSql(" DELETE FROM [refObjLayer] WHERE [lrId] = ? ", {layerId}) ||
-          !service.ExecuteSql(" DELETE FROM [defLayers] WHERE [lrId] = ? ", {layerId})) {
-        return;
-      }
-      transaction.Commit();
-      result = true;
-    });
+    result = RunInTransaction(op.Service(), {{" DELETE FROM [refObjLayer] WHERE [lrId] = ? ", {layerId}},
+                                             {" DELETE FROM [defLayers] WHERE [lrId] = ? ", {layerId}}});
   });
   return result;
 }

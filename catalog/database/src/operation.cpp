@@ -28,4 +28,17 @@ Transaction::~Transaction() {
   }
 }
 
+bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements) {
+  bool done = false;
+  Quietly([&] {
+    Transaction transaction(service);
+    for (const Statement& statement : statements) {
+      if (!service.ExecuteCommand(statement.sql, statement.values)) return;
+    }
+    transaction.Commit();
+    done = true;
+  });
+  return done;
+}
+
 }  // namespace FxDataServices

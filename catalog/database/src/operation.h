@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "FxDataService.h"
+#include "framework/exceptions.h"
 
 namespace FxDataServices {
 
@@ -75,5 +76,37 @@ void Quietly(F&& body) {
   } catch (const _com_error&) {
   }
 }
+
+// Runs a part of an operation whose class-library exceptions report themselves
+// and are deleted.
+template <class F>
+void Reported(F&& body) {
+  try {
+    body();
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+  }
+}
+
+// The frame of an own-connection writer: connects to the key's database and
+// answers writer(service), or `failed` when it could not connect.
+template <class R, class F>
+R OnOwnConnection(const CString& dbKey, R failed, F&& writer) {
+  R result = failed;
+  Reported([&] {
+    Operation op(dbKey);
+    if (op.IsOpen()) result = writer(op.Service());
+  });
+  return result;
+}
+
+// Prepared commands run in one transaction on an open service: true when all
+// ran and were committed; otherwise nothing of them stays.
+struct Statement {
+  CString sql;
+  Values values;
+};
+bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements);
 
 }  // namespace FxDataServices

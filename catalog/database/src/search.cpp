@@ -72,8 +72,7 @@ void FxDataAdapterX::FindObjects(CString dbKey, CListCtrl* list, CString pattern
     int row = 0;
     Quietly([&] {
       SearchObjects(op.Service(), pattern, [&](int id, CString name) {
-        int index = list->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, row++, name, 0, 0, 0, static_cast<LPARAM>(id));
-        if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(static_cast<DWORD>(id)));
+        InsertListItem(list, row++, name, id, 0);
       });
     });
   } catch (CException* e) {

@@ -4,20 +4,11 @@
 
 #include "adapters.h"
 #include "framework/exceptions.h"
+#include "operation.h"
 
 namespace FxDataServices {
 
 namespace {
-
-template <class F>
-void Reported(F&& body) {
-  try {
-    body();
-  } catch (CException* e) {
-    e->ReportError();
-    e->Delete();
-  }
-}
 
 // A combo item at `position` with the text and the id; the index inserted, -1 on failure.
 int InsertComboItem(CComboBoxEx* combo, int position, const CString& text, int id, int indent) {
@@ -58,6 +49,12 @@ void DeleteChildren(CTreeCtrl* tree, HTREEITEM parent) {
 }
 
 }  // namespace
+
+void InsertListItem(CListCtrl* list, int position, const CString& text, int id, int image) {
+  UINT mask = LVIF_TEXT | LVIF_PARAM | (image >= 0 ? LVIF_IMAGE : 0u);
+  int index = list->InsertItem(mask, position, text, 0, 0, image < 0 ? 0 : image, static_cast<LPARAM>(id));
+  if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(static_cast<DWORD>(id)));
+}
 
 FxObjectViewAdapter::~FxObjectViewAdapter() = default;
 
@@ -144,33 +141,35 @@ bool FxObjectViewAdapter::FillObjectsList(CString dbKey, CListCtrl* list, int gr
   }
 }
 
-void FxObjectViewAdapter::FillLayersList(CString dbKey, CListCtrl* list) {
-  if (list == nullptr) return;
+namespace {
+
+// Reads the layers and calls add(position, layer) for each, from `start` on.
+template <class F>
+void AppendLayers(const CString& dbKey, int start, F&& add) {
   TFxTreeRecordList layers;
   Reported([&] { FxDataAdapterX().ReadLayers(dbKey, &layers); });
   Reported([&] {
     TFxTreeRecord scratch;
-    int start = list->GetItemCount();
     for (int i = 0; i < layers.GetCount(); ++i) {
       layers.GetAt(i, &scratch);
-      int index = list->InsertItem(LVIF_TEXT | LVIF_PARAM, start + i, scratch.sName, 0, 0, 0,
-                                   static_cast<LPARAM>(static_cast<DWORD>(scratch.nId)));
-      if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(static_cast<DWORD>(scratch.nId)));
+      add(start + i, scratch);
     }
+  });
+}
+
+}  // namespace
+
+void FxObjectViewAdapter::FillLayersList(CString dbKey, CListCtrl* list) {
+  if (list == nullptr) return;
+  AppendLayers(dbKey, list->GetItemCount(), [&](int position, const TFxTreeRecord& layer) {
+    InsertListItem(list, position, layer.sName, layer.nId, -1);
   });
 }
 
 void FxObjectViewAdapter::FillLayersComboList(CString dbKey, CComboBoxEx* combo) {
   if (combo == nullptr) return;
-  TFxTreeRecordList layers;
-  Reported([&] { FxDataAdapterX().ReadLayers(dbKey, &layers); });
-  Reported([&] {
-    TFxTreeRecord scratch;
-    int start = combo->GetCount();
-    for (int i = 0; i < layers.GetCount(); ++i) {
-      layers.GetAt(i, &scratch);
-      InsertComboItem(combo, start + i, scratch.sName, scratch.nId, 1);
-    }
+  AppendLayers(dbKey, combo->GetCount(), [&](int position, const TFxTreeRecord& layer) {
+    InsertComboItem(combo, position, layer.sName, layer.nId, 1);
   });
 }
 

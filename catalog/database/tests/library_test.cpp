@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "framework/testing/dynamic_symbols.h"
 #include "fixture.h"
 
 namespace {
@@ -62,12 +63,7 @@ class FailingUiDriver : public kvx::ScriptedUiDriver {
 
 TEST(OrvanaLibrary, ExportsItsSixtyOneFunctionsAndTheMapSlotOnly) {
   EXPECT_EQ(kExports.size(), 62u);
-  std::set<std::string> exported;
-  FILE* nm = popen("nm -D --defined-only " KVX_ORVANA_LIBRARY, "r");
-  ASSERT_NE(nm, nullptr);
-  char address[64], kind[8], name[512];
-  while (std::fscanf(nm, "%63s %7s %511s", address, kind, name) == 3) exported.insert(name);
-  pclose(nm);
+  std::set<std::string> exported = kvx::testing::DefinedDynamicSymbols(KVX_ORVANA_LIBRARY);
   EXPECT_EQ(exported, kExports);
 
   LoadedLibrary library;
