@@ -7,27 +7,14 @@
 
 #include "catalog/CmdPattern.h"
 #include "catalog/records.h"
-#include "framework/testing/vtable_slot.h"
+#include "framework/testing/slot_order.h"
+
+using kvx::testing::ExpectConsecutive;
+using kvx::testing::Slot;
 
 namespace {
 
-template <class M>
-long Slot(M member) {
-  return kvx::testing::VirtualSlot(member);
-}
-
-void ExpectConsecutive(const std::vector<long>& slots) {
-  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], static_cast<long>(i)) << "entry " << i;
-}
-
-class CatalogLayout : public ::testing::Test {
- protected:
-  void SetUp() override {
-#if !defined(__x86_64__) && !defined(__i386__)
-    GTEST_SKIP() << "slot numbers are read from the x86 member-pointer encoding";
-#endif
-  }
-};
+class CatalogLayout : public kvx::testing::SlotOrderTest {};
 
 }  // namespace
 
