@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "objects/DrawGeometry.h"
+#include "objects/EditedObject.h"
 #include "objects/Guard.h"
 
 namespace DRAW_GEOMETRY {
@@ -161,16 +162,7 @@ bool TDrawGeometryBlock::RebuildBlockRecord() {
       copies.push_back(std::move(copy));
     }
 
-    ZcDbBlockTableRecordIterator* it = nullptr;
-    if (m_record->newIterator(it, true, true) == Zcad::eOk) {
-      std::unique_ptr<ZcDbBlockTableRecordIterator> owned(it);
-      for (it->start(true, true); !it->done(); it->step(true, true)) {
-        ZcDbEntity* entity = nullptr;
-        if (it->getEntity(entity, ZcDb::kForWrite) != Zcad::eOk) continue;
-        entity->erase();
-        entity->close();
-      }
-    }
+    kvx::belvik::EraseEntitiesOf(m_record);
 
     for (Copy& copy : copies) {
       bool isCopy = copy.entity != GetEntity(copy.key);

@@ -32,22 +32,25 @@ bool ShownElsewhere(ZcDbDatabase* database, ZcDbObjectId definition, ZcDbObjectI
 
 }  // namespace
 
+void EraseEntitiesOf(ZcDbBlockTableRecord* definition) {
+  ZcDbBlockTableRecordIterator* it = nullptr;
+  if (definition->newIterator(it, true, true) != Zcad::eOk) return;
+  std::unique_ptr<ZcDbBlockTableRecordIterator> owned(it);
+  for (it->start(); !it->done(); it->step()) {
+    ZcDbEntity* entity = nullptr;
+    if (it->getEntity(entity, ZcDb::kForWrite) != Zcad::eOk) continue;
+    entity->erase();
+    entity->close();
+  }
+}
+
 bool EraseBlockReference(ZcDbBlockReference* reference) {
   ZcDbObjectId definitionId = reference->blockTableRecord();
   ZcDbBlockTableRecord* definition = nullptr;
   if (definitionId.isValid() && !definitionId.isErased() &&
       !ShownElsewhere(reference->database(), definitionId, reference->objectId()) &&
       zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) == Zcad::eOk) {
-    ZcDbBlockTableRecordIterator* it = nullptr;
-    if (definition->newIterator(it, true, true) == Zcad::eOk) {
-      std::unique_ptr<ZcDbBlockTableRecordIterator> owned(it);
-      for (it->start(); !it->done(); it->step()) {
-        ZcDbEntity* entity = nullptr;
-        if (it->getEntity(entity, ZcDb::kForWrite) != Zcad::eOk) continue;
-        entity->erase();
-        entity->close();
-      }
-    }
+    EraseEntitiesOf(definition);
     definition->erase();
     definition->close();
   }

@@ -193,11 +193,8 @@ bool FxGeoParserBlock::BuildArc(IGeoItem* item, IDrawGeometry* target) {
     arc->setStartAngle(DRAW_GEOMETRY::DirectionAngle(centre.x, centre.y, start.x, start.y));
     arc->setEndAngle(DRAW_GEOMETRY::DirectionAngle(centre.x, centre.y, end.x, end.y));
     arc->setNormal(ZcGeVector3d(0.0, 0.0, 1.0));
-    IGeoItemTraits* traits = item->GetTraits();
-    arc->setColorIndex(static_cast<uint16_t>(traits->GetColorIndex()));
-    arc->setThickness(traits->GetThickness());
-    arc->setLineWeight(static_cast<ZcDb::LineWeight>(traits->GetMainLineWeight()));
-    arc->setLinetype(traits->GetMainLineTypeName());
+    arc->setThickness(item->GetTraits()->GetThickness());
+    ApplyLineTraits(arc.get(), item->GetTraits());
     HandOver(target, std::move(arc), item->GetPointRefs());
     built = true;
   });

@@ -1,6 +1,7 @@
 // The placement of one catalog object: build, place, write the object data.
 #include "framework/framework.h"
 #include "objects/CatalogXData.h"
+#include "objects/EditedObject.h"
 #include "objects/GeoParser.h"
 #include "objects/Guard.h"
 #include "objects/ObjectPlacement.h"
@@ -146,16 +147,7 @@ void FxObjectBlockAdapter::TakeBack() {
   if (record == nullptr || !record->isDatabaseResident()) return;
   ClosingOpen<ZcDbBlockTableRecord> open;
   if (zcdbOpenObject(open.object, record->objectId(), ZcDb::kForWrite) != Zcad::eOk) return;
-  ZcDbBlockTableRecordIterator* it = nullptr;
-  if (open.object->newIterator(it) == Zcad::eOk) {
-    std::unique_ptr<ZcDbBlockTableRecordIterator> owned(it);
-    for (it->start(); !it->done(); it->step()) {
-      ZcDbEntity* entity = nullptr;
-      if (it->getEntity(entity, ZcDb::kForWrite) != Zcad::eOk) continue;
-      entity->erase();
-      entity->close();
-    }
-  }
+  kvx::belvik::EraseEntitiesOf(open.object);
   open.object->erase();
 }
 

@@ -358,44 +358,45 @@ bool FxObjectReader::BuildScopePointsFromExtData(IGeoBlock* block) {
   return true;
 }
 
-bool FxObjectReader::MakeRelativeToBase(IGeoBlock* block) {
+namespace {
+
+// Gives every scope point and every geometry point the coordinates `f` makes of its own.
+template <class F>
+void MoveEveryPoint(IGeoBlock* block, F f) {
   IScopePointBlock* scopePoints = block->GetScopePointBlock();
-  IGeoPointsBlock* points = block->GetPointsBlock();
-  IGeoPoint* base = scopePoints->GetScopePoint(1);
-  if (scopePoints->IsEmpty() || points->GetCount() == 0 || base == nullptr) return false;
-  const double bx = base->GetX(), by = base->GetY(), bz = base->GetZ();
   for (POSITION pos = scopePoints->GetStartPosition(); pos != scopePoints->GetEndPosition();) {
     DWORD key = 0;
     IGeoPoint* point = nullptr;
     scopePoints->GetNextAssoc(pos, key, point);
-    if (point != nullptr) scopePoints->MoveScopePoint(key, point->GetX() - bx, point->GetY() - by, point->GetZ() - bz);
+    if (point == nullptr) continue;
+    ZcGePoint3d moved = f(ZcGePoint3d(point->GetX(), point->GetY(), point->GetZ()));
+    scopePoints->MoveScopePoint(key, moved.x, moved.y, moved.z);
   }
+  IGeoPointsBlock* points = block->GetPointsBlock();
   for (POSITION pos = points->GetStartPosition(); pos != points->GetEndPosition();) {
     DWORD key = 0;
     IGeoPoint* point = nullptr;
     points->GetNextAssoc(pos, key, point);
-    if (point != nullptr) point->SetXYZ(point->GetX() - bx, point->GetY() - by, point->GetZ() - bz);
+    if (point == nullptr) continue;
+    ZcGePoint3d moved = f(ZcGePoint3d(point->GetX(), point->GetY(), point->GetZ()));
+    point->SetXYZ(moved.x, moved.y, moved.z);
   }
+}
+
+}  // namespace
+
+bool FxObjectReader::MakeRelativeToBase(IGeoBlock* block) {
+  IGeoPoint* base = block->GetScopePointBlock()->GetScopePoint(1);
+  if (block->GetScopePointBlock()->IsEmpty() || block->GetPointsBlock()->GetCount() == 0 || base == nullptr)
+    return false;
+  const ZcGeVector3d shift(base->GetX(), base->GetY(), base->GetZ());
+  MoveEveryPoint(block, [&](const ZcGePoint3d& p) { return p - shift; });
   return true;
 }
 
 bool FxObjectReader::RemoveScale(IGeoBlock* block) {
   if (block->IsEmpty()) return false;
   const double scale = block->GetScale();
-  IScopePointBlock* scopePoints = block->GetScopePointBlock();
-  for (POSITION pos = scopePoints->GetStartPosition(); pos != scopePoints->GetEndPosition();) {
-    DWORD key = 0;
-    IGeoPoint* point = nullptr;
-    scopePoints->GetNextAssoc(pos, key, point);
-    if (point != nullptr)
-      scopePoints->MoveScopePoint(key, point->GetX() / scale, point->GetY() / scale, point->GetZ() / scale);
-  }
-  IGeoPointsBlock* points = block->GetPointsBlock();
-  for (POSITION pos = points->GetStartPosition(); pos != points->GetEndPosition();) {
-    DWORD key = 0;
-    IGeoPoint* point = nullptr;
-    points->GetNextAssoc(pos, key, point);
-    if (point != nullptr) point->SetXYZ(point->GetX() / scale, point->GetY() / scale, point->GetZ() / scale);
-  }
+  MoveEveryPoint(block, [&](const ZcGePoint3d& p) { return ZcGePoint3d(p.x / scale, p.y / scale, p.z / scale); });
   return true;
 }

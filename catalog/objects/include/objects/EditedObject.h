@@ -18,6 +18,8 @@ bool ApplyToEditedObject(GEOSPACE::IDrawingSpace* space, ZcDbObjectId id, GEOTYP
 // definition with the definition's entities, unless another reference in
 // the drawing shows that definition. True when the reference was erased.
 bool EraseBlockReference(ZcDbBlockReference* reference);
+// Erases every entity of a block definition open for write (the erased ones stay as they are).
+void EraseEntitiesOf(ZcDbBlockTableRecord* definition);
 
 }  // namespace belvik
 }  // namespace kvx
