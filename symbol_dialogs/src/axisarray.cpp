@@ -116,11 +116,12 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
     TraitsLibrary().LoadDefaults(block);
     LoadDefaultAxes(kOrthogonal);
   }
+  m_ownType = block->GetType();
   INT_PTR result = RunModal(space, block);
   if (result == IDOK) {
     TraitsLibrary().SaveDefaultAxes(block);
-    // An existing grid keeps its own sizes and traits.
-    if (!block->IsFixed()) TraitsLibrary().LoadDefaults(block);
+    // An existing grid of its own kind keeps its own sizes and traits.
+    if (TakesKindDefaults()) TraitsLibrary().LoadDefaults(block);
     if (!m_layerName.IsEmpty()) block->GetTraits()->SetLayerName(m_layerName);
     block->SetParam(11, static_cast<double>(m_letterPosition));
     block->SetParam(12, static_cast<double>(m_digitPosition));
@@ -200,6 +201,8 @@ DWORD CDlgAxisArray::SelectedType() const {
   const int selected = m_types.GetCurSel();
   return selected >= 0 ? static_cast<DWORD>(m_types.GetItemData(selected)) : 0;
 }
+
+bool CDlgAxisArray::TakesKindDefaults() const { return !m_block->IsFixed() || m_switched; }
 
 void CDlgAxisArray::ReadNumberFormat() { m_decimals = ReadParamDword("Roundz"); }
 
@@ -281,8 +284,11 @@ void CDlgAxisArray::OnTypeChosen() {
   m_preview.SetKind(type);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   LoadDefaultAxes(type);
-  // A new grid takes the defaults of its new kind, as at the start.
-  if (!m_block->IsFixed()) TraitsLibrary().LoadDefaults(m_block);
+  // The grid takes the defaults of its new kind, as a new grid does at the
+  // start. An existing grid switched back to its own kind has lost its own
+  // axes on the way, and takes its kind's defaults too.
+  if (type != m_ownType) m_switched = true;
+  if (TakesKindDefaults()) TraitsLibrary().LoadDefaults(m_block);
   LoadControls(m_block);
   FillPositionLists();
   SelectPositions(m_block);

@@ -126,4 +126,18 @@ TEST_F(TamselTest, AnExistingGridKeepsWhatItHolds) {
   EXPECT_STREQ(grid->GetTraits()->GetLayerName(), "Разрезы");
 }
 
+// Switched to the other kind, an existing grid takes that kind's defaults as a
+// new grid would; the seeded defaults of the two kinds differ in parameter 1.
+TEST_F(TamselTest, AnExistingGridSwitchedToTheOtherKindTakesItsDefaults) {
+  Execute("UPDATE defsAttribs SET avValue = 9 WHERE objID = 801 AND avNum = 1;");
+  TGeoBlock existing;
+  MakeExistingGrid(existing);
+  Answer({"dlg select 12013 \"Массив ортогональных осей\"", "dlg show", "dlg ok"});
+  Returned grid(Run(CoordLineSymbol, &existing));
+  EXPECT_EQ(grid->GetType(), 801u);
+  EXPECT_EQ(Params(grid.block), "1=9 2=3 3=10 4=8 5=8 11=6000 12=50 13=1 14=1 15=0");
+  EXPECT_EQ(ControlLine(Shown(), 12089).find("#12089 list \"Слева\" selected 2"), 0u) << Shown();
+  EXPECT_TRUE(m_ui.Errors().empty());
+}
+
 }  // namespace
