@@ -76,6 +76,23 @@ TEST_F(JigSession, BoundaryStopsBeforeItsPointLimit) {
   input = kvx::QueueLineSource();
 }
 
+// Enter ends a boundary or a weld with the points picked: it takes no new
+// point, so no zero-length segment is left at the end.
+TEST_F(JigSession, EnterEndsAStripWithThePointsPicked) {
+  auto* bound = new KvxSymBound;
+  SetPoints(bound->GetBasePoints(), {{0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolBoundJig>(bound, {"0,0", "50,0", "50,30", ""}));
+  auto* weld = new KvxSymWeld;
+  SetPoints(weld->GetBasePoints(), {{0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolWeldJig>(weld, {"0,0", "60,0", ""}));
+  for (KvxSymFrame* strip : std::initializer_list<KvxSymFrame*>{bound, weld}) {
+    const KvxBasePointMap& points = strip->GetBasePoints();
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points.size(), strip == bound ? 3u : 2u);
+    EXPECT_FALSE(points.rbegin()->second.isEqualTo(std::next(points.rbegin())->second));
+  }
+}
+
 TEST_F(JigSession, FixedBreakKeepsItsSizeAlongThePickedDirection) {
   auto* brk = new KvxSymBreak;
   brk->SetFixed(true);
