@@ -216,6 +216,30 @@ TEST_F(StripTest, WeldCornerKeepsMarksOffTheNeighbouringSegment) {
   EXPECT_EQ(Draw(&w).size(), prims.size());
 }
 
+// The marks before a corner stop at the inner edge: the left one, and for a
+// two-sided weld the right one as well; after the corner they start past the
+// corner's start limit on both sides.
+TEST_F(StripTest, WeldMarksStopAtTheInnerEdgeOfACorner) {
+  struct Case {
+    double turn;  // the second segment's y direction: +1 turns left, -1 right
+    int twoSide;
+    double lastStroke;  // the along of the first segment's last stroke
+  } cases[] = {{1, 0, 93}, {1, 1, 93}, {-1, 0, 98}, {-1, 1, 93}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turn << " " << c.twoSide);
+    KvxSymWeld w = Weld({{0, 0, 0}, {100, 0, 0}, {100, 100 * c.turn, 0}});
+    w.SetTwoSide(c.twoSide);
+    double last = -1, first = 1e9;
+    for (const GiPrimitive& p : PolylinesOf(Draw(&w), 2)) {
+      const ZcGePoint3d &a = p.points[0], &b = p.points[1];
+      if (std::fabs(a.x - b.x) < 1e-9 && a.x < 99) last = std::max(last, a.x);  // the first segment's
+      if (std::fabs(a.y - b.y) < 1e-9 && a.y != 0) first = std::min(first, std::round(std::fabs(a.y)));
+    }
+    EXPECT_EQ(last, c.lastStroke);
+    EXPECT_EQ(first, 6.0);
+  }
+}
+
 // Parameters whose steps do not advance, or advance by next to nothing: every
 // drawing still ends.
 TEST_F(StripTest, WeldLoopsEndWhateverTheParameters) {
@@ -235,13 +259,33 @@ TEST_F(StripTest, WeldLoopsEndWhateverTheParameters) {
     w.SetInvisible(c.invisible);
     EXPECT_EQ(Draw(&w).size(), c.primitives);
   }
-  // A step so small against the segment that the loop would run for ever in
-  // practice stops at the cap.
-  kvx::sym::StepGuard guard;
-  int steps = 0;
-  for (double s = 0.0; s < 100.0; ++steps)
-    if (!guard.Advance(s, 1e-9)) break;
-  EXPECT_EQ(steps, kvx::sym::StepGuard::kMaxSteps - 1);
+}
+
+// A seam draws all its marks and dashes or, when they would pass the limit
+// over the whole seam, none of them: never a part of the seam.
+TEST_F(StripTest, WeldDrawsAllItsMarksOrNone) {
+  const double limit = kvx::sym::StepGuard::kMaxSteps;
+  struct Case {
+    double length;  // of each of the two segments; one mark and one dash every 1
+    bool invisible;
+    size_t primitives;
+  } cases[] = {
+      {limit / 2 - 10, false, 2 + 2 * 2 * size_t(limit / 2 - 10)},  // within the limit: every mark
+      {limit / 2 + 10, false, 2},                                     // past it over the seam: the seam lines only
+      {limit * 1.5, false, 2},                                        // past it in one segment
+      {limit / 2 + 10, true, 0},                                      // dashes likewise
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " " << c.invisible);
+    KvxSymWeld w = Weld({{0, 0, 0}, {c.length, 0, 0}, {2 * c.length, 0, 0}});
+    w.SetSublineSz(0.5);
+    w.SetSublineDv(0.5);
+    w.SetEwidth(0.25);
+    w.SetEDivide(0.75);
+    w.SetInvisible(c.invisible);
+    if (c.invisible) w.SetEwidth(-1);  // no marks, to count the dashes alone
+    EXPECT_EQ(Draw(&w).size(), c.primitives);
+  }
 }
 
 TEST_F(StripTest, WeldSnapsToEveryPointAndFilesItsFields) {
