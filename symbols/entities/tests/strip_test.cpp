@@ -1,5 +1,6 @@
 // The strip symbols: material boundary, weld seam and wall strip, drawn
 // through the recording world draw, with their grips, snaps and filing.
+#include <cmath>
 #include <limits>
 
 #include "symbol_checks.h"
@@ -98,6 +99,42 @@ TEST_F(StripTest, BoundaryHatchFollowsItsMaterial) {
   for (DWORD type : {601u, 602u, 603u, 605u, 999u}) {
     KvxSymBound b = Bound(type, {{0, 0, 0}, {100, 0, 0}});
     EXPECT_TRUE(HasLoop(Draw(&b), {{0, 0, 0}, {100, 0, 0}, {100, -5, 0}, {0, -5, 0}})) << type;
+  }
+}
+
+// The hatch of each material: its pattern, its angle against the segment's
+// side angle, and whether it takes the drawing's current properties.
+TEST_F(StripTest, BoundaryHatchOfEachMaterial) {
+  const double g = 5.0, quarter = MirtolClient::kPi / 2;
+  const struct {
+    DWORD type;
+    const char* pattern;
+    double angle;
+    bool defaults;
+    int loopType;
+  } cases[] = {
+      {601, "SPBDBH", g + quarter, true, 2},  {602, "SPBDLINE", g + quarter, true, 2},
+      {603, "SPBDGRND", g + quarter, true, 2}, {605, "SPBDINSL", g, false, 0},
+      {999, "SPBDBH", 0.0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    kvx::sym::StripHatch h = kvx::sym::BoundaryHatch(c.type, g, 2.5, &db);
+    EXPECT_STREQ(h.pattern, c.pattern);
+    EXPECT_DOUBLE_EQ(h.angle, c.angle);
+    EXPECT_EQ(h.takeDefaults, c.defaults);
+    EXPECT_EQ(h.defaultsFrom, c.defaults ? &db : nullptr);
+    EXPECT_EQ(h.loopType, c.loopType);
+    EXPECT_EQ(h.scale, 2.5);
+  }
+  // Drawn: the waterproofing lines on a segment at 30° run at 30° ± 45°,
+  // across the strip, not at 45° and 135° as an unturned pattern would.
+  KvxSymBound insulated = Bound(605, {{0, 0, 0}, {100 * std::cos(quarter / 3), 100 * std::sin(quarter / 3), 0}});
+  for (const GiPrimitive& p : PolylinesOf(Draw(&insulated), 2)) {
+    double degrees = std::fmod(std::atan2(p.points[1].y - p.points[0].y, p.points[1].x - p.points[0].x) * 180 /
+                                   MirtolClient::kPi + 360.0, 180.0);
+    if (std::fabs(degrees - 30.0) < 1e-6) continue;  // the path and the edge
+    EXPECT_TRUE(std::fabs(degrees - 75.0) < 1e-6 || std::fabs(degrees - 165.0) < 1e-6) << degrees;
   }
 }
 
