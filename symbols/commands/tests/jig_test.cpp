@@ -153,6 +153,16 @@ TEST_F(JigSession, NoteLayoutFollowsItsType) {
   SetPoints(snapped->GetBasePoints(), {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
   ASSERT_TRUE(Place<FxSymbolNoteJig>(snapped, {"0,0", "10,1", "30,1"}));
   ExpectPoint(snapped->GetBasePoints().at(2), std::sqrt(101.0), 0.0, 0.0, 1e-9);
+
+  // Towards a cursor above the second point's direction (0°) it steps up, one
+  // step a sample: a pick at 83° puts the second point at 15°.
+  auto up = new KvxSymNote;
+  up->SetType(401);
+  up->SetAngle(15.0);
+  SetPoints(up->GetBasePoints(), {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolNoteJig>(up, {"0,0", "1.2186934669,9.9254615164", "30,1"}));
+  const double a15 = MirtolClient::kPi / 12;
+  ExpectPoint(up->GetBasePoints().at(2), 10 * std::cos(a15), 10 * std::sin(a15), 0.0, 1e-6);
 }
 
 TEST_F(JigSession, NodeAndAxisJigsTakeOneOrNoPick) {
