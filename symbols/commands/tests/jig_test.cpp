@@ -9,6 +9,7 @@ namespace kvx::quorintest {
 namespace {
 
 using kvx::symtest::ExpectPoint;
+using kvx::symtest::ExpectPoints;
 using kvx::symtest::SetPoints;
 
 class JigSession : public HostSession {
@@ -59,6 +60,52 @@ TEST_F(JigSession, ComplexSectionGrowsUntilEscThenFinishes) {
   simple.SetSubty(101);
   SetPoints(simple.GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
   EXPECT_FALSE(Place<FxSymbolJig>(&simple, {"0,0", "^C"}));
+}
+
+// The section jig, remembering the base points whenever a sample finds them
+// changed.
+class WatchedSectionJig : public FxSymbolJig {
+ public:
+  DragStatus sampler() override {
+    std::vector<ZcGePoint3d> now;
+    for (const auto& entry : Points()) now.push_back(entry.second);
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+    return FxSymbolJig::sampler();
+  }
+  static std::vector<std::vector<ZcGePoint3d>> seen;
+};
+std::vector<std::vector<ZcGePoint3d>> WatchedSectionJig::seen;
+
+// While a complex section grows, each pick puts the point after it 10 to the
+// right of the pick and the last one 10 above it; the drag then moves them
+// along. (ESC removes both in the end.)
+TEST_F(JigSession, SectionAuxiliaryPointsStandBesideAndAboveThePick) {
+  auto* section = new KvxSymSection;
+  section->SetSubty(102);
+  SetPoints(section->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  WatchedSectionJig::seen.clear();
+  ASSERT_TRUE(Place<WatchedSectionJig>(section, {"5,5", "20,5", "^C", "20,30"}));
+  const std::vector<std::vector<ZcGePoint3d>> expected = {
+      {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                                // before the first pick
+      {{5, 5, 0}, {5, 5, 0}, {15, 5, 0}, {5, 15, 0}},                   // after it
+      {{5, 5, 0}, {20, 5, 0}, {20, 5, 0}, {30, 5, 0}, {20, 15, 0}},     // after the second
+  };
+  ASSERT_GE(WatchedSectionJig::seen.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    ExpectPoints(WatchedSectionJig::seen[k], expected[k]);
+  }
+
+  // A simple section: while its second point is dragged the viewing point
+  // stands 10 above the cursor.
+  auto* simple = new KvxSymSection;
+  simple->SetSubty(101);
+  SetPoints(simple->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  WatchedSectionJig::seen.clear();
+  ASSERT_TRUE(Place<WatchedSectionJig>(simple, {"5,5", "40,5", "40,20"}));
+  ASSERT_GE(WatchedSectionJig::seen.size(), 3u);
+  ExpectPoints(WatchedSectionJig::seen[1], {{5, 5, 0}, {5, 5, 0}, {5, 15, 0}});
+  ExpectPoints(WatchedSectionJig::seen[2], {{5, 5, 0}, {40, 5, 0}, {40, 15, 0}});
 }
 
 TEST_F(JigSession, BoundaryStopsBeforeItsPointLimit) {
