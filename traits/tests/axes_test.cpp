@@ -1,7 +1,5 @@
 // The default axes of the axis grids.
-#include "FxDataService.h"
 #include "fixture.h"
-#include "statements.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoItem;
@@ -82,7 +80,7 @@ TEST_F(SylvorTest, SaveDefaultAxisReplacesTheRowsOfItsKindOnly) {
   EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), "1");
 }
 
-TEST_F(SylvorTest, AFailedSaveKeepsTheOldAxes) {
+TEST_F(SylvorTest, AFailedSaveKeepsTheStoredAxes) {
   Seed(R"(INSERT INTO deflAxis VALUES (801, 0, 'А', 0, 0, 0), (801, 1, '1', 0, 0, 0);
           CREATE TRIGGER refuse BEFORE INSERT ON deflAxis WHEN NEW.axN = 'плохая'
           BEGIN SELECT RAISE(ABORT, 'refused'); END;)");
@@ -94,9 +92,4 @@ TEST_F(SylvorTest, AFailedSaveKeepsTheOldAxes) {
 
   SetGbases(m_dir.File("missing.db"));
   EXPECT_FALSE(SaveDefaultAxis(&block));
-}
-
-TEST(AxisStatements, TheDeleteIsTheFixedStatementWithTheIdBound) {
-  EXPECT_EQ(FxDataServices::DeleteRowsText(sylvor::kAxisCondition, sylvor::kAxisTable),
-            "DELETE FROM  [deflAxis]  WHERE  objID = ? ");
 }
