@@ -109,8 +109,8 @@ TEST_F(Controls, TypedCharactersAndKeysEditTheTextAtTheCaret) {
   EXPECT_EQ(host.Only(Cmd(EN_MAXTEXT, 60)).size(), 1u);
 }
 
-// Refuses a character that leaves no number, as numeric fields do: the old
-// text comes back selected and the characters still waiting are dropped.
+// Refuses a character that leaves no number, as numeric fields do: the text
+// before it comes back selected and the characters still waiting are dropped.
 class NumberEdit : public CEdit {
  protected:
   afx_msg void OnChar(UINT ch, UINT repeat, UINT flags) {

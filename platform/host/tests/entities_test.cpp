@@ -250,7 +250,7 @@ TEST_F(Entities, HatchesDrawBoundaryAndKnownPatternsInside) {
     square(*h);
     EXPECT_EQ(Draw(h).size(), 1u);  // the boundary only
   }
-  // Far from the origin a dash no longer moves a coordinate: drawing still ends.
+  // Far from the origin a dash is too short to move a coordinate: drawing still ends.
   ZcDbHatch far;
   far.setPattern(ZcDbHatch::kCustomDefined, "SPBDGRND");
   ZcGePoint2dArray farPoints;
