@@ -4,6 +4,7 @@
 
 #include "format.h"
 #include "libraries.h"
+#include "traits/sylvor.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoBlock;
@@ -117,6 +118,14 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
     LoadDefaultAxes(kOrthogonal);
   }
   m_ownType = block->GetType();
+  if (TooManyAxes(block)) {
+    AfxMessageBox(kvx::Format("В ряду сетки больше %d осей: такую сетку диалог не открывает.", kMaxAxesPerFamily)
+                      .c_str(),
+                  MB_ICONEXCLAMATION);
+    m_space = nullptr;
+    m_block = nullptr;
+    return IDCANCEL;
+  }
   INT_PTR result = RunModal(space, block);
   if (result == IDOK) {
     TraitsLibrary().SaveDefaultAxes(block);
@@ -132,6 +141,19 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   m_space = nullptr;
   m_block = nullptr;
   return static_cast<int>(result);
+}
+
+bool CDlgAxisArray::TooManyAxes(IGeoBlock* block) const {
+  int count[2] = {0, 0};
+  IGeoItemCollection* items = block->GetItemCollection();
+  for (POSITION pos = items->GetStartPosition(); pos != items->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoItem* item = nullptr;
+    items->GetNextAssoc(pos, key, item);
+    if (item->GetType() == m_axes[kLetters].itemKind) ++count[kLetters];
+    if (item->GetType() == m_axes[kDigits].itemKind) ++count[kDigits];
+  }
+  return count[kLetters] > kMaxAxesPerFamily || count[kDigits] > kMaxAxesPerFamily;
 }
 
 void CDlgAxisArray::LoadDefaultAxes(DWORD type) {
@@ -483,6 +505,10 @@ void CDlgAxisArray::OnAxisButton(UINT id) {
 
 void CDlgAxisArray::AddRow(AxisList& axes) {
   const int n = axes.list.GetItemCount();
+  if (n >= kMaxAxesPerFamily) {
+    AfxMessageBox(kvx::Format("В ряду не может быть больше %d осей.", kMaxAxesPerFamily).c_str(), MB_ICONEXCLAMATION);
+    return;
+  }
   CString name;
   name.Format(axes.newName, n + 1);
   // The new axis takes the spacing of the last one.

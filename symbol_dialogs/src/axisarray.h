@@ -80,6 +80,9 @@ class CDlgAxisArray : public CSymbolDialog {
   void ReadNumberFormat();
   // The type of the type list's selected entry, 0 with none.
   DWORD SelectedType() const;
+  // Whether a family of the block holds more axes than a drawing needs
+  // (kMaxAxesPerFamily, traits/sylvor.h).
+  bool TooManyAxes(GEOTYPE_DEFINITION::IGeoBlock* block) const;
   // Whether the block takes its kind's defaults: a new grid always, an
   // existing one once it has been switched to the other kind.
   bool TakesKindDefaults() const;

@@ -140,4 +140,39 @@ TEST_F(TamselTest, AnExistingGridSwitchedToTheOtherKindTakesItsDefaults) {
   EXPECT_TRUE(m_ui.Errors().empty());
 }
 
+// No drawing needs more than 500 axes in a family (kMaxAxesPerFamily of the
+// traits library): "+" adds no more, and a grid holding more is not opened.
+TEST_F(TamselTest, AxisFamiliesStayWithinTheLimit) {
+  const int kMaxAxesPerFamily = 500;
+  auto grid = [](TGeoBlock& block, int letters) {
+    block.SetType(801);
+    block.SetFixed(true);
+    for (int k = 0; k < letters; ++k) {
+      GeoPointRefMap refs;
+      refs.SetAt(1, block.GetPointsBlock()->AddPoint(0, 0, 0.0, 100.0, 0.0));
+      block.AddItem(7, static_cast<DWORD>(k + 1), &refs, kvx::Format("А%d", k + 1).c_str(), 0);
+    }
+    block.GetScopePointBlock()->AddScopePoint(1, 1, 1, 0.0, 0.0, 0.0, 0, 0, 0, 0);
+  };
+  TGeoBlock full;
+  grid(full, kMaxAxesPerFamily);
+  Answer({"dlg click 12069", "dlg ok"});
+  {
+    Returned edited(Run(CoordLineSymbol, &full));
+    ASSERT_NE(edited.block, nullptr);
+    EXPECT_EQ(edited->GetItemCount(), kMaxAxesPerFamily);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"В ряду не может быть больше 500 осей."});
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis WHERE objID = 801"), std::to_string(kMaxAxesPerFamily));
+
+  m_ui.ClearLog();
+  TGeoBlock over;
+  grid(over, kMaxAxesPerFamily + 1);
+  Returned refused(Run(CoordLineSymbol, &over));
+  EXPECT_TRUE(refused->IsEmpty());  // cancelled
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"В ряду сетки больше 500 осей: такую сетку диалог не открывает."});
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis WHERE objID = 801"), std::to_string(kMaxAxesPerFamily));
+}
+
 }  // namespace
