@@ -14,6 +14,10 @@ constexpr const char* kAppError = "Ошибка приложения";
 constexpr const char* kNotConfigured =
     "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #%d";
 constexpr const char* kSettingsCaption = "Ошибка настроек";
+constexpr const char* kNotLoaded =
+    "Не загружается библиотека <%s> (код %u). См. <Проблемы установки> - конфигурация библиотек.";
+constexpr const char* kNoExport =
+    "В библиотеке <%s> нет функции \"%s\". См. <Проблемы установки> - конфигурация библиотек.";
 
 void Report(CException* e) {
   e->ReportError();
@@ -53,8 +57,13 @@ HMODULE TraitsLibrary::LoadModuleByRegistryValue() {
     MessageBox(nullptr, kvx::Format(kNotConfigured, 2).c_str(), kAppError, MB_ICONEXCLAMATION);
     return nullptr;
   }
+  m_path = path;
   try {
-    m_module.Take(path);
+    // A registered library that is missing or no library is told, never
+    // passed over in silence.
+    if (m_module.Take(path) == nullptr)
+      MessageBox(nullptr, kvx::Format(kNotLoaded, path.GetString(), GetLastError()).c_str(), kAppError,
+                 MB_ICONEXCLAMATION);
   } catch (CException* e) {
     Report(e);
     m_module.Release();
@@ -65,7 +74,10 @@ HMODULE TraitsLibrary::LoadModuleByRegistryValue() {
 
 template <class Fn>
 Fn TraitsLibrary::Export(const char* name) const {
-  return reinterpret_cast<Fn>(GetProcAddress(m_module.Get(), name));
+  auto found = reinterpret_cast<Fn>(GetProcAddress(m_module.Get(), name));
+  if (found == nullptr)
+    MessageBox(nullptr, kvx::Format(kNoExport, m_path.GetString(), name).c_str(), kAppError, MB_ICONEXCLAMATION);
+  return found;
 }
 
 template <class R, class F>

@@ -29,8 +29,9 @@ class ModuleHold {
 class TraitsLibrary {
  public:
   // The drafting-traits library by the registry value "SYLDB", loaded when it
-  // is not loaded yet; null (after telling the user when the value is
-  // missing) when it cannot be had.
+  // is not loaded yet; null, after telling the user why (no value, a file
+  // that is missing or no library), when it cannot be had. An export the
+  // library lacks is told too, and its call is passed over.
   HMODULE LoadModuleByRegistryValue();
 
   // Replaces the block's numbered parameters and traits by the defaults of
@@ -60,6 +61,7 @@ class TraitsLibrary {
   Fn Export(const char* name) const;
 
   ModuleHold m_module;
+  CString m_path;
 };
 
 class SettingsLibrary {

@@ -179,7 +179,11 @@ TEST_F(PropertiesTest, NothingStoredIsNoSave) {
   EXPECT_FALSE(RunProperties({"dlg ok"}));
   FxSettings().SetString(FxSettings::kModuleKey, "SYLDB", "", false);
   EXPECT_FALSE(RunProperties({"dlg ok"}));
-  EXPECT_EQ(m_ui.Boxes().size(), 3u);  // the page's rows and the two stores, each told
+  // The page's rows and the two stores, each told: first the file that does
+  // not load, then the value that is not there.
+  ASSERT_EQ(m_ui.Boxes().size(), 6u);
+  EXPECT_EQ(m_ui.Boxes()[0].text.rfind("Не загружается библиотека <", 0), 0u) << m_ui.Boxes()[0].text;
+  EXPECT_EQ(m_ui.Boxes()[3].text.rfind("Не найдены параметры в реестре", 0), 0u) << m_ui.Boxes()[3].text;
 }
 
 TEST_F(PropertiesTest, OpensFromEverySymbolDialog) {

@@ -33,7 +33,7 @@ int ReadPath(FxSettings& settings, const char* valueName, CString& path) {
 
 }  // namespace
 
-HMODULE LoadRegisteredModule(const char* valueName, bool& loadedHere) {
+HMODULE LoadRegisteredModule(const char* valueName, bool& loadedHere, CString* pathRead) {
   loadedHere = false;
   std::unique_ptr<FxSettings> settings;
   try {
@@ -52,6 +52,7 @@ HMODULE LoadRegisteredModule(const char* valueName, bool& loadedHere) {
                 .c_str());
     return nullptr;
   }
+  if (pathRead != nullptr) *pathRead = path;
   HMODULE module = nullptr;
   try {
     module = GetModuleHandleA(path);

@@ -5,7 +5,7 @@
 #include "win/module.h"
 
 HMODULE SymbolDialogLibrary::Load() {
-  m_module = kvx::quorin::LoadRegisteredModule("SYMEXP.DLL", m_loadedHere);
+  m_module = kvx::quorin::LoadRegisteredModule("SYMEXP.DLL", m_loadedHere, &m_path);
   return m_module;
 }
 
@@ -18,7 +18,17 @@ bool SymbolDialogLibrary::RunDialog(const char* exportName, HWND parent, IDrawin
   } release{this};
   auto dialog = reinterpret_cast<SymbolDialogProc>(GetProcAddress(m_module, exportName));
   auto freeBlock = reinterpret_cast<FreeBlockProc>(GetProcAddress(m_module, "FreeBlock"));
-  if (dialog == nullptr || freeBlock == nullptr) return false;
+  if (dialog == nullptr || freeBlock == nullptr) {
+    // A library that loads but is not the dialog library: no dialog is shown,
+    // and the user is told why.
+    MessageBox(nullptr,
+               kvx::Format("В библиотеке диалогов <%s> нет функции \"%s\". См. <Проблемы установки> - "
+                           "конфигурация библиотек.",
+                           m_path.GetString(), dialog == nullptr ? exportName : "FreeBlock")
+                   .c_str(),
+               "Ошибка приложения", MB_ICONEXCLAMATION);
+    return false;
+  }
   return kvx::GuardedCall([&] {
     IGeoBlock* result = dialog(parent, space, block);
     block->Clear();
