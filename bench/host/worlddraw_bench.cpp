@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "drawing.h"
-#include "host/picture.h"
+#include "host/graphics/picture.h"
 
 namespace {
 

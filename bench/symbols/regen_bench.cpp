@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/picture.h"
+#include "host/graphics/picture.h"
 #include "registry/FxSettings.h"
 #include "symbols/KvxSymAxis.h"
 #include "symbols/KvxSymBound.h"

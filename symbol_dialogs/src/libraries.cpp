@@ -1,83 +1,29 @@
 #include "libraries.h"
 
-#include "registry/FxSettings.h"
 #include "traits/sylvor.h"
-#include "win/errors.h"
-#include "win/module.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
 
 namespace {
-
-constexpr const char* kAppError = "Ошибка приложения";
-constexpr const char* kNotConfigured =
-    "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #%d";
-constexpr const char* kSettingsCaption = "Ошибка настроек";
-constexpr const char* kNotLoaded =
-    "Не загружается библиотека <%s> (код %u). См. <Проблемы установки> - конфигурация библиотек.";
-constexpr const char* kNoExport =
-    "В библиотеке <%s> нет функции \"%s\". См. <Проблемы установки> - конфигурация библиотек.";
-
-void Report(CException* e) {
-  e->ReportError();
-  e->Delete();
-}
-
+// A registered traits library that is missing or no library is told, never
+// passed over in silence.
+class TraitsReports : public kvx::loader::LoadReports {
+ public:
+  void LoadFailed(const CString& path, DWORD error) const override {
+    MessageBox(nullptr,
+               kvx::Format("Не загружается библиотека <%s> (код %u). См. <Проблемы установки> - конфигурация "
+                           "библиотек.",
+                           path.GetString(), error)
+                   .c_str(),
+               "Ошибка приложения", MB_ICONEXCLAMATION);
+  }
+};
 }  // namespace
 
-HMODULE ModuleHold::Take(const CString& path) {
-  Release();
-  m_module = GetModuleHandleA(path);
-  if (m_module == nullptr) {
-    m_module = LoadLibraryA(path);
-    m_loadedHere = m_module != nullptr;
-  }
-  return m_module;
-}
-
-void ModuleHold::Release() {
-  if (m_module != nullptr && m_loadedHere) FreeLibrary(m_module);
-  m_module = nullptr;
-  m_loadedHere = false;
-}
-
-HMODULE TraitsLibrary::LoadModuleByRegistryValue() {
-  m_module.Release();
-  CString path;
-  bool found = false;
-  try {
-    found = FxSettings().GetModulePath("SYLDB", path);
-  } catch (CException* e) {
-    Report(e);
-    MessageBox(nullptr, kvx::Format(kNotConfigured, 3).c_str(), kAppError, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  if (!found) {
-    MessageBox(nullptr, kvx::Format(kNotConfigured, 2).c_str(), kAppError, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  m_path = path;
-  try {
-    // A registered library that is missing or no library is told, never
-    // passed over in silence.
-    if (m_module.Take(path) == nullptr)
-      MessageBox(nullptr, kvx::Format(kNotLoaded, path.GetString(), GetLastError()).c_str(), kAppError,
-                 MB_ICONEXCLAMATION);
-  } catch (CException* e) {
-    Report(e);
-    m_module.Release();
-    MessageBox(nullptr, "Ошибка загрузки библиотеки", kAppError, MB_ICONEXCLAMATION);
-  }
-  return m_module.Get();
-}
-
-template <class Fn>
-Fn TraitsLibrary::Export(const char* name) const {
-  auto found = reinterpret_cast<Fn>(GetProcAddress(m_module.Get(), name));
-  if (found == nullptr)
-    MessageBox(nullptr, kvx::Format(kNoExport, m_path.GetString(), name).c_str(), kAppError, MB_ICONEXCLAMATION);
-  return found;
+const kvx::loader::LoadReports& TraitsLibrary::Reports() {
+  static const TraitsReports reports;
+  return reports;
 }
 
 template <class R, class F>
@@ -189,40 +135,4 @@ bool TraitsLibrary::SaveDefaultAxes(IGeoBlock* block) {
     auto save = Export<decltype(&::SaveDefaultAxis)>("SaveDefaultAxis");
     return save != nullptr && save(block);
   });
-}
-
-HMODULE SettingsLibrary::Load(CString valueName) {
-  m_module.Release();
-  if (valueName.IsEmpty()) valueName = "WENCFG.DLL";
-  CString path;
-  bool found = false;
-  try {
-    found = FxSettings().GetModulePath(valueName, path);
-  } catch (CException* e) {
-    e->Delete();
-    MessageBox(nullptr, "Ошибка доступа к настройкам в реестре", kSettingsCaption, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  if (!found) {
-    MessageBox(nullptr, "Не найдена запись пути к библиотеке настроек", kSettingsCaption, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  try {
-    if (m_module.Take(path) == nullptr)
-      AfxMessageBox(kvx::Format("Ошибка загрузки библиотеки настроек: код %u", GetLastError()).c_str(), MB_ICONSTOP);
-  } catch (CException* e) {
-    Report(e);
-    m_module.Release();
-  }
-  return m_module.Get();
-}
-
-void SettingsLibrary::ShowSettingsDialog(HWND parent, int ignored) {
-  kvx::GuardedCall([&] {
-    if (Load("") == nullptr) return;
-    typedef int (*SettingsDialogProc)(HWND parent, int ignored);
-    auto show = reinterpret_cast<SettingsDialogProc>(GetProcAddress(m_module.Get(), "SettingsDialog"));
-    if (show != nullptr) show(parent, ignored);
-  });
-  m_module.Release();
 }

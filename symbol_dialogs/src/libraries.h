@@ -1,30 +1,15 @@
-// The libraries the dialogs call at run time: the drafting-traits library
-// (registry value "SYLDB") and the settings module ("WENCFG.DLL"). Each call
-// loads the library, calls one export and releases it again; a library that
-// was already loaded before the call stays loaded for whoever loaded it.
+// The drafting-traits library as the dialogs call it at run time (registry
+// value "SYLDB"; the settings module "WENCFG.DLL" is bound in
+// dialogs/settings.h). Each call loads the library, calls one export and
+// releases it again; a library that was already loaded before the call stays
+// loaded for whoever loaded it.
 #pragma once
 
+#include "dialogs/settings.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
+#include "loader/RegisteredModule.h"
 #include "traits/colorpicker.h"
-
-// A library held for one call: the one already loaded, else a new load,
-// which alone is released again.
-class ModuleHold {
- public:
-  ModuleHold() = default;
-  ~ModuleHold() { Release(); }
-  ModuleHold(const ModuleHold&) = delete;
-  ModuleHold& operator=(const ModuleHold&) = delete;
-
-  HMODULE Take(const CString& path);
-  void Release();
-  HMODULE Get() const { return m_module; }
-
- private:
-  HMODULE m_module = nullptr;
-  bool m_loadedHere = false;
-};
 
 class TraitsLibrary {
  public:
@@ -32,7 +17,7 @@ class TraitsLibrary {
   // is not loaded yet; null, after telling the user why (no value, a file
   // that is missing or no library), when it cannot be had. An export the
   // library lacks is told too, and its call is passed over.
-  HMODULE LoadModuleByRegistryValue();
+  HMODULE LoadModuleByRegistryValue() { return m_module.Load(); }
 
   // Replaces the block's numbered parameters and traits by the defaults of
   // its type code. False, with the block unchanged, when there are none.
@@ -58,20 +43,13 @@ class TraitsLibrary {
   template <class R, class F>
   R Call(R neutral, F body);
   template <class Fn>
-  Fn Export(const char* name) const;
+  Fn Export(const char* name) const {
+    auto found = m_module.Export<Fn>(name);
+    if (found == nullptr && m_module.Get() != nullptr) kvx::loader::TellMissingExport("SYLDB", name);
+    return found;
+  }
+  // The words of a traits library that does not load.
+  static const kvx::loader::LoadReports& Reports();
 
-  ModuleHold m_module;
-  CString m_path;
-};
-
-class SettingsLibrary {
- public:
-  // The settings module by the registry value (empty: "WENCFG.DLL"); null,
-  // after telling the user, when it cannot be had.
-  HMODULE Load(CString valueName);
-  // Shows the settings module's dialog over the parent.
-  void ShowSettingsDialog(HWND parent, int ignored);
-
- private:
-  ModuleHold m_module;
+  kvx::loader::RegisteredModule m_module{"SYLDB", &Reports()};
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "format.h"
-#include "host/zced.h"
+#include "host/editor/zced.h"
 #include "libraries.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;

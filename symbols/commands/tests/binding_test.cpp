@@ -79,7 +79,7 @@ TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
   Prepare(block);
   EXPECT_FALSE(Run(block));
   ASSERT_EQ(driver.Boxes().size(), 1u);
-  EXPECT_EQ(driver.Boxes()[0].text, std::string("В библиотеке диалогов <") + KVX_MODULE_WITHOUT_DIALOGS +
+  EXPECT_EQ(driver.Boxes()[0].text, std::string("В библиотеке <") + KVX_MODULE_WITHOUT_DIALOGS +
                                         "> нет функции \"DivisionSymbol\". См. <Проблемы установки> - "
                                         "конфигурация библиотек.");
   EXPECT_EQ(driver.Boxes()[0].caption, "Ошибка приложения");

@@ -37,7 +37,6 @@ class SymbolDialogLibrary {
 
   HMODULE m_module = nullptr;
   bool m_loadedHere = false;
-  CString m_path;
 };
 
 typedef bool (SymbolDialogLibrary::*SymbolDialogOperation)(HWND, GEOSPACE::IDrawingSpace*,

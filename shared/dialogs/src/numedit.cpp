@@ -1,0 +1,92 @@
+#include "dialogs/numedit.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kNotANumber = "Введите число.";
+
+CString RangeMessage(const CNumEdit& edit) {
+  return kvx::Format("Введите число от %.7g до %.7g.", static_cast<double>(edit.m_lower),
+                     static_cast<double>(edit.m_upper))
+      .c_str();
+}
+
+// Whether text is the beginning of a number that more typing can finish:
+// a sign, a decimal point or an exponent mark still waiting for digits.
+bool IsNumberPrefix(const CString& text) {
+  const char* p = text.GetString();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
+  if (*p == '.') ++p;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
+  if (digits && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+  }
+  return *p == '\0';
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
+  ON_WM_CHAR()
+  ON_WM_KILLFOCUS()
+  ON_CONTROL_REFLECT_EX(EN_CHANGE, &CNumEdit::OnTextChanged)
+END_MESSAGE_MAP()
+
+int CNumEdit::CheckValue() {
+  CString text;
+  GetWindowText(text);
+  char* end = nullptr;
+  double value = kvx::StrToDouble(text, &end);
+  if (end == text.GetString() || std::isnan(value)) return 2;
+  for (; *end != '\0'; ++end)
+    if (!std::isspace(static_cast<unsigned char>(*end))) return 2;
+  return value < m_lower || value > m_upper ? 1 : 0;
+}
+
+void CNumEdit::OnChar(UINT ch, UINT, UINT) {
+  if (ch == ' ') return;
+  CString kept;
+  GetWindowText(kept);
+  Default();
+  CString typed;
+  GetWindowText(typed);
+  int check = CheckValue();
+  if (check == 0 || (check == 2 && IsNumberPrefix(typed))) return;
+  SetWindowText(kept);
+  SetSel(0, -1);
+  SendMessage(EM_SCROLLCARET);
+  MSG waiting;
+  while (::PeekMessage(&waiting, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+  }
+}
+
+BOOL CNumEdit::OnTextChanged() {
+  if (CheckValue() == 0) GetWindowText(m_validText);
+  return FALSE;
+}
+
+void CNumEdit::OnKillFocus(CWnd* next) {
+  CEdit::OnKillFocus(next);
+  // Leaving for the Cancel button drops the value anyway.
+  if (next != nullptr && next->GetDlgCtrlID() == IDCANCEL) return;
+  int check = CheckValue();
+  if (check == 0) return;
+  CString message = check == 1 ? RangeMessage(*this) : CString(kNotANumber);
+  SetWindowText(m_validText);
+  AfxMessageBox(message, MB_ICONEXCLAMATION);
+}
+
+void DDV_NumEdit(CDataExchange* dx, int id, CNumEdit& edit) {
+  if (!dx->m_bSaveAndValidate || !edit.IsWindowEnabled()) return;
+  dx->PrepareEditCtrl(id);
+  int check = edit.CheckValue();
+  if (check == 0) return;
+  AfxMessageBox(check == 1 ? RangeMessage(edit) : CString(kNotANumber), MB_ICONEXCLAMATION);
+  dx->Fail();
+}
