@@ -28,6 +28,38 @@ ZcRxClass* BuiltinClass(const char* name);
   }                                                                            \
   ZcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
 
+// Memory for many objects of one drawing, given back all at once when the
+// drawing goes: reading a drawing file makes its objects here rather than as
+// many small heap blocks. Freeing one of them does nothing.
+class ObjectArena {
+ public:
+  ObjectArena() = default;
+  ObjectArena(const ObjectArena&) = delete;
+  ObjectArena& operator=(const ObjectArena&) = delete;
+  ~ObjectArena();
+  // Null when the size does not fit a block (the heap takes it then).
+  void* Allocate(size_t size);
+  // Whether memory belongs to any arena.
+  static bool Holds(const void* p);
+
+ private:
+  std::vector<char*> m_blocks;
+  char* m_next = nullptr;
+  char* m_end = nullptr;
+};
+
+// While it lives, the host's objects made on this thread come from `arena`.
+class ArenaScope {
+ public:
+  explicit ArenaScope(ObjectArena* arena);
+  ~ArenaScope();
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+
+ private:
+  ObjectArena* m_previous;
+};
+
 struct ObjectSlot {
   ZcDbHandle handle;
   ZcDbObject* object = nullptr;
@@ -56,6 +88,10 @@ struct DbInternals {
   // the object itself is left open for write when `openForWrite`.
   static Zcad::ErrorStatus AddObject(ZcDbDatabase* database, ZcDbObject* object, ZcDbObjectId owner,
                                      bool openForWrite);
+  // Makes room for `count` objects (a drawing file about to be read).
+  static void ReserveObjects(ZcDbDatabase* database, size_t count);
+  // The drawing's arena, which its objects may come from; it goes with the drawing.
+  static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).
   static ZcDbObject* ObjectOf(ZcDbObjectId id);
   static void BeginHostRead(const ZcDbObject* object) { ++const_cast<ZcDbObject*>(object)->m_hostAccess; }
@@ -86,7 +122,8 @@ struct DbInternals {
   static void ForEachOwned(const ZcDbObject* object, const std::function<void(ZcDbObject*)>& visit) {
     object->forEachOwned(visit);
   }
-  static std::vector<ZcDbSymbolTableRecord*>& Records(ZcDbSymbolTable* table) { return table->m_records; }
+  // Adds a record to a table's records without the open protocol.
+  static void AppendRecord(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record) { table->Append(record); }
   static ZcDbSymbolTableRecord* FindRecord(const ZcDbSymbolTable* table, const char* name, bool includeErased) {
     return table->Find(name, includeErased);
   }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/cstring.h"
@@ -58,12 +59,24 @@ namespace {
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-// Quotes a value for a message, cut short when it is long.
-std::string Quoted(std::string_view s) {
-  return "\"" + std::string(s.substr(0, 40)) + (s.size() > 40 ? "...\"" : "\"");
-}
-
 }  // namespace
+
+std::string Quoted(std::string_view value) {
+  const size_t kShown = 200;
+  std::string out = "\"";
+  for (unsigned char c : value.substr(0, kShown)) {
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, c == '"' || c == '\\' ? "\\%c" : "\\x%02X", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += "\"";
+  if (value.size() > kShown) out += " (" + std::to_string(value.size()) + " bytes, the first " + std::to_string(kShown) + " shown)";
+  return out;
+}
 
 void AppendBytes(std::string& out, std::string_view hex) {
   for (size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
@@ -96,7 +109,7 @@ bool Lexer::Next(Group& group) {
   }
   for (;;) {
     std::string_view codeText, value;
-    size_t line = m_line;
+    size_t line = m_line, start = m_pos;
     if (!ReadLine(codeText)) return false;
     std::string_view digits = Trim(codeText);
     int code = 0;
@@ -149,6 +162,7 @@ bool Lexer::Next(Group& group) {
     if (!ok) Fail(line + 1, Quoted(value) + " is no value for group code " + std::to_string(code));
     if (kind != Kind::kString) g.value = v;
     m_last = g;
+    m_lastStart = start;
     group = g;
     return true;
   }
