@@ -60,10 +60,10 @@ class ArenaScope {
   ObjectArena* m_previous;
 };
 
+// Where an id leads: the object of a handle (its database is the object's).
 struct ObjectSlot {
   ZcDbHandle handle;
   ZcDbObject* object = nullptr;
-  ZcDbDatabase* database = nullptr;
 };
 
 struct XDataItem {

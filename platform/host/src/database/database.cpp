@@ -22,24 +22,18 @@ class HandleIndex {
   ObjectSlot* Find(uint64_t handle) const {
     if (m_entries.empty() || handle == 0) return nullptr;
     for (size_t i = Home(handle);; i = (i + 1) & m_mask) {
-      if (m_entries[i].handle == handle) return m_entries[i].slot;
-      if (m_entries[i].handle == 0) return nullptr;
+      ObjectSlot* slot = m_entries[i];
+      if (slot == nullptr || slot->handle.value() == handle) return slot;
     }
   }
   bool Has(uint64_t handle) const { return Find(handle) != nullptr; }
-  void Insert(uint64_t handle, ObjectSlot* slot) {
+  // Adds a slot of a handle that no slot has yet.
+  void Insert(ObjectSlot* slot) {
     if ((m_count + 1) * 8 > m_entries.size() * 7) Grow(m_entries.size() * 2);
-    for (size_t i = Home(handle);; i = (i + 1) & m_mask) {
-      if (m_entries[i].handle == handle) {
-        m_entries[i].slot = slot;
-        return;
-      }
-      if (m_entries[i].handle == 0) {
-        m_entries[i] = Entry{handle, slot};
-        ++m_count;
-        return;
-      }
-    }
+    size_t i = Home(slot->handle.value());
+    while (m_entries[i] != nullptr) i = (i + 1) & m_mask;
+    m_entries[i] = slot;
+    ++m_count;
   }
   // Room for `count` objects without growing.
   void Reserve(size_t count) {
@@ -49,21 +43,17 @@ class HandleIndex {
   }
 
  private:
-  struct Entry {
-    uint64_t handle;
-    ObjectSlot* slot;
-  };
   size_t Home(uint64_t handle) const { return static_cast<size_t>((handle * 0x9E3779B97F4A7C15ull) >> 20) & m_mask; }
   void Grow(size_t size) {
     if (size < 16) size = 16;
-    std::vector<Entry> old(size, Entry{0, nullptr});
+    std::vector<ObjectSlot*> old(size, nullptr);
     old.swap(m_entries);
     m_mask = size - 1;
     m_count = 0;
-    for (const Entry& e : old)
-      if (e.handle != 0) Insert(e.handle, e.slot);
+    for (ObjectSlot* slot : old)
+      if (slot != nullptr) Insert(slot);
   }
-  std::vector<Entry> m_entries;
+  std::vector<ObjectSlot*> m_entries;  // the slot holds the handle
   size_t m_mask = 0, m_count = 0;
 };
 
@@ -93,9 +83,10 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   ZcDbDatabase::Impl& db = *database->m_impl;
   // Handle 0 is no handle: a seed that ran past the last one starts again at 1.
   while (db.handseed == 0 || db.byHandle.Has(db.handseed)) ++db.handseed;
-  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, database});
+  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object});
   ObjectSlot* slot = &db.slots.back();
-  db.byHandle.Insert(db.handseed++, slot);
+  db.byHandle.Insert(slot);
+  ++db.handseed;
   object->m_id = ZcDbObjectId(slot);
   object->m_database = database;
   object->m_owner = owner;

@@ -153,13 +153,13 @@ class FileText {
     return true;
   }
   std::string_view Text() const { return std::string_view(m_data ? m_data : "", m_size); }
-  // Gives back the memory of the text before `offset`, in pieces of a few
-  // megabytes; nothing before it may be read again.
-  void Release(size_t offset) {
-    const size_t kPiece = size_t{4} << 20;
+  // Gives back the memory of the text before `offset` (in pieces of a
+  // megabyte, or all of it at the end); nothing before it may be read again.
+  void Release(size_t offset, bool all = false) {
+    const size_t kPiece = size_t{1} << 20;
     size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    size_t end = offset / page * page;
-    if (m_data == nullptr || end < m_released + kPiece) return;
+    size_t end = all ? (offset + page - 1) / page * page : offset / page * page;
+    if (m_data == nullptr || end <= m_released || (!all && end < m_released + kPiece)) return;
     madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
     m_released = end;
   }
@@ -336,6 +336,7 @@ void Reader::ReadSections() {
     else Fail(g.line, "there is no section " + dxf::Quoted(g.value) + " (names are written in capitals)");
   }
   if (!end) Fail(m_lexer.Line(), "the file ends before its end mark (0 EOF)");
+  if (m_file != nullptr) m_file->Release(m_size, true);  // the text is read: only the drawing stays
 }
 
 void Reader::SkipSection() {
