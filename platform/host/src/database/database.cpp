@@ -67,6 +67,7 @@ struct ZcDbDatabase::Impl {
   ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, namedObjects, tableStyles;
   int16_t aunits = 0, auprec = 0;
   double dimscale = 1.0, ltscale = 1.0, celtscale = 1.0, textsize = 2.5;
+  int16_t proxyGraphics = 1;
   ZcDbObjectId clayer, celtype, textstyle;
   ZcCmColor cecolor;
   ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
@@ -298,6 +299,10 @@ Zcad::ErrorStatus ZcDbDatabase::setCeltscale(double scale) {
 ZcDbObjectId ZcDbDatabase::textstyle() const { return m_impl->textstyle; }
 Zcad::ErrorStatus ZcDbDatabase::setTextstyle(ZcDbObjectId styleId) {
   return Store(m_impl->textstyle, styleId, IsLiveRecordOf<ZcDbTextStyleTableRecord>(styleId, this));
+}
+int16_t ZcDbDatabase::saveproxygraphics() const { return m_impl->proxyGraphics; }
+Zcad::ErrorStatus ZcDbDatabase::setSaveproxygraphics(int16_t save) {
+  return Store(m_impl->proxyGraphics, save, save == 0 || save == 1);
 }
 double ZcDbDatabase::textsize() const { return m_impl->textsize; }
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double size) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "files/dxfcodec.h"
+#include "graphics/proxygraphics.h"
 #include "host/entities/dbdim.h"
 #include "host/entities/dbents.h"
 #include "host/entities/dbhatch.h"
@@ -236,6 +237,10 @@ class Reader {
   EntityPtr Hatch(const Record& r);
   EntityPtr Dimension(const Record& r);
   void Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block);
+  // The proxy graphics an entity carries among its common groups (92, 310),
+  // checked; their layer and linetype numbers become places in the lists
+  // given back, which name the records.
+  std::string ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes);
   void Proxy(const Record& r, ZcDbObjectId block);
   const ZcRxClass* CustomClass(std::string_view dxfName);
   void SkipFollowers(const Record& r);
@@ -276,6 +281,7 @@ class Reader {
   std::unordered_set<uint64_t> m_givenHandles;
   uint64_t m_maxHandle = 0;
   std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
+  std::vector<std::string> m_fileLayers, m_fileLinetypes;  // the tables in the file's order, for proxy graphics
   std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
   std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
   std::vector<PendingCustom> m_customs;
@@ -514,6 +520,7 @@ void Reader::Linetype(const Record& r) {
   XData(linetype, r);
   AddRecord(m_db->linetypeTableId(), std::move(owned), r);
   m_knownLinetypes.insert(linetype->name());
+  m_fileLinetypes.push_back(linetype->name());
 }
 
 void Reader::Layer(const Record& r) {
@@ -545,6 +552,7 @@ void Reader::Layer(const Record& r) {
   std::string linetype = r.Find(6) ? Text(r, 6) : std::string("Continuous");
   m_layerLinetypes.push_back({layer->objectId(), {linetype, r.LineOf(6)}});
   m_knownLayers.insert(layer->name());
+  m_fileLayers.push_back(layer->name());
 }
 
 void Reader::Style(const Record& r) {
@@ -1341,7 +1349,58 @@ std::vector<DxfGroup> Reader::DxfGroups(const Record& r, size_t from) const {
   return groups;
 }
 
+std::string Reader::ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes) {
+  size_t i = 0;
+  for (; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 100 && Trim(g.value) != "AcDbEntity") return std::string();
+    if (g.code == 92) break;
+  }
+  if (i == r.groups.size()) return std::string();
+  const Group& count = r.groups[i];
+  std::string data;
+  std::vector<std::pair<size_t, size_t>> chunks;  // where each 310 group starts in the data, and its line
+  for (++i; i < r.groups.size() && r.groups[i].code == 310; ++i) {
+    chunks.emplace_back(data.size(), r.groups[i].line);
+    AppendBytes(data, r.groups[i].value);
+  }
+  if (count.integer != static_cast<int64_t>(data.size()))
+    Fail(count.line, std::string(r.type) + ": group 92 counts " + std::to_string(count.integer) +
+                         " bytes of graphics, the 310 groups after it hold " + std::to_string(data.size()));
+  if (data.empty()) return data;
+  // The numbers become places in the entity's own lists of names.
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> local;
+  size_t badOffset = 0;
+  std::string why;
+  bool ok = proxy::Check(
+      data,
+      [&](uint32_t command, uint32_t number) {
+        bool layer = command == proxy::kLayer;
+        auto [it, added] = local.emplace(std::make_pair(command, number), 0);
+        if (added) {
+          const std::vector<std::string>& table = layer ? m_fileLayers : m_fileLinetypes;
+          std::vector<std::string>& names = layer ? layers : linetypes;
+          it->second = static_cast<uint32_t>(names.size());
+          names.push_back(number < table.size() ? table[number] : std::string());  // none: the trait stays
+        }
+        return it->second;
+      },
+      badOffset, why);
+  if (!ok) {
+    size_t line = chunks.front().second;
+    for (const auto& [start, chunkLine] : chunks)
+      if (start <= badOffset) line = chunkLine;
+    Fail(line, std::string(r.type) + ": " + why);
+  }
+  return data;
+}
+
 void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
+  {
+    // The class draws itself: stored graphics are checked only.
+    std::vector<std::string> layers, linetypes;
+    ProxyGraphics(r, layers, linetypes);
+  }
   ZcRxObject* made = cls->create();
   EntityPtr entity(ZcDbEntity::cast(made));
   if (entity == nullptr) {
@@ -1464,6 +1523,9 @@ void Reader::Proxy(const Record& r, ZcDbObjectId block) {
   const ClassInfo& info = m_classes[std::string(r.type)];
   proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
                      std::move(kept));
+  std::vector<std::string> layers, linetypes;
+  std::string graphics = ProxyGraphics(r, layers, linetypes);
+  Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92, "the proxy graphics");
   Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
   Append(block, EntityPtr(proxy.release()), r)->close();
 }
@@ -1583,6 +1645,9 @@ void Reader::Finish() {
   if (const Group* g = var("$LTSCALE", 40)) check(g, m_db->setLtscale(g->real), "$LTSCALE");
   if (const Group* g = var("$CELTSCALE", 40)) check(g, m_db->setCeltscale(g->real), "$CELTSCALE");
   if (const Group* g = var("$TEXTSIZE", 40)) check(g, m_db->setTextsize(g->real), "$TEXTSIZE");
+  if (const Group* g = var("$PROXYGRAPHICS", 70))
+    check(g, m_db->setSaveproxygraphics(g->integer == 0 || g->integer == 1 ? static_cast<int16_t>(g->integer) : -1),
+          "$PROXYGRAPHICS");
   if (const Group* g = var("$CECOLOR", 62)) {
     ZcCmColor color;
     check(g, g->integer < 0 || g->integer > 256 ? Zcad::eInvalidInput : color.setColorIndex(small(g, "$CECOLOR")),

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "files/dxfcodec.h"
+#include "graphics/proxygraphics.h"
 #include "host/entities/dbdim.h"
 #include "host/entities/dbents.h"
 #include "host/entities/dbhatch.h"
@@ -138,7 +139,12 @@ class Writer {
   void Dimension(const ZcDbDimension* dimension);
   void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
-  void DxfGroups(const std::vector<DxfGroup>& groups, bool paper);
+  // `entityEnd` runs where the common entity groups end (before the class's own).
+  void DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd);
+  // Proxy graphics: the byte count and the bytes in pieces.
+  void Graphics(std::string_view data);
+  // A name's place in the written layer or linetype table.
+  uint32_t TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string, uint32_t>& index, const std::string& name);
 
   // Other programs draw a dimension from an anonymous block of its picture;
   // the host's dimensions draw themselves, and its reader skips these blocks.
@@ -155,6 +161,7 @@ class Writer {
   std::string m_out;
   std::vector<Picture> m_pictures;
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
+  std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
 };
 
 // ---------------------------------------------------------------- sections
@@ -195,6 +202,7 @@ void Writer::Header(std::string& out) {
   var("$CELTSCALE"), Real(40, m_db->celtscale());
   var("$TEXTSTYLE"), Str(7, RecordName(m_db->textstyle()));
   var("$TEXTSIZE"), Real(40, m_db->textsize());
+  var("$PROXYGRAPHICS"), Int(70, m_db->saveproxygraphics());
   Raw(0, "ENDSEC");
   std::swap(out, m_out);
 }
@@ -847,9 +855,11 @@ void Writer::Dimension(const ZcDbDimension* d) {
 
 // Groups an object wrote through its DXF filer. Codes that would break the
 // file's structure (entity start, handle, extended data) are left out.
-void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper) {
+void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd) {
+  bool ended = false;
   for (const DxfGroup& g : groups) {
     if (g.code == 0 || g.code == 5 || g.code >= 1000) continue;
+    if (g.code == 100 && g.text != "AcDbEntity" && !ended) ended = true, entityEnd();
     switch (DxfKindOfGroupCode(g.code)) {
       case DxfValueKind::kPoint: Point(g.code, ZcGePoint3d(g.real[0], g.real[1], g.real[2])); break;
       case DxfValueKind::kReal: Real(g.code, g.real[0]); break;
@@ -864,6 +874,23 @@ void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper) {
     }
     if (paper && g.code == 100 && g.text == "AcDbEntity") Int(67, 1);
   }
+  if (!ended) entityEnd();
+}
+
+void Writer::Graphics(std::string_view data) {
+  if (data.empty()) return;
+  Int(92, static_cast<int64_t>(data.size()));
+  for (size_t at = 0; at < data.size(); at += 127) Binary(310, data.substr(at, 127));
+}
+
+uint32_t Writer::TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string, uint32_t>& index, const std::string& name) {
+  if (index.empty()) {
+    uint32_t at = 0;
+    for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(tableId)->records())
+      if (!r->isErased()) index.emplace(Utf8ToLower(r->name()), at++);
+  }
+  auto it = index.find(Utf8ToLower(name));
+  return it == index.end() ? 0 : it->second;
 }
 
 void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
@@ -882,7 +909,17 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
   });
   if (!ran) throw SaveError{what + ": " + failure};
   if (es != Zcad::eOk) throw SaveError{what + " could not file its fields (" + zcadErrorStatusText(es) + ")"};
-  DxfGroups(groups.groups(), paper);
+  // Its graphics as drawn now, for programs without its module.
+  std::string graphics;
+  if (m_db->saveproxygraphics()) {
+    GiRecorder recorder;
+    if (!dxf::GuardedCall(failure, [&] { recorder.drawEntity(e); })) throw SaveError{what + ": " + failure};
+    graphics = proxy::Encode(
+        recorder.primitives(),
+        [&](const std::string& name) { return TableIndex(m_db->layerTableId(), m_layerIndex, name); },
+        [&](const std::string& name) { return TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name); });
+  }
+  DxfGroups(groups.groups(), paper, [&] { Graphics(graphics); });
   Marker(kFiledItemsMarker);
   Int(90, static_cast<int64_t>(items.items().size()));
   for (const FilerItem& item : items.items()) {
@@ -917,6 +954,23 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
   Hex(5, p->objectHandle().value());
   Hex(330, owner);
   Properties(p, paper);
+  if (m_db->saveproxygraphics() && !p->graphics().empty()) {
+    // The graphics as read, their layers and linetypes numbered as written now.
+    std::string graphics = p->graphics();
+    size_t at = 0;
+    std::string why;
+    proxy::Check(
+        graphics,
+        [&](uint32_t command, uint32_t number) {
+          bool layer = command == proxy::kLayer;
+          const std::vector<std::string>& names = layer ? p->graphicsLayers() : p->graphicsLinetypes();
+          std::string name = number < names.size() ? names[number] : std::string();
+          return layer ? TableIndex(m_db->layerTableId(), m_layerIndex, name)
+                       : TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name);
+        },
+        at, why);
+    Graphics(graphics);
+  }
   for (const ZcDbProxyEntity::Group& g : p->groups()) {
     if (dxf::KindOf(g.code) == dxf::Kind::kString)
       Str(g.code, g.value);
