@@ -89,9 +89,11 @@ Lexer::Lexer(std::string_view text) : m_text(text) {
 
 bool Lexer::ReadLine(std::string_view& line) {
   if (m_pos >= m_text.size()) return false;
-  const char* start = m_text.data() + m_pos;
-  const void* nl = std::memchr(start, '\n', m_text.size() - m_pos);
-  size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - m_text.data()) : m_text.size();
+  // Lines are a few bytes long: a plain loop beats a call per line.
+  const char* p = m_text.data() + m_pos;
+  const char* last = m_text.data() + m_text.size();
+  while (p < last && *p != '\n') ++p;
+  size_t end = static_cast<size_t>(p - m_text.data());
   line = m_text.substr(m_pos, end - m_pos);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   m_pos = end + 1;

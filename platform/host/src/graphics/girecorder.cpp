@@ -25,11 +25,13 @@ class RecorderTraits : public ZcGiSubEntityTraits {
   void setColor(uint16_t colorIndex) override { m_traits.color.setColorIndex(colorIndex); }
   void setTrueColor(const ZcCmColor& color) override { m_traits.color = color; }
   void setLayer(ZcDbObjectId id) override {
+    m_layerOf = nullptr;
     m_layerId = id;
     std::string name = RecordName(id);
     if (!name.empty()) m_traits.layer = name;
   }
   void setLineType(ZcDbObjectId id) override {
+    m_linetypeOf = nullptr;
     m_linetypeId = id;
     std::string name = RecordName(id);
     if (!name.empty()) m_traits.linetype = name;
@@ -42,8 +44,15 @@ class RecorderTraits : public ZcGiSubEntityTraits {
 
   uint16_t color() const override { return m_traits.color.colorIndex(); }
   ZcCmColor trueColor() const override { return m_traits.color; }
-  ZcDbObjectId layerId() const override { return m_layerId; }
-  ZcDbObjectId lineTypeId() const override { return m_linetypeId; }
+  // The records are looked up when asked for: most drawings never ask.
+  ZcDbObjectId layerId() const override {
+    if (m_layerOf != nullptr) m_layerId = m_layerOf->layerId(), m_layerOf = nullptr;
+    return m_layerId;
+  }
+  ZcDbObjectId lineTypeId() const override {
+    if (m_linetypeOf != nullptr) m_linetypeId = m_linetypeOf->linetypeId(), m_linetypeOf = nullptr;
+    return m_linetypeId;
+  }
   ZcGiFillType fillType() const override { return m_traits.fillType; }
   ZcDb::LineWeight lineWeight() const override { return static_cast<ZcDb::LineWeight>(m_traits.lineWeight); }
   double lineTypeScale() const override { return m_traits.linetypeScale; }
@@ -55,31 +64,35 @@ class RecorderTraits : public ZcGiSubEntityTraits {
     RecorderTraits start;
     start.m_traits.color = entity->color();
     start.m_traits.layer = entity->layer().str();
-    start.m_layerId = entity->layerId();
+    start.m_layerOf = entity;
     start.m_traits.linetype = entity->linetype().str();
-    start.m_linetypeId = entity->linetypeId();
+    start.m_linetypeOf = entity;
     start.m_traits.linetypeScale = entity->linetypeScale();
     start.m_traits.lineWeight = entity->lineWeight();
     if (enclosing != nullptr) {
       if (entity->color().isByBlock()) start.m_traits.color = enclosing->m_traits.color;
       if (start.m_traits.layer == "0") {
         start.m_traits.layer = enclosing->m_traits.layer;
-        start.m_layerId = enclosing->m_layerId;
+        start.m_layerId = enclosing->layerId();
+        start.m_layerOf = nullptr;
       }
       if (CString(start.m_traits.linetype.c_str()).CompareNoCase("ByBlock") == 0) {
         start.m_traits.linetype = enclosing->m_traits.linetype;
-        start.m_linetypeId = enclosing->m_linetypeId;
+        start.m_linetypeId = enclosing->lineTypeId();
+        start.m_linetypeOf = nullptr;
       }
       if (entity->lineWeight() == ZcDb::kLnWtByBlock) start.m_traits.lineWeight = enclosing->m_traits.lineWeight;
     }
-    *this = start;
+    *this = std::move(start);
   }
 
   const GiTraits& traits() const { return m_traits; }
 
  private:
   GiTraits m_traits;
-  ZcDbObjectId m_layerId, m_linetypeId;
+  mutable ZcDbObjectId m_layerId, m_linetypeId;
+  mutable const ZcDbEntity* m_layerOf = nullptr;  // whose layer the traits start with, not looked up yet
+  mutable const ZcDbEntity* m_linetypeOf = nullptr;
 };
 
 class RecorderGeometry : public ZcGiWorldGeometry {
@@ -134,7 +147,7 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     p.widthFactor = upScale > 0.0 ? widthFactor * alongScale / upScale : widthFactor;
     p.oblique = oblique;
     p.text = message ? message : "";
-    m_owner->m_primitives.push_back(std::move(p));
+    m_owner->Keep(std::move(p));
     return false;
   }
   bool pushModelTransform(const ZcGeMatrix3d& xform) override {
@@ -157,7 +170,7 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     GiPrimitive p = Begin(kind);
     for (ZcGePoint3d& point : points) point.transformBy(Current());
     p.points = std::move(points);
-    m_owner->m_primitives.push_back(std::move(p));
+    m_owner->Keep(std::move(p));
     return false;
   }
   bool Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal, const ZcGeVector3d& startVector,
@@ -183,7 +196,17 @@ struct GiRecorder::State {
   RecorderGeometry geometry;
   RecorderTraits traits;
   std::string handle, className;
+  std::function<void(const GiPrimitive&)> sink;
 };
+
+void GiRecorder::Keep(GiPrimitive&& primitive) {
+  if (m_state->sink)
+    m_state->sink(primitive);
+  else
+    m_primitives.push_back(std::move(primitive));
+}
+
+void GiRecorder::setSink(std::function<void(const GiPrimitive&)> sink) { m_state->sink = std::move(sink); }
 
 GiPrimitive RecorderGeometry::Begin(GiPrimitiveKind kind) const {
   GiPrimitive p;
@@ -223,7 +246,7 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
     ZcGeVector3d ox = OcsXAxis(p.normal), oy = p.normal.crossProduct(ox), v = start - p.center;
     p.startAngle = NormalizeAngle(std::atan2(v.dotProduct(oy), v.dotProduct(ox)));
   }
-  m_owner->m_primitives.push_back(std::move(p));
+  m_owner->Keep(std::move(p));
   return false;
 }
 
@@ -277,37 +300,39 @@ std::vector<ZcGePoint3d> ArcPoints(const GiPrimitive& p, int steps) {
   return points;
 }
 
-ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {
-  ZcDbExtents box;
-  for (const GiPrimitive& p : primitives) {
-    switch (p.kind) {
-      case GiPrimitiveKind::kPolyline:
-      case GiPrimitiveKind::kPolygon:
-        for (const ZcGePoint3d& q : p.points) box.addPoint(q);
-        break;
-      case GiPrimitiveKind::kCircle:
-      case GiPrimitiveKind::kArc: {
-        ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
-        double start = p.kind == GiPrimitiveKind::kCircle ? 0.0 : p.startAngle;
-        double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
-        box.addPoint(ArcPoint(p, start));
-        box.addPoint(ArcPoint(p, start + sweep));
-        // Each world axis is extreme where the arc runs across it.
-        for (int axis = 0; axis < 3; ++axis)
-          for (double t0 : {std::atan2(y[axis], x[axis]), std::atan2(y[axis], x[axis]) + kPi})
-            if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(ArcPoint(p, t0));
-        break;
-      }
-      case GiPrimitiveKind::kText: {
-        if (p.points.empty()) break;
-        ZcGeVector3d up = p.normal.crossProduct(p.direction) * p.height;
-        ZcGeVector3d along = p.direction * TextWidth(p.text.c_str(), p.height, p.widthFactor);
-        const ZcGePoint3d& o = p.points[0];
-        for (const ZcGePoint3d& q : {o, o + along, o + up, o + along + up}) box.addPoint(q);
-        break;
-      }
+void AddExtents(ZcDbExtents& box, const GiPrimitive& p) {
+  switch (p.kind) {
+    case GiPrimitiveKind::kPolyline:
+    case GiPrimitiveKind::kPolygon:
+      for (const ZcGePoint3d& q : p.points) box.addPoint(q);
+      break;
+    case GiPrimitiveKind::kCircle:
+    case GiPrimitiveKind::kArc: {
+      ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
+      double start = p.kind == GiPrimitiveKind::kCircle ? 0.0 : p.startAngle;
+      double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
+      box.addPoint(ArcPoint(p, start));
+      box.addPoint(ArcPoint(p, start + sweep));
+      // Each world axis is extreme where the arc runs across it.
+      for (int axis = 0; axis < 3; ++axis)
+        for (double t0 : {std::atan2(y[axis], x[axis]), std::atan2(y[axis], x[axis]) + kPi})
+          if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(ArcPoint(p, t0));
+      break;
+    }
+    case GiPrimitiveKind::kText: {
+      if (p.points.empty()) break;
+      ZcGeVector3d up = p.normal.crossProduct(p.direction) * p.height;
+      ZcGeVector3d along = p.direction * TextWidth(p.text.c_str(), p.height, p.widthFactor);
+      const ZcGePoint3d& o = p.points[0];
+      for (const ZcGePoint3d& q : {o, o + along, o + up, o + along + up}) box.addPoint(q);
+      break;
     }
   }
+}
+
+ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {
+  ZcDbExtents box;
+  for (const GiPrimitive& p : primitives) AddExtents(box, p);
   return box;
 }
 
