@@ -539,6 +539,19 @@ TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
   read->drawsAll = true;  // what the test class does not file
   read->close();
   EXPECT_EQ(kvx::host::DrawingToSvg(withoutModule.get()), kvx::host::DrawingToSvg(withModule.get()));
+  // Another reader decodes the same primitives from the file.
+  if (access("/usr/bin/python3", X_OK) == 0) {
+    std::string file = TempPath("proxy_graphics.dxf"), drawnLines = TempPath("proxy_drawn.jsonl"),
+                proxyLines = TempPath("proxy_proxies.jsonl"), output;
+    std::ofstream(file, std::ios::binary) << text;
+    std::ofstream(drawnLines, std::ios::binary) << kvx::host::DrawingToJsonLines(withModule.get());
+    std::ofstream(proxyLines, std::ios::binary) << kvx::host::DrawingToJsonLines(withoutModule.get());
+    int status = RunChecker("proxy_graphics_check.py", file + " " + drawnLines + " " + proxyLines, output);
+    if (status != 77) {
+      EXPECT_EQ(status, 0) << output;
+    }
+    for (const std::string& f : {file, drawnLines, proxyLines}) std::remove(f.c_str());
+  }
 
   // PROXYGRAPHICS 0 saves none: the proxy then draws nothing.
   EXPECT_EQ(db.setSaveproxygraphics(2), Zcad::eInvalidInput);
