@@ -2,6 +2,7 @@
 // includes this.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,47 @@ class ArenaScope {
 
  private:
   ObjectArena* m_previous;
+};
+
+// Where the text of a file goes as it is written: a string, or a file. A
+// writer keeps a piece of text (about kTextPiece bytes) and hands it on.
+class TextOutput {
+ public:
+  static constexpr size_t kTextPiece = size_t{1} << 20;
+  virtual ~TextOutput() = default;
+  virtual bool Write(std::string_view text) = 0;
+  // Writes over what was written at `offset` (as many bytes as it had).
+  virtual bool Rewrite(size_t offset, std::string_view text) = 0;
+};
+
+class StringOutput : public TextOutput {
+ public:
+  explicit StringOutput(std::string& text) : m_text(text) {}
+  bool Write(std::string_view text) override {
+    m_text += text;
+    return true;
+  }
+  bool Rewrite(size_t offset, std::string_view text) override {
+    m_text.replace(offset, text.size(), text);
+    return true;
+  }
+
+ private:
+  std::string& m_text;
+};
+
+class FileOutput : public TextOutput {
+ public:
+  explicit FileOutput(std::FILE* file) : m_file(file) {}
+  bool Write(std::string_view text) override { return std::fwrite(text.data(), 1, text.size(), m_file) == text.size(); }
+  bool Rewrite(size_t offset, std::string_view text) override {
+    long end = std::ftell(m_file);
+    return end >= 0 && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 && Write(text) &&
+           std::fseek(m_file, end, SEEK_SET) == 0;
+  }
+
+ private:
+  std::FILE* m_file;
 };
 
 // Where an id leads: the object of a handle (its database is the object's).

@@ -145,47 +145,9 @@ void AppendJsonLine(std::string& out, const GiPrimitive& p) {
   out += '\n';
 }
 
-// Where a picture goes as it is written: a text, or a file.
-class PictureSink {
- public:
-  virtual ~PictureSink() = default;
-  virtual bool Write(std::string_view text) = 0;
-  // Writes over what was written at `offset` (the same number of bytes).
-  virtual bool Rewrite(size_t offset, std::string_view text) = 0;
-};
+using PictureSink = TextOutput;
 
-class TextSink : public PictureSink {
- public:
-  explicit TextSink(std::string& text) : m_text(text) {}
-  bool Write(std::string_view text) override {
-    m_text += text;
-    return true;
-  }
-  bool Rewrite(size_t offset, std::string_view text) override {
-    m_text.replace(offset, text.size(), text);
-    return true;
-  }
-
- private:
-  std::string& m_text;
-};
-
-class FileSink : public PictureSink {
- public:
-  explicit FileSink(std::FILE* file) : m_file(file) {}
-  bool Write(std::string_view text) override { return std::fwrite(text.data(), 1, text.size(), m_file) == text.size(); }
-  bool Rewrite(size_t offset, std::string_view text) override {
-    long end = std::ftell(m_file);
-    return end >= 0 && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 && Write(text) &&
-           std::fseek(m_file, end, SEEK_SET) == 0;
-  }
-
- private:
-  std::FILE* m_file;
-};
-
-// Text gathered in pieces of about a megabyte before it goes to the sink.
-constexpr size_t kPiece = size_t{1} << 20;
+constexpr size_t kPiece = TextOutput::kTextPiece;
 
 // The visible model space of a drawing, each primitive handed on as it is drawn.
 void DrawModelSpace(ZcDbDatabase* database, const std::function<void(const GiPrimitive&)>& visit) {
@@ -215,7 +177,7 @@ std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives) {
 
 std::string DrawingToJsonLines(ZcDbDatabase* database) {
   std::string text;
-  TextSink sink(text);
+  StringOutput sink(text);
   WriteJsonLines(database, sink);
   return text;
 }
@@ -430,7 +392,7 @@ class SvgWriter {
 
 std::string DrawingToSvg(ZcDbDatabase* database) {
   std::string text;
-  TextSink sink(text);
+  StringOutput sink(text);
   SvgWriter(database, sink).Write(database);
   return text;
 }
@@ -457,7 +419,7 @@ Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std:
   return SaveFileStreamed(
       path,
       [&](std::FILE* out) {
-        FileSink sink(out);
+        FileOutput sink(out);
         return SvgWriter(database, sink).Write(database);
       },
       error);
@@ -467,7 +429,7 @@ Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path
   return SaveFileStreamed(
       path,
       [&](std::FILE* out) {
-        FileSink sink(out);
+        FileOutput sink(out);
         return WriteJsonLines(database, sink);
       },
       error);
