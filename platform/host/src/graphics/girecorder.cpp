@@ -1,6 +1,7 @@
 // The recording world draw and the extents of what it recorded.
 #include "host/graphics/girecorder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/geometry/textmetric.h"
@@ -105,7 +106,10 @@ class RecorderGeometry : public ZcGiWorldGeometry {
   bool circle(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const ZcGePoint3d& p3) const override {
     ZcGePoint3d center;
     ZcGeVector3d normal;
-    if (!Circumcircle(p1, p2, p3, center, normal)) return Lines(GiPrimitiveKind::kPolyline, {p1, p2, p3});
+    if (!Circumcircle(p1, p2, p3, center, normal)) {
+      ZcGePoint3d points[] = {p1, p2, p3};
+      return Lines(GiPrimitiveKind::kPolyline, points, 3);
+    }
     return circle(center, center.distanceTo(p1), normal);
   }
   bool circularArc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal,
@@ -117,18 +121,21 @@ class RecorderGeometry : public ZcGiWorldGeometry {
                    ZcGiArcType) const override {
     ZcGePoint3d center;
     ZcGeVector3d normal;
-    if (!Circumcircle(start, point, end, center, normal)) return Lines(GiPrimitiveKind::kPolyline, {start, point, end});
+    if (!Circumcircle(start, point, end, center, normal)) {
+      ZcGePoint3d points[] = {start, point, end};
+      return Lines(GiPrimitiveKind::kPolyline, points, 3);
+    }
     ZcGeVector3d from = start - center, to = end - center;
     double sweep = from.angleTo(to, normal);
     return Arc(center, from.length(), normal, from, sweep == 0.0 ? 2.0 * kPi : sweep, false);
   }
   bool polyline(uint32_t nbPoints, const ZcGePoint3d* points, const ZcGeVector3d*, intptr_t) const override {
     if (points == nullptr || nbPoints == 0) return false;
-    return Lines(GiPrimitiveKind::kPolyline, std::vector<ZcGePoint3d>(points, points + nbPoints));
+    return Lines(GiPrimitiveKind::kPolyline, points, nbPoints);
   }
   bool polygon(uint32_t nbPoints, const ZcGePoint3d* points) const override {
     if (points == nullptr || nbPoints == 0) return false;
-    return Lines(GiPrimitiveKind::kPolygon, std::vector<ZcGePoint3d>(points, points + nbPoints));
+    return Lines(GiPrimitiveKind::kPolygon, points, nbPoints);
   }
   bool text(const ZcGePoint3d& position, const ZcGeVector3d& normal, const ZcGeVector3d& direction, double height,
             double widthFactor, double oblique, const char* message) const override {
@@ -138,7 +145,7 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     along2.transformBy(m);
     up2.transformBy(m);
     normal2.transformBy(m);
-    GiPrimitive p = Begin(GiPrimitiveKind::kText);
+    GiPrimitive& p = Begin(GiPrimitiveKind::kText);
     p.points.push_back(m * position);
     p.direction = along2.normal();
     p.normal = normal2.normal();
@@ -147,7 +154,7 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     p.widthFactor = upScale > 0.0 ? widthFactor * alongScale / upScale : widthFactor;
     p.oblique = oblique;
     p.text = message ? message : "";
-    m_owner->Keep(std::move(p));
+    m_owner->Keep();
     return false;
   }
   bool pushModelTransform(const ZcGeMatrix3d& xform) override {
@@ -165,12 +172,15 @@ class RecorderGeometry : public ZcGiWorldGeometry {
   const ZcGeMatrix3d& Current() const { return m_stack.empty() ? ZcGeMatrix3d::kIdentity : m_stack.back(); }
 
  private:
-  GiPrimitive Begin(GiPrimitiveKind kind) const;
-  bool Lines(GiPrimitiveKind kind, std::vector<ZcGePoint3d> points) const {
-    GiPrimitive p = Begin(kind);
-    for (ZcGePoint3d& point : points) point.transformBy(Current());
-    p.points = std::move(points);
-    m_owner->Keep(std::move(p));
+  // The primitive to fill: a new one kept by the recorder, or the one a
+  // sink is handed (its memory used again by the next).
+  GiPrimitive& Begin(GiPrimitiveKind kind) const;
+  bool Lines(GiPrimitiveKind kind, const ZcGePoint3d* points, size_t count) const {
+    GiPrimitive& p = Begin(kind);
+    const ZcGeMatrix3d& m = Current();
+    bool identity = m_stack.empty();
+    for (size_t i = 0; i < count; ++i) p.points.push_back(identity ? points[i] : m * points[i]);
+    m_owner->Keep();
     return false;
   }
   bool Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal, const ZcGeVector3d& startVector,
@@ -197,19 +207,37 @@ struct GiRecorder::State {
   RecorderTraits traits;
   std::string handle, className;
   std::function<void(const GiPrimitive&)> sink;
+  GiPrimitive scratch;  // the primitive handed to the sink
+  bool names = true;    // whether primitives name their entity (handle, class)
 };
 
-void GiRecorder::Keep(GiPrimitive&& primitive) {
-  if (m_state->sink)
-    m_state->sink(primitive);
-  else
-    m_primitives.push_back(std::move(primitive));
+void GiRecorder::Keep() {
+  if (m_state->sink) m_state->sink(m_state->scratch);
 }
 
-void GiRecorder::setSink(std::function<void(const GiPrimitive&)> sink) { m_state->sink = std::move(sink); }
+void GiRecorder::setSink(std::function<void(const GiPrimitive&)> sink, bool names) {
+  m_state->sink = std::move(sink);
+  m_state->names = names || !m_state->sink;
+  if (!m_state->names) m_state->handle.clear(), m_state->className.clear();
+}
 
-GiPrimitive RecorderGeometry::Begin(GiPrimitiveKind kind) const {
-  GiPrimitive p;
+GiPrimitive& RecorderGeometry::Begin(GiPrimitiveKind kind) const {
+  GiRecorder::State& state = *m_owner->m_state;
+  GiPrimitive* made;
+  if (state.sink) {
+    made = &state.scratch;
+    made->points.clear();
+    made->center = ZcGePoint3d();
+    made->radius = made->startAngle = made->sweep = made->height = made->oblique = 0.0;
+    made->normal = ZcGeVector3d(0.0, 0.0, 1.0);
+    made->direction = ZcGeVector3d(1.0, 0.0, 0.0);
+    made->widthFactor = 1.0;
+    made->arcType = kZcGiArcSimple;
+    made->text.clear();
+  } else {
+    made = &m_owner->m_primitives.emplace_back();
+  }
+  GiPrimitive& p = *made;
   p.kind = kind;
   p.handle = m_owner->m_state->handle;
   p.className = m_owner->m_state->className;
@@ -230,9 +258,9 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
     std::vector<ZcGePoint3d> points;
     const int steps = 64;
     for (int i = 0; i <= steps; ++i) points.push_back(at(sweep * i / steps));
-    return Lines(GiPrimitiveKind::kPolyline, points);
+    return Lines(GiPrimitiveKind::kPolyline, points.data(), points.size());
   }
-  GiPrimitive p = Begin(full ? GiPrimitiveKind::kCircle : GiPrimitiveKind::kArc);
+  GiPrimitive& p = Begin(full ? GiPrimitiveKind::kCircle : GiPrimitiveKind::kArc);
   ZcGeVector3d n2 = n;
   n2.transformBy(m);
   if (m.det() < 0.0) n2.negate();  // a mirror keeps the arc counter-clockwise about the flipped normal
@@ -242,11 +270,13 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
   p.sweep = sweep;
   if (!full) {
     ZcGePoint3d start = m * at(0.0);
-    p.points = {start, m * at(sweep / 2.0), m * at(sweep)};
+    p.points.push_back(start);
+    p.points.push_back(m * at(sweep / 2.0));
+    p.points.push_back(m * at(sweep));
     ZcGeVector3d ox = OcsXAxis(p.normal), oy = p.normal.crossProduct(ox), v = start - p.center;
     p.startAngle = NormalizeAngle(std::atan2(v.dotProduct(oy), v.dotProduct(ox)));
   }
-  m_owner->Keep(std::move(p));
+  m_owner->Keep();
   return false;
 }
 
@@ -269,8 +299,10 @@ ZcGiSubEntityTraits& GiRecorder::subEntityTraits() const { return m_state->trait
 void GiRecorder::drawEntity(const ZcDbEntity* entity) {
   if (entity == nullptr) return;
   m_state->geometry.Reset();
-  m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
-  m_state->className = entity->isA()->name();
+  if (m_state->names) {
+    m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
+    m_state->className = entity->isA()->name();
+  }
   m_state->traits.BeginEntity(entity, nullptr);
   HostRead access(entity);
   const_cast<ZcDbEntity*>(entity)->worldDraw(this);
@@ -306,11 +338,20 @@ void AddExtents(ZcDbExtents& box, const GiPrimitive& p) {
     case GiPrimitiveKind::kPolygon:
       for (const ZcGePoint3d& q : p.points) box.addPoint(q);
       break;
-    case GiPrimitiveKind::kCircle:
+    case GiPrimitiveKind::kCircle: {
+      // Along each world axis a circle reaches r times the sine of the angle
+      // between the axis and its normal.
+      ZcGeVector3d n = UnitNormal(p.normal);
+      ZcGeVector3d reach(p.radius * std::sqrt(std::max(0.0, 1.0 - n.x * n.x)),
+                         p.radius * std::sqrt(std::max(0.0, 1.0 - n.y * n.y)),
+                         p.radius * std::sqrt(std::max(0.0, 1.0 - n.z * n.z)));
+      box.addPoint(p.center - reach);
+      box.addPoint(p.center + reach);
+      break;
+    }
     case GiPrimitiveKind::kArc: {
       ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
-      double start = p.kind == GiPrimitiveKind::kCircle ? 0.0 : p.startAngle;
-      double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
+      double start = p.startAngle, sweep = p.sweep;
       box.addPoint(ArcPoint(p, start));
       box.addPoint(ArcPoint(p, start + sweep));
       // Each world axis is extreme where the arc runs across it.

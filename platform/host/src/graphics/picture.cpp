@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "host/geometry/textmetric.h"
 #include "internal.h"
@@ -150,9 +151,9 @@ using PictureSink = TextOutput;
 constexpr size_t kPiece = TextOutput::kTextPiece;
 
 // The visible model space of a drawing, each primitive handed on as it is drawn.
-void DrawModelSpace(ZcDbDatabase* database, const std::function<void(const GiPrimitive&)>& visit) {
+void DrawModelSpace(ZcDbDatabase* database, const std::function<void(const GiPrimitive&)>& visit, bool names) {
   GiRecorder recorder;
-  recorder.setSink(visit);
+  recorder.setSink(visit, names);
   recorder.drawBlock(database);
 }
 
@@ -160,10 +161,13 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink) {
   std::string out;
   out.reserve(kPiece + 4096);
   bool ok = true;
-  DrawModelSpace(database, [&](const GiPrimitive& p) {
-    AppendJsonLine(out, p);
-    if (out.size() >= kPiece) ok = sink.Write(out) && ok, out.clear();
-  });
+  DrawModelSpace(
+      database,
+      [&](const GiPrimitive& p) {
+        AppendJsonLine(out, p);
+        if (out.size() >= kPiece) ok = sink.Write(out) && ok, out.clear();
+      },
+      true);
   return sink.Write(out) && ok;
 }
 
@@ -218,13 +222,16 @@ class SvgWriter {
     m_out.reserve(kPiece + 4096);
     m_out.assign(kHeadRoom, ' ');
     m_out.back() = '\n';
-    DrawModelSpace(database, [&](const GiPrimitive& p) {
-      const LayerLook& layer = Layer(p.traits.layer);
-      if (layer.hidden) return;
-      AddExtents(m_box, p);
-      Primitive(p, layer);
-      if (m_out.size() >= kPiece) Flush();
-    });
+    DrawModelSpace(
+        database,
+        [&](const GiPrimitive& p) {
+          const LayerLook& layer = Layer(p.traits.layer);
+          if (layer.hidden) return;
+          AddExtents(m_box, p);
+          Primitive(p, layer);
+          if (m_out.size() >= kPiece) Flush();
+        },
+        false);
     m_out += "</g>\n</svg>\n";
     Flush();
     std::string head = Head();
@@ -242,14 +249,13 @@ class SvgWriter {
     m_out.clear();
   }
 
-  // The layer of a primitive; most primitives in a row share one.
+  // The layer of a primitive, resolved once per name as it is written.
   const LayerLook& Layer(const std::string& name) {
     static const LayerLook none;
-    if (m_lastLayer != nullptr && name == m_lastName) return *m_lastLayer;
+    auto known = m_resolved.find(name);
+    if (known != m_resolved.end()) return *known->second;
     auto it = m_layers.find(Utf8ToLower(name));
-    m_lastName = name;
-    m_lastLayer = it == m_layers.end() ? &none : &it->second;
-    return *m_lastLayer;
+    return *m_resolved.emplace(name, it == m_layers.end() ? &none : &it->second).first->second;
   }
   void Num(double v) { AppendNumber(m_out, v); }
 
@@ -265,9 +271,8 @@ class SvgWriter {
       uint16_t index = c.colorIndex();
       rgb = index == 0 || index == 7 || index > 255 ? 0 : ZcCmColor::lookUpRGB(static_cast<uint8_t>(index));
     }
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFF);
-    out += text;
+    out += '#';
+    for (int shift = 20; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(rgb >> shift) & 15];
   }
 
   // Strokes are as wide as their line weight on the picture: the widths in
@@ -380,8 +385,7 @@ class SvgWriter {
 
   PictureSink& m_sink;
   std::map<std::string, LayerLook> m_layers;
-  std::string m_lastName;
-  const LayerLook* m_lastLayer = nullptr;
+  std::unordered_map<std::string, const LayerLook*> m_resolved;
   std::set<int> m_weights;
   ZcDbExtents m_box;
   std::string m_out;

@@ -66,8 +66,10 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
   const std::vector<GiPrimitive>& primitives() const { return m_primitives; }
   void clear() { m_primitives.clear(); }
   // Hands every primitive to `sink` as it is drawn instead of keeping it (a
-  // picture written while the drawing is walked); an empty sink keeps them again.
-  void setSink(std::function<void(const GiPrimitive&)> sink);
+  // picture written while the drawing is walked); an empty sink keeps them
+  // again. Without `names` the primitives leave their entity's handle and
+  // class empty (a picture that does not show them).
+  void setSink(std::function<void(const GiPrimitive&)> sink, bool names = true);
   // The box around everything recorded (texts by the text metric).
   ZcDbExtents extents() const;
 
@@ -78,8 +80,8 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
   friend class RecorderGeometry;
   friend class RecorderTraits;
   struct State;
-  // To the sink, or kept.
-  void Keep(GiPrimitive&& primitive);
+  // Hands the primitive just drawn to the sink (a kept one is kept already).
+  void Keep();
   std::unique_ptr<State> m_state;
   std::vector<GiPrimitive> m_primitives;
 };
