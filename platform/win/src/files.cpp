@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,44 @@ HANDLE FailHandle(DWORD code) {
   return INVALID_HANDLE_VALUE;
 }
 
+// Closes a descriptor it still holds when it goes.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Release() {
+    int released = fd;
+    fd = -1;
+    return released;
+  }
+};
+
+// The calls answer like the system's: running out of memory is a failure
+// with code 14, never an exception.
+template <class R, class F>
+R NoThrow(R failed, F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_OUTOFMEMORY);
+    return failed;
+  }
+}
+
 class FileObject : public KernelObject {
  public:
-  FileObject(int fd, bool read, bool write, DWORD share, const struct stat& st)
-      : fd(fd), read(read), write(write), share(share), device(st.st_dev), inode(st.st_ino) {}
+  void Take(int descriptor, bool canRead, bool canWrite, DWORD shareMode, const struct stat& st) {
+    fd = descriptor;
+    read = canRead;
+    write = canWrite;
+    share = shareMode;
+    device = st.st_dev;
+    inode = st.st_ino;
+  }
   ~FileObject() override {
     if (fd >= 0) ::close(fd);
   }
@@ -46,12 +82,12 @@ class FileObject : public KernelObject {
   }
   bool SameFile(const struct stat& st) const { return device == st.st_dev && inode == st.st_ino; }
 
-  int fd;
-  bool read;
-  bool write;
-  DWORD share;
-  dev_t device;
-  ino_t inode;
+  int fd = -1;
+  bool read = false;
+  bool write = false;
+  DWORD share = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 // Held while a file is checked against the open handles and entered among
@@ -175,8 +211,9 @@ bool ValidPath(const char* path) {
 
 using namespace kvx::win;
 
-HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                   DWORD, HANDLE) {
+namespace {
+
+HANDLE CreateFileImpl(const char* path, DWORD access, DWORD shareMode, DWORD disposition) {
   if (!ValidPath(path)) return INVALID_HANDLE_VALUE;
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return FailHandle(ERROR_INVALID_PARAMETER);
   const std::string file = kvx::ToNativePath(path);
@@ -188,7 +225,10 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, LPSECURITY_A
   // Non-blocking, so that a pipe given by mistake is refused below instead of waiting.
   int flags = mode | O_CLOEXEC | O_NONBLOCK;
 
-  int fd = -1;
+  // Made first, so that the descriptor has an owner from the moment it is open.
+  auto object = std::make_shared<FileObject>();
+  Descriptor opened;
+  int& fd = opened.fd;
   bool existed = false;
   if (disposition == CREATE_NEW) {
     fd = ::open(file.c_str(), flags | O_CREAT | O_EXCL, 0666);
@@ -208,27 +248,25 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, LPSECURITY_A
   if (fd < 0) return FailHandle(ErrnoToWin(errno, file));
 
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return FailHandle(ERROR_ACCESS_DENIED);
-  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return FailHandle(ERROR_ACCESS_DENIED);
   int status = fcntl(fd, F_GETFL);
   if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
   std::lock_guard<std::mutex> hold(ShareLock());
-  if (existed && SharingConflict(st, read, write || truncate, shareMode)) {
-    ::close(fd);
-    return FailHandle(ERROR_SHARING_VIOLATION);
-  }
-  if (existed && truncate && ftruncate(fd, 0) != 0) {
-    DWORD code = ErrnoToWin(errno, file);
-    ::close(fd);
-    return FailHandle(code);
-  }
-  HANDLE handle = AddHandle(std::make_shared<FileObject>(fd, read, write, shareMode, st));
+  if (existed && SharingConflict(st, read, write || truncate, shareMode)) return FailHandle(ERROR_SHARING_VIOLATION);
+  if (existed && truncate && ftruncate(fd, 0) != 0) return FailHandle(ErrnoToWin(errno, file));
+  object->Take(opened.Release(), read, write, shareMode, st);
+  HANDLE handle = AddHandle(object);
   if (disposition == OPEN_ALWAYS || disposition == CREATE_ALWAYS)
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
+  return NoThrow(INVALID_HANDLE_VALUE, [&] { return CreateFileImpl(path, access, shareMode, disposition); });
 }
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void* overlapped) {
@@ -338,48 +376,36 @@ BOOL CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
-BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
+namespace {
+
+BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
   if (!ValidPath(from) || !ValidPath(to)) return FALSE;
   const std::string source = kvx::ToNativePath(from);
   const std::string target = kvx::ToNativePath(to);
-
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return Fail(ErrnoToWin(errno, source));
-  struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return Fail(ERROR_ACCESS_DENIED);
-  }
-  struct stat targetStat;
-  if (stat(target.c_str(), &targetStat) == 0) {
-    DWORD refused = ERROR_SUCCESS;
-    if (failIfExists)
-      refused = ERROR_FILE_EXISTS;
-    else if (!S_ISREG(targetStat.st_mode))
-      refused = ERROR_ACCESS_DENIED;
-    else {
-      std::lock_guard<std::mutex> hold(ShareLock());
-      if (SharingConflict(targetStat, false, true, 0)) refused = ERROR_SHARING_VIOLATION;
-    }
-    if (refused != ERROR_SUCCESS) {
-      ::close(in);
-      return Fail(refused);
-    }
-  }
-
   // The copy goes to a new file beside the target and is moved into place
   // only when it is complete.
   std::string temp = ParentFolder(target) + "/.kvx-copy-XXXXXX";
-  int out = mkostemp(&temp[0], O_CLOEXEC);
-  if (out < 0) {
-    DWORD code = ErrnoToWin(errno, target);
-    ::close(in);
-    return Fail(code);
+
+  Descriptor in;
+  in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in.fd < 0) return Fail(ErrnoToWin(errno, source));
+  struct stat st;
+  if (fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  struct stat targetStat;
+  if (stat(target.c_str(), &targetStat) == 0) {
+    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (!S_ISREG(targetStat.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    std::lock_guard<std::mutex> hold(ShareLock());
+    if (SharingConflict(targetStat, false, true, 0)) return Fail(ERROR_SHARING_VIOLATION);
   }
+
+  Descriptor out;
+  out.fd = mkostemp(&temp[0], O_CLOEXEC);
+  if (out.fd < 0) return Fail(ErrnoToWin(errno, target));
   DWORD code = ERROR_SUCCESS;
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
+    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       code = ErrnoToWin(errno);
@@ -387,7 +413,7 @@ BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
     }
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      ssize_t w = ::write(out.fd, buffer + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         code = w < 0 ? ErrnoToWin(errno) : ERROR_DISK_FULL;
@@ -397,14 +423,13 @@ BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
     }
     if (code != ERROR_SUCCESS) break;
   }
-  ::close(in);
   if (code == ERROR_SUCCESS) {
-    fchmod(out, st.st_mode & 07777);
+    fchmod(out.fd, st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    futimens(out, times);
-    if (fsync(out) != 0 && errno != EINVAL) code = ErrnoToWin(errno);
+    futimens(out.fd, times);
+    if (fsync(out.fd) != 0 && errno != EINVAL) code = ErrnoToWin(errno);
   }
-  if (::close(out) != 0 && code == ERROR_SUCCESS && errno != EINTR) code = ErrnoToWin(errno);
+  if (::close(out.Release()) != 0 && code == ERROR_SUCCESS && errno != EINTR) code = ErrnoToWin(errno);
   if (code == ERROR_SUCCESS) {
     if (failIfExists) {
       // link() refuses an existing target, so a file that appeared meanwhile is kept.
@@ -418,7 +443,7 @@ BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
   return TRUE;
 }
 
-BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES) {
+BOOL CreateDirectoryImpl(const char* path) {
   if (!ValidPath(path)) return FALSE;
   const std::string folder = kvx::ToNativePath(path);
   if (mkdir(folder.c_str(), 0777) != 0)
@@ -426,7 +451,7 @@ BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES) {
   return TRUE;
 }
 
-BOOL DeleteFileA(const char* path) {
+BOOL DeleteFileImpl(const char* path) {
   if (!ValidPath(path)) return FALSE;
   const std::string file = kvx::ToNativePath(path);
   struct stat st;
@@ -438,7 +463,7 @@ BOOL DeleteFileA(const char* path) {
   return TRUE;
 }
 
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+HANDLE FindFirstFileImpl(const char* pattern, WIN32_FIND_DATAA* data) {
   if (!ValidPath(pattern)) return INVALID_HANDLE_VALUE;
   if (data == nullptr) return FailHandle(ERROR_INVALID_PARAMETER);
   const std::string full = kvx::ToNativePath(pattern);
@@ -447,11 +472,11 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
   if (name == "*.*") name = "*";
 
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return FailHandle(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToWin(errno));
   auto search = std::make_shared<SearchObject>();
-  int dirFd = dirfd(dir);
-  while (struct dirent* entry = readdir(dir)) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return FailHandle(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToWin(errno));
+  int dirFd = dirfd(dir.get());
+  while (struct dirent* entry = readdir(dir.get())) {
     std::string entryName = entry->d_name;
     // The top folder has no parent entry.
     if (entryName == ".." && folder == "/") continue;
@@ -463,7 +488,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
       continue;
     search->entries.push_back(std::move(found));
   }
-  closedir(dir);
+  dir.reset();
   if (search->entries.empty()) return FailHandle(ERROR_FILE_NOT_FOUND);
   auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
   std::sort(search->entries.begin(), search->entries.end(), [&](const FoundEntry& a, const FoundEntry& b) {
@@ -472,6 +497,24 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   Fill(search->entries[0], *data);
   search->next = 1;
   return AddHandle(search);
+}
+
+}  // namespace
+
+BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
+  return NoThrow(FALSE, [&] { return CopyFileImpl(from, to, failIfExists); });
+}
+
+BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES) {
+  return NoThrow(FALSE, [&] { return CreateDirectoryImpl(path); });
+}
+
+BOOL DeleteFileA(const char* path) {
+  return NoThrow(FALSE, [&] { return DeleteFileImpl(path); });
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+  return NoThrow(INVALID_HANDLE_VALUE, [&] { return FindFirstFileImpl(pattern, data); });
 }
 
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
