@@ -269,45 +269,39 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, LPSECURITY_A
   return NoThrow(INVALID_HANDLE_VALUE, [&] { return CreateFileImpl(path, access, shareMode, disposition); });
 }
 
-BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void* overlapped) {
-  if (read) *read = 0;
+namespace {
+
+// Reads or writes the whole buffer, as far as the file goes.
+BOOL Transfer(HANDLE handle, const void* buffer, DWORD size, DWORD* done, void* overlapped, bool writing) {
+  if (done) *done = 0;
   std::shared_ptr<FileObject> file = FileOf(handle);
   if (!file) return FALSE;
   if (overlapped != nullptr || (buffer == nullptr && size > 0)) return Fail(ERROR_INVALID_PARAMETER);
-  if (!file->read) return Fail(ERROR_ACCESS_DENIED);
+  if (!(writing ? file->write : file->read)) return Fail(ERROR_ACCESS_DENIED);
+  char* bytes = static_cast<char*>(const_cast<void*>(buffer));
   DWORD total = 0;
   while (total < size) {
-    ssize_t n = ::read(file->fd, static_cast<char*>(buffer) + total, size - total);
+    ssize_t n = writing ? ::write(file->fd, bytes + total, size - total) : ::read(file->fd, bytes + total, size - total);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (read) *read = total;
-      return Fail(ErrnoToWin(errno));
+    if (n < 0 || (n == 0 && writing)) {
+      if (done) *done = total;
+      return Fail(n < 0 ? ErrnoToWin(errno) : ERROR_DISK_FULL);
     }
-    if (n == 0) break;
+    if (n == 0) break;  // the end of the file
     total += static_cast<DWORD>(n);
   }
-  if (read) *read = total;
+  if (done) *done = total;
   return TRUE;
 }
 
+}  // namespace
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void* overlapped) {
+  return Transfer(handle, buffer, size, read, overlapped, false);
+}
+
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* written, void* overlapped) {
-  if (written) *written = 0;
-  std::shared_ptr<FileObject> file = FileOf(handle);
-  if (!file) return FALSE;
-  if (overlapped != nullptr || (buffer == nullptr && size > 0)) return Fail(ERROR_INVALID_PARAMETER);
-  if (!file->write) return Fail(ERROR_ACCESS_DENIED);
-  DWORD total = 0;
-  while (total < size) {
-    ssize_t n = ::write(file->fd, static_cast<const char*>(buffer) + total, size - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (written) *written = total;
-      return Fail(n < 0 ? ErrnoToWin(errno) : ERROR_DISK_FULL);
-    }
-    total += static_cast<DWORD>(n);
-  }
-  if (written) *written = total;
-  return TRUE;
+  return Transfer(handle, buffer, size, written, overlapped, true);
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* high, DWORD method) {
