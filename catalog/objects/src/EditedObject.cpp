@@ -45,24 +45,28 @@ void EraseEntitiesOf(ZcDbBlockTableRecord* definition) {
 }
 
 bool EraseBlockReference(ZcDbBlockReference* reference) {
-  ZcDbObjectId definitionId = reference->blockTableRecord();
+  // The reference goes first: a definition that a reference still shows
+  // cannot be erased.
+  const ZcDbObjectId definitionId = reference->blockTableRecord();
+  const ZcDbObjectId referenceId = reference->objectId();
+  ZcDbDatabase* database = reference->database();
+  const bool erased = reference->erase() == Zcad::eOk;
+  reference->close();
   ZcDbBlockTableRecord* definition = nullptr;
-  if (definitionId.isValid() && !definitionId.isErased() &&
-      !ShownElsewhere(reference->database(), definitionId, reference->objectId()) &&
+  if (erased && definitionId.isValid() && !definitionId.isErased() &&
+      !ShownElsewhere(database, definitionId, referenceId) &&
       zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) == Zcad::eOk) {
     EraseEntitiesOf(definition);
     definition->erase();
     definition->close();
   }
-  bool erased = reference->erase() == Zcad::eOk;
-  reference->close();
   return erased;
 }
 
 bool ApplyToEditedObject(GEOSPACE::IDrawingSpace* space, ZcDbObjectId id, GEOTYPE_DEFINITION::IGeoBlock* block) {
   if (id.isNull() || space == nullptr || block == nullptr || block->IsEmpty()) return false;
   ZcDbObject* object = nullptr;
-  if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) return false;
+  if (zcdbOpenObject(object, id, ZcDb::kForWrite) != Zcad::eOk) return false;
   if (object->isA() != ZcDbBlockReference::desc()) {
     object->close();
     return false;
@@ -70,13 +74,12 @@ bool ApplyToEditedObject(GEOSPACE::IDrawingSpace* space, ZcDbObjectId id, GEOTYP
   auto* reference = static_cast<ZcDbBlockReference*>(object);
   const double rotation = reference->rotation();
   const ZcGePoint3d position = reference->position();
-  if (reference->upgradeOpen() != Zcad::eOk) {
-    reference->close();
-    return false;
-  }
-  EraseBlockReference(reference);
+  reference->close();
+  // The new object first: when it cannot be placed, the old one stays.
   GEOSPACE::FxApplicationService service;
-  return DrawObject(service.GetMainWindow(), space, block, &position, rotation);
+  if (!DrawObject(service.GetMainWindow(), space, block, &position, rotation)) return false;
+  if (zcdbOpenObject(reference, id, ZcDb::kForWrite) == Zcad::eOk) EraseBlockReference(reference);
+  return true;
 }
 
 }  // namespace belvik

@@ -1,6 +1,6 @@
-// Putting an edited catalog object back: the old reference goes (with its
-// block definition, unless another reference still shows it) and the edited
-// block is placed at the old reference's insertion point and rotation.
+// Putting an edited catalog object back: the edited block is placed at the
+// old reference's insertion point and rotation, then the old reference goes
+// (with its block definition, unless another reference still shows it).
 #pragma once
 
 #include "geometry/geometry.h"
@@ -10,13 +10,14 @@
 namespace kvx {
 namespace belvik {
 
-// False, changing nothing, for a null id, space or block, an empty block, or
-// an object that is not exactly a block reference or cannot be opened for
-// write; otherwise the result of placing the block.
+// False, changing nothing, for a null id, space or block, an empty block, an
+// object that is not exactly a block reference or cannot be opened for
+// write, and when the block cannot be placed (the old object stays);
+// otherwise true, the old reference erased.
 bool ApplyToEditedObject(GEOSPACE::IDrawingSpace* space, ZcDbObjectId id, GEOTYPE_DEFINITION::IGeoBlock* block);
-// Erases the reference (open for write; closed here) and its block
+// Erases the reference (open for write; closed here), then its block
 // definition with the definition's entities, unless another reference in
-// the drawing shows that definition. True when the reference was erased.
+// the drawing still shows that definition. True when the reference was erased.
 bool EraseBlockReference(ZcDbBlockReference* reference);
 // Erases every entity of a block definition open for write (the erased ones stay as they are).
 void EraseEntitiesOf(ZcDbBlockTableRecord* definition);

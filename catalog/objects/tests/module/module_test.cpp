@@ -144,7 +144,7 @@ TEST_F(ModuleSession, TheModuleRegistersTheProxyEntityClassWhileLoaded) {
   EXPECT_EQ(zcrxClassDictionary()->at("KvxDrawObjectProxy"), nullptr);
 }
 
-TEST(BelvikLibrary, ExportsDrawObjectAndTheProxyEntityClassOnly) {
+TEST(BelvikLibrary, ExportsItsPlainFunctionsAndTheProxyEntityClassOnly) {
   FILE* nm = popen("nm -DC --defined-only " KVX_BELVIK, "r");
   ASSERT_NE(nm, nullptr);
   std::set<std::string> names;
@@ -156,11 +156,13 @@ TEST(BelvikLibrary, ExportsDrawObjectAndTheProxyEntityClassOnly) {
     names.insert(text.substr(kind + 3, text.find_first_of("(\n", kind + 3) - kind - 3));
   }
   pclose(nm);
-  EXPECT_TRUE(names.count("DrawObject"));
+  const std::set<std::string> plain = {"zcrxEntryPoint", "CommandExecute", "FxCommandExecute",
+                                       "CommandEdit",    "FxCommandEdit",  "DrawObject"};
+  for (const std::string& name : plain) EXPECT_TRUE(names.count(name)) << name;
   EXPECT_TRUE(names.count("KvxDrawObjectProxy::desc"));
   EXPECT_TRUE(names.count("KvxDrawObjectProxy::rxInit"));
   for (const std::string& name : names)
-    EXPECT_TRUE(name == "DrawObject" || name.find("KvxDrawObjectProxy") != std::string::npos) << name;
+    EXPECT_TRUE(plain.count(name) || name.find("KvxDrawObjectProxy") != std::string::npos) << name;
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// The libraries behind the catalog commands, all found through their
+// registry value under "Software\DORVEK Software\KVX\modz11\" by the shared
+// loader: the catalog database library ("ORVDB"), which reads a command row
+// into a definition, and the module that a row names by its module key.
+// A library already loaded in the process is used and stays loaded; one
+// loaded here is released once after its use.
+#pragma once
+
+#include "catalog/CmdPattern.h"
+#include "framework/framework.h"
+#include "loader/RegisteredModule.h"
+
+namespace kvx {
+namespace belvik {
+
+// Fills the definition from the command table "c000" of the database of
+// `databaseKey` ("GBASES", "USDB" or "ARM"): the row named `name` (its first
+// or second name), or for an empty name the row of the definition's object
+// identifier. False, the definition unchanged and the user told, when the
+// catalog database library cannot be had, lacks "GetCommandDefine", or no
+// row matches. The names and the subtype stay as they were.
+bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition);
+
+// What the user is told when a command row's module cannot be had; the
+// failures of the loader's steps write their failure points' entries (10
+// the settings accessor, 11 reading the path, 12 loading the module).
+class CommandModuleReports : public kvx::loader::LoadReports {
+ public:
+  CommandModuleReports(HWND owner, CString moduleKey) : m_owner(owner), m_key(moduleKey) {}
+  // Point 10: "Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля".
+  void SettingsUnavailable() const override;
+  // "Не найден параметр в реестре для загрузки : <module key>".
+  void NotConfigured(int reason) const override;
+  // Point 11: the exception's report, then the "#3" box of the registry.
+  void ReadFailed(CException* e) const override;
+  // "Ошибка загрузки библиотеки <path>".
+  void LoadFailed(const CString& path, DWORD error) const override;
+  // Point 12: the exception's report, then "Ошибка загрузки библиотеки".
+  void LoadRaised(CException* e) const override;
+
+ private:
+  HWND m_owner;
+  CString m_key;
+};
+
+// The module of a command row, held for one call.
+class CommandModule {
+ public:
+  CommandModule() = default;
+  ~CommandModule() { Release(); }
+  CommandModule(const CommandModule&) = delete;
+  CommandModule& operator=(const CommandModule&) = delete;
+
+  // The module whose path the registry value `moduleKey` holds; null after
+  // telling the user why it cannot be had.
+  HMODULE Load(const CString& moduleKey);
+  // Releases the module when this holder loaded it; once.
+  void Release() { kvx::loader::ReleaseModule(m_module, m_loadedHere); }
+  HMODULE Get() const { return m_module; }
+  bool LoadedHere() const { return m_loadedHere; }
+  template <class Fn>
+  Fn Export(const char* name) const {
+    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
+  }
+
+ private:
+  HMODULE m_module = nullptr;
+  bool m_loadedHere = false;
+};
+
+}  // namespace belvik
+}  // namespace kvx

@@ -1,0 +1,93 @@
+#include "objects/CommandModules.h"
+
+#include <memory>
+
+#include "geospace/HostServices.h"
+#include "host/host.h"
+#include "objects/CommandLog.h"
+#include "win/errors.h"
+
+namespace kvx {
+namespace belvik {
+
+namespace {
+
+constexpr const char* kAppError = "Ошибка приложения";
+
+// The catalog database library's reader of command rows.
+typedef bool (*GetCommandDefineFn)(CString databaseKey, CString name, int objectId, ICmdPattern** definition);
+
+void Warn(HWND owner, const CString& text, const char* caption = kAppError) {
+  MessageBox(owner, text, caption, MB_ICONWARNING);
+}
+
+void TellSettingsUnavailable() {
+  Warn(nullptr, "Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля", "Системная ошибка приложения");
+}
+
+}  // namespace
+
+bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition) {
+  if (definition == nullptr) return false;
+  bool read = false;
+  kvx::GuardedCall<ZcRxFatalError>([&] {
+    kvx::loader::RegisteredModule library("ORVDB");
+    if (library.Load() == nullptr) return;
+    auto getCommandDefine = library.Export<GetCommandDefineFn>("GetCommandDefine");
+    if (getCommandDefine == nullptr) {
+      AfxMessageBox("Не удалось загрузить библиотеку для определения команды");
+      return;
+    }
+    auto found = std::make_unique<TCmdDefinition>();
+    found->SetObjectId(definition->GetObjectId());
+    found->SetName(name);
+    ICmdPattern* pattern = found.get();
+    read = getCommandDefine(databaseKey, name, static_cast<int>(definition->GetObjectId()), &pattern);
+    if (read)
+      definition->CopyFrom(found.get());
+    else
+      AfxMessageBox("Не удалось загрузить функции для определения команды");
+  });
+  return read;
+}
+
+void CommandModuleReports::SettingsUnavailable() const {
+  LogFailure(10, GetLastError());
+  TellSettingsUnavailable();
+}
+
+void CommandModuleReports::NotConfigured(int) const {
+  Warn(m_owner, CString("Не найден параметр в реестре для загрузки : ") + m_key);
+}
+
+void CommandModuleReports::ReadFailed(CException* e) const {
+  LogFailure(11, GetLastError());
+  Report(e);
+  Warn(m_owner,
+       "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #3");
+}
+
+void CommandModuleReports::LoadFailed(const CString& path, DWORD) const {
+  Warn(m_owner, CString("Ошибка загрузки библиотеки ") + path);
+}
+
+void CommandModuleReports::LoadRaised(CException* e) const {
+  LogFailure(12, GetLastError());
+  Report(e);
+  Warn(m_owner, "Ошибка загрузки библиотеки");
+}
+
+HMODULE CommandModule::Load(const CString& moduleKey) {
+  Release();
+  HWND owner = nullptr;
+  if (!AtFailurePoint(10, [&] { owner = GEOSPACE::FxApplicationService().GetMainWindow(); })) {
+    TellSettingsUnavailable();
+    return nullptr;
+  }
+  CommandModuleReports reports(owner, moduleKey);
+  m_module = kvx::loader::LoadModuleByRegistryValue(moduleKey, m_loadedHere, reports);
+  return m_module;
+}
+
+}  // namespace belvik
+}  // namespace kvx

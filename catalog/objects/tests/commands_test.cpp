@@ -1,0 +1,498 @@
+// The catalog commands in a host session: "kxCom" and the double-click edit
+// read command rows from fixture copies of the built databases through the
+// catalog database library and dispatch every type to the tests' command
+// modules, which say on the command line what they were called with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalog_fixture.h"
+#include "fixed_source.h"
+#include "host_fixture.h"
+#include "objects/CatalogCommands.h"
+#include "objects/CommandHandlers.h"
+#include "objects/CommandLog.h"
+#include "objects/CommandModules.h"
+#include "objects/DrawObject.h"
+#include "objects/ModuleEntry.h"
+#include "sample_object.h"
+#include "session_fixture.h"
+#include "test_root.h"
+#include "win/errors.h"
+#include "win/module.h"
+
+namespace {
+
+using kvx::test::TestRoot;
+
+constexpr const char* kNotDone = "Функция не выполнена";
+constexpr const char* kNoFunction = "Функция в библиотеке не найдена";
+constexpr const char* kNoRow = "Не удалось загрузить функции для определения команды";
+
+struct Placed {
+  ZcDbObjectId id;
+  ZcGePoint3d position;
+  double rotation = 0.0;
+  ZcDbObjectId definition;
+  DWORD objectId = 0;  // extended data entry 2
+  double scale = 0.0;  // entry 5
+};
+
+class CatalogCommands : public HostSession {
+ protected:
+  CatalogCommands() { kvx::belviktest::PrepareCatalog(root.Path()); }
+  void SetUp() override {
+    HostSession::SetUp();
+    kvx::belvik::InitApplication();
+  }
+  void TearDown() override {
+    kvx::belvik::SetFailureProbe(nullptr);
+    kvx::belvik::UnloadApplication();
+    HostSession::TearDown();
+  }
+
+  // Runs the lines; what they printed and the texts of the boxes they showed.
+  struct Outcome {
+    std::string printed;
+    std::vector<std::string> boxes;
+  };
+  Outcome RunLines(const std::vector<std::string>& lines) {
+    const size_t printed = Transcript().size();
+    const size_t boxes = session->Driver()->Boxes().size();
+    for (const std::string& line : lines) input.Push(line);
+    session->Run();
+    Outcome outcome;
+    outcome.printed = Transcript().substr(printed);
+    const auto& all = session->Driver()->Boxes();
+    for (size_t i = boxes; i < all.size(); ++i) outcome.boxes.push_back(all[i].text);
+    return outcome;
+  }
+  // The boxes of the catalog commands' own messages (the exceptions' reports
+  // and the selection's question left out).
+  static std::vector<std::string> Messages(const Outcome& outcome) {
+    std::vector<std::string> messages;
+    for (const std::string& text : outcome.boxes)
+      if (text != "Выделите объекты в чертеже") messages.push_back(text);
+    return messages;
+  }
+
+  std::string Log() const { return TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/DOLOG.txt"); }
+
+  std::vector<Placed> Objects() {
+    std::vector<Placed> found;
+    ZcDbBlockTableRecord* modelSpace = nullptr;
+    EXPECT_EQ(zcdbOpenObject(modelSpace, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    for (ZcDbEntity* entity : modelSpace->entities()) {
+      if (ZcDbBlockReference::cast(entity) == nullptr || entity->isErased()) continue;
+      ZcDbBlockReference* reference = nullptr;
+      EXPECT_EQ(zcdbOpenObject(reference, entity->objectId(), ZcDb::kForRead), Zcad::eOk);
+      Placed placed;
+      placed.id = reference->objectId();
+      placed.position = reference->position();
+      placed.rotation = reference->rotation();
+      placed.definition = reference->blockTableRecord();
+      resbuf* data = reference->xData("APP_KALVEX");
+      int index = 0;
+      for (resbuf* rb = data; rb != nullptr; rb = rb->rbnext, ++index) {
+        if (index == 2) placed.objectId = static_cast<DWORD>(rb->resval.rlong);
+        if (index == 5) placed.scale = rb->resval.rreal;
+      }
+      zcutRelRb(data);
+      reference->close();
+      found.push_back(placed);
+    }
+    modelSpace->close();
+    return found;
+  }
+
+  // The sample object of that catalog identifier, placed at the point.
+  void PlaceAt(DWORD objectId, double x, double y) {
+    kvx::belviktest::SampleOptions options;
+    options.type = objectId;
+    GEOSPACE::TDrawingSpace space;
+    space.SetDatabase(Db());
+    const ZcGePoint3d at(x, y, 0.0);
+    ASSERT_TRUE(kvx::belvik::DrawObject(zdsw_zcadMainWnd(), &space, kvx::belviktest::SampleObject(options).get(), &at,
+                                        0.0));
+  }
+
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+  }
+
+  TestRoot root;
+};
+
+TEST_F(CatalogCommands, EveryTypeCallsItsExportWithItsOwnArguments) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> printed;  // in this order
+    std::vector<std::string> messages;
+    size_t placed;  // objects in the drawing afterwards
+  };
+  const Case cases[] = {
+      {{"kxCom", "kxAbout"}, {"<Kalvex>:", "[RNM] DlgAbout owner=main"}, {}, 0},
+      {{"kxCom", "kxHelp"}, {"[RNM] HelpDocument owner=main"}, {}, 0},
+      {{"kxCom", "kxSettings"}, {"[WENCFG] SettingsDialog owner=main"}, {}, 0},
+      {{"kxCom", "tGlobalScale", ""}, {"[RNM] GlobalScale owner=main scale=1 empty=1"}, {}, 0},
+      {{"kxCom", "tScale"}, {"[RNM] Scale current=1"}, {}, 0},
+      {{"kxCom", "kxFormat", "1", "10,10", ""},
+       {"[RNM] FormatCreate owner=main space=working type=0 subtype=0 fixed=0 empty=1", "[RNM] ModuleFreeGeoBlock",
+        "Укажите точку установки объекта:"},
+       {},
+       1},
+      // No collection at all: nothing is drawn, and that is no failure.
+      {{"kxCom", "obj200", "null"}, {"[RNM] ObjectCreate owner=main space=working type=200"}, {}, 1},
+      {{"kxCom", "tRegen"}, {"Regenerating model."}, {}, 1},
+      {{"kxCom", "tReserved"}, {}, {kNotDone}, 1},
+      {{"kxCom", "tOdd"}, {}, {kNotDone}, 1},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = RunLines(c.lines);
+    for (const std::string& part : c.printed) EXPECT_NE(outcome.printed.find(part), std::string::npos) << part;
+    EXPECT_EQ(Messages(outcome), c.messages) << c.lines[1];
+    EXPECT_EQ(Objects().size(), c.placed) << c.lines[1];
+    if (c.printed.empty()) {
+      EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos) << outcome.printed;
+    }
+    // Each command released the module it loaded.
+    EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), nullptr) << c.lines[1];
+  }
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+TEST_F(CatalogCommands, AStoreRowHandsTheSelectionToItsModule) {
+  Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(40, 0, 0)));
+  Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(0, 30, 0)));
+  const std::vector<std::string> select = {"kxCom", "kxImport", "W", "-10,-10", "100,100", ""};
+
+  std::vector<std::string> lines = select;
+  lines.push_back("y");
+  Outcome stored = RunLines(lines);
+  EXPECT_TRUE(InOrder(stored.printed, {"[OBJIN] SImport owner=main group=0 items=2 empty=0", "Сохранить:",
+                                       "Объект сохранен в базе данных"}));
+  EXPECT_TRUE(Messages(stored).empty());
+
+  // The module refuses: no line and no failure.
+  lines = select;
+  lines.push_back("n");
+  Outcome refused = RunLines(lines);
+  EXPECT_NE(refused.printed.find("[OBJIN] SImport"), std::string::npos);
+  EXPECT_EQ(refused.printed.find("Объект сохранен"), std::string::npos);
+  EXPECT_TRUE(Messages(refused).empty());
+
+  // Nothing selected: the module is not called.
+  Outcome none = RunLines({"kxCom", "kxImport", "^C"});
+  EXPECT_NE(none.printed.find("Объекты не считаны..."), std::string::npos);
+  EXPECT_EQ(none.printed.find("[OBJIN]"), std::string::npos);
+  EXPECT_TRUE(Messages(none).empty());
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+// The identifiers a select export answers name the base of the next row.
+TEST_F(CatalogCommands, SelectAnswersAreDecodedIntoTheRowOfTheirBase) {
+  Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(40, 0, 0)));
+  // 0x0FFFFFFF + 4: the user base's command of object 0x0FFFFFFF, with group 4.
+  Outcome group = RunLines({"kxCom", "kxExplorer", "268435459", "W", "-10,-10", "100,100", "", "n"});
+  EXPECT_TRUE(InOrder(group.printed, {"[RNM] ExploreDialog owner=main", "[OBJIN] UImport owner=main group=4 items=1"}))
+      << group.printed;
+  // The next command starts without a parameter, whatever the last one carried.
+  Outcome plain = RunLines({"kxCom", "kxImport", "W", "-10,-10", "100,100", "", "n"});
+  EXPECT_NE(plain.printed.find("[OBJIN] SImport owner=main group=0 items=1"), std::string::npos) << plain.printed;
+
+  // Exactly 0x0FFFFFFF: the row of that object in the base of settings and symbols.
+  Outcome base = RunLines({"kxCom", "kxExplorer", "268435455", "0"});
+  EXPECT_NE(base.printed.find("[RNM] FormatCreate owner=main space=working type=268435455 subtype=0"),
+            std::string::npos)
+      << base.printed;
+  // An object of the objects base, and one of the user base (6 + 0xFFFFFF),
+  // whose module receives the encoded number.
+  Outcome objects = RunLines({"kxCom", "kxExplorer", "6", "0", "kxCom", "kxExplorer", "16777221", "0"});
+  EXPECT_TRUE(InOrder(objects.printed, {"[RNM] ObjectCreate owner=main space=working type=6 ",
+                                        "[RNM] ObjectCreate owner=main space=working type=16777221 "}))
+      << objects.printed;
+  // Nothing chosen.
+  Outcome nothing = RunLines({"kxCom", "kxExplorer", ""});
+  EXPECT_EQ(nothing.printed.find("ObjectCreate"), std::string::npos);
+  for (const Outcome* o : {&group, &plain, &base, &objects, &nothing}) EXPECT_TRUE(Messages(*o).empty());
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+// A placed object of the user base (6 + 0xFFFFFF in its extended data) is
+// edited through the user base's row of object 6: the new object stands
+// where the old one stood, and the old one is gone with its definition.
+TEST_F(CatalogCommands, ADoubleClickEditsThroughTheRowOfThePlacedObject) {
+  PlaceAt(16777221, 0, 0);
+  auto before = Objects();
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(before[0].objectId, 16777221u);
+
+  Outcome edit = RunLines({"dblclick 0,0", "1"});
+  EXPECT_NE(edit.printed.find("[RNM] ObjectCreate owner=main space=working type=16777221 subtype=2 fixed=1 empty=0"),
+            std::string::npos)
+      << edit.printed;
+  auto after = Objects();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0].id, before[0].id);
+  ExpectPoint(after[0].position, 0, 0);
+  EXPECT_EQ(after[0].objectId, 16777221u);
+  EXPECT_EQ(after[0].scale, 2.0);
+  ZcDbBlockTableRecord* old = nullptr;
+  EXPECT_EQ(zcdbOpenObject(old, before[0].definition, ZcDb::kForRead), Zcad::eWasErased);
+  EXPECT_EQ(curDoc()->lockCount(), 0);
+  EXPECT_TRUE(Messages(edit).empty());
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+TEST_F(CatalogCommands, OnlyTheFirstReturnedBlockReplacesTheEditedObject) {
+  PlaceAt(6, 0, 0);
+  const ZcDbObjectId original = Objects()[0].id;
+  RunLines({"dblclick 0,0", "3", "300,0", "", "600,0", ""});
+  auto after = Objects();
+  ASSERT_EQ(after.size(), 3u);
+  for (const Placed& p : after) EXPECT_NE(p.id, original);
+  ExpectPoint(after[0].position, 0, 0);
+  ExpectPoint(after[1].position, 300, 0);
+  ExpectPoint(after[2].position, 600, 0);
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+TEST_F(CatalogCommands, AnEditThatCannotBePlacedKeepsTheOldObject) {
+  PlaceAt(6, 20, 10);
+  const Placed before = Objects()[0];
+  Outcome edit = RunLines({"dblclick 20,10", "bare"});
+  EXPECT_NE(edit.printed.find("Объект не построен"), std::string::npos) << edit.printed;
+  auto after = Objects();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].id, before.id);
+  ExpectPoint(after[0].position, 20, 10);
+  ZcDbBlockTableRecord* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, before.definition, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_FALSE(definition->entities().empty());
+  definition->close();
+  EXPECT_EQ(curDoc()->lockCount(), 0);
+}
+
+TEST_F(CatalogCommands, ADoubleClickOnABlockWithoutCatalogDataDoesNothing) {
+  ZcDbBlockTable* table = nullptr;
+  ASSERT_EQ(Db()->getBlockTable(table, ZcDb::kForWrite), Zcad::eOk);
+  auto* record = new ZcDbBlockTableRecord;
+  record->setName("PLAIN");
+  ZcDbObjectId recordId;
+  ASSERT_EQ(table->add(recordId, record), Zcad::eOk);
+  record->appendZcDbEntity(new ZcDbLine(ZcGePoint3d(-5, 0, 0), ZcGePoint3d(5, 0, 0)));
+  record->close();
+  table->close();
+  const ZcDbObjectId id = Append(new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), recordId));
+  Outcome outcome = RunLines({"dblclick 0,0"});
+  EXPECT_EQ(Objects()[0].id, id);
+  EXPECT_TRUE(outcome.boxes.empty());
+  EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
+  EXPECT_EQ(curDoc()->lockCount(), 0);
+  EXPECT_EQ(Failures(), 0u);
+}
+
+// Rows and names that run nothing, each with what the user is told.
+TEST_F(CatalogCommands, RowsThatCannotRunTellWhyAndCallNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"noSuchCommand", {kNoRow}},
+      // Texts of SQL in a name are a name like any other.
+      {"x'OR'1'='1", {kNoRow}},
+      {"kxAbout'--", {kNoRow}},
+      // A store export named by a select row, and an export outside the table.
+      {"tWrongForm", {kNoFunction, kNotDone}},
+      {"tNotListed", {kNotDone}},
+      {"tNoKey", {kNotDone}},
+      // The module's value is missing: nothing was chosen.
+      {"tNoValue", {"Не найден параметр в реестре для загрузки : NOSUCH.DLL"}},
+      {"tMissing", {kNoFunction, kNotDone}},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = RunLines({"kxCom", c.name});
+    EXPECT_EQ(Messages(outcome), c.messages) << c.name;
+    EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos) << c.name;
+    EXPECT_EQ(outcome.printed.find("[OBJIN]"), std::string::npos) << c.name;
+  }
+  // Enter runs nothing; Esc cancels.
+  Outcome enter = RunLines({"kxCom", ""});
+  EXPECT_TRUE(enter.boxes.empty());
+  Outcome cancel = RunLines({"kxCom", "^C"});
+  EXPECT_NE(cancel.printed.find("Отменено пользователем"), std::string::npos);
+  EXPECT_TRUE(cancel.boxes.empty());
+  EXPECT_EQ(Objects().size(), 0u);
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+TEST_F(CatalogCommands, AChainOfSelectsEndsAfterItsBound) {
+  std::vector<std::string> lines = {"kxCom", "tChain"};
+  for (int i = 0; i < kvx::belvik::kMaxSelectChain; ++i) lines.push_back("908");
+  Outcome outcome = RunLines(lines);
+  EXPECT_EQ(Count(outcome.printed, "[RNM] ExploreDialog"), static_cast<size_t>(kvx::belvik::kMaxSelectChain));
+  EXPECT_NE(outcome.printed.find("Цепочка команд выбора прервана"), std::string::npos);
+  EXPECT_EQ(Messages(outcome), std::vector<std::string>{kNotDone});
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+TEST_F(CatalogCommands, AModuleHeldElsewhereIsUsedAndStaysLoaded) {
+  HMODULE held = LoadLibraryA(KVX_TEST_EXPLORER);
+  ASSERT_NE(held, nullptr);
+  RunLines({"kxCom", "kxAbout"});
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), held);
+  FreeLibrary(held);
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), nullptr);
+}
+
+// Every failure point: its log entry with the last error code, the
+// exception's report, then its own reaction.
+namespace probe {
+int point = 0;
+bool memory = false;
+void Throw(int at) {
+  if (at != point) return;
+  SetLastError(4321);
+  if (memory) throw new CMemoryException;
+  throw new CSimpleException("Сбой шага");
+}
+}  // namespace probe
+
+TEST_F(CatalogCommands, EachFailurePointLogsItsEntryAndShowsItsMessage) {
+  Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(40, 0, 0)));
+  const std::vector<std::string> about = {"kxCom", "kxAbout"};
+  struct Case {
+    int point;
+    bool memory;
+    bool edit;  // a placed object double-clicked first
+    std::vector<std::string> lines;
+    int entry;  // the failure point that logs
+    std::vector<std::string> messages;  // after the exception's report
+    const char* printed;                // "" : no module ran
+  };
+  const char* kSettings = "Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля";
+  const Case cases[] = {
+      {1, true, false, {"kxCom"}, 1, {}, ""},
+      {2, false, false, {"kxCom"}, 2, {}, ""},
+      {3, false, false, about, 3, {}, ""},
+      {4, false, true, {"dblclick 0,0"}, 4, {}, ""},
+      {5, true, true, {"dblclick 0,0"}, 5, {}, ""},
+      // A guard for memory lets other exceptions through to the guard around it.
+      {5, false, true, {"dblclick 0,0"}, 4, {}, ""},
+      {6, true, true, {"dblclick 0,0", "1"}, 6, {}, "[RNM] ObjectCreate"},
+      {7, false, false, {"kxCom", "kxFormat", "1"}, 7, {}, "[RNM] FormatCreate"},
+      {8, false, true, {"dblclick 0,0", "0"}, 8, {}, "fixed=1 empty=1"},
+      {9, false, false, {"kxCom", "kxImport"}, 9, {}, "Объекты не считаны..."},
+      {10, false, false, about, 10, {kSettings}, ""},
+      {13, false, false, {"kxCom", "tGlobalScale", ""}, 13, {}, "[RNM] GlobalScale"},
+      {14, false, false, {"kxCom", "tGlobalScale"}, 14, {kNotDone}, ""},
+      {15, false, false, about, 15, {}, "[RNM] DlgAbout"},
+      {16, false, false, about, 16, {kNotDone}, ""},
+      {17, false, false, {"kxCom", "kxImport"}, 17, {kNotDone}, ""},
+      {18, false, false, about, 18, {kNotDone}, ""},
+  };
+  kvx::belvik::SetFailureProbe(&probe::Throw);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    probe::point = 0;
+    if (c.edit) PlaceAt(6, 0, 0);
+    const size_t logged = Log().size();
+    probe::point = c.point;
+    probe::memory = c.memory;
+    Outcome outcome = RunLines(c.lines);
+    probe::point = 0;
+    EXPECT_EQ(Log().substr(logged), "\r\n" + std::string(kvx::belvik::FailureEntry(c.entry, 4321)));
+    std::vector<std::string> messages = Messages(outcome);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], c.memory ? "Недостаточно памяти." : "Сбой шага");
+    messages.erase(messages.begin());
+    EXPECT_EQ(messages, c.messages);
+    if (c.printed[0] == '\0') {
+      EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos) << outcome.printed;
+    } else {
+      EXPECT_NE(outcome.printed.find(c.printed), std::string::npos) << outcome.printed;
+    }
+    // Whatever was left of an edit goes, so that the next case picks its own.
+    for (const Placed& p : Objects()) {
+      ZcDbEntity* entity = nullptr;
+      ASSERT_EQ(zcdbOpenObject(entity, p.id, ZcDb::kForWrite), Zcad::eOk);
+      entity->erase();
+      entity->close();
+    }
+  }
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+
+  // Points 11 and 12 are steps of the shared loader, which tells the module's
+  // reports: reading the path and loading the library raised an exception.
+  kvx::belvik::CommandModuleReports reports(zdsw_zcadMainWnd(), "RNM.DLL");
+  const size_t logged = Log().size();
+  const size_t boxes = session->Driver()->Boxes().size();
+  SetLastError(11);
+  reports.ReadFailed(new CSimpleException("Чтение"));
+  SetLastError(12);
+  reports.LoadRaised(new CSimpleException("Загрузка"));
+  EXPECT_EQ(Log().substr(logged), "\r\n" + std::string(kvx::belvik::FailureEntry(11, 11)) + "\r\n" +
+                                      std::string(kvx::belvik::FailureEntry(12, 12)));
+  const auto& all = session->Driver()->Boxes();
+  ASSERT_EQ(all.size(), boxes + 4);
+  EXPECT_EQ(all[boxes].text, "Чтение");
+  EXPECT_EQ(all[boxes + 1].text,
+            "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #3");
+  EXPECT_EQ(all[boxes + 1].owner, zdsw_zcadMainWnd());
+  EXPECT_EQ(all[boxes + 2].text, "Загрузка");
+  EXPECT_EQ(all[boxes + 3].text, "Ошибка загрузки библиотеки");
+  EXPECT_EQ(all[boxes + 3].caption, "Ошибка приложения");
+}
+
+TEST_F(CatalogCommands, TheLogBeginsWithAHeaderOfTheSystemItRunsOn) {
+  kvx::belvik::UnloadApplication();
+  const std::string file = root.Path() + "/Documents/Kalvex DIVO/DOLOG.txt";
+  std::filesystem::remove(file);
+  kvx::test::FixedSystemSource system;
+  system.administrator = true;
+  kvx::belvik::InitApplication();
+  EXPECT_EQ(TestRoot::ReadFile(file),
+            "\r\n <------  install of Kalvex for ( DATE :  03/05/24 TIME :  09:07:02 ) -----> "
+            "\r\nОперационная система : Microsoft Windows 7 Ultimate Edition Service Pack 1 (build 7601), 64-bit"
+            "\r\nПрава доступа: АДМИНИСТРАТОР");
+}
+
+TEST(CatalogIdentifiers, DecodeIntoTheBaseTheRowAndTheParameter) {
+  struct Case {
+    DWORD value;
+    bool selected;  // a select answer, else a placed object's
+    const char* key;
+    DWORD row;
+    DWORD encoded;
+    DWORD parameter;
+  };
+  const Case cases[] = {
+      {1, true, "GBASES", 1, 0, 0},
+      {0xFFFFFF, true, "GBASES", 0xFFFFFF, 0, 0},
+      {0x1000000, true, "USDB", 1, 0x1000000, 0},
+      {0x0FFFFFFE, true, "USDB", 0x0F000000 - 1, 0x0FFFFFFE, 0},
+      {0x0FFFFFFF, true, "GBASES", 0x0FFFFFFF, 0, 0},
+      {0x10000000, true, "USDB", 0x0FFFFFFF, 0, 1},
+      {0x0FFFFFFF + 4, true, "USDB", 0x0FFFFFFF, 0, 4},
+      {6, false, "GBASES", 6, 0, 0},
+      {6 + 0xFFFFFF, false, "USDB", 6, 6 + 0xFFFFFF, 0},
+      {0x0FFFFFFF, false, "USDB", 0x0F000000, 0x0FFFFFFF, 0},
+  };
+  for (const Case& c : cases) {
+    kvx::belvik::CatalogRow row;
+    ASSERT_TRUE(c.selected ? kvx::belvik::DecodeSelectedId(c.value, row) : kvx::belvik::DecodePlacedId(c.value, row));
+    EXPECT_STREQ(row.databaseKey, c.key) << c.value;
+    EXPECT_EQ(row.rowId, c.row) << c.value;
+    EXPECT_EQ(row.encodedId, c.encoded) << c.value;
+    EXPECT_EQ(row.parameter, c.parameter) << c.value;
+  }
+  kvx::belvik::CatalogRow row;
+  EXPECT_FALSE(kvx::belvik::DecodeSelectedId(0, row));
+  EXPECT_FALSE(kvx::belvik::DecodePlacedId(0, row));
+}
+
+}  // namespace
