@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Writes the configuration that the host program and the symbol module need
-# into a configuration root, until the setup program exists:
+# Writes the configuration that the host program and the plug-in modules
+# need into a configuration root, until the setup program exists:
 #   - the module and database paths under
 #     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
-#     "SYMTBL.DLL", "SYLDB", "ORVDB", and "GBASES", "ARM", "USDB": copies of
-#     the built databases in ROOT/Data),
+#     "SYMTBL.DLL", "SYLDB", "ORVDB", the catalog command modules "RNM.DLL",
+#     "OBJIN.DLL" and "WENCFG.DLL" when they are built, and "GBASES", "ARM",
+#     "USDB": copies of the built databases in ROOT/Data),
 #   - the parameters the symbols read under ...\KVX\Params ("SymScl",
 #     "Roundz", "RoundzLevel", "InfSym"),
-#   - the host's autoload list with libquorin.so.
+#   - the catalog module's menu file in ROOT/Support, on the search path of
+#     the host's profile "Default",
+#   - the host's autoload list: libbelvik.so (when built) before libquorin.so.
 #
 #   scripts/install-dev-config.sh BUILD_DIR [ROOT]
 #
@@ -44,6 +47,10 @@ params='Software\DORVEK Software\KVX\Params'
 "$reg" "$modules" "SYMTBL.DLL" sz "${KVX_SYMTBL:-$build/lib/libkvx_tableeditor.so}"
 "$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
 [ -e "$build/lib/liborvana.so" ] && "$reg" "$modules" "ORVDB" sz "$build/lib/liborvana.so"
+# The modules that catalog command rows name, as far as they are built.
+[ -e "$build/lib/libferlin.so" ] && "$reg" "$modules" "RNM.DLL" sz "$build/lib/libferlin.so"
+[ -e "$build/lib/libpellor.so" ] && "$reg" "$modules" "OBJIN.DLL" sz "$build/lib/libpellor.so"
+[ -e "$build/lib/libwendra.so" ] && "$reg" "$modules" "WENCFG.DLL" sz "$build/lib/libwendra.so"
 # The modules store defaults and catalog objects in the databases: the root
 # gets copies of its own (made once, so that what was stored survives running
 # this again).
@@ -60,11 +67,26 @@ done
 "$reg" "$params" "RoundzLevel" dword 3
 "$reg" "$params" "InfSym" dword 1
 
-# The host loads the modules of its autoload list in order; the symbol
-# module is added once.
+# The catalog module asks the host to load its menu file, which the host
+# looks for on the profile's search path.
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$root/Support"
+cp "$source_dir/catalog/objects/menu/KvxExMenu.mns" "$root/Support/KvxExMenu.mns"
+"$reg" 'Software\RUDodo\ZWCAD 2011\Profiles\Default\Config' "SRCHPATH" sz "$root/Support;"
+
+# The host loads the modules of its autoload list in order: the catalog
+# module before the symbol module, each once, after any other entries.
 autoload_dir="$root/AppData/RUDodo/ZWCAD 2011"
 autoload="$autoload_dir/AppAutoLoad.app"
 mkdir -p "$autoload_dir"
 touch "$autoload"
-grep -qxF "$build/lib/libquorin.so" "$autoload" || echo "$build/lib/libquorin.so" >>"$autoload"
+modules_in_order=()
+[ -e "$build/lib/libbelvik.so" ] && modules_in_order+=("$build/lib/libbelvik.so")
+modules_in_order+=("$build/lib/libquorin.so")
+others=$(grep -vxF -e "$build/lib/libbelvik.so" -e "$build/lib/libquorin.so" "$autoload" || true)
+{
+  [ -n "$others" ] && printf '%s\n' "$others"
+  printf '%s\n' "${modules_in_order[@]}"
+} >"$autoload.new"
+mv "$autoload.new" "$autoload"
 echo "configuration written to $root"
