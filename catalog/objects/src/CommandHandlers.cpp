@@ -72,8 +72,8 @@ struct SelectLevel {
 // The answer of a select export; 0 when the module cannot be had (the
 // loader has told the user) or the export is missing (told here: *missing).
 DWORD CallSelect(HWND owner, const TCmdDefinition* definition, ExportForm form, bool* missing) {
-  CommandModule module;
-  if (module.Load(definition->GetLibraryKey()) == nullptr) return 0;
+  CommandModule module(definition->GetLibraryKey());
+  if (module.Load() == nullptr) return 0;
   const CString function = definition->GetFunction();
   if (form == ExportForm::kSelect) {
     if (auto select = module.Export<SelectFn>(function)) return select(owner);
@@ -159,8 +159,8 @@ bool PerformValueCommand(TCmdDefinition* definition, GEOSPACE::IApplicationServi
       TellMissingFunction(owner);
       return;
     }
-    CommandModule module;
-    if (module.Load(definition->GetLibraryKey()) == nullptr) return;
+    CommandModule module(definition->GetLibraryKey());
+    if (module.Load() == nullptr) return;
     auto block = std::make_unique<TGeoBlock>();
     if (form == ExportForm::kBlockValue) {
       auto value = module.Export<BlockValueFn>(function);
@@ -183,8 +183,8 @@ bool PerformGeometryCommand(TCmdDefinition* definition, GEOSPACE::IApplicationSe
   const HWND owner = service->GetMainWindow();
   const CString function = definition->GetFunction();
   if (!TypeTakesForm(definition->GetType(), FormOfExport(function))) return false;
-  CommandModule module;
-  if (module.Load(definition->GetLibraryKey()) == nullptr) return false;
+  CommandModule module(definition->GetLibraryKey());
+  if (module.Load() == nullptr) return false;
   auto create = module.Export<GeometryFn>(function);
   auto freeCollection = module.Export<FreeCollectionFn>("ModuleFreeGeoBlock");
   if (create == nullptr || freeCollection == nullptr) return false;
@@ -238,8 +238,8 @@ bool PerformStoreCommand(TCmdDefinition* definition, GEOSPACE::IApplicationServi
       TellMissingFunction(owner);
       return;
     }
-    CommandModule module;
-    if (module.Load(definition->GetLibraryKey()) == nullptr) return;
+    CommandModule module(definition->GetLibraryKey());
+    if (module.Load() == nullptr) return;
     auto store = module.Export<StoreFn>(function);
     if (store == nullptr) return TellMissingFunction(owner);
     auto block = std::make_unique<TGeoBlock>();

@@ -77,16 +77,15 @@ void CommandModuleReports::LoadRaised(CException* e) const {
   Warn(m_owner, "Ошибка загрузки библиотеки");
 }
 
-HMODULE CommandModule::Load(const CString& moduleKey) {
-  Release();
+HMODULE CommandModule::Load() {
+  m_module.Release();
   HWND owner = nullptr;
   if (!AtFailurePoint(10, [&] { owner = GEOSPACE::FxApplicationService().GetMainWindow(); })) {
     TellSettingsUnavailable();
     return nullptr;
   }
-  CommandModuleReports reports(owner, moduleKey);
-  m_module = kvx::loader::LoadModuleByRegistryValue(moduleKey, m_loadedHere, reports);
-  return m_module;
+  m_reports.SetOwner(owner);
+  return m_module.Load();
 }
 
 }  // namespace belvik

@@ -16,6 +16,7 @@
 #include "objects/CommandModules.h"
 #include "objects/DrawObject.h"
 #include "objects/ModuleEntry.h"
+#include "plain_block.h"
 #include "sample_object.h"
 #include "session_fixture.h"
 #include "test_root.h"
@@ -277,16 +278,7 @@ TEST_F(CatalogCommands, AnEditThatCannotBePlacedKeepsTheOldObject) {
 }
 
 TEST_F(CatalogCommands, ADoubleClickOnABlockWithoutCatalogDataDoesNothing) {
-  ZcDbBlockTable* table = nullptr;
-  ASSERT_EQ(Db()->getBlockTable(table, ZcDb::kForWrite), Zcad::eOk);
-  auto* record = new ZcDbBlockTableRecord;
-  record->setName("PLAIN");
-  ZcDbObjectId recordId;
-  ASSERT_EQ(table->add(recordId, record), Zcad::eOk);
-  record->appendZcDbEntity(new ZcDbLine(ZcGePoint3d(-5, 0, 0), ZcGePoint3d(5, 0, 0)));
-  record->close();
-  table->close();
-  const ZcDbObjectId id = Append(new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), recordId));
+  const ZcDbObjectId id = Append(new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), kvx::belviktest::AddPlainBlock(Db())));
   Outcome outcome = RunLines({"dblclick 0,0"});
   EXPECT_EQ(Objects()[0].id, id);
   EXPECT_TRUE(outcome.boxes.empty());

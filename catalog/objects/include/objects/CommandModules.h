@@ -27,6 +27,7 @@ bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* de
 class CommandModuleReports : public kvx::loader::LoadReports {
  public:
   CommandModuleReports(HWND owner, CString moduleKey) : m_owner(owner), m_key(moduleKey) {}
+  void SetOwner(HWND owner) { m_owner = owner; }
   // Point 10: "Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля".
   void SettingsUnavailable() const override;
   // "Не найден параметр в реестре для загрузки : <module key>".
@@ -43,29 +44,23 @@ class CommandModuleReports : public kvx::loader::LoadReports {
   CString m_key;
 };
 
-// The module of a command row, held for one call.
+// The module a command row names by its module key, held for one call.
 class CommandModule {
  public:
-  CommandModule() = default;
-  ~CommandModule() { Release(); }
-  CommandModule(const CommandModule&) = delete;
-  CommandModule& operator=(const CommandModule&) = delete;
+  explicit CommandModule(const CString& moduleKey) : m_reports(nullptr, moduleKey), m_module(moduleKey, &m_reports) {}
 
-  // The module whose path the registry value `moduleKey` holds; null after
-  // telling the user why it cannot be had.
-  HMODULE Load(const CString& moduleKey);
-  // Releases the module when this holder loaded it; once.
-  void Release() { kvx::loader::ReleaseModule(m_module, m_loadedHere); }
-  HMODULE Get() const { return m_module; }
-  bool LoadedHere() const { return m_loadedHere; }
+  // The module whose path the registry value holds; null after telling the
+  // user why it cannot be had. The boxes belong to the host's main window.
+  HMODULE Load();
+  void Release() { m_module.Release(); }
   template <class Fn>
   Fn Export(const char* name) const {
-    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
+    return m_module.Export<Fn>(name);
   }
 
  private:
-  HMODULE m_module = nullptr;
-  bool m_loadedHere = false;
+  CommandModuleReports m_reports;
+  kvx::loader::RegisteredModule m_module;
 };
 
 }  // namespace belvik

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "host_fixture.h"
+#include "plain_block.h"
 #include "session_fixture.h"
 #include "test_root.h"
 
@@ -104,16 +105,7 @@ TEST_F(ModuleSession, ACopyOfAPlacedObjectSurvivesTheEditOfTheOriginal) {
 }
 
 TEST_F(ModuleSession, ADoubleClickOnAPlainBlockReferenceDoesNothing) {
-  ZcDbBlockTable* table = nullptr;
-  ASSERT_EQ(Db()->getBlockTable(table, ZcDb::kForWrite), Zcad::eOk);
-  auto* record = new ZcDbBlockTableRecord;
-  record->setName("PLAIN");
-  ZcDbObjectId recordId;
-  ASSERT_EQ(table->add(recordId, record), Zcad::eOk);
-  record->appendZcDbEntity(new ZcDbLine(ZcGePoint3d(-5, 0, 0), ZcGePoint3d(5, 0, 0)));
-  record->close();
-  table->close();
-  ZcDbObjectId id = Append(new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), recordId));
+  ZcDbObjectId id = Append(new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), kvx::belviktest::AddPlainBlock(Db())));
   Run({"dblclick 0,0"});
   auto refs = References();
   ASSERT_EQ(refs.size(), 1u);
