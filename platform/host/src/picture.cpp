@@ -9,6 +9,7 @@
 
 #include "host/textmetric.h"
 #include "internal.h"
+#include "win/safesave.h"
 
 namespace kvx {
 namespace host {
@@ -309,14 +310,9 @@ std::string DrawingToSvg(ZcDbDatabase* database) {
 
 Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
-  // Written beside the file first, so that a failed write leaves the old file whole.
-  std::string temporary = std::string(path) + ".kvxtmp";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (out && std::rename(temporary.c_str(), path) == 0) return Zcad::eOk;
-  std::remove(temporary.c_str());
-  if (error != nullptr) *error = std::string("cannot write ") + path;
+  const kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, text);
+  if (saved) return Zcad::eOk;
+  if (error != nullptr) *error = saved.message;
   return Zcad::eFilerError;
 }
 

@@ -152,6 +152,15 @@ TEST(Registry, RefusesBadPathsHandlesAndRights) {
   EXPECT_EQ(Create(HKEY_CURRENT_USER, std::string(256, 'k').c_str(), &key), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(Create(HKEY_CURRENT_USER, "Line\nBreak", &key), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(0x1234)), ERROR_INVALID_HANDLE);
+  // A closed handle stays invalid when its place goes to a new handle.
+  HKEY closed, reused;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "Stale", &closed), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Stale", 0, KEY_READ, &reused), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(closed), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExA(closed, "v", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExA(reused, "v", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(reused), ERROR_SUCCESS);
 
   ASSERT_EQ(Create(HKEY_CURRENT_USER, "A\\B\\C", &key), ERROR_SUCCESS);
   RegCloseKey(key);
