@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/dbmain.h"
-#include "host/dbsymtb.h"
+#include "host/database/dbmain.h"
+#include "host/database/dbsymtb.h"
 #include "libraries.h"
 
 namespace {

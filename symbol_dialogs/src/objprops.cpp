@@ -1,7 +1,7 @@
 #include "objprops.h"
 
 #include "format.h"
-#include "host/zced.h"
+#include "host/editor/zced.h"
 #include "libraries.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;

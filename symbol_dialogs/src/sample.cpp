@@ -1,7 +1,7 @@
 #include "sample.h"
 
-#include "host/dbmain.h"
-#include "host/zced.h"
+#include "host/database/dbmain.h"
+#include "host/editor/zced.h"
 
 CModalDialogApp::CModalDialogApp()
     : ZcRxZrxApp({{"ModalDialog", "_CreateDialog", "CreateDialog", ZCRX_CMD_TRANSPARENT, &CreateSampleDialog}}) {}

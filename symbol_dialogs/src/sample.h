@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/framework.h"
-#include "host/zrxapp.h"
+#include "host/application/zrxapp.h"
 
 class CModalDialogApp : public ZcRxZrxApp {
  public:

@@ -1,6 +1,6 @@
 #include "symbols/KvxStrip.h"
 
-#include "host/dbhatch.h"
+#include "host/entities/dbhatch.h"
 
 namespace kvx {
 namespace sym {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "framework/cstring.h"
-#include "host/dbhatch.h"
-#include "host/dbmain.h"
-#include "host/dbsymtb.h"
-#include "host/girecorder.h"
+#include "host/entities/dbhatch.h"
+#include "host/database/dbmain.h"
+#include "host/database/dbsymtb.h"
+#include "host/graphics/girecorder.h"
 
 namespace kvx {
 namespace host {

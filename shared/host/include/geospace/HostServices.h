@@ -7,9 +7,9 @@
 
 #include "framework/cstring.h"
 #include "framework/types.h"
-#include "host/cmcolor.h"
-#include "host/dbid.h"
-#include "host/zcadstatus.h"
+#include "host/entities/cmcolor.h"
+#include "host/database/dbid.h"
+#include "host/runtime/zcadstatus.h"
 
 class ZcDbDatabase;
 

@@ -1,7 +1,7 @@
 // Traits that a symbol sets around one primitive and then gives back.
 #pragma once
 
-#include "host/gi.h"
+#include "host/graphics/gi.h"
 
 namespace kvx {
 namespace sym {

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "host/ge.h"
+#include "host/geometry/ge.h"
 
 class MirtolClient {
  public:

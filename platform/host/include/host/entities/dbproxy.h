@@ -1,0 +1,36 @@
+// The stand-in for a custom entity whose class is not registered when its
+// drawing opens: it keeps the entity's class and its DXF groups, draws
+// nothing, and is written back as it was read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/database/dbmain.h"
+
+class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
+  ZCRX_DECLARE_MEMBERS(ZcDbProxyEntity);
+  // One DXF group as the file held it: a text as UTF-8, a number as written.
+  struct Group {
+    int code = 0;
+    std::string value;
+  };
+  ZcDbProxyEntity() = default;
+
+  const char* originalDxfName() const { return m_dxfName.c_str(); }
+  const char* originalClassName() const { return m_className.c_str(); }
+  const char* applicationDescription() const { return m_appName.c_str(); }
+  int proxyFlags() const { return m_proxyFlags; }
+  // The entity's groups after its common entity data.
+  const std::vector<Group>& groups() const { return m_groups; }
+  void setOriginal(const char* dxfName, const char* className, const char* appName, int proxyFlags,
+                   std::vector<Group> groups);
+
+  Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
+  Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ private:
+  std::string m_dxfName, m_className, m_appName;
+  int m_proxyFlags = 0;
+  std::vector<Group> m_groups;
+};

@@ -1,0 +1,47 @@
+// Drawing files: the host saves drawings as ASCII DXF (AC1015, code page
+// 1251) and opens ASCII DXF files of release 12 onwards. The encoding of the
+// host's own entities and of custom entities is in docs/drawing-format.md.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/database/dbmain.h"
+
+namespace kvx {
+namespace host {
+
+// What opening a drawing file tells besides the drawing.
+struct KVX_PLATFORM_API DxfReadReport {
+  // Why the file was refused ("" when it opened), and the line it names.
+  std::string error;
+  size_t errorLine = 0;
+  // What the host does not model and skipped, and what it mended (a layer an
+  // entity names that the file did not define, ...): each kind once.
+  std::vector<std::string> notes;
+};
+
+// Reads a drawing from DXF text into a new database; null when the file is
+// refused (the report says why, naming the line). Custom entities are made
+// through the classes registered under their DXF names; one whose class is
+// not registered is kept as a ZcDbProxyEntity and written back unchanged.
+KVX_PLATFORM_API std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& report);
+KVX_PLATFORM_API std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& report);
+
+// Opens a drawing file in place of `drawing`: only when the file opens is the
+// drawing replaced (and made the working drawing if the old one was);
+// otherwise it stays as it was. Answers eOk, or eInvalidInput when refused.
+KVX_PLATFORM_API Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique_ptr<ZcDbDatabase>& drawing,
+                                                  DxfReadReport& report);
+
+// Writes a drawing as DXF text. Fails (eFilerError) when an entity cannot
+// file its fields; `error` then names it.
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error = nullptr);
+// Saves a drawing to a file; the file is replaced only once the whole
+// drawing is written.
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path,
+                                               std::string* error = nullptr);
+
+}  // namespace host
+}  // namespace kvx

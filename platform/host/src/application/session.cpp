@@ -1,0 +1,128 @@
+// The session: the interactive host that the program and the tests drive.
+#include "host/application/session.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "editor/editorstate.h"
+#include "framework/cstring.h"
+#include "framework/dialog.h"
+#include "framework/wnd.h"
+#include "framework/uidriver.h"
+#include "host/application/docman.h"
+#include "host/runtime/hostio.h"
+
+namespace kvx {
+namespace host {
+
+DisplayCounts GetDisplayCounts() { return Editor::Get().counts; }
+
+namespace {
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+  }
+  return "?";
+}
+
+// Answers from the input's "dlg" and "msg" lines and shows on the command
+// line what was asked and what came of it; a line it cannot carry out is a
+// failed line of the script.
+class HostUiDriver : public ScriptedUiDriver {
+ public:
+  explicit HostUiDriver(ILineSource& lines) : ScriptedUiDriver(lines) {
+    SetErrorSink([](const std::string& error) {
+      Editor::Get().Print("\n" + error);
+      Editor::Get().FailLastLine(error);
+    });
+  }
+  int ShowMessageBox(const MessageBoxRequest& request) override {
+    int answer = ScriptedUiDriver::ShowMessageBox(request);
+    Editor::Get().Print(kvx::Format("\n** %s: %s [%s]", request.caption.c_str(), request.text.c_str(),
+                                    AnswerName(answer)));
+    return answer;
+  }
+  bool NextDialogAction(CDialog& dialog) override {
+    if (ScriptedUiDriver::NextDialogAction(dialog)) return true;
+    Editor::Get().Print(kvx::Format("\n** dialog %u ends as cancelled: no more answers", dialog.m_nIDHelp));
+    return false;
+  }
+  bool AskChoice(const ChoiceRequest& request, std::string& answer) override {
+    bool chosen = ScriptedUiDriver::AskChoice(request, answer);
+    Editor::Get().Print(kvx::Format("\n** %s: %s", request.title.c_str(), chosen ? answer.c_str() : "cancelled"));
+    return chosen;
+  }
+};
+
+struct Installed {
+  Session* session = nullptr;
+  CWnd mainWindow;  // owns the dialogs and message boxes of the session
+  PrintSink previousSink;
+  IUiDriver* previousDriver = nullptr;
+  std::unique_ptr<HostUiDriver> driver;
+};
+
+Installed& Current() {
+  static Installed installed;
+  return installed;
+}
+
+}  // namespace
+
+Session::Session(ILineSource& input, SessionOptions options) {
+  Installed& current = Current();
+  if (current.session != nullptr) throw std::logic_error("A host session is running already");
+  current.session = this;
+  Editor::Get().Begin(&input, options);
+  current.previousSink = SetPrintSink([](const std::string& text) { Editor::Get().Print(text); });
+  if (options.uiDriver == nullptr) current.driver = std::make_unique<HostUiDriver>(Editor::Get().Lines());
+  current.previousDriver = SetUiDriver(options.uiDriver ? options.uiDriver : current.driver.get());
+  current.mainWindow.CreateEx(0, "ZcadMainFrame", "ZWCAD 2011", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
+                             CRect(0, 0, 1024, 768), nullptr, 0);
+  OpenDocument(std::make_unique<ZcDbDatabase>(true));
+}
+
+Session::~Session() {
+  // The drawing goes first: its objects may be of the modules' classes.
+  CloseDocument();
+  UnloadAllModules();
+  Editor& editor = Editor::Get();
+  editor.FinishLine();
+  Installed& current = Current();
+  current.mainWindow.DestroyWindow();
+  SetUiDriver(current.previousDriver);
+  current.driver.reset();
+  SetPrintSink(current.previousSink);
+  editor.End();
+  current.session = nullptr;
+}
+
+bool Session::LoadModule(const std::string& path, std::string* reason) {
+  std::string why;
+  bool loaded = host::LoadModule(path, why, true);
+  if (!loaded && reason) *reason = why;
+  return loaded;
+}
+
+void Session::Run() {
+  while (CommandPrompt()) {
+  }
+  Editor::Get().FinishLine();
+}
+
+HWND MainWindow() { return Current().mainWindow.GetSafeHwnd(); }
+
+bool Session::QuitRequested() const { return Editor::Get().quit; }
+const std::string& Session::Transcript() const { return Editor::Get().Transcript(); }
+const std::vector<std::string>& Session::Failures() const { return Editor::Get().Failures(); }
+ScriptedUiDriver* Session::Driver() const { return Current().driver.get(); }
+
+}  // namespace host
+}  // namespace kvx

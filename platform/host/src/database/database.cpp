@@ -1,0 +1,754 @@
+// The drawing database: object slots and handles, the tables and their
+// records, dictionaries, and the header variables.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+#include "host/entities/dbents.h"
+#include "internal.h"
+
+using kvx::host::DbInternals;
+using kvx::host::ObjectSlot;
+
+struct ZcDbDatabase::Impl {
+  std::deque<ObjectSlot> slots;
+  std::unordered_map<uint64_t, ObjectSlot*> byHandle;
+  uint64_t handseed = 1;
+  ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, namedObjects, tableStyles;
+  int16_t aunits = 0, auprec = 0;
+  double dimscale = 1.0, ltscale = 1.0, celtscale = 1.0, textsize = 2.5;
+  ZcDbObjectId clayer, celtype, textstyle;
+  ZcCmColor cecolor;
+  ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
+};
+
+namespace kvx {
+namespace host {
+
+Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* object, ZcDbObjectId owner,
+                                         bool openForWrite) {
+  if (database == nullptr) return Zcad::eNoDatabase;
+  if (object == nullptr) return Zcad::eNullObjectPointer;
+  if (object->m_database != nullptr) return Zcad::eAlreadyInDb;
+  ZcDbDatabase::Impl& db = *database->m_impl;
+  while (db.byHandle.count(db.handseed)) ++db.handseed;
+  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, database});
+  ObjectSlot* slot = &db.slots.back();
+  db.byHandle[db.handseed++] = slot;
+  object->m_id = ZcDbObjectId(slot);
+  object->m_database = database;
+  object->m_owner = owner;
+  object->m_writer = openForWrite;
+  // What the object owns joins with it, closed.
+  object->forEachOwned([&](ZcDbObject* child) { AddObject(database, child, object->m_id, false); });
+  return Zcad::eOk;
+}
+
+}  // namespace host
+}  // namespace kvx
+
+namespace {
+
+// Adds a record to a table without the open protocol (building a drawing).
+ZcDbObjectId AddRecord(ZcDbDatabase* db, ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record, const char* name) {
+  record->setName(name);
+  DbInternals::AddObject(db, record, table->objectId(), false);
+  DbInternals::Records(table).push_back(record);
+  return record->objectId();
+}
+
+template <class Table>
+ZcDbObjectId AddTable(ZcDbDatabase* db, ZcDbObjectId owner) {
+  Table* table = new Table();
+  DbInternals::AddObject(db, table, owner, false);
+  return table->objectId();
+}
+
+bool IsValidName(const char* name) {
+  if (name == nullptr || *name == '\0' || std::strlen(name) > 255) return false;
+  if (name[0] == ' ' || name[std::strlen(name) - 1] == ' ') return false;
+  for (const char* p = name; *p; ++p) {
+    if (std::strchr("<>/\\\":;?|,=`", *p) != nullptr) return false;
+    if (*p == '*' && p != name) return false;
+    if (static_cast<unsigned char>(*p) < 0x20) return false;
+  }
+  return true;
+}
+
+std::string Fold(const char* key) { return kvx::Utf8ToLower(key ? key : ""); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- database
+
+ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing) : m_impl(new Impl) {
+  Impl& m = *m_impl;
+  m.blockTable = AddTable<ZcDbBlockTable>(this, ZcDbObjectId());
+  m.layerTable = AddTable<ZcDbLayerTable>(this, ZcDbObjectId());
+  m.linetypeTable = AddTable<ZcDbLinetypeTable>(this, ZcDbObjectId());
+  m.textStyleTable = AddTable<ZcDbTextStyleTable>(this, ZcDbObjectId());
+  m.regAppTable = AddTable<ZcDbRegAppTable>(this, ZcDbObjectId());
+  ZcDbDictionary* named = new ZcDbDictionary();
+  DbInternals::AddObject(this, named, ZcDbObjectId(), true);
+  m.namedObjects = named->objectId();
+  named->setAt("ACAD_TABLESTYLE", new ZcDbDictionary(), m.tableStyles);
+  kvx::host::ObjectAs<ZcDbDictionary>(m.tableStyles)->close();
+  named->close();
+  if (!buildDefaultDrawing) return;
+
+  auto* blocks = kvx::host::ObjectAs<ZcDbBlockTable>(m.blockTable);
+  AddRecord(this, blocks, new ZcDbBlockTableRecord(), "*Model_Space");
+  AddRecord(this, blocks, new ZcDbBlockTableRecord(), "*Paper_Space");
+  auto* linetypes = kvx::host::ObjectAs<ZcDbLinetypeTable>(m.linetypeTable);
+  AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByBlock");
+  m.celtype = AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByLayer");
+  auto* continuous = new ZcDbLinetypeTableRecord();
+  continuous->setComments("Solid line");
+  ZcDbObjectId continuousId = AddRecord(this, linetypes, continuous, "Continuous");
+  auto* layer = new ZcDbLayerTableRecord();
+  layer->setLinetypeObjectId(continuousId);
+  m.clayer = AddRecord(this, kvx::host::ObjectAs<ZcDbLayerTable>(m.layerTable), layer, "0");
+  m.textstyle = AddRecord(this, kvx::host::ObjectAs<ZcDbTextStyleTable>(m.textStyleTable),
+                          new ZcDbTextStyleTableRecord(), "Standard");
+  AddRecord(this, kvx::host::ObjectAs<ZcDbRegAppTable>(m.regAppTable), new ZcDbRegAppTableRecord(), "ACAD");
+}
+
+ZcDbDatabase::~ZcDbDatabase() {
+  if (zcdbHostApplicationServices()->workingDatabase() == this)
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  for (ObjectSlot& slot : m_impl->slots) delete slot.object;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(ZcDbBlockTable*& t, ZcDb::OpenMode mode) {
+  return zcdbOpenObject(t, m_impl->blockTable, mode);
+}
+Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(ZcDbLayerTable*& t, ZcDb::OpenMode mode) {
+  return zcdbOpenObject(t, m_impl->layerTable, mode);
+}
+Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(ZcDbLinetypeTable*& t, ZcDb::OpenMode mode) {
+  return zcdbOpenObject(t, m_impl->linetypeTable, mode);
+}
+Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(ZcDbTextStyleTable*& t, ZcDb::OpenMode mode) {
+  return zcdbOpenObject(t, m_impl->textStyleTable, mode);
+}
+Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(ZcDbRegAppTable*& t, ZcDb::OpenMode mode) {
+  return zcdbOpenObject(t, m_impl->regAppTable, mode);
+}
+Zcad::ErrorStatus ZcDbDatabase::getNamedObjectsDictionary(ZcDbDictionary*& d, ZcDb::OpenMode mode) {
+  return zcdbOpenObject(d, m_impl->namedObjects, mode);
+}
+Zcad::ErrorStatus ZcDbDatabase::getTableStyleDictionary(ZcDbDictionary*& d, ZcDb::OpenMode mode) {
+  return zcdbOpenObject(d, m_impl->tableStyles, mode);
+}
+
+ZcDbObjectId ZcDbDatabase::blockTableId() const { return m_impl->blockTable; }
+ZcDbObjectId ZcDbDatabase::layerTableId() const { return m_impl->layerTable; }
+ZcDbObjectId ZcDbDatabase::linetypeTableId() const { return m_impl->linetypeTable; }
+ZcDbObjectId ZcDbDatabase::textStyleTableId() const { return m_impl->textStyleTable; }
+ZcDbObjectId ZcDbDatabase::regAppTableId() const { return m_impl->regAppTable; }
+ZcDbObjectId ZcDbDatabase::namedObjectsDictionaryId() const { return m_impl->namedObjects; }
+
+namespace {
+ZcDbObjectId Named(ZcDbSymbolTable* table, const char* name) { return kvx::host::RecordId(table, name); }
+}  // namespace
+
+ZcDbObjectId ZcDbDatabase::modelSpaceId() const { return Named(kvx::host::BlockTableOf(const_cast<ZcDbDatabase*>(this)), "*Model_Space"); }
+ZcDbObjectId ZcDbDatabase::paperSpaceId() const { return Named(kvx::host::BlockTableOf(const_cast<ZcDbDatabase*>(this)), "*Paper_Space"); }
+ZcDbObjectId ZcDbDatabase::byLayerLinetype() const { return Named(kvx::host::LinetypeTableOf(const_cast<ZcDbDatabase*>(this)), "ByLayer"); }
+ZcDbObjectId ZcDbDatabase::byBlockLinetype() const { return Named(kvx::host::LinetypeTableOf(const_cast<ZcDbDatabase*>(this)), "ByBlock"); }
+ZcDbObjectId ZcDbDatabase::continuousLinetype() const { return Named(kvx::host::LinetypeTableOf(const_cast<ZcDbDatabase*>(this)), "Continuous"); }
+
+Zcad::ErrorStatus ZcDbDatabase::addZcDbObject(ZcDbObjectId& id, ZcDbObject* object) {
+  Zcad::ErrorStatus es = DbInternals::AddObject(this, object, ZcDbObjectId(), true);
+  if (es == Zcad::eOk) id = object->objectId();
+  return es;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::getZcDbObjectId(ZcDbObjectId& id, bool, const ZcDbHandle& handle, uint32_t) {
+  auto it = m_impl->byHandle.find(handle.value());
+  if (it == m_impl->byHandle.end()) return Zcad::eKeyNotFound;
+  id = ZcDbObjectId(it->second);
+  return Zcad::eOk;
+}
+
+ZcDbHandle ZcDbDatabase::handseed() const { return ZcDbHandle(m_impl->handseed); }
+
+Zcad::ErrorStatus ZcDbDatabase::setHandseed(const ZcDbHandle& handle) {
+  if (handle.isNull()) return Zcad::eInvalidInput;
+  if (m_impl->byHandle.count(handle.value())) return Zcad::eHandleInUse;
+  m_impl->handseed = handle.value();
+  return Zcad::eOk;
+}
+
+namespace {
+// Stores a header variable that passed its check.
+template <class M, class V>
+Zcad::ErrorStatus Store(M& member, const V& value, bool valid, Zcad::ErrorStatus refusal = Zcad::eInvalidInput) {
+  if (!valid) return refusal;
+  member = value;
+  return Zcad::eOk;
+}
+template <class Record>
+bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
+  Record* record = kvx::host::ObjectAs<Record>(id);
+  return record != nullptr && id.database() == db && !record->isErased();
+}
+}  // namespace
+
+int16_t ZcDbDatabase::aunits() const { return m_impl->aunits; }
+Zcad::ErrorStatus ZcDbDatabase::setAunits(int16_t units) {
+  return Store(m_impl->aunits, units, units >= 0 && units <= 4);
+}
+int16_t ZcDbDatabase::auprec() const { return m_impl->auprec; }
+Zcad::ErrorStatus ZcDbDatabase::setAuprec(int16_t precision) {
+  return Store(m_impl->auprec, precision, precision >= 0 && precision <= 8);
+}
+double ZcDbDatabase::dimscale() const { return m_impl->dimscale; }
+Zcad::ErrorStatus ZcDbDatabase::setDimscale(double scale) {
+  return Store(m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
+}
+double ZcDbDatabase::ltscale() const { return m_impl->ltscale; }
+Zcad::ErrorStatus ZcDbDatabase::setLtscale(double scale) {
+  return Store(m_impl->ltscale, scale, kvx::host::IsPositive(scale));
+}
+ZcDbObjectId ZcDbDatabase::clayer() const { return m_impl->clayer; }
+Zcad::ErrorStatus ZcDbDatabase::setClayer(ZcDbObjectId layerId) {
+  if (!IsLiveRecordOf<ZcDbLayerTableRecord>(layerId, this)) return Zcad::eInvalidLayer;
+  if (kvx::host::ObjectAs<ZcDbLayerTableRecord>(layerId)->isFrozen()) return Zcad::eInvalidLayer;
+  m_impl->clayer = layerId;
+  return Zcad::eOk;
+}
+ZcDbObjectId ZcDbDatabase::celtype() const { return m_impl->celtype; }
+Zcad::ErrorStatus ZcDbDatabase::setCeltype(ZcDbObjectId linetypeId) {
+  return Store(m_impl->celtype, linetypeId, IsLiveRecordOf<ZcDbLinetypeTableRecord>(linetypeId, this), Zcad::eUndefinedLineType);
+}
+ZcCmColor ZcDbDatabase::cecolor() const { return m_impl->cecolor; }
+Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& color) {
+  m_impl->cecolor = color;
+  return Zcad::eOk;
+}
+ZcDb::LineWeight ZcDbDatabase::celweight() const { return m_impl->celweight; }
+Zcad::ErrorStatus ZcDbDatabase::setCelweight(ZcDb::LineWeight weight) {
+  return Store(m_impl->celweight, weight, ZcDb::IsValidLineWeight(weight));
+}
+double ZcDbDatabase::celtscale() const { return m_impl->celtscale; }
+Zcad::ErrorStatus ZcDbDatabase::setCeltscale(double scale) {
+  return Store(m_impl->celtscale, scale, kvx::host::IsPositive(scale));
+}
+ZcDbObjectId ZcDbDatabase::textstyle() const { return m_impl->textstyle; }
+Zcad::ErrorStatus ZcDbDatabase::setTextstyle(ZcDbObjectId styleId) {
+  return Store(m_impl->textstyle, styleId, IsLiveRecordOf<ZcDbTextStyleTableRecord>(styleId, this));
+}
+double ZcDbDatabase::textsize() const { return m_impl->textsize; }
+Zcad::ErrorStatus ZcDbDatabase::setTextsize(double size) {
+  return Store(m_impl->textsize, size, kvx::host::IsPositive(size));
+}
+
+int zcdbRegApp(const char* appName) {
+  ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+  if (db == nullptr || !IsValidName(appName) || appName[0] == '*') return RTERROR;
+  ZcDbRegAppTable* table = nullptr;
+  if (db->getRegAppTable(table, ZcDb::kForRead) != Zcad::eOk) return RTERROR;
+  bool known = table->has(appName);
+  table->close();
+  if (known) return RTNORM;
+  if (db->getRegAppTable(table, ZcDb::kForWrite) != Zcad::eOk) return RTERROR;
+  auto* record = new ZcDbRegAppTableRecord();
+  record->setName(appName);
+  Zcad::ErrorStatus es = table->add(record);
+  if (es == Zcad::eOk)
+    record->close();
+  else
+    delete record;
+  table->close();
+  return es == Zcad::eOk ? RTNORM : RTERROR;
+}
+
+// ---------------------------------------------------------------- tables
+
+ZcDbSymbolTable::~ZcDbSymbolTable() {
+  if (!isDatabaseResident())
+    for (ZcDbSymbolTableRecord* record : m_records) delete record;
+}
+
+void ZcDbSymbolTable::forEachOwned(const std::function<void(ZcDbObject*)>& visit) const {
+  for (ZcDbSymbolTableRecord* record : m_records) visit(record);
+}
+
+ZcDbSymbolTableRecord* ZcDbSymbolTable::Find(const char* name, bool includeErased) const {
+  if (name == nullptr) return nullptr;
+  ZcDbSymbolTableRecord* erased = nullptr;
+  for (ZcDbSymbolTableRecord* record : m_records) {
+    if (!kvx::host::SameName(record->name(), name)) continue;
+    if (!record->isErased()) return record;
+    erased = record;
+  }
+  return includeErased ? erased : nullptr;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::getAt(const char* name, ZcDbObjectId& id, bool getErasedRecord) const {
+  assertReadEnabled();
+  ZcDbSymbolTableRecord* record = Find(name, getErasedRecord);
+  if (record == nullptr) return Zcad::eKeyNotFound;
+  id = record->objectId();
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::getAt(const char* name, ZcDbSymbolTableRecord*& record, ZcDb::OpenMode mode,
+                                         bool openErasedRecord) const {
+  record = nullptr;
+  ZcDbObjectId id;
+  Zcad::ErrorStatus es = getAt(name, id, openErasedRecord);
+  return es == Zcad::eOk ? zcdbOpenObject(record, id, mode, openErasedRecord) : es;
+}
+
+bool ZcDbSymbolTable::has(const char* name) const {
+  assertReadEnabled();
+  return Find(name, false) != nullptr;
+}
+
+bool ZcDbSymbolTable::has(ZcDbObjectId id) const {
+  assertReadEnabled();
+  for (ZcDbSymbolTableRecord* record : m_records)
+    if (record->objectId() == id && !record->isErased()) return true;
+  return false;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* record) {
+  if (!isWriteEnabled()) return Zcad::eNotOpenForWrite;
+  if (record == nullptr) return Zcad::eNullObjectPointer;
+  if (!record->isKindOf(recordClass())) return Zcad::eWrongObjectType;
+  if (record->isDatabaseResident()) return Zcad::eAlreadyInDb;
+  if (!IsValidName(record->name())) return Zcad::eInvalidSymbolTableName;
+  if (Find(record->name(), false) != nullptr) return Zcad::eDuplicateRecordName;
+  Zcad::ErrorStatus es = DbInternals::AddObject(database(), record, objectId(), true);
+  if (es != Zcad::eOk) return es;
+  m_records.push_back(record);
+  id = record->objectId();
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::newIterator(ZcDbSymbolTableIterator*& iterator, bool atBeginning,
+                                               bool skipDeleted) const {
+  assertReadEnabled();
+  iterator = new ZcDbSymbolTableIterator(this);
+  iterator->start(atBeginning, skipDeleted);
+  return Zcad::eOk;
+}
+
+void ZcDbSymbolTableIterator::Skip(bool forward, bool skipDeleted) {
+  const auto& records = m_table->records();
+  while (skipDeleted && !done() && records[m_index]->isErased()) m_index += forward ? 1 : -1;
+}
+void ZcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
+  m_index = atBeginning ? 0 : static_cast<int>(m_table->records().size()) - 1;
+  Skip(atBeginning, skipDeleted);
+}
+bool ZcDbSymbolTableIterator::done() const {
+  return m_index < 0 || m_index >= static_cast<int>(m_table->records().size());
+}
+void ZcDbSymbolTableIterator::step(bool forward, bool skipDeleted) {
+  m_index += forward ? 1 : -1;
+  Skip(forward, skipDeleted);
+}
+Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecordId(ZcDbObjectId& id) const {
+  if (done()) return Zcad::eInvalidIndex;
+  id = m_table->records()[m_index]->objectId();
+  return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecord(ZcDbSymbolTableRecord*& record, ZcDb::OpenMode mode,
+                                                     bool openErasedRecord) const {
+  record = nullptr;
+  if (done()) return Zcad::eInvalidIndex;
+  return zcdbOpenObject(record, m_table->records()[m_index]->objectId(), mode, openErasedRecord);
+}
+
+#define KVX_TABLE_GETAT(TABLE, RECORD)                                                                   \
+  Zcad::ErrorStatus TABLE::getAt(const char* name, RECORD*& record, ZcDb::OpenMode mode, bool openErased) \
+      const {                                                                                            \
+    ZcDbSymbolTableRecord* found = nullptr;                                                              \
+    Zcad::ErrorStatus es = ZcDbSymbolTable::getAt(name, found, mode, openErased);                        \
+    record = static_cast<RECORD*>(found);                                                                \
+    return es;                                                                                           \
+  }                                                                                                      \
+  const ZcRxClass* TABLE::recordClass() const { return RECORD::desc(); }
+KVX_TABLE_GETAT(ZcDbBlockTable, ZcDbBlockTableRecord)
+KVX_TABLE_GETAT(ZcDbLayerTable, ZcDbLayerTableRecord)
+KVX_TABLE_GETAT(ZcDbLinetypeTable, ZcDbLinetypeTableRecord)
+KVX_TABLE_GETAT(ZcDbTextStyleTable, ZcDbTextStyleTableRecord)
+KVX_TABLE_GETAT(ZcDbRegAppTable, ZcDbRegAppTableRecord)
+#undef KVX_TABLE_GETAT
+
+// ---------------------------------------------------------------- records
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::getName(ZcString& name) const {
+  assertReadEnabled();
+  name = m_name;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::getName(const char*& name) const {
+  assertReadEnabled();
+  name = m_name.GetString();
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const char* name) {
+  if (!IsValidName(name)) return Zcad::eInvalidSymbolTableName;
+  if (auto* table = kvx::host::ObjectAs<ZcDbSymbolTable>(ownerId())) {
+    ZcDbSymbolTableRecord* other = DbInternals::FindRecord(table, name, false);
+    if (other != nullptr && other != this) return Zcad::eDuplicateRecordName;
+  }
+  assertWriteEnabled();
+  m_name = name;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbObject::dwgOutFields(filer);
+  filer->writeString(m_name);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbObject::dwgInFields(filer);
+  ZcString name;
+  filer->readString(name);
+  if (filer->filerStatus() == Zcad::eOk && IsValidName(name)) m_name = name;
+  return filer->filerStatus();
+}
+
+// Block records.
+
+ZcDbBlockTableRecord::~ZcDbBlockTableRecord() {
+  if (!isDatabaseResident())
+    for (ZcDbEntity* entity : m_entities) delete entity;
+}
+
+void ZcDbBlockTableRecord::forEachOwned(const std::function<void(ZcDbObject*)>& visit) const {
+  for (ZcDbEntity* entity : m_entities) visit(entity);
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbEntity* entity) {
+  return kvx::host::AppendOwned(this, m_entities, entity, id);
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator*& iterator, bool atBeginning,
+                                                    bool skipDeleted) const {
+  assertReadEnabled();
+  iterator = new ZcDbBlockTableRecordIterator(this);
+  iterator->start(atBeginning, skipDeleted);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::setOrigin(const ZcGePoint3d& origin) {
+  return kvx::host::Assign(this, m_origin, origin, kvx::host::IsFinite(origin));
+}
+
+bool ZcDbBlockTableRecord::isLayout() const {
+  return CString(name()).CompareNoCase("*Model_Space") == 0 || CString(name()).CompareNoCase("*Paper_Space") == 0;
+}
+
+bool ZcDbBlockTableRecord::hasAttributeDefinitions() const {
+  for (ZcDbEntity* entity : m_entities)
+    if (!entity->isErased() && ZcDbAttributeDefinition::cast(entity)) return true;
+  return false;
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
+  return erasing && isLayout() ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbSymbolTableRecord::dwgOutFields(filer);
+  filer->writePoint3d(m_origin);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbSymbolTableRecord::dwgInFields(filer);
+  filer->readPoint3d(&m_origin);
+  return filer->filerStatus();
+}
+
+void ZcDbBlockTableRecordIterator::Skip(bool forward, bool skipDeleted) {
+  while (skipDeleted && !done() && m_record->m_entities[m_index]->isErased()) m_index += forward ? 1 : -1;
+}
+void ZcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
+  m_index = atBeginning ? 0 : static_cast<int>(m_record->m_entities.size()) - 1;
+  Skip(atBeginning, skipDeleted);
+}
+bool ZcDbBlockTableRecordIterator::done() const {
+  return m_index < 0 || m_index >= static_cast<int>(m_record->m_entities.size());
+}
+void ZcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
+  m_index += forward ? 1 : -1;
+  Skip(forward, skipDeleted);
+}
+Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntityId(ZcDbObjectId& id) const {
+  if (done()) return Zcad::eInvalidIndex;
+  id = m_record->m_entities[m_index]->objectId();
+  return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntity(ZcDbEntity*& entity, ZcDb::OpenMode mode,
+                                                          bool openErasedEntity) const {
+  entity = nullptr;
+  if (done()) return Zcad::eInvalidIndex;
+  ZcDbEntity* held = m_record->m_entities[m_index];
+  if (!held->isDatabaseResident()) {  // a record outside a database hands out its entities as they are
+    entity = held;
+    return Zcad::eOk;
+  }
+  return zcdbOpenObject(entity, held->objectId(), mode, openErasedEntity);
+}
+
+// Layers.
+
+ZcDbLayerTableRecord::ZcDbLayerTableRecord() { m_color.setColorIndex(7); }
+
+void ZcDbLayerTableRecord::setIsFrozen(bool frozen) { assertWriteEnabled(); m_frozen = frozen; }
+void ZcDbLayerTableRecord::setIsOff(bool off) { assertWriteEnabled(); m_off = off; }
+void ZcDbLayerTableRecord::setIsLocked(bool locked) { assertWriteEnabled(); m_locked = locked; }
+void ZcDbLayerTableRecord::setVPDFLT(bool frozen) { assertWriteEnabled(); m_frozenInNewViewports = frozen; }
+void ZcDbLayerTableRecord::setIsPlottable(bool plottable) { assertWriteEnabled(); m_plottable = plottable; }
+void ZcDbLayerTableRecord::setColor(const ZcCmColor& color) {
+  assertWriteEnabled();
+  if (!color.isByLayer() && !color.isByBlock()) m_color = color;  // a layer's colour is a real colour
+}
+Zcad::ErrorStatus ZcDbLayerTableRecord::setLinetypeObjectId(ZcDbObjectId id) {
+  if (kvx::host::ObjectAs<ZcDbLinetypeTableRecord>(id) == nullptr) return Zcad::eUndefinedLineType;
+  assertWriteEnabled();
+  m_linetype = id;
+  return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbLayerTableRecord::setLineWeight(ZcDb::LineWeight weight) {
+  if (!ZcDb::IsValidLineWeight(weight) || weight == ZcDb::kLnWtByLayer || weight == ZcDb::kLnWtByBlock)
+    return Zcad::eInvalidInput;
+  assertWriteEnabled();
+  m_lineWeight = weight;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbLayerTableRecord::subErase(bool erasing) {
+  if (!erasing || database() == nullptr) return Zcad::eOk;
+  if (CString(name()).Compare("0") == 0 || database()->clayer() == objectId()) return Zcad::eCannotBeErasedByCaller;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbLayerTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbSymbolTableRecord::dwgOutFields(filer);
+  filer->writeBool(m_frozen);
+  filer->writeBool(m_off);
+  filer->writeBool(m_locked);
+  filer->writeBool(m_frozenInNewViewports);
+  filer->writeBool(m_plottable);
+  kvx::host::WriteColor(filer, m_color);
+  filer->writeSoftPointerId(m_linetype);
+  filer->writeInt16(static_cast<int16_t>(m_lineWeight));
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbLayerTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbSymbolTableRecord::dwgInFields(filer);
+  int16_t weight = 0;
+  filer->readBool(&m_frozen);
+  filer->readBool(&m_off);
+  filer->readBool(&m_locked);
+  filer->readBool(&m_frozenInNewViewports);
+  filer->readBool(&m_plottable);
+  kvx::host::ReadColor(filer, m_color);
+  filer->readSoftPointerId(&m_linetype);
+  filer->readInt16(&weight);
+  if (ZcDb::IsValidLineWeight(weight)) m_lineWeight = static_cast<ZcDb::LineWeight>(weight);
+  return filer->filerStatus();
+}
+
+// Linetypes.
+
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::setComments(const char* text) {
+  return kvx::host::Assign(this, m_comments, text ? text : "");
+}
+void ZcDbLinetypeTableRecord::setNumDashes(int count) {
+  assertWriteEnabled();
+  m_dashes.resize(count < 0 ? 0 : std::min(count, 12));
+}
+double ZcDbLinetypeTableRecord::dashLengthAt(int index) const {
+  return index >= 0 && index < numDashes() ? m_dashes[index] : 0.0;
+}
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::setDashLengthAt(int index, double length) {
+  if (index < 0 || index >= numDashes()) return Zcad::eInvalidIndex;
+  if (!std::isfinite(length)) return Zcad::eInvalidInput;
+  assertWriteEnabled();
+  m_dashes[index] = length;
+  return Zcad::eOk;
+}
+double ZcDbLinetypeTableRecord::patternLength() const {
+  if (m_patternLength > 0.0) return m_patternLength;
+  double sum = 0.0;
+  for (double d : m_dashes) sum += std::fabs(d);
+  return sum;
+}
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::setPatternLength(double length) {
+  return kvx::host::Assign(this, m_patternLength, length, length >= 0.0 && std::isfinite(length));
+}
+void ZcDbLinetypeTableRecord::setIsScaledToFit(bool scaledToFit) {
+  assertWriteEnabled();
+  m_scaledToFit = scaledToFit;
+}
+
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::subErase(bool erasing) {
+  const char* fixed[] = {"ByLayer", "ByBlock", "Continuous"};
+  if (erasing)
+    for (const char* n : fixed)
+      if (CString(name()).CompareNoCase(n) == 0) return Zcad::eCannotBeErasedByCaller;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbSymbolTableRecord::dwgOutFields(filer);
+  filer->writeString(m_comments);
+  filer->writeDouble(m_patternLength);
+  filer->writeBool(m_scaledToFit);
+  filer->writeInt32(static_cast<int32_t>(m_dashes.size()));
+  for (double d : m_dashes) filer->writeDouble(d);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbSymbolTableRecord::dwgInFields(filer);
+  int32_t count = 0;
+  filer->readString(m_comments);
+  filer->readDouble(&m_patternLength);
+  filer->readBool(&m_scaledToFit);
+  filer->readInt32(&count);
+  m_dashes.clear();
+  for (int32_t i = 0; i < count && i < 12 && filer->filerStatus() == Zcad::eOk; ++i) {
+    double d = 0.0;
+    filer->readDouble(&d);
+    m_dashes.push_back(d);
+  }
+  return filer->filerStatus();
+}
+
+// Text styles.
+
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setFileName(const char* name) {
+  return kvx::host::Assign(this, m_fileName, name ? name : "");
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setBigFontFileName(const char* name) {
+  return kvx::host::Assign(this, m_bigFontFileName, name ? name : "");
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setTextSize(double size) {
+  return kvx::host::Assign(this, m_textSize, size, size >= 0.0 && std::isfinite(size));
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setXScale(double factor) {
+  return kvx::host::Assign(this, m_xScale, factor, kvx::host::IsPositive(factor));
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setObliquingAngle(double angle) {
+  return kvx::host::Assign(this, m_oblique, angle, std::isfinite(angle));
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setPriorSize(double size) {
+  return kvx::host::Assign(this, m_priorSize, size, kvx::host::IsPositive(size));
+}
+
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::subErase(bool erasing) {
+  if (!erasing || database() == nullptr) return Zcad::eOk;
+  if (CString(name()).CompareNoCase("Standard") == 0 || database()->textstyle() == objectId())
+    return Zcad::eCannotBeErasedByCaller;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbSymbolTableRecord::dwgOutFields(filer);
+  filer->writeString(m_fileName);
+  filer->writeString(m_bigFontFileName);
+  filer->writeDouble(m_textSize);
+  filer->writeDouble(m_xScale);
+  filer->writeDouble(m_oblique);
+  filer->writeDouble(m_priorSize);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbSymbolTableRecord::dwgInFields(filer);
+  double size = 0.0, xScale = 1.0, oblique = 0.0, prior = 2.5;
+  filer->readString(m_fileName);
+  filer->readString(m_bigFontFileName);
+  filer->readDouble(&size);
+  filer->readDouble(&xScale);
+  filer->readDouble(&oblique);
+  filer->readDouble(&prior);
+  if (size >= 0.0 && std::isfinite(size)) m_textSize = size;
+  if (kvx::host::IsPositive(xScale)) m_xScale = xScale;
+  if (std::isfinite(oblique)) m_oblique = oblique;
+  if (kvx::host::IsPositive(prior)) m_priorSize = prior;
+  return filer->filerStatus();
+}
+
+// ---------------------------------------------------------------- dictionaries
+
+ZcDbDictionary::~ZcDbDictionary() {
+  if (!isDatabaseResident())
+    for (auto& entry : m_entries) delete entry.second.second;
+}
+
+void ZcDbDictionary::forEachOwned(const std::function<void(ZcDbObject*)>& visit) const {
+  for (auto& entry : m_entries) visit(entry.second.second);
+}
+
+Zcad::ErrorStatus ZcDbDictionary::getAt(const char* key, ZcDbObjectId& id) const {
+  assertReadEnabled();
+  auto it = m_entries.find(Fold(key));
+  if (it == m_entries.end()) return Zcad::eKeyNotFound;
+  id = it->second.second->objectId();
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDictionary::getAt(const char* key, ZcDbObject*& object, ZcDb::OpenMode mode) const {
+  object = nullptr;
+  ZcDbObjectId id;
+  Zcad::ErrorStatus es = getAt(key, id);
+  return es == Zcad::eOk ? zcdbOpenObject(object, id, mode) : es;
+}
+
+bool ZcDbDictionary::has(const char* key) const {
+  assertReadEnabled();
+  return m_entries.count(Fold(key)) > 0;
+}
+
+Zcad::ErrorStatus ZcDbDictionary::setAt(const char* key, ZcDbObject* object, ZcDbObjectId& id) {
+  if (!isWriteEnabled()) return Zcad::eNotOpenForWrite;
+  if (key == nullptr || *key == '\0') return Zcad::eInvalidInput;
+  if (object == nullptr) return Zcad::eNullObjectPointer;
+  if (object->isDatabaseResident()) return Zcad::eAlreadyInDb;
+  std::string folded = Fold(key);
+  if (m_entries.count(folded)) return Zcad::eDuplicateKey;
+  m_entries[folded] = {key, object};
+  id = ZcDbObjectId();
+  if (isDatabaseResident()) {
+    DbInternals::AddObject(database(), object, objectId(), true);
+    id = object->objectId();
+  }
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDictionary::remove(const char* key) {
+  if (!isWriteEnabled()) return Zcad::eNotOpenForWrite;
+  auto it = m_entries.find(Fold(key));
+  if (it == m_entries.end()) return Zcad::eKeyNotFound;
+  ZcDbObject* object = it->second.second;
+  m_entries.erase(it);
+  if (object->isDatabaseResident())
+    DbInternals::SetErased(object, true);  // the database keeps it until it closes
+  else
+    delete object;
+  return Zcad::eOk;
+}
+
+std::vector<std::pair<std::string, ZcDbObjectId>> ZcDbDictionary::entries() const {
+  std::vector<std::pair<std::string, ZcDbObjectId>> result;
+  for (auto& entry : m_entries) result.emplace_back(entry.second.first, entry.second.second->objectId());
+  return result;
+}

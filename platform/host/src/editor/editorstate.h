@@ -1,0 +1,188 @@
+// The interactive host's state: the command line's output, the typed input
+// with what is pending, the failures of a script, the selection sets and the
+// next input call's keywords. One per process; the Session drives it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/database/dbid.h"
+#include "host/geometry/ge.h"
+#include "host/runtime/rx.h"
+#include "host/application/session.h"
+#include "internal.h"
+
+class ZcDbDatabase;
+class ZcEditorReactor;
+
+namespace kvx {
+namespace host {
+
+// One input waiting to be taken: a line, or what is left of one.
+struct PendingInput {
+  std::string text;
+  std::string where;
+  bool fromScript = false;  // a line of the script (its failures count)
+  bool echo = true;
+  int owner = 0;            // the zcedCommand call that queued it, 0 for none
+};
+
+// An entity of a selection set: the document it belongs to and its handle.
+struct EntityName {
+  int64_t document = 0;
+  uint64_t handle = 0;
+};
+
+// The session's input as the host and the dialog driver both read it:
+// comment lines (";") are skipped, dialog and message-box answers are shown
+// on the command line as they are taken, and every line taken is counted
+// for messages.
+class ScriptLines : public ILineSource {
+ public:
+  void Reset(ILineSource* source, std::string name, bool echo);
+  const std::string* Peek() override;
+  void Pop() override;
+  // Where the line that Peek shows comes from, and the line taken last.
+  std::string Where() const { return WhereOf(m_number + 1); }
+  std::string LastWhere() const { return WhereOf(m_number); }
+
+ private:
+  std::string WhereOf(int number) const;
+  ILineSource* m_source = nullptr;
+  std::string m_name;
+  bool m_echo = false;
+  int m_number = 0;
+};
+
+class Editor {
+ public:
+  static Editor& Get();
+
+  void Begin(ILineSource* source, const SessionOptions& options);
+  // The input, for the dialog driver.
+  ScriptLines& Lines() { return m_lines; }
+  void End();
+
+  // The command line. A text printed after an answer starts a new line; a
+  // line break that opens a text at the start of a line is dropped, so
+  // prompts that begin with "\n" leave no empty lines.
+  void Print(const std::string& text);
+  void FinishLine();
+
+  // Input. kWord takes up to the first blank (a blank ends an answer, as on
+  // the command line), leaving the rest for the next question; kLine takes
+  // the rest of the line. Script comments (";") and key lines are dealt with
+  // on the way. False at the end of input.
+  enum class Take { kWord, kLine };
+  bool ReadAnswer(const std::string& prompt, Take take, std::string& answer);
+  // At the command prompt, text sent to the document is taken too.
+  bool ReadCommand(std::string& word);
+  // The rest of the line whose first word was just taken, shown after it;
+  // false when the line had nothing more.
+  bool TakeRestOfLine(std::string& rest);
+  void PushFront(std::vector<PendingInput> inputs);
+  void DropPending(int owner);
+  void Send(const std::string& text, bool echo);
+
+  // Refuses an answer: prints why and records it when it came from the script.
+  void Reject(const std::string& message);
+  // Records a failure of the input last taken, when it came from the script.
+  void Fail(const std::string& message);
+  // Records a failure whatever the input was.
+  void FailAlways(const std::string& message);
+  // Records a failure of the line taken last from the input.
+  void FailLastLine(const std::string& message);
+
+  const std::string& Transcript() const { return m_transcript; }
+  const std::vector<std::string>& Failures() const { return m_failures; }
+
+  // The flags and keywords of zcedInitGet, taken by the next input call.
+  struct InitGet {
+    int flags = 0;
+    std::vector<std::string> keywords;
+  };
+  void SetInitGet(InitGet init) { m_initGet = std::move(init); }
+  InitGet TakeInitGet();
+  std::string lastInput;  // the keyword or text of the last RTKWORD
+
+  // Commands.
+  bool quit = false;
+  int commandDepth = 0;
+  DisplayCounts counts;
+
+  // Selection sets by number.
+  std::map<int64_t, std::vector<EntityName>> selectionSets;
+  int64_t nextSelectionSet = 1;
+
+ private:
+  Editor() = default;
+  bool NextInput(bool commandPrompt, PendingInput& input);
+  bool TakeInput(const std::string& prompt, bool commandPrompt, Take take, std::string& answer);
+  void Emit(const std::string& text);
+  bool HandleKeyLine(const std::string& line);
+
+  ScriptLines m_lines;
+  bool m_active = false;  // a session runs
+  SessionOptions m_options;
+  std::deque<PendingInput> m_front, m_sent;
+  PendingInput m_last;
+  std::string m_transcript;
+  std::vector<std::string> m_failures;
+  InitGet m_initGet;
+  bool m_afterAnswer = false;  // the command line's last text is an answer
+  bool m_atLineStart = true;
+  bool m_restPending = false;  // m_front's first entry is the rest of the line just read
+  bool m_reportedEnd = false;
+  int m_readsAfterEnd = 0;
+};
+
+// Whether an answer is Esc ("^C"); the command line then shows "*Cancel*".
+bool Cancelled(const std::string& answer);
+
+// Shared parsing of typed values: the whole text, finite numbers.
+bool ParseNumber(const std::string& text, double& value);
+// A whole number in [low, high].
+bool ParseInteger(const std::string& text, int low, int high, int& value);
+// "x,y" or "x,y,z".
+bool ParsePoint(const std::string& text, ZcGePoint3d& point);
+
+// Commands by name (typed or sent): a registered command, else one of the
+// host's own. False when there is no such command.
+bool RunCommand(const std::string& name);
+// The command prompt: reads one command line and runs it; false at the end
+// of input or after QUIT.
+bool CommandPrompt();
+// A double-click at a point of the current space.
+void DoubleClick(const ZcGePoint3d& point);
+// Tells each editor reactor, in the order they were added, guarded.
+void NotifyEditorReactors(const std::string& what, const std::function<void(ZcEditorReactor*)>& notify);
+
+// The top-most entity of the current drawing under a point (null when none)
+// and the entities inside a window.
+ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point);
+std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoint3d& corner1,
+                                           const ZcGePoint3d& corner2);
+
+// Plug-in modules (rxapp.cpp): loads one, saying why it cannot (on the
+// command line too with `printit`); unloads every module, last loaded first.
+bool LoadModule(const std::string& path, std::string& reason, bool printit);
+void UnloadAllModules();
+
+// Runs a host callback into a plug-in (a command, a reactor, a handler):
+// what it throws is reported on the command line; a fatal error also ends
+// the session. False when it threw.
+bool GuardedCallback(const std::string& what, const std::function<void()>& body);
+
+// The host's main window while a session runs, else null.
+HWND MainWindow();
+
+// The serial number of the current document, 0 when none is open.
+int64_t CurrentDocumentSerial();
+ZcDbDatabase* DocumentDatabase(int64_t serial);
+
+}  // namespace host
+}  // namespace kvx

@@ -1,0 +1,270 @@
+// Selection: what lies under a pick box or inside a window, and the
+// selection sets handed out by zcedSSGet.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "editor/editorstate.h"
+#include "framework/cstring.h"
+#include "host/database/dbsymtb.h"
+#include "host/application/docman.h"
+#include "host/graphics/girecorder.h"
+#include "host/geometry/textmetric.h"
+#include "host/editor/zced.h"
+#include "internal.h"
+
+namespace kvx {
+namespace host {
+
+namespace {
+
+// Half the side of the pick box, in drawing units.
+constexpr double kPickBox = 1.0;
+// Segments of a full circle when arcs and circles are tested as lines.
+constexpr int kCircleSegments = 72;
+
+struct Point2 {
+  double x, y;
+};
+
+// What an entity draws, flattened to lines and filled areas in the XY plane.
+struct Outline {
+  std::vector<std::pair<Point2, Point2>> segments;
+  std::vector<std::vector<Point2>> areas;
+
+  void AddPath(const std::vector<Point2>& points, bool closed) {
+    for (size_t i = 0; i + 1 < points.size(); ++i) segments.push_back({points[i], points[i + 1]});
+    if (points.size() == 1) segments.push_back({points[0], points[0]});
+    if (closed && points.size() > 2) segments.push_back({points.back(), points.front()});
+  }
+};
+
+Point2 Flat(const ZcGePoint3d& p) { return {p.x, p.y}; }
+
+// An arc or circle as short lines, more of them the more it turns.
+std::vector<Point2> Flattened(const GiPrimitive& p) {
+  double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
+  int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (2.0 * kPi) * kCircleSegments)));
+  std::vector<Point2> points;
+  for (const ZcGePoint3d& q : ArcPoints(p, steps)) points.push_back(Flat(q));
+  return points;
+}
+
+Outline OutlineOf(const std::vector<GiPrimitive>& primitives) {
+  Outline outline;
+  for (const GiPrimitive& p : primitives) {
+    switch (p.kind) {
+      case GiPrimitiveKind::kPolyline:
+      case GiPrimitiveKind::kPolygon: {
+        std::vector<Point2> points;
+        for (const ZcGePoint3d& q : p.points) points.push_back(Flat(q));
+        bool closed = p.kind == GiPrimitiveKind::kPolygon;
+        outline.AddPath(points, closed);
+        if (closed && p.traits.fillType == kZcGiFillAlways) outline.areas.push_back(points);
+        break;
+      }
+      case GiPrimitiveKind::kCircle:
+      case GiPrimitiveKind::kArc: outline.AddPath(Flattened(p), false); break;
+      case GiPrimitiveKind::kText: {
+        if (p.points.empty()) break;
+        ZcGeVector3d along = p.direction.isZeroLength() ? ZcGeVector3d(1, 0, 0) : p.direction.normal();
+        ZcGeVector3d up = p.normal.crossProduct(along).normal() * p.height;
+        ZcGeVector3d width = along * TextWidth(p.text.c_str(), p.height, p.widthFactor);
+        ZcGePoint3d o = p.points.front();
+        std::vector<Point2> box = {Flat(o), Flat(o + width), Flat(o + width + up), Flat(o + up)};
+        outline.AddPath(box, true);
+        outline.areas.push_back(box);
+        break;
+      }
+    }
+  }
+  return outline;
+}
+
+// Whether a segment crosses the square around `c` (clipping against its sides).
+bool SegmentMeetsBox(const Point2& a, const Point2& b, const Point2& c, double h) {
+  double t0 = 0.0, t1 = 1.0, dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - (c.x - h), (c.x + h) - a.x, a.y - (c.y - h), (c.y + h) - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0.0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+bool Inside(const std::vector<Point2>& polygon, const Point2& c) {
+  bool in = false;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Point2 &a = polygon[i], &b = polygon[j];
+    if ((a.y > c.y) != (b.y > c.y) && c.x < (b.x - a.x) * (c.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+bool Hit(const Outline& outline, const Point2& c) {
+  for (const auto& s : outline.segments)
+    if (SegmentMeetsBox(s.first, s.second, c, kPickBox)) return true;
+  for (const auto& area : outline.areas)
+    if (Inside(area, c)) return true;
+  return false;
+}
+
+// The entities a user can select: in model space, not erased, visible, on a
+// layer that is neither off nor frozen; in drawing order.
+std::vector<ZcDbEntity*> Selectable(ZcDbDatabase* database) {
+  std::vector<ZcDbEntity*> result;
+  auto* space = database ? ObjectAs<ZcDbBlockTableRecord>(database->modelSpaceId()) : nullptr;
+  if (space == nullptr) return result;
+  ZcDbLayerTable* layers = LayerTableOf(database);
+  for (ZcDbEntity* entity : space->entities()) {
+    if (entity->isErased() || entity->visibility() != ZcDb::kVisible) continue;
+    HostRead access(entity);
+    auto* layer = layers ? ObjectAs<ZcDbLayerTableRecord>(RecordId(layers, entity->layer().GetString())) : nullptr;
+    if (layer && layer->isHidden()) continue;
+    result.push_back(entity);
+  }
+  return result;
+}
+
+std::vector<GiPrimitive> Drawn(const ZcDbEntity* entity) {
+  GiRecorder recorder;
+  recorder.drawEntity(entity);
+  return recorder.primitives();
+}
+
+// Hands out a new selection set of the entities.
+int NewSelectionSet(const std::vector<ZcDbObjectId>& ids, zds_name result) {
+  if (ids.empty()) return RTERROR;
+  Editor& editor = Editor::Get();
+  std::vector<EntityName> names;
+  for (ZcDbObjectId id : ids) names.push_back({CurrentDocumentSerial(), id.handle().value()});
+  int64_t number = editor.nextSelectionSet++;
+  editor.selectionSets[number] = std::move(names);
+  result[0] = number;
+  result[1] = 0;
+  return RTNORM;
+}
+
+void AddUnique(std::vector<ZcDbObjectId>& ids, ZcDbObjectId id) {
+  if (!id.isNull() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+// The user's own selection: points pick, "W" asks for a window, Enter ends.
+int SelectInteractively(ZcDbDatabase* database, std::vector<ZcDbObjectId>& ids) {
+  Editor& editor = Editor::Get();
+  for (;;) {
+    std::string text;
+    if (!editor.ReadAnswer("\nSelect objects: ", Editor::Take::kWord, text) || Cancelled(text)) return RTCAN;
+    if (text.empty()) return RTNORM;
+    ZcGePoint3d first, second;
+    size_t before = ids.size();
+    if (ParsePoint(text, first)) {
+      AddUnique(ids, EntityAt(database, first));
+    } else if (text == "W" || text == "w") {
+      std::string a, b;
+      if (!editor.ReadAnswer("\nFirst corner: ", Editor::Take::kWord, a) || a == "^C") return RTCAN;
+      if (!editor.ReadAnswer("\nOpposite corner: ", Editor::Take::kWord, b) || b == "^C") return RTCAN;
+      if (!ParsePoint(a, first) || !ParsePoint(b, second)) {
+        editor.Reject("Invalid point.");
+        continue;
+      }
+      for (ZcDbObjectId id : EntitiesInWindow(database, first, second)) AddUnique(ids, id);
+    } else {
+      editor.Reject("Invalid selection: a point, W for a window, or Enter to end.");
+      continue;
+    }
+    editor.Print(kvx::Format("\n%zu found", ids.size() - before));
+  }
+}
+
+}  // namespace
+
+ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point) {
+  ZcDbObjectId found;
+  for (ZcDbEntity* entity : Selectable(database))
+    if (Hit(OutlineOf(Drawn(entity)), Flat(point))) found = entity->objectId();  // the top-most wins
+  return found;
+}
+
+std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoint3d& corner1,
+                                           const ZcGePoint3d& corner2) {
+  double x0 = std::min(corner1.x, corner2.x), x1 = std::max(corner1.x, corner2.x);
+  double y0 = std::min(corner1.y, corner2.y), y1 = std::max(corner1.y, corner2.y);
+  std::vector<ZcDbObjectId> ids;
+  for (ZcDbEntity* entity : Selectable(database)) {
+    std::vector<GiPrimitive> drawn = Drawn(entity);
+    if (drawn.empty()) continue;
+    ZcDbExtents box = ExtentsOf(drawn);
+    if (box.minPoint().x >= x0 && box.maxPoint().x <= x1 && box.minPoint().y >= y0 && box.maxPoint().y <= y1)
+      ids.push_back(entity->objectId());
+  }
+  return ids;
+}
+
+}  // namespace host
+}  // namespace kvx
+
+using kvx::host::Editor;
+
+int zcedSSGet(const char* mode, const void* point1, const void* point2, const resbuf* filter, zds_name selectionSet) {
+  if (selectionSet == nullptr || filter != nullptr) return RTERROR;
+  ZcApDocument* document = curDoc();
+  if (document == nullptr) return RTERROR;
+  ZcDbDatabase* database = document->database();
+  std::string m = mode ? mode : "";
+  if (!m.empty() && m[0] == '_') m.erase(0, 1);
+  auto point = [](const void* p) {
+    const double* c = static_cast<const double*>(p);
+    return ZcGePoint3d(c[0], c[1], c[2]);
+  };
+  std::vector<ZcDbObjectId> ids;
+  if (m.empty() && point1 != nullptr) {
+    kvx::host::AddUnique(ids, kvx::host::EntityAt(database, point(point1)));
+  } else if ((m == "W" || m == "w") && point1 != nullptr && point2 != nullptr) {
+    ids = kvx::host::EntitiesInWindow(database, point(point1), point(point2));
+  } else if (m.empty() && point2 == nullptr) {
+    int status = kvx::host::SelectInteractively(database, ids);
+    if (status != RTNORM) return status;
+  } else {
+    return RTERROR;
+  }
+  return kvx::host::NewSelectionSet(ids, selectionSet);
+}
+
+int zcedSSLength(const zds_name selectionSet, int32_t* length) {
+  auto& sets = Editor::Get().selectionSets;
+  if (selectionSet == nullptr || length == nullptr || !sets.count(selectionSet[0])) return RTERROR;
+  *length = static_cast<int32_t>(sets[selectionSet[0]].size());
+  return RTNORM;
+}
+
+int zcedSSName(const zds_name selectionSet, int32_t index, zds_name entityName) {
+  auto& sets = Editor::Get().selectionSets;
+  if (selectionSet == nullptr || entityName == nullptr || !sets.count(selectionSet[0])) return RTERROR;
+  const auto& names = sets[selectionSet[0]];
+  if (index < 0 || static_cast<size_t>(index) >= names.size()) return RTERROR;
+  entityName[0] = static_cast<int64_t>(names[index].handle);
+  entityName[1] = names[index].document;
+  return RTNORM;
+}
+
+int zcedSSFree(const zds_name selectionSet) {
+  if (selectionSet == nullptr) return RTERROR;
+  return Editor::Get().selectionSets.erase(selectionSet[0]) ? RTNORM : RTERROR;
+}
+
+Zcad::ErrorStatus zcdbGetObjectId(ZcDbObjectId& id, const zds_name entityName) {
+  if (entityName == nullptr) return Zcad::eInvalidInput;
+  ZcDbDatabase* database = kvx::host::DocumentDatabase(entityName[1]);
+  if (database == nullptr) return Zcad::eInvalidInput;
+  return database->getZcDbObjectId(id, false, ZcDbHandle(static_cast<uint64_t>(entityName[0])));
+}

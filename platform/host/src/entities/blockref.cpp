@@ -1,0 +1,174 @@
+// Block references: the insertion of a block definition with its attributes.
+#include <cmath>
+
+#include "host/entities/dbents.h"
+#include "internal.h"
+
+using kvx::host::DbInternals;
+using kvx::host::HostRead;
+
+namespace {
+// Nested blocks draw at most this deep, so a block that holds a reference to
+// itself ends instead of recursing without end.
+constexpr int kMaxBlockNesting = 16;
+thread_local int gBlockNesting = 0;
+
+struct NestingScope {
+  NestingScope() { ++gBlockNesting; }
+  ~NestingScope() { --gBlockNesting; }
+};
+
+// Changes an owned sub-object in place: through a write open when it is in a database.
+template <class F>
+void ChangeOwned(ZcDbObject* object, F&& change) {
+  bool resident = object->isDatabaseResident();
+  if (resident && DbInternals::Open(object, ZcDb::kForWrite) != Zcad::eOk) return;
+  change();
+  if (resident) object->close();
+}
+}  // namespace
+
+ZcDbBlockReference::~ZcDbBlockReference() {
+  if (!isDatabaseResident())
+    for (ZcDbAttribute* a : m_attributes) delete a;
+}
+
+void ZcDbBlockReference::forEachOwned(const std::function<void(ZcDbObject*)>& visit) const {
+  for (ZcDbAttribute* a : m_attributes) visit(a);
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::setBlockTableRecord(ZcDbObjectId id) {
+  if (!id.isNull() && kvx::host::ObjectAs<ZcDbBlockTableRecord>(id) == nullptr) return Zcad::eWrongObjectType;
+  if (!id.isNull() && database() != nullptr && id.database() != database()) return Zcad::eWrongDatabase;
+  assertWriteEnabled();
+  m_block = id;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::setPosition(const ZcGePoint3d& p) {
+  return kvx::host::Assign(this, m_position, p, kvx::host::IsFinite(p));
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::setScaleFactors(const ZcGeScale3d& scale) {
+  for (double s : {scale.sx, scale.sy, scale.sz})
+    if (s == 0.0 || !std::isfinite(s)) return Zcad::eInvalidInput;
+  assertWriteEnabled();
+  m_scale = scale;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::setRotation(double angle) {
+  return kvx::host::Assign(this, m_rotation, angle, std::isfinite(angle));
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::setNormal(const ZcGeVector3d& normal) {
+  return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
+}
+
+ZcGeMatrix3d ZcDbBlockReference::blockTransform() const {
+  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(m_block);
+  ZcGePoint3d origin = block ? block->origin() : ZcGePoint3d::kOrigin;
+  return ZcGeMatrix3d::translation(m_position.asVector()) * kvx::host::OcsToWorld(m_normal) *
+         ZcGeMatrix3d::rotation(m_rotation, ZcGeVector3d::kZAxis) * ZcGeMatrix3d().setToScaling(m_scale) *
+         ZcGeMatrix3d::translation(-origin.asVector());
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::appendAttribute(ZcDbObjectId& id, ZcDbAttribute* attribute) {
+  return kvx::host::AppendOwned(this, m_attributes, attribute, id);
+}
+
+ZcDbObjectIterator* ZcDbBlockReference::attributeIterator() const {
+  return new ZcDbObjectIterator(kvx::host::LiveOwned(m_attributes));
+}
+
+bool ZcDbBlockReference::worldDraw(ZcGiWorldDraw* mode) {
+  assertReadEnabled();
+  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(m_block);
+  if (block != nullptr && !block->isErased() && gBlockNesting < kMaxBlockNesting) {
+    NestingScope nesting;
+    mode->geometry().pushModelTransform(blockTransform());
+    for (ZcDbEntity* entity : block->entities()) {
+      if (entity->isErased() || entity->visibility() == ZcDb::kInvisible || ZcDbAttributeDefinition::cast(entity))
+        continue;
+      HostRead access(entity);
+      mode->geometry().draw(entity);
+    }
+    mode->geometry().popModelTransform();
+  }
+  for (ZcDbAttribute* attribute : m_attributes) {
+    if (attribute->isErased() || attribute->visibility() == ZcDb::kInvisible) continue;
+    HostRead access(attribute);
+    mode->geometry().draw(attribute);
+  }
+  return true;
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& xform) {
+  if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
+  assertWriteEnabled();
+  ZcGeVector3d x = kvx::host::OcsToWorld(m_normal) * ZcGePoint3d(std::cos(m_rotation), std::sin(m_rotation), 0.0) -
+                   ZcGePoint3d::kOrigin;
+  x.transformBy(xform);
+  m_normal.transformBy(xform).normalize();
+  if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
+  x.transformBy(kvx::host::OcsToWorld(m_normal).inverse());
+  m_rotation = kvx::host::NormalizeAngle(std::atan2(x.y, x.x));
+  m_position.transformBy(xform);
+  double s = xform.scale();
+  m_scale = ZcGeScale3d(m_scale.sx * s * (xform.det() < 0.0 ? -1.0 : 1.0), m_scale.sy * s, m_scale.sz * s);
+  for (ZcDbAttribute* a : m_attributes) ChangeOwned(a, [&] { a->transformBy(xform); });
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::explode(ZcDbVoidPtrArray& entities) const {
+  assertReadEnabled();
+  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(m_block);
+  if (block == nullptr) return Zcad::eNullObjectId;
+  ZcGeMatrix3d xform = blockTransform();
+  for (ZcDbEntity* entity : block->entities()) {
+    if (entity->isErased() || ZcDbAttributeDefinition::cast(entity)) continue;
+    HostRead access(entity);
+    ZcDbEntity* copy = ZcDbEntity::cast(entity->clone());
+    if (copy == nullptr) continue;
+    if (copy->transformBy(xform) != Zcad::eOk) {
+      delete copy;  // an entity that cannot follow this transform stays out
+      continue;
+    }
+    entities.append(copy);
+  }
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray&, ZcDbIntArray&) const {
+  assertReadEnabled();
+  points.append(m_position);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::moveGripPointsAt(const ZcDbIntArray& indices, const ZcGeVector3d& offset) {
+  assertWriteEnabled();
+  for (int i : indices)
+    if (i == 0) transformBy(ZcGeMatrix3d::translation(offset));
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbEntity::dwgOutFields(filer);
+  filer->writeHardPointerId(m_block);
+  filer->writePoint3d(m_position);
+  filer->writeScale3d(m_scale);
+  filer->writeDouble(m_rotation);
+  filer->writeVector3d(m_normal);
+  kvx::host::WriteOwned(filer, m_attributes);  // the attributes travel with their reference
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbBlockReference::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbEntity::dwgInFields(filer);
+  filer->readHardPointerId(&m_block);
+  filer->readPoint3d(&m_position);
+  filer->readScale3d(&m_scale);
+  filer->readDouble(&m_rotation);
+  filer->readVector3d(&m_normal);
+  return kvx::host::ReadOwned(filer, this, m_attributes);
+}

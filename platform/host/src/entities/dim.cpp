@@ -1,0 +1,316 @@
+// Dimensions: aligned, rotated and three-point angular.
+#include <cmath>
+
+#include "host/entities/dbdim.h"
+#include "host/geometry/textmetric.h"
+#include "internal.h"
+
+using kvx::host::IsFinite;
+using kvx::host::kPi;
+
+namespace {
+// The host's dimension style, in drawing units before the dimension scale.
+constexpr double kArrowSize = 2.5;
+constexpr double kTextHeight = 2.5;
+constexpr double kExtensionOffset = 0.625;
+constexpr double kExtensionBeyond = 1.25;
+constexpr double kTextGap = 0.625;
+
+// A number with up to two decimals and no trailing zeros ("6000", "2.5").
+std::string Number(double value) {
+  std::string text = kvx::Format("%.2f", value);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
+}  // namespace
+
+// Setters of points and angles, which must be finite.
+#define KVX_POINT_SETTER(CLASS, NAME, MEMBER) \
+  Zcad::ErrorStatus CLASS::NAME(const ZcGePoint3d& p) { return kvx::host::Assign(this, MEMBER, p, IsFinite(p)); }
+#define KVX_ANGLE_SETTER(CLASS, NAME, MEMBER) \
+  Zcad::ErrorStatus CLASS::NAME(double a) { return kvx::host::Assign(this, MEMBER, a, std::isfinite(a)); }
+
+// ---------------------------------------------------------------- common
+
+Zcad::ErrorStatus ZcDbDimension::setDimensionText(const char* text) {
+  return kvx::host::Assign(this, m_text, text ? text : "");
+}
+KVX_POINT_SETTER(ZcDbDimension, setTextPosition, m_textPosition)
+KVX_ANGLE_SETTER(ZcDbDimension, setHorizontalRotation, m_horizontalRotation)
+KVX_ANGLE_SETTER(ZcDbDimension, setElevation, m_elevation)
+
+Zcad::ErrorStatus ZcDbDimension::setDimscale(double scale) {
+  return kvx::host::Assign(this, m_dimscale, scale, kvx::host::IsPositive(scale));
+}
+
+Zcad::ErrorStatus ZcDbDimension::setNormal(const ZcGeVector3d& normal) {
+  return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
+}
+
+void ZcDbDimension::subSetDatabaseDefaults(ZcDbDatabase* database) {
+  if (database->dimscale() > 0.0) m_dimscale = database->dimscale();
+}
+
+ZcString ZcDbDimension::formattedText() const {
+  double value = 0.0;
+  measurement(value);
+  std::string measured = isAngular() ? Number(value * 180.0 / kPi) + "\xC2\xB0" : Number(value);
+  std::string text = m_text.str();
+  if (text.empty()) return ZcString(measured);
+  size_t at = text.find("<>");
+  if (at != std::string::npos) text.replace(at, 2, measured);
+  return ZcString(text);
+}
+
+void ZcDbDimension::DrawArrow(ZcGiWorldDraw* mode, const ZcGePoint3d& tip, const ZcGeVector3d& direction) const {
+  ZcGeVector3d along = direction.normal();
+  if (along.isZeroLength()) return;
+  ZcGeVector3d across = m_normal.crossProduct(along);
+  double size = kArrowSize * m_dimscale;
+  ZcGePoint3d back = tip - along * size;
+  ZcGePoint3d points[3] = {tip, back + across * (size / 6.0), back - across * (size / 6.0)};
+  ZcGiSubEntityTraits& traits = mode->subEntityTraits();
+  ZcGiFillType fill = traits.fillType();
+  traits.setFillType(kZcGiFillAlways);
+  mode->geometry().polygon(3, points);
+  traits.setFillType(fill);
+}
+
+void ZcDbDimension::DrawText(ZcGiWorldDraw* mode, const ZcGePoint3d& middle, ZcGeVector3d direction) const {
+  direction.normalize();
+  if (direction.isZeroLength()) direction = ZcGeVector3d::kXAxis;
+  // Text reads from left to right (or upwards).
+  if (direction.x < -1e-9 || (std::fabs(direction.x) <= 1e-9 && direction.y < 0.0)) direction.negate();
+  ZcGeVector3d up = m_normal.crossProduct(direction);
+  ZcString text = formattedText();
+  double height = kTextHeight * m_dimscale;
+  double width = kvx::host::TextWidth(text, height, 1.0);
+  ZcGePoint3d origin = middle - direction * (width / 2.0) + up * (kTextGap * m_dimscale);
+  mode->geometry().text(origin, m_normal, direction, height, 1.0, 0.0, text);
+}
+
+void ZcDbDimension::DrawLinear(ZcGiWorldDraw* mode, const ZcGePoint3d& p1, const ZcGePoint3d& p2,
+                               const ZcGePoint3d& a, const ZcGePoint3d& b) const {
+  double offset = kExtensionOffset * m_dimscale, beyond = kExtensionBeyond * m_dimscale;
+  for (const auto& [from, to] : {std::make_pair(p1, a), std::make_pair(p2, b)}) {
+    ZcGeVector3d v = to - from;
+    double length = v.length();
+    if (length <= offset) continue;
+    ZcGeVector3d u = v / length;
+    ZcGePoint3d line[2] = {from + u * offset, to + u * beyond};
+    mode->geometry().polyline(2, line);
+  }
+  ZcGePoint3d dimLine[2] = {a, b};
+  mode->geometry().polyline(2, dimLine);
+  DrawArrow(mode, a, a - b);
+  DrawArrow(mode, b, b - a);
+  DrawText(mode, a + (b - a) * 0.5, b - a);
+}
+
+Zcad::ErrorStatus ZcDbDimension::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbEntity::dwgOutFields(filer);
+  filer->writeString(m_text);
+  filer->writePoint3d(m_textPosition);
+  filer->writeDouble(m_horizontalRotation);
+  filer->writeDouble(m_dimscale);
+  filer->writeDouble(m_elevation);
+  filer->writeVector3d(m_normal);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbDimension::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbEntity::dwgInFields(filer);
+  double scale = 1.0;
+  filer->readString(m_text);
+  filer->readPoint3d(&m_textPosition);
+  filer->readDouble(&m_horizontalRotation);
+  filer->readDouble(&scale);
+  filer->readDouble(&m_elevation);
+  filer->readVector3d(&m_normal);
+  if (scale > 0.0 && std::isfinite(scale)) m_dimscale = scale;
+  if (!IsFinite(m_normal) || m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
+  return filer->filerStatus();
+}
+
+// ---------------------------------------------------------------- aligned
+
+KVX_POINT_SETTER(ZcDbAlignedDimension, setXLine1Point, m_x1)
+KVX_POINT_SETTER(ZcDbAlignedDimension, setXLine2Point, m_x2)
+KVX_POINT_SETTER(ZcDbAlignedDimension, setDimLinePoint, m_dimLine)
+KVX_ANGLE_SETTER(ZcDbAlignedDimension, setOblique, m_oblique)
+
+Zcad::ErrorStatus ZcDbAlignedDimension::measurement(double& value) const {
+  value = m_x1.distanceTo(m_x2);
+  return Zcad::eOk;
+}
+
+bool ZcDbAlignedDimension::worldDraw(ZcGiWorldDraw* mode) {
+  assertReadEnabled();
+  ZcGeVector3d along = (m_x2 - m_x1).normal();
+  if (along.isZeroLength()) along = ZcGeVector3d::kXAxis;
+  ZcGeVector3d across = normal().crossProduct(along);
+  double h = (m_dimLine - m_x1).dotProduct(across);
+  DrawLinear(mode, m_x1, m_x2, m_x1 + across * h, m_x2 + across * h);
+  return true;
+}
+
+Zcad::ErrorStatus ZcDbAlignedDimension::transformBy(const ZcGeMatrix3d& xform) {
+  assertWriteEnabled();
+  m_x1.transformBy(xform);
+  m_x2.transformBy(xform);
+  m_dimLine.transformBy(xform);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbAlignedDimension::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbDimension::dwgOutFields(filer);
+  filer->writePoint3d(m_x1);
+  filer->writePoint3d(m_x2);
+  filer->writePoint3d(m_dimLine);
+  filer->writeDouble(m_oblique);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbAlignedDimension::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbDimension::dwgInFields(filer);
+  filer->readPoint3d(&m_x1);
+  filer->readPoint3d(&m_x2);
+  filer->readPoint3d(&m_dimLine);
+  filer->readDouble(&m_oblique);
+  return filer->filerStatus();
+}
+
+// ---------------------------------------------------------------- rotated
+
+KVX_ANGLE_SETTER(ZcDbRotatedDimension, setRotation, m_rotation)
+KVX_POINT_SETTER(ZcDbRotatedDimension, setXLine1Point, m_x1)
+KVX_POINT_SETTER(ZcDbRotatedDimension, setXLine2Point, m_x2)
+KVX_POINT_SETTER(ZcDbRotatedDimension, setDimLinePoint, m_dimLine)
+KVX_ANGLE_SETTER(ZcDbRotatedDimension, setOblique, m_oblique)
+
+Zcad::ErrorStatus ZcDbRotatedDimension::measurement(double& value) const {
+  ZcGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
+  value = std::fabs((m_x2 - m_x1).dotProduct(along));
+  return Zcad::eOk;
+}
+
+bool ZcDbRotatedDimension::worldDraw(ZcGiWorldDraw* mode) {
+  assertReadEnabled();
+  ZcGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
+  ZcGePoint3d a = m_dimLine + along * (m_x1 - m_dimLine).dotProduct(along);
+  ZcGePoint3d b = m_dimLine + along * (m_x2 - m_dimLine).dotProduct(along);
+  DrawLinear(mode, m_x1, m_x2, a, b);
+  return true;
+}
+
+Zcad::ErrorStatus ZcDbRotatedDimension::transformBy(const ZcGeMatrix3d& xform) {
+  assertWriteEnabled();
+  ZcGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
+  along.transformBy(xform);
+  m_rotation = kvx::host::NormalizeAngle(std::atan2(along.y, along.x));
+  m_x1.transformBy(xform);
+  m_x2.transformBy(xform);
+  m_dimLine.transformBy(xform);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbRotatedDimension::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbDimension::dwgOutFields(filer);
+  filer->writeDouble(m_rotation);
+  filer->writePoint3d(m_x1);
+  filer->writePoint3d(m_x2);
+  filer->writePoint3d(m_dimLine);
+  filer->writeDouble(m_oblique);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbRotatedDimension::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbDimension::dwgInFields(filer);
+  filer->readDouble(&m_rotation);
+  filer->readPoint3d(&m_x1);
+  filer->readPoint3d(&m_x2);
+  filer->readPoint3d(&m_dimLine);
+  filer->readDouble(&m_oblique);
+  return filer->filerStatus();
+}
+
+// ---------------------------------------------------------------- angular
+
+KVX_POINT_SETTER(ZcDb3PointAngularDimension, setArcPoint, m_arc)
+KVX_POINT_SETTER(ZcDb3PointAngularDimension, setCenterPoint, m_center)
+KVX_POINT_SETTER(ZcDb3PointAngularDimension, setXLine1Point, m_x1)
+KVX_POINT_SETTER(ZcDb3PointAngularDimension, setXLine2Point, m_x2)
+
+void ZcDb3PointAngularDimension::Arc(double& start, double& sweep) const {
+  auto angleOf = [&](const ZcGePoint3d& p) { return std::atan2(p.y - m_center.y, p.x - m_center.x); };
+  double a1 = angleOf(m_x1), a2 = angleOf(m_x2), aq = angleOf(m_arc);
+  double s = kvx::host::NormalizeAngle(a2 - a1);
+  if (kvx::host::NormalizeAngle(aq - a1) <= s) {
+    start = a1;
+    sweep = s;
+  } else {  // the arc point lies on the other side: the measured angle is the rest of the turn
+    start = a2;
+    sweep = 2.0 * kPi - s;
+  }
+}
+
+Zcad::ErrorStatus ZcDb3PointAngularDimension::measurement(double& value) const {
+  double start = 0.0;
+  Arc(start, value);
+  return Zcad::eOk;
+}
+
+bool ZcDb3PointAngularDimension::worldDraw(ZcGiWorldDraw* mode) {
+  assertReadEnabled();
+  double start = 0.0, sweep = 0.0;
+  Arc(start, sweep);
+  double radius = m_center.distanceTo(m_arc);
+  if (radius <= 0.0) return true;
+  double offset = kExtensionOffset * dimscale(), beyond = kExtensionBeyond * dimscale();
+  for (const ZcGePoint3d& p : {m_x1, m_x2}) {
+    ZcGeVector3d v = p - m_center;
+    double length = v.length();
+    if (length == 0.0 || length + offset >= radius) continue;  // the arc crosses the line itself
+    ZcGeVector3d u = v / length;
+    ZcGePoint3d line[2] = {p + u * offset, m_center + u * (radius + beyond)};
+    mode->geometry().polyline(2, line);
+  }
+  ZcGeVector3d first(std::cos(start), std::sin(start), 0.0);
+  mode->geometry().circularArc(m_center, radius, ZcGeVector3d::kZAxis, first, sweep);
+  ZcGeVector3d last(std::cos(start + sweep), std::sin(start + sweep), 0.0);
+  ZcGeVector3d z = ZcGeVector3d::kZAxis;
+  DrawArrow(mode, m_center + first * radius, -z.crossProduct(first));
+  DrawArrow(mode, m_center + last * radius, z.crossProduct(last));
+  double middle = start + sweep / 2.0;
+  ZcGeVector3d radial(std::cos(middle), std::sin(middle), 0.0);
+  DrawText(mode, m_center + radial * radius, z.crossProduct(radial));
+  return true;
+}
+
+Zcad::ErrorStatus ZcDb3PointAngularDimension::transformBy(const ZcGeMatrix3d& xform) {
+  assertWriteEnabled();
+  m_arc.transformBy(xform);
+  m_center.transformBy(xform);
+  m_x1.transformBy(xform);
+  m_x2.transformBy(xform);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDb3PointAngularDimension::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbDimension::dwgOutFields(filer);
+  filer->writePoint3d(m_arc);
+  filer->writePoint3d(m_center);
+  filer->writePoint3d(m_x1);
+  filer->writePoint3d(m_x2);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDb3PointAngularDimension::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbDimension::dwgInFields(filer);
+  filer->readPoint3d(&m_arc);
+  filer->readPoint3d(&m_center);
+  filer->readPoint3d(&m_x1);
+  filer->readPoint3d(&m_x2);
+  return filer->filerStatus();
+}

@@ -1,0 +1,360 @@
+// The text layer of drawing files: lexing, text encodings and numbers.
+#include "files/dxfcodec.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "framework/cstring.h"
+
+namespace kvx {
+namespace host {
+namespace dxf {
+
+namespace {
+Kind KindOfCode(int code) {
+  struct Range {
+    int first, last;
+    Kind kind;
+  } static const ranges[] = {
+      {0, 4, Kind::kString},        {5, 5, Kind::kHandle},         {6, 9, Kind::kString},
+      {10, 59, Kind::kReal},        {60, 79, Kind::kInteger},
+      {90, 99, Kind::kInteger},     {100, 102, Kind::kString},     {105, 105, Kind::kHandle},
+      {110, 149, Kind::kReal},      {160, 179, Kind::kInteger},    {210, 239, Kind::kReal},
+      {270, 299, Kind::kInteger},   {300, 309, Kind::kString},     {310, 319, Kind::kBinary},
+      {320, 369, Kind::kHandle},    {370, 389, Kind::kInteger},    {390, 399, Kind::kHandle},
+      {400, 409, Kind::kInteger},   {410, 419, Kind::kString},     {420, 429, Kind::kInteger},
+      {430, 439, Kind::kString},    {440, 459, Kind::kInteger},    {460, 469, Kind::kReal},
+      {470, 479, Kind::kString},    {480, 481, Kind::kHandle},     {999, 1003, Kind::kString},
+      {1004, 1004, Kind::kBinary},  {1005, 1005, Kind::kHandle},   {1006, 1009, Kind::kString},
+      {1010, 1059, Kind::kReal},    {1060, 1071, Kind::kInteger},
+  };
+  for (const Range& r : ranges)
+    if (code >= r.first && code <= r.last) return r.kind;
+  return Kind::kInvalid;
+}
+}  // namespace
+
+Kind KindOf(int code) {
+  // Every group of a file asks: a table, filled once.
+  static const auto table = [] {
+    std::array<Kind, 1072> kinds{};
+    for (int c = 0; c < 1072; ++c) kinds[c] = KindOfCode(c);
+    return kinds;
+  }();
+  return code >= 0 && code < 1072 ? table[code] : Kind::kInvalid;
+}
+
+void Fail(size_t line, std::string message) { throw Error{line, std::move(message)}; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// Quotes a value for a message, cut short when it is long.
+std::string Quoted(std::string_view s) {
+  return "\"" + std::string(s.substr(0, 40)) + (s.size() > 40 ? "...\"" : "\"");
+}
+
+}  // namespace
+
+void AppendBytes(std::string& out, std::string_view hex) {
+  for (size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
+}
+
+Lexer::Lexer(std::string_view text) : m_text(text) {
+  if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;  // a byte order mark
+  if (m_text.substr(m_pos, 18) == "AutoCAD Binary DXF") Fail(1, "binary DXF files are not supported");
+}
+
+bool Lexer::ReadLine(std::string_view& line) {
+  if (m_pos >= m_text.size()) return false;
+  const char* start = m_text.data() + m_pos;
+  const void* nl = std::memchr(start, '\n', m_text.size() - m_pos);
+  size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - m_text.data()) : m_text.size();
+  line = m_text.substr(m_pos, end - m_pos);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  m_pos = end + 1;
+  ++m_line;
+  return true;
+}
+
+void Lexer::PushBack() { m_pushedBack = true; }
+
+bool Lexer::Next(Group& group) {
+  if (m_pushedBack) {
+    m_pushedBack = false;
+    group = m_last;
+    return true;
+  }
+  for (;;) {
+    std::string_view codeText, value;
+    size_t line = m_line;
+    if (!ReadLine(codeText)) return false;
+    std::string_view digits = Trim(codeText);
+    int code = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || code < 0)
+      Fail(line, Quoted(codeText) + " is not a group code");
+    Kind kind = KindOf(code);
+    if (kind == Kind::kInvalid) Fail(line, "group code " + std::to_string(code) + " is no DXF group code");
+    if (!ReadLine(value)) Fail(line, "the file ends after group code " + std::to_string(code));
+    if (code == 999) continue;
+    Group g;
+    g.code = code;
+    g.line = line;
+    g.value = value;
+    std::string_view v = Trim(value);
+    const char* first = v.data();
+    const char* last = v.data() + v.size();
+    bool ok = !v.empty();
+    switch (kind) {
+      case Kind::kReal: {
+        if (ok && *first == '+') ++first;
+        auto r = std::from_chars(first, last, g.real);
+        ok = ok && r.ec == std::errc() && r.ptr == last;
+        break;
+      }
+      case Kind::kInteger: {
+        if (ok && *first == '+') ++first;
+        auto r = std::from_chars(first, last, g.integer);
+        ok = ok && r.ec == std::errc() && r.ptr == last;
+        break;
+      }
+      case Kind::kHandle: {
+        uint64_t h = 0;
+        ok = ok && v.size() <= 16;
+        for (const char* p = first; ok && p < last; ++p) {
+          ok = IsHexDigit(*p);
+          h = h * 16 + (ok ? HexValue(*p) : 0);
+        }
+        g.integer = static_cast<int64_t>(h);
+        break;
+      }
+      case Kind::kBinary:
+        ok = v.size() % 2 == 0;
+        for (const char* p = first; ok && p < last; ++p) ok = IsHexDigit(*p);
+        break;
+      default:
+        ok = true;
+        break;
+    }
+    if (!ok) Fail(line + 1, Quoted(value) + " is no value for group code " + std::to_string(code));
+    if (kind != Kind::kString) g.value = v;
+    m_last = g;
+    group = g;
+    return true;
+  }
+}
+
+// ---------------------------------------------------------------- texts
+
+namespace {
+
+// Code page 1251 from 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F.
+const uint16_t kCp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+// Code page 1252 from 0x80 to 0x9F; 0xA0 to 0xFF are Latin-1.
+const uint16_t kCp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+uint32_t CodePageChar(unsigned char b, Encoding encoding) {
+  if (b < 0x80) return b;
+  if (encoding == Encoding::kCp1251) return b >= 0xC0 ? 0x0410 + (b - 0xC0) : kCp1251High[b - 0x80];
+  return b >= 0xA0 ? b : kCp1252High[b - 0x80];  // code page 1252, also for a guess that failed
+}
+
+// The code page 1251 byte of a character, or 0 when it has none.
+unsigned char Cp1251Byte(uint32_t cp) {
+  if (cp < 0x80) return static_cast<unsigned char>(cp);
+  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<unsigned char>(0xC0 + (cp - 0x0410));
+  for (int i = 0; i < 64; ++i)
+    if (kCp1251High[i] == cp && cp != 0xFFFD) return static_cast<unsigned char>(0x80 + i);
+  return 0;
+}
+
+// The next character of UTF-8 text; false (and one byte consumed) at a byte
+// that starts no valid sequence.
+bool NextChar(std::string_view s, size_t& i, uint32_t& cp) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    cp = b;
+    ++i;
+    return true;
+  }
+  int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : 0;
+  if (extra == 0 || i + extra >= s.size()) {
+    ++i;
+    return false;
+  }
+  uint32_t c = b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char n = static_cast<unsigned char>(s[i + k]);
+    if ((n & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    c = (c << 6) | (n & 0x3F);
+  }
+  static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+  if (c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return false;
+  }
+  cp = c;
+  i += extra + 1;
+  return true;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) { out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(cp))); }
+
+bool IsValidUtf8(std::string_view s) {
+  uint32_t cp = 0;
+  for (size_t i = 0; i < s.size();)
+    if (!NextChar(s, i, cp)) return false;
+  return true;
+}
+
+// The value of a "\U+XXXX" escape at `i`, or -1.
+long EscapeAt(std::string_view s, size_t i) {
+  if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+') return -1;
+  long v = 0;
+  for (size_t k = i + 3; k < i + 7; ++k) {
+    if (!IsHexDigit(s[k])) return -1;
+    v = v * 16 + HexValue(s[k]);
+  }
+  return v;
+}
+
+}  // namespace
+
+bool EncodingOfCodePage(std::string_view name, Encoding& encoding) {
+  std::string upper = Utf8ToUpper(std::string(Trim(name)));
+  encoding = upper == "ANSI_1251" ? Encoding::kCp1251 : upper == "ANSI_1252" ? Encoding::kCp1252 : Encoding::kGuess;
+  return encoding != Encoding::kGuess || upper.empty();
+}
+
+std::string DecodeText(std::string_view raw, Encoding encoding) {
+  bool plain = true;
+  for (char c : raw)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') {
+      plain = false;
+      break;
+    }
+  if (plain) return std::string(raw);
+  // The characters of the bytes.
+  std::string text;
+  if (encoding == Encoding::kUtf8 || (encoding == Encoding::kGuess && IsValidUtf8(raw))) {
+    for (size_t i = 0; i < raw.size();) {
+      uint32_t cp = 0xFFFD;
+      NextChar(raw, i, cp) ? AppendUtf8(text, cp) : AppendUtf8(text, 0xFFFD);
+    }
+  } else {
+    for (char c : raw) AppendUtf8(text, CodePageChar(static_cast<unsigned char>(c), encoding));
+  }
+  if (text.find('\\') == std::string::npos) return text;
+  // The escapes.
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    long cp = EscapeAt(text, i);
+    if (cp < 0) {
+      out += text[i++];
+      continue;
+    }
+    i += 7;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      long low = EscapeAt(text, i);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i += 7;
+      }
+    }
+    AppendUtf8(out, (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : static_cast<uint32_t>(cp));
+  }
+  return out;
+}
+
+namespace {
+// Appends the encoding of the character at `i` and moves past it.
+void AppendEncodedChar(std::string& out, std::string_view utf8, size_t& i) {
+  auto escape = [&](uint32_t cp) { out += Format("\\U+%04X", static_cast<unsigned>(cp)); };
+  uint32_t cp = 0;
+  if (!NextChar(utf8, i, cp)) cp = 0xFFFD;
+  if (cp < 0x20 || cp == 0x7F || (cp == '\\' && EscapeAt(utf8, i - 1) >= 0)) {
+    escape(cp);
+  } else if (unsigned char b = Cp1251Byte(cp)) {
+    out += static_cast<char>(b);
+  } else if (cp < 0x10000) {
+    escape(cp);
+  } else {
+    escape(0xD800 + ((cp - 0x10000) >> 10));
+    escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+  }
+}
+}  // namespace
+
+void AppendEncodedText(std::string& out, std::string_view utf8) {
+  bool plain = true;
+  for (char c : utf8) plain = plain && c >= 0x20 && c < 0x7F && c != '\\';
+  if (plain) {
+    out += utf8;
+    return;
+  }
+  for (size_t i = 0; i < utf8.size();) AppendEncodedChar(out, utf8, i);
+}
+
+std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes) {
+  std::vector<std::string> pieces(1);
+  std::string one;
+  for (size_t i = 0; i < utf8.size();) {
+    one.clear();
+    AppendEncodedChar(one, utf8, i);
+    if (pieces.back().size() + one.size() > maxBytes) pieces.emplace_back();
+    pieces.back() += one;
+  }
+  return pieces;
+}
+
+// ---------------------------------------------------------------- numbers
+
+void AppendReal(std::string& out, double value) {
+  char buffer[40];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string_view text(buffer, r.ptr - buffer);
+  out += text;
+  if (text.find_first_of(".en") == std::string_view::npos) out += ".0";
+}
+
+void AppendInteger(std::string& out, int64_t value) {
+  char buffer[24];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, r.ptr - buffer);
+}
+
+void AppendHex(std::string& out, uint64_t value) {
+  char buffer[20];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+  for (char* p = buffer; p < r.ptr; ++p)
+    if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+  out.append(buffer, r.ptr - buffer);
+}
+
+}  // namespace dxf
+}  // namespace host
+}  // namespace kvx

@@ -1,0 +1,112 @@
+// The text layer of ASCII drawing files, shared by the reader and the writer:
+// group codes and their value kinds, the lexer that turns the text into
+// checked groups, the encoding of texts and the writing of numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/exceptions.h"
+#include "host/runtime/rx.h"
+
+namespace kvx {
+namespace host {
+namespace dxf {
+
+// What the value of a group code is.
+enum class Kind { kInvalid, kString, kReal, kInteger, kHandle, kBinary };
+Kind KindOf(int code);
+
+// A refusal of the file: the line it names and why.
+struct Error {
+  size_t line;
+  std::string message;
+};
+[[noreturn]] void Fail(size_t line, std::string message);
+
+// One group of the file. The value text stays in the file's buffer; numbers
+// and handles are parsed and checked when the group is read.
+struct Group {
+  int code = 0;
+  size_t line = 0;  // the line of the group code; its value is on the next
+  std::string_view value;
+  double real = 0.0;
+  int64_t integer = 0;  // integers, and handles as their number
+};
+
+// Reads groups from ASCII DXF text. A group code that is not a number or no
+// DXF code, a value that its code does not allow, or a file that ends after
+// a code is refused (Error). Comments (999) are skipped.
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text);
+  // The next group; false at the end of the text.
+  bool Next(Group& group);
+  // The group read last is read again by the next Next.
+  void PushBack();
+  // The line after the last one read.
+  size_t Line() const { return m_line; }
+
+ private:
+  bool ReadLine(std::string_view& line);
+  std::string_view m_text;
+  size_t m_pos = 0, m_line = 1;
+  Group m_last;
+  bool m_pushedBack = false;
+};
+
+// A value without the blanks and tabs around it.
+std::string_view Trim(std::string_view s);
+// Hexadecimal text (binary groups) as the bytes it spells; the lexer checked
+// the digits.
+void AppendBytes(std::string& out, std::string_view hex);
+
+// How the texts of a file are encoded: files before AC1021 in the code page
+// of their header ($DWGCODEPAGE), later ones in UTF-8. Without a code page the
+// host knows, a text that is valid UTF-8 is taken as UTF-8, any other as code
+// page 1252 (kGuess).
+enum class Encoding { kUtf8, kCp1251, kCp1252, kGuess };
+// The encoding that a $DWGCODEPAGE value names; false for a code page the
+// host does not know (kGuess then).
+bool EncodingOfCodePage(std::string_view name, Encoding& encoding);
+
+// A text of the file as UTF-8: its bytes in the file's encoding, and
+// "\U+XXXX" escapes (surrogate pairs joined) as their characters.
+std::string DecodeText(std::string_view raw, Encoding encoding);
+// A UTF-8 text as the writer stores it: code page 1251, every other
+// character (and every control character, and a backslash that would start
+// an escape) as "\U+XXXX".
+void AppendEncodedText(std::string& out, std::string_view utf8);
+// The same, cut into pieces of at most `maxBytes` bytes that split no
+// character and no escape (long texts go into several groups).
+std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes);
+
+// Numbers as the writer stores them: reals in the shortest form that reads
+// back to the same value, always with a decimal point or an exponent.
+void AppendReal(std::string& out, double value);
+void AppendInteger(std::string& out, int64_t value);
+void AppendHex(std::string& out, uint64_t value);
+
+// Runs code of other classes (an entity's filers) so that what it throws
+// becomes a message: false then, with `failure` saying what was thrown.
+template <class F>
+bool GuardedCall(std::string& failure, F&& call) {
+  try {
+    call();
+    return true;
+  } catch (const ZcRxFatalError& e) {
+    failure = std::string("fatal error: ") + e.what();
+  } catch (const std::exception& e) {
+    failure = std::string("error: ") + e.what();
+  } catch (CException* e) {
+    failure = std::string("error: ") + e->GetMessage().GetString();
+    e->Delete();
+  }
+  return false;
+}
+
+}  // namespace dxf
+}  // namespace host
+}  // namespace kvx

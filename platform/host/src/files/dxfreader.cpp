@@ -1,0 +1,1557 @@
+// Opening ASCII DXF files (release 12 onwards) into a new drawing. The file
+// is read once, section by section; anything that does not hold together
+// refuses the whole file (dxf::Error, naming the line) and the new drawing is
+// dropped, so no half-read drawing ever reaches a caller.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "files/dxfcodec.h"
+#include "host/entities/dbdim.h"
+#include "host/entities/dbents.h"
+#include "host/entities/dbhatch.h"
+#include "host/entities/dbproxy.h"
+#include "host/files/dxffile.h"
+#include "internal.h"
+
+namespace kvx {
+namespace host {
+
+extern const char* const kFiledItemsMarker;
+
+namespace {
+
+using dxf::AppendBytes;
+using dxf::Fail;
+using dxf::Group;
+using dxf::Trim;
+
+double Radians(double degrees) { return degrees * (kPi / 180.0); }
+
+// An anonymous block that draws a dimension ("*D12"): the host's dimensions
+// draw themselves, so these are not kept.
+bool IsDimensionPicture(std::string_view name) {
+  if (name.size() < 3 || name[0] != '*' || (name[1] != 'D' && name[1] != 'd')) return false;
+  for (char c : name.substr(2))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p) {
+  bool z = normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
+  return z ? p : OcsToWorld(normal) * p;
+}
+
+// An entity or object of the file: the groups from its 0 group to the next.
+struct Record {
+  std::string_view type;
+  size_t line = 0;
+  std::vector<Group> groups;
+
+  const Group* Find(int code) const {
+    for (const Group& g : groups)
+      if (g.code == code) return &g;
+    return nullptr;
+  }
+  size_t LineOf(int code) const {
+    const Group* g = Find(code);
+    return g ? g->line : line;
+  }
+  double Real(int code, double fallback = 0.0) const {
+    const Group* g = Find(code);
+    return g ? g->real : fallback;
+  }
+  int64_t Int(int code, int64_t fallback = 0) const {
+    const Group* g = Find(code);
+    return g ? g->integer : fallback;
+  }
+  ZcGePoint3d Point(int code, const ZcGePoint3d& fallback = ZcGePoint3d()) const {
+    return ZcGePoint3d(Real(code, fallback.x), Real(code + 10, fallback.y), Real(code + 20, fallback.z));
+  }
+  ZcGeVector3d Normal() const {
+    ZcGePoint3d n = Point(210, ZcGePoint3d(0.0, 0.0, 1.0));
+    return ZcGeVector3d(n.x, n.y, n.z);
+  }
+};
+
+// Closes an object that sub-objects are appended to, also when reading them fails.
+struct CloseOnExit {
+  ZcDbObject* object;
+  ~CloseOnExit() { object->close(); }
+};
+
+// Frees an entity that has not joined the drawing through its class.
+struct DestroyEntity {
+  void operator()(ZcDbEntity* e) const { e->isA()->destroy(e); }
+};
+using EntityPtr = std::unique_ptr<ZcDbEntity, DestroyEntity>;
+
+template <class T>
+std::unique_ptr<T, DestroyEntity> Make() {
+  return std::unique_ptr<T, DestroyEntity>(static_cast<T*>(T::desc()->create()));
+}
+
+// While a file is read, host calls without a database work on the new one.
+class WorkingDatabase {
+ public:
+  explicit WorkingDatabase(ZcDbDatabase* db) : m_previous(zcdbHostApplicationServices()->workingDatabase()) {
+    zcdbHostApplicationServices()->setWorkingDatabase(db);
+  }
+  ~WorkingDatabase() { zcdbHostApplicationServices()->setWorkingDatabase(m_previous); }
+  WorkingDatabase(const WorkingDatabase&) = delete;
+  WorkingDatabase& operator=(const WorkingDatabase&) = delete;
+
+ private:
+  ZcDbDatabase* m_previous;
+};
+
+// A custom entity whose filed items are read once every object exists, so
+// that its ids may name objects further on in the file.
+struct PendingCustom {
+  ZcDbObjectId id;
+  size_t line;
+  std::vector<FilerItem> items;
+  std::vector<size_t> idHandles;  // positions of the items that are ids
+};
+
+class Reader {
+ public:
+  Reader(std::string_view text, DxfReadReport& report) : m_lexer(text), m_report(report) {
+    m_handles.reserve(text.size() / 128);  // about one object in so many bytes
+  }
+  std::unique_ptr<ZcDbDatabase> Read();
+
+ private:
+  // Groups and records.
+  void ReadRecord(Record& r);
+  std::string Text(const Group& g) const { return dxf::DecodeText(g.value, m_encoding); }
+  std::string Text(const Record& r, int code) const {
+    const Group* g = r.Find(code);
+    return g ? Text(*g) : std::string();
+  }
+  void Note(const std::string& what) {
+    if (m_noted.insert(what).second) m_report.notes.push_back(what);
+  }
+  void Check(Zcad::ErrorStatus es, size_t line, const Record& r, const char* what) {
+    if (es != Zcad::eOk)
+      Fail(line, std::string(r.type) + ": " + what + " is not accepted (" + zcadErrorStatusText(es) + ")");
+  }
+  void Check(Zcad::ErrorStatus es, const Record& r, int code, const char* what) { Check(es, r.LineOf(code), r, what); }
+
+  // Sections.
+  void Header();
+  void Classes();
+  void Tables();
+  void Blocks();
+  void Entities();
+  void Objects();
+  void SkipSection();
+  void Finish();
+
+  // Tables.
+  template <class T>
+  std::unique_ptr<T> NewRecord(const Record& r);
+  void AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> record, const Record& r);
+  void Linetype(const Record& r);
+  void Layer(const Record& r);
+  void Style(const Record& r);
+  ZcDbObjectId EnsureRecord(ZcDbObjectId tableId, const std::string& name, const char* kind, size_t line);
+  void EnsureLayer(const std::string& name, size_t line);
+  void EnsureLinetype(const std::string& name, size_t line);
+  ZcDbObjectId EnsureStyle(const std::string& name, size_t line);
+  void EnsureRegApp(const std::string& name, size_t line);
+  ZcDbObjectId BlockNamed(const std::string& name, size_t line);
+
+  // Entities.
+  void Entity(Record& r, ZcDbObjectId block);
+  ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
+  void Keep(ZcDbObject* object, const Record& r);
+  void Properties(ZcDbEntity* e, const Record& r);
+  void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr);
+  void TextFields(ZcDbText* t, const Record& r, int verticalCode);
+  EntityPtr Line(const Record& r);
+  EntityPtr Circle(const Record& r, bool arc);
+  EntityPtr LwPolyline(const Record& r);
+  void Polyline(const Record& r, ZcDbObjectId block);
+  EntityPtr TextEntity(const Record& r);
+  EntityPtr AttributeDefinition(const Record& r);
+  EntityPtr Attribute(const Record& r);
+  void Insert(const Record& r, ZcDbObjectId block);
+  EntityPtr MText(const Record& r);
+  EntityPtr Hatch(const Record& r);
+  EntityPtr Dimension(const Record& r);
+  void Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block);
+  void Proxy(const Record& r, ZcDbObjectId block);
+  const ZcRxClass* CustomClass(std::string_view dxfName);
+  void SkipFollowers(const Record& r);
+  std::vector<DxfGroup> DxfGroups(const Record& r, size_t from) const;
+
+  dxf::Lexer m_lexer;
+  DxfReadReport& m_report;
+  std::unique_ptr<ZcDbDatabase> m_db;
+  dxf::Encoding m_encoding = dxf::Encoding::kGuess;
+  std::set<std::string> m_noted;
+  std::map<std::string, Group> m_header;  // each variable's first value
+  struct ClassInfo {
+    std::string className, appName;
+    int proxyFlags = 0;
+  };
+  std::map<std::string, ClassInfo, std::less<>> m_classes;
+  std::map<std::string, const ZcRxClass*, std::less<>> m_customClasses;
+  std::unordered_map<uint64_t, ZcDbObjectId> m_handles;  // file handle -> object
+  uint64_t m_maxHandle = 0;
+  std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
+  std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
+  std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
+  std::vector<PendingCustom> m_customs;
+  double m_dimscale = 1.0;
+};
+
+// ---------------------------------------------------------------- records
+
+void Reader::ReadRecord(Record& r) {
+  Group g;
+  if (!m_lexer.Next(g)) Fail(m_lexer.Line(), "the file ends inside a section");
+  if (g.code != 0) Fail(g.line, "group code 0 expected, found " + std::to_string(g.code));
+  r.type = Trim(g.value);
+  r.line = g.line;
+  r.groups.clear();
+  while (m_lexer.Next(g)) {
+    if (g.code == 0) {
+      m_lexer.PushBack();
+      break;
+    }
+    r.groups.push_back(g);
+  }
+}
+
+std::unique_ptr<ZcDbDatabase> Reader::Read() {
+  m_db.reset(new ZcDbDatabase(false));
+  WorkingDatabase working(m_db.get());
+  Group g;
+  bool end = false;
+  while (!end && m_lexer.Next(g)) {
+    std::string_view mark = Trim(g.value);
+    if (g.code == 0 && mark == "EOF") {
+      end = true;
+      break;
+    }
+    if (g.code != 0 || mark != "SECTION") Fail(g.line, "a section or the end of the file (0 EOF) expected");
+    if (!m_lexer.Next(g) || g.code != 2) Fail(g.line, "a section name (group 2) expected");
+    std::string_view name = Trim(g.value);
+    if (name == "HEADER") Header();
+    else if (name == "CLASSES") Classes();
+    else if (name == "TABLES") Tables();
+    else if (name == "BLOCKS") Blocks();
+    else if (name == "ENTITIES") Entities();
+    else if (name == "OBJECTS") Objects();
+    else SkipSection();
+  }
+  if (!end) Fail(m_lexer.Line(), "the file ends before its end mark (0 EOF)");
+  Finish();
+  return std::move(m_db);
+}
+
+void Reader::SkipSection() {
+  Record r;
+  do ReadRecord(r);
+  while (r.type != "ENDSEC");
+}
+
+// ---------------------------------------------------------------- header and classes
+
+void Reader::Header() {
+  Group g;
+  std::string name;
+  for (;;) {
+    if (!m_lexer.Next(g)) Fail(m_lexer.Line(), "the file ends inside the header");
+    if (g.code == 0) {
+      if (Trim(g.value) != "ENDSEC") Fail(g.line, "ENDSEC expected at the end of the header");
+      break;
+    }
+    if (g.code == 9)
+      name = std::string(Trim(g.value));
+    else if (!name.empty())
+      m_header.emplace(name, g);  // a variable's first value
+  }
+  auto version = m_header.find("$ACADVER");
+  auto codePage = m_header.find("$DWGCODEPAGE");
+  if (version != m_header.end() && Trim(version->second.value) >= "AC1021") {
+    m_encoding = dxf::Encoding::kUtf8;
+  } else if (codePage != m_header.end() && !dxf::EncodingOfCodePage(codePage->second.value, m_encoding)) {
+    Note("code page " + std::string(Trim(codePage->second.value)) +
+         " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
+  }
+  auto dimscale = m_header.find("$DIMSCALE");
+  if (dimscale != m_header.end() && dimscale->second.code == 40 && dimscale->second.real > 0.0)
+    m_dimscale = dimscale->second.real;
+}
+
+void Reader::Classes() {
+  Record r;
+  for (;;) {
+    ReadRecord(r);
+    if (r.type == "ENDSEC") break;
+    if (r.type != "CLASS") Fail(r.line, "CLASS expected");
+    m_classes[Text(r, 1)] = ClassInfo{Text(r, 2), Text(r, 3), static_cast<int>(r.Int(90))};
+  }
+}
+
+// ---------------------------------------------------------------- tables
+
+template <class T>
+std::unique_ptr<T> Reader::NewRecord(const Record& r) {
+  std::unique_ptr<T> record(new T());
+  std::string name = Text(r, 2);
+  if (record->setName(name.c_str()) != Zcad::eOk)
+    Fail(r.LineOf(2), std::string(r.type) + ": \"" + name + "\" is no valid name");
+  return record;
+}
+
+void Reader::Keep(ZcDbObject* object, const Record& r) {
+  if (const Group* h = r.Find(5)) m_handles.emplace(static_cast<uint64_t>(h->integer), object->objectId());
+  m_maxHandle = std::max(m_maxHandle, object->objectHandle().value());
+}
+
+// Gives the next object the file's handle when no object has it yet.
+void UseHandle(ZcDbDatabase* db, const Record& r) {
+  if (const Group* h = r.Find(5))
+    if (h->integer != 0) db->setHandseed(ZcDbHandle(static_cast<uint64_t>(h->integer)));
+}
+
+void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
+  ZcDbSymbolTableRecord* record = owned.get();
+  ZcDbSymbolTable* table = nullptr;
+  zcdbOpenObject(table, tableId, ZcDb::kForWrite);
+  if (table->has(record->name())) {
+    table->close();
+    Fail(r.LineOf(2), std::string(r.type) + ": the name \"" + record->name() + "\" is used twice");
+  }
+  UseHandle(m_db.get(), r);
+  Zcad::ErrorStatus es = table->add(record);
+  table->close();
+  Check(es, r.line, r, "the record");
+  owned.release();
+  Keep(record, r);
+  record->close();
+}
+
+void Reader::Tables() {
+  Record r;
+  for (;;) {
+    ReadRecord(r);
+    if (r.type == "ENDSEC") break;
+    if (r.type != "TABLE") Fail(r.line, "TABLE expected");
+    for (;;) {
+      ReadRecord(r);
+      std::string_view type = r.type;
+      if (type == "ENDTAB") break;
+      if (type == "ENDSEC" || type == "TABLE") Fail(r.line, "ENDTAB expected");
+      if (type == "LTYPE") {
+        Linetype(r);
+      } else if (type == "LAYER") {
+        Layer(r);
+      } else if (type == "STYLE") {
+        Style(r);
+      } else if (type == "APPID") {
+        auto app = NewRecord<ZcDbRegAppTableRecord>(r);
+        XData(app.get(), r);
+        AddRecord(m_db->regAppTableId(), std::move(app), r);
+      } else if (type == "BLOCK_RECORD") {
+        auto block = NewRecord<ZcDbBlockTableRecord>(r);
+        if (!IsDimensionPicture(block->name())) AddRecord(m_db->blockTableId(), std::move(block), r);
+      } else if (type != "VPORT" && type != "VIEW" && type != "UCS" && type != "DIMSTYLE") {
+        Note(std::string(type) + " table records are not kept");
+      }
+    }
+  }
+}
+
+void Reader::Linetype(const Record& r) {
+  std::unique_ptr<ZcDbLinetypeTableRecord> owned = NewRecord<ZcDbLinetypeTableRecord>(r);
+  ZcDbLinetypeTableRecord* linetype = owned.get();
+  linetype->setComments(Text(r, 3).c_str());
+  std::vector<double> dashes;
+  for (const Group& g : r.groups) {
+    if (g.code == 49) dashes.push_back(g.real);
+    if (g.code == 74 && g.integer != 0) Note("shapes and texts in linetypes are not kept");
+  }
+  if (const Group* count = r.Find(73))
+    if (count->integer != static_cast<int64_t>(dashes.size()))
+      Fail(count->line, "LTYPE: group 73 counts " + std::to_string(count->integer) + " dashes, the record has " +
+                            std::to_string(dashes.size()));
+  if (dashes.size() > 12) Note("linetypes of more than 12 dashes keep their first 12");
+  linetype->setNumDashes(static_cast<int>(dashes.size()));
+  double sum = 0.0;
+  for (int i = 0; i < linetype->numDashes(); ++i) {
+    Check(linetype->setDashLengthAt(i, dashes[i]), r, 49, "a dash length");
+    sum += std::fabs(dashes[i]);
+  }
+  // A pattern length that is the sum of the dashes is the one the record works out itself.
+  if (r.Find(40) && r.Real(40) != sum) Check(linetype->setPatternLength(r.Real(40)), r, 40, "the pattern length");
+  XData(linetype, r);
+  AddRecord(m_db->linetypeTableId(), std::move(owned), r);
+  m_knownLinetypes.insert(linetype->name());
+}
+
+void Reader::Layer(const Record& r) {
+  std::unique_ptr<ZcDbLayerTableRecord> owned = NewRecord<ZcDbLayerTableRecord>(r);
+  ZcDbLayerTableRecord* layer = owned.get();
+  int64_t flags = r.Int(70);
+  layer->setIsFrozen(flags & 1);
+  layer->setVPDFLT(flags & 2);
+  layer->setIsLocked(flags & 4);
+  if (const Group* c = r.Find(62)) {
+    int64_t index = c->integer < 0 ? -c->integer : c->integer;
+    ZcCmColor color;
+    if (index < 1 || index > 255) Fail(c->line, "LAYER: colour " + std::to_string(c->integer) + " is not accepted");
+    color.setColorIndex(static_cast<uint16_t>(index));
+    if (const Group* rgb = r.Find(420))
+      color.setRGB(static_cast<uint8_t>(rgb->integer >> 16), static_cast<uint8_t>(rgb->integer >> 8),
+                   static_cast<uint8_t>(rgb->integer));
+    layer->setColor(color);
+    layer->setIsOff(c->integer < 0);
+  }
+  if (const Group* w = r.Find(370)) {
+    if (!ZcDb::IsValidLineWeight(static_cast<int>(w->integer)) || w->integer != static_cast<int>(w->integer))
+      Fail(w->line, "LAYER: line weight " + std::to_string(w->integer) + " is not accepted");
+    Check(layer->setLineWeight(static_cast<ZcDb::LineWeight>(w->integer)), r, 370, "the line weight");
+  }
+  if (const Group* plot = r.Find(290)) layer->setIsPlottable(plot->integer != 0);
+  XData(layer, r);
+  AddRecord(m_db->layerTableId(), std::move(owned), r);
+  std::string linetype = r.Find(6) ? Text(r, 6) : std::string("Continuous");
+  m_layerLinetypes.push_back({layer->objectId(), {linetype, r.LineOf(6)}});
+  m_knownLayers.insert(layer->name());
+}
+
+void Reader::Style(const Record& r) {
+  if (r.Int(70) & 1) {
+    Note("shape files in the text style table are not kept");
+    return;
+  }
+  std::unique_ptr<ZcDbTextStyleTableRecord> owned = NewRecord<ZcDbTextStyleTableRecord>(r);
+  ZcDbTextStyleTableRecord* style = owned.get();
+  if (r.Find(3)) style->setFileName(Text(r, 3).c_str());
+  if (r.Find(4)) style->setBigFontFileName(Text(r, 4).c_str());
+  if (r.Find(40)) Check(style->setTextSize(r.Real(40)), r, 40, "the text size");
+  if (r.Find(41)) Check(style->setXScale(r.Real(41)), r, 41, "the width factor");
+  if (r.Find(50)) Check(style->setObliquingAngle(Radians(r.Real(50))), r, 50, "the oblique angle");
+  if (r.Find(42)) Check(style->setPriorSize(r.Real(42)), r, 42, "the last height");
+  XData(style, r);
+  AddRecord(m_db->textStyleTableId(), std::move(owned), r);
+}
+
+// A record that something names: the table's, or a new one made for it.
+template <class T>
+ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made) {
+  auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
+  ZcDbObjectId id = RecordId(table, name.c_str());
+  made = id.isNull();
+  if (!made) return id;
+  std::unique_ptr<T> record(new T());
+  if (record->setName(name.c_str()) != Zcad::eOk) Fail(line, "\"" + name + "\" is no valid name");
+  zcdbOpenObject(table, tableId, ZcDb::kForWrite);
+  table->add(id, record.get());
+  table->close();
+  record.release()->close();
+  return id;
+}
+
+void Reader::EnsureLayer(const std::string& name, size_t line) {
+  if (m_knownLayers.count(name)) return;  // most entities share a few layers
+  bool made = false;
+  ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_db->layerTableId(), name, line, made);
+  if (made) {
+    Note("layer \"" + name + "\" was not defined: it was added");
+    m_layerLinetypes.push_back({id, {"Continuous", line}});
+  }
+  m_knownLayers.insert(name);
+}
+
+void Reader::EnsureLinetype(const std::string& name, size_t line) {
+  if (m_knownLinetypes.count(name)) return;
+  bool made = false;
+  Ensure<ZcDbLinetypeTableRecord>(m_db->linetypeTableId(), name, line, made);
+  if (made && !SameName(name, "ByLayer") && !SameName(name, "ByBlock"))
+    Note("linetype \"" + name + "\" was not defined: it was added as a solid line");
+  m_knownLinetypes.insert(name);
+}
+
+ZcDbObjectId Reader::EnsureStyle(const std::string& name, size_t line) {
+  bool made = false;
+  ZcDbObjectId id = Ensure<ZcDbTextStyleTableRecord>(m_db->textStyleTableId(), name, line, made);
+  if (made && !SameName(name, "Standard")) Note("text style \"" + name + "\" was not defined: it was added");
+  return id;
+}
+
+void Reader::EnsureRegApp(const std::string& name, size_t line) {
+  bool made = false;
+  Ensure<ZcDbRegAppTableRecord>(m_db->regAppTableId(), name, line, made);
+}
+
+ZcDbObjectId Reader::BlockNamed(const std::string& name, size_t line) {
+  bool made = false;
+  ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_db->blockTableId(), name, line, made);
+  if (made) m_undefinedBlocks.emplace(Utf8ToLower(name), line);
+  return id;
+}
+
+// ---------------------------------------------------------------- blocks and entities
+
+void Reader::Blocks() {
+  Record r, e;
+  for (;;) {
+    ReadRecord(r);
+    if (r.type == "ENDSEC") break;
+    if (r.type != "BLOCK") Fail(r.line, "BLOCK expected");
+    std::string name = Text(r, 2);
+    if (name.empty()) Fail(r.LineOf(2), "BLOCK without a name");
+    bool skip = IsDimensionPicture(name);
+    ZcDbObjectId id;
+    if (!skip) {
+      id = RecordId(BlockTableOf(m_db.get()), name.c_str());
+      if (id.isNull()) {  // a file without block records (release 12)
+        UseHandle(m_db.get(), r);
+        id = BlockNamed(name, r.line);
+        Keep(ObjectAs<ZcDbObject>(id), r);
+      }
+      m_undefinedBlocks.erase(Utf8ToLower(name));
+      ZcDbBlockTableRecord* block = nullptr;
+      zcdbOpenObject(block, id, ZcDb::kForWrite);
+      Zcad::ErrorStatus es = block->setOrigin(r.Point(10));
+      block->close();
+      Check(es, r, 10, "the base point");
+    }
+    for (;;) {
+      ReadRecord(e);
+      if (e.type == "ENDBLK") break;
+      if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
+      if (skip)
+        SkipFollowers(e);
+      else
+        Entity(e, id);
+    }
+  }
+}
+
+void Reader::Entities() {
+  ZcDbObjectId model = BlockNamed("*Model_Space", m_lexer.Line());
+  ZcDbObjectId paper = BlockNamed("*Paper_Space", m_lexer.Line());
+  m_undefinedBlocks.erase("*model_space");
+  m_undefinedBlocks.erase("*paper_space");
+  Record r;
+  for (;;) {
+    ReadRecord(r);
+    if (r.type == "ENDSEC") break;
+    Entity(r, r.Int(67) == 1 ? paper : model);
+  }
+}
+
+void Reader::SkipFollowers(const Record& r) {
+  if (r.type != "POLYLINE" && r.Int(66) != 1) return;
+  Record f;
+  do {
+    ReadRecord(f);
+    if (f.type == "ENDSEC") Fail(f.line, "SEQEND expected");
+  } while (f.type != "SEQEND");
+}
+
+void Reader::Entity(Record& r, ZcDbObjectId block) {
+  std::string_view type = r.type;
+  EntityPtr e;
+  if (type == "LINE") e = Line(r);
+  else if (type == "CIRCLE") e = Circle(r, false);
+  else if (type == "ARC") e = Circle(r, true);
+  else if (type == "LWPOLYLINE") e = LwPolyline(r);
+  else if (type == "TEXT") e = TextEntity(r);
+  else if (type == "ATTDEF") e = AttributeDefinition(r);
+  else if (type == "MTEXT") e = MText(r);
+  else if (type == "HATCH") e = Hatch(r);
+  else if (type == "DIMENSION") e = Dimension(r);
+  else if (type == "POLYLINE") return Polyline(r, block);
+  else if (type == "INSERT" || type == "ACAD_TABLE") return Insert(r, block);
+  else if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")
+    Fail(r.line, std::string(type) + " outside a POLYLINE or INSERT");
+  else if (const ZcRxClass* cls = CustomClass(type)) return Custom(r, cls, block);
+  else if (m_classes.count(type)) return Proxy(r, block);
+  else {
+    Note(std::string(type) + " entities are not modelled: skipped");
+    return SkipFollowers(r);
+  }
+  if (e == nullptr) return;  // a kind the builder skipped
+  Properties(e.get(), r);
+  if (!ZcDbDimension::cast(e.get())) XData(e.get(), r);
+  Append(block, std::move(e), r)->close();
+}
+
+ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record& r) {
+  ZcDbBlockTableRecord* block = nullptr;
+  zcdbOpenObject(block, blockId, ZcDb::kForWrite);
+  UseHandle(m_db.get(), r);
+  ZcDbObjectId id;
+  Zcad::ErrorStatus es = block->appendZcDbEntity(id, entity.get());
+  block->close();
+  Check(es, r.line, r, "the entity");
+  ZcDbEntity* added = entity.release();
+  Keep(added, r);
+  return added;
+}
+
+// The common properties: layer, linetype, colour, line weight, linetype
+// scale, visibility; read by the entity base from the groups before the
+// first subclass after "AcDbEntity" (all groups in files without subclasses).
+void Reader::Properties(ZcDbEntity* e, const Record& r) {
+  std::vector<DxfGroup> common;
+  const Group* colorName = nullptr;
+  for (const Group& g : r.groups) {
+    if (g.code == 100 && Trim(g.value) != "AcDbEntity") break;
+    DxfGroup d;
+    d.code = g.code;
+    switch (g.code) {
+      case 8:
+      case 6:
+        d.text = Text(g);
+        if (d.text.empty()) continue;
+        g.code == 8 ? EnsureLayer(d.text, g.line) : EnsureLinetype(d.text, g.line);
+        break;
+      case 62:
+      case 420:
+      case 370:
+      case 60: d.integer = g.integer; break;
+      case 48: d.real[0] = g.real; break;
+      case 430: colorName = &g; continue;
+      default: continue;
+    }
+    common.push_back(std::move(d));
+  }
+  DxfGroupFiler filer(m_db.get());
+  filer.setGroups(std::move(common));
+  e->ZcDbEntity::dxfInFields(&filer);
+  if (colorName != nullptr) {
+    std::string name = Text(*colorName);
+    size_t dollar = name.find('$');
+    ZcCmColor color = e->color();
+    if (dollar == std::string::npos)
+      color.setNames(name.c_str());
+    else
+      color.setNames(name.substr(dollar + 1).c_str(), name.substr(0, dollar).c_str());
+    e->setColor(color);
+  }
+}
+
+void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale) {
+  size_t first = 0;
+  while (first < r.groups.size() && r.groups[first].code != 1001) ++first;
+  if (first == r.groups.size()) return;
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  struct Free {
+    resbuf*& list;
+    ~Free() { zcutRelRb(list); }
+  } guard{head};
+  auto add = [&](int type) {
+    resbuf* rb = zcutNewRb(type);
+    if (rb == nullptr) throw std::bad_alloc();
+    *tail = rb;
+    tail = &rb->rbnext;
+    return rb;
+  };
+  std::string app;
+  for (size_t i = first; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
+    if (dimscale != nullptr && SameName(app, "ACAD") && g.code == 1000 && Trim(g.value) == "DSTYLE" &&
+        i + 1 < r.groups.size() && Trim(r.groups[i + 1].value) == "{") {
+      // A dimension style override: the dimension's own scale, not extended data.
+      for (i += 2; i < r.groups.size() && !(r.groups[i].code == 1002 && Trim(r.groups[i].value) == "}"); ++i)
+        if (r.groups[i].code == 1070 && r.groups[i].integer == 40 && i + 1 < r.groups.size() &&
+            r.groups[i + 1].code == 1040)
+          *dimscale = r.groups[++i].real;
+      continue;
+    }
+    switch (g.code) {
+      case 1001:
+        app = Text(g);
+        if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
+        EnsureRegApp(app, g.line);
+        add(1001)->resval.rstring = zcutNewString(app.c_str());
+        break;
+      case 1000:
+      case 1002:
+      case 1003: add(g.code)->resval.rstring = zcutNewString(Text(g).c_str()); break;
+      case 1005: add(g.code)->resval.rstring = zcutNewString(std::string(g.value).c_str()); break;
+      case 1004: {
+        std::string bytes;
+        AppendBytes(bytes, g.value);
+        if (bytes.size() > 32767) Fail(g.line, "extended binary data too long");
+        resbuf* rb = add(g.code);
+        rb->resval.rbinary.clen = static_cast<short>(bytes.size());
+        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() + 1));
+        if (rb->resval.rbinary.buf == nullptr) throw std::bad_alloc();
+        std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
+        break;
+      }
+      case 1010:
+      case 1011:
+      case 1012:
+      case 1013: {
+        resbuf* rb = add(g.code);
+        rb->resval.rpoint[0] = g.real;
+        for (int k = 1; k <= 2 && i + 1 < r.groups.size() && r.groups[i + 1].code == g.code + 10 * k; ++k)
+          rb->resval.rpoint[k] = r.groups[++i].real;
+        break;
+      }
+      case 1040:
+      case 1041:
+      case 1042: add(g.code)->resval.rreal = g.real; break;
+      case 1070:
+        if (g.integer < -32768 || g.integer > 32767) Fail(g.line, "a 16-bit number out of range");
+        add(g.code)->resval.rint = static_cast<short>(g.integer);
+        break;
+      case 1071:
+        if (g.integer != static_cast<int32_t>(g.integer)) Fail(g.line, "a 32-bit number out of range");
+        add(g.code)->resval.rlong = static_cast<int32_t>(g.integer);
+        break;
+      default: Fail(g.line, "group code " + std::to_string(g.code) + " has no place in extended data");
+    }
+  }
+  Zcad::ErrorStatus es = head ? object->setXData(head) : Zcad::eOk;
+  if (es == Zcad::eXdataSizeExceeded)
+    Note("extended data of more than 16383 bytes was dropped");
+  else if (es != Zcad::eOk)
+    Check(es, r.LineOf(1001), r, "the extended data");
+}
+
+// ---------------------------------------------------------------- the standard entities
+
+// A number of a group that must lie in [low, high] (flags, modes, counts).
+int64_t InRange(const Record& r, int code, int64_t fallback, int64_t low, int64_t high) {
+  const Group* g = r.Find(code);
+  if (g == nullptr) return fallback;
+  if (g->integer < low || g->integer > high)
+    Fail(g->line, std::string(r.type) + ": " + std::to_string(g->integer) + " is no value for group " +
+                      std::to_string(code));
+  return g->integer;
+}
+
+EntityPtr Reader::Line(const Record& r) {
+  auto line = Make<ZcDbLine>();
+  Check(line->setStartPoint(r.Point(10)), r, 10, "the start point");
+  Check(line->setEndPoint(r.Point(11)), r, 11, "the end point");
+  if (r.Find(39)) Check(line->setThickness(r.Real(39)), r, 39, "the thickness");
+  if (r.Find(210)) Check(line->setNormal(r.Normal()), r, 210, "the normal");
+  return EntityPtr(line.release());
+}
+
+EntityPtr Reader::Circle(const Record& r, bool arc) {
+  ZcGeVector3d n = r.Normal();
+  auto set = [&](auto* c) {
+    Check(c->setNormal(n), r, 210, "the normal");
+    Check(c->setCenter(FromOcs(n, r.Point(10))), r, 10, "the centre");
+    Check(c->setRadius(r.Real(40)), r, 40, "the radius");
+    if (r.Find(39)) Check(c->setThickness(r.Real(39)), r, 39, "the thickness");
+  };
+  if (!arc) {
+    auto circle = Make<ZcDbCircle>();
+    set(circle.get());
+    return EntityPtr(circle.release());
+  }
+  auto a = Make<ZcDbArc>();
+  set(a.get());
+  Check(a->setStartAngle(Radians(r.Real(50))), r, 50, "the start angle");
+  Check(a->setEndAngle(Radians(r.Real(51))), r, 51, "the end angle");
+  return EntityPtr(a.release());
+}
+
+EntityPtr Reader::LwPolyline(const Record& r) {
+  auto pline = Make<ZcDbPolyline>();
+  std::vector<ZcDbPolyline::Vertex> vertices;
+  for (size_t i = 0; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 10) {
+      ZcDbPolyline::Vertex v;
+      v.point.x = g.real;
+      if (i + 1 < r.groups.size() && r.groups[i + 1].code == 20) v.point.y = r.groups[++i].real;
+      vertices.push_back(v);
+    } else if (!vertices.empty() && (g.code == 40 || g.code == 41 || g.code == 42)) {
+      (g.code == 40 ? vertices.back().startWidth : g.code == 41 ? vertices.back().endWidth : vertices.back().bulge) =
+          g.real;
+    }
+  }
+  if (const Group* count = r.Find(90))
+    if (count->integer != static_cast<int64_t>(vertices.size()))
+      Fail(count->line, "LWPOLYLINE: group 90 counts " + std::to_string(count->integer) + " vertices, the entity has " +
+                            std::to_string(vertices.size()));
+  for (const ZcDbPolyline::Vertex& v : vertices)
+    Check(pline->addVertexAt(pline->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth), r, 10, "a vertex");
+  pline->setClosed(r.Int(70) & 1);
+  pline->setElevation(r.Real(38));
+  Check(pline->setNormal(r.Normal()), r, 210, "the normal");
+  if (r.Find(43)) Check(pline->setConstantWidth(r.Real(43)), r, 43, "the width");
+  if (r.Find(39)) Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
+  return EntityPtr(pline.release());
+}
+
+void Reader::Polyline(const Record& r, ZcDbObjectId block) {
+  int64_t flags = r.Int(70);
+  if (flags & (8 | 16 | 64)) {
+    Note(std::string(flags & 8 ? "3D polylines" : "polygon meshes") + " are not modelled: skipped");
+    return SkipFollowers(r);
+  }
+  auto pline = Make<ZcDb2dPolyline>();
+  ZcGeVector3d n = r.Normal();
+  double elevation = r.Point(10).z;
+  Check(pline->setNormal(n), r, 210, "the normal");
+  Check(pline->setElevation(elevation), r, 30, "the elevation");
+  if (r.Find(39)) Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
+  if (r.Find(40)) Check(pline->setDefaultStartWidth(r.Real(40)), r, 40, "the width");
+  if (r.Find(41)) Check(pline->setDefaultEndWidth(r.Real(41)), r, 41, "the width");
+  int64_t curve = r.Int(75);
+  pline->setPolyType(flags & 4 ? (curve == 5 ? ZcDb::k2dQuadSplinePoly : ZcDb::k2dCubicSplinePoly)
+                               : flags & 2 ? ZcDb::k2dFitCurvePoly : ZcDb::k2dSimplePoly);
+  if (flags & 1) pline->makeClosed();
+  Properties(pline.get(), r);
+  XData(pline.get(), r);
+  ZcDbEntity* added = Append(block, EntityPtr(pline.release()), r);
+  auto* owner = static_cast<ZcDb2dPolyline*>(added);
+  CloseOnExit closeOwner{owner};
+  Record v;
+  for (;;) {
+    ReadRecord(v);
+    if (v.type == "SEQEND") break;
+    if (v.type != "VERTEX") Fail(v.line, "VERTEX or SEQEND expected after a POLYLINE");
+    if (v.Int(70) & 16) {  // a spline's frame: the host draws the fitted vertices
+      Note("the frame points of spline-fit polylines are not kept");
+      continue;
+    }
+    auto vertex = Make<ZcDb2dVertex>();
+    ZcGePoint3d p = v.Point(10);
+    Check(vertex->setPosition(FromOcs(n, ZcGePoint3d(p.x, p.y, elevation + p.z))), v, 10, "the position");
+    if (v.Find(42)) Check(vertex->setBulge(v.Real(42)), v, 42, "the bulge");
+    if (v.Find(40)) Check(vertex->setStartWidth(v.Real(40)), v, 40, "the width");
+    if (v.Find(41)) Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
+    Properties(vertex.get(), v);
+    XData(vertex.get(), v);
+    UseHandle(m_db.get(), v);
+    Check(owner->appendVertex(vertex.get()), v.line, v, "the vertex");
+    ZcDb2dVertex* appended = vertex.release();
+    Keep(appended, v);
+    appended->close();
+  }
+}
+
+void Reader::TextFields(ZcDbText* t, const Record& r, int verticalCode) {
+  ZcGeVector3d n = r.Normal();
+  Check(t->setNormal(n), r, 210, "the normal");
+  Check(t->setPosition(FromOcs(n, r.Point(10))), r, 10, "the position");
+  Check(t->setAlignmentPoint(r.Find(11) ? FromOcs(n, r.Point(11)) : t->position()), r, 11, "the alignment point");
+  if (r.Find(40)) Check(t->setHeight(r.Real(40)), r, 40, "the height");
+  Check(t->setTextString(Text(r, 1).c_str()), r, 1, "the text");
+  if (r.Find(50)) Check(t->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+  if (r.Find(41)) Check(t->setWidthFactor(r.Real(41)), r, 41, "the width factor");
+  if (r.Find(51)) Check(t->setOblique(Radians(r.Real(51))), r, 51, "the oblique angle");
+  if (r.Find(39)) Check(t->setThickness(r.Real(39)), r, 39, "the thickness");
+  std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
+  Check(t->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
+  t->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(InRange(r, 72, 0, 0, 5)));
+  t->setVerticalMode(static_cast<ZcDb::TextVertMode>(InRange(r, verticalCode, 0, 0, 3)));
+}
+
+EntityPtr Reader::TextEntity(const Record& r) {
+  auto text = Make<ZcDbText>();
+  TextFields(text.get(), r, 73);
+  return EntityPtr(text.release());
+}
+
+EntityPtr Reader::AttributeDefinition(const Record& r) {
+  auto def = Make<ZcDbAttributeDefinition>();
+  TextFields(def.get(), r, 74);
+  Check(def->setTag(Text(r, 2).c_str()), r, 2, "the tag");
+  def->setPrompt(Text(r, 3).c_str());
+  int64_t flags = r.Int(70);
+  def->setInvisible(flags & 1);
+  def->setConstant(flags & 2);
+  def->setVerifiable(flags & 4);
+  def->setPreset(flags & 8);
+  def->setFieldLength(static_cast<int16_t>(InRange(r, 73, 0, 0, 32767)));
+  return EntityPtr(def.release());
+}
+
+EntityPtr Reader::Attribute(const Record& r) {
+  auto attribute = Make<ZcDbAttribute>();
+  std::string tag = Text(r, 2);
+  int64_t flags = r.Int(70);
+  if (flags & 2) {  // constant: only a definition hands that on
+    ZcDbAttributeDefinition def;
+    def.setConstant(true);
+    attribute->setAttributeFromBlock(&def, ZcGeMatrix3d());
+  }
+  TextFields(attribute.get(), r, 74);
+  Check(attribute->setTag(tag.c_str()), r, 2, "the tag");
+  attribute->setInvisible(flags & 1);
+  attribute->setFieldLength(static_cast<int16_t>(InRange(r, 73, 0, 0, 32767)));
+  return EntityPtr(attribute.release());
+}
+
+void Reader::Insert(const Record& r, ZcDbObjectId block) {
+  std::string name = Text(r, 2);
+  if (IsDimensionPicture(name)) {
+    Note("references to dimension pictures are not kept");
+    return SkipFollowers(r);
+  }
+  if (name.empty()) Fail(r.LineOf(2), std::string(r.type) + " without a block name");
+  std::unique_ptr<ZcDbBlockReference, DestroyEntity> ref;
+  if (r.type == "ACAD_TABLE")
+    ref.reset(Make<ZcDbTable>().release());
+  else
+    ref = Make<ZcDbBlockReference>();
+  ZcGeVector3d n = r.Normal();
+  Check(ref->setNormal(n), r, 210, "the normal");
+  Check(ref->setPosition(FromOcs(n, r.Point(10))), r, 10, "the insertion point");
+  Check(ref->setScaleFactors(ZcGeScale3d(r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0))), r, 41, "the scale");
+  if (r.Find(50)) Check(ref->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+  if (r.Int(70, 1) > 1 || r.Int(71, 1) > 1) Note("block references in rows and columns keep their first copy");
+  Check(ref->setBlockTableRecord(BlockNamed(name, r.LineOf(2))), r, 2, "the block");
+  Properties(ref.get(), r);
+  XData(ref.get(), r);
+  ZcDbEntity* added = Append(block, EntityPtr(ref.release()), r);
+  auto* owner = static_cast<ZcDbBlockReference*>(added);
+  CloseOnExit closeOwner{owner};
+  if (r.Int(66) != 1) return;
+  Record a;
+  for (;;) {
+    ReadRecord(a);
+    if (a.type == "SEQEND") break;
+    if (a.type != "ATTRIB") Fail(a.line, "ATTRIB or SEQEND expected after a block reference");
+    EntityPtr attribute = Attribute(a);
+    Properties(attribute.get(), a);
+    XData(attribute.get(), a);
+    UseHandle(m_db.get(), a);
+    Check(owner->appendAttribute(static_cast<ZcDbAttribute*>(attribute.get())), a.line, a, "the attribute");
+    ZcDbEntity* appended = attribute.release();
+    Keep(appended, a);
+    appended->close();
+  }
+}
+
+EntityPtr Reader::MText(const Record& r) {
+  auto mtext = Make<ZcDbMText>();
+  ZcGeVector3d n = r.Normal();
+  Check(mtext->setNormal(n), r, 210, "the normal");
+  Check(mtext->setLocation(r.Point(10)), r, 10, "the insertion point");
+  if (r.Find(40)) Check(mtext->setTextHeight(r.Real(40)), r, 40, "the height");
+  if (r.Find(41)) Check(mtext->setWidth(r.Real(41)), r, 41, "the width");
+  mtext->setAttachment(static_cast<ZcDbMText::AttachmentPoint>(InRange(r, 71, 1, 1, 9)));
+  // The text comes in pieces (3) before its end (1).
+  std::string raw;
+  for (const Group& g : r.groups)
+    if (g.code == 3) raw += g.value;
+  if (const Group* end = r.Find(1)) raw += end->value;
+  Check(mtext->setContents(dxf::DecodeText(raw, m_encoding).c_str()), r, 1, "the text");
+  std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
+  Check(mtext->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
+  double rotation = Radians(r.Real(50));
+  if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
+    ZcGePoint3d d = r.Point(11);
+    ZcGeVector3d z = UnitNormal(n);
+    ZcGeVector3d x = OcsXAxis(z), y = z.crossProduct(x), dir(d.x, d.y, d.z);
+    rotation = std::atan2(dir.dotProduct(y), dir.dotProduct(x));
+  }
+  Check(mtext->setRotation(rotation), r, 50, "the rotation");
+  return EntityPtr(mtext.release());
+}
+
+// Walks a record's groups in the order their counts and codes prescribe.
+class Cursor {
+ public:
+  Cursor(const Record& r, size_t at) : m_r(r), m_i(at) {}
+  bool At(int code) const { return m_i < m_r.groups.size() && m_r.groups[m_i].code == code; }
+  // The next group, whatever its code; null at the end or at extended data.
+  const Group* Take() {
+    if (m_i >= m_r.groups.size() || m_r.groups[m_i].code >= 1000) return nullptr;
+    return &m_r.groups[m_i++];
+  }
+  const Group& Expect(int code) {
+    if (!At(code))
+      Fail(m_i < m_r.groups.size() ? m_r.groups[m_i].line : m_r.line,
+           std::string(m_r.type) + ": group " + std::to_string(code) + " expected");
+    return m_r.groups[m_i++];
+  }
+  double Real(int code) { return Expect(code).real; }
+  ZcGePoint2d Point(int code) {
+    double x = Real(code);
+    return ZcGePoint2d(x, Real(code + 10));
+  }
+  // A count of what follows; the file holds what it counts or is refused.
+  int64_t Count(int code) {
+    const Group& g = Expect(code);
+    if (g.integer < 0) Fail(g.line, std::string(m_r.type) + ": a negative count");
+    return g.integer;
+  }
+
+ private:
+  const Record& m_r;
+  size_t m_i;
+};
+
+// A hatch loop as vertices with bulges.
+struct LoopPath {
+  std::vector<ZcGePoint2d> vertices;
+  std::vector<double> bulges;
+  void Add(const ZcGePoint2d& p, double bulge) {
+    vertices.push_back(p);
+    bulges.push_back(bulge);
+  }
+};
+
+// An arc edge from its DXF form: clockwise arcs keep their angles mirrored.
+void AddArcEdge(LoopPath& path, const ZcGePoint2d& c, double radius, double a0, double a1, bool ccw) {
+  double start = ccw ? a0 : -a0, end = ccw ? a1 : -a1;
+  double sweep = ccw ? NormalizeAngle(end - start) : NormalizeAngle(start - end);
+  if (sweep == 0.0) sweep = 2.0 * kPi;
+  double sign = ccw ? 1.0 : -1.0;
+  auto at = [&](double t) { return ZcGePoint2d(c.x + radius * std::cos(t), c.y + radius * std::sin(t)); };
+  if (sweep > 2.0 * kPi - 1e-9) {  // a whole circle: two halves, as a bulge cannot turn all round
+    path.Add(at(start), sign);
+    path.Add(at(start + sign * kPi), sign);
+  } else {
+    path.Add(at(start), sign * std::tan(sweep / 4.0));
+  }
+}
+
+EntityPtr Reader::Hatch(const Record& r) {
+  auto hatch = Make<ZcDbHatch>();
+  size_t at = 0;
+  while (at < r.groups.size() && r.groups[at].code != 91) ++at;
+  Cursor c(r, at);
+  int64_t loops = r.Find(91) ? c.Count(91) : 0;
+  for (int64_t l = 0; l < loops; ++l) {
+    int64_t flags = c.Expect(92).integer;
+    LoopPath path;
+    if (flags & ZcDbHatch::kPolyline) {
+      bool bulged = c.Expect(72).integer != 0;
+      c.Expect(73);
+      for (int64_t n = c.Count(93), k = 0; k < n; ++k) {
+        ZcGePoint2d p = c.Point(10);
+        path.Add(p, bulged && c.At(42) ? c.Real(42) : 0.0);
+      }
+    } else {
+      for (int64_t n = c.Count(93), k = 0; k < n; ++k) {
+        const Group& type = c.Expect(72);
+        if (type.integer == 1) {
+          path.Add(c.Point(10), 0.0);
+          c.Point(11);
+        } else if (type.integer == 2) {
+          ZcGePoint2d center = c.Point(10);
+          double radius = c.Real(40), a0 = c.Real(50), a1 = c.Real(51);
+          AddArcEdge(path, center, radius, Radians(a0), Radians(a1), c.Expect(73).integer != 0);
+        } else if (type.integer == 3) {  // an elliptic arc, as short lines
+          ZcGePoint2d center = c.Point(10), major = c.Point(11);
+          double ratio = c.Real(40), a0 = Radians(c.Real(50)), a1 = Radians(c.Real(51));
+          bool ccw = c.Expect(73).integer != 0;
+          double start = ccw ? a0 : -a0, sweep = ccw ? NormalizeAngle(a1 - a0) : -NormalizeAngle(a0 - a1);
+          if (sweep == 0.0) sweep = 2.0 * kPi;
+          int steps = 32;
+          for (int s = 0; s < steps; ++s) {
+            double t = start + sweep * s / steps;
+            path.Add(ZcGePoint2d(center.x + major.x * std::cos(t) - ratio * major.y * std::sin(t),
+                                 center.y + major.y * std::cos(t) + ratio * major.x * std::sin(t)),
+                     0.0);
+          }
+        } else if (type.integer == 4) {  // a spline, through its control points
+          Note("spline edges of hatches are drawn through their control points");
+          c.Expect(94);
+          bool rational = c.Expect(73).integer != 0;
+          c.Expect(74);
+          int64_t knots = c.Count(95), points = c.Count(96);
+          for (int64_t k2 = 0; k2 < knots; ++k2) c.Expect(40);
+          for (int64_t k2 = 0; k2 < points; ++k2) {
+            path.Add(c.Point(10), 0.0);
+            if (rational && c.At(42)) c.Expect(42);
+          }
+          if (c.At(97))
+            for (int64_t fit = c.Count(97), k2 = 0; k2 < fit; ++k2) c.Point(11);
+          if (c.At(12)) c.Point(12);
+          if (c.At(13)) c.Point(13);
+        } else {
+          Fail(type.line, "HATCH: edge type " + std::to_string(type.integer) + " is not known");
+        }
+      }
+    }
+    if (c.At(97))
+      for (int64_t n = c.Count(97), k = 0; k < n; ++k) c.Expect(330);
+    ZcGePoint2dArray vertices;
+    ZcGeDoubleArray bulges;
+    for (const ZcGePoint2d& p : path.vertices) vertices.append(p);
+    bool bulged = false;
+    for (double b : path.bulges) bulged = bulged || b != 0.0;
+    if (bulged)
+      for (double b : path.bulges) bulges.append(b);
+    Check(hatch->appendLoop(static_cast<int>(flags & ~ZcDbHatch::kPolyline), vertices, bulges), r.LineOf(92), r,
+          "a boundary loop");
+  }
+  auto type = static_cast<ZcDbHatch::HatchPatternType>(InRange(r, 76, 1, 0, 2));
+  Zcad::ErrorStatus es = hatch->setPattern(type, Text(r, 2).c_str());
+  if (es != Zcad::eUnknownHatchPattern) Check(es, r, 2, "the pattern");
+  if (r.Find(41))
+    Check(type == ZcDbHatch::kUserDefined ? hatch->setPatternSpace(r.Real(41)) : hatch->setPatternScale(r.Real(41)),
+          r, 41, "the pattern scale");
+  if (r.Find(52)) Check(hatch->setPatternAngle(Radians(r.Real(52))), r, 52, "the pattern angle");
+  hatch->setPatternDouble(r.Int(77) != 0);
+  hatch->setHatchStyle(static_cast<ZcDbHatch::HatchStyle>(InRange(r, 75, 0, 0, 2)));
+  hatch->setAssociative(r.Int(71) != 0);
+  Check(hatch->setNormal(r.Normal()), r, 210, "the normal");
+  Check(hatch->setElevation(r.Point(10).z), r, 30, "the elevation");
+  return EntityPtr(hatch.release());
+}
+
+EntityPtr Reader::Dimension(const Record& r) {
+  int64_t type = r.Int(70) & 7;
+  ZcGeVector3d n = r.Normal();
+  std::unique_ptr<ZcDbDimension, DestroyEntity> dim;
+  if (type == 0) {
+    auto d = Make<ZcDbRotatedDimension>();
+    Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
+    Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
+    Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
+    Check(d->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+    Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
+    dim.reset(d.release());
+  } else if (type == 1) {
+    auto d = Make<ZcDbAlignedDimension>();
+    Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
+    Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
+    Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
+    Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
+    dim.reset(d.release());
+  } else if (type == 2 || type == 5) {
+    auto d = Make<ZcDb3PointAngularDimension>();
+    ZcGePoint3d center = r.Point(15), x1 = r.Point(13), x2 = r.Point(14), arc = r.Point(10);
+    if (type == 2) {
+      // Between two lines (13-14 and 15-10): their crossing is the centre, and
+      // each line's end away from it gives the side of the angle.
+      ZcGePoint3d a = r.Point(13), b = r.Point(14), p = r.Point(15), q = r.Point(10);
+      ZcGeVector3d u = b - a, v = q - p;
+      double den = u.x * v.y - u.y * v.x;
+      if (std::fabs(den) < 1e-12 * (u.length() * v.length() + 1e-300)) {
+        Note("angular dimensions between parallel lines are skipped");
+        return nullptr;
+      }
+      double t = ((p.x - a.x) * v.y - (p.y - a.y) * v.x) / den;
+      center = a + u * t;
+      x1 = center.distanceTo(a) > center.distanceTo(b) ? a : b;
+      x2 = center.distanceTo(p) > center.distanceTo(q) ? p : q;
+      arc = FromOcs(n, r.Point(16));
+    }
+    Check(d->setCenterPoint(center), r, 15, "the centre");
+    Check(d->setXLine1Point(x1), r, 13, "the first point");
+    Check(d->setXLine2Point(x2), r, 14, "the second point");
+    Check(d->setArcPoint(arc), r, 10, "the arc point");
+    dim.reset(d.release());
+  } else {
+    static const char* const kinds[] = {"", "", "", "diameter", "radius", "", "ordinate", ""};
+    Note(std::string(kinds[type]) + " dimensions are not modelled: skipped");
+    return nullptr;
+  }
+  Check(dim->setNormal(n), r, 210, "the normal");
+  Check(dim->setTextPosition(FromOcs(n, r.Point(11))), r, 11, "the text position");
+  Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
+  Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
+  double scale = m_dimscale;
+  XData(dim.get(), r, &scale);
+  Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
+  return EntityPtr(dim.release());
+}
+
+// ---------------------------------------------------------------- custom entities and proxies
+
+const ZcRxClass* Reader::CustomClass(std::string_view dxfName) {
+  auto cached = m_customClasses.find(dxfName);
+  if (cached != m_customClasses.end()) return cached->second;
+  auto fits = [&](const ZcRxClass* cls) {
+    return cls != nullptr && !cls->isBuiltIn() && cls->constructor() != nullptr &&
+           cls->isDerivedFrom(ZcDbEntity::desc()) && SameName(cls->dxfName(), dxfName);
+  };
+  const ZcRxClass* found = nullptr;
+  auto info = m_classes.find(dxfName);
+  if (info != m_classes.end())
+    found = ZcRxClass::cast(zcrxClassDictionary()->at(info->second.className.c_str()));
+  if (!fits(found)) {
+    found = nullptr;
+    for (const auto& entry : zcrxClassDictionary()->entries())
+      if (fits(ZcRxClass::cast(entry.second))) {
+        found = ZcRxClass::cast(entry.second);
+        break;
+      }
+  }
+  m_customClasses.emplace(std::string(dxfName), found);
+  return found;
+}
+
+// The groups of a record as DXF filer groups (points joined), for an
+// entity's own DXF reader; the entity's handle and owner stay out.
+std::vector<DxfGroup> Reader::DxfGroups(const Record& r, size_t from) const {
+  std::vector<DxfGroup> groups;
+  bool owner = true;
+  for (size_t i = from; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 100) owner = false;
+    if (g.code == 5 || g.code == 102 || (owner && g.code == 330)) continue;
+    DxfGroup d;
+    d.code = g.code;
+    switch (DxfKindOfGroupCode(g.code)) {
+      case DxfValueKind::kPoint:
+        d.real[0] = g.real;
+        for (int k = 1; k <= 2 && i + 1 < r.groups.size() && r.groups[i + 1].code == g.code + 10 * k; ++k)
+          d.real[k] = r.groups[++i].real;
+        break;
+      case DxfValueKind::kReal: d.real[0] = g.real; break;
+      case DxfValueKind::kString: d.text = Text(g); break;
+      case DxfValueKind::kHandle:
+      case DxfValueKind::kBinary: d.text = std::string(g.value); break;
+      default: d.integer = g.integer; break;
+    }
+    groups.push_back(std::move(d));
+  }
+  return groups;
+}
+
+void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
+  ZcRxObject* made = cls->create();
+  EntityPtr entity(ZcDbEntity::cast(made));
+  if (entity == nullptr) {
+    cls->destroy(made);
+    Fail(r.line, std::string(cls->name()) + " makes no entity");
+  }
+  size_t marker = 0;
+  while (marker < r.groups.size() && !(r.groups[marker].code == 100 && Trim(r.groups[marker].value) == kFiledItemsMarker))
+    ++marker;
+  if (marker == r.groups.size()) {
+    // Written by a program that knows only the class's DXF form: the class
+    // reads what it reads of it.
+    Properties(entity.get(), r);
+    DxfGroupFiler filer(m_db.get());
+    filer.setGroups(DxfGroups(r, 0));
+    Zcad::ErrorStatus es = Zcad::eOk;
+    std::string failure;
+    if (!dxf::GuardedCall(failure, [&] { es = entity->dxfInFields(&filer); })) Fail(r.line, std::string(r.type) + ": " + failure);
+    Check(es, r.line, r, "the entity's DXF data");
+    XData(entity.get(), r);
+    Append(block, std::move(entity), r)->close();
+    return;
+  }
+  // The filed items, checked against their count.
+  PendingCustom pending;
+  pending.line = r.line;
+  Cursor c(r, marker + 1);
+  const Group& countGroup = c.Expect(90);
+  if (countGroup.integer < 0) Fail(countGroup.line, std::string(r.type) + ": a negative count");
+  auto add = [&](FilerItemType type) -> FilerItem& {
+    pending.items.emplace_back();
+    pending.items.back().type = type;
+    return pending.items.back();
+  };
+  auto integer = [&](const Group& g, FilerItemType type, int64_t low, int64_t high) {
+    if (g.integer < low || g.integer > high)
+      Fail(g.line, std::string(r.type) + ": " + std::to_string(g.integer) + " is out of range for a " +
+                       FilerItemTypeName(type));
+    add(type).integer = g.integer;
+  };
+  auto real = [&](const Group& g, FilerItemType type, int n) {
+    FilerItem& item = add(type);
+    item.real[0] = g.real;
+    for (int k = 1; k < n; ++k) item.real[k] = c.Real(g.code + 10 * k);
+  };
+  std::string text;
+  while (const Group* next = c.Take()) {
+    const Group& g = *next;
+    switch (g.code) {
+      case 290: integer(g, FilerItemType::kBool, 0, 1); break;
+      case 70: integer(g, FilerItemType::kInt16, INT16_MIN, INT16_MAX); break;
+      case 71: integer(g, FilerItemType::kUInt16, 0, UINT16_MAX); break;
+      case 91: integer(g, FilerItemType::kInt32, INT32_MIN, INT32_MAX); break;
+      case 92: integer(g, FilerItemType::kUInt32, 0, UINT32_MAX); break;
+      case 40: real(g, FilerItemType::kDouble, 1); break;
+      case 11: real(g, FilerItemType::kPoint2d, 2); break;
+      case 10: real(g, FilerItemType::kPoint3d, 3); break;
+      case 12: real(g, FilerItemType::kVector3d, 3); break;
+      case 13: real(g, FilerItemType::kScale3d, 3); break;
+      case 3:
+        text += g.value;
+        if (!c.At(3) && !c.At(1)) Fail(g.line, std::string(r.type) + ": a text piece without its end");
+        break;
+      case 1:
+        text += g.value;
+        add(FilerItemType::kString).text = dxf::DecodeText(text, m_encoding);
+        text.clear();
+        break;
+      case 94: {
+        if (g.integer < 0) Fail(g.line, std::string(r.type) + ": a negative count");
+        std::string bytes;
+        while (static_cast<int64_t>(bytes.size()) < g.integer) {
+          const Group& chunk = c.Expect(310);
+          if (bytes.size() + chunk.value.size() / 2 > static_cast<size_t>(g.integer))
+            Fail(chunk.line, std::string(r.type) + ": more bytes than group 94 counts");
+          AppendBytes(bytes, chunk.value);
+        }
+        add(FilerItemType::kBytes).text = std::move(bytes);
+        break;
+      }
+      case 360:
+      case 350:
+      case 340:
+      case 330: {
+        pending.idHandles.push_back(pending.items.size());
+        add(g.code == 360   ? FilerItemType::kHardOwnershipId
+            : g.code == 350 ? FilerItemType::kSoftOwnershipId
+            : g.code == 340 ? FilerItemType::kHardPointerId
+                            : FilerItemType::kSoftPointerId)
+            .handle = ZcDbHandle(static_cast<uint64_t>(g.integer));
+        break;
+      }
+      default:
+        Fail(g.line, std::string(r.type) + ": group code " + std::to_string(g.code) +
+                         " has no place among the filed items");
+    }
+  }
+  if (countGroup.integer != static_cast<int64_t>(pending.items.size()))
+    Fail(countGroup.line, std::string(r.type) + ": group 90 counts " + std::to_string(countGroup.integer) +
+                              " filed items, the entity has " + std::to_string(pending.items.size()));
+  ZcDbEntity* added = Append(block, std::move(entity), r);
+  pending.id = added->objectId();
+  added->close();
+  m_customs.push_back(std::move(pending));
+}
+
+void Reader::Proxy(const Record& r, ZcDbObjectId block) {
+  auto proxy = Make<ZcDbProxyEntity>();
+  Properties(proxy.get(), r);
+  XData(proxy.get(), r);
+  // What follows the common data is kept as the file held it.
+  std::vector<ZcDbProxyEntity::Group> kept;
+  bool own = false;
+  for (const Group& g : r.groups) {
+    if (g.code >= 1000) break;
+    own = own || (g.code == 100 && Trim(g.value) != "AcDbEntity");
+    if (!own) continue;
+    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+  }
+  const ClassInfo& info = m_classes[std::string(r.type)];
+  proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
+                     std::move(kept));
+  Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
+  Append(block, EntityPtr(proxy.release()), r)->close();
+}
+
+// ---------------------------------------------------------------- objects
+
+// The named objects dictionary and the dictionaries in it; other objects are
+// not modelled.
+void Reader::Objects() {
+  std::vector<Record> objects;
+  std::unordered_map<uint64_t, size_t> byHandle;
+  for (;;) {
+    objects.emplace_back();
+    ReadRecord(objects.back());
+    if (objects.back().type == "ENDSEC") break;
+    if (const Group* h = objects.back().Find(5)) byHandle.emplace(h->integer, objects.size() - 1);
+  }
+  objects.pop_back();
+  size_t root = 0;
+  while (root < objects.size() && objects[root].type != "DICTIONARY") ++root;
+  if (root == objects.size()) return;
+  if (const Group* h = objects[root].Find(5))
+    m_handles.emplace(static_cast<uint64_t>(h->integer), m_db->namedObjectsDictionaryId());
+  // A dictionary is kept when everything in it is a dictionary that is kept.
+  std::function<bool(size_t, int)> keepable = [&](size_t index, int depth) {
+    if (depth > 64 || objects[index].type != "DICTIONARY") return false;
+    for (const Group& g : objects[index].groups) {
+      if (g.code != 350 && g.code != 360) continue;
+      auto child = byHandle.find(g.integer);
+      if (child == byHandle.end() || !keepable(child->second, depth + 1)) return false;
+    }
+    return true;
+  };
+  // Names the kinds of objects that a skipped entry holds.
+  std::function<void(size_t, int)> noteSkipped = [&](size_t index, int depth) {
+    if (objects[index].type != "DICTIONARY") {
+      Note(std::string(objects[index].type) + " objects are not modelled: skipped");
+      return;
+    }
+    for (const Group& g : objects[index].groups) {
+      auto child = byHandle.find(g.integer);
+      if ((g.code == 350 || g.code == 360) && child != byHandle.end() && depth < 64) noteSkipped(child->second, depth + 1);
+    }
+  };
+  std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
+    const Record& r = objects[index];
+    std::string key;
+    for (const Group& g : r.groups) {
+      if (g.code == 3) key = Text(g);
+      if ((g.code != 350 && g.code != 360) || key.empty()) continue;
+      auto child = byHandle.find(g.integer);
+      if (child == byHandle.end()) continue;
+      if (!keepable(child->second, depth + 1)) {
+        noteSkipped(child->second, depth + 1);
+        continue;
+      }
+      ZcDbDictionary* dictionary = nullptr;
+      zcdbOpenObject(dictionary, id, ZcDb::kForWrite);
+      ZcDbObjectId childId;
+      if (dictionary->getAt(key.c_str(), childId) != Zcad::eOk) {
+        std::unique_ptr<ZcDbDictionary> made(new ZcDbDictionary());
+        UseHandle(m_db.get(), objects[child->second]);
+        Zcad::ErrorStatus es = dictionary->setAt(key.c_str(), made.get(), childId);
+        if (es == Zcad::eOk) {
+          Keep(made.get(), objects[child->second]);
+          made.release()->close();
+        }
+      }
+      dictionary->close();
+      if (!childId.isNull()) fill(child->second, childId, depth + 1);
+    }
+  };
+  fill(root, m_db->namedObjectsDictionaryId(), 0);
+}
+
+// ---------------------------------------------------------------- the end
+
+void Reader::Finish() {
+  if (!m_undefinedBlocks.empty())
+    Fail(m_undefinedBlocks.begin()->second, "a block reference names \"" + m_undefinedBlocks.begin()->first +
+                                                "\", a block the file does not define");
+  // What every drawing holds.
+  for (const char* name : {"*Model_Space", "*Paper_Space"}) BlockNamed(name, 0);
+  m_undefinedBlocks.clear();
+  for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) EnsureLinetype(name, 0);
+  EnsureLayer("0", 0);
+  EnsureStyle("Standard", 0);
+  EnsureRegApp("ACAD", 0);
+  for (auto& [layerId, linetype] : m_layerLinetypes) {
+    ZcDbObjectId id = RecordId(LinetypeTableOf(m_db.get()), linetype.first.c_str());
+    if (id.isNull()) {
+      Note("linetype \"" + linetype.first + "\" of a layer was not defined: the layer draws solid lines");
+      id = m_db->continuousLinetype();
+    }
+    ZcDbLayerTableRecord* layer = nullptr;
+    zcdbOpenObject(layer, layerId, ZcDb::kForWrite);
+    layer->setLinetypeObjectId(id);
+    layer->close();
+  }
+  // The header.
+  auto var = [&](const char* name, int code) -> const Group* {
+    auto it = m_header.find(name);
+    if (it == m_header.end()) return nullptr;
+    if (it->second.code != code)
+      Fail(it->second.line, std::string(name) + " is written with group " + std::to_string(code));
+    return &it->second;
+  };
+  auto check = [&](const Group* g, Zcad::ErrorStatus es, const char* name) {
+    if (es != Zcad::eOk) Fail(g->line, std::string(name) + ": the value is not accepted (" + zcadErrorStatusText(es) + ")");
+  };
+  auto small = [&](const Group* g, const char* name) {
+    if (g->integer < INT16_MIN || g->integer > INT16_MAX) Fail(g->line, std::string(name) + ": the value is out of range");
+    return static_cast<int16_t>(g->integer);
+  };
+  if (const Group* g = var("$AUNITS", 70)) check(g, m_db->setAunits(small(g, "$AUNITS")), "$AUNITS");
+  if (const Group* g = var("$AUPREC", 70)) check(g, m_db->setAuprec(small(g, "$AUPREC")), "$AUPREC");
+  if (const Group* g = var("$DIMSCALE", 40)) check(g, m_db->setDimscale(g->real), "$DIMSCALE");
+  if (const Group* g = var("$LTSCALE", 40)) check(g, m_db->setLtscale(g->real), "$LTSCALE");
+  if (const Group* g = var("$CELTSCALE", 40)) check(g, m_db->setCeltscale(g->real), "$CELTSCALE");
+  if (const Group* g = var("$TEXTSIZE", 40)) check(g, m_db->setTextsize(g->real), "$TEXTSIZE");
+  if (const Group* g = var("$CECOLOR", 62)) {
+    ZcCmColor color;
+    check(g, g->integer < 0 || g->integer > 256 ? Zcad::eInvalidInput : color.setColorIndex(small(g, "$CECOLOR")),
+          "$CECOLOR");
+    m_db->setCecolor(color);
+  }
+  if (const Group* g = var("$CELWEIGHT", 370))
+    check(g, ZcDb::IsValidLineWeight(small(g, "$CELWEIGHT")) ? m_db->setCelweight(static_cast<ZcDb::LineWeight>(g->integer))
+                                                           : Zcad::eInvalidInput,
+          "$CELWEIGHT");
+  auto current = [&](const char* name, int code, ZcDbSymbolTable* table, auto set) {
+    const Group* g = var(name, code);
+    if (g == nullptr) return;
+    std::string value = Text(*g);
+    ZcDbObjectId id = RecordId(table, value.c_str());
+    if (id.isNull() || set(id) != Zcad::eOk) Note(std::string(name) + " names \"" + value + "\", which cannot be current");
+  };
+  current("$CLAYER", 8, LayerTableOf(m_db.get()), [&](ZcDbObjectId id) { return m_db->setClayer(id); });
+  current("$CELTYPE", 6, LinetypeTableOf(m_db.get()), [&](ZcDbObjectId id) { return m_db->setCeltype(id); });
+  current("$TEXTSTYLE", 7, TextStyleTableOf(m_db.get()), [&](ZcDbObjectId id) { return m_db->setTextstyle(id); });
+  if (m_db->clayer().isNull()) m_db->setClayer(RecordId(LayerTableOf(m_db.get()), "0"));
+  if (m_db->celtype().isNull()) m_db->setCeltype(m_db->byLayerLinetype());
+  if (m_db->textstyle().isNull()) m_db->setTextstyle(RecordId(TextStyleTableOf(m_db.get()), "Standard"));
+  // Custom entities read their filed items, ids resolved through the file's handles.
+  for (PendingCustom& pending : m_customs) {
+    for (size_t index : pending.idHandles) {
+      FilerItem& item = pending.items[index];
+      auto it = m_handles.find(item.handle.value());
+      item.id = it == m_handles.end() ? ZcDbObjectId() : it->second;
+      item.handle = item.id.handle();
+    }
+    ZcDbEntity* entity = nullptr;
+    zcdbOpenObject(entity, pending.id, ZcDb::kForWrite);
+    ItemFiler filer(ZcDb::kFileFiler, m_db.get());
+    filer.setItems(std::move(pending.items));
+    Zcad::ErrorStatus es = Zcad::eOk;
+    std::string failure, what = std::string(entity->isA()->name()) + " " + entity->objectHandle().ascii();
+    bool ran = dxf::GuardedCall(failure, [&] { es = entity->dwgInFields(&filer); });
+    entity->close();
+    if (!ran) Fail(pending.line, what + ": " + failure);
+    if (es != Zcad::eOk)
+      Fail(pending.line, what + ": the filed items do not fit its class (" + zcadErrorStatusText(es) + ")");
+    if (!filer.atEnd())
+      Fail(pending.line, what + ": " + std::to_string(filer.items().size() - filer.position()) +
+                             " filed items were left over");
+  }
+  // New objects get handles after every one the drawing holds.
+  for (uint64_t h = m_maxHandle + 1; m_db->setHandseed(ZcDbHandle(h)) != Zcad::eOk; ++h) {
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& report) {
+  report = DxfReadReport();
+  std::string failure;
+  std::unique_ptr<ZcDbDatabase> db;
+  try {
+    if (dxf::GuardedCall(failure, [&] { db = Reader(text, report).Read(); })) return db;
+    report.error = "the file cannot be read: " + failure;
+  } catch (const dxf::Error& e) {
+    report.errorLine = e.line;
+    report.error = Format("line %zu: %s", e.line, e.message.c_str());
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& report) {
+  std::ifstream in(path ? path : "", std::ios::binary);
+  if (!in) {
+    report = DxfReadReport();
+    report.error = std::string("cannot open ") + (path ? path : "");
+    return nullptr;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ReadDxf(text, report);
+}
+
+Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique_ptr<ZcDbDatabase>& drawing, DxfReadReport& report) {
+  std::unique_ptr<ZcDbDatabase> read = ReadDxfFile(path, report);
+  if (read == nullptr) return Zcad::eInvalidInput;
+  bool working = drawing != nullptr && zcdbHostApplicationServices()->workingDatabase() == drawing.get();
+  drawing = std::move(read);
+  if (working) zcdbHostApplicationServices()->setWorkingDatabase(drawing.get());
+  return Zcad::eOk;
+}
+
+}  // namespace host
+}  // namespace kvx

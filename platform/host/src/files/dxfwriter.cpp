@@ -1,0 +1,951 @@
+// Saving drawings as ASCII DXF (AC1015): the standard entities in their
+// standard form, custom entities under their DXF names with the items of
+// their drawing filer, proxies as they were read.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+#include "files/dxfcodec.h"
+#include "host/entities/dbdim.h"
+#include "host/entities/dbents.h"
+#include "host/entities/dbhatch.h"
+#include "host/entities/dbproxy.h"
+#include "host/files/dxffile.h"
+#include "host/graphics/girecorder.h"
+#include "host/graphics/picture.h"
+#include "internal.h"
+
+namespace kvx {
+namespace host {
+
+// The subclass marker after which a custom entity's filed items follow.
+extern const char* const kFiledItemsMarker;
+const char* const kFiledItemsMarker = "ZcDbFiledItems";
+
+namespace {
+
+using dxf::AppendEncodedText;
+using dxf::AppendHex;
+using dxf::AppendInteger;
+using dxf::AppendReal;
+
+double Degrees(double radians) { return radians * (180.0 / kPi); }
+bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
+ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p) {
+  return IsZAxis(normal) ? p : OcsToWorld(normal).inverse() * p;
+}
+
+// A refusal to save, with why.
+struct SaveError {
+  std::string message;
+};
+
+class Writer {
+ public:
+  explicit Writer(ZcDbDatabase* db) : m_db(db), m_next(db->handseed().value()) {}
+  std::string Write();
+
+ private:
+  // Groups.
+  void Code(int code) {
+    if (code < 10) m_out += "  ";
+    else if (code < 100) m_out += ' ';
+    AppendInteger(m_out, code);
+    m_out += '\n';
+  }
+  void Raw(int code, std::string_view text) {
+    Code(code);
+    m_out += text;
+    m_out += '\n';
+  }
+  void Str(int code, std::string_view utf8) {
+    Code(code);
+    AppendEncodedText(m_out, utf8);
+    m_out += '\n';
+  }
+  void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
+  void Str(int code, const char* utf8) { Str(code, std::string_view(utf8 ? utf8 : "")); }
+  void Str(int code, const std::string& utf8) { Str(code, std::string_view(utf8)); }
+  // A long text as pieces under `pieceCode` and its end under `code`.
+  void LongStr(int code, int pieceCode, std::string_view utf8) {
+    std::vector<std::string> pieces = dxf::EncodeTextPieces(utf8, 250);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) Raw(pieceCode, pieces[i]);
+    Raw(code, pieces.back());
+  }
+  void Real(int code, double v) {
+    Code(code);
+    AppendReal(m_out, v);
+    m_out += '\n';
+  }
+  void Int(int code, int64_t v) {
+    Code(code);
+    AppendInteger(m_out, v);
+    m_out += '\n';
+  }
+  void Hex(int code, uint64_t v) {
+    Code(code);
+    AppendHex(m_out, v);
+    m_out += '\n';
+  }
+  void Point(int code, const ZcGePoint3d& p) {
+    Real(code, p.x);
+    Real(code + 10, p.y);
+    Real(code + 20, p.z);
+  }
+  void Point(int code, const ZcGeVector3d& v) { Point(code, ZcGePoint3d(v.x, v.y, v.z)); }
+  void Point2(int code, double x, double y) {
+    Real(code, x);
+    Real(code + 10, y);
+  }
+  void Normal(const ZcGeVector3d& n) {
+    if (!IsZAxis(n)) Point(210, n);
+  }
+  void Binary(int code, std::string_view bytes) {
+    Code(code);
+    for (unsigned char b : bytes) {
+      m_out += "0123456789ABCDEF"[b >> 4];
+      m_out += "0123456789ABCDEF"[b & 15];
+    }
+    m_out += '\n';
+  }
+  void Marker(const char* subclass) { Raw(100, subclass); }
+  uint64_t NewHandle() { return m_next++; }
+
+  void Header(std::string& out);
+  void Classes();
+  void Tables();
+  void Blocks();
+  void EntitiesSection();
+  void Objects();
+  void Dictionary(const ZcDbDictionary* dictionary, uint64_t owner);
+  // A table's live records; `extra` more are written by `tail` before its end.
+  template <class Table, class Record, class F>
+  void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
+                   const std::function<void(uint64_t)>& tail = {});
+  void TableStart(const char* name, uint64_t handle, int count);
+  void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
+  // The extended data of an object; a dimension adds its scale as a dimension
+  // style override of the application "ACAD".
+  void XData(const ZcDbObject* object, const double* dimscale = nullptr);
+
+  void Entity(const ZcDbEntity* entity, uint64_t owner, bool paper);
+  void Common(const ZcDbEntity* entity, const char* type, uint64_t owner, bool paper);
+  void Properties(const ZcDbEntity* entity, bool paper);
+  void Seqend(const ZcDbEntity* owner);
+  void TextBody(const ZcDbText* text);
+  void Hatch(const ZcDbHatch* hatch);
+  void Dimension(const ZcDbDimension* dimension);
+  void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
+  void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
+  void DxfGroups(const std::vector<DxfGroup>& groups, bool paper);
+
+  // Other programs draw a dimension from an anonymous block of its picture;
+  // the host's dimensions draw themselves, and its reader skips these blocks.
+  struct Picture {
+    std::string name;
+    uint64_t record;
+    std::vector<GiPrimitive> primitives;
+  };
+  void Pictures();
+  void PictureBlock(const Picture& picture);
+
+  ZcDbDatabase* m_db;
+  uint64_t m_next;
+  std::string m_out;
+  std::vector<Picture> m_pictures;
+  std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
+};
+
+// ---------------------------------------------------------------- sections
+
+std::string Writer::Write() {
+  m_out.reserve(1 << 20);
+  Pictures();
+  Classes();
+  Tables();
+  Blocks();
+  EntitiesSection();
+  Objects();
+  Raw(0, "EOF");
+  // The header comes first but names the handle seed, known only now.
+  std::string text;
+  text.reserve(m_out.size() + 1024);
+  Header(text);
+  text += m_out;
+  return text;
+}
+
+void Writer::Header(std::string& out) {
+  std::swap(out, m_out);
+  Raw(0, "SECTION");
+  Raw(2, "HEADER");
+  auto var = [&](const char* name) { Raw(9, name); };
+  var("$ACADVER"), Raw(1, "AC1015");
+  var("$DWGCODEPAGE"), Raw(3, "ANSI_1251");
+  var("$HANDSEED"), Hex(5, m_next);
+  var("$AUNITS"), Int(70, m_db->aunits());
+  var("$AUPREC"), Int(70, m_db->auprec());
+  var("$DIMSCALE"), Real(40, m_db->dimscale());
+  var("$LTSCALE"), Real(40, m_db->ltscale());
+  var("$CLAYER"), Str(8, RecordName(m_db->clayer()));
+  var("$CELTYPE"), Str(6, RecordName(m_db->celtype()));
+  var("$CECOLOR"), Int(62, m_db->cecolor().colorIndex());
+  var("$CELWEIGHT"), Int(370, m_db->celweight());
+  var("$CELTSCALE"), Real(40, m_db->celtscale());
+  var("$TEXTSTYLE"), Str(7, RecordName(m_db->textstyle()));
+  var("$TEXTSIZE"), Real(40, m_db->textsize());
+  Raw(0, "ENDSEC");
+  std::swap(out, m_out);
+}
+
+// Every live entity of every live block record, in order.
+template <class F>
+void ForEachEntity(ZcDbDatabase* db, F&& visit) {
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(db)->records()) {
+    if (r->isErased()) continue;
+    for (ZcDbEntity* e : static_cast<ZcDbBlockTableRecord*>(r)->entities())
+      if (!e->isErased()) visit(static_cast<ZcDbBlockTableRecord*>(r), e);
+  }
+}
+
+void Writer::Classes() {
+  struct Info {
+    std::string className, appName;
+    int proxyFlags;
+  };
+  std::map<std::string, Info> classes;  // by DXF name
+  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (auto* proxy = ZcDbProxyEntity::cast(e)) {
+      HostRead access(proxy);
+      classes.emplace(proxy->originalDxfName(),
+                      Info{proxy->originalClassName(), proxy->applicationDescription(), proxy->proxyFlags()});
+    } else if (!e->isA()->isBuiltIn()) {
+      const ZcRxClass* cls = e->isA();
+      std::string dxfName = *cls->dxfName() ? cls->dxfName() : Utf8ToUpper(cls->name());
+      classes.emplace(dxfName, Info{cls->name(), cls->appName(), cls->proxyFlags()});
+    }
+  });
+  Raw(0, "SECTION");
+  Raw(2, "CLASSES");
+  for (const auto& [dxfName, info] : classes) {
+    Raw(0, "CLASS");
+    Str(1, dxfName);
+    Str(2, info.className);
+    Str(3, info.appName);
+    Int(90, info.proxyFlags);
+    Int(280, 0);
+    Int(281, 1);
+  }
+  Raw(0, "ENDSEC");
+}
+
+void Writer::TableStart(const char* name, uint64_t handle, int count) {
+  Raw(0, "TABLE");
+  Raw(2, name);
+  Hex(5, handle);
+  Raw(330, "0");
+  Marker("AcDbSymbolTable");
+  Int(70, count);
+}
+
+void Writer::RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass) {
+  Raw(0, type);
+  Hex(5, record->objectHandle().value());
+  Hex(330, table);
+  Marker("AcDbSymbolTableRecord");
+  Marker(subclass);
+  Str(2, static_cast<const ZcDbSymbolTableRecord*>(record)->name());
+}
+
+template <class Table, class Record, class F>
+void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra,
+                         const std::function<void(uint64_t)>& tail) {
+  auto* table = ObjectAs<Table>(tableId);
+  std::vector<Record*> live;
+  for (ZcDbSymbolTableRecord* r : table->records())
+    if (!r->isErased()) live.push_back(static_cast<Record*>(r));
+  uint64_t handle = tableId.handle().value();
+  TableStart(name, handle, static_cast<int>(live.size()) + extra);
+  for (Record* r : live) {
+    HostRead access(r);
+    body(r, handle);
+    XData(r);
+  }
+  if (tail) tail(handle);
+  Raw(0, "ENDTAB");
+}
+
+void Writer::Tables() {
+  Raw(0, "SECTION");
+  Raw(2, "TABLES");
+  uint64_t vports = NewHandle();
+  TableStart("VPORT", vports, 1);
+  Raw(0, "VPORT");
+  Hex(5, NewHandle());
+  Hex(330, vports);
+  Marker("AcDbSymbolTableRecord");
+  Marker("AcDbViewportTableRecord");
+  Raw(2, "*Active");
+  Int(70, 0);
+  Raw(0, "ENDTAB");
+
+  SymbolTable<ZcDbLinetypeTable, ZcDbLinetypeTableRecord>("LTYPE", m_db->linetypeTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("LTYPE", r, t, "AcDbLinetypeTableRecord");
+    Int(70, 0);
+    Str(3, r->comments());
+    Int(72, 65);
+    Int(73, r->numDashes());
+    Real(40, r->patternLength());
+    for (int i = 0; i < r->numDashes(); ++i) {
+      Real(49, r->dashLengthAt(i));
+      Int(74, 0);
+    }
+  });
+  SymbolTable<ZcDbLayerTable, ZcDbLayerTableRecord>("LAYER", m_db->layerTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("LAYER", r, t, "AcDbLayerTableRecord");
+    Int(70, (r->isFrozen() ? 1 : 0) | (r->VPDFLT() ? 2 : 0) | (r->isLocked() ? 4 : 0));
+    int color = r->color().colorIndex();
+    Int(62, r->isOff() ? -color : color);
+    if (r->color().isByColor()) Int(420, r->color().rgb());
+    std::string linetype = RecordName(r->linetypeObjectId());
+    Str(6, linetype.empty() ? "Continuous" : linetype);
+    if (!r->isPlottable()) Int(290, 0);
+    Int(370, r->lineWeight());
+  });
+  SymbolTable<ZcDbTextStyleTable, ZcDbTextStyleTableRecord>("STYLE", m_db->textStyleTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("STYLE", r, t, "AcDbTextStyleTableRecord");
+    Int(70, 0);
+    Real(40, r->textSize());
+    Real(41, r->xScale());
+    Real(50, Degrees(r->obliquingAngle()));
+    Int(71, 0);
+    Real(42, r->priorSize());
+    Str(3, r->fileName());
+    Str(4, r->bigFontFileName());
+  });
+  TableStart("VIEW", NewHandle(), 0);
+  Raw(0, "ENDTAB");
+  TableStart("UCS", NewHandle(), 0);
+  Raw(0, "ENDTAB");
+  SymbolTable<ZcDbRegAppTable, ZcDbRegAppTableRecord>("APPID", m_db->regAppTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("APPID", r, t, "AcDbRegAppTableRecord");
+    Int(70, 0);
+  });
+  // The host's one dimension style, so that other programs draw dimensions alike.
+  uint64_t dimstyles = NewHandle();
+  TableStart("DIMSTYLE", dimstyles, 1);
+  Marker("AcDbDimStyleTable");
+  Raw(0, "DIMSTYLE");
+  Hex(105, NewHandle());
+  Hex(330, dimstyles);
+  Marker("AcDbSymbolTableRecord");
+  Marker("AcDbDimStyleTableRecord");
+  Raw(2, "Standard");
+  Int(70, 0);
+  Real(40, m_db->dimscale() > 0.0 ? m_db->dimscale() : 1.0);
+  Real(41, 2.5);
+  Real(42, 0.625);
+  Real(44, 1.25);
+  Real(140, 2.5);
+  Real(147, 0.625);
+  Raw(0, "ENDTAB");
+  SymbolTable<ZcDbBlockTable, ZcDbBlockTableRecord>(
+      "BLOCK_RECORD", m_db->blockTableId(),
+      [&](auto* r, uint64_t t) { RecordStart("BLOCK_RECORD", r, t, "AcDbBlockTableRecord"); },
+      static_cast<int>(m_pictures.size()), [&](uint64_t t) {
+        for (const Picture& picture : m_pictures) {
+          Raw(0, "BLOCK_RECORD");
+          Hex(5, picture.record);
+          Hex(330, t);
+          Marker("AcDbSymbolTableRecord");
+          Marker("AcDbBlockTableRecord");
+          Str(2, picture.name);
+        }
+      });
+  Raw(0, "ENDSEC");
+}
+
+void Writer::Blocks() {
+  Raw(0, "SECTION");
+  Raw(2, "BLOCKS");
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
+    if (r->isErased()) continue;
+    auto* block = static_cast<ZcDbBlockTableRecord*>(r);
+    HostRead access(block);
+    uint64_t handle = block->objectHandle().value();
+    bool paper = CString(block->name()).CompareNoCase("*Paper_Space") == 0;
+    auto begin = [&](const char* type, const char* subclass) {
+      Raw(0, type);
+      Hex(5, NewHandle());
+      Hex(330, handle);
+      Marker("AcDbEntity");
+      if (paper) Int(67, 1);
+      Raw(8, "0");
+      Marker(subclass);
+    };
+    begin("BLOCK", "AcDbBlockBegin");
+    Str(2, block->name());
+    Int(70, (block->name()[0] == '*' && !block->isLayout() ? 1 : 0) | (block->hasAttributeDefinitions() ? 2 : 0));
+    Point(10, block->origin());
+    Str(3, block->name());
+    Raw(1, "");
+    if (!block->isLayout())
+      for (ZcDbEntity* e : block->entities())
+        if (!e->isErased()) Entity(e, handle, false);
+    begin("ENDBLK", "AcDbBlockEnd");
+  }
+  for (const Picture& picture : m_pictures) PictureBlock(picture);
+  Raw(0, "ENDSEC");
+}
+
+void Writer::Pictures() {
+  ZcDbBlockTable* blocks = BlockTableOf(m_db);
+  int number = 0;
+  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (ZcDbDimension::cast(e) == nullptr || !e->isA()->isBuiltIn()) return;
+    std::string name;
+    do name = "*D" + std::to_string(++number);
+    while (!RecordId(blocks, name.c_str()).isNull());
+    GiRecorder recorder;
+    recorder.drawEntity(e);
+    m_pictureOf[e] = m_pictures.size();
+    m_pictures.push_back(Picture{name, NewHandle(), recorder.primitives()});
+  });
+}
+
+void Writer::PictureBlock(const Picture& picture) {
+  auto start = [&](const char* type, const char* subclass) {
+    Raw(0, type);
+    Hex(5, NewHandle());
+    Hex(330, picture.record);
+    Marker("AcDbEntity");
+    Raw(8, "0");
+    if (std::string_view(type) != "BLOCK" && std::string_view(type) != "ENDBLK") Int(62, 0);
+    Marker(subclass);
+  };
+  start("BLOCK", "AcDbBlockBegin");
+  Str(2, picture.name);
+  Int(70, 1);
+  Point(10, ZcGePoint3d::kOrigin);
+  Str(3, picture.name);
+  Raw(1, "");
+  for (const GiPrimitive& p : picture.primitives) {
+    switch (p.kind) {
+      case GiPrimitiveKind::kPolyline:
+      case GiPrimitiveKind::kPolygon:
+        if (p.kind == GiPrimitiveKind::kPolygon && p.points.size() >= 3 && p.points.size() <= 4) {
+          start("SOLID", "AcDbTrace");  // the arrows: corners in the order 1, 2, 4, 3
+          Point(10, p.points[0]);
+          Point(11, p.points[1]);
+          Point(12, p.points.back());
+          Point(13, p.points[2]);
+          break;
+        }
+        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
+          start("LINE", "AcDbLine");
+          Point(10, p.points[i]);
+          Point(11, p.points[i + 1]);
+        }
+        break;
+      case GiPrimitiveKind::kCircle:
+      case GiPrimitiveKind::kArc:
+        start(p.kind == GiPrimitiveKind::kArc ? "ARC" : "CIRCLE", "AcDbCircle");
+        Point(10, ToOcs(p.normal, p.center));
+        Real(40, p.radius);
+        Normal(p.normal);
+        if (p.kind == GiPrimitiveKind::kArc) {
+          Marker("AcDbArc");
+          Real(50, Degrees(p.startAngle));
+          Real(51, Degrees(p.startAngle + p.sweep));
+        }
+        break;
+      case GiPrimitiveKind::kText:
+        if (p.points.empty()) break;
+        start("TEXT", "AcDbText");
+        Point(10, p.points[0]);
+        Real(40, p.height);
+        Str(1, p.text);
+        Real(50, Degrees(std::atan2(p.direction.y, p.direction.x)));
+        if (p.widthFactor != 1.0) Real(41, p.widthFactor);
+        Marker("AcDbText");
+        break;
+    }
+  }
+  start("ENDBLK", "AcDbBlockEnd");
+}
+
+void Writer::EntitiesSection() {
+  Raw(0, "SECTION");
+  Raw(2, "ENTITIES");
+  for (bool paper : {false, true}) {
+    auto* space = ObjectAs<ZcDbBlockTableRecord>(paper ? m_db->paperSpaceId() : m_db->modelSpaceId());
+    if (space == nullptr) continue;
+    for (ZcDbEntity* e : space->entities())
+      if (!e->isErased()) Entity(e, space->objectHandle().value(), paper);
+  }
+  Raw(0, "ENDSEC");
+}
+
+void Writer::Objects() {
+  Raw(0, "SECTION");
+  Raw(2, "OBJECTS");
+  Dictionary(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()), 0);
+  Raw(0, "ENDSEC");
+}
+
+// A dictionary with the dictionaries it holds; other entries are not saved.
+void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
+  HostRead access(dictionary);
+  std::vector<const ZcDbDictionary*> children;
+  Raw(0, "DICTIONARY");
+  Hex(5, dictionary->objectHandle().value());
+  Hex(330, owner);
+  Marker("AcDbDictionary");
+  Int(281, 1);
+  for (const auto& [key, id] : dictionary->entries()) {
+    auto* child = ObjectAs<ZcDbDictionary>(id);
+    if (child == nullptr || child->isErased()) continue;
+    Str(3, key);
+    Hex(350, id.handle().value());
+    children.push_back(child);
+  }
+  for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
+}
+
+// ---------------------------------------------------------------- extended data
+
+void Writer::XData(const ZcDbObject* object, const double* dimscale) {
+  resbuf* list = object->xData();
+  bool ownAcad = false;
+  for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+    switch (zcutResbufKind(rb->restype)) {
+      case ZcRbKind::kString:
+      case ZcRbKind::kHandle:
+        Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");
+        ownAcad = ownAcad || (rb->restype == 1001 && CString(rb->resval.rstring).CompareNoCase("ACAD") == 0);
+        break;
+      case ZcRbKind::kReal: Real(rb->restype, rb->resval.rreal); break;
+      case ZcRbKind::kPoint:
+        Point(rb->restype, ZcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
+        break;
+      case ZcRbKind::kShort: Int(rb->restype, rb->resval.rint); break;
+      case ZcRbKind::kLong: Int(rb->restype, rb->resval.rlong); break;
+      case ZcRbKind::kBinary:
+        Binary(rb->restype, std::string_view(rb->resval.rbinary.buf ? rb->resval.rbinary.buf : "",
+                                             rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0));
+        break;
+      default: break;
+    }
+  }
+  zcutRelRb(list);
+  if (dimscale != nullptr && !ownAcad) {
+    Raw(1001, "ACAD");
+    Raw(1000, "DSTYLE");
+    Raw(1002, "{");
+    Int(1070, 40);
+    Real(1040, *dimscale);
+    Raw(1002, "}");
+  }
+}
+
+// ---------------------------------------------------------------- entities
+
+void Writer::Common(const ZcDbEntity* e, const char* type, uint64_t owner, bool paper) {
+  Raw(0, type);
+  Hex(5, e->objectHandle().value());
+  Hex(330, owner);
+  Properties(e, paper);
+}
+
+void Writer::Properties(const ZcDbEntity* e, bool paper) {
+  Marker("AcDbEntity");
+  if (paper) Int(67, 1);
+  Str(8, e->layer());
+  if (e->linetype().CompareNoCase("ByLayer") != 0) Str(6, e->linetype());
+  ZcCmColor color = e->color();
+  if (!color.isByLayer()) {
+    Int(62, color.colorIndex());
+    if (color.isByColor()) Int(420, color.rgb());
+  }
+  if (*color.colorName())
+    Str(430, *color.bookName() ? std::string(color.bookName()) + "$" + color.colorName() : color.colorName());
+  if (e->lineWeight() != ZcDb::kLnWtByLayer) Int(370, e->lineWeight());
+  if (e->linetypeScale() != 1.0) Real(48, e->linetypeScale());
+  if (e->visibility() == ZcDb::kInvisible) Int(60, 1);
+}
+
+void Writer::Seqend(const ZcDbEntity* owner) {
+  Raw(0, "SEQEND");
+  Hex(5, NewHandle());
+  Hex(330, owner->objectHandle().value());
+  Marker("AcDbEntity");
+  Str(8, owner->layer());
+}
+
+void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
+  HostRead access(e);
+  if (auto* proxy = ZcDbProxyEntity::cast(e)) return Proxy(proxy, owner, paper);
+  if (!e->isA()->isBuiltIn()) return Custom(e, owner, paper);
+  const ZcRxClass* cls = e->isA();
+  if (cls == ZcDbLine::desc()) {
+    auto* line = static_cast<const ZcDbLine*>(e);
+    Common(e, "LINE", owner, paper);
+    Marker("AcDbLine");
+    if (line->thickness() != 0.0) Real(39, line->thickness());
+    Point(10, line->startPoint());
+    Point(11, line->endPoint());
+    Normal(line->normal());
+  } else if (cls == ZcDbCircle::desc()) {
+    auto* circle = static_cast<const ZcDbCircle*>(e);
+    Common(e, "CIRCLE", owner, paper);
+    Marker("AcDbCircle");
+    if (circle->thickness() != 0.0) Real(39, circle->thickness());
+    Point(10, ToOcs(circle->normal(), circle->center()));
+    Real(40, circle->radius());
+    Normal(circle->normal());
+  } else if (cls == ZcDbArc::desc()) {
+    auto* arc = static_cast<const ZcDbArc*>(e);
+    Common(e, "ARC", owner, paper);
+    Marker("AcDbCircle");
+    if (arc->thickness() != 0.0) Real(39, arc->thickness());
+    Point(10, ToOcs(arc->normal(), arc->center()));
+    Real(40, arc->radius());
+    Normal(arc->normal());
+    Marker("AcDbArc");
+    Real(50, Degrees(arc->startAngle()));
+    Real(51, Degrees(arc->endAngle()));
+  } else if (cls == ZcDbPolyline::desc()) {
+    auto* pline = static_cast<const ZcDbPolyline*>(e);
+    Common(e, "LWPOLYLINE", owner, paper);
+    Marker("AcDbPolyline");
+    Int(90, pline->numVerts());
+    Int(70, pline->isClosed() ? 1 : 0);
+    if (pline->constantWidth() != 0.0) Real(43, pline->constantWidth());
+    if (pline->elevation() != 0.0) Real(38, pline->elevation());
+    if (pline->thickness() != 0.0) Real(39, pline->thickness());
+    for (unsigned int i = 0; i < pline->numVerts(); ++i) {
+      ZcGePoint2d p;
+      double bulge = 0.0, start = 0.0, end = 0.0;
+      pline->getPointAt(i, p);
+      pline->getBulgeAt(i, bulge);
+      pline->getWidthsAt(i, start, end);
+      Point2(10, p.x, p.y);
+      if (start != -1.0) Real(40, start);
+      if (end != -1.0) Real(41, end);
+      if (bulge != 0.0) Real(42, bulge);
+    }
+    Normal(pline->normal());
+  } else if (cls == ZcDb2dPolyline::desc()) {
+    auto* pline = static_cast<const ZcDb2dPolyline*>(e);
+    Common(e, "POLYLINE", owner, paper);
+    Marker("AcDb2dPolyline");
+    Int(66, 1);
+    Point(10, ZcGePoint3d(0.0, 0.0, pline->elevation()));
+    if (pline->thickness() != 0.0) Real(39, pline->thickness());
+    static const int typeFlags[] = {0, 2, 4, 4}, curveTypes[] = {0, 0, 5, 6};
+    Int(70, (pline->isClosed() ? 1 : 0) | typeFlags[pline->polyType()]);
+    if (pline->defaultStartWidth() != 0.0) Real(40, pline->defaultStartWidth());
+    if (pline->defaultEndWidth() != 0.0) Real(41, pline->defaultEndWidth());
+    if (curveTypes[pline->polyType()] != 0) Int(75, curveTypes[pline->polyType()]);
+    Normal(pline->normal());
+    XData(e);
+    std::unique_ptr<ZcDbObjectIterator> it(pline->vertexIterator());
+    for (it->start(); !it->done(); it->step()) {
+      auto* v = static_cast<const ZcDb2dVertex*>(it->entity());
+      HostRead vertexAccess(v);
+      Common(v, "VERTEX", e->objectHandle().value(), paper);
+      Marker("AcDbVertex");
+      Marker("AcDb2dVertex");
+      ZcGePoint3d p = ToOcs(pline->normal(), v->position());
+      Point(10, ZcGePoint3d(p.x, p.y, p.z - pline->elevation()));
+      if (v->startWidth() != 0.0) Real(40, v->startWidth());
+      if (v->endWidth() != 0.0) Real(41, v->endWidth());
+      if (v->bulge() != 0.0) Real(42, v->bulge());
+      static const int vertexFlags[] = {0, 16, 8, 1};
+      Int(70, vertexFlags[v->vertexType()]);
+      XData(v);
+    }
+    return Seqend(e);
+  } else if (cls == ZcDbText::desc()) {
+    Common(e, "TEXT", owner, paper);
+    TextBody(static_cast<const ZcDbText*>(e));
+    Marker("AcDbText");
+    if (static_cast<const ZcDbText*>(e)->verticalMode() != ZcDb::kTextBase)
+      Int(73, static_cast<const ZcDbText*>(e)->verticalMode());
+  } else if (cls == ZcDbAttributeDefinition::desc()) {
+    auto* def = static_cast<const ZcDbAttributeDefinition*>(e);
+    Common(e, "ATTDEF", owner, paper);
+    TextBody(def);
+    Marker("AcDbAttributeDefinition");
+    Str(3, def->prompt());
+    Str(2, def->tag());
+    Int(70, (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) | (def->isVerifiable() ? 4 : 0) |
+                (def->isPreset() ? 8 : 0));
+    if (def->fieldLength() != 0) Int(73, def->fieldLength());
+    if (def->verticalMode() != ZcDb::kTextBase) Int(74, def->verticalMode());
+  } else if (cls == ZcDbBlockReference::desc() || cls == ZcDbTable::desc()) {
+    auto* ref = static_cast<const ZcDbBlockReference*>(e);
+    std::string block = RecordName(ref->blockTableRecord());
+    if (block.empty() || ref->blockTableRecord().isErased()) return;  // it shows nothing and could not be read back
+    std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
+    it->start();
+    bool attributes = !it->done();
+    Common(e, cls == ZcDbTable::desc() ? "ACAD_TABLE" : "INSERT", owner, paper);
+    Marker("AcDbBlockReference");
+    if (attributes) Int(66, 1);
+    Str(2, block);
+    Point(10, ToOcs(ref->normal(), ref->position()));
+    ZcGeScale3d s = ref->scaleFactors();
+    if (s.sx != 1.0) Real(41, s.sx);
+    if (s.sy != 1.0) Real(42, s.sy);
+    if (s.sz != 1.0) Real(43, s.sz);
+    if (ref->rotation() != 0.0) Real(50, Degrees(ref->rotation()));
+    Normal(ref->normal());
+    if (cls == ZcDbTable::desc()) {
+      Marker("AcDbTable");
+      Int(280, 0);
+    }
+    XData(e);
+    if (!attributes) return;
+    for (; !it->done(); it->step()) {
+      auto* a = static_cast<const ZcDbAttribute*>(it->entity());
+      HostRead attributeAccess(a);
+      Common(a, "ATTRIB", e->objectHandle().value(), paper);
+      TextBody(a);
+      Marker("AcDbAttribute");
+      Str(2, a->tag());
+      Int(70, (a->isInvisible() ? 1 : 0) | (a->isConstant() ? 2 : 0));
+      if (a->fieldLength() != 0) Int(73, a->fieldLength());
+      if (a->verticalMode() != ZcDb::kTextBase) Int(74, a->verticalMode());
+      XData(a);
+    }
+    return Seqend(e);
+  } else if (cls == ZcDbMText::desc()) {
+    auto* mtext = static_cast<const ZcDbMText*>(e);
+    Common(e, "MTEXT", owner, paper);
+    Marker("AcDbMText");
+    Point(10, mtext->location());
+    Real(40, mtext->textHeight());
+    Real(41, mtext->width());
+    Int(71, mtext->attachment());
+    Int(72, 1);
+    LongStr(1, 3, mtext->contents().str());
+    Str(7, mtext->textStyleName());
+    Normal(mtext->normal());
+    if (mtext->rotation() != 0.0) {  // as the direction of the text, which every reader takes alike
+      ZcGeVector3d z = mtext->normal().normal(), x = OcsXAxis(z), y = z.crossProduct(x);
+      Point(11, x * std::cos(mtext->rotation()) + y * std::sin(mtext->rotation()));
+    }
+  } else if (cls == ZcDbHatch::desc()) {
+    Common(e, "HATCH", owner, paper);
+    Hatch(static_cast<const ZcDbHatch*>(e));
+  } else if (auto* dim = ZcDbDimension::cast(e)) {
+    Common(e, "DIMENSION", owner, paper);
+    return Dimension(dim);
+  } else {
+    return;  // a host class with no form in drawing files (a vertex or attribute on its own)
+  }
+  XData(e);
+}
+
+void Writer::TextBody(const ZcDbText* t) {
+  ZcGeVector3d n = t->normal();
+  Marker("AcDbText");
+  if (t->thickness() != 0.0) Real(39, t->thickness());
+  Point(10, ToOcs(n, t->position()));
+  Real(40, t->height());
+  Str(1, t->textStringConst());
+  if (t->rotation() != 0.0) Real(50, Degrees(t->rotation()));
+  if (t->widthFactor() != 1.0) Real(41, t->widthFactor());
+  if (t->oblique() != 0.0) Real(51, Degrees(t->oblique()));
+  Str(7, t->textStyleName());
+  if (t->horizontalMode() != ZcDb::kTextLeft) Int(72, t->horizontalMode());
+  if (!t->isDefaultAlignment() || t->alignmentPoint() != t->position()) Point(11, ToOcs(n, t->alignmentPoint()));
+  Normal(n);
+}
+
+void Writer::Hatch(const ZcDbHatch* h) {
+  Marker("AcDbHatch");
+  Point(10, ZcGePoint3d(0.0, 0.0, h->elevation()));
+  Point(210, h->normal());
+  Str(2, h->patternName());
+  bool solid = h->isSolidFill();
+  Int(70, solid ? 1 : 0);
+  Int(71, h->associative() ? 1 : 0);
+  Int(91, h->numLoops());
+  for (const ZcDbHatch::Loop& loop : h->loops()) {
+    // Loops are kept as polylines; the polyline flag tells the form, not the loop.
+    Int(92, loop.type | ZcDbHatch::kPolyline);
+    bool bulged = !loop.bulges.empty();
+    Int(72, bulged ? 1 : 0);
+    Int(73, 1);
+    Int(93, static_cast<int64_t>(loop.vertices.size()));
+    for (size_t i = 0; i < loop.vertices.size(); ++i) {
+      Point2(10, loop.vertices[i].x, loop.vertices[i].y);
+      if (bulged) Real(42, loop.bulges[i]);
+    }
+    Int(97, 0);
+  }
+  Int(75, h->hatchStyle());
+  Int(76, h->patternType());
+  if (!solid) {
+    bool user = h->patternType() == ZcDbHatch::kUserDefined;
+    Real(52, Degrees(h->patternAngle()));
+    Real(41, user ? h->patternSpace() : h->patternScale());
+    Int(77, h->patternDouble() ? 1 : 0);
+    // The pattern's lines in drawing units, so that other programs draw it.
+    double scale = 1.0;
+    std::vector<HatchPatternLine> lines = PatternLinesOf(*h, scale);
+    Int(78, static_cast<int64_t>(lines.size()));
+    for (const HatchPatternLine& line : lines) {
+      double a = line.angle * kPi / 180.0 + h->patternAngle(), turn = h->patternAngle();
+      Real(53, Degrees(a));
+      Real(43, scale * (line.originX * std::cos(turn) - line.originY * std::sin(turn)));
+      Real(44, scale * (line.originX * std::sin(turn) + line.originY * std::cos(turn)));
+      Real(45, scale * (line.offsetX * std::cos(a) - line.offsetY * std::sin(a)));
+      Real(46, scale * (line.offsetX * std::sin(a) + line.offsetY * std::cos(a)));
+      Int(79, static_cast<int64_t>(line.dashes.size()));
+      for (double d : line.dashes) Real(49, d * scale);
+    }
+  }
+  Int(98, 0);
+}
+
+void Writer::Dimension(const ZcDbDimension* d) {
+  auto* rotated = ZcDbRotatedDimension::cast(d);
+  auto* aligned = ZcDbAlignedDimension::cast(d);
+  auto* angular = ZcDb3PointAngularDimension::cast(d);
+  Marker("AcDbDimension");
+  auto picture = m_pictureOf.find(d);
+  if (picture != m_pictureOf.end()) Str(2, m_pictures[picture->second].name);
+  Point(10, rotated ? rotated->dimLinePoint() : aligned ? aligned->dimLinePoint() : angular->arcPoint());
+  Point(11, ToOcs(d->normal(), d->textPosition()));
+  Int(70, rotated ? 0 : aligned ? 1 : 5);
+  if (!d->dimensionText().IsEmpty()) Str(1, d->dimensionText());
+  if (d->horizontalRotation() != 0.0) Real(51, Degrees(d->horizontalRotation()));
+  Raw(3, "Standard");
+  Normal(d->normal());
+  if (rotated || aligned) {
+    Marker("AcDbAlignedDimension");
+    Point(13, rotated ? rotated->xLine1Point() : aligned->xLine1Point());
+    Point(14, rotated ? rotated->xLine2Point() : aligned->xLine2Point());
+    if (rotated) Real(50, Degrees(rotated->rotation()));
+    double oblique = rotated ? rotated->oblique() : aligned->oblique();
+    if (oblique != 0.0) Real(52, Degrees(oblique));
+    if (rotated) Marker("AcDbRotatedDimension");
+  } else {
+    Marker("AcDb3PointAngularDimension");
+    Point(13, angular->xLine1Point());
+    Point(14, angular->xLine2Point());
+    Point(15, angular->centerPoint());
+  }
+  // The scale goes as an override of the drawing's style where it differs.
+  double scale = d->dimscale();
+  XData(d, scale != m_db->dimscale() ? &scale : nullptr);
+}
+
+// Groups an object wrote through its DXF filer. Codes that would break the
+// file's structure (entity start, handle, extended data) are left out.
+void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper) {
+  for (const DxfGroup& g : groups) {
+    if (g.code == 0 || g.code == 5 || g.code >= 1000) continue;
+    switch (DxfKindOfGroupCode(g.code)) {
+      case DxfValueKind::kPoint: Point(g.code, ZcGePoint3d(g.real[0], g.real[1], g.real[2])); break;
+      case DxfValueKind::kReal: Real(g.code, g.real[0]); break;
+      case DxfValueKind::kInt16:
+      case DxfValueKind::kInt32:
+      case DxfValueKind::kInt64:
+      case DxfValueKind::kBool: Int(g.code, g.integer); break;
+      case DxfValueKind::kString: Str(g.code, g.text); break;
+      case DxfValueKind::kHandle:
+      case DxfValueKind::kBinary: Raw(g.code, g.text); break;
+      case DxfValueKind::kUnknown: continue;
+    }
+    if (paper && g.code == 100 && g.text == "AcDbEntity") Int(67, 1);
+  }
+}
+
+void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
+  const ZcRxClass* cls = e->isA();
+  std::string what = std::string(cls->name()) + " " + e->objectHandle().ascii();
+  Str(0, *cls->dxfName() ? cls->dxfName() : Utf8ToUpper(cls->name()));
+  Hex(5, e->objectHandle().value());
+  Hex(330, owner);
+  DxfGroupFiler groups(m_db);
+  ItemFiler items(ZcDb::kFileFiler, m_db);
+  Zcad::ErrorStatus es = Zcad::eOk;
+  std::string failure;
+  bool ran = dxf::GuardedCall(failure, [&] {
+    e->dxfOutFields(&groups);
+    es = e->dwgOutFields(&items);
+  });
+  if (!ran) throw SaveError{what + ": " + failure};
+  if (es != Zcad::eOk) throw SaveError{what + " could not file its fields (" + zcadErrorStatusText(es) + ")"};
+  DxfGroups(groups.groups(), paper);
+  Marker(kFiledItemsMarker);
+  Int(90, static_cast<int64_t>(items.items().size()));
+  for (const FilerItem& item : items.items()) {
+    const double* r = item.real;
+    switch (item.type) {
+      case FilerItemType::kBool: Int(290, item.integer); break;
+      case FilerItemType::kInt16: Int(70, item.integer); break;
+      case FilerItemType::kUInt16: Int(71, item.integer); break;
+      case FilerItemType::kInt32: Int(91, item.integer); break;
+      case FilerItemType::kUInt32: Int(92, item.integer); break;
+      case FilerItemType::kDouble: Real(40, r[0]); break;
+      case FilerItemType::kPoint2d: Point2(11, r[0], r[1]); break;
+      case FilerItemType::kPoint3d: Point(10, ZcGePoint3d(r[0], r[1], r[2])); break;
+      case FilerItemType::kVector3d: Point(12, ZcGePoint3d(r[0], r[1], r[2])); break;
+      case FilerItemType::kScale3d: Point(13, ZcGePoint3d(r[0], r[1], r[2])); break;
+      case FilerItemType::kString: LongStr(1, 3, item.text); break;
+      case FilerItemType::kBytes:
+        Int(94, static_cast<int64_t>(item.text.size()));
+        for (size_t at = 0; at < item.text.size(); at += 127)
+          Binary(310, std::string_view(item.text).substr(at, 127));
+        break;
+      case FilerItemType::kHardOwnershipId: Hex(360, item.handle.value()); break;
+      case FilerItemType::kSoftOwnershipId: Hex(350, item.handle.value()); break;
+      case FilerItemType::kHardPointerId: Hex(340, item.handle.value()); break;
+      case FilerItemType::kSoftPointerId: Hex(330, item.handle.value()); break;
+    }
+  }
+}
+
+void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
+  Str(0, p->originalDxfName());
+  Hex(5, p->objectHandle().value());
+  Hex(330, owner);
+  Properties(p, paper);
+  for (const ZcDbProxyEntity::Group& g : p->groups()) {
+    if (dxf::KindOf(g.code) == dxf::Kind::kString)
+      Str(g.code, g.value);
+    else
+      Raw(g.code, g.value);
+  }
+  XData(p);
+}
+
+}  // namespace
+
+Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error) {
+  if (database == nullptr) return Zcad::eNullObjectPointer;
+  std::string failure;
+  try {
+    if (dxf::GuardedCall(failure, [&] { text = Writer(database).Write(); })) return Zcad::eOk;
+  } catch (const SaveError& e) {
+    failure = e.message;
+  }
+  if (error != nullptr) *error = failure;
+  return Zcad::eFilerError;
+}
+
+Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::string* error) {
+  if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
+  std::string text;
+  Zcad::ErrorStatus es = WriteDxf(database, text, error);
+  return es == Zcad::eOk ? SaveTextFile(path, text, error) : es;
+}
+
+}  // namespace host
+}  // namespace kvx

@@ -1,0 +1,315 @@
+// The recording world draw and the extents of what it recorded.
+#include "host/graphics/girecorder.h"
+
+#include <cmath>
+
+#include "host/geometry/textmetric.h"
+#include "internal.h"
+
+namespace kvx {
+namespace host {
+
+const char* GiPrimitiveKindName(GiPrimitiveKind kind) {
+  switch (kind) {
+    case GiPrimitiveKind::kPolyline: return "polyline";
+    case GiPrimitiveKind::kPolygon: return "polygon";
+    case GiPrimitiveKind::kCircle: return "circle";
+    case GiPrimitiveKind::kArc: return "arc";
+    case GiPrimitiveKind::kText: return "text";
+  }
+  return "unknown";
+}
+
+class RecorderTraits : public ZcGiSubEntityTraits {
+ public:
+  void setColor(uint16_t colorIndex) override { m_traits.color.setColorIndex(colorIndex); }
+  void setTrueColor(const ZcCmColor& color) override { m_traits.color = color; }
+  void setLayer(ZcDbObjectId id) override {
+    m_layerId = id;
+    std::string name = RecordName(id);
+    if (!name.empty()) m_traits.layer = name;
+  }
+  void setLineType(ZcDbObjectId id) override {
+    m_linetypeId = id;
+    std::string name = RecordName(id);
+    if (!name.empty()) m_traits.linetype = name;
+  }
+  void setSelectionMarker(intptr_t) override {}
+  void setFillType(ZcGiFillType type) override { m_traits.fillType = type; }
+  void setLineWeight(ZcDb::LineWeight weight) override { m_traits.lineWeight = weight; }
+  void setLineTypeScale(double scale) override { m_traits.linetypeScale = scale; }
+  void setThickness(double thickness) override { m_traits.thickness = thickness; }
+
+  uint16_t color() const override { return m_traits.color.colorIndex(); }
+  ZcCmColor trueColor() const override { return m_traits.color; }
+  ZcDbObjectId layerId() const override { return m_layerId; }
+  ZcDbObjectId lineTypeId() const override { return m_linetypeId; }
+  ZcGiFillType fillType() const override { return m_traits.fillType; }
+  ZcDb::LineWeight lineWeight() const override { return static_cast<ZcDb::LineWeight>(m_traits.lineWeight); }
+  double lineTypeScale() const override { return m_traits.linetypeScale; }
+  double thickness() const override { return m_traits.thickness; }
+
+  // The traits an entity starts with: its own properties. Inside a block,
+  // what is by block (and layer "0") takes the enclosing traits.
+  void BeginEntity(const ZcDbEntity* entity, const RecorderTraits* enclosing) {
+    RecorderTraits start;
+    start.m_traits.color = entity->color();
+    start.m_traits.layer = entity->layer().str();
+    start.m_layerId = entity->layerId();
+    start.m_traits.linetype = entity->linetype().str();
+    start.m_linetypeId = entity->linetypeId();
+    start.m_traits.linetypeScale = entity->linetypeScale();
+    start.m_traits.lineWeight = entity->lineWeight();
+    if (enclosing != nullptr) {
+      if (entity->color().isByBlock()) start.m_traits.color = enclosing->m_traits.color;
+      if (start.m_traits.layer == "0") {
+        start.m_traits.layer = enclosing->m_traits.layer;
+        start.m_layerId = enclosing->m_layerId;
+      }
+      if (CString(start.m_traits.linetype.c_str()).CompareNoCase("ByBlock") == 0) {
+        start.m_traits.linetype = enclosing->m_traits.linetype;
+        start.m_linetypeId = enclosing->m_linetypeId;
+      }
+      if (entity->lineWeight() == ZcDb::kLnWtByBlock) start.m_traits.lineWeight = enclosing->m_traits.lineWeight;
+    }
+    *this = start;
+  }
+
+  const GiTraits& traits() const { return m_traits; }
+
+ private:
+  GiTraits m_traits;
+  ZcDbObjectId m_layerId, m_linetypeId;
+};
+
+class RecorderGeometry : public ZcGiWorldGeometry {
+ public:
+  explicit RecorderGeometry(GiRecorder* owner) : m_owner(owner) {}
+
+  bool circle(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal) const override {
+    return Arc(center, radius, normal, OcsXAxis(normal), 2.0 * kPi, true);
+  }
+  bool circle(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const ZcGePoint3d& p3) const override {
+    ZcGePoint3d center;
+    ZcGeVector3d normal;
+    if (!Circumcircle(p1, p2, p3, center, normal)) return Lines(GiPrimitiveKind::kPolyline, {p1, p2, p3});
+    return circle(center, center.distanceTo(p1), normal);
+  }
+  bool circularArc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal,
+                   const ZcGeVector3d& startVector, double sweepAngle, ZcGiArcType) const override {
+    if (sweepAngle < 0.0) return Arc(center, radius, -normal, startVector, -sweepAngle, false);
+    return Arc(center, radius, normal, startVector, sweepAngle, false);
+  }
+  bool circularArc(const ZcGePoint3d& start, const ZcGePoint3d& point, const ZcGePoint3d& end,
+                   ZcGiArcType) const override {
+    ZcGePoint3d center;
+    ZcGeVector3d normal;
+    if (!Circumcircle(start, point, end, center, normal)) return Lines(GiPrimitiveKind::kPolyline, {start, point, end});
+    ZcGeVector3d from = start - center, to = end - center;
+    double sweep = from.angleTo(to, normal);
+    return Arc(center, from.length(), normal, from, sweep == 0.0 ? 2.0 * kPi : sweep, false);
+  }
+  bool polyline(uint32_t nbPoints, const ZcGePoint3d* points, const ZcGeVector3d*, intptr_t) const override {
+    if (points == nullptr || nbPoints == 0) return false;
+    return Lines(GiPrimitiveKind::kPolyline, std::vector<ZcGePoint3d>(points, points + nbPoints));
+  }
+  bool polygon(uint32_t nbPoints, const ZcGePoint3d* points) const override {
+    if (points == nullptr || nbPoints == 0) return false;
+    return Lines(GiPrimitiveKind::kPolygon, std::vector<ZcGePoint3d>(points, points + nbPoints));
+  }
+  bool text(const ZcGePoint3d& position, const ZcGeVector3d& normal, const ZcGeVector3d& direction, double height,
+            double widthFactor, double oblique, const char* message) const override {
+    const ZcGeMatrix3d& m = Current();
+    ZcGeVector3d along = direction.normal(), up = normal.normal().crossProduct(along);
+    ZcGeVector3d along2 = along, up2 = up, normal2 = normal;
+    along2.transformBy(m);
+    up2.transformBy(m);
+    normal2.transformBy(m);
+    GiPrimitive p = Begin(GiPrimitiveKind::kText);
+    p.points.push_back(m * position);
+    p.direction = along2.normal();
+    p.normal = normal2.normal();
+    double upScale = up2.length(), alongScale = along2.length();
+    p.height = height * upScale;
+    p.widthFactor = upScale > 0.0 ? widthFactor * alongScale / upScale : widthFactor;
+    p.oblique = oblique;
+    p.text = message ? message : "";
+    m_owner->m_primitives.push_back(std::move(p));
+    return false;
+  }
+  bool pushModelTransform(const ZcGeMatrix3d& xform) override {
+    m_stack.push_back(Current() * xform);
+    return false;
+  }
+  bool popModelTransform() override {
+    if (!m_stack.empty()) m_stack.pop_back();
+    return false;
+  }
+  bool draw(ZcGiDrawable* drawable) const override;
+  void getModelToWorldTransform(ZcGeMatrix3d& xform) const override { xform = Current(); }
+
+  void Reset() { m_stack.clear(); }
+  const ZcGeMatrix3d& Current() const { return m_stack.empty() ? ZcGeMatrix3d::kIdentity : m_stack.back(); }
+
+ private:
+  GiPrimitive Begin(GiPrimitiveKind kind) const;
+  bool Lines(GiPrimitiveKind kind, std::vector<ZcGePoint3d> points) const {
+    GiPrimitive p = Begin(kind);
+    for (ZcGePoint3d& point : points) point.transformBy(Current());
+    p.points = std::move(points);
+    m_owner->m_primitives.push_back(std::move(p));
+    return false;
+  }
+  bool Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal, const ZcGeVector3d& startVector,
+           double sweep, bool full) const;
+  static bool Circumcircle(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, ZcGePoint3d& center,
+                           ZcGeVector3d& normal) {
+    ZcGeVector3d ab = b - a, ac = c - a;
+    ZcGeVector3d n = ab.crossProduct(ac);
+    double n2 = n.lengthSqrd();
+    if (n2 == 0.0 || !std::isfinite(n2)) return false;
+    ZcGeVector3d offset = (n.crossProduct(ab) * ac.lengthSqrd() + ac.crossProduct(n) * ab.lengthSqrd()) / (2.0 * n2);
+    center = a + offset;
+    normal = n.normal();
+    return true;
+  }
+
+  GiRecorder* m_owner;
+  std::vector<ZcGeMatrix3d> m_stack;
+};
+
+struct GiRecorder::State {
+  explicit State(GiRecorder* owner) : geometry(owner) {}
+  RecorderGeometry geometry;
+  RecorderTraits traits;
+  std::string handle, className;
+};
+
+GiPrimitive RecorderGeometry::Begin(GiPrimitiveKind kind) const {
+  GiPrimitive p;
+  p.kind = kind;
+  p.handle = m_owner->m_state->handle;
+  p.className = m_owner->m_state->className;
+  p.traits = m_owner->m_state->traits.traits();
+  return p;
+}
+
+bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal,
+                           const ZcGeVector3d& startVector, double sweep, bool full) const {
+  const ZcGeMatrix3d& m = Current();
+  ZcGeVector3d n = UnitNormal(normal);
+  ZcGeVector3d x = startVector - n * startVector.dotProduct(n);  // the start direction in the arc's plane
+  x = x.normal().isZeroLength() ? OcsXAxis(n) : x.normal();
+  ZcGeVector3d y = n.crossProduct(x);
+  auto at = [&](double t) { return center + (x * std::cos(t) + y * std::sin(t)) * radius; };
+  if (!m.isUniScaledOrtho()) {
+    // An unevenly scaled block: the arc becomes a chain of short lines.
+    std::vector<ZcGePoint3d> points;
+    const int steps = 64;
+    for (int i = 0; i <= steps; ++i) points.push_back(at(sweep * i / steps));
+    return Lines(GiPrimitiveKind::kPolyline, points);
+  }
+  GiPrimitive p = Begin(full ? GiPrimitiveKind::kCircle : GiPrimitiveKind::kArc);
+  ZcGeVector3d n2 = n;
+  n2.transformBy(m);
+  if (m.det() < 0.0) n2.negate();  // a mirror keeps the arc counter-clockwise about the flipped normal
+  p.normal = n2.normal();
+  p.center = m * center;
+  p.radius = radius * m.scale();
+  p.sweep = sweep;
+  if (!full) {
+    ZcGePoint3d start = m * at(0.0);
+    p.points = {start, m * at(sweep / 2.0), m * at(sweep)};
+    ZcGeVector3d ox = OcsXAxis(p.normal), oy = p.normal.crossProduct(ox), v = start - p.center;
+    p.startAngle = NormalizeAngle(std::atan2(v.dotProduct(oy), v.dotProduct(ox)));
+  }
+  m_owner->m_primitives.push_back(std::move(p));
+  return false;
+}
+
+bool RecorderGeometry::draw(ZcGiDrawable* drawable) const {
+  if (drawable == nullptr) return false;
+  RecorderTraits saved = m_owner->m_state->traits;
+  if (const ZcDbEntity* entity = ZcDbEntity::cast(drawable)) m_owner->m_state->traits.BeginEntity(entity, &saved);
+  HostRead access(ZcDbObject::cast(drawable));
+  drawable->worldDraw(m_owner);
+  m_owner->m_state->traits = saved;
+  return false;
+}
+
+GiRecorder::GiRecorder() : m_state(new State(this)) {}
+GiRecorder::~GiRecorder() = default;
+
+ZcGiWorldGeometry& GiRecorder::geometry() const { return m_state->geometry; }
+ZcGiSubEntityTraits& GiRecorder::subEntityTraits() const { return m_state->traits; }
+
+void GiRecorder::drawEntity(const ZcDbEntity* entity) {
+  if (entity == nullptr) return;
+  m_state->geometry.Reset();
+  m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
+  m_state->className = entity->isA()->name();
+  m_state->traits.BeginEntity(entity, nullptr);
+  HostRead access(entity);
+  const_cast<ZcDbEntity*>(entity)->worldDraw(this);
+}
+
+void GiRecorder::drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+  if (database == nullptr) return;
+  if (blockRecordId.isNull()) blockRecordId = database->modelSpaceId();
+  auto* block = ObjectAs<ZcDbBlockTableRecord>(blockRecordId);
+  if (block == nullptr) return;
+  for (ZcDbEntity* entity : block->entities())
+    if (!entity->isErased() && entity->visibility() == ZcDb::kVisible) drawEntity(entity);
+}
+
+ZcDbExtents GiRecorder::extents() const { return ExtentsOf(m_primitives); }
+
+ZcGePoint3d ArcPoint(const GiPrimitive& p, double angle) {
+  ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
+  return p.center + (x * std::cos(angle) + y * std::sin(angle)) * p.radius;
+}
+
+std::vector<ZcGePoint3d> ArcPoints(const GiPrimitive& p, int steps) {
+  bool circle = p.kind == GiPrimitiveKind::kCircle;
+  double start = circle ? 0.0 : p.startAngle, sweep = circle ? 2.0 * kPi : p.sweep;
+  std::vector<ZcGePoint3d> points;
+  for (int i = 0; i <= steps; ++i) points.push_back(ArcPoint(p, start + sweep * i / steps));
+  return points;
+}
+
+ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {
+  ZcDbExtents box;
+  for (const GiPrimitive& p : primitives) {
+    switch (p.kind) {
+      case GiPrimitiveKind::kPolyline:
+      case GiPrimitiveKind::kPolygon:
+        for (const ZcGePoint3d& q : p.points) box.addPoint(q);
+        break;
+      case GiPrimitiveKind::kCircle:
+      case GiPrimitiveKind::kArc: {
+        ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
+        double start = p.kind == GiPrimitiveKind::kCircle ? 0.0 : p.startAngle;
+        double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
+        box.addPoint(ArcPoint(p, start));
+        box.addPoint(ArcPoint(p, start + sweep));
+        // Each world axis is extreme where the arc runs across it.
+        for (int axis = 0; axis < 3; ++axis)
+          for (double t0 : {std::atan2(y[axis], x[axis]), std::atan2(y[axis], x[axis]) + kPi})
+            if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(ArcPoint(p, t0));
+        break;
+      }
+      case GiPrimitiveKind::kText: {
+        if (p.points.empty()) break;
+        ZcGeVector3d up = p.normal.crossProduct(p.direction) * p.height;
+        ZcGeVector3d along = p.direction * TextWidth(p.text.c_str(), p.height, p.widthFactor);
+        const ZcGePoint3d& o = p.points[0];
+        for (const ZcGePoint3d& q : {o, o + along, o + up, o + along + up}) box.addPoint(q);
+        break;
+      }
+    }
+  }
+  return box;
+}
+
+}  // namespace host
+}  // namespace kvx

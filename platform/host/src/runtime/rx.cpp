@@ -1,0 +1,186 @@
+#include "host/runtime/rx.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "framework/cstring.h"
+
+namespace kvx {
+namespace host {
+// Registers the host's own classes into the class dictionary (classes.cpp).
+void RegisterBuiltinClasses(ZcRxDictionary* classes);
+// Puts the editor's objects (command stack, editor, dynamic linker, service
+// dictionary) into the system registry (rxapp.cpp).
+void RegisterEditorServices(ZcRxDictionary* system);
+}  // namespace host
+}  // namespace kvx
+
+void* ZcHeapOperators::allocRawMem(size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void ZcHeapOperators::freeRawMem(void* p) { std::free(p); }
+void* ZcHeapOperators::operator new(size_t size) {
+  void* p = allocRawMem(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+ZcRxObject::~ZcRxObject() = default;
+
+ZcRxClass* ZcRxObject::isA() const { return ZcRxObject::desc(); }
+
+bool ZcRxObject::isKindOf(const ZcRxClass* cls) const {
+  const ZcRxClass* mine = isA();
+  return mine != nullptr && mine->isDerivedFrom(cls);
+}
+
+ZcRxObject* ZcRxObject::clone() const { return nullptr; }
+Zcad::ErrorStatus ZcRxObject::copyFrom(const ZcRxObject*) { return Zcad::eNotApplicable; }
+ZcRx::Ordering ZcRxObject::comparedTo(const ZcRxObject*) const { return ZcRx::kNotOrderable; }
+
+ZcRxClass::~ZcRxClass() = default;
+
+ZcRxClass* ZcRxClass::myParent() const {
+  if (m_parent == nullptr && !m_parentName.empty()) {
+    // Custom entities name their parent the way the original host spelled it.
+    const char* name = m_parentName == "GxDbEntity" ? "ZcDbEntity" : m_parentName.c_str();
+    m_parent = static_cast<ZcRxClass*>(zcrxClassDictionary()->at(name));
+  }
+  return m_parent;
+}
+
+bool ZcRxClass::isDerivedFrom(const ZcRxClass* other) const {
+  if (other == nullptr) return false;
+  int depth = 0;  // a cycle of parent names must not hang the host
+  for (const ZcRxClass* c = this; c != nullptr && depth < 256; c = c->myParent(), ++depth)
+    if (c == other) return true;
+  return false;
+}
+
+void ZcRxClass::destroy(ZcRxObject* object) const {
+  if (object == nullptr) return;
+  if (m_destructor)
+    m_destructor(object);
+  else
+    delete object;
+}
+
+ZcRxDictionary::~ZcRxDictionary() {
+  if (m_ownsEntries)
+    for (auto& entry : m_entries) delete entry.second;
+}
+
+ZcRxObject* ZcRxDictionary::at(const char* key) const {
+  if (key == nullptr) return nullptr;
+  auto it = m_entries.find(key);
+  return it == m_entries.end() ? nullptr : it->second;
+}
+
+ZcRxObject* ZcRxDictionary::atPut(const char* key, ZcRxObject* object) {
+  if (key == nullptr) return nullptr;
+  ZcRxObject*& slot = m_entries[key];
+  ZcRxObject* previous = slot;
+  slot = object;
+  return previous;
+}
+
+ZcRxObject* ZcRxDictionary::remove(const char* key) {
+  if (key == nullptr) return nullptr;
+  auto it = m_entries.find(key);
+  if (it == m_entries.end()) return nullptr;
+  ZcRxObject* object = it->second;
+  m_entries.erase(it);
+  return object;
+}
+
+namespace {
+struct Registry {
+  std::unique_ptr<ZcRxDictionary> system{new ZcRxDictionary(true)};
+  ZcRxDictionary* classes = new ZcRxDictionary(true);
+  Registry() {
+    system->atPut("ClassDictionary", classes);
+    kvx::host::RegisterBuiltinClasses(classes);
+    kvx::host::RegisterEditorServices(system.get());
+  }
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+}  // namespace
+
+ZcRxDictionary* zcrxSysRegistry() { return TheRegistry().system.get(); }
+ZcRxDictionary* zcrxClassDictionary() { return TheRegistry().classes; }
+
+struct ZcRxClassFactory {
+  static ZcRxClass* Make(const char* name, const char* parent, int dwgVersion, int maintenanceVersion,
+                         int proxyFlags, ZcRxPseudoConstructor constructor, const char* dxfName,
+                         const char* appName, AppNameChangeFuncPtr callback, ZcRxPseudoDestructor destructor,
+                         bool builtIn) {
+    ZcRxClass* cls = new ZcRxClass();
+    cls->m_name = name;
+    cls->m_parentName = parent ? parent : "";
+    cls->m_dwgVersion = dwgVersion;
+    cls->m_maintenanceVersion = maintenanceVersion;
+    cls->m_proxyFlags = proxyFlags;
+    cls->m_constructor = constructor;
+    cls->m_dxfName = dxfName ? dxfName : "";
+    cls->m_appName = appName ? appName : "";
+    cls->m_appNameCallback = callback;
+    cls->m_destructor = destructor;
+    cls->m_builtIn = builtIn;
+    return cls;
+  }
+  static void Forget(ZcRxClass* child, const ZcRxClass* parent) {
+    if (child->m_parent == parent) child->m_parent = nullptr;
+    child->m_extensions.erase(parent);  // a deleted protocol class leaves no extension behind
+  }
+};
+
+namespace kvx {
+namespace host {
+void AddBuiltinClass(ZcRxDictionary* classes, const char* name, const char* parent,
+                     ZcRxPseudoConstructor constructor, const char* dxfName) {
+  classes->atPut(name, ZcRxClassFactory::Make(name, parent, 0, 0, 0, constructor, dxfName, "ZCAD", nullptr,
+                                              nullptr, true));
+}
+
+ZcRxClass* BuiltinClass(const char* name) { return static_cast<ZcRxClass*>(zcrxClassDictionary()->at(name)); }
+}  // namespace host
+}  // namespace kvx
+
+ZcRxClass* newZcRxClass(const char* className, const char* parentClassName, int dwgVersion,
+                        int maintenanceVersion, int proxyFlags, ZcRxPseudoConstructor pseudoConstructor,
+                        const char* dxfName, const char* appName, AppNameChangeFuncPtr appNameCallback,
+                        ZcRxPseudoDestructor pseudoDestructor) {
+  if (className == nullptr || *className == '\0') zcrx_abort("Class without a name");
+  ZcRxDictionary* classes = zcrxClassDictionary();
+  if (classes->has(className)) zcrx_abort("Class %s is already registered", className);
+  ZcRxClass* cls = ZcRxClassFactory::Make(className, parentClassName, dwgVersion, maintenanceVersion, proxyFlags,
+                                          pseudoConstructor, dxfName, appName, appNameCallback, pseudoDestructor,
+                                          false);
+  classes->atPut(className, cls);
+  return cls;
+}
+
+void deleteZcRxClass(ZcRxClass* cls) {
+  if (cls == nullptr || cls->isBuiltIn()) return;
+  ZcRxDictionary* classes = zcrxClassDictionary();
+  if (classes->at(cls->name()) == cls) classes->remove(cls->name());
+  // Children forget the descriptor and look their parent up again by name.
+  for (auto& entry : classes->entries()) ZcRxClassFactory::Forget(static_cast<ZcRxClass*>(entry.second), cls);
+  delete cls;
+}
+
+void zcrxBuildClassHierarchy() {
+  for (auto& entry : zcrxClassDictionary()->entries()) static_cast<ZcRxClass*>(entry.second)->myParent();
+}
+
+void zcrx_abort(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = kvx::FormatV(format, args);
+  va_end(args);
+  throw ZcRxFatalError(message);
+}
