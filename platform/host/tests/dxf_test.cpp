@@ -460,7 +460,7 @@ TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
 
 // A drawing saved where a link stands, over a file of restricted mode and
 // over another user's file: the file the link names is replaced, links
-// planted where the old temporary name was are never written through, the
+// planted at a fixed temporary name ("<target>.kvxtmp") are never written through, the
 // mode and (for root) the owner stay, and a read-only drawing is refused.
 TEST_F(DrawingFile, SavingFollowsLinksKeepsModeAndOwnerAndRefusesReadOnlyFiles) {
   Fill();

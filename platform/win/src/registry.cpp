@@ -8,9 +8,9 @@
 // and so does every process once a second. Writing: every change is one
 // transaction under an exclusive flock on "<hive>.lock": the file is read
 // again, changed and saved through SaveFileSafely with a modification time
-// later than the old file's; the counter is odd while the write is under way
+// later than the replaced file's; the counter is odd while the write is under way
 // and moves on to the next even value when it is done. Readers never lock; the
-// rename makes them see the old or the new file whole. A file that does not
+// rename makes them see the previous or the new file whole. A file that does not
 // parse is never written over.
 #include "win/registry.h"
 
@@ -138,7 +138,8 @@ const FoldedPath kRootPath = std::make_shared<const std::vector<std::string>>();
 
 std::mutex g_mutex;
 Hive g_hives[2] = {Hive("HKEY_CURRENT_USER"), Hive("HKEY_LOCAL_MACHINE")};
-KeyHandle g_roots[2] = {KeyHandle{&g_hives[0], kRootPath, KEY_ALL_ACCESS}, KeyHandle{&g_hives[1], kRootPath, KEY_ALL_ACCESS}};
+KeyHandle g_roots[2] = {KeyHandle{&g_hives[0], kRootPath, KEY_ALL_ACCESS},
+                        KeyHandle{&g_hives[1], kRootPath, KEY_ALL_ACCESS}};
 std::deque<Slot> g_slots;
 std::vector<uint32_t> g_freeSlots;
 
@@ -404,7 +405,7 @@ LONG CheckValueName(const char* name) {
 }
 
 // Saves the hive's text through SaveFileSafely. The new file's modification
-// time is later than the old one's even within one clock tick, so processes
+// time is later than the replaced one's even within one clock tick, so processes
 // that compare the file's identity always notice the change.
 LONG ReplaceFile(const std::string& path, const std::string& text, const FileId& old, FileId& id) {
   kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, [&](int fd) {

@@ -147,7 +147,7 @@ bool Fsync(int fd) {
   return true;
 }
 
-// Gives the new file the old file's owner and permission bits; a new file
+// Gives the new file the replaced file's owner and permission bits; a new file
 // keeps the 0666 less the umask it was created with and, written by root, gets
 // the folder's owner. The owner is taken over as far as the file system
 // allows (root can; a member of the file's group keeps the group).

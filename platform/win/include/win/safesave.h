@@ -28,7 +28,7 @@ struct SafeSaveResult {
 //   that file (".<name>.kvxtmp.<pid>.<random>", never opened when any entry of
 //   that name exists), flushed, renamed over the target, and the folder flushed;
 // - the target's permission bits and owner are kept (a process running as root
-//   gives the new file the old file's owner, or for a new file the folder's
+//   gives the new file the replaced file's owner, or for a new file the folder's
 //   owner); a new file gets 0666 less the umask;
 // - a target without any write bit, or one the process may not write, is
 //   refused (EACCES) and left as it is, as is anything but a regular file;
