@@ -170,11 +170,7 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = 0;
-    if (!ForEachRow(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId},
-                    [&](const ADODB::Recordset& rs) { next = rs.GetField("rn").IsNull() ? 1 : IntField(rs, "rn"); })) {
-      return;
-    }
+    int next = NextKey(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId});
     // The favourites group is no group of the tree: no group takes its key.
     if (next <= 0 || next >= FavoritesGroupId) return;
     if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) return;
@@ -214,11 +210,7 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = 0;
-    if (!ForEachRow(*service, " select max(a0)+1 as rn from a210 ", {},
-                    [&](const ADODB::Recordset& rs) { next = rs.GetField("rn").IsNull() ? 1 : IntField(rs, "rn"); })) {
-      return;
-    }
+    int next = NextKey(*service, " select max(a0)+1 as rn from a210 ");
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
                                  {next, name, specification, description}) ||
