@@ -171,7 +171,7 @@ CREATE TABLE a0920 (
   itx  SMALLINT NOT NULL DEFAULT 0,  -- flag
   itc  INTEGER NOT NULL DEFAULT 256, -- colour index (256 by layer)
   itl  TEXT COLLATE NOCASE DEFAULT 'default', -- line type
-  itw  INTEGER NOT NULL DEFAULT 65535 -- line weight (65535: by layer)
+  itw  INTEGER NOT NULL DEFAULT -1   -- line weight in 1/100 mm (-1 by layer, -2 by block, -3 default)
 );
 CREATE UNIQUE INDEX a0920_key ON a0920 (it0);
 CREATE INDEX a0920_geometry ON a0920 (it01);

@@ -50,7 +50,9 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
   CString variantName = comment.IsEmpty() ? caption : comment;
   bool newObject = !caption.IsEmpty() && type == 0;
   bool newVariant = !caption.IsEmpty() && type != 0 && subtype == 0;
-  if (!newObject && !newVariant && (type == 0 || subtype == 0)) {
+  // A view of no kind (1 to 6) cannot be stored either.
+  int viewKind = block->GetIntValue3();
+  if ((!newObject && !newVariant && (type == 0 || subtype == 0)) || viewKind < 1 || viewKind > 6) {
     ShowBadBlock();
     return 0;
   }
@@ -66,7 +68,7 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
       if (object <= 0) return;
       int variant = newObject || newVariant ? InsertVariantRow(service, object, 0, variantName) : static_cast<int>(subtype);
       if (variant <= 0) return;
-      int geometryId = InsertViewRow(service, variant, static_cast<short>(block->GetIntValue3()));
+      int geometryId = InsertViewRow(service, variant, static_cast<short>(viewKind));
       if (geometryId <= 0) return;
 
       // Scope points under new keys, remembered by their order keys.
