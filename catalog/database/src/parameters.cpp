@@ -14,7 +14,8 @@ std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
 
 }  // namespace
 
-// ---- Coded readings
+// ---- Coded readings (parameters in the order stored, as every list of the
+// library keeps the rows' order)
 
 void FxDataAdapterX::ReadParameterHeaders(CString dbKey, TFxFieldHeaderList* list, int objectId) {
   if (list == nullptr || objectId == 0 || dbKey.IsEmpty() || !list->Clear()) return;
@@ -22,7 +23,7 @@ void FxDataAdapterX::ReadParameterHeaders(CString dbKey, TFxFieldHeaderList* lis
     Operation op(dbKey);
     if (!op.IsOpen()) return;
     TFxFieldHeader header;
-    ForEachRow(op.Service(), " select a196.p0, p12 from a622, a196 where a622.p0=a196.p0 and p1=? ", {objectId},
+    ForEachRow(op.Service(), " select a196.p0, p12 from a622, a196 where a622.p0=a196.p0 and p1=? order by a196.rowid", {objectId},
                [&](const ADODB::Recordset& rs) {
                  header.SetHeaderW(Wide(TextField(rs, "p12")).c_str());
                  header.SetId(static_cast<DWORD>(IntField(rs, "p0")));
@@ -39,7 +40,7 @@ void FxDataAdapterX::ReadParameterValues(CString dbKey, TFxFieldHeaderList* list
     if (!op.IsOpen()) return;
     ForEachRow(op.Service(),
                " select a196.p0, p12, p22 from a622, a196, a296t where a622.p0=a196.p0 and p1 = ?"
-               " and a296t.r0 = ? and a296t.[r1] = a196.[p0]",
+               " and a296t.r0 = ? and a296t.[r1] = a196.[p0] order by a196.rowid",
                {objectId, sizeRowId}, [&](const ADODB::Recordset& rs) {
                  TFxFieldHeader header;
                  header.SetId(static_cast<DWORD>(IntField(rs, "p0")));
@@ -60,7 +61,7 @@ bool FxDataAdapterX::ReadNumericParameterValues(CString dbKey, TFxFieldHeaderLis
     ForEachRow(op.Service(),
                " select a196.p0 as p0, a622.p12 as p12, a296d.p22 as p22, a296d.p12 as pbp, a296d.p34 as pcr"
                " from a622, a196, a296d where a622.p0=a196.p0 and a196.p1 = ? and a296d.r0 = ?"
-               " and a296d.[r1] = a196.[p0]",
+               " and a296d.[r1] = a196.[p0] order by a296d.rowid",
                {objectId, viewId}, [&](const ADODB::Recordset& rs) {
                  TFxFieldHeader header;
                  header.SetNumericValue(DoubleField(rs, "p22"));
