@@ -2,6 +2,10 @@
 // parameters of an object), a622 (their names), a296t (text values per size)
 // and a296d (numeric values per view), and the named defViewCols with the
 // object's value table.
+#include <set>
+#include <string>
+#include <vector>
+
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
@@ -190,21 +194,33 @@ void FxDataAdapter::ReadParameterHeaders(CString dbKey, TFxFieldHeaderList* list
 }
 
 // Fills the values of the headers already read, from the size row of the
-// list's value table; the column names come from rows, so the statement runs
-// in the evaluation mode on that table only.
+// list's value table. The column names come from rows: only the names of the
+// table's own columns are read (a header naming no column keeps its value),
+// and the statement runs in the evaluation mode on that table only.
 void FxDataAdapter::ReadParameterValues(CString dbKey, TFxFieldHeaderList* list, int, int sizeRowId) {
-  if (list == nullptr) return;
-  Statement query = FxQueryDataAdapter().ParameterValuesQuery(list, sizeRowId);
-  if (query.sql.IsEmpty()) return;
+  if (list == nullptr || list->IsEmpty() || list->GetTableName().IsEmpty()) return;
   Guarded([&] {
     Operation op(dbKey);
     if (!op.IsOpen() || !IsValueTable(op.Service(), list->GetTableName())) return;
+    std::set<std::string> columns;
+    ForEachRow(op.Service(), "SELECT name FROM pragma_table_info(?)", {list->GetTableName()},
+               [&](const ADODB::Recordset& rs) { columns.insert(kvx::Utf8ToLower(TextField(rs, "name").str())); });
+    TFxFieldHeaderList readable;
+    readable.SetTableName(list->GetTableName());
+    std::vector<int> places;
+    for (const auto& entry : list->headers) {
+      if (columns.count(kvx::Utf8ToLower(entry.second->GetField().str())) == 0) continue;
+      readable.Add(entry.second);
+      places.push_back(entry.first);
+    }
+    Statement query = FxQueryDataAdapter().ParameterValuesQuery(&readable, sizeRowId);
+    if (query.sql.IsEmpty()) return;
     bool first = true;
     ForEachEvaluatedRow(op.Service(), query.sql, list->GetTableName(), query.values, [&](const ADODB::Recordset& rs) {
       if (!first) return;
       first = false;
-      for (int i = list->GetFirstIndex(); i <= list->GetLastIndex(); ++i) {
-        list->SetValueAt(i, rs.GetField(list->GetFieldAt(i).GetString()).ToString());
+      for (size_t i = 0; i < places.size(); ++i) {
+        list->SetValueAt(places[i], rs.GetField(static_cast<int>(i)).ToString());
       }
     });
   });
