@@ -92,28 +92,24 @@ bool FxDataService::Disconnect() {
 
 bool FxDataService::IsConnected() const { return m_connection && m_connection->State() != ADODB::adStateClosed; }
 
-void FxDataService::BeginTrans() {
+void FxDataService::Transact(const std::function<void(ADODB::Connection&)>& step, bool inTransaction) {
   if (!m_connection) throw _com_error(ADODB::AdoResult(ADODB::adErrObjectClosed), "Соединение не открыто.", "ADODB.Connection");
   if (g_stoppedByLock) throw Stopped();
   try {
-    m_connection->BeginTrans();
+    step(*m_connection);
   } catch (const _com_error& e) {
     if (e.Error() == DB_E_TABLEINUSE) ReportProviderError(e);
     throw;
   }
-  m_inTransaction = true;
+  m_inTransaction = inTransaction;
+}
+
+void FxDataService::BeginTrans() {
+  Transact([](ADODB::Connection& c) { c.BeginTrans(); }, true);
 }
 
 void FxDataService::CommitTrans() {
-  if (!m_connection) throw _com_error(ADODB::AdoResult(ADODB::adErrObjectClosed), "Соединение не открыто.", "ADODB.Connection");
-  if (g_stoppedByLock) throw Stopped();
-  try {
-    m_connection->CommitTrans();
-  } catch (const _com_error& e) {
-    if (e.Error() == DB_E_TABLEINUSE) ReportProviderError(e);
-    throw;
-  }
-  m_inTransaction = false;
+  Transact([](ADODB::Connection& c) { c.CommitTrans(); }, false);
 }
 
 void FxDataService::RollbackTrans() {

@@ -13,6 +13,7 @@
 // call fails at once without a box of its own (ExportCall).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,8 @@ class FxDataService {
 
  private:
   bool RunOwnTransaction(const CString& sql, const Values& values);
+  // Begins or commits on the connection; a held database is shown once.
+  void Transact(const std::function<void(ADODB::Connection&)>& step, bool inTransaction);
 
   std::unique_ptr<ADODB::Connection> m_connection;
   bool m_inTransaction = false;

@@ -292,6 +292,12 @@ class FxObjectViewAdapter {
   bool FillDynamicAttributes(CString dbKey, CListCtrl* grid, int objectId, int viewId);
 };
 
+// Reads the records of a statement's rows into the list (emptied first): the
+// id and name of the columns named, and the view kind and name when their
+// columns are named; what was read stays when a row fails.
+void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
+                       const char* name, const char* viewKind = nullptr, const char* viewName = nullptr);
+
 // Inserts a list row at `position` with the text, the image (-1: none) and the
 // id as item data, all 32 bits of it.
 void InsertListItem(CListCtrl* list, int position, const CString& text, int id, int image);

@@ -14,42 +14,21 @@ using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::TGeoItem;
 using GEOTYPE_DEFINITION::TScopePointBlock;
 
-namespace {
-
-std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
-
-template <class F>
-bool ForEach(FxDataService& service, const Statement& query, F&& row) {
-  return ForEachRow(service, query.sql, query.values, row);
-}
-
-}  // namespace
-
 bool FxDataAdapterX::ReadGeometryBlock(CString dbKey, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
   int objectId = static_cast<int>(block->GetType());
   block->GetPointsBlock()->RemoveAll();
   block->GetScopePointBlock()->RemoveAll();
   block->GetItemCollection()->RemoveAll();
-  Operation op(dbKey);
-  if (!op.IsOpen()) return true;
-  FxDataService* service = &op.Service();
-  bool read = false;
-  Guarded([&] {
-    read = ReadBlockScopePoints(service, block, geometryId, sizeRowId) &&
-           ReadBlockCalcNodes(service, block, geometryId, sizeRowId) &&
-           ReadBlockItems(service, block, geometryId, sizeRowId);
-  });
-  if (!read) return false;
-  Guarded([&] { ReadBlockObjectInfo(service, objectId, block); });
-  return true;
+  return ReadBlockOn(*this, dbKey, block, geometryId, sizeRowId,
+                     [&](FxDataService* service) { ReadBlockObjectInfo(service, objectId, block); });
 }
 
 bool FxDataAdapterX::ReadBlockScopePoints(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (service == nullptr || block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
   TScopePointBlock points;
   // A later point under the same order key replaces an earlier one.
-  ForEach(*service, FxQueryDataAdapter().ScopePointsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ScopePointsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
     points.AddScopePoint(IntField(rs, "sp0"), static_cast<DWORD>(IntField(rs, "spx")), WordField(rs, "ki0"),
                          DoubleField(rs, "sp1"), DoubleField(rs, "sp2"), DoubleField(rs, "sp3"), WordField(rs, "spxo"),
                          WordField(rs, "spa"), IntField(rs, "spl"), IntField(rs, "sps"));
@@ -60,7 +39,7 @@ bool FxDataAdapterX::ReadBlockScopePoints(FxDataService* service, IGeoBlock* blo
 
 bool FxDataAdapterX::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int) {
   if (service == nullptr || block == nullptr) return false;
-  ForEach(*service, FxQueryDataAdapter().CalcNodesQueryX(geometryId, 0), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().CalcNodesQueryX(geometryId, 0), [&](const ADODB::Recordset& rs) {
     block->GetPointsBlock()->SetPoint(static_cast<DWORD>(IntField(rs, "pp0")), WordField(rs, "spxo"),
                                       WordField(rs, "spd"), DoubleField(rs, "pp1"), DoubleField(rs, "pp2"),
                                       DoubleField(rs, "pp3"));
@@ -72,7 +51,7 @@ bool FxDataAdapterX::ReadBlockItems(FxDataService* service, IGeoBlock* block, in
   if (service == nullptr || block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
   TGeoItem item;
   GeoPointRefMap links;
-  ForEach(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
     item.GetTraits()->ResetDefaults();
     item.SetText("");
     item.SetTextLength(0);
@@ -104,7 +83,7 @@ bool FxDataAdapterX::ReadBlockItems(FxDataService* service, IGeoBlock* block, in
 bool FxDataAdapterX::ReadItemNodeLinks(FxDataService* service, GeoPointRefMap* links, int itemKey) {
   if (service == nullptr || links == nullptr) return false;
   links->RemoveAll();
-  ForEach(*service, FxQueryDataAdapter().ItemNodeLinksQueryX(itemKey), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ItemNodeLinksQueryX(itemKey), [&](const ADODB::Recordset& rs) {
     links->SetAt(static_cast<DWORD>(IntField(rs, "r3")), static_cast<DWORD>(IntField(rs, "r1")));
   });
   return true;
@@ -113,7 +92,7 @@ bool FxDataAdapterX::ReadItemNodeLinks(FxDataService* service, GeoPointRefMap* l
 bool FxDataAdapterX::ReadItemText(FxDataService* service, int itemKey, IGeoItem* item) {
   if (service == nullptr || item == nullptr) return false;
   bool first = true;
-  ForEach(*service, FxQueryDataAdapter().ItemTextQueryX(itemKey), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ItemTextQueryX(itemKey), [&](const ADODB::Recordset& rs) {
     if (!first) return;
     first = false;
     item->SetText(TextField(rs, "ite"));
@@ -142,7 +121,7 @@ bool FxDataAdapterX::ReadItemTextStyle(FxDataService* service, int itemKey, IGeo
 // Only an object tied to a layer that exists yields a row.
 bool FxDataAdapterX::ReadBlockObjectInfo(FxDataService* service, int objectId, IGeoBlock* block) {
   if (service == nullptr || block == nullptr || objectId == 0) return false;
-  ForEach(*service, FxQueryDataAdapter().ObjectLayerQueryX(objectId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ObjectLayerQueryX(objectId), [&](const ADODB::Recordset& rs) {
     CString layer = TextField(rs, "kt1");
     CString caption = " " + TextField(rs, "a1") + " " + TextField(rs, "a2");
     if (!layer.IsEmpty()) block->GetTraits()->SetLayerName(layer);
@@ -157,18 +136,7 @@ bool FxDataAdapterX::ReadBlockObjectInfo(FxDataService* service, int objectId, I
 void FxDataAdapterX::ReadCalcNodes(CString, TFxPointRecordList*, int, int, int) {}
 
 void FxDataAdapterX::ReadGeometryViews(CString dbKey, TFxObjectRecordList* list, int objectId, int variantId) {
-  if (list == nullptr || !list->Clear()) return;
-  try {
-    Operation op(dbKey);
-    if (!op.IsOpen()) return;
-    ForEach(op.Service(), FxQueryDataAdapter().GeometryViewsQueryX(objectId, variantId),
-            [&](const ADODB::Recordset& rs) {
-              list->Add(IntField(rs, "o0"), Wide(TextField(rs, "a1")).c_str(), IntField(rs, "kg0"),
-                        Wide(TextField(rs, "kg1")).c_str());
-            });
-  } catch (...) {
-    // The list keeps what was read.
-  }
+  ReadObjectRecords(dbKey, list, FxQueryDataAdapter().GeometryViewsQueryX(objectId, variantId), "o0", "a1", "kg0", "kg1");
 }
 
 void FxDataAdapterX::ReadScopePoints(CString dbKey, TFxPointRecordList* list, int geometryId, int) {
@@ -176,7 +144,7 @@ void FxDataAdapterX::ReadScopePoints(CString dbKey, TFxPointRecordList* list, in
   Guarded([&] {
     Operation op(dbKey);
     if (!op.IsOpen()) return;
-    ForEach(op.Service(), FxQueryDataAdapter().ScopePointsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
+    ForEachRow(op.Service(), FxQueryDataAdapter().ScopePointsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
       TFxPointRecord record;
       record.SetId(IntField(rs, "sp0"));
       record.SetOrder(IntField(rs, "spx"));

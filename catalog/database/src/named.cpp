@@ -13,8 +13,6 @@ namespace FxDataServices {
 
 namespace {
 
-std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
-
 // The group ids of a group and of every group below it.
 constexpr const char* kSubtree =
     "WITH RECURSIVE sub(id) AS (SELECT ID FROM ttGroup WHERE ID = ?"
@@ -52,21 +50,12 @@ FxDataAdapterX::~FxDataAdapterX() = default;
 int FxDataAdapter::ReadObjectGroup(CString, int) { return 0; }
 
 void FxDataAdapter::ReadGroupObjects(CString dbKey, TFxObjectRecordList* list, int groupId) {
-  if (list == nullptr || !list->Clear()) return;
   CString sql = "SELECT [dobId] as [ObjId], [dobName] as [ObjName], [dobSpecId] as [Spec]  FROM [defObj]";
-  Values values;
-  if (groupId != 0) {
-    sql += "  WHERE [dobId] IN (SELECT [objId] FROM [refGrpObj] WHERE [ttID] = ?)";
-    values.push_back(groupId);
-  }
-  try {
-    Operation op(dbKey);
-    if (!op.IsOpen()) return;
-    ForEachRow(op.Service(), sql, values, [&](const ADODB::Recordset& rs) {
-      list->Add(IntField(rs, "ObjId"), Wide(TextField(rs, "ObjName")).c_str(), 0, nullptr);
-    });
-  } catch (...) {
-    // The list keeps what was read.
+  if (groupId == 0) {
+    ReadObjectRecords(dbKey, list, {sql, {}}, "ObjId", "ObjName");
+  } else {
+    ReadObjectRecords(dbKey, list, {sql + "  WHERE [dobId] IN (SELECT [objId] FROM [refGrpObj] WHERE [ttID] = ?)", {groupId}},
+                      "ObjId", "ObjName");
   }
 }
 

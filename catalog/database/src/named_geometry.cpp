@@ -22,8 +22,6 @@ using GEOTYPE_DEFINITION::TScopePointBlock;
 
 namespace {
 
-std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
-
 // An evaluated offset: a number, 0 for NULL or a text that is none.
 double Number(const ADODB::Recordset& rs, const char* name) {
   try {
@@ -54,29 +52,13 @@ bool Evaluate(FxDataService& service, const CString& y, const CString& x, const 
   return evaluated;
 }
 
-template <class F>
-bool ForEach(FxDataService& service, const Statement& query, F&& row) {
-  if (query.sql.IsEmpty()) return false;
-  return ForEachRow(service, query.sql, query.values, row);
-}
-
 }  // namespace
 
 // ---- Lists
 
 void FxDataAdapter::ReadGeometryViews(CString dbKey, TFxObjectRecordList* list, int objectId, int variantOrder) {
-  if (list == nullptr || !list->Clear()) return;
-  try {
-    Operation op(dbKey);
-    if (!op.IsOpen()) return;
-    ForEach(op.Service(), FxQueryDataAdapter().GeometryViewsQuery(objectId, variantOrder),
-            [&](const ADODB::Recordset& rs) {
-              list->Add(IntField(rs, "GeoId"), Wide(TextField(rs, "ObjName")).c_str(), IntField(rs, "GeoViewId"),
-                        Wide(TextField(rs, "GeoView")).c_str());
-            });
-  } catch (...) {
-    // The list keeps what was read.
-  }
+  ReadObjectRecords(dbKey, list, FxQueryDataAdapter().GeometryViewsQuery(objectId, variantOrder), "GeoId", "ObjName",
+                    "GeoViewId", "GeoView");
 }
 
 void FxDataAdapter::ReadScopePoints(CString dbKey, TFxPointRecordList* list, int geometryId, int sizeRowId) {
@@ -84,7 +66,7 @@ void FxDataAdapter::ReadScopePoints(CString dbKey, TFxPointRecordList* list, int
   Guarded([&] {
     Operation op(dbKey);
     if (!op.IsOpen()) return;
-    ForEach(op.Service(), FxQueryDataAdapter().ScopePointsQuery(geometryId), [&](const ADODB::Recordset& rs) {
+    ForEachRow(op.Service(), FxQueryDataAdapter().ScopePointsQuery(geometryId), [&](const ADODB::Recordset& rs) {
       TFxPointRecord record;
       record.SetId(IntField(rs, "gscId"));
       record.SetOrder(IntField(rs, "gscOrd"));
@@ -101,7 +83,7 @@ void FxDataAdapter::ReadCalcScope(CString dbKey, TFxPointRecord* record, int geo
     Operation op(dbKey);
     if (!op.IsOpen()) return;
     CString y, x, z, table;
-    ForEach(op.Service(), FxQueryDataAdapter().CalcScopeQuery(record->GetId(), geometryId),
+    ForEachRow(op.Service(), FxQueryDataAdapter().CalcScopeQuery(record->GetId(), geometryId),
             [&](const ADODB::Recordset& rs) {
               y = TextField(rs, "DAxY");
               x = TextField(rs, "DAxX");
@@ -120,7 +102,7 @@ void FxDataAdapter::ReadGeometryCommands(CString dbKey, TFxTreeRecordList* list,
     Operation op(dbKey);
     if (!op.IsOpen()) return;
     TFxTreeRecord record;
-    ForEach(op.Service(), FxQueryDataAdapter().GeometryItemsQuery(geometryId), [&](const ADODB::Recordset& rs) {
+    ForEachRow(op.Service(), FxQueryDataAdapter().GeometryItemsQuery(geometryId), [&](const ADODB::Recordset& rs) {
       record.SetId(IntField(rs, "ComId"));
       record.SetName(TextField(rs, "ComName"));
       record.SetKind(WordField(rs, "Order"));
@@ -135,7 +117,7 @@ void FxDataAdapter::ReadCalcNodes(CString dbKey, TFxPointRecordList* list, int g
   Guarded([&] {
     Operation op(dbKey);
     if (!op.IsOpen()) return;
-    ForEach(op.Service(), FxQueryDataAdapter().CalcNodesQuery(geometryId, objectId), [&](const ADODB::Recordset& rs) {
+    ForEachRow(op.Service(), FxQueryDataAdapter().CalcNodesQuery(geometryId, objectId), [&](const ADODB::Recordset& rs) {
       TFxPointRecord record;
       record.SetId(IntField(rs, "gcnId"));
       record.SetOrder(IntField(rs, "Order"));
@@ -164,24 +146,14 @@ void FxDataAdapter::EvaluateNodeOffsets(FxDataService* service, TFxPointRecord* 
 bool FxDataAdapter::ReadGeometryBlock(CString dbKey, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
   if (ConnectionStringOf(dbKey).IsEmpty()) return true;
-  Operation op(dbKey);
-  if (!op.IsOpen()) return true;
-  FxDataService* service = &op.Service();
-  bool read = false;
-  Guarded([&] {
-    read = ReadBlockScopePoints(service, block, geometryId, sizeRowId) &&
-           ReadBlockCalcNodes(service, block, geometryId, sizeRowId) &&
-           ReadBlockItems(service, block, geometryId, sizeRowId);
-  });
-  if (!read) return false;
-  Guarded([&] { ReadBlockLayer(service, block, geometryId); });
-  return true;
+  return ReadBlockOn(*this, dbKey, block, geometryId, sizeRowId,
+                     [&](FxDataService* service) { ReadBlockLayer(service, block, geometryId); });
 }
 
 bool FxDataAdapter::ReadBlockScopePoints(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (service == nullptr || block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
   TScopePointBlock points;
-  ForEach(*service, FxQueryDataAdapter().ScopePointsQuery(geometryId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ScopePointsQuery(geometryId), [&](const ADODB::Recordset& rs) {
     points.AddScopePoint(IntField(rs, "gscId"), static_cast<DWORD>(IntField(rs, "gscOrd")), WordField(rs, "gscATTRIN"),
                          0.0, 0.0, 0.0, WordField(rs, "gscLink"), WordField(rs, "gscArr"), IntField(rs, "gscAlt"),
                          IntField(rs, "gscSubsTo"));
@@ -204,7 +176,7 @@ bool FxDataAdapter::EvaluateScopeSizes(FxDataService* service, IScopePointBlock*
     if (point == nullptr || point->GetInputType() == 0) continue;
     CString y, x, z, table;
     bool numbers = false;
-    ForEach(*service, FxQueryDataAdapter().CalcScopeQuery(point->GetId(), 0), [&](const ADODB::Recordset& rs) {
+    ForEachRow(*service, FxQueryDataAdapter().CalcScopeQuery(point->GetId(), 0), [&](const ADODB::Recordset& rs) {
       if (TextField(rs, "ReferTable") == "null") {
         point->SetXYZ(LeadingNumber(TextField(rs, "DAxX")), LeadingNumber(TextField(rs, "DAxY")),
                       LeadingNumber(TextField(rs, "DAxZ")));
@@ -225,7 +197,7 @@ bool FxDataAdapter::EvaluateScopeSizes(FxDataService* service, IScopePointBlock*
 
 bool FxDataAdapter::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (service == nullptr || block == nullptr) return false;
-  ForEach(*service, FxQueryDataAdapter().CalcNodesQuery(geometryId, 0), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().CalcNodesQuery(geometryId, 0), [&](const ADODB::Recordset& rs) {
     TFxPointRecord record;
     record.SetId(IntField(rs, "gcnId"));
     record.SetOrder(IntField(rs, "Order"));
@@ -251,7 +223,7 @@ bool FxDataAdapter::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block,
 bool FxDataAdapter::ReadBlockItems(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (service == nullptr || block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
   GeoPointRefMap links;
-  ForEach(*service, FxQueryDataAdapter().GeometryItemsQuery(geometryId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().GeometryItemsQuery(geometryId), [&](const ADODB::Recordset& rs) {
     int command = IntField(rs, "ComId");
     DWORD type = WordField(rs, "ComType");
     ReadItemNodeLinks(service, &links, command);
@@ -264,7 +236,7 @@ bool FxDataAdapter::ReadBlockItems(FxDataService* service, IGeoBlock* block, int
 bool FxDataAdapter::ReadItemNodeLinks(FxDataService* service, GeoPointRefMap* links, int commandId) {
   if (service == nullptr || links == nullptr) return false;
   links->RemoveAll();
-  ForEach(*service, FxQueryDataAdapter().ItemNodeLinksQuery(commandId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ItemNodeLinksQuery(commandId), [&](const ADODB::Recordset& rs) {
     links->SetAt(static_cast<DWORD>(IntField(rs, "itOrder")), static_cast<DWORD>(IntField(rs, "pntOrder")));
   });
   return true;
@@ -274,7 +246,7 @@ CString FxDataAdapter::ReadItemText(FxDataService* service, int commandId) {
   CString text;
   if (service == nullptr) return text;
   bool first = true;
-  ForEach(*service, FxQueryDataAdapter().ItemTextQuery(commandId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ItemTextQuery(commandId), [&](const ADODB::Recordset& rs) {
     if (first) text = TextField(rs, "gtmTxt");
     first = false;
   });
@@ -283,7 +255,7 @@ CString FxDataAdapter::ReadItemText(FxDataService* service, int commandId) {
 
 bool FxDataAdapter::ReadBlockLayer(FxDataService* service, IGeoBlock* block, int geometryId) {
   if (service == nullptr || block == nullptr || geometryId == 0) return false;
-  ForEach(*service, FxQueryDataAdapter().ObjectLayerQuery(geometryId), [&](const ADODB::Recordset& rs) {
+  ForEachRow(*service, FxQueryDataAdapter().ObjectLayerQuery(geometryId), [&](const ADODB::Recordset& rs) {
     block->SetShortValue(WordField(rs, "SubCount"));
     CString layer = TextField(rs, "lrName");
     if (!layer.IsEmpty()) block->GetTraits()->SetLayerName(layer);

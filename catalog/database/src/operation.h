@@ -53,6 +53,11 @@ bool ForEachRow(FxDataService& service, const char* sql, const Values& values, F
   return true;
 }
 
+template <class F>
+bool ForEachRow(FxDataService& service, const Statement& query, F&& row) {
+  return ForEachRow(service, query.sql, query.values, row);
+}
+
 // The same for a statement built from texts of database rows, in the
 // evaluation mode: it may read `table` and nothing else.
 template <class F>
@@ -145,6 +150,26 @@ R OnOwnConnection(const CString& dbKey, R failed, F&& writer) {
     if (op.IsOpen()) result = writer(op.Service());
   });
   return result;
+}
+
+// The frame of a block reading on the key's connection: the adapter's scope
+// points, nodes and items in turn (the first that fails ends it: false),
+// then finish(service) for the rest; true without a connection.
+template <class Adapter, class Block, class Finish>
+bool ReadBlockOn(Adapter& adapter, const CString& dbKey, Block* block, int geometryId, int sizeRowId,
+                 Finish&& finish) {
+  Operation op(dbKey);
+  if (!op.IsOpen()) return true;
+  FxDataService* service = &op.Service();
+  bool read = false;
+  Guarded([&] {
+    read = adapter.ReadBlockScopePoints(service, block, geometryId, sizeRowId) &&
+           adapter.ReadBlockCalcNodes(service, block, geometryId, sizeRowId) &&
+           adapter.ReadBlockItems(service, block, geometryId, sizeRowId);
+  });
+  if (!read) return false;
+  Guarded([&] { finish(service); });
+  return true;
 }
 
 // Prepared commands run in one transaction on an open service: true when all
