@@ -70,6 +70,33 @@ CString LongestLiteral(const CString& pattern) {
   return CString(longest);
 }
 
+constexpr const char* kScan = "SELECT a0 , a1 FROM [a210] WHERE [a1] LIKE ? OR [a2] LIKE ?";
+
+// The rows of the candidates that `index` gives for `match`, checked with
+// LIKE, in the objects' row order. A single term of the short index counts
+// its candidates at little cost: when most objects are candidates (a
+// character that nearly every text holds), looking each of them up costs
+// more than the scan, which then answers.
+bool SearchIndex(FxDataService& service, const char* index, const CString& match, const CString& like,
+                 bool countFirst, const std::function<void(const ADODB::Recordset&)>& row) {
+  const std::string fts(index);
+  if (countFirst) {
+    int candidates = 0, objects = 0;
+    if (!ForEachRow(service, ("SELECT count(*) FROM " + fts + " WHERE " + fts + " MATCH ?").c_str(), {match},
+                    [&](const ADODB::Recordset& rs) { candidates = rs.GetField(0).ToInt32(); }) ||
+        !ForEachRow(service, "SELECT max(rowid) FROM a210", {},
+                    [&](const ADODB::Recordset& rs) { objects = rs.GetField(0).ToInt32(); })) {
+      return false;
+    }
+    if (candidates > objects / 2) return ForEachRow(service, kScan, {like, like}, row);
+  }
+  return ForEachRow(service,
+                    ("SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM " + fts + " WHERE " + fts +
+                     " MATCH ?) AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid")
+                        .c_str(),
+                    {match, like, like}, row);
+}
+
 bool SearchObjects(FxDataService& service, const CString& pattern, const std::function<void(int, CString)>& found,
                    bool scan) {
   CString like = "%" + pattern + "%";
@@ -80,18 +107,12 @@ bool SearchObjects(FxDataService& service, const CString& pattern, const std::fu
   // candidates hold every row that LIKE accepts; LIKE then decides, on the
   // rows in their table order.
   if (!scan && length >= 3 && HasTable(service, "a210_search")) {
-    return ForEachRow(service,
-                      "SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM a210_search WHERE a210_search MATCH ?)"
-                      " AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid",
-                      {Phrase(literal.str()), like, like}, row);
+    return SearchIndex(service, "a210_search", Phrase(literal.str()), like, false, row);
   }
   if (!scan && length >= 1 && length <= 2 && HasTable(service, "a210_short")) {
-    return ForEachRow(service,
-                      "SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM a210_short WHERE a210_short MATCH ?)"
-                      " AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid",
-                      {ShortQuery(literal.str()), like, like}, row);
+    return SearchIndex(service, "a210_short", ShortQuery(literal.str()), like, true, row);
   }
-  return ForEachRow(service, "SELECT a0 , a1 FROM [a210] WHERE [a1] LIKE ? OR [a2] LIKE ?", {like, like}, row);
+  return ForEachRow(service, kScan, {like, like}, row);
 }
 
 void FxDataAdapterX::FindObjects(CString dbKey, CListCtrl* list, CString pattern) {
