@@ -2,6 +2,7 @@
 // script driving the test plug-in from end to end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -147,6 +148,22 @@ TEST_F(HostProgram, ScriptDrivesThePluginFromEndToEnd) {
   EXPECT_EQ(r.out.find("NOSUCH"), std::string::npos);  // nothing runs after QUIT
 }
 
+// What a script shows: an answer nothing asked for is reported on a line of
+// its own and the prompt comes again; an unknown command is named as typed;
+// "dlg show" prints the dialog.
+TEST_F(HostProgram, ScriptTranscriptShowsEachAnswerOnItsOwnLine) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  Result r = Run({"--root", root.string(), "--script",
+                  Script("msg ok\nncsecx\ntpname\ndlg show\ndlg ok\n").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("No dialog, menu or message box is waiting for this answer.\nCommand: ncsecx\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Unknown command \"ncsecx\"."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dialog 3001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("#101 edit"), std::string::npos) << r.out;
+}
+
 TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   fs::path dxf = root / "a.dxf", svg = root / "a.svg", jsonl = root / "a.jsonl";
   Result demo = Run({"--root", root.string(), "--script", KVX_SOURCE_DIR "/scripts/demo/host-demo.scr", "--save",
@@ -173,6 +190,22 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("bad.dxf: line 1: "), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(root / "nodir" / "b.dxf"));  // nothing ran after the drawing did not open
+}
+
+// What is no drawing file is refused at once with a message, never read: a
+// folder, a device that never ends, a pipe without a writer.
+TEST_F(HostProgram, OpenRefusesWhatIsNoRegularFile) {
+  fs::path pipe = root / "pipe.dxf";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* why;
+  } const cases[] = {{root.string(), "is a folder"}, {"/dev/zero", "is not a regular file"}, {pipe.string(), "is not a regular file"}};
+  for (const Case& c : cases) {
+    Result r = Run({"--root", root.string(), "--open", c.path, "--script", "/dev/null"});
+    EXPECT_EQ(r.status, 1) << c.path;
+    EXPECT_NE(r.err.find(c.path + " " + c.why), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
