@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "format.h"
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoBlock;
