@@ -113,10 +113,8 @@ void CFxPageObjProps::PlaceEditor(int row) {
   m_editor.SetParent(&m_list);
   m_editor.SetWindowPos(nullptr, bounds.left + bounds.Width() / 2, bounds.top, bounds.Width() / 2, bounds.Height(),
                         SWP_NOZORDER | SWP_SHOWWINDOW);
-  // Laying the editor over the row is no edit of the value.
-  m_placingEditor = true;
   m_editor.SetWindowText(m_list.GetItemText(row, 1));
-  m_placingEditor = false;
+  // Laying the editor over the row is no edit of the value.
   m_editChanged = false;
 }
 
@@ -144,6 +142,4 @@ void CFxPageObjProps::OnEditorKillFocus() {
   CommitEditor();
 }
 
-void CFxPageObjProps::OnEditorChanged() {
-  if (!m_placingEditor) m_editChanged = true;
-}
+void CFxPageObjProps::OnEditorChanged() { m_editChanged = true; }

@@ -44,8 +44,6 @@ class CFxPageObjProps : public CFxSettingsProPage {
   int m_objectId = 0;
   int m_editingRow = -1;
   bool m_editChanged = false;
-  // Set while the page itself writes the editor's text.
-  bool m_placingEditor = false;
   std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> m_block;
   std::unique_ptr<CBitmap> m_scheme;
   CButton m_group;
