@@ -179,3 +179,32 @@ TEST_F(WendraTest, SettingsObjectDiscardsTheDimensionPageForItsObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Справка" and F1 open the settings page of the product's help; without a
+// product folder nothing opens.
+TEST_F(WendraTest, HelpOpensTheSettingsTopicOfTheProductsHelp) {
+#if __has_include("win/help.h")
+  Answer({"dlg click 12045"});
+  RunDialog();
+  EXPECT_TRUE(m_ui.HelpRequests().empty());
+  const std::string product = m_root.Path() + "/Product";
+  kvx::test::TestRoot::WriteFile(product + "/Help/Application/settings.html", "<html></html>");
+  FxSettings().SetString(FxSettings::kMakerKey, "rootfolder", (product + "\\").c_str(), true);
+  HWND dialog = nullptr;
+  Check([&](HWND d) { dialog = d; });
+  Answer({"dlg click 12045", "dlg key 12007 f1"});
+  RunDialog();
+  ASSERT_EQ(m_ui.HelpRequests().size(), 2u);
+  for (const auto& request : m_ui.HelpRequests()) {
+    EXPECT_EQ(request.file, product + "/Help/Application.chm");
+    EXPECT_EQ(request.topic, "settings.html");
+    EXPECT_EQ(request.owner, dialog);
+  }
+#else
+  GTEST_SKIP() << "HTML Help is not in the Windows stand-in yet";
+#endif
+}
+
+}  // namespace
