@@ -130,7 +130,10 @@ bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
     DialogCommand command;
     std::string error, output;
     if (ParseDialogCommand(line, command, error) && PerformDialogCommand(dialog, command, error, &output)) {
-      if (!output.empty()) m_transcript.push_back(output);
+      if (!output.empty()) {
+        m_transcript.push_back(output);
+        if (m_outputSink) m_outputSink(output);
+      }
       return true;
     }
     Error(line + ": " + error);

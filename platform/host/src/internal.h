@@ -136,7 +136,7 @@ Zcad::ErrorStatus AppendOwned(ZcDbObject* owner, std::vector<T*>& held, T* item,
   return Zcad::eOk;
 }
 
-// Replaces an owner's sub-objects by ones just read: old ones in a database
+// Replaces an owner's sub-objects by ones just read: replaced ones in a database
 // stay there erased, the others are freed; the new ones join the owner's database.
 template <class T>
 void ReplaceOwned(ZcDbObject* owner, std::vector<T*>& held, std::vector<T*> read) {

@@ -69,7 +69,7 @@ TEST_F(Pictures, JsonLinesHoldEveryPrimitiveOfModelSpace) {
   EXPECT_NE(lines.find("\"filled\":true"), std::string::npos);
 
   // Every line is a JSON object another reader takes.
-  if (access("/usr/bin/python3", X_OK) != 0) return;
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3 to read the lines back";
   std::string file = TempPath("primitives.jsonl");
   std::ofstream(file) << lines;
   std::string command = "/usr/bin/python3 -c \"import json,sys; [json.loads(l) for l in open(sys.argv[1], "

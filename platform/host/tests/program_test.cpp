@@ -147,6 +147,22 @@ TEST_F(HostProgram, ScriptDrivesThePluginFromEndToEnd) {
   EXPECT_EQ(r.out.find("NOSUCH"), std::string::npos);  // nothing runs after QUIT
 }
 
+// What a script shows: an answer nothing asked for is reported on a line of
+// its own and the prompt comes again; an unknown command is named as typed;
+// "dlg show" prints the dialog.
+TEST_F(HostProgram, ScriptTranscriptShowsEachAnswerOnItsOwnLine) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  Result r = Run({"--root", root.string(), "--script",
+                  Script("msg ok\nncsecx\ntpname\ndlg show\ndlg ok\n").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("No dialog, menu or message box is waiting for this answer.\nCommand: ncsecx\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Unknown command \"ncsecx\"."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dialog 3001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("#101 edit"), std::string::npos) << r.out;
+}
+
 TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   fs::path dxf = root / "a.dxf", svg = root / "a.svg", jsonl = root / "a.jsonl";
   Result demo = Run({"--root", root.string(), "--script", KVX_SOURCE_DIR "/scripts/demo/host-demo.scr", "--save",

@@ -171,7 +171,7 @@ TEST_F(QuorinSession, EveryCommandPlacesItsSymbolOnItsLayer) {
          auto s = t.Symbols<KvxSymBound>();
          ASSERT_EQ(s.size(), 1u);
          EXPECT_TRUE(s[0]->IsTwoSide());
-         EXPECT_EQ(s[0]->GetBasePoints().size(), 4u);  // Enter keeps the point being dragged
+         EXPECT_EQ(s[0]->GetBasePoints().size(), 3u);  // Enter takes no new point
        }},
       {"ncweld", "type=701;sub=701;p1=2;sp1=0,0;sp2=0,0", {"100,100", "150,100", ""},
        [](QuorinSession& t) {

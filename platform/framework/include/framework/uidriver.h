@@ -153,6 +153,8 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   const std::vector<std::string>& Errors() const { return m_errors; }
   // Errors are handed here too (the host prints them).
   void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
+  // The output of "dlg show" is handed here too (the host prints it).
+  void SetOutputSink(std::function<void(const std::string&)> sink) { m_outputSink = std::move(sink); }
 
  private:
   void Error(const std::string& message);
@@ -167,6 +169,7 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   std::vector<std::string> m_transcript;
   std::vector<std::string> m_errors;
   std::function<void(const std::string&)> m_errorSink;
+  std::function<void(const std::string&)> m_outputSink;
 };
 
 // The process's driver. Without one installed, boxes take their default

@@ -49,7 +49,7 @@ void ReadColor(ZcDbDwgFiler* filer, ZcCmColor& color) {
   if (method == ZcCmColor::kByColor) {
     c.setRGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
   } else if (c.setColorIndex(index) != Zcad::eOk) {
-    return;  // a colour the host does not know keeps the old one
+    return;  // a colour the host does not know keeps the one there
   }
   if (method == ZcCmColor::kForeground || method == ZcCmColor::kNone)
     c.setColorMethod(static_cast<ZcCmColor::Method>(method));

@@ -203,7 +203,7 @@ bool CommandPrompt() {
       DoubleClick(point);
     return !editor.quit;
   }
-  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command \"" + kvx::Utf8ToUpper(word) + "\".");
+  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command \"" + word + "\".");
   return !editor.quit;
 }
 
@@ -278,7 +278,7 @@ int zcedCommand(int resultType, ...) {
   bool known = kvx::host::RunCommand(tokens[0]);
   editor.DropPending(owner);  // answers the command did not take go with it
   if (!known) {
-    editor.Print("\nUnknown command \"" + kvx::Utf8ToUpper(tokens[0]) + "\".");
+    editor.Print("\nUnknown command \"" + tokens[0] + "\".");
     return RTERROR;
   }
   return RTNORM;

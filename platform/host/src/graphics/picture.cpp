@@ -309,7 +309,7 @@ std::string DrawingToSvg(ZcDbDatabase* database) {
 
 Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
-  // Written beside the file first, so that a failed write leaves the old file whole.
+  // Written beside the file first, so that a failed write leaves the file there whole.
   std::string temporary = std::string(path) + ".kvxtmp";
   std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));

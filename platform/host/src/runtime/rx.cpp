@@ -42,7 +42,7 @@ ZcRxClass::~ZcRxClass() = default;
 
 ZcRxClass* ZcRxClass::myParent() const {
   if (m_parent == nullptr && !m_parentName.empty()) {
-    // Custom entities name their parent the way the original host spelled it.
+    // Custom entities name their parent the way the host spells it.
     const char* name = m_parentName == "GxDbEntity" ? "ZcDbEntity" : m_parentName.c_str();
     m_parent = static_cast<ZcRxClass*>(zcrxClassDictionary()->at(name));
   }

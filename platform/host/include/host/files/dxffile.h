@@ -30,7 +30,7 @@ KVX_PLATFORM_API std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, 
 KVX_PLATFORM_API std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& report);
 
 // Opens a drawing file in place of `drawing`: only when the file opens is the
-// drawing replaced (and made the working drawing if the old one was);
+// drawing replaced (and made the working drawing if the replaced one was);
 // otherwise it stays as it was. Answers eOk, or eInvalidInput when refused.
 KVX_PLATFORM_API Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique_ptr<ZcDbDatabase>& drawing,
                                                   DxfReadReport& report);
