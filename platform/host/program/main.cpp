@@ -66,12 +66,11 @@ bool SaveDrawing(const std::string& path, std::string& error) {
 }
 
 bool WritePicture(const std::string& path, std::string& error) {
-  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToSvg(curDoc()->database()), &error) == Zcad::eOk;
+  return kvx::host::WriteDrawingSvg(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
 }
 
 bool WriteGraphics(const std::string& path, std::string& error) {
-  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToJsonLines(curDoc()->database()), &error) ==
-         Zcad::eOk;
+  return kvx::host::WriteDrawingJsonLines(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
 }
 
 // Reads the options; false with the reason for options that make no sense.

@@ -2,6 +2,7 @@
 // script driving the test plug-in from end to end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -189,6 +190,22 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("bad.dxf: line 1: "), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(root / "nodir" / "b.dxf"));  // nothing ran after the drawing did not open
+}
+
+// What is no drawing file is refused at once with a message, never read: a
+// folder, a device that never ends, a pipe without a writer.
+TEST_F(HostProgram, OpenRefusesWhatIsNoRegularFile) {
+  fs::path pipe = root / "pipe.dxf";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* why;
+  } const cases[] = {{root.string(), "is a folder"}, {"/dev/zero", "is not a regular file"}, {pipe.string(), "is not a regular file"}};
+  for (const Case& c : cases) {
+    Result r = Run({"--root", root.string(), "--open", c.path, "--script", "/dev/null"});
+    EXPECT_EQ(r.status, 1) << c.path;
+    EXPECT_NE(r.err.find(c.path + " " + c.why), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ KVX_PLATFORM_API std::string DescribeMenu(const MenuRequest& request);
 
 // Shows each dialog, box and menu on `out` and reads the answers from `in`,
 // with or without the "dlg" / "msg" prefix; "show" prints the dialog again.
-// At the end of `in` every question takes its default.
+// At the end of `in` every question takes its default. A help page is named
+// on `out` and opened in the desktop's browser.
 class KVX_PLATFORM_API ConsoleUiDriver : public IUiDriver {
  public:
   ConsoleUiDriver(std::istream& in, std::ostream& out) : m_in(in), m_out(out) {}
@@ -56,6 +57,7 @@ class KVX_PLATFORM_API ConsoleUiDriver : public IUiDriver {
   bool NextDialogAction(CDialog& dialog) override;
   UINT ChooseMenuItem(const MenuRequest& request) override;
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override;
+  bool ShowHelp(const HelpRequest& request) override;
 
  private:
   bool ReadLine(const char* prompt, std::string& line);

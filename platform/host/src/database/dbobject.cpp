@@ -78,7 +78,7 @@ using kvx::host::XDataStore;
 const ZcDbObjectId ZcDbObjectId::kNull;
 
 ZcDbHandle ZcDbObjectId::handle() const { return m_slot ? m_slot->handle : ZcDbHandle(); }
-ZcDbDatabase* ZcDbObjectId::database() const { return m_slot ? m_slot->database : nullptr; }
+ZcDbDatabase* ZcDbObjectId::database() const { return m_slot && m_slot->object ? m_slot->object->database() : nullptr; }
 ZcRxClass* ZcDbObjectId::objectClass() const {
   return m_slot && m_slot->object ? m_slot->object->isA() : nullptr;
 }

@@ -3,6 +3,7 @@
 // force. Tests, the picture writers and the extents query use it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
 
   const std::vector<GiPrimitive>& primitives() const { return m_primitives; }
   void clear() { m_primitives.clear(); }
+  // Hands every primitive to `sink` as it is drawn instead of keeping it (a
+  // picture written while the drawing is walked); an empty sink keeps them
+  // again. Without `names` the primitives leave their entity's handle and
+  // class empty (a picture that does not show them).
+  void setSink(std::function<void(const GiPrimitive&)> sink, bool names = true);
   // The box around everything recorded (texts by the text metric).
   ZcDbExtents extents() const;
 
@@ -74,12 +80,16 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
   friend class RecorderGeometry;
   friend class RecorderTraits;
   struct State;
+  // Hands the primitive just drawn to the sink (a kept one is kept already).
+  void Keep();
   std::unique_ptr<State> m_state;
   std::vector<GiPrimitive> m_primitives;
 };
 
 // The box around a list of primitives; invalid when there are none.
 KVX_PLATFORM_API ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives);
+// Adds a primitive's box (texts by the text metric) to `box`.
+KVX_PLATFORM_API void AddExtents(ZcDbExtents& box, const GiPrimitive& primitive);
 
 }  // namespace host
 }  // namespace kvx

@@ -3,6 +3,8 @@
 // drawing can be checked without looking at it.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,20 @@ KVX_PLATFORM_API std::string DrawingToJsonLines(ZcDbDatabase* database);
 // layers that are off or frozen left out.
 KVX_PLATFORM_API std::string DrawingToSvg(ZcDbDatabase* database);
 
+// The same pictures written to files as the drawing is walked, in the memory
+// of a piece of text rather than of the whole picture.
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path,
+                                                   std::string* error = nullptr);
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path,
+                                                         std::string* error = nullptr);
+
 // Writes a picture (or any text) to a file, replacing it only once the whole
 // text is written.
 KVX_PLATFORM_API Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text,
                                                 std::string* error = nullptr);
+// The same for a file written by `write`, which answers false when it fails.
+KVX_PLATFORM_API Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write,
+                                                    std::string* error = nullptr);
 
 }  // namespace host
 }  // namespace kvx
