@@ -6,12 +6,6 @@
 #include "registry/FxSettings.h"
 #include "win/shell.h"
 
-// GAP: the folder browser joins the Windows stand-in on another branch; until
-// it is merged the "..." buttons of the file paths choose nothing.
-#if __has_include("win/help.h")
-#define KVX_HAS_FOLDER_BROWSER 1
-#endif
-
 namespace {
 
 const char* const kParams = FxSettings::kParamsKey;
@@ -190,7 +184,6 @@ void CFxPageFiles::OnUsdbChanged() {
 }
 
 void CFxPageFiles::Browse(CEdit& edit, const char* title, const char* fileName) {
-#ifdef KVX_HAS_FOLDER_BROWSER
   char displayName[MAX_PATH] = {};
   BROWSEINFO info = {};
   CWnd* parent = GetParent();
@@ -204,9 +197,6 @@ void CFxPageFiles::Browse(CEdit& edit, const char* title, const char* fileName) 
   const BOOL found = SHGetPathFromIDList(folder, path);
   CoTaskMemFree(folder);
   if (found) edit.SetWindowText(kvx::Format("%s\\%s", path, fileName).c_str());
-#else
-  (void)edit, (void)title, (void)fileName;
-#endif
 }
 
 void CFxPageFiles::OnBrowseArm() { Browse(m_armEdit, "Укажите директорию для основной базы данных...", "arm.db"); }

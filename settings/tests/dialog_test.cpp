@@ -185,7 +185,6 @@ namespace {
 // "Справка" and F1 open the settings page of the product's help; without a
 // product folder nothing opens.
 TEST_F(WendraTest, HelpOpensTheSettingsTopicOfTheProductsHelp) {
-#if __has_include("win/help.h")
   Answer({"dlg click 12045"});
   RunDialog();
   EXPECT_TRUE(m_ui.HelpRequests().empty());
@@ -202,9 +201,6 @@ TEST_F(WendraTest, HelpOpensTheSettingsTopicOfTheProductsHelp) {
     EXPECT_EQ(request.topic, "settings.html");
     EXPECT_EQ(request.owner, dialog);
   }
-#else
-  GTEST_SKIP() << "HTML Help is not in the Windows stand-in yet";
-#endif
 }
 
 }  // namespace

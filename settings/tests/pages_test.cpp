@@ -125,7 +125,6 @@ TEST_F(WendraTest, FilesPageShowsAndStoresTheDatabasePaths) {
 }
 
 TEST_F(WendraTest, FilesPageBrowsesForTheFolderOfEachDatabase) {
-#if __has_include("win/help.h")
   const std::string folder = m_dir.Path();
   const struct {
     int button;
@@ -147,9 +146,6 @@ TEST_F(WendraTest, FilesPageBrowsesForTheFolderOfEachDatabase) {
     RunDialog();
     EXPECT_EQ(Module(c.value), folder + "\\" + c.file);
   }
-#else
-  GTEST_SKIP() << "the folder browser is not in the Windows stand-in yet";
-#endif
 }
 
 // The scaling page shows and writes its numbers with "Roundz" decimals; a
