@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "sample_drawing.h"
+#include "save_checks.h"
 
 namespace {
 
@@ -462,6 +463,63 @@ TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
   ExpectSameDrawing(db, *drawing);
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+// A drawing saved where a link stands, over a file of restricted mode and
+// over another user's file: the file the link names is replaced, a link
+// planted at a fixed temporary name ("<target>.kvxtmp") is never written
+// through, the mode and (for root) the owner stay, and a read-only drawing is
+// refused.
+TEST_F(DrawingFile, SavingFollowsLinksKeepsModeAndOwnerAndRefusesReadOnlyFiles) {
+  Fill();
+  const std::string folder = TempPath("save");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string real = folder + "/real.dxf", link = folder + "/link.dxf", victim = folder + "/victim";
+  std::ofstream(real) << "old";
+  std::ofstream(victim) << "victim";
+  ASSERT_EQ(symlink("real.dxf", link.c_str()), 0);
+  ASSERT_EQ(symlink("victim", (real + ".kvxtmp").c_str()), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, link.c_str()), Zcad::eOk);
+  EXPECT_TRUE(S_ISLNK(kvx::test::StatOf(link).st_mode));
+  EXPECT_EQ(ReadFile(victim), "victim");
+  EXPECT_EQ(kvx::test::StatOf(real).st_mode & 07777, 0600u);
+  DxfReadReport report;
+  EXPECT_NE(kvx::host::ReadDxfFile(real.c_str(), report), nullptr) << report.error;
+
+  const std::string saved = ReadFile(real);
+  ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+  std::string error;
+  EXPECT_EQ(kvx::host::WriteDxfFile(&db, link.c_str(), &error), Zcad::eFilerError);
+  EXPECT_EQ(error, "\"" + real + "\" is read-only; it was not replaced.");
+  EXPECT_EQ(ReadFile(real), saved);
+  EXPECT_EQ(kvx::test::StatOf(real).st_mode & 07777, 0444u);
+
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(chown(real.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, real.c_str()), Zcad::eOk);
+    EXPECT_EQ(kvx::test::StatOf(real).st_uid, 4321u);
+    EXPECT_EQ(kvx::test::StatOf(real).st_gid, 4322u);
+    EXPECT_EQ(kvx::test::StatOf(real).st_mode & 07777, 0640u);
+  }
+  for (const std::string& file : {link, real + ".kvxtmp", victim, real}) unlink(file.c_str());
+  EXPECT_EQ(rmdir(folder.c_str()), 0) << "a file was left in the folder";
+  if (geteuid() != 0) GTEST_SKIP() << "the owner is kept only when root saves another user's drawing";
+}
+
+TEST_F(DrawingFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  Fill();
+  const std::string file = TempPath("killed.dxf");
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);
+  const std::string before = ReadFile(file);
+  ASSERT_TRUE(kvx::test::SaveKilledMidWrite([&] { kvx::host::WriteDxfFile(&db, file.c_str()); }));
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_EQ(kvx::test::Leftovers(file).size(), 1u);
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);
+  EXPECT_TRUE(kvx::test::Leftovers(file).empty());
+  std::remove(file.c_str());
 }
 
 int RunChecker(const char* script, const std::string& file, std::string& output);

@@ -1,6 +1,9 @@
 // Pictures of a drawing: SVG and the JSON lines of its primitives.
 #include "host/graphics/picture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 
 #include "host/geometry/textmetric.h"
 #include "internal.h"
+#include "win/safesave.h"
 
 namespace kvx {
 namespace host {
@@ -403,14 +407,25 @@ std::string DrawingToSvg(ZcDbDatabase* database) {
 
 Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
-  // Written beside the file first, so that a failed write leaves the file there whole.
-  std::string temporary = std::string(path) + ".kvxtmp";
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  bool ok = out != nullptr && write(out);
-  ok = out != nullptr && std::fclose(out) == 0 && ok;
-  if (ok && std::rename(temporary.c_str(), path) == 0) return Zcad::eOk;
-  std::remove(temporary.c_str());
-  if (error != nullptr) *error = std::string("cannot write ") + path;
+  // Through the safe replacement: the stream writes into its temporary file.
+  const kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, [&](int fd) {
+    int own = dup(fd);
+    std::FILE* out = own >= 0 ? fdopen(own, "wb") : nullptr;
+    if (out == nullptr) {
+      if (own >= 0) close(own);
+      return false;
+    }
+    bool ok = write(out);
+    int err = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(out) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
+    errno = err;
+    return ok;
+  });
+  if (saved) return Zcad::eOk;
+  if (error != nullptr) *error = saved.message;
   return Zcad::eFilerError;
 }
 
