@@ -160,10 +160,10 @@ TEST_F(CatalogTest, AStoredBlockWritesEveryRowAndReadsBackTheSame) {
   EXPECT_EQ(text->GetTraits()->GetTextWidthFactor(), 0.8);
   EXPECT_EQ(text->GetTraits()->GetTextVerticalMode(), 1);
   EXPECT_EQ(text->GetTraits()->GetTextHorizontalMode(), 2);
+  // The node's direction reaches the caller through the block's copy.
+  ASSERT_NE(read->GetPointsBlock()->GetPoint(22), nullptr);
+  EXPECT_EQ(read->GetPointsBlock()->GetPoint(22)->GetDirection(), 1);
   FreeGeoBlock(read);
-  TGeoBlock direct;  // the node's direction, which a block's copy does not carry
-  ASSERT_TRUE(FxDataServices::FxDataAdapterX().ReadGeometryBlock("ARM", &direct, 70001, 8));
-  EXPECT_EQ(direct.GetPointsBlock()->GetPoint(22)->GetDirection(), 1);
 
   // Nothing for a view, or a size, of 0, or a view without rows: an empty block.
   for (auto [view, size] : {std::pair{0, 8}, std::pair{70001, 0}, std::pair{424242, 8}}) {
