@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,13 +66,24 @@ bool SaveDrawing(const std::string& path, std::string& error) {
   return kvx::host::WriteDxfFile(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
 }
 
+// A picture is written even when the drawing did not fit the draw budget;
+// the run then fails with the reason.
+bool WritePictureText(const std::string& path, std::string (*draw)(ZcDbDatabase*, bool*), std::string& error) {
+  bool complete = true;
+  std::string text = draw(curDoc()->database(), &complete);
+  if (kvx::host::SaveTextFile(path.c_str(), text, &error) != Zcad::eOk) return false;
+  if (complete) return true;
+  error = path + " holds a part of the drawing only: " +
+          kvx::host::DrawBudgetMessage(kvx::host::DrawBudget());
+  return false;
+}
+
 bool WritePicture(const std::string& path, std::string& error) {
-  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToSvg(curDoc()->database()), &error) == Zcad::eOk;
+  return WritePictureText(path, kvx::host::DrawingToSvg, error);
 }
 
 bool WriteGraphics(const std::string& path, std::string& error) {
-  return kvx::host::SaveTextFile(path.c_str(), kvx::host::DrawingToJsonLines(curDoc()->database()), &error) ==
-         Zcad::eOk;
+  return WritePictureText(path, kvx::host::DrawingToJsonLines, error);
 }
 
 // Reads the options; false with the reason for options that make no sense.
@@ -160,7 +172,7 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -236,12 +248,32 @@ int main(int argc, char** argv) {
         bool (*write)(const std::string&, std::string&);
       } kOutputs[] = {{options.save, SaveDrawing}, {options.svg, WritePicture}, {options.graphics, WriteGraphics}};
       for (const auto& output : kOutputs) {
-        if (output.path && !output.write(*output.path, error)) fileFailed(*output.path, error);
+        if (!output.path) continue;
+        bool written = false;
+        try {
+          written = output.write(*output.path, error);
+        } catch (const std::bad_alloc&) {
+          error = "out of memory while writing it";
+        }
+        if (!written) fileFailed(*output.path, error);
       }
     }
   }
   if (failures.empty()) return 0;
   std::string more = failures.size() > 1 ? kvx::Format(" (and %zu more)", failures.size() - 1) : std::string();
   std::fprintf(stderr, "kalvex-host: %s%s\n", failures.front().c_str(), more.c_str());
+  return 1;
+}
+
+// Running out of memory anywhere is reported and ends the run with status 1,
+// never with an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("kalvex-host: out of memory; the run ends\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kalvex-host: %s; the run ends\n", e.what());
+  }
   return 1;
 }

@@ -2,6 +2,7 @@
 // includes this.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,19 @@ ZcRxClass* BuiltinClass(const char* name);
   }                                                                            \
   ZcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
 
+// The graphics an entity recorded when it was last drawn whole: kept until
+// the entity, or anything drawings depend on, changes (the generation).
+struct CachedGraphics {
+  uint64_t generation = 0;
+  size_t cost = 0;  // what recording it cost the draw budget
+  std::vector<GiPrimitive> primitives;
+};
+
 struct ObjectSlot {
   ZcDbHandle handle;
   ZcDbObject* object = nullptr;
   ZcDbDatabase* database = nullptr;
+  std::unique_ptr<CachedGraphics> graphics;  // top-level entities of a space
 };
 
 struct XDataItem {
@@ -60,7 +70,25 @@ struct DbInternals {
   static ZcDbObject* ObjectOf(ZcDbObjectId id);
   static void BeginHostRead(const ZcDbObject* object) { ++const_cast<ZcDbObject*>(object)->m_hostAccess; }
   static void EndHostRead(const ZcDbObject* object) { --const_cast<ZcDbObject*>(object)->m_hostAccess; }
-  static void SetErased(ZcDbObject* object, bool erased) { object->m_erased = erased; }
+  static void SetErased(ZcDbObject* object, bool erased) {
+    object->m_erased = erased;
+    GraphicsChanged(object);
+  }
+  // Kept graphics. A change of a top-level entity of a space (or of what it
+  // owns) drops that entity's graphics; a change of anything else that
+  // drawings read (a layer, linetype or text style, a block definition, a
+  // header variable) starts a new generation, which drops all of them.
+  static void GraphicsChanged(const ZcDbObject* object);
+  static void NewGraphicsGeneration(ZcDbDatabase* database);
+  static uint64_t GraphicsGeneration(const ZcDbDatabase* database);
+  // The slot whose kept graphics an entity may use: a database-resident
+  // entity that nobody has open for write (null otherwise).
+  static ObjectSlot* GraphicsSlot(const ZcDbEntity* entity) {
+    if (entity->m_id.isNull() || entity->m_writer || entity->m_database == nullptr) return nullptr;
+    if (entity->m_owner != entity->m_database->modelSpaceId() && entity->m_owner != entity->m_database->paperSpaceId())
+      return nullptr;
+    return entity->m_id.slot();
+  }
   // Opens an object in the given mode, or says why not.
   static Zcad::ErrorStatus Open(ZcDbObject* object, ZcDb::OpenMode mode) {
     switch (mode) {

@@ -22,6 +22,7 @@ struct ZcDbDatabase::Impl {
   ZcDbObjectId clayer, celtype, textstyle;
   ZcCmColor cecolor;
   ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
+  uint64_t graphicsGeneration = 1;
 };
 
 namespace kvx {
@@ -34,7 +35,7 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   if (object->m_database != nullptr) return Zcad::eAlreadyInDb;
   ZcDbDatabase::Impl& db = *database->m_impl;
   while (db.byHandle.count(db.handseed)) ++db.handseed;
-  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, database});
+  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, database, nullptr});
   ObjectSlot* slot = &db.slots.back();
   db.byHandle[db.handseed++] = slot;
   object->m_id = ZcDbObjectId(slot);
@@ -43,7 +44,43 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   object->m_writer = openForWrite;
   // What the object owns joins with it, closed.
   object->forEachOwned([&](ZcDbObject* child) { AddObject(database, child, object->m_id, false); });
+  GraphicsChanged(object);
   return Zcad::eOk;
+}
+
+namespace {
+// Objects whose changes no drawing reads: the tables themselves (a record
+// added), dictionaries, registered applications, and the spaces (an entity
+// appended draws on its own).
+bool DrawnByNobody(const ZcDbObject* object, const ZcDbDatabase* db) {
+  return ZcDbSymbolTable::cast(object) || ZcDbDictionary::cast(object) || ZcDbRegAppTableRecord::cast(object) ||
+         object->objectId() == db->modelSpaceId() || object->objectId() == db->paperSpaceId();
+}
+}  // namespace
+
+void DbInternals::GraphicsChanged(const ZcDbObject* object) {
+  ZcDbDatabase* db = object->m_database;
+  if (db == nullptr) return;
+  const ZcDbObject* top = object;
+  while (ZcDbEntity::cast(top)) {
+    ZcDbObject* owner = ObjectOf(top->m_owner);
+    if (owner != nullptr && ZcDbEntity::cast(owner)) {  // a vertex or attribute draws with its owner
+      top = owner;
+      continue;
+    }
+    if (owner == nullptr || DrawnByNobody(owner, db)) {
+      top->m_id.slot()->graphics.reset();
+      return;
+    }
+    break;  // an entity of a block definition: every reference draws it
+  }
+  if (!DrawnByNobody(top, db)) NewGraphicsGeneration(db);
+}
+
+void DbInternals::NewGraphicsGeneration(ZcDbDatabase* database) { ++database->m_impl->graphicsGeneration; }
+
+uint64_t DbInternals::GraphicsGeneration(const ZcDbDatabase* database) {
+  return database->m_impl->graphicsGeneration;
 }
 
 }  // namespace host
@@ -190,6 +227,15 @@ Zcad::ErrorStatus Store(M& member, const V& value, bool valid, Zcad::ErrorStatus
   member = value;
   return Zcad::eOk;
 }
+// Stores a header variable that drawings read: a new value starts a new
+// generation of kept graphics.
+template <class M, class V>
+Zcad::ErrorStatus StoreDrawn(uint64_t& generation, M& member, const V& value, bool valid) {
+  if (!valid) return Zcad::eInvalidInput;
+  if (member != value) ++generation;
+  member = value;
+  return Zcad::eOk;
+}
 template <class Record>
 bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
   Record* record = kvx::host::ObjectAs<Record>(id);
@@ -199,19 +245,19 @@ bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
 
 int16_t ZcDbDatabase::aunits() const { return m_impl->aunits; }
 Zcad::ErrorStatus ZcDbDatabase::setAunits(int16_t units) {
-  return Store(m_impl->aunits, units, units >= 0 && units <= 4);
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->aunits, units, units >= 0 && units <= 4);
 }
 int16_t ZcDbDatabase::auprec() const { return m_impl->auprec; }
 Zcad::ErrorStatus ZcDbDatabase::setAuprec(int16_t precision) {
-  return Store(m_impl->auprec, precision, precision >= 0 && precision <= 8);
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->auprec, precision, precision >= 0 && precision <= 8);
 }
 double ZcDbDatabase::dimscale() const { return m_impl->dimscale; }
 Zcad::ErrorStatus ZcDbDatabase::setDimscale(double scale) {
-  return Store(m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
 }
 double ZcDbDatabase::ltscale() const { return m_impl->ltscale; }
 Zcad::ErrorStatus ZcDbDatabase::setLtscale(double scale) {
-  return Store(m_impl->ltscale, scale, kvx::host::IsPositive(scale));
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->ltscale, scale, kvx::host::IsPositive(scale));
 }
 ZcDbObjectId ZcDbDatabase::clayer() const { return m_impl->clayer; }
 Zcad::ErrorStatus ZcDbDatabase::setClayer(ZcDbObjectId layerId) {

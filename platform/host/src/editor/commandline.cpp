@@ -1,6 +1,7 @@
 // The command prompt: running commands by name, the host's own commands
 // (REGEN, SETVAR, QUIT), zcedCommand, and the guard around plug-in callbacks.
 #include <cstdarg>
+#include <new>
 
 #include "editor/editorstate.h"
 #include "framework/cstring.h"
@@ -29,12 +30,20 @@ void RejectWithRestOfLine(const std::string& message) {
 // Commands nest through zcedCommand; deeper than this is refused.
 constexpr int kMaxCommandDepth = 16;
 
+// Each entity keeps its graphics until it changes, so a regeneration draws
+// only what changed since the last one; the whole pass stays within the
+// draw budget.
 void Regen() {
   Editor& editor = Editor::Get();
   editor.Print("\nRegenerating model.");
   if (ZcApDocument* document = curDoc()) {
-    GiRecorder recorder;  // every entity draws itself again
-    recorder.drawBlock(document->database());
+    GiRecorder recorder;
+    editor.counts.entitiesRedrawn += static_cast<int>(recorder.regenerate(document->database()));
+    if (recorder.budgetExceeded()) {
+      std::string message = DrawBudgetMessage(recorder.budget());
+      editor.Print("\n" + message);
+      editor.FailAlways(message);
+    }
   }
   ++editor.counts.regenerations;
 }
@@ -150,6 +159,12 @@ bool GuardedCallback(const std::string& what, const std::function<void()>& body)
   } catch (const ZcRxFatalError& e) {
     editor.Print(std::string("\nFatal error in ") + what + ": " + e.what());
     editor.FailAlways(std::string("Fatal error in ") + what + ": " + e.what());
+    editor.quit = true;
+    return false;
+  } catch (const std::bad_alloc&) {
+    // What is left of memory cannot be trusted to finish the session's work.
+    editor.Print("\n" + what + " failed: out of memory; the session ends.");
+    editor.FailAlways(what + " failed: out of memory");
     editor.quit = true;
     return false;
   } catch (CException* e) {

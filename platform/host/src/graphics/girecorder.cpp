@@ -134,12 +134,11 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     p.widthFactor = upScale > 0.0 ? widthFactor * alongScale / upScale : widthFactor;
     p.oblique = oblique;
     p.text = message ? message : "";
-    m_owner->m_primitives.push_back(std::move(p));
-    return false;
+    return m_owner->Record(std::move(p));
   }
   bool pushModelTransform(const ZcGeMatrix3d& xform) override {
     m_stack.push_back(Current() * xform);
-    return false;
+    return m_owner->regenAbort();
   }
   bool popModelTransform() override {
     if (!m_stack.empty()) m_stack.pop_back();
@@ -157,8 +156,7 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     GiPrimitive p = Begin(kind);
     for (ZcGePoint3d& point : points) point.transformBy(Current());
     p.points = std::move(points);
-    m_owner->m_primitives.push_back(std::move(p));
-    return false;
+    return m_owner->Record(std::move(p));
   }
   bool Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal, const ZcGeVector3d& startVector,
            double sweep, bool full) const;
@@ -179,8 +177,10 @@ class RecorderGeometry : public ZcGiWorldGeometry {
 };
 
 struct GiRecorder::State {
-  explicit State(GiRecorder* owner) : geometry(owner) {}
+  State(GiRecorder* owner, DrawBudget* shared) : geometry(owner), budget(shared ? shared : &own) {}
   RecorderGeometry geometry;
+  DrawBudget own;
+  DrawBudget* budget;
   RecorderTraits traits;
   std::string handle, className;
 };
@@ -223,43 +223,103 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
     ZcGeVector3d ox = OcsXAxis(p.normal), oy = p.normal.crossProduct(ox), v = start - p.center;
     p.startAngle = NormalizeAngle(std::atan2(v.dotProduct(oy), v.dotProduct(ox)));
   }
-  m_owner->m_primitives.push_back(std::move(p));
-  return false;
+  return m_owner->Record(std::move(p));
 }
 
 bool RecorderGeometry::draw(ZcGiDrawable* drawable) const {
   if (drawable == nullptr) return false;
+  if (!m_owner->m_state->budget->Spend(1)) return true;
   RecorderTraits saved = m_owner->m_state->traits;
   if (const ZcDbEntity* entity = ZcDbEntity::cast(drawable)) m_owner->m_state->traits.BeginEntity(entity, &saved);
   HostRead access(ZcDbObject::cast(drawable));
   drawable->worldDraw(m_owner);
   m_owner->m_state->traits = saved;
-  return false;
+  return m_owner->regenAbort();
 }
 
-GiRecorder::GiRecorder() : m_state(new State(this)) {}
+GiRecorder::GiRecorder(DrawBudget* budget) : m_state(new State(this, budget)) {}
 GiRecorder::~GiRecorder() = default;
 
 ZcGiWorldGeometry& GiRecorder::geometry() const { return m_state->geometry; }
 ZcGiSubEntityTraits& GiRecorder::subEntityTraits() const { return m_state->traits; }
+bool GiRecorder::budgetExceeded() const { return m_state->budget->exceeded; }
+const DrawBudget& GiRecorder::budget() const { return *m_state->budget; }
 
-void GiRecorder::drawEntity(const ZcDbEntity* entity) {
-  if (entity == nullptr) return;
+std::string DrawBudgetMessage(const DrawBudget& budget) {
+  return kvx::Format("The drawing needs more than %zu primitives and points to draw; only a part of it was drawn.",
+                     budget.limit);
+}
+
+bool GiRecorder::Record(GiPrimitive&& primitive) {
+  if (!m_state->budget->Spend(1 + primitive.points.size())) return true;
+  m_primitives.push_back(std::move(primitive));
+  return false;
+}
+
+bool GiRecorder::DrawTopLevel(const ZcDbEntity* entity, bool record) {
+  DrawBudget& budget = *m_state->budget;
+  if (budget.exceeded) return false;
+  ObjectSlot* slot = DbInternals::GraphicsSlot(entity);
+  uint64_t generation = slot ? DbInternals::GraphicsGeneration(entity->database()) : 0;
+  if (slot && slot->graphics && slot->graphics->generation == generation) {
+    const CachedGraphics& kept = *slot->graphics;
+    if (budget.Spend(kept.cost) && record)
+      m_primitives.insert(m_primitives.end(), kept.primitives.begin(), kept.primitives.end());
+    return false;
+  }
+  size_t first = m_primitives.size(), usedBefore = budget.used;
   m_state->geometry.Reset();
   m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
   m_state->className = entity->isA()->name();
   m_state->traits.BeginEntity(entity, nullptr);
-  HostRead access(entity);
-  const_cast<ZcDbEntity*>(entity)->worldDraw(this);
+  {
+    HostRead access(entity);
+    const_cast<ZcDbEntity*>(entity)->worldDraw(this);
+  }
+  // Only a whole picture is kept: a part depends on what was drawn before it.
+  if (slot && !budget.exceeded) {
+    auto kept = std::make_unique<CachedGraphics>();
+    kept->generation = generation;
+    kept->cost = budget.used - usedBefore;
+    if (record)
+      kept->primitives.assign(m_primitives.begin() + static_cast<std::ptrdiff_t>(first), m_primitives.end());
+    else
+      kept->primitives.assign(std::make_move_iterator(m_primitives.begin() + static_cast<std::ptrdiff_t>(first)),
+                              std::make_move_iterator(m_primitives.end()));
+    slot->graphics = std::move(kept);
+  }
+  if (!record) m_primitives.resize(first);
+  return true;
 }
 
-void GiRecorder::drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+void GiRecorder::drawEntity(const ZcDbEntity* entity) {
+  if (entity != nullptr) DrawTopLevel(entity, true);
+}
+
+namespace {
+template <class Visit>
+void ForEachVisible(ZcDbDatabase* database, ZcDbObjectId blockRecordId, const DrawBudget& budget, Visit visit) {
   if (database == nullptr) return;
   if (blockRecordId.isNull()) blockRecordId = database->modelSpaceId();
   auto* block = ObjectAs<ZcDbBlockTableRecord>(blockRecordId);
   if (block == nullptr) return;
-  for (ZcDbEntity* entity : block->entities())
-    if (!entity->isErased() && entity->visibility() == ZcDb::kVisible) drawEntity(entity);
+  for (ZcDbEntity* entity : block->entities()) {
+    if (budget.exceeded) return;
+    if (!entity->isErased() && entity->visibility() == ZcDb::kVisible) visit(entity);
+  }
+}
+}  // namespace
+
+void GiRecorder::drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+  ForEachVisible(database, blockRecordId, *m_state->budget, [&](ZcDbEntity* entity) { DrawTopLevel(entity, true); });
+}
+
+size_t GiRecorder::regenerate(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+  size_t drawn = 0;
+  ForEachVisible(database, blockRecordId, *m_state->budget, [&](ZcDbEntity* entity) {
+    if (DrawTopLevel(entity, false)) ++drawn;
+  });
+  return drawn;
 }
 
 ZcDbExtents GiRecorder::extents() const { return ExtentsOf(m_primitives); }

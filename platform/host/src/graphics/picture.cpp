@@ -145,9 +145,10 @@ std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives) {
   return out;
 }
 
-std::string DrawingToJsonLines(ZcDbDatabase* database) {
+std::string DrawingToJsonLines(ZcDbDatabase* database, bool* complete) {
   GiRecorder recorder;
   recorder.drawBlock(database);
+  if (complete != nullptr) *complete = !recorder.budgetExceeded();
   return PrimitivesToJsonLines(recorder.primitives());
 }
 
@@ -301,9 +302,10 @@ class SvgWriter {
 
 }  // namespace
 
-std::string DrawingToSvg(ZcDbDatabase* database) {
+std::string DrawingToSvg(ZcDbDatabase* database, bool* complete) {
   GiRecorder recorder;
   recorder.drawBlock(database);
+  if (complete != nullptr) *complete = !recorder.budgetExceeded();
   return SvgWriter(database).Write(recorder.primitives());
 }
 

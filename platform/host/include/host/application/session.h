@@ -36,6 +36,7 @@ struct DisplayCounts {
   int displayUpdates = 0;       // zcedUpdateDisplay
   int commandPromptsPosted = 0; // zcedPostCommandPrompt
   int jigUpdates = 0;           // updates applied and drawn during drags
+  int entitiesRedrawn = 0;      // entities that drew anew in regenerations (the others kept their graphics)
 };
 KVX_PLATFORM_API DisplayCounts GetDisplayCounts();
 

@@ -48,19 +48,52 @@ struct KVX_PLATFORM_API GiPrimitive {
   GiTraits traits;
 };
 
+// The work that one pass over a drawing may do, shared by the recorders of
+// that pass. Every primitive costs 1 plus its points, every nested drawable
+// (a block's entity) 1. Past the limit, nothing more is recorded or drawn:
+// a small drawing that fans out (blocks nested in blocks, thousands of
+// dense hatches) ends with a part of its picture instead of taking all
+// memory. The default limit is far above what construction drawings need.
+struct KVX_PLATFORM_API DrawBudget {
+  static constexpr size_t kDefaultLimit = 1000000;
+  explicit DrawBudget(size_t limit = kDefaultLimit) : limit(limit) {}
+  // False, and the budget exceeded from then on, when the cost does not fit.
+  bool Spend(size_t cost) {
+    if (used + cost > limit) exceeded = true;
+    if (exceeded) return false;
+    used += cost;
+    return true;
+  }
+  size_t limit;
+  size_t used = 0;
+  bool exceeded = false;
+};
+
 class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
  public:
-  GiRecorder();
+  // Without a budget the recorder has one of its own with the default limit.
+  explicit GiRecorder(DrawBudget* budget = nullptr);
   ~GiRecorder() override;
   GiRecorder(const GiRecorder&) = delete;
   GiRecorder& operator=(const GiRecorder&) = delete;
 
   // Draws one entity (it need not be open: the host reads it itself). The
-  // traits start as the entity's own properties.
+  // traits start as the entity's own properties. A top-level entity of a
+  // drawing keeps what it drew until it changes (docs/host.md): drawing it
+  // again copies that.
   void drawEntity(const ZcDbEntity* entity);
   // Draws every visible, non-erased entity of a block record (model space by
   // default) in order.
   void drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId = ZcDbObjectId());
+  // Regenerates a block record as the display would: draws the entities
+  // whose kept graphics are out of date and keeps them, without recording
+  // anything. Answers how many entities drew anew.
+  size_t regenerate(ZcDbDatabase* database, ZcDbObjectId blockRecordId = ZcDbObjectId());
+  // Whether the budget ran out, so that what was recorded is a part only.
+  bool budgetExceeded() const;
+  const DrawBudget& budget() const;
+  // Stop drawing: the budget ran out.
+  bool regenAbort() const override { return budgetExceeded(); }
 
   const std::vector<GiPrimitive>& primitives() const { return m_primitives; }
   void clear() { m_primitives.clear(); }
@@ -74,9 +107,17 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
   friend class RecorderGeometry;
   friend class RecorderTraits;
   struct State;
+  // Records a primitive within the budget; true when drawing should stop.
+  bool Record(GiPrimitive&& primitive);
+  // Draws one visible entity of a block record, through its kept graphics
+  // when they are up to date; `record` false only refreshes them.
+  bool DrawTopLevel(const ZcDbEntity* entity, bool record);
   std::unique_ptr<State> m_state;
   std::vector<GiPrimitive> m_primitives;
 };
+
+// What the command line says when a pass over the drawing ran out of its budget.
+KVX_PLATFORM_API std::string DrawBudgetMessage(const DrawBudget& budget);
 
 // The box around a list of primitives; invalid when there are none.
 KVX_PLATFORM_API ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives);

@@ -13,12 +13,14 @@ namespace host {
 
 // One JSON object per primitive and line.
 KVX_PLATFORM_API std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives);
-// The primitives of every visible model-space entity, as JSON lines.
-KVX_PLATFORM_API std::string DrawingToJsonLines(ZcDbDatabase* database);
+// The primitives of every visible model-space entity, as JSON lines. Both
+// pictures draw within the draw budget (DrawBudget); `complete` tells
+// whether all of the drawing fitted.
+KVX_PLATFORM_API std::string DrawingToJsonLines(ZcDbDatabase* database, bool* complete = nullptr);
 // Model space drawn on white paper, at most 1000 pixels wide and high: the
 // standard palette's colours (index 7 black), line weights in millimetres,
 // layers that are off or frozen left out.
-KVX_PLATFORM_API std::string DrawingToSvg(ZcDbDatabase* database);
+KVX_PLATFORM_API std::string DrawingToSvg(ZcDbDatabase* database, bool* complete = nullptr);
 
 // Writes a picture (or any text) to a file, replacing it only once the whole
 // text is written.
