@@ -153,7 +153,12 @@ void RecordProfile() {
 // taken from the list's folder.
 bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, std::string& error) {
   std::error_code ec;
-  if (!fs::exists(list, ec)) return true;
+  fs::file_status status = fs::status(list, ec);
+  if (!fs::exists(status)) return true;
+  if (!fs::is_regular_file(status)) {
+    error = "the autoload list " + list.string() + (fs::is_directory(status) ? " is a folder" : " is no file");
+    return false;
+  }
   std::ifstream in(list);
   if (!in) {
     error = "cannot read the autoload list " + list.string() + ": " + std::strerror(errno);
@@ -194,6 +199,11 @@ int Run(int argc, char** argv) {
   }
   std::ifstream scriptFile;
   if (options.script) {
+    std::error_code ec;
+    if (fs::is_directory(*options.script, ec)) {
+      std::fprintf(stderr, "kalvex-host: cannot read the script %s: it is a folder\n", options.script->c_str());
+      return 1;
+    }
     scriptFile.open(*options.script);
     if (!scriptFile) {
       std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", options.script->c_str(),
@@ -203,6 +213,7 @@ int Run(int argc, char** argv) {
   }
 
   std::vector<std::string> failures;
+  size_t unkept = 0;  // failed script lines past those the session keeps
   // A file that cannot be read or written: shown, and the run fails.
   auto fileFailed = [&](const std::string& path, const std::string& why) {
     std::string message = why.find(path) == std::string::npos ? path + ": " + why : why;
@@ -216,6 +227,7 @@ int Run(int argc, char** argv) {
     kvx::host::SessionOptions sessionOptions;
     sessionOptions.name = options.script ? *options.script : std::string("terminal");
     sessionOptions.script = options.script.has_value();
+    sessionOptions.keepTranscript = false;
     if (!options.script) sessionOptions.uiDriver = &console;
     sessionOptions.output = [](const std::string& text) {
       std::cout << text << std::flush;
@@ -227,8 +239,10 @@ int Run(int argc, char** argv) {
     std::vector<std::string> modules;
     if (settings.empty())
       Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
-    else if (!ReadAutoLoadList(fs::path(settings) / kAutoLoadList, modules, error))
+    else if (!ReadAutoLoadList(fs::path(settings) / kAutoLoadList, modules, error)) {
+      Print("\n" + error);
       failures.push_back(error);
+    }
     for (const std::string& module : modules) {
       std::string reason;
       if (!session.LoadModule(module, &reason)) failures.push_back("cannot load module " + module + ": " + reason);
@@ -241,8 +255,10 @@ int Run(int argc, char** argv) {
     }
     if (opened) {
       session.Run();
-      if (options.script)
+      if (options.script) {
         for (const std::string& f : session.Failures()) failures.push_back(f);
+        unkept += session.FailureCount() - session.Failures().size();
+      }
       const struct {
         const std::optional<std::string>& path;
         bool (*write)(const std::string&, std::string&);
@@ -260,7 +276,8 @@ int Run(int argc, char** argv) {
     }
   }
   if (failures.empty()) return 0;
-  std::string more = failures.size() > 1 ? kvx::Format(" (and %zu more)", failures.size() - 1) : std::string();
+  size_t others = failures.size() - 1 + unkept;
+  std::string more = others > 0 ? kvx::Format(" (and %zu more)", others) : std::string();
   std::fprintf(stderr, "kalvex-host: %s%s\n", failures.front().c_str(), more.c_str());
   return 1;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fanout.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,8 +44,9 @@ class HostProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  Result Run(const std::vector<std::string>& args) {
-    std::string command = Quote(KVX_HOST_PROGRAM);
+  // `limits` goes before the program in the shell line (ulimit ...).
+  Result Run(const std::vector<std::string>& args, const std::string& limits = std::string()) {
+    std::string command = (limits.empty() ? std::string() : limits + "; exec ") + Quote(KVX_HOST_PROGRAM);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >" + Quote((root / "out").string()) + " 2>" + Quote((root / "err").string()) + " </dev/null";
     Result r;
@@ -81,6 +84,7 @@ TEST_F(HostProgram, WrongOptionsAreRefusedWithOneLine) {
       {{"--save", "a.dxf", "--save", "b.dxf"}, 2, "--save is given twice"},
       {{"--root", "/nonexistent/root"}, 2, "--root /nonexistent/root is not a folder"},
       {{"--root", root.string(), "--script", "/nonexistent.scr"}, 1, "cannot read the script /nonexistent.scr"},
+      {{"--root", root.string(), "--script", root.string()}, 1, "it is a folder"},
   };
   for (const auto& c : cases) {
     Result r = Run(c.args);
@@ -173,6 +177,84 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("bad.dxf: line 1: "), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(root / "nodir" / "b.dxf"));  // nothing ran after the drawing did not open
+}
+
+TEST_F(HostProgram, AnAutoloadListThatIsAFolderFailsTheRun) {
+  fs::create_directories(root / "AppData" / "RUDodo" / "ZWCAD 2011" / "AppAutoLoad.app");
+  Result r = Run({"--root", root.string(), "--script", "/dev/null"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("AppAutoLoad.app is a folder"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("AppAutoLoad.app is a folder"), std::string::npos) << r.out;
+}
+
+// Messages show the whole value a line gave, a NUL byte escaped; a command
+// name with a NUL in it names no command, though its start does. A script
+// that fails line after line reports every failure in its count.
+TEST_F(HostProgram, FailedLinesShowTheirWholeValueAndAreAllCounted) {
+  std::string text = std::string("SETVAR\0AUNITS 3\n", 17);
+  for (int i = 0; i < 500; ++i) text += "NOSUCH" + std::to_string(i) + "\n";
+  Result r = Run({"--root", root.string(), "--script", Script(text).string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("test.scr:1: Unknown command \"SETVAR\\0AUNITS\". (and 500 more)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Unknown command \"NOSUCH499\"."), std::string::npos);
+}
+
+// A drawing of a few kilobytes that draws 10^9 lines: the run ends with a
+// message, the drawing still saves whole, and the pictures hold what fitted.
+TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
+  fs::path fan = root / "fan.dxf", saved = root / "saved.dxf", svg = root / "fan.svg";
+  {
+    ZcDbDatabase db;
+    AddNestedBlocks(&db, 8);
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, fan.string().c_str()), Zcad::eOk);
+  }
+  Result r = Run({"--root", root.string(), "--open", fan.string(), "--script", Script("REGEN\n").string(), "--save",
+                  saved.string(), "--svg", svg.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Regenerating model.\nThe drawing needs more than 1000000 primitives and points to draw; only "
+                       "a part of it was drawn."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("fan.svg holds a part of the drawing only"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("test.scr:1: The drawing needs more than"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(and 1 more)"), std::string::npos) << r.err;
+  auto inserts = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find("\n  0\nINSERT\n", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(inserts(Read(saved)), inserts(Read(fan)));
+  EXPECT_EQ(inserts(Read(saved)), 81u);
+  EXPECT_NE(Read(svg).find("</svg>"), std::string::npos);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KVX_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVX_UNDER_ASAN 1
+#endif
+#endif
+
+// Out of memory while drawing the picture: reported, the drawing saved
+// first stays, and the run ends with status 1 instead of an abort.
+TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
+#ifdef KVX_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
+#else
+  fs::path fan = root / "fan.dxf", saved = root / "saved.dxf";
+  {
+    ZcDbDatabase db;
+    AddNestedBlocks(&db, 8);
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, fan.string().c_str()), Zcad::eOk);
+  }
+  Result r = Run({"--root", root.string(), "--open", fan.string(), "--script", "/dev/null", "--save", saved.string(),
+                  "--svg", (root / "fan.svg").string()},
+                 "ulimit -v 120000");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("fan.svg: out of memory while writing it"), std::string::npos) << r.err;
+  EXPECT_NE(Read(saved).find("EOF"), std::string::npos);
+#endif
 }
 
 }  // namespace

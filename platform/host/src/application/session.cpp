@@ -122,6 +122,7 @@ HWND MainWindow() { return Current().mainWindow.GetSafeHwnd(); }
 bool Session::QuitRequested() const { return Editor::Get().quit; }
 const std::string& Session::Transcript() const { return Editor::Get().Transcript(); }
 const std::vector<std::string>& Session::Failures() const { return Editor::Get().Failures(); }
+size_t Session::FailureCount() const { return Editor::Get().FailureCount(); }
 ScriptedUiDriver* Session::Driver() const { return Current().driver.get(); }
 
 }  // namespace host

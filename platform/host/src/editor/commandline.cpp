@@ -115,7 +115,7 @@ void SetVar() {
   for (const Variable& v : kVariables)
     if (SameName(name, v.name)) variable = &v;
   if (variable == nullptr || document == nullptr) {
-    RejectWithRestOfLine("Unknown variable name \"" + kvx::Utf8ToUpper(name) + "\".");
+    RejectWithRestOfLine("Unknown variable name " + QuotedValue(kvx::Utf8ToUpper(name)) + ".");
     return;
   }
   ZcDbDatabase* db = document->database();
@@ -187,6 +187,7 @@ bool RunCommand(const std::string& typed) {
   size_t skip = 0;
   while (skip < typed.size() && skip < 2 && (typed[skip] == '_' || typed[skip] == '.')) ++skip;
   std::string name = typed.substr(skip);
+  if (name.find('\0') != std::string::npos) return false;  // no command's name holds a NUL
   if (ZcEdCommandStack* stack = zcedRegCmds) {
     if (ZcEdCommand* command = stack->lookupCmd(name.c_str())) {
       // The command may remove itself while it runs.
@@ -218,7 +219,7 @@ bool CommandPrompt() {
       DoubleClick(point);
     return !editor.quit;
   }
-  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command \"" + kvx::Utf8ToUpper(word) + "\".");
+  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command " + QuotedValue(kvx::Utf8ToUpper(word)) + ".");
   return !editor.quit;
 }
 
@@ -293,7 +294,7 @@ int zcedCommand(int resultType, ...) {
   bool known = kvx::host::RunCommand(tokens[0]);
   editor.DropPending(owner);  // answers the command did not take go with it
   if (!known) {
-    editor.Print("\nUnknown command \"" + kvx::Utf8ToUpper(tokens[0]) + "\".");
+    editor.Print("\nUnknown command " + kvx::host::QuotedValue(kvx::Utf8ToUpper(tokens[0])) + ".");
     return RTERROR;
   }
   return RTNORM;

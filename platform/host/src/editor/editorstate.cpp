@@ -6,6 +6,7 @@
 
 #include "framework/cstring.h"
 #include "framework/uidriver.h"
+#include "host/runtime/hostio.h"
 #include "win/keyboard.h"
 
 namespace kvx {
@@ -78,6 +79,7 @@ void Editor::End() {
   m_last = PendingInput();
   m_transcript.clear();
   m_failures.clear();
+  m_failureCount = 0;
   m_initGet = InitGet();
   m_afterAnswer = false;
   m_atLineStart = true;
@@ -99,7 +101,7 @@ void Editor::Emit(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     return;
   }
-  m_transcript += text;
+  if (m_options.keepTranscript) m_transcript += text;
   m_atLineStart = text.back() == '\n';
   if (m_options.output) m_options.output(text);
 }
@@ -138,8 +140,8 @@ bool Editor::HandleKeyLine(const std::string& line) {
     if (name.CompareNoCase(k.name) == 0) key = k.key;
   bool down = state.CompareNoCase("down") == 0;
   if (key < 0 || (!down && state.CompareNoCase("up") != 0) || !extra.IsEmpty()) {
-    Fail("Bad key line \"" + line + "\" (key esc|enter|shift|lshift|rshift|ctrl|lctrl|rctrl down|up).");
-    Print("\nBad key line \"" + line + "\".");
+    Fail("Bad key line " + QuotedValue(line) + " (key esc|enter|shift|lshift|rshift|ctrl|lctrl|rctrl down|up).");
+    Print("\nBad key line " + QuotedValue(line) + ".");
     return true;
   }
   SetKeyDown(key, down);
@@ -272,12 +274,17 @@ void Editor::Fail(const std::string& message) {
 }
 
 void Editor::FailLastLine(const std::string& message) {
-  if (m_options.script) m_failures.push_back(m_lines.LastWhere() + ": " + message);
+  if (m_options.script) AddFailure(m_lines.LastWhere() + ": " + message);
 }
 
 void Editor::FailAlways(const std::string& message) {
   if (!m_options.script) return;
-  m_failures.push_back(m_last.where.empty() ? message : m_last.where + ": " + message);
+  AddFailure(m_last.where.empty() ? message : m_last.where + ": " + message);
+}
+
+void Editor::AddFailure(std::string failure) {
+  ++m_failureCount;
+  if (m_failures.size() < kFailuresKept) m_failures.push_back(std::move(failure));
 }
 
 Editor::InitGet Editor::TakeInitGet() {

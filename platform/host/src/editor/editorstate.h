@@ -99,6 +99,9 @@ class Editor {
 
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
+  size_t FailureCount() const { return m_failureCount; }
+  // A script that fails line after line keeps its first failures only.
+  static constexpr size_t kFailuresKept = 100;
 
   // The flags and keywords of zcedInitGet, taken by the next input call.
   struct InitGet {
@@ -124,6 +127,7 @@ class Editor {
   bool TakeInput(const std::string& prompt, bool commandPrompt, Take take, std::string& answer);
   void Emit(const std::string& text);
   bool HandleKeyLine(const std::string& line);
+  void AddFailure(std::string failure);
 
   ScriptLines m_lines;
   bool m_active = false;  // a session runs
@@ -132,6 +136,7 @@ class Editor {
   PendingInput m_last;
   std::string m_transcript;
   std::vector<std::string> m_failures;
+  size_t m_failureCount = 0;
   InitGet m_initGet;
   bool m_afterAnswer = false;  // the command line's last text is an answer
   bool m_atLineStart = true;

@@ -27,6 +27,9 @@ struct SessionOptions {
   // session's scripted driver takes the input's "dlg" and "msg" lines
   // (docs/scripting.md) and shows what it did on the command line.
   IUiDriver* uiDriver = nullptr;
+  // Keeps everything printed for Transcript() (tests); a long run leaves
+  // it off so that its memory stays flat.
+  bool keepTranscript = true;
 };
 
 // What the host did to the display.
@@ -60,8 +63,10 @@ class KVX_PLATFORM_API Session {
 
   // Everything printed on the command line.
   const std::string& Transcript() const;
-  // The lines that failed, as "<where>: <what>".
+  // The lines that failed, as "<where>: <what>": the first 100 of them.
   const std::vector<std::string>& Failures() const;
+  // How many lines failed in all.
+  size_t FailureCount() const;
   // The scripted driver that answers dialogs from the input (null when the
   // options named another driver).
   ScriptedUiDriver* Driver() const;
