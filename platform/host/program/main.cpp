@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The host program's name: its key under "Software\RUDodo" and its folder of
-// per-user settings, where the setup program looks for it.
-const char kHostName[] = "ZWCAD 2011";
+const char* const kHostName = kvx::host::kHostKeyName;
 const char kAutoLoadList[] = "AppAutoLoad.app";
 
 const char kUsage[] =
@@ -39,18 +37,20 @@ const char kUsage[] =
     "  --save FILE.dxf         save the drawing at exit\n"
     "  --svg FILE.svg          write a picture of model space at exit\n"
     "  --graphics FILE.jsonl   write what model space draws, one primitive a line, at exit\n"
+    "  --stage-install PRODUCT write the installation folder and the product folder PRODUCT\n"
+    "                          into the machine hive of --root, as an installer would, and exit\n"
     "  --help                  show this text\n"
     "Exit status: 0 success, 1 a failure during the run, 2 wrong options.\n";
 
 struct Options {
-  std::optional<std::string> root, open, script, save, svg, graphics;
+  std::optional<std::string> root, open, script, save, svg, graphics, stage;
   bool help = false;
 };
 
 // The drawing files: a DXF drawing to open, and at exit the drawing as DXF,
 // its picture (SVG) and its primitives (JSON lines). Each answers false with
 // the reason.
-bool OpenDrawing(const std::string& path, std::string& error) {
+bool OpenDrawing(const std::string& path, std::string& error, const std::string& documentName = std::string()) {
   kvx::host::DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxfFile(path.c_str(), report);
   for (const std::string& note : report.notes) zcutPrintf("\n%s: %s", path.c_str(), note.c_str());
@@ -58,7 +58,7 @@ bool OpenDrawing(const std::string& path, std::string& error) {
     error = report.error;  // it names the line
     return false;
   }
-  kvx::host::OpenDocument(std::move(drawing), path);
+  kvx::host::OpenDocument(std::move(drawing), documentName.empty() ? path : documentName);
   return true;
 }
 
@@ -92,7 +92,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     const char* name;
     std::optional<std::string> Options::*value;
   } kValued[] = {{"--root", &Options::root},     {"--open", &Options::open}, {"--script", &Options::script},
-                 {"--save", &Options::save},     {"--svg", &Options::svg},   {"--graphics", &Options::graphics}};
+                 {"--save", &Options::save},     {"--svg", &Options::svg},   {"--graphics", &Options::graphics},
+                 {"--stage-install", &Options::stage}};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -197,6 +198,18 @@ int Run(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
     kvx::ResetRegistry();
   }
+  if (options.stage) {
+    // Only ever into a sandbox root: without one the machine hive is the system's.
+    if (!options.root) {
+      std::fputs("kalvex-host: --stage-install needs --root (see --help)\n", stderr);
+      return 2;
+    }
+    if (!kvx::host::StageInstallation(*options.root, *options.stage, error)) {
+      std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   std::ifstream scriptFile;
   if (options.script) {
     std::error_code ec;
@@ -248,10 +261,21 @@ int Run(int argc, char** argv) {
       if (!session.LoadModule(module, &reason)) failures.push_back("cannot load module " + module + ": " + reason);
     }
 
+    session.LoadProfileMenus();
+
     bool opened = true;
     if (options.open && !OpenDrawing(*options.open, error)) {
       opened = false;
       fileFailed(*options.open, error);
+    }
+    if (!options.open) {
+      // A new drawing starts from the profile's template; without one it is the host's plain new drawing.
+      error.clear();
+      std::string template_ = kvx::host::NewDrawingTemplate(error);
+      if (template_.empty() && !error.empty())
+        fileFailed("QnewTemplate", error);
+      else if (!template_.empty() && !OpenDrawing(template_, error, "Drawing1.dwg"))
+        fileFailed(template_, error);
     }
     if (opened) {
       session.Run();

@@ -111,6 +111,8 @@ bool Session::LoadModule(const std::string& path, std::string* reason) {
   return loaded;
 }
 
+void Session::LoadProfileMenus() { host::LoadProfileMenus(); }
+
 void Session::Run() {
   while (CommandPrompt()) {
   }

@@ -503,8 +503,23 @@ bool ZcDbBlockTableRecord::hasAttributeDefinitions() const {
   return false;
 }
 
+// A block definition that a live reference still draws stays: erasing it
+// would leave the reference pointing at nothing, and the drawing file could
+// not keep the reference.
 Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
-  return erasing && isLayout() ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
+  if (!erasing) return Zcad::eOk;
+  if (isLayout()) return Zcad::eCannotBeErasedByCaller;
+  ZcDbBlockTable* blocks = kvx::host::BlockTableOf(database());
+  if (blocks == nullptr) return Zcad::eOk;
+  for (ZcDbSymbolTableRecord* record : DbInternals::Records(blocks)) {
+    if (record == this || record->isErased()) continue;  // its own references go with it
+    for (ZcDbEntity* entity : static_cast<ZcDbBlockTableRecord*>(record)->m_entities) {
+      auto* reference = ZcDbBlockReference::cast(entity);
+      if (reference && !reference->isErased() && reference->blockTableRecord() == objectId())
+        return Zcad::eCannotBeErasedByCaller;
+    }
+  }
+  return Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {

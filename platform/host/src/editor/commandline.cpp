@@ -134,7 +134,7 @@ void Quit() { Editor::Get().quit = true; }
 const struct {
   const char* name;
   void (*run)();
-} kHostCommands[] = {{"REGEN", Regen}, {"SETVAR", SetVar}, {"QUIT", Quit}};
+} kHostCommands[] = {{"REGEN", Regen}, {"SETVAR", SetVar}, {"QUIT", Quit}, {"MENULOAD", MenuLoadCommand}};
 
 void Execute(const std::string& globalName, const std::function<void()>& body) {
   Editor& editor = Editor::Get();
@@ -217,6 +217,12 @@ bool CommandPrompt() {
       editor.Reject("A double-click needs its point: dblclick x,y");
     else
       DoubleClick(point);
+    return !editor.quit;
+  }
+  if (SameName(word, "menu")) {
+    std::string path;
+    editor.TakeRestOfLine(path);
+    PickMenuItem(path);
     return !editor.quit;
   }
   if (!RunCommand(word)) RejectWithRestOfLine("Unknown command " + QuotedValue(kvx::Utf8ToUpper(word)) + ".");

@@ -89,9 +89,11 @@ void Editor::End() {
   lastInput.clear();
   quit = false;
   commandDepth = 0;
+  commandSentDepth = 0;
   counts = DisplayCounts();
   selectionSets.clear();
   nextSelectionSet = 1;
+  menus.clear();
   ReleaseAllKeys();
 }
 
@@ -226,7 +228,9 @@ bool Editor::ReadAnswer(const std::string& prompt, enum Take take, std::string& 
 bool Editor::ReadCommand(std::string& word) {
   m_reportedEnd = false;
   m_readsAfterEnd = 0;
-  return TakeInput("\nCommand: ", true, Take::kWord, word);
+  if (!TakeInput("\nCommand: ", true, Take::kWord, word)) return false;
+  commandSentDepth = m_last.sentDepth;
+  return true;
 }
 
 bool Editor::TakeRestOfLine(std::string& rest) {
@@ -249,19 +253,36 @@ void Editor::DropPending(int owner) {
     it = it->owner == owner ? m_front.erase(it) : it + 1;
 }
 
-void Editor::Send(const std::string& text, bool echo) {
+bool Editor::Send(const std::string& text, bool echo) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
   if (start < text.size()) lines.push_back(text.substr(start));  // the end of the text ends a line too
+  int depth = commandSentDepth + 1;
+  if (depth > kMaxSentDepth) {
+    std::string message = "Text sent for execution was refused: commands sent it on more than " +
+                          std::to_string(kMaxSentDepth) + " times over (" + QuotedValue(text) + ").";
+    Print("\n" + message);
+    FailAlways(message);
+    return false;
+  }
+  if (m_sent.size() + lines.size() > kMaxSentLines) {
+    std::string message = "Text sent for execution was refused: more than " + std::to_string(kMaxSentLines) +
+                          " lines wait to run (" + QuotedValue(text) + ").";
+    Print("\n" + message);
+    FailAlways(message);
+    return false;
+  }
   for (const std::string& line : lines) {
     PendingInput input;
     input.text = Trim(line);
     input.where = "sent \"" + input.text + "\"";
     input.echo = echo;
+    input.sentDepth = depth;
     m_sent.push_back(input);
   }
+  return true;
 }
 
 void Editor::Reject(const std::string& message) {

@@ -57,6 +57,8 @@ class KVX_PLATFORM_API Session {
   // Loads a plug-in module (ZcRxDynamicLinker::loadModule); the reason of a
   // failure is printed and handed back.
   bool LoadModule(const std::string& path, std::string* reason = nullptr);
+  // Loads the menus that the current profile remembers (MENULOAD records them).
+  void LoadProfileMenus();
   // Runs command lines until the input ends or QUIT.
   void Run();
   bool QuitRequested() const;
