@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fanout.h"
+#include "session_fixture.h"
+#include "win/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +69,23 @@ class HostProgram : public ::testing::Test {
     fs::create_directories(folder);
     std::ofstream list(folder / "AppAutoLoad.app");
     for (const std::string& m : modules) list << m << "\r\n";
+  }
+
+  // Writes a string value into the root's registry, as the setup would.
+  void SetValue(HKEY hive, const std::string& key, const char* name, const std::string& value) {
+    setenv("KALVEX_ROOT", root.c_str(), 1);
+    kvx::ResetRegistry();
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(hive, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                  static_cast<DWORD>(value.size()));
+    RegCloseKey(handle);
+    unsetenv("KALVEX_ROOT");
+    kvx::ResetRegistry();
+  }
+  void SetProfileConfig(const char* name, const std::string& value) {
+    SetValue(HKEY_CURRENT_USER, "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default\\Config", name, value);
   }
 
   fs::path root;
@@ -255,6 +274,109 @@ TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
   EXPECT_NE(r.err.find("fan.svg: out of memory while writing it"), std::string::npos) << r.err;
   EXPECT_NE(Read(saved).find("EOF"), std::string::npos);
 #endif
+}
+
+// The menu file of a module, found through the profile's search path (the
+// setup writes its folders with "\"), loaded once and kept by the profile;
+// "menu" lines pick items, whose macros are typed as the user would.
+TEST_F(HostProgram, MenusLoadFromTheSearchPathAndTypeTheMacroOfAnItem) {
+  fs::create_directories(root / "Support");
+  std::ofstream(root / "Support" / "KvxExMenu.mns") << "//  Kalvex menu\r\n"
+                                                       "***MENUGROUP=KVXEX\r\n"
+                                                       "***POP1\r\n"
+                                                       "**KVX_MAIN\r\n"
+                                                       "ID_Kvx      [&Kalvex]\r\n"
+                                                       "ID_Units    [Единицы]^C^CSETVAR;AUNITS;3;\r\n"
+                                                       "            [--]\r\n"
+                                                       "ID_More     [->Ещё]\r\n"
+                                                       "ID_Scale    [<-Масштаб]^C^CSETVAR;DIMSCALE;+\r\n"
+                                                       "2;\r\n"
+                                                       "ID_Regen    [Обновить]REGEN\r\n"
+                                                       "***TOOLBARS\r\n"
+                                                       "not an item of a pop-up\r\n";
+  std::ofstream(root / "Support" / "broken.mns") << "***POP1\n[Title]\nno label here\n";
+  SetProfileConfig("SRCHPATH", (root / "nothere").string() + ";" + root.string() + "\\Support;");
+  Result first = Run({"--root", root.string(), "--script",
+                      Script("menuload KvxExMenu.mns\n"
+                             "menu \"Kalvex/Единицы\"\n"
+                             "menu \"kalvex/ещё/масштаб\"\n"
+                             "menu\n"
+                             "KVXEX/Kalvex/Обновить\n"
+                             "menu \"Kalvex/Nope\"\n"
+                             "MENULOAD broken\n")
+                          .string()});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_TRUE(InOrder(first.out, {"Menu file to load: KvxExMenu.mns",
+                                  "Menu group \"KVXEX\" loaded from " + (root / "Support" / "KvxExMenu.mns").string() +
+                                      ": 3 items.",
+                                  "Command: ^C", "Command: SETVAR", "Enter new value for AUNITS <0>: 3",
+                                  "Enter new value for DIMSCALE <1>: 2",
+                                  "Menu group \"KVXEX\":\n  Kalvex/Единицы\n  Kalvex/Ещё/Масштаб\n  Kalvex/Обновить\nMenu item: ",
+                                  "Regenerating model.", "No menu item \"Kalvex/Nope\".",
+                                  "was not loaded: line 3: a menu item needs its label in brackets: \"no label here\"."}))
+      << first.out;
+  EXPECT_NE(first.err.find("test.scr:6: No menu item \"Kalvex/Nope\". (and 1 more)"), std::string::npos) << first.err;
+
+  // The next run has the menu without loading it.
+  Result second = Run({"--root", root.string(), "--script", Script("menu \"Kalvex/Единицы\"\n").string()});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("Enter new value for AUNITS <0>: 3"), std::string::npos) << second.out;
+}
+
+// A new drawing starts from the profile's template in the host's Template
+// folder, which the staging step makes; the template's linetypes and text
+// styles are then in the drawing.
+TEST_F(HostProgram, ANewDrawingStartsFromTheProfilesTemplate) {
+  EXPECT_EQ(Run({"--stage-install", root.string()}).status, 2);  // never without a sandbox root
+  fs::create_directories(root / "Product");
+  Result staged = Run({"--root", root.string(), "--stage-install", (root / "Product").string()});
+  ASSERT_EQ(staged.status, 0) << staged.err;
+  std::string machine = Read(root / "registry" / "machine.reg");
+  EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\Software\\RUDodo\\ZWCAD 2011]\n\"Location\"=\"" + root.lexically_normal().string() +
+                         "/Programs/ZWCAD 2011/\""),
+            std::string::npos)
+      << machine;
+  EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\Software\\DORVEK Software\\KVX]\n\"rootfolder\"=\"" + root.lexically_normal().string() +
+                         "/Product/\""),
+            std::string::npos)
+      << machine;
+
+  {
+    ZcDbDatabase templateDrawing;
+    ZcDbLinetypeTable* linetypes = nullptr;
+    templateDrawing.getLinetypeTable(linetypes, ZcDb::kForWrite);
+    auto* center = new ZcDbLinetypeTableRecord();
+    center->setName("CENTER");
+    center->setComments("Center ____ _ ____");
+    ZcDbObjectId id;
+    linetypes->add(id, center);
+    center->close();
+    linetypes->close();
+    ZcDbTextStyleTable* styles = nullptr;
+    templateDrawing.getTextStyleTable(styles, ZcDb::kForWrite);
+    auto* gost = new ZcDbTextStyleTableRecord();
+    gost->setName("GOST A");
+    gost->setFileName("gost_a.shx");
+    styles->add(id, gost);
+    gost->close();
+    styles->close();
+    fs::path file = root / "Programs" / "ZWCAD 2011" / "Template" / "KVXSPDS.dwt";
+    ASSERT_EQ(kvx::host::WriteDxfFile(&templateDrawing, file.string().c_str()), Zcad::eOk);
+  }
+  SetProfileConfig("QnewTemplate", "kvxspds.dwt");  // the host's own system finds names without regard to case
+  fs::path saved = root / "new.dxf";
+  Result made = Run({"--root", root.string(), "--script", "/dev/null", "--save", saved.string()});
+  EXPECT_EQ(made.status, 0) << made.err;
+  std::string dxf = Read(saved);
+  EXPECT_NE(dxf.find("\n  2\nCENTER\n"), std::string::npos);
+  EXPECT_NE(dxf.find("\n  2\nGOST A\n"), std::string::npos);
+
+  SetProfileConfig("QnewTemplate", "missing.dwt");
+  Result missing = Run({"--root", root.string(), "--script", "/dev/null", "--save", saved.string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("the template \"missing.dwt\" of the profile \"Default\" is neither"), std::string::npos)
+      << missing.err;
+  EXPECT_EQ(Read(saved).find("\n  2\nCENTER\n"), std::string::npos);  // the plain new drawing was saved
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ bool WriteString(HKEY root, const std::string& key, const char* name, const std:
   LONG code = RegCreateKeyEx(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr);
   if (code == ERROR_SUCCESS) {
     code = RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                         static_cast<DWORD>(value.size() + 1));
+                         static_cast<DWORD>(value.size()));
     RegCloseKey(handle);
   }
   if (code != ERROR_SUCCESS) error = kvx::Format("cannot write %s\\%s (code %d)", key.c_str(), name, code);
@@ -131,7 +131,7 @@ bool StageInstallation(const std::string& root, const std::string& productFolder
     error = "the product folder " + productFolder + " is not a folder";
     return false;
   }
-  fs::path location = fs::absolute(root, ec) / "Programs" / kHostKeyName;
+  fs::path location = (fs::absolute(root, ec) / "Programs" / kHostKeyName).lexically_normal();
   fs::create_directories(location / "Template", ec);
   if (ec) {
     error = "cannot make " + (location / "Template").string() + ": " + ec.message();

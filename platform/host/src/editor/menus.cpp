@@ -56,7 +56,7 @@ void RememberMenu(const LoadedMenu& menu) {
                      nullptr) != ERROR_SUCCESS)
     return;
   RegSetValueEx(key, menu.group.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(menu.file.c_str()),
-                static_cast<DWORD>(menu.file.size() + 1));
+                static_cast<DWORD>(menu.file.size()));
   RegCloseKey(key);
 }
 
