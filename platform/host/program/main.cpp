@@ -14,10 +14,12 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/dlgdriver.h"
 #include "host/host.h"
+#include "terminal.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -234,16 +236,27 @@ int Run(int argc, char** argv) {
     failures.push_back(message);
   };
   {
-    kvx::StreamLineSource input(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
-    // At the terminal a person answers dialogs and message boxes there too.
-    kvx::ConsoleUiDriver console(std::cin, std::cout);
+    // At a terminal a person types with line editing and history and
+    // answers dialogs and message boxes there too; a script or a pipe is
+    // read as it comes.
+    std::string onScreen;  // what the command line printed since its last line break
+    bool terminal = !options.script && kvx::host::Terminal::Interactive();
+    std::unique_ptr<kvx::host::Terminal> keyboard;
+    if (terminal) keyboard = std::make_unique<kvx::host::Terminal>([&onScreen] { return std::exchange(onScreen, ""); });
+    kvx::StreamLineSource stream(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
+    kvx::ILineSource& input = keyboard ? static_cast<kvx::ILineSource&>(*keyboard) : stream;
+    std::unique_ptr<kvx::ConsoleUiDriver> console =
+        keyboard ? std::make_unique<kvx::ConsoleUiDriver>(*keyboard, std::cout)
+                 : std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
     kvx::host::SessionOptions sessionOptions;
     sessionOptions.name = options.script ? *options.script : std::string("terminal");
     sessionOptions.script = options.script.has_value();
     sessionOptions.keepTranscript = false;
-    if (!options.script) sessionOptions.uiDriver = &console;
-    sessionOptions.output = [](const std::string& text) {
+    if (!options.script) sessionOptions.uiDriver = console.get();
+    sessionOptions.output = [&onScreen](const std::string& text) {
       std::cout << text << std::flush;
+      size_t lineBreak = text.rfind('\n');
+      onScreen = lineBreak == std::string::npos ? onScreen + text : text.substr(lineBreak + 1);
     };
     kvx::host::Session session(input, sessionOptions);
 
