@@ -242,6 +242,11 @@ GiRecorder::~GiRecorder() = default;
 
 ZcGiWorldGeometry& GiRecorder::geometry() const { return m_state->geometry; }
 ZcGiSubEntityTraits& GiRecorder::subEntityTraits() const { return m_state->traits; }
+void GiRecorder::clear() {
+  m_primitives.clear();
+  if (m_state->budget == &m_state->own) m_state->own = DrawBudget(m_state->own.limit);
+}
+
 bool GiRecorder::budgetExceeded() const { return m_state->budget->exceeded; }
 const DrawBudget& GiRecorder::budget() const { return *m_state->budget; }
 

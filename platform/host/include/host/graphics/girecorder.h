@@ -96,7 +96,9 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
   bool regenAbort() const override { return budgetExceeded(); }
 
   const std::vector<GiPrimitive>& primitives() const { return m_primitives; }
-  void clear() { m_primitives.clear(); }
+  // Forgets what was recorded: a new pass, with the recorder's own budget
+  // (not a shared one) full again.
+  void clear();
   // The box around everything recorded (texts by the text metric).
   ZcDbExtents extents() const;
 
