@@ -1,8 +1,11 @@
 -- The drafting-traits tables of the base of settings and symbols (gbases.db),
 -- read and written by the drafting-traits library. See data/README.md.
 --
--- Every text column is COLLATE NOCASE: the data layer folds Latin and Cyrillic
--- letters there, as the statements expect. No text column is indexed.
+-- The conventions of data/README.md hold: every text column is COLLATE NOCASE
+-- (the data layer folds Latin and Cyrillic letters there, as the statements
+-- expect) and no text column is indexed; a key is INTEGER NOT NULL with a
+-- UNIQUE index, and only a key the database makes is INTEGER PRIMARY KEY
+-- AUTOINCREMENT.
 
 -- Colours. The key is made by the database; one row per host colour index.
 CREATE TABLE rnClrs (
@@ -24,32 +27,35 @@ CREATE TABLE rnLines (
 
 -- Line weights.
 CREATE TABLE lnWght (
-  lwgID   INTEGER PRIMARY KEY,
+  lwgID   INTEGER NOT NULL,
   lwgName TEXT COLLATE NOCASE,
   lwgCode INTEGER NOT NULL,
   WgtAPI  INTEGER NOT NULL DEFAULT 1
 );
+CREATE UNIQUE INDEX lnWghtKey ON lnWght (lwgID);
 
 -- Text styles.
 CREATE TABLE rnTxtStyles (
-  txsCode INTEGER PRIMARY KEY,
+  txsCode INTEGER NOT NULL,
   txsName TEXT COLLATE NOCASE
 );
+CREATE UNIQUE INDEX rnTxtStylesKey ON rnTxtStyles (txsCode);
 
 -- Layer names. The library makes new codes: the largest code plus one.
 CREATE TABLE rnLayer (
-  lrCode    INTEGER PRIMARY KEY,
+  lrCode    INTEGER NOT NULL,
   lrName    TEXT COLLATE NOCASE,
   lrDesc    TEXT COLLATE NOCASE,
   lrColor   INTEGER DEFAULT 1,
   lnCode    INTEGER DEFAULT 0,
   lrOffDisp INTEGER DEFAULT 0
 );
+CREATE UNIQUE INDEX rnLayerKey ON rnLayer (lrCode);
 
 -- Default traits of an object (a symbol kind or a catalog object): one row per
 -- object, each trait a key of the table above it refers to.
 CREATE TABLE defsTraits (
-  objID    INTEGER PRIMARY KEY,
+  objID    INTEGER NOT NULL,
   objLrn   INTEGER,  -- rnLayer.lrCode
   objClr   INTEGER,  -- rnClrs.clrID
   objMline INTEGER,  -- rnLines.lnID, main lines
@@ -59,15 +65,16 @@ CREATE TABLE defsTraits (
   TLW      INTEGER,  -- lnWght.lwgID, thin lines
   objColor INTEGER   -- host colour index of the object
 );
+CREATE UNIQUE INDEX defsTraitsKey ON defsTraits (objID);
 
 -- Numbered parameters of an object.
 CREATE TABLE defsAttribs (
   objID   INTEGER NOT NULL,
   avNum   INTEGER NOT NULL,
   avHead  TEXT COLLATE NOCASE,
-  avValue DOUBLE,
-  PRIMARY KEY (objID, avNum)
+  avValue DOUBLE
 );
+CREATE UNIQUE INDEX defsAttribsKey ON defsAttribs (objID, avNum);
 
 -- Default axes of the axis grids: one row per axis, in the order they were stored.
 CREATE TABLE deflAxis (

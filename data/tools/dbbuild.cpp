@@ -4,13 +4,25 @@
 //
 // The scripts run in the order given, in one transaction, into a new file
 // beside the output; only a complete, checked database replaces the output,
-// so a failed build never leaves a half-made file behind.
+// so a failed build never leaves a half-made file behind. The check covers
+// SQLite's integrity and the schema conventions of data/README.md:
+//
+//   - a text column is declared COLLATE NOCASE (the built-in name, which the
+//     sqlite3 shell knows; the data layer folds Latin and Cyrillic there);
+//   - no index orders by NOCASE (the shell and the layer fold differently, so
+//     such an index would be out of order for one of them);
+//   - a key is INTEGER NOT NULL with a UNIQUE index; the one PRIMARY KEY is
+//     INTEGER PRIMARY KEY AUTOINCREMENT, for a key the database makes;
+//   - every column of a UNIQUE index is NOT NULL.
 #include <sqlite3.h>
+#include <strings.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +51,77 @@ std::string IntegrityOf(sqlite3* db) {
   return result;
 }
 
+// The rows of a statement with one text parameter, each row's columns as texts.
+std::vector<std::vector<std::string>> Rows(sqlite3* db, const char* sql, const std::string& argument) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return rows;
+  sqlite3_bind_text(stmt, 1, argument.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+      const unsigned char* text = sqlite3_column_text(stmt, i);
+      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+// SQLite's rule for a declared type: INT first, then CHAR, CLOB or TEXT.
+bool IsTextType(std::string type) {
+  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (type.find("INT") != std::string::npos) return false;
+  return type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+         type.find("TEXT") != std::string::npos;
+}
+
+// Every breach of the schema conventions, one line each.
+std::vector<std::string> ConventionBreaches(sqlite3* db) {
+  std::vector<std::string> breaches;
+  auto tables = Rows(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", "");
+  for (const auto& t : tables) {
+    const std::string& table = t[0];
+    for (const auto& c : Rows(db, "SELECT name, type FROM pragma_table_info(?1)", table)) {
+      const std::string where = table + "." + c[0];
+      const char* type = nullptr;
+      const char* collation = nullptr;
+      int notNull = 0, primaryKey = 0, autoIncrement = 0;
+      if (sqlite3_table_column_metadata(db, "main", table.c_str(), c[0].c_str(), &type, &collation, &notNull,
+                                        &primaryKey, &autoIncrement) != SQLITE_OK) {
+        breaches.push_back(where + ": " + sqlite3_errmsg(db));
+        continue;
+      }
+      if (IsTextType(c[1]) && (collation == nullptr || strcasecmp(collation, "NOCASE") != 0)) {
+        breaches.push_back(where + ": a text column must be declared COLLATE NOCASE");
+      }
+      if (primaryKey && !autoIncrement) {
+        breaches.push_back(where +
+                           ": a key must be INTEGER NOT NULL with a UNIQUE index (PRIMARY KEY only as INTEGER "
+                           "PRIMARY KEY AUTOINCREMENT, for a key the database makes)");
+      }
+    }
+    for (const auto& index : Rows(db, "SELECT name, \"unique\" FROM pragma_index_list(?1)", table)) {
+      bool unique = index[1] == "1";
+      for (const auto& column : Rows(db, "SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1", index[0])) {
+        const std::string where = table + "." + (column[0].empty() ? "(expression)" : column[0]);
+        if (strcasecmp(column[1].c_str(), "NOCASE") == 0) {
+          breaches.push_back(where + ": index " + index[0] + " orders by NOCASE: no text column may be indexed");
+        }
+        int notNull = 0;
+        if (unique && (column[0].empty() ||
+                       sqlite3_table_column_metadata(db, "main", table.c_str(), column[0].c_str(), nullptr, nullptr,
+                                                     &notNull, nullptr, nullptr) != SQLITE_OK ||
+                       !notNull)) {
+          breaches.push_back(where + ": every column of the unique index " + index[0] + " must be NOT NULL");
+        }
+      }
+    }
+  }
+  return breaches;
+}
+
 int Build(const std::string& temp, int count, char** scripts) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -63,6 +146,9 @@ int Build(const std::string& temp, int count, char** scripts) {
   if (status == 0) {
     std::string integrity = IntegrityOf(db);
     if (integrity != "ok") status = Fail(temp, integrity);
+  }
+  if (status == 0) {
+    for (const std::string& breach : ConventionBreaches(db)) status = Fail("schema", breach);
   }
   if (sqlite3_close(db) != SQLITE_OK && status == 0) status = Fail(temp, "cannot be closed");
   return status;

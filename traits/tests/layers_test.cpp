@@ -23,9 +23,12 @@ TEST_F(SylvorTest, FillLayersListPutsEachLayerAtItsCodeWithTheCodeAsData) {
   CListCtrl list;
   MakeList(list);
   FillLayersList(&list);
+  // Rows come in the order stored: "Оси" at 2 lands at the end of the empty
+  // list, 40000 after it, and "0" at 1 goes between them.
   ASSERT_EQ(list.GetItemCount(), 3);
-  EXPECT_EQ(list.GetItemText(0, 0), "0");
-  EXPECT_EQ(list.GetItemText(1, 0), "Оси");
+  EXPECT_EQ(list.GetItemText(0, 0), "Оси");
+  EXPECT_EQ(list.GetItemText(1, 0), "0");
+  EXPECT_EQ(list.GetItemData(1), 1u);
   EXPECT_EQ(list.GetItemData(2), 40000u);
   EXPECT_EQ(list.GetItemText(2, 1), "");  // only the first column
 

@@ -77,6 +77,7 @@ std::string ExistingFile(const CString& path) {
 }
 
 void Exec(ConnectionState& state, const char* sql) {
+  kvx::data::StartBudget(state);
   int rc = sqlite3_exec(state.db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) ThrowEngine(state.db, rc);
 }
@@ -111,14 +112,19 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
   try {
     sqlite3_busy_timeout(db, m_state->busyTimeoutMs);
     kvx::data::RegisterDialect(db);
+    kvx::data::InstallGuards(*m_state);
     // SQLite reads the file lazily: read its schema now, so that a file that
     // is no database fails here and not at the first statement.
-    kvx::data::Statement probe(db, "SELECT count(*) FROM sqlite_master");
+    kvx::data::Statement probe(*m_state, "SELECT count(*) FROM sqlite_master");
     probe.Step();
   } catch (const _com_error& e) {
     CloseState(*m_state);
-    Throw(e.Error() == DB_E_TABLEINUSE ? e.Error() : E_FAIL,
-          CString("Нераспознанный формат базы данных «") + path + "»: " + e.Description(), kSource);
+    // A file another program holds is no damaged file: it says so, once.
+    if (e.Error() == DB_E_TABLEINUSE) Throw(e.Error(), kvx::data::BusyDescription(path), kSource);
+    if (e.Error() == E_FAIL) {
+      Throw(E_FAIL, CString("Нераспознанный формат базы данных «") + path + "»: " + e.Description(), kSource);
+    }
+    Throw(e.Error(), CString("Не удалось открыть базу данных «") + path + "»: " + e.Description(), kSource);
   }
 }
 
@@ -170,7 +176,8 @@ void Command::AppendParameter(const char* name, DataTypeEnum type, ParameterDire
 
 long Command::Execute() {
   ConnectionState& state = kvx::data::RequireOpen(m_connection, "ADODB.Command");
-  kvx::data::Statement statement(state.db, m_text);
+  kvx::data::EvaluationScope scope(state, m_evaluationTable);
+  kvx::data::Statement statement(state, m_text);
   statement.Bind(m_parameters);
   while (statement.Step()) {
   }

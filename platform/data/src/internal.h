@@ -1,19 +1,42 @@
 // Inside the data layer: the state a connection shares with its commands, the
-// one-statement wrapper over sqlite3_stmt, and the mapping of SQLite failures
-// onto the layer's result codes.
+// one-statement wrapper over sqlite3_stmt, the guards every statement runs
+// under (step budget, evaluation mode) and the mapping of SQLite failures onto
+// the layer's result codes.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <string>
 #include <vector>
 
 #include "data/ado.h"
+
+namespace kvx::data {
+
+// How many virtual-machine steps SQLite runs between two calls of the
+// progress handler that counts them against the budget.
+constexpr int kStepInterval = 1000;
+
+// The one table an evaluation may read, and the first thing it was refused.
+struct EvaluationGuard {
+  CString table;
+  std::string refusal;
+  bool sawSelect = false;
+};
+
+}  // namespace kvx::data
 
 namespace ADODB {
 
 struct ConnectionState {
   sqlite3* db = nullptr;
-  int busyTimeoutMs = 5000;
+  int busyTimeoutMs = kDefaultBusyTimeoutMs;
+  // Steps of the running statement and the budget it runs under.
+  long long steps = 0;
+  long long budget = kStepBudget;
+  bool budgetExceeded = false;
+  // Set while a statement runs in the evaluation mode.
+  kvx::data::EvaluationGuard* guard = nullptr;
 
   bool IsOpen() const { return db != nullptr; }
   bool InTransaction() const { return db != nullptr && sqlite3_get_autocommit(db) == 0; }
@@ -24,6 +47,8 @@ struct ConnectionState {
 namespace kvx::data {
 
 [[noreturn]] void Throw(HRESULT code, const CString& description, const char* source);
+// The text of DB_E_TABLEINUSE: the file is held by another program.
+CString BusyDescription(const CString& file);
 // Throws the error of a failed SQLite call with its mapped code.
 [[noreturn]] void ThrowEngine(sqlite3* db, int rc);
 // Throws adErrObjectClosed unless the state is an open connection.
@@ -33,11 +58,41 @@ ADODB::ConnectionState& RequireOpen(const std::shared_ptr<ADODB::ConnectionState
 // and adds len().
 void RegisterDialect(sqlite3* db);
 
+// Installs the step counter and the evaluation authorizer on an open connection.
+void InstallGuards(ADODB::ConnectionState& state);
+// Starts the step count of a new statement under the connection's budget (the
+// evaluation budget while a guard is set).
+void StartBudget(ADODB::ConnectionState& state);
+// The evaluation mode for the statements run while it lives (an empty table
+// means none).
+class EvaluationScope {
+ public:
+  EvaluationScope(ADODB::ConnectionState& state, const CString& table);
+  ~EvaluationScope();
+  EvaluationScope(const EvaluationScope&) = delete;
+  EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+ private:
+  ADODB::ConnectionState& m_state;
+  EvaluationGuard m_guard;
+  bool m_active;
+};
+// Throws the refusal an evaluation met (DB_SEC_E_PERMISSIONDENIED) when it met one.
+void ThrowIfRefused(const ADODB::ConnectionState& state);
+// Checks the text of a statement against the evaluation mode before it is
+// prepared: no WITH clause and no nested SELECT.
+void CheckEvaluationText(const char* sql);
+// Checks a prepared statement against the evaluation mode: one SELECT that
+// reads only, with nothing but blanks, semicolons and comments after it.
+void CheckEvaluation(const ADODB::ConnectionState& state, sqlite3_stmt* stmt, const char* tail);
+// True when the text holds only blanks, semicolons and comments.
+bool IsBlankTail(const char* tail);
+
 // Exactly one prepared statement. Trailing text other than blanks, semicolons
 // and comments is an error, as is a text without a statement.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql);
+  Statement(ADODB::ConnectionState& state, const char* sql);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -52,6 +107,7 @@ class Statement {
   long Changes() const { return sqlite3_changes(m_db); }
 
  private:
+  ADODB::ConnectionState& m_state;
   sqlite3* m_db;
   sqlite3_stmt* m_stmt = nullptr;
 };

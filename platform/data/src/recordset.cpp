@@ -11,16 +11,19 @@ const char kSource[] = "ADODB.Recordset";
 }
 
 void Recordset::Open(const char* sql, Connection& connection) {
-  Load(&kvx::data::RequireOpen(connection.m_state, kSource), sql, nullptr);
+  Load(&kvx::data::RequireOpen(connection.m_state, kSource), sql, nullptr, CString());
 }
 
 void Recordset::Open(const Command& command) {
-  Load(&kvx::data::RequireOpen(command.m_connection, kSource), command.m_text, &command.m_parameters);
+  Load(&kvx::data::RequireOpen(command.m_connection, kSource), command.m_text, &command.m_parameters,
+       command.m_evaluationTable);
 }
 
-void Recordset::Load(ConnectionState* state, const char* sql, const std::vector<Parameter>* parameters) {
+void Recordset::Load(ConnectionState* state, const char* sql, const std::vector<Parameter>* parameters,
+                     const CString& evaluationTable) {
   if (m_open) Throw(AdoResult(adErrObjectOpen), "Операция не допускается, если объект открыт.", kSource);
-  kvx::data::Statement statement(state->db, sql);
+  kvx::data::EvaluationScope scope(*state, evaluationTable);
+  kvx::data::Statement statement(*state, sql);
   if (!statement.IsReadOnly()) {
     Throw(AdoResult(adErrFeatureNotAvailable), "Набор записей только для чтения: инструкция изменяет данные.",
           kSource);

@@ -28,7 +28,7 @@ EngineError MapEngine(int rc) {
       return {DB_SEC_E_PERMISSIONDENIED, "Нет доступа к базе данных"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return {DB_E_TABLEINUSE, "База данных занята другим подключением"};
+      return {DB_E_TABLEINUSE, nullptr};  // the text names the file: BusyDescription
     case SQLITE_NOMEM:
       return {E_OUTOFMEMORY, "Недостаточно памяти"};
     case SQLITE_CONSTRAINT:
@@ -45,29 +45,36 @@ EngineError MapEngine(int rc) {
   }
 }
 
-bool IsBlankTail(sqlite3* db, const char* tail) {
-  while (*tail != '\0') {
-    if (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';') {
-      ++tail;
-      continue;
-    }
-    // Only comments may follow: they prepare to no statement.
-    sqlite3_stmt* next = nullptr;
-    const char* rest = nullptr;
-    if (sqlite3_prepare_v2(db, tail, -1, &next, &rest) != SQLITE_OK || next != nullptr) {
-      sqlite3_finalize(next);
+}  // namespace
+
+CString BusyDescription(const CString& file) {
+  return CString("База данных «") + file + "» используется другой программой. Повторите команду позже.";
+}
+
+bool IsBlankTail(const char* tail) {
+  const char* p = tail;
+  while (*p != '\0') {
+    if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') {
+      ++p;
+    } else if (p[0] == '-' && p[1] == '-') {
+      while (*p != '\0' && *p != '\n') ++p;
+    } else if (p[0] == '/' && p[1] == '*') {
+      // An unclosed comment runs to the end of the text, as SQLite reads it.
+      const char* end = std::strstr(p + 2, "*/");
+      p = end ? end + 2 : p + std::strlen(p);
+    } else {
       return false;
     }
-    if (rest == tail) return false;
-    tail = rest;
   }
   return true;
 }
 
-}  // namespace
-
 void ThrowEngine(sqlite3* db, int rc) {
   EngineError e = MapEngine(rc);
+  if (e.code == DB_E_TABLEINUSE) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    Throw(e.code, BusyDescription(file && *file ? file : "?"), "SQLite");
+  }
   CString description(e.lead);
   const char* detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (detail && *detail) description += CString(": ") + detail;
@@ -81,15 +88,24 @@ ADODB::ConnectionState& RequireOpen(const std::shared_ptr<ADODB::ConnectionState
   return *state;
 }
 
-Statement::Statement(sqlite3* db, const char* sql) : m_db(db) {
+Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(state), m_db(state.db) {
+  StartBudget(state);
+  const char* text = sql ? sql : "";
+  if (state.guard) CheckEvaluationText(text);
   const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql ? sql : "", -1, &m_stmt, &tail);
-  if (rc != SQLITE_OK) ThrowEngine(db, rc);
+  int rc = sqlite3_prepare_v2(m_db, text, -1, &m_stmt, &tail);
+  if (rc != SQLITE_OK) {
+    ThrowIfRefused(state);
+    ThrowEngine(m_db, rc);
+  }
   if (m_stmt == nullptr) Throw(DB_E_NOCOMMAND, "Не задан текст команды.", "SQLite");
-  if (!IsBlankTail(db, tail)) {
+  try {
+    if (state.guard) CheckEvaluation(state, m_stmt, tail);
+    if (!IsBlankTail(tail)) Throw(DB_E_ERRORSINCOMMAND, "Обнаружены символы после конца инструкции SQL.", "SQLite");
+  } catch (...) {
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
-    Throw(DB_E_ERRORSINCOMMAND, "Обнаружены символы после конца инструкции SQL.", "SQLite");
+    throw;
   }
 }
 
@@ -182,6 +198,12 @@ bool Statement::Step() {
   int rc = sqlite3_step(m_stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
+  if ((rc & 0xFF) == SQLITE_INTERRUPT && m_state.budgetExceeded) {
+    Throw(DB_E_ABORTLIMITREACHED,
+          kvx::Format("Выполнение инструкции SQL остановлено: превышен предел в %lld шагов.", m_state.budget),
+          "SQLite");
+  }
+  ThrowIfRefused(m_state);  // a statement prepared again while it runs meets the authorizer again
   ThrowEngine(m_db, rc);
 }
 

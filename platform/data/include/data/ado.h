@@ -6,6 +6,11 @@
 // The SQL dialect is the one the modules' statements are written in:
 // bracketed names, len(), and text comparisons (columns declared COLLATE NOCASE)
 // and LIKE that ignore the case of Latin and Cyrillic letters alike.
+//
+// Every statement runs under a step budget, so none runs for ever; statements
+// built from texts that come from database rows (offset expressions, column
+// names) run in the evaluation mode, which lets them read one named table and
+// nothing else (docs/data.md).
 #pragma once
 
 #include <memory>
@@ -35,6 +40,7 @@ typedef uint16_t VARTYPE;
 #define DB_E_PARAMNOTOPTIONAL KVX_HR(0x80040E10u)
 #define DB_E_ERRORSINCOMMAND KVX_HR(0x80040E14u)
 #define DB_E_INTEGRITYVIOLATION KVX_HR(0x80040E2Fu)
+#define DB_E_ABORTLIMITREACHED KVX_HR(0x80040E31u)
 #define DB_E_TABLEINUSE KVX_HR(0x80040E40u)
 #define DB_E_DATAOVERFLOW KVX_HR(0x80040E57u)
 #define XACT_E_NOTRANSACTION KVX_HR(0x8004D00Eu)
@@ -154,6 +160,17 @@ inline HRESULT AdoResult(ErrorValueEnum e) { return KVX_HR(0x800A0000u + static_
 // The one provider name connection strings may name.
 constexpr const char* kJetProvider = "Microsoft.Jet.OLEDB.4.0";
 
+// How long a statement waits for another program's lock before it fails with
+// DB_E_TABLEINUSE: long enough for another writer's commit, short enough that
+// a database held by another program answers at once.
+constexpr int kDefaultBusyTimeoutMs = 200;
+// The steps (SQLite virtual-machine instructions) one statement may take
+// before it is stopped with DB_E_ABORTLIMITREACHED: about a second of work,
+// twenty times the heaviest statement over a catalog of 100,000 objects.
+constexpr long long kStepBudget = 100000000;
+// The budget of a statement in the evaluation mode, which reads one row.
+constexpr long long kEvaluationStepBudget = 1000000;
+
 struct ConnectionState;
 
 // A connection to one existing database file.
@@ -182,7 +199,7 @@ class KVX_PLATFORM_API Connection {
   // Runs one statement and returns the number of rows it changed.
   long Execute(const char* sql);
   // How long a statement waits for another connection's lock before it fails
-  // with DB_E_TABLEINUSE (default 5000 ms; 0 does not wait).
+  // with DB_E_TABLEINUSE (default kDefaultBusyTimeoutMs; 0 does not wait).
   void SetBusyTimeout(int milliseconds);
 
  private:
@@ -211,6 +228,9 @@ class KVX_PLATFORM_API Command {
   // size is not checked.
   void AppendParameter(const char* name, DataTypeEnum type, ParameterDirectionEnum direction, long size,
                        const _variant_t& value);
+  // Runs the command in the evaluation mode, reading only `table` (see
+  // Recordset::OpenEvaluation); an empty name ends the mode.
+  void SetEvaluationTable(const char* table) { m_evaluationTable = table ? table : ""; }
 
   // Runs the statement; returns the number of rows it changed.
   long Execute();
@@ -220,6 +240,7 @@ class KVX_PLATFORM_API Command {
   std::shared_ptr<ConnectionState> m_connection;
   CString m_text;
   std::vector<Parameter> m_parameters;
+  CString m_evaluationTable;
 };
 
 // A static, read-only record set: the whole result is read when it opens, so
@@ -230,6 +251,15 @@ class KVX_PLATFORM_API Recordset {
   // Opens on a reading statement; a statement that would write is refused.
   void Open(const char* sql, Connection& connection);
   void Open(const Command& command);
+  // Opens a statement built from texts that come from database rows (offset
+  // expressions over the columns of one value table, column names read from a
+  // row) in the evaluation mode: exactly one SELECT that only reads, reads no
+  // table but `table` of the main database, has no WITH clause (so no
+  // recursive query), attaches nothing, calls only the pure functions listed
+  // in docs/data.md (nothing that touches files or loads code) and runs under
+  // kEvaluationStepBudget. A refusal throws DB_SEC_E_PERMISSIONDENIED naming
+  // what was refused, before anything runs.
+  void OpenEvaluation(const char* sql, Connection& connection, const char* table);
   void Close();
   ObjectStateEnum State() const { return m_open ? adStateOpen : adStateClosed; }
 
@@ -248,7 +278,8 @@ class KVX_PLATFORM_API Recordset {
   const _variant_t& GetField(int index) const;
 
  private:
-  void Load(ConnectionState* state, const char* sql, const std::vector<Parameter>* parameters);
+  void Load(ConnectionState* state, const char* sql, const std::vector<Parameter>* parameters,
+            const CString& evaluationTable);
   void RequireOpen() const;
   void RequireRow() const;
 

@@ -1,0 +1,210 @@
+// The guards every statement runs under: the step budget (SQLite's progress
+// handler), and the evaluation mode for statements built from texts that come
+// from database rows, enforced by an authorizer and by checks of the prepared
+// statement. A refusal is recorded with what was refused, so that the error
+// names it rather than SQLite's "not authorized".
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "internal.h"
+
+namespace kvx::data {
+
+namespace {
+
+const char kSource[] = "ADODB.Recordset";
+
+// Pure functions of numbers and short texts. Nothing here reads or writes a
+// file, loads code, makes a text much longer than its arguments or depends on
+// anything but its arguments.
+const char* const kEvaluationFunctions[] = {
+    "abs",   "acos",   "acosh", "asin",  "asinh", "atan",    "atan2",  "atanh", "avg",    "ceil",   "ceiling",
+    "coalesce", "cos", "cosh",  "count", "degrees", "exp",   "floor",  "glob",  "ifnull", "iif",    "instr",
+    "len",   "length", "like",  "ln",    "log",   "log10",   "log2",   "lower", "ltrim",  "max",    "min",
+    "mod",   "nullif", "pi",    "pow",   "power", "radians", "round",  "rtrim", "sign",   "sin",    "sinh",
+    "sqrt",  "substr", "substring", "sum", "tan", "tanh",    "total",  "trim",  "trunc",  "typeof", "upper",
+};
+
+bool IsEvaluationFunction(const char* name) {
+  for (const char* allowed : kEvaluationFunctions) {
+    if (strcasecmp(name, allowed) == 0) return true;
+  }
+  return false;
+}
+
+CString Quoted(const char* name) { return CString("«") + (name ? name : "") + "»"; }
+
+int Progress(void* context) {
+  auto* state = static_cast<ADODB::ConnectionState*>(context);
+  state->steps += kStepInterval;
+  if (state->steps <= state->budget) return 0;
+  state->budgetExceeded = true;
+  return 1;
+}
+
+CString Refusal(const EvaluationGuard& guard, int action, const char* a, const char* b, const char* database) {
+  switch (action) {
+    case SQLITE_READ: {
+      CString what = CString("чтение таблицы ") + Quoted(a);
+      if (database && std::strcmp(database, "main") != 0) what += CString(" базы ") + Quoted(database);
+      return what + "; разрешено читать только таблицу " + Quoted(guard.table.GetString());
+    }
+    case SQLITE_FUNCTION:
+      return CString("функция ") + Quoted(b);
+    case SQLITE_RECURSIVE:
+      return "рекурсивный запрос";
+    case SQLITE_ATTACH:
+      return CString("подключение файла базы данных ") + Quoted(a);
+    case SQLITE_DETACH:
+      return CString("отключение базы данных ") + Quoted(a);
+    case SQLITE_PRAGMA:
+      return CString("инструкция PRAGMA ") + Quoted(a);
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      return CString("запись в таблицу ") + Quoted(a);
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      return "управление транзакцией";
+    default:
+      return kvx::Format("изменение базы данных (действие %d", action) + (a ? CString(", ") + Quoted(a) : CString()) +
+             ")";
+  }
+}
+
+bool Allowed(EvaluationGuard& guard, int action, const char* a, const char* b, const char* database) {
+  switch (action) {
+    case SQLITE_SELECT:
+      guard.sawSelect = true;
+      return true;
+    case SQLITE_READ: {
+      // A read of no column (count(*)) comes without the database's name.
+      bool mainDatabase = database == nullptr || std::strcmp(database, "main") == 0;
+      const char* wanted = guard.table.GetString();
+      return mainDatabase && a != nullptr &&
+             kvx::Utf8CompareNoCase(a, std::strlen(a), wanted, std::strlen(wanted)) == 0;
+    }
+    case SQLITE_FUNCTION:
+      return b != nullptr && IsEvaluationFunction(b);
+    default:
+      return false;
+  }
+}
+
+int Authorize(void* context, int action, const char* a, const char* b, const char* database, const char*) {
+  auto* state = static_cast<ADODB::ConnectionState*>(context);
+  EvaluationGuard* guard = state->guard;
+  if (guard == nullptr) return SQLITE_OK;
+  if (Allowed(*guard, action, a, b, database)) return SQLITE_OK;
+  if (guard->refusal.empty()) guard->refusal = Refusal(*guard, action, a, b, database).str();
+  return SQLITE_DENY;
+}
+
+[[noreturn]] void Refuse(const CString& what) {
+  Throw(DB_SEC_E_PERMISSIONDENIED, CString("Выражение из базы данных отклонено: ") + what + ".", kSource);
+}
+
+// How often `word` stands as a keyword in the first statement of the text:
+// outside quotes, bracketed names and comments, before the first semicolon.
+int KeywordCount(const char* text, const char* word) {
+  const char* begin = text;
+  const char* end = text + std::strlen(text);
+  auto closeAt = [&](const char* p, char close) {
+    for (++p; p < end; ++p) {
+      if (*p == close) {
+        if ((close == '\'' || close == '"') && p + 1 < end && p[1] == close) {
+          ++p;  // a doubled quote stays inside
+          continue;
+        }
+        return p + 1;
+      }
+    }
+    return end;
+  };
+  auto isWordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (static_cast<unsigned char>(c) & 0x80);
+  };
+  size_t length = std::strlen(word);
+  int count = 0;
+  const char* p = begin;
+  while (p < end) {
+    char c = *p;
+    if (c == ';') {
+      break;
+    } else if (c == '\'' || c == '"' || c == '`') {
+      p = closeAt(p, c);
+    } else if (c == '[') {
+      p = closeAt(p, ']');
+    } else if (c == '-' && p + 1 < end && p[1] == '-') {
+      while (p < end && *p != '\n') ++p;
+    } else if (c == '/' && p + 1 < end && p[1] == '*') {
+      const char* close = std::strstr(p + 2, "*/");
+      p = close && close < end ? close + 2 : end;
+    } else if (isWordChar(c)) {
+      const char* start = p;
+      while (p < end && isWordChar(*p)) ++p;
+      if (static_cast<size_t>(p - start) == length && strncasecmp(start, word, length) == 0) ++count;
+    } else {
+      ++p;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+void InstallGuards(ADODB::ConnectionState& state) {
+  sqlite3_progress_handler(state.db, kStepInterval, Progress, &state);
+  int rc = sqlite3_set_authorizer(state.db, Authorize, &state);
+  if (rc != SQLITE_OK) ThrowEngine(state.db, rc);
+}
+
+void StartBudget(ADODB::ConnectionState& state) {
+  state.steps = 0;
+  state.budgetExceeded = false;
+  state.budget = state.guard ? ADODB::kEvaluationStepBudget : ADODB::kStepBudget;
+}
+
+EvaluationScope::EvaluationScope(ADODB::ConnectionState& state, const CString& table)
+    : m_state(state), m_active(!table.IsEmpty()) {
+  if (!m_active) return;
+  m_guard.table = table;
+  m_state.guard = &m_guard;
+}
+
+EvaluationScope::~EvaluationScope() {
+  if (m_active) m_state.guard = nullptr;
+}
+
+void ThrowIfRefused(const ADODB::ConnectionState& state) {
+  if (state.guard && !state.guard->refusal.empty()) Refuse(state.guard->refusal.c_str());
+}
+
+void CheckEvaluationText(const char* sql) {
+  if (KeywordCount(sql, "RECURSIVE") > 0) Refuse("рекурсивный запрос (WITH RECURSIVE)");
+  if (KeywordCount(sql, "WITH") > 0) Refuse("табличное выражение WITH");
+  // One SELECT over the row is all an expression needs; a nested one could
+  // also make SQLite's query flattener copy an expression beyond measure
+  // before the statement takes its first step.
+  if (KeywordCount(sql, "SELECT") > 1) Refuse("вложенный запрос SELECT");
+}
+
+void CheckEvaluation(const ADODB::ConnectionState& state, sqlite3_stmt* stmt, const char* tail) {
+  if (!IsBlankTail(tail)) Refuse("в тексте больше одной инструкции SQL");
+  if (sqlite3_stmt_isexplain(stmt) != 0) Refuse("инструкция EXPLAIN");
+  if (sqlite3_stmt_readonly(stmt) == 0 || !state.guard->sawSelect) Refuse("инструкция, отличная от SELECT");
+}
+
+}  // namespace kvx::data
+
+namespace ADODB {
+
+void Recordset::OpenEvaluation(const char* sql, Connection& connection, const char* table) {
+  ConnectionState& state = kvx::data::RequireOpen(connection.m_state, "ADODB.Recordset");
+  if (table == nullptr || *table == '\0') kvx::data::Refuse("не названа таблица, которую оно читает");
+  Load(&state, sql, nullptr, table);
+}
+
+}  // namespace ADODB
