@@ -86,7 +86,9 @@ Terminal::Terminal(std::function<std::string()> promptOnScreen) : m_promptOnScre
   el_set(m_editor, EL_GETCFN, ReadCharacter);
   // While a line is edited, Ctrl-C is a key of the editor, not a signal.
   el_set(m_editor, EL_SETTY, "-d", "-isig", nullptr);
-  el_set(m_editor, EL_ADDFN, "kvx-cancel", "Cancel the question, as Escape does", CancelLine);
+  // The wide form keeps the names as given (the narrow one copies them and
+  // never frees the copies).
+  el_wset(m_editor, EL_ADDFN, L"kvx-cancel", L"Cancel the question, as Escape does", CancelLine);
   el_set(m_editor, EL_BIND, "^C", "kvx-cancel", nullptr);
 
   struct sigaction action;

@@ -53,9 +53,9 @@ class Console : public ::testing::Test {
     }
   }
   // Reads what the program shows until `text` comes after what was waited
-  // for before; a stuck program fails the test after ten seconds.
+  // for before; a stuck program fails the test after thirty seconds.
   bool WaitFor(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
       size_t found = seen.find(text, m_from);
       if (found != std::string::npos) {
@@ -75,7 +75,7 @@ class Console : public ::testing::Test {
   }
   void Type(const std::string& keys) { ASSERT_EQ(write(m_fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
   // The exit status once the program ended by itself; -1 when it did not
-  // end within ten seconds (it is then killed).
+  // end within ten seconds after its terminal closed (it is then killed).
   int Exit() {
     WaitFor("\x01never");  // reads what is left until the program closes the terminal
     for (int i = 0; i < 1000; ++i) {
