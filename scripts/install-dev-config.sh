@@ -3,7 +3,8 @@
 # into a configuration root, until the setup program exists:
 #   - the module and database paths under
 #     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
-#     "SYMTBL.DLL", "SYLDB", "GBASES": a copy of the built base in ROOT/Data),
+#     "SYMTBL.DLL", "SYLDB", "ORVDB", and "GBASES", "ARM", "USDB": copies of
+#     the built databases in ROOT/Data),
 #   - the parameters the symbols read under ...\KVX\Params ("SymScl",
 #     "Roundz", "RoundzLevel", "InfSym"),
 #   - the host's autoload list with libquorin.so.
@@ -42,11 +43,18 @@ params='Software\DORVEK Software\KVX\Params'
 "$reg" "$modules" "SYMEXP.DLL" sz "${KVX_SYMEXP:-$build/lib/libtamsel.so}"
 "$reg" "$modules" "SYMTBL.DLL" sz "${KVX_SYMTBL:-$build/lib/libkvx_tableeditor.so}"
 "$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
-# The dialogs store defaults in the base: the root gets a copy of its own
-# (made once, so that what was stored survives running this again).
+[ -e "$build/lib/liborvana.so" ] && "$reg" "$modules" "ORVDB" sz "$build/lib/liborvana.so"
+# The modules store defaults and catalog objects in the databases: the root
+# gets copies of its own (made once, so that what was stored survives running
+# this again).
 mkdir -p "$root/Data"
-[ -e "$root/Data/gbases.db" ] || cp "$build/data/gbases.db" "$root/Data/gbases.db"
-"$reg" "$modules" "GBASES" sz "$root/Data/gbases.db"
+for db in gbases:GBASES arm:ARM user:USDB; do
+  file=${db%%:*}
+  key=${db##*:}
+  [ -e "$build/data/$file.db" ] || continue
+  [ -e "$root/Data/$file.db" ] || cp "$build/data/$file.db" "$root/Data/$file.db"
+  "$reg" "$modules" "$key" sz "$root/Data/$file.db"
+done
 "$reg" "$params" "SymScl" sz "1.000"
 "$reg" "$params" "Roundz" dword 3
 "$reg" "$params" "RoundzLevel" dword 3

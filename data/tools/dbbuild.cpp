@@ -80,7 +80,12 @@ bool IsTextType(std::string type) {
 // Every breach of the schema conventions, one line each.
 std::vector<std::string> ConventionBreaches(sqlite3* db) {
   std::vector<std::string> breaches;
-  auto tables = Rows(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", "");
+  // Ordinary tables only: a virtual table (the search index) and the shadow
+  // tables SQLite keeps for it follow SQLite's own layout, not ours.
+  auto tables = Rows(db,
+                     "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                     "");
   for (const auto& t : tables) {
     const std::string& table = t[0];
     for (const auto& c : Rows(db, "SELECT name, type FROM pragma_table_info(?1)", table)) {

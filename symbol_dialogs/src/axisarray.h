@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame.h"
-#include "numedit.h"
+#include "dialogs/numedit.h"
 
 // The picture of the grid kind: the kind's bitmap tiled inside a frame.
 class CFxAxisPreview : public CStatic {

@@ -3,36 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/database/dbmain.h"
-#include "host/database/dbsymtb.h"
 #include "libraries.h"
-
-namespace {
-
-// The names of a symbol table's records in table order, erased ones left
-// out. False when the table or a record cannot be read; the names read
-// until then are kept.
-template <class Table>
-bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
-  Table* table = nullptr;
-  if (db == nullptr || db->getSymbolTable(table, ZcDb::kForRead) != Zcad::eOk) return false;
-  ZcDbSymbolTableIterator* it = nullptr;
-  bool ok = table->newIterator(it) == Zcad::eOk;
-  for (; ok && !it->done(); it->step()) {
-    ZcDbSymbolTableRecord* record = nullptr;
-    if (it->getRecord(record, ZcDb::kForRead) != Zcad::eOk) {
-      ok = false;
-      break;
-    }
-    names.push_back(record->name());
-    record->close();
-  }
-  delete it;
-  table->close();
-  return ok;
-}
-
-}  // namespace
 
 INT_PTR DoModalReported(CDialog& dialog) {
   return kvx::GuardedValue<INT_PTR>(IDCANCEL, [&] { return dialog.DoModal(); });
@@ -41,19 +12,6 @@ INT_PTR DoModalReported(CDialog& dialog) {
 CString LeftChars(const CString& text, int count) {
   std::wstring wide = kvx::Utf8ToWide(text.GetString());
   return kvx::WideToUtf8(wide.substr(0, static_cast<size_t>(std::max(count, 0)))).c_str();
-}
-
-void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data, int image) {
-  COMBOBOXEXITEM item{};
-  item.mask = CBEIF_TEXT | CBEIF_LPARAM;
-  item.iItem = index;
-  item.pszText = const_cast<char*>(text);
-  item.lParam = data;
-  if (image >= 0) {
-    item.mask |= CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
-    item.iImage = item.iSelectedImage = image;
-  }
-  combo.InsertItem(&item);
 }
 
 bool SelectByItemData(CComboBoxEx& combo, DWORD data) {
@@ -123,40 +81,6 @@ void CClrListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
   dc->SetBkColor(oldBack);
   dc->SetTextColor(oldText);
 }
-
-// ---------------------------------------------------------------------------
-// CComboLayers
-
-BEGIN_MESSAGE_MAP(CComboLayers, CComboBoxEx)
-  ON_NOTIFY_REFLECT_EX(CBEN_ENDEDIT, &CComboLayers::OnEndEdit)
-  ON_CONTROL_REFLECT(CBN_SELENDOK, &CComboLayers::OnSelEndOk)
-END_MESSAGE_MAP()
-
-void CComboLayers::Fill(GEOSPACE::IDrawingSpace* space, CString* target) {
-  m_target = target;
-  if (space == nullptr) return;
-  kvx::GuardedCall([&] {
-    std::vector<CString> names;
-    if (!ReadTableNames<ZcDbLayerTable>(space->GetDatabase(), names))
-      ::MessageBox(nullptr, "Ошибка при считывании слоев", "Системное окружение", MB_ICONERROR);
-    if (names.empty()) return;
-    if (GetCount() > 0) ResetContent();
-    for (size_t i = 0; i < names.size(); ++i) InsertComboItem(*this, static_cast<int>(i), names[i]);
-    SetWindowText(names.front());
-  });
-}
-
-void CComboLayers::TakeText() {
-  if (m_target != nullptr) GetWindowText(*m_target);
-}
-
-BOOL CComboLayers::OnEndEdit(NMHDR*, LRESULT* result) {
-  TakeText();
-  *result = 0;
-  return FALSE;
-}
-
-void CComboLayers::OnSelEndOk() { TakeText(); }
 
 // ---------------------------------------------------------------------------
 // FxUISysService

@@ -1,10 +1,11 @@
 // The shared controls of the symbol dialogs: the hint control, the traits
-// list of the object properties, the layer list of every symbol dialog and
-// the filler of line-type lists.
+// list of the object properties and the filler of line-type lists. The layer
+// list of every symbol dialog is the parameter dialogs' own (dialogs/layers.h).
 #pragma once
 
 #include <initializer_list>
 
+#include "dialogs/layers.h"
 #include "geospace/HostServices.h"
 #include "framework/framework.h"
 
@@ -42,22 +43,6 @@ class CClrListBox : public CEditorHost<CListCtrl> {
   int m_swatchMode = 0;
 };
 
-// The layer list of a symbol dialog: the drawing's layers; the name chosen
-// or typed goes into the dialog's layer name.
-class CComboLayers : public CComboBoxEx {
- public:
-  void Fill(GEOSPACE::IDrawingSpace* space, CString* target);
-
- protected:
-  afx_msg BOOL OnEndEdit(NMHDR* hdr, LRESULT* result);
-  afx_msg void OnSelEndOk();
-  DECLARE_MESSAGE_MAP()
-
- private:
-  void TakeText();
-  CString* m_target = nullptr;
-};
-
 class FxUISysService {
  public:
   virtual ~FxUISysService() = default;
@@ -66,8 +51,6 @@ class FxUISysService {
   void FillLinetypeCombo(GEOSPACE::IDrawingSpace* space, CComboBox* combo, CString selectName);
 };
 
-// An item of an extended combo box: text, item data and, from 0 on, an image.
-void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1);
 // Selects the first entry whose item data is `data`; false, the selection
 // left alone, when there is none.
 bool SelectByItemData(CComboBoxEx& combo, DWORD data);

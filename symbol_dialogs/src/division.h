@@ -2,7 +2,7 @@
 #pragma once
 
 #include "frame.h"
-#include "numedit.h"
+#include "dialogs/numedit.h"
 
 class CDialogDivision : public CSymbolDialog {
  public:

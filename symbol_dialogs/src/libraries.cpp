@@ -1,72 +1,9 @@
 #include "libraries.h"
 
-#include "registry/FxSettings.h"
 #include "traits/sylvor.h"
-#include "win/errors.h"
-#include "win/module.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
-
-namespace {
-
-constexpr const char* kAppError = "Ошибка приложения";
-constexpr const char* kNotConfigured =
-    "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #%d";
-constexpr const char* kSettingsCaption = "Ошибка настроек";
-
-void Report(CException* e) {
-  e->ReportError();
-  e->Delete();
-}
-
-}  // namespace
-
-HMODULE ModuleHold::Take(const CString& path) {
-  Release();
-  m_module = GetModuleHandleA(path);
-  if (m_module == nullptr) {
-    m_module = LoadLibraryA(path);
-    m_loadedHere = m_module != nullptr;
-  }
-  return m_module;
-}
-
-void ModuleHold::Release() {
-  if (m_module != nullptr && m_loadedHere) FreeLibrary(m_module);
-  m_module = nullptr;
-  m_loadedHere = false;
-}
-
-HMODULE TraitsLibrary::LoadModuleByRegistryValue() {
-  m_module.Release();
-  CString path;
-  bool found = false;
-  try {
-    found = FxSettings().GetModulePath("SYLDB", path);
-  } catch (CException* e) {
-    Report(e);
-    MessageBox(nullptr, kvx::Format(kNotConfigured, 3).c_str(), kAppError, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  if (!found) {
-    MessageBox(nullptr, kvx::Format(kNotConfigured, 2).c_str(), kAppError, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  try {
-    m_module.Take(path);
-  } catch (CException* e) {
-    Report(e);
-    m_module.Release();
-    MessageBox(nullptr, "Ошибка загрузки библиотеки", kAppError, MB_ICONEXCLAMATION);
-  }
-  return m_module.Get();
-}
-
-template <class Fn>
-Fn TraitsLibrary::Export(const char* name) const {
-  return reinterpret_cast<Fn>(GetProcAddress(m_module.Get(), name));
-}
 
 template <class R, class F>
 R TraitsLibrary::Call(R neutral, F body) {
@@ -177,40 +114,4 @@ bool TraitsLibrary::SaveDefaultAxes(IGeoBlock* block) {
     auto save = Export<decltype(&::SaveDefaultAxis)>("SaveDefaultAxis");
     return save != nullptr && save(block);
   });
-}
-
-HMODULE SettingsLibrary::Load(CString valueName) {
-  m_module.Release();
-  if (valueName.IsEmpty()) valueName = "WENCFG.DLL";
-  CString path;
-  bool found = false;
-  try {
-    found = FxSettings().GetModulePath(valueName, path);
-  } catch (CException* e) {
-    e->Delete();
-    MessageBox(nullptr, "Ошибка доступа к настройкам в реестре", kSettingsCaption, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  if (!found) {
-    MessageBox(nullptr, "Не найдена запись пути к библиотеке настроек", kSettingsCaption, MB_ICONEXCLAMATION);
-    return nullptr;
-  }
-  try {
-    if (m_module.Take(path) == nullptr)
-      AfxMessageBox(kvx::Format("Ошибка загрузки библиотеки настроек: код %u", GetLastError()).c_str(), MB_ICONSTOP);
-  } catch (CException* e) {
-    Report(e);
-    m_module.Release();
-  }
-  return m_module.Get();
-}
-
-void SettingsLibrary::ShowSettingsDialog(HWND parent, int ignored) {
-  kvx::GuardedCall([&] {
-    if (Load("") == nullptr) return;
-    typedef int (*SettingsDialogProc)(HWND parent, int ignored);
-    auto show = reinterpret_cast<SettingsDialogProc>(GetProcAddress(m_module.Get(), "SettingsDialog"));
-    if (show != nullptr) show(parent, ignored);
-  });
-  m_module.Release();
 }

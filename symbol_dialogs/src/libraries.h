@@ -1,37 +1,22 @@
-// The libraries the dialogs call at run time: the drafting-traits library
-// (registry value "SYLDB") and the settings module ("WENCFG.DLL"). Each call
-// loads the library, calls one export and releases it again; a library that
-// was already loaded before the call stays loaded for whoever loaded it.
+// The drafting-traits library as the dialogs call it at run time (registry
+// value "SYLDB"; the settings module "WENCFG.DLL" is bound in
+// dialogs/settings.h). Each call loads the library, calls one export and
+// releases it again; a library that was already loaded before the call stays
+// loaded for whoever loaded it.
 #pragma once
 
+#include "dialogs/settings.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
+#include "loader/RegisteredModule.h"
 #include "traits/colorpicker.h"
-
-// A library held for one call: the one already loaded, else a new load,
-// which alone is released again.
-class ModuleHold {
- public:
-  ModuleHold() = default;
-  ~ModuleHold() { Release(); }
-  ModuleHold(const ModuleHold&) = delete;
-  ModuleHold& operator=(const ModuleHold&) = delete;
-
-  HMODULE Take(const CString& path);
-  void Release();
-  HMODULE Get() const { return m_module; }
-
- private:
-  HMODULE m_module = nullptr;
-  bool m_loadedHere = false;
-};
 
 class TraitsLibrary {
  public:
   // The drafting-traits library by the registry value "SYLDB", loaded when it
   // is not loaded yet; null (after telling the user when the value is
   // missing) when it cannot be had.
-  HMODULE LoadModuleByRegistryValue();
+  HMODULE LoadModuleByRegistryValue() { return m_module.Load(); }
 
   // Replaces the block's numbered parameters and traits by the defaults of
   // its type code. False, with the block unchanged, when there are none.
@@ -57,19 +42,9 @@ class TraitsLibrary {
   template <class R, class F>
   R Call(R neutral, F body);
   template <class Fn>
-  Fn Export(const char* name) const;
+  Fn Export(const char* name) const {
+    return m_module.Export<Fn>(name);
+  }
 
-  ModuleHold m_module;
-};
-
-class SettingsLibrary {
- public:
-  // The settings module by the registry value (empty: "WENCFG.DLL"); null,
-  // after telling the user, when it cannot be had.
-  HMODULE Load(CString valueName);
-  // Shows the settings module's dialog over the parent.
-  void ShowSettingsDialog(HWND parent, int ignored);
-
- private:
-  ModuleHold m_module;
+  kvx::loader::RegisteredModule m_module{"SYLDB"};
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "framework/testing/dynamic_symbols.h"
 #include "fixture.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
@@ -14,12 +15,7 @@ TEST(TamselLibrary, ExportsItsFunctionsAndNothingElse) {
   const std::set<std::string> expected = {
       "SectionSymbol", "DivisionSymbol", "LvlMrkSymbol", "MrkCmmSymbol",           "JpntSymbol",    "CoordLineSymbol",
       "BoundHatchSymbol", "WeldSymbol", "FreeBlock",     "ModuleFreeGeoCollection", "acrxEntryPoint"};
-  std::set<std::string> exported;
-  FILE* nm = popen("nm -D --defined-only " KVX_TAMSEL_LIBRARY, "r");
-  ASSERT_NE(nm, nullptr);
-  char address[64], kind[8], name[512];
-  while (std::fscanf(nm, "%63s %7s %511s", address, kind, name) == 3) exported.insert(name);
-  pclose(nm);
+  std::set<std::string> exported = kvx::testing::DefinedDynamicSymbols(KVX_TAMSEL_LIBRARY);
   EXPECT_EQ(exported, expected);
 }
 

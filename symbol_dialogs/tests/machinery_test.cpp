@@ -1,11 +1,10 @@
-// The shared machinery: number display rules, the numeric field, the scale
-// dialog and the loaders of the drafting-traits and settings libraries.
+// The shared machinery: number display rules, the scale dialog and the
+// loaders of the drafting-traits and settings libraries.
 #include <dlfcn.h>
 
 #include "fixture.h"
 #include "format.h"
 #include "libraries.h"
-#include "numedit.h"
 #include "scale.h"
 
 namespace {
@@ -28,81 +27,6 @@ TEST_F(TamselTest, FormatRoundedValueTakesRoundzWithFourForNone) {
   for (const auto& c : cases) {
     SetParam("Roundz", c.roundz);
     EXPECT_STREQ(FormatRoundedValue(c.value), c.text) << c.roundz;
-  }
-}
-
-// A dialog with one numeric field (101), a plain field to leave it for (102),
-// and the text the numeric field held when the dialog closed.
-class NumberDialog : public CDialog {
- public:
-  NumberDialog() : CDialog(9100) {}
-  CString initial;
-  CString final;
-  CNumEdit number;
-
- protected:
-  void DoDataExchange(CDataExchange* dx) override {
-    CDialog::DoDataExchange(dx);
-    DDX_Control(dx, 101, number);
-    DDV_NumEdit(dx, 101, number);
-  }
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    number.SetWindowText(initial);
-    return TRUE;
-  }
-  afx_msg void OnDestroy() {
-    number.GetWindowText(final);
-    CDialog::OnDestroy();
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(NumberDialog, CDialog)
-  ON_WM_DESTROY()
-END_MESSAGE_MAP()
-
-const kvx::ResourceRegistration kNumberDialog({
-    {9100, "Число", WS_POPUP | WS_CAPTION, 0, 0, 120, 60,
-     {{101, WC_EDIT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 5, 5, 50, 12},
-      {102, WC_EDIT, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 60, 5, 50, 12},
-      {IDOK, WC_BUTTON, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 40, 50, 14},
-      {IDCANCEL, WC_BUTTON, "Отмена", WS_VISIBLE | WS_TABSTOP, 60, 40, 50, 14}}},
-});
-
-TEST_F(TamselTest, NumericFieldTakesNumbersAndTheirBeginningsWhileTyping) {
-  const struct {
-    const char* initial;
-    std::vector<const char*> lines;
-    const char* text;  // when the dialog closed
-    size_t boxes;
-  } cases[] = {
-      {"12", {"dlg type 101 \" \"", "dlg cancel"}, "12", 0},
-      {"12", {"dlg type 101 \"a3\"", "dlg cancel"}, "12", 0},  // refused, and what followed it dropped
-      {"", {"dlg type 101 \"-0.600\"", "dlg ok"}, "-0.600", 0},
-      {"", {"dlg type 101 \".5\"", "dlg ok"}, ".5", 0},
-      {"", {"dlg type 101 \"12.\"", "dlg ok"}, "12.", 0},
-      {"", {"dlg type 101 \"1e3\"", "dlg ok"}, "1e3", 0},
-      {"7", {"dlg type 101 \"-\"", "dlg ok"}, "7", 1},  // typed over the selected text; left unfinished
-      {"7", {"dlg key 101 end", "dlg type 101 \"-\"", "dlg ok"}, "7", 0},  // a minus after a number is none
-      {"5", {"dlg type 101 \"\\b\"", "dlg cancel"}, "", 0},
-      // Left unfinished: the last number comes back and the user is told.
-      {"5", {"dlg type 101 \"\\b-\"", "dlg focus 102", "dlg ok"}, "5", 1},
-      // Enter with an unfinished number: the dialog stays open and says why.
-      {"5", {"dlg type 101 \"\\b.\"", "dlg key 101 return", "msg ok", "dlg cancel"}, ".", 1},
-      // A pasted text is checked when the field is left.
-      {"5", {"dlg set 101 \"nan\"", "dlg focus 102", "dlg cancel"}, "5", 1},
-  };
-  for (const auto& c : cases) {
-    m_ui.ClearLog();
-    for (const char* line : c.lines) m_ui.QueueLine(line);
-    NumberDialog dialog;
-    dialog.initial = c.initial;
-    dialog.DoModal();
-    EXPECT_STREQ(dialog.final, c.text) << c.lines[0];
-    EXPECT_EQ(m_ui.Boxes().size(), c.boxes) << c.lines[0];
-    for (const auto& box : m_ui.Boxes()) EXPECT_EQ(box.text, "Введите число.");
-    EXPECT_TRUE(m_ui.Errors().empty()) << c.lines[0];
   }
 }
 

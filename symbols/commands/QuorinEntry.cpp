@@ -6,6 +6,7 @@
 #include "CommandGuard.h"
 #include "commands/FxEditorSymReactor.h"
 #include "commands/SymbolCommands.h"
+#include "geospace/HostServices.h"
 #include "symbols/KvxSymAxis.h"
 #include "symbols/KvxSymBound.h"
 #include "symbols/KvxSymBreak.h"
@@ -95,10 +96,12 @@ void initApp() {
     for (const ClassRow& row : kClasses) row.init();
     zcrxBuildClassHierarchy();
     addEditorReactor();
+    GEOSPACE::SetLevelMarkReader(&kvx::quorin::ReadLevelMark);
   });
 }
 
 void unloadApp() {
+  GEOSPACE::SetLevelMarkReader(nullptr);
   if (ZcRxDictionary* services = zcrxServiceDictionary) delete services->remove(kService);
   zcedRegCmds->removeGroup(kService);
   for (const ClassRow& row : kClasses) deleteZcRxClass(RegisteredClass(row.name));

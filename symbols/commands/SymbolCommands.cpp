@@ -28,6 +28,15 @@ int& NodeCounter() {
   static int counter = 0;
   return counter;
 }
+
+bool ReadLevelMark(ZcDbEntity* entity, double& level) {
+  auto* mark = KvxSymGradeLevel::cast(entity);
+  if (mark == nullptr) return false;
+  const KvxBasePointMap& points = mark->GetBasePoints();
+  auto first = points.find(1);
+  level = first != points.end() ? first->second.y : 0.0;
+  return true;
+}
 }  // namespace quorin
 }  // namespace kvx
 

@@ -1,11 +1,11 @@
 #include "commands/SymbolDialogLibrary.h"
 
-#include "commands/RegisteredModule.h"
+#include "commands/ModuleReports.h"
 #include "framework/framework.h"
 #include "win/module.h"
 
 HMODULE SymbolDialogLibrary::Load() {
-  m_module = kvx::quorin::LoadRegisteredModule("SYMEXP.DLL", m_loadedHere);
+  m_module = kvx::loader::LoadModuleByRegistryValue("SYMEXP.DLL", m_loadedHere, kvx::quorin::ModuleReports());
   return m_module;
 }
 
@@ -14,7 +14,7 @@ bool SymbolDialogLibrary::RunDialog(const char* exportName, HWND parent, IDrawin
   // Released on every way out, an exception of any kind included.
   struct Release {
     SymbolDialogLibrary* self;
-    ~Release() { kvx::quorin::ReleaseModule(self->m_module, self->m_loadedHere); }
+    ~Release() { kvx::loader::ReleaseModule(self->m_module, self->m_loadedHere); }
   } release{this};
   auto dialog = reinterpret_cast<SymbolDialogProc>(GetProcAddress(m_module, exportName));
   auto freeBlock = reinterpret_cast<FreeBlockProc>(GetProcAddress(m_module, "FreeBlock"));

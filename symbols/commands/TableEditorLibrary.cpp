@@ -1,10 +1,10 @@
 #include "commands/TableEditorLibrary.h"
 
-#include "commands/RegisteredModule.h"
+#include "commands/ModuleReports.h"
 #include "win/module.h"
 
 HMODULE TableEditorLibrary::Load() {
-  m_module = kvx::quorin::LoadRegisteredModule(kValueName, m_loadedHere);
+  m_module = kvx::loader::LoadModuleByRegistryValue(kValueName, m_loadedHere, kvx::quorin::ModuleReports());
   return m_module;
 }
 
@@ -20,7 +20,7 @@ void TableEditorLibrary::EditDocument(HWND parent, DATA_TABLES::IcTable* documen
     });
     free(result);
   }
-  kvx::quorin::ReleaseModule(m_module, m_loadedHere);
+  kvx::loader::ReleaseModule(m_module, m_loadedHere);
 }
 
-TableEditorLibrary::~TableEditorLibrary() { kvx::quorin::ReleaseModule(m_module, m_loadedHere); }
+TableEditorLibrary::~TableEditorLibrary() { kvx::loader::ReleaseModule(m_module, m_loadedHere); }

@@ -4,41 +4,11 @@
 
 namespace FxDataServices {
 
-namespace {
-
-ADODB::Command MakeCommand(ADODB::Connection& connection, const CString& sql, const Values& values) {
-  ADODB::Command command;
-  command.SetActiveConnection(connection);
-  command.SetCommandText(sql);
-  for (const _variant_t& value : values) command.AppendParameter("", ADODB::adEmpty, ADODB::adParamInput, 0, value);
-  return command;
-}
-
-}  // namespace
-
-void ShowProviderError(const _com_error& error) { AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR); }
-
 CString DeleteRowsText(const CString& condition, const CString& table) {
   return CString("DELETE FROM ") + table + " WHERE " + condition;
 }
 
 FxDataService::~FxDataService() = default;
-
-namespace {
-
-// Runs a call of the data layer; its error is shown and answers false.
-template <class F>
-bool Shown(F&& call) {
-  try {
-    call();
-    return true;
-  } catch (const _com_error& e) {
-    ShowProviderError(e);
-    return false;
-  }
-}
-
-}  // namespace
 
 bool FxDataService::OpenConnection(CString connectionString, CString user, CString password) {
   m_connection = std::make_unique<ADODB::Connection>();
@@ -57,7 +27,7 @@ bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, cons
   if (recordset == nullptr || !m_connection || sql.IsEmpty()) return false;
   return Shown([&] {
     if (recordset->State() == ADODB::adStateOpen) recordset->Close();
-    recordset->Open(MakeCommand(*m_connection, sql, values));
+    recordset->Open(BoundCommand(*m_connection, sql, values));
   });
 }
 
@@ -66,7 +36,7 @@ bool FxDataService::ExecuteSql(CString sql, const Values& values) {
   bool ownTransaction = !m_inTransaction;
   bool done = Shown([&] {
     if (ownTransaction) m_connection->BeginTrans();
-    MakeCommand(*m_connection, sql, values).Execute();
+    BoundCommand(*m_connection, sql, values).Execute();
     if (ownTransaction) m_connection->CommitTrans();
   });
   if (!done && ownTransaction) RollbackTrans();

@@ -9,10 +9,9 @@
 
 #include "data/ado.h"
 #include "framework/cstring.h"
+#include "traits/BoundStatements.h"
 
 namespace FxDataServices {
-
-typedef std::vector<_variant_t> Values;
 
 class FxDataService {
  public:
@@ -46,7 +45,5 @@ class FxDataService {
 
 // The statement DeleteRows sends.
 CString DeleteRowsText(const CString& condition, const CString& table);
-// Shows a provider error: its description, the error icon.
-void ShowProviderError(const _com_error& error);
 
 }  // namespace FxDataServices

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "framework/testing/dynamic_symbols.h"
 #include "fixture.h"
 
 using GEOTYPE_DEFINITION::TGeoBlock;
@@ -25,12 +26,7 @@ TEST(SylvorLibrary, ExportsItsEighteenFunctionsAndNothingElse) {
   for (const std::string& name : kExports) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
   dlclose(library);
 
-  std::set<std::string> exported;
-  FILE* nm = popen("nm -D --defined-only " KVX_SYLVOR_LIBRARY, "r");
-  ASSERT_NE(nm, nullptr);
-  char address[64], kind[8], name[512];
-  while (std::fscanf(nm, "%63s %7s %511s", address, kind, name) == 3) exported.insert(name);
-  pclose(nm);
+  std::set<std::string> exported = kvx::testing::DefinedDynamicSymbols(KVX_SYLVOR_LIBRARY);
   EXPECT_EQ(exported, kExports);
 }
 

@@ -271,7 +271,7 @@ class ToolTipImpl : public ControlImpl {
       case TTM_ADDTOOL:
         if (!info) return FALSE;
         Remove(*info);
-        m_tools.push_back({ToolWindow(*info), ToolId(*info), TextOf(info->lpszText)});
+        m_tools.push_back({ToolWindow(*info), ToolId(*info), TextOf(*info)});
         return TRUE;
       case TTM_DELTOOL:
         if (info) Remove(*info);
@@ -279,7 +279,7 @@ class ToolTipImpl : public ControlImpl {
       case TTM_UPDATETIPTEXT:
         if (!info) return 0;
         for (Tool& t : m_tools)
-          if (t.wnd == ToolWindow(*info) && t.id == ToolId(*info)) t.text = TextOf(info->lpszText);
+          if (t.wnd == ToolWindow(*info) && t.id == ToolId(*info)) t.text = TextOf(*info);
         return 0;
       case TTM_ACTIVATE:
       case TTM_RELAYEVENT:
@@ -311,9 +311,12 @@ class ToolTipImpl : public ControlImpl {
   }
   static UINT_PTR ToolId(const TOOLINFO& info) { return (info.uFlags & TTF_IDISHWND) ? 0 : info.uId; }
 
-  static std::string TextOf(LPCSTR text) {
+  // A text given by resource id is the string of the tool window's module.
+  static std::string TextOf(const TOOLINFO& info) {
+    LPCSTR text = info.lpszText;
     if (!text || text == LPSTR_TEXTCALLBACK) return std::string();
-    if (IS_INTRESOURCE(text)) return LoadResString(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text))).str();
+    if (IS_INTRESOURCE(text))
+      return LoadResString(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), WindowModule(ToolWindow(info))).str();
     return text;
   }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
+#include <typeinfo>
 
 #include "framework/exceptions.h"
 #include "framework/uidriver.h"
@@ -291,7 +292,8 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 END_MESSAGE_MAP()
 
 BOOL CDialog::CreateFromTemplate(CWnd* parent) {
-  const kvx::DialogTemplate* t = kvx::FindDialogTemplate(m_nIDHelp);
+  // The template of the module whose class this dialog is.
+  const kvx::DialogTemplate* t = kvx::FindDialogTemplate(m_nIDHelp, &typeid(*this));
   if (!t || m_hWnd) return FALSE;
   bool child = (t->style & WS_CHILD) != 0;
   HWND parentHandle = parent ? parent->m_hWnd : nullptr;

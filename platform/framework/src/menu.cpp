@@ -113,16 +113,16 @@ BOOL CMenu::CreateMenu() {
 
 BOOL CMenu::CreatePopupMenu() { return CreateMenu(); }
 
-BOOL CMenu::LoadMenu(UINT resourceId) {
-  const kvx::MenuTemplate* t = kvx::FindMenuTemplate(resourceId);
+BOOL CMenu::LoadMenu(UINT resourceId, const void* asking) {
+  const kvx::MenuTemplate* t = kvx::FindMenuTemplate(resourceId, asking);
   if (!t) return FALSE;
   DestroyMenu();
   m_hMenu = kvx::Build(t->items);
   return TRUE;
 }
 
-BOOL CMenu::LoadMenu(LPCTSTR name) {
-  return name && IS_INTRESOURCE(name) ? LoadMenu(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name))) : FALSE;
+BOOL CMenu::LoadMenu(LPCTSTR name, const void* asking) {
+  return name && IS_INTRESOURCE(name) ? LoadMenu(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)), asking) : FALSE;
 }
 
 BOOL CMenu::DestroyMenu() {

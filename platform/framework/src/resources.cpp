@@ -6,11 +6,20 @@
 namespace kvx {
 namespace {
 
-// Each id keeps a stack of registrations; the latest one answers.
+template <class T>
+struct Entry {
+  const T* resource;
+  const void* module;
+};
+
+template <class T>
+using Table = std::map<UINT, std::vector<Entry<T>>>;
+
+// Each id keeps its registrations in order; see Find.
 struct Registry {
-  std::map<UINT, std::vector<const DialogTemplate*>> dialogs;
-  std::map<UINT, std::vector<const MenuTemplate*>> menus;
-  std::map<UINT, std::vector<const CString*>> strings;
+  Table<DialogTemplate> dialogs;
+  Table<MenuTemplate> menus;
+  Table<CString> strings;
 };
 
 Registry& R() {
@@ -18,30 +27,41 @@ Registry& R() {
   return *registry;
 }
 
+// The asking module's latest registration of the id, else the latest of any.
 template <class T>
-const T* Latest(const std::map<UINT, std::vector<const T*>>& table, UINT id) {
+const T* Find(const Table<T>& table, UINT id, const void* asking) {
   auto it = table.find(id);
-  return it == table.end() || it->second.empty() ? nullptr : it->second.back();
+  if (it == table.end() || it->second.empty()) return nullptr;
+  const void* module = ModuleOf(asking);
+  const auto& entries = it->second;
+  auto own = std::find_if(entries.rbegin(), entries.rend(), [&](const Entry<T>& e) { return e.module == module; });
+  return module != nullptr && own != entries.rend() ? own->resource : entries.back().resource;
 }
 
 template <class T>
-void Forget(std::map<UINT, std::vector<const T*>>& table, UINT id, const T* entry) {
+void Add(Table<T>& table, UINT id, const T* resource, const void* module) {
+  table[id].push_back({resource, module});
+}
+
+template <class T>
+void Forget(Table<T>& table, UINT id, const T* resource) {
   auto it = table.find(id);
   if (it == table.end()) return;
-  auto& stack = it->second;
-  stack.erase(std::remove(stack.begin(), stack.end(), entry), stack.end());
-  if (stack.empty()) table.erase(it);
+  auto& entries = it->second;
+  entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry<T>& e) { return e.resource == resource; }),
+                entries.end());
+  if (entries.empty()) table.erase(it);
 }
 
 }  // namespace
 
 ResourceRegistration::ResourceRegistration(std::vector<DialogTemplate> dialogs, std::vector<MenuTemplate> menus,
-                                           std::vector<std::pair<UINT, const char*>> strings)
-    : m_dialogs(std::move(dialogs)), m_menus(std::move(menus)) {
+                                           std::vector<std::pair<UINT, const char*>> strings, const void* module)
+    : m_dialogs(std::move(dialogs)), m_menus(std::move(menus)), m_module(ModuleOf(module)) {
   for (const auto& s : strings) m_strings.emplace_back(s.first, CString(s.second));
-  for (const DialogTemplate& d : m_dialogs) R().dialogs[d.id].push_back(&d);
-  for (const MenuTemplate& m : m_menus) R().menus[m.id].push_back(&m);
-  for (const auto& s : m_strings) R().strings[s.first].push_back(&s.second);
+  for (const DialogTemplate& d : m_dialogs) Add(R().dialogs, d.id, &d, m_module);
+  for (const MenuTemplate& m : m_menus) Add(R().menus, m.id, &m, m_module);
+  for (const auto& s : m_strings) Add(R().strings, s.first, &s.second, m_module);
 }
 
 ResourceRegistration::~ResourceRegistration() {
@@ -50,11 +70,11 @@ ResourceRegistration::~ResourceRegistration() {
   for (const auto& s : m_strings) Forget(R().strings, s.first, &s.second);
 }
 
-const DialogTemplate* FindDialogTemplate(UINT id) { return Latest(R().dialogs, id); }
-const MenuTemplate* FindMenuTemplate(UINT id) { return Latest(R().menus, id); }
+const DialogTemplate* FindDialogTemplate(UINT id, const void* asking) { return Find(R().dialogs, id, asking); }
+const MenuTemplate* FindMenuTemplate(UINT id, const void* asking) { return Find(R().menus, id, asking); }
 
-CString LoadResString(UINT id) {
-  const CString* s = Latest(R().strings, id);
+CString LoadResString(UINT id, const void* asking) {
+  const CString* s = Find(R().strings, id, asking);
   return s ? *s : CString();
 }
 
@@ -64,7 +84,7 @@ CRect DialogUnitsToPixels(int x, int y, int cx, int cy) {
 
 }  // namespace kvx
 
-BOOL AfxLoadString(UINT id, CString& text) {
-  text = kvx::LoadResString(id);
+BOOL AfxLoadString(UINT id, CString& text, const void* asking) {
+  text = kvx::LoadResString(id, asking);
   return !text.IsEmpty();
 }

@@ -92,6 +92,9 @@ HWND CreateWindowInternal(const char* className, const char* text, DWORD style, 
 HWND CreateWindowWithImpl(std::unique_ptr<ControlImpl> impl, const char* className, DWORD style,
                           const RECT& rect, HWND parent, int id);
 void DestroyWindowTree(HWND h);
+// The module of the nearest window object at or above h (kvx::ModuleOf of its
+// class); null when there is none.
+const void* WindowModule(HWND h);
 
 // Window classes: the default processing and the stand-in CWnd of each class name.
 struct WindowClass {

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <typeinfo>
 
 #include "framework/ctrls.h"
 #include "framework/dialog.h"
 #include "framework/exceptions.h"
 #include "framework/menu.h"
+#include "framework/module.h"
 #include "window_impl.h"
 
 namespace kvx {
@@ -289,6 +291,25 @@ HWND CreateWindowInternal(const char* className, const char* text, DWORD style, 
 HWND CreateWindowWithImpl(std::unique_ptr<ControlImpl> impl, const char* className, DWORD style,
                           const RECT& rect, HWND parent, int id) {
   return CreateWindowImpl(std::move(impl), className, "", style, 0, rect, parent, id, nullptr, nullptr);
+}
+
+const void* WindowModule(HWND h) {
+  for (Window* w = Find(h); w; w = w->parent)
+    if (w->attached) return ModuleOf(&typeid(*w->attached));
+  return nullptr;
+}
+
+void DestroyModuleWindows(const void* module) {
+  if (module == nullptr) return;
+  DispatchScope scope;
+  std::vector<HWND> doomed;
+  for (const auto& [key, w] : S().windows) {
+    const CWnd* c = w->attached;
+    if (c != nullptr && !w->destroying && (ModuleOf(&typeid(*c)) == module || ModuleOf(c) == module))
+      doomed.push_back(w->Handle());
+  }
+  // A window destroyed with its parent is gone when its turn comes.
+  for (HWND h : doomed) DestroyWindowTree(h);
 }
 
 void DestroyWindowTree(HWND h) {

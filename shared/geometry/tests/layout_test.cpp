@@ -6,33 +6,19 @@
 #include <type_traits>
 #include <vector>
 
-#include "framework/testing/vtable_slot.h"
+#include "framework/testing/slot_order.h"
 #include "geometry/geometry.h"
 
 using namespace GEOTYPE_DEFINITION;
 using EXTEND_DEFINITION::IExtData;
 using EXTEND_DEFINITION::TExtData;
 
+using kvx::testing::ExpectConsecutive;
+using kvx::testing::Slot;
+
 namespace {
 
-template <class M>
-long Slot(M member) {
-  return kvx::testing::VirtualSlot(member);
-}
-
-void ExpectConsecutive(const std::vector<long>& slots) {
-  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], static_cast<long>(i)) << "entry " << i;
-}
-
-// The member-pointer encoding read by Slot is that of x86 targets.
-class GeometryLayout : public ::testing::Test {
- protected:
-  void SetUp() override {
-#if !defined(__x86_64__) && !defined(__i386__)
-    GTEST_SKIP() << "slot numbers are read from the x86 member-pointer encoding";
-#endif
-  }
-};
+class GeometryLayout : public kvx::testing::SlotOrderTest {};
 
 }  // namespace
 

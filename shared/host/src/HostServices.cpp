@@ -2,8 +2,6 @@
 
 #include "framework/framework.h"
 #include "host/host.h"
-#include "symbols/KvxSymGradeLevel.h"
-#include "symbols/SymbolLinetype.h"
 
 namespace GEOSPACE {
 
@@ -13,8 +11,19 @@ ZcDbDatabase* FxApplicationService::GetWorkingDatabase() {
   return zcdbHostApplicationServices()->workingDatabase();
 }
 
+Zcad::ErrorStatus FindLinetype(const char* name, ZcDbObjectId& id) {
+  ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+  if (db == nullptr) return Zcad::eNoDatabase;
+  ZcDbLinetypeTable* table = nullptr;
+  Zcad::ErrorStatus es = db->getSymbolTable(table, ZcDb::kForRead);
+  if (es != Zcad::eOk) return es;
+  es = table->getAt(name, id, true);
+  table->close();
+  return es;
+}
+
 Zcad::ErrorStatus TDrawingSpace::GetLinetypeId(const char* name, ZcDbObjectId& id) {
-  return kvx::sym::FindLinetype(name ? name : "", id);
+  return FindLinetype(name ? name : "", id);
 }
 
 bool FxGeoLayerAdapter::HasLayer(ZcDbDatabase* database, CString name) {
@@ -53,6 +62,8 @@ ZcDbObjectId FxGeoLayerAdapter::GetLayerId(ZcDbDatabase* database, CString name)
 
 namespace {
 
+LevelMarkReader g_levelMarkReader = nullptr;
+
 enum class Pick { kCancelled, kLevel, kAgain };
 
 // One selection of the dialogue; `level` is set for a picked level mark.
@@ -70,10 +81,7 @@ Pick PickOnce(double& level) {
     result = Pick::kAgain;
   } else if (zcedSSName(selection, 0, name) == RTNORM && zcdbGetObjectId(id, name) == Zcad::eOk &&
              zcdbOpenZcDbEntity(entity, id, ZcDb::kForRead) == Zcad::eOk) {
-    if (entity->isA() == KvxSymGradeLevel::desc()) {
-      const KvxBasePointMap& points = static_cast<KvxSymGradeLevel*>(entity)->GetBasePoints();
-      auto first = points.find(1);
-      level = first != points.end() ? first->second.y : 0.0;
+    if (g_levelMarkReader != nullptr && g_levelMarkReader(entity, level)) {
       result = Pick::kLevel;
       entity->close();
     } else {
@@ -87,6 +95,8 @@ Pick PickOnce(double& level) {
 }
 
 }  // namespace
+
+void SetLevelMarkReader(LevelMarkReader reader) { g_levelMarkReader = reader; }
 
 double FxQuorin::PickZeroLevel() {
   for (;;) {

@@ -1,9 +1,12 @@
 // The host-service adapters against the host stand-in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "geospace/HostServices.h"
 #include "session_fixture.h"
-#include "symbols/KvxSymGradeLevel.h"
 
 namespace {
 
@@ -77,28 +80,56 @@ TEST_F(HostSession, DrawingSpaceFindsErasedLinetypesOfTheWorkingDrawing) {
   }
 }
 
+// The module that defines level marks hands in how to read them; here a
+// circle stands for a level mark and its centre's Y for the level.
+bool ReadCircleAsMark(ZcDbEntity* entity, double& level) {
+  auto* circle = ZcDbCircle::cast(entity);
+  if (circle == nullptr) return false;
+  level = circle->center().y;
+  return true;
+}
+
 TEST_F(HostSession, ZeroLevelPickAsksUntilOneLevelMarkOrCancel) {
-  KvxSymGradeLevel::rxInit();
-  auto* mark = new KvxSymGradeLevel;
-  mark->SetSubty(301);
-  mark->GetBasePoints() = {{1, ZcGePoint3d(0, 12.5, 0)}, {2, ZcGePoint3d(20, 12.5, 0)}, {3, ZcGePoint3d(20, 20, 0)}};
-  Append(mark);
+  Append(new ZcDbCircle(ZcGePoint3d(0, 12.5, 0), ZcGeVector3d::kZAxis, 2.0));
   Append(new ZcDbLine(ZcGePoint3d(100, 0, 0), ZcGePoint3d(110, 0, 0)));
 
   FxQuorin quorin;
+  // Without a reader nothing is a level mark: the circle is refused too.
+  Type({"0,14.5", "", "^C"});
+  EXPECT_EQ(quorin.PickZeroLevel(), 0.0);
+  EXPECT_TRUE(InOrder(Transcript(), {"Выбранный объект не является отметкой уровня!"}));
+
+  SetLevelMarkReader(&ReadCircleAsMark);
+  const size_t before = Transcript().size();
   // A line, then both objects, then the mark.
-  Type({"105,0", "", "W", "-5,-5", "120,30", "", "0,12.5", ""});
+  Type({"105,0", "", "W", "-5,-5", "120,30", "", "0,14.5", ""});
   EXPECT_DOUBLE_EQ(quorin.PickZeroLevel(), 12.5);
-  EXPECT_TRUE(InOrder(Transcript(), {"Укажите отметку с нулевым уровнем >", "Выбранный объект не является отметкой уровня!",
-                                     "Укажите отметку с нулевым уровнем >", "Выбрано более одного объекта!",
-                                     "Укажите отметку с нулевым уровнем >"}));
+  EXPECT_TRUE(InOrder(Transcript().substr(before),
+                      {"Укажите отметку с нулевым уровнем >", "Выбранный объект не является отметкой уровня!",
+                       "Укажите отметку с нулевым уровнем >", "Выбрано более одного объекта!",
+                       "Укажите отметку с нулевым уровнем >"}));
   Type({"^C"});
   EXPECT_EQ(quorin.PickZeroLevel(), 0.0);
   Type({"500,500", ""});  // nothing selected
   EXPECT_EQ(quorin.PickZeroLevel(), 0.0);
   EXPECT_EQ(quorin.GetZeroLevel(), 0.0);
-  session.reset();  // the drawing goes before the class
-  deleteZcRxClass(KvxSymGradeLevel::desc());
+  SetLevelMarkReader(nullptr);
+}
+
+// The foundation stands below the modules: nothing in shared/ reaches up
+// into the symbols, neither a header nor a build rule.
+TEST(SharedFoundation, ReachesNothingOfTheSymbols) {
+  const std::filesystem::path shared = std::filesystem::path(KVX_SOURCE_DIR) / "shared";
+  ASSERT_TRUE(std::filesystem::is_directory(shared));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(shared)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    // Written apart, so that this file does not name them itself.
+    for (const char* above : {"symbols" "/", "kvx_" "symbol", "kvx_" "quorin", "symbol_dialogs" "/", "kvx_" "tamsel"})
+      EXPECT_EQ(text.str().find(above), std::string::npos) << entry.path() << " names " << above;
+  }
 }
 
 }  // namespace

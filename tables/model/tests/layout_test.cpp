@@ -5,30 +5,18 @@
 
 #include <vector>
 
-#include "framework/testing/vtable_slot.h"
+#include "framework/testing/slot_order.h"
 #include "tables/model.h"
 
 using namespace DATA_TABLES;
 
+using kvx::testing::Slot;
+
 namespace {
 
-template <class M>
-long Slot(M member) {
-  return kvx::testing::VirtualSlot(member);
-}
+void ExpectFrom(long first, const std::vector<long>& slots) { kvx::testing::ExpectSlotsFrom(first, slots); }
 
-void ExpectFrom(long first, const std::vector<long>& slots) {
-  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], first + static_cast<long>(i)) << "entry " << i;
-}
-
-class TableLayout : public ::testing::Test {
- protected:
-  void SetUp() override {
-#if !defined(__x86_64__) && !defined(__i386__)
-    GTEST_SKIP() << "slot numbers are read from the x86 member-pointer encoding";
-#endif
-  }
-};
+class TableLayout : public kvx::testing::SlotOrderTest {};
 
 }  // namespace
 

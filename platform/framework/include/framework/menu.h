@@ -2,6 +2,7 @@
 // entry the user chooses (kvx::IUiDriver::ChooseMenuItem); nothing waits.
 #pragma once
 
+#include "framework/module.h"
 #include "framework/wintypes.h"
 
 class CWnd;
@@ -34,9 +35,10 @@ class KVX_PLATFORM_API CMenu {
 
   BOOL CreateMenu();
   BOOL CreatePopupMenu();
-  // A menu from a registered menu resource (kvx::MenuTemplate).
-  BOOL LoadMenu(UINT resourceId);
-  BOOL LoadMenu(LPCTSTR name);
+  // A menu from a registered menu resource (kvx::MenuTemplate) of the
+  // asking module (the caller's unless said otherwise).
+  BOOL LoadMenu(UINT resourceId, const void* asking = KVX_THIS_MODULE);
+  BOOL LoadMenu(LPCTSTR name, const void* asking = KVX_THIS_MODULE);
   BOOL DestroyMenu();
   BOOL Attach(HMENU h);
   HMENU Detach();

@@ -1,8 +1,10 @@
 // Resources written as tables in code: dialog templates, menus and strings.
 // Each dialog library registers its own with one kvx::ResourceRegistration
 // object of static storage; the registration ends when the library is
-// unloaded. Lookups take the latest registration of an id, so a library
-// loaded later wins while it is loaded.
+// unloaded. Resources belong to the module that registered them, so two
+// libraries may use the same id: a lookup answers the asking module's own
+// resource first (a dialog asks as the module of its class), and only when
+// that module has none of the id the latest registration of any module.
 //
 //   static const kvx::ResourceRegistration kResources(
 //       {{12041, "Масштаб объекта", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 180, 110,
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "framework/cstring.h"
+#include "framework/module.h"
 #include "framework/winmsg.h"
 
 namespace kvx {
@@ -62,8 +65,11 @@ struct MenuTemplate {
 
 class KVX_PLATFORM_API ResourceRegistration {
  public:
+  // The resources belong to `module` (an address in it): the registering
+  // module unless said otherwise.
   ResourceRegistration(std::vector<DialogTemplate> dialogs, std::vector<MenuTemplate> menus = {},
-                       std::vector<std::pair<UINT, const char*>> strings = {});
+                       std::vector<std::pair<UINT, const char*>> strings = {},
+                       const void* module = KVX_THIS_MODULE);
   ~ResourceRegistration();
   ResourceRegistration(const ResourceRegistration&) = delete;
   ResourceRegistration& operator=(const ResourceRegistration&) = delete;
@@ -72,17 +78,19 @@ class KVX_PLATFORM_API ResourceRegistration {
   std::vector<DialogTemplate> m_dialogs;
   std::vector<MenuTemplate> m_menus;
   std::vector<std::pair<UINT, CString>> m_strings;
+  const void* m_module;
 };
 
-// The registered resource of an id, or null.
-KVX_PLATFORM_API const DialogTemplate* FindDialogTemplate(UINT id);
-KVX_PLATFORM_API const MenuTemplate* FindMenuTemplate(UINT id);
+// The registered resource of an id for the module that asks (an address in
+// it; the caller's module unless said otherwise), or null.
+KVX_PLATFORM_API const DialogTemplate* FindDialogTemplate(UINT id, const void* asking = KVX_THIS_MODULE);
+KVX_PLATFORM_API const MenuTemplate* FindMenuTemplate(UINT id, const void* asking = KVX_THIS_MODULE);
 // A registered string; empty when there is none.
-KVX_PLATFORM_API CString LoadResString(UINT id);
+KVX_PLATFORM_API CString LoadResString(UINT id, const void* asking = KVX_THIS_MODULE);
 
 // Dialog units to pixels (base units: 6 pixels wide, 13 high per character).
 KVX_PLATFORM_API CRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 
 }  // namespace kvx
 
-KVX_PLATFORM_API BOOL AfxLoadString(UINT id, CString& text);
+KVX_PLATFORM_API BOOL AfxLoadString(UINT id, CString& text, const void* asking = KVX_THIS_MODULE);

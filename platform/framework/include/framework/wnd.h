@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "framework/cstring.h"
+#include "framework/module.h"
 #include "framework/msgbox.h"
 #include "framework/winmsg.h"
 

@@ -12,8 +12,22 @@
 #include "host/runtime/zcadstatus.h"
 
 class ZcDbDatabase;
+class ZcDbEntity;
 
 namespace GEOSPACE {
+
+// Looks a linetype up in the working drawing's linetype table, erased records
+// included: the status of opening the table, else of the lookup (eOk with `id`
+// filled in when found).
+Zcad::ErrorStatus FindLinetype(const char* name, ZcDbObjectId& id);
+
+// What the zero-level pick knows of level marks is handed in by the module
+// that defines them: whether `entity` is a level mark and, when it is, the Y
+// of its base point 1 (0.0 when it has none) in `level`.
+typedef bool (*LevelMarkReader)(ZcDbEntity* entity, double& level);
+// The reader of this deliverable's FxQuorin; null (the start) makes no
+// entity a level mark.
+void SetLevelMarkReader(LevelMarkReader reader);
 
 class IApplicationService {
  public:
@@ -107,7 +121,8 @@ class FxQuorin : public IQuorin {
   void SetZeroLevel(double) override {}
   double GetZeroLevel() override { return 0.0; }
   // Asks the user to select the level mark that carries the zero level and
-  // answers the Y of its base point 1; 0.0 when the user cancels.
+  // answers the Y of its base point 1; 0.0 when the user cancels. Level
+  // marks are told by the reader handed to SetLevelMarkReader.
   double PickZeroLevel() override;
   virtual ~FxQuorin() = default;
 };

@@ -1,6 +1,8 @@
 // The symbol creation commands, exported for the host's command table.
 #pragma once
 
+class ZcDbEntity;
+
 #define KVX_QUORIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 KVX_QUORIN_EXPORT void _CreateSymSection();
@@ -22,5 +24,9 @@ namespace quorin {
 // The number of the last node mark placed; the next "ncnode" proposes the
 // number after it. Zero when the module loads.
 int& NodeCounter();
+// What the zero-level pick of the host adapters knows of level marks, handed
+// to them when the module loads: whether the entity is a level mark and the
+// Y of its base point 1 (0.0 when it has none).
+bool ReadLevelMark(ZcDbEntity* entity, double& level);
 }  // namespace quorin
 }  // namespace kvx

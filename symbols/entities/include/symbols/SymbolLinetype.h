@@ -1,15 +1,15 @@
 // Linetype lookups of the symbols, in the working drawing.
 #pragma once
 
+#include "geospace/HostServices.h"
 #include "host/host.h"
 
 namespace kvx {
 namespace sym {
 
-// Looks a linetype up in the working drawing's linetype table, erased records
-// included: the status of opening the table, else of the lookup (eOk with
-// `id` filled in when found).
-Zcad::ErrorStatus FindLinetype(const char* name, ZcDbObjectId& id);
+// The working drawing's linetype of that name, erased records included (the
+// host adapters' lookup).
+using GEOSPACE::FindLinetype;
 
 // The lookup the strip classes export: only a table that cannot be opened is
 // reported; a name that is not there leaves `id` as it was.

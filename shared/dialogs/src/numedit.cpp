@@ -1,4 +1,4 @@
-#include "numedit.h"
+#include "dialogs/numedit.h"
 
 #include <cctype>
 #include <cmath>

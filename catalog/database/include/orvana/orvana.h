@@ -1,0 +1,97 @@
+// The exports of the catalog database library (liborvana.so, registry value
+// "ORVDB"). Callers load the library, look an export up by its name and call
+// it. Every export but the freeing ones takes a database key first ("GBASES",
+// "ARM" or "USDB": the registry value naming the database file), opens its own
+// connection to that file and closes it before it returns. Lists and controls
+// belong to the caller and are filled in place; blocks, maps and tables that
+// the library hands out go back to its freeing exports.
+#pragma once
+
+#include "catalog/CmdPattern.h"
+#include "catalog/records.h"
+#include "framework/ctrls.h"
+#include "framework/cstring.h"
+#include "geometry/block.h"
+#include "tables/table.h"
+
+#define ORVANA_API extern "C" __attribute__((visibility("default")))
+
+// The map made by the last FillSubObjectList; cleared when that map is freed.
+ORVANA_API TFxIndexMap* gInxs;
+
+// Commands.
+ORVANA_API bool GetCommandDefine(CString dbKey, CString commandName, int objectId, ICmdPattern** definition);
+
+// Freeing.
+ORVANA_API void FreeCommandDef(void* block);
+ORVANA_API void FreeDocMem(void* block);
+ORVANA_API void FreeGeometryIndexes(TFxIndexMap* map);
+ORVANA_API void FreeGeoBlock(GEOTYPE_DEFINITION::TGeoBlock* block);
+
+// Controls.
+ORVANA_API int LoadItems(CString dbKey, CComboBoxEx* combo, int groupId);
+ORVANA_API void UpdateCurrentObjectViews(CString dbKey, CListCtrl* list, int objectId, int geometryOrder);
+ORVANA_API TFxIndexMap* FillIndexesGeoViews(CString dbKey, int objectId, int variantId);
+ORVANA_API void UpdateScopePointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId);
+ORVANA_API void UpdateCurrentGeometryCommands(CString dbKey, CListCtrl* list, int geometryId);
+ORVANA_API void UpdateCurrentPointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId, int objectId);
+ORVANA_API bool FillObjectsTree(CString dbKey, CTreeCtrl* tree, HTREEITEM parent);
+ORVANA_API bool FillSubObjectsTree(CString dbKey, CTreeCtrl* tree, HTREEITEM parent, TFxTreeRecord* record);
+ORVANA_API bool FillObjectsList(CString dbKey, CListCtrl* list, int groupId);
+ORVANA_API TFxIndexMap* FillSubObjectList(CString dbKey, CComboBoxEx* combo, int objectId);
+ORVANA_API void FillSubObjectListCtrl(CString dbKey, CListCtrl* list, TFxIndexMap* map, int objectId);
+ORVANA_API bool CreateAttributesFields(CString dbKey, CListCtrl* grid, int objectId);
+ORVANA_API void FillAttributesFields(CString dbKey, CListCtrl* grid, int objectId, int sizeRowId);
+ORVANA_API void FillDynamicAttributes(CString dbKey, CListCtrl* grid, int objectId, int viewId);
+ORVANA_API void FillLayersList(CString dbKey, CListCtrl* list);
+ORVANA_API void FillLayersComboList(CString dbKey, CComboBoxEx* combo);
+
+// Documents.
+ORVANA_API DATA_TABLES::TcTableEx* GetDocument(CString dbKey, int documentId);
+ORVANA_API bool WriteDocument(CString dbKey, int documentId, DATA_TABLES::IcTable* table);
+ORVANA_API bool DeleteDocument(CString dbKey, int documentId, DATA_TABLES::IcTable* table);
+
+// Groups, objects and favourites.
+ORVANA_API void LoadTemplateItems(CString dbKey, CListCtrl* list, CString pattern);
+ORVANA_API void GetObjectsByTemplate(CString dbKey, CListCtrl* list, CString pattern);
+ORVANA_API int GetGroupByObject(CString dbKey, int objectId);
+ORVANA_API void GetGeoObjects(CString dbKey, TFxObjectRecordList* out, int groupId);
+ORVANA_API void GetObjectGroups(CString dbKey, TFxTreeRecordList* out, int parentGroupId);
+ORVANA_API CString GetObjInfos(CString dbKey, int objectId);
+ORVANA_API CString GetObjInfodoc(CString dbKey, int objectId);
+ORVANA_API bool InsertToFavorites(CString dbKey, int objectId);
+ORVANA_API bool DeleteFromFavorites(CString dbKey, int objectId);
+ORVANA_API int InsertGroup(CString dbKey, CString name, int parentId);
+ORVANA_API bool DeleteGroup(CString dbKey, int groupId);
+ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId);
+ORVANA_API int InsertObjectName(CString dbKey, CString name, CString specification, CString description, int groupId);
+ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId);
+ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo);
+ORVANA_API int GetMetaGroups(CString dbKey, CComboBoxEx* combo);
+ORVANA_API TFxIndexMap* GetSubObjectIndxs(CString dbKey, int objectId);
+ORVANA_API bool GetObjectSubtypeIxs(CString dbKey, TFxIndexMap* map, int objectId);
+
+// Geometry.
+ORVANA_API GEOTYPE_DEFINITION::TGeoBlock* GetGeometryBlock(CString dbKey, int geometryId, int sizeRowId, int objectId);
+ORVANA_API void GetGeoViews(CString dbKey, TFxObjectRecordList* out, int objectId, int variantId);
+ORVANA_API void GetScopePoints(CString dbKey, TFxPointRecordList* out, int geometryId, int sizeRowId);
+ORVANA_API void GetObjectSubSizes(CString dbKey, TFxTreeRecordList* out, int objectId);
+ORVANA_API bool UpdateEnumeration();
+ORVANA_API void GetGeoPoints(CString dbKey, TFxPointRecordList* out, int geometryId, int sizeRowId, int objectId);
+ORVANA_API void GetObjectGeoCommands(CString dbKey, TFxTreeRecordList* out, int geometryId);
+ORVANA_API int InsertGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block);
+
+// Parameters.
+ORVANA_API void GetObjectAttributesFields(CString dbKey, TFxFieldHeaderList* out, int objectId);
+ORVANA_API void GetObjectAttributes(CString dbKey, TFxFieldHeaderList* out, int objectId, int sizeRowId);
+ORVANA_API bool InsertObjectParam(CString dbKey, int objectId, int sizeRowId, CString name, CString value);
+ORVANA_API bool InsertObjectParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* params);
+ORVANA_API bool UpdateObjectParam(CString dbKey, int sizeRowId, int paramId, CString value);
+ORVANA_API bool DeleteObjectParam(CString dbKey, int paramId);
+
+// Layers.
+ORVANA_API void GetLayersView(CString dbKey, TFxTreeRecordList* out);
+ORVANA_API bool InsertLayer(CString dbKey, CString name);
+ORVANA_API bool DeleteLayer(CString dbKey, int layerId);
+ORVANA_API bool UpdateLayer(CString dbKey, int layerId, CString name);
+ORVANA_API bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);

@@ -1,0 +1,67 @@
+// The data service of one catalog operation: it owns one connection and runs
+// the operation's statements. Statement texts are fixed; every value goes in
+// as a bound parameter ("?", in order), so a name, a search text or any other
+// value can never change what a statement does.
+//
+// What the user sees of a failure: a failed open, read or statement shows the
+// provider's description in the framework's box with the error icon; a failed
+// prepared command shows "Ошибка записи: ..."; the member answers false. Only
+// the transaction calls let a _com_error reach their caller.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "data/ado.h"
+#include "framework/cstring.h"
+#include "traits/BoundStatements.h"
+
+namespace FxDataServices {
+
+// "Ошибка записи: <code> - <description>, Источник: <source>, Справка: <help file>. "
+CString WriteErrorText(const _com_error& error);
+
+class FxDataService {
+ public:
+  FxDataService() = default;
+  virtual ~FxDataService();
+  FxDataService(const FxDataService&) = delete;
+  FxDataService& operator=(const FxDataService&) = delete;
+
+  // A new connection (the one held before is released) opened on the string;
+  // user and password are empty in every call of the library.
+  bool Connect(CString connectionString, CString user, CString password);
+  // Closes; a transaction still open is rolled back. True when nothing failed.
+  bool Disconnect();
+  bool IsConnected() const;
+
+  // One transaction of the connection; a failure throws _com_error.
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const { return m_inTransaction; }
+
+  // A static read-only record set on a reading statement; false, showing
+  // nothing, for a missing record set or connection or an empty text.
+  bool OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values = {});
+  // A prepared command: its failure shows the write-error text.
+  bool ExecuteCommand(CString sql, const Values& values = {});
+  // A plain statement: its failure shows the provider's description.
+  bool ExecuteSql(CString sql, const Values& values = {});
+  // "INSERT INTO <table> (<columns>) VALUES (<values>)", "DELETE FROM <table>
+  // WHERE <condition>", "UPDATE <table> SET <column> = <value> WHERE
+  // <condition>", each in a transaction of its own that a failure rolls back.
+  // The pieces are fixed texts with "?" for the bound values. False without a
+  // statement when a tested piece is empty.
+  bool Insert(CString values, CString columns, CString table, const Values& bound = {});
+  bool Delete(CString condition, CString table, const Values& bound = {});
+  bool Update(CString column, CString value, CString condition, CString table, const Values& bound = {});
+
+ private:
+  bool RunOwnTransaction(const CString& sql, const Values& values);
+
+  std::unique_ptr<ADODB::Connection> m_connection;
+  bool m_inTransaction = false;
+};
+
+}  // namespace FxDataServices

@@ -1,0 +1,90 @@
+// Catalog commands: the rows of c000 read into a command definition, and the
+// row written for a newly stored object.
+#include "adapters.h"
+#include "framework/exceptions.h"
+#include "operation.h"
+
+namespace FxDataServices {
+
+CString CommandDatabaseOf(const CString& dbKey) { return dbKey == "USDB" ? CString("USDB") : CString("GBASES"); }
+
+bool FxDataAdapter::ReadCommandDefinition(CString dbKey, CString commandName, ICmdPattern** definition) {
+  if (definition == nullptr || *definition == nullptr || dbKey.IsEmpty()) return false;
+  ICmdPattern* target = *definition;
+  const char* sql = nullptr;
+  Values values;
+  if (!commandName.IsEmpty()) {
+    sql = "SELECT c1, c2, c3, c5, c4, c7 FROM c000 WHERE c1 = ? OR c2 = ?";
+    values = {commandName, commandName};
+  } else if (target->GetObjectId() != 0) {
+    sql = "SELECT c1, c2, c3, c5, c4, c7 FROM c000 WHERE c4 = ?";
+    values = {target->GetObjectId()};
+  } else {
+    return false;  // no name and no object: no row is meant
+  }
+  // Every matching row is applied in turn: the last one stands, except that
+  // an empty module or export leaves the value of an earlier row.
+  bool matched = false;
+  try {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return false;
+    Quietly([&] {
+      ForEachRow(op.Service(), sql, values, [&](const ADODB::Recordset& rs) {
+        target->SetLibraryKey(TextField(rs, "c3"));
+        target->SetFunction(TextField(rs, "c5"));
+        target->SetObjectId(static_cast<DWORD>(IntField(rs, "c4")));
+        target->SetType(WordField(rs, "c7"));
+        matched = true;
+      });
+    });
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+  }
+  return matched;
+}
+
+bool FxDataAdapterX::ReadCommandDefinition(CString dbKey, CString commandName, ICmdPattern** definition) {
+  return FxDataAdapter::ReadCommandDefinition(dbKey, commandName, definition);
+}
+
+bool FxDataAdapterX::CreateCommandRow(CString dbKey, int objectId) {
+  if (dbKey.IsEmpty() || objectId == 0) return false;
+  return OnOwnConnection(CommandDatabaseOf(dbKey), false,
+                         [&](FxDataService& s) { return InsertCommandRow(&s, objectId); });
+}
+
+bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId) {
+  if (service == nullptr || objectId == 0) return false;
+  bool result = false;
+  Quietly([&] {
+    Transaction transaction(*service);
+    bool exists = false;
+    if (!ForEachRow(*service, "select c0 as curid from c000 where c4 = ?", {objectId},
+                    [&](const ADODB::Recordset&) { exists = true; })) {
+      return;
+    }
+    // An object that has a command row keeps it.
+    if (!exists) {
+      int key = 0;
+      if (!ForEachRow(*service, "select max(c0)+1 as MaxId from c000", {}, [&](const ADODB::Recordset& rs) {
+            key = rs.GetField("MaxId").IsNull() ? 1 : IntField(rs, "MaxId");
+          })) {
+        return;
+      }
+      if (key > 0) {
+        CString name = kvx::Format("obj%d", objectId);
+        if (!service->ExecuteSql("insert into [c000] ([c0], [c1], [c2], [c3], [c4], [c5], [c6], [c7]) "
+                                 "values( ?, ?, ?, 'RNM.DLL', ?, 'ObjectCreate', ?, 4 )",
+                                 {key, name, name, objectId, kvx::Format("Создание объекта #%d", objectId)})) {
+          return;
+        }
+      }
+    }
+    transaction.Commit();
+    result = true;
+  });
+  return result;
+}
+
+}  // namespace FxDataServices

@@ -1,0 +1,329 @@
+// Groups, objects and favourites in the coded tables a210 (objects), a220
+// (memberships; b0 = 1000000 marks a favourite) and a718 (the group tree).
+#include <algorithm>
+#include <cstring>
+
+#include "adapters.h"
+#include "framework/exceptions.h"
+#include "operation.h"
+
+namespace FxDataServices {
+
+namespace {
+
+// The group ids of a group and of every group below it.
+constexpr const char* kSubtree =
+    "WITH RECURSIVE sub(ia) AS (SELECT ia FROM a718 WHERE ia = ?"
+    " UNION SELECT a718.ia FROM a718 JOIN sub ON a718.ip = sub.ia WHERE a718.ia > 0 AND a718.ia < 1000000)"
+    " SELECT ia FROM sub";
+
+std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
+
+}  // namespace
+
+void FxDataAdapterX::ReadGroupObjects(CString dbKey, TFxObjectRecordList* list, int groupId) {
+  if (list == nullptr || !list->Clear()) return;
+  CString sql = "SELECT [a0], [a1], [a2]  FROM [a210]";
+  Values values;
+  if (groupId != 0) {
+    sql += "  WHERE [a0] IN (SELECT [a0] FROM [a220] WHERE [b0] = ?)";
+    values.push_back(groupId);
+  }
+  try {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    ForEachRow(op.Service(), sql, values, [&](const ADODB::Recordset& rs) {
+      list->Add(IntField(rs, "a0"), Wide(TextField(rs, "a1")).c_str(), 0, nullptr);
+    });
+  } catch (...) {
+    // The list keeps what was read.
+  }
+}
+
+int FxDataAdapterX::ReadObjectGroup(CString dbKey, int objectId) {
+  if (objectId == 0) return 0;
+  int group = 0;
+  Reported([&] {
+    Operation op(dbKey, true);
+    if (!op.IsOpen()) return;
+    bool first = true;
+    Quietly([&] {
+      ForEachRow(op.Service(), "select b0 from a220 where a0 = ?", {objectId}, [&](const ADODB::Recordset& rs) {
+        if (first) group = IntField(rs, "b0");
+        first = false;
+      });
+    });
+  });
+  return group;
+}
+
+void FxDataAdapterX::ReadGroupContents(CString dbKey, TFxTreeRecordList* list, int parentGroupId) {
+  if (list == nullptr || dbKey.IsEmpty() || !list->Clear()) return;
+  Reported([&] {
+    Operation op(dbKey, true);
+    if (!op.IsOpen()) return;
+    Quietly([&] {
+      TFxTreeRecord work;
+      ForEachRow(op.Service(), "SELECT ia, a1, ip FROM [a718] WHERE ip =  ?", {parentGroupId},
+                 [&](const ADODB::Recordset& rs) {
+                   work.SetId(IntField(rs, "ia"));
+                   work.SetName(TextField(rs, "a1"));
+                   ReadGroupContentsOn(&work, &op.Service());
+                   list->Add(&work);
+                 });
+      work.ClearChildren();
+      ForEachRow(op.Service(),
+                 " select [a210].a0, a1, a2, a3 from a210, a220 where [a210].a0 = [a220].a0 and [a220].b0 = ? ",
+                 {parentGroupId}, [&](const ADODB::Recordset& rs) {
+                   work.SetId(IntField(rs, "a0") + ObjectIdOffset);
+                   work.SetName(TextField(rs, "a1"));
+                   list->Add(&work);
+                 });
+    });
+  });
+}
+
+void FxDataAdapterX::ReadGroupContentsOn(TFxTreeRecord* parent, FxDataService* service) {
+  if (parent == nullptr || service == nullptr) return;
+  if (parent->HasChildren() && !parent->ClearChildren()) return;
+  TFxTreeRecord work;
+  ForEachRow(*service, "SELECT ia, a1, ip FROM [a718] WHERE ip =  ?", {parent->GetId()},
+             [&](const ADODB::Recordset& rs) {
+               work.SetId(IntField(rs, "ia"));
+               work.SetName(TextField(rs, "a1"));
+               parent->AddChild(&work);
+             });
+  ForEachRow(*service,
+             " select [a210].a0, a1, a2, a3 from a210, a220 where [a210].a0 = [a220].a0 and [a220].b0 = ? ",
+             {parent->GetId()}, [&](const ADODB::Recordset& rs) {
+               work.SetId(IntField(rs, "a0") + ObjectIdOffset);
+               work.SetName(TextField(rs, "a1"));
+               parent->AddChild(&work);
+             });
+}
+
+CString FxDataAdapterX::ReadObjectInfo(CString dbKey, int objectId) {
+  if (dbKey.IsEmpty() || objectId == 0) return CString();
+  CString specification, description;
+  bool reported = false;
+  try {
+    Operation op(dbKey);
+    if (op.IsOpen()) {
+      bool first = true;
+      Quietly([&] {
+        ForEachRow(op.Service(), "SELECT a2, a3 FROM a210 WHERE a0 = ? ", {objectId}, [&](const ADODB::Recordset& rs) {
+          if (first) {
+            specification = TextField(rs, "a2");
+            description = TextField(rs, "a3");
+          }
+          first = false;
+        });
+      });
+    }
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    reported = true;
+  }
+  if (reported) return CString();
+  return specification + " : " + description;
+}
+
+CString FxDataAdapterX::ReadObjectInfoDoc(CString dbKey, int objectId) {
+  if (dbKey.IsEmpty() || objectId == 0) return CString();
+  CString page;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    bool first = true;
+    Quietly([&] {
+      ForEachRow(op.Service(), "SELECT a4 FROM a210 WHERE a0 = ? ", {objectId}, [&](const ADODB::Recordset& rs) {
+        if (first) page = TextField(rs, "a4");
+        first = false;
+      });
+    });
+  });
+  return page;
+}
+
+void FxDataAdapterX::FillGroupObjectsList(CString dbKey, CListCtrl* list, int groupId) {
+  if (list == nullptr) return;
+  list->DeleteAllItems();
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    int row = 0;
+    Quietly([&] {
+      ForEachRow(op.Service(),
+                 "SELECT [a210].a0 , [a210].a1 FROM [a210], [a220] WHERE [a210].a0 = [a220].a0 AND [a220].[b0] = ?",
+                 {groupId}, [&](const ADODB::Recordset& rs) {
+                   InsertListItem(list, row++, TextField(rs, "a1"), IntField(rs, "a0"), 0);
+                 });
+    });
+  });
+}
+
+// ---- Writers
+
+int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int parentId) {
+  if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
+  int key = 0;
+  Quietly([&] {
+    Transaction transaction(*service);
+    int next = 0;
+    if (!ForEachRow(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId},
+                    [&](const ADODB::Recordset& rs) { next = rs.GetField("rn").IsNull() ? 1 : IntField(rs, "rn"); })) {
+      return;
+    }
+    // The favourites group is no group of the tree: no group takes its key.
+    if (next <= 0 || next >= FavoritesGroupId) return;
+    if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) return;
+    transaction.Commit();
+    key = next;
+  });
+  return key;
+}
+
+bool FxDataAdapterX::UpdateGroupRow(FxDataService* service, int groupId, CString name) {
+  return RunInTransaction(*service, {{" update a718 set  a1 = ? where ia = ? ", {name, groupId}}});
+}
+
+// A group goes with the groups below it and with every membership in them;
+// the objects stay in the catalog.
+bool FxDataAdapterX::DeleteGroupRow(FxDataService* service, int groupId) {
+  std::vector<Statement> statements;
+  if (groupId > 0 && groupId < FavoritesGroupId) {
+    bool read = false;
+    Quietly([&] {
+      read = ForEachRow(*service, kSubtree, {groupId}, [&](const ADODB::Recordset& rs) {
+        int group = IntField(rs, "ia");
+        statements.push_back({" delete from a220 where b0 = ? ", {group}});
+        statements.push_back({" delete from a718 where ia = ? ", {group}});
+      });
+    });
+    if (!read) return false;
+  } else {
+    statements.push_back({" delete from a718 where ia = ? ", {groupId}});
+  }
+  return RunInTransaction(*service, statements);
+}
+
+int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CString specification,
+                                     CString description, int groupId) {
+  if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
+  int key = 0;
+  Quietly([&] {
+    Transaction transaction(*service);
+    int next = 0;
+    if (!ForEachRow(*service, " select max(a0)+1 as rn from a210 ", {},
+                    [&](const ADODB::Recordset& rs) { next = rs.GetField("rn").IsNull() ? 1 : IntField(rs, "rn"); })) {
+      return;
+    }
+    if (next <= 0) return;
+    if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
+                                 {next, name, specification, description}) ||
+        !service->ExecuteCommand(" insert into a220 (a0, b0) values( ?, ? ) ", {next, groupId})) {
+      return;
+    }
+    transaction.Commit();
+    key = next;
+  });
+  return key;
+}
+
+bool FxDataAdapterX::InsertMembershipRow(FxDataService* service, int objectId, int groupId) {
+  return RunInTransaction(*service, {{" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, groupId}}});
+}
+
+bool FxDataAdapterX::DeleteMembershipRow(FxDataService* service, int objectId, int groupId) {
+  return RunInTransaction(*service, {{" delete from a220 where  b0 = ? and a0 = ? ", {groupId, objectId}}});
+}
+
+// An object goes with everything that hangs on it: memberships and
+// favourites, its layer link, its variants with their views, scope points,
+// nodes, items, texts and item points, and its parameters with their values.
+bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
+  static const char* const kDependents[] = {
+      " delete from a220 where a0 = ? ",
+      " delete from a222 where r0 = ? ",
+      " delete from a296t where r1 in (select p0 from a196 where p1 = ?)"
+      " or r0 in (select s0 from a192 where a0 = ?) ",
+      " delete from a296d where r1 in (select p0 from a196 where p1 = ?)"
+      " or r0 in (select o0 from a5720 where s0 in (select s0 from a192 where a0 = ?)) ",
+      " delete from a622 where p0 in (select p0 from a196 where p1 = ?) ",
+      " delete from a196 where p1 = ? ",
+      " delete from a0920e where it0 in (select it0 from a0920 where it01 in"
+      " (select o0 from a5720 where s0 in (select s0 from a192 where a0 = ?))) ",
+      " delete from a0922e where it0 in (select it0 from a0920 where it01 in"
+      " (select o0 from a5720 where s0 in (select s0 from a192 where a0 = ?))) ",
+      " delete from a2907 where r0 in (select it0 from a0920 where it01 in"
+      " (select o0 from a5720 where s0 in (select s0 from a192 where a0 = ?))) ",
+      " delete from a0920 where it01 in (select o0 from a5720 where s0 in (select s0 from a192 where a0 = ?)) ",
+      " delete from a0716 where pp01 in (select o0 from a5720 where s0 in (select s0 from a192 where a0 = ?)) ",
+      " delete from a1916 where sp01 in (select o0 from a5720 where s0 in (select s0 from a192 where a0 = ?)) ",
+      " delete from a5720 where s0 in (select s0 from a192 where a0 = ?) ",
+      " delete from a192 where a0 = ? ",
+      " delete from a210 where a0 = ? ",
+  };
+  std::vector<Statement> statements;
+  for (const char* sql : kDependents) {
+    // Every "?" of a statement stands for the object.
+    statements.push_back({sql, Values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')),
+                                      _variant_t(objectId))});
+  }
+  return RunInTransaction(*service, statements);
+}
+
+// ---- Own-connection writers
+
+bool FxDataAdapterX::AddToFavorites(CString dbKey, int objectId) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return InsertMembershipRow(&s, objectId, FavoritesGroupId); });
+}
+
+bool FxDataAdapterX::RemoveFromFavorites(CString dbKey, int objectId) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteMembershipRow(&s, objectId, FavoritesGroupId); });
+}
+
+int FxDataAdapterX::InsertGroup(CString dbKey, CString name, int parentGroupId) {
+  return OnOwnConnection(dbKey, 0, [&](FxDataService& s) { return InsertGroupRow(&s, name, parentGroupId); });
+}
+
+bool FxDataAdapterX::DeleteGroup(CString dbKey, int groupId) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteGroupRow(&s, groupId); });
+}
+
+bool FxDataAdapterX::UpdateGroup(CString dbKey, CString name, int groupId) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return UpdateGroupRow(&s, groupId, name); });
+}
+
+int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString specification, CString description,
+                                 int groupId) {
+  return OnOwnConnection(dbKey, 0, [&](FxDataService& s) {
+    return InsertObjectRows(&s, name, specification, description, groupId);
+  });
+}
+
+// The object's command row lies in another file (the command database of the
+// key): it goes after the object's rows, so that a new object under the same
+// key never runs the old command. Its failure has been shown.
+bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
+  bool result = false;
+  bool existed = false;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    Quietly([&] {
+      ForEachRow(op.Service(), "SELECT a0 FROM a210 WHERE a0 = ?", {objectId},
+                 [&](const ADODB::Recordset&) { existed = true; });
+    });
+    result = DeleteObjectRow(&op.Service(), objectId);
+  });
+  if (result && existed && objectId != 0) {
+    OnOwnConnection(CommandDatabaseOf(dbKey), false, [&](FxDataService& s) {
+      return s.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
+    });
+  }
+  return result;
+}
+
+}  // namespace FxDataServices

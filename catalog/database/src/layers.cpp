@@ -1,0 +1,163 @@
+// Layers: the names of k212 (coded) and defLayers (named), and the layer of
+// an object (a222).
+#include "adapters.h"
+#include "framework/exceptions.h"
+#include "operation.h"
+
+namespace FxDataServices {
+
+namespace {
+
+// Reads "SELECT <id>, <name> ..." into the list as layer records.
+void ReadLayerList(const CString& dbKey, TFxTreeRecordList* list, const char* sql, const char* id, const char* name) {
+  if (list == nullptr || !list->Clear()) return;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    TFxTreeRecord work;
+    Quietly([&] {
+      ForEachRow(op.Service(), sql, {}, [&](const ADODB::Recordset& rs) {
+        work.SetId(IntField(rs, id));
+        work.SetName(TextField(rs, name));
+        list->Add(&work);
+      });
+    });
+  });
+}
+
+// The largest key plus one, 1 for an empty table; 0 when the query failed.
+int NextKey(FxDataService& service, const char* sql) {
+  int key = 0;
+  if (!ForEachRow(service, sql, {}, [&](const ADODB::Recordset& rs) {
+        key = rs.GetField(0).IsNull() ? 1 : rs.GetField(0).ToInt32();
+      })) {
+    return 0;
+  }
+  return key == 0 ? 1 : key;
+}
+
+}  // namespace
+
+// ---- Coded
+
+void FxDataAdapterX::ReadLayers(CString dbKey, TFxTreeRecordList* list) {
+  ReadLayerList(dbKey, list, " SELECT [kt0], [kt1] FROM [k212] ", "kt0", "kt1");
+}
+
+int FxDataAdapterX::InsertLayerRow(FxDataService* service, CString name) {
+  if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
+  int key = 0;
+  Quietly([&] {
+    int next = NextKey(*service, "SELECT max(kt0)+1 as rn FROM k212");
+    if (next > 0 && service->ExecuteCommand("insert into k212 ( kt0, kt1) values ( ?, ? )", {next, name})) key = next;
+  });
+  return key;
+}
+
+bool FxDataAdapterX::UpdateLayerRow(FxDataService* service, CString name, int layerId) {
+  bool done = false;
+  Quietly([&] { done = service->ExecuteCommand(" update k212 set kt1 = ? where kt0 = ? ", {name, layerId}); });
+  return done;
+}
+
+// A layer goes with the links of objects to it, in one transaction, so that
+// a layer made later under the same key has no objects.
+bool FxDataAdapterX::DeleteLayerRow(FxDataService* service, int layerId) {
+  return RunInTransaction(*service, {{" delete from a222 where r1 = ? ", {layerId}},
+                                     {" delete from k212 where kt0 = ? ", {layerId}}});
+}
+
+bool FxDataAdapterX::InsertLayer(CString dbKey, CString name) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return InsertLayerRow(&s, name) != 0; });
+}
+
+bool FxDataAdapterX::DeleteLayer(CString dbKey, int layerId) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteLayerRow(&s, layerId); });
+}
+
+bool FxDataAdapterX::UpdateLayer(CString dbKey, int layerId, CString name) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return UpdateLayerRow(&s, name, layerId); });
+}
+
+// The object is tied to the layer of that name, which is made when missing.
+// Without a layer (an empty name, or a failed look-up or insert) nothing is
+// written: an object is never tied to a layer that does not exist.
+bool FxDataAdapterX::UpdateObjectLayer(CString dbKey, int objectId, CString layerName) {
+  bool result = false;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    FxDataService& service = op.Service();
+    Quietly([&] {
+      int layerId = 0;
+      bool found = false;
+      if (!ForEachRow(service, "SELECT kt0 FROM k212 WHERE kt1 = ?", {layerName}, [&](const ADODB::Recordset& rs) {
+            layerId = IntField(rs, "kt0");
+            found = true;
+          })) {
+        return;
+      }
+      if (!found) layerId = InsertLayerRow(&service, layerName);
+      if (layerId == 0) return;
+      Transaction transaction(service);
+      bool linked = false;
+      if (!ForEachRow(service, "SELECT r1 FROM a222 WHERE r0 = ?", {objectId},
+                      [&](const ADODB::Recordset&) { linked = true; })) {
+        return;
+      }
+      bool written = linked ? service.ExecuteSql("UPDATE a222 SET r1 = ? WHERE r0 = ?", {layerId, objectId})
+                            : service.ExecuteSql("INSERT INTO a222 ([r0], [r1]) VALUES(?, ?)", {objectId, layerId});
+      if (!written) return;
+      transaction.Commit();
+      result = true;
+    });
+  });
+  return result;
+}
+
+// ---- Named
+
+void FxDataAdapter::ReadLayers(CString dbKey, TFxTreeRecordList* list) {
+  ReadLayerList(dbKey, list, " SELECT [lrId], [lrName] FROM [defLayers] ", "lrId", "lrName");
+}
+
+bool FxDataAdapter::InsertLayer(CString dbKey, CString name) {
+  bool result = false;
+  Reported([&] {
+    if (ConnectionStringOf(dbKey).IsEmpty()) return;
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    Quietly([&] {
+      int key = NextKey(op.Service(), " SELECT (MAX([lrId]) + 1) AS ObjID FROM [defLayers] ");
+      if (key > 0) {
+        result = op.Service().ExecuteSql(" INSERT INTO [defLayers] ([lrId], [lrName]) VALUES (?, ?) ", {key, name});
+      }
+    });
+  });
+  return result;
+}
+
+bool FxDataAdapter::DeleteLayer(CString dbKey, int layerId) {
+  if (layerId == 0 || dbKey.IsEmpty()) return false;
+  bool result = false;
+  Reported([&] {
+    if (ConnectionStringOf(dbKey).IsEmpty()) return;
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    result = RunInTransaction(op.Service(), {{" DELETE FROM [refObjLayer] WHERE [lrId] = ? ", {layerId}},
+                                             {" DELETE FROM [defLayers] WHERE [lrId] = ? ", {layerId}}});
+  });
+  return result;
+}
+
+bool FxDataAdapter::UpdateLayer(CString dbKey, int layerId, CString name) {
+  bool result = false;
+  Reported([&] {
+    if (ConnectionStringOf(dbKey).IsEmpty()) return;
+    Operation op(dbKey);
+    if (op.IsOpen()) result = op.Service().Update(" [lrName] ", " ? ", " [lrId] = ? ", "  [defLayers] ", {name, layerId});
+  });
+  return result;
+}
+
+}  // namespace FxDataServices

@@ -1,0 +1,44 @@
+#include "operation.h"
+
+#include "traits/FxApplicationProperties.h"
+
+namespace FxDataServices {
+
+CString ConnectionStringOf(const CString& dbKey) {
+  std::unique_ptr<FxApplicationProperties> properties(new FxApplicationProperties);
+  return properties->GetConnectionString(dbKey);
+}
+
+Operation::Operation(const CString& dbKey, bool quiet) {
+  CString connection = ConnectionStringOf(dbKey);
+  if (quiet && connection.IsEmpty()) return;
+  m_open = m_service.Connect(connection, "", "");
+}
+
+Operation::~Operation() {
+  if (m_open) m_service.Disconnect();
+}
+
+Transaction::~Transaction() {
+  if (!m_service.InTransaction()) return;
+  try {
+    m_service.RollbackTrans();
+  } catch (const _com_error&) {
+    // The engine ended the transaction with the failure.
+  }
+}
+
+bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements) {
+  bool done = false;
+  Quietly([&] {
+    Transaction transaction(service);
+    for (const Statement& statement : statements) {
+      if (!service.ExecuteCommand(statement.sql, statement.values)) return;
+    }
+    transaction.Commit();
+    done = true;
+  });
+  return done;
+}
+
+}  // namespace FxDataServices

@@ -1,0 +1,23 @@
+// The object search by a text typed by the user: every object whose name or
+// specification contains it, "%" and "_" in it matching any run of characters
+// and any one character, as the LIKE of the database does.
+#pragma once
+
+#include <functional>
+
+#include "FxDataService.h"
+
+namespace FxDataServices {
+
+// The longest run of the pattern between its wildcards.
+CString LongestLiteral(const CString& pattern);
+
+// Calls found(id, name) for every match in the order of the objects' rows.
+// A pattern with a run of three or more characters takes its candidates from
+// the substring index a210_search and checks each with the LIKE of the scan;
+// a shorter one (or a file without the index, or `scan`) scans a210. Both give
+// the same rows in the same order. False when the statement did not open.
+bool SearchObjects(FxDataService& service, const CString& pattern, const std::function<void(int, CString)>& found,
+                   bool scan = false);
+
+}  // namespace FxDataServices

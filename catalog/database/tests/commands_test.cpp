@@ -1,0 +1,106 @@
+// Command rows read into a definition, by name and by object, and the
+// connection string behind every call.
+#include "FxDataService.h"
+#include "adapters.h"
+#include "fixture.h"
+#include "operation.h"
+
+namespace {
+
+constexpr const char* kCommands = R"(
+  INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES
+    (1, 'kxExplorer', 'kxExplorer', 'RNM.DLL', 0, 'ExploreDialog', 'Обозреватель', 3),
+    (2, 'obj7', 'двойное', 'RNM.DLL', 7, 'ObjectCreate', 'Создание объекта #7', 4),
+    (3, 'двойное', 'other', 'OBJIN.DLL', 8, '', 'второй', 1001),
+    (4, 'O''Neil', 'O''Neil', 'RNM.DLL', 9, 'FormatCreate', 'кавычка', 4);
+)";
+
+struct Definition {
+  TCmdDefinition d;
+  ICmdPattern* p = &d;
+};
+
+}  // namespace
+
+TEST_F(CatalogTest, ConnectionStringNamesTheFileOfTheKeyAsItStands) {
+  SetKey("USDB", "/data/My Db/user.db");
+  EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"),
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/My Db/user.db;");
+  EXPECT_EQ(FxDataServices::ConnectionStringOf(""), "");
+  EXPECT_EQ(FxDataServices::ConnectionStringOf("NOSUCHKEY"), "");
+  SetKey("USDB", "");
+  EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"), "");
+}
+
+TEST_F(CatalogTest, AFailedCommandShowsTheWriteErrorText) {
+  FxDataServices::Operation op("ARM");
+  ASSERT_TRUE(op.IsOpen());
+  EXPECT_FALSE(op.Service().ExecuteCommand("insert into nosuchtable (a) values (?)", {1}));
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_EQ(m_ui.Boxes()[0].Icon(), MB_ICONERROR);
+  const std::string& text = m_ui.Boxes()[0].text;
+  EXPECT_EQ(text.rfind("Ошибка записи: 3092 - ", 0), 0u) << text;
+  EXPECT_NE(text.find(", Источник: SQLite, Справка: . "), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), ". ");
+}
+
+TEST_F(CatalogTest, CommandRowsByNameAndByObject) {
+  Seed(m_gbases, kCommands);
+  struct Case {
+    const char* name;
+    int objectId;      // the export's argument
+    DWORD presetId;    // the definition's id before the call
+    bool found;
+    const char* module;
+    const char* function;
+    DWORD id;
+    DWORD type;
+  };
+  const Case cases[] = {
+      {"kxExplorer", 0, 0, true, "RNM.DLL", "ExploreDialog", 0, 3},
+      {"KXEXPLORER", 0, 0, true, "RNM.DLL", "ExploreDialog", 0, 3},  // names compare as Jet does
+      // c1 of one row and c2 of another: both apply, the later last; its
+      // empty export keeps the earlier one's.
+      {"двойное", 0, 0, true, "OBJIN.DLL", "ObjectCreate", 8, 1001},
+      {"O'Neil", 0, 0, true, "RNM.DLL", "FormatCreate", 9, 4},
+      {"", 7, 0, true, "RNM.DLL", "ObjectCreate", 7, 4},
+      {"", 5, 7, true, "RNM.DLL", "ObjectCreate", 7, 4},  // a preset id wins
+      {"nothing", 0, 0, false, "", "", 0, 0},
+      {kInjected, 0, 0, false, "", "", 0, 0},
+      {"", 6, 0, false, "", "", 6, 0},
+      {"", 0, 0, false, "", "", 0, 0},  // no name and no object mean no row
+  };
+  for (const Case& c : cases) {
+    Definition def;
+    def.d.SetObjectId(c.presetId);
+    EXPECT_EQ(GetCommandDefine("GBASES", c.name, c.objectId, &def.p), c.found) << c.name << " " << c.objectId;
+    EXPECT_EQ(def.d.GetLibraryKey(), c.module) << c.name;
+    EXPECT_EQ(def.d.GetFunction(), c.function) << c.name;
+    EXPECT_EQ(def.d.GetObjectId(), c.id) << c.name << " " << c.objectId;
+    EXPECT_EQ(def.d.GetType(), c.type) << c.name;
+  }
+  EXPECT_EQ(Boxes(), 0u);
+
+  ICmdPattern* none = nullptr;
+  EXPECT_FALSE(GetCommandDefine("GBASES", "kxExplorer", 0, &none));
+  EXPECT_FALSE(GetCommandDefine("GBASES", "kxExplorer", 0, nullptr));
+  Definition def;
+  EXPECT_FALSE(GetCommandDefine("", "kxExplorer", 0, &def.p));
+}
+
+TEST_F(CatalogTest, ANewObjectsCommandRowGoesToTheCommandFileOfItsKey) {
+  Seed(m_gbases, "INSERT INTO c000 (c0, c1, c4) VALUES (99, 'menu', 0);");
+  FxDataServices::FxDataAdapterX adapter;
+  ASSERT_TRUE(adapter.CreateCommandRow("ARM", 42));
+  EXPECT_EQ(Rows(m_gbases, "SELECT c0, c1, c2, c3, c4, c5, c6, c7 FROM c000 WHERE c4 = 42"),
+            "100|obj42|obj42|RNM.DLL|42|ObjectCreate|Создание объекта #42|4");
+  ASSERT_TRUE(adapter.CreateCommandRow("ARM", 42));  // a row exists: nothing more
+  EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000"), "2");
+
+  ASSERT_TRUE(adapter.CreateCommandRow("USDB", 5));
+  EXPECT_EQ(Rows(m_user, "SELECT c0, c1, c4 FROM c000"), "1|obj5|5");
+  ASSERT_TRUE(adapter.CreateCommandRow("usdb", 6));  // only "USDB" names the user base
+  EXPECT_EQ(Rows(m_gbases, "SELECT c0 FROM c000 WHERE c4 = 6"), "101");
+  EXPECT_FALSE(adapter.CreateCommandRow("ARM", 0));
+  EXPECT_FALSE(adapter.CreateCommandRow("", 7));
+}

@@ -1,0 +1,226 @@
+// Groups, objects and favourites of the coded tables, through the exports.
+#include "fixture.h"
+
+namespace {
+
+// Groups 3 and 7 at the top, 8 under 3; objects 5 (in 3 and 8), 6 (in 3),
+// 7 (top level) and 9 (in no group).
+constexpr const char* kCatalog = R"(
+  INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Металл'), (7, 0, 'Бетон'), (8, 3, 'Двутавры');
+  INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES
+    (5, 'Двутавр 20', 'ГОСТ 8239', 'горячекатаный', 'ibeam.html'),
+    (6, 'Швеллер 10У', 'ГОСТ 8240', '', ''),
+    (7, 'Плита', '', '', ''),
+    (9, 'Без группы', '', '', '');
+  INSERT INTO a220 (a0, b0) VALUES (5, 3), (5, 8), (6, 3), (7, 0), (5, 3);
+)";
+
+std::string Describe(const TFxTreeRecordList& list) {
+  std::string out;
+  TFxTreeRecord record;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    record.ClearChildren();
+    list.GetAt(i, &record);
+    out += (i ? " " : "") + std::to_string(record.GetId()) + ":" + record.GetName().str();
+    if (record.HasChildren()) {
+      out += "[";
+      for (int c = 0; c < record.GetChildCount(); ++c) {
+        out += (c ? " " : "") + std::to_string(record.children[c]->GetId());
+        if (record.children[c]->HasChildren()) out += "!";
+      }
+      out += "]";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(CatalogTest, GroupContentsComeTwoLevelsDeepGroupsBeforeObjects) {
+  Seed(m_arm, kCatalog);
+  TFxTreeRecordList list;
+  GetObjectGroups("ARM", &list, 0);
+  const int o = ObjectIdOffset;
+  // Memberships in their row order: 5, 6, then 5's second row in group 3.
+  EXPECT_EQ(Describe(list), "3:Металл[8 " + std::to_string(o + 5) + " " + std::to_string(o + 6) + " " +
+                                std::to_string(o + 5) + "] 7:Бетон " + std::to_string(o + 7) + ":Плита");
+  GetObjectGroups("ARM", &list, 8);
+  EXPECT_EQ(Describe(list), std::to_string(o + 5) + ":Двутавр 20");
+  GetObjectGroups("ARM", &list, 42);
+  EXPECT_EQ(list.GetCount(), 0);
+
+  TFxObjectRecordList objects;
+  GetGeoObjects("ARM", &objects, 3);  // an object listed once however often it is a member
+  EXPECT_EQ(objects.GetCount(), 2);
+  GetGeoObjects("ARM", &objects, 0);  // every object, also those in no group
+  EXPECT_EQ(objects.GetCount(), 4);
+  objects.Clear();
+
+  CListCtrl items;
+  MakeList(items);
+  EXPECT_TRUE(FillObjectsList("ARM", &items, 3));  // the list shows each membership
+  EXPECT_EQ(Items(items), "Двутавр 20=5, Швеллер 10У=6, Двутавр 20=5");
+  CComboBoxEx combo;
+  MakeCombo(combo);
+  combo.AddString("old");
+  EXPECT_EQ(LoadItems("ARM", &combo, 8), 0);
+  EXPECT_EQ(Items(combo), "Двутавр 20=5");
+  EXPECT_EQ(LoadItems("ARM", &combo, 42), -1);
+  EXPECT_EQ(combo.GetCount(), 0);
+
+  EXPECT_EQ(GetGroupByObject("ARM", 6), 3);
+  EXPECT_EQ(GetGroupByObject("ARM", 9), 0);
+  EXPECT_EQ(GetObjInfos("ARM", 5), "ГОСТ 8239 : горячекатаный");
+  EXPECT_EQ(GetObjInfos("ARM", 404), " : ");
+  EXPECT_EQ(GetObjInfos("ARM", 0), "");
+  EXPECT_EQ(GetObjInfodoc("ARM", 5), "ibeam.html");
+  EXPECT_EQ(GetObjInfodoc("ARM", 404), "");
+  EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(CatalogTest, TheTreeShowsOneLevelBelowEachGroupAndRefillsAnItem) {
+  Seed(m_arm, kCatalog);
+  CTreeCtrl tree;
+  MakeTree(tree);
+  ASSERT_TRUE(FillObjectsTree("ARM", &tree, nullptr));
+  HTREEITEM metal = tree.GetRootItem();
+  ASSERT_NE(metal, nullptr);
+  EXPECT_EQ(tree.GetItemText(metal), "Металл");
+  EXPECT_EQ(tree.GetItemData(metal), 3u);
+  int image = -1, selected = -1;
+  tree.GetItemImage(metal, image, selected);
+  EXPECT_EQ(image, 0);
+  HTREEITEM beams = tree.GetChildItem(metal);
+  ASSERT_NE(beams, nullptr);
+  EXPECT_EQ(tree.GetItemText(beams), "Двутавры");
+  EXPECT_EQ(tree.GetChildItem(beams), nullptr);  // deeper levels come on demand
+  HTREEITEM object = tree.GetNextSiblingItem(beams);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(tree.GetItemData(object), static_cast<DWORD_PTR>(ObjectIdOffset + 5));
+  tree.GetItemImage(object, image, selected);
+  EXPECT_EQ(image, 2);
+  EXPECT_EQ(selected, 2);
+  HTREEITEM last = tree.GetNextSiblingItem(tree.GetNextSiblingItem(metal));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(tree.GetItemText(last), "Плита");  // the objects of the top level follow the groups
+
+  for (int i = 0; i < 2; ++i) {  // refilling an item replaces its children
+    ASSERT_TRUE(FillObjectsTree("ARM", &tree, beams));
+    HTREEITEM child = tree.GetChildItem(beams);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(tree.GetItemData(child), static_cast<DWORD_PTR>(ObjectIdOffset + 5));
+    EXPECT_EQ(tree.GetNextSiblingItem(child), nullptr);
+  }
+  EXPECT_FALSE(FillSubObjectsTree("ARM", &tree, beams, nullptr));
+}
+
+TEST_F(CatalogTest, NewGroupKeysTakeTheLargestBelowTheFavouritesAndNeverReachThem) {
+  Seed(m_arm, "INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'a'), (7, 0, 'b'), (1000000, 0, 'x'), (1000005, 0, 'y');");
+  EXPECT_EQ(InsertGroup("ARM", "Новая группа", 7), 8);
+  EXPECT_EQ(Rows(m_arm, "SELECT ip, a1 FROM a718 WHERE ia = 8"), "7|Новая группа");
+  EXPECT_EQ(InsertGroup("ARM", "", 0), 0);  // an empty name is refused
+  EXPECT_EQ(Boxes(), 0u);
+
+  Seed(m_arm, "INSERT INTO a718 (ia, ip, a1) VALUES (999999, 0, 'last');");
+  EXPECT_EQ(InsertGroup("ARM", "over", 0), 0);
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a718 WHERE a1 = 'over'"), "0");
+
+  SetKey("USDB", m_user);
+  EXPECT_EQ(InsertGroup("USDB", "Первая", 0), 1);  // an empty tree starts at 1
+}
+
+TEST_F(CatalogTest, NamesWithQuotesAndSqlTextChangeOnlyTheirOwnRows) {
+  Seed(m_arm, kCatalog);
+  int group = InsertGroup("ARM", "O'Neil", 0);
+  ASSERT_GT(group, 0);
+  int other = InsertGroup("ARM", "5'", 0);
+  ASSERT_GT(other, 0);
+  EXPECT_TRUE(UpdateGroup("ARM", kInjected, group));
+  EXPECT_EQ(Rows(m_arm, "SELECT a1 FROM a718 ORDER BY ia"), "Металл; Бетон; Двутавры; x' OR 'a'='a; 5'");
+
+  int object = InsertObjectName("ARM", "O'Neil", "5'", kInjected, group);
+  ASSERT_EQ(object, 10);
+  EXPECT_EQ(GetObjInfos("ARM", object), std::string("5' : ") + kInjected);
+  CListCtrl list;
+  MakeList(list);
+  LoadTemplateItems("ARM", &list, "O'Nei");
+  EXPECT_EQ(Items(list), "O'Neil=10");
+  LoadTemplateItems("ARM", &list, kInjected);
+  EXPECT_EQ(Items(list), "");
+  EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(CatalogTest, FavouritesAreMembershipsOfTheFavouritesGroup) {
+  Seed(m_arm, kCatalog);
+  EXPECT_TRUE(InsertToFavorites("ARM", 6));
+  EXPECT_TRUE(InsertToFavorites("ARM", 6));
+  EXPECT_TRUE(InsertToFavorites("ARM", 7));
+  CListCtrl list;
+  MakeList(list);
+  FillObjectsList("ARM", &list, FavoritesGroupId);
+  EXPECT_EQ(Items(list), "Швеллер 10У=6, Швеллер 10У=6, Плита=7");
+  EXPECT_TRUE(DeleteFromFavorites("ARM", 6));  // every row of the object
+  EXPECT_TRUE(DeleteFromFavorites("ARM", 5));  // no favourite: nothing to do
+  FillObjectsList("ARM", &list, FavoritesGroupId);
+  EXPECT_EQ(Items(list), "Плита=7");
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE a0 = 6"), "1");  // its group stays
+}
+
+TEST_F(CatalogTest, DeletingAGroupTakesItsSubgroupsAndMembershipsAlong) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, "INSERT INTO a718 (ia, ip, a1) VALUES (9, 8, 'глубже'); INSERT INTO a220 (a0, b0) VALUES (6, 9), (6, 1000000);");
+  EXPECT_TRUE(DeleteGroup("ARM", 3));
+  EXPECT_EQ(Rows(m_arm, "SELECT ia FROM a718"), "7");
+  EXPECT_EQ(Rows(m_arm, "SELECT a0, b0 FROM a220 ORDER BY rowid"), "7|0; 6|1000000");
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a210"), "4");  // the objects stay in the catalog
+
+  // A group made next under a reused key starts empty.
+  EXPECT_EQ(InsertGroup("ARM", "Новая", 0), 8);
+  TFxTreeRecordList list;
+  GetObjectGroups("ARM", &list, 8);
+  EXPECT_EQ(list.GetCount(), 0);
+
+  EXPECT_TRUE(DeleteGroup("ARM", FavoritesGroupId));  // no group: the favourites stay
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE b0 = 1000000"), "1");
+  EXPECT_TRUE(DeleteGroup("ARM", 404));
+}
+
+TEST_F(CatalogTest, DeletingAnObjectTakesEverythingThatHangsOnItAndItsCommandRow) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, R"(
+    INSERT INTO a220 (a0, b0) VALUES (9, 1000000), (6, 1000000);
+    INSERT INTO k212 (kt0, kt1) VALUES (1, 'Слой');
+    INSERT INTO a222 (r0, r1) VALUES (9, 1), (6, 1);
+    INSERT INTO a192 (s0, a0, a01, a1) VALUES (1, 9, 1, 'v1'), (2, 6, 1, 'v6');
+    INSERT INTO a5720 (o0, s0, kg0) VALUES (11, 1, 1), (12, 2, 1);
+    INSERT INTO a1916 (sp0, sp01, ki0, spx) VALUES (1, 11, 2, 1), (2, 12, 2, 1);
+    INSERT INTO a0716 (pp0, pp01, sp0) VALUES (1, 11, 1), (2, 12, 2);
+    INSERT INTO a0920 (it0, it01, kt0) VALUES (1, 11, 7), (2, 12, 7);
+    INSERT INTO a0920e (it0, ite, itz) VALUES (1, 't', 1), (2, 't', 1);
+    INSERT INTO a0922e (it0) VALUES (1), (2);
+    INSERT INTO a2907 (r0, r1, r3) VALUES (1, 1, 1), (2, 2, 1);
+    INSERT INTO a196 (p0, p1) VALUES (1, 9), (2, 6);
+    INSERT INTO a622 (p0, p12) VALUES (1, 'h'), (2, 'h');
+    INSERT INTO a296t (r0, r1, p22) VALUES (1, 1, '100'), (2, 2, '100');
+    INSERT INTO a296d (r0, r1, p22) VALUES (11, 1, 6000), (12, 2, 6000);
+  )");
+  Seed(m_gbases, "INSERT INTO c000 (c0, c1, c4) VALUES (1, 'obj9', 9), (2, 'obj6', 6), (3, 'kxExplorer', 0);");
+
+  EXPECT_TRUE(DeleteObjectDb("ARM", 9));
+  for (const char* table : {"a210 WHERE a0", "a220 WHERE a0", "a222 WHERE r0", "a192 WHERE a0", "a196 WHERE p1"}) {
+    EXPECT_EQ(Rows(m_arm, std::string("SELECT count(*) FROM ") + table + " = 9"), "0") << table;
+  }
+  for (const char* table : {"a5720", "a1916", "a0716", "a0920", "a0920e", "a0922e", "a2907", "a622", "a296t",
+                            "a296d"}) {
+    EXPECT_EQ(Rows(m_arm, std::string("SELECT count(*) FROM ") + table), "1") << table;  // object 6's rows stay
+  }
+  EXPECT_EQ(Rows(m_gbases, "SELECT c1 FROM c000 ORDER BY c0"), "obj6; kxExplorer");
+
+  // An object made later under the freed key starts with nothing of the old one.
+  EXPECT_EQ(InsertObjectName("ARM", "Новый", "", "", 3), 8);
+  EXPECT_EQ(InsertObjectName("ARM", "Снова", "", "", 7), 9);
+  EXPECT_EQ(Rows(m_arm, "SELECT b0 FROM a220 WHERE a0 = 9"), "7");
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a222 WHERE r0 = 9"), "0");
+  EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000 WHERE c4 = 9"), "0");
+  EXPECT_EQ(Boxes(), 0u);
+}

@@ -1,0 +1,54 @@
+// Layers: names created, renamed and deleted with the links to them, and the
+// layer of an object.
+#include "fixture.h"
+
+TEST_F(CatalogTest, LayersAreCreatedRenamedLinkedAndDeletedWithTheirLinks) {
+  EXPECT_TRUE(InsertLayer("ARM", "Металл"));  // an empty table starts at 1
+  EXPECT_FALSE(InsertLayer("ARM", ""));
+  EXPECT_TRUE(InsertLayer("ARM", "O'Neil"));
+  EXPECT_EQ(Rows(m_arm, "SELECT kt0, kt1 FROM k212"), "1|Металл; 2|O'Neil");
+  EXPECT_TRUE(UpdateLayer("ARM", 2, kInjected));
+  EXPECT_EQ(Rows(m_arm, "SELECT kt1 FROM k212 ORDER BY kt0"), std::string("Металл; ") + kInjected);
+
+  EXPECT_TRUE(UpdateObjectLayer("ARM", 5, "металл"));  // found as Jet finds names
+  EXPECT_TRUE(UpdateObjectLayer("ARM", 6, "Бетон"));   // made when missing
+  EXPECT_EQ(Rows(m_arm, "SELECT kt0, kt1 FROM k212 WHERE kt0 = 3"), "3|Бетон");
+  EXPECT_TRUE(UpdateObjectLayer("ARM", 5, "Бетон"));  // one link per object, replaced
+  EXPECT_TRUE(UpdateObjectLayer("ARM", 7, kInjected));
+  EXPECT_EQ(Rows(m_arm, "SELECT r0, r1 FROM a222 ORDER BY r0"), "5|3; 6|3; 7|2");
+
+  // Never a link to no layer: an empty name writes nothing.
+  EXPECT_FALSE(UpdateObjectLayer("ARM", 8, ""));
+  EXPECT_FALSE(UpdateObjectLayer("ARM", 5, ""));
+  EXPECT_EQ(Rows(m_arm, "SELECT r0, r1 FROM a222 ORDER BY r0"), "5|3; 6|3; 7|2");
+
+  EXPECT_TRUE(DeleteLayer("ARM", 3));
+  EXPECT_EQ(Rows(m_arm, "SELECT r0, r1 FROM a222"), "7|2");
+  EXPECT_TRUE(InsertLayer("ARM", "Новый"));  // the freed key, with no objects on it
+  EXPECT_EQ(Rows(m_arm, "SELECT kt0 FROM k212 WHERE kt1 = 'Новый'"), "3");
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a222 WHERE r1 = 3"), "0");
+  EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(CatalogTest, TheLayerListsAppendEveryLayerWithItsId) {
+  Seed(m_arm, "INSERT INTO k212 (kt0, kt1) VALUES (4, 'Оси'), (70000, 'Дальний');");
+  Seed(m_arm, "INSERT INTO defLayers (lrId, lrName) VALUES (2, 'Именованный');");
+  CListCtrl list;
+  MakeList(list);
+  FillLayersList("ARM", &list);
+  FillLayersList("ARM", &list);
+  EXPECT_EQ(Items(list), "Оси=4, Дальний=70000, Оси=4, Дальний=70000");
+  CComboBoxEx combo;
+  MakeCombo(combo);
+  FillLayersComboList("ARM", &combo);
+  EXPECT_EQ(Items(combo), "Оси=4, Дальний=70000");
+  FillLayersList("ARM", nullptr);
+
+  TFxTreeRecordList named;  // the named family's layers
+  GetLayersView("ARM", &named);
+  ASSERT_EQ(named.GetCount(), 1);
+  TFxTreeRecord layer;
+  named.GetAt(0, &layer);
+  EXPECT_EQ(layer.GetId(), 2);
+  EXPECT_EQ(layer.GetName(), "Именованный");
+}

@@ -1,0 +1,101 @@
+// The shipped databases: the starter catalog of arm.db is whole, and every
+// object in it can be found and has its command in gbases.db.
+#include <filesystem>
+
+#include "fixture.h"
+
+namespace {
+
+class ShippedCatalog : public CatalogTest {
+ protected:
+  ShippedCatalog() {
+    const char* build = std::getenv("KVX_BUILD_DIR");
+    std::string data = std::string(build ? build : ".") + "/data/";
+    for (const char* name : {"gbases", "arm", "user"}) {
+      std::filesystem::copy_file(data + name + ".db", m_dir.File(std::string("shipped-") + name + ".db"));
+    }
+    SetKey("GBASES", m_shippedGbases);
+    SetKey("ARM", m_shippedArm);
+    SetKey("USDB", m_shippedUser);
+  }
+  std::string m_shippedGbases = m_dir.File("shipped-gbases.db");
+  std::string m_shippedArm = m_dir.File("shipped-arm.db");
+  std::string m_shippedUser = m_dir.File("shipped-user.db");
+};
+
+}  // namespace
+
+TEST_F(ShippedCatalog, EveryRowOfTheGeometryRefersToRowsThatExist) {
+  const char* orphans[] = {
+      "SELECT count(*) FROM a220 WHERE a0 NOT IN (SELECT a0 FROM a210)",
+      "SELECT count(*) FROM a220 WHERE b0 <> 1000000 AND b0 NOT IN (SELECT ia FROM a718)",
+      "SELECT count(*) FROM a718 WHERE ip <> 0 AND ip NOT IN (SELECT ia FROM a718)",
+      "SELECT count(*) FROM a192 WHERE a0 NOT IN (SELECT a0 FROM a210)",
+      "SELECT count(*) FROM a5720 WHERE s0 NOT IN (SELECT s0 FROM a192) OR kg0 NOT IN (SELECT kg0 FROM k720)",
+      "SELECT count(*) FROM a1916 WHERE sp01 NOT IN (SELECT o0 FROM a5720) OR ki0 NOT IN (SELECT ki0 FROM k199)",
+      "SELECT count(*) FROM a0716 WHERE pp01 NOT IN (SELECT o0 FROM a5720) OR sp0 NOT IN (SELECT sp0 FROM a1916)",
+      "SELECT count(*) FROM a0920 WHERE it01 NOT IN (SELECT o0 FROM a5720) OR kt0 NOT IN (SELECT kt0 FROM k920)",
+      "SELECT count(*) FROM a2907 WHERE r0 NOT IN (SELECT it0 FROM a0920) OR r1 NOT IN (SELECT pp0 FROM a0716)",
+      "SELECT count(*) FROM a0920e WHERE it0 NOT IN (SELECT it0 FROM a0920 WHERE kt0 = 7)",
+      "SELECT count(*) FROM a0920 WHERE kt0 = 7 AND it0 NOT IN (SELECT it0 FROM a0922e)",
+      "SELECT count(*) FROM a196 WHERE p1 NOT IN (SELECT a0 FROM a210)",
+      "SELECT count(*) FROM a296t WHERE r0 NOT IN (SELECT s0 FROM a192) OR r1 NOT IN (SELECT p0 FROM a196)",
+      "SELECT count(*) FROM a296d WHERE r0 NOT IN (SELECT o0 FROM a5720) OR r1 NOT IN (SELECT p0 FROM a196)",
+      "SELECT count(*) FROM a222 WHERE r1 NOT IN (SELECT kt0 FROM k212)",
+      // every view of every size has one insertion point, and the nodes of
+      // an item are tied to scope points of the same view
+      "SELECT count(*) FROM a5720 w WHERE (SELECT count(*) FROM a1916 WHERE sp01 = w.o0 AND ki0 = 2) <> 1",
+      "SELECT count(*) FROM a0716 n JOIN a1916 s ON s.sp0 = n.sp0 WHERE s.sp01 <> n.pp01 OR s.spx <> n.spxo",
+      // every object has sizes, and every size a front view
+      "SELECT count(*) FROM a210 WHERE a0 NOT IN (SELECT a0 FROM a192)",
+      "SELECT count(*) FROM a192 WHERE s0 NOT IN (SELECT s0 FROM a5720 WHERE kg0 = 1)",
+  };
+  for (const char* sql : orphans) EXPECT_EQ(Rows(m_shippedArm, sql), "0") << sql;
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT a1 FROM a210 WHERE a0 = 134"), "Формат A4");
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT a1 FROM a192 WHERE a0 = 134 ORDER BY a01 LIMIT 2"), "A4; A4×3");
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT kg0, kg1 FROM k720 WHERE kg0 IN (1, 6)"), "1|Вид спереди; 6|Вид сзади");
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT count(*) FROM k199 WHERE ki0 BETWEEN 0 AND 5"), "6");
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT count(*) FROM k920 WHERE kt0 BETWEEN 0 AND 9"), "10");
+}
+
+TEST_F(ShippedCatalog, EveryObjectCanBeFoundAndHasItsCommand) {
+  TFxObjectRecordList objects;
+  GetGeoObjects("ARM", &objects, 0);
+  ASSERT_GE(objects.GetCount(), 10);
+  TFxObjectRecord object;
+  for (int i = 0; i < objects.GetCount(); ++i) {
+    objects.GetAt(i, &object);
+    TCmdDefinition definition;
+    ICmdPattern* pattern = &definition;
+    EXPECT_TRUE(GetCommandDefine("GBASES", "", object.GetId(), &pattern)) << object.GetId();
+    EXPECT_EQ(definition.GetLibraryKey(), "RNM.DLL");
+    EXPECT_EQ(definition.GetType(), 4u);
+    EXPECT_NE(GetGroupByObject("ARM", object.GetId()), 0) << object.GetId();
+    CListCtrl found;
+    MakeList(found);
+    LoadTemplateItems("ARM", &found, object.GetName());
+    EXPECT_GE(found.GetItemCount(), 1) << object.GetName().str();
+  }
+  objects.Clear();
+
+  CListCtrl frames;
+  MakeList(frames);
+  FillObjectsList("ARM", &frames, 239);
+  EXPECT_EQ(Items(frames), "Формат A4=134, Формат A3=135, Формат A2=136, Формат A1=137, Формат A0=138");
+  FillObjectsList("ARM", &frames, FavoritesGroupId);
+  EXPECT_EQ(frames.GetItemCount(), 2);
+
+  for (const char* name : {"kxExplorer", "kxImport", "kxFormat", "kxSettings", "kxTitleBlock", "kxDrawingList"}) {
+    TCmdDefinition definition;
+    ICmdPattern* pattern = &definition;
+    EXPECT_TRUE(GetCommandDefine("GBASES", name, 0, &pattern)) << name;
+    EXPECT_FALSE(definition.GetFunction().IsEmpty()) << name;
+  }
+  TCmdDefinition userImport;
+  ICmdPattern* pattern = &userImport;
+  EXPECT_TRUE(GetCommandDefine("USDB", "", 0x0FFFFFFF, &pattern));
+  EXPECT_EQ(userImport.GetLibraryKey(), "OBJIN.DLL");
+  EXPECT_EQ(userImport.GetFunction(), "UImport");
+  EXPECT_EQ(userImport.GetType(), 5u);
+  EXPECT_EQ(Boxes(), 0u);
+}

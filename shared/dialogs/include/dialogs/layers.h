@@ -1,0 +1,65 @@
+// The layer list of the parameter dialogs (symbol dialogs, the explorer's
+// object and sheet dialogs): an extended combo box of the drawing's layers
+// whose chosen or typed name goes where its dialog wants it, and the reading
+// of a drawing's symbol-table names it is filled from.
+#pragma once
+
+#include <vector>
+
+#include "framework/framework.h"
+#include "geometry/block.h"
+#include "geospace/HostServices.h"
+#include "host/database/dbmain.h"
+#include "host/database/dbsymtb.h"
+
+// The names of a symbol table's records in table order, erased ones left
+// out. False when the table or a record cannot be read; the names read until
+// then are kept.
+template <class Table>
+bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
+  Table* table = nullptr;
+  if (db == nullptr || db->getSymbolTable(table, ZcDb::kForRead) != Zcad::eOk) return false;
+  ZcDbSymbolTableIterator* it = nullptr;
+  bool ok = table->newIterator(it) == Zcad::eOk;
+  for (; ok && !it->done(); it->step()) {
+    ZcDbSymbolTableRecord* record = nullptr;
+    if (it->getRecord(record, ZcDb::kForRead) != Zcad::eOk) {
+      ok = false;
+      break;
+    }
+    names.push_back(record->name());
+    record->close();
+  }
+  delete it;
+  table->close();
+  return ok;
+}
+
+// An item of an extended combo box: text, item data and, from 0 on, an image.
+void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1);
+
+class CComboLayers : public CComboBoxEx {
+ public:
+  // Lists the drawing's layers, the first one shown; the name chosen or
+  // typed later goes into *target (a symbol dialog's layer name). A null
+  // space lists nothing but still keeps the target.
+  void Fill(GEOSPACE::IDrawingSpace* space, CString* target);
+  // Lists the drawing's layers and shows the block's layer: a name the
+  // drawing lacks is added as a further entry; a block without a layer
+  // shows the first. The name chosen or typed later becomes the layer of the
+  // block's traits.
+  void Fill(GEOTYPE_DEFINITION::IGeoBlock* block, GEOSPACE::IDrawingSpace* space);
+
+ protected:
+  afx_msg BOOL OnEndEdit(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnSelEndOk();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Replaces the entries by the drawing's layer names; the names listed.
+  std::vector<CString> ListLayers(GEOSPACE::IDrawingSpace* space);
+  void TakeText();
+
+  CString* m_target = nullptr;
+  GEOTYPE_DEFINITION::IGeoBlock* m_block = nullptr;
+};

@@ -1,0 +1,74 @@
+#include "dialogs/layers.h"
+
+void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data, int image) {
+  COMBOBOXEXITEM item{};
+  item.mask = CBEIF_TEXT | CBEIF_LPARAM;
+  item.iItem = index;
+  item.pszText = const_cast<char*>(text);
+  item.lParam = data;
+  if (image >= 0) {
+    item.mask |= CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iImage = item.iSelectedImage = image;
+  }
+  combo.InsertItem(&item);
+}
+
+BEGIN_MESSAGE_MAP(CComboLayers, CComboBoxEx)
+  ON_NOTIFY_REFLECT_EX(CBEN_ENDEDIT, &CComboLayers::OnEndEdit)
+  ON_CONTROL_REFLECT(CBN_SELENDOK, &CComboLayers::OnSelEndOk)
+END_MESSAGE_MAP()
+
+std::vector<CString> CComboLayers::ListLayers(GEOSPACE::IDrawingSpace* space) {
+  std::vector<CString> names;
+  if (space == nullptr) return names;
+  kvx::GuardedCall([&] {
+    if (!ReadTableNames<ZcDbLayerTable>(space->GetDatabase(), names))
+      ::MessageBox(nullptr, "Ошибка при считывании слоев", "Системное окружение", MB_ICONERROR);
+    if (names.empty()) return;
+    if (GetCount() > 0) ResetContent();
+    for (size_t i = 0; i < names.size(); ++i) InsertComboItem(*this, static_cast<int>(i), names[i]);
+  });
+  return names;
+}
+
+void CComboLayers::Fill(GEOSPACE::IDrawingSpace* space, CString* target) {
+  m_target = target;
+  m_block = nullptr;
+  std::vector<CString> names = ListLayers(space);
+  if (!names.empty()) SetWindowText(names.front());
+}
+
+void CComboLayers::Fill(GEOTYPE_DEFINITION::IGeoBlock* block, GEOSPACE::IDrawingSpace* space) {
+  m_target = nullptr;
+  m_block = block;
+  ListLayers(space);
+  const CString layer = block != nullptr ? block->GetTraits()->GetLayerName() : CString();
+  if (layer.IsEmpty()) {
+    if (GetCount() > 0) SetCurSel(0);
+    return;
+  }
+  // Layer names compare without regard to letter case, as the drawing's do.
+  int index = FindStringExact(-1, layer);
+  if (index < 0) {
+    index = GetCount();
+    InsertComboItem(*this, index, layer);
+  }
+  SetCurSel(index);
+}
+
+void CComboLayers::TakeText() {
+  if (m_target != nullptr) GetWindowText(*m_target);
+  if (m_block != nullptr) {
+    CString text;
+    GetWindowText(text);
+    m_block->GetTraits()->SetLayerName(text);
+  }
+}
+
+BOOL CComboLayers::OnEndEdit(NMHDR*, LRESULT* result) {
+  TakeText();
+  *result = 0;
+  return FALSE;
+}
+
+void CComboLayers::OnSelEndOk() { TakeText(); }

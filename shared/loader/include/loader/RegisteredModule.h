@@ -1,0 +1,93 @@
+// Libraries found at run time by a registry value: the path is a string
+// value under "Software\DORVEK Software\KVX\modz11\" of the current user
+// (the dialog library "SYMEXP.DLL", the table editor "SYMTBL.DLL", the
+// drafting-traits library "SYLDB", the catalog database library "ORVDB", the
+// settings module "WENCFG.DLL", ...). Every deliverable that loads a library
+// this way compiles this one loader; each caller chooses only the words the
+// user is told when the library cannot be had.
+//
+// A library of that path that is already loaded in the process is used
+// without taking a reference, and is never released by the caller: it stays
+// loaded for whoever loaded it. Only a library the loader loaded itself is
+// released after the call, once.
+#pragma once
+
+#include "framework/framework.h"
+#include "win/module.h"
+
+namespace kvx {
+namespace loader {
+
+// What the user is told when the library cannot be had. The base class says
+// it in the words most callers share; a caller with words of its own
+// overrides the steps that differ.
+class LoadReports {
+ public:
+  virtual ~LoadReports() = default;
+
+  // Whether a value that is missing or empty (its size 0: "#1") is told
+  // apart from a value that reads as no path ("#2"). By default both are "#2".
+  virtual bool TellsEmptyValueApart() const { return false; }
+  // The settings accessor could not be made.
+  virtual void SettingsUnavailable() const;
+  // No path: reason 1 the value is missing or empty, 2 it reads as no path,
+  // 3 reading it raised an exception (after ReadFailed).
+  virtual void NotConfigured(int reason) const;
+  // Reading the value raised an exception; e is null for one that is no
+  // class-library exception. The default reports e and says "#3".
+  virtual void ReadFailed(CException* e) const;
+  // The system could not load the library of that path (error: the system's
+  // code). The default says nothing.
+  virtual void LoadFailed(const CString& path, DWORD error) const;
+  // Loading raised an exception (null e: no class-library exception); the
+  // library is already released when this call had loaded it.
+  virtual void LoadRaised(CException* e) const;
+
+ protected:
+  // The exception's own report; the exception is deleted.
+  static void Report(CException* e);
+};
+
+// The library the value names: the one of that path already loaded (then
+// loadedHere is false), else a new load (loadedHere true: release it with
+// ReleaseModule). Null, after telling the user through `reports`, when it
+// cannot be had.
+HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const LoadReports& reports);
+HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere);
+// Releases a library that LoadModuleByRegistryValue loaded itself and clears
+// both; a library that was loaded before stays loaded.
+void ReleaseModule(HMODULE& module, bool& loadedHere);
+
+// A library held for one call: loaded by Load, released by Release or at the
+// end of the holder's life.
+class RegisteredModule {
+ public:
+  // `reports` (the shared words when null) must outlive the holder.
+  explicit RegisteredModule(const char* valueName, const LoadReports* reports = nullptr);
+  ~RegisteredModule() { Release(); }
+  RegisteredModule(const RegisteredModule&) = delete;
+  RegisteredModule& operator=(const RegisteredModule&) = delete;
+
+  // Releases what the holder held, then loads afresh; null when the library
+  // cannot be had.
+  HMODULE Load();
+  void Release() { ReleaseModule(m_module, m_loadedHere); }
+  HMODULE Get() const { return m_module; }
+  bool LoadedHere() const { return m_loadedHere; }
+  // An export of the held library cast to its type; null without a library
+  // or without that export.
+  template <class Fn>
+  Fn Export(const char* name) const {
+    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
+  }
+
+ private:
+
+  CString m_valueName;
+  const LoadReports* m_reports;
+  HMODULE m_module = nullptr;
+  bool m_loadedHere = false;
+};
+
+}  // namespace loader
+}  // namespace kvx

@@ -1,0 +1,127 @@
+#include "loader/RegisteredModule.h"
+
+#include <memory>
+
+#include "registry/FxSettings.h"
+
+namespace kvx {
+namespace loader {
+
+namespace {
+
+const char kAppError[] = "Ошибка приложения";
+
+void Exclaim(const char* text, const char* caption = kAppError) {
+  MessageBox(nullptr, text, caption, MB_ICONEXCLAMATION);
+}
+
+const LoadReports& SharedReports() {
+  static const LoadReports reports;
+  return reports;
+}
+
+// The path under the value, or the reason there is none (see NotConfigured);
+// 3 after ReadFailed has told the user.
+int ReadPath(FxSettings& settings, const char* valueName, const LoadReports& reports, CString& path) {
+  try {
+    if (reports.TellsEmptyValueApart() && settings.GetModulePathSize(valueName) == 0) return 1;
+    return settings.GetModulePath(valueName, path) ? 0 : 2;
+  } catch (CException* e) {
+    reports.ReadFailed(e);
+  } catch (...) {
+    reports.ReadFailed(nullptr);
+  }
+  return 3;
+}
+
+}  // namespace
+
+void LoadReports::Report(CException* e) {
+  if (e == nullptr) return;
+  e->ReportError();
+  e->Delete();
+}
+
+void LoadReports::SettingsUnavailable() const {
+  Exclaim("Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля", "Системная ошибка приложения");
+}
+
+void LoadReports::NotConfigured(int reason) const {
+  Exclaim(kvx::Format("Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - "
+                      "конфигурация библиотек. #%d",
+                      reason)
+              .c_str());
+}
+
+void LoadReports::ReadFailed(CException* e) const {
+  Report(e);
+  NotConfigured(3);
+}
+
+void LoadReports::LoadFailed(const CString&, DWORD) const {}
+
+void LoadReports::LoadRaised(CException* e) const {
+  Report(e);
+  Exclaim("Ошибка загрузки библиотеки");
+}
+
+HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const LoadReports& reports) {
+  loadedHere = false;
+  std::unique_ptr<FxSettings> settings;
+  try {
+    settings = std::make_unique<FxSettings>();
+  } catch (CException* e) {
+    e->Delete();
+    reports.SettingsUnavailable();
+    return nullptr;
+  } catch (...) {
+    reports.SettingsUnavailable();
+    return nullptr;
+  }
+  CString path;
+  const int reason = ReadPath(*settings, valueName, reports, path);
+  settings.reset();
+  if (reason != 0) {
+    if (reason != 3) reports.NotConfigured(reason);
+    return nullptr;
+  }
+  HMODULE module = nullptr;
+  CException* raised = nullptr;
+  try {
+    module = GetModuleHandleA(path);
+    if (module == nullptr) {
+      module = LoadLibraryA(path);
+      loadedHere = module != nullptr;
+      if (module == nullptr) reports.LoadFailed(path, GetLastError());
+    }
+    return module;
+  } catch (CException* e) {
+    raised = e;
+  } catch (...) {
+  }
+  ReleaseModule(module, loadedHere);
+  reports.LoadRaised(raised);
+  return nullptr;
+}
+
+HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere) {
+  return LoadModuleByRegistryValue(valueName, loadedHere, SharedReports());
+}
+
+void ReleaseModule(HMODULE& module, bool& loadedHere) {
+  if (module != nullptr && loadedHere) FreeLibrary(module);
+  module = nullptr;
+  loadedHere = false;
+}
+
+RegisteredModule::RegisteredModule(const char* valueName, const LoadReports* reports)
+    : m_valueName(valueName), m_reports(reports != nullptr ? reports : &SharedReports()) {}
+
+HMODULE RegisteredModule::Load() {
+  Release();
+  m_module = LoadModuleByRegistryValue(m_valueName, m_loadedHere, *m_reports);
+  return m_module;
+}
+
+}  // namespace loader
+}  // namespace kvx

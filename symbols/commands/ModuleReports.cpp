@@ -1,0 +1,33 @@
+#include "commands/ModuleReports.h"
+
+namespace kvx {
+namespace quorin {
+
+namespace {
+
+class QuorinReports : public loader::LoadReports {
+ public:
+  bool TellsEmptyValueApart() const override { return true; }
+  // Any exception while reading is "#3", without a report of its own.
+  void ReadFailed(CException* e) const override {
+    if (e != nullptr) e->Delete();
+    NotConfigured(3);
+  }
+  void LoadFailed(const CString& path, DWORD error) const override {
+    AfxMessageBox(kvx::Format("Error on load library <%s> : %u", path.GetString(), error).c_str(), MB_ICONERROR);
+  }
+  void LoadRaised(CException* e) const override {
+    if (e != nullptr) e->Delete();
+    MessageBox(nullptr, "Ошибка загрузки библиотеки", "Ошибка приложения", MB_ICONEXCLAMATION);
+  }
+};
+
+}  // namespace
+
+const loader::LoadReports& ModuleReports() {
+  static const QuorinReports reports;
+  return reports;
+}
+
+}  // namespace quorin
+}  // namespace kvx

@@ -1,0 +1,15 @@
+// How the symbol module tells the user that a library it finds by registry
+// value (the dialog library, the table editor) cannot be had: a missing or
+// empty value ("#1") apart from one that reads as no path ("#2"), and a
+// library that does not load named with its path and the system's code.
+#pragma once
+
+#include "loader/RegisteredModule.h"
+
+namespace kvx {
+namespace quorin {
+
+const loader::LoadReports& ModuleReports();
+
+}  // namespace quorin
+}  // namespace kvx
