@@ -1,10 +1,12 @@
 // World draw of a drawing of 100,000 lines, arcs, circles and texts into the
 // recording draw context: cold (every entity draws itself, as after a change
-// of a layer) and warm (every entity's kept graphics are copied); and the
-// regeneration after each of 1,000 placements, which draws only what changed.
+// of a layer) and warm (every entity's kept graphics are copied); the
+// regeneration after each of 1,000 placements, which draws only what changed;
+// and the drawing's SVG export. Items are entities unless said otherwise.
 #include <benchmark/benchmark.h>
 
 #include "drawing.h"
+#include "host/graphics/picture.h"
 
 namespace {
 
@@ -12,6 +14,9 @@ void BM_WorldDrawModelSpaceCold(benchmark::State& state) {
   ZcDbDatabase db;
   bench::Fill(db);
   kvx::host::GiRecorder recorder;
+  // One pass first grows the recorder: the loop times a regeneration, not the
+  // recorder's first growth (BM_SvgExport times the cold path).
+  recorder.drawBlock(&db);
   double scale = 1.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -61,5 +66,21 @@ void BM_PlaceAndRegenerate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * placements);
 }
 BENCHMARK(BM_PlaceAndRegenerate)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The export a user asks for: a fresh recorder each time, then the SVG text.
+// The picture streams past the kept graphics: each entity draws itself.
+void BM_SvgExport(benchmark::State& state) {
+  ZcDbDatabase db;
+  bench::Fill(db);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string svg = kvx::host::DrawingToSvg(&db);
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kEntities);
+  state.counters["svg bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SvgExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,8 +2,9 @@
 // ones that draw hundreds of primitives each: welds, walls, boundaries of 63
 // points, axis grids of 20 × 20 axes), set
 // against the world draw of the same primitives as plain host entities (lines
-// and polylines, circles, arcs, texts). A class joins with one row of
-// kBenchSymbols.
+// and polylines, circles, arcs, texts), and the SVG export of the symbols'
+// drawing. A class joins with one row of kBenchSymbols. Items are symbols (or
+// their primitives' plain entities), one regeneration or export each.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/graphics/picture.h"
 #include "registry/FxSettings.h"
 #include "symbols/KvxSymAxis.h"
 #include "symbols/KvxSymBound.h"
@@ -231,8 +233,12 @@ struct Drawings {
   ZcDbDatabase symbols, plain;
 };
 
+// A regeneration that reuses its recorder. One pass before the timed loop
+// grows the recorder to the drawing's size, so the loop times the drawing and
+// not the first growth (BM_Svg times the cold path).
 void DrawAll(benchmark::State& state, ZcDbDatabase& db, int count) {
   kvx::host::GiRecorder recorder;
+  recorder.drawBlock(&db);
   for (auto _ : state) {
     recorder.clear();
     recorder.drawBlock(&db);
@@ -250,6 +256,20 @@ void BM_Symbols(benchmark::State& state, const BenchSymbol* symbol) {
 void BM_Primitives(benchmark::State& state, const BenchSymbol* symbol) {
   Drawings drawings(*symbol);
   DrawAll(state, drawings.plain, symbol->count);
+}
+
+// The picture a user asks for: every iteration draws the symbols into a fresh
+// recorder and writes the SVG text, as one export does.
+void BM_Svg(benchmark::State& state, const BenchSymbol* symbol) {
+  Drawings drawings(*symbol);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string svg = kvx::host::DrawingToSvg(&drawings.symbols);
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.SetItemsProcessed(state.iterations() * symbol->count);
+  state.counters["svg bytes"] = static_cast<double>(bytes);
 }
 
 // The level value's caption reads "RoundzLevel" on every call (the jig calls
@@ -271,6 +291,8 @@ int Register() {
     benchmark::RegisterBenchmark((std::string("BM_Symbols/") + symbol.name).c_str(), BM_Symbols, &symbol)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("BM_Primitives/") + symbol.name).c_str(), BM_Primitives, &symbol)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_Svg/") + symbol.name).c_str(), BM_Svg, &symbol)
         ->Unit(benchmark::kMillisecond);
   }
   return 0;

@@ -91,7 +91,7 @@ unsigned char CGost28147::Crypt(unsigned char b, const Pair& gamma) {
 
 // Whole 8-byte blocks are masked with the bare counter and only the trailing
 // bytes run the block cipher again, one byte per CryptStep. That is the
-// library's own mode, kept as stored data was written with it.
+// library's own mode, fixed so that what it enciphered deciphers again.
 CGost28147::Bytes CGost28147::DoTrans(const unsigned char* data, int length) {
   Bytes out;
   if (!FitsResult(length)) return out;

@@ -51,8 +51,8 @@ TEST(Gost28147, BlockCipherMatchesPublishedVector) {
   EXPECT_EQ(n, (Pair{0x4ee901e5, 0xc2d8ca3d}));
 }
 
-// Pins the table, the built-in synchronisation value and the mode: data stored
-// by earlier builds must stay readable.
+// Pins the table, the built-in synchronisation value and the mode: whatever
+// the library enciphered must decipher the same with every build of it.
 TEST(Gost28147, FixedOutputForStoredData) {
   const std::vector<unsigned char> plain = Sample(11);
   EXPECT_EQ(Vec(CGost28147(kKey).DoTrans(plain.data(), 11)),

@@ -4,6 +4,7 @@
 
 #include "format.h"
 #include "libraries.h"
+#include "traits/sylvor.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoBlock;
@@ -116,11 +117,20 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
     TraitsLibrary().LoadDefaults(block);
     LoadDefaultAxes(kOrthogonal);
   }
+  m_ownType = block->GetType();
+  if (TooManyAxes(block)) {
+    AfxMessageBox(kvx::Format("В ряду сетки больше %d осей: такую сетку диалог не открывает.", kMaxAxesPerFamily)
+                      .c_str(),
+                  MB_ICONEXCLAMATION);
+    m_space = nullptr;
+    m_block = nullptr;
+    return IDCANCEL;
+  }
   INT_PTR result = RunModal(space, block);
   if (result == IDOK) {
     TraitsLibrary().SaveDefaultAxes(block);
-    // An existing grid keeps its own sizes and traits.
-    if (!block->IsFixed()) TraitsLibrary().LoadDefaults(block);
+    // An existing grid of its own kind keeps its own sizes and traits.
+    if (TakesKindDefaults()) TraitsLibrary().LoadDefaults(block);
     if (!m_layerName.IsEmpty()) block->GetTraits()->SetLayerName(m_layerName);
     block->SetParam(11, static_cast<double>(m_letterPosition));
     block->SetParam(12, static_cast<double>(m_digitPosition));
@@ -131,6 +141,19 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   m_space = nullptr;
   m_block = nullptr;
   return static_cast<int>(result);
+}
+
+bool CDlgAxisArray::TooManyAxes(IGeoBlock* block) const {
+  int count[2] = {0, 0};
+  IGeoItemCollection* items = block->GetItemCollection();
+  for (POSITION pos = items->GetStartPosition(); pos != items->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoItem* item = nullptr;
+    items->GetNextAssoc(pos, key, item);
+    if (item->GetType() == m_axes[kLetters].itemKind) ++count[kLetters];
+    if (item->GetType() == m_axes[kDigits].itemKind) ++count[kDigits];
+  }
+  return count[kLetters] > kMaxAxesPerFamily || count[kDigits] > kMaxAxesPerFamily;
 }
 
 void CDlgAxisArray::LoadDefaultAxes(DWORD type) {
@@ -200,6 +223,8 @@ DWORD CDlgAxisArray::SelectedType() const {
   const int selected = m_types.GetCurSel();
   return selected >= 0 ? static_cast<DWORD>(m_types.GetItemData(selected)) : 0;
 }
+
+bool CDlgAxisArray::TakesKindDefaults() const { return !m_block->IsFixed() || m_switched; }
 
 void CDlgAxisArray::ReadNumberFormat() { m_decimals = ReadParamDword("Roundz"); }
 
@@ -281,8 +306,11 @@ void CDlgAxisArray::OnTypeChosen() {
   m_preview.SetKind(type);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   LoadDefaultAxes(type);
-  // A new grid takes the defaults of its new kind, as at the start.
-  if (!m_block->IsFixed()) TraitsLibrary().LoadDefaults(m_block);
+  // The grid takes the defaults of its new kind, as a new grid does at the
+  // start. An existing grid switched back to its own kind has lost its own
+  // axes on the way, and takes its kind's defaults too.
+  if (type != m_ownType) m_switched = true;
+  if (TakesKindDefaults()) TraitsLibrary().LoadDefaults(m_block);
   LoadControls(m_block);
   FillPositionLists();
   SelectPositions(m_block);
@@ -477,6 +505,10 @@ void CDlgAxisArray::OnAxisButton(UINT id) {
 
 void CDlgAxisArray::AddRow(AxisList& axes) {
   const int n = axes.list.GetItemCount();
+  if (n >= kMaxAxesPerFamily) {
+    AfxMessageBox(kvx::Format("В ряду не может быть больше %d осей.", kMaxAxesPerFamily).c_str(), MB_ICONEXCLAMATION);
+    return;
+  }
   CString name;
   name.Format(axes.newName, n + 1);
   // The new axis takes the spacing of the last one.

@@ -80,8 +80,16 @@ class CDlgAxisArray : public CSymbolDialog {
   void ReadNumberFormat();
   // The type of the type list's selected entry, 0 with none.
   DWORD SelectedType() const;
+  // Whether a family of the block holds more axes than a drawing needs
+  // (kMaxAxesPerFamily, traits/sylvor.h).
+  bool TooManyAxes(GEOTYPE_DEFINITION::IGeoBlock* block) const;
+  // Whether the block takes its kind's defaults: a new grid always, an
+  // existing one once it has been switched to the other kind.
+  bool TakesKindDefaults() const;
 
   int m_asPrimitives = 1;
+  DWORD m_ownType = 0;     // the kind the block came with
+  bool m_switched = false;  // the kind was switched away from it
   DWORD m_letterPosition = 0;
   DWORD m_digitPosition = 0;
   double m_dimensionChain = 0.0;

@@ -5,6 +5,27 @@
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
 
+namespace {
+// A registered traits library that is missing or no library is told, never
+// passed over in silence.
+class TraitsReports : public kvx::loader::LoadReports {
+ public:
+  void LoadFailed(const CString& path, DWORD error) const override {
+    MessageBox(nullptr,
+               kvx::Format("Не загружается библиотека <%s> (код %u). См. <Проблемы установки> - конфигурация "
+                           "библиотек.",
+                           path.GetString(), error)
+                   .c_str(),
+               "Ошибка приложения", MB_ICONEXCLAMATION);
+  }
+};
+}  // namespace
+
+const kvx::loader::LoadReports& TraitsLibrary::Reports() {
+  static const TraitsReports reports;
+  return reports;
+}
+
 template <class R, class F>
 R TraitsLibrary::Call(R neutral, F body) {
   R result = neutral;

@@ -14,8 +14,9 @@
 class TraitsLibrary {
  public:
   // The drafting-traits library by the registry value "SYLDB", loaded when it
-  // is not loaded yet; null (after telling the user when the value is
-  // missing) when it cannot be had.
+  // is not loaded yet; null, after telling the user why (no value, a file
+  // that is missing or no library), when it cannot be had. An export the
+  // library lacks is told too, and its call is passed over.
   HMODULE LoadModuleByRegistryValue() { return m_module.Load(); }
 
   // Replaces the block's numbered parameters and traits by the defaults of
@@ -43,8 +44,12 @@ class TraitsLibrary {
   R Call(R neutral, F body);
   template <class Fn>
   Fn Export(const char* name) const {
-    return m_module.Export<Fn>(name);
+    auto found = m_module.Export<Fn>(name);
+    if (found == nullptr && m_module.Get() != nullptr) kvx::loader::TellMissingExport("SYLDB", name);
+    return found;
   }
+  // The words of a traits library that does not load.
+  static const kvx::loader::LoadReports& Reports();
 
-  kvx::loader::RegisteredModule m_module{"SYLDB"};
+  kvx::loader::RegisteredModule m_module{"SYLDB", &Reports()};
 };

@@ -1,5 +1,8 @@
 #include "objprops.h"
 
+#include <cctype>
+#include <cmath>
+
 #include "format.h"
 #include "host/editor/zced.h"
 #include "libraries.h"
@@ -20,6 +23,28 @@ const char* const kTraitHeadings[] = {"Цвет объекта",      "Осно�
 bool IsLineTypeRow(int row) {
   return row == CDlgObjProperties::kMainLineType || row == CDlgObjProperties::kThinLineType;
 }
+
+// The text of the value editor as a number: the whole text (blanks around it
+// aside) must be one, an empty text is 0.
+bool ReadValue(const CString& text, double& value) {
+  const char* p = text.GetString();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '\0') {
+    value = 0.0;
+    return true;
+  }
+  char* end = nullptr;
+  value = kvx::StrToDouble(p, &end);
+  if (end == p || !std::isfinite(value)) return false;
+  for (; *end != '\0'; ++end)
+    if (!std::isspace(static_cast<unsigned char>(*end))) return false;
+  return true;
+}
+
+// A value as the base of settings and symbols keeps it: six decimals.
+double AsStored(double value) { return kvx::Atof(kvx::Format("%f", value).c_str()); }
+
+bool IsWeld(DWORD type) { return type >= 701 && type <= 734; }
 
 UINT SchemeBitmap(DWORD type) {
   if (type < 101 || type > 800) return 12118;
@@ -100,6 +125,7 @@ void CDlgObjProperties::FillParameters() {
   TraitsLibrary().FillParamRecs(static_cast<int>(m_block->GetType()), &m_list);
   m_decimals = ReadParamDword("Roundz");
   m_values.assign(static_cast<size_t>(m_list.GetItemCount()), 0.0);
+  m_unreadable.assign(m_values.size(), false);
   for (int row = 0; row < m_list.GetItemCount(); ++row) {
     m_values[row] = m_block->GetParam(static_cast<DWORD>(m_list.GetItemData(row)));
     m_list.SetItemText(row, 1, FormatParameter(m_values[row]));
@@ -146,13 +172,15 @@ void CDlgObjProperties::HideEditors() {
 void CDlgObjProperties::OnItemChanged(NMHDR* hdr, LRESULT* result) {
   *result = 0;
   auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
-  if (nm->uNewState != (LVIS_SELECTED | LVIS_FOCUSED) || nm->iItem < 0) return;
+  // A row chosen, not a change of its text (the editor's own updates).
+  if (!(nm->uChanged & LVIF_STATE) || nm->uNewState != (LVIS_SELECTED | LVIS_FOCUSED) || nm->iItem < 0) return;
   const int width = m_list.GetColumnWidth(1);
   CRect rect;
   m_list.GetItemRect(nm->iItem, &rect, LVIR_BOUNDS);
   m_row = nm->iItem;
   HideEditors();
   if (m_tab == kTabGeometry) {
+    if (m_row >= static_cast<int>(m_values.size())) return;
     m_edit.SetParent(&m_list);
     m_edit.MoveWindow(rect.right - width, rect.top, width, rect.Height() + 2);
     m_edit.ShowWindow(SW_SHOW);
@@ -178,8 +206,48 @@ void CDlgObjProperties::OnEditUpdate() {
   if (m_settingEditor || m_row < 0 || m_row >= static_cast<int>(m_values.size())) return;
   CString text;
   m_edit.GetWindowText(text);
-  m_values[m_row] = kvx::Atof(text);
-  m_list.SetItemText(m_row, 1, FormatParameter(m_values[m_row]));
+  double value = 0.0;
+  m_unreadable[m_row] = !ReadValue(text, value);
+  if (m_unreadable[m_row]) {
+    // Shown as typed, kept until it reads as a number.
+    m_list.SetItemText(m_row, 1, text);
+    return;
+  }
+  m_values[m_row] = value;
+  m_list.SetItemText(m_row, 1, FormatParameter(value));
+}
+
+int CDlgObjProperties::RowOfParameter(DWORD number) const {
+  for (int row = 0; row < static_cast<int>(m_values.size()) && row < m_list.GetItemCount(); ++row)
+    if (m_list.GetItemData(row) == number) return row;
+  return -1;
+}
+
+bool CDlgObjProperties::CheckParameters() {
+  for (size_t row = 0; row < m_unreadable.size(); ++row) {
+    if (!m_unreadable[row]) continue;
+    AfxMessageBox(kvx::Format("Введите число: %s.", m_list.GetItemText(static_cast<int>(row), 0).GetString()).c_str(),
+                  MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (!IsWeld(m_block->GetType())) return true;
+  // A weld repeats its marks every length plus gap (3 and 4) and its dashes
+  // every dash plus gap (5 and 6): a step the base would keep as 0 draws
+  // nothing.
+  const struct {
+    DWORD length, gap;
+    const char* what;
+  } steps[] = {{3, 4, "штрихов"}, {5, 6, "невидимой линии"}};
+  for (const auto& step : steps) {
+    const int a = RowOfParameter(step.length), b = RowOfParameter(step.gap);
+    if (a < 0 || b < 0 || AsStored(m_values[a]) + AsStored(m_values[b]) > 0.0) continue;
+    AfxMessageBox(kvx::Format("Шаг %s (параметры %u и %u вместе) должен быть не меньше 0.000001.", step.what,
+                              step.length, step.gap)
+                      .c_str(),
+                  MB_ICONEXCLAMATION);
+    return false;
+  }
+  return true;
 }
 
 bool CDlgObjProperties::IsOtherColorEntry(int entry) const {
@@ -260,10 +328,12 @@ void CDlgObjProperties::StoreTraits() {
 }
 
 void CDlgObjProperties::OnOK() {
-  if (m_tab == kTabGeometry)
+  if (m_tab == kTabGeometry) {
+    if (!CheckParameters()) return;
     StoreParameters();
-  else
+  } else {
     StoreTraits();
+  }
   CDialog::OnOK();
 }
 

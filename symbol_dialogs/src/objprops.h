@@ -46,6 +46,11 @@ class CDlgObjProperties : public CDialog {
   CString FormatParameter(double value) const;
   // The item data of the colour row's "Другой цвет..." entry.
   bool IsOtherColorEntry(int entry) const;
+  // The row of a parameter number on the first page, -1 when none.
+  int RowOfParameter(DWORD number) const;
+  // False, after telling the user, when a row holds a text that is no number
+  // or the values would give a weld a step the base stores as 0.
+  bool CheckParameters();
   void StoreParameters();
   void StoreTraits();
 
@@ -66,6 +71,9 @@ class CDlgObjProperties : public CDialog {
   // The parameter values of the rows of the first page as held, whatever
   // number of decimals the list shows.
   std::vector<double> m_values;
+  // Rows whose editor holds a text that is no number; nothing is stored
+  // while one does.
+  std::vector<bool> m_unreadable;
   DWORD m_decimals = 0;
   bool m_settingEditor = false;
   bool m_stored = false;

@@ -126,4 +126,53 @@ TEST_F(TamselTest, AnExistingGridKeepsWhatItHolds) {
   EXPECT_STREQ(grid->GetTraits()->GetLayerName(), "Разрезы");
 }
 
+// Switched to the other kind, an existing grid takes that kind's defaults as a
+// new grid would; the seeded defaults of the two kinds differ in parameter 1.
+TEST_F(TamselTest, AnExistingGridSwitchedToTheOtherKindTakesItsDefaults) {
+  Execute("UPDATE defsAttribs SET avValue = 9 WHERE objID = 801 AND avNum = 1;");
+  TGeoBlock existing;
+  MakeExistingGrid(existing);
+  Answer({"dlg select 12013 \"Массив ортогональных осей\"", "dlg show", "dlg ok"});
+  Returned grid(Run(CoordLineSymbol, &existing));
+  EXPECT_EQ(grid->GetType(), 801u);
+  EXPECT_EQ(Params(grid.block), "1=9 2=3 3=10 4=8 5=8 11=6000 12=50 13=1 14=1 15=0");
+  EXPECT_EQ(ControlLine(Shown(), 12089).find("#12089 list \"Слева\" selected 2"), 0u) << Shown();
+  EXPECT_TRUE(m_ui.Errors().empty());
+}
+
+// No drawing needs more than 500 axes in a family (kMaxAxesPerFamily of the
+// traits library): "+" adds no more, and a grid holding more is not opened.
+TEST_F(TamselTest, AxisFamiliesStayWithinTheLimit) {
+  const int kMaxAxesPerFamily = 500;
+  auto grid = [](TGeoBlock& block, int letters) {
+    block.SetType(801);
+    block.SetFixed(true);
+    for (int k = 0; k < letters; ++k) {
+      GeoPointRefMap refs;
+      refs.SetAt(1, block.GetPointsBlock()->AddPoint(0, 0, 0.0, 100.0, 0.0));
+      block.AddItem(7, static_cast<DWORD>(k + 1), &refs, kvx::Format("А%d", k + 1).c_str(), 0);
+    }
+    block.GetScopePointBlock()->AddScopePoint(1, 1, 1, 0.0, 0.0, 0.0, 0, 0, 0, 0);
+  };
+  TGeoBlock full;
+  grid(full, kMaxAxesPerFamily);
+  Answer({"dlg click 12069", "dlg ok"});
+  {
+    Returned edited(Run(CoordLineSymbol, &full));
+    ASSERT_NE(edited.block, nullptr);
+    EXPECT_EQ(edited->GetItemCount(), kMaxAxesPerFamily);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"В ряду не может быть больше 500 осей."});
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis WHERE objID = 801"), std::to_string(kMaxAxesPerFamily));
+
+  m_ui.ClearLog();
+  TGeoBlock over;
+  grid(over, kMaxAxesPerFamily + 1);
+  Returned refused(Run(CoordLineSymbol, &over));
+  EXPECT_TRUE(refused->IsEmpty());  // cancelled
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"В ряду сетки больше 500 осей: такую сетку диалог не открывает."});
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis WHERE objID = 801"), std::to_string(kMaxAxesPerFamily));
+}
+
 }  // namespace

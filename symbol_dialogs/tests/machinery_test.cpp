@@ -2,6 +2,8 @@
 // loaders of the drafting-traits and settings libraries.
 #include <dlfcn.h>
 
+#include <fstream>
+
 #include "fixture.h"
 #include "format.h"
 #include "libraries.h"
@@ -99,15 +101,33 @@ TEST_F(TamselTest, MissingLibrariesAreNamedToTheUser) {
   GEOTYPE_DEFINITION::TGeoBlock block;
   block.SetType(201);
   EXPECT_FALSE(TraitsLibrary().LoadDefaults(&block));
-  SetModule("SYLDB", m_dir.File("missing.so"));
-  EXPECT_EQ(TraitsLibrary().GetColorFromDB(3), 0);  // no message: the value is there
   SettingsLibrary().ShowSettingsDialog(nullptr, 0);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - "
                             "конфигурация библиотек. #2",
                             "Не найдена запись пути к библиотеке настроек"}));
+
+  // A registered traits library that is missing, that is no library, or that
+  // lacks the export: each is told, and the call answers its neutral value.
+  const std::string missing = m_dir.File("missing.so"), broken = m_dir.File("broken.so");
+  std::ofstream(broken) << "not a library\n";
+  const char kSee[] = ". См. <Проблемы установки> - конфигурация библиотек.";
+  const struct {
+    std::string path, text;
+  } cases[] = {
+      {missing, "Не загружается библиотека <" + missing + "> (код 126)" + kSee},
+      {broken, "Не загружается библиотека <" + broken + "> (код 193)" + kSee},
+      {KVX_TAMSEL_LIBRARY, std::string("В библиотеке <") + KVX_TAMSEL_LIBRARY + "> нет функции \"GetColorFromDB\"" + kSee},
+  };
+  for (const auto& c : cases) {
+    SetModule("SYLDB", c.path);
+    m_ui.ClearLog();
+    EXPECT_EQ(TraitsLibrary().GetColorFromDB(3), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
+  }
   SetModule("WENCFG.DLL", m_dir.File("wendra.so"));
   m_ui.ClearLog();
+  SetModule("SYLDB", KVX_SYLVOR_LIBRARY);
   SettingsLibrary().ShowSettingsDialog(nullptr, 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка загрузки библиотеки настроек: код 126"});
 }

@@ -2,6 +2,7 @@
 // command with its dialog (defaults from the base of settings and symbols)
 // and its jig; the drawing saved, opened again with every field and every
 // primitive intact, the symbol edited by double-click and saved again.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -243,6 +244,23 @@ TEST_F(SymbolRoad, EveryCommandIsPlacedSavedReopenedAndEdited) {
                DrawnTexts(file("edited", ".jsonl"))[road.drawnClass], placed, edited);
     ASSERT_EQ(HostLines(name + "-again", "REGEN\n", "--open " + file("edited", ".dxf") + " " + outputs("again")), "");
     EXPECT_EQ(FiledFields(file("again", ".dxf"), road.dxfName), edited);
+  }
+}
+
+// The level mark shows its value rounded ("RoundzLevel" 3) and keeps the value
+// typed: confirming its dialog unchanged keeps every decimal.
+TEST_F(SymbolRoad, LevelMarkConfirmedUnchangedKeepsItsExactValue) {
+  const std::string placed = m_dir.File("level-placed.dxf"), edited = m_dir.File("level-edited.dxf");
+  ASSERT_EQ(HostLines("level-place", "nclm\ndlg set 12034 \"12.3456\"\ndlg ok\n0,0\n10,0\n10,5\n", "--save " + placed),
+            "");
+  ASSERT_EQ(HostLines("level-edit", "dblclick 0,0\ndlg ok\n", "--open " + placed + " --save " + edited), "");
+  for (const std::string& file : {placed, edited}) {
+    SCOPED_TRACE(file);
+    const auto fields = FiledFields(file, "KVXSYMGRADELEVEL");
+    EXPECT_EQ(Field(fields, "40", 2), "12.3456");  // after the entity's own items and the version
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_NE(std::find(fields[0].begin(), fields[0].end(), std::make_pair(std::string("1"), std::string("12.346"))),
+              fields[0].end());
   }
 }
 

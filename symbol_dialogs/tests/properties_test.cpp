@@ -37,12 +37,109 @@ TEST_F(PropertiesTest, OpensOnlyForAKindInADrawing) {
 
 TEST_F(PropertiesTest, StoresTheParameterValuesHeldNotTheRoundedText) {
   // "Roundz" is missing: the list shows whole numbers, 0.05 as "0".
-  EXPECT_TRUE(RunProperties({"dlg show", "dlg select 12104 0", "dlg show", "dlg set 12062 \"7,5\"", "dlg ok"}));
+  EXPECT_TRUE(RunProperties({"dlg show", "dlg select 12104 0", "dlg show", "dlg set 12062 \"7.5\"", "dlg ok"}));
   const std::string shown = Shown();
   EXPECT_NE(shown.find("row 2: \"Высота волны, доля длины\" | \"0\""), std::string::npos) << shown;
   EXPECT_NE(ControlLine(shown, 12062).find("\"5\""), std::string::npos);
-  EXPECT_EQ(Params(&m_block), "1=7 2=3 3=0.05");
-  EXPECT_EQ(Rows("SELECT avNum, avValue FROM defsAttribs WHERE objID = 201 ORDER BY avNum"), "1|7; 2|3; 3|0.05");
+  EXPECT_EQ(Params(&m_block), "1=7.5 2=3 3=0.05");
+  EXPECT_EQ(Rows("SELECT avNum, avValue FROM defsAttribs WHERE objID = 201 ORDER BY avNum"), "1|7.5; 2|3; 3|0.05");
+}
+
+// Typed characters go where the caret is, after the value the editor shows
+// (3); a text that is no number is refused when saving, and nothing is stored
+// until it is mended.
+TEST_F(PropertiesTest, TheValueEditorTakesTypedTextAtItsCaretAndRefusesNonNumbers) {
+  const std::string before = Rows("SELECT avNum, avValue FROM defsAttribs WHERE objID = 201 ORDER BY avNum");
+  const struct {
+    const char* typed;
+    const char* params;  // after saving, "" when refused
+  } cases[] = {{"25", "1=5 2=325 3=0.05"}, {".5", "1=5 2=3.5 3=0.05"}, {"e2", "1=5 2=300 3=0.05"},
+               {"2x", ""},                 {",5", ""},                 {"\\b\\b-1", "1=5 2=-1 3=0.05"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    m_ui.ClearLog();
+    Execute("UPDATE defsAttribs SET avValue = 3 WHERE objID = 201 AND avNum = 2;");
+    TraitsLibrary().LoadDefaults(&m_block);
+    const std::string type = std::string("dlg type 12062 \"") + c.typed + "\"";
+    const bool saved = RunProperties({"dlg select 12104 1", type.c_str(), "dlg ok"});
+    if (*c.params != '\0') {
+      EXPECT_TRUE(saved);
+      EXPECT_TRUE(BoxTexts().empty());
+      EXPECT_EQ(Params(&m_block), c.params);
+      continue;
+    }
+    // Refused: the dialog stays open, the script's end closes it unsaved.
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Введите число: Выступ за контур."});
+    EXPECT_EQ(Params(&m_block), "1=5 2=3 3=0.05");
+    EXPECT_EQ(Rows("SELECT avNum, avValue FROM defsAttribs WHERE objID = 201 ORDER BY avNum"), before);
+  }
+  EXPECT_TRUE(RunProperties({"dlg select 12104 1", "dlg type 12062 \"x\"", "dlg ok", "dlg set 12062 \"4\"",
+                             "dlg ok"}));
+  EXPECT_EQ(Params(&m_block), "1=5 2=4 3=0.05");
+}
+
+// A weld's marks repeat every length plus gap (parameters 3 and 4), its dashes
+// every dash plus gap (5 and 6): a step the base keeps as 0 (six decimals)
+// is refused, a step of one millionth is kept.
+TEST_F(PropertiesTest, AWeldStepTheBaseWouldKeepAsZeroIsRefused) {
+  const struct {
+    const char* length;
+    const char* gap;
+    DWORD row;  // of the length; the gap is the next row
+    const char* refused;
+  } cases[] = {
+      {"1e-7", "0", 2, "Шаг штрихов (параметры 3 и 4 вместе) должен быть не меньше 0.000001."},
+      {"0", "-1", 4, "Шаг невидимой линии (параметры 5 и 6 вместе) должен быть не меньше 0.000001."},
+      {"1e-6", "0", 2, nullptr},
+      {"0", "1e-6", 4, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    m_ui.ClearLog();
+    TGeoBlock weld;
+    weld.SetType(701);
+    weld.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
+    TraitsLibrary().LoadDefaults(&weld);
+    const std::string select1 = kvx::Format("dlg select 12104 %u", c.row);
+    const std::string select2 = kvx::Format("dlg select 12104 %u", c.row + 1);
+    const std::string set1 = std::string("dlg set 12062 \"") + c.length + "\"";
+    const std::string set2 = std::string("dlg set 12062 \"") + c.gap + "\"";
+    Answer({select1.c_str(), set1.c_str(), select2.c_str(), set2.c_str(), "dlg ok"});
+    CDlgObjProperties dialog(nullptr);
+    const bool saved = dialog.Run(&m_space, &weld);
+    EXPECT_EQ(saved, c.refused == nullptr);
+    EXPECT_EQ(BoxTexts(), c.refused ? std::vector<std::string>{c.refused} : std::vector<std::string>{});
+    if (saved) {
+      EXPECT_EQ(weld.GetParam(c.row + 1) + weld.GetParam(c.row + 2), 1e-6);
+    }
+  }
+}
+
+// A row the parameters did not fill (another hand added it to the list) has
+// no value to edit: choosing it leaves the value editor hidden.
+TEST_F(PropertiesTest, ARowWithoutAParameterValueOpensNoEditor) {
+  struct AddingDriver : kvx::ScriptedUiDriver {
+    bool NextDialogAction(CDialog& dialog) override {
+      if (HWND list = added ? nullptr : kvx::FindControl(dialog.m_hWnd, 12104)) {
+        LVITEM row{LVIF_TEXT, 99, 0, 0, 0, const_cast<char*>("чужая"), 0, 0, 0, 0};
+        ::SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&row));
+        added = true;
+      }
+      return ScriptedUiDriver::NextDialogAction(dialog);
+    }
+    bool added = false;
+  } driver;
+  kvx::ScopedUiDriver scope(&driver);
+  for (const char* line : {"dlg select 12104 3", "dlg show", "dlg ok"}) driver.QueueLine(line);
+  CDlgObjProperties dialog(nullptr);
+  EXPECT_TRUE(dialog.Run(&m_space, &m_block));
+  ASSERT_TRUE(driver.added);
+  std::string shown;
+  for (const std::string& line : driver.Transcript()) shown += line + "\n";
+  EXPECT_NE(ControlLine(shown, 12104).find("row 3: \"чужая\""), std::string::npos) << shown;
+  EXPECT_EQ(ControlLine(shown, 12062), "") << shown;
+  EXPECT_EQ(Params(&m_block), "1=5 2=3 3=0.05");
 }
 
 TEST_F(PropertiesTest, TraitsRowsStoreTheirOwnKindOfId) {
@@ -82,7 +179,11 @@ TEST_F(PropertiesTest, NothingStoredIsNoSave) {
   EXPECT_FALSE(RunProperties({"dlg ok"}));
   FxSettings().SetString(FxSettings::kModuleKey, "SYLDB", "", false);
   EXPECT_FALSE(RunProperties({"dlg ok"}));
-  EXPECT_EQ(m_ui.Boxes().size(), 3u);  // the page's rows and the two stores, each told
+  // The page's rows and the two stores, each told: first the file that does
+  // not load, then the value that is not there.
+  ASSERT_EQ(m_ui.Boxes().size(), 6u);
+  EXPECT_EQ(m_ui.Boxes()[0].text.rfind("Не загружается библиотека <", 0), 0u) << m_ui.Boxes()[0].text;
+  EXPECT_EQ(m_ui.Boxes()[3].text.rfind("Не найдены параметры в реестре", 0), 0u) << m_ui.Boxes()[3].text;
 }
 
 TEST_F(PropertiesTest, OpensFromEverySymbolDialog) {

@@ -114,11 +114,12 @@ bool FxSymbolParser::WriteLevelSymbol(IGeoBlock* block, KvxSymGradeLevel** entit
   mark->SetSubty(block->GetExtData()->GetSubtype());
   if (block->GetExtData()->GetSubtype() == 302 && block->GetScopePointBlock()->GetCount() > 1)
     mark->SetHasOutLine(true);
-  // The value travels as its rounded caption: an unchanged caption keeps the
-  // stored value instead of its rounding.
+  // The value travels as its rounded caption, which the dialog may write in a
+  // form of its own ("12.346000*3" for "12.346"): a caption that stands for
+  // the value the mark shows keeps the stored value instead of its rounding.
   CString caption = Caption(block);
-  if (caption.IsEmpty() || caption != CString(mark->GetCaption()))
-    mark->SetLevelValue(caption.IsEmpty() ? 0.0 : kvx::Atof(caption));
+  const double value = caption.IsEmpty() ? 0.0 : kvx::Atof(caption);
+  if (caption.IsEmpty() || !mark->ShowsLevel(value)) mark->SetLevelValue(value);
   if (!Comment(block).IsEmpty()) mark->SetComment(Comment(block));
   kvx::GuardedCall([&] { ApplyTraits(block, mark); });
   return true;

@@ -18,7 +18,12 @@ bool SymbolDialogLibrary::RunDialog(const char* exportName, HWND parent, IDrawin
   } release{this};
   auto dialog = reinterpret_cast<SymbolDialogProc>(GetProcAddress(m_module, exportName));
   auto freeBlock = reinterpret_cast<FreeBlockProc>(GetProcAddress(m_module, "FreeBlock"));
-  if (dialog == nullptr || freeBlock == nullptr) return false;
+  if (dialog == nullptr || freeBlock == nullptr) {
+    // A library that loads but is not the dialog library: no dialog is shown,
+    // and the user is told why.
+    kvx::loader::TellMissingExport("SYMEXP.DLL", dialog == nullptr ? exportName : "FreeBlock");
+    return false;
+  }
   return kvx::GuardedCall([&] {
     IGeoBlock* result = dialog(parent, space, block);
     block->Clear();

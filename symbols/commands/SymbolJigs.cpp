@@ -100,11 +100,13 @@ bool FxSymbolStripJig::Input() {
         DWORD next = Count() + 1;
         if (m_boundary && next >= KvxSymBound::_iPtsLimit) break;
         // The new point starts where the last pick was: this host moves it
-        // only with the next input, and Enter keeps it where it is.
+        // only with the next input.
         Points()[next] = m_last;
       }
       ++m_index;
-    } else if (!m_boundary || status == kCancel || status == kOther) {
+    } else if (!m_boundary || status == kCancel || status == kOther || status == kNull) {
+      // Enter ends the input with the points picked: the point being dragged
+      // still stands on the last pick and would only draw a stub.
       RemoveFrom(m_index);
       break;
     } else {

@@ -59,5 +59,29 @@ void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& params, const ZcGePoi
   if (hatch.appendLoop(params.loopType, vertices, bulges) == Zcad::eOk) hatch.worldDraw(mode);
 }
 
+StripHatch BoundaryHatch(DWORD type, double sideAngle, double scale, ZcDbDatabase* database) {
+  // Every hatch is built for its segment alone, so a path of any length
+  // hatches all of its segments.
+  StripHatch hatch;
+  hatch.scale = scale;
+  switch (type) {
+    case 601: hatch.pattern = "SPBDBH"; break;
+    case 602: hatch.pattern = "SPBDLINE"; break;
+    case 603: hatch.pattern = "SPBDGRND"; break;
+    case 605:
+      hatch.pattern = "SPBDINSL";
+      hatch.angle = sideAngle;
+      return hatch;
+    default:
+      hatch.pattern = "SPBDBH";
+      return hatch;
+  }
+  hatch.takeDefaults = true;
+  hatch.defaultsFrom = database;
+  hatch.angle = sideAngle + kQuarterTurn;
+  hatch.loopType = 2;
+  return hatch;
+}
+
 }  // namespace sym
 }  // namespace kvx

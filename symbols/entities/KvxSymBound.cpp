@@ -4,37 +4,9 @@
 
 KVX_DEFINE_SYMBOL_MEMBERS(KvxSymBound, "KVXSYMBOUND", 1)
 
-using kvx::sym::StripHatch;
 using kvx::sym::StripLine;
 using kvx::sym::StripSegment;
 
-namespace {
-// The hatch of one segment by material. Every hatch is built for its segment
-// alone, so a path of any length hatches all of its segments.
-StripHatch MaterialHatch(DWORD type, const StripSegment& seg, double scale, ZcDbDatabase* database) {
-  StripHatch hatch;
-  hatch.scale = scale;
-  switch (type) {
-    case 601: hatch.pattern = "SPBDBH"; break;
-    case 602: hatch.pattern = "SPBDLINE"; break;
-    case 603: hatch.pattern = "SPBDGRND"; break;
-    case 605:
-      hatch.pattern = "SPBDINSL";
-      hatch.angle = seg.g;  // across the strip
-      return hatch;
-    default:
-      hatch.pattern = "SPBDBH";
-      return hatch;
-  }
-  // The three ground materials follow the drawing's current properties and
-  // run along the segment.
-  hatch.takeDefaults = true;
-  hatch.defaultsFrom = database;
-  hatch.angle = seg.g + kvx::sym::kQuarterTurn;
-  hatch.loopType = 2;
-  return hatch;
-}
-}  // namespace
 
 int KvxSymBound::wdEdit(ZcGiWorldDraw*) { return 1; }
 int KvxSymBound::wdRelease(ZcGiWorldDraw*) { return 1; }
@@ -54,7 +26,7 @@ bool KvxSymBound::worldDraw(ZcGiWorldDraw* mode) {
       return;
     }
     if (m_f.type != 604)
-      kvx::sym::DrawStripHatch(mode, MaterialHatch(m_f.type, seg, m_scale, database()), seg.c, seg.d, edge.start,
+      kvx::sym::DrawStripHatch(mode, kvx::sym::BoundaryHatch(m_f.type, seg.g, m_scale, database()), seg.c, seg.d, edge.start,
                                edge.end);
     if (m_f.twoSide) kvx::sym::DrawLine(mode, edge.start, edge.end);
   });

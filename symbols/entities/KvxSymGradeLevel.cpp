@@ -20,13 +20,22 @@ void Line(ZcGiWorldDraw* mode, const ZcGePoint3d* points, uint32_t count) {
   mode->geometry().polyline(count, points, &kNormal);
 }
 
+// The caption of a level value: as many decimals as "RoundzLevel" says.
+ZcString LevelCaption(double value) {
+  DWORD decimals = std::min(FxSettings().GetDword("", "RoundzLevel"), kMaxDecimals);
+  ZcString caption;
+  caption.Format("%.*f", static_cast<int>(decimals), value);
+  return caption;
+}
+
 }  // namespace
 
 void KvxSymGradeLevel::SetLevelValue(double value) {
-  DWORD decimals = std::min(FxSettings().GetDword("", "RoundzLevel"), kMaxDecimals);
   m_levelValue = value;
-  m_caption.Format("%.*f", static_cast<int>(decimals), m_levelValue);
+  m_caption = LevelCaption(value);
 }
+
+bool KvxSymGradeLevel::ShowsLevel(double value) const { return !m_caption.IsEmpty() && m_caption == LevelCaption(value); }
 
 bool KvxSymGradeLevel::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();

@@ -1,6 +1,7 @@
 #include "symbols/KvxSymWeld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "symbols/KvxStrip.h"
 
@@ -23,6 +24,15 @@ bool ReachToNeighbour(const StripSegment& seg, double offset, bool next, double&
   reach = kvx::sym::PlaneDistance(own.start, meet);
   return true;
 }
+
+// Whether steps of `step` along the whole path would pass the step limit. A
+// step that does not advance is no concern here: its loop stops at once.
+bool TooManySteps(const KvxBasePointMap& points, double step) {
+  if (!(step > 0.0)) return false;
+  double count = 0.0;
+  kvx::sym::WalkStrip(points, [&](const StripSegment& seg) { count += std::floor(seg.length / step) + 1.0; });
+  return !(count < StepGuard::kMaxSteps);
+}
 }  // namespace
 
 Zcad::ErrorStatus KvxSymWeld::getLinetypeIdFromString(const char* name, ZcDbObjectId& id) {
@@ -31,18 +41,24 @@ Zcad::ErrorStatus KvxSymWeld::getLinetypeIdFromString(const char* name, ZcDbObje
 
 bool KvxSymWeld::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
+  // Marks and dashes are drawn whole or not at all: a seam whose steps are so
+  // small against its length that they would pass the step limit draws none
+  // of them, never a part of the seam.
+  const bool dashes = !m_f.invisible || !TooManySteps(m_basePoints, m_scale * (m_f.sublineSz + m_f.sublineDv));
+  const bool marks = !TooManySteps(m_basePoints, m_scale * (m_f.ewidth + m_f.eDivide));
   kvx::sym::WalkStrip(m_basePoints, [&](const StripSegment& seg) {
-    DrawSeam(mode, seg);
-    DrawMarks(mode, seg);
+    DrawSeam(mode, seg, dashes);
+    if (marks) DrawMarks(mode, seg);
   });
   return true;
 }
 
-void KvxSymWeld::DrawSeam(ZcGiWorldDraw* mode, const StripSegment& seg) const {
+void KvxSymWeld::DrawSeam(ZcGiWorldDraw* mode, const StripSegment& seg, bool dashes) const {
   if (!m_f.invisible) {
     DrawLine(mode, seg.c, seg.d);
     return;
   }
+  if (!dashes) return;
   // Dashes from the segment's start, the last one cut off at its end.
   const double dash = m_scale * m_f.sublineSz;
   const double step = m_scale * (m_f.sublineSz + m_f.sublineDv);
@@ -65,11 +81,11 @@ double KvxSymWeld::EndLimit(const StripSegment& seg) const {
 
 double KvxSymWeld::StartLimit(const StripSegment& seg) const {
   if (!seg.HasPrevious()) return 0.0;
-  const double w = m_f.width * m_scale;
-  double start = 0.0, reach = 0.0;
-  if (ReachToNeighbour(seg, -w, false, reach)) start = reach;
-  if (m_f.twoSide != 0 && ReachToNeighbour(seg, w, false, reach)) start = std::min(start, reach);
-  return start;
+  // Measured from the edge line's start, never negative: the inner edge meets
+  // its neighbour w·tan(turn/2) after its start and the outer edge as far
+  // before it, so the left edge gives the limit of both sides.
+  double reach = 0.0;
+  return ReachToNeighbour(seg, -m_f.width * m_scale, false, reach) ? reach : 0.0;
 }
 
 void KvxSymWeld::DrawMarks(ZcGiWorldDraw* mode, const StripSegment& seg) const {

@@ -22,17 +22,37 @@ constexpr DWORD kDigitAxis = 4;   // objSubty 1
 void ReadAxesInto(int objectId, IGeoBlock& block) {
   Session db;
   DWORD row = 0;
+  int read[2] = {0, 0};  // letters, digits
   db.ForEachRow(FxDataServices::FxQueryDataAdapter().AxisQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
+    const bool digit = IntField(rs, "objSubty") != 0;
+    if (++read[digit ? 1 : 0] > kMaxAxesPerFamily) return;
     DWORD key = block.GetPointsBlock()->AddPoint(0, 0, DoubleField(rs, "axDX"), DoubleField(rs, "axDY"),
                                                  DoubleField(rs, "axDZ"));
     GeoPointRefMap refs;
     refs.SetAt(1, key);
-    DWORD kind = IntField(rs, "objSubty") != 0 ? kDigitAxis : kLetterAxis;
+    DWORD kind = digit ? kDigitAxis : kLetterAxis;
     block.AddItem(kind, ++row, &refs, TextField(rs, "axN"), 0);
   });
 }
 
-// The old rows of the block's object replaced by its items, all or nothing.
+// Whether a family of the block holds more axes than any drawing needs.
+bool TooManyAxes(IGeoBlock& block) {
+  int count[2] = {0, 0}, family = 0;
+  GEOTYPE_DEFINITION::IGeoItemCollection* items = block.GetItemCollection();
+  POSITION end = items->GetEndPosition();
+  for (POSITION pos = items->GetStartPosition(); pos != end;) {
+    DWORD key = 0;
+    IGeoItem* item = nullptr;
+    items->GetNextAssoc(pos, key, item);
+    // Counted by the family the item is stored in (see ReplaceAxes).
+    if (item->GetType() == kLetterAxis) family = 0;
+    if (item->GetType() == kDigitAxis) family = 1;
+    ++count[family];
+  }
+  return count[0] > kMaxAxesPerFamily || count[1] > kMaxAxesPerFamily;
+}
+
+// The stored rows of the block's object replaced by its items, all or nothing.
 bool ReplaceAxes(IGeoBlock& block) {
   Session db;
   if (!db.IsOpen()) return false;
@@ -79,5 +99,5 @@ TGeoBlock* GetDefaultAxis(int objectId) {
 
 bool SaveDefaultAxis(IGeoBlock* block) {
   if (block == nullptr || block->IsEmpty()) return false;
-  return Guard(false, [&] { return ReplaceAxes(*block); });
+  return Guard(false, [&] { return !TooManyAxes(*block) && ReplaceAxes(*block); });
 }

@@ -49,7 +49,7 @@ inline int IntField(const ADODB::Recordset& rs, const char* name) { return rs.Ge
 inline double DoubleField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToDouble(); }
 inline CString TextField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToString(); }
 
-// A number as the statements of old wrote it, with six decimals.
+// A number as the base keeps it: rounded to six decimals.
 double SixDecimals(double value);
 
 // Runs an export's body: a provider error met while reading a result is shown,

@@ -1,6 +1,6 @@
 // Every statement the library sends. The texts are fixed: each "?" takes a
-// bound value, in order, where the statements of old pasted numbers and names
-// (between quotes) into the text.
+// bound value, in order, so no number or name can change what a statement
+// does.
 #pragma once
 
 namespace sylvor {

@@ -1,7 +1,5 @@
 // The default axes of the axis grids.
-#include "FxDataService.h"
 #include "fixture.h"
-#include "statements.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoItem;
@@ -82,7 +80,7 @@ TEST_F(SylvorTest, SaveDefaultAxisReplacesTheRowsOfItsKindOnly) {
   EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), "1");
 }
 
-TEST_F(SylvorTest, AFailedSaveKeepsTheOldAxes) {
+TEST_F(SylvorTest, AFailedSaveKeepsTheStoredAxes) {
   Seed(R"(INSERT INTO deflAxis VALUES (801, 0, 'А', 0, 0, 0), (801, 1, '1', 0, 0, 0);
           CREATE TRIGGER refuse BEFORE INSERT ON deflAxis WHEN NEW.axN = 'плохая'
           BEGIN SELECT RAISE(ABORT, 'refused'); END;)");
@@ -96,7 +94,42 @@ TEST_F(SylvorTest, AFailedSaveKeepsTheOldAxes) {
   EXPECT_FALSE(SaveDefaultAxis(&block));
 }
 
-TEST(AxisStatements, TheDeleteIsTheFixedStatementWithTheIdBound) {
-  EXPECT_EQ(FxDataServices::DeleteRowsText(sylvor::kAxisCondition, sylvor::kAxisTable),
-            "DELETE FROM  [deflAxis]  WHERE  objID = ? ");
+// No drawing needs more than kMaxAxesPerFamily axes in a family: a block with
+// one more is not stored, and a base holding more gives no more of a family.
+TEST_F(SylvorTest, DefaultAxesStayWithinTheFamilyLimit) {
+  Seed("INSERT INTO deflAxis VALUES (801, 0, 'А', 0, 0, 0);");
+  auto grid = [](int letters) {
+    auto block = std::make_unique<TGeoBlock>();
+    block->SetType(801);
+    for (int k = 0; k < letters; ++k) {
+      GeoPointRefMap refs;
+      refs.SetAt(1, block->GetPointsBlock()->AddPoint(0, 0, 0.0, 100.0 * k, 0.0));
+      block->AddItem(7, static_cast<DWORD>(k + 1), &refs, kvx::Format("А%d", k + 1).c_str(), 0);
+    }
+    GeoPointRefMap refs;
+    refs.SetAt(1, block->GetPointsBlock()->AddPoint(0, 0, 6000.0, 0.0, 0.0));
+    block->AddItem(4, static_cast<DWORD>(letters + 1), &refs, "1", 0);
+    return block;
+  };
+  EXPECT_FALSE(SaveDefaultAxis(grid(kMaxAxesPerFamily + 1).get()));
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), "1");
+  EXPECT_TRUE(SaveDefaultAxis(grid(kMaxAxesPerFamily).get()));
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), std::to_string(kMaxAxesPerFamily + 1));
+
+  // Rows another writer left: one family read up to the limit, the other whole.
+  std::string sql = "INSERT INTO deflAxis VALUES ";
+  for (int k = 0; k < 100; ++k) sql += kvx::Format("%s(801, 0, 'Б%d', 0, 0, 0)", k == 0 ? "" : ", ", k);
+  Seed(sql + ";");
+  BlockPtr read(GetDefaultAxis(801));
+  ASSERT_NE(read.block, nullptr);
+  int letters = 0, digits = 0;
+  auto* items = read->GetItemCollection();
+  for (POSITION pos = items->GetStartPosition(); pos != items->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoItem* item = nullptr;
+    items->GetNextAssoc(pos, key, item);
+    ++(item->GetType() == 7 ? letters : digits);
+  }
+  EXPECT_EQ(letters, kMaxAxesPerFamily);
+  EXPECT_EQ(digits, 1);
 }

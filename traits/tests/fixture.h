@@ -61,8 +61,8 @@ struct BlockPtr {
   GEOTYPE_DEFINITION::TGeoBlock* block;
 };
 
-// A string the statements of old would have pasted between quotes: as SQL it
-// would match every row.
+// A name that, pasted between quotes into a statement's text, would match
+// every row; bound as a parameter it is only a name.
 constexpr const char* kInjected = "x' OR 'a'='a";
 
 // Lookup tables and one object (801) whose traits refer to rows of each.

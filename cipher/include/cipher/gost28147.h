@@ -1,9 +1,10 @@
 // The exported cipher class of Ketrin (and of its second build, Ambrel):
 // GOST 28147-89 blocks in a gamming mode of the library's own.
 //
-// The mode is fixed byte for byte: stored data of the system was written with
-// it, so the counter constants, byte orders and order of steps must not change
-// even where they part from the standard's gamming. See cipher/README.md.
+// The mode is fixed byte for byte: whatever was enciphered with it must
+// decipher the same, so the counter constants, byte orders and order of steps
+// never change, even where they part from the standard's gamming. See
+// cipher/README.md.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "internal.h"
+#include "win/path.h"
 
 using kvx::data::Throw;
 using kvx::data::ThrowEngine;
@@ -69,7 +70,7 @@ CString DataSourceOf(const char* connectionString) {
 std::string ExistingFile(const CString& path) {
   char resolved[PATH_MAX];
   struct stat st;
-  if (realpath(path.GetString(), resolved) == nullptr || stat(resolved, &st) != 0) {
+  if (realpath(kvx::ToNativePath(path.GetString()).c_str(), resolved) == nullptr || stat(resolved, &st) != 0) {
     Throw(E_FAIL, CString("Не удалось найти файл «") + path + "».", kSource);
   }
   if (!S_ISREG(st.st_mode)) Throw(E_FAIL, CString("«") + path + "» не является файлом базы данных.", kSource);

@@ -73,7 +73,9 @@ TEST_F(DataTest, OpenRefusesWhatIsNoDatabaseAndCreatesNothing) {
 TEST_F(DataTest, OpenTakesTheDataSourceOfTheJetString) {
   std::string odd = m_dir.File("a;b c.db");
   std::filesystem::copy_file(m_path, odd);
-  for (const std::string& s : {Jet(), "data source=\"" + m_path + "\"", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + odd}) {
+  // A path built the Windows way ("folder\base.db") names the same file.
+  for (const std::string& s : {Jet(), "data source=\"" + m_path + "\"", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + odd,
+                               kvx::testing::JetConnectionString(m_dir.Path() + "\\base.db")}) {
     Connection c;
     c.Open(s.c_str(), "", "");
     EXPECT_EQ(c.State(), adStateOpen) << s;

@@ -127,6 +127,8 @@ size_t Utf8CharCount(const char* text, size_t bytes) {
   return count;
 }
 
+void AppendUtf8(std::string& out, uint32_t codePoint) { Encode(codePoint, out); }
+
 std::wstring Utf8ToWide(const std::string& s) {
   std::wstring out;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());

@@ -287,7 +287,9 @@ class ListViewImpl : public CommonControlImpl {
     HWND h = w.Handle();
     UINT changed = item->mask & (LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT);
     if (changed) {
-      NMLISTVIEW nm{{}, i, item->iSubItem, Rows(i).state, Rows(i).state, changed, {0, 0}, Rows(i).param};
+      // The states are announced with a change of state only: a handler of
+      // selections must not take a change of text for one.
+      NMLISTVIEW nm{{}, i, item->iSubItem, 0, 0, changed, {0, 0}, Rows(i).param};
       if (NotifyParent(w, LVN_ITEMCHANGING, &nm.hdr) || !Find(h) || !Valid(i)) return FALSE;
       Row& row = Rows(i);
       if (changed & LVIF_TEXT) {

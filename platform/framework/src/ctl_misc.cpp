@@ -111,7 +111,7 @@ class TabImpl : public ControlImpl {
     return CRect(left, 0, left + TextWidth(m_tabs[static_cast<size_t>(index)].text) + 12, kHeaderHeight);
   }
 
-  // A click on another tab: TCN_SELCHANGING (TRUE keeps the old tab), then TCN_SELCHANGE.
+  // A click on another tab: TCN_SELCHANGING (TRUE keeps the current tab), then TCN_SELCHANGE.
   void Click(Window& w, CPoint point) {
     HWND h = w.Handle();
     if (!w.Enabled()) return;

@@ -948,4 +948,9 @@ bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answe
   return true;
 }
 
+bool ConsoleUiDriver::ShowHelp(const HelpRequest& request) {
+  m_out << "[help] " << request.page << "\n";
+  return true;
+}
+
 }  // namespace kvx

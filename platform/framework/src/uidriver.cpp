@@ -41,6 +41,10 @@ class DefaultUiDriver : public IUiDriver {
     std::fprintf(stderr, "[%s] %s -> cancel\n", request.kind.c_str(), request.title.c_str());
     return false;
   }
+  bool ShowHelp(const HelpRequest& request) override {
+    std::fprintf(stderr, "[help] %s -> not opened\n", request.page.c_str());
+    return false;
+  }
 };
 
 DefaultUiDriver g_defaultDriver;
@@ -72,6 +76,7 @@ IUiDriver::~IUiDriver() = default;
 bool IUiDriver::NextDialogAction(CDialog&) { return false; }
 UINT IUiDriver::ChooseMenuItem(const MenuRequest&) { return 0; }
 bool IUiDriver::AskChoice(const ChoiceRequest&, std::string&) { return false; }
+bool IUiDriver::ShowHelp(const HelpRequest&) { return false; }
 
 ILineSource::~ILineSource() = default;
 
@@ -130,7 +135,10 @@ bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
     DialogCommand command;
     std::string error, output;
     if (ParseDialogCommand(line, command, error) && PerformDialogCommand(dialog, command, error, &output)) {
-      if (!output.empty()) m_transcript.push_back(output);
+      if (!output.empty()) {
+        m_transcript.push_back(output);
+        if (m_outputSink) m_outputSink(output);
+      }
       return true;
     }
     Error(line + ": " + error);
@@ -162,6 +170,12 @@ bool ScriptedUiDriver::AskChoice(const ChoiceRequest&, std::string& answer) {
   if (!TakeDialogLine(DialogCommand::kChoose, line, command)) return false;
   answer = command.args[0].text;
   return true;
+}
+
+bool ScriptedUiDriver::ShowHelp(const HelpRequest& request) {
+  m_help.push_back(request);
+  m_transcript.push_back("help " + request.file + (request.topic.empty() ? "" : "::" + request.topic));
+  return false;
 }
 
 IUiDriver* GetUiDriver() { return g_driver ? g_driver : &g_defaultDriver; }

@@ -580,7 +580,7 @@ BOOL IsWindow(HWND h) { return Find(h) != nullptr; }
 
 HWND GetFocus() { return kvx::S().focus; }
 
-// While the old window handles WM_KILLFOCUS, GetFocus already names the new one.
+// While the window losing the focus handles WM_KILLFOCUS, GetFocus already names the new one.
 HWND SetFocus(HWND h) {
   kvx::DispatchScope scope;
   if (h && !Find(h)) return nullptr;

@@ -109,8 +109,8 @@ TEST_F(Controls, TypedCharactersAndKeysEditTheTextAtTheCaret) {
   EXPECT_EQ(host.Only(Cmd(EN_MAXTEXT, 60)).size(), 1u);
 }
 
-// Refuses a character that leaves no number, as numeric fields do: the old
-// text comes back selected and the characters still waiting are dropped.
+// Refuses a character that leaves no number, as numeric fields do: the text
+// before it comes back selected and the characters still waiting are dropped.
 class NumberEdit : public CEdit {
  protected:
   afx_msg void OnChar(UINT ch, UINT repeat, UINT flags) {
@@ -244,6 +244,14 @@ TEST_F(ListViews, RowsHoldTextsDataAndStatesAndAnnounceTheirChanges) {
   EXPECT_EQ(list.GetItemData(2), 10007u);
   EXPECT_EQ(host.events, (Events{Ntf(LVN_ITEMCHANGING, 110) + " item 2 state 0->0 changed 4",
                                  Ntf(LVN_ITEMCHANGED, 110) + " item 2 state 0->0 changed 4"}));
+  // A change of text is no change of state, also on a selected row: its
+  // states read 0, so a handler of selections does not take it for one.
+  ASSERT_TRUE(list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+  host.events.clear();
+  ASSERT_TRUE(list.SetItemText(2, 1, "7"));
+  EXPECT_EQ(host.events, (Events{Ntf(LVN_ITEMCHANGING, 110) + " item 2 state 0->0 changed 1",
+                                 Ntf(LVN_ITEMCHANGED, 110) + " item 2 state 0->0 changed 1"}));
+  ASSERT_TRUE(list.SetItemState(2, 0, LVIS_SELECTED | LVIS_FOCUSED));
   LVFINDINFO find{LVFI_PARAM, nullptr, 10007, {0, 0}, 0};
   EXPECT_EQ(list.FindItem(&find), 2);
   CRect row;

@@ -68,24 +68,25 @@ bool SaveDrawing(const std::string& path, std::string& error) {
   return kvx::host::WriteDxfFile(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
 }
 
-// A picture is written even when the drawing did not fit the draw budget;
-// the run then fails with the reason.
-bool WritePictureText(const std::string& path, std::string (*draw)(ZcDbDatabase*, bool*), std::string& error) {
+// A picture is written as the drawing is walked, and even when the drawing
+// did not fit its draw budget; the run then fails with the reason.
+using PictureWriter = Zcad::ErrorStatus (*)(ZcDbDatabase*, const char*, std::string*, bool*);
+bool WritePictureFile(const std::string& path, PictureWriter write, std::string& error) {
+  ZcDbDatabase* database = curDoc()->database();
   bool complete = true;
-  std::string text = draw(curDoc()->database(), &complete);
-  if (kvx::host::SaveTextFile(path.c_str(), text, &error) != Zcad::eOk) return false;
+  if (write(database, path.c_str(), &error, &complete) != Zcad::eOk) return false;
   if (complete) return true;
   error = path + " holds a part of the drawing only: " +
-          kvx::host::DrawBudgetMessage(kvx::host::DrawBudget());
+          kvx::host::DrawBudgetMessage(kvx::host::DrawBudget::ForDrawing(database));
   return false;
 }
 
 bool WritePicture(const std::string& path, std::string& error) {
-  return WritePictureText(path, kvx::host::DrawingToSvg, error);
+  return WritePictureFile(path, kvx::host::WriteDrawingSvg, error);
 }
 
 bool WriteGraphics(const std::string& path, std::string& error) {
-  return WritePictureText(path, kvx::host::DrawingToJsonLines, error);
+  return WritePictureFile(path, kvx::host::WriteDrawingJsonLines, error);
 }
 
 // Reads the options; false with the reason for options that make no sense.

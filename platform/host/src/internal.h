@@ -2,6 +2,7 @@
 // includes this.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,79 @@ ZcRxClass* BuiltinClass(const char* name);
   }                                                                            \
   ZcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
 
+// Memory for many objects of one drawing, given back all at once when the
+// drawing goes: reading a drawing file makes its objects here rather than as
+// many small heap blocks. Freeing one of them does nothing.
+class ObjectArena {
+ public:
+  ObjectArena() = default;
+  ObjectArena(const ObjectArena&) = delete;
+  ObjectArena& operator=(const ObjectArena&) = delete;
+  ~ObjectArena();
+  // Null when the size does not fit a block (the heap takes it then).
+  void* Allocate(size_t size);
+  // Whether memory belongs to any arena.
+  static bool Holds(const void* p);
+
+ private:
+  std::vector<char*> m_blocks;
+  char* m_next = nullptr;
+  char* m_end = nullptr;
+};
+
+// While it lives, the host's objects made on this thread come from `arena`.
+class ArenaScope {
+ public:
+  explicit ArenaScope(ObjectArena* arena);
+  ~ArenaScope();
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+
+ private:
+  ObjectArena* m_previous;
+};
+
+// Where the text of a file goes as it is written: a string, or a file. A
+// writer keeps a piece of text (about kTextPiece bytes) and hands it on.
+class TextOutput {
+ public:
+  static constexpr size_t kTextPiece = size_t{1} << 20;
+  virtual ~TextOutput() = default;
+  virtual bool Write(std::string_view text) = 0;
+  // Writes over what was written at `offset` (as many bytes as it had).
+  virtual bool Rewrite(size_t offset, std::string_view text) = 0;
+};
+
+class StringOutput : public TextOutput {
+ public:
+  explicit StringOutput(std::string& text) : m_text(text) {}
+  bool Write(std::string_view text) override {
+    m_text += text;
+    return true;
+  }
+  bool Rewrite(size_t offset, std::string_view text) override {
+    m_text.replace(offset, text.size(), text);
+    return true;
+  }
+
+ private:
+  std::string& m_text;
+};
+
+class FileOutput : public TextOutput {
+ public:
+  explicit FileOutput(std::FILE* file) : m_file(file) {}
+  bool Write(std::string_view text) override { return std::fwrite(text.data(), 1, text.size(), m_file) == text.size(); }
+  bool Rewrite(size_t offset, std::string_view text) override {
+    long end = std::ftell(m_file);
+    return end >= 0 && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 && Write(text) &&
+           std::fseek(m_file, end, SEEK_SET) == 0;
+  }
+
+ private:
+  std::FILE* m_file;
+};
+
 // The graphics an entity recorded when it was last drawn whole: kept until
 // the entity, or anything drawings depend on, changes (the generation).
 struct CachedGraphics {
@@ -37,10 +111,10 @@ struct CachedGraphics {
   std::vector<GiPrimitive> primitives;
 };
 
+// Where an id leads: the object of a handle (its database is the object's).
 struct ObjectSlot {
   ZcDbHandle handle;
   ZcDbObject* object = nullptr;
-  ZcDbDatabase* database = nullptr;
   std::unique_ptr<CachedGraphics> graphics;  // top-level entities of a space
 };
 
@@ -66,6 +140,10 @@ struct DbInternals {
   // the object itself is left open for write when `openForWrite`.
   static Zcad::ErrorStatus AddObject(ZcDbDatabase* database, ZcDbObject* object, ZcDbObjectId owner,
                                      bool openForWrite);
+  // Makes room for `count` objects (a drawing file about to be read).
+  static void ReserveObjects(ZcDbDatabase* database, size_t count);
+  // The drawing's arena, which its objects may come from; it goes with the drawing.
+  static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).
   static ZcDbObject* ObjectOf(ZcDbObjectId id);
   static void BeginHostRead(const ZcDbObject* object) { ++const_cast<ZcDbObject*>(object)->m_hostAccess; }
@@ -81,6 +159,9 @@ struct DbInternals {
   static void GraphicsChanged(const ZcDbObject* object);
   static void NewGraphicsGeneration(ZcDbDatabase* database);
   static uint64_t GraphicsGeneration(const ZcDbDatabase* database);
+  // How many entities model space, paper space and the block definitions
+  // hold (erased ones too, which the drawing keeps until it closes).
+  static size_t EntityCount(const ZcDbDatabase* database);
   // The slot whose kept graphics an entity may use: a database-resident
   // entity that nobody has open for write (null otherwise).
   static ObjectSlot* GraphicsSlot(const ZcDbEntity* entity) {
@@ -114,7 +195,8 @@ struct DbInternals {
   static void ForEachOwned(const ZcDbObject* object, const std::function<void(ZcDbObject*)>& visit) {
     object->forEachOwned(visit);
   }
-  static std::vector<ZcDbSymbolTableRecord*>& Records(ZcDbSymbolTable* table) { return table->m_records; }
+  // Adds a record to a table's records without the open protocol.
+  static void AppendRecord(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record) { table->Append(record); }
   static ZcDbSymbolTableRecord* FindRecord(const ZcDbSymbolTable* table, const char* name, bool includeErased) {
     return table->Find(name, includeErased);
   }
@@ -164,7 +246,7 @@ Zcad::ErrorStatus AppendOwned(ZcDbObject* owner, std::vector<T*>& held, T* item,
   return Zcad::eOk;
 }
 
-// Replaces an owner's sub-objects by ones just read: old ones in a database
+// Replaces an owner's sub-objects by ones just read: replaced ones in a database
 // stay there erased, the others are freed; the new ones join the owner's database.
 template <class T>
 void ReplaceOwned(ZcDbObject* owner, std::vector<T*>& held, std::vector<T*> read) {

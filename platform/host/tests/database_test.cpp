@@ -165,6 +165,44 @@ TEST_F(Database, SymbolTableNamesAndProtectedRecords) {
   continuous->close();
 }
 
+// Names are found through the table's index: after a rename, after erasing,
+// and for a name added again once the first record of it was erased.
+TEST_F(Database, SymbolTableIndexFollowsRenamesAndErasing) {
+  ZcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db.getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+  auto add = [&](const char* name) {
+    auto* record = new ZcDbLayerTableRecord();
+    record->setName(name);
+    ZcDbObjectId id;
+    EXPECT_EQ(layers->add(id, record), Zcad::eOk) << name;
+    record->close();
+    return id;
+  };
+  ZcDbObjectId first = add("Оси"), other = add("Стены");
+  ZcDbLayerTableRecord* record = nullptr;
+  ASSERT_EQ(zcdbOpenObject(record, first, ZcDb::kForWrite), Zcad::eOk);
+  EXPECT_EQ(record->setName("СТЕНЫ"), Zcad::eDuplicateRecordName);
+  EXPECT_EQ(record->setName("Разрезы"), Zcad::eOk);
+  record->close();
+  ZcDbObjectId id;
+  EXPECT_EQ(layers->getAt("оси", id), Zcad::eKeyNotFound);
+  EXPECT_EQ(layers->getAt("РАЗРЕЗЫ", id), Zcad::eOk);
+  EXPECT_EQ(id, first);
+  ASSERT_EQ(zcdbOpenObject(record, other, ZcDb::kForWrite), Zcad::eOk);
+  EXPECT_EQ(record->erase(), Zcad::eOk);
+  record->close();
+  EXPECT_FALSE(layers->has("Стены"));
+  EXPECT_FALSE(layers->has(other));
+  EXPECT_EQ(layers->getAt("Стены", id, true), Zcad::eOk);
+  EXPECT_EQ(id, other);
+  ZcDbObjectId again = add("стены");
+  EXPECT_EQ(layers->getAt("СТЕНЫ", id), Zcad::eOk);
+  EXPECT_EQ(id, again);
+  EXPECT_TRUE(layers->has(again));
+  EXPECT_FALSE(layers->has(db.modelSpaceId()));  // a record of another table
+  layers->close();
+}
+
 TEST_F(Database, EntityPropertiesFollowTheDrawingsTables) {
   // A linetype can be added (the axis grid asks for "OSEVAYA").
   ZcDbLinetypeTable* linetypes = nullptr;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -386,6 +387,12 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       {"header variable in the wrong group", Lines("0|SECTION|2|HEADER|9|$AUNITS|40|1.0|0|ENDSEC|0|EOF"), 7,
        "$AUNITS"},
       {"header value refused", Lines("0|SECTION|2|HEADER|9|$AUNITS|70|9|0|ENDSEC|0|EOF"), 7, "$AUNITS"},
+      // A section the reader does not know would open as a drawing without
+      // what it holds, and be saved so.
+      {"unknown section", Lines("0|SECTION|2|ENTITIEZ|0|LINE|0|ENDSEC|0|EOF"), 3, "no section \"ENTITIEZ\""},
+      {"section name in small letters", Lines("0|SECTION|2|entities|0|ENDSEC|0|EOF"), 3, "no section \"entities\""},
+      {"NUL in a section name", Lines(std::string("0|SECTION|2|ENTI\0TIES|0|ENDSEC|0|EOF", 36)), 3,
+       "no section \"ENTI\\x00TIES\""},
   };
   for (const Case& c : cases) {
     DxfReadReport report;
@@ -455,6 +462,229 @@ TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
   ExpectSameDrawing(db, *drawing);
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+int RunChecker(const char* script, const std::string& file, std::string& output);
+
+// Every primitive alike: kinds, geometry within float tolerance, traits.
+void ExpectSamePrimitives(const std::vector<kvx::host::GiPrimitive>& a, const std::vector<kvx::host::GiPrimitive>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x)); };
+  auto samePoint = [&](const ZcGePoint3d& p, const ZcGePoint3d& q) { return near(p.x, q.x) && near(p.y, q.y) && near(p.z, q.z); };
+  auto sameVector = [&](const ZcGeVector3d& p, const ZcGeVector3d& q) { return near(p.x, q.x) && near(p.y, q.y) && near(p.z, q.z); };
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    const kvx::host::GiPrimitive &p = a[i], &q = b[i];
+    EXPECT_EQ(p.kind, q.kind);
+    ASSERT_EQ(p.points.size(), q.points.size());
+    for (size_t k = 0; k < p.points.size(); ++k) EXPECT_TRUE(samePoint(p.points[k], q.points[k])) << k;
+    EXPECT_TRUE(samePoint(p.center, q.center));
+    EXPECT_TRUE(near(p.radius, q.radius));
+    EXPECT_TRUE(sameVector(p.normal, q.normal));
+    EXPECT_TRUE(near(p.startAngle, q.startAngle));
+    EXPECT_TRUE(near(p.sweep, q.sweep));
+    EXPECT_EQ(p.text, q.text);
+    EXPECT_TRUE(near(p.height, q.height) && near(p.widthFactor, q.widthFactor) && near(p.oblique, q.oblique));
+    EXPECT_TRUE(sameVector(p.direction, q.direction));
+    EXPECT_EQ(p.traits.color.colorMethod(), q.traits.color.colorMethod());
+    EXPECT_EQ(p.traits.color.colorIndex(), q.traits.color.colorIndex());
+    EXPECT_EQ(p.traits.color.rgb(), q.traits.color.rgb());
+    EXPECT_EQ(p.traits.layer, q.traits.layer);
+    EXPECT_EQ(p.traits.linetype, q.traits.linetype);
+    EXPECT_EQ(p.traits.linetypeScale, q.traits.linetypeScale);
+    EXPECT_EQ(p.traits.lineWeight, q.traits.lineWeight);
+    EXPECT_EQ(p.traits.fillType, q.traits.fillType);
+    EXPECT_EQ(p.traits.thickness, q.traits.thickness);
+  }
+}
+
+// What the entity of a handle draws.
+std::vector<kvx::host::GiPrimitive> DrawnByHandle(ZcDbDatabase& db, ZcDbHandle handle) {
+  ZcDbObjectId id;
+  EXPECT_EQ(db.getZcDbObjectId(id, false, handle), Zcad::eOk);
+  ZcDbEntity* entity = nullptr;
+  EXPECT_EQ(zcdbOpenObject(entity, id, ZcDb::kForRead), Zcad::eOk);
+  kvx::host::GiRecorder recorder;
+  recorder.drawEntity(entity);
+  entity->close();
+  return recorder.primitives();
+}
+
+TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
+  Fill();
+  auto* marker = new TestMarker();
+  marker->drawsAll = true;
+  marker->p3 = ZcGePoint3d(10, 20, 0);
+  marker->label = "Узел 2";
+  marker->setLayer("Стены");
+  ZcDbHandle handle = Append(marker).handle();
+  std::vector<kvx::host::GiPrimitive> drawn = DrawnByHandle(db, handle);
+  ASSERT_EQ(drawn.size(), 8u);
+  std::string text = Save(db);
+
+  TestMarker::Unregister();
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> withoutModule = Open(text, report);
+  ASSERT_NE(withoutModule, nullptr);
+  ExpectSamePrimitives(drawn, DrawnByHandle(*withoutModule, handle));
+  // Saved again without the module, the graphics stay as they were.
+  std::unique_ptr<ZcDbDatabase> again = Open(Save(*withoutModule), report);
+  TestMarker::Register();
+  ASSERT_NE(again, nullptr);
+  ExpectSamePrimitives(drawn, DrawnByHandle(*again, handle));
+  // The drawing looks the same with the module and without it.
+  std::unique_ptr<ZcDbDatabase> withModule = Open(text, report);
+  ASSERT_NE(withModule, nullptr);
+  TestMarker* read = Twin<TestMarker>(*withModule, marker->objectId());
+  read->drawsAll = true;  // what the test class does not file
+  read->close();
+  EXPECT_EQ(kvx::host::DrawingToSvg(withoutModule.get()), kvx::host::DrawingToSvg(withModule.get()));
+  // Another reader decodes the same primitives from the file.
+  if (access("/usr/bin/python3", X_OK) == 0) {
+    std::string file = TempPath("proxy_graphics.dxf"), drawnLines = TempPath("proxy_drawn.jsonl"),
+                proxyLines = TempPath("proxy_proxies.jsonl"), output;
+    std::ofstream(file, std::ios::binary) << text;
+    std::ofstream(drawnLines, std::ios::binary) << kvx::host::DrawingToJsonLines(withModule.get());
+    std::ofstream(proxyLines, std::ios::binary) << kvx::host::DrawingToJsonLines(withoutModule.get());
+    int status = RunChecker("proxy_graphics_check.py", file + " " + drawnLines + " " + proxyLines, output);
+    if (status != 77) {
+      EXPECT_EQ(status, 0) << output;
+    }
+    for (const std::string& f : {file, drawnLines, proxyLines}) std::remove(f.c_str());
+  }
+
+  // PROXYGRAPHICS 0 saves none: the proxy then draws nothing.
+  EXPECT_EQ(db.setSaveproxygraphics(2), Zcad::eInvalidInput);
+  ASSERT_EQ(db.setSaveproxygraphics(0), Zcad::eOk);
+  std::string plain = Save(db);
+  EXPECT_NE(plain.find("$PROXYGRAPHICS\n 70\n0\n"), std::string::npos);
+  TestMarker::Unregister();
+  std::unique_ptr<ZcDbDatabase> bare = Open(plain, report);
+  TestMarker::Register();
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->saveproxygraphics(), 0);
+  EXPECT_TRUE(DrawnByHandle(*bare, handle).empty());
+}
+
+// The graphics a save writes are one pass over the drawing within its draw
+// budget: the entity that draws past it, and every entity after it, is saved
+// without proxy graphics rather than with a part of them, and the drawing
+// saves whole. Saving keeps no graphics for the display.
+TEST_F(DrawingFile, TheGraphicsOfASaveStayWithinTheDrawBudget) {
+  auto* small = new TestMarker();
+  auto* endless = new TestMarker();
+  endless->zigzag = 1200000;  // 1,200,004 units; the drawing's limit is 1,000,300
+  auto* after = new TestMarker();
+  const ZcDbObjectId ids[] = {Append(small), Append(endless), Append(after)};
+  std::string text = Save(db);
+  auto graphicsOf = [&](ZcDbObjectId id) {
+    size_t at = text.find("KVXTESTMARKER\n  5\n" + std::string(id.handle().ascii()) + "\n");
+    EXPECT_NE(at, std::string::npos);
+    return text.find("\n 92\n", at) < text.find("\n100\nTestMarker\n", at);
+  };
+  EXPECT_TRUE(graphicsOf(ids[0]));
+  EXPECT_FALSE(graphicsOf(ids[1]));
+  EXPECT_FALSE(graphicsOf(ids[2]));
+  EXPECT_LT(text.size(), 100000u);
+
+  // The save kept nothing for the display: the first two draw anew, and the
+  // second ends the regeneration's own pass.
+  kvx::host::GiRecorder recorder;
+  EXPECT_EQ(recorder.regenerate(&db), 2u);
+  EXPECT_TRUE(recorder.budgetExceeded());
+
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(text, report);
+  ASSERT_NE(reopened, nullptr);
+  for (ZcDbObjectId id : ids)
+    if (TestMarker* read = Twin<TestMarker>(*reopened, id)) read->close();
+}
+
+TEST_F(DrawingFile, DamagedProxyGraphicsAreRefusedNamingTheirLine) {
+  auto* marker = new TestMarker();
+  marker->drawsAll = true;
+  Append(marker);
+  std::string text = Save(db);
+  size_t count = text.find(" 92\n", text.find("KVXTESTMARKER\n  5"));
+  ASSERT_NE(count, std::string::npos);
+  size_t chunk = text.find("310\n", count) + 4;  // the first piece's bytes
+  std::string size = text.substr(count + 4, text.find('\n', count + 4) - count - 4);
+  struct Case {
+    const char* what;
+    size_t at, length;
+    std::string to;
+    size_t line;  // of the 92 group, or of the first 310 piece
+    const char* why;
+  } const cases[] = {
+      {"byte count", count + 4, size.size(), std::to_string(std::stoul(size) + 1), LineOf(text, count),
+       "the 310 groups after it hold"},
+      {"size in the header", chunk, 8, "FFFF0000", LineOf(text, chunk) - 1, "bytes, the groups hold"},
+      {"command count", chunk + 8, 8, "05000000", LineOf(text, chunk) - 1, "commands and hold"},
+      {"command running past the end", chunk + 16, 8, "FCFFFF00", LineOf(text, chunk) - 1, "a proxy graphics command of"},
+      {"command shorter than its data", chunk + 16, 8, "08000000", LineOf(text, chunk) - 1, "in 8 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string corrupt = text;
+    corrupt.replace(c.at, c.length, c.to);
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxf(corrupt, report), nullptr) << c.what;
+    EXPECT_EQ(report.errorLine, c.line) << c.what << ": " << report.error;
+    EXPECT_NE(report.error.find(c.why), std::string::npos) << c.what << ": " << report.error;
+  }
+}
+
+// Handles near the top of their range: the drawing gives out handles after
+// its last one, and the saved file keeps every handle below its seed.
+TEST(DrawingFileHandles, HandlesAtTheTopOfTheirRangeGetNewNumbers) {
+  std::string text = Lines(InEntities("0|LINE|5|FFFFFFFFFFFFFFFF|10|0|20|0|11|1|21|1|0|LINE|5|4000000000000000|10|0|20|0|11|2|21|2|"
+                                      "0|LINE|5|3FFFFFFFFFFFFFFF|10|0|20|0|11|3|21|3"));
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "new numbers"));
+  ZcDbObjectId id;
+  EXPECT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x3FFFFFFFFFFFFFFFull)), Zcad::eOk);
+  EXPECT_NE(db->getZcDbObjectId(id, false, ZcDbHandle(0xFFFFFFFFFFFFFFFFull)), Zcad::eOk);
+  EXPECT_GT(db->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
+  std::string saved = Save(*db);
+  std::string file = TempPath("top_handles.dxf"), output;
+  std::ofstream(file, std::ios::binary) << saved;
+  if (access("/usr/bin/python3", X_OK) == 0) {
+    EXPECT_EQ(RunChecker("dxf_check.py", file, output), 0) << output;
+  }
+  std::unique_ptr<ZcDbDatabase> again = Open(saved, report);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->getZcDbObjectId(id, false, ZcDbHandle(0x3FFFFFFFFFFFFFFFull)), Zcad::eOk);
+  EXPECT_GT(again->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
+  std::remove(file.c_str());
+}
+
+// Only a regular file is read: a folder, a device, a pipe or a file over
+// the size limit is refused with a message, without reading it.
+TEST(DrawingFileRefusals, OnlyRegularFilesOfBoundedSizeAreRead) {
+  std::string folder = TempPath("a_folder.dxf"), pipe = TempPath("a_pipe.dxf"), big = TempPath("too_big.dxf");
+  mkdir(folder.c_str(), 0755);
+  mkfifo(pipe.c_str(), 0644);
+  {
+    std::ofstream(big, std::ios::binary) << "";
+  }
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kvx::host::kMaxDrawingFileSize + 1)), 0);
+  struct Case {
+    std::string path;
+    const char* why;
+  } const cases[] = {{folder, "is a folder"},
+                     {pipe, "not a regular file"},
+                     {"/dev/zero", "not a regular file"},
+                     {big, "a drawing file may hold at most 1073741824"},
+                     {folder + "/missing.dxf", "cannot open"}};
+  for (const Case& c : cases) {
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxfFile(c.path.c_str(), report), nullptr) << c.path;
+    EXPECT_NE(report.error.find(c.why), std::string::npos) << c.path << ": " << report.error;
+  }
+  std::remove(big.c_str());
+  std::remove(pipe.c_str());
+  rmdir(folder.c_str());
 }
 
 // Runs a checker script of the tests on a file: its exit status and output.

@@ -250,7 +250,7 @@ TEST_F(Entities, HatchesDrawBoundaryAndKnownPatternsInside) {
     square(*h);
     EXPECT_EQ(Draw(h).size(), 1u);  // the boundary only
   }
-  // Far from the origin a dash no longer moves a coordinate: drawing still ends.
+  // Far from the origin a dash is too short to move a coordinate: drawing still ends.
   ZcDbHatch far;
   far.setPattern(ZcDbHatch::kCustomDefined, "SPBDGRND");
   ZcGePoint2dArray farPoints;
@@ -296,6 +296,37 @@ TEST_F(Entities, DimensionsDrawLinesArrowsAndTheMeasuredText) {
   ASSERT_EQ(arcs.size(), 1u);
   EXPECT_NEAR(arcs[0].sweep, kPi / 2, 1e-12);
   EXPECT_EQ(OfKind(drawn, GiPrimitiveKind::kText)[0].text, "90°");
+}
+
+// An arc point on one of the extension lines lies on both sides of the angle:
+// the dimension then measures the smaller one, whatever rounding says about
+// the side. The points are built as a polar axis grid builds its chain
+// dimensions, at a centre away from the origin.
+TEST_F(Entities, AngularDimensionWithItsArcPointOnAnExtensionLineMeasuresTheSmallerAngle) {
+  for (double cx : {0.0, 6000.0, -123456.7}) {
+    for (int step = 0; step < 24; ++step) {
+      for (bool onFirst : {true, false}) {
+        const double ray = kPi - step * (15.0 * kPi / 180.0), delta = 30.0 * kPi / 180.0;
+        const ZcGePoint3d c(cx, 0.0, 0.0);
+        auto at = [&](double r, double a) { return ZcGePoint3d(c.x + r * std::cos(a), c.y + r * std::sin(a), 0.0); };
+        ZcDb3PointAngularDimension angular;
+        angular.setCenterPoint(c);
+        angular.setXLine1Point(at(90.0, ray));
+        angular.setXLine2Point(at(90.0, ray + delta));
+        angular.setArcPoint(at(98.0, onFirst ? ray : ray + delta));
+        double value = 0.0;
+        angular.measurement(value);
+        EXPECT_NEAR(value, delta, 1e-9) << cx << " " << step << " " << onFirst;
+      }
+    }
+  }
+  // Off the lines the arc point still chooses the side.
+  ZcDb3PointAngularDimension angular;
+  angular.setCenterPoint(ZcGePoint3d(6000, 0, 0));
+  angular.setXLine1Point(ZcGePoint3d(6010, 0, 0));
+  angular.setXLine2Point(ZcGePoint3d(6000, 10, 0));
+  angular.setArcPoint(ZcGePoint3d(6010, -1e-6, 0));
+  EXPECT_EQ(angular.formattedText(), "270°");
 }
 
 }  // namespace

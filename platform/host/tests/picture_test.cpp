@@ -11,11 +11,13 @@ namespace {
 
 using Pictures = SampleDrawing;
 
-// The stroke width of the first element drawn in a colour.
+// The stroke width of the first element drawn in a colour: its class's style.
 double StrokeWidth(const std::string& svg, const std::string& color) {
-  std::smatch m;
-  std::regex stroke("stroke=\"" + color + "\" stroke-width=\"([0-9.e-]+)\"");
-  return std::regex_search(svg, m, stroke) ? std::atof(m[1].str().c_str()) : 0.0;
+  std::smatch m, width;
+  std::regex stroke("class=\"(w[0-9]+)\" stroke=\"" + color + "\"");
+  if (!std::regex_search(svg, m, stroke)) return 0.0;
+  std::regex style("\\." + m[1].str() + "\\{stroke-width:([0-9.e-]+)\\}");
+  return std::regex_search(svg, width, style) ? std::atof(width[1].str().c_str()) : 0.0;
 }
 
 TEST_F(Pictures, SvgDrawsModelSpaceInPaletteColoursAndLineWeights) {
@@ -35,7 +37,7 @@ TEST_F(Pictures, SvgDrawsModelSpaceInPaletteColoursAndLineWeights) {
   EXPECT_NE(svg.find("stroke=\"#FF0000\""), std::string::npos);
   EXPECT_NE(svg.find("stroke=\"#C86432\""), std::string::npos);
   EXPECT_NE(svg.find("stroke=\"#000000\""), std::string::npos);
-  EXPECT_EQ(svg.find("#FFFFFF\" stroke-width"), std::string::npos);
+  EXPECT_EQ(svg.find("stroke=\"#FFFFFF\""), std::string::npos);
   // A layer that is off shows nothing.
   EXPECT_EQ(svg.find("#00FF00"), std::string::npos);
   // The red line weighs 0.35 mm, the yellow circle the default 0.25 mm.
@@ -69,7 +71,7 @@ TEST_F(Pictures, JsonLinesHoldEveryPrimitiveOfModelSpace) {
   EXPECT_NE(lines.find("\"filled\":true"), std::string::npos);
 
   // Every line is a JSON object another reader takes.
-  if (access("/usr/bin/python3", X_OK) != 0) return;
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3 to read the lines back";
   std::string file = TempPath("primitives.jsonl");
   std::ofstream(file) << lines;
   std::string command = "/usr/bin/python3 -c \"import json,sys; [json.loads(l) for l in open(sys.argv[1], "

@@ -2,6 +2,7 @@
 // script driving the test plug-in from end to end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -170,6 +171,22 @@ TEST_F(HostProgram, ScriptDrivesThePluginFromEndToEnd) {
   EXPECT_EQ(r.out.find("NOSUCH"), std::string::npos);  // nothing runs after QUIT
 }
 
+// What a script shows: an answer nothing asked for is reported on a line of
+// its own and the prompt comes again; an unknown command is named as typed;
+// "dlg show" prints the dialog.
+TEST_F(HostProgram, ScriptTranscriptShowsEachAnswerOnItsOwnLine) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  Result r = Run({"--root", root.string(), "--script",
+                  Script("msg ok\nncsecx\ntpname\ndlg show\ndlg ok\n").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("No dialog, menu or message box is waiting for this answer.\nCommand: ncsecx\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Unknown command \"ncsecx\"."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dialog 3001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("#101 edit"), std::string::npos) << r.out;
+}
+
 TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   fs::path dxf = root / "a.dxf", svg = root / "a.svg", jsonl = root / "a.jsonl";
   Result demo = Run({"--root", root.string(), "--script", KVX_SOURCE_DIR "/scripts/demo/host-demo.scr", "--save",
@@ -230,7 +247,8 @@ TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
   Result r = Run({"--root", root.string(), "--open", fan.string(), "--script", Script("REGEN\n").string(), "--save",
                   saved.string(), "--svg", svg.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Regenerating model.\nThe drawing needs more than 1000000 primitives and points to draw; only "
+  // 91 entities: a budget of 1,000,000 and 100 units for each.
+  EXPECT_NE(r.out.find("Regenerating model.\nThe drawing needs more than 1009100 primitives and points to draw; only "
                        "a part of it was drawn."),
             std::string::npos)
       << r.out;
@@ -255,23 +273,31 @@ TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
 #endif
 #endif
 
-// Out of memory while drawing the picture: reported, the drawing saved
-// first stays, and the run ends with status 1 instead of an abort.
+// Out of memory while writing the picture: reported, the drawing saved
+// first stays, and the run ends with status 1 instead of an abort. The
+// picture streams, so it takes one large primitive: a text of 16 MB of
+// ampersands, five times as long in the picture.
 TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
 #ifdef KVX_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
 #else
-  fs::path fan = root / "fan.dxf", saved = root / "saved.dxf";
+  fs::path drawing = root / "text.dxf", saved = root / "saved.dxf";
   {
     ZcDbDatabase db;
-    AddNestedBlocks(&db, 8);
-    ASSERT_EQ(kvx::host::WriteDxfFile(&db, fan.string().c_str()), Zcad::eOk);
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* text = new ZcDbText(ZcGePoint3d::kOrigin, std::string(16 << 20, '&').c_str());
+    ZcDbObjectId id;
+    space->appendZcDbEntity(id, text);
+    text->close();
+    space->close();
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, drawing.string().c_str()), Zcad::eOk);
   }
-  Result r = Run({"--root", root.string(), "--open", fan.string(), "--script", "/dev/null", "--save", saved.string(),
-                  "--svg", (root / "fan.svg").string()},
+  Result r = Run({"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null", "--save",
+                  saved.string(), "--svg", (root / "text.svg").string()},
                  "ulimit -v 120000");
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("fan.svg: out of memory while writing it"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("text.svg: out of memory while writing it"), std::string::npos) << r.err;
   EXPECT_NE(Read(saved).find("EOF"), std::string::npos);
 #endif
 }
@@ -377,6 +403,22 @@ TEST_F(HostProgram, ANewDrawingStartsFromTheProfilesTemplate) {
   EXPECT_NE(missing.err.find("the template \"missing.dwt\" of the profile \"Default\" is neither"), std::string::npos)
       << missing.err;
   EXPECT_EQ(Read(saved).find("\n  2\nCENTER\n"), std::string::npos);  // the plain new drawing was saved
+}
+
+// What is no drawing file is refused at once with a message, never read: a
+// folder, a device that never ends, a pipe without a writer.
+TEST_F(HostProgram, OpenRefusesWhatIsNoRegularFile) {
+  fs::path pipe = root / "pipe.dxf";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* why;
+  } const cases[] = {{root.string(), "is a folder"}, {"/dev/zero", "is not a regular file"}, {pipe.string(), "is not a regular file"}};
+  for (const Case& c : cases) {
+    Result r = Run({"--root", root.string(), "--open", c.path, "--script", "/dev/null"});
+    EXPECT_EQ(r.status, 1) << c.path;
+    EXPECT_NE(r.err.find(c.path + " " + c.why), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

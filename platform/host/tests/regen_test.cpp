@@ -106,13 +106,16 @@ void AddDenseHatches(ZcDbDatabase* db, int count) {
   space->close();
 }
 
+// The budget of each pass is that of the drawing: the base and 100 units
+// for each of its entities.
 TEST_F(Regeneration, OnePassStaysWithinTheDrawBudget) {
   const struct {
     const char* what;
     void (*build)(ZcDbDatabase*);
+    size_t limit;
   } cases[] = {
-      {"blocks nested to 10^9 lines", [](ZcDbDatabase* db) { AddNestedBlocks(db, 8); }},
-      {"2,000 dense hatches", [](ZcDbDatabase* db) { AddDenseHatches(db, 2000); }},
+      {"blocks nested to 10^9 lines", [](ZcDbDatabase* db) { AddNestedBlocks(db, 8); }, 1000000 + 100 * 91},
+      {"2,000 dense hatches", [](ZcDbDatabase* db) { AddDenseHatches(db, 2000); }, 1000000 + 100 * 2000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,16 +123,56 @@ TEST_F(Regeneration, OnePassStaysWithinTheDrawBudget) {
     session = std::make_unique<kvx::host::Session>(input);
     c.build(Db());
     Run({"REGEN"});
-    EXPECT_TRUE(InOrder(Transcript(), {"Regenerating model.", "The drawing needs more than 1000000 primitives and points",
+    EXPECT_TRUE(InOrder(Transcript(), {"Regenerating model.",
+                                       "The drawing needs more than " + std::to_string(c.limit) +
+                                           " primitives and points",
                                        "only a part of it was drawn."}));
     EXPECT_EQ(Failures(), 1u);
 
     kvx::host::GiRecorder recorder;
     recorder.drawBlock(Db());
     EXPECT_TRUE(recorder.budgetExceeded());
-    EXPECT_LE(recorder.budget().used, kvx::host::DrawBudget::kDefaultLimit);
+    EXPECT_EQ(recorder.budget().limit, c.limit);
+    EXPECT_LE(recorder.budget().used, c.limit);
     EXPECT_GT(recorder.primitives().size(), 100000u);
   }
+}
+
+// A drawing of plain entities that together draw past the base limit draws
+// whole: its own entities raise its budget. Entities of block definitions
+// count as well as those of model space.
+TEST(DrawBudget, ALargeDrawingOfPlainEntitiesDrawsWhole) {
+  const int kLines = 340000;  // 1,020,000 units: lines cost 3
+  ZcDbDatabase db;
+  ZcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+  for (int i = 0; i < kLines; ++i) {
+    auto* line = new ZcDbLine(ZcGePoint3d(i, 0, 0), ZcGePoint3d(i, 1, 0));
+    ZcDbObjectId id;
+    space->appendZcDbEntity(id, line);
+    line->close();
+  }
+  space->close();
+  AddNestedBlocks(&db, 0);  // "L0" of ten lines, drawn once from model space
+  EXPECT_EQ(kvx::host::DrawBudget::ForDrawing(&db).limit, 1000000u + 100u * (kLines + 11));
+  EXPECT_EQ(kvx::host::DrawBudget::ForDrawing(nullptr).limit, 1000000u);
+
+  // Streamed, as the pictures are.
+  kvx::host::GiRecorder recorder;
+  size_t lines = 0;
+  recorder.setSink([&](const kvx::host::GiPrimitive&) { ++lines; }, false);
+  recorder.drawBlock(&db);
+  EXPECT_FALSE(recorder.budgetExceeded());
+  EXPECT_EQ(lines, kLines + 10u);
+  EXPECT_EQ(recorder.budget().used, 3u * kLines + 10 * (1 + 3));  // the block's lines are nested drawables
+  EXPECT_TRUE(recorder.primitives().empty());
+
+  // The same drawing within the base limit alone is cut short.
+  kvx::host::DrawBudget base;
+  kvx::host::GiRecorder cut(&base);
+  cut.setSink([](const kvx::host::GiPrimitive&) {}, false);
+  cut.drawBlock(&db);
+  EXPECT_TRUE(cut.budgetExceeded());
 }
 
 TEST(DrawBudget, CountsPrimitivesPointsAndNestedDrawablesAcrossRecorders) {

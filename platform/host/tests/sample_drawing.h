@@ -39,12 +39,59 @@ class TestMarker : public ZcDbEntity {
   std::string bytes;
   ZcDbObjectId target;
   std::vector<ZcGePoint3d> points;
+  bool drawsAll = false;  // not filed: the drawing of the proxy graphics tests
+  int zigzag = 0;         // not filed: the points of a zigzag drawn besides, for the draw budget tests
 
   bool worldDraw(ZcGiWorldDraw* mode) override {
     assertReadEnabled();
     mode->geometry().circle(p3, value, ZcGeVector3d::kZAxis);
     mode->geometry().text(p3, ZcGeVector3d::kZAxis, ZcGeVector3d::kXAxis, 2.5, 1.0, 0.0, label);
+    if (drawsAll) DrawAll(mode);
+    if (zigzag > 0) {
+      std::vector<ZcGePoint3d> path;
+      path.reserve(zigzag);
+      for (int i = 0; i < zigzag; ++i) path.push_back(p3 + ZcGeVector3d(i, i % 2, 0));
+      mode->geometry().polyline(static_cast<uint32_t>(path.size()), path.data());
+    }
     return true;
+  }
+  // Every kind of primitive, with every trait changed between them.
+  void DrawAll(ZcGiWorldDraw* mode) const {
+    ZcGiWorldGeometry& g = mode->geometry();
+    ZcGiSubEntityTraits& t = mode->subEntityTraits();
+    ZcGePoint3d path[] = {p3 + ZcGeVector3d(1, 0, 0), p3 + ZcGeVector3d(4, 2, 0), p3 + ZcGeVector3d(6, -1, 0.5)};
+    t.setColor(1);
+    t.setLineWeight(ZcDb::kLnWt050);
+    g.polyline(3, path);
+    ZcDbObjectId layer, linetype;
+    ZcDbLayerTable* layers = nullptr;
+    ZcDbLinetypeTable* linetypes = nullptr;
+    if (zcdbOpenObject(layers, database()->layerTableId(), ZcDb::kForRead) == Zcad::eOk) {
+      layers->getAt("Стены", layer);
+      layers->close();
+    }
+    if (zcdbOpenObject(linetypes, database()->linetypeTableId(), ZcDb::kForRead) == Zcad::eOk) {
+      linetypes->getAt("OSEVAYA", linetype);
+      linetypes->close();
+    }
+    if (!layer.isNull()) t.setLayer(layer);
+    if (!linetype.isNull()) t.setLineType(linetype);
+    t.setLineTypeScale(0.5);
+    ZcCmColor rgb;
+    rgb.setRGB(10, 200, 30);
+    t.setTrueColor(rgb);
+    t.setFillType(kZcGiFillAlways);
+    ZcGePoint3d square[] = {p3, p3 + ZcGeVector3d(2, 0, 0), p3 + ZcGeVector3d(2, 2, 0), p3 + ZcGeVector3d(0, 2, 0)};
+    g.polygon(4, square);
+    g.polygon(3, square);
+    t.setFillType(kZcGiFillNever);
+    t.setColor(0);
+    t.setThickness(1.5);
+    g.circularArc(p3, 3.0, ZcGeVector3d(0, 0.6, 0.8), ZcGeVector3d(1, 0, 0), 2.0);
+    g.circularArc(p3, 2.0, ZcGeVector3d::kZAxis, ZcGeVector3d(0, 1, 0), -1.0);
+    t.setLineWeight(ZcDb::kLnWtByBlock);
+    g.text(p3 + ZcGeVector3d(0, -5, 0), ZcGeVector3d::kZAxis, ZcGeVector3d(1, 1, 0), 3.5, 0.8, 0.25,
+           "Узел \xF0\x9F\x98\x80 ½");
   }
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override {
     ZcDbEntity::dwgOutFields(filer);

@@ -47,7 +47,7 @@ TEST_F(HostSession, CommandsLeftBehindGoWithTheirModule) {
   EXPECT_FALSE(zcedRegCmds->hasGroup("KVX_TESTSERVICE"));
   EXPECT_NE(Transcript().find("left the command tpline registered; removed."), std::string::npos);
   Run({"tpline"});
-  EXPECT_NE(Transcript().find("Unknown command \"TPLINE\"."), std::string::npos);
+  EXPECT_NE(Transcript().find("Unknown command \"tpline\"."), std::string::npos);
 }
 
 TEST_F(HostSession, ModulesThatCannotLoadAreReportedWithTheirReason) {

@@ -68,6 +68,20 @@ TEST_F(TableEditor, BuildsAGridOfTextsFromAnEmptyDocument) {
   free(result);
 }
 
+// The editor reads the document through the table walk: a first row without
+// cells must not hide the rows below it.
+TEST_F(TableEditor, KeepsTheTextsBelowAnEmptyFirstRow) {
+  TcTableEx document;
+  document.AddRow(nullptr);
+  document.AddCell(2, 2, 100, -100, 100, 50, 0, 10, "r2c2");
+  document.AddCell(1, 3, 0, -150, 100, 50, 0, 10, "r3c1");
+  IcTable* result = Edit(&document, {"dlg ok"});
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(Text(result, 2, 2), "r2c2");
+  EXPECT_EQ(Text(result, 1, 3), "r3c1");
+  free(result);
+}
+
 TEST_F(TableEditor, KeepsTheCellsOfTheDocumentWhileTheSizeIsTyped) {
   TcTableEx document;
   for (UINT row = 1; row <= 2; ++row)

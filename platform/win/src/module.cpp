@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "win/path.h"
+
 namespace {
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
@@ -38,9 +40,10 @@ HMODULE LoadLibraryA(const char* path) {
     t_lastError = ERROR_MOD_NOT_FOUND;
     return nullptr;
   }
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  const std::string file = kvx::ToNativePath(path);
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    Fail(IsForeignFile(path) ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
+    Fail(IsForeignFile(file.c_str()) ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   t_moduleError.clear();
@@ -55,7 +58,7 @@ HMODULE GetModuleHandleA(const char* path) {
     return static_cast<HMODULE>(self);
   }
   // RTLD_NOLOAD still counts a reference on success: give it back at once.
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  void* handle = dlopen(kvx::ToNativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   if (handle == nullptr) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;

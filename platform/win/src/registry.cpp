@@ -4,9 +4,9 @@
 // (inode, size, modification time to the nanosecond) changes; opening a key
 // looks at the file once. Writing: every change is one transaction under an
 // exclusive flock on "<hive>.lock": the file is read again, changed, written to
-// "<hive>.tmp", flushed, given a modification time later than the old file's
-// and renamed over it. Readers never lock; the rename makes them see the old or
-// the new file whole. A file that does not parse is never written over.
+// "<hive>.tmp", flushed, given a modification time later than the replaced
+// file's and renamed over it. Readers never lock; the rename makes them see the
+// previous or the new file whole. A file that does not parse is never written over.
 #include "win/registry.h"
 
 #include <fcntl.h>
@@ -252,7 +252,7 @@ bool Fsync(int fd) {
 }
 
 // Writes the text to "<path>.tmp" and renames it over the hive file. The new
-// file's modification time is later than the old one's even within one clock
+// file's modification time is later than the replaced one's even within one clock
 // tick, so other processes always notice the change.
 LONG ReplaceFile(const std::string& path, const std::string& text, const FileId& old, mode_t mode, FileId& id) {
   std::string temp = path + ".tmp";

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/uidriver.h"
 #include "fsutil.h"
 #include "win/errors.h"
+#include "win/path.h"
 
 namespace {
 
@@ -58,6 +61,7 @@ ConfigLocations GetConfigLocations() {
     where.machineHive = root + "/registry/machine.reg";
     where.documents = root + "/Documents";
     where.appData = root + "/AppData";
+    where.windows = root + "/Windows";
     return where;
   }
   std::string home = Env("HOME");
@@ -66,6 +70,7 @@ ConfigLocations GetConfigLocations() {
   where.machineHive = "/etc/kalvex/machine.reg";
   where.documents = XdgFolder("XDG_DOCUMENTS_DIR", home, "Documents");
   where.appData = XdgFolder("XDG_DATA_HOME", home, ".local/share");
+  if (!where.appData.empty()) where.windows = where.appData + "/kalvex/Windows";
   return where;
 }
 
@@ -87,3 +92,62 @@ BOOL SHGetSpecialFolderPathA(HWND /*owner*/, char* path, int csidl, BOOL create)
   std::memcpy(path, folder.c_str(), folder.size() + 1);
   return TRUE;
 }
+
+UINT GetWindowsDirectoryA(char* buffer, UINT size) {
+  std::string folder = kvx::GetConfigLocations().windows;
+  if (folder.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  if (!kvx::win::MakeFolders(folder)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (buffer == nullptr || folder.size() >= size) return static_cast<UINT>(folder.size() + 1);
+  std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+  return static_cast<UINT>(folder.size());
+}
+
+// An item list of the folder browser holds the folder's path, terminated.
+LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info) {
+  if (info == nullptr) return nullptr;
+  kvx::ChoiceRequest request;
+  request.kind = "folder";
+  request.title = info->lpszTitle ? info->lpszTitle : "";
+  std::string answer;
+  if (!kvx::GetUiDriver()->AskChoice(request, answer)) return nullptr;
+  std::string folder = kvx::ToNativePath(answer);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  struct stat st;
+  if (folder.empty() || folder[0] != '/' || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    // As the dialog would refuse a name that is no folder: nothing is chosen.
+    std::fprintf(stderr, "[folder] %s: no such folder -> cancel\n", answer.c_str());
+    return nullptr;
+  }
+  if (info->pszDisplayName) {
+    size_t slash = folder.find_last_of('/');
+    std::string name = folder.size() == 1 ? folder : folder.substr(slash + 1);
+    std::snprintf(info->pszDisplayName, MAX_PATH, "%s", name.c_str());
+  }
+  char* list = static_cast<char*>(std::malloc(folder.size() + 1));
+  if (list == nullptr) return nullptr;
+  std::memcpy(list, folder.c_str(), folder.size() + 1);
+  return reinterpret_cast<LPITEMIDLIST>(list);
+}
+
+BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, char* path) {
+  if (list == nullptr || path == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const char* folder = reinterpret_cast<const char*>(list);
+  size_t length = std::strlen(folder);
+  if (length >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return FALSE;
+  }
+  std::memcpy(path, folder, length + 1);
+  return TRUE;
+}
+
+void CoTaskMemFree(void* memory) { std::free(memory); }

@@ -34,6 +34,17 @@ TEST(Modules, LoadLookUpAndFree) {
   EXPECT_NE(GetModuleHandleA(nullptr), nullptr);
 }
 
+TEST(Modules, APathWithBackslashesNamesTheSameLibrary) {
+  std::string windowsPath = KVX_TEST_MODULE;
+  size_t slash = windowsPath.find_last_of('/');
+  windowsPath[slash] = '\\';
+  HMODULE module = LoadLibraryA(windowsPath.c_str());
+  ASSERT_NE(module, nullptr) << kvx::GetModuleErrorText();
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_MODULE), module);
+  EXPECT_EQ(GetModuleHandleA(windowsPath.c_str()), module);
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
 TEST(Modules, FailuresGiveTheirCodes) {
   kvx::test::TestRoot root;
   SetLastError(0);

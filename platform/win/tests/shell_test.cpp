@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "framework/uidriver.h"
 #include "test_root.h"
 #include "win/registry.h"
 
@@ -66,6 +67,44 @@ TEST(ShellFolders, WithoutKalvexRootTheXdgFoldersHold) {
   EXPECT_EQ(where.machineHive, "/etc/kalvex/machine.reg");
   EXPECT_EQ(where.documents, "/home/designer/Documents");
   EXPECT_EQ(where.appData, "/home/designer/.local/share");
+}
+
+// The folder browser as the setup and the settings pages call it.
+std::string Browse(const char* title, char* displayName) {
+  BROWSEINFOA info = {};
+  info.pszDisplayName = displayName;
+  info.lpszTitle = title;
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_USENEWUI | BIF_VALIDATE;
+  LPITEMIDLIST list = SHBrowseForFolderA(&info);
+  if (list == nullptr) return "<cancelled>";
+  char path[MAX_PATH] = {};
+  EXPECT_TRUE(SHGetPathFromIDListA(list, path));
+  CoTaskMemFree(list);
+  return path;
+}
+
+TEST(FolderBrowser, AScriptLineChoosesTheFolderAndNoLineCancels) {
+  kvx::test::TestRoot root;
+  const std::string base = root.Path() + "/Base";
+  ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+  kvx::ScriptedUiDriver driver;
+  kvx::ScopedUiDriver scope(&driver);
+  driver.QueueLine("dlg choose \"" + base + "\"");
+  driver.QueueLine("dlg choose \"" + root.Path() + "\\\\Base\\\\\"");
+  driver.QueueLine("dlg choose \"" + root.Path() + "/Missing\"");
+  driver.QueueLine("dlg choose \"Base\"");
+
+  char name[MAX_PATH] = "unchanged";
+  EXPECT_EQ(Browse("Укажите директорию для основной базы данных...", name), base);
+  EXPECT_STREQ(name, "Base");
+  EXPECT_EQ(Browse("", name), base) << "a Windows-style answer names the same folder";
+  // What names no existing folder is not chosen.
+  EXPECT_EQ(Browse("", name), "<cancelled>");
+  EXPECT_EQ(Browse("", name), "<cancelled>") << "a relative name is no folder";
+  // No answer left: cancelled, as Escape would.
+  EXPECT_EQ(Browse("", name), "<cancelled>");
+  EXPECT_TRUE(driver.Errors().empty());
+  EXPECT_FALSE(SHGetPathFromIDListA(nullptr, name));
 }
 
 }  // namespace

@@ -5,31 +5,13 @@
 // operation makes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 
+#include "framework/testing/failing_allocator.h"
 #include "framework/uidriver.h"
 #include "geometry/collection.h"
 
-namespace {
-// Allocations to let through before one fails; -1: none fails.
-long g_allocationsBeforeFailure = -1;
-}  // namespace
-
-// The replacement allocator pairs malloc and free itself.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using kvx::testing::g_allocationsBeforeFailure;
 
 using namespace GEOTYPE_DEFINITION;
 

@@ -114,6 +114,14 @@ void ReleaseModule(HMODULE& module, bool& loadedHere) {
   loadedHere = false;
 }
 
+void TellMissingExport(const char* valueName, const char* exportName) {
+  CString path;
+  kvx::GuardedCall([&] { FxSettings().GetModulePath(valueName, path); });
+  Exclaim(kvx::Format("В библиотеке <%s> нет функции \"%s\". См. <Проблемы установки> - конфигурация библиотек.",
+                      path.GetString(), exportName)
+              .c_str());
+}
+
 RegisteredModule::RegisteredModule(const char* valueName, const LoadReports* reports)
     : m_valueName(valueName), m_reports(reports != nullptr ? reports : &SharedReports()) {}
 

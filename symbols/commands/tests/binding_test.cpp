@@ -2,6 +2,8 @@
 // messages when it cannot be had.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "commands/SymbolDialogLibrary.h"
 #include "framework/framework.h"
 #include "registry/FxSettings.h"
@@ -42,7 +44,10 @@ TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
   } cases[] = {
       {"", kMissing + std::string("1"), MB_ICONEXCLAMATION},
       {"/nonexistent/libtamsel.so", "Error on load library </nonexistent/libtamsel.so> : 126", MB_ICONERROR},
+      {"broken", "", MB_ICONERROR},  // a file that is no library: 193
   };
+  const std::string broken = root.Path() + "/libbroken.so";
+  std::ofstream(broken) << "not a library\n";
   {
     // No value at all: its size is 0, as for an empty one.
     TGeoBlock block;
@@ -51,13 +56,14 @@ TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
     EXPECT_EQ(driver.Boxes()[0].text, kMissing + std::string("1"));
   }
   for (const auto& c : cases) {
-    SetPath(c.path);
+    const bool isBroken = std::string(c.path) == "broken";
+    SetPath(isBroken ? broken.c_str() : c.path);
     driver.ClearLog();
     TGeoBlock block;
     Prepare(block);
     EXPECT_FALSE(Run(block));
     ASSERT_EQ(driver.Boxes().size(), 1u) << c.text;
-    EXPECT_EQ(driver.Boxes()[0].text, c.text);
+    EXPECT_EQ(driver.Boxes()[0].text, isBroken ? "Error on load library <" + broken + "> : 193" : c.text);
     EXPECT_EQ(driver.Boxes()[0].Icon(), c.icon);
     if (c.icon == MB_ICONEXCLAMATION) {
       EXPECT_EQ(driver.Boxes()[0].caption, "Ошибка приложения");
@@ -65,13 +71,18 @@ TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
     EXPECT_EQ(block.GetScopePointBlock()->GetCount(), 1);
     EXPECT_EQ(std::string(block.GetExtData()->GetCaption()), "до");
   }
-  // A library without the dialog exports: nothing is called, nothing said.
+  // A library without the dialog exports: nothing is called, and the user is
+  // told which export is missing from which library.
   SetPath(KVX_MODULE_WITHOUT_DIALOGS);
   driver.ClearLog();
   TGeoBlock block;
   Prepare(block);
   EXPECT_FALSE(Run(block));
-  EXPECT_TRUE(driver.Boxes().empty());
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, std::string("В библиотеке <") + KVX_MODULE_WITHOUT_DIALOGS +
+                                        "> нет функции \"DivisionSymbol\". См. <Проблемы установки> - "
+                                        "конфигурация библиотек.");
+  EXPECT_EQ(driver.Boxes()[0].caption, "Ошибка приложения");
   EXPECT_EQ(std::string(block.GetExtData()->GetCaption()), "до");
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+
 #include "registry/FxSettings.h"
 #include "session_fixture.h"
 #include "symbols/KvxSymAxis.h"
@@ -171,7 +173,7 @@ TEST_F(QuorinSession, EveryCommandPlacesItsSymbolOnItsLayer) {
          auto s = t.Symbols<KvxSymBound>();
          ASSERT_EQ(s.size(), 1u);
          EXPECT_TRUE(s[0]->IsTwoSide());
-         EXPECT_EQ(s[0]->GetBasePoints().size(), 4u);  // Enter keeps the point being dragged
+         EXPECT_EQ(s[0]->GetBasePoints().size(), 3u);  // Enter takes no new point
        }},
       {"ncweld", "type=701;sub=701;p1=2;sp1=0,0;sp2=0,0", {"100,100", "150,100", ""},
        [](QuorinSession& t) {
@@ -389,7 +391,8 @@ TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
   std::string command = "KVX_SYMEXP=" + std::string(KVX_TEST_DIALOGS) + " " + source +
                         "/scripts/install-dev-config.sh " + build + " " + root.Path() + " >/dev/null && " +
                         KVX_HOST_PROGRAM + " --root " + root.Path() + " --script " + source +
-                        "/symbols/commands/tests/testdialogs-demo.scr --save " + dxf + " >" + root.Path() + "/out.txt";
+                        "/symbols/commands/tests/testdialogs-demo.scr --save " + dxf + " --svg " + root.Path() +
+                        "/demo.svg --graphics " + root.Path() + "/demo.jsonl >" + root.Path() + "/out.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << kvx::test::TestRoot::ReadFile(root.Path() + "/out.txt");
   std::string drawing = kvx::test::TestRoot::ReadFile(dxf);
   for (const char* name : {"KVXSYMSECTION", "KVXSYMBREAK", "KVXSYMGRADELEVEL", "KVXSYMNOTE", "KVXSYMJNODE",
@@ -400,6 +403,26 @@ TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
   EXPECT_TRUE(InOrder(kvx::test::TestRoot::ReadFile(root.Path() + "/out.txt"),
                       {"nctable", "dlg set 30105 \"Итого\"", "dlg ok", "REGEN"}));
   EXPECT_EQ(drawing.find("KVXSYMTABLE"), std::string::npos);
+
+  // Opened where the symbol module is not loaded, every symbol draws from the
+  // graphics saved with it: the same picture, the same primitives, and the
+  // ones another reader decodes from the file.
+  std::string bare = root.Path() + "/bare";
+  std::filesystem::create_directories(bare);
+  command = std::string(KVX_HOST_PROGRAM) + " --root " + bare + " --open " + dxf + " --script /dev/null --svg " + bare +
+            "/demo.svg --graphics " + bare + "/demo.jsonl >" + bare + "/out.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << kvx::test::TestRoot::ReadFile(bare + "/out.txt");
+  EXPECT_EQ(kvx::test::TestRoot::ReadFile(bare + "/demo.svg"), kvx::test::TestRoot::ReadFile(root.Path() + "/demo.svg"));
+  if (std::system("test -x /usr/bin/python3") != 0) return;
+  command = "/usr/bin/python3 " + source + "/platform/host/tests/proxy_graphics_check.py " + dxf + " " + root.Path() +
+            "/demo.jsonl " + bare + "/demo.jsonl >" + bare + "/check.txt 2>&1";
+  int status = std::system(command.c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return;  // ezdxf is not installed
+  std::string check = kvx::test::TestRoot::ReadFile(bare + "/check.txt");
+  ASSERT_EQ(status, 0) << check;
+  for (const char* name : {"KVXSYMSECTION", "KVXSYMBREAK", "KVXSYMGRADELEVEL", "KVXSYMNOTE", "KVXSYMJNODE",
+                           "KVXSYMAXIS", "KVXSYMBOUND", "KVXSYMWELD"})
+    EXPECT_NE(check.find(std::string("\"") + name + "\""), std::string::npos) << name << " in " << check;
 }
 
 }  // namespace

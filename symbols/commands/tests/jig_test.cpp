@@ -9,6 +9,7 @@ namespace kvx::quorintest {
 namespace {
 
 using kvx::symtest::ExpectPoint;
+using kvx::symtest::ExpectPoints;
 using kvx::symtest::SetPoints;
 
 class JigSession : public HostSession {
@@ -61,6 +62,52 @@ TEST_F(JigSession, ComplexSectionGrowsUntilEscThenFinishes) {
   EXPECT_FALSE(Place<FxSymbolJig>(&simple, {"0,0", "^C"}));
 }
 
+// The section jig, remembering the base points whenever a sample finds them
+// changed.
+class WatchedSectionJig : public FxSymbolJig {
+ public:
+  DragStatus sampler() override {
+    std::vector<ZcGePoint3d> now;
+    for (const auto& entry : Points()) now.push_back(entry.second);
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+    return FxSymbolJig::sampler();
+  }
+  static std::vector<std::vector<ZcGePoint3d>> seen;
+};
+std::vector<std::vector<ZcGePoint3d>> WatchedSectionJig::seen;
+
+// While a complex section grows, each pick puts the point after it 10 to the
+// right of the pick and the last one 10 above it; the drag then moves them
+// along. (ESC removes both in the end.)
+TEST_F(JigSession, SectionAuxiliaryPointsStandBesideAndAboveThePick) {
+  auto* section = new KvxSymSection;
+  section->SetSubty(102);
+  SetPoints(section->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  WatchedSectionJig::seen.clear();
+  ASSERT_TRUE(Place<WatchedSectionJig>(section, {"5,5", "20,5", "^C", "20,30"}));
+  const std::vector<std::vector<ZcGePoint3d>> expected = {
+      {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                                // before the first pick
+      {{5, 5, 0}, {5, 5, 0}, {15, 5, 0}, {5, 15, 0}},                   // after it
+      {{5, 5, 0}, {20, 5, 0}, {20, 5, 0}, {30, 5, 0}, {20, 15, 0}},     // after the second
+  };
+  ASSERT_GE(WatchedSectionJig::seen.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    ExpectPoints(WatchedSectionJig::seen[k], expected[k]);
+  }
+
+  // A simple section: while its second point is dragged the viewing point
+  // stands 10 above the cursor.
+  auto* simple = new KvxSymSection;
+  simple->SetSubty(101);
+  SetPoints(simple->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  WatchedSectionJig::seen.clear();
+  ASSERT_TRUE(Place<WatchedSectionJig>(simple, {"5,5", "40,5", "40,20"}));
+  ASSERT_GE(WatchedSectionJig::seen.size(), 3u);
+  ExpectPoints(WatchedSectionJig::seen[1], {{5, 5, 0}, {5, 5, 0}, {5, 15, 0}});
+  ExpectPoints(WatchedSectionJig::seen[2], {{5, 5, 0}, {40, 5, 0}, {40, 15, 0}});
+}
+
 TEST_F(JigSession, BoundaryStopsBeforeItsPointLimit) {
   auto* bound = new KvxSymBound;
   SetPoints(bound->GetBasePoints(), {{0, 0, 0}});
@@ -74,6 +121,23 @@ TEST_F(JigSession, BoundaryStopsBeforeItsPointLimit) {
   ExpectPoint(bound->GetBasePoints().at(63), 62, 0);
   bound->close();
   input = kvx::QueueLineSource();
+}
+
+// Enter ends a boundary or a weld with the points picked: it takes no new
+// point, so no zero-length segment is left at the end.
+TEST_F(JigSession, EnterEndsAStripWithThePointsPicked) {
+  auto* bound = new KvxSymBound;
+  SetPoints(bound->GetBasePoints(), {{0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolBoundJig>(bound, {"0,0", "50,0", "50,30", ""}));
+  auto* weld = new KvxSymWeld;
+  SetPoints(weld->GetBasePoints(), {{0, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolWeldJig>(weld, {"0,0", "60,0", ""}));
+  for (KvxSymFrame* strip : std::initializer_list<KvxSymFrame*>{bound, weld}) {
+    const KvxBasePointMap& points = strip->GetBasePoints();
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points.size(), strip == bound ? 3u : 2u);
+    EXPECT_FALSE(points.rbegin()->second.isEqualTo(std::next(points.rbegin())->second));
+  }
 }
 
 TEST_F(JigSession, FixedBreakKeepsItsSizeAlongThePickedDirection) {
@@ -136,6 +200,16 @@ TEST_F(JigSession, NoteLayoutFollowsItsType) {
   SetPoints(snapped->GetBasePoints(), {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
   ASSERT_TRUE(Place<FxSymbolNoteJig>(snapped, {"0,0", "10,1", "30,1"}));
   ExpectPoint(snapped->GetBasePoints().at(2), std::sqrt(101.0), 0.0, 0.0, 1e-9);
+
+  // Towards a cursor above the second point's direction (0°) it steps up, one
+  // step a sample: a pick at 83° puts the second point at 15°.
+  auto up = new KvxSymNote;
+  up->SetType(401);
+  up->SetAngle(15.0);
+  SetPoints(up->GetBasePoints(), {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  ASSERT_TRUE(Place<FxSymbolNoteJig>(up, {"0,0", "1.2186934669,9.9254615164", "30,1"}));
+  const double a15 = MirtolClient::kPi / 12;
+  ExpectPoint(up->GetBasePoints().at(2), 10 * std::cos(a15), 10 * std::sin(a15), 0.0, 1e-6);
 }
 
 TEST_F(JigSession, NodeAndAxisJigsTakeOneOrNoPick) {

@@ -262,6 +262,21 @@ TEST_F(AxisTest, PolarOverallLetterDimensionOnlyWithBubbles) {
   EXPECT_EQ(CountTexts(prims, "90°"), 1);  // the overall digit dimension stays
 }
 
+// Each chain dimension of the digit axes has its arc point on its first
+// extension line: away from the origin it still measures its own step.
+TEST_F(AxisTest, PolarChainDimensionsMeasureTheirStepsAwayFromTheOrigin) {
+  KvxSymAxis g = Polar(kAbStart);
+  SetAxes(g.RecsAx, g.SpacingsAx, {{"А", 40}, {"Б", 25}, {"В", 25}});
+  SetAxes(g.RecsNx, g.SpacingsNx, {{"1", 0}, {"2", 30}, {"3", 30}, {"4", 30}});
+  g.SetAxlong(90);
+  g.SetNxlong(90);
+  g.SetDimRow(1);
+  g.GetBasePoints()[1] = ZcGePoint3d(6000, 0, 0);
+  std::vector<GiPrimitive> prims = Draw(&g);
+  EXPECT_EQ(CountTexts(prims, "30°"), 3);
+  EXPECT_EQ(CountTexts(prims, "330°"), 0);
+}
+
 TEST_F(AxisTest, GridDrawsTheSameInEveryAngleUnit) {
   KvxSymAxis g = Polar(kAbBoth);
   g.SetAngle(30);
@@ -335,6 +350,21 @@ TEST_F(AxisTest, PolarGridExplodesIntoTheArcsItDraws) {
   // 2 ticks, 3 rays, 5 bubbles of a text and a circle.
   EXPECT_EQ(Only<ZcDbLine>(written).size(), 5u);
   EXPECT_EQ(Only<ZcDbCircle>(written).size(), 5u);
+}
+
+// With the bubbles at the arcs' other end the chain dimensions run along the
+// arcs' end direction, and so does their rotation.
+TEST_F(AxisTest, PolarChainDimensionsAtTheOtherEndTurnWithTheArcEnd) {
+  KvxSymAxis g = Polar(kAbEnd);
+  g.SetAngle(30);
+  g.SetDimRow(1);
+  ASSERT_EQ(g.explodeWriteTo(&db), Zcad::eOk);
+  std::vector<ZcDbAlignedDimension*> chain = Only<ZcDbAlignedDimension>(ModelSpace());
+  ASSERT_EQ(chain.size(), 2u);
+  for (ZcDbAlignedDimension* d : chain) {
+    // Arcs over 90° end at 90° + 30°.
+    EXPECT_NEAR(Reading<ZcDbAlignedDimension>(d)->horizontalRotation(), 120 * kPi / 180, 1e-9);
+  }
 }
 
 TEST_F(AxisTest, FailedExplosionLeavesTheDrawingAsItWas) {

@@ -101,6 +101,13 @@ TEST_F(GradeLevelTest, PlanLevelFrameLeadersAndDots) {
   EXPECT_EQ(drawn[4].traits.fillType, kZcGiFillNever);
   ExpectPoints(drawn[4].points, {{0, 0, 0}, {-10, 2.5, 0}});
   ExpectPoints(drawn[6].points, {{11.6, 5, 0}, {15, 9, 0}});
+
+  // A tie that leaves the first corner out still starts there: here between
+  // the right-hand corners (11.6, 5) and (11.6, 0).
+  SetPoints(mark.GetBasePoints(), {{0, 0, 0}, {20, 2.5, 0}});
+  drawn = Draw(&mark);
+  ASSERT_EQ(drawn.size(), 4u);
+  ExpectPoints(drawn[2].points, {{0, 0, 0}, {20, 2.5, 0}});
 }
 
 TEST_F(GradeLevelTest, GripRulesOfTheLevelMark) {

@@ -60,6 +60,32 @@ TEST_F(SectionTest, SimpleSectionStrokesArrowsAndCaptions) {
   ExpectPoints(drawn[8].points, {{0, 0, 0}, {80, 60, 0}});
 }
 
+// Captions on steep paths, both sides, in four octants: across the path by
+// the caption gap (k = -1) or by the caption's folded width plus the gap
+// (k = +1), then moved left by the width (x = 1) and down by the text height
+// (y = -1). Worked out by hand from the size members 8, 10 and 2 and a
+// caption 2.4 wide and 3 high.
+TEST_F(SectionTest, CaptionsOnSteepPathsStandOffByTheirSide) {
+  struct Case {
+    ZcGePoint3d p2, p3;
+    ZcGePoint3d start, end;
+  } cases[] = {
+      {{30, 100, 0}, {80, 100, 0}, {-7.189131, -12.003567, 0}, {28.755991, 110.813509, 0}},      // 73°, s = +1
+      {{30, 100, 0}, {-20, 100, 0}, {-1.155991, -13.813509, 0}, {34.789131, 109.003567, 0}},     // 73°, s = -1
+      {{-30, 100, 0}, {20, 100, 0}, {-1.244009, -13.813509, 0}, {-37.189131, 109.003567, 0}},    // 107°, s = +1
+      {{-30, 100, 0}, {-80, 100, 0}, {4.789131, -12.003567, 0}, {-31.155991, 110.813509, 0}},    // 107°, s = -1
+      {{-30, -100, 0}, {20, -100, 0}, {4.789131, 9.003567, 0}, {-31.155991, -113.813509, 0}},    // 253°
+      {{30, -100, 0}, {-20, -100, 0}, {-7.189131, 9.003567, 0}, {28.755991, -113.813509, 0}},    // 287°
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.p2.x << "," << c.p2.y << " " << c.p3.x << "," << c.p3.y);
+    auto drawn = DrawWith(101, {{0, 0, 0}, c.p2, c.p3});
+    ASSERT_EQ(drawn.size(), 8u);
+    ExpectPoint(drawn[0].points[0], c.start.x, c.start.y, 0, 1e-6);
+    ExpectPoint(drawn[1].points[0], c.end.x, c.end.y, 0, 1e-6);
+  }
+}
+
 TEST_F(SectionTest, ArrowSideFollowsThePathAndTheViewingPoint) {
   struct Case { ZcGePoint3d p2, p3; int side; } cases[] = {
       {{100, 10, 0}, {100, -40, 0}, -1},   // horizontal, looking down: arrows below

@@ -1,5 +1,6 @@
 // The strip symbols: material boundary, weld seam and wall strip, drawn
 // through the recording world draw, with their grips, snaps and filing.
+#include <cmath>
 #include <limits>
 
 #include "symbol_checks.h"
@@ -98,6 +99,42 @@ TEST_F(StripTest, BoundaryHatchFollowsItsMaterial) {
   for (DWORD type : {601u, 602u, 603u, 605u, 999u}) {
     KvxSymBound b = Bound(type, {{0, 0, 0}, {100, 0, 0}});
     EXPECT_TRUE(HasLoop(Draw(&b), {{0, 0, 0}, {100, 0, 0}, {100, -5, 0}, {0, -5, 0}})) << type;
+  }
+}
+
+// The hatch of each material: its pattern, its angle against the segment's
+// side angle, and whether it takes the drawing's current properties.
+TEST_F(StripTest, BoundaryHatchOfEachMaterial) {
+  const double g = 5.0, quarter = MirtolClient::kPi / 2;
+  const struct {
+    DWORD type;
+    const char* pattern;
+    double angle;
+    bool defaults;
+    int loopType;
+  } cases[] = {
+      {601, "SPBDBH", g + quarter, true, 2},  {602, "SPBDLINE", g + quarter, true, 2},
+      {603, "SPBDGRND", g + quarter, true, 2}, {605, "SPBDINSL", g, false, 0},
+      {999, "SPBDBH", 0.0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    kvx::sym::StripHatch h = kvx::sym::BoundaryHatch(c.type, g, 2.5, &db);
+    EXPECT_STREQ(h.pattern, c.pattern);
+    EXPECT_DOUBLE_EQ(h.angle, c.angle);
+    EXPECT_EQ(h.takeDefaults, c.defaults);
+    EXPECT_EQ(h.defaultsFrom, c.defaults ? &db : nullptr);
+    EXPECT_EQ(h.loopType, c.loopType);
+    EXPECT_EQ(h.scale, 2.5);
+  }
+  // Drawn: the waterproofing lines on a segment at 30° run at 30° ± 45°,
+  // across the strip, not at 45° and 135° as an unturned pattern would.
+  KvxSymBound insulated = Bound(605, {{0, 0, 0}, {100 * std::cos(quarter / 3), 100 * std::sin(quarter / 3), 0}});
+  for (const GiPrimitive& p : PolylinesOf(Draw(&insulated), 2)) {
+    double degrees = std::fmod(std::atan2(p.points[1].y - p.points[0].y, p.points[1].x - p.points[0].x) * 180 /
+                                   MirtolClient::kPi + 360.0, 180.0);
+    if (std::fabs(degrees - 30.0) < 1e-6) continue;  // the path and the edge
+    EXPECT_TRUE(std::fabs(degrees - 75.0) < 1e-6 || std::fabs(degrees - 165.0) < 1e-6) << degrees;
   }
 }
 
@@ -216,6 +253,30 @@ TEST_F(StripTest, WeldCornerKeepsMarksOffTheNeighbouringSegment) {
   EXPECT_EQ(Draw(&w).size(), prims.size());
 }
 
+// The marks before a corner stop at the inner edge: the left one, and for a
+// two-sided weld the right one as well; after the corner they start past the
+// corner's start limit on both sides.
+TEST_F(StripTest, WeldMarksStopAtTheInnerEdgeOfACorner) {
+  struct Case {
+    double turn;  // the second segment's y direction: +1 turns left, -1 right
+    int twoSide;
+    double lastStroke;  // the along of the first segment's last stroke
+  } cases[] = {{1, 0, 93}, {1, 1, 93}, {-1, 0, 98}, {-1, 1, 93}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turn << " " << c.twoSide);
+    KvxSymWeld w = Weld({{0, 0, 0}, {100, 0, 0}, {100, 100 * c.turn, 0}});
+    w.SetTwoSide(c.twoSide);
+    double last = -1, first = 1e9;
+    for (const GiPrimitive& p : PolylinesOf(Draw(&w), 2)) {
+      const ZcGePoint3d &a = p.points[0], &b = p.points[1];
+      if (std::fabs(a.x - b.x) < 1e-9 && a.x < 99) last = std::max(last, a.x);  // the first segment's
+      if (std::fabs(a.y - b.y) < 1e-9 && a.y != 0) first = std::min(first, std::round(std::fabs(a.y)));
+    }
+    EXPECT_EQ(last, c.lastStroke);
+    EXPECT_EQ(first, 6.0);
+  }
+}
+
 // Parameters whose steps do not advance, or advance by next to nothing: every
 // drawing still ends.
 TEST_F(StripTest, WeldLoopsEndWhateverTheParameters) {
@@ -235,13 +296,33 @@ TEST_F(StripTest, WeldLoopsEndWhateverTheParameters) {
     w.SetInvisible(c.invisible);
     EXPECT_EQ(Draw(&w).size(), c.primitives);
   }
-  // A step so small against the segment that the loop would run for ever in
-  // practice stops at the cap.
-  kvx::sym::StepGuard guard;
-  int steps = 0;
-  for (double s = 0.0; s < 100.0; ++steps)
-    if (!guard.Advance(s, 1e-9)) break;
-  EXPECT_EQ(steps, kvx::sym::StepGuard::kMaxSteps - 1);
+}
+
+// A seam draws all its marks and dashes or, when they would pass the limit
+// over the whole seam, none of them: never a part of the seam.
+TEST_F(StripTest, WeldDrawsAllItsMarksOrNone) {
+  const double limit = kvx::sym::StepGuard::kMaxSteps;
+  struct Case {
+    double length;  // of each of the two segments; one mark and one dash every 1
+    bool invisible;
+    size_t primitives;
+  } cases[] = {
+      {limit / 2 - 10, false, 2 + 2 * 2 * size_t(limit / 2 - 10)},  // within the limit: every mark
+      {limit / 2 + 10, false, 2},                                     // past it over the seam: the seam lines only
+      {limit * 1.5, false, 2},                                        // past it in one segment
+      {limit / 2 + 10, true, 0},                                      // dashes likewise
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " " << c.invisible);
+    KvxSymWeld w = Weld({{0, 0, 0}, {c.length, 0, 0}, {2 * c.length, 0, 0}});
+    w.SetSublineSz(0.5);
+    w.SetSublineDv(0.5);
+    w.SetEwidth(0.25);
+    w.SetEDivide(0.75);
+    w.SetInvisible(c.invisible);
+    if (c.invisible) w.SetEwidth(-1);  // no marks, to count the dashes alone
+    EXPECT_EQ(Draw(&w).size(), c.primitives);
+  }
 }
 
 TEST_F(StripTest, WeldSnapsToEveryPointAndFilesItsFields) {

@@ -10,11 +10,23 @@ namespace DATA_TABLES {
 
 UINT TcRangeBase::GetFirstKey() const { return m_cells.empty() ? 0 : m_cells.begin()->first; }
 
+UINT TcRangeBase::GetLastKey() const { return m_cells.empty() ? 0 : m_cells.rbegin()->first; }
+
 UINT TcRangeBase::NextFreeKey() const { return m_cells.empty() ? 1 : m_cells.rbegin()->first + 1; }
 
 TcCell* TcRangeBase::At(UINT key) const {
   auto it = m_cells.find(key);
   return it == m_cells.end() ? nullptr : it->second.get();
+}
+
+const TcCellMap::value_type* TcRangeBase::After(UINT key) const {
+  auto it = m_cells.upper_bound(key);
+  return it == m_cells.end() ? nullptr : &*it;
+}
+
+const TcCellMap::value_type* TcRangeBase::Before(UINT key) const {
+  auto it = m_cells.lower_bound(key);
+  return it == m_cells.begin() ? nullptr : &*std::prev(it);
 }
 
 std::unique_ptr<TcCell> TcRangeBase::CopyOf(IcCell* source) {
@@ -83,8 +95,10 @@ IcCell* TcRangeEx::TakeNext() {
 IcCell* TcRangeEx::MoveNext(UINT key) {
   if (IsEmpty()) return nullptr;
   if (key != 0) {
-    m_currentKey = key + 1;
-    return At(m_currentKey);
+    const auto* next = After(key);
+    // Past the last key the current key stands just beyond it, under no cell.
+    m_currentKey = next != nullptr ? next->first : key + 1;
+    return next != nullptr ? next->second.get() : nullptr;
   }
   if (m_hasNext) return TakeNext();
   // The walk is over: it goes on by key, and since it ran in ascending order
@@ -97,8 +111,11 @@ IcCell* TcRangeEx::MoveNext(UINT key) {
 IcCell* TcRangeEx::MovePrev(UINT key) {
   m_currentKey = key;
   if (IsEmpty() || key == 0) return nullptr;
-  m_currentKey = key - 1;
-  if (m_currentKey != 0) return At(m_currentKey);
+  if (const auto* previous = Before(key)) {
+    m_currentKey = previous->first;
+    return previous->second.get();
+  }
+  // Nothing below: the first cell answers.
   MoveFirst();
   return TakeNext();
 }
@@ -117,7 +134,7 @@ IcCell* TcRangeEx::GetCurrent() {
 }
 
 bool TcRangeEx::RemoveCell(UINT key) {
-  if (IsEmpty() || key > GetCount()) return false;
+  if (IsEmpty() || key > GetLastKey()) return false;
   return ReleaseCell(key);
 }
 
@@ -182,8 +199,6 @@ IcCell* TcRange::MovePrev(UINT key) {
   return GetCurrent();
 }
 
-UINT TcRange::GetLastKey() const { return IsEmpty() ? 0 : Cells().rbegin()->first; }
-
 UINT TcRange::GetCurrentKey() const { return OnCell() ? m_key : 0; }
 
 IcCell* TcRange::Find(UINT key) {
@@ -197,7 +212,7 @@ IcCell* TcRange::Find(UINT key) {
 IcCell* TcRange::GetCurrent() { return OnCell() ? At(m_key) : nullptr; }
 
 bool TcRange::RemoveCell(UINT key) {
-  if (IsEmpty() || key > GetCount()) return false;
+  if (IsEmpty() || key > GetLastKey()) return false;
   if (ReleaseCell(key) && m_key == key) m_onCell = false;
   return true;
 }

@@ -152,18 +152,19 @@ void TcTableOf<Row, Column>::SetCellText(TcCellIndex index, CString text) {
 
 template <class Row, class Column>
 IcCell* TcTableOf<Row, Column>::GetFirstCell() {
-  if (m_rows.empty()) return nullptr;
-  Row* row = m_rows.begin()->second.get();
-  row->MoveFirst();
-  return row->GetCurrent();
+  for (const auto& row : m_rows) {
+    if (!row.second->IsEmpty()) return GetCell({row.second->GetFirstKey(), row.first});
+  }
+  return nullptr;
 }
 
 template <class Row, class Column>
 IcCell* TcTableOf<Row, Column>::GetLastCell() {
-  if (!Row::kOrdered || m_rows.empty()) return nullptr;
-  Row* row = m_rows.rbegin()->second.get();
-  row->MoveLast();
-  return row->GetCurrent();
+  if (!Row::kOrdered) return nullptr;
+  for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row) {
+    if (!row->second->IsEmpty()) return GetCell({row->second->GetLastKey(), row->first});
+  }
+  return nullptr;
 }
 
 template <class Row, class Column>
@@ -271,9 +272,6 @@ template <class Row, class Column>
 bool TcTableOf<Row, Column>::DeleteColumn(UINT column) {
   if (m_rows.empty() || m_columns.empty()) return false;
   m_columns.erase(column);
-  // Cells are keyed by their column, and the keys may have gaps, so the
-  // cells go by key and not through RemoveCell, which refuses keys above
-  // the number of cells.
   for (const auto& row : m_rows) row.second->ReleaseCell(column);
   return false;
 }

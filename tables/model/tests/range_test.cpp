@@ -30,6 +30,31 @@ TYPED_TEST(RangeFamilies, WalkGoesByAscendingKeyAndEndsForGood) {
   EXPECT_EQ(range.Find(4)->GetText(), "d");
 }
 
+// A row keys its cells by column, so its keys have gaps: every key operation
+// follows the keys stored, not the number of cells.
+TYPED_TEST(RangeFamilies, KeyOperationsFollowTheStoredKeys) {
+  typename TypeParam::Row row;
+  for (UINT column : {5u, 2u}) {
+    TcCell cell = MakeCell(0, column, 1, column == 2 ? "two" : "five");
+    ASSERT_TRUE(row.AddCell(&cell));
+  }
+  EXPECT_EQ(row.GetFirstKey(), 2u);
+  EXPECT_EQ(row.GetLastKey(), 5u);
+  ASSERT_NE(row.MoveNext(2), nullptr);
+  EXPECT_EQ(row.MoveNext(2)->GetText(), "five");
+  EXPECT_EQ(row.GetCurrentKey(), 5u);
+  EXPECT_EQ(row.MoveNext(5), nullptr);
+  ASSERT_NE(row.MovePrev(5), nullptr);
+  EXPECT_EQ(row.MovePrev(5)->GetText(), "two");
+  EXPECT_EQ(WalkTexts(row), "twofive");
+  EXPECT_FALSE(row.RemoveCell(6));  // above the last key
+  EXPECT_TRUE(row.RemoveCell(5));
+  EXPECT_EQ(row.GetCount(), 1u);
+  EXPECT_EQ(row.Find(5), nullptr);
+  EXPECT_EQ(row.GetLastKey(), 2u);
+  EXPECT_EQ(WalkTexts(row), "two");
+}
+
 TYPED_TEST(RangeFamilies, AddCellsAndCopyRangeTakeEveryCellOfEitherFamily) {
   ExFamily::Row exRow;
   OrderedFamily::Row orderedRow;
@@ -137,8 +162,9 @@ TYPED_TEST(RangeFamilies, ReportsAFailingSourceAndStoresNothing) {
   EXPECT_EQ(ui.Boxes()[0].owner, nullptr);
 }
 
-// The Ex family steps by key arithmetic and counts keys.
-TEST(RangeEx, StepsByKeyArithmetic) {
+// The Ex family steps from key to key; past the last key the current key
+// stands beyond it.
+TEST(RangeEx, StepsFromKeyToKey) {
   TcRangeEx range;
   EXPECT_TRUE(range.MoveFirst());
   EXPECT_EQ(range.MoveNext(0), nullptr);
@@ -162,8 +188,12 @@ TEST(RangeEx, StepsByKeyArithmetic) {
   TcCell five = MakeCell(5, 0, 0), nine = MakeCell(9, 0, 0);
   range.AddCell(&five);
   range.AddCell(&nine);
-  EXPECT_EQ(range.GetLastKey(), 4u);       // the number of cells
-  EXPECT_FALSE(range.RemoveCell(5));       // refused: above the number of cells
+  EXPECT_EQ(range.GetLastKey(), 9u);
+  EXPECT_EQ(range.MoveNext(2)->GetId(), 5u);
+  EXPECT_EQ(range.MovePrev(9)->GetId(), 5u);
+  EXPECT_FALSE(range.RemoveCell(10));  // refused: above the last key
+  EXPECT_FALSE(range.RemoveCell(3));   // nothing under 3
+  EXPECT_TRUE(range.RemoveCell(9));
   EXPECT_TRUE(range.RemoveAllCells());
   EXPECT_TRUE(range.IsEmpty());
 }
@@ -192,8 +222,8 @@ TEST(RangeOrdered, IteratorStepsBothWays) {
   EXPECT_TRUE(range.AddCell(&again));
   EXPECT_EQ(range.Find(5)->GetText(), "5");
 
-  EXPECT_TRUE(range.RemoveCell(3));   // nothing under 3: true, nothing removed
-  EXPECT_FALSE(range.RemoveCell(4));  // above the number of cells
+  EXPECT_TRUE(range.RemoveCell(3));    // nothing under 3: true, nothing removed
+  EXPECT_FALSE(range.RemoveCell(10));  // above the last key
   EXPECT_EQ(range.GetCount(), 3u);
   range.Find(2);
   EXPECT_TRUE(range.RemoveCell(2));

@@ -76,6 +76,26 @@ TYPED_TEST(TableFamilies, CellsAreFoundByTheirColumnAndWalkedInOrder) {
   EXPECT_EQ(table.GetColumnCount(), 4u);
 }
 
+// Rows without cells are passed over wherever they stand, the first and the
+// last included, so whoever reads a table through the walk reads every text.
+TYPED_TEST(TableFamilies, WalkPassesOverRowsWithoutCells) {
+  typename TypeParam::Table table;
+  ASSERT_TRUE(table.AddRow(nullptr));  // row 1, no cell
+  table.AddCell(2, 2, 0, 0, 5, 5, 0, 10, Name(2, 2));
+  table.AddCell(1, 3, 0, 0, 5, 5, 0, 10, Name(1, 3));
+  ASSERT_TRUE(table.AddRow(nullptr));  // row 4: a copy of row 3
+  table.FindRow(4)->RemoveCell(1);
+  ASSERT_EQ(Rows(table), (std::vector<UINT>{1, 2, 3, 4}));
+  EXPECT_EQ(Walk(table), "r2c2 r3c1 ");
+  if (TypeParam::Row::kOrdered) {
+    std::string back;
+    for (IcCell* cell = table.GetLastCell(); cell != nullptr; cell = table.GetPrevCell(cell)) {
+      back += cell->GetText().str() + " ";
+    }
+    EXPECT_EQ(back, "r3c1 r2c2 ");
+  }
+}
+
 TYPED_TEST(TableFamilies, RowCountsAddCopiesOfTheLastRowAndDropFromTheTop) {
   struct Case {
     std::vector<UINT> rows;  // rows filled, before the call

@@ -34,7 +34,11 @@ SYLVOR_API void FillParamRecs(int objectId, CListCtrl* list);
 SYLVOR_API double GetObjAttribute(int objectId, int paramNumber);
 SYLVOR_API int ObjectColor(int objectId);
 
-// Default axes.
+// Default axes. No drawing needs more than kMaxAxesPerFamily axes in one
+// family (letters or digits) of a grid: the axis grid dialog takes no more,
+// SaveDefaultAxis refuses a block with more (false; the stored rows stay) and
+// GetDefaultAxis reads no more of each family.
+constexpr int kMaxAxesPerFamily = 500;
 SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* GetDefaultAxis(int objectId);
 SYLVOR_API bool SaveDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block);
 

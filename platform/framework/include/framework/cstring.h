@@ -137,6 +137,8 @@ inline size_t Utf8CharCount(const std::string& s) { return Utf8CharCount(s.data(
 
 // UTF-8 <-> UTF-32 wide strings, for values kept as wide strings.
 KVX_PLATFORM_API std::wstring Utf8ToWide(const std::string& s);
+// Appends one character (a code point) as UTF-8.
+KVX_PLATFORM_API void AppendUtf8(std::string& out, uint32_t codePoint);
 KVX_PLATFORM_API std::string WideToUtf8(const std::wstring& s);
 
 // printf-style formatting in the "C" locale, whatever the process locale is.

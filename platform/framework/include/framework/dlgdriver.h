@@ -73,7 +73,8 @@ class KVX_PLATFORM_API StreamConsoleInput : public IConsoleInput {
 // each answer only the lines of the controls that changed. "^C" cancels:
 // the dialog ends as Escape would end it, a box takes Cancel where it has
 // one, a menu or chooser is dismissed. At the end of the input every
-// question takes its default.
+// question takes its default. A help page is named on `out` and opened in
+// the desktop's browser.
 class KVX_PLATFORM_API ConsoleUiDriver : public IUiDriver {
  public:
   ConsoleUiDriver(IConsoleInput& input, std::ostream& out) : m_input(&input), m_out(out) {}
@@ -83,6 +84,7 @@ class KVX_PLATFORM_API ConsoleUiDriver : public IUiDriver {
   bool NextDialogAction(CDialog& dialog) override;
   UINT ChooseMenuItem(const MenuRequest& request) override;
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override;
+  bool ShowHelp(const HelpRequest& request) override;
 
  private:
   bool ReadLine(const char* prompt, std::string& line);

@@ -4,7 +4,8 @@
 // out, with a stated default, so nothing ever waits:
 //   - a message box takes its default button;
 //   - a dialog ends as Escape would end it (IDCANCEL);
-//   - a popup menu and a common dialog (a font chooser...) are cancelled.
+//   - a popup menu and a common dialog (a font chooser...) are cancelled;
+//   - a help page is recorded and not opened.
 // The script syntax is in docs/scripting.md: lines that begin with "dlg"
 // act on the current dialog or answer a popup menu or a common dialog, lines that begin with
 // "msg" answer message boxes; every other line belongs to the host.
@@ -62,6 +63,14 @@ struct ChoiceRequest {
   std::string initial;
 };
 
+// A help page asked for (HtmlHelp or the help viewer's command line).
+struct HelpRequest {
+  HWND owner = nullptr;
+  std::string file;   // the help file, ".../Help/Application.chm"
+  std::string topic;  // "dbbrowser.html"; empty for the start page
+  std::string page;   // the HTML page that shows the topic
+};
+
 class KVX_PLATFORM_API IUiDriver {
  public:
   virtual ~IUiDriver();
@@ -74,6 +83,9 @@ class KVX_PLATFORM_API IUiDriver {
   virtual UINT ChooseMenuItem(const MenuRequest& request);
   // A common dialog asks for a value: true with the answer, false when cancelled.
   virtual bool AskChoice(const ChoiceRequest& request, std::string& answer);
+  // Help is asked for: true when the page is to be opened in the desktop's
+  // browser. The default opens nothing.
+  virtual bool ShowHelp(const HelpRequest& request);
 };
 
 // Where script lines come from: the host hands over its script stream, tests
@@ -134,13 +146,17 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   bool NextDialogAction(CDialog& dialog) override;
   UINT ChooseMenuItem(const MenuRequest& request) override;
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override;
+  // Records the request ("help <file>::<topic>" in the transcript) and opens nothing.
+  bool ShowHelp(const HelpRequest& request) override;
 
   void QueueAnswer(int answer) { m_answers.push_back(answer); }
   // 0 means "the box's default button".
   void SetDefaultAnswer(int answer) { m_defaultAnswer = answer; }
   const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes; }
+  const std::vector<HelpRequest>& HelpRequests() const { return m_help; }
   void ClearLog() {
     m_boxes.clear();
+    m_help.clear();
     m_transcript.clear();
     m_errors.clear();
   }
@@ -153,6 +169,8 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   const std::vector<std::string>& Errors() const { return m_errors; }
   // Errors are handed here too (the host prints them).
   void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
+  // The output of "dlg show" is handed here too (the host prints it).
+  void SetOutputSink(std::function<void(const std::string&)> sink) { m_outputSink = std::move(sink); }
 
  private:
   void Error(const std::string& message);
@@ -162,16 +180,18 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   std::deque<int> m_answers;
   int m_defaultAnswer = 0;
   std::vector<MessageBoxRequest> m_boxes;
+  std::vector<HelpRequest> m_help;
   QueueLineSource m_queue;
   ILineSource* m_source;
   std::vector<std::string> m_transcript;
   std::vector<std::string> m_errors;
   std::function<void(const std::string&)> m_errorSink;
+  std::function<void(const std::string&)> m_outputSink;
 };
 
 // The process's driver. Without one installed, boxes take their default
 // button, dialogs end at once as cancelled, menus and common dialogs are
-// dismissed, and each is echoed to standard error.
+// dismissed, help opens nothing, and each is echoed to standard error.
 KVX_PLATFORM_API IUiDriver* GetUiDriver();
 // Installs `driver` (not owned; nullptr restores the default) and returns the previous one.
 KVX_PLATFORM_API IUiDriver* SetUiDriver(IUiDriver* driver);

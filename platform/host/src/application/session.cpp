@@ -42,6 +42,7 @@ class HostUiDriver : public ScriptedUiDriver {
       Editor::Get().Print("\n" + error);
       Editor::Get().FailLastLine(error);
     });
+    SetOutputSink([](const std::string& shown) { Editor::Get().Print("\n" + shown); });
   }
   int ShowMessageBox(const MessageBoxRequest& request) override {
     int answer = ScriptedUiDriver::ShowMessageBox(request);

@@ -12,17 +12,67 @@
 using kvx::host::DbInternals;
 using kvx::host::ObjectSlot;
 
+namespace {
+
+// The objects of a drawing by handle: open addressing over one array (a
+// drawing holds up to millions of objects, and a node per object would cost
+// more than the slot it finds). Handle 0 is no handle and marks a free entry.
+class HandleIndex {
+ public:
+  ObjectSlot* Find(uint64_t handle) const {
+    if (m_entries.empty() || handle == 0) return nullptr;
+    for (size_t i = Home(handle);; i = (i + 1) & m_mask) {
+      ObjectSlot* slot = m_entries[i];
+      if (slot == nullptr || slot->handle.value() == handle) return slot;
+    }
+  }
+  bool Has(uint64_t handle) const { return Find(handle) != nullptr; }
+  // Adds a slot of a handle that no slot has yet.
+  void Insert(ObjectSlot* slot) {
+    if ((m_count + 1) * 8 > m_entries.size() * 7) Grow(m_entries.size() * 2);
+    size_t i = Home(slot->handle.value());
+    while (m_entries[i] != nullptr) i = (i + 1) & m_mask;
+    m_entries[i] = slot;
+    ++m_count;
+  }
+  // Room for `count` objects without growing.
+  void Reserve(size_t count) {
+    size_t size = 16;
+    while (size * 7 < count * 8) size *= 2;
+    if (size > m_entries.size()) Grow(size);
+  }
+
+ private:
+  size_t Home(uint64_t handle) const { return static_cast<size_t>((handle * 0x9E3779B97F4A7C15ull) >> 20) & m_mask; }
+  void Grow(size_t size) {
+    if (size < 16) size = 16;
+    std::vector<ObjectSlot*> old(size, nullptr);
+    old.swap(m_entries);
+    m_mask = size - 1;
+    m_count = 0;
+    for (ObjectSlot* slot : old)
+      if (slot != nullptr) Insert(slot);
+  }
+  std::vector<ObjectSlot*> m_entries;  // the slot holds the handle
+  size_t m_mask = 0, m_count = 0;
+};
+
+}  // namespace
+
 struct ZcDbDatabase::Impl {
+  std::unique_ptr<kvx::host::ObjectArena> arena;  // given back after the objects are deleted
   std::deque<ObjectSlot> slots;
-  std::unordered_map<uint64_t, ObjectSlot*> byHandle;
+  HandleIndex byHandle;
   uint64_t handseed = 1;
   ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, namedObjects, tableStyles;
   int16_t aunits = 0, auprec = 0;
   double dimscale = 1.0, ltscale = 1.0, celtscale = 1.0, textsize = 2.5;
+  int16_t proxyGraphics = 1;
   ZcDbObjectId clayer, celtype, textstyle;
   ZcCmColor cecolor;
   ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
   uint64_t graphicsGeneration = 1;
+  size_t entities = 0;  // of the block records
 };
 
 namespace kvx {
@@ -34,18 +84,28 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   if (object == nullptr) return Zcad::eNullObjectPointer;
   if (object->m_database != nullptr) return Zcad::eAlreadyInDb;
   ZcDbDatabase::Impl& db = *database->m_impl;
-  while (db.byHandle.count(db.handseed)) ++db.handseed;
-  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, database, nullptr});
+  // Handle 0 is no handle: a seed that ran past the last one starts again at 1.
+  while (db.handseed == 0 || db.byHandle.Has(db.handseed)) ++db.handseed;
+  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, nullptr});
   ObjectSlot* slot = &db.slots.back();
-  db.byHandle[db.handseed++] = slot;
+  db.byHandle.Insert(slot);
+  ++db.handseed;
   object->m_id = ZcDbObjectId(slot);
   object->m_database = database;
   object->m_owner = owner;
   object->m_writer = openForWrite;
+  if (ZcDbEntity::cast(object) && ZcDbBlockTableRecord::cast(ObjectOf(owner))) ++db.entities;
   // What the object owns joins with it, closed.
   object->forEachOwned([&](ZcDbObject* child) { AddObject(database, child, object->m_id, false); });
   GraphicsChanged(object);
   return Zcad::eOk;
+}
+
+void DbInternals::ReserveObjects(ZcDbDatabase* database, size_t count) { database->m_impl->byHandle.Reserve(count); }
+
+ObjectArena* DbInternals::ArenaOf(ZcDbDatabase* database) {
+  if (!database->m_impl->arena) database->m_impl->arena.reset(new ObjectArena());
+  return database->m_impl->arena.get();
 }
 
 namespace {
@@ -83,6 +143,8 @@ uint64_t DbInternals::GraphicsGeneration(const ZcDbDatabase* database) {
   return database->m_impl->graphicsGeneration;
 }
 
+size_t DbInternals::EntityCount(const ZcDbDatabase* database) { return database->m_impl->entities; }
+
 }  // namespace host
 }  // namespace kvx
 
@@ -92,7 +154,7 @@ namespace {
 ZcDbObjectId AddRecord(ZcDbDatabase* db, ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record, const char* name) {
   record->setName(name);
   DbInternals::AddObject(db, record, table->objectId(), false);
-  DbInternals::Records(table).push_back(record);
+  DbInternals::AppendRecord(table, record);
   return record->objectId();
 }
 
@@ -204,9 +266,9 @@ Zcad::ErrorStatus ZcDbDatabase::addZcDbObject(ZcDbObjectId& id, ZcDbObject* obje
 }
 
 Zcad::ErrorStatus ZcDbDatabase::getZcDbObjectId(ZcDbObjectId& id, bool, const ZcDbHandle& handle, uint32_t) {
-  auto it = m_impl->byHandle.find(handle.value());
-  if (it == m_impl->byHandle.end()) return Zcad::eKeyNotFound;
-  id = ZcDbObjectId(it->second);
+  ObjectSlot* slot = m_impl->byHandle.Find(handle.value());
+  if (slot == nullptr) return Zcad::eKeyNotFound;
+  id = ZcDbObjectId(slot);
   return Zcad::eOk;
 }
 
@@ -214,7 +276,7 @@ ZcDbHandle ZcDbDatabase::handseed() const { return ZcDbHandle(m_impl->handseed);
 
 Zcad::ErrorStatus ZcDbDatabase::setHandseed(const ZcDbHandle& handle) {
   if (handle.isNull()) return Zcad::eInvalidInput;
-  if (m_impl->byHandle.count(handle.value())) return Zcad::eHandleInUse;
+  if (m_impl->byHandle.Has(handle.value())) return Zcad::eHandleInUse;
   m_impl->handseed = handle.value();
   return Zcad::eOk;
 }
@@ -287,6 +349,10 @@ ZcDbObjectId ZcDbDatabase::textstyle() const { return m_impl->textstyle; }
 Zcad::ErrorStatus ZcDbDatabase::setTextstyle(ZcDbObjectId styleId) {
   return Store(m_impl->textstyle, styleId, IsLiveRecordOf<ZcDbTextStyleTableRecord>(styleId, this));
 }
+int16_t ZcDbDatabase::saveproxygraphics() const { return m_impl->proxyGraphics; }
+Zcad::ErrorStatus ZcDbDatabase::setSaveproxygraphics(int16_t save) {
+  return Store(m_impl->proxyGraphics, save, save == 0 || save == 1);
+}
 double ZcDbDatabase::textsize() const { return m_impl->textsize; }
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double size) {
   return Store(m_impl->textsize, size, kvx::host::IsPositive(size));
@@ -325,13 +391,32 @@ void ZcDbSymbolTable::forEachOwned(const std::function<void(ZcDbObject*)>& visit
 
 ZcDbSymbolTableRecord* ZcDbSymbolTable::Find(const char* name, bool includeErased) const {
   if (name == nullptr) return nullptr;
+  // The live record of the name, else (when asked) the erased one added last.
   ZcDbSymbolTableRecord* erased = nullptr;
-  for (ZcDbSymbolTableRecord* record : m_records) {
-    if (!kvx::host::SameName(record->name(), name)) continue;
+  size_t erasedAt = 0;
+  auto [first, last] = m_byName.equal_range(Fold(name));
+  for (auto it = first; it != last; ++it) {
+    auto [record, at] = it->second;
     if (!record->isErased()) return record;
-    erased = record;
+    if (erased == nullptr || at > erasedAt) erased = record, erasedAt = at;
   }
   return includeErased ? erased : nullptr;
+}
+
+void ZcDbSymbolTable::Append(ZcDbSymbolTableRecord* record) {
+  m_byName.emplace(Fold(record->name()), std::make_pair(record, m_records.size()));
+  m_records.push_back(record);
+}
+
+void ZcDbSymbolTable::Rename(ZcDbSymbolTableRecord* record, const char* oldName) {
+  auto [first, last] = m_byName.equal_range(Fold(oldName));
+  for (auto it = first; it != last; ++it) {
+    if (it->second.first != record) continue;
+    auto entry = it->second;
+    m_byName.erase(it);
+    m_byName.emplace(Fold(record->name()), entry);
+    return;
+  }
 }
 
 Zcad::ErrorStatus ZcDbSymbolTable::getAt(const char* name, ZcDbObjectId& id, bool getErasedRecord) const {
@@ -357,9 +442,8 @@ bool ZcDbSymbolTable::has(const char* name) const {
 
 bool ZcDbSymbolTable::has(ZcDbObjectId id) const {
   assertReadEnabled();
-  for (ZcDbSymbolTableRecord* record : m_records)
-    if (record->objectId() == id && !record->isErased()) return true;
-  return false;
+  auto* record = kvx::host::ObjectAs<ZcDbSymbolTableRecord>(id);
+  return record != nullptr && record->ownerId() == objectId() && !record->isErased();
 }
 
 Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* record) {
@@ -371,7 +455,7 @@ Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* 
   if (Find(record->name(), false) != nullptr) return Zcad::eDuplicateRecordName;
   Zcad::ErrorStatus es = DbInternals::AddObject(database(), record, objectId(), true);
   if (es != Zcad::eOk) return es;
-  m_records.push_back(record);
+  Append(record);
   id = record->objectId();
   return Zcad::eOk;
 }
@@ -448,8 +532,15 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const char* name) {
     if (other != nullptr && other != this) return Zcad::eDuplicateRecordName;
   }
   assertWriteEnabled();
-  m_name = name;
+  Rename(name);
   return Zcad::eOk;
+}
+
+void ZcDbSymbolTableRecord::Rename(const char* name) {
+  std::string old = m_name.str();
+  m_name = name;
+  auto* table = kvx::host::ObjectAs<ZcDbSymbolTable>(ownerId());
+  if (table != nullptr && old != m_name.str()) table->Rename(this, old.c_str());
 }
 
 Zcad::ErrorStatus ZcDbSymbolTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
@@ -462,7 +553,7 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbObject::dwgInFields(filer);
   ZcString name;
   filer->readString(name);
-  if (filer->filerStatus() == Zcad::eOk && IsValidName(name)) m_name = name;
+  if (filer->filerStatus() == Zcad::eOk && IsValidName(name)) Rename(name);
   return filer->filerStatus();
 }
 
@@ -511,7 +602,7 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
   if (isLayout()) return Zcad::eCannotBeErasedByCaller;
   ZcDbBlockTable* blocks = kvx::host::BlockTableOf(database());
   if (blocks == nullptr) return Zcad::eOk;
-  for (ZcDbSymbolTableRecord* record : DbInternals::Records(blocks)) {
+  for (ZcDbSymbolTableRecord* record : blocks->records()) {
     if (record == this || record->isErased()) continue;  // its own references go with it
     for (ZcDbEntity* entity : static_cast<ZcDbBlockTableRecord*>(record)->m_entities) {
       auto* reference = ZcDbBlockReference::cast(entity);

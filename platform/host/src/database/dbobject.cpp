@@ -49,7 +49,7 @@ void ReadColor(ZcDbDwgFiler* filer, ZcCmColor& color) {
   if (method == ZcCmColor::kByColor) {
     c.setRGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
   } else if (c.setColorIndex(index) != Zcad::eOk) {
-    return;  // a colour the host does not know keeps the old one
+    return;  // a colour the host does not know keeps the one there
   }
   if (method == ZcCmColor::kForeground || method == ZcCmColor::kNone)
     c.setColorMethod(static_cast<ZcCmColor::Method>(method));
@@ -78,7 +78,7 @@ using kvx::host::XDataStore;
 const ZcDbObjectId ZcDbObjectId::kNull;
 
 ZcDbHandle ZcDbObjectId::handle() const { return m_slot ? m_slot->handle : ZcDbHandle(); }
-ZcDbDatabase* ZcDbObjectId::database() const { return m_slot ? m_slot->database : nullptr; }
+ZcDbDatabase* ZcDbObjectId::database() const { return m_slot && m_slot->object ? m_slot->object->database() : nullptr; }
 ZcRxClass* ZcDbObjectId::objectClass() const {
   return m_slot && m_slot->object ? m_slot->object->isA() : nullptr;
 }

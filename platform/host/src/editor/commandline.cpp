@@ -225,7 +225,7 @@ bool CommandPrompt() {
     PickMenuItem(path);
     return !editor.quit;
   }
-  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command " + QuotedValue(kvx::Utf8ToUpper(word)) + ".");
+  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command " + QuotedValue(word) + ".");
   return !editor.quit;
 }
 
@@ -300,7 +300,7 @@ int zcedCommand(int resultType, ...) {
   bool known = kvx::host::RunCommand(tokens[0]);
   editor.DropPending(owner);  // answers the command did not take go with it
   if (!known) {
-    editor.Print("\nUnknown command " + kvx::host::QuotedValue(kvx::Utf8ToUpper(tokens[0])) + ".");
+    editor.Print("\nUnknown command " + kvx::host::QuotedValue(tokens[0]) + ".");
     return RTERROR;
   }
   return RTNORM;

@@ -150,7 +150,7 @@ bool Editor::HandleKeyLine(const std::string& line) {
   return true;
 }
 
-bool Editor::NextInput(bool commandPrompt, PendingInput& input) {
+bool Editor::NextInput(bool commandPrompt, const std::string& prompt, PendingInput& input) {
   if (!m_front.empty()) {
     input = m_front.front();
     m_front.pop_front();
@@ -172,6 +172,7 @@ bool Editor::NextInput(bool commandPrompt, PendingInput& input) {
     m_last = next;
     if (answer) {
       Reject("No dialog, menu or message box is waiting for this answer.");
+      Print(prompt);  // the question stands: the next input answers it on its own line
       continue;
     }
     if (HandleKeyLine(next.text)) continue;
@@ -184,7 +185,7 @@ bool Editor::NextInput(bool commandPrompt, PendingInput& input) {
 bool Editor::TakeInput(const std::string& prompt, bool commandPrompt, Take take, std::string& answer) {
   Print(prompt);
   PendingInput input;
-  if (!NextInput(commandPrompt, input)) {
+  if (!NextInput(commandPrompt, prompt, input)) {
     if (commandPrompt) return false;
     if (!m_reportedEnd) {
       m_reportedEnd = true;

@@ -149,7 +149,8 @@ class Editor {
 
  private:
   Editor() = default;
-  bool NextInput(bool commandPrompt, PendingInput& input);
+  // `prompt` is shown again after an answer that nothing asked for.
+  bool NextInput(bool commandPrompt, const std::string& prompt, PendingInput& input);
   bool TakeInput(const std::string& prompt, bool commandPrompt, Take take, std::string& answer);
   void Emit(const std::string& text);
   bool HandleKeyLine(const std::string& line);

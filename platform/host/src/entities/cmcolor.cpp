@@ -85,8 +85,7 @@ Zcad::ErrorStatus ZcCmColor::setColorIndex(uint16_t index) {
   m_index = index;
   m_method = index == 256 ? kByLayer : (index == 0 ? kByBlock : kByACI);
   m_rgb = 0;
-  m_name.clear();
-  m_book.clear();
+  m_names.reset();
   return Zcad::eOk;
 }
 
@@ -109,7 +108,9 @@ uint8_t ZcCmColor::green() const { return static_cast<uint8_t>(RgbOf(m_method, m
 uint8_t ZcCmColor::blue() const { return static_cast<uint8_t>(RgbOf(m_method, m_index, m_rgb)); }
 
 Zcad::ErrorStatus ZcCmColor::setNames(const char* colorName, const char* bookName) {
-  m_name = colorName ? colorName : "";
-  m_book = bookName ? bookName : "";
+  if ((colorName == nullptr || *colorName == '\0') && (bookName == nullptr || *bookName == '\0'))
+    m_names.reset();
+  else
+    m_names.reset(new Names{colorName ? colorName : "", bookName ? bookName : ""});
   return Zcad::eOk;
 }

@@ -1,6 +1,56 @@
 // The proxy entity of custom entities whose class is not registered.
 #include "host/entities/dbproxy.h"
 
+#include <algorithm>
+
+#include "graphics/proxygraphics.h"
+#include "internal.h"
+
+namespace {
+// The graphics are filed in pieces of this size.
+constexpr size_t kGraphicsPiece = 4096;
+
+// Whether proxy graphics hold together and name no layer or linetype beyond the lists.
+bool GraphicsFit(std::string& data, size_t layers, size_t linetypes) {
+  if (data.empty()) return true;
+  bool inLists = true;
+  size_t at = 0;
+  std::string why;
+  bool ok = kvx::host::proxy::Check(
+      data,
+      [&](uint32_t command, uint32_t number) {
+        inLists = inLists && number < (command == kvx::host::proxy::kLayer ? layers : linetypes);
+        return number;
+      },
+      at, why);
+  return ok && inLists;
+}
+}  // namespace
+
+Zcad::ErrorStatus ZcDbProxyEntity::setGraphics(std::string data, std::vector<std::string> layers,
+                                               std::vector<std::string> linetypes) {
+  if (!GraphicsFit(data, layers.size(), linetypes.size())) return Zcad::eInvalidInput;
+  assertWriteEnabled();
+  m_graphics = std::move(data);
+  m_graphicsLayers = std::move(layers);
+  m_graphicsLinetypes = std::move(linetypes);
+  return Zcad::eOk;
+}
+
+bool ZcDbProxyEntity::worldDraw(ZcGiWorldDraw* mode) {
+  assertReadEnabled();
+  if (m_graphics.empty()) return true;
+  ZcDbDatabase* db = kvx::host::DatabaseOf(this);
+  auto record = [&](ZcDbSymbolTable* table, const std::vector<std::string>& names, uint32_t number) {
+    return number < names.size() ? kvx::host::RecordId(table, names[number].c_str()) : ZcDbObjectId();
+  };
+  kvx::host::proxy::Draw(
+      m_graphics, mode,
+      [&](uint32_t n) { return record(kvx::host::LayerTableOf(db), m_graphicsLayers, n); },
+      [&](uint32_t n) { return record(kvx::host::LinetypeTableOf(db), m_graphicsLinetypes, n); });
+  return true;
+}
+
 void ZcDbProxyEntity::setOriginal(const char* dxfName, const char* className, const char* appName, int proxyFlags,
                                   std::vector<Group> groups) {
   assertWriteEnabled();
@@ -21,6 +71,13 @@ Zcad::ErrorStatus ZcDbProxyEntity::dwgOutFields(ZcDbDwgFiler* filer) const {
   for (const Group& g : m_groups) {
     filer->writeInt16(static_cast<int16_t>(g.code));
     filer->writeString(g.value.c_str());
+  }
+  filer->writeUInt32(static_cast<uint32_t>(m_graphics.size()));
+  for (size_t at = 0; at < m_graphics.size(); at += kGraphicsPiece)
+    filer->writeBytes(m_graphics.data() + at, std::min(kGraphicsPiece, m_graphics.size() - at));
+  for (const auto* names : {&m_graphicsLayers, &m_graphicsLinetypes}) {
+    filer->writeInt32(static_cast<int32_t>(names->size()));
+    for (const std::string& name : *names) filer->writeString(name.c_str());
   }
   return filer->filerStatus();
 }
@@ -43,7 +100,32 @@ Zcad::ErrorStatus ZcDbProxyEntity::dwgInFields(ZcDbDwgFiler* filer) {
     filer->readString(value);
     groups.push_back(Group{code, value.str()});
   }
+  uint32_t size = 0;
+  filer->readUInt32(&size);
+  std::string graphics;
+  // Read in pieces: the size comes from outside and sizes nothing.
+  for (uint32_t left = size; left > 0 && filer->filerStatus() == Zcad::eOk;) {
+    char piece[kGraphicsPiece];
+    uint32_t n = std::min<uint32_t>(left, kGraphicsPiece);
+    filer->readBytes(piece, n);
+    graphics.append(piece, n);
+    left -= n;
+  }
+  std::vector<std::string> names[2];
+  for (auto& list : names) {
+    int32_t n = 0;
+    filer->readInt32(&n);
+    for (int32_t i = 0; i < n && filer->filerStatus() == Zcad::eOk; ++i) {
+      ZcString name;
+      filer->readString(name);
+      list.push_back(name.str());
+    }
+  }
   if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
+  if (!GraphicsFit(graphics, names[0].size(), names[1].size())) return Zcad::eInvalidInput;
+  m_graphics = std::move(graphics);
+  m_graphicsLayers = std::move(names[0]);
+  m_graphicsLinetypes = std::move(names[1]);
   m_dxfName = dxfName.str();
   m_className = className.str();
   m_appName = appName.str();

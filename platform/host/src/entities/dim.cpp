@@ -246,7 +246,12 @@ void ZcDb3PointAngularDimension::Arc(double& start, double& sweep) const {
   auto angleOf = [&](const ZcGePoint3d& p) { return std::atan2(p.y - m_center.y, p.x - m_center.x); };
   double a1 = angleOf(m_x1), a2 = angleOf(m_x2), aq = angleOf(m_arc);
   double s = kvx::host::NormalizeAngle(a2 - a1);
-  if (kvx::host::NormalizeAngle(aq - a1) <= s) {
+  double q = kvx::host::NormalizeAngle(aq - a1);
+  // An arc point on an extension line lies on both sides of the angle, and
+  // rounding alone would pick one: such a point measures the smaller angle.
+  constexpr double kOnLine = 1e-9;
+  bool onLine = q < kOnLine || q > 2.0 * kPi - kOnLine || std::fabs(q - s) < kOnLine;
+  if (onLine ? s <= kPi : q <= s) {
     start = a1;
     sweep = s;
   } else {  // the arc point lies on the other side: the measured angle is the rest of the turn

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/cstring.h"
@@ -58,12 +59,24 @@ namespace {
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-// Quotes a value for a message, cut short when it is long.
-std::string Quoted(std::string_view s) {
-  return "\"" + std::string(s.substr(0, 40)) + (s.size() > 40 ? "...\"" : "\"");
-}
-
 }  // namespace
+
+std::string Quoted(std::string_view value) {
+  const size_t kShown = 200;
+  std::string out = "\"";
+  for (unsigned char c : value.substr(0, kShown)) {
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, c == '"' || c == '\\' ? "\\%c" : "\\x%02X", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += "\"";
+  if (value.size() > kShown) out += " (" + std::to_string(value.size()) + " bytes, the first " + std::to_string(kShown) + " shown)";
+  return out;
+}
 
 void AppendBytes(std::string& out, std::string_view hex) {
   for (size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
@@ -76,9 +89,11 @@ Lexer::Lexer(std::string_view text) : m_text(text) {
 
 bool Lexer::ReadLine(std::string_view& line) {
   if (m_pos >= m_text.size()) return false;
-  const char* start = m_text.data() + m_pos;
-  const void* nl = std::memchr(start, '\n', m_text.size() - m_pos);
-  size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - m_text.data()) : m_text.size();
+  // Lines are a few bytes long: a plain loop beats a call per line.
+  const char* p = m_text.data() + m_pos;
+  const char* last = m_text.data() + m_text.size();
+  while (p < last && *p != '\n') ++p;
+  size_t end = static_cast<size_t>(p - m_text.data());
   line = m_text.substr(m_pos, end - m_pos);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   m_pos = end + 1;
@@ -96,7 +111,7 @@ bool Lexer::Next(Group& group) {
   }
   for (;;) {
     std::string_view codeText, value;
-    size_t line = m_line;
+    size_t line = m_line, start = m_pos;
     if (!ReadLine(codeText)) return false;
     std::string_view digits = Trim(codeText);
     int code = 0;
@@ -149,6 +164,7 @@ bool Lexer::Next(Group& group) {
     if (!ok) Fail(line + 1, Quoted(value) + " is no value for group code " + std::to_string(code));
     if (kind != Kind::kString) g.value = v;
     m_last = g;
+    m_lastStart = start;
     group = g;
     return true;
   }
@@ -220,8 +236,6 @@ bool NextChar(std::string_view s, size_t& i, uint32_t& cp) {
   i += extra + 1;
   return true;
 }
-
-void AppendUtf8(std::string& out, uint32_t cp) { out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(cp))); }
 
 bool IsValidUtf8(std::string_view s) {
   uint32_t cp = 0;

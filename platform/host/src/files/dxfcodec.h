@@ -48,14 +48,21 @@ class Lexer {
   void PushBack();
   // The line after the last one read.
   size_t Line() const { return m_line; }
+  // Where the text still to be read starts (the group pushed back included):
+  // what lies before it is not looked at again by the lexer.
+  size_t KeepFrom() const { return m_pushedBack ? m_lastStart : m_pos; }
 
  private:
   bool ReadLine(std::string_view& line);
   std::string_view m_text;
-  size_t m_pos = 0, m_line = 1;
+  size_t m_pos = 0, m_line = 1, m_lastStart = 0;
   Group m_last;
   bool m_pushedBack = false;
 };
+
+// A value of the file for a message: quoted, control characters and bytes
+// that are no text escaped (a NUL byte as \x00), cut after 200 bytes.
+std::string Quoted(std::string_view value);
 
 // A value without the blanks and tabs around it.
 std::string_view Trim(std::string_view s);

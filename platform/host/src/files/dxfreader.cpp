@@ -2,17 +2,22 @@
 // is read once, section by section; anything that does not hold together
 // refuses the whole file (dxf::Error, naming the line) and the new drawing is
 // dropped, so no half-read drawing ever reaches a caller.
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "files/dxfcodec.h"
+#include "graphics/proxygraphics.h"
 #include "host/entities/dbdim.h"
 #include "host/entities/dbents.h"
 #include "host/entities/dbhatch.h"
@@ -120,11 +125,55 @@ struct PendingCustom {
   std::vector<size_t> idHandles;  // positions of the items that are ids
 };
 
+// The text of a drawing file read into memory of its own, so that what the
+// reader has passed can be given back while the drawing grows: the open
+// needs about the drawing's memory, not the drawing's and the file's.
+class FileText {
+ public:
+  FileText() = default;
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+  ~FileText() {
+    if (m_data != nullptr) munmap(m_data, m_capacity);
+  }
+  // Reads up to `size` bytes of an open file; false with errno set.
+  bool Read(int fd, size_t size) {
+    if (size == 0) return true;
+    m_capacity = size;
+    void* p = mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    m_data = static_cast<char*>(p);
+    madvise(m_data, m_capacity, MADV_HUGEPAGE);  // fewer page faults while it is filled
+    while (m_size < size) {
+      ssize_t n = ::read(fd, m_data + m_size, size - m_size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;  // the file became shorter while it was read: what was there
+      m_size += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  std::string_view Text() const { return std::string_view(m_data ? m_data : "", m_size); }
+  // Gives back the memory of the text before `offset` (in pieces of a
+  // megabyte, or all of it at the end); nothing before it may be read again.
+  void Release(size_t offset, bool all = false) {
+    const size_t kPiece = size_t{1} << 20;
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t end = all ? (offset + page - 1) / page * page : offset / page * page;
+    if (m_data == nullptr || end <= m_released || (!all && end < m_released + kPiece)) return;
+    madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
+  }
+
+ private:
+  char* m_data = nullptr;
+  size_t m_capacity = 0, m_size = 0, m_released = 0;
+};
+
 class Reader {
  public:
-  Reader(std::string_view text, DxfReadReport& report) : m_lexer(text), m_report(report) {
-    m_handles.reserve(text.size() / 128);  // about one object in so many bytes
-  }
+  Reader(std::string_view text, DxfReadReport& report, FileText* file = nullptr)
+      : m_lexer(text), m_report(report), m_file(file), m_size(text.size()) {}
   std::unique_ptr<ZcDbDatabase> Read();
 
  private:
@@ -145,6 +194,7 @@ class Reader {
   void Check(Zcad::ErrorStatus es, const Record& r, int code, const char* what) { Check(es, r.LineOf(code), r, what); }
 
   // Sections.
+  void ReadSections();
   void Header();
   void Classes();
   void Tables();
@@ -187,26 +237,51 @@ class Reader {
   EntityPtr Hatch(const Record& r);
   EntityPtr Dimension(const Record& r);
   void Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block);
+  // The proxy graphics an entity carries among its common groups (92, 310),
+  // checked; their layer and linetype numbers become places in the lists
+  // given back, which name the records.
+  std::string ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes);
   void Proxy(const Record& r, ZcDbObjectId block);
   const ZcRxClass* CustomClass(std::string_view dxfName);
   void SkipFollowers(const Record& r);
   std::vector<DxfGroup> DxfGroups(const Record& r, size_t from) const;
 
+  // What the file's handle names: the object that has it, or the one the
+  // file gave it to when that object got another handle.
+  ZcDbObjectId ObjectOfFileHandle(uint64_t handle) const;
+  void MapFileHandle(uint64_t named, ZcDbObjectId id);
+  // The records read so far are not looked at again: their text may go.
+  void Release() {
+    if (m_file != nullptr) m_file->Release(m_lexer.KeepFrom());
+  }
+
   dxf::Lexer m_lexer;
   DxfReadReport& m_report;
+  FileText* m_file;
+  size_t m_size;
   std::unique_ptr<ZcDbDatabase> m_db;
   dxf::Encoding m_encoding = dxf::Encoding::kGuess;
   std::set<std::string> m_noted;
-  std::map<std::string, Group> m_header;  // each variable's first value
+  // Each variable's first value, its text held apart from the file's.
+  struct HeaderValue {
+    Group group;
+    std::string text;
+  };
+  std::map<std::string, HeaderValue> m_header;
   struct ClassInfo {
     std::string className, appName;
     int proxyFlags = 0;
   };
   std::map<std::string, ClassInfo, std::less<>> m_classes;
   std::map<std::string, const ZcRxClass*, std::less<>> m_customClasses;
-  std::unordered_map<uint64_t, ZcDbObjectId> m_handles;  // file handle -> object
+  // File handles that name an object of another handle (the handle was taken,
+  // or lies above the handles the reader keeps), and the handles the drawing
+  // gave out itself to objects without one of the file's.
+  std::unordered_map<uint64_t, ZcDbObjectId> m_movedHandles;
+  std::unordered_set<uint64_t> m_givenHandles;
   uint64_t m_maxHandle = 0;
   std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
+  std::vector<std::string> m_fileLayers, m_fileLinetypes;  // the tables in the file's order, for proxy graphics
   std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
   std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
   std::vector<PendingCustom> m_customs;
@@ -233,9 +308,21 @@ void Reader::ReadRecord(Record& r) {
 
 std::unique_ptr<ZcDbDatabase> Reader::Read() {
   m_db.reset(new ZcDbDatabase(false));
+  DbInternals::ReserveObjects(m_db.get(), m_size / 128);  // about one object in so many bytes
+  // The tables and dictionaries of the empty drawing have handles of the drawing's own.
+  for (uint64_t h = 1; h < m_db->handseed().value(); ++h) m_givenHandles.insert(h);
   WorkingDatabase working(m_db.get());
+  ReadSections();
+  Finish();
+  return std::move(m_db);
+}
+
+void Reader::ReadSections() {
   Group g;
   bool end = false;
+  // The drawing's objects come from its arena, up to the entities' own reading
+  // of their filed items (code of other modules) at the end.
+  ArenaScope arena(DbInternals::ArenaOf(m_db.get()));
   while (!end && m_lexer.Next(g)) {
     std::string_view mark = Trim(g.value);
     if (g.code == 0 && mark == "EOF") {
@@ -251,11 +338,11 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
     else if (name == "BLOCKS") Blocks();
     else if (name == "ENTITIES") Entities();
     else if (name == "OBJECTS") Objects();
-    else SkipSection();
+    else if (name == "THUMBNAILIMAGE" || name == "ACDSDATA") SkipSection();  // a preview, data of 3D solids
+    else Fail(g.line, "there is no section " + dxf::Quoted(g.value) + " (names are written in capitals)");
   }
   if (!end) Fail(m_lexer.Line(), "the file ends before its end mark (0 EOF)");
-  Finish();
-  return std::move(m_db);
+  if (m_file != nullptr) m_file->Release(m_size, true);  // the text is read: only the drawing stays
 }
 
 void Reader::SkipSection() {
@@ -275,22 +362,28 @@ void Reader::Header() {
       if (Trim(g.value) != "ENDSEC") Fail(g.line, "ENDSEC expected at the end of the header");
       break;
     }
-    if (g.code == 9)
+    if (g.code == 9) {
       name = std::string(Trim(g.value));
-    else if (!name.empty())
-      m_header.emplace(name, g);  // a variable's first value
+    } else if (!name.empty()) {
+      auto [it, first] = m_header.try_emplace(name);  // a variable's first value
+      if (first) {
+        it->second.text = std::string(g.value);
+        it->second.group = g;
+        it->second.group.value = it->second.text;
+      }
+    }
   }
   auto version = m_header.find("$ACADVER");
   auto codePage = m_header.find("$DWGCODEPAGE");
-  if (version != m_header.end() && Trim(version->second.value) >= "AC1021") {
+  if (version != m_header.end() && Trim(version->second.group.value) >= "AC1021") {
     m_encoding = dxf::Encoding::kUtf8;
-  } else if (codePage != m_header.end() && !dxf::EncodingOfCodePage(codePage->second.value, m_encoding)) {
-    Note("code page " + std::string(Trim(codePage->second.value)) +
+  } else if (codePage != m_header.end() && !dxf::EncodingOfCodePage(codePage->second.group.value, m_encoding)) {
+    Note("code page " + std::string(Trim(codePage->second.group.value)) +
          " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
   }
   auto dimscale = m_header.find("$DIMSCALE");
-  if (dimscale != m_header.end() && dimscale->second.code == 40 && dimscale->second.real > 0.0)
-    m_dimscale = dimscale->second.real;
+  if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
+    m_dimscale = dimscale->second.group.real;
 }
 
 void Reader::Classes() {
@@ -314,15 +407,44 @@ std::unique_ptr<T> Reader::NewRecord(const Record& r) {
   return record;
 }
 
+// The highest handle the reader keeps: a drawing must be able to give out
+// handles after its last one, and other programs to read them as numbers.
+constexpr uint64_t kLastKeptHandle = 0x3FFFFFFFFFFFFFFF;
+
 void Reader::Keep(ZcDbObject* object, const Record& r) {
-  if (const Group* h = r.Find(5)) m_handles.emplace(static_cast<uint64_t>(h->integer), object->objectId());
-  m_maxHandle = std::max(m_maxHandle, object->objectHandle().value());
+  uint64_t handle = object->objectHandle().value();
+  const Group* h = r.Find(5);
+  uint64_t named = h ? static_cast<uint64_t>(h->integer) : 0;
+  if (named != handle) {
+    if (named > kLastKeptHandle) Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
+    MapFileHandle(named, object->objectId());
+    m_givenHandles.insert(handle);
+  }
+  m_maxHandle = std::max(m_maxHandle, handle);
+}
+
+void Reader::MapFileHandle(uint64_t named, ZcDbObjectId id) {
+  // The first object of a handle in the file keeps it: a later one of the
+  // same handle is found through it only while no object of the file has it.
+  ZcDbObjectId holder;
+  bool held = m_db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk && !m_givenHandles.count(named);
+  if (named != 0 && !held) m_movedHandles.emplace(named, id);
+}
+
+ZcDbObjectId Reader::ObjectOfFileHandle(uint64_t handle) const {
+  auto moved = m_movedHandles.find(handle);
+  if (moved != m_movedHandles.end()) return moved->second;
+  ZcDbObjectId id;
+  if (m_givenHandles.count(handle) || m_db->getZcDbObjectId(id, false, ZcDbHandle(handle)) != Zcad::eOk)
+    return ZcDbObjectId();
+  return id;
 }
 
 // Gives the next object the file's handle when no object has it yet.
 void UseHandle(ZcDbDatabase* db, const Record& r) {
   if (const Group* h = r.Find(5))
-    if (h->integer != 0) db->setHandseed(ZcDbHandle(static_cast<uint64_t>(h->integer)));
+    if (h->integer != 0 && static_cast<uint64_t>(h->integer) <= kLastKeptHandle)
+      db->setHandseed(ZcDbHandle(static_cast<uint64_t>(h->integer)));
 }
 
 void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
@@ -398,6 +520,7 @@ void Reader::Linetype(const Record& r) {
   XData(linetype, r);
   AddRecord(m_db->linetypeTableId(), std::move(owned), r);
   m_knownLinetypes.insert(linetype->name());
+  m_fileLinetypes.push_back(linetype->name());
 }
 
 void Reader::Layer(const Record& r) {
@@ -429,6 +552,7 @@ void Reader::Layer(const Record& r) {
   std::string linetype = r.Find(6) ? Text(r, 6) : std::string("Continuous");
   m_layerLinetypes.push_back({layer->objectId(), {linetype, r.LineOf(6)}});
   m_knownLayers.insert(layer->name());
+  m_fileLayers.push_back(layer->name());
 }
 
 void Reader::Style(const Record& r) {
@@ -530,6 +654,7 @@ void Reader::Blocks() {
       Check(es, r, 10, "the base point");
     }
     for (;;) {
+      Release();  // the BLOCK record is not looked at again
       ReadRecord(e);
       if (e.type == "ENDBLK") break;
       if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
@@ -548,6 +673,7 @@ void Reader::Entities() {
   m_undefinedBlocks.erase("*paper_space");
   Record r;
   for (;;) {
+    Release();
     ReadRecord(r);
     if (r.type == "ENDSEC") break;
     Entity(r, r.Int(67) == 1 ? paper : model);
@@ -1223,7 +1349,58 @@ std::vector<DxfGroup> Reader::DxfGroups(const Record& r, size_t from) const {
   return groups;
 }
 
+std::string Reader::ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes) {
+  size_t i = 0;
+  for (; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 100 && Trim(g.value) != "AcDbEntity") return std::string();
+    if (g.code == 92) break;
+  }
+  if (i == r.groups.size()) return std::string();
+  const Group& count = r.groups[i];
+  std::string data;
+  std::vector<std::pair<size_t, size_t>> chunks;  // where each 310 group starts in the data, and its line
+  for (++i; i < r.groups.size() && r.groups[i].code == 310; ++i) {
+    chunks.emplace_back(data.size(), r.groups[i].line);
+    AppendBytes(data, r.groups[i].value);
+  }
+  if (count.integer != static_cast<int64_t>(data.size()))
+    Fail(count.line, std::string(r.type) + ": group 92 counts " + std::to_string(count.integer) +
+                         " bytes of graphics, the 310 groups after it hold " + std::to_string(data.size()));
+  if (data.empty()) return data;
+  // The numbers become places in the entity's own lists of names.
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> local;
+  size_t badOffset = 0;
+  std::string why;
+  bool ok = proxy::Check(
+      data,
+      [&](uint32_t command, uint32_t number) {
+        bool layer = command == proxy::kLayer;
+        auto [it, added] = local.emplace(std::make_pair(command, number), 0);
+        if (added) {
+          const std::vector<std::string>& table = layer ? m_fileLayers : m_fileLinetypes;
+          std::vector<std::string>& names = layer ? layers : linetypes;
+          it->second = static_cast<uint32_t>(names.size());
+          names.push_back(number < table.size() ? table[number] : std::string());  // none: the trait stays
+        }
+        return it->second;
+      },
+      badOffset, why);
+  if (!ok) {
+    size_t line = chunks.front().second;
+    for (const auto& [start, chunkLine] : chunks)
+      if (start <= badOffset) line = chunkLine;
+    Fail(line, std::string(r.type) + ": " + why);
+  }
+  return data;
+}
+
 void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
+  {
+    // The class draws itself: stored graphics are checked only.
+    std::vector<std::string> layers, linetypes;
+    ProxyGraphics(r, layers, linetypes);
+  }
   ZcRxObject* made = cls->create();
   EntityPtr entity(ZcDbEntity::cast(made));
   if (entity == nullptr) {
@@ -1346,6 +1523,9 @@ void Reader::Proxy(const Record& r, ZcDbObjectId block) {
   const ClassInfo& info = m_classes[std::string(r.type)];
   proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
                      std::move(kept));
+  std::vector<std::string> layers, linetypes;
+  std::string graphics = ProxyGraphics(r, layers, linetypes);
+  Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92, "the proxy graphics");
   Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
   Append(block, EntityPtr(proxy.release()), r)->close();
 }
@@ -1367,8 +1547,7 @@ void Reader::Objects() {
   size_t root = 0;
   while (root < objects.size() && objects[root].type != "DICTIONARY") ++root;
   if (root == objects.size()) return;
-  if (const Group* h = objects[root].Find(5))
-    m_handles.emplace(static_cast<uint64_t>(h->integer), m_db->namedObjectsDictionaryId());
+  if (const Group* h = objects[root].Find(5)) MapFileHandle(static_cast<uint64_t>(h->integer), m_db->namedObjectsDictionaryId());
   // A dictionary is kept when everything in it is a dictionary that is kept.
   std::function<bool(size_t, int)> keepable = [&](size_t index, int depth) {
     if (depth > 64 || objects[index].type != "DICTIONARY") return false;
@@ -1449,9 +1628,9 @@ void Reader::Finish() {
   auto var = [&](const char* name, int code) -> const Group* {
     auto it = m_header.find(name);
     if (it == m_header.end()) return nullptr;
-    if (it->second.code != code)
-      Fail(it->second.line, std::string(name) + " is written with group " + std::to_string(code));
-    return &it->second;
+    if (it->second.group.code != code)
+      Fail(it->second.group.line, std::string(name) + " is written with group " + std::to_string(code));
+    return &it->second.group;
   };
   auto check = [&](const Group* g, Zcad::ErrorStatus es, const char* name) {
     if (es != Zcad::eOk) Fail(g->line, std::string(name) + ": the value is not accepted (" + zcadErrorStatusText(es) + ")");
@@ -1466,6 +1645,9 @@ void Reader::Finish() {
   if (const Group* g = var("$LTSCALE", 40)) check(g, m_db->setLtscale(g->real), "$LTSCALE");
   if (const Group* g = var("$CELTSCALE", 40)) check(g, m_db->setCeltscale(g->real), "$CELTSCALE");
   if (const Group* g = var("$TEXTSIZE", 40)) check(g, m_db->setTextsize(g->real), "$TEXTSIZE");
+  if (const Group* g = var("$PROXYGRAPHICS", 70))
+    check(g, m_db->setSaveproxygraphics(g->integer == 0 || g->integer == 1 ? static_cast<int16_t>(g->integer) : -1),
+          "$PROXYGRAPHICS");
   if (const Group* g = var("$CECOLOR", 62)) {
     ZcCmColor color;
     check(g, g->integer < 0 || g->integer > 256 ? Zcad::eInvalidInput : color.setColorIndex(small(g, "$CECOLOR")),
@@ -1493,8 +1675,7 @@ void Reader::Finish() {
   for (PendingCustom& pending : m_customs) {
     for (size_t index : pending.idHandles) {
       FilerItem& item = pending.items[index];
-      auto it = m_handles.find(item.handle.value());
-      item.id = it == m_handles.end() ? ZcDbObjectId() : it->second;
+      item.id = ObjectOfFileHandle(item.handle.value());
       item.handle = item.id.handle();
     }
     ZcDbEntity* entity = nullptr;
@@ -1519,12 +1700,14 @@ void Reader::Finish() {
 
 }  // namespace
 
-std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& report) {
+namespace {
+
+std::unique_ptr<ZcDbDatabase> ReadText(std::string_view text, DxfReadReport& report, FileText* file) {
   report = DxfReadReport();
   std::string failure;
   std::unique_ptr<ZcDbDatabase> db;
   try {
-    if (dxf::GuardedCall(failure, [&] { db = Reader(text, report).Read(); })) return db;
+    if (dxf::GuardedCall(failure, [&] { db = Reader(text, report, file).Read(); })) return db;
     report.error = "the file cannot be read: " + failure;
   } catch (const dxf::Error& e) {
     report.errorLine = e.line;
@@ -1533,15 +1716,37 @@ std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& re
   return nullptr;
 }
 
+}  // namespace
+
+std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& report) {
+  return ReadText(text, report, nullptr);
+}
+
 std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& report) {
-  std::ifstream in(path ? path : "", std::ios::binary);
-  if (!in) {
+  std::string name = path ? path : "";
+  auto refuse = [&](const std::string& why) -> std::unique_ptr<ZcDbDatabase> {
     report = DxfReadReport();
-    report.error = std::string("cannot open ") + (path ? path : "");
+    report.error = why;
     return nullptr;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ReadDxf(text, report);
+  };
+  // Only a regular file is read: a pipe would wait for a writer and a device
+  // could give data for ever. O_NONBLOCK lets the open of a pipe return.
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refuse("cannot open " + name + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return refuse("cannot read " + name + ": " + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return refuse(name + " is a folder, not a drawing file");
+  if (!S_ISREG(info.st_mode)) return refuse(name + " is not a regular file (a pipe, a socket or a device)");
+  if (static_cast<uint64_t>(info.st_size) > kMaxDrawingFileSize)
+    return refuse(name + Format(" holds %lld bytes; a drawing file may hold at most %llu", static_cast<long long>(info.st_size),
+                                static_cast<unsigned long long>(kMaxDrawingFileSize)));
+  FileText text;
+  if (!text.Read(fd, static_cast<size_t>(info.st_size))) return refuse("cannot read " + name + ": " + std::strerror(errno));
+  return ReadText(text.Text(), report, &text);
 }
 
 Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique_ptr<ZcDbDatabase>& drawing, DxfReadReport& report) {

@@ -1,12 +1,14 @@
 // Saving drawings as ASCII DXF (AC1015): the standard entities in their
 // standard form, custom entities under their DXF names with the items of
 // their drawing filer, proxies as they were read.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <unordered_map>
 
 #include "files/dxfcodec.h"
+#include "graphics/proxygraphics.h"
 #include "host/entities/dbdim.h"
 #include "host/entities/dbents.h"
 #include "host/entities/dbhatch.h"
@@ -36,6 +38,20 @@ ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p) {
   return IsZAxis(normal) ? p : OcsToWorld(normal).inverse() * p;
 }
 
+// What an entity draws now, into `drawn`, within the save's draw budget:
+// false, with nothing drawn, once the budget ran out (a part of its graphics
+// would show what it is not). A save streams past the graphics the display
+// keeps for each entity: it neither uses nor keeps them.
+bool DrawnNow(const ZcDbEntity* entity, DrawBudget& budget, std::vector<GiPrimitive>& drawn) {
+  drawn.clear();
+  GiRecorder recorder(&budget);
+  recorder.setSink([&](const GiPrimitive& p) { drawn.push_back(p); });
+  recorder.drawEntity(entity);
+  if (!recorder.budgetExceeded()) return true;
+  drawn.clear();
+  return false;
+}
+
 // A refusal to save, with why.
 struct SaveError {
   std::string message;
@@ -43,8 +59,10 @@ struct SaveError {
 
 class Writer {
  public:
-  explicit Writer(ZcDbDatabase* db) : m_db(db), m_next(db->handseed().value()) {}
-  std::string Write();
+  Writer(ZcDbDatabase* db, TextOutput& output)
+      : m_db(db), m_output(output), m_next(db->handseed().value()), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
+  // False when the output could not be written.
+  bool Write();
 
  private:
   // Groups.
@@ -84,6 +102,7 @@ class Writer {
     m_out += '\n';
   }
   void Hex(int code, uint64_t v) {
+    if ((code == 5 || code == 105) && v > m_lastHandle) m_lastHandle = v;
     Code(code);
     AppendHex(m_out, v);
     m_out += '\n';
@@ -110,9 +129,22 @@ class Writer {
     m_out += '\n';
   }
   void Marker(const char* subclass) { Raw(100, subclass); }
-  uint64_t NewHandle() { return m_next++; }
+  // Handles of what the drawing does not keep as objects: from the seed on,
+  // passing over any that an object has.
+  uint64_t NewHandle() {
+    ZcDbObjectId id;
+    while (m_next == 0 || m_db->getZcDbObjectId(id, false, ZcDbHandle(m_next)) == Zcad::eOk) ++m_next;
+    return m_next++;
+  }
+  // Hands the text written so far on once it is a piece.
+  void Flush(bool always = false) {
+    if (!always && m_out.size() < TextOutput::kTextPiece) return;
+    m_ok = m_output.Write(m_out) && m_ok;
+    m_written += m_out.size();
+    m_out.clear();
+  }
 
-  void Header(std::string& out);
+  void Header();
   void Classes();
   void Tables();
   void Blocks();
@@ -138,7 +170,12 @@ class Writer {
   void Dimension(const ZcDbDimension* dimension);
   void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
-  void DxfGroups(const std::vector<DxfGroup>& groups, bool paper);
+  // `entityEnd` runs where the common entity groups end (before the class's own).
+  void DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd);
+  // Proxy graphics: the byte count and the bytes in pieces.
+  void Graphics(std::string_view data);
+  // A name's place in the written layer or linetype table.
+  uint32_t TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string, uint32_t>& index, const std::string& name);
 
   // Other programs draw a dimension from an anonymous block of its picture;
   // the host's dimensions draw themselves, and its reader skips these blocks.
@@ -151,39 +188,51 @@ class Writer {
   void PictureBlock(const Picture& picture);
 
   ZcDbDatabase* m_db;
+  TextOutput& m_output;
   uint64_t m_next;
   std::string m_out;
+  size_t m_written = 0;       // bytes handed on
+  size_t m_seedAt = 0;        // where the handle seed's digits are
+  uint64_t m_lastHandle = 0;  // the highest handle written
+  bool m_ok = true;
   std::vector<Picture> m_pictures;
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
+  std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
+  // The graphics the save writes (dimension pictures, proxy graphics) are one
+  // pass over the drawing: a drawing that fans out saves whole, with the
+  // graphics of the entities after the budget ran out left out.
+  DrawBudget m_graphicsBudget;
 };
 
 // ---------------------------------------------------------------- sections
 
-std::string Writer::Write() {
-  m_out.reserve(1 << 20);
+bool Writer::Write() {
+  m_out.reserve(TextOutput::kTextPiece + 65536);
   Pictures();
+  Header();
   Classes();
   Tables();
   Blocks();
   EntitiesSection();
   Objects();
   Raw(0, "EOF");
-  // The header comes first but names the handle seed, known only now.
-  std::string text;
-  text.reserve(m_out.size() + 1024);
-  Header(text);
-  text += m_out;
-  return text;
+  Flush(true);
+  // The handle seed follows every handle given out: known only now, written
+  // into its place in the header (16 digits, kept for it).
+  char seed[17];
+  std::snprintf(seed, sizeof seed, "%016llX", static_cast<unsigned long long>(std::max(m_next, m_lastHandle + 1)));
+  return m_ok && m_output.Rewrite(m_seedAt, std::string_view(seed, 16));
 }
 
-void Writer::Header(std::string& out) {
-  std::swap(out, m_out);
+void Writer::Header() {
   Raw(0, "SECTION");
   Raw(2, "HEADER");
   auto var = [&](const char* name) { Raw(9, name); };
   var("$ACADVER"), Raw(1, "AC1015");
   var("$DWGCODEPAGE"), Raw(3, "ANSI_1251");
-  var("$HANDSEED"), Hex(5, m_next);
+  var("$HANDSEED"), Code(5);
+  m_seedAt = m_written + m_out.size();
+  m_out += "0000000000000000\n";
   var("$AUNITS"), Int(70, m_db->aunits());
   var("$AUPREC"), Int(70, m_db->auprec());
   var("$DIMSCALE"), Real(40, m_db->dimscale());
@@ -195,8 +244,8 @@ void Writer::Header(std::string& out) {
   var("$CELTSCALE"), Real(40, m_db->celtscale());
   var("$TEXTSTYLE"), Str(7, RecordName(m_db->textstyle()));
   var("$TEXTSIZE"), Real(40, m_db->textsize());
+  var("$PROXYGRAPHICS"), Int(70, m_db->saveproxygraphics());
   Raw(0, "ENDSEC");
-  std::swap(out, m_out);
 }
 
 // Every live entity of every live block record, in order.
@@ -392,7 +441,7 @@ void Writer::Blocks() {
     Raw(1, "");
     if (!block->isLayout())
       for (ZcDbEntity* e : block->entities())
-        if (!e->isErased()) Entity(e, handle, false);
+        if (!e->isErased()) Entity(e, handle, false), Flush();
     begin("ENDBLK", "AcDbBlockEnd");
   }
   for (const Picture& picture : m_pictures) PictureBlock(picture);
@@ -407,10 +456,9 @@ void Writer::Pictures() {
     std::string name;
     do name = "*D" + std::to_string(++number);
     while (!RecordId(blocks, name.c_str()).isNull());
-    GiRecorder recorder;
-    recorder.drawEntity(e);
     m_pictureOf[e] = m_pictures.size();
-    m_pictures.push_back(Picture{name, NewHandle(), recorder.primitives()});
+    m_pictures.push_back(Picture{name, NewHandle(), {}});
+    DrawnNow(e, m_graphicsBudget, m_pictures.back().primitives);
   });
 }
 
@@ -482,7 +530,7 @@ void Writer::EntitiesSection() {
     auto* space = ObjectAs<ZcDbBlockTableRecord>(paper ? m_db->paperSpaceId() : m_db->modelSpaceId());
     if (space == nullptr) continue;
     for (ZcDbEntity* e : space->entities())
-      if (!e->isErased()) Entity(e, space->objectHandle().value(), paper);
+      if (!e->isErased()) Entity(e, space->objectHandle().value(), paper), Flush();
   }
   Raw(0, "ENDSEC");
 }
@@ -847,9 +895,11 @@ void Writer::Dimension(const ZcDbDimension* d) {
 
 // Groups an object wrote through its DXF filer. Codes that would break the
 // file's structure (entity start, handle, extended data) are left out.
-void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper) {
+void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd) {
+  bool ended = false;
   for (const DxfGroup& g : groups) {
     if (g.code == 0 || g.code == 5 || g.code >= 1000) continue;
+    if (g.code == 100 && g.text != "AcDbEntity" && !ended) ended = true, entityEnd();
     switch (DxfKindOfGroupCode(g.code)) {
       case DxfValueKind::kPoint: Point(g.code, ZcGePoint3d(g.real[0], g.real[1], g.real[2])); break;
       case DxfValueKind::kReal: Real(g.code, g.real[0]); break;
@@ -864,6 +914,23 @@ void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper) {
     }
     if (paper && g.code == 100 && g.text == "AcDbEntity") Int(67, 1);
   }
+  if (!ended) entityEnd();
+}
+
+void Writer::Graphics(std::string_view data) {
+  if (data.empty()) return;
+  Int(92, static_cast<int64_t>(data.size()));
+  for (size_t at = 0; at < data.size(); at += 127) Binary(310, data.substr(at, 127));
+}
+
+uint32_t Writer::TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string, uint32_t>& index, const std::string& name) {
+  if (index.empty()) {
+    uint32_t at = 0;
+    for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(tableId)->records())
+      if (!r->isErased()) index.emplace(Utf8ToLower(r->name()), at++);
+  }
+  auto it = index.find(Utf8ToLower(name));
+  return it == index.end() ? 0 : it->second;
 }
 
 void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
@@ -882,7 +949,20 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
   });
   if (!ran) throw SaveError{what + ": " + failure};
   if (es != Zcad::eOk) throw SaveError{what + " could not file its fields (" + zcadErrorStatusText(es) + ")"};
-  DxfGroups(groups.groups(), paper);
+  // Its graphics as drawn now, for programs without its module.
+  std::string graphics;
+  if (m_db->saveproxygraphics()) {
+    std::vector<GiPrimitive> drawn;
+    bool whole = true;
+    if (!dxf::GuardedCall(failure, [&] { whole = DrawnNow(e, m_graphicsBudget, drawn); }))
+      throw SaveError{what + ": " + failure};
+    if (whole)
+      graphics = proxy::Encode(
+          drawn,
+          [&](const std::string& name) { return TableIndex(m_db->layerTableId(), m_layerIndex, name); },
+          [&](const std::string& name) { return TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name); });
+  }
+  DxfGroups(groups.groups(), paper, [&] { Graphics(graphics); });
   Marker(kFiledItemsMarker);
   Int(90, static_cast<int64_t>(items.items().size()));
   for (const FilerItem& item : items.items()) {
@@ -917,6 +997,23 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
   Hex(5, p->objectHandle().value());
   Hex(330, owner);
   Properties(p, paper);
+  if (m_db->saveproxygraphics() && !p->graphics().empty()) {
+    // The graphics as read, their layers and linetypes numbered as written now.
+    std::string graphics = p->graphics();
+    size_t at = 0;
+    std::string why;
+    proxy::Check(
+        graphics,
+        [&](uint32_t command, uint32_t number) {
+          bool layer = command == proxy::kLayer;
+          const std::vector<std::string>& names = layer ? p->graphicsLayers() : p->graphicsLinetypes();
+          std::string name = number < names.size() ? names[number] : std::string();
+          return layer ? TableIndex(m_db->layerTableId(), m_layerIndex, name)
+                       : TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name);
+        },
+        at, why);
+    Graphics(graphics);
+  }
   for (const ZcDbProxyEntity::Group& g : p->groups()) {
     if (dxf::KindOf(g.code) == dxf::Kind::kString)
       Str(g.code, g.value);
@@ -928,11 +1025,17 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
 
 }  // namespace
 
-Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error) {
+namespace {
+
+Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::string* error) {
   if (database == nullptr) return Zcad::eNullObjectPointer;
   std::string failure;
+  bool written = false;
   try {
-    if (dxf::GuardedCall(failure, [&] { text = Writer(database).Write(); })) return Zcad::eOk;
+    if (dxf::GuardedCall(failure, [&] { written = Writer(database, output).Write(); })) {
+      if (written) return Zcad::eOk;
+      failure = "the file could not be written";
+    }
   } catch (const SaveError& e) {
     failure = e.message;
   }
@@ -940,11 +1043,35 @@ Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::strin
   return Zcad::eFilerError;
 }
 
+}  // namespace
+
+Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error) {
+  std::string written;
+  StringOutput output(written);
+  Zcad::ErrorStatus es = WriteDrawing(database, output, error);
+  if (es == Zcad::eOk) text = std::move(written);
+  return es;
+}
+
 Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
-  std::string text;
-  Zcad::ErrorStatus es = WriteDxf(database, text, error);
-  return es == Zcad::eOk ? SaveTextFile(path, text, error) : es;
+  if (database == nullptr) return Zcad::eNullObjectPointer;
+  // Written as the drawing is walked; the file is replaced only once all of it is written.
+  Zcad::ErrorStatus es = Zcad::eOk;
+  std::string failure;
+  Zcad::ErrorStatus saved = SaveFileStreamed(
+      path,
+      [&](std::FILE* out) {
+        FileOutput output(out);
+        es = WriteDrawing(database, output, &failure);
+        return es == Zcad::eOk;
+      },
+      error);
+  if (es != Zcad::eOk) {
+    if (error != nullptr) *error = failure;
+    return es;
+  }
+  return saved;
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The recording world draw and the extents of what it recorded.
 #include "host/graphics/girecorder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/geometry/textmetric.h"
@@ -25,11 +26,13 @@ class RecorderTraits : public ZcGiSubEntityTraits {
   void setColor(uint16_t colorIndex) override { m_traits.color.setColorIndex(colorIndex); }
   void setTrueColor(const ZcCmColor& color) override { m_traits.color = color; }
   void setLayer(ZcDbObjectId id) override {
+    m_layerOf = nullptr;
     m_layerId = id;
     std::string name = RecordName(id);
     if (!name.empty()) m_traits.layer = name;
   }
   void setLineType(ZcDbObjectId id) override {
+    m_linetypeOf = nullptr;
     m_linetypeId = id;
     std::string name = RecordName(id);
     if (!name.empty()) m_traits.linetype = name;
@@ -42,8 +45,15 @@ class RecorderTraits : public ZcGiSubEntityTraits {
 
   uint16_t color() const override { return m_traits.color.colorIndex(); }
   ZcCmColor trueColor() const override { return m_traits.color; }
-  ZcDbObjectId layerId() const override { return m_layerId; }
-  ZcDbObjectId lineTypeId() const override { return m_linetypeId; }
+  // The records are looked up when asked for: most drawings never ask.
+  ZcDbObjectId layerId() const override {
+    if (m_layerOf != nullptr) m_layerId = m_layerOf->layerId(), m_layerOf = nullptr;
+    return m_layerId;
+  }
+  ZcDbObjectId lineTypeId() const override {
+    if (m_linetypeOf != nullptr) m_linetypeId = m_linetypeOf->linetypeId(), m_linetypeOf = nullptr;
+    return m_linetypeId;
+  }
   ZcGiFillType fillType() const override { return m_traits.fillType; }
   ZcDb::LineWeight lineWeight() const override { return static_cast<ZcDb::LineWeight>(m_traits.lineWeight); }
   double lineTypeScale() const override { return m_traits.linetypeScale; }
@@ -55,31 +65,35 @@ class RecorderTraits : public ZcGiSubEntityTraits {
     RecorderTraits start;
     start.m_traits.color = entity->color();
     start.m_traits.layer = entity->layer().str();
-    start.m_layerId = entity->layerId();
+    start.m_layerOf = entity;
     start.m_traits.linetype = entity->linetype().str();
-    start.m_linetypeId = entity->linetypeId();
+    start.m_linetypeOf = entity;
     start.m_traits.linetypeScale = entity->linetypeScale();
     start.m_traits.lineWeight = entity->lineWeight();
     if (enclosing != nullptr) {
       if (entity->color().isByBlock()) start.m_traits.color = enclosing->m_traits.color;
       if (start.m_traits.layer == "0") {
         start.m_traits.layer = enclosing->m_traits.layer;
-        start.m_layerId = enclosing->m_layerId;
+        start.m_layerId = enclosing->layerId();
+        start.m_layerOf = nullptr;
       }
       if (CString(start.m_traits.linetype.c_str()).CompareNoCase("ByBlock") == 0) {
         start.m_traits.linetype = enclosing->m_traits.linetype;
-        start.m_linetypeId = enclosing->m_linetypeId;
+        start.m_linetypeId = enclosing->lineTypeId();
+        start.m_linetypeOf = nullptr;
       }
       if (entity->lineWeight() == ZcDb::kLnWtByBlock) start.m_traits.lineWeight = enclosing->m_traits.lineWeight;
     }
-    *this = start;
+    *this = std::move(start);
   }
 
   const GiTraits& traits() const { return m_traits; }
 
  private:
   GiTraits m_traits;
-  ZcDbObjectId m_layerId, m_linetypeId;
+  mutable ZcDbObjectId m_layerId, m_linetypeId;
+  mutable const ZcDbEntity* m_layerOf = nullptr;  // whose layer the traits start with, not looked up yet
+  mutable const ZcDbEntity* m_linetypeOf = nullptr;
 };
 
 class RecorderGeometry : public ZcGiWorldGeometry {
@@ -92,7 +106,10 @@ class RecorderGeometry : public ZcGiWorldGeometry {
   bool circle(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const ZcGePoint3d& p3) const override {
     ZcGePoint3d center;
     ZcGeVector3d normal;
-    if (!Circumcircle(p1, p2, p3, center, normal)) return Lines(GiPrimitiveKind::kPolyline, {p1, p2, p3});
+    if (!Circumcircle(p1, p2, p3, center, normal)) {
+      ZcGePoint3d points[] = {p1, p2, p3};
+      return Lines(GiPrimitiveKind::kPolyline, points, 3);
+    }
     return circle(center, center.distanceTo(p1), normal);
   }
   bool circularArc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal,
@@ -104,18 +121,21 @@ class RecorderGeometry : public ZcGiWorldGeometry {
                    ZcGiArcType) const override {
     ZcGePoint3d center;
     ZcGeVector3d normal;
-    if (!Circumcircle(start, point, end, center, normal)) return Lines(GiPrimitiveKind::kPolyline, {start, point, end});
+    if (!Circumcircle(start, point, end, center, normal)) {
+      ZcGePoint3d points[] = {start, point, end};
+      return Lines(GiPrimitiveKind::kPolyline, points, 3);
+    }
     ZcGeVector3d from = start - center, to = end - center;
     double sweep = from.angleTo(to, normal);
     return Arc(center, from.length(), normal, from, sweep == 0.0 ? 2.0 * kPi : sweep, false);
   }
   bool polyline(uint32_t nbPoints, const ZcGePoint3d* points, const ZcGeVector3d*, intptr_t) const override {
     if (points == nullptr || nbPoints == 0) return false;
-    return Lines(GiPrimitiveKind::kPolyline, std::vector<ZcGePoint3d>(points, points + nbPoints));
+    return Lines(GiPrimitiveKind::kPolyline, points, nbPoints);
   }
   bool polygon(uint32_t nbPoints, const ZcGePoint3d* points) const override {
     if (points == nullptr || nbPoints == 0) return false;
-    return Lines(GiPrimitiveKind::kPolygon, std::vector<ZcGePoint3d>(points, points + nbPoints));
+    return Lines(GiPrimitiveKind::kPolygon, points, nbPoints);
   }
   bool text(const ZcGePoint3d& position, const ZcGeVector3d& normal, const ZcGeVector3d& direction, double height,
             double widthFactor, double oblique, const char* message) const override {
@@ -125,7 +145,7 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     along2.transformBy(m);
     up2.transformBy(m);
     normal2.transformBy(m);
-    GiPrimitive p = Begin(GiPrimitiveKind::kText);
+    GiPrimitive& p = Begin(GiPrimitiveKind::kText);
     p.points.push_back(m * position);
     p.direction = along2.normal();
     p.normal = normal2.normal();
@@ -134,7 +154,7 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     p.widthFactor = upScale > 0.0 ? widthFactor * alongScale / upScale : widthFactor;
     p.oblique = oblique;
     p.text = message ? message : "";
-    return m_owner->Record(std::move(p));
+    return m_owner->Record();
   }
   bool pushModelTransform(const ZcGeMatrix3d& xform) override {
     m_stack.push_back(Current() * xform);
@@ -151,12 +171,16 @@ class RecorderGeometry : public ZcGiWorldGeometry {
   const ZcGeMatrix3d& Current() const { return m_stack.empty() ? ZcGeMatrix3d::kIdentity : m_stack.back(); }
 
  private:
-  GiPrimitive Begin(GiPrimitiveKind kind) const;
-  bool Lines(GiPrimitiveKind kind, std::vector<ZcGePoint3d> points) const {
-    GiPrimitive p = Begin(kind);
-    for (ZcGePoint3d& point : points) point.transformBy(Current());
-    p.points = std::move(points);
-    return m_owner->Record(std::move(p));
+  // The primitive to fill: a new one kept by the recorder, or the one a
+  // sink is handed (its memory used again by the next).
+  GiPrimitive& Begin(GiPrimitiveKind kind) const;
+  bool Lines(GiPrimitiveKind kind, const ZcGePoint3d* points, size_t count) const {
+    GiPrimitive& p = Begin(kind);
+    const ZcGeMatrix3d& m = Current();
+    bool identity = m_stack.empty();
+    p.points.reserve(count);
+    for (size_t i = 0; i < count; ++i) p.points.push_back(identity ? points[i] : m * points[i]);
+    return m_owner->Record();
   }
   bool Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal, const ZcGeVector3d& startVector,
            double sweep, bool full) const;
@@ -181,12 +205,48 @@ struct GiRecorder::State {
   RecorderGeometry geometry;
   DrawBudget own;
   DrawBudget* budget;
+  bool ownSized = false;  // the own budget has the limit of the pass's drawing
   RecorderTraits traits;
   std::string handle, className;
+  std::function<void(const GiPrimitive&)> sink;
+  GiPrimitive scratch;  // the primitive handed to the sink
+  bool names = true;    // whether primitives name their entity (handle, class)
 };
 
-GiPrimitive RecorderGeometry::Begin(GiPrimitiveKind kind) const {
-  GiPrimitive p;
+bool GiRecorder::Record() {
+  State& state = *m_state;
+  GiPrimitive& p = state.sink ? state.scratch : m_primitives.back();
+  if (!state.budget->Spend(1 + p.points.size())) {
+    if (!state.sink) m_primitives.pop_back();
+    return true;
+  }
+  if (state.sink) state.sink(p);
+  return false;
+}
+
+void GiRecorder::setSink(std::function<void(const GiPrimitive&)> sink, bool names) {
+  m_state->sink = std::move(sink);
+  m_state->names = names || !m_state->sink;
+  if (!m_state->names) m_state->handle.clear(), m_state->className.clear();
+}
+
+GiPrimitive& RecorderGeometry::Begin(GiPrimitiveKind kind) const {
+  GiRecorder::State& state = *m_owner->m_state;
+  GiPrimitive* made;
+  if (state.sink) {
+    made = &state.scratch;
+    made->points.clear();
+    made->center = ZcGePoint3d();
+    made->radius = made->startAngle = made->sweep = made->height = made->oblique = 0.0;
+    made->normal = ZcGeVector3d(0.0, 0.0, 1.0);
+    made->direction = ZcGeVector3d(1.0, 0.0, 0.0);
+    made->widthFactor = 1.0;
+    made->arcType = kZcGiArcSimple;
+    made->text.clear();
+  } else {
+    made = &m_owner->m_primitives.emplace_back();
+  }
+  GiPrimitive& p = *made;
   p.kind = kind;
   p.handle = m_owner->m_state->handle;
   p.className = m_owner->m_state->className;
@@ -207,9 +267,9 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
     std::vector<ZcGePoint3d> points;
     const int steps = 64;
     for (int i = 0; i <= steps; ++i) points.push_back(at(sweep * i / steps));
-    return Lines(GiPrimitiveKind::kPolyline, points);
+    return Lines(GiPrimitiveKind::kPolyline, points.data(), points.size());
   }
-  GiPrimitive p = Begin(full ? GiPrimitiveKind::kCircle : GiPrimitiveKind::kArc);
+  GiPrimitive& p = Begin(full ? GiPrimitiveKind::kCircle : GiPrimitiveKind::kArc);
   ZcGeVector3d n2 = n;
   n2.transformBy(m);
   if (m.det() < 0.0) n2.negate();  // a mirror keeps the arc counter-clockwise about the flipped normal
@@ -219,11 +279,13 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
   p.sweep = sweep;
   if (!full) {
     ZcGePoint3d start = m * at(0.0);
-    p.points = {start, m * at(sweep / 2.0), m * at(sweep)};
+    p.points.push_back(start);
+    p.points.push_back(m * at(sweep / 2.0));
+    p.points.push_back(m * at(sweep));
     ZcGeVector3d ox = OcsXAxis(p.normal), oy = p.normal.crossProduct(ox), v = start - p.center;
     p.startAngle = NormalizeAngle(std::atan2(v.dotProduct(oy), v.dotProduct(ox)));
   }
-  return m_owner->Record(std::move(p));
+  return m_owner->Record();
 }
 
 bool RecorderGeometry::draw(ZcGiDrawable* drawable) const {
@@ -244,7 +306,22 @@ ZcGiWorldGeometry& GiRecorder::geometry() const { return m_state->geometry; }
 ZcGiSubEntityTraits& GiRecorder::subEntityTraits() const { return m_state->traits; }
 void GiRecorder::clear() {
   m_primitives.clear();
-  if (m_state->budget == &m_state->own) m_state->own = DrawBudget(m_state->own.limit);
+  if (m_state->budget == &m_state->own) {
+    m_state->own = DrawBudget();
+    m_state->ownSized = false;
+  }
+}
+
+DrawBudget DrawBudget::ForDrawing(const ZcDbDatabase* database) {
+  size_t entities = database != nullptr ? DbInternals::EntityCount(database) : 0;
+  return DrawBudget(kBaseLimit + kUnitsPerEntity * entities);
+}
+
+void GiRecorder::BeginPass(const ZcDbDatabase* database) {
+  State& state = *m_state;
+  if (state.budget != &state.own || state.ownSized) return;
+  state.own = DrawBudget::ForDrawing(database);
+  state.ownSized = true;
 }
 
 bool GiRecorder::budgetExceeded() const { return m_state->budget->exceeded; }
@@ -255,16 +332,13 @@ std::string DrawBudgetMessage(const DrawBudget& budget) {
                      budget.limit);
 }
 
-bool GiRecorder::Record(GiPrimitive&& primitive) {
-  if (!m_state->budget->Spend(1 + primitive.points.size())) return true;
-  m_primitives.push_back(std::move(primitive));
-  return false;
-}
-
 bool GiRecorder::DrawTopLevel(const ZcDbEntity* entity, bool record) {
   DrawBudget& budget = *m_state->budget;
   if (budget.exceeded) return false;
-  ObjectSlot* slot = DbInternals::GraphicsSlot(entity);
+  // A streamed picture draws every entity itself and keeps nothing: its
+  // memory stays that of the primitive at hand (kept graphics are for
+  // regenerations).
+  ObjectSlot* slot = m_state->sink ? nullptr : DbInternals::GraphicsSlot(entity);
   uint64_t generation = slot ? DbInternals::GraphicsGeneration(entity->database()) : 0;
   if (slot && slot->graphics && slot->graphics->generation == generation) {
     const CachedGraphics& kept = *slot->graphics;
@@ -274,8 +348,10 @@ bool GiRecorder::DrawTopLevel(const ZcDbEntity* entity, bool record) {
   }
   size_t first = m_primitives.size(), usedBefore = budget.used;
   m_state->geometry.Reset();
-  m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
-  m_state->className = entity->isA()->name();
+  if (m_state->names) {
+    m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
+    m_state->className = entity->isA()->name();
+  }
   m_state->traits.BeginEntity(entity, nullptr);
   {
     HostRead access(entity);
@@ -298,7 +374,9 @@ bool GiRecorder::DrawTopLevel(const ZcDbEntity* entity, bool record) {
 }
 
 void GiRecorder::drawEntity(const ZcDbEntity* entity) {
-  if (entity != nullptr) DrawTopLevel(entity, true);
+  if (entity == nullptr) return;
+  BeginPass(entity->database());
+  DrawTopLevel(entity, true);
 }
 
 namespace {
@@ -316,10 +394,12 @@ void ForEachVisible(ZcDbDatabase* database, ZcDbObjectId blockRecordId, const Dr
 }  // namespace
 
 void GiRecorder::drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+  BeginPass(database);
   ForEachVisible(database, blockRecordId, *m_state->budget, [&](ZcDbEntity* entity) { DrawTopLevel(entity, true); });
 }
 
 size_t GiRecorder::regenerate(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+  BeginPass(database);
   size_t drawn = 0;
   ForEachVisible(database, blockRecordId, *m_state->budget, [&](ZcDbEntity* entity) {
     if (DrawTopLevel(entity, false)) ++drawn;
@@ -342,37 +422,48 @@ std::vector<ZcGePoint3d> ArcPoints(const GiPrimitive& p, int steps) {
   return points;
 }
 
-ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {
-  ZcDbExtents box;
-  for (const GiPrimitive& p : primitives) {
-    switch (p.kind) {
-      case GiPrimitiveKind::kPolyline:
-      case GiPrimitiveKind::kPolygon:
-        for (const ZcGePoint3d& q : p.points) box.addPoint(q);
-        break;
-      case GiPrimitiveKind::kCircle:
-      case GiPrimitiveKind::kArc: {
-        ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
-        double start = p.kind == GiPrimitiveKind::kCircle ? 0.0 : p.startAngle;
-        double sweep = p.kind == GiPrimitiveKind::kCircle ? 2.0 * kPi : p.sweep;
-        box.addPoint(ArcPoint(p, start));
-        box.addPoint(ArcPoint(p, start + sweep));
-        // Each world axis is extreme where the arc runs across it.
-        for (int axis = 0; axis < 3; ++axis)
-          for (double t0 : {std::atan2(y[axis], x[axis]), std::atan2(y[axis], x[axis]) + kPi})
-            if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(ArcPoint(p, t0));
-        break;
-      }
-      case GiPrimitiveKind::kText: {
-        if (p.points.empty()) break;
-        ZcGeVector3d up = p.normal.crossProduct(p.direction) * p.height;
-        ZcGeVector3d along = p.direction * TextWidth(p.text.c_str(), p.height, p.widthFactor);
-        const ZcGePoint3d& o = p.points[0];
-        for (const ZcGePoint3d& q : {o, o + along, o + up, o + along + up}) box.addPoint(q);
-        break;
-      }
+void AddExtents(ZcDbExtents& box, const GiPrimitive& p) {
+  switch (p.kind) {
+    case GiPrimitiveKind::kPolyline:
+    case GiPrimitiveKind::kPolygon:
+      for (const ZcGePoint3d& q : p.points) box.addPoint(q);
+      break;
+    case GiPrimitiveKind::kCircle: {
+      // Along each world axis a circle reaches r times the sine of the angle
+      // between the axis and its normal.
+      ZcGeVector3d n = UnitNormal(p.normal);
+      ZcGeVector3d reach(p.radius * std::sqrt(std::max(0.0, 1.0 - n.x * n.x)),
+                         p.radius * std::sqrt(std::max(0.0, 1.0 - n.y * n.y)),
+                         p.radius * std::sqrt(std::max(0.0, 1.0 - n.z * n.z)));
+      box.addPoint(p.center - reach);
+      box.addPoint(p.center + reach);
+      break;
+    }
+    case GiPrimitiveKind::kArc: {
+      ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
+      double start = p.startAngle, sweep = p.sweep;
+      box.addPoint(ArcPoint(p, start));
+      box.addPoint(ArcPoint(p, start + sweep));
+      // Each world axis is extreme where the arc runs across it.
+      for (int axis = 0; axis < 3; ++axis)
+        for (double t0 : {std::atan2(y[axis], x[axis]), std::atan2(y[axis], x[axis]) + kPi})
+          if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(ArcPoint(p, t0));
+      break;
+    }
+    case GiPrimitiveKind::kText: {
+      if (p.points.empty()) break;
+      ZcGeVector3d up = p.normal.crossProduct(p.direction) * p.height;
+      ZcGeVector3d along = p.direction * TextWidth(p.text.c_str(), p.height, p.widthFactor);
+      const ZcGePoint3d& o = p.points[0];
+      for (const ZcGePoint3d& q : {o, o + along, o + up, o + along + up}) box.addPoint(q);
+      break;
     }
   }
+}
+
+ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {
+  ZcDbExtents box;
+  for (const GiPrimitive& p : primitives) AddExtents(box, p);
   return box;
 }
 

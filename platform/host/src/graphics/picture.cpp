@@ -4,8 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "host/geometry/textmetric.h"
 #include "internal.h"
@@ -93,63 +96,98 @@ class JsonObject {
 
 }  // namespace
 
+namespace {
+
+void AppendJsonLine(std::string& out, const GiPrimitive& p) {
+  {
+    JsonObject o(out);
+    o.String("handle", p.handle);
+    o.String("class", p.className);
+    o.String("kind", GiPrimitiveKindName(p.kind));
+    if (!p.points.empty()) {
+      std::string& points = o.Key("points");
+      points += '[';
+      for (size_t i = 0; i < p.points.size(); ++i) {
+        if (i) points += ',';
+        JsonObject::AppendPoint(points, p.points[i].x, p.points[i].y, p.points[i].z);
+      }
+      points += ']';
+    }
+    if (p.kind == GiPrimitiveKind::kCircle || p.kind == GiPrimitiveKind::kArc) {
+      o.Point("center", p.center);
+      o.Number("radius", p.radius);
+      o.Vector("normal", p.normal);
+    }
+    if (p.kind == GiPrimitiveKind::kArc) {
+      o.Number("startAngle", p.startAngle);
+      o.Number("sweep", p.sweep);
+    }
+    if (p.kind == GiPrimitiveKind::kText) {
+      o.String("text", p.text);
+      o.Number("height", p.height);
+      o.Number("widthFactor", p.widthFactor);
+      o.Number("oblique", p.oblique);
+      o.Vector("direction", p.direction);
+      o.Vector("normal", p.normal);
+    }
+    JsonObject traits(o.Key("traits"));
+    {
+      JsonObject color(traits.Key("color"));
+      color.Number("index", p.traits.color.colorIndex());
+      if (p.traits.color.isByColor()) color.String("rgb", RgbText(p.traits.color.rgb()));
+    }
+    traits.String("layer", p.traits.layer);
+    traits.String("linetype", p.traits.linetype);
+    traits.Number("linetypeScale", p.traits.linetypeScale);
+    traits.Number("lineWeight", p.traits.lineWeight);
+    traits.Key("filled") += p.traits.fillType == kZcGiFillAlways ? "true" : "false";
+    traits.Number("thickness", p.traits.thickness);
+  }
+  out += '\n';
+}
+
+using PictureSink = TextOutput;
+
+constexpr size_t kPiece = TextOutput::kTextPiece;
+
+// The visible model space of a drawing, each primitive handed on as it is
+// drawn, within the drawing's draw budget; `complete` (if given) tells
+// whether all of it fitted.
+void DrawModelSpace(ZcDbDatabase* database, const std::function<void(const GiPrimitive&)>& visit, bool names,
+                    bool* complete) {
+  GiRecorder recorder;
+  recorder.setSink(visit, names);
+  recorder.drawBlock(database);
+  if (complete != nullptr) *complete = !recorder.budgetExceeded();
+}
+
+bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
+  std::string out;
+  out.reserve(kPiece + 4096);
+  bool ok = true;
+  DrawModelSpace(
+      database,
+      [&](const GiPrimitive& p) {
+        AppendJsonLine(out, p);
+        if (out.size() >= kPiece) ok = sink.Write(out) && ok, out.clear();
+      },
+      true, complete);
+  return sink.Write(out) && ok;
+}
+
+}  // namespace
+
 std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives) {
   std::string out;
-  for (const GiPrimitive& p : primitives) {
-    {
-      JsonObject o(out);
-      o.String("handle", p.handle);
-      o.String("class", p.className);
-      o.String("kind", GiPrimitiveKindName(p.kind));
-      if (!p.points.empty()) {
-        std::string& points = o.Key("points");
-        points += '[';
-        for (size_t i = 0; i < p.points.size(); ++i) {
-          if (i) points += ',';
-          JsonObject::AppendPoint(points, p.points[i].x, p.points[i].y, p.points[i].z);
-        }
-        points += ']';
-      }
-      if (p.kind == GiPrimitiveKind::kCircle || p.kind == GiPrimitiveKind::kArc) {
-        o.Point("center", p.center);
-        o.Number("radius", p.radius);
-        o.Vector("normal", p.normal);
-      }
-      if (p.kind == GiPrimitiveKind::kArc) {
-        o.Number("startAngle", p.startAngle);
-        o.Number("sweep", p.sweep);
-      }
-      if (p.kind == GiPrimitiveKind::kText) {
-        o.String("text", p.text);
-        o.Number("height", p.height);
-        o.Number("widthFactor", p.widthFactor);
-        o.Number("oblique", p.oblique);
-        o.Vector("direction", p.direction);
-        o.Vector("normal", p.normal);
-      }
-      JsonObject traits(o.Key("traits"));
-      {
-        JsonObject color(traits.Key("color"));
-        color.Number("index", p.traits.color.colorIndex());
-        if (p.traits.color.isByColor()) color.String("rgb", RgbText(p.traits.color.rgb()));
-      }
-      traits.String("layer", p.traits.layer);
-      traits.String("linetype", p.traits.linetype);
-      traits.Number("linetypeScale", p.traits.linetypeScale);
-      traits.Number("lineWeight", p.traits.lineWeight);
-      traits.Key("filled") += p.traits.fillType == kZcGiFillAlways ? "true" : "false";
-      traits.Number("thickness", p.traits.thickness);
-    }
-    out += '\n';
-  }
+  for (const GiPrimitive& p : primitives) AppendJsonLine(out, p);
   return out;
 }
 
 std::string DrawingToJsonLines(ZcDbDatabase* database, bool* complete) {
-  GiRecorder recorder;
-  recorder.drawBlock(database);
-  if (complete != nullptr) *complete = !recorder.budgetExceeded();
-  return PrimitivesToJsonLines(recorder.primitives());
+  std::string text;
+  StringOutput sink(text);
+  WriteJsonLines(database, sink, complete);
+  return text;
 }
 
 // ---------------------------------------------------------------- SVG
@@ -166,9 +204,12 @@ struct LayerLook {
   bool hidden = false;
 };
 
+// Writes model space as it is drawn. The head of the picture (its size, the
+// paper, the line widths) depends on everything drawn: it is written last,
+// over room kept for it at the start.
 class SvgWriter {
  public:
-  explicit SvgWriter(ZcDbDatabase* db) {
+  SvgWriter(ZcDbDatabase* db, PictureSink& sink) : m_sink(sink) {
     if (ZcDbLayerTable* layers = LayerTableOf(db))
       for (ZcDbSymbolTableRecord* r : layers->records()) {
         auto* layer = static_cast<ZcDbLayerTableRecord*>(r);
@@ -181,59 +222,76 @@ class SvgWriter {
       }
   }
 
-  std::string Write(const std::vector<GiPrimitive>& all) {
-    std::vector<GiPrimitive> kept;
-    for (const GiPrimitive& p : all)
-      if (!Layer(p.traits.layer).hidden) kept.push_back(p);
-    ZcDbExtents box = ExtentsOf(kept);
-    if (!box.isValid()) box = ZcDbExtents(ZcGePoint3d::kOrigin, ZcGePoint3d(1.0, 1.0, 0.0));
-    double w = box.maxPoint().x - box.minPoint().x, h = box.maxPoint().y - box.minPoint().y;
-    double margin = std::max(std::max(w, h) * 0.02, 1e-6);
-    double x0 = box.minPoint().x - margin, y0 = box.minPoint().y - margin;
-    w += 2.0 * margin;
-    h += 2.0 * margin;
-    m_scale = kPictureSize / std::max(w, h);
-    std::string& out = m_out;
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-    Num(w * m_scale), out += "\" height=\"", Num(h * m_scale), out += "\" viewBox=\"";
-    Num(x0), out += ' ', Num(-(y0 + h)), out += ' ', Num(w), out += ' ', Num(h), out += "\">\n";
-    out += "<rect x=\"", Num(x0), out += "\" y=\"", Num(-(y0 + h)), out += "\" width=\"", Num(w);
-    out += "\" height=\"", Num(h), out += "\" fill=\"#FFFFFF\"/>\n";
-    out += "<g transform=\"scale(1,-1)\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-    for (const GiPrimitive& p : kept) Primitive(p);
-    out += "</g>\n</svg>\n";
-    return std::move(m_out);
+  bool Write(ZcDbDatabase* database, bool* complete) {
+    m_out.reserve(kPiece + 4096);
+    m_out.assign(kHeadRoom, ' ');
+    m_out.back() = '\n';
+    DrawModelSpace(
+        database,
+        [&](const GiPrimitive& p) {
+          const LayerLook& layer = Layer(p.traits.layer);
+          if (layer.hidden) return;
+          AddExtents(m_box, p);
+          Primitive(p, layer);
+          if (m_out.size() >= kPiece) Flush();
+        },
+        false, complete);
+    m_out += "</g>\n</svg>\n";
+    Flush();
+    std::string head = Head();
+    if (head.size() > kHeadRoom) return false;  // never: the head holds a style per line weight
+    head.resize(kHeadRoom, ' ');
+    head.back() = '\n';
+    return m_ok && m_sink.Rewrite(0, head);
   }
 
  private:
+  static constexpr size_t kHeadRoom = 8192;
+
+  void Flush() {
+    m_ok = m_sink.Write(m_out) && m_ok;
+    m_out.clear();
+  }
+
+  // The layer of a primitive, resolved once per name as it is written.
   const LayerLook& Layer(const std::string& name) {
     static const LayerLook none;
+    auto known = m_resolved.find(name);
+    if (known != m_resolved.end()) return *known->second;
     auto it = m_layers.find(Utf8ToLower(name));
-    return it == m_layers.end() ? none : it->second;
+    return *m_resolved.emplace(name, it == m_layers.end() ? &none : &it->second).first->second;
   }
   void Num(double v) { AppendNumber(m_out, v); }
 
   // The colour on white paper: by layer takes the layer's, by block outside
   // a block is the foreground, and the foreground (7) is black.
-  std::string Color(const GiPrimitive& p) {
+  static void AppendColor(std::string& out, const GiPrimitive& p, const LayerLook& layer) {
     ZcCmColor c = p.traits.color;
-    if (c.isByLayer()) c = Layer(p.traits.layer).color;
-    if (c.isByColor()) return RgbText(c.rgb());
-    uint16_t index = c.colorIndex();
-    if (index == 0 || index == 7 || index > 255) return "#000000";
-    return RgbText(ZcCmColor::lookUpRGB(static_cast<uint8_t>(index)));
+    if (c.isByLayer()) c = layer.color;
+    uint32_t rgb = 0;
+    if (c.isByColor()) {
+      rgb = c.rgb();
+    } else {
+      uint16_t index = c.colorIndex();
+      rgb = index == 0 || index == 7 || index > 255 ? 0 : ZcCmColor::lookUpRGB(static_cast<uint8_t>(index));
+    }
+    out += '#';
+    for (int shift = 20; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(rgb >> shift) & 15];
   }
 
-  void Style(const GiPrimitive& p, bool filled) {
-    std::string color = Color(p);
+  // Strokes are as wide as their line weight on the picture: the widths in
+  // drawing units are known at the end, so each weight is a style of the head.
+  void Style(const GiPrimitive& p, const LayerLook& layer, bool filled) {
     int weight = p.traits.lineWeight;
-    if (weight == ZcDb::kLnWtByLayer) weight = Layer(p.traits.layer).lineWeight;
+    if (weight == ZcDb::kLnWtByLayer) weight = layer.lineWeight;
     if (weight < 0) weight = kDefaultLineWeight;
-    double pixels = std::max(weight / 100.0 * kPixelsPerMillimetre, 0.75);
-    m_out += " stroke=\"" + color + "\" stroke-width=\"";
-    Num(pixels / m_scale);
-    m_out += '"';
-    if (filled) m_out += " fill=\"" + color + "\"";
+    m_weights.insert(weight);
+    m_out += " class=\"w";
+    AppendNumber(m_out, weight);
+    std::string color;
+    AppendColor(color, p, layer);
+    m_out += "\" stroke=\"", m_out += color, m_out += '"';
+    if (filled) m_out += " fill=\"", m_out += color, m_out += '"';
     m_out += "/>\n";
   }
 
@@ -247,26 +305,26 @@ class SvgWriter {
   }
 
   // An arc or circle seen from above; one in another plane as short lines.
-  void Curve(const GiPrimitive& p) {
+  void Curve(const GiPrimitive& p, const LayerLook& layer) {
     bool whole = p.kind == GiPrimitiveKind::kCircle;
     if (std::fabs(std::fabs(p.normal.z) - 1.0) > 1e-9) {
       m_out += "<polyline";
       Points(ArcPoints(p, 64));
-      return Style(p, false);
+      return Style(p, layer, false);
     }
     if (whole || p.points.size() < 3) {
       m_out += "<circle cx=\"", Num(p.center.x), m_out += "\" cy=\"", Num(p.center.y), m_out += "\" r=\"";
       Num(p.radius), m_out += '"';
-      return Style(p, false);
+      return Style(p, layer, false);
     }
     m_out += "<path d=\"M ", Num(p.points[0].x), m_out += ' ', Num(p.points[0].y), m_out += " A ";
     Num(p.radius), m_out += ' ', Num(p.radius), m_out += p.sweep > kPi ? " 0 1 " : " 0 0 ";
     m_out += p.normal.z > 0.0 ? "1 " : "0 ";
     Num(p.points[2].x), m_out += ' ', Num(p.points[2].y), m_out += '"';
-    Style(p, false);
+    Style(p, layer, false);
   }
 
-  void Text(const GiPrimitive& p) {
+  void Text(const GiPrimitive& p, const LayerLook& layer) {
     if (p.points.empty() || p.text.empty()) return;
     double angle = std::atan2(p.direction.y, p.direction.x) * 180.0 / kPi;
     m_out += "<text transform=\"translate(", Num(p.points[0].x), m_out += ',', Num(p.points[0].y);
@@ -274,52 +332,116 @@ class SvgWriter {
     if (p.oblique != 0.0) m_out += " skewX(", Num(-p.oblique * 180.0 / kPi), m_out += ')';
     m_out += "\" font-family=\"sans-serif\" font-size=\"", Num(p.height), m_out += "\" textLength=\"";
     Num(TextWidth(p.text.c_str(), p.height, p.widthFactor));
-    m_out += "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" + Color(p) + "\">";
+    m_out += "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"";
+    AppendColor(m_out, p, layer);
+    m_out += "\">";
     AppendXmlText(m_out, p.text);
     m_out += "</text>\n";
   }
 
-  void Primitive(const GiPrimitive& p) {
+  void Primitive(const GiPrimitive& p, const LayerLook& layer) {
     switch (p.kind) {
       case GiPrimitiveKind::kPolyline:
         m_out += "<polyline";
         Points(p.points);
-        return Style(p, false);
+        return Style(p, layer, false);
       case GiPrimitiveKind::kPolygon:
         m_out += "<polygon";
         Points(p.points);
-        return Style(p, p.traits.fillType == kZcGiFillAlways);
+        return Style(p, layer, p.traits.fillType == kZcGiFillAlways);
       case GiPrimitiveKind::kCircle:
-      case GiPrimitiveKind::kArc: return Curve(p);
-      case GiPrimitiveKind::kText: return Text(p);
+      case GiPrimitiveKind::kArc: return Curve(p, layer);
+      case GiPrimitiveKind::kText: return Text(p, layer);
     }
   }
 
+  // The picture's size, the paper and the line widths. A drawing out to the
+  // ends of the number range is drawn scaled down by a power of two (`k`), so
+  // that no size runs past the largest number.
+  std::string Head() {
+    ZcDbExtents box = m_box.isValid() ? m_box : ZcDbExtents(ZcGePoint3d::kOrigin, ZcGePoint3d(1.0, 1.0, 0.0));
+    double k = 1.0;
+    while (!std::isfinite(box.maxPoint().x * k - box.minPoint().x * k) ||
+           !std::isfinite(box.maxPoint().y * k - box.minPoint().y * k))
+      k *= 0.25;
+    double x0 = box.minPoint().x * k, y0 = box.minPoint().y * k;
+    double w = box.maxPoint().x * k - x0, h = box.maxPoint().y * k - y0;
+    double margin = std::max(std::max(w, h) * 0.02, 1e-6 * k);
+    x0 -= margin, y0 -= margin;
+    w += 2.0 * margin, h += 2.0 * margin;
+    double scale = kPictureSize / std::max(w, h);  // pixels per unit of the picture
+    std::string head;
+    std::swap(head, m_out);
+    m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+    Num(w * scale), m_out += "\" height=\"", Num(h * scale), m_out += "\" viewBox=\"";
+    Num(x0), m_out += ' ', Num(-(y0 + h)), m_out += ' ', Num(w), m_out += ' ', Num(h), m_out += "\">\n<style>";
+    for (int weight : m_weights) {
+      double pixels = std::max(weight / 100.0 * kPixelsPerMillimetre, 0.75);
+      m_out += ".w", AppendNumber(m_out, weight), m_out += "{stroke-width:", Num(pixels / scale / k), m_out += '}';
+    }
+    m_out += "</style>\n<rect x=\"", Num(x0), m_out += "\" y=\"", Num(-(y0 + h)), m_out += "\" width=\"", Num(w);
+    m_out += "\" height=\"", Num(h), m_out += "\" fill=\"#FFFFFF\"/>\n";
+    m_out += "<g transform=\"scale(", Num(k), m_out += ',', Num(-k);
+    m_out += ")\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">";
+    std::swap(head, m_out);
+    return head;
+  }
+
+  PictureSink& m_sink;
   std::map<std::string, LayerLook> m_layers;
+  std::unordered_map<std::string, const LayerLook*> m_resolved;
+  std::set<int> m_weights;
+  ZcDbExtents m_box;
   std::string m_out;
-  double m_scale = 1.0;
+  bool m_ok = true;
 };
 
 }  // namespace
 
 std::string DrawingToSvg(ZcDbDatabase* database, bool* complete) {
-  GiRecorder recorder;
-  recorder.drawBlock(database);
-  if (complete != nullptr) *complete = !recorder.budgetExceeded();
-  return SvgWriter(database).Write(recorder.primitives());
+  std::string text;
+  StringOutput sink(text);
+  SvgWriter(database, sink).Write(database, complete);
+  return text;
 }
 
-Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text, std::string* error) {
+Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
-  // Written beside the file first, so that a failed write leaves the old file whole.
+  // Written beside the file first, so that a failed write leaves the file there whole.
   std::string temporary = std::string(path) + ".kvxtmp";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (out && std::rename(temporary.c_str(), path) == 0) return Zcad::eOk;
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  bool ok = out != nullptr && write(out);
+  ok = out != nullptr && std::fclose(out) == 0 && ok;
+  if (ok && std::rename(temporary.c_str(), path) == 0) return Zcad::eOk;
   std::remove(temporary.c_str());
   if (error != nullptr) *error = std::string("cannot write ") + path;
   return Zcad::eFilerError;
+}
+
+Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text, std::string* error) {
+  return SaveFileStreamed(
+      path, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }, error);
+}
+
+Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std::string* error, bool* complete) {
+  return SaveFileStreamed(
+      path,
+      [&](std::FILE* out) {
+        FileOutput sink(out);
+        return SvgWriter(database, sink).Write(database, complete);
+      },
+      error);
+}
+
+Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path, std::string* error,
+                                        bool* complete) {
+  return SaveFileStreamed(
+      path,
+      [&](std::FILE* out) {
+        FileOutput sink(out);
+        return WriteJsonLines(database, sink, complete);
+      },
+      error);
 }
 
 }  // namespace host

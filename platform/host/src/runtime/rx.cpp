@@ -1,11 +1,17 @@
 #include "host/runtime/rx.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_set>
+
+#include <sys/mman.h>
 
 #include "framework/cstring.h"
+#include "internal.h"
 
 namespace kvx {
 namespace host {
@@ -17,8 +23,89 @@ void RegisterEditorServices(ZcRxDictionary* system);
 }  // namespace host
 }  // namespace kvx
 
-void* ZcHeapOperators::allocRawMem(size_t size) { return std::malloc(size == 0 ? 1 : size); }
-void ZcHeapOperators::freeRawMem(void* p) { std::free(p); }
+// ---------------------------------------------------------------- object arenas
+
+namespace kvx {
+namespace host {
+
+namespace {
+
+constexpr size_t kArenaBlock = size_t{2} << 20;  // one huge page where the system gives them
+
+thread_local ObjectArena* t_arena = nullptr;
+
+// The blocks of every arena, so that freeing an object tells arena memory
+// from the heap's.
+std::mutex& ArenaLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::unordered_set<uintptr_t>& ArenaBlocks() {
+  static std::unordered_set<uintptr_t> blocks;
+  return blocks;
+}
+std::atomic<size_t> g_arenaBlocks{0};
+
+}  // namespace
+
+ObjectArena::~ObjectArena() {
+  std::lock_guard<std::mutex> hold(ArenaLock());
+  for (char* block : m_blocks) {
+    ArenaBlocks().erase(reinterpret_cast<uintptr_t>(block));
+    munmap(block, kArenaBlock);
+  }
+  g_arenaBlocks -= m_blocks.size();
+}
+
+void* ObjectArena::Allocate(size_t size) {
+  size = (size + 15) & ~size_t{15};
+  if (size > kArenaBlock / 8) return nullptr;
+  if (m_next == nullptr || size > static_cast<size_t>(m_end - m_next)) {
+    // A block on a boundary of its size: the block of an address is the
+    // address rounded down.
+    void* p = mmap(nullptr, 2 * kArenaBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p), aligned = (start + kArenaBlock - 1) & ~(kArenaBlock - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    if (aligned + kArenaBlock < start + 2 * kArenaBlock)
+      munmap(reinterpret_cast<void*>(aligned + kArenaBlock), start + 2 * kArenaBlock - aligned - kArenaBlock);
+    char* block = reinterpret_cast<char*>(aligned);
+    madvise(block, kArenaBlock, MADV_HUGEPAGE);  // fewer page faults: a drawing fills many blocks
+    {
+      std::lock_guard<std::mutex> hold(ArenaLock());
+      ArenaBlocks().insert(aligned);
+    }
+    ++g_arenaBlocks;
+    m_blocks.push_back(block);
+    m_next = block;
+    m_end = block + kArenaBlock;
+  }
+  void* p = m_next;
+  m_next += size;
+  return p;
+}
+
+bool ObjectArena::Holds(const void* p) {
+  if (g_arenaBlocks == 0) return false;
+  std::lock_guard<std::mutex> hold(ArenaLock());
+  return ArenaBlocks().count(reinterpret_cast<uintptr_t>(p) & ~(kArenaBlock - 1)) != 0;
+}
+
+ArenaScope::ArenaScope(ObjectArena* arena) : m_previous(t_arena) { t_arena = arena; }
+ArenaScope::~ArenaScope() { t_arena = m_previous; }
+
+}  // namespace host
+}  // namespace kvx
+
+void* ZcHeapOperators::allocRawMem(size_t size) {
+  if (kvx::host::t_arena != nullptr)
+    if (void* p = kvx::host::t_arena->Allocate(size)) return p;
+  return std::malloc(size == 0 ? 1 : size);
+}
+// Arena memory goes with its arena (its drawing), not object by object.
+void ZcHeapOperators::freeRawMem(void* p) {
+  if (!kvx::host::ObjectArena::Holds(p)) std::free(p);
+}
 void* ZcHeapOperators::operator new(size_t size) {
   void* p = allocRawMem(size);
   if (p == nullptr) throw std::bad_alloc();
@@ -42,7 +129,7 @@ ZcRxClass::~ZcRxClass() = default;
 
 ZcRxClass* ZcRxClass::myParent() const {
   if (m_parent == nullptr && !m_parentName.empty()) {
-    // Custom entities name their parent the way the original host spelled it.
+    // Custom entities name their parent the way the host spells it.
     const char* name = m_parentName == "GxDbEntity" ? "ZcDbEntity" : m_parentName.c_str();
     m_parent = static_cast<ZcRxClass*>(zcrxClassDictionary()->at(name));
   }

@@ -57,6 +57,10 @@ HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere);
 // Releases a library that LoadModuleByRegistryValue loaded itself and clears
 // both; a library that was loaded before stays loaded.
 void ReleaseModule(HMODULE& module, bool& loadedHere);
+// Tells the user that the library the value names lacks an export: "В
+// библиотеке <path> нет функции "name". См. <Проблемы установки> -
+// конфигурация библиотек." (no owner, exclamation, "Ошибка приложения").
+void TellMissingExport(const char* valueName, const char* exportName);
 
 // A library held for one call: loaded by Load, released by Release or at the
 // end of the holder's life.

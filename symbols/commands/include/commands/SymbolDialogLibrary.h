@@ -22,7 +22,7 @@ class SymbolDialogLibrary {
   // Each runs its dialog on `block`: afterwards the block holds what the user
   // confirmed, or is empty when the user cancelled. The result tells whether
   // a dialog ran at all: false when the library or its exports are missing
-  // (the block is then as the caller filled it).
+  // (the user is told; the block is then as the caller filled it).
   bool SectionSymbol(HWND parent, IDrawingSpace* space, IGeoBlock* block);
   bool DivisionSymbol(HWND parent, IDrawingSpace* space, IGeoBlock* block);
   bool MrkCmmSymbol(HWND parent, IDrawingSpace* space, IGeoBlock* block);

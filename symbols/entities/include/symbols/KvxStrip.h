@@ -129,5 +129,12 @@ struct StripHatch {
 void DrawStripHatch(ZcGiWorldDraw* mode, const StripHatch& hatch, const ZcGePoint3d& q0, const ZcGePoint3d& q1,
                     const ZcGePoint3d& q2, const ZcGePoint3d& q3);
 
+// The material boundary's hatch of one segment (side angle `sideAngle`) by
+// its type: the three ground materials (601-603) follow the drawing's current
+// properties and run along the segment, the waterproofing layer (605) runs
+// across the strip, any other type is "SPBDBH" at 0. The waterproofing
+// contour (604) is not hatched; its caller draws none.
+StripHatch BoundaryHatch(DWORD type, double sideAngle, double scale, ZcDbDatabase* database);
+
 }  // namespace sym
 }  // namespace kvx

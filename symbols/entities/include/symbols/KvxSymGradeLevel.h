@@ -20,6 +20,9 @@ class KVX_SYMBOL_API KvxSymGradeLevel : public KvxSymFrame {
   // Stores the value and sets the caption to it with as many decimals as
   // "RoundzLevel" says (read on every call; missing is 0, more than 10 is 10).
   void SetLevelValue(double value);
+  // Whether the caption is what SetLevelValue(value) would show now: the
+  // value then stands for the value held, which may have more decimals.
+  bool ShowsLevel(double value) const;
   void SetCaption(ZcString caption) { m_caption = caption; }
   ZcString GetCaption() const { return m_caption; }
   void SetComment(ZcString comment) { m_comment = comment; }

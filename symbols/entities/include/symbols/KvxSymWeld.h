@@ -75,7 +75,8 @@ class KVX_SYMBOL_API KvxSymWeld : public KvxSymFrame {
   Zcad::ErrorStatus dxfOutFields(ZcDbDxfFiler* filer) const override;
 
  private:
-  void DrawSeam(ZcGiWorldDraw* mode, const kvx::sym::StripSegment& seg) const;
+  // `dashes` / `marks` false: the seam draws none of them (too many).
+  void DrawSeam(ZcGiWorldDraw* mode, const kvx::sym::StripSegment& seg, bool dashes) const;
   void DrawMarks(ZcGiWorldDraw* mode, const kvx::sym::StripSegment& seg) const;
   // How far along the segment the marks may reach, and where they may begin,
   // so that they stay clear of the neighbouring segments' marks at corners.

@@ -2,14 +2,16 @@
 //
 // Both families keep a range's cells by key in ascending order: the "Ex"
 // family (TcRangeEx, TcRowEx, TcColumnEx), which crosses deliverables, walks
-// forward from a position and answers keys by arithmetic; the ordered family
+// forward from a position; the ordered family
 // (TcRange, TcRow, TcColumn), held by the table symbol, walks with an iterator
 // that also steps back. A walk over either (MoveFirst, GetCurrent, then
 // MoveNext(0) until null) visits every cell once, in ascending key order.
 //
 // In a row a cell is keyed by its id; a cell that arrives without one is keyed
 // by its column number, so a lookup by column finds it. In a column the same
-// holds with row numbers.
+// holds with row numbers. Keys may therefore have gaps: every operation that
+// takes or answers a key (MoveNext, MovePrev, GetLastKey, RemoveCell) goes by
+// the keys stored, never by the number of cells.
 #pragma once
 
 #include <map>
@@ -26,13 +28,13 @@ class TcRangeBase : public TcCell {
  public:
   bool IsEmpty() const override { return m_cells.empty(); }
   UINT GetFirstKey() const override;
+  UINT GetLastKey() const override;
   UINT GetCount() const override { return static_cast<UINT>(m_cells.size()); }
   bool AddCell(IcCell* cell) override;
   bool AddCells(IcRange* source) override;
 
   const TcCellMap& Cells() const { return m_cells; }
-  // Releases the cell under `key`, whatever the number of cells (RemoveCell
-  // refuses keys above it); answers whether there was one.
+  // Releases the cell under `key`; answers whether there was one.
   bool ReleaseCell(UINT key) { return m_cells.erase(key) > 0; }
   // One past the largest key (1 for an empty range): the key of a cell that
   // arrives without id or place.
@@ -46,6 +48,9 @@ class TcRangeBase : public TcCell {
   static std::unique_ptr<TcCell> CopyOf(IcCell* source);
   bool Store(std::unique_ptr<TcCell> cell);
   TcCell* At(UINT key) const;
+  // The nearest key stored above / below `key`, or null.
+  const TcCellMap::value_type* After(UINT key) const;
+  const TcCellMap::value_type* Before(UINT key) const;
   void ReleaseAll() { m_cells.clear(); }
 
  private:
@@ -54,8 +59,8 @@ class TcRangeBase : public TcCell {
 };
 
 // A range over the Ex family's walk: a position (none, before a cell) and a
-// current key. MoveNext and MovePrev with a key step by key arithmetic;
-// GetLastKey answers the number of cells.
+// current key. MoveNext and MovePrev with a key step to the neighbouring key
+// stored and make it current.
 class TcRangeEx : public TcRangeBase {
  public:
   static constexpr bool kOrdered = false;
@@ -66,7 +71,6 @@ class TcRangeEx : public TcRangeBase {
   bool MoveLast() override;
   IcCell* MoveNext(UINT key) override;
   IcCell* MovePrev(UINT key) override;
-  UINT GetLastKey() const override { return GetCount(); }
   UINT GetCurrentKey() const override { return m_currentKey; }
   IcCell* Find(UINT key) override;
   IcCell* GetCurrent() override;
@@ -95,7 +99,6 @@ class TcRange : public TcRangeBase {
   bool MoveLast() override;
   IcCell* MoveNext(UINT key) override;
   IcCell* MovePrev(UINT key) override;
-  UINT GetLastKey() const override;
   UINT GetCurrentKey() const override;
   IcCell* Find(UINT key) override;
   IcCell* GetCurrent() override;

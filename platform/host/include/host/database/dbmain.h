@@ -326,6 +326,10 @@ class KVX_PLATFORM_API ZcDbDatabase : public ZcRxObject {
   Zcad::ErrorStatus setTextstyle(ZcDbObjectId styleId);
   double textsize() const;
   Zcad::ErrorStatus setTextsize(double size);
+  // PROXYGRAPHICS: 1 (the default) saves every custom entity with its
+  // graphics, so that programs without its module draw it; 0 saves none.
+  int16_t saveproxygraphics() const;
+  Zcad::ErrorStatus setSaveproxygraphics(int16_t save);
 
  private:
   friend struct kvx::host::DbInternals;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/database/dbmain.h"
@@ -40,7 +41,13 @@ class KVX_PLATFORM_API ZcDbSymbolTable : public ZcDbObject {
   friend class ZcDbSymbolTableRecord;
   friend struct kvx::host::DbInternals;
   ZcDbSymbolTableRecord* Find(const char* name, bool includeErased) const;
+  void Append(ZcDbSymbolTableRecord* record);
+  // A record changes its name: it is found under the new one from now on.
+  void Rename(ZcDbSymbolTableRecord* record, const char* oldName);
   std::vector<ZcDbSymbolTableRecord*> m_records;
+  // The records by folded name, each with its place in m_records: lookups by
+  // name do not walk the table (drawings hold tens of thousands of layers).
+  std::unordered_multimap<std::string, std::pair<ZcDbSymbolTableRecord*, size_t>> m_byName;
 };
 
 class KVX_PLATFORM_API ZcDbSymbolTableRecord : public ZcDbObject {
@@ -58,6 +65,8 @@ class KVX_PLATFORM_API ZcDbSymbolTableRecord : public ZcDbObject {
   ZcDbSymbolTableRecord() = default;
 
  private:
+  // Takes a new name and tells the table that holds the record.
+  void Rename(const char* name);
   ZcString m_name;
 };
 

@@ -2,6 +2,7 @@
 // standard 256-colour palette, or a true colour.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framework/types.h"
@@ -12,6 +13,16 @@ class KVX_PLATFORM_API ZcCmColor {
   enum Method { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3, kForeground = 0xC5, kNone = 0xC8 };
 
   ZcCmColor() = default;
+  ZcCmColor(const ZcCmColor& other) { *this = other; }
+  ZcCmColor& operator=(const ZcCmColor& other) {
+    m_method = other.m_method;
+    m_index = other.m_index;
+    m_rgb = other.m_rgb;
+    m_names.reset(other.m_names ? new Names(*other.m_names) : nullptr);
+    return *this;
+  }
+  ZcCmColor(ZcCmColor&&) = default;
+  ZcCmColor& operator=(ZcCmColor&&) = default;
   Method colorMethod() const { return m_method; }
   Zcad::ErrorStatus setColorMethod(Method method);
   // 256 by layer, 0 by block, 1..255 a palette index, 7 for the foreground;
@@ -24,16 +35,16 @@ class KVX_PLATFORM_API ZcCmColor {
   uint8_t green() const;
   uint8_t blue() const;
   // The colour's name ("" when it has none).
-  const char* colorName() const { return m_name.c_str(); }
-  const char* bookName() const { return m_book.c_str(); }
+  const char* colorName() const { return m_names ? m_names->color.c_str() : ""; }
+  const char* bookName() const { return m_names ? m_names->book.c_str() : ""; }
   Zcad::ErrorStatus setNames(const char* colorName, const char* bookName = nullptr);
   bool isByLayer() const { return m_method == kByLayer; }
   bool isByBlock() const { return m_method == kByBlock; }
   bool isByACI() const { return m_method == kByACI || m_method == kForeground; }
   bool isByColor() const { return m_method == kByColor; }
   bool operator==(const ZcCmColor& c) const {
-    return m_method == c.m_method && m_index == c.m_index && m_rgb == c.m_rgb && m_name == c.m_name &&
-           m_book == c.m_book;
+    return m_method == c.m_method && m_index == c.m_index && m_rgb == c.m_rgb &&
+           std::string(colorName()) == c.colorName() && std::string(bookName()) == c.bookName();
   }
   bool operator!=(const ZcCmColor& c) const { return !(*this == c); }
 
@@ -49,5 +60,9 @@ class KVX_PLATFORM_API ZcCmColor {
   Method m_method = kByLayer;
   uint16_t m_index = 256;
   uint32_t m_rgb = 0;  // 0xRRGGBB of a true colour
-  std::string m_name, m_book;
+  // Few colours have names: every entity holds a colour, so they live apart.
+  struct Names {
+    std::string color, book;
+  };
+  std::unique_ptr<Names> m_names;
 };

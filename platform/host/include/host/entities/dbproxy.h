@@ -1,6 +1,7 @@
 // The stand-in for a custom entity whose class is not registered when its
-// drawing opens: it keeps the entity's class and its DXF groups, draws
-// nothing, and is written back as it was read.
+// drawing opens: it keeps the entity's class and its DXF groups, draws the
+// graphics the file stored with it (proxy graphics), and is written back as
+// it was read.
 #pragma once
 
 #include <string>
@@ -25,7 +26,16 @@ class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
   const std::vector<Group>& groups() const { return m_groups; }
   void setOriginal(const char* dxfName, const char* className, const char* appName, int proxyFlags,
                    std::vector<Group> groups);
+  // The entity's graphics as the file stored them (proxy graphics, checked),
+  // their layer and linetype numbers standing for the names given here.
+  const std::string& graphics() const { return m_graphics; }
+  const std::vector<std::string>& graphicsLayers() const { return m_graphicsLayers; }
+  const std::vector<std::string>& graphicsLinetypes() const { return m_graphicsLinetypes; }
+  // Refused (eInvalidInput) when the data does not hold together or names a
+  // layer or linetype beyond the lists.
+  Zcad::ErrorStatus setGraphics(std::string data, std::vector<std::string> layers, std::vector<std::string> linetypes);
 
+  bool worldDraw(ZcGiWorldDraw* mode) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
@@ -33,4 +43,6 @@ class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
   std::string m_dxfName, m_className, m_appName;
   int m_proxyFlags = 0;
   std::vector<Group> m_groups;
+  std::string m_graphics;
+  std::vector<std::string> m_graphicsLayers, m_graphicsLinetypes;
 };

@@ -12,6 +12,9 @@
 namespace kvx {
 namespace host {
 
+// The largest drawing file the host opens (1 GiB).
+constexpr uint64_t kMaxDrawingFileSize = uint64_t{1} << 30;
+
 // What opening a drawing file tells besides the drawing.
 struct KVX_PLATFORM_API DxfReadReport {
   // Why the file was refused ("" when it opened), and the line it names.
@@ -27,10 +30,13 @@ struct KVX_PLATFORM_API DxfReadReport {
 // through the classes registered under their DXF names; one whose class is
 // not registered is kept as a ZcDbProxyEntity and written back unchanged.
 KVX_PLATFORM_API std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& report);
+// The same from a file. Only a regular file of at most kMaxDrawingFileSize
+// bytes is read; a folder, a pipe, a device or a file that cannot be read is
+// refused with a message.
 KVX_PLATFORM_API std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& report);
 
 // Opens a drawing file in place of `drawing`: only when the file opens is the
-// drawing replaced (and made the working drawing if the old one was);
+// drawing replaced (and made the working drawing if the replaced one was);
 // otherwise it stays as it was. Answers eOk, or eInvalidInput when refused.
 KVX_PLATFORM_API Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique_ptr<ZcDbDatabase>& drawing,
                                                   DxfReadReport& report);

@@ -1,8 +1,9 @@
 // The recording world draw: draws entities and keeps every primitive they
-// send, in world coordinates, with the entity it came from and the traits in
-// force. Tests, the picture writers and the extents query use it.
+// send (or hands each to a sink), in world coordinates, with the entity it
+// came from and the traits in force. Tests, the picture writers and the extents query use it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,11 +53,19 @@ struct KVX_PLATFORM_API GiPrimitive {
 // that pass. Every primitive costs 1 plus its points, every nested drawable
 // (a block's entity) 1. Past the limit, nothing more is recorded or drawn:
 // a small drawing that fans out (blocks nested in blocks, thousands of
-// dense hatches) ends with a part of its picture instead of taking all
-// memory. The default limit is far above what construction drawings need.
+// dense hatches) ends with a part of its picture instead of taking all time
+// and memory. The limit grows with the drawing (ForDrawing): a large drawing
+// draws whole, and the work of a pass stays in proportion to the drawing.
 struct KVX_PLATFORM_API DrawBudget {
-  static constexpr size_t kDefaultLimit = 1000000;
-  explicit DrawBudget(size_t limit = kDefaultLimit) : limit(limit) {}
+  static constexpr size_t kBaseLimit = 1000000;
+  // Far above what one entity of a construction drawing draws on average
+  // (a line 3, a dimension about 25).
+  static constexpr size_t kUnitsPerEntity = 100;
+  explicit DrawBudget(size_t limit = kBaseLimit) : limit(limit) {}
+  // The budget of one pass over `database`: the base limit and
+  // kUnitsPerEntity for each entity of its model space, paper space and
+  // block definitions (the base alone without a drawing).
+  static DrawBudget ForDrawing(const ZcDbDatabase* database);
   // False, and the budget exceeded from then on, when the cost does not fit.
   bool Spend(size_t cost) {
     if (used + cost > limit) exceeded = true;
@@ -71,7 +80,8 @@ struct KVX_PLATFORM_API DrawBudget {
 
 class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
  public:
-  // Without a budget the recorder has one of its own with the default limit.
+  // Without a budget the recorder has one of its own: that of the drawing it
+  // first draws from after it was made or cleared (DrawBudget::ForDrawing).
   explicit GiRecorder(DrawBudget* budget = nullptr);
   ~GiRecorder() override;
   GiRecorder(const GiRecorder&) = delete;
@@ -99,6 +109,13 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
   // Forgets what was recorded: a new pass, with the recorder's own budget
   // (not a shared one) full again.
   void clear();
+  // Hands every primitive to `sink` as it is drawn instead of keeping it (a
+  // picture written while the drawing is walked); an empty sink keeps them
+  // again. Without `names` the primitives leave their entity's handle and
+  // class empty (a picture that does not show them). While a sink is set,
+  // entities neither use nor keep graphics kept for them: the memory of a
+  // streamed picture stays that of one primitive.
+  void setSink(std::function<void(const GiPrimitive&)> sink, bool names = true);
   // The box around everything recorded (texts by the text metric).
   ZcDbExtents extents() const;
 
@@ -109,8 +126,12 @@ class KVX_PLATFORM_API GiRecorder : public ZcGiWorldDraw {
   friend class RecorderGeometry;
   friend class RecorderTraits;
   struct State;
-  // Records a primitive within the budget; true when drawing should stop.
-  bool Record(GiPrimitive&& primitive);
+  // Takes the primitive just drawn within the budget: hands it to the sink,
+  // or keeps it (it is kept already); past the budget it is dropped. True
+  // when drawing should stop.
+  bool Record();
+  // Sizes the recorder's own budget for the drawing of a new pass.
+  void BeginPass(const ZcDbDatabase* database);
   // Draws one visible entity of a block record, through its kept graphics
   // when they are up to date; `record` false only refreshes them.
   bool DrawTopLevel(const ZcDbEntity* entity, bool record);
@@ -123,6 +144,8 @@ KVX_PLATFORM_API std::string DrawBudgetMessage(const DrawBudget& budget);
 
 // The box around a list of primitives; invalid when there are none.
 KVX_PLATFORM_API ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives);
+// Adds a primitive's box (texts by the text metric) to `box`.
+KVX_PLATFORM_API void AddExtents(ZcDbExtents& box, const GiPrimitive& primitive);
 
 }  // namespace host
 }  // namespace kvx

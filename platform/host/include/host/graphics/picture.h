@@ -3,6 +3,8 @@
 // drawing can be checked without looking at it.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,18 +16,29 @@ namespace host {
 // One JSON object per primitive and line.
 KVX_PLATFORM_API std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives);
 // The primitives of every visible model-space entity, as JSON lines. Both
-// pictures draw within the draw budget (DrawBudget); `complete` tells
-// whether all of the drawing fitted.
+// pictures draw within the drawing's draw budget (DrawBudget::ForDrawing);
+// `complete` tells whether all of the drawing fitted.
 KVX_PLATFORM_API std::string DrawingToJsonLines(ZcDbDatabase* database, bool* complete = nullptr);
 // Model space drawn on white paper, at most 1000 pixels wide and high: the
 // standard palette's colours (index 7 black), line weights in millimetres,
 // layers that are off or frozen left out.
 KVX_PLATFORM_API std::string DrawingToSvg(ZcDbDatabase* database, bool* complete = nullptr);
 
+// The same pictures written to files as the drawing is walked, in the memory
+// of a piece of text rather than of the whole picture. A picture that did
+// not fit the draw budget is written all the same, `complete` false.
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path,
+                                                   std::string* error = nullptr, bool* complete = nullptr);
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path,
+                                                         std::string* error = nullptr, bool* complete = nullptr);
+
 // Writes a picture (or any text) to a file, replacing it only once the whole
 // text is written.
 KVX_PLATFORM_API Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text,
                                                 std::string* error = nullptr);
+// The same for a file written by `write`, which answers false when it fails.
+KVX_PLATFORM_API Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write,
+                                                    std::string* error = nullptr);
 
 }  // namespace host
 }  // namespace kvx

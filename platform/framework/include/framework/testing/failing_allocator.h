@@ -1,0 +1,28 @@
+// For test programs that check the out-of-memory paths: replaces the global
+// allocator so that one chosen allocation fails. Include it in exactly one
+// source file of the program (it defines the replacement functions).
+#pragma once
+
+#include <cstdlib>
+#include <new>
+
+namespace kvx::testing {
+// Allocations to let through before one fails with std::bad_alloc; -1: none
+// fails. After the failure it stands at -1 again.
+inline long g_allocationsBeforeFailure = -1;
+}  // namespace kvx::testing
+
+// The replacement allocator pairs malloc and free itself.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  long& before = kvx::testing::g_allocationsBeforeFailure;
+  if (before >= 0 && before-- == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,43 @@
+// FxLogger: a log file appended to entry by entry and never truncated (the
+// catalog module's command log "DOLOG.txt", the setup log "HRLOG.txt").
+// Each entry is CR LF followed by its text, UTF-8 as given; so the file
+// begins with a line break and its last line has none. The file is opened and
+// closed for every entry, so what was written survives a crash of the host.
+// Details: docs/logs.md.
+#pragma once
+
+#include <string>
+
+#include "framework/framework.h"
+
+class FxLogger {
+ public:
+  FxLogger() {}
+  virtual ~FxLogger();
+
+  // Makes sure the file exists, remembers its path and writes the header:
+  // " <------  install of Kalvex for <host>( DATE :  MM/DD/YY TIME :  HH:MM:SS ) -----> ",
+  // the operating system and the access rights. False when the file can be
+  // neither created nor found (after the message "Error on create log file: %d").
+  bool Open(CString path, CString host);
+  bool WriteHeader(CString host);
+  bool WriteOsLine();
+  bool WriteRightsLine();
+  // Appends one entry; false while the logger has no file.
+  bool Write(CString text);
+  // Appends one entry; false while the logger has no file, when the file
+  // cannot be opened or written, or when an exception stopped the entry.
+  bool WriteLine(std::string text);
+  // The message box "Error on create log file: %d" with the code.
+  void ReportFileError(DWORD code);
+
+  // The log file's path; empty until Open found or made the file.
+  CString m_strFile;
+};
+
+// Where a log of the system goes: "<documents>\Kalvex DIVO\<name>", the folder
+// made when missing. When the documents folder is unknown or the log folder
+// can be neither made nor found, the product folder ("rootfolder" of the
+// local machine's maker key) joined with the name; a product folder without a
+// closing separator gets "\" between them.
+CString GetLogFilePath(const CString& fileName);
