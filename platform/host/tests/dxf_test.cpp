@@ -624,6 +624,40 @@ TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
   EXPECT_TRUE(DrawnByHandle(*bare, handle).empty());
 }
 
+// The graphics a save writes are one pass over the drawing within its draw
+// budget: the entity that draws past it, and every entity after it, is saved
+// without proxy graphics rather than with a part of them, and the drawing
+// saves whole. Saving keeps no graphics for the display.
+TEST_F(DrawingFile, TheGraphicsOfASaveStayWithinTheDrawBudget) {
+  auto* small = new TestMarker();
+  auto* endless = new TestMarker();
+  endless->zigzag = 1200000;  // 1,200,004 units; the drawing's limit is 1,000,300
+  auto* after = new TestMarker();
+  const ZcDbObjectId ids[] = {Append(small), Append(endless), Append(after)};
+  std::string text = Save(db);
+  auto graphicsOf = [&](ZcDbObjectId id) {
+    size_t at = text.find("KVXTESTMARKER\n  5\n" + std::string(id.handle().ascii()) + "\n");
+    EXPECT_NE(at, std::string::npos);
+    return text.find("\n 92\n", at) < text.find("\n100\nTestMarker\n", at);
+  };
+  EXPECT_TRUE(graphicsOf(ids[0]));
+  EXPECT_FALSE(graphicsOf(ids[1]));
+  EXPECT_FALSE(graphicsOf(ids[2]));
+  EXPECT_LT(text.size(), 100000u);
+
+  // The save kept nothing for the display: the first two draw anew, and the
+  // second ends the regeneration's own pass.
+  kvx::host::GiRecorder recorder;
+  EXPECT_EQ(recorder.regenerate(&db), 2u);
+  EXPECT_TRUE(recorder.budgetExceeded());
+
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(text, report);
+  ASSERT_NE(reopened, nullptr);
+  for (ZcDbObjectId id : ids)
+    if (TestMarker* read = Twin<TestMarker>(*reopened, id)) read->close();
+}
+
 TEST_F(DrawingFile, DamagedProxyGraphicsAreRefusedNamingTheirLine) {
   auto* marker = new TestMarker();
   marker->drawsAll = true;
