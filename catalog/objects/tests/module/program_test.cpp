@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "catalog_fixture.h"
 #include "host/host.h"
+#include "registry/FxSettings.h"
+#include "session_fixture.h"
 #include "test_root.h"
 
 namespace {
@@ -90,6 +93,58 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   EXPECT_EQ(edited[1].position, ZcGePoint3d(100, 100, 0));
   EXPECT_EQ(edited[1].xdata, (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3}));
   EXPECT_NE(edited[1].block, "OBJ1205");
+}
+
+// The development configuration: Belvik and Quorin from the autoload list,
+// Belvik first; the catalog module asks for its menu once, and a menu item
+// runs "kxCom" through the host to a command module and back into the
+// drawing.
+TEST(BelvikProgram, AMenuItemRunsACatalogCommandThroughTheHost) {
+  TestRoot root;
+  const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
+  ASSERT_EQ(std::system((std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " + build + " " + root.Path() +
+                         " >/dev/null")
+                            .c_str()),
+            0);
+  const std::string autoload = TestRoot::ReadFile(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app");
+  EXPECT_EQ(autoload, std::string(KVX_BELVIK) + "\n" + KVX_QUORIN + "\n");
+  kvx::belviktest::PrepareCatalog(root.Path());
+
+  std::string output;
+  const std::string drawing = root.Path() + "/menu.dxf";
+  ASSERT_EQ(RunHost(root,
+                    "menu \"Kalvex/О программе\"\n"
+                    "menu \"Kalvex/Обозреватель каталога\"\n"
+                    "200\n1\n100,100\n\n",
+                    "--save " + drawing, &output),
+            0)
+      << output;
+  EXPECT_TRUE(InOrder(output, {"Загрузка приложения Kalvex завершена...", "Menu file to load:",
+                               "Menu group \"KVXEX\" loaded from " + root.Path() + "/Support/KvxExMenu.mns",
+                               "<Kalvex>:", "[RNM] DlgAbout owner=main", "<Kalvex>:", "[RNM] ExploreDialog owner=main",
+                               "[RNM] ObjectCreate owner=main space=working type=200 ", "Укажите точку установки объекта:"}))
+      << output;
+  auto placed = ReadReferences(drawing);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].position, ZcGePoint3d(100, 100, 0));
+  ASSERT_GE(placed[0].xdata.size(), 2u);
+  EXPECT_EQ(placed[0].xdata[1], 200.0);
+  // The menu loaded, but the flag waits for the host to remember it.
+  EXPECT_EQ(FxSettings().GetDword(FxSettings::kMakerKey, "MenuIns"), 0u);
+
+  // The next run finds the menu in the host's profile: the flag is set and
+  // nothing is asked for; the items still run.
+  ASSERT_EQ(RunHost(root, "menu \"Kalvex/Настройка\"\n", "", &output), 0) << output;
+  EXPECT_EQ(output.find("Menu file to load:"), std::string::npos) << output;
+  EXPECT_NE(output.find("[WENCFG] SettingsDialog owner=main"), std::string::npos) << output;
+  EXPECT_EQ(FxSettings().GetDword(FxSettings::kMakerKey, "MenuIns"), 1u);
+  // The command log has a header for each run.
+  const std::string log = TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/DOLOG.txt");
+  size_t headers = 0;
+  for (size_t at = log.find(" <------  install of Kalvex for "); at != std::string::npos;
+       at = log.find(" <------  install of Kalvex for ", at + 1))
+    ++headers;
+  EXPECT_EQ(headers, 2u);
 }
 
 }  // namespace
