@@ -165,6 +165,18 @@ TEST_F(CatalogCommands, EveryTypeCallsItsExportWithItsOwnArguments) {
   EXPECT_EQ(Failures(), 0u) << Transcript();
 }
 
+// A type-1001 row whose text runs "kxCom" with its own name: each run sends
+// the text again until the host refuses it; that dispatch fails and the
+// chain ends instead of hanging.
+TEST_F(CatalogCommands, ARowThatSendsItselfEndsWhenTheHostRefusesTheText) {
+  Outcome outcome = RunLines({"kxCom", "tLoop"});
+  EXPECT_NE(outcome.printed.find("Text sent for execution was refused"), std::string::npos) << outcome.printed;
+  EXPECT_GT(Count(outcome.printed, "<Kalvex>:"), 2u);
+  EXPECT_EQ(Messages(outcome), std::vector<std::string>{kNotDone});
+  // The host counts its refusal as the run's one failure; nothing else failed.
+  EXPECT_EQ(Failures(), 1u) << Transcript();
+}
+
 TEST_F(CatalogCommands, AStoreRowHandsTheSelectionToItsModule) {
   Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(40, 0, 0)));
   Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(0, 30, 0)));
