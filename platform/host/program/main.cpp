@@ -208,6 +208,12 @@ int main(int argc, char** argv) {
       std::cout << text << std::flush;
     };
     kvx::host::Session session(input, sessionOptions);
+    // "dlg show" writes what the dialog's previews drew beside the picture of the drawing.
+    if (options.svg && session.Driver() != nullptr) {
+      const fs::path svg(*options.svg);
+      const fs::path folder = svg.parent_path().empty() ? fs::path(".") : svg.parent_path();
+      session.Driver()->SetPictureFolder(folder.string(), svg.stem().string());
+    }
 
     std::string settings = SettingsFolder();
     RecordProfile();

@@ -46,6 +46,15 @@ KVX_PLATFORM_API UINT ChooseMenuCommand(const MenuRequest& request, const Dialog
 KVX_PLATFORM_API std::string DescribeDialog(HWND dialog);
 KVX_PLATFORM_API std::string DescribeMenu(const MenuRequest& request);
 
+// What a picture control of a dialog drew last, as an SVG picture: every
+// visible static control that has drawn something (previews, samples), its
+// pages and panels included.
+struct ControlPicture {
+  int id = 0;
+  std::string svg;
+};
+KVX_PLATFORM_API std::vector<ControlPicture> DialogPictures(HWND dialog);
+
 // Shows each dialog, box and menu on `out` and reads the answers from `in`,
 // with or without the "dlg" / "msg" prefix; "show" prints the dialog again.
 // At the end of `in` every question takes its default. A help page is named
