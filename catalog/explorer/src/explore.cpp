@@ -143,7 +143,7 @@ void CDialogExplore::ArrangeLayout() {
 void CDialogExplore::EnableObjectControls(bool enable) {
   for (int id : kObjectControls) {
     CWnd* control = GetDlgItem(id);
-    if (control != nullptr && control->IsWindowVisible()) control->EnableWindow(enable ? TRUE : FALSE);
+    if (control != nullptr && (control->GetStyle() & WS_VISIBLE)) control->EnableWindow(enable ? TRUE : FALSE);
   }
 }
 

@@ -152,7 +152,15 @@ BOOL CPropPageExplore::OnInitDialog() {
   return TRUE;
 }
 
-void CPropPageExplore::Refresh() { FxObjectViewAdapter().FillTree(CatalogBaseKey(true), &m_tree, nullptr); }
+void CPropPageExplore::Refresh() {
+  if (!FxObjectViewAdapter().FillTree(CatalogBaseKey(true), &m_tree, nullptr)) return;
+  // The favourites are members of a group that the catalog keeps no row
+  // for: its node is added here and read like any group when it is opened.
+  TFxTreeRecord favourites;
+  favourites.SetId(FavoritesGroupId);
+  favourites.SetName("Избранное");
+  InsertRecord(&m_tree, nullptr, favourites, false);
+}
 
 void CPropPageExplore::SetViewAdapter(FxObjViewAdapter* adapter) {
   m_pViewAdapter = adapter;
