@@ -300,7 +300,11 @@ void CPropertyEdit::OnChar(UINT ch, UINT, UINT) {
   CString typed;
   GetWindowText(typed);
   m_bValid = IsNumberText(typed);
-  if (m_bValid) return;
+  if (m_bValid) {
+    // The change was told while the character went in, before it was checked.
+    m_dValue = kvx::StrToDouble(typed.GetString(), nullptr);
+    return;
+  }
   SetWindowText(kept);
   SetSel(0, -1);
   MSG pending;
