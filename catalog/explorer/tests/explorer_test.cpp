@@ -15,8 +15,13 @@ TEST(FerlinLibrary, ExportsTheExplorerAndNothingElse) {
 
 TEST_F(FerlinTest, CancelChoosesNothingAndAtFirstNoObjectIsShown) {
   ASSERT_NE(m_explore, nullptr);
+  m_ui.SetPictureFolder(m_dir.File(""), "shot");
   Answer({"dlg show", "dlg ok", "dlg cancel"});
   EXPECT_EQ(Explore(), 0u);
+  // "dlg show" writes what the preview drew: its empty pattern.
+  const std::string picture = m_dir.File("") + "/shot-27001-27007-1.svg";
+  EXPECT_TRUE(Shows("picture #27007 " + picture)) << Transcript();
+  EXPECT_NE(kvx::testing::ReadFile(picture).find("fill=\"#d0d0d0\""), std::string::npos);
   // OK, the reference document and the object controls start disabled.
   EXPECT_TRUE(Shows("#1 picture button \"Выбрать\" [disabled]")) << Transcript();
   EXPECT_TRUE(Shows("#27002 picture button \"Документ\" [disabled]"));
