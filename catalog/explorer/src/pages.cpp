@@ -95,52 +95,85 @@ void CFxPropertyPage::Choose(DWORD groupId, DWORD objectId) {
   kvx::GuardedCall([&] { m_pOwner->ReloadObject(); });
 }
 
-void CFxPropertyPage::TreeExpanding(CString key, CTreeCtrl& tree, NMHDR* hdr, LRESULT* result) {
+void CFxPropertyPage::SelectBase() {
+  gObjectsBase = IsObjectsBase();
+  if (m_pOwner != nullptr) m_pOwner->SelectCatalogBase(IsObjectsBase());
+}
+
+BOOL CFxPropertyPage::OnSetActive() {
+  SelectBase();
+  return CPropertyPage::OnSetActive();
+}
+
+// ---------------------------------------------------------------------------
+// CFxTreePage
+
+BEGIN_MESSAGE_MAP(CFxTreePage, CFxPropertyPage)
+  ON_NOTIFY(TVN_ITEMEXPANDING, 27020, &CFxTreePage::OnExpanding)
+  ON_NOTIFY(TVN_SELCHANGED, 27020, &CFxTreePage::OnSelChanged)
+  ON_NOTIFY(NM_DBLCLK, 27020, &CFxTreePage::OnDblClick)
+  ON_NOTIFY(TVN_ITEMEXPANDING, 27131, &CFxTreePage::OnExpanding)
+  ON_NOTIFY(TVN_SELCHANGED, 27131, &CFxTreePage::OnSelChanged)
+  ON_NOTIFY(NM_DBLCLK, 27131, &CFxTreePage::OnDblClick)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+void CFxTreePage::DoDataExchange(CDataExchange* dx) {
+  CFxPropertyPage::DoDataExchange(dx);
+  DDX_Control(dx, m_nTreeId, m_tree);
+}
+
+void CFxTreePage::Refresh() { FxObjectViewAdapter().FillTree(CatalogBaseKey(m_bObjectsBase), &m_tree, nullptr); }
+
+void CFxTreePage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  SelectBase();
+  CFxPropertyPage::OnActivate(state, other, minimized);
+}
+
+void CFxTreePage::OnExpanding(NMHDR* hdr, LRESULT* result) {
   *result = 0;
   auto* info = reinterpret_cast<NMTREEVIEW*>(hdr);
   HTREEITEM node = info->itemNew.hItem;
-  if (node == nullptr || IsObjectNode(tree.GetItemData(node))) return;
+  if (node == nullptr || IsObjectNode(m_tree.GetItemData(node))) return;
   if (info->action == TVE_EXPAND) {
-    FxObjectViewAdapter().FillTree(key, &tree, node);
-    tree.SetItemImage(node, kOpenGroup, kOpenGroup);
+    FxObjectViewAdapter().FillTree(CatalogBaseKey(m_bObjectsBase), &m_tree, node);
+    m_tree.SetItemImage(node, kOpenGroup, kOpenGroup);
   } else if (info->action == TVE_COLLAPSE) {
-    tree.SetItemImage(node, kClosedGroup, kClosedGroup);
+    m_tree.SetItemImage(node, kClosedGroup, kClosedGroup);
   }
 }
 
-void CFxPropertyPage::TreeSelected(CTreeCtrl& tree) {
-  HTREEITEM node = tree.GetSelectedItem();
+void CFxTreePage::OnSelChanged(NMHDR*, LRESULT* result) {
+  *result = 0;
+  HTREEITEM node = m_tree.GetSelectedItem();
   if (node == nullptr) return;
-  const DWORD data = static_cast<DWORD>(tree.GetItemData(node));
+  const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
   if (IsObjectNode(data))
     Choose(0, data - ObjectIdOffset);
   else
     Choose(data, 0);
 }
 
-void CFxPropertyPage::TreeDoubleClicked() {
+void CFxTreePage::OnDblClick(NMHDR*, LRESULT* result) {
+  *result = 0;
   if (m_pOwner != nullptr && m_pOwner->m_nObjectId != 0) m_pOwner->SendMessage(WM_COMMAND, IDOK);
+}
+
+void CFxTreePage::OnDestroy() {
+  m_images.DeleteImageList();
+  CFxPropertyPage::OnDestroy();
 }
 
 // ---------------------------------------------------------------------------
 // CPropPageExplore
 
-BEGIN_MESSAGE_MAP(CPropPageExplore, CFxPropertyPage)
-  ON_NOTIFY(TVN_ITEMEXPANDING, 27020, &CPropPageExplore::OnExpanding)
-  ON_NOTIFY(TVN_SELCHANGED, 27020, &CPropPageExplore::OnSelChanged)
-  ON_NOTIFY(NM_DBLCLK, 27020, &CPropPageExplore::OnDblClick)
+BEGIN_MESSAGE_MAP(CPropPageExplore, CFxTreePage)
   ON_BN_CLICKED(27022, &CPropPageExplore::OnAddFavorite)
   ON_BN_CLICKED(27023, &CPropPageExplore::OnRemoveFavorite)
-  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-void CPropPageExplore::DoDataExchange(CDataExchange* dx) {
-  CFxPropertyPage::DoDataExchange(dx);
-  DDX_Control(dx, 27020, m_tree);
-}
-
 BOOL CPropPageExplore::OnInitDialog() {
-  CFxPropertyPage::OnInitDialog();
+  CFxTreePage::OnInitDialog();
   kvx::GuardedCall([&] {
     InitTree(m_tree);
     m_tips.Create(this);
@@ -153,7 +186,7 @@ BOOL CPropPageExplore::OnInitDialog() {
 }
 
 void CPropPageExplore::Refresh() {
-  if (!FxObjectViewAdapter().FillTree(CatalogBaseKey(true), &m_tree, nullptr)) return;
+  CFxTreePage::Refresh();
   // The favourites are members of a group that the catalog keeps no row
   // for: its node is added here and read like any group when it is opened.
   TFxTreeRecord favourites;
@@ -165,32 +198,6 @@ void CPropPageExplore::Refresh() {
 void CPropPageExplore::SetViewAdapter(FxObjViewAdapter* adapter) {
   m_pViewAdapter = adapter;
   if (adapter != nullptr) adapter->SetBaseKey(CatalogBaseKey(true));
-}
-
-BOOL CPropPageExplore::OnSetActive() {
-  gObjectsBase = true;
-  if (m_pOwner != nullptr) m_pOwner->SelectCatalogBase(true);
-  return CFxPropertyPage::OnSetActive();
-}
-
-void CPropPageExplore::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-  gObjectsBase = true;
-  if (m_pOwner != nullptr) m_pOwner->SelectCatalogBase(true);
-  CFxPropertyPage::OnActivate(state, other, minimized);
-}
-
-void CPropPageExplore::OnExpanding(NMHDR* hdr, LRESULT* result) {
-  TreeExpanding(CatalogBaseKey(true), m_tree, hdr, result);
-}
-
-void CPropPageExplore::OnSelChanged(NMHDR*, LRESULT* result) {
-  *result = 0;
-  TreeSelected(m_tree);
-}
-
-void CPropPageExplore::OnDblClick(NMHDR*, LRESULT* result) {
-  *result = 0;
-  TreeDoubleClicked();
 }
 
 DWORD CPropPageExplore::SelectedObject(HTREEITEM& node) {
@@ -226,11 +233,6 @@ void CPropPageExplore::OnRemoveFavorite() {
     m_tree.DeleteItem(node);
 }
 
-void CPropPageExplore::OnDestroy() {
-  m_images.DeleteImageList();
-  CFxPropertyPage::OnDestroy();
-}
-
 // ---------------------------------------------------------------------------
 // CPropPageSearch
 
@@ -263,12 +265,6 @@ void CPropPageSearch::SetViewAdapter(FxObjViewAdapter* adapter) {
   if (adapter != nullptr) adapter->SetBaseKey(CatalogBaseKey(true));
 }
 
-BOOL CPropPageSearch::OnSetActive() {
-  gObjectsBase = true;
-  if (m_pOwner != nullptr) m_pOwner->SelectCatalogBase(true);
-  return CFxPropertyPage::OnSetActive();
-}
-
 void CPropPageSearch::OnSearch() {
   CString text;
   m_text.GetWindowText(text);
@@ -296,25 +292,16 @@ void CPropPageSearch::OnItemChanged(NMHDR* hdr, LRESULT* result) {
 // ---------------------------------------------------------------------------
 // CPropPageRepository
 
-BEGIN_MESSAGE_MAP(CPropPageRepository, CFxPropertyPage)
-  ON_NOTIFY(TVN_ITEMEXPANDING, 27131, &CPropPageRepository::OnExpanding)
-  ON_NOTIFY(TVN_SELCHANGED, 27131, &CPropPageRepository::OnSelChanged)
-  ON_NOTIFY(NM_DBLCLK, 27131, &CPropPageRepository::OnDblClick)
+BEGIN_MESSAGE_MAP(CPropPageRepository, CFxTreePage)
   ON_BN_CLICKED(27082, &CPropPageRepository::OnAddGroup)
   ON_BN_CLICKED(27086, &CPropPageRepository::OnRenameGroup)
   ON_BN_CLICKED(27083, &CPropPageRepository::OnDeleteGroup)
   ON_BN_CLICKED(27084, &CPropPageRepository::OnNewObject)
   ON_BN_CLICKED(27085, &CPropPageRepository::OnDeleteItem)
-  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-void CPropPageRepository::DoDataExchange(CDataExchange* dx) {
-  CFxPropertyPage::DoDataExchange(dx);
-  DDX_Control(dx, 27131, m_tree);
-}
-
 BOOL CPropPageRepository::OnInitDialog() {
-  CFxPropertyPage::OnInitDialog();
+  CFxTreePage::OnInitDialog();
   kvx::GuardedCall([&] {
     InitTree(m_tree);
     m_tips.Create(this);
@@ -329,34 +316,6 @@ BOOL CPropPageRepository::OnInitDialog() {
     Refresh();
   });
   return TRUE;
-}
-
-void CPropPageRepository::Refresh() { FxObjectViewAdapter().FillTree(CatalogBaseKey(false), &m_tree, nullptr); }
-
-BOOL CPropPageRepository::OnSetActive() {
-  gObjectsBase = false;
-  if (m_pOwner != nullptr) m_pOwner->SelectCatalogBase(false);
-  return CFxPropertyPage::OnSetActive();
-}
-
-void CPropPageRepository::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-  gObjectsBase = false;
-  if (m_pOwner != nullptr) m_pOwner->SelectCatalogBase(false);
-  CFxPropertyPage::OnActivate(state, other, minimized);
-}
-
-void CPropPageRepository::OnExpanding(NMHDR* hdr, LRESULT* result) {
-  TreeExpanding(CatalogBaseKey(false), m_tree, hdr, result);
-}
-
-void CPropPageRepository::OnSelChanged(NMHDR*, LRESULT* result) {
-  *result = 0;
-  TreeSelected(m_tree);
-}
-
-void CPropPageRepository::OnDblClick(NMHDR*, LRESULT* result) {
-  *result = 0;
-  TreeDoubleClicked();
 }
 
 void CPropPageRepository::OnAddGroup() { m_tree.AddGroup(); }
@@ -376,9 +335,4 @@ void CPropPageRepository::OnNewObject() {
   m_pOwner->m_nObjectId = kParamIdBase + m_pOwner->m_nGroupId;
   m_pOwner->m_bObjectInObjectsBase = false;
   m_pOwner->SendMessage(WM_COMMAND, IDOK);
-}
-
-void CPropPageRepository::OnDestroy() {
-  m_images.DeleteImageList();
-  CFxPropertyPage::OnDestroy();
 }

@@ -29,6 +29,8 @@ class CFxPropertyPage : public CPropertyPage {
   virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
   // The base this page shows, for the choices it hands its owner.
   virtual bool IsObjectsBase() const { return true; }
+  // The page becomes the current one: its base becomes the current base.
+  BOOL OnSetActive() override;
 
   void Attach(FxObjectDialog* owner, FxObjViewAdapter* adapter) {
     m_pOwner = owner;
@@ -47,10 +49,8 @@ class CFxPropertyPage : public CPropertyPage {
   BOOL PreTranslateMessage(MSG* msg) override;
   // The owner shows what the user picked.
   void Choose(DWORD groupId, DWORD objectId);
-  // Tree notifications shared by the two tree pages.
-  void TreeExpanding(CString key, CTreeCtrl& tree, NMHDR* hdr, LRESULT* result);
-  void TreeSelected(CTreeCtrl& tree);
-  void TreeDoubleClicked();
+  // Tells the owner which base is current.
+  void SelectBase();
   void InitTree(CTreeCtrl& tree);
   void AddTip(UINT id, const char* text);
 
@@ -59,24 +59,40 @@ class CFxPropertyPage : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 };
 
-class CPropPageExplore : public CFxPropertyPage {
+// A page whose tree shows the groups and objects of one base; the explorer's
+// page of the objects base and the user base's page.
+class CFxTreePage : public CFxPropertyPage {
  public:
-  CPropPageExplore() : CFxPropertyPage(106) {}
+  CFxTreePage(UINT templateId, int treeId, bool objectsBase)
+      : CFxPropertyPage(templateId), m_nTreeId(treeId), m_bObjectsBase(objectsBase) {}
   void Refresh() override;
-  void SetViewAdapter(FxObjViewAdapter* adapter) override;
   void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
-  BOOL OnSetActive() override;
+  bool IsObjectsBase() const override { return m_bObjectsBase; }
   CTreeCtrlEdit m_tree;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
-  BOOL OnInitDialog() override;
   afx_msg void OnExpanding(NMHDR* hdr, LRESULT* result);
   afx_msg void OnSelChanged(NMHDR* hdr, LRESULT* result);
   afx_msg void OnDblClick(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_nTreeId;
+  bool m_bObjectsBase;
+};
+
+class CPropPageExplore : public CFxTreePage {
+ public:
+  CPropPageExplore() : CFxTreePage(106, 27020, true) {}
+  void Refresh() override;
+  void SetViewAdapter(FxObjViewAdapter* adapter) override;
+
+ protected:
+  BOOL OnInitDialog() override;
   afx_msg void OnAddFavorite();
   afx_msg void OnRemoveFavorite();
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -88,7 +104,6 @@ class CPropPageSearch : public CFxPropertyPage {
  public:
   CPropPageSearch() : CFxPropertyPage(27003) {}
   void SetViewAdapter(FxObjViewAdapter* adapter) override;
-  BOOL OnSetActive() override;
   CComboBox m_text;
   CListCtrl m_results;
 
@@ -98,30 +113,19 @@ class CPropPageSearch : public CFxPropertyPage {
   afx_msg void OnSearch();
   afx_msg void OnReset();
   afx_msg void OnItemChanged(NMHDR* hdr, LRESULT* result);
-  afx_msg void OnDblClick(NMHDR* hdr, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 };
 
-class CPropPageRepository : public CFxPropertyPage {
+class CPropPageRepository : public CFxTreePage {
  public:
-  CPropPageRepository() : CFxPropertyPage(27168) {}
-  void Refresh() override;
-  void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
-  BOOL OnSetActive() override;
-  bool IsObjectsBase() const override { return false; }
-  CTreeCtrlEdit m_tree;
+  CPropPageRepository() : CFxTreePage(27168, 27131, false) {}
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
-  afx_msg void OnExpanding(NMHDR* hdr, LRESULT* result);
-  afx_msg void OnSelChanged(NMHDR* hdr, LRESULT* result);
-  afx_msg void OnDblClick(NMHDR* hdr, LRESULT* result);
   afx_msg void OnAddGroup();
   afx_msg void OnRenameGroup();
   afx_msg void OnDeleteGroup();
   afx_msg void OnNewObject();
   afx_msg void OnDeleteItem();
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };
