@@ -65,6 +65,14 @@ long RelatedKey(int kind, DWORD hitKey) {
 
 bool KnownItemType(DWORD type) { return type <= 8; }
 
+// A drawing position from a double: truncated, and held within the range a
+// device context can take, so that wild coordinates of a block draw far away
+// instead of overflowing.
+int ToInt(double value) {
+  if (!(value == value)) return 0;
+  return static_cast<int>(std::max(-1.0e9, std::min(1.0e9, value)));
+}
+
 // The scope points' input kinds, to be put back when a pick fails half way.
 std::map<DWORD, int> SaveKinds(IScopePointBlock* points) {
   std::map<DWORD, int> kinds;
@@ -179,8 +187,8 @@ CFxPreviewControl::Mapping CFxPreviewControl::ComputeMapping() const {
   const double x = width * 0.5 * m_dScaleX + ((area.right - area.left) / 2 + area.left) + 5 + m;
   const double y = height * 0.5 * m_dScaleY + (area.bottom - (area.bottom - area.top) / 2) + 5 + m;
   Mapping mapping;
-  mapping.windowX = static_cast<int>(x);
-  mapping.windowY = static_cast<int>(y);
+  mapping.windowX = ToInt(x);
+  mapping.windowY = ToInt(y);
   mapping.originX = area.right - mapping.windowX;
   mapping.originY = area.top + mapping.windowY;
   return mapping;
@@ -204,8 +212,7 @@ CPoint CFxPreviewControl::ScopePosition(DWORD key, int margin) const {
     dy += linked->GetY();
     link = linked->GetLink();
   }
-  return CPoint(static_cast<int>((point->GetX() + dx) * m_dScaleX) + margin,
-                static_cast<int>((point->GetY() + dy) * m_dScaleY) + margin);
+  return CPoint(ToInt((point->GetX() + dx) * m_dScaleX) + margin, ToInt((point->GetY() + dy) * m_dScaleY) + margin);
 }
 
 bool CFxPreviewControl::ItemPoint(IGeoItem* item, DWORD index, bool pointItem, CPoint& out) const {
@@ -223,8 +230,8 @@ bool CFxPreviewControl::ItemPoint(IGeoItem* item, DWORD index, bool pointItem, C
     }
   }
   const int m = Margin();
-  out.x = static_cast<LONG>(point->GetX() * m_dScaleX + ox * m_dScaleX + m);
-  out.y = static_cast<LONG>(point->GetY() * m_dScaleY + oy * m_dScaleY + m);
+  out.x = ToInt(point->GetX() * m_dScaleX + ox * m_dScaleX + m);
+  out.y = ToInt(point->GetY() * m_dScaleY + oy * m_dScaleY + m);
   return true;
 }
 
@@ -380,7 +387,7 @@ void CFxPreviewControl::DrawItem(CDC* dc, IGeoItem* item) {
       dc->MoveTo(start.x, start.y);
       if (m_bFixedProportions) {
         const double sweep = s <= e ? e - s : e + 360.0 - s;
-        dc->AngleArc(centre.x, centre.y, static_cast<int>(radius), static_cast<float>(-s), static_cast<float>(-sweep));
+        dc->AngleArc(centre.x, centre.y, ToInt(radius), static_cast<float>(-s), static_cast<float>(-sweep));
       } else {
         dc->LineTo(end.x, end.y);
       }
@@ -389,7 +396,7 @@ void CFxPreviewControl::DrawItem(CDC* dc, IGeoItem* item) {
     case 6: {
       CPoint centre, rim;
       if (!ItemPoint(item, 1, false, centre) || !ItemPoint(item, 2, false, rim)) break;
-      const int r = static_cast<int>(DRAW_GEOMETRY::Distance(centre.x, centre.y, rim.x, rim.y));
+      const int r = ToInt(DRAW_GEOMETRY::Distance(centre.x, centre.y, rim.x, rim.y));
       dc->Ellipse(centre.x - r, centre.y + r, centre.x + r, centre.y - r);
       break;
     }
@@ -472,7 +479,8 @@ void CFxPreviewControl::Pick(CPoint client) {
       points->GetNextAssoc(p, key, point);
       if (point == nullptr) continue;
       const CPoint position = ScopePosition(key, 0);
-      if (std::abs(position.x - at.x) <= kHitReach && std::abs(position.y - at.y) <= kHitReach) {
+      if (std::llabs(static_cast<long long>(position.x) - at.x) <= kHitReach &&
+          std::llabs(static_cast<long long>(position.y) - at.y) <= kHitReach) {
         hitKey = key;
         hit = point;
         break;
