@@ -1,8 +1,10 @@
 // The explorer through its export with the seeded catalog: browsing, search,
-// favourites, the user base's groups, tabs and the returned object, help.
+// favourites, the user base's groups, tabs and the returned object, help;
+// and docked as the side panel of the object properties dialog.
 #include <cstdio>
 #include <set>
 
+#include "explore.h"
 #include "fixture.h"
 #include "framework/testing/dynamic_symbols.h"
 #include "win/shell.h"
@@ -192,6 +194,56 @@ TEST_F(FerlinTest, ACatalogLibraryThatCannotBeHadIsToldOncePerCall) {
   // The tree of each of the two tree pages asks the catalog once.
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка загрузки провайдера данных: код 126",
                                                   "Ошибка загрузки провайдера данных: код 126"}));
+}
+
+// A stand-in for the object properties dialog: it counts what the explorer's
+// pages hand it.
+class PropertiesDialog : public FxObjectDialog {
+ public:
+  PropertiesDialog() : FxObjectDialog(27990, nullptr) {}
+  void ReloadObject() override { shown.push_back(kvx::Format("%u/%u", m_nGroupId, m_nObjectId)); }
+  void SelectCatalogBase(bool objectsBase) override { bases.push_back(objectsBase); }
+  std::vector<std::string> shown;
+  std::vector<bool> bases;
+};
+
+const kvx::ResourceRegistration kHostTemplate(
+    {{27990, "Свойства объекта", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 300, 100, 200, 200,
+      {{IDOK, WC_BUTTON, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 10, 50, 14}}}});
+
+void Perform(CDialog& dialog, const char* line) {
+  kvx::DialogCommand command;
+  std::string error;
+  ASSERT_TRUE(kvx::ParseDialogCommand(line, command, error)) << error;
+  ASSERT_TRUE(kvx::PerformDialogCommand(dialog, command, error)) << line << ": " << error;
+  kvx::PumpMessages();
+}
+
+TEST_F(FerlinTest, AsASidePanelTheExplorerHandsItsChoicesToTheHost) {
+  PropertiesDialog host;
+  ASSERT_TRUE(host.Create(27990, nullptr));
+  CDialogExplore explorer;
+  ASSERT_TRUE(explorer.ShowSidePanel(&host));
+  CRect hostRect, panel;
+  host.GetWindowRect(&hostRect);
+  explorer.GetWindowRect(&panel);
+  EXPECT_EQ(panel.right, hostRect.left);
+  EXPECT_EQ(panel.CenterPoint().y, hostRect.CenterPoint().y);
+  const std::string described = kvx::DescribeDialog(explorer.m_hWnd);
+  EXPECT_NE(described.find("#1 picture button \"Выбрать\" [disabled]"), std::string::npos) << described;
+  EXPECT_EQ(described.find("#27007"), std::string::npos);  // no preview in the narrow layout
+
+  Perform(explorer, "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"");
+  EXPECT_EQ(host.m_nObjectId, 200u);
+  EXPECT_EQ(explorer.m_nObjectId, 0u);
+  Perform(explorer, "dlg click 27000 \"Типовые решения\"");
+  EXPECT_EQ(host.bases, std::vector<bool>{false});
+  EXPECT_EQ(host.shown, std::vector<std::string>{"0/200"});
+
+  explorer.HideSidePanel();
+  EXPECT_FALSE(explorer.IsWindowVisible());
+  EXPECT_TRUE(explorer.GetDlgItem(IDOK)->IsWindowEnabled());
+  host.DestroyWindow();
 }
 
 }  // namespace
