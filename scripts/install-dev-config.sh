@@ -3,9 +3,9 @@
 # into a configuration root, until the setup program exists:
 #   - the module and database paths under
 #     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
-#     "SYMTBL.DLL", "SYLDB", "ORVDB", "RNM.DLL" (the catalog explorer), and
-#     "GBASES", "ARM", "USDB": copies of
-#     the built databases in ROOT/Data),
+#     "SYMTBL.DLL", "SYLDB", "ORVDB", "WENCFG.DLL", "RNM.DLL" (the catalog
+#     explorer), and "GBASES", "ARM", "USDB": copies of the built databases
+#     in ROOT/Data),
 #   - the parameters the symbols read under ...\KVX\Params ("SymScl",
 #     "Roundz", "RoundzLevel", "InfSym"),
 #   - the host's autoload list with libquorin.so.
@@ -45,6 +45,7 @@ params='Software\DORVEK Software\KVX\Params'
 "$reg" "$modules" "SYMTBL.DLL" sz "${KVX_SYMTBL:-$build/lib/libkvx_tableeditor.so}"
 "$reg" "$modules" "SYLDB" sz "$build/lib/libsylvor.so"
 [ -e "$build/lib/liborvana.so" ] && "$reg" "$modules" "ORVDB" sz "$build/lib/liborvana.so"
+[ -e "$build/lib/libwendra.so" ] && "$reg" "$modules" "WENCFG.DLL" sz "$build/lib/libwendra.so"
 [ -e "$build/lib/libferlin.so" ] && "$reg" "$modules" "RNM.DLL" sz "$build/lib/libferlin.so"
 # The modules store defaults and catalog objects in the databases: the root
 # gets copies of its own (made once, so that what was stored survives running

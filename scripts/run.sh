@@ -12,6 +12,10 @@ cmake --build build -j "${JOBS:-$(nproc)}"
 rm -rf out/demo-root
 mkdir -p out/demo-root
 scripts/install-dev-config.sh build out/demo-root
+# What a system installer writes into the machine hive (the host's
+# installation folder, the product folder), here into the sandbox root; the
+# build folder stands for the product folder.
+build/bin/kalvex-host --root out/demo-root --stage-install build
 build/bin/kalvex-host --root out/demo-root --script scripts/demo/symbols.scr \
   --save out/demo.dxf --svg out/demo.svg --graphics out/demo.jsonl
 rsvg-convert -w 1200 -b white out/demo.svg -o out/demo.png

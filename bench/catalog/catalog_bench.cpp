@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "framework/ctrls.h"
 #include "generator.h"
@@ -48,8 +49,9 @@ const char* const kQueries[] = {
     "beam ipe 12",         // Latin in other case
     "ригель р 7%-3",       // with a wildcard typed
     "ФС 1",                // a short word: many objects
-    "ж",                   // one character: the scan
-    "ор",                  // two characters: the scan
+    "ж",                   // one character: the index of short runs
+    "ор",                  // two characters: the index of short runs
+    "1",                   // one character in most specifications: many objects
 };
 
 void BM_SearchExport(benchmark::State& state) {
@@ -60,23 +62,24 @@ void BM_SearchExport(benchmark::State& state) {
   state.counters["found"] = list->GetItemCount();
   state.SetLabel(query);
 }
-BENCHMARK(BM_SearchExport)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchExport)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
-// The same queries answered by the scan with LIKE alone, for comparison: the
-// rows only, no list control.
-void BM_SearchScanOnly(benchmark::State& state) {
+// The same queries without the list control: the connection and the rows,
+// from the indexes (scan = 0) or by the scan with LIKE alone (scan = 1).
+void BM_SearchRowsOnly(benchmark::State& state) {
   Catalog::Get().Register();
   const char* query = kQueries[state.range(0)];
+  const bool scan = state.range(1) != 0;
   int found = 0;
   for (auto _ : state) {
     FxDataServices::Operation op("ARM");
     found = 0;
-    FxDataServices::SearchObjects(op.Service(), query, [&](int, CString) { ++found; }, true);
+    FxDataServices::SearchObjects(op.Service(), query, [&](int, CString) { ++found; }, scan);
   }
   state.counters["found"] = found;
-  state.SetLabel(query);
+  state.SetLabel(std::string(scan ? "scan: " : "index: ") + query);
 }
-BENCHMARK(BM_SearchScanOnly)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRowsOnly)->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A group's objects into the explorer's list (about 110 objects a group).
 void BM_FillGroupObjectsList(benchmark::State& state) {

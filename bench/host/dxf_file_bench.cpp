@@ -99,7 +99,7 @@ BENCHMARK(BM_OpenAndSaveFileOfAnotherProgram)->Arg(100000)->Unit(benchmark::kMil
 
 // The picture (SVG) or the graphics lines of a drawing just opened, each
 // written by a fresh writer to a file.
-template <Zcad::ErrorStatus (*Write)(ZcDbDatabase*, const char*, std::string*)>
+template <Zcad::ErrorStatus (*Write)(ZcDbDatabase*, const char*, std::string*, bool*)>
 void BM_PictureOfFreshDrawing(benchmark::State& state) {
   const std::string& path = GeneratedDrawing(state.range(0));
   if (path.empty()) return state.SkipWithError("make_drawing.py did not run");
@@ -107,7 +107,7 @@ void BM_PictureOfFreshDrawing(benchmark::State& state) {
   if (db == nullptr) return;
   std::string picture = Scratch().Path() + "/picture.out";
   for (auto _ : state)
-    if (Write(db.get(), picture.c_str(), nullptr) != Zcad::eOk) state.SkipWithError("cannot write the picture");
+    if (Write(db.get(), picture.c_str(), nullptr, nullptr) != Zcad::eOk) state.SkipWithError("cannot write the picture");
   state.SetBytesProcessed(state.iterations() * FileSize(picture));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -1,6 +1,10 @@
-// Reading one setting from an unchanged hive of a few hundred values, as a
-// level mark does each time it draws. Aim: below 2 microseconds a read.
+// Reading one setting, as a level mark does each time it draws: from an
+// unchanged hive of a few hundred values (aim: 0.2 microseconds a read, with no
+// system call), and the first read after another process changed the value
+// (the change must be seen, which costs reading the hive file again).
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -11,7 +15,7 @@
 namespace {
 
 // A scratch KALVEX_ROOT whose user hive holds `values` parameters and a few
-// hundred more values elsewhere.
+// hundred more values elsewhere, written by another program (as text).
 class ScratchHive {
  public:
   explicit ScratchHive(int values) {
@@ -22,6 +26,7 @@ class ScratchHive {
     for (int i = 0; i < values; ++i) text += kvx::Format("\"Module%03d\"=\"/opt/kvx/lib%03d.so\"\n", i, i);
     kvx::test::TestRoot::WriteFile(m_root.UserHive(), text);
   }
+  size_t Size() const { return kvx::test::TestRoot::ReadFile(m_root.UserHive()).size(); }
 
  private:
   kvx::test::TestRoot m_root;
@@ -32,6 +37,7 @@ void BM_GetDwordUnchangedHive(benchmark::State& state) {
   FxSettings settings;
   if (settings.GetDword("", "RoundzLevel") != 4) state.SkipWithError("the value was not read");
   for (auto _ : state) benchmark::DoNotOptimize(settings.GetDword("", "RoundzLevel"));
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetDwordUnchangedHive)->Arg(300);
 
@@ -40,7 +46,57 @@ void BM_GetStringUnchangedHive(benchmark::State& state) {
   FxSettings settings;
   for (auto _ : state)
     benchmark::DoNotOptimize(settings.GetString(FxSettings::kParamsKey, "SymScl", "1.0", false));
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetStringUnchangedHive)->Arg(300);
+
+// Another process sets "RoundzLevel" to a new value between two reads (its
+// write is outside the timing); the timed read must answer the new value.
+// Bytes are those of the hive file read again.
+void BM_GetDwordAfterAnotherProcessWrote(benchmark::State& state) {
+  ScratchHive hive(static_cast<int>(state.range(0)));
+  FxSettings settings;
+  settings.GetDword("", "RoundzLevel");
+  int toWriter[2], fromWriter[2];
+  if (pipe(toWriter) != 0 || pipe(fromWriter) != 0) {
+    state.SkipWithError("no pipe");
+    return;
+  }
+  pid_t writer = fork();
+  if (writer == 0) {
+    close(toWriter[1]);
+    close(fromWriter[0]);
+    DWORD value;
+    while (read(toWriter[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
+      FxSettings().SetDword("", "RoundzLevel", value);
+      if (write(fromWriter[1], &value, sizeof value) != static_cast<ssize_t>(sizeof value)) break;
+    }
+    _exit(0);
+  }
+  close(toWriter[0]);
+  close(fromWriter[1]);
+  DWORD next = 100;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++next;
+    DWORD done = 0;
+    if (write(toWriter[1], &next, sizeof next) != static_cast<ssize_t>(sizeof next) ||
+        read(fromWriter[0], &done, sizeof done) != static_cast<ssize_t>(sizeof done)) {
+      state.SkipWithError("the writing process stopped");
+      break;
+    }
+    state.ResumeTiming();
+    if (settings.GetDword("", "RoundzLevel") != next) {
+      state.SkipWithError("the other process's value was not seen");
+      break;
+    }
+  }
+  close(toWriter[1]);
+  waitpid(writer, nullptr, 0);
+  close(fromWriter[0]);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * hive.Size()));
+}
+BENCHMARK(BM_GetDwordAfterAnotherProcessWrote)->Arg(300)->Iterations(300);
 
 }  // namespace

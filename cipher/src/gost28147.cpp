@@ -17,7 +17,7 @@ namespace {
 // DoTrans reads from its least-significant-first byte image 10 32 54 76 98 ba
 // dc fe; and CryptStep's result (0xc2d8ca3d, 0x4ee901e5) is the ciphertext
 // 4ee901e5c2d8ca3d.
-const unsigned char kSubst[8][16] = {
+constexpr unsigned char kSubst[8][16] = {
     {12, 4, 6, 2, 10, 5, 11, 9, 14, 8, 13, 7, 0, 3, 15, 1},
     {6, 8, 2, 3, 9, 10, 5, 12, 1, 14, 4, 7, 11, 13, 0, 15},
     {11, 3, 5, 8, 2, 15, 10, 13, 14, 1, 7, 4, 12, 9, 6, 0},
@@ -27,6 +27,73 @@ const unsigned char kSubst[8][16] = {
     {8, 14, 2, 5, 6, 9, 1, 12, 15, 4, 11, 0, 13, 10, 3, 7},
     {1, 7, 14, 13, 0, 5, 8, 3, 4, 15, 10, 6, 9, 12, 11, 2},
 };
+
+// The substitution and the 11-bit rotation folded together: byte b of a word
+// (bits 8b..8b+7) goes through rows 2b and 2b+1 and lands rotated, so a round
+// function is four lookups XORed. Built by the compiler.
+struct RoundTables {
+  std::uint32_t byByte[4][256];
+};
+
+constexpr std::uint32_t RotateLeft11(std::uint32_t s) { return (s << 11) | (s >> 21); }
+
+constexpr RoundTables MakeRoundTables() {
+  RoundTables t{};
+  for (int b = 0; b < 4; ++b) {
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      const std::uint32_t low = kSubst[2 * b][v & 0xF];
+      const std::uint32_t high = kSubst[2 * b + 1][v >> 4];
+      t.byByte[b][v] = RotateLeft11(((high << 4) | low) << (8 * b));
+    }
+  }
+  return t;
+}
+
+constexpr RoundTables kRound = MakeRoundTables();
+
+// Substitution and rotation of one round's sum, XORed into `into`. A round
+// is latency bound: the lookups are joined as a tree whose order follows when
+// each index is ready (bytes 0, 1 and 3 take one instruction, byte 2 two), and
+// the empty asm statements keep the compiler from folding the tree back into
+// one chain of four XORs.
+inline __attribute__((always_inline)) std::uint32_t Round(std::uint32_t into, std::uint32_t sum) {
+  std::uint32_t outer = into ^ kRound.byByte[3][sum >> 24];
+  std::uint32_t inner = kRound.byByte[0][sum & 0xFF] ^ kRound.byByte[1][(sum >> 8) & 0xFF];
+  std::uint32_t middle = kRound.byByte[2][(sum >> 16) & 0xFF];
+  asm("" : "+r"(outer), "+r"(inner), "+r"(middle));
+  std::uint32_t late = outer ^ middle;
+  asm("" : "+r"(late));
+  return late ^ inner;
+}
+
+// The 32 rounds on halves held in registers, unrolled. Two rounds a step: the
+// first writes its result into b, the second into a, which is each round's
+// exchange of the halves without moving a word; after an even count of rounds
+// (a, b) is again the pair's order.
+inline __attribute__((always_inline)) void Encipher(const std::uint32_t* key, std::uint32_t& n1,
+                                                    std::uint32_t& n2) {
+  std::uint32_t a = n1, b = n2;
+#pragma GCC unroll 12
+  for (int i = 0; i < 12; ++i) {
+    const int k = (2 * i) % 8;
+    b = Round(b, a + key[k]);
+    a = Round(a, b + key[k + 1]);
+  }
+#pragma GCC unroll 4
+  for (int k = 7; k > 0; k -= 2) {
+    b = Round(b, a + key[k]);
+    a = Round(a, b + key[k - 1]);
+  }
+  n1 = a;
+  n2 = b;
+}
+
+// synchro := CryptStep(synchro), without the call through the export table.
+inline void EncipherInPlace(const std::uint32_t* key, CGost28147::Pair& synchro) {
+  std::uint32_t n1 = synchro[0], n2 = synchro[1];
+  Encipher(key, n1, n2);
+  synchro = {n2, n1};
+}
 
 // The synchronisation value every object starts from. Data enciphered by one
 // build is read by another only while this stays the same.
@@ -55,19 +122,17 @@ CGost28147::~CGost28147() = default;
 CGost28147& CGost28147::operator=(const CGost28147& other) = default;
 
 CGost28147::Pair& CGost28147::MainStep(Pair& n, std::uint32_t keyWord) {
-  const std::uint32_t sum = n[0] + keyWord;
-  std::uint32_t s = 0;
-  for (int j = 0; j < 8; ++j) s |= std::uint32_t{kSubst[j][(sum >> (4 * j)) & 0xF]} << (4 * j);
-  s = ((s << 11) | (s >> 21)) ^ n[1];
+  const std::uint32_t s = Round(n[1], n[0] + keyWord);
   n[1] = n[0];
   n[0] = s;
   return n;
 }
 
 CGost28147::Pair CGost28147::CryptStep(Pair& n) const {
-  for (int round = 0; round < 24; ++round) MainStep(n, key[round % 8]);
-  for (int k = 7; k >= 0; --k) MainStep(n, key[k]);
-  return Exchange(n);
+  std::uint32_t n1 = n[0], n2 = n[1];
+  Encipher(key, n1, n2);
+  n = {n1, n2};
+  return {n2, n1};
 }
 
 CGost28147::Pair CGost28147::Exchange(const Pair& n) { return {n[1], n[0]}; }
@@ -85,7 +150,7 @@ CGost28147::Pair CGost28147::Crypt(const Pair& data, const Pair& gamma) {
 unsigned char CGost28147::Crypt(unsigned char b, const Pair& gamma) {
   // gamma is normally synchro itself: take the mask before synchro moves on.
   const std::uint32_t g = gamma[0];
-  synchro = CryptStep(synchro);
+  EncipherInPlace(key, synchro);
   return static_cast<unsigned char>(b ^ (g & 0xFF));
 }
 
@@ -95,7 +160,7 @@ unsigned char CGost28147::Crypt(unsigned char b, const Pair& gamma) {
 CGost28147::Bytes CGost28147::DoTrans(const unsigned char* data, int length) {
   Bytes out;
   if (!FitsResult(length)) return out;
-  synchro = CryptStep(synchro);
+  EncipherInPlace(key, synchro);
   int p = 0;
   for (; length - p >= 8; p += 8) {
     synchro = S0AndS1(synchro);

@@ -51,6 +51,36 @@ TEST(Gost28147, BlockCipherMatchesPublishedVector) {
   EXPECT_EQ(n, (Pair{0x4ee901e5, 0xc2d8ca3d}));
 }
 
+// The round against its definition, nibble by nibble with the table's rows as
+// cipher/README.md gives them: sums whose four bytes are each 0..255 reach
+// every entry of the folded lookup tables, and the key word and N2 move the
+// sum and the XOR off zero.
+TEST(Gost28147, RoundFollowsTheTableRowsForEveryByteValue) {
+  static const unsigned char kRows[8][16] = {
+      {12, 4, 6, 2, 10, 5, 11, 9, 14, 8, 13, 7, 0, 3, 15, 1}, {6, 8, 2, 3, 9, 10, 5, 12, 1, 14, 4, 7, 11, 13, 0, 15},
+      {11, 3, 5, 8, 2, 15, 10, 13, 14, 1, 7, 4, 12, 9, 6, 0}, {12, 8, 2, 1, 13, 4, 15, 6, 7, 0, 10, 5, 3, 14, 9, 11},
+      {7, 15, 5, 10, 8, 1, 6, 13, 0, 9, 3, 14, 11, 4, 2, 12}, {5, 13, 15, 6, 9, 2, 12, 10, 11, 7, 8, 1, 4, 3, 14, 0},
+      {8, 14, 2, 5, 6, 9, 1, 12, 15, 4, 11, 0, 13, 10, 3, 7}, {1, 7, 14, 13, 0, 5, 8, 3, 4, 15, 10, 6, 9, 12, 11, 2},
+  };
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    for (std::uint32_t keyWord : {0u, 0x87654321u}) {
+      const std::uint32_t n1 = v * 0x01010101u ^ 0x00FF00FFu, n2 = 0x9E3779B9u ^ v;
+      const std::uint32_t sum = n1 + keyWord;
+      std::uint32_t s = 0;
+      for (int j = 0; j < 8; ++j) s |= std::uint32_t{kRows[j][(sum >> (4 * j)) & 0xF]} << (4 * j);
+      Pair n = {n1, n2};
+      CGost28147::MainStep(n, keyWord);
+      ASSERT_EQ(n, (Pair{((s << 11) | (s >> 21)) ^ n2, n1})) << "v=" << v << " key=" << keyWord;
+    }
+  }
+  // CryptStep is 24 rounds K0..K7 then 8 rounds K7..K0, and n keeps the last state.
+  Pair byRounds = {0x01234567, 0x89ABCDEF};
+  for (int r = 0; r < 32; ++r) CGost28147::MainStep(byRounds, kKey[r < 24 ? r % 8 : 31 - r]);
+  Pair n = {0x01234567, 0x89ABCDEF};
+  EXPECT_EQ(CGost28147(kKey).CryptStep(n), CGost28147::Exchange(byRounds));
+  EXPECT_EQ(n, byRounds);
+}
+
 // Pins the table, the built-in synchronisation value and the mode: whatever
 // the library enciphered must decipher the same with every build of it.
 TEST(Gost28147, FixedOutputForStoredData) {

@@ -69,6 +69,40 @@ CREATE TRIGGER a210_search_update AFTER UPDATE ON a210 BEGIN
   INSERT INTO a210_search (rowid, a1, a2) VALUES (new.a0, new.a1, new.a2);
 END;
 
+-- The index of the searches shorter than three characters, which trigrams
+-- cannot answer. An object's terms are its name and its specification each
+-- written with char(1) around every character: "|д|в|у|" (| standing for
+-- char(1)). Their trigrams are then "|д|" for every character and "д|в" for
+-- every pair of neighbours, so a search for "в" asks the index for "|в|" and
+-- a search for "дв" for "д|в". The trigram tokenizer folds case (at least as
+-- widely as LIKE does), and LIKE checks every candidate, as for a210_search.
+-- Only SQLite's own functions are used, so any program that writes a210
+-- keeps the index whole. a210_position numbers the characters; a text longer
+-- than it counts carries char(2, 2, 2), which every short search also asks
+-- for, so such an object is always a candidate.
+CREATE TABLE a210_position (n INTEGER NOT NULL);
+CREATE UNIQUE INDEX a210_position_key ON a210_position (n);
+WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 1000)
+INSERT INTO a210_position (n) SELECT n FROM p;
+CREATE VIEW a210_short_terms (a0, terms) AS SELECT a0,
+  char(1) || coalesce((SELECT group_concat(substr(a1, n, 1), char(1)) FROM a210_position WHERE n <= length(a1)), '')
+  || char(1, 10, 1) || coalesce((SELECT group_concat(substr(a2, n, 1), char(1)) FROM a210_position WHERE n <= length(a2)), '')
+  || char(1) || CASE WHEN length(a1) > 1000 OR length(a2) > 1000 THEN char(2, 2, 2) ELSE '' END
+  FROM a210;
+CREATE VIRTUAL TABLE a210_short USING fts5(terms, content='', detail='none', columnsize=0, tokenize='trigram');
+CREATE TRIGGER a210_short_insert AFTER INSERT ON a210 BEGIN
+  INSERT INTO a210_short (rowid, terms) SELECT a0, terms FROM a210_short_terms WHERE a0 = new.a0;
+END;
+CREATE TRIGGER a210_short_delete BEFORE DELETE ON a210 BEGIN
+  INSERT INTO a210_short (a210_short, rowid, terms) SELECT 'delete', a0, terms FROM a210_short_terms WHERE a0 = old.a0;
+END;
+CREATE TRIGGER a210_short_update_old BEFORE UPDATE ON a210 BEGIN
+  INSERT INTO a210_short (a210_short, rowid, terms) SELECT 'delete', a0, terms FROM a210_short_terms WHERE a0 = old.a0;
+END;
+CREATE TRIGGER a210_short_update_new AFTER UPDATE ON a210 BEGIN
+  INSERT INTO a210_short (rowid, terms) SELECT a0, terms FROM a210_short_terms WHERE a0 = new.a0;
+END;
+
 -- ---- Geometry (coded family)
 
 -- Geometry variants (sizes) of an object.
@@ -137,7 +171,7 @@ CREATE TABLE a0920 (
   itx  SMALLINT NOT NULL DEFAULT 0,  -- flag
   itc  INTEGER NOT NULL DEFAULT 256, -- colour index (256 by layer)
   itl  TEXT COLLATE NOCASE DEFAULT 'default', -- line type
-  itw  INTEGER NOT NULL DEFAULT 65535 -- line weight (65535: by layer)
+  itw  INTEGER NOT NULL DEFAULT -1   -- line weight in 1/100 mm (-1 by layer, -2 by block, -3 default)
 );
 CREATE UNIQUE INDEX a0920_key ON a0920 (it0);
 CREATE INDEX a0920_geometry ON a0920 (it01);

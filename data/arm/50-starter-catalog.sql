@@ -20,7 +20,7 @@ CREATE TEMP TABLE g_view (o0 INTEGER PRIMARY KEY, s0 INTEGER, kind INTEGER);
 -- Scope points of a view by order key; calculation nodes are item points
 -- placed from scope point `sp` by (x, y).
 CREATE TEMP TABLE g_sp (geo INTEGER, ord INTEGER, kind INTEGER, x REAL, y REAL);
-CREATE TEMP TABLE g_item (geo INTEGER, n INTEGER, kind INTEGER, weight INTEGER DEFAULT 65535,
+CREATE TEMP TABLE g_item (geo INTEGER, n INTEGER, kind INTEGER, weight INTEGER DEFAULT -1,
   ltype TEXT DEFAULT 'default', text TEXT, reserve INTEGER DEFAULT 0, height REAL DEFAULT 2.5);
 CREATE TEMP TABLE g_pt (geo INTEGER, n INTEGER, idx INTEGER, sp INTEGER DEFAULT 1, x REAL, y REAL);
 -- Parameters: a text value per size (the size's column `col`), or a numeric

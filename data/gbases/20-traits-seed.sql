@@ -85,7 +85,8 @@ INSERT INTO defsTraits (objID, objLrn, objClr, objMline, objTline, objTxt, MLW, 
   (733, 8, 1, 1, 1, 1, 8, 6, 256),
   (734, 8, 1, 1, 1, 1, 8, 6, 256),
   (801, 9, 1, 2, 1, 2, 6, 6, 256),
-  (802, 9, 1, 2, 1, 2, 6, 6, 256);
+  (802, 9, 1, 2, 1, 2, 6, 6, 256),
+  (900, 1, 1, 1, 1, 1, 6, 6, 256);
 
 -- Sections: size values 3, 4, 5, 2, 1, 6 of the mark.
 INSERT INTO defsAttribs (objID, avNum, avHead, avValue) VALUES
@@ -305,6 +306,12 @@ INSERT INTO defsAttribs (objID, avNum, avHead, avValue) VALUES
   (801, 12, 'Марки цифровых осей', 50.0),
   (802, 11, 'Марки буквенных осей', 3000.0),
   (802, 12, 'Марки цифровых осей', 20.0);
+
+-- Catalog objects (object 900): the overall dimensions and the centre lines
+-- of a placed object; the settings dialog edits them.
+INSERT INTO defsAttribs (objID, avNum, avHead, avValue) VALUES
+  (900, 1, 'Отступ габаритных размеров от объекта', 20.0),
+  (900, 2, 'Выход осевых линий за объект', 5.0);
 
 -- Default axes. Orthogonal grid: letter axes spaced in y, digit axes in x
 -- (drawing units). Polar grid: letter axes by radius step, digit axes by angle step.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "format.h"
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 #include "traits/sylvor.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;

@@ -1,6 +1,6 @@
 #include "boundary.h"
 
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 
 INT_PTR DoModalReported(CDialog& dialog) {
   return kvx::GuardedValue<INT_PTR>(IDCANCEL, [&] { return dialog.DoModal(); });

@@ -6,26 +6,11 @@
 #include <initializer_list>
 
 #include "dialogs/layers.h"
+#include "dialogs/editorhost.h"
 #include "geospace/HostServices.h"
 #include "framework/framework.h"
 
 class CToolComment : public CToolTipCtrl {};
-
-// A control that holds in-place editors as its children and hands their
-// notifications on to its own parent, the dialog that works the editors.
-template <class Base>
-class CEditorHost : public Base {
- protected:
-  BOOL OnCommand(WPARAM wp, LPARAM lp) override {
-    HWND from = reinterpret_cast<HWND>(lp);
-    CWnd* parent = this->GetParent();
-    if (from != nullptr && ::GetParent(from) == this->m_hWnd && parent != nullptr) {
-      parent->SendMessage(WM_COMMAND, wp, lp);
-      return TRUE;
-    }
-    return Base::OnCommand(wp, lp);
-  }
-};
 
 // The two-column list of an object's parameters or traits. In swatch mode 1
 // its first row shows the colour whose database id the row carries.

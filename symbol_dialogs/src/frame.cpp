@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "format.h"
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 #include "objprops.h"
 #include "registry/FxSettings.h"
 #include "scale.h"

@@ -5,7 +5,8 @@
 
 #include "format.h"
 #include "host/editor/zced.h"
-#include "libraries.h"
+#include "dialogs/settings.h"
+#include "traits/TraitsLibrary.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::IGeoItemTraits;

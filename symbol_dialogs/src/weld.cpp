@@ -1,6 +1,6 @@
 #include "weld.h"
 
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 
 namespace {
 

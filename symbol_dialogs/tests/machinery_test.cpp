@@ -6,7 +6,8 @@
 
 #include "fixture.h"
 #include "format.h"
-#include "libraries.h"
+#include "dialogs/settings.h"
+#include "traits/TraitsLibrary.h"
 #include "scale.h"
 
 namespace {

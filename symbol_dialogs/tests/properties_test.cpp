@@ -1,7 +1,7 @@
 // The object properties dialog: the parameters and traits of a kind, edited
 // in place and stored as the kind's defaults.
 #include "fixture.h"
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 #include "objprops.h"
 
 using GEOTYPE_DEFINITION::TGeoBlock;

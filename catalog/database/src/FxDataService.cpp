@@ -6,6 +6,31 @@
 
 namespace FxDataServices {
 
+namespace {
+
+int g_callDepth = 0;
+bool g_stoppedByLock = false;
+
+// Runs a call of the data layer: false at once when the export call has met
+// a held database, and false with its error shown when it fails.
+template <class F>
+bool Run(F&& call, bool write = false) {
+  if (g_stoppedByLock) return false;
+  try {
+    call();
+    return true;
+  } catch (const _com_error& e) {
+    ReportProviderError(e, write);
+    return false;
+  }
+}
+
+_com_error Stopped() {
+  return _com_error(DB_E_TABLEINUSE, "База данных используется другой программой.", "ADODB.Connection");
+}
+
+}  // namespace
+
 CString WriteErrorText(const _com_error& error) {
   CString text;
   text.Format("Ошибка записи: %d - %s, Источник: %s, Справка: %s. ", static_cast<int>(error.WCode()),
@@ -13,37 +38,78 @@ CString WriteErrorText(const _com_error& error) {
   return text;
 }
 
+ExportCall::ExportCall() {
+  if (g_callDepth++ == 0) g_stoppedByLock = false;
+}
+
+ExportCall::~ExportCall() {
+  if (--g_callDepth == 0) g_stoppedByLock = false;
+}
+
+bool StoppedByLock() { return g_stoppedByLock; }
+
+void ReportProviderError(const _com_error& error, bool write) {
+  if (error.Error() == DB_E_TABLEINUSE) {
+    // Every later step would wait and fail the same way: the call ends here.
+    if (g_stoppedByLock) return;
+    g_stoppedByLock = true;
+    ShowProviderError(error);
+    return;
+  }
+  if (write) {
+    AfxMessageBox(WriteErrorText(error), MB_OK | MB_ICONERROR);
+  } else {
+    ShowProviderError(error);
+  }
+}
+
 FxDataService::~FxDataService() = default;
 
 bool FxDataService::Connect(CString connectionString, CString user, CString password) {
   m_inTransaction = false;
+  m_connection.reset();
+  if (g_stoppedByLock) return false;
   try {
     m_connection = std::make_unique<ADODB::Connection>();
   } catch (const std::bad_alloc&) {
     MessageBox(nullptr, "Ошибка инициализации драйвера БД.", "Ошибка", MB_OK | MB_ICONERROR);
     return false;
   }
-  return Shown([&] { m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified); });
+  return Run([&] { m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified); });
 }
 
 bool FxDataService::Disconnect() {
   m_inTransaction = false;
   if (!IsConnected()) return true;
-  return Shown([&] { m_connection->Close(); });
+  try {
+    m_connection->Close();
+    return true;
+  } catch (const _com_error& e) {
+    ReportProviderError(e);
+    return false;
+  }
 }
 
 bool FxDataService::IsConnected() const { return m_connection && m_connection->State() != ADODB::adStateClosed; }
 
-void FxDataService::BeginTrans() {
+void FxDataService::Transact(const std::function<void(ADODB::Connection&)>& step, bool inTransaction) {
   if (!m_connection) throw _com_error(ADODB::AdoResult(ADODB::adErrObjectClosed), "Соединение не открыто.", "ADODB.Connection");
-  m_connection->BeginTrans();
-  m_inTransaction = true;
+  if (g_stoppedByLock) throw Stopped();
+  try {
+    step(*m_connection);
+  } catch (const _com_error& e) {
+    if (e.Error() == DB_E_TABLEINUSE) ReportProviderError(e);
+    throw;
+  }
+  m_inTransaction = inTransaction;
+}
+
+void FxDataService::BeginTrans() {
+  Transact([](ADODB::Connection& c) { c.BeginTrans(); }, true);
 }
 
 void FxDataService::CommitTrans() {
-  if (!m_connection) throw _com_error(ADODB::AdoResult(ADODB::adErrObjectClosed), "Соединение не открыто.", "ADODB.Connection");
-  m_connection->CommitTrans();
-  m_inTransaction = false;
+  Transact([](ADODB::Connection& c) { c.CommitTrans(); }, false);
 }
 
 void FxDataService::RollbackTrans() {
@@ -54,31 +120,36 @@ void FxDataService::RollbackTrans() {
 
 bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values) {
   if (recordset == nullptr || !m_connection || sql.IsEmpty()) return false;
-  return Shown([&] {
+  return Run([&] {
     if (recordset->State() != ADODB::adStateClosed) recordset->Close();
     recordset->Open(BoundCommand(*m_connection, sql, values));
   });
 }
 
+bool FxDataService::OpenEvaluation(CString sql, const CString& table, ADODB::Recordset* recordset,
+                                   const Values& values) {
+  if (recordset == nullptr || !m_connection || sql.IsEmpty() || table.IsEmpty()) return false;
+  return Run([&] {
+    if (recordset->State() != ADODB::adStateClosed) recordset->Close();
+    ADODB::Command command = BoundCommand(*m_connection, sql, values);
+    command.SetEvaluationTable(table);
+    recordset->Open(command);
+  });
+}
+
 bool FxDataService::ExecuteCommand(CString sql, const Values& values) {
   if (!m_connection) return false;
-  try {
-    BoundCommand(*m_connection, sql, values).Execute();
-    return true;
-  } catch (const _com_error& e) {
-    AfxMessageBox(WriteErrorText(e), MB_OK | MB_ICONERROR);
-    return false;
-  }
+  return Run([&] { BoundCommand(*m_connection, sql, values).Execute(); }, true);
 }
 
 bool FxDataService::ExecuteSql(CString sql, const Values& values) {
   if (!m_connection) return false;
-  return Shown([&] { BoundCommand(*m_connection, sql, values).Execute(); });
+  return Run([&] { BoundCommand(*m_connection, sql, values).Execute(); });
 }
 
 bool FxDataService::RunOwnTransaction(const CString& sql, const Values& values) {
   bool begun = false;
-  bool done = Shown([&] {
+  bool done = Run([&] {
     m_connection->BeginTrans();
     begun = true;
     BoundCommand(*m_connection, sql, values).Execute();

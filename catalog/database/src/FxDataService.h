@@ -7,8 +7,13 @@
 // provider's description in the framework's box with the error icon; a failed
 // prepared command shows "Ошибка записи: ..."; the member answers false. Only
 // the transaction calls let a _com_error reach their caller.
+//
+// A database that another program holds (DB_E_TABLEINUSE) ends the export
+// call: its first refusal is shown, and every later statement of the same
+// call fails at once without a box of its own (ExportCall).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,8 +23,30 @@
 
 namespace FxDataServices {
 
+// A statement text and the values bound to its "?" in order.
+struct Statement {
+  CString sql;
+  Values values;
+};
+
 // "Ошибка записи: <code> - <description>, Источник: <source>, Справка: <help file>. "
 CString WriteErrorText(const _com_error& error);
+
+// The span of one export call. The outermost one starts with no database
+// held; once a statement of the call met a database held by another
+// program, StoppedByLock() answers true until the call ends.
+class ExportCall {
+ public:
+  ExportCall();
+  ~ExportCall();
+  ExportCall(const ExportCall&) = delete;
+  ExportCall& operator=(const ExportCall&) = delete;
+};
+bool StoppedByLock();
+
+// Shows a provider error, the lock that stops the call only once; `write`
+// shows other errors in the write-error text.
+void ReportProviderError(const _com_error& error, bool write = false);
 
 class FxDataService {
  public:
@@ -44,6 +71,10 @@ class FxDataService {
   // A static read-only record set on a reading statement; false, showing
   // nothing, for a missing record set or connection or an empty text.
   bool OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values = {});
+  // The same for a statement built from texts of database rows (offset
+  // expressions, column names): it runs in the data layer's evaluation mode
+  // and may read `table` and nothing else; a refusal is shown as any error.
+  bool OpenEvaluation(CString sql, const CString& table, ADODB::Recordset* recordset, const Values& values = {});
   // A prepared command: its failure shows the write-error text.
   bool ExecuteCommand(CString sql, const Values& values = {});
   // A plain statement: its failure shows the provider's description.
@@ -59,6 +90,8 @@ class FxDataService {
 
  private:
   bool RunOwnTransaction(const CString& sql, const Values& values);
+  // Begins or commits on the connection; a held database is shown once.
+  void Transact(const std::function<void(ADODB::Connection&)>& step, bool inTransaction);
 
   std::unique_ptr<ADODB::Connection> m_connection;
   bool m_inTransaction = false;

@@ -13,11 +13,15 @@
 #include "catalog/records.h"
 #include "framework/ctrls.h"
 #include "geometry/block.h"
+#include "tables/table.h"
 
 namespace FxDataServices {
 
 using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::IGeoItem;
+using GEOTYPE_DEFINITION::IGeoItemTraits;
 using GEOTYPE_DEFINITION::IGeoPoint;
+using GEOTYPE_DEFINITION::IScopePointBlock;
 
 class IFxDataAdapter {
  public:
@@ -110,6 +114,15 @@ class FxDataAdapter : public IFxDataAdapter {
   int InsertGeometryCommand(CString dbKey, int geometryId, WORD order, WORD type) override;
   bool InsertCommandNodeLink(CString dbKey, int itemId, WORD order, int geometryId, int nodeOrder) override;
   virtual ~FxDataAdapter();
+
+  // The block reading of the named tables, on its open service.
+  bool ReadBlockScopePoints(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
+  bool EvaluateScopeSizes(FxDataService* service, IScopePointBlock* points, int sizeRowId);
+  bool ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
+  bool ReadBlockItems(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
+  bool ReadItemNodeLinks(FxDataService* service, GEOTYPE_DEFINITION::GeoPointRefMap* links, int commandId);
+  CString ReadItemText(FxDataService* service, int commandId);
+  bool ReadBlockLayer(FxDataService* service, IGeoBlock* block, int geometryId);
 };
 
 // The coded tables.
@@ -168,12 +181,93 @@ class FxDataAdapterX : public FxDataAdapter {
   int InsertLayerRow(FxDataService* service, CString name);
   bool UpdateLayerRow(FxDataService* service, CString name, int layerId);
   bool DeleteLayerRow(FxDataService* service, int layerId);
+
+  // Geometry read, on the reading's open service.
+  bool UpdateEnumeration();
+  bool ReadBlockScopePoints(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
+  bool ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
+  bool ReadBlockItems(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
+  bool ReadItemNodeLinks(FxDataService* service, GEOTYPE_DEFINITION::GeoPointRefMap* links, int itemKey);
+  bool ReadItemText(FxDataService* service, int itemKey, IGeoItem* item);
+  bool ReadItemTextStyle(FxDataService* service, int itemKey, IGeoItemTraits* traits);
+  bool ReadBlockObjectInfo(FxDataService* service, int objectId, IGeoBlock* block);
+
+  // Geometry write: the whole block in one transaction of one connection.
+  int WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* block);
+  int CreateVariant(CString dbKey, int objectId, int order, CString name);
+  int InsertVariantRow(FxDataService* service, int objectId, int order, CString name);
+  int NextVariantOrder(FxDataService* service, int objectId);
+  int InsertViewRow(FxDataService* service, int variantId, short viewKind);
+  bool DeleteViewGeometry(FxDataService* service, int geometryId);
+  bool InsertScopePointRow(FxDataService* service, int geometryId, int orderKey, IGeoPoint* point);
+  bool InsertCalcNodeRow(FxDataService* service, int geometryId, IGeoPoint* node, const TFxIndexMap* scopeKeys);
+  bool InsertItemRow(FxDataService* service, int geometryId, int itemKey, IGeoItem* item);
+  bool WriteItemTextRow(FxDataService* service, int itemKey, CString text);
+  bool InsertItemStyleRow(FxDataService* service, int itemKey, IGeoItemTraits* traits);
+  bool InsertItemNodeRow(FxDataService* service, int itemKey, int nodeKey, WORD order);
+  int NextScopePointKey(FxDataService* service);
+  int NextCalcNodeKey(FxDataService* service);
+  int NextItemKey(FxDataService* service);
+
+  // Parameters and their values per size.
+  bool ReadNumericParameterValues(CString dbKey, TFxFieldHeaderList* list, int objectId, int viewId);
+  bool InsertObjectParam(CString dbKey, int objectId, int sizeRowId, CString name, CString value);
+  bool InsertObjectParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* headers);
+  bool UpdateObjectParam(CString dbKey, int paramId, int sizeRowId, CString value);
+  bool DeleteObjectParam(CString dbKey, int paramId);
+  int InsertParameterRows(FxDataService* service, int objectId, CString name);
+  bool WriteParameterValueRow(FxDataService* service, int paramId, int sizeRowId, CString value);
+  bool DeleteParameterRow(FxDataService* service, int paramId);
 };
 
 class FxDocDataAdapter : public FxDataAdapterX {
  public:
   ~FxDocDataAdapter() override;
+  // Reads the cells of a document into the table; true when it holds a cell.
+  bool ReadDocument(CString dbKey, int documentId, DATA_TABLES::IcTable* table);
 };
+
+// The statements of the geometry readings, each with its bound values. The
+// coded builders end in X. The named ones that evaluate offsets take the
+// object's value table, already checked (ValueTableOf).
+class FxQueryDataAdapter {
+ public:
+  virtual ~FxQueryDataAdapter();
+
+  Statement ScopePointsQueryX(int geometryId);
+  Statement CalcNodesQueryX(int geometryId, int itemKey);
+  Statement GeometryItemsQueryX(int geometryId);
+  Statement ItemNodeLinksQueryX(int itemKey);
+  Statement ItemTextQueryX(int itemKey);
+  Statement ObjectLayerQueryX(int objectId);
+  Statement GeometryViewsQueryX(int objectId, int variantId);
+
+  Statement GeometryViewsQuery(int objectId, int variantOrder);
+  Statement ScopePointsQuery(int geometryId);
+  Statement CalcScopeQuery(int scopePointId, int geometryId);
+  // " SELECT (y) as DAxY, (x) as DAxX, (z) as DAxZ FROM <table> WHERE sizeId = ?",
+  // to be run in the evaluation mode on that table; empty without a table.
+  Statement OffsetValuesQuery(CString dAxY, CString dAxX, CString dAxZ, CString table, int sizeRowId);
+  Statement CalcNodesQuery(int geometryId, int objectId);
+  Statement GeometryItemsQuery(int geometryId);
+  Statement ItemNodeLinksQuery(int commandId);
+  Statement ItemTextQuery(int commandId);
+  Statement ObjectLayerQuery(int geometryId);
+  // The size row's cells of the columns the headers name, from the list's
+  // value table; empty for an empty list or a list without a table.
+  Statement ParameterValuesQuery(const TFxFieldHeaderList* list, int sizeRowId);
+};
+
+// The value table of a named object: the text of its dobReferTable when that
+// names a table of the database that has the columns of a value table (Fld1,
+// sizeId, esGOrd); empty otherwise ("null", empty, missing, or a table of
+// another kind), and then nothing may be read from or dropped by that name.
+CString ValueTableOf(FxDataService& service, int objectId);
+bool IsValueTable(FxDataService& service, const CString& name);
+// A table name for a statement text: between double quotes, a quote doubled.
+CString QuotedName(const CString& name);
+// The number written at the start of a text ("12.5 мм" gives 12.5), 0 without one.
+double LeadingNumber(const CString& text);
 
 // Fills the caller's controls from what an adapter reads.
 class FxObjectViewAdapter {
@@ -186,7 +280,23 @@ class FxObjectViewAdapter {
   bool FillObjectsList(CString dbKey, CListCtrl* list, int groupId);
   void FillLayersList(CString dbKey, CListCtrl* list);
   void FillLayersComboList(CString dbKey, CComboBoxEx* combo);
+  void UpdateCurrentObjectViews(CString dbKey, CListCtrl* list, int objectId, int geometryOrder);
+  void FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map);
+  void UpdateScopePointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId);
+  void UpdateCurrentGeometryCommands(CString dbKey, CListCtrl* list, int geometryId);
+  void UpdateCurrentPointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId, int objectId);
+  bool FillSubObjectList(CString dbKey, CComboBoxEx* combo, TFxIndexMap* map, int objectId);
+  TFxIndexMap* FillSubObjectListCtrl(CString dbKey, CListCtrl* list, int objectId);
+  bool CreateAttributesFields(CString dbKey, CListCtrl* grid, int objectId);
+  bool FillAttributesFields(CString dbKey, CListCtrl* grid, int objectId, int sizeRowId);
+  bool FillDynamicAttributes(CString dbKey, CListCtrl* grid, int objectId, int viewId);
 };
+
+// Reads the records of a statement's rows into the list (emptied first): the
+// id and name of the columns named, and the view kind and name when their
+// columns are named; what was read stays when a row fails.
+void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
+                       const char* name, const char* viewKind = nullptr, const char* viewName = nullptr);
 
 // Inserts a list row at `position` with the text, the image (-1: none) and the
 // id as item data, all 32 bits of it.

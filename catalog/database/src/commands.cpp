@@ -66,19 +66,13 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId) {
     }
     // An object that has a command row keeps it.
     if (!exists) {
-      int key = 0;
-      if (!ForEachRow(*service, "select max(c0)+1 as MaxId from c000", {}, [&](const ADODB::Recordset& rs) {
-            key = rs.GetField("MaxId").IsNull() ? 1 : IntField(rs, "MaxId");
-          })) {
+      int key = NextKey(*service, "select max(c0)+1 as MaxId from c000");
+      if (key <= 0) return;
+      CString name = kvx::Format("obj%d", objectId);
+      if (!service->ExecuteSql("insert into [c000] ([c0], [c1], [c2], [c3], [c4], [c5], [c6], [c7]) "
+                               "values( ?, ?, ?, 'RNM.DLL', ?, 'ObjectCreate', ?, 4 )",
+                               {key, name, name, objectId, kvx::Format("Создание объекта #%d", objectId)})) {
         return;
-      }
-      if (key > 0) {
-        CString name = kvx::Format("obj%d", objectId);
-        if (!service->ExecuteSql("insert into [c000] ([c0], [c1], [c2], [c3], [c4], [c5], [c6], [c7]) "
-                                 "values( ?, ?, ?, 'RNM.DLL', ?, 'ObjectCreate', ?, 4 )",
-                                 {key, name, name, objectId, kvx::Format("Создание объекта #%d", objectId)})) {
-          return;
-        }
       }
     }
     transaction.Commit();

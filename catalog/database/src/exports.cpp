@@ -20,13 +20,16 @@ namespace {
 
 // An error of the database that an operation left unhandled is shown like
 // every other: the caller gets the neutral value, never the error.
+// A database held by another program ends the call at its first refusal
+// (ExportCall).
 template <class R, class F>
 R CatchAll(R neutral, F&& body) {
+  ExportCall call;
   return kvx::GuardedValue(neutral, [&]() -> R {
     try {
       return body();
     } catch (const _com_error& e) {
-      ShowProviderError(e);
+      ReportProviderError(e);
       return neutral;
     }
   });
@@ -34,6 +37,7 @@ R CatchAll(R neutral, F&& body) {
 
 template <class R, class F>
 R CatchMemory(R neutral, F&& body) {
+  ExportCall call;
   try {
     return body();
   } catch (CMemoryException* e) {
@@ -42,7 +46,7 @@ R CatchMemory(R neutral, F&& body) {
   } catch (const std::bad_alloc&) {
     CMemoryException().ReportError();
   } catch (const _com_error& e) {
-    ShowProviderError(e);
+    ReportProviderError(e);
   }
   return neutral;
 }
@@ -100,15 +104,43 @@ ORVANA_API int LoadItems(CString dbKey, CComboBoxEx* combo, int groupId) {
   return CatchAll(-1, [&] { return ViewAdapter()->LoadItems(dbKey, combo, groupId); });
 }
 
-ORVANA_API void UpdateCurrentObjectViews(CString, CListCtrl*, int, int) {}
-
-ORVANA_API TFxIndexMap* FillIndexesGeoViews(CString, int, int) {
-  return CatchAll<TFxIndexMap*>(nullptr, [&] { return new TFxIndexMap; });
+ORVANA_API void UpdateCurrentObjectViews(CString dbKey, CListCtrl* list, int objectId, int geometryOrder) {
+  CatchAll(0, [&] {
+    ViewAdapter()->UpdateCurrentObjectViews(dbKey, list, objectId, geometryOrder);
+    return 0;
+  });
 }
 
-ORVANA_API void UpdateScopePointsView(CString, CListCtrl*, int, int) {}
-ORVANA_API void UpdateCurrentGeometryCommands(CString, CListCtrl*, int) {}
-ORVANA_API void UpdateCurrentPointsView(CString, CListCtrl*, int, int, int) {}
+// A failed fill deletes the new map and answers null.
+ORVANA_API TFxIndexMap* FillIndexesGeoViews(CString dbKey, int objectId, int variantId) {
+  std::unique_ptr<TFxIndexMap> map;
+  return CatchAll<TFxIndexMap*>(nullptr, [&] {
+    map.reset(new TFxIndexMap);
+    ViewAdapter()->FillIndexesGeoViews(dbKey, objectId, variantId, map.get());
+    return map.release();
+  });
+}
+
+ORVANA_API void UpdateScopePointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId) {
+  CatchAll(0, [&] {
+    ViewAdapter()->UpdateScopePointsView(dbKey, list, geometryId, sizeRowId);
+    return 0;
+  });
+}
+
+ORVANA_API void UpdateCurrentGeometryCommands(CString dbKey, CListCtrl* list, int geometryId) {
+  CatchAll(0, [&] {
+    ViewAdapter()->UpdateCurrentGeometryCommands(dbKey, list, geometryId);
+    return 0;
+  });
+}
+
+ORVANA_API void UpdateCurrentPointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId, int objectId) {
+  CatchAll(0, [&] {
+    ViewAdapter()->UpdateCurrentPointsView(dbKey, list, geometryId, sizeRowId, objectId);
+    return 0;
+  });
+}
 
 ORVANA_API bool FillObjectsTree(CString dbKey, CTreeCtrl* tree, HTREEITEM parent) {
   return CatchAll(false, [&] { return ViewAdapter()->FillObjectsTree(dbKey, &tree, parent); });
@@ -122,17 +154,50 @@ ORVANA_API bool FillObjectsList(CString dbKey, CListCtrl* list, int groupId) {
   return CatchAll(false, [&] { return ViewAdapter()->FillObjectsList(dbKey, list, groupId); });
 }
 
-ORVANA_API TFxIndexMap* FillSubObjectList(CString, CComboBoxEx*, int) {
-  return CatchAll<TFxIndexMap*>(nullptr, [&] {
-    gInxs = new TFxIndexMap;
-    return gInxs;
+// The new map is the caller's whatever the fill gave.
+ORVANA_API TFxIndexMap* FillSubObjectList(CString dbKey, CComboBoxEx* combo, int objectId) {
+  TFxIndexMap* map = nullptr;
+  CatchAll<TFxIndexMap*>(nullptr, [&] {
+    map = new TFxIndexMap;
+    gInxs = map;
+    ViewAdapter()->FillSubObjectList(dbKey, combo, map, objectId);
+    return map;
+  });
+  return map;
+}
+
+ORVANA_API void FillSubObjectListCtrl(CString dbKey, CListCtrl* list, TFxIndexMap* map, int objectId) {
+  CatchAll(0, [&] {
+    std::unique_ptr<TFxIndexMap> filled(ViewAdapter()->FillSubObjectListCtrl(dbKey, list, objectId));
+    if (map != nullptr && filled && !filled->IsEmpty()) {
+      map->RemoveAll();
+      for (const auto& entry : filled->entries) map->SetAt(entry.first, entry.second);
+    }
+    return 0;
   });
 }
 
-ORVANA_API void FillSubObjectListCtrl(CString, CListCtrl*, TFxIndexMap*, int) {}
-ORVANA_API bool CreateAttributesFields(CString, CListCtrl*, int) { return false; }
-ORVANA_API void FillAttributesFields(CString, CListCtrl*, int, int) {}
-ORVANA_API void FillDynamicAttributes(CString, CListCtrl*, int, int) {}
+ORVANA_API bool CreateAttributesFields(CString dbKey, CListCtrl* grid, int objectId) {
+  return CatchAll(false, [&] { return ViewAdapter()->CreateAttributesFields(dbKey, grid, objectId); });
+}
+
+// Without values for the size the grid lists the parameter names.
+ORVANA_API void FillAttributesFields(CString dbKey, CListCtrl* grid, int objectId, int sizeRowId) {
+  CatchAll(0, [&] {
+    auto adapter = ViewAdapter();
+    if (!adapter->FillAttributesFields(dbKey, grid, objectId, sizeRowId) && !StoppedByLock()) {
+      adapter->CreateAttributesFields(dbKey, grid, objectId);
+    }
+    return 0;
+  });
+}
+
+ORVANA_API void FillDynamicAttributes(CString dbKey, CListCtrl* grid, int objectId, int viewId) {
+  CatchAll(0, [&] {
+    ViewAdapter()->FillDynamicAttributes(dbKey, grid, objectId, viewId);
+    return 0;
+  });
+}
 
 ORVANA_API void FillLayersList(CString dbKey, CListCtrl* list) {
   CatchAll(0, [&] {
@@ -150,11 +215,22 @@ ORVANA_API void FillLayersComboList(CString dbKey, CComboBoxEx* combo) {
 
 // ---- Documents
 
-ORVANA_API DATA_TABLES::TcTableEx* GetDocument(CString, int) {
-  return CatchMemory<DATA_TABLES::TcTableEx*>(nullptr, [&] { return new DATA_TABLES::TcTableEx; });
+// The table whether or not a cell was read; null only when it could not be made.
+ORVANA_API DATA_TABLES::TcTableEx* GetDocument(CString dbKey, int documentId) {
+  ExportCall call;
+  DATA_TABLES::TcTableEx* table =
+      CatchMemory<DATA_TABLES::TcTableEx*>(nullptr, [&] { return new DATA_TABLES::TcTableEx; });
+  if (table == nullptr) return nullptr;
+  CatchAll(0, [&] {
+    FxDocDataAdapter adapter;
+    adapter.ReadDocument(dbKey, documentId, table);
+    return 0;
+  });
+  return table;
 }
 
-// Documents are read only; also exported as DeleteDocument.
+// Documents are only read: nothing is written or deleted. Also exported as
+// DeleteDocument.
 ORVANA_API bool WriteDocument(CString, int, DATA_TABLES::IcTable*) { return false; }
 ORVANA_API bool DeleteDocument(CString, int, DATA_TABLES::IcTable*) __attribute__((alias("WriteDocument")));
 
@@ -231,42 +307,124 @@ ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId) {
   return CatchAll(false, [&] { return Adapter()->DeleteObject(dbKey, objectId); });
 }
 
-ORVANA_API int LoadGroups(CString, CComboBoxEx*) { return 0; }
-ORVANA_API int GetMetaGroups(CString, CComboBoxEx*) { return 0; }
-
-ORVANA_API TFxIndexMap* GetSubObjectIndxs(CString, int) {
-  return CatchAll<TFxIndexMap*>(nullptr, [&] { return new TFxIndexMap; });
+ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo) {
+  return CatchAll(0, [&] { return Adapter()->ReadMetaGroups(dbKey, combo); });
 }
 
-ORVANA_API bool GetObjectSubtypeIxs(CString, TFxIndexMap*, int) { return false; }
+ORVANA_API int GetMetaGroups(CString dbKey, CComboBoxEx* combo) {
+  return CatchMemory(0, [&] { return Adapter()->ReadMetaGroups(dbKey, combo); });
+}
+
+// The map once made, whatever the reading gave.
+ORVANA_API TFxIndexMap* GetSubObjectIndxs(CString dbKey, int objectId) {
+  TFxIndexMap* map = nullptr;
+  CatchAll<TFxIndexMap*>(nullptr, [&] {
+    map = new TFxIndexMap;
+    Adapter()->ReadVariantIndexes(dbKey, map, objectId);
+    return map;
+  });
+  return map;
+}
+
+ORVANA_API bool GetObjectSubtypeIxs(CString dbKey, TFxIndexMap* map, int objectId) {
+  return CatchMemory(false, [&] { return Adapter()->ReadVariantIndexes(dbKey, map, objectId); });
+}
 
 // ---- Geometry
 
-ORVANA_API TGeoBlock* GetGeometryBlock(CString, int, int sizeRowId, int objectId) {
-  return CatchAll<TGeoBlock*>(nullptr, [&] {
-    TGeoBlock* block = new TGeoBlock;
-    block->SetType(static_cast<DWORD>(objectId));
-    block->SetSubtype(static_cast<DWORD>(sizeRowId));
-    return block;
+// The block read into a work block of the object and size, copied into the
+// block handed out when anything was read; an empty block otherwise.
+ORVANA_API TGeoBlock* GetGeometryBlock(CString dbKey, int geometryId, int sizeRowId, int objectId) {
+  TGeoBlock* result = nullptr;
+  CatchAll<TGeoBlock*>(nullptr, [&] {
+    std::unique_ptr<TGeoBlock> work(new TGeoBlock);
+    work->SetType(static_cast<DWORD>(objectId));
+    work->SetSubtype(static_cast<DWORD>(sizeRowId));
+    result = new TGeoBlock;
+    Adapter()->ReadGeometryBlock(dbKey, work.get(), geometryId, sizeRowId);
+    if (!work->IsEmpty()) result->CopyFrom(work.get());
+    return result;
+  });
+  return result;
+}
+
+ORVANA_API void GetGeoViews(CString dbKey, TFxObjectRecordList* out, int objectId, int variantId) {
+  CatchMemory(0, [&] {
+    Adapter()->ReadGeometryViews(dbKey, out, objectId, variantId);
+    return 0;
   });
 }
 
-ORVANA_API void GetGeoViews(CString, TFxObjectRecordList*, int, int) {}
-ORVANA_API void GetScopePoints(CString, TFxPointRecordList*, int, int) {}
-ORVANA_API void GetObjectSubSizes(CString, TFxTreeRecordList*, int) {}
-ORVANA_API bool UpdateEnumeration() { return false; }
-ORVANA_API void GetGeoPoints(CString, TFxPointRecordList*, int, int, int) {}
-ORVANA_API void GetObjectGeoCommands(CString, TFxTreeRecordList*, int) {}
-ORVANA_API int InsertGeoBlock(CString, int, TGeoBlock*) { return 0; }
+ORVANA_API void GetScopePoints(CString dbKey, TFxPointRecordList* out, int geometryId, int sizeRowId) {
+  CatchMemory(0, [&] {
+    Adapter()->ReadScopePoints(dbKey, out, geometryId, sizeRowId);
+    return 0;
+  });
+}
+
+ORVANA_API void GetObjectSubSizes(CString dbKey, TFxTreeRecordList* out, int objectId) {
+  CatchMemory(0, [&] {
+    Adapter()->ReadGeometryVariants(dbKey, out, objectId);
+    return 0;
+  });
+}
+
+ORVANA_API bool UpdateEnumeration() {
+  return CatchAll(false, [&] { return Adapter()->UpdateEnumeration(); });
+}
+
+ORVANA_API void GetGeoPoints(CString dbKey, TFxPointRecordList* out, int geometryId, int sizeRowId, int objectId) {
+  CatchMemory(0, [&] {
+    Adapter<FxDataAdapter>()->ReadCalcNodes(dbKey, out, geometryId, sizeRowId, objectId);
+    return 0;
+  });
+}
+
+// The commands of the named tables, which the coded adapter inherits.
+ORVANA_API void GetObjectGeoCommands(CString dbKey, TFxTreeRecordList* out, int geometryId) {
+  CatchMemory(0, [&] {
+    Adapter()->ReadGeometryCommands(dbKey, out, geometryId);
+    return 0;
+  });
+}
+
+// An empty block is refused with the writer's message and writes nothing.
+ORVANA_API int InsertGeoBlock(CString dbKey, int groupId, TGeoBlock* block) {
+  return CatchAll(0, [&] { return Adapter()->WriteGeometryBlock(dbKey, groupId, block); });
+}
 
 // ---- Parameters
 
-ORVANA_API void GetObjectAttributesFields(CString, TFxFieldHeaderList*, int) {}
-ORVANA_API void GetObjectAttributes(CString, TFxFieldHeaderList*, int, int) {}
-ORVANA_API bool InsertObjectParam(CString, int, int, CString, CString) { return false; }
-ORVANA_API bool InsertObjectParams(CString, int, int, TFxFieldHeaderList*) { return false; }
-ORVANA_API bool UpdateObjectParam(CString, int, int, CString) { return false; }
-ORVANA_API bool DeleteObjectParam(CString, int) { return false; }
+ORVANA_API void GetObjectAttributesFields(CString dbKey, TFxFieldHeaderList* out, int objectId) {
+  CatchMemory(0, [&] {
+    Adapter()->ReadParameterHeaders(dbKey, out, objectId);
+    return 0;
+  });
+}
+
+ORVANA_API void GetObjectAttributes(CString dbKey, TFxFieldHeaderList* out, int objectId, int sizeRowId) {
+  CatchMemory(0, [&] {
+    Adapter()->ReadParameterValues(dbKey, out, objectId, sizeRowId);
+    return 0;
+  });
+}
+
+ORVANA_API bool InsertObjectParam(CString dbKey, int objectId, int sizeRowId, CString name, CString value) {
+  return CatchAll(false, [&] { return Adapter()->InsertObjectParam(dbKey, objectId, sizeRowId, name, value); });
+}
+
+ORVANA_API bool InsertObjectParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* params) {
+  return CatchAll(false, [&] { return Adapter()->InsertObjectParams(dbKey, objectId, sizeRowId, params); });
+}
+
+// The size comes before the parameter here, after it in the adapter.
+ORVANA_API bool UpdateObjectParam(CString dbKey, int sizeRowId, int paramId, CString value) {
+  return CatchAll(false, [&] { return Adapter()->UpdateObjectParam(dbKey, paramId, sizeRowId, value); });
+}
+
+ORVANA_API bool DeleteObjectParam(CString dbKey, int paramId) {
+  return CatchAll(false, [&] { return Adapter()->DeleteObjectParam(dbKey, paramId); });
+}
 
 // ---- Layers
 

@@ -21,22 +21,33 @@ std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
 
 }  // namespace
 
-void FxDataAdapterX::ReadGroupObjects(CString dbKey, TFxObjectRecordList* list, int groupId) {
+void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
+                       const char* name, const char* viewKind, const char* viewName) {
   if (list == nullptr || !list->Clear()) return;
-  CString sql = "SELECT [a0], [a1], [a2]  FROM [a210]";
-  Values values;
-  if (groupId != 0) {
-    sql += "  WHERE [a0] IN (SELECT [a0] FROM [a220] WHERE [b0] = ?)";
-    values.push_back(groupId);
-  }
   try {
     Operation op(dbKey);
     if (!op.IsOpen()) return;
-    ForEachRow(op.Service(), sql, values, [&](const ADODB::Recordset& rs) {
-      list->Add(IntField(rs, "a0"), Wide(TextField(rs, "a1")).c_str(), 0, nullptr);
+    ForEachRow(op.Service(), query.sql, query.values, [&](const ADODB::Recordset& rs) {
+      if (viewKind == nullptr) {
+        list->Add(IntField(rs, id), Wide(TextField(rs, name)).c_str(), 0, nullptr);
+      } else {
+        list->Add(IntField(rs, id), Wide(TextField(rs, name)).c_str(), IntField(rs, viewKind),
+                  Wide(TextField(rs, viewName)).c_str());
+      }
     });
   } catch (...) {
     // The list keeps what was read.
+  }
+}
+
+void FxDataAdapterX::ReadGroupObjects(CString dbKey, TFxObjectRecordList* list, int groupId) {
+  if (groupId == 0) {
+    ReadObjectRecords(dbKey, list, {"SELECT [a0], [a1], [a2]  FROM [a210]", {}}, "a0", "a1");
+  } else {
+    ReadObjectRecords(dbKey, list,
+                      {"SELECT [a0], [a1], [a2]  FROM [a210]  WHERE [a0] IN (SELECT [a0] FROM [a220] WHERE [b0] = ?)",
+                       {groupId}},
+                      "a0", "a1");
   }
 }
 
@@ -170,11 +181,7 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = 0;
-    if (!ForEachRow(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId},
-                    [&](const ADODB::Recordset& rs) { next = rs.GetField("rn").IsNull() ? 1 : IntField(rs, "rn"); })) {
-      return;
-    }
+    int next = NextKey(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId});
     // The favourites group is no group of the tree: no group takes its key.
     if (next <= 0 || next >= FavoritesGroupId) return;
     if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) return;
@@ -214,11 +221,7 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = 0;
-    if (!ForEachRow(*service, " select max(a0)+1 as rn from a210 ", {},
-                    [&](const ADODB::Recordset& rs) { next = rs.GetField("rn").IsNull() ? 1 : IntField(rs, "rn"); })) {
-      return;
-    }
+    int next = NextKey(*service, " select max(a0)+1 as rn from a210 ");
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
                                  {next, name, specification, description}) ||

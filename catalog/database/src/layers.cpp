@@ -25,17 +25,6 @@ void ReadLayerList(const CString& dbKey, TFxTreeRecordList* list, const char* sq
   });
 }
 
-// The largest key plus one, 1 for an empty table; 0 when the query failed.
-int NextKey(FxDataService& service, const char* sql) {
-  int key = 0;
-  if (!ForEachRow(service, sql, {}, [&](const ADODB::Recordset& rs) {
-        key = rs.GetField(0).IsNull() ? 1 : rs.GetField(0).ToInt32();
-      })) {
-    return 0;
-  }
-  return key == 0 ? 1 : key;
-}
-
 }  // namespace
 
 // ---- Coded

@@ -19,8 +19,18 @@ Operation::~Operation() {
   if (m_open) m_service.Disconnect();
 }
 
+int NextKey(FxDataService& service, const char* sql, const Values& values) {
+  int key = 0;
+  bool opened = ForEachRow(service, sql, values, [&](const ADODB::Recordset& rs) {
+    key = rs.GetField(0).IsNull() ? 1 : rs.GetField(0).ToInt32();
+  });
+  if (!opened) return 0;
+  if (key == 0) key = 1;  // no row at all
+  return key > 0 ? key : 0;
+}
+
 Transaction::~Transaction() {
-  if (!m_service.InTransaction()) return;
+  if (m_joined || !m_service.InTransaction()) return;
   try {
     m_service.RollbackTrans();
   } catch (const _com_error&) {

@@ -33,6 +33,15 @@ class Operation {
   bool m_open = false;
 };
 
+// Calls row(recordset) for every row of an open record set, then closes it.
+template <class F>
+void EachRow(ADODB::Recordset& rs, F&& row) {
+  if (rs.RecordCount() != 0) {
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) row(static_cast<const ADODB::Recordset&>(rs));
+  }
+  rs.Close();
+}
+
 // Calls row(recordset) for every row of a reading statement; false when the
 // statement did not open (its error has been shown). A _com_error raised while
 // the rows are read goes to the caller.
@@ -40,10 +49,23 @@ template <class F>
 bool ForEachRow(FxDataService& service, const char* sql, const Values& values, F&& row) {
   ADODB::Recordset rs;
   if (!service.OpenRecordset(sql, &rs, values)) return false;
-  if (rs.RecordCount() != 0) {
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) row(static_cast<const ADODB::Recordset&>(rs));
-  }
-  rs.Close();
+  EachRow(rs, row);
+  return true;
+}
+
+template <class F>
+bool ForEachRow(FxDataService& service, const Statement& query, F&& row) {
+  return ForEachRow(service, query.sql, query.values, row);
+}
+
+// The same for a statement built from texts of database rows, in the
+// evaluation mode: it may read `table` and nothing else.
+template <class F>
+bool ForEachEvaluatedRow(FxDataService& service, const CString& sql, const CString& table, const Values& values,
+                         F&& row) {
+  ADODB::Recordset rs;
+  if (!service.OpenEvaluation(sql, table, &rs, values)) return false;
+  EachRow(rs, row);
   return true;
 }
 
@@ -52,19 +74,33 @@ inline int IntField(const ADODB::Recordset& rs, const char* name) { return rs.Ge
 inline WORD WordField(const ADODB::Recordset& rs, const char* name) {
   return static_cast<WORD>(rs.GetField(name).ToInt64() & 0xFFFF);
 }
+inline double DoubleField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToDouble(); }
 inline CString TextField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToString(); }
 
-// A transaction on an open service that is rolled back unless committed.
+// The largest key plus one by a "SELECT max(key)+1 ..." statement, 1 for an
+// empty table; 0 when the statement did not open or gave no number above 0,
+// and then nothing may be written under it.
+int NextKey(FxDataService& service, const char* sql, const Values& values = {});
+
+// A transaction on an open service that is rolled back unless committed. Begun
+// inside another transaction of the service it joins that one: its commit
+// leaves the decision to the outer one, which a failure reported by the inner
+// writer leads to roll everything back.
 class Transaction {
  public:
-  explicit Transaction(FxDataService& service) : m_service(service) { m_service.BeginTrans(); }
+  explicit Transaction(FxDataService& service) : m_service(service), m_joined(service.InTransaction()) {
+    if (!m_joined) m_service.BeginTrans();
+  }
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
-  void Commit() { m_service.CommitTrans(); }
+  void Commit() {
+    if (!m_joined) m_service.CommitTrans();
+  }
 
  private:
   FxDataService& m_service;
+  bool m_joined;
 };
 
 // Runs a part of an operation that a database error raised while reading or
@@ -89,6 +125,21 @@ void Reported(F&& body) {
   }
 }
 
+// Runs a part of an operation that any error ends inside the library: a
+// database error (a field that cannot be read, a statement refused) is shown,
+// a class-library exception reports itself; what was done so far stays.
+template <class F>
+void Guarded(F&& body) {
+  try {
+    body();
+  } catch (const _com_error& e) {
+    ReportProviderError(e);
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+  }
+}
+
 // The frame of an own-connection writer: connects to the key's database and
 // answers writer(service), or `failed` when it could not connect.
 template <class R, class F>
@@ -101,12 +152,28 @@ R OnOwnConnection(const CString& dbKey, R failed, F&& writer) {
   return result;
 }
 
+// The frame of a block reading on the key's connection: the adapter's scope
+// points, nodes and items in turn (the first that fails ends it: false),
+// then finish(service) for the rest; true without a connection.
+template <class Adapter, class Block, class Finish>
+bool ReadBlockOn(Adapter& adapter, const CString& dbKey, Block* block, int geometryId, int sizeRowId,
+                 Finish&& finish) {
+  Operation op(dbKey);
+  if (!op.IsOpen()) return true;
+  FxDataService* service = &op.Service();
+  bool read = false;
+  Guarded([&] {
+    read = adapter.ReadBlockScopePoints(service, block, geometryId, sizeRowId) &&
+           adapter.ReadBlockCalcNodes(service, block, geometryId, sizeRowId) &&
+           adapter.ReadBlockItems(service, block, geometryId, sizeRowId);
+  });
+  if (!read) return false;
+  Guarded([&] { finish(service); });
+  return true;
+}
+
 // Prepared commands run in one transaction on an open service: true when all
 // ran and were committed; otherwise nothing of them stays.
-struct Statement {
-  CString sql;
-  Values values;
-};
 bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements);
 
 }  // namespace FxDataServices

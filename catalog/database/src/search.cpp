@@ -9,17 +9,46 @@ namespace FxDataServices {
 namespace {
 
 // The index's phrase syntax: the text between double quotes, a quote doubled.
-CString Phrase(const CString& text) {
+CString Phrase(const std::string& text) {
   CString quoted(text);
   quoted.Replace("\"", "\"\"");
   return "\"" + quoted + "\"";
 }
 
-bool HasSearchIndex(FxDataService& service) {
+bool HasTable(FxDataService& service, const char* name) {
   bool found = false;
-  ForEachRow(service, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'a210_search'", {},
+  ForEachRow(service, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {name},
              [&](const ADODB::Recordset&) { found = true; });
   return found;
+}
+
+// The characters of a text, each as its own UTF-8 bytes.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 1;
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    out.push_back(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+// What a210_short is asked for a run of one or two characters: the trigram
+// "|c|" of one character, "c|d" of two (| standing for char(1)), or any
+// object with a text too long for the index.
+CString ShortQuery(const std::string& run) {
+  const std::string mark(1, '\x01');
+  std::vector<std::string> chars = Characters(run);
+  std::string term = chars.size() == 1 ? mark + chars[0] + mark : chars[0] + mark + chars[1];
+  return Phrase(term) + " OR " + Phrase(std::string(3, '\x02'));
 }
 
 }  // namespace
@@ -41,21 +70,49 @@ CString LongestLiteral(const CString& pattern) {
   return CString(longest);
 }
 
+constexpr const char* kScan = "SELECT a0 , a1 FROM [a210] WHERE [a1] LIKE ? OR [a2] LIKE ?";
+
+// The rows of the candidates that `index` gives for `match`, checked with
+// LIKE, in the objects' row order. A single term of the short index counts
+// its candidates at little cost: when most objects are candidates (a
+// character that nearly every text holds), looking each of them up costs
+// more than the scan, which then answers.
+bool SearchIndex(FxDataService& service, const char* index, const CString& match, const CString& like,
+                 bool countFirst, const std::function<void(const ADODB::Recordset&)>& row) {
+  const std::string fts(index);
+  if (countFirst) {
+    int candidates = 0, objects = 0;
+    if (!ForEachRow(service, ("SELECT count(*) FROM " + fts + " WHERE " + fts + " MATCH ?").c_str(), {match},
+                    [&](const ADODB::Recordset& rs) { candidates = rs.GetField(0).ToInt32(); }) ||
+        !ForEachRow(service, "SELECT max(rowid) FROM a210", {},
+                    [&](const ADODB::Recordset& rs) { objects = rs.GetField(0).ToInt32(); })) {
+      return false;
+    }
+    if (candidates > objects / 2) return ForEachRow(service, kScan, {like, like}, row);
+  }
+  return ForEachRow(service,
+                    ("SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM " + fts + " WHERE " + fts +
+                     " MATCH ?) AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid")
+                        .c_str(),
+                    {match, like, like}, row);
+}
+
 bool SearchObjects(FxDataService& service, const CString& pattern, const std::function<void(int, CString)>& found,
                    bool scan) {
   CString like = "%" + pattern + "%";
   CString literal = LongestLiteral(pattern);
+  size_t length = kvx::Utf8CharCount(literal.str());
   auto row = [&](const ADODB::Recordset& rs) { found(IntField(rs, "a0"), TextField(rs, "a1")); };
-  if (!scan && kvx::Utf8CharCount(literal.str()) >= 3 && HasSearchIndex(service)) {
-    // The index folds case at least as widely as LIKE does, so its candidates
-    // hold every row that LIKE accepts; LIKE then decides, on the rows in
-    // their table order.
-    return ForEachRow(service,
-                      "SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM a210_search WHERE a210_search MATCH ?)"
-                      " AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid",
-                      {Phrase(literal), like, like}, row);
+  // Either index folds case at least as widely as LIKE does, so its
+  // candidates hold every row that LIKE accepts; LIKE then decides, on the
+  // rows in their table order.
+  if (!scan && length >= 3 && HasTable(service, "a210_search")) {
+    return SearchIndex(service, "a210_search", Phrase(literal.str()), like, false, row);
   }
-  return ForEachRow(service, "SELECT a0 , a1 FROM [a210] WHERE [a1] LIKE ? OR [a2] LIKE ?", {like, like}, row);
+  if (!scan && length >= 1 && length <= 2 && HasTable(service, "a210_short")) {
+    return SearchIndex(service, "a210_short", ShortQuery(literal.str()), like, true, row);
+  }
+  return ForEachRow(service, kScan, {like, like}, row);
 }
 
 void FxDataAdapterX::FindObjects(CString dbKey, CListCtrl* list, CString pattern) {

@@ -173,4 +173,244 @@ void FxObjectViewAdapter::FillLayersComboList(CString dbKey, CComboBoxEx* combo)
   });
 }
 
+// ---- Views, points, commands, variants and parameters
+
+namespace {
+
+// A list row's column `column` set to `text`.
+void SetColumn(CListCtrl* list, int row, int column, const CString& text) {
+  if (row >= 0) list->SetItemText(row, column, text);
+}
+
+// Inserts a list row as InsertListItem does; the index inserted, -1 on failure.
+int InsertRow(CListCtrl* list, int position, const CString& text, DWORD data, int image) {
+  int index = list->InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, position, text, 0, 0, image,
+                               static_cast<LPARAM>(data));
+  if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(data));
+  return index;
+}
+
+// Lists scope points or calculation nodes: order, then the text or the link,
+// then y before x, then z.
+void FillPoints(CListCtrl* list, const TFxPointRecordList& points, bool nodes) {
+  TFxPointRecord scratch;
+  for (int i = 0; i < points.GetCount(); ++i) {
+    points.GetAt(i, &scratch);
+    int row = InsertRow(list, i, scratch.FormatOrder(), static_cast<DWORD>(scratch.GetId()), -1);
+    SetColumn(list, row, 1, nodes ? scratch.FormatLink() : scratch.GetText1());
+    SetColumn(list, row, 2, scratch.FormatY());
+    SetColumn(list, row, 3, scratch.FormatX());
+    SetColumn(list, row, 4, scratch.FormatZ());
+  }
+}
+
+}  // namespace
+
+void FxObjectViewAdapter::UpdateCurrentObjectViews(CString dbKey, CListCtrl* list, int objectId, int geometryOrder) {
+  if (list == nullptr) return;
+  try {
+    if (list->GetItemCount() > 0) list->DeleteAllItems();
+    if (objectId == 0) return;
+    TFxObjectRecordList views;
+    FxDataAdapter().ReadGeometryViews(dbKey, &views, objectId, geometryOrder);
+    TFxObjectRecord scratch;
+    for (int i = 0; i < views.GetCount(); ++i) {
+      views.GetAt(i, &scratch);
+      // The unchecked box of a list with check boxes is state image 1.
+      LVITEM item{};
+      item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_INDENT | LVIF_PARAM;
+      item.iItem = i;
+      item.pszText = const_cast<char*>(scratch.sViewName.GetString());
+      item.iImage = i;
+      item.state = 1u << 12;
+      item.stateMask = 0xF000u;
+      item.lParam = static_cast<LPARAM>(static_cast<DWORD>(scratch.GetId()));
+      int index = list->InsertItem(&item);
+      if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(static_cast<DWORD>(scratch.GetId())));
+    }
+    views.Clear();
+  } catch (...) {
+  }
+}
+
+void FxObjectViewAdapter::FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map) {
+  if (map == nullptr) return;
+  try {
+    map->RemoveAll();
+    if (objectId == 0) return;
+    TFxObjectRecordList views;
+    FxDataAdapterX().ReadGeometryViews(dbKey, &views, objectId, variantId);
+    TFxObjectRecord scratch;
+    for (int i = 0; i < views.GetCount(); ++i) {
+      views.GetAt(i, &scratch);
+      map->SetAt(static_cast<DWORD>(scratch.GetViewKind()), static_cast<DWORD>(scratch.GetId()));
+    }
+    views.Clear();
+  } catch (...) {
+  }
+}
+
+void FxObjectViewAdapter::UpdateScopePointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId) {
+  if (list == nullptr) return;
+  try {
+    list->DeleteAllItems();
+    if (geometryId == 0) return;
+    TFxPointRecordList points;
+    FxDataAdapter().ReadScopePoints(dbKey, &points, geometryId, sizeRowId);
+    FillPoints(list, points, false);
+    points.Clear();
+  } catch (...) {
+  }
+}
+
+void FxObjectViewAdapter::UpdateCurrentPointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId,
+                                                  int objectId) {
+  if (list == nullptr) return;
+  try {
+    list->DeleteAllItems();
+    if (geometryId == 0) return;
+    TFxPointRecordList nodes;
+    FxDataAdapter().ReadCalcNodes(dbKey, &nodes, geometryId, sizeRowId, objectId);
+    FillPoints(list, nodes, true);
+    nodes.Clear();
+  } catch (...) {
+  }
+}
+
+void FxObjectViewAdapter::UpdateCurrentGeometryCommands(CString dbKey, CListCtrl* list, int geometryId) {
+  if (list == nullptr) return;
+  try {
+    if (list->GetItemCount() > 0) list->DeleteAllItems();
+    if (geometryId == 0) return;
+    TFxTreeRecordList commands;
+    FxDataAdapter().ReadGeometryCommands(dbKey, &commands, geometryId);
+    TFxTreeRecord scratch;
+    for (int i = 0; i < commands.GetCount(); ++i) {
+      commands.GetAt(i, &scratch);
+      int row = InsertRow(list, i, scratch.FormatKind(), static_cast<DWORD>(scratch.GetId()), -1);
+      SetColumn(list, row, 1, scratch.GetName());
+    }
+    commands.Clear();
+  } catch (...) {
+  }
+}
+
+bool FxObjectViewAdapter::FillSubObjectList(CString dbKey, CComboBoxEx* combo, TFxIndexMap* map, int objectId) {
+  if (combo == nullptr || objectId == 0) return false;
+  try {
+    if (combo->GetCount() > 0) combo->ResetContent();
+    if (map != nullptr) map->RemoveAll();
+    TFxTreeRecordList variants;
+    FxDataAdapterX().ReadGeometryVariants(dbKey, &variants, objectId);
+    TFxTreeRecord scratch;
+    for (int i = 0; i < variants.GetCount(); ++i) {
+      variants.GetAt(i, &scratch);
+      InsertComboItem(combo, i, scratch.GetName(), scratch.GetId(), 1);
+      if (map != nullptr) map->SetAt(static_cast<DWORD>(scratch.GetValue()), static_cast<DWORD>(scratch.GetId()));
+    }
+    variants.Clear();
+    return true;
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    return false;
+  }
+}
+
+TFxIndexMap* FxObjectViewAdapter::FillSubObjectListCtrl(CString dbKey, CListCtrl* list, int objectId) {
+  std::unique_ptr<TFxIndexMap> map(new TFxIndexMap);
+  if (list == nullptr) return map.release();
+  try {
+    if (list->GetItemCount() > 0) list->DeleteAllItems();
+    if (objectId == 0) return map.release();
+    TFxTreeRecordList variants;
+    FxDataAdapterX().ReadGeometryVariants(dbKey, &variants, objectId);
+    TFxTreeRecord scratch;
+    for (int i = 0; i < variants.GetCount(); ++i) {
+      variants.GetAt(i, &scratch);
+      InsertListItem(list, i, scratch.GetName(), scratch.GetId(), -1);
+      map->SetAt(static_cast<DWORD>(scratch.GetValue()), static_cast<DWORD>(scratch.GetId()));
+    }
+    variants.Clear();
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+  }
+  return map.release();
+}
+
+namespace {
+
+// Empties a grid; false when that failed.
+bool ClearGrid(CListCtrl* grid) { return grid->GetItemCount() == 0 || grid->DeleteAllItems(); }
+
+}  // namespace
+
+bool FxObjectViewAdapter::CreateAttributesFields(CString dbKey, CListCtrl* grid, int objectId) {
+  if (grid == nullptr) return false;
+  try {
+    if (!ClearGrid(grid) || objectId == 0) return false;
+    TFxFieldHeaderList headers;
+    FxDataAdapterX().ReadParameterHeaders(dbKey, &headers, objectId);
+    for (const auto& entry : headers.headers) {
+      InsertRow(grid, grid->GetItemCount(), entry.second->GetHeader(), entry.second->GetId(), 1);
+    }
+    return true;
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    return false;
+  }
+}
+
+bool FxObjectViewAdapter::FillAttributesFields(CString dbKey, CListCtrl* grid, int objectId, int sizeRowId) {
+  if (grid == nullptr) return false;
+  try {
+    if (!ClearGrid(grid) || objectId == 0 || sizeRowId == 0) return false;
+    TFxFieldHeaderList headers;
+    FxDataAdapterX().ReadParameterValues(dbKey, &headers, objectId, sizeRowId);
+    for (const auto& entry : headers.headers) {
+      int row = InsertRow(grid, grid->GetItemCount(), entry.second->GetHeader(), entry.second->GetId(), 0);
+      SetColumn(grid, row, 1, entry.second->GetValue());
+    }
+    return grid->GetItemCount() > 0;
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    return false;
+  }
+}
+
+// The numeric values stored under a view, after the grid's parameter rows.
+// The rows of an earlier call (item data from 0x0FFFFFFF on, never a
+// parameter id) go first, so rows never pile up; each row gets a mark of its
+// own above 0x0FFFFFFF, its place among the view's values, so two rows never
+// share one.
+bool FxObjectViewAdapter::FillDynamicAttributes(CString dbKey, CListCtrl* grid, int objectId, int viewId) {
+  if (grid == nullptr || objectId == 0 || viewId == 0) return false;
+  try {
+    for (int i = 0; i < grid->GetItemCount();) {
+      if (static_cast<DWORD>(grid->GetItemData(i)) >= GridMarkBase) {
+        grid->DeleteItem(i);
+      } else {
+        ++i;
+      }
+    }
+    TFxFieldHeaderList values;
+    FxDataAdapterX().ReadNumericParameterValues(dbKey, &values, objectId, viewId);
+    DWORD mark = GridMarkBase;
+    for (const auto& entry : values.headers) {
+      const TFxFieldHeader* value = entry.second;
+      int row = InsertRow(grid, grid->GetItemCount(), value->GetHeader(), ++mark, 1);
+      SetColumn(grid, row, 0, value->GetHeader());
+      SetColumn(grid, row, 1, kvx::Format("%f", value->GetNumericValue()));
+    }
+    return grid->GetItemCount() > 0;
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    return false;
+  }
+}
+
 }  // namespace FxDataServices

@@ -23,7 +23,10 @@ constexpr const char* kObjects = R"(
     (2, 'O''Neil bracket', '5'' long'),
     (33, 'ab', 'Ab'),
     (34, NULL, 'abc'),
-    (35, 'Ёж', 'ёЖИК');
+    (35, 'Ёж', 'ёЖИК'),
+    (36, 'Щ', NULL),
+    (37, 'Перечень', 'Ъ'),
+    (38, printf('%.1200c', 'м') || 'ъЯ', 'длинное описание');
 )";
 
 std::vector<std::pair<int, std::string>> Search(FxDataServices::FxDataService& service, const char* pattern, bool scan) {
@@ -50,15 +53,21 @@ TEST_F(CatalogTest, TheIndexedSearchFindsWhatTheScanFindsInItsOrder) {
       "двутавр", "ДВУТАВР", "ДвУтАвР 2", "вутав", "IPE", "ipe 2", "i-BEAM", "гост", "ГОСТ 8", "швеллер",
       "ёрш", "ЁРШ", "ёж", "ЁЖИК", "100%", "%анкер", "П_1", "п_1", "Плита П", "_", "%", "%%", "а", "Б", "ab",
       "Ab", "abc", "o'neil", "5'", "' OR '1'='1", "\"quoted\"", "20Б1", "0Б", "93", "1.141", "несуществующий",
-      "Д%р", "ш_ел", "т_в%р", "%ГОСТ%8%", "x5"};
-  int indexed = 0;
+      "Д%р", "ш_ел", "т_в%р", "%ГОСТ%8%", "x5",
+      // one and two characters: the index of short runs
+      "ж", "Ж", "ё", "Ё", "щ", "ъ", "ъя", "ЪЯ", "мъ", "мм", "'", "\"", "5'", "1", "-", " ", "x", "X", "10", "0-",
+      "п_", "_1", "%к", "к%", "П-", "ш", "ШВ", "ab", "BE", "ИК", "e", "%ь%", "-_", "7.", ". "};
+  int indexed = 0, shortRuns = 0;
   for (const char* query : queries) {
     auto scanned = Search(op.Service(), query, true);
     auto fast = Search(op.Service(), query, false);
     EXPECT_EQ(fast, scanned) << query;
-    if (kvx::Utf8CharCount(FxDataServices::LongestLiteral(query).str()) >= 3) ++indexed;
+    size_t run = kvx::Utf8CharCount(FxDataServices::LongestLiteral(query).str());
+    if (run >= 3) ++indexed;
+    if (run == 1 || run == 2) ++shortRuns;
   }
   EXPECT_GT(indexed, 20);
+  EXPECT_GT(shortRuns, 30);
   EXPECT_EQ(Boxes(), 0u);
 
   // Spot checks of what both answer.
@@ -71,6 +80,10 @@ TEST_F(CatalogTest, TheIndexedSearchFindsWhatTheScanFindsInItsOrder) {
   EXPECT_EQ(ids("П_1"), "60 61 ");  // "_" stands for any one character
   EXPECT_EQ(ids("ёж"), "35 ");
   EXPECT_EQ(ids("гост 8"), "8 21 ");  // the specification is searched too
+  EXPECT_EQ(ids("щ"), "36 ");           // a name of one character
+  EXPECT_EQ(ids("ъ"), "37 38 ");        // 38 only by the mark of a text too long to be indexed
+  EXPECT_EQ(ids("ъя"), "38 ");
+  EXPECT_EQ(ids("ж"), "35 ");
 }
 
 TEST_F(CatalogTest, TheIndexFollowsObjectsWrittenAndDeleted) {
@@ -81,8 +94,12 @@ TEST_F(CatalogTest, TheIndexFollowsObjectsWrittenAndDeleted) {
   MakeList(list);
   LoadTemplateItems("ARM", &list, "колонн");
   EXPECT_EQ(Items(list), "Колонна К-1=62");
+  LoadTemplateItems("ARM", &list, "к-");  // the index of short runs follows as well
+  EXPECT_EQ(Items(list), "Колонна К-1=62");
   ASSERT_TRUE(DeleteObjectDb("ARM", 62));
   LoadTemplateItems("ARM", &list, "колонн");
+  EXPECT_EQ(Items(list), "");
+  LoadTemplateItems("ARM", &list, "к-");
   EXPECT_EQ(Items(list), "");
   LoadTemplateItems("ARM", &list, "плита");
   EXPECT_EQ(Items(list), "Плита П_1=60, Плита П-1=61");
@@ -90,7 +107,9 @@ TEST_F(CatalogTest, TheIndexFollowsObjectsWrittenAndDeleted) {
   // An empty text leaves the list as it was; a file without the index is scanned.
   LoadTemplateItems("ARM", &list, "");
   EXPECT_EQ(Items(list), "Плита П_1=60, Плита П-1=61");
-  Seed(m_arm, "DROP TABLE a210_search;");
+  Seed(m_arm, "DROP TABLE a210_search; DROP TABLE a210_short;");
   LoadTemplateItems("ARM", &list, "гост 8");
   EXPECT_EQ(Items(list), "ШВЕЛЛЕР 10У=8, Уголок 50x5=21");
+  LoadTemplateItems("ARM", &list, "5'");
+  EXPECT_EQ(Items(list), "O'Neil bracket=2");
 }

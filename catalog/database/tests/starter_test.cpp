@@ -1,6 +1,7 @@
 // The shipped databases: the starter catalog of arm.db is whole, and every
 // object in it can be found and has its command in gbases.db.
 #include <filesystem>
+#include <memory>
 
 #include "fixture.h"
 
@@ -98,4 +99,68 @@ TEST_F(ShippedCatalog, EveryObjectCanBeFoundAndHasItsCommand) {
   EXPECT_EQ(userImport.GetFunction(), "UImport");
   EXPECT_EQ(userImport.GetType(), 5u);
   EXPECT_EQ(Boxes(), 0u);
+}
+
+// Every object of the starter catalog can be drawn: each size has views, the
+// first view listed reads as a block with its insertion point, and the
+// parameter grid fills; a block read from it stores again in the user base.
+TEST_F(ShippedCatalog, EveryObjectReadsAsABlockAndStoresAgain) {
+  TFxObjectRecordList objects;
+  GetGeoObjects("ARM", &objects, 0);
+  TFxObjectRecord object;
+  std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> beam;
+  for (int i = 0; i < objects.GetCount(); ++i) {
+    objects.GetAt(i, &object);
+    const int id = object.GetId();
+    CComboBoxEx sizes;
+    MakeCombo(sizes);
+    TFxIndexMap* orders = FillSubObjectList("ARM", &sizes, id);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_GT(sizes.GetCount(), 0) << id;
+    const int size = static_cast<int>(sizes.GetItemData(0));
+    FreeGeometryIndexes(orders);
+    TFxIndexMap* views = FillIndexesGeoViews("ARM", id, size);
+    ASSERT_NE(views, nullptr);
+    ASSERT_FALSE(views->IsEmpty()) << id;
+    EXPECT_EQ(views->entries.front().first, 1u) << id;  // the front view first
+    const int view = static_cast<int>(views->entries.front().second);
+    FreeGeometryIndexes(views);
+    GEOTYPE_DEFINITION::TGeoBlock* block = GetGeometryBlock("ARM", view, size, id);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->IsEmpty()) << id;
+    EXPECT_EQ(block->GetType(), static_cast<DWORD>(id));
+    EXPECT_EQ(block->GetScopePointBlock()->GetInputType(1), 2) << id;
+    EXPECT_FALSE(block->GetTraits()->GetLayerName().IsEmpty()) << id;
+    if (id == 200) {
+      beam = std::make_unique<GEOTYPE_DEFINITION::TGeoBlock>();
+      beam->CopyFrom(block);
+      beam->SetIntValue3(1);
+      CListCtrl grid;
+      MakeList(grid);
+      FillAttributesFields("ARM", &grid, id, size);
+      EXPECT_EQ(grid.GetItemText(1, 0), "Высота h, мм");
+      EXPECT_EQ(grid.GetItemText(1, 1), "100");
+      FillDynamicAttributes("ARM", &grid, id, view);
+      EXPECT_EQ(grid.GetItemText(grid.GetItemCount() - 1, 1), "6000.000000");
+    }
+    FreeGeoBlock(block);
+  }
+  objects.Clear();
+  EXPECT_TRUE(UpdateEnumeration());  // the catalog is numbered already
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT count(*) FROM a1916 s WHERE spx <> (SELECT count(*) FROM a1916 t"
+                               " WHERE t.sp01 = s.sp01 AND t.sp0 <= s.sp0)"),
+            "0");
+
+  // The beam into the user base, as a new object of group 1 with its command there.
+  ASSERT_TRUE(beam);
+  beam->SetType(0);
+  beam->SetSubtype(0);
+  beam->GetExtData()->SetCaption("Мой двутавр");
+  EXPECT_EQ(InsertGeoBlock("USDB", 1, beam.get()), 1);
+  EXPECT_EQ(Rows(m_shippedUser, "SELECT a1 FROM a210"), "Мой двутавр");
+  EXPECT_EQ(Rows(m_shippedUser, "SELECT c1, c4, c7 FROM c000 WHERE c4 = 1"), "obj1|1|4");
+  EXPECT_EQ(Rows(m_shippedUser, "SELECT count(*) FROM a0920"), Rows(m_shippedArm, "SELECT count(*) FROM a0920 WHERE it01 = "
+                                                                                  "(SELECT min(o0) FROM a5720 WHERE s0 ="
+                                                                                  " (SELECT min(s0) FROM a192 WHERE a0 = 200))"));
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
 }

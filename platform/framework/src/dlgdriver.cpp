@@ -852,11 +852,47 @@ std::string DescribeMenu(const MenuRequest& request) {
   return out;
 }
 
-bool ConsoleUiDriver::ReadLine(const char* prompt, std::string& line) {
+IConsoleInput::~IConsoleInput() = default;
+
+bool StreamConsoleInput::ReadLine(const std::string& prompt, std::string& line) {
   m_out << prompt << std::flush;
-  if (!std::getline(m_in, line)) return false;
+  return static_cast<bool>(std::getline(m_in, line));
+}
+
+ConsoleUiDriver::ConsoleUiDriver(std::istream& in, std::ostream& out)
+    : m_ownInput(new StreamConsoleInput(in, out)), m_input(m_ownInput.get()), m_out(out) {}
+
+ConsoleUiDriver::~ConsoleUiDriver() = default;
+
+namespace {
+const char kCancel[] = "^C";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+}  // namespace
+
+bool ConsoleUiDriver::ReadLine(const char* prompt, std::string& line) {
+  if (!m_input->ReadLine(prompt, line)) return false;
   line = CString(line).Trim(" \t\r").str();
   return true;
+}
+
+void ConsoleUiDriver::ShowDialog(HWND dialog, bool whole) {
+  std::vector<std::string> lines = Lines(DescribeDialog(dialog));
+  if (whole || dialog != m_shownDialog) {
+    for (const std::string& line : lines) m_out << line << "\n";
+  } else {
+    for (const std::string& line : lines)
+      if (std::find(m_shownLines.begin(), m_shownLines.end(), line) == m_shownLines.end()) m_out << line << "\n";
+  }
+  m_shownDialog = dialog;
+  m_shownLines = std::move(lines);
 }
 
 int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
@@ -866,7 +902,8 @@ int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
     if (request.Offers(answer)) m_out << " " << kNames[answer] << (answer == request.DefaultAnswer() ? "*" : "");
   m_out << "\n";
   std::string line;
-  while (ReadLine("msg> ", line) && !line.empty()) {
+  while (ReadLine("msg: ", line) && !line.empty()) {
+    if (line == kCancel) return request.Offers(IDCANCEL) ? IDCANCEL : request.DefaultAnswer();
     if (!IsMessageBoxLine(line)) line = "msg " + line;
     std::string error;
     int answer = ParseMessageBoxAnswer(line, error);
@@ -877,10 +914,11 @@ int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
 }
 
 bool ConsoleUiDriver::NextDialogAction(CDialog& dialog) {
-  m_out << DescribeDialog(dialog.m_hWnd);
+  ShowDialog(dialog.m_hWnd, false);
   std::string line;
-  while (ReadLine("dlg> ", line)) {
+  while (ReadLine("dlg: ", line)) {
     if (line.empty()) continue;
+    if (line == kCancel) break;
     if (!IsDialogLine(line)) line = "dlg " + line;
     DialogCommand command;
     std::string error;
@@ -889,19 +927,20 @@ bool ConsoleUiDriver::NextDialogAction(CDialog& dialog) {
       continue;
     }
     if (command.verb == DialogCommand::kShow) {
-      m_out << DescribeDialog(dialog.m_hWnd);
+      ShowDialog(dialog.m_hWnd, true);
       continue;
     }
     if (PerformDialogCommand(dialog, command, error)) return true;
     m_out << "error: " << error << "\n";
   }
+  m_shownDialog = nullptr;  // the dialog ends as cancelled: a new one is shown whole
   return false;
 }
 
 UINT ConsoleUiDriver::ChooseMenuItem(const MenuRequest& request) {
   m_out << DescribeMenu(request);
   std::string line;
-  while (ReadLine("menu> ", line) && !line.empty()) {
+  while (ReadLine("menu: ", line) && !line.empty() && line != kCancel) {
     if (!IsDialogLine(line)) line = (Utf8ToLower(line.substr(0, 5)) == "menu " ? "dlg " : "dlg menu ") + line;
     DialogCommand command;
     std::string error;
@@ -916,7 +955,7 @@ bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answe
   m_out << "[" << request.kind << "] " << request.title << (request.initial.empty() ? "" : " (" + request.initial + ")")
         << "\n";
   std::string line;
-  if (!ReadLine("choose> ", line) || line.empty()) return false;
+  if (!ReadLine("choose: ", line) || line.empty() || line == kCancel) return false;
   if (IsDialogLine(line)) {
     DialogCommand command;
     std::string error;

@@ -277,7 +277,16 @@ TEST(ConsoleDriver, APersonAnswersWithOrWithoutThePrefix) {
   EXPECT_NE(text.find("dialog 601 \"Малый\""), std::string::npos);
   EXPECT_NE(text.find("#301 edit \"Б\""), std::string::npos);
   EXPECT_NE(text.find("error: unknown dialog command \"fly\""), std::string::npos);
-  EXPECT_NE(text.find("dlg> "), std::string::npos);
+  EXPECT_NE(text.find("dlg: "), std::string::npos);
+  // Shown whole when it opens and on "show"; after an answer only what changed.
+  auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("#-1 label \"Обозначение\""), 2u);
+  EXPECT_EQ(count("#301 edit \"Б\" [focus]"), 2u);
+  EXPECT_NE(text.find("dlg:   #301 edit \"Б\" [focus]\ndlg: error"), std::string::npos) << text;
 
   std::istringstream answers("maybe\nno\n");
   std::ostringstream shown;
@@ -291,6 +300,23 @@ TEST(ConsoleDriver, APersonAnswersWithOrWithoutThePrefix) {
   kvx::ConsoleUiDriver idle(nothing, shown);
   kvx::ScopedUiDriver idleScope(&idle);
   EXPECT_EQ(CDialog(kSmall).DoModal(), IDCANCEL);
+}
+
+// Ctrl-C at the terminal cancels whatever asks, as Escape would.
+TEST(ConsoleDriver, ControlCCancelsTheDialogTheBoxTheMenuAndTheChooser) {
+  std::istringstream in("set 301 \"Б\"\n^C\n^C\n^C\n^C\n^C\n");
+  std::ostringstream out;
+  kvx::ConsoleUiDriver console(in, out);
+  kvx::ScopedUiDriver scope(&console);
+  EXPECT_EQ(CDialog(kSmall).DoModal(), IDCANCEL);
+  EXPECT_EQ(MessageBox(nullptr, "Сохранить?", "Вопрос", MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBox(nullptr, "Сохранить?", "Вопрос", MB_YESNO | MB_DEFBUTTON2), IDNO);  // no Cancel: the default
+  kvx::MenuRequest menu;
+  menu.items.push_back({7, "Удалить"});
+  EXPECT_EQ(console.ChooseMenuItem(menu), 0u);
+  std::string answer;
+  EXPECT_FALSE(console.AskChoice({"font", "Шрифт", ""}, answer));
+  EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
 }
 
 TEST(HostStream, DialogAndBoxAnswersInterleaveWithHostLines) {

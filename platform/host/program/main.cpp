@@ -11,21 +11,22 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/dlgdriver.h"
 #include "host/host.h"
+#include "terminal.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The host program's name: its key under "Software\RUDodo" and its folder of
-// per-user settings, where the setup program looks for it.
-const char kHostName[] = "ZWCAD 2011";
+const char* const kHostName = kvx::host::kHostKeyName;
 const char kAutoLoadList[] = "AppAutoLoad.app";
 
 const char kUsage[] =
@@ -38,18 +39,20 @@ const char kUsage[] =
     "  --save FILE.dxf         save the drawing at exit\n"
     "  --svg FILE.svg          write a picture of model space at exit\n"
     "  --graphics FILE.jsonl   write what model space draws, one primitive a line, at exit\n"
+    "  --stage-install PRODUCT write the installation folder and the product folder PRODUCT\n"
+    "                          into the machine hive of --root, as an installer would, and exit\n"
     "  --help                  show this text\n"
     "Exit status: 0 success, 1 a failure during the run, 2 wrong options.\n";
 
 struct Options {
-  std::optional<std::string> root, open, script, save, svg, graphics;
+  std::optional<std::string> root, open, script, save, svg, graphics, stage;
   bool help = false;
 };
 
 // The drawing files: a DXF drawing to open, and at exit the drawing as DXF,
 // its picture (SVG) and its primitives (JSON lines). Each answers false with
 // the reason.
-bool OpenDrawing(const std::string& path, std::string& error) {
+bool OpenDrawing(const std::string& path, std::string& error, const std::string& documentName = std::string()) {
   kvx::host::DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxfFile(path.c_str(), report);
   for (const std::string& note : report.notes) zcutPrintf("\n%s: %s", path.c_str(), note.c_str());
@@ -57,7 +60,7 @@ bool OpenDrawing(const std::string& path, std::string& error) {
     error = report.error;  // it names the line
     return false;
   }
-  kvx::host::OpenDocument(std::move(drawing), path);
+  kvx::host::OpenDocument(std::move(drawing), documentName.empty() ? path : documentName);
   return true;
 }
 
@@ -65,12 +68,25 @@ bool SaveDrawing(const std::string& path, std::string& error) {
   return kvx::host::WriteDxfFile(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
 }
 
+// A picture is written as the drawing is walked, and even when the drawing
+// did not fit its draw budget; the run then fails with the reason.
+using PictureWriter = Zcad::ErrorStatus (*)(ZcDbDatabase*, const char*, std::string*, bool*);
+bool WritePictureFile(const std::string& path, PictureWriter write, std::string& error) {
+  ZcDbDatabase* database = curDoc()->database();
+  bool complete = true;
+  if (write(database, path.c_str(), &error, &complete) != Zcad::eOk) return false;
+  if (complete) return true;
+  error = path + " holds a part of the drawing only: " +
+          kvx::host::DrawBudgetMessage(kvx::host::DrawBudget::ForDrawing(database));
+  return false;
+}
+
 bool WritePicture(const std::string& path, std::string& error) {
-  return kvx::host::WriteDrawingSvg(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
+  return WritePictureFile(path, kvx::host::WriteDrawingSvg, error);
 }
 
 bool WriteGraphics(const std::string& path, std::string& error) {
-  return kvx::host::WriteDrawingJsonLines(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
+  return WritePictureFile(path, kvx::host::WriteDrawingJsonLines, error);
 }
 
 // Reads the options; false with the reason for options that make no sense.
@@ -79,7 +95,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     const char* name;
     std::optional<std::string> Options::*value;
   } kValued[] = {{"--root", &Options::root},     {"--open", &Options::open}, {"--script", &Options::script},
-                 {"--save", &Options::save},     {"--svg", &Options::svg},   {"--graphics", &Options::graphics}};
+                 {"--save", &Options::save},     {"--svg", &Options::svg},   {"--graphics", &Options::graphics},
+                 {"--stage-install", &Options::stage}};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -140,7 +157,12 @@ void RecordProfile() {
 // taken from the list's folder.
 bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, std::string& error) {
   std::error_code ec;
-  if (!fs::exists(list, ec)) return true;
+  fs::file_status status = fs::status(list, ec);
+  if (!fs::exists(status)) return true;
+  if (!fs::is_regular_file(status)) {
+    error = "the autoload list " + list.string() + (fs::is_directory(status) ? " is a folder" : " is no file");
+    return false;
+  }
   std::ifstream in(list);
   if (!in) {
     error = "cannot read the autoload list " + list.string() + ": " + std::strerror(errno);
@@ -159,7 +181,7 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -179,8 +201,25 @@ int main(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
     kvx::ResetRegistry();
   }
+  if (options.stage) {
+    // Only ever into a sandbox root: without one the machine hive is the system's.
+    if (!options.root) {
+      std::fputs("kalvex-host: --stage-install needs --root (see --help)\n", stderr);
+      return 2;
+    }
+    if (!kvx::host::StageInstallation(*options.root, *options.stage, error)) {
+      std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   std::ifstream scriptFile;
   if (options.script) {
+    std::error_code ec;
+    if (fs::is_directory(*options.script, ec)) {
+      std::fprintf(stderr, "kalvex-host: cannot read the script %s: it is a folder\n", options.script->c_str());
+      return 1;
+    }
     scriptFile.open(*options.script);
     if (!scriptFile) {
       std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", options.script->c_str(),
@@ -190,6 +229,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::string> failures;
+  size_t unkept = 0;  // failed script lines past those the session keeps
   // A file that cannot be read or written: shown, and the run fails.
   auto fileFailed = [&](const std::string& path, const std::string& why) {
     std::string message = why.find(path) == std::string::npos ? path + ": " + why : why;
@@ -197,15 +237,27 @@ int main(int argc, char** argv) {
     failures.push_back(message);
   };
   {
-    kvx::StreamLineSource input(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
-    // At the terminal a person answers dialogs and message boxes there too.
-    kvx::ConsoleUiDriver console(std::cin, std::cout);
+    // At a terminal a person types with line editing and history and
+    // answers dialogs and message boxes there too; a script or a pipe is
+    // read as it comes.
+    std::string onScreen;  // what the command line printed since its last line break
+    bool terminal = !options.script && kvx::host::Terminal::Interactive();
+    std::unique_ptr<kvx::host::Terminal> keyboard;
+    if (terminal) keyboard = std::make_unique<kvx::host::Terminal>([&onScreen] { return std::exchange(onScreen, ""); });
+    kvx::StreamLineSource stream(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
+    kvx::ILineSource& input = keyboard ? static_cast<kvx::ILineSource&>(*keyboard) : stream;
+    std::unique_ptr<kvx::ConsoleUiDriver> console =
+        keyboard ? std::make_unique<kvx::ConsoleUiDriver>(*keyboard, std::cout)
+                 : std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
     kvx::host::SessionOptions sessionOptions;
     sessionOptions.name = options.script ? *options.script : std::string("terminal");
     sessionOptions.script = options.script.has_value();
-    if (!options.script) sessionOptions.uiDriver = &console;
-    sessionOptions.output = [](const std::string& text) {
+    sessionOptions.keepTranscript = false;
+    if (!options.script) sessionOptions.uiDriver = console.get();
+    sessionOptions.output = [&onScreen](const std::string& text) {
       std::cout << text << std::flush;
+      size_t lineBreak = text.rfind('\n');
+      onScreen = lineBreak == std::string::npos ? onScreen + text : text.substr(lineBreak + 1);
     };
     kvx::host::Session session(input, sessionOptions);
     // "dlg show" writes what the dialog's previews drew beside the picture of the drawing.
@@ -220,33 +272,69 @@ int main(int argc, char** argv) {
     std::vector<std::string> modules;
     if (settings.empty())
       Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
-    else if (!ReadAutoLoadList(fs::path(settings) / kAutoLoadList, modules, error))
+    else if (!ReadAutoLoadList(fs::path(settings) / kAutoLoadList, modules, error)) {
+      Print("\n" + error);
       failures.push_back(error);
+    }
     for (const std::string& module : modules) {
       std::string reason;
       if (!session.LoadModule(module, &reason)) failures.push_back("cannot load module " + module + ": " + reason);
     }
+
+    session.LoadProfileMenus();
 
     bool opened = true;
     if (options.open && !OpenDrawing(*options.open, error)) {
       opened = false;
       fileFailed(*options.open, error);
     }
+    if (!options.open) {
+      // A new drawing starts from the profile's template; without one it is the host's plain new drawing.
+      error.clear();
+      std::string template_ = kvx::host::NewDrawingTemplate(error);
+      if (template_.empty() && !error.empty())
+        fileFailed("QnewTemplate", error);
+      else if (!template_.empty() && !OpenDrawing(template_, error, "Drawing1.dwg"))
+        fileFailed(template_, error);
+    }
     if (opened) {
       session.Run();
-      if (options.script)
+      if (options.script) {
         for (const std::string& f : session.Failures()) failures.push_back(f);
+        unkept += session.FailureCount() - session.Failures().size();
+      }
       const struct {
         const std::optional<std::string>& path;
         bool (*write)(const std::string&, std::string&);
       } kOutputs[] = {{options.save, SaveDrawing}, {options.svg, WritePicture}, {options.graphics, WriteGraphics}};
       for (const auto& output : kOutputs) {
-        if (output.path && !output.write(*output.path, error)) fileFailed(*output.path, error);
+        if (!output.path) continue;
+        bool written = false;
+        try {
+          written = output.write(*output.path, error);
+        } catch (const std::bad_alloc&) {
+          error = "out of memory while writing it";
+        }
+        if (!written) fileFailed(*output.path, error);
       }
     }
   }
   if (failures.empty()) return 0;
-  std::string more = failures.size() > 1 ? kvx::Format(" (and %zu more)", failures.size() - 1) : std::string();
+  size_t others = failures.size() - 1 + unkept;
+  std::string more = others > 0 ? kvx::Format(" (and %zu more)", others) : std::string();
   std::fprintf(stderr, "kalvex-host: %s%s\n", failures.front().c_str(), more.c_str());
+  return 1;
+}
+
+// Running out of memory anywhere is reported and ends the run with status 1,
+// never with an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("kalvex-host: out of memory; the run ends\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kalvex-host: %s; the run ends\n", e.what());
+  }
   return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,10 +103,19 @@ class FileOutput : public TextOutput {
   std::FILE* m_file;
 };
 
+// The graphics an entity recorded when it was last drawn whole: kept until
+// the entity, or anything drawings depend on, changes (the generation).
+struct CachedGraphics {
+  uint64_t generation = 0;
+  size_t cost = 0;  // what recording it cost the draw budget
+  std::vector<GiPrimitive> primitives;
+};
+
 // Where an id leads: the object of a handle (its database is the object's).
 struct ObjectSlot {
   ZcDbHandle handle;
   ZcDbObject* object = nullptr;
+  std::unique_ptr<CachedGraphics> graphics;  // top-level entities of a space
 };
 
 struct XDataItem {
@@ -138,7 +148,28 @@ struct DbInternals {
   static ZcDbObject* ObjectOf(ZcDbObjectId id);
   static void BeginHostRead(const ZcDbObject* object) { ++const_cast<ZcDbObject*>(object)->m_hostAccess; }
   static void EndHostRead(const ZcDbObject* object) { --const_cast<ZcDbObject*>(object)->m_hostAccess; }
-  static void SetErased(ZcDbObject* object, bool erased) { object->m_erased = erased; }
+  static void SetErased(ZcDbObject* object, bool erased) {
+    object->m_erased = erased;
+    GraphicsChanged(object);
+  }
+  // Kept graphics. A change of a top-level entity of a space (or of what it
+  // owns) drops that entity's graphics; a change of anything else that
+  // drawings read (a layer, linetype or text style, a block definition, a
+  // header variable) starts a new generation, which drops all of them.
+  static void GraphicsChanged(const ZcDbObject* object);
+  static void NewGraphicsGeneration(ZcDbDatabase* database);
+  static uint64_t GraphicsGeneration(const ZcDbDatabase* database);
+  // How many entities model space, paper space and the block definitions
+  // hold (erased ones too, which the drawing keeps until it closes).
+  static size_t EntityCount(const ZcDbDatabase* database);
+  // The slot whose kept graphics an entity may use: a database-resident
+  // entity that nobody has open for write (null otherwise).
+  static ObjectSlot* GraphicsSlot(const ZcDbEntity* entity) {
+    if (entity->m_id.isNull() || entity->m_writer || entity->m_database == nullptr) return nullptr;
+    if (entity->m_owner != entity->m_database->modelSpaceId() && entity->m_owner != entity->m_database->paperSpaceId())
+      return nullptr;
+    return entity->m_id.slot();
+  }
   // Opens an object in the given mode, or says why not.
   static Zcad::ErrorStatus Open(ZcDbObject* object, ZcDb::OpenMode mode) {
     switch (mode) {

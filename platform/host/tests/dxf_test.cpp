@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "sample_drawing.h"
+#include "save_checks.h"
 
 namespace {
 
@@ -464,6 +465,63 @@ TEST_F(DrawingFile, OpeningReplacesTheDrawingOnlyWhenTheFileOpens) {
   std::remove(bad.c_str());
 }
 
+// A drawing saved where a link stands, over a file of restricted mode and
+// over another user's file: the file the link names is replaced, a link
+// planted at a fixed temporary name ("<target>.kvxtmp") is never written
+// through, the mode and (for root) the owner stay, and a read-only drawing is
+// refused.
+TEST_F(DrawingFile, SavingFollowsLinksKeepsModeAndOwnerAndRefusesReadOnlyFiles) {
+  Fill();
+  const std::string folder = TempPath("save");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string real = folder + "/real.dxf", link = folder + "/link.dxf", victim = folder + "/victim";
+  std::ofstream(real) << "old";
+  std::ofstream(victim) << "victim";
+  ASSERT_EQ(symlink("real.dxf", link.c_str()), 0);
+  ASSERT_EQ(symlink("victim", (real + ".kvxtmp").c_str()), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, link.c_str()), Zcad::eOk);
+  EXPECT_TRUE(S_ISLNK(kvx::test::StatOf(link).st_mode));
+  EXPECT_EQ(ReadFile(victim), "victim");
+  EXPECT_EQ(kvx::test::StatOf(real).st_mode & 07777, 0600u);
+  DxfReadReport report;
+  EXPECT_NE(kvx::host::ReadDxfFile(real.c_str(), report), nullptr) << report.error;
+
+  const std::string saved = ReadFile(real);
+  ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+  std::string error;
+  EXPECT_EQ(kvx::host::WriteDxfFile(&db, link.c_str(), &error), Zcad::eFilerError);
+  EXPECT_EQ(error, "\"" + real + "\" is read-only; it was not replaced.");
+  EXPECT_EQ(ReadFile(real), saved);
+  EXPECT_EQ(kvx::test::StatOf(real).st_mode & 07777, 0444u);
+
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(chown(real.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, real.c_str()), Zcad::eOk);
+    EXPECT_EQ(kvx::test::StatOf(real).st_uid, 4321u);
+    EXPECT_EQ(kvx::test::StatOf(real).st_gid, 4322u);
+    EXPECT_EQ(kvx::test::StatOf(real).st_mode & 07777, 0640u);
+  }
+  for (const std::string& file : {link, real + ".kvxtmp", victim, real}) unlink(file.c_str());
+  EXPECT_EQ(rmdir(folder.c_str()), 0) << "a file was left in the folder";
+  if (geteuid() != 0) GTEST_SKIP() << "the owner is kept only when root saves another user's drawing";
+}
+
+TEST_F(DrawingFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  Fill();
+  const std::string file = TempPath("killed.dxf");
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);
+  const std::string before = ReadFile(file);
+  ASSERT_TRUE(kvx::test::SaveKilledMidWrite([&] { kvx::host::WriteDxfFile(&db, file.c_str()); }));
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_EQ(kvx::test::Leftovers(file).size(), 1u);
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);
+  EXPECT_TRUE(kvx::test::Leftovers(file).empty());
+  std::remove(file.c_str());
+}
+
 int RunChecker(const char* script, const std::string& file, std::string& output);
 
 // Every primitive alike: kinds, geometry within float tolerance, traits.
@@ -564,6 +622,40 @@ TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->saveproxygraphics(), 0);
   EXPECT_TRUE(DrawnByHandle(*bare, handle).empty());
+}
+
+// The graphics a save writes are one pass over the drawing within its draw
+// budget: the entity that draws past it, and every entity after it, is saved
+// without proxy graphics rather than with a part of them, and the drawing
+// saves whole. Saving keeps no graphics for the display.
+TEST_F(DrawingFile, TheGraphicsOfASaveStayWithinTheDrawBudget) {
+  auto* small = new TestMarker();
+  auto* endless = new TestMarker();
+  endless->zigzag = 1200000;  // 1,200,004 units; the drawing's limit is 1,000,300
+  auto* after = new TestMarker();
+  const ZcDbObjectId ids[] = {Append(small), Append(endless), Append(after)};
+  std::string text = Save(db);
+  auto graphicsOf = [&](ZcDbObjectId id) {
+    size_t at = text.find("KVXTESTMARKER\n  5\n" + std::string(id.handle().ascii()) + "\n");
+    EXPECT_NE(at, std::string::npos);
+    return text.find("\n 92\n", at) < text.find("\n100\nTestMarker\n", at);
+  };
+  EXPECT_TRUE(graphicsOf(ids[0]));
+  EXPECT_FALSE(graphicsOf(ids[1]));
+  EXPECT_FALSE(graphicsOf(ids[2]));
+  EXPECT_LT(text.size(), 100000u);
+
+  // The save kept nothing for the display: the first two draw anew, and the
+  // second ends the regeneration's own pass.
+  kvx::host::GiRecorder recorder;
+  EXPECT_EQ(recorder.regenerate(&db), 2u);
+  EXPECT_TRUE(recorder.budgetExceeded());
+
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(text, report);
+  ASSERT_NE(reopened, nullptr);
+  for (ZcDbObjectId id : ids)
+    if (TestMarker* read = Twin<TestMarker>(*reopened, id)) read->close();
 }
 
 TEST_F(DrawingFile, DamagedProxyGraphicsAreRefusedNamingTheirLine) {

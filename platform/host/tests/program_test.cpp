@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "fanout.h"
+#include "session_fixture.h"
+#include "win/registry.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,8 +47,9 @@ class HostProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  Result Run(const std::vector<std::string>& args) {
-    std::string command = Quote(KVX_HOST_PROGRAM);
+  // `limits` goes before the program in the shell line (ulimit ...).
+  Result Run(const std::vector<std::string>& args, const std::string& limits = std::string()) {
+    std::string command = (limits.empty() ? std::string() : limits + "; exec ") + Quote(KVX_HOST_PROGRAM);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >" + Quote((root / "out").string()) + " 2>" + Quote((root / "err").string()) + " </dev/null";
     Result r;
@@ -67,6 +72,23 @@ class HostProgram : public ::testing::Test {
     for (const std::string& m : modules) list << m << "\r\n";
   }
 
+  // Writes a string value into the root's registry, as the setup would.
+  void SetValue(HKEY hive, const std::string& key, const char* name, const std::string& value) {
+    setenv("KALVEX_ROOT", root.c_str(), 1);
+    kvx::ResetRegistry();
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(hive, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                  static_cast<DWORD>(value.size()));
+    RegCloseKey(handle);
+    unsetenv("KALVEX_ROOT");
+    kvx::ResetRegistry();
+  }
+  void SetProfileConfig(const char* name, const std::string& value) {
+    SetValue(HKEY_CURRENT_USER, "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default\\Config", name, value);
+  }
+
   fs::path root;
 };
 
@@ -82,6 +104,7 @@ TEST_F(HostProgram, WrongOptionsAreRefusedWithOneLine) {
       {{"--save", "a.dxf", "--save", "b.dxf"}, 2, "--save is given twice"},
       {{"--root", "/nonexistent/root"}, 2, "--root /nonexistent/root is not a folder"},
       {{"--root", root.string(), "--script", "/nonexistent.scr"}, 1, "cannot read the script /nonexistent.scr"},
+      {{"--root", root.string(), "--script", root.string()}, 1, "it is a folder"},
   };
   for (const auto& c : cases) {
     Result r = Run(c.args);
@@ -190,6 +213,196 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("bad.dxf: line 1: "), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(root / "nodir" / "b.dxf"));  // nothing ran after the drawing did not open
+}
+
+TEST_F(HostProgram, AnAutoloadListThatIsAFolderFailsTheRun) {
+  fs::create_directories(root / "AppData" / "RUDodo" / "ZWCAD 2011" / "AppAutoLoad.app");
+  Result r = Run({"--root", root.string(), "--script", "/dev/null"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("AppAutoLoad.app is a folder"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("AppAutoLoad.app is a folder"), std::string::npos) << r.out;
+}
+
+// Messages show the whole value a line gave, a NUL byte escaped; a command
+// name with a NUL in it names no command, though its start does. A script
+// that fails line after line reports every failure in its count.
+TEST_F(HostProgram, FailedLinesShowTheirWholeValueAndAreAllCounted) {
+  std::string text = std::string("SETVAR\0AUNITS 3\n", 17);
+  for (int i = 0; i < 500; ++i) text += "NOSUCH" + std::to_string(i) + "\n";
+  Result r = Run({"--root", root.string(), "--script", Script(text).string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("test.scr:1: Unknown command \"SETVAR\\0AUNITS\". (and 500 more)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Unknown command \"NOSUCH499\"."), std::string::npos);
+}
+
+// A drawing of a few kilobytes that draws 10^9 lines: the run ends with a
+// message, the drawing still saves whole, and the pictures hold what fitted.
+TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
+  fs::path fan = root / "fan.dxf", saved = root / "saved.dxf", svg = root / "fan.svg";
+  {
+    ZcDbDatabase db;
+    AddNestedBlocks(&db, 8);
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, fan.string().c_str()), Zcad::eOk);
+  }
+  Result r = Run({"--root", root.string(), "--open", fan.string(), "--script", Script("REGEN\n").string(), "--save",
+                  saved.string(), "--svg", svg.string()});
+  EXPECT_EQ(r.status, 1);
+  // 91 entities: a budget of 1,000,000 and 100 units for each.
+  EXPECT_NE(r.out.find("Regenerating model.\nThe drawing needs more than 1009100 primitives and points to draw; only "
+                       "a part of it was drawn."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("fan.svg holds a part of the drawing only"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("test.scr:1: The drawing needs more than"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(and 1 more)"), std::string::npos) << r.err;
+  auto inserts = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find("\n  0\nINSERT\n", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(inserts(Read(saved)), inserts(Read(fan)));
+  EXPECT_EQ(inserts(Read(saved)), 81u);
+  EXPECT_NE(Read(svg).find("</svg>"), std::string::npos);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KVX_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVX_UNDER_ASAN 1
+#endif
+#endif
+
+// Out of memory while writing the picture: reported, the drawing saved
+// first stays, and the run ends with status 1 instead of an abort. The
+// picture streams, so it takes one large primitive: a text of 16 MB of
+// ampersands, five times as long in the picture.
+TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
+#ifdef KVX_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
+#else
+  fs::path drawing = root / "text.dxf", saved = root / "saved.dxf";
+  {
+    ZcDbDatabase db;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* text = new ZcDbText(ZcGePoint3d::kOrigin, std::string(16 << 20, '&').c_str());
+    ZcDbObjectId id;
+    space->appendZcDbEntity(id, text);
+    text->close();
+    space->close();
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, drawing.string().c_str()), Zcad::eOk);
+  }
+  Result r = Run({"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null", "--save",
+                  saved.string(), "--svg", (root / "text.svg").string()},
+                 "ulimit -v 120000");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("text.svg: out of memory while writing it"), std::string::npos) << r.err;
+  EXPECT_NE(Read(saved).find("EOF"), std::string::npos);
+#endif
+}
+
+// The menu file of a module, found through the profile's search path (the
+// setup writes its folders with "\"), loaded once and kept by the profile;
+// "menu" lines pick items, whose macros are typed as the user would.
+TEST_F(HostProgram, MenusLoadFromTheSearchPathAndTypeTheMacroOfAnItem) {
+  fs::create_directories(root / "Support");
+  std::ofstream(root / "Support" / "KvxExMenu.mns") << "//  Kalvex menu\r\n"
+                                                       "***MENUGROUP=KVXEX\r\n"
+                                                       "***POP1\r\n"
+                                                       "**KVX_MAIN\r\n"
+                                                       "ID_Kvx      [&Kalvex]\r\n"
+                                                       "ID_Units    [Единицы]^C^CSETVAR;AUNITS;3;\r\n"
+                                                       "            [--]\r\n"
+                                                       "ID_More     [->Ещё]\r\n"
+                                                       "ID_Scale    [<-Масштаб]^C^CSETVAR;DIMSCALE;+\r\n"
+                                                       "2;\r\n"
+                                                       "ID_Regen    [Обновить]REGEN\r\n"
+                                                       "***TOOLBARS\r\n"
+                                                       "not an item of a pop-up\r\n";
+  std::ofstream(root / "Support" / "broken.mns") << "***POP1\n[Title]\nno label here\n";
+  SetProfileConfig("SRCHPATH", (root / "nothere").string() + ";" + root.string() + "\\Support;");
+  Result first = Run({"--root", root.string(), "--script",
+                      Script("menuload KvxExMenu.mns\n"
+                             "menu \"Kalvex/Единицы\"\n"
+                             "menu \"kalvex/ещё/масштаб\"\n"
+                             "menu\n"
+                             "KVXEX/Kalvex/Обновить\n"
+                             "menu \"Kalvex/Nope\"\n"
+                             "MENULOAD broken\n")
+                          .string()});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_TRUE(InOrder(first.out, {"Menu file to load: KvxExMenu.mns",
+                                  "Menu group \"KVXEX\" loaded from " + (root / "Support" / "KvxExMenu.mns").string() +
+                                      ": 3 items.",
+                                  "Command: ^C", "Command: SETVAR", "Enter new value for AUNITS <0>: 3",
+                                  "Enter new value for DIMSCALE <1>: 2",
+                                  "Menu group \"KVXEX\":\n  Kalvex/Единицы\n  Kalvex/Ещё/Масштаб\n  Kalvex/Обновить\nMenu item: ",
+                                  "Regenerating model.", "No menu item \"Kalvex/Nope\".",
+                                  "was not loaded: line 3: a menu item needs its label in brackets: \"no label here\"."}))
+      << first.out;
+  EXPECT_NE(first.err.find("test.scr:6: No menu item \"Kalvex/Nope\". (and 1 more)"), std::string::npos) << first.err;
+
+  // The next run has the menu without loading it.
+  Result second = Run({"--root", root.string(), "--script", Script("menu \"Kalvex/Единицы\"\n").string()});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("Enter new value for AUNITS <0>: 3"), std::string::npos) << second.out;
+}
+
+// A new drawing starts from the profile's template in the host's Template
+// folder, which the staging step makes; the template's linetypes and text
+// styles are then in the drawing.
+TEST_F(HostProgram, ANewDrawingStartsFromTheProfilesTemplate) {
+  EXPECT_EQ(Run({"--stage-install", root.string()}).status, 2);  // never without a sandbox root
+  fs::create_directories(root / "Product");
+  Result staged = Run({"--root", root.string(), "--stage-install", (root / "Product").string()});
+  ASSERT_EQ(staged.status, 0) << staged.err;
+  std::string machine = Read(root / "registry" / "machine.reg");
+  EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\Software\\RUDodo\\ZWCAD 2011]\n\"Location\"=\"" + root.lexically_normal().string() +
+                         "/Programs/ZWCAD 2011/\""),
+            std::string::npos)
+      << machine;
+  EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\Software\\DORVEK Software\\KVX]\n\"rootfolder\"=\"" + root.lexically_normal().string() +
+                         "/Product/\""),
+            std::string::npos)
+      << machine;
+
+  {
+    ZcDbDatabase templateDrawing;
+    ZcDbLinetypeTable* linetypes = nullptr;
+    templateDrawing.getLinetypeTable(linetypes, ZcDb::kForWrite);
+    auto* center = new ZcDbLinetypeTableRecord();
+    center->setName("CENTER");
+    center->setComments("Center ____ _ ____");
+    ZcDbObjectId id;
+    linetypes->add(id, center);
+    center->close();
+    linetypes->close();
+    ZcDbTextStyleTable* styles = nullptr;
+    templateDrawing.getTextStyleTable(styles, ZcDb::kForWrite);
+    auto* gost = new ZcDbTextStyleTableRecord();
+    gost->setName("GOST A");
+    gost->setFileName("gost_a.shx");
+    styles->add(id, gost);
+    gost->close();
+    styles->close();
+    fs::path file = root / "Programs" / "ZWCAD 2011" / "Template" / "KVXSPDS.dwt";
+    ASSERT_EQ(kvx::host::WriteDxfFile(&templateDrawing, file.string().c_str()), Zcad::eOk);
+  }
+  SetProfileConfig("QnewTemplate", "kvxspds.dwt");  // the host's own system finds names without regard to case
+  fs::path saved = root / "new.dxf";
+  Result made = Run({"--root", root.string(), "--script", "/dev/null", "--save", saved.string()});
+  EXPECT_EQ(made.status, 0) << made.err;
+  std::string dxf = Read(saved);
+  EXPECT_NE(dxf.find("\n  2\nCENTER\n"), std::string::npos);
+  EXPECT_NE(dxf.find("\n  2\nGOST A\n"), std::string::npos);
+
+  SetProfileConfig("QnewTemplate", "missing.dwt");
+  Result missing = Run({"--root", root.string(), "--script", "/dev/null", "--save", saved.string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("the template \"missing.dwt\" of the profile \"Default\" is neither"), std::string::npos)
+      << missing.err;
+  EXPECT_EQ(Read(saved).find("\n  2\nCENTER\n"), std::string::npos);  // the plain new drawing was saved
 }
 
 // What is no drawing file is refused at once with a message, never read: a

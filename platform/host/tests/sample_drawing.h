@@ -40,12 +40,19 @@ class TestMarker : public ZcDbEntity {
   ZcDbObjectId target;
   std::vector<ZcGePoint3d> points;
   bool drawsAll = false;  // not filed: the drawing of the proxy graphics tests
+  int zigzag = 0;         // not filed: the points of a zigzag drawn besides, for the draw budget tests
 
   bool worldDraw(ZcGiWorldDraw* mode) override {
     assertReadEnabled();
     mode->geometry().circle(p3, value, ZcGeVector3d::kZAxis);
     mode->geometry().text(p3, ZcGeVector3d::kZAxis, ZcGeVector3d::kXAxis, 2.5, 1.0, 0.0, label);
     if (drawsAll) DrawAll(mode);
+    if (zigzag > 0) {
+      std::vector<ZcGePoint3d> path;
+      path.reserve(zigzag);
+      for (int i = 0; i < zigzag; ++i) path.push_back(p3 + ZcGeVector3d(i, i % 2, 0));
+      mode->geometry().polyline(static_cast<uint32_t>(path.size()), path.data());
+    }
     return true;
   }
   // Every kind of primitive, with every trait changed between them.

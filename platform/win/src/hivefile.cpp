@@ -4,7 +4,15 @@
 
 namespace kvx::reg {
 
-std::string Fold(const std::string& name) { return kvx::Utf8ToLower(name); }
+std::string Fold(const std::string& name) {
+  // Most names are ASCII: folded here without decoding UTF-8.
+  std::string folded(name);
+  for (char& c : folded) {
+    if (static_cast<unsigned char>(c) >= 0x80) return kvx::Utf8ToLower(name);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
 
 Key* Key::Child(const std::string& folded) const {
   auto it = subkeys.find(folded);

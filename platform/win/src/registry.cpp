@@ -1,16 +1,22 @@
 // The registry over two hive files.
 //
-// Reading: each hive's parsed tree is kept and reused until the file's identity
-// (inode, size, modification time to the nanosecond) changes; opening a key
-// looks at the file once. Writing: every change is one transaction under an
-// exclusive flock on "<hive>.lock": the file is read again, changed, written to
-// "<hive>.tmp", flushed, given a modification time later than the replaced
-// file's and renamed over it. Readers never lock; the rename makes them see the
-// previous or the new file whole. A file that does not parse is never written over.
+// Reading: each hive's parsed tree is kept and reused while the hive's shared
+// generation counter (a word of "<hive>.lock", mapped into every process) is
+// the one the tree was parsed at, so a read of an unchanged hive makes no
+// system call; a process that cannot map the counter, or finds a write under
+// way, compares the file's identity (inode, size, modification time) instead,
+// and so does every process once a second. Writing: every change is one
+// transaction under an exclusive flock on "<hive>.lock": the file is read
+// again, changed and saved through SaveFileSafely with a modification time
+// later than the replaced file's; the counter is odd while the write is under way
+// and moves on to the next even value when it is done. Readers never lock; the
+// rename makes them see the previous or the new file whole. A file that does not
+// parse is never written over.
 #include "win/registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +28,13 @@
 #include <iterator>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
 
 #include "fsutil.h"
 #include "hivefile.h"
+#include "win/safesave.h"
 #include "win/shell.h"
 
 using kvx::reg::Fold;
@@ -61,6 +70,36 @@ struct FileId {
   }
 };
 
+// Folded key names below a hive's root, shared by the handles of one path.
+using FoldedPath = std::shared_ptr<const std::vector<std::string>>;
+
+// A key path as given to an opening below a root, split and folded once.
+struct ParsedPath {
+  std::string text;
+  LONG result = ERROR_SUCCESS;
+  std::vector<std::string> names;  // as given
+  FoldedPath folded;
+  // The key it names in the hive's tree of that generation.
+  uint64_t generation = ~uint64_t{0};
+  Key* key = nullptr;
+};
+
+// The hive's generation counter shared by every process: one 64-bit word at
+// the start of "<hive>.lock". Odd while a write is under way (or its writer
+// died in it), even when the file is whole.
+struct SharedGeneration {
+  uint64_t* word = nullptr;
+  bool writable = false;
+
+  uint64_t Load() const { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
+};
+
+// Distinct paths remembered per hive; past this the memory is given back.
+constexpr size_t kMostParsedPaths = 4096;
+// How often a process compares the file's identity although the counter says
+// nothing changed: files edited by other programs are seen within this time.
+constexpr long kIdentityCheckNanoseconds = 1000000000L;
+
 struct Hive {
   explicit Hive(const char* root) : rootName(root) {}
   const char* rootName;
@@ -71,22 +110,38 @@ struct Hive {
   LONG error = ERROR_SUCCESS;
   std::string errorText;
   std::unique_ptr<Key> tree = std::make_unique<Key>();
-  uint64_t generation = 0;
+  uint64_t generation = 0;  // of the tree in this process
+  SharedGeneration shared;
+  uint64_t parsedAt = 1;  // the shared generation `tree` was read at; odd: none
+  timespec nextIdentityCheck{};
+  std::unordered_map<std::string_view, std::unique_ptr<ParsedPath>> paths;
 };
 
 struct KeyHandle {
-  KeyHandle(Hive* h, std::vector<std::string> p, REGSAM a) : hive(h), path(std::move(p)), access(a) {}
-  Hive* hive;
-  std::vector<std::string> path;  // folded names below the root
-  REGSAM access;
+  Hive* hive = nullptr;
+  FoldedPath path;  // folded names below the root
+  REGSAM access = 0;
   uint64_t generation = 0;  // of the hive when `key` was found
   Key* key = nullptr;
 };
 
+// Open handles live in slots; a handle value carries its slot and the slot's
+// serial number, so a closed handle, or any other value, finds nothing.
+struct Slot {
+  uint32_t serial = 0;
+  bool used = false;
+  KeyHandle handle;
+};
+static_assert(sizeof(uintptr_t) == 8, "handle values carry a slot and a serial number in 64 bits");
+
+const FoldedPath kRootPath = std::make_shared<const std::vector<std::string>>();
+
 std::mutex g_mutex;
 Hive g_hives[2] = {Hive("HKEY_CURRENT_USER"), Hive("HKEY_LOCAL_MACHINE")};
-KeyHandle g_roots[2] = {KeyHandle(&g_hives[0], {}, KEY_ALL_ACCESS), KeyHandle(&g_hives[1], {}, KEY_ALL_ACCESS)};
-std::unordered_set<KeyHandle*> g_open;
+KeyHandle g_roots[2] = {KeyHandle{&g_hives[0], kRootPath, KEY_ALL_ACCESS},
+                        KeyHandle{&g_hives[1], kRootPath, KEY_ALL_ACCESS}};
+std::deque<Slot> g_slots;
+std::vector<uint32_t> g_freeSlots;
 
 KeyHandle* RootHandle(HKEY key) {
   if (key == HKEY_CURRENT_USER) return &g_roots[0];
@@ -94,10 +149,18 @@ KeyHandle* RootHandle(HKEY key) {
   return nullptr;
 }
 
+Slot* FindSlot(HKEY key) {
+  const uintptr_t value = reinterpret_cast<uintptr_t>(key);
+  const uintptr_t index = (value >> 32) - 1;
+  if (index >= g_slots.size()) return nullptr;
+  Slot& slot = g_slots[index];
+  return slot.used && slot.serial == static_cast<uint32_t>(value) ? &slot : nullptr;
+}
+
 KeyHandle* FindHandle(HKEY key) {
   if (KeyHandle* root = RootHandle(key)) return root;
-  auto* handle = reinterpret_cast<KeyHandle*>(key);
-  return g_open.count(handle) ? handle : nullptr;
+  Slot* slot = FindSlot(key);
+  return slot ? &slot->handle : nullptr;
 }
 
 const std::string& HivePath(Hive& hive) {
@@ -180,18 +243,115 @@ void Adopt(Hive& hive, LONG error, std::unique_ptr<Key> tree, const FileId& id, 
   ++hive.generation;
 }
 
-// Makes the cached tree match the file, reading it again only when it changed.
+// Opens (and where the folder allows, makes) "<hive>.lock", the writers' lock
+// that also holds the shared generation counter, for reading and writing, or
+// for reading only when the process may not write it. Made by root, it belongs
+// to the folder's owner, so that the user can still write the hive. Answers -1
+// with errno set when there is none to open.
+int OpenLockFile(const std::string& hivePath, bool& writable) {
+  const std::string lockPath = hivePath + ".lock";
+  writable = true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile by another process
+      struct stat folder;
+      if (fd >= 0 && geteuid() == 0 && stat(kvx::win::ParentFolder(hivePath).c_str(), &folder) == 0 &&
+          fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+        // Best effort: the lock and the counter work all the same.
+      }
+    }
+    if (fd >= 0) {
+      struct stat st;
+      if (fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(uint64_t)) &&
+          ftruncate(fd, sizeof(uint64_t)) != 0) {
+        // Without the counter readers compare the file's identity.
+      }
+      return fd;
+    }
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return -1;
+    writable = false;
+    return open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  return -1;
+}
+
+// Maps the hive's shared generation counter; writable where the process may
+// write the lock file.
+void MapSharedGeneration(Hive& hive) {
+  if (hive.shared.word != nullptr || HivePath(hive).empty()) return;
+  bool writable = false;
+  int fd = OpenLockFile(HivePath(hive), writable);
+  if (fd < 0) return;
+  struct stat st;
+  void* word = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(sizeof(uint64_t)))
+    word = mmap(nullptr, sizeof(uint64_t), writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (word == MAP_FAILED) return;
+  hive.shared.word = static_cast<uint64_t*>(word);
+  hive.shared.writable = writable;
+}
+
+void UnmapSharedGeneration(Hive& hive) {
+  if (hive.shared.word != nullptr) munmap(hive.shared.word, sizeof(uint64_t));
+  hive.shared = SharedGeneration();
+  hive.parsedAt = 1;
+}
+
+// The counter as it stands; odd (unknown) without a mapping.
+uint64_t SharedGenerationNow(const Hive& hive) { return hive.shared.word ? hive.shared.Load() : 1; }
+
+// The coarse monotonic clock is read without a system call.
+timespec CoarseNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now;
+}
+
+bool IdentityCheckDue(const Hive& hive) {
+  const timespec now = CoarseNow();
+  return now.tv_sec > hive.nextIdentityCheck.tv_sec ||
+         (now.tv_sec == hive.nextIdentityCheck.tv_sec && now.tv_nsec >= hive.nextIdentityCheck.tv_nsec);
+}
+
+void ScheduleIdentityCheck(Hive& hive) {
+  timespec next = CoarseNow();
+  next.tv_nsec += kIdentityCheckNanoseconds;
+  next.tv_sec += next.tv_nsec / 1000000000L;
+  next.tv_nsec %= 1000000000L;
+  hive.nextIdentityCheck = next;
+}
+
+// Makes the cached tree match the file. While the shared counter is even and
+// the one the tree was read at, nothing changed and no system call is made;
+// otherwise the file's identity tells, and the file is read again only when
+// it changed.
 void Refresh(Hive& hive) {
+  uint64_t seen = SharedGenerationNow(hive);
+  if (hive.loaded && hive.error == ERROR_SUCCESS && (seen & 1) == 0 && seen == hive.parsedAt &&
+      !IdentityCheckDue(hive))
+    return;
   const std::string& path = HivePath(hive);
   struct stat st;
   FileId now;
   if (!path.empty() && stat(path.c_str(), &st) == 0) now = FileId::Of(st);
-  if (hive.loaded && hive.id == now) return;
+  ScheduleIdentityCheck(hive);
+  if (hive.loaded && hive.id == now) {
+    hive.parsedAt = seen;
+    return;
+  }
+  // The counter is taken before the file is read: a write that ends later
+  // moves it on, and the next look reads again.
+  MapSharedGeneration(hive);
+  seen = SharedGenerationNow(hive);
   std::unique_ptr<Key> tree;
   FileId id;
   std::string errorText;
   LONG error = ReadHiveFile(hive, tree, id, errorText);
   Adopt(hive, error, std::move(tree), id, std::move(errorText));
+  hive.parsedAt = seen;
 }
 
 // The key below `key` reached through folded names, or null.
@@ -210,7 +370,7 @@ Key* Resolve(KeyHandle& handle, LONG& error) {
     return nullptr;
   }
   if (handle.generation != hive.generation || handle.key == nullptr) {
-    handle.key = Walk(hive.tree.get(), handle.path);
+    handle.key = Walk(hive.tree.get(), *handle.path);
     handle.generation = hive.generation;
   }
   if (handle.key == nullptr) error = ERROR_KEY_DELETED;
@@ -244,29 +404,12 @@ LONG CheckValueName(const char* name) {
   return ERROR_SUCCESS;
 }
 
-bool Fsync(int fd) {
-  while (fsync(fd) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
-// Writes the text to "<path>.tmp" and renames it over the hive file. The new
-// file's modification time is later than the replaced one's even within one clock
-// tick, so other processes always notice the change.
-LONG ReplaceFile(const std::string& path, const std::string& text, const FileId& old, mode_t mode, FileId& id) {
-  std::string temp = path + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FromErrno(errno);
-  bool ok = !old.exists || fchmod(fd, mode & 07777) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && Fsync(fd);
-  if (ok) {
+// Saves the hive's text through SaveFileSafely. The new file's modification
+// time is later than the replaced one's even within one clock tick, so processes
+// that compare the file's identity always notice the change.
+LONG ReplaceFile(const std::string& path, const std::string& text, const FileId& old, FileId& id) {
+  kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, [&](int fd) {
+    if (!kvx::WriteAll(fd, text.data(), text.size())) return false;
     timespec times[2];
     clock_gettime(CLOCK_REALTIME, &times[1]);
     if (old.exists) {
@@ -280,28 +423,11 @@ LONG ReplaceFile(const std::string& path, const std::string& text, const FileId&
     }
     times[0] = times[1];
     struct stat st;
-    ok = futimens(fd, times) == 0 && fstat(fd, &st) == 0;
-    if (ok) id = FileId::Of(st);
-  }
-  int err = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return FromErrno(err);
-  }
-  int dir = open(kvx::win::ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    Fsync(dir);
-    close(dir);
-  }
-  return ERROR_SUCCESS;
+    if (futimens(fd, times) != 0 || fstat(fd, &st) != 0) return false;
+    id = FileId::Of(st);
+    return true;
+  });
+  return saved ? ERROR_SUCCESS : FromErrno(saved.error);
 }
 
 // Whether the process may change the hive: its folder (created when missing)
@@ -317,10 +443,17 @@ LONG CheckWritable(Hive& hive) {
   return ERROR_SUCCESS;
 }
 
+// The writers' lock of a hive, held from construction to destruction.
 class HiveLock {
  public:
   explicit HiveLock(const std::string& path) {
-    m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    bool writable = false;
+    m_fd = OpenLockFile(path, writable);
+    if (m_fd >= 0 && !writable) {
+      close(m_fd);
+      m_fd = -1;
+      errno = EACCES;
+    }
     if (m_fd < 0) return;
     while (flock(m_fd, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -334,10 +467,31 @@ class HiveLock {
     if (m_fd >= 0) close(m_fd);  // closing drops the lock
   }
   bool Held() const { return m_fd >= 0; }
+  int Fd() const { return m_fd; }
 
  private:
   int m_fd = -1;
 };
+
+// Moves the shared counter on: to an odd value before a write, to the next
+// even one after it. Through the mapping where it is writable, else through
+// the lock file.
+uint64_t AdvanceGeneration(Hive& hive, const HiveLock& lock, bool writing) {
+  const bool mapped = hive.shared.word != nullptr && hive.shared.writable;
+  uint64_t now = 0;
+  if (mapped) {
+    now = hive.shared.Load();
+  } else if (pread(lock.Fd(), &now, sizeof now, 0) != static_cast<ssize_t>(sizeof now)) {
+    return 1;
+  }
+  const uint64_t next = writing ? now + ((now & 1) ? 2 : 1) : (now | 1) + 1;
+  if (mapped) {
+    __atomic_store_n(hive.shared.word, next, __ATOMIC_RELEASE);
+  } else if (pwrite(lock.Fd(), &next, sizeof next, 0) != static_cast<ssize_t>(sizeof next)) {
+    return 1;
+  }
+  return next;
+}
 
 // One write transaction. `change` edits the freshly read tree and returns 0
 // when the file must be written, kUnchanged when nothing changed, or an error
@@ -349,6 +503,9 @@ LONG Transact(Hive& hive, Change&& change) {
   const std::string& path = HivePath(hive);
   HiveLock lock(path);
   if (!lock.Held()) return FromErrno(errno);
+  MapSharedGeneration(hive);
+  // Under the lock the counter stands still, unless a writer died in its write.
+  const uint64_t before = SharedGenerationNow(hive);
   std::unique_ptr<Key> tree;
   FileId old;
   std::string errorText;
@@ -360,40 +517,76 @@ LONG Transact(Hive& hive, Change&& change) {
   result = change(*tree);
   if (result == kUnchanged) {
     Adopt(hive, ERROR_SUCCESS, std::move(tree), old, std::string());
+    hive.parsedAt = before;
     return ERROR_SUCCESS;
   }
   if (result != ERROR_SUCCESS) return result;
-  struct stat st;
-  mode_t mode = old.exists && stat(path.c_str(), &st) == 0 ? st.st_mode : 0644;
   FileId written;
-  result = ReplaceFile(path, kvx::reg::WriteHive(*tree, hive.rootName), old, mode, written);
+  AdvanceGeneration(hive, lock, true);
+  result = ReplaceFile(path, kvx::reg::WriteHive(*tree, hive.rootName), old, written);
+  const uint64_t after = AdvanceGeneration(hive, lock, false);
   if (result != ERROR_SUCCESS) return result;
   Adopt(hive, ERROR_SUCCESS, std::move(tree), written, std::string());
+  hive.parsedAt = after;
   return ERROR_SUCCESS;
 }
 
 // The handle's key inside a tree being changed.
-Key* Locate(Key& tree, const KeyHandle& handle) { return Walk(&tree, handle.path); }
+Key* Locate(Key& tree, const KeyHandle& handle) { return Walk(&tree, *handle.path); }
 
-HKEY NewHandle(Hive& hive, std::vector<std::string> path, REGSAM access) {
-  auto* handle = new KeyHandle(&hive, std::move(path), access);
-  g_open.insert(handle);
-  return reinterpret_cast<HKEY>(handle);
+HKEY NewHandle(Hive& hive, FoldedPath path, REGSAM access, Key* key) {
+  uint32_t index;
+  if (!g_freeSlots.empty()) {
+    index = g_freeSlots.back();
+    g_freeSlots.pop_back();
+  } else {
+    g_slots.emplace_back();
+    index = static_cast<uint32_t>(g_slots.size() - 1);
+  }
+  Slot& slot = g_slots[index];
+  if (++slot.serial == 0) slot.serial = 1;
+  slot.used = true;
+  slot.handle = KeyHandle{&hive, std::move(path), access, hive.generation, key};
+  return reinterpret_cast<HKEY>((static_cast<uintptr_t>(index) + 1) << 32 | slot.serial);
 }
 
-// The names of `subKey` as given, and the folded path of the key it names below `base`.
-LONG ChildPath(const KeyHandle& base, const char* subKey, std::vector<std::string>& names,
-               std::vector<std::string>& folded) {
-  LONG result = SplitPath(subKey, names);
-  if (result != ERROR_SUCCESS) return result;
-  folded = base.path;
-  for (const std::string& name : names) folded.push_back(Fold(name));
-  return ERROR_SUCCESS;
+void ParsePath(const KeyHandle& base, const char* subKey, ParsedPath& parsed) {
+  parsed.result = SplitPath(subKey, parsed.names);
+  if (parsed.result != ERROR_SUCCESS) return;
+  auto folded = std::make_shared<std::vector<std::string>>(*base.path);
+  for (const std::string& name : parsed.names) folded->push_back(Fold(name));
+  parsed.folded = std::move(folded);
 }
 
-// The part of a folded child path below its base.
-std::vector<std::string>::const_iterator Below(const KeyHandle& base, const std::vector<std::string>& folded) {
-  return folded.begin() + static_cast<std::ptrdiff_t>(base.path.size());
+// The path `subKey` names below `base`: its names as given and its folded
+// names from the root. Paths below a root are split and folded once and kept;
+// others are parsed into `scratch`.
+ParsedPath& ChildPath(const KeyHandle& base, const char* subKey, ParsedPath& scratch) {
+  if (base.path->empty()) {
+    Hive& hive = *base.hive;
+    const std::string_view text = subKey ? subKey : "";
+    auto it = hive.paths.find(text);
+    if (it != hive.paths.end()) return *it->second;
+    if (hive.paths.size() >= kMostParsedPaths) hive.paths.clear();
+    auto parsed = std::make_unique<ParsedPath>();
+    parsed->text = text;
+    ParsePath(base, subKey, *parsed);
+    ParsedPath& kept = *parsed;
+    hive.paths.emplace(std::string_view(kept.text), std::move(parsed));
+    return kept;
+  }
+  ParsePath(base, subKey, scratch);
+  return scratch;
+}
+
+// The key a parsed path names below the base's key `key`, or null; the answer
+// is kept with the path for the hive's current tree.
+Key* FindBelow(const KeyHandle& base, Key& key, ParsedPath& parsed) {
+  if (parsed.generation == base.hive->generation) return parsed.key;
+  const std::vector<std::string>& folded = *parsed.folded;
+  parsed.key = Walk(&key, folded.begin() + static_cast<std::ptrdiff_t>(base.path->size()), folded.end());
+  parsed.generation = base.hive->generation;
+  return parsed.key;
 }
 
 FILETIME ToFileTime(const timespec& t) {
@@ -450,12 +643,14 @@ LONG WithKey(HKEY hkey, REGSAM needed, bool look, Body&& body) {
 LONG RegOpenKeyExA(HKEY hkey, const char* subKey, DWORD /*options*/, REGSAM access, PHKEY result) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   return WithKey(hkey, 0, true, [&](KeyHandle& base, Key& key) -> LONG {
-    std::vector<std::string> names, folded;
-    LONG r = ChildPath(base, subKey, names, folded);
-    if (r != ERROR_SUCCESS) return r;
-    if (Walk(&key, Below(base, folded), folded.end()) == nullptr) return ERROR_FILE_NOT_FOUND;
+    ParsedPath scratch;
+    ParsedPath& path = ChildPath(base, subKey, scratch);
+    if (path.result != ERROR_SUCCESS) return path.result;
+    Key* found = FindBelow(base, key, path);
+    if (found == nullptr) return ERROR_FILE_NOT_FOUND;
+    LONG r;
     if ((access & kWriteRights) != 0 && (r = CheckWritable(*base.hive)) != ERROR_SUCCESS) return r;
-    *result = NewHandle(*base.hive, std::move(folded), access);
+    *result = NewHandle(*base.hive, path.folded, access, found);
     return ERROR_SUCCESS;
   });
 }
@@ -464,17 +659,23 @@ LONG RegCreateKeyExA(HKEY hkey, const char* subKey, DWORD /*reserved*/, char* /*
                      REGSAM access, const void* /*security*/, PHKEY result, DWORD* disposition) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   return WithKey(hkey, 0, true, [&](KeyHandle& base, Key& key) -> LONG {
-    std::vector<std::string> names, folded;
-    LONG r = ChildPath(base, subKey, names, folded);
-    if (r != ERROR_SUCCESS) return r;
-    bool exists = Walk(&key, Below(base, folded), folded.end()) != nullptr;
+    ParsedPath scratch;
+    ParsedPath& path = ChildPath(base, subKey, scratch);
+    if (path.result != ERROR_SUCCESS) return path.result;
+    // Kept by the handle: a transaction may clear the parsed paths.
+    const FoldedPath folded = path.folded;
+    const std::vector<std::string> names = path.names;
+    const auto below = folded->begin() + static_cast<std::ptrdiff_t>(base.path->size());
+    Key* found = FindBelow(base, key, path);
+    const bool exists = found != nullptr;
     if (!exists && (base.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+    LONG r = ERROR_SUCCESS;
     if (!exists) {
       // The transaction first checks that the hive is writable.
       r = Transact(*base.hive, [&](Key& tree) -> LONG {
         Key* at = Locate(tree, base);
         if (at == nullptr) return ERROR_KEY_DELETED;
-        if (Walk(at, Below(base, folded), folded.end()) != nullptr) return kUnchanged;
+        if (Walk(at, below, folded->end()) != nullptr) return kUnchanged;
         for (const std::string& name : names) at = &at->MakeChild(name);
         return ERROR_SUCCESS;
       });
@@ -483,7 +684,7 @@ LONG RegCreateKeyExA(HKEY hkey, const char* subKey, DWORD /*reserved*/, char* /*
     }
     if (r != ERROR_SUCCESS) return r;
     if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    *result = NewHandle(*base.hive, std::move(folded), access);
+    *result = NewHandle(*base.hive, folded, access, exists ? found : nullptr);
     return ERROR_SUCCESS;
   });
 }
@@ -491,9 +692,11 @@ LONG RegCreateKeyExA(HKEY hkey, const char* subKey, DWORD /*reserved*/, char* /*
 LONG RegCloseKey(HKEY hkey) {
   std::lock_guard<std::mutex> guard(g_mutex);
   if (RootHandle(hkey)) return ERROR_SUCCESS;
-  auto* handle = reinterpret_cast<KeyHandle*>(hkey);
-  if (g_open.erase(handle) == 0) return ERROR_INVALID_HANDLE;
-  delete handle;
+  Slot* slot = FindSlot(hkey);
+  if (slot == nullptr) return ERROR_INVALID_HANDLE;
+  slot->used = false;
+  slot->handle = KeyHandle();
+  g_freeSlots.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hkey) >> 32) - 1);
   return ERROR_SUCCESS;
 }
 
@@ -619,6 +822,9 @@ void ResetRegistry() {
     hive.errorText.clear();
     hive.tree = std::make_unique<Key>();
     ++hive.generation;
+    UnmapSharedGeneration(hive);
+    hive.nextIdentityCheck = timespec{};
+    hive.paths.clear();
   }
 }
 

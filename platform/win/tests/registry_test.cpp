@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "save_checks.h"
 #include "test_root.h"
 
 namespace {
@@ -151,6 +152,15 @@ TEST(Registry, RefusesBadPathsHandlesAndRights) {
   EXPECT_EQ(Create(HKEY_CURRENT_USER, std::string(256, 'k').c_str(), &key), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(Create(HKEY_CURRENT_USER, "Line\nBreak", &key), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(0x1234)), ERROR_INVALID_HANDLE);
+  // A closed handle stays invalid when its place goes to a new handle.
+  HKEY closed, reused;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "Stale", &closed), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Stale", 0, KEY_READ, &reused), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(closed), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExA(closed, "v", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExA(reused, "v", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(reused), ERROR_SUCCESS);
 
   ASSERT_EQ(Create(HKEY_CURRENT_USER, "A\\B\\C", &key), ERROR_SUCCESS);
   RegCloseKey(key);
@@ -340,44 +350,93 @@ TEST(Registry, WriterKilledInALoopLeavesTheFileWhole) {
   EXPECT_EQ(RegQueryValueExA(key, names.back().c_str(), nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 256u * 1024u);
   RegCloseKey(key);
-  // The dead writer's lock went with it.
+  // The dead writer's lock went with it, and the next write removes its file.
   EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "After", 2), ERROR_SUCCESS);
+  EXPECT_TRUE(kvx::test::Leftovers(root.UserHive()).empty());
 }
 
 TEST(Registry, WriterKilledInsideTheFileWriteChangesNothing) {
   TestRoot root;
-  // A hive larger than a pipe's buffer, and a pipe where the writer's
-  // temporary file goes: the writer blocks inside its write, holding the lock.
+  // A hive larger than the child may write: the kernel kills it inside its
+  // write of the new file, holding the lock.
   std::vector<BYTE> blob(256 * 1024, 0xA5);
   HKEY key;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Kill", &key), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExA(key, "Before", 0, REG_BINARY, blob.data(), blob.size()), ERROR_SUCCESS);
   RegCloseKey(key);
   const std::string before = TestRoot::ReadFile(root.UserHive());
-  const std::string temp = root.UserHive() + ".tmp";
-  ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0);
 
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) _exit(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "Child", 5) == ERROR_SUCCESS ? 0 : 1);
-  int reader = open(temp.c_str(), O_RDONLY);
-  ASSERT_GE(reader, 0);
-  char part[4096];
-  ASSERT_EQ(read(reader, part, sizeof part), static_cast<ssize_t>(sizeof part));
-  usleep(10000);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(reader);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  unlink(temp.c_str());
-
+  ASSERT_TRUE(kvx::test::SaveKilledMidWrite([] { PutDword(HKEY_CURRENT_USER, "Software\\Kill", "Child", 5); },
+                                            64 * 1024));
   EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), before);
-  kvx::ResetRegistry();
+  EXPECT_EQ(kvx::test::Leftovers(root.UserHive()).size(), 1u);
   DWORD value = 0;
   EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Kill", "Child", value), ERROR_FILE_NOT_FOUND);
+  // The next write takes the dead writer's lock and removes its file.
   EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Kill", "After", 2), ERROR_SUCCESS);
+  EXPECT_TRUE(kvx::test::Leftovers(root.UserHive()).empty());
+  kvx::ResetRegistry();
   EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Kill", "After", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 2u);
+}
+
+// Readers trust the shared counter only while it is even. A writer that dies
+// after its rename leaves it odd: the reader must then look at the file.
+TEST(Registry, ACounterLeftOddByADeadWriterMakesReadersLookAtTheFile) {
+  TestRoot root;
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Shared", "v", 1), ERROR_SUCCESS);
+  const std::string lock = root.UserHive() + ".lock";
+  uint64_t counter = 0;
+  int fd = open(lock.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pread(fd, &counter, sizeof counter, 0), static_cast<ssize_t>(sizeof counter));
+  EXPECT_EQ(counter % 2, 0u);
+  counter += 1;
+  ASSERT_EQ(pwrite(fd, &counter, sizeof counter, 0), static_cast<ssize_t>(sizeof counter));
+  close(fd);
+  DWORD value = 0;
+  ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Shared", "v", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  // The dead writer's file, renamed into place by hand.
+  TestRoot::WriteFile(root.UserHive(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Shared]\n\"v\"=dword:00000007\n");
+  ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Shared", "v", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 7u);
+  // The next writer makes the counter even again.
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Shared", "w", 1), ERROR_SUCCESS);
+  fd = open(lock.c_str(), O_RDONLY);
+  ASSERT_EQ(pread(fd, &counter, sizeof counter, 0), static_cast<ssize_t>(sizeof counter));
+  close(fd);
+  EXPECT_EQ(counter % 2, 0u);
+}
+
+TEST(Registry, HiveSavesFollowLinksAndKeepModeAndOwner) {
+  TestRoot root;
+  // The hive is a link to a file elsewhere: the file is replaced, the link stays.
+  const std::string elsewhere = root.Path() + "/elsewhere";
+  TestRoot::WriteFile(elsewhere + "/real.reg", "REGEDIT4\n");
+  ASSERT_EQ(chmod((elsewhere + "/real.reg").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((root.Path() + "/registry").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../elsewhere/real.reg", root.UserHive().c_str()), 0);
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Linked", "v", 3), ERROR_SUCCESS);
+  EXPECT_TRUE(S_ISLNK(kvx::test::StatOf(root.UserHive()).st_mode));
+  EXPECT_NE(TestRoot::ReadFile(elsewhere + "/real.reg").find("\"v\"=dword:00000003"), std::string::npos);
+  EXPECT_EQ(kvx::test::StatOf(elsewhere + "/real.reg").st_mode & 07777, 0600u);
+
+  if (geteuid() != 0) GTEST_SKIP() << "owners are kept only by root, which can give files away";
+  // Written by root, a user's hive stays the user's, and so does a new hive
+  // and its lock in the user's folder.
+  ASSERT_EQ(chown((elsewhere + "/real.reg").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Linked", "v", 4), ERROR_SUCCESS);
+  EXPECT_EQ(kvx::test::StatOf(elsewhere + "/real.reg").st_uid, 4321u);
+  EXPECT_EQ(kvx::test::StatOf(elsewhere + "/real.reg").st_gid, 4322u);
+  const std::string folder = root.Path() + "/registry";
+  ASSERT_EQ(chown(folder.c_str(), 4323, 4324), 0);
+  ASSERT_EQ(PutDword(HKEY_LOCAL_MACHINE, "New", "v", 1), ERROR_SUCCESS);
+  for (const std::string& made : {root.MachineHive(), root.MachineHive() + ".lock"}) {
+    SCOPED_TRACE(made);
+    EXPECT_EQ(kvx::test::StatOf(made).st_uid, 4323u);
+    EXPECT_EQ(kvx::test::StatOf(made).st_gid, 4324u);
+  }
 }
 
 }  // namespace

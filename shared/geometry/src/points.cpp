@@ -54,8 +54,13 @@ DWORD TGeoPointsBlock::AddPoint(WORD link, WORD direction, double x, double y, d
   return SetPoint(key, link, direction, x, y, z) ? key : 0;
 }
 
+// A copied point keeps its direction: a catalog object's geometry crosses
+// libraries as copies, and a node that lost its direction scope point would be
+// drawn turned the wrong way. The record id stays behind, since it names a row
+// of the database the source was read from.
 bool TGeoPointsBlock::SetPointCopy(DWORD key, const IGeoPoint* source) {
-  return SetPoint(key, source->GetLink(), 0, source->GetX(), source->GetY(), source->GetZ());
+  return SetPoint(key, source->GetLink(), source->GetDirection(), source->GetX(), source->GetY(),
+                  source->GetZ());
 }
 
 bool TGeoPointsBlock::SetPoint(DWORD key, WORD link, WORD direction, double x, double y,
@@ -96,7 +101,7 @@ bool TGeoPointsBlock::CopyFrom(const IGeoPointsBlock* source) {
     ForEachEntry<IGeoPoint>(*source, [&](DWORD key, IGeoPoint* point) {
       StoreOwned(m_points, key,
                  std::make_unique<TGeoPoint>(point->GetX(), point->GetY(), point->GetZ(),
-                                             point->GetLink(), 0));
+                                             point->GetLink(), point->GetDirection()));
     });
     return true;
   });

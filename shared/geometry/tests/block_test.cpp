@@ -159,7 +159,7 @@ TEST_F(GeoBlockTest, CopyFromNonEmptySource) {
   IGeoPoint* point = block.GetPointsBlock()->GetPoint(1);
   ASSERT_NE(point, nullptr);
   EXPECT_EQ(point->GetLink(), 1);
-  EXPECT_EQ(point->GetDirection(), 0);  // a copied point carries no direction
+  EXPECT_EQ(point->GetDirection(), 1);  // the node's direction scope point crosses with it
 }
 
 TEST_F(GeoBlockTest, ClearKeepsParametersAndOwnFields) {

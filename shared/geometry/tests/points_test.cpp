@@ -24,7 +24,7 @@ TEST(GeoPointsBlock, AddPointTakesTheFirstFreeKeyFromCountPlusOne) {
   EXPECT_EQ(gap.GetCount(), 3);
 }
 
-TEST(GeoPointsBlock, StoredPointsTakeXyzAndLinkButNotDirectionOrId) {
+TEST(GeoPointsBlock, StoredPointsTakeXyzLinkAndDirectionButNotId) {
   TGeoPoint source(1, 2, 3, 4, 3);
   source.SetId(12);
   TGeoPointsBlock points;
@@ -32,7 +32,7 @@ TEST(GeoPointsBlock, StoredPointsTakeXyzAndLinkButNotDirectionOrId) {
   IGeoPoint* stored = points.GetPoint(5);
   EXPECT_EQ(stored->GetX() + stored->GetY() + stored->GetZ(), 6.0);
   EXPECT_EQ(stored->GetLink(), 4);
-  EXPECT_EQ(stored->GetDirection(), 0);
+  EXPECT_EQ(stored->GetDirection(), 3);
   EXPECT_EQ(stored->GetId(), 0);
 
   ASSERT_TRUE(points.SetPoint(5, 8, 2, 0, 0, 0));
@@ -44,7 +44,7 @@ TEST(GeoPointsBlock, StoredPointsTakeXyzAndLinkButNotDirectionOrId) {
   ASSERT_TRUE(copy.CopyFrom(&points));
   EXPECT_EQ(copy.GetCount(), 1);
   EXPECT_EQ(copy.GetPoint(5)->GetLink(), 8);
-  EXPECT_EQ(copy.GetPoint(5)->GetDirection(), 0);
+  EXPECT_EQ(copy.GetPoint(5)->GetDirection(), 2);
 }
 
 TEST(GeoPointsBlock, GetPointCopy) {

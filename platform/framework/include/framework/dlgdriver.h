@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,39 @@ struct ControlPicture {
 };
 KVX_PLATFORM_API std::vector<ControlPicture> DialogPictures(HWND dialog);
 
-// Shows each dialog, box and menu on `out` and reads the answers from `in`,
-// with or without the "dlg" / "msg" prefix; "show" prints the dialog again.
-// At the end of `in` every question takes its default. A help page is named
-// on `out` and opened in the desktop's browser.
+// Where a person's answers come from: one line after a prompt, false at
+// the end of input. A line "^C" (Ctrl-C at a terminal) cancels the question
+// as Escape would.
+class KVX_PLATFORM_API IConsoleInput {
+ public:
+  virtual ~IConsoleInput();
+  virtual bool ReadLine(const std::string& prompt, std::string& line) = 0;
+};
+
+// Prints the prompt on `out` and reads a line from `in`.
+class KVX_PLATFORM_API StreamConsoleInput : public IConsoleInput {
+ public:
+  StreamConsoleInput(std::istream& in, std::ostream& out) : m_in(in), m_out(out) {}
+  bool ReadLine(const std::string& prompt, std::string& line) override;
+
+ private:
+  std::istream& m_in;
+  std::ostream& m_out;
+};
+
+// Shows each dialog, box and menu on `out` and reads the answers from the
+// input, with or without the "dlg" / "msg" prefix; every prompt ends with
+// ": ". A dialog is shown whole when it opens (and on "show"), then after
+// each answer only the lines of the controls that changed. "^C" cancels:
+// the dialog ends as Escape would end it, a box takes Cancel where it has
+// one, a menu or chooser is dismissed. At the end of the input every
+// question takes its default. A help page is named on `out` and opened in
+// the desktop's browser.
 class KVX_PLATFORM_API ConsoleUiDriver : public IUiDriver {
  public:
-  ConsoleUiDriver(std::istream& in, std::ostream& out) : m_in(in), m_out(out) {}
+  ConsoleUiDriver(IConsoleInput& input, std::ostream& out) : m_input(&input), m_out(out) {}
+  ConsoleUiDriver(std::istream& in, std::ostream& out);
+  ~ConsoleUiDriver() override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   bool NextDialogAction(CDialog& dialog) override;
   UINT ChooseMenuItem(const MenuRequest& request) override;
@@ -70,9 +97,14 @@ class KVX_PLATFORM_API ConsoleUiDriver : public IUiDriver {
 
  private:
   bool ReadLine(const char* prompt, std::string& line);
+  // The dialog's picture, whole or as the lines that changed since it was shown.
+  void ShowDialog(HWND dialog, bool whole);
 
-  std::istream& m_in;
+  std::unique_ptr<StreamConsoleInput> m_ownInput;
+  IConsoleInput* m_input;
   std::ostream& m_out;
+  HWND m_shownDialog = nullptr;
+  std::vector<std::string> m_shownLines;
 };
 
 }  // namespace kvx

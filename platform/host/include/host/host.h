@@ -12,6 +12,7 @@
 #include "host/entities/dbproxy.h"
 #include "host/database/dbsymtb.h"
 #include "host/application/docman.h"
+#include "host/application/profile.h"
 #include "host/files/dxffile.h"
 #include "host/application/edcommand.h"
 #include "host/editor/editor.h"

@@ -83,8 +83,7 @@ Zcad::ErrorStatus ZcApDocManager::unlockDocument(ZcApDocument* document) {
 Zcad::ErrorStatus ZcApDocManager::sendStringToExecute(ZcApDocument* document, const char* text, bool, bool,
                                                       bool echoString) {
   if (document == nullptr || document != curDocument() || text == nullptr) return Zcad::eInvalidInput;
-  kvx::host::Editor::Get().Send(text, echoString);
-  return Zcad::eOk;
+  return kvx::host::Editor::Get().Send(text, echoString) ? Zcad::eOk : Zcad::eNotAllowed;
 }
 
 ZcApDocManager* zcDocManagerPtr() {

@@ -112,6 +112,8 @@ bool Session::LoadModule(const std::string& path, std::string* reason) {
   return loaded;
 }
 
+void Session::LoadProfileMenus() { host::LoadProfileMenus(); }
+
 void Session::Run() {
   while (CommandPrompt()) {
   }
@@ -123,6 +125,7 @@ HWND MainWindow() { return Current().mainWindow.GetSafeHwnd(); }
 bool Session::QuitRequested() const { return Editor::Get().quit; }
 const std::string& Session::Transcript() const { return Editor::Get().Transcript(); }
 const std::vector<std::string>& Session::Failures() const { return Editor::Get().Failures(); }
+size_t Session::FailureCount() const { return Editor::Get().FailureCount(); }
 ScriptedUiDriver* Session::Driver() const { return Current().driver.get(); }
 
 }  // namespace host

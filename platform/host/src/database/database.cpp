@@ -71,6 +71,8 @@ struct ZcDbDatabase::Impl {
   ZcDbObjectId clayer, celtype, textstyle;
   ZcCmColor cecolor;
   ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
+  uint64_t graphicsGeneration = 1;
+  size_t entities = 0;  // of the block records
 };
 
 namespace kvx {
@@ -84,7 +86,7 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   ZcDbDatabase::Impl& db = *database->m_impl;
   // Handle 0 is no handle: a seed that ran past the last one starts again at 1.
   while (db.handseed == 0 || db.byHandle.Has(db.handseed)) ++db.handseed;
-  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object});
+  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, nullptr});
   ObjectSlot* slot = &db.slots.back();
   db.byHandle.Insert(slot);
   ++db.handseed;
@@ -92,8 +94,10 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   object->m_database = database;
   object->m_owner = owner;
   object->m_writer = openForWrite;
+  if (ZcDbEntity::cast(object) && ZcDbBlockTableRecord::cast(ObjectOf(owner))) ++db.entities;
   // What the object owns joins with it, closed.
   object->forEachOwned([&](ZcDbObject* child) { AddObject(database, child, object->m_id, false); });
+  GraphicsChanged(object);
   return Zcad::eOk;
 }
 
@@ -104,6 +108,42 @@ ObjectArena* DbInternals::ArenaOf(ZcDbDatabase* database) {
   return database->m_impl->arena.get();
 }
 
+namespace {
+// Objects whose changes no drawing reads: the tables themselves (a record
+// added), dictionaries, registered applications, and the spaces (an entity
+// appended draws on its own).
+bool DrawnByNobody(const ZcDbObject* object, const ZcDbDatabase* db) {
+  return ZcDbSymbolTable::cast(object) || ZcDbDictionary::cast(object) || ZcDbRegAppTableRecord::cast(object) ||
+         object->objectId() == db->modelSpaceId() || object->objectId() == db->paperSpaceId();
+}
+}  // namespace
+
+void DbInternals::GraphicsChanged(const ZcDbObject* object) {
+  ZcDbDatabase* db = object->m_database;
+  if (db == nullptr) return;
+  const ZcDbObject* top = object;
+  while (ZcDbEntity::cast(top)) {
+    ZcDbObject* owner = ObjectOf(top->m_owner);
+    if (owner != nullptr && ZcDbEntity::cast(owner)) {  // a vertex or attribute draws with its owner
+      top = owner;
+      continue;
+    }
+    if (owner == nullptr || DrawnByNobody(owner, db)) {
+      top->m_id.slot()->graphics.reset();
+      return;
+    }
+    break;  // an entity of a block definition: every reference draws it
+  }
+  if (!DrawnByNobody(top, db)) NewGraphicsGeneration(db);
+}
+
+void DbInternals::NewGraphicsGeneration(ZcDbDatabase* database) { ++database->m_impl->graphicsGeneration; }
+
+uint64_t DbInternals::GraphicsGeneration(const ZcDbDatabase* database) {
+  return database->m_impl->graphicsGeneration;
+}
+
+size_t DbInternals::EntityCount(const ZcDbDatabase* database) { return database->m_impl->entities; }
 
 }  // namespace host
 }  // namespace kvx
@@ -249,6 +289,15 @@ Zcad::ErrorStatus Store(M& member, const V& value, bool valid, Zcad::ErrorStatus
   member = value;
   return Zcad::eOk;
 }
+// Stores a header variable that drawings read: a new value starts a new
+// generation of kept graphics.
+template <class M, class V>
+Zcad::ErrorStatus StoreDrawn(uint64_t& generation, M& member, const V& value, bool valid) {
+  if (!valid) return Zcad::eInvalidInput;
+  if (member != value) ++generation;
+  member = value;
+  return Zcad::eOk;
+}
 template <class Record>
 bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
   Record* record = kvx::host::ObjectAs<Record>(id);
@@ -258,19 +307,19 @@ bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
 
 int16_t ZcDbDatabase::aunits() const { return m_impl->aunits; }
 Zcad::ErrorStatus ZcDbDatabase::setAunits(int16_t units) {
-  return Store(m_impl->aunits, units, units >= 0 && units <= 4);
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->aunits, units, units >= 0 && units <= 4);
 }
 int16_t ZcDbDatabase::auprec() const { return m_impl->auprec; }
 Zcad::ErrorStatus ZcDbDatabase::setAuprec(int16_t precision) {
-  return Store(m_impl->auprec, precision, precision >= 0 && precision <= 8);
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->auprec, precision, precision >= 0 && precision <= 8);
 }
 double ZcDbDatabase::dimscale() const { return m_impl->dimscale; }
 Zcad::ErrorStatus ZcDbDatabase::setDimscale(double scale) {
-  return Store(m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
 }
 double ZcDbDatabase::ltscale() const { return m_impl->ltscale; }
 Zcad::ErrorStatus ZcDbDatabase::setLtscale(double scale) {
-  return Store(m_impl->ltscale, scale, kvx::host::IsPositive(scale));
+  return StoreDrawn(m_impl->graphicsGeneration, m_impl->ltscale, scale, kvx::host::IsPositive(scale));
 }
 ZcDbObjectId ZcDbDatabase::clayer() const { return m_impl->clayer; }
 Zcad::ErrorStatus ZcDbDatabase::setClayer(ZcDbObjectId layerId) {
@@ -545,8 +594,23 @@ bool ZcDbBlockTableRecord::hasAttributeDefinitions() const {
   return false;
 }
 
+// A block definition that a live reference still draws stays: erasing it
+// would leave the reference pointing at nothing, and the drawing file could
+// not keep the reference.
 Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
-  return erasing && isLayout() ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
+  if (!erasing) return Zcad::eOk;
+  if (isLayout()) return Zcad::eCannotBeErasedByCaller;
+  ZcDbBlockTable* blocks = kvx::host::BlockTableOf(database());
+  if (blocks == nullptr) return Zcad::eOk;
+  for (ZcDbSymbolTableRecord* record : blocks->records()) {
+    if (record == this || record->isErased()) continue;  // its own references go with it
+    for (ZcDbEntity* entity : static_cast<ZcDbBlockTableRecord*>(record)->m_entities) {
+      auto* reference = ZcDbBlockReference::cast(entity);
+      if (reference && !reference->isErased() && reference->blockTableRecord() == objectId())
+        return Zcad::eCannotBeErasedByCaller;
+    }
+  }
+  return Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {

@@ -143,9 +143,11 @@ ZcDbHandle ZcDbObject::objectHandle() const { return m_id.handle(); }
 
 Zcad::ErrorStatus ZcDbObject::close() {
   if (!isDatabaseResident()) return Zcad::eOk;
-  if (m_writer)
+  if (m_writer) {
     m_writer = false;
-  else if (m_readers > 0)
+    // An entity may have been changed behind the access checks.
+    if (ZcDbEntity::cast(this)) DbInternals::GraphicsChanged(this);
+  } else if (m_readers > 0)
     --m_readers;
   else if (m_notify)
     m_notify = false;
@@ -191,7 +193,10 @@ void ZcDbObject::assertReadEnabled() const {
 
 void ZcDbObject::assertWriteEnabled(bool, bool recordModified) {
   if (!isWriteEnabled()) AccessFault(this, "eNotOpenForWrite");
-  if (recordModified) m_modified = true;
+  if (recordModified) {
+    m_modified = true;
+    DbInternals::GraphicsChanged(this);
+  }
 }
 
 void ZcDbObject::assertNotifyEnabled() const {
@@ -205,6 +210,7 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing) {
   if (es != Zcad::eOk) return es;
   m_erased = erasing;
   m_modified = true;
+  DbInternals::GraphicsChanged(this);
   return Zcad::eOk;
 }
 

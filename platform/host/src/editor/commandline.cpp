@@ -1,6 +1,7 @@
 // The command prompt: running commands by name, the host's own commands
 // (REGEN, SETVAR, QUIT), zcedCommand, and the guard around plug-in callbacks.
 #include <cstdarg>
+#include <new>
 
 #include "editor/editorstate.h"
 #include "framework/cstring.h"
@@ -29,12 +30,20 @@ void RejectWithRestOfLine(const std::string& message) {
 // Commands nest through zcedCommand; deeper than this is refused.
 constexpr int kMaxCommandDepth = 16;
 
+// Each entity keeps its graphics until it changes, so a regeneration draws
+// only what changed since the last one; the whole pass stays within the
+// draw budget.
 void Regen() {
   Editor& editor = Editor::Get();
   editor.Print("\nRegenerating model.");
   if (ZcApDocument* document = curDoc()) {
-    GiRecorder recorder;  // every entity draws itself again
-    recorder.drawBlock(document->database());
+    GiRecorder recorder;
+    editor.counts.entitiesRedrawn += static_cast<int>(recorder.regenerate(document->database()));
+    if (recorder.budgetExceeded()) {
+      std::string message = DrawBudgetMessage(recorder.budget());
+      editor.Print("\n" + message);
+      editor.FailAlways(message);
+    }
   }
   ++editor.counts.regenerations;
 }
@@ -106,7 +115,7 @@ void SetVar() {
   for (const Variable& v : kVariables)
     if (SameName(name, v.name)) variable = &v;
   if (variable == nullptr || document == nullptr) {
-    RejectWithRestOfLine("Unknown variable name \"" + kvx::Utf8ToUpper(name) + "\".");
+    RejectWithRestOfLine("Unknown variable name " + QuotedValue(kvx::Utf8ToUpper(name)) + ".");
     return;
   }
   ZcDbDatabase* db = document->database();
@@ -125,7 +134,7 @@ void Quit() { Editor::Get().quit = true; }
 const struct {
   const char* name;
   void (*run)();
-} kHostCommands[] = {{"REGEN", Regen}, {"SETVAR", SetVar}, {"QUIT", Quit}};
+} kHostCommands[] = {{"REGEN", Regen}, {"SETVAR", SetVar}, {"QUIT", Quit}, {"MENULOAD", MenuLoadCommand}};
 
 void Execute(const std::string& globalName, const std::function<void()>& body) {
   Editor& editor = Editor::Get();
@@ -152,6 +161,12 @@ bool GuardedCallback(const std::string& what, const std::function<void()>& body)
     editor.FailAlways(std::string("Fatal error in ") + what + ": " + e.what());
     editor.quit = true;
     return false;
+  } catch (const std::bad_alloc&) {
+    // What is left of memory cannot be trusted to finish the session's work.
+    editor.Print("\n" + what + " failed: out of memory; the session ends.");
+    editor.FailAlways(what + " failed: out of memory");
+    editor.quit = true;
+    return false;
   } catch (CException* e) {
     error = e->GetMessage().GetString();
     e->ReportError();
@@ -172,6 +187,7 @@ bool RunCommand(const std::string& typed) {
   size_t skip = 0;
   while (skip < typed.size() && skip < 2 && (typed[skip] == '_' || typed[skip] == '.')) ++skip;
   std::string name = typed.substr(skip);
+  if (name.find('\0') != std::string::npos) return false;  // no command's name holds a NUL
   if (ZcEdCommandStack* stack = zcedRegCmds) {
     if (ZcEdCommand* command = stack->lookupCmd(name.c_str())) {
       // The command may remove itself while it runs.
@@ -203,7 +219,13 @@ bool CommandPrompt() {
       DoubleClick(point);
     return !editor.quit;
   }
-  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command \"" + word + "\".");
+  if (SameName(word, "menu")) {
+    std::string path;
+    editor.TakeRestOfLine(path);
+    PickMenuItem(path);
+    return !editor.quit;
+  }
+  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command " + QuotedValue(word) + ".");
   return !editor.quit;
 }
 
@@ -278,7 +300,7 @@ int zcedCommand(int resultType, ...) {
   bool known = kvx::host::RunCommand(tokens[0]);
   editor.DropPending(owner);  // answers the command did not take go with it
   if (!known) {
-    editor.Print("\nUnknown command \"" + tokens[0] + "\".");
+    editor.Print("\nUnknown command " + kvx::host::QuotedValue(tokens[0]) + ".");
     return RTERROR;
   }
   return RTNORM;

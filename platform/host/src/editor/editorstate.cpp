@@ -6,6 +6,7 @@
 
 #include "framework/cstring.h"
 #include "framework/uidriver.h"
+#include "host/runtime/hostio.h"
 #include "win/keyboard.h"
 
 namespace kvx {
@@ -78,6 +79,7 @@ void Editor::End() {
   m_last = PendingInput();
   m_transcript.clear();
   m_failures.clear();
+  m_failureCount = 0;
   m_initGet = InitGet();
   m_afterAnswer = false;
   m_atLineStart = true;
@@ -87,9 +89,11 @@ void Editor::End() {
   lastInput.clear();
   quit = false;
   commandDepth = 0;
+  commandSentDepth = 0;
   counts = DisplayCounts();
   selectionSets.clear();
   nextSelectionSet = 1;
+  menus.clear();
   ReleaseAllKeys();
 }
 
@@ -99,7 +103,7 @@ void Editor::Emit(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     return;
   }
-  m_transcript += text;
+  if (m_options.keepTranscript) m_transcript += text;
   m_atLineStart = text.back() == '\n';
   if (m_options.output) m_options.output(text);
 }
@@ -138,8 +142,8 @@ bool Editor::HandleKeyLine(const std::string& line) {
     if (name.CompareNoCase(k.name) == 0) key = k.key;
   bool down = state.CompareNoCase("down") == 0;
   if (key < 0 || (!down && state.CompareNoCase("up") != 0) || !extra.IsEmpty()) {
-    Fail("Bad key line \"" + line + "\" (key esc|enter|shift|lshift|rshift|ctrl|lctrl|rctrl down|up).");
-    Print("\nBad key line \"" + line + "\".");
+    Fail("Bad key line " + QuotedValue(line) + " (key esc|enter|shift|lshift|rshift|ctrl|lctrl|rctrl down|up).");
+    Print("\nBad key line " + QuotedValue(line) + ".");
     return true;
   }
   SetKeyDown(key, down);
@@ -225,7 +229,9 @@ bool Editor::ReadAnswer(const std::string& prompt, enum Take take, std::string& 
 bool Editor::ReadCommand(std::string& word) {
   m_reportedEnd = false;
   m_readsAfterEnd = 0;
-  return TakeInput("\nCommand: ", true, Take::kWord, word);
+  if (!TakeInput("\nCommand: ", true, Take::kWord, word)) return false;
+  commandSentDepth = m_last.sentDepth;
+  return true;
 }
 
 bool Editor::TakeRestOfLine(std::string& rest) {
@@ -248,19 +254,36 @@ void Editor::DropPending(int owner) {
     it = it->owner == owner ? m_front.erase(it) : it + 1;
 }
 
-void Editor::Send(const std::string& text, bool echo) {
+bool Editor::Send(const std::string& text, bool echo) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
   if (start < text.size()) lines.push_back(text.substr(start));  // the end of the text ends a line too
+  int depth = commandSentDepth + 1;
+  if (depth > kMaxSentDepth) {
+    std::string message = "Text sent for execution was refused: commands sent it on more than " +
+                          std::to_string(kMaxSentDepth) + " times over (" + QuotedValue(text) + ").";
+    Print("\n" + message);
+    FailAlways(message);
+    return false;
+  }
+  if (m_sent.size() + lines.size() > kMaxSentLines) {
+    std::string message = "Text sent for execution was refused: more than " + std::to_string(kMaxSentLines) +
+                          " lines wait to run (" + QuotedValue(text) + ").";
+    Print("\n" + message);
+    FailAlways(message);
+    return false;
+  }
   for (const std::string& line : lines) {
     PendingInput input;
     input.text = Trim(line);
     input.where = "sent \"" + input.text + "\"";
     input.echo = echo;
+    input.sentDepth = depth;
     m_sent.push_back(input);
   }
+  return true;
 }
 
 void Editor::Reject(const std::string& message) {
@@ -273,12 +296,17 @@ void Editor::Fail(const std::string& message) {
 }
 
 void Editor::FailLastLine(const std::string& message) {
-  if (m_options.script) m_failures.push_back(m_lines.LastWhere() + ": " + message);
+  if (m_options.script) AddFailure(m_lines.LastWhere() + ": " + message);
 }
 
 void Editor::FailAlways(const std::string& message) {
   if (!m_options.script) return;
-  m_failures.push_back(m_last.where.empty() ? message : m_last.where + ": " + message);
+  AddFailure(m_last.where.empty() ? message : m_last.where + ": " + message);
+}
+
+void Editor::AddFailure(std::string failure) {
+  ++m_failureCount;
+  if (m_failures.size() < kFailuresKept) m_failures.push_back(std::move(failure));
 }
 
 Editor::InitGet Editor::TakeInitGet() {

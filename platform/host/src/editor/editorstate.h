@@ -29,6 +29,7 @@ struct PendingInput {
   bool fromScript = false;  // a line of the script (its failures count)
   bool echo = true;
   int owner = 0;            // the zcedCommand call that queued it, 0 for none
+  int sentDepth = 0;        // sent by a command that itself came from text sent so many times over
 };
 
 // An entity of a selection set: the document it belongs to and its handle.
@@ -56,6 +57,18 @@ class ScriptLines : public ILineSource {
   std::string m_name;
   bool m_echo = false;
   int m_number = 0;
+};
+
+// A menu group loaded from a menu file: its items by path ("Pop/Item",
+// "Pop/Submenu/Item") with their macros.
+struct LoadedMenu {
+  struct Item {
+    std::string path;
+    std::string macro;
+  };
+  std::string group;
+  std::string file;
+  std::vector<Item> items;
 };
 
 class Editor {
@@ -86,7 +99,14 @@ class Editor {
   bool TakeRestOfLine(std::string& rest);
   void PushFront(std::vector<PendingInput> inputs);
   void DropPending(int owner);
-  void Send(const std::string& text, bool echo);
+  // Queues text sent for execution; false, with a message, past the bounds
+  // below.
+  bool Send(const std::string& text, bool echo);
+  // Text sent by a command that came from sent text, and so on, is refused
+  // past this depth (a command that sends itself ends), and the queue of
+  // sent lines holds at most kMaxSentLines.
+  static constexpr int kMaxSentDepth = 100;
+  static constexpr size_t kMaxSentLines = 1000;
 
   // Refuses an answer: prints why and records it when it came from the script.
   void Reject(const std::string& message);
@@ -99,6 +119,9 @@ class Editor {
 
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
+  size_t FailureCount() const { return m_failureCount; }
+  // A script that fails line after line keeps its first failures only.
+  static constexpr size_t kFailuresKept = 100;
 
   // The flags and keywords of zcedInitGet, taken by the next input call.
   struct InitGet {
@@ -112,7 +135,13 @@ class Editor {
   // Commands.
   bool quit = false;
   int commandDepth = 0;
+  int commandSentDepth = 0;  // the sent depth of the input the current command came from
   DisplayCounts counts;
+
+  // The menu groups loaded, in the order they were first loaded.
+  std::vector<LoadedMenu> menus;
+
+  bool LastInputFromScript() const { return m_last.fromScript; }
 
   // Selection sets by number.
   std::map<int64_t, std::vector<EntityName>> selectionSets;
@@ -125,6 +154,7 @@ class Editor {
   bool TakeInput(const std::string& prompt, bool commandPrompt, Take take, std::string& answer);
   void Emit(const std::string& text);
   bool HandleKeyLine(const std::string& line);
+  void AddFailure(std::string failure);
 
   ScriptLines m_lines;
   bool m_active = false;  // a session runs
@@ -133,6 +163,7 @@ class Editor {
   PendingInput m_last;
   std::string m_transcript;
   std::vector<std::string> m_failures;
+  size_t m_failureCount = 0;
   InitGet m_initGet;
   bool m_afterAnswer = false;  // the command line's last text is an answer
   bool m_atLineStart = true;
@@ -159,6 +190,21 @@ bool RunCommand(const std::string& name);
 bool CommandPrompt();
 // A double-click at a point of the current space.
 void DoubleClick(const ZcGePoint3d& point);
+
+// Menus (menus.cpp). A menu file's text in the host's menu syntax, as far
+// as docs/host-program.md describes it; false with the line at fault.
+bool ParseMenu(const std::string& text, const std::string& fallbackGroup, LoadedMenu& menu, std::string& error);
+// The inputs a macro types: "^C" is Esc, ";" ends a line, and so does the
+// end of the macro.
+std::vector<std::string> MacroInputs(const std::string& macro);
+// Loads a menu file found on the search path and remembers it in the profile.
+bool LoadMenuFile(const std::string& name, std::string& error);
+void MenuLoadCommand();
+// Loads the menus the current profile remembers.
+void LoadProfileMenus();
+// "menu <path>": types the macro of that item; without a path, lists the
+// items and asks for one.
+void PickMenuItem(std::string path);
 // Tells each editor reactor, in the order they were added, guarded.
 void NotifyEditorReactors(const std::string& what, const std::function<void(ZcEditorReactor*)>& notify);
 

@@ -88,6 +88,7 @@ bool ZcDbBlockReference::worldDraw(ZcGiWorldDraw* mode) {
     NestingScope nesting;
     mode->geometry().pushModelTransform(blockTransform());
     for (ZcDbEntity* entity : block->entities()) {
+      if (mode->regenAbort()) break;  // the drawing's budget ran out: nested blocks end here
       if (entity->isErased() || entity->visibility() == ZcDb::kInvisible || ZcDbAttributeDefinition::cast(entity))
         continue;
       HostRead access(entity);

@@ -38,6 +38,20 @@ ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p) {
   return IsZAxis(normal) ? p : OcsToWorld(normal).inverse() * p;
 }
 
+// What an entity draws now, into `drawn`, within the save's draw budget:
+// false, with nothing drawn, once the budget ran out (a part of its graphics
+// would show what it is not). A save streams past the graphics the display
+// keeps for each entity: it neither uses nor keeps them.
+bool DrawnNow(const ZcDbEntity* entity, DrawBudget& budget, std::vector<GiPrimitive>& drawn) {
+  drawn.clear();
+  GiRecorder recorder(&budget);
+  recorder.setSink([&](const GiPrimitive& p) { drawn.push_back(p); });
+  recorder.drawEntity(entity);
+  if (!recorder.budgetExceeded()) return true;
+  drawn.clear();
+  return false;
+}
+
 // A refusal to save, with why.
 struct SaveError {
   std::string message;
@@ -45,7 +59,8 @@ struct SaveError {
 
 class Writer {
  public:
-  Writer(ZcDbDatabase* db, TextOutput& output) : m_db(db), m_output(output), m_next(db->handseed().value()) {}
+  Writer(ZcDbDatabase* db, TextOutput& output)
+      : m_db(db), m_output(output), m_next(db->handseed().value()), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
   // False when the output could not be written.
   bool Write();
 
@@ -183,6 +198,10 @@ class Writer {
   std::vector<Picture> m_pictures;
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
+  // The graphics the save writes (dimension pictures, proxy graphics) are one
+  // pass over the drawing: a drawing that fans out saves whole, with the
+  // graphics of the entities after the budget ran out left out.
+  DrawBudget m_graphicsBudget;
 };
 
 // ---------------------------------------------------------------- sections
@@ -437,10 +456,9 @@ void Writer::Pictures() {
     std::string name;
     do name = "*D" + std::to_string(++number);
     while (!RecordId(blocks, name.c_str()).isNull());
-    GiRecorder recorder;
-    recorder.drawEntity(e);
     m_pictureOf[e] = m_pictures.size();
-    m_pictures.push_back(Picture{name, NewHandle(), recorder.primitives()});
+    m_pictures.push_back(Picture{name, NewHandle(), {}});
+    DrawnNow(e, m_graphicsBudget, m_pictures.back().primitives);
   });
 }
 
@@ -934,12 +952,15 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
   // Its graphics as drawn now, for programs without its module.
   std::string graphics;
   if (m_db->saveproxygraphics()) {
-    GiRecorder recorder;
-    if (!dxf::GuardedCall(failure, [&] { recorder.drawEntity(e); })) throw SaveError{what + ": " + failure};
-    graphics = proxy::Encode(
-        recorder.primitives(),
-        [&](const std::string& name) { return TableIndex(m_db->layerTableId(), m_layerIndex, name); },
-        [&](const std::string& name) { return TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name); });
+    std::vector<GiPrimitive> drawn;
+    bool whole = true;
+    if (!dxf::GuardedCall(failure, [&] { whole = DrawnNow(e, m_graphicsBudget, drawn); }))
+      throw SaveError{what + ": " + failure};
+    if (whole)
+      graphics = proxy::Encode(
+          drawn,
+          [&](const std::string& name) { return TableIndex(m_db->layerTableId(), m_layerIndex, name); },
+          [&](const std::string& name) { return TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name); });
   }
   DxfGroups(groups.groups(), paper, [&] { Graphics(graphics); });
   Marker(kFiledItemsMarker);

@@ -154,12 +154,11 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     p.widthFactor = upScale > 0.0 ? widthFactor * alongScale / upScale : widthFactor;
     p.oblique = oblique;
     p.text = message ? message : "";
-    m_owner->Keep();
-    return false;
+    return m_owner->Record();
   }
   bool pushModelTransform(const ZcGeMatrix3d& xform) override {
     m_stack.push_back(Current() * xform);
-    return false;
+    return m_owner->regenAbort();
   }
   bool popModelTransform() override {
     if (!m_stack.empty()) m_stack.pop_back();
@@ -179,9 +178,9 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     GiPrimitive& p = Begin(kind);
     const ZcGeMatrix3d& m = Current();
     bool identity = m_stack.empty();
+    p.points.reserve(count);
     for (size_t i = 0; i < count; ++i) p.points.push_back(identity ? points[i] : m * points[i]);
-    m_owner->Keep();
-    return false;
+    return m_owner->Record();
   }
   bool Arc(const ZcGePoint3d& center, double radius, const ZcGeVector3d& normal, const ZcGeVector3d& startVector,
            double sweep, bool full) const;
@@ -202,8 +201,11 @@ class RecorderGeometry : public ZcGiWorldGeometry {
 };
 
 struct GiRecorder::State {
-  explicit State(GiRecorder* owner) : geometry(owner) {}
+  State(GiRecorder* owner, DrawBudget* shared) : geometry(owner), budget(shared ? shared : &own) {}
   RecorderGeometry geometry;
+  DrawBudget own;
+  DrawBudget* budget;
+  bool ownSized = false;  // the own budget has the limit of the pass's drawing
   RecorderTraits traits;
   std::string handle, className;
   std::function<void(const GiPrimitive&)> sink;
@@ -211,8 +213,15 @@ struct GiRecorder::State {
   bool names = true;    // whether primitives name their entity (handle, class)
 };
 
-void GiRecorder::Keep() {
-  if (m_state->sink) m_state->sink(m_state->scratch);
+bool GiRecorder::Record() {
+  State& state = *m_state;
+  GiPrimitive& p = state.sink ? state.scratch : m_primitives.back();
+  if (!state.budget->Spend(1 + p.points.size())) {
+    if (!state.sink) m_primitives.pop_back();
+    return true;
+  }
+  if (state.sink) state.sink(p);
+  return false;
 }
 
 void GiRecorder::setSink(std::function<void(const GiPrimitive&)> sink, bool names) {
@@ -276,45 +285,126 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
     ZcGeVector3d ox = OcsXAxis(p.normal), oy = p.normal.crossProduct(ox), v = start - p.center;
     p.startAngle = NormalizeAngle(std::atan2(v.dotProduct(oy), v.dotProduct(ox)));
   }
-  m_owner->Keep();
-  return false;
+  return m_owner->Record();
 }
 
 bool RecorderGeometry::draw(ZcGiDrawable* drawable) const {
   if (drawable == nullptr) return false;
+  if (!m_owner->m_state->budget->Spend(1)) return true;
   RecorderTraits saved = m_owner->m_state->traits;
   if (const ZcDbEntity* entity = ZcDbEntity::cast(drawable)) m_owner->m_state->traits.BeginEntity(entity, &saved);
   HostRead access(ZcDbObject::cast(drawable));
   drawable->worldDraw(m_owner);
   m_owner->m_state->traits = saved;
-  return false;
+  return m_owner->regenAbort();
 }
 
-GiRecorder::GiRecorder() : m_state(new State(this)) {}
+GiRecorder::GiRecorder(DrawBudget* budget) : m_state(new State(this, budget)) {}
 GiRecorder::~GiRecorder() = default;
 
 ZcGiWorldGeometry& GiRecorder::geometry() const { return m_state->geometry; }
 ZcGiSubEntityTraits& GiRecorder::subEntityTraits() const { return m_state->traits; }
+void GiRecorder::clear() {
+  m_primitives.clear();
+  if (m_state->budget == &m_state->own) {
+    m_state->own = DrawBudget();
+    m_state->ownSized = false;
+  }
+}
 
-void GiRecorder::drawEntity(const ZcDbEntity* entity) {
-  if (entity == nullptr) return;
+DrawBudget DrawBudget::ForDrawing(const ZcDbDatabase* database) {
+  size_t entities = database != nullptr ? DbInternals::EntityCount(database) : 0;
+  return DrawBudget(kBaseLimit + kUnitsPerEntity * entities);
+}
+
+void GiRecorder::BeginPass(const ZcDbDatabase* database) {
+  State& state = *m_state;
+  if (state.budget != &state.own || state.ownSized) return;
+  state.own = DrawBudget::ForDrawing(database);
+  state.ownSized = true;
+}
+
+bool GiRecorder::budgetExceeded() const { return m_state->budget->exceeded; }
+const DrawBudget& GiRecorder::budget() const { return *m_state->budget; }
+
+std::string DrawBudgetMessage(const DrawBudget& budget) {
+  return kvx::Format("The drawing needs more than %zu primitives and points to draw; only a part of it was drawn.",
+                     budget.limit);
+}
+
+bool GiRecorder::DrawTopLevel(const ZcDbEntity* entity, bool record) {
+  DrawBudget& budget = *m_state->budget;
+  if (budget.exceeded) return false;
+  // A streamed picture draws every entity itself and keeps nothing: its
+  // memory stays that of the primitive at hand (kept graphics are for
+  // regenerations).
+  ObjectSlot* slot = m_state->sink ? nullptr : DbInternals::GraphicsSlot(entity);
+  uint64_t generation = slot ? DbInternals::GraphicsGeneration(entity->database()) : 0;
+  if (slot && slot->graphics && slot->graphics->generation == generation) {
+    const CachedGraphics& kept = *slot->graphics;
+    if (budget.Spend(kept.cost) && record)
+      m_primitives.insert(m_primitives.end(), kept.primitives.begin(), kept.primitives.end());
+    return false;
+  }
+  size_t first = m_primitives.size(), usedBefore = budget.used;
   m_state->geometry.Reset();
   if (m_state->names) {
     m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
     m_state->className = entity->isA()->name();
   }
   m_state->traits.BeginEntity(entity, nullptr);
-  HostRead access(entity);
-  const_cast<ZcDbEntity*>(entity)->worldDraw(this);
+  {
+    HostRead access(entity);
+    const_cast<ZcDbEntity*>(entity)->worldDraw(this);
+  }
+  // Only a whole picture is kept: a part depends on what was drawn before it.
+  if (slot && !budget.exceeded) {
+    auto kept = std::make_unique<CachedGraphics>();
+    kept->generation = generation;
+    kept->cost = budget.used - usedBefore;
+    if (record)
+      kept->primitives.assign(m_primitives.begin() + static_cast<std::ptrdiff_t>(first), m_primitives.end());
+    else
+      kept->primitives.assign(std::make_move_iterator(m_primitives.begin() + static_cast<std::ptrdiff_t>(first)),
+                              std::make_move_iterator(m_primitives.end()));
+    slot->graphics = std::move(kept);
+  }
+  if (!record) m_primitives.resize(first);
+  return true;
 }
 
-void GiRecorder::drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+void GiRecorder::drawEntity(const ZcDbEntity* entity) {
+  if (entity == nullptr) return;
+  BeginPass(entity->database());
+  DrawTopLevel(entity, true);
+}
+
+namespace {
+template <class Visit>
+void ForEachVisible(ZcDbDatabase* database, ZcDbObjectId blockRecordId, const DrawBudget& budget, Visit visit) {
   if (database == nullptr) return;
   if (blockRecordId.isNull()) blockRecordId = database->modelSpaceId();
   auto* block = ObjectAs<ZcDbBlockTableRecord>(blockRecordId);
   if (block == nullptr) return;
-  for (ZcDbEntity* entity : block->entities())
-    if (!entity->isErased() && entity->visibility() == ZcDb::kVisible) drawEntity(entity);
+  for (ZcDbEntity* entity : block->entities()) {
+    if (budget.exceeded) return;
+    if (!entity->isErased() && entity->visibility() == ZcDb::kVisible) visit(entity);
+  }
+}
+}  // namespace
+
+void GiRecorder::drawBlock(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+  BeginPass(database);
+  ForEachVisible(database, blockRecordId, *m_state->budget, [&](ZcDbEntity* entity) { DrawTopLevel(entity, true); });
+}
+
+size_t GiRecorder::regenerate(ZcDbDatabase* database, ZcDbObjectId blockRecordId) {
+  BeginPass(database);
+  size_t drawn = 0;
+  ForEachVisible(database, blockRecordId, *m_state->budget, [&](ZcDbEntity* entity) {
+    if (DrawTopLevel(entity, false)) ++drawn;
+  });
+  return drawn;
 }
 
 ZcDbExtents GiRecorder::extents() const { return ExtentsOf(m_primitives); }

@@ -1,6 +1,9 @@
 // Pictures of a drawing: SVG and the JSON lines of its primitives.
 #include "host/graphics/picture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 
 #include "host/geometry/textmetric.h"
 #include "internal.h"
+#include "win/safesave.h"
 
 namespace kvx {
 namespace host {
@@ -150,14 +154,18 @@ using PictureSink = TextOutput;
 
 constexpr size_t kPiece = TextOutput::kTextPiece;
 
-// The visible model space of a drawing, each primitive handed on as it is drawn.
-void DrawModelSpace(ZcDbDatabase* database, const std::function<void(const GiPrimitive&)>& visit, bool names) {
+// The visible model space of a drawing, each primitive handed on as it is
+// drawn, within the drawing's draw budget; `complete` (if given) tells
+// whether all of it fitted.
+void DrawModelSpace(ZcDbDatabase* database, const std::function<void(const GiPrimitive&)>& visit, bool names,
+                    bool* complete) {
   GiRecorder recorder;
   recorder.setSink(visit, names);
   recorder.drawBlock(database);
+  if (complete != nullptr) *complete = !recorder.budgetExceeded();
 }
 
-bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink) {
+bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
   std::string out;
   out.reserve(kPiece + 4096);
   bool ok = true;
@@ -167,7 +175,7 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink) {
         AppendJsonLine(out, p);
         if (out.size() >= kPiece) ok = sink.Write(out) && ok, out.clear();
       },
-      true);
+      true, complete);
   return sink.Write(out) && ok;
 }
 
@@ -179,10 +187,10 @@ std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives) {
   return out;
 }
 
-std::string DrawingToJsonLines(ZcDbDatabase* database) {
+std::string DrawingToJsonLines(ZcDbDatabase* database, bool* complete) {
   std::string text;
   StringOutput sink(text);
-  WriteJsonLines(database, sink);
+  WriteJsonLines(database, sink, complete);
   return text;
 }
 
@@ -218,7 +226,7 @@ class SvgWriter {
       }
   }
 
-  bool Write(ZcDbDatabase* database) {
+  bool Write(ZcDbDatabase* database, bool* complete) {
     m_out.reserve(kPiece + 4096);
     m_out.assign(kHeadRoom, ' ');
     m_out.back() = '\n';
@@ -231,7 +239,7 @@ class SvgWriter {
           Primitive(p, layer);
           if (m_out.size() >= kPiece) Flush();
         },
-        false);
+        false, complete);
     m_out += "</g>\n</svg>\n";
     Flush();
     std::string head = Head();
@@ -394,23 +402,34 @@ class SvgWriter {
 
 }  // namespace
 
-std::string DrawingToSvg(ZcDbDatabase* database) {
+std::string DrawingToSvg(ZcDbDatabase* database, bool* complete) {
   std::string text;
   StringOutput sink(text);
-  SvgWriter(database, sink).Write(database);
+  SvgWriter(database, sink).Write(database, complete);
   return text;
 }
 
 Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
-  // Written beside the file first, so that a failed write leaves the file there whole.
-  std::string temporary = std::string(path) + ".kvxtmp";
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  bool ok = out != nullptr && write(out);
-  ok = out != nullptr && std::fclose(out) == 0 && ok;
-  if (ok && std::rename(temporary.c_str(), path) == 0) return Zcad::eOk;
-  std::remove(temporary.c_str());
-  if (error != nullptr) *error = std::string("cannot write ") + path;
+  // Through the safe replacement: the stream writes into its temporary file.
+  const kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, [&](int fd) {
+    int own = dup(fd);
+    std::FILE* out = own >= 0 ? fdopen(own, "wb") : nullptr;
+    if (out == nullptr) {
+      if (own >= 0) close(own);
+      return false;
+    }
+    bool ok = write(out);
+    int err = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(out) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
+    errno = err;
+    return ok;
+  });
+  if (saved) return Zcad::eOk;
+  if (error != nullptr) *error = saved.message;
   return Zcad::eFilerError;
 }
 
@@ -419,22 +438,23 @@ Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text, std::s
       path, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }, error);
 }
 
-Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std::string* error) {
+Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std::string* error, bool* complete) {
   return SaveFileStreamed(
       path,
       [&](std::FILE* out) {
         FileOutput sink(out);
-        return SvgWriter(database, sink).Write(database);
+        return SvgWriter(database, sink).Write(database, complete);
       },
       error);
 }
 
-Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path, std::string* error) {
+Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path, std::string* error,
+                                        bool* complete) {
   return SaveFileStreamed(
       path,
       [&](std::FILE* out) {
         FileOutput sink(out);
-        return WriteJsonLines(database, sink);
+        return WriteJsonLines(database, sink, complete);
       },
       error);
 }

@@ -84,6 +84,18 @@ class RegisteredModule {
   Fn Export(const char* name) const {
     return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
   }
+  // One call into the library: loads it, runs body (which looks its exports
+  // up with Export) and releases it again, also when body throws. No library
+  // gives `neutral`; an exception is reported and gives `neutral` too.
+  template <class R, class F>
+  R Call(R neutral, F body) {
+    R result = neutral;
+    kvx::GuardedCall([&] {
+      if (Load() != nullptr) result = body();
+    });
+    Release();
+    return result;
+  }
 
  private:
 

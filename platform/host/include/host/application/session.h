@@ -27,6 +27,9 @@ struct SessionOptions {
   // session's scripted driver takes the input's "dlg" and "msg" lines
   // (docs/scripting.md) and shows what it did on the command line.
   IUiDriver* uiDriver = nullptr;
+  // Keeps everything printed for Transcript() (tests); a long run leaves
+  // it off so that its memory stays flat.
+  bool keepTranscript = true;
 };
 
 // What the host did to the display.
@@ -36,6 +39,7 @@ struct DisplayCounts {
   int displayUpdates = 0;       // zcedUpdateDisplay
   int commandPromptsPosted = 0; // zcedPostCommandPrompt
   int jigUpdates = 0;           // updates applied and drawn during drags
+  int entitiesRedrawn = 0;      // entities that drew anew in regenerations (the others kept their graphics)
 };
 KVX_PLATFORM_API DisplayCounts GetDisplayCounts();
 
@@ -53,14 +57,18 @@ class KVX_PLATFORM_API Session {
   // Loads a plug-in module (ZcRxDynamicLinker::loadModule); the reason of a
   // failure is printed and handed back.
   bool LoadModule(const std::string& path, std::string* reason = nullptr);
+  // Loads the menus that the current profile remembers (MENULOAD records them).
+  void LoadProfileMenus();
   // Runs command lines until the input ends or QUIT.
   void Run();
   bool QuitRequested() const;
 
   // Everything printed on the command line.
   const std::string& Transcript() const;
-  // The lines that failed, as "<where>: <what>".
+  // The lines that failed, as "<where>: <what>": the first 100 of them.
   const std::vector<std::string>& Failures() const;
+  // How many lines failed in all.
+  size_t FailureCount() const;
   // The scripted driver that answers dialogs from the input (null when the
   // options named another driver).
   ScriptedUiDriver* Driver() const;

@@ -15,19 +15,22 @@ namespace host {
 
 // One JSON object per primitive and line.
 KVX_PLATFORM_API std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives);
-// The primitives of every visible model-space entity, as JSON lines.
-KVX_PLATFORM_API std::string DrawingToJsonLines(ZcDbDatabase* database);
+// The primitives of every visible model-space entity, as JSON lines. Both
+// pictures draw within the drawing's draw budget (DrawBudget::ForDrawing);
+// `complete` tells whether all of the drawing fitted.
+KVX_PLATFORM_API std::string DrawingToJsonLines(ZcDbDatabase* database, bool* complete = nullptr);
 // Model space drawn on white paper, at most 1000 pixels wide and high: the
 // standard palette's colours (index 7 black), line weights in millimetres,
 // layers that are off or frozen left out.
-KVX_PLATFORM_API std::string DrawingToSvg(ZcDbDatabase* database);
+KVX_PLATFORM_API std::string DrawingToSvg(ZcDbDatabase* database, bool* complete = nullptr);
 
 // The same pictures written to files as the drawing is walked, in the memory
-// of a piece of text rather than of the whole picture.
+// of a piece of text rather than of the whole picture. A picture that did
+// not fit the draw budget is written all the same, `complete` false.
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path,
-                                                   std::string* error = nullptr);
+                                                   std::string* error = nullptr, bool* complete = nullptr);
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path,
-                                                         std::string* error = nullptr);
+                                                         std::string* error = nullptr, bool* complete = nullptr);
 
 // Writes a picture (or any text) to a file, replacing it only once the whole
 // text is written.

@@ -15,5 +15,9 @@ typedef std::function<void(const std::string&)> PrintSink;
 // Installs where zcutPrintf writes; returns the previous sink. An empty sink
 // restores standard output.
 KVX_PLATFORM_API PrintSink SetPrintSink(PrintSink sink);
+// A value as messages show it: in double quotes, whole, with control bytes
+// escaped (a NUL as \0, a tab as \t, others as \xNN) so that nothing
+// ends or garbles the message; a quote and a backslash are escaped too.
+KVX_PLATFORM_API std::string QuotedValue(const std::string& value);
 }  // namespace host
 }  // namespace kvx

@@ -1,11 +1,11 @@
-// The drafting-traits library as the dialogs call it at run time (registry
-// value "SYLDB"; the settings module "WENCFG.DLL" is bound in
-// dialogs/settings.h). Each call loads the library, calls one export and
-// releases it again; a library that was already loaded before the call stays
-// loaded for whoever loaded it.
+// The drafting-traits library as the dialog libraries call it at run time
+// (registry value "SYLDB"): compiled into the symbol dialogs and the settings
+// module, which link no other deliverable. Each call loads the library,
+// calls one export and releases it again; a library that was already loaded
+// before the call stays loaded for whoever loaded it. An export the library
+// lacks is told to the user and the call answers its neutral value.
 #pragma once
 
-#include "dialogs/settings.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
 #include "loader/RegisteredModule.h"
@@ -36,6 +36,11 @@ class TraitsLibrary {
   bool LoadDefaultAxes(int objectId, GEOTYPE_DEFINITION::IGeoBlock* block);
   // The block's axes become the stored default axes of its type code.
   bool SaveDefaultAxes(GEOTYPE_DEFINITION::IGeoBlock* block);
+  // The layer names of the base of settings and symbols: the list's rows
+  // (name, layer code as item data); a name added; every row of a name deleted.
+  void FillLayersList(CListCtrl* list);
+  void InsertLayerName(CString name);
+  void DeleteLayerName(CString name);
 
  private:
   // Loads the library, runs body (which looks its exports up) and releases

@@ -1,4 +1,4 @@
-#include "libraries.h"
+#include "traits/TraitsLibrary.h"
 
 #include "traits/sylvor.h"
 
@@ -28,12 +28,7 @@ const kvx::loader::LoadReports& TraitsLibrary::Reports() {
 
 template <class R, class F>
 R TraitsLibrary::Call(R neutral, F body) {
-  R result = neutral;
-  kvx::GuardedCall([&] {
-    if (LoadModuleByRegistryValue() != nullptr) result = body();
-  });
-  m_module.Release();
-  return result;
+  return m_module.Call(neutral, body);
 }
 
 bool TraitsLibrary::LoadDefaults(IGeoBlock* block) {
@@ -134,5 +129,26 @@ bool TraitsLibrary::SaveDefaultAxes(IGeoBlock* block) {
   return Call(false, [&] {
     auto save = Export<decltype(&::SaveDefaultAxis)>("SaveDefaultAxis");
     return save != nullptr && save(block);
+  });
+}
+
+void TraitsLibrary::FillLayersList(CListCtrl* list) {
+  Call(true, [&] {
+    if (auto fill = Export<decltype(&::FillLayersList)>("FillLayersList")) fill(list);
+    return true;
+  });
+}
+
+void TraitsLibrary::InsertLayerName(CString name) {
+  Call(true, [&] {
+    if (auto insert = Export<decltype(&::InsertLayerName)>("InsertLayerName")) insert(name);
+    return true;
+  });
+}
+
+void TraitsLibrary::DeleteLayerName(CString name) {
+  Call(true, [&] {
+    if (auto remove = Export<decltype(&::DeleteLayerName)>("DeleteLayerName")) remove(name);
+    return true;
   });
 }

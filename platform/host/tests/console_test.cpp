@@ -1,0 +1,133 @@
+// The host program at a terminal (a pseudo-terminal here): Ctrl-C cancels
+// the question being asked, arrow keys edit and recall lines instead of
+// being typed as commands, Ctrl-D at the command prompt ends the run.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The host shows its prompt, then the line editor draws it again from the
+// start of the line once it owns the terminal: keys are typed after that.
+const char kCommandPrompt[] = "Command: \rCommand: ";
+
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "/hostconsole-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    fs::path folder = root / "AppData" / "RUDodo" / "ZWCAD 2011";
+    fs::create_directories(folder);
+    std::ofstream(folder / "AppAutoLoad.app") << KVX_TEST_PLUGIN << "\n";
+  }
+  void TearDown() override {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    if (m_fd >= 0) close(m_fd);
+    fs::remove_all(root);
+  }
+
+  void Start() {
+    struct winsize size = {30, 100, 0, 0};
+    m_pid = forkpty(&m_fd, nullptr, nullptr, &size);
+    ASSERT_GE(m_pid, 0);
+    if (m_pid == 0) {
+      setenv("TERM", "xterm", 1);
+      std::string save = (root / "saved.dxf").string(), where = root.string();
+      execl(KVX_HOST_PROGRAM, "kalvex-host", "--root", where.c_str(), "--save", save.c_str(), nullptr);
+      _exit(127);
+    }
+  }
+  // Reads what the program shows until `text` comes after what was waited
+  // for before; a stuck program fails the test after thirty seconds.
+  bool WaitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      size_t found = seen.find(text, m_from);
+      if (found != std::string::npos) {
+        m_from = found + text.size();
+        return true;
+      }
+      int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return false;
+      struct pollfd p = {m_fd, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(m_fd, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  void Type(const std::string& keys) { ASSERT_EQ(write(m_fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  // The exit status once the program ended by itself; -1 when it did not
+  // end within ten seconds after its terminal closed (it is then killed).
+  int Exit() {
+    WaitFor("\x01never");  // reads what is left until the program closes the terminal
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  fs::path root;
+  std::string seen;
+
+ private:
+  pid_t m_pid = -1;
+  int m_fd = -1;
+  size_t m_from = 0;
+};
+
+TEST_F(Console, ControlCCancelsArrowsEditAndControlDEnds) {
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  // Ctrl-C cancels the command that asks, as Esc does.
+  Type("SETVAR\r");
+  ASSERT_TRUE(WaitFor("Enter variable name: \rEnter variable name: ")) << seen;
+  Type("\x03");
+  ASSERT_TRUE(WaitFor("*Cancel*")) << seen;
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  // The up arrow recalls the last line; left and right move in it.
+  Type("\x1b[A\x1b[D\x1b[C\r");
+  ASSERT_TRUE(WaitFor("Enter variable name: \rEnter variable name: ")) << seen;
+  Type("AUNITS\r3\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  // Arrows on an empty line do nothing, and nothing of them is typed.
+  Type("\x1b[B\x1b[D\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  // Ctrl-C cancels a dialog as Escape does.
+  Type("tpname\r");
+  ASSERT_TRUE(WaitFor("dlg: ")) << seen;
+  Type("\x03");
+  ASSERT_TRUE(WaitFor("name (cancelled)")) << seen;
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  // Ctrl-D at the command prompt ends the run, which saves the drawing.
+  Type("\x04");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_EQ(seen.find("Unknown command"), std::string::npos) << seen;
+  std::ifstream saved(root / "saved.dxf");
+  std::string dxf((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(dxf.find("$AUNITS\n 70\n3\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// What keeps a drawing and a session sound: block definitions that are in
+// use stay, commands that send or call themselves end, and a script that
+// fails line after line keeps its memory flat.
+#include "session_fixture.h"
+
+namespace {
+
+using Safety = HostSession;
+
+// Adds a block definition of one line and answers its id.
+ZcDbObjectId AddBlock(ZcDbDatabase* db, const char* name) {
+  ZcDbBlockTable* blocks = nullptr;
+  db->getBlockTable(blocks, ZcDb::kForWrite);
+  auto* record = new ZcDbBlockTableRecord();
+  record->setName(name);
+  ZcDbObjectId id, lineId;
+  blocks->add(id, record);
+  blocks->close();
+  auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0));
+  record->appendZcDbEntity(lineId, line);
+  line->close();
+  record->close();
+  return id;
+}
+
+Zcad::ErrorStatus Erase(ZcDbObjectId id) {
+  ZcDbObject* object = nullptr;
+  Zcad::ErrorStatus es = zcdbOpenObject(object, id, ZcDb::kForWrite);
+  if (es != Zcad::eOk) return es;
+  es = object->erase();
+  object->close();
+  return es;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+TEST_F(Safety, ABlockDefinitionInUseIsNotErased) {
+  ZcDbObjectId used = AddBlock(Db(), "USED"), nested = AddBlock(Db(), "NESTED"), self = AddBlock(Db(), "SELF");
+  ZcDbObjectId reference = Append(new ZcDbBlockReference(ZcGePoint3d(5, 5, 0), used));
+  // "USED" holds a reference to "NESTED"; "SELF" holds one to itself only.
+  for (auto [owner, target] : {std::pair{used, nested}, {self, self}}) {
+    ZcDbBlockTableRecord* record = nullptr;
+    ASSERT_EQ(zcdbOpenObject(record, owner, ZcDb::kForWrite), Zcad::eOk);
+    auto* inner = new ZcDbBlockReference(ZcGePoint3d::kOrigin, target);
+    ZcDbObjectId id;
+    record->appendZcDbEntity(id, inner);
+    inner->close();
+    record->close();
+  }
+  EXPECT_EQ(Erase(used), Zcad::eCannotBeErasedByCaller);
+  EXPECT_EQ(Erase(nested), Zcad::eCannotBeErasedByCaller);
+  EXPECT_EQ(Erase(self), Zcad::eOk);  // nothing else draws it
+
+  std::string dxf;
+  ASSERT_EQ(kvx::host::WriteDxf(Db(), dxf), Zcad::eOk);
+  EXPECT_EQ(Count(dxf, "\n  0\nINSERT\n"), 2u);  // the reference in model space and the one inside "USED"
+  EXPECT_NE(dxf.find("\n  2\nUSED\n"), std::string::npos);
+  EXPECT_NE(dxf.find("\n  2\nNESTED\n"), std::string::npos);
+
+  // Once its reference is gone, the definition may go, and then the one it used.
+  ASSERT_EQ(Erase(reference), Zcad::eOk);
+  EXPECT_EQ(Erase(used), Zcad::eOk);
+  EXPECT_EQ(Erase(nested), Zcad::eOk);
+  ASSERT_EQ(kvx::host::WriteDxf(Db(), dxf), Zcad::eOk);
+  EXPECT_EQ(Count(dxf, "\n  0\nINSERT\n"), 0u);
+}
+
+int g_runs = 0;
+
+void SendsItself() {
+  ++g_runs;
+  zcDocManager->sendStringToExecute(curDoc(), "selfsend\n", true, false, false);
+}
+void CallsItself() {
+  ++g_runs;
+  zcedCommand(RTSTR, "selfcall", RTNONE);
+}
+void SendsTooMuch() {
+  std::string text;
+  for (int i = 0; i < 1001; ++i) text += "REGEN\n";
+  EXPECT_EQ(zcDocManager->sendStringToExecute(curDoc(), text.c_str(), true, false, false), Zcad::eNotAllowed);
+  EXPECT_EQ(zcDocManager->sendStringToExecute(curDoc(), "REGEN", true, false, false), Zcad::eOk);
+}
+
+TEST_F(Safety, CommandsThatSendOrCallThemselvesEnd) {
+  ZcEdCommandStack* stack = zcedRegCmds;
+  ASSERT_EQ(stack->addCommand("KVX_SAFETY", "selfsend", "selfsend", ZCRX_CMD_MODAL, SendsItself), Zcad::eOk);
+  ASSERT_EQ(stack->addCommand("KVX_SAFETY", "selfcall", "selfcall", ZCRX_CMD_MODAL, CallsItself), Zcad::eOk);
+  ASSERT_EQ(stack->addCommand("KVX_SAFETY", "sendmuch", "sendmuch", ZCRX_CMD_MODAL, SendsTooMuch), Zcad::eOk);
+
+  g_runs = 0;
+  Run({"selfsend"});
+  EXPECT_EQ(g_runs, 101);  // the typed command, then a hundred times from sent text
+  EXPECT_TRUE(InOrder(Transcript(), {"Text sent for execution was refused: commands sent it on more than 100 times "
+                                     "over (\"selfsend\\n\")."}));
+  EXPECT_EQ(Failures(), 1u);
+
+  g_runs = 0;
+  Run({"selfcall"});
+  EXPECT_EQ(g_runs, 16);
+  EXPECT_EQ(Count(Transcript(), "Commands nest too deeply."), 1u);
+
+  Run({"sendmuch"});
+  EXPECT_TRUE(InOrder(Transcript(), {"Text sent for execution was refused: more than 1000 lines wait to run",
+                                     "Regenerating model."}));
+  EXPECT_EQ(Count(Transcript(), "Regenerating model."), 1u);
+  stack->removeGroup("KVX_SAFETY");
+}
+
+TEST(SessionMemory, AScriptThatFailsLineAfterLineKeepsItsFirstFailuresAndNoTranscript) {
+  kvx::QueueLineSource input;
+  for (int i = 0; i < 5000; ++i) input.Push("NOSUCH");
+  kvx::host::SessionOptions options;
+  options.keepTranscript = false;
+  kvx::host::Session session(input, options);
+  session.Run();
+  EXPECT_EQ(session.FailureCount(), 5000u);
+  EXPECT_EQ(session.Failures().size(), 100u);
+  EXPECT_EQ(session.Failures().back(), "line 100: Unknown command \"NOSUCH\".");
+  EXPECT_TRUE(session.Transcript().empty());
+}
+
+}  // namespace

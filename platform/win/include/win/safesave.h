@@ -1,0 +1,44 @@
+// Replacing a file safely. Every file the system rewrites (drawings and their
+// pictures, registry hives, logs, copied databases) is written through
+// SaveFileSafely, so that a save never writes where a planted link points,
+// never leaves half a file, keeps the file's mode and owner, and refuses a file
+// the user may not write. docs/architecture.md ("Saving files") gives the rules.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "framework/types.h"
+
+namespace kvx {
+
+// Writes the new contents into the open temporary file. Answers false, with
+// errno set, when it cannot; the save then fails and the target is untouched.
+using FileContentWriter = std::function<bool(int fd)>;
+
+struct SafeSaveResult {
+  int error = 0;        // 0, or the errno of the failure (EACCES for a refused file)
+  std::string message;  // a sentence for the user naming the file; empty on success
+  explicit operator bool() const { return error == 0; }
+};
+
+// Replaces `target` with what `write` puts into a new file:
+// - a symbolic link as target is followed, and the file it names is replaced;
+// - the new contents go to a fresh temporary file created exclusively beside
+//   that file (".<name>.kvxtmp.<pid>.<random>", never opened when any entry of
+//   that name exists), flushed, renamed over the target, and the folder flushed;
+// - the target's permission bits and owner are kept (a process running as root
+//   gives the new file the replaced file's owner, or for a new file the folder's
+//   owner); a new file gets 0666 less the umask;
+// - a target without any write bit, or one the process may not write, is
+//   refused (EACCES) and left as it is, as is anything but a regular file;
+// - temporary files of the same target left by saves whose process is gone
+//   are removed first.
+KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write);
+KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const std::string& contents);
+
+// Writes all of `size` bytes to a file descriptor, retrying short writes;
+// false with errno set on failure.
+KVX_PLATFORM_API bool WriteAll(int fd, const void* data, size_t size);
+
+}  // namespace kvx

@@ -1,0 +1,165 @@
+#include "win/safesave.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "save_checks.h"
+#include "test_root.h"
+
+namespace {
+
+using kvx::test::Leftovers;
+using kvx::test::StatOf;
+using kvx::test::TestRoot;
+
+// A process id that no process has any more.
+pid_t GonePid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+class SafeSave : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return m_root.Path() + "/" + name; }
+  TestRoot m_root;
+};
+
+TEST_F(SafeSave, ReplacesTheFileALinkNamesAndNeverWritesThroughPlantedLinks) {
+  const std::string real = Path("real.dxf"), link = Path("link.dxf"), chain = Path("chain.dxf");
+  TestRoot::WriteFile(real, "old");
+  ASSERT_EQ(symlink("real.dxf", link.c_str()), 0);
+  ASSERT_EQ(symlink(link.c_str(), chain.c_str()), 0);
+  // Links planted where a save might put its temporary file, pointing at files
+  // that must stay as they are.
+  const std::string victim = Path("victim");
+  TestRoot::WriteFile(victim, "victim");
+  const std::string fixedName = real + ".kvxtmp";
+  const std::string liveName = Path(".real.dxf.kvxtmp." + std::to_string(getpid()) + ".0000000000000000");
+  const std::string goneName = Path(".real.dxf.kvxtmp." + std::to_string(GonePid()) + ".0000000000000000");
+  for (const std::string& planted : {fixedName, liveName, goneName}) ASSERT_EQ(symlink("victim", planted.c_str()), 0);
+
+  ASSERT_TRUE(kvx::SaveFileSafely(chain, std::string("new")));
+  EXPECT_EQ(TestRoot::ReadFile(real), "new");
+  EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+  EXPECT_TRUE(S_ISLNK(StatOf(chain).st_mode));
+  EXPECT_EQ(TestRoot::ReadFile(victim), "victim");
+  // The dead save's link is gone; the one whose process lives is left alone.
+  EXPECT_TRUE(S_ISLNK(StatOf(fixedName).st_mode));
+  EXPECT_TRUE(S_ISLNK(StatOf(liveName).st_mode));
+  EXPECT_EQ(access(goneName.c_str(), F_OK), -1);
+  EXPECT_EQ(Leftovers(real).size(), 1u);
+
+  // A dangling link makes the file it names.
+  const std::string dangling = Path("dangling.dxf");
+  ASSERT_EQ(symlink("made.dxf", dangling.c_str()), 0);
+  ASSERT_TRUE(kvx::SaveFileSafely(dangling, std::string("made")));
+  EXPECT_EQ(TestRoot::ReadFile(Path("made.dxf")), "made");
+  EXPECT_TRUE(S_ISLNK(StatOf(dangling).st_mode));
+}
+
+TEST_F(SafeSave, KeepsThePermissionBitsAndRefusesReadOnlyFiles) {
+  const struct {
+    mode_t mode;
+    bool saved;
+  } kCases[] = {{0600, true}, {0640, true}, {0755, true}, {0444, false}, {0400, false}, {0555, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    const std::string file = Path("drawing.dxf");
+    TestRoot::WriteFile(file, "old");
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    const kvx::SafeSaveResult result = kvx::SaveFileSafely(file, std::string("new"));
+    EXPECT_EQ(static_cast<bool>(result), c.saved);
+    EXPECT_EQ(TestRoot::ReadFile(file), c.saved ? "new" : "old");
+    EXPECT_EQ(StatOf(file).st_mode & 07777, c.mode);
+    if (!c.saved) {
+      EXPECT_EQ(result.error, EACCES);
+      EXPECT_EQ(result.message, "\"" + file + "\" is read-only; it was not replaced.");
+    }
+    EXPECT_TRUE(Leftovers(file).empty());
+    chmod(file.c_str(), 0600);
+    unlink(file.c_str());
+  }
+}
+
+TEST_F(SafeSave, RefusesAFileTheUserMayNotWriteInAWritableFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  const std::string folder = Path("shared");
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  const std::string file = folder + "/drawing.dxf";
+  TestRoot::WriteFile(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(m_root.Path().c_str(), 0755), 0);
+  EXPECT_TRUE(kvx::test::AsUser(65534, 65534, [&] {
+    const kvx::SafeSaveResult result = kvx::SaveFileSafely(file, std::string("new"));
+    return !result && result.error == EACCES &&
+           result.message == "You may not write \"" + file + "\"; it was not replaced.";
+  }));
+  EXPECT_EQ(TestRoot::ReadFile(file), "old");
+  EXPECT_TRUE(Leftovers(file).empty());
+}
+
+TEST_F(SafeSave, KeepsTheOwnerWhenRunAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can save another user's file";
+  const std::string file = Path("drawing.dxf");
+  TestRoot::WriteFile(file, "old");
+  ASSERT_EQ(chown(file.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(kvx::SaveFileSafely(file, std::string("new")));
+  EXPECT_EQ(StatOf(file).st_uid, 4321u);
+  EXPECT_EQ(StatOf(file).st_gid, 4322u);
+  EXPECT_EQ(StatOf(file).st_mode & 07777, 0640u);
+
+  // A new file in a user's folder belongs to that user.
+  const std::string folder = Path("home");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chown(folder.c_str(), 4323, 4324), 0);
+  ASSERT_TRUE(kvx::SaveFileSafely(folder + "/new.dxf", std::string("new")));
+  EXPECT_EQ(StatOf(folder + "/new.dxf").st_uid, 4323u);
+  EXPECT_EQ(StatOf(folder + "/new.dxf").st_gid, 4324u);
+}
+
+TEST_F(SafeSave, FailedAndKilledSavesLeaveTheFileAndTheNextSaveClearsUp) {
+  const std::string file = Path("drawing.dxf");
+  TestRoot::WriteFile(file, "old");
+  const std::string big(64 * 1024, 'x');
+  ASSERT_TRUE(kvx::test::SaveKilledMidWrite([&] { kvx::SaveFileSafely(file, big); }));
+  EXPECT_EQ(TestRoot::ReadFile(file), "old");
+  EXPECT_EQ(Leftovers(file).size(), 1u);
+
+  // A writer that fails leaves nothing behind; the dead save's file is gone.
+  const kvx::SafeSaveResult failed = kvx::SaveFileSafely(file, [](int) {
+    errno = ENOSPC;
+    return false;
+  });
+  EXPECT_EQ(failed.error, ENOSPC);
+  EXPECT_EQ(failed.message, "Cannot save \"" + file + "\": " + std::strerror(ENOSPC) + ".");
+  EXPECT_EQ(TestRoot::ReadFile(file), "old");
+  EXPECT_TRUE(Leftovers(file).empty());
+
+  ASSERT_TRUE(kvx::SaveFileSafely(file, big));
+  EXPECT_EQ(TestRoot::ReadFile(file), big);
+}
+
+TEST_F(SafeSave, RefusesWhatIsNoRegularFile) {
+  const std::string folder = Path("folder.dxf"), fifo = Path("fifo.dxf");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(kvx::SaveFileSafely(folder, std::string("x")).error, EISDIR);
+  const kvx::SafeSaveResult result = kvx::SaveFileSafely(fifo, std::string("x"));
+  EXPECT_EQ(result.message, "\"" + fifo + "\" is not a regular file; it was not replaced.");
+  EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
+  EXPECT_EQ(kvx::SaveFileSafely(Path("missing/x.dxf"), std::string("x")).error, ENOENT);
+  EXPECT_EQ(kvx::SaveFileSafely("", std::string("x")).error, EINVAL);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Helpers shared by the tests of the files the system saves through
+// SaveFileSafely (drawings, registry hives): leftovers of killed saves, saves
+// killed in the middle of their write, and work done under another user.
+#pragma once
+
+#include <dirent.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvx::test {
+
+inline std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
+// The temporary files that saves of `path` left beside it.
+inline std::vector<std::string> Leftovers(const std::string& path) {
+  const std::string prefix = "." + path.substr(path.find_last_of('/') + 1) + ".kvxtmp.";
+  std::vector<std::string> found;
+  if (DIR* folder = opendir(FolderOf(path).c_str())) {
+    while (dirent* entry = readdir(folder))
+      if (std::string(entry->d_name).rfind(prefix, 0) == 0) found.push_back(entry->d_name);
+    closedir(folder);
+  }
+  return found;
+}
+
+// Runs `save` in a child process that the kernel kills (SIGXFSZ) as soon as
+// it writes past `limit` bytes into a file: a save killed in the middle of
+// writing its temporary file. True when the child died so.
+inline bool SaveKilledMidWrite(const std::function<void()>& save, rlim_t limit = 1024) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    struct rlimit noCore = {0, 0}, size = {limit, limit};
+    setrlimit(RLIMIT_CORE, &noCore);
+    setrlimit(RLIMIT_FSIZE, &size);
+    save();
+    _exit(0);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// Runs `body` in a child process under another user and group; true when it
+// answered true.
+inline bool AsUser(uid_t uid, gid_t gid, const std::function<bool()>& body) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline struct stat StatOf(const std::string& path) {
+  struct stat st = {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+}  // namespace kvx::test

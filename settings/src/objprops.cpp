@@ -1,0 +1,145 @@
+#include "objprops.h"
+
+#include "traits/TraitsLibrary.h"
+
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+namespace {
+
+// The scheme pictures: parameter 1, parameter 2, and every other case.
+constexpr UINT kSchemeFirst = 12029;
+constexpr UINT kSchemeSecond = 12030;
+constexpr UINT kSchemeOther = 12031;
+
+constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFxPageObjProps, CFxSettingsProPage)
+  ON_NOTIFY(LVN_ITEMCHANGED, 12018, &CFxPageObjProps::OnItemChanged)
+  ON_NOTIFY(NM_KILLFOCUS, 12018, &CFxPageObjProps::OnListKillFocus)
+  ON_EN_KILLFOCUS(12031, &CFxPageObjProps::OnEditorKillFocus)
+  ON_EN_CHANGE(12031, &CFxPageObjProps::OnEditorChanged)
+END_MESSAGE_MAP()
+
+CFxPageObjProps::CFxPageObjProps() : CFxSettingsProPage(12018) {}
+
+CFxPageObjProps::~CFxPageObjProps() = default;
+
+void CFxPageObjProps::DoDataExchange(CDataExchange* dx) {
+  CFxSettingsProPage::DoDataExchange(dx);
+  DDX_Control(dx, 12017, m_group);
+  DDX_Control(dx, 12018, m_list);
+  DDX_Control(dx, 12020, m_picture);
+  DDX_Control(dx, 12031, m_editor);
+}
+
+void CFxPageObjProps::Initialize() {
+  kvx::GuardedCall([&] {
+    m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
+    CRect client;
+    m_list.GetClientRect(&client);
+    m_list.InsertColumn(0, "Параметр", LVCFMT_LEFT, client.Width() / 2);
+    m_list.InsertColumn(1, "Значение", LVCFMT_CENTER, client.Width() / 2);
+    m_block = std::make_unique<TGeoBlock>();
+    m_scheme = std::make_unique<CBitmap>();
+    if (m_editor.IsWindowVisible()) m_editor.ShowWindow(SW_HIDE);
+  });
+}
+
+void CFxPageObjProps::Release() {
+  CFxSettingsProPage::Release();
+  m_block.reset();
+  m_scheme.reset();
+}
+
+void CFxPageObjProps::LoadParameters(int objectId) {
+  kvx::GuardedCall([&] {
+    if (!m_block) return;
+    // Rows are about to be replaced: an editor over one of them, and what was
+    // typed into it, go.
+    if (m_editor.IsWindowVisible()) m_editor.ShowWindow(SW_HIDE);
+    m_editChanged = false;
+    m_editingRow = -1;
+    m_objectId = objectId;
+    m_block->SetType(static_cast<DWORD>(objectId));
+    TraitsLibrary traits;
+    traits.FillParamRecs(objectId, &m_list);
+    // A failed read keeps the parameters of the previous load.
+    traits.LoadDefaults(m_block.get());
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+      const double value = m_block->GetParam(static_cast<DWORD>(m_list.GetItemData(row)));
+      m_list.SetItemText(row, 1, kvx::Format("%f", value).c_str());
+    }
+    RedrawWindow(nullptr, nullptr, kRedrawNow);
+  });
+}
+
+void CFxPageObjProps::SaveParameters() {
+  kvx::GuardedCall([&] {
+    TGeoBlock block;
+    block.SetType(static_cast<DWORD>(m_objectId));
+    for (int row = 0; row < m_list.GetItemCount(); ++row)
+      block.SetParam(static_cast<DWORD>(m_list.GetItemData(row)), kvx::Atof(m_list.GetItemText(row, 1)));
+    // A new block carries no changed traits: only the values are written.
+    TraitsLibrary().UpdateAttributes(&block);
+    SetChanged(false);
+  });
+}
+
+void CFxPageObjProps::ShowScheme(UINT bitmapId) {
+  if (!m_scheme) return;
+  m_scheme->DeleteObject();
+  m_scheme->LoadBitmap(bitmapId);
+  m_picture.SetBitmap(*m_scheme);
+  m_picture.RedrawWindow(nullptr, nullptr, kRedrawNow);
+}
+
+void CFxPageObjProps::CommitEditor() {
+  if (m_editingRow < 0 || m_editingRow >= m_list.GetItemCount()) return;
+  CString text;
+  m_editor.GetWindowText(text);
+  if (text == m_list.GetItemText(m_editingRow, 1)) return;
+  m_list.SetItemText(m_editingRow, 1, text);
+  SetChanged(true);
+}
+
+void CFxPageObjProps::PlaceEditor(int row) {
+  m_editingRow = row;
+  const DWORD parameter = static_cast<DWORD>(m_list.GetItemData(row));
+  ShowScheme(parameter == 1 ? kSchemeFirst : parameter == 2 ? kSchemeSecond : kSchemeOther);
+  CRect bounds;
+  m_list.GetItemRect(row, &bounds, LVIR_BOUNDS);
+  m_editor.SetParent(&m_list);
+  m_editor.SetWindowPos(nullptr, bounds.left + bounds.Width() / 2, bounds.top, bounds.Width() / 2, bounds.Height(),
+                        SWP_NOZORDER | SWP_SHOWWINDOW);
+  m_editor.SetWindowText(m_list.GetItemText(row, 1));
+  // Laying the editor over the row is no edit of the value.
+  m_editChanged = false;
+}
+
+void CFxPageObjProps::OnItemChanged(NMHDR* hdr, LRESULT* result) {
+  *result = 0;
+  const auto* nm = reinterpret_cast<const NMLISTVIEW*>(hdr);
+  if (m_editor.IsWindowVisible()) {
+    if (m_editChanged) {
+      CommitEditor();
+      m_editChanged = false;
+    }
+    m_editor.ShowWindow(SW_HIDE);
+  }
+  if (nm->uNewState == (LVIS_SELECTED | LVIS_FOCUSED) && nm->iItem >= 0) PlaceEditor(nm->iItem);
+}
+
+void CFxPageObjProps::OnListKillFocus(NMHDR*, LRESULT* result) {
+  *result = 0;
+  ShowScheme(kSchemeOther);
+}
+
+void CFxPageObjProps::OnEditorKillFocus() {
+  if (!m_editor.IsWindowVisible() || !m_editChanged) return;
+  m_editor.ShowWindow(SW_HIDE);
+  CommitEditor();
+}
+
+void CFxPageObjProps::OnEditorChanged() { m_editChanged = true; }

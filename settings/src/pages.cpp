@@ -1,0 +1,285 @@
+#include "pages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "registry/FxSettings.h"
+#include "win/shell.h"
+
+namespace {
+
+const char* const kParams = FxSettings::kParamsKey;
+const char* const kModules = FxSettings::kModuleKey;
+
+// The highest rounding that the pages format with. A stored value beyond it
+// (the registry is outside input) would ask printf for an absurd precision.
+constexpr DWORD kMaxDecimals = 10;
+
+// A rounding that the page saves: 0 to 9 decimals.
+bool IsStorableRounding(int rounding) { return rounding >= 0 && rounding <= 9; }
+
+// The fixed-point format of "Roundz" decimals, read afresh.
+CString ScaleFormat() {
+  const DWORD decimals = std::min(FxSettings().GetDword(kParams, "Roundz"), kMaxDecimals);
+  return kvx::Format("%%.%uf", decimals).c_str();
+}
+
+CString WindowText(const CWnd& wnd) {
+  CString text;
+  wnd.GetWindowText(text);
+  return text;
+}
+
+}  // namespace
+
+// --- user interface ----------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CFxPageUicom, CFxSettingsProPage)
+  ON_BN_CLICKED(12028, &CFxPageUicom::OnChooseFont)
+  ON_EN_CHANGE(12022, &CFxPageUicom::OnRoundzChanged)
+  ON_EN_CHANGE(12023, &CFxPageUicom::OnRoundzLevelChanged)
+  ON_NOTIFY(UDN_DELTAPOS, 12021, &CFxPageUicom::OnRoundzSpin)
+  ON_NOTIFY(UDN_DELTAPOS, 12024, &CFxPageUicom::OnRoundzLevelSpin)
+  ON_BN_CLICKED(12034, &CFxPageUicom::OnInfView)
+  ON_BN_CLICKED(12044, &CFxPageUicom::OnInfSym)
+END_MESSAGE_MAP()
+
+void CFxPageUicom::DoDataExchange(CDataExchange* dx) {
+  CFxSettingsProPage::DoDataExchange(dx);
+  DDX_Control(dx, 12032, m_fontEdit);
+  DDX_Control(dx, 12022, m_roundzEdit);
+  DDX_Control(dx, 12023, m_roundzLevelEdit);
+  DDX_Control(dx, 12021, m_roundzSpin);
+  DDX_Control(dx, 12024, m_roundzLevelSpin);
+  DDX_Control(dx, 12034, m_infViewCheck);
+  DDX_Control(dx, 12044, m_infSymCheck);
+}
+
+void CFxPageUicom::Initialize() {
+  kvx::GuardedCall([&] {
+    FxSettings settings;
+    m_faceName = settings.GetString(kParams, "DocUIFont", "", false);
+    m_fontEdit.SetWindowText(m_faceName);
+    // The fields' change handlers take the texts back as the roundings.
+    m_roundz = static_cast<int>(settings.GetDword(kParams, "Roundz"));
+    m_roundzEdit.SetWindowText(kvx::Format("%d", m_roundz).c_str());
+    m_roundzSpin.SetPos(m_roundz);
+    m_roundzLevel = static_cast<int>(settings.GetDword(kParams, "RoundzLevel"));
+    m_roundzLevelEdit.SetWindowText(kvx::Format("%d", m_roundzLevel).c_str());
+    m_roundzLevelSpin.SetPos(m_roundzLevel);
+    m_infView = settings.GetDword(kParams, "InfView") != 0;
+    m_infViewCheck.SetCheck(m_infView ? BST_CHECKED : BST_UNCHECKED);
+    m_infSym = settings.GetDword(kParams, "InfSym") != 0;
+    m_infSymCheck.SetCheck(m_infSym ? BST_CHECKED : BST_UNCHECKED);
+  });
+}
+
+void CFxPageUicom::Save() {
+  kvx::GuardedCall([&] {
+    FxSettings settings;
+    if (!m_faceName.IsEmpty()) settings.SetString(kParams, "DocUIFont", m_faceName, false);
+    if (IsStorableRounding(m_roundz)) settings.SetDword(kParams, "Roundz", static_cast<DWORD>(m_roundz));
+    if (IsStorableRounding(m_roundzLevel)) settings.SetDword(kParams, "RoundzLevel", static_cast<DWORD>(m_roundzLevel));
+    settings.SetDword(kParams, "InfView", m_infView ? 1 : 0);
+    settings.SetDword(kParams, "InfSym", m_infSym ? 1 : 0);
+    SetChanged(false);
+  });
+}
+
+void CFxPageUicom::OnChooseFont() {
+  // Only the face name is kept; size, style and effects are not.
+  CFontDialog dialog(nullptr, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+  if (dialog.DoModal() != IDOK) return;
+  CString face = dialog.GetFaceName();
+  if (face.IsEmpty()) return;
+  m_faceName = face;
+  m_fontEdit.SetWindowText(face);
+  SetChanged(true);
+}
+
+void CFxPageUicom::OnRoundzChanged() {
+  m_roundz = std::atoi(WindowText(m_roundzEdit));
+  SetChanged(true);
+}
+
+void CFxPageUicom::OnRoundzLevelChanged() {
+  m_roundzLevel = std::atoi(WindowText(m_roundzLevelEdit));
+  SetChanged(true);
+}
+
+void CFxPageUicom::Step(int& rounding, CEdit& edit, NMHDR* hdr, LRESULT* result) {
+  rounding -= reinterpret_cast<NMUPDOWN*>(hdr)->iDelta;
+  edit.SetWindowText(kvx::Format("%d", rounding).c_str());
+  SetChanged(true);
+  *result = 0;
+}
+
+void CFxPageUicom::OnRoundzSpin(NMHDR* hdr, LRESULT* result) { Step(m_roundz, m_roundzEdit, hdr, result); }
+
+void CFxPageUicom::OnRoundzLevelSpin(NMHDR* hdr, LRESULT* result) {
+  Step(m_roundzLevel, m_roundzLevelEdit, hdr, result);
+}
+
+void CFxPageUicom::OnInfView() {
+  m_infView = !m_infView;
+  SetChanged(true);
+}
+
+void CFxPageUicom::OnInfSym() {
+  m_infSym = !m_infSym;
+  SetChanged(true);
+}
+
+// --- database files ----------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CFxPageFiles, CFxSettingsProPage)
+  ON_EN_CHANGE(12043, &CFxPageFiles::OnArmChanged)
+  ON_EN_CHANGE(12038, &CFxPageFiles::OnGbasesChanged)
+  ON_EN_CHANGE(12039, &CFxPageFiles::OnUsdbChanged)
+  ON_BN_CLICKED(12040, &CFxPageFiles::OnBrowseArm)
+  ON_BN_CLICKED(12041, &CFxPageFiles::OnBrowseGbases)
+  ON_BN_CLICKED(12042, &CFxPageFiles::OnBrowseUsdb)
+END_MESSAGE_MAP()
+
+void CFxPageFiles::DoDataExchange(CDataExchange* dx) {
+  CFxSettingsProPage::DoDataExchange(dx);
+  DDX_Control(dx, 12043, m_armEdit);
+  DDX_Control(dx, 12038, m_gbasesEdit);
+  DDX_Control(dx, 12039, m_usdbEdit);
+}
+
+void CFxPageFiles::Initialize() {
+  kvx::GuardedCall([&] {
+    // A missing value leaves what the field shows.
+    FxSettings settings;
+    m_armEdit.SetWindowText(settings.GetString(kModules, "ARM", m_arm, false));
+    m_gbasesEdit.SetWindowText(settings.GetString(kModules, "GBASES", m_gbases, false));
+    m_usdbEdit.SetWindowText(settings.GetString(kModules, "USDB", m_usdb, false));
+  });
+}
+
+void CFxPageFiles::Save() {
+  kvx::GuardedCall([&] {
+    FxSettings settings;
+    settings.SetString(kModules, "ARM", m_arm, false);
+    settings.SetString(kModules, "GBASES", m_gbases, false);
+    settings.SetString(kModules, "USDB", m_usdb, false);
+    SetChanged(false);
+  });
+}
+
+void CFxPageFiles::OnArmChanged() {
+  m_arm = WindowText(m_armEdit);
+  SetChanged(true);
+}
+
+void CFxPageFiles::OnGbasesChanged() {
+  m_gbases = WindowText(m_gbasesEdit);
+  SetChanged(true);
+}
+
+void CFxPageFiles::OnUsdbChanged() {
+  m_usdb = WindowText(m_usdbEdit);
+  SetChanged(true);
+}
+
+void CFxPageFiles::Browse(CEdit& edit, const char* title, const char* fileName) {
+  char displayName[MAX_PATH] = {};
+  BROWSEINFO info = {};
+  CWnd* parent = GetParent();
+  info.hwndOwner = parent != nullptr ? parent->m_hWnd : nullptr;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = title;
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_DONTGOBELOWDOMAIN;
+  LPITEMIDLIST folder = SHBrowseForFolder(&info);
+  if (folder == nullptr) return;
+  char path[MAX_PATH] = {};
+  const BOOL found = SHGetPathFromIDList(folder, path);
+  CoTaskMemFree(folder);
+  if (found) edit.SetWindowText(kvx::Format("%s\\%s", path, fileName).c_str());
+}
+
+void CFxPageFiles::OnBrowseArm() { Browse(m_armEdit, "Укажите директорию для основной базы данных...", "arm.db"); }
+
+void CFxPageFiles::OnBrowseGbases() {
+  Browse(m_gbasesEdit, "Укажите директорию для базы настроек и символов...", "gbases.db");
+}
+
+void CFxPageFiles::OnBrowseUsdb() {
+  Browse(m_usdbEdit, "Укажите директорию для базы пользовательских объектов...", "user.db");
+}
+
+// --- scaling -----------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CFxPageObjCommon, CFxSettingsProPage)
+  ON_BN_CLICKED(12024, &CFxPageObjCommon::OnByDimscale)
+  ON_BN_CLICKED(12025, &CFxPageObjCommon::OnByOwnScale)
+  ON_EN_CHANGE(12026, &CFxPageObjCommon::OnDimscaleChanged)
+  ON_EN_CHANGE(12027, &CFxPageObjCommon::OnObjectScaleChanged)
+  ON_EN_CHANGE(12028, &CFxPageObjCommon::OnSymbolScaleChanged)
+END_MESSAGE_MAP()
+
+void CFxPageObjCommon::DoDataExchange(CDataExchange* dx) {
+  CFxSettingsProPage::DoDataExchange(dx);
+  DDX_Control(dx, 12024, m_byDimscaleRadio);
+  DDX_Control(dx, 12025, m_byOwnScaleRadio);
+  DDX_Control(dx, 12026, m_dimscaleEdit);
+  DDX_Control(dx, 12027, m_objectScaleEdit);
+  DDX_Control(dx, 12028, m_symbolScaleEdit);
+}
+
+void CFxPageObjCommon::LoadValues() {
+  kvx::GuardedCall([&] {
+    FxSettings settings;
+    m_byDimscale = settings.GetDword(kParams, "SzDscale") != 0;
+    m_byDimscaleRadio.SetCheck(m_byDimscale ? BST_CHECKED : BST_UNCHECKED);
+    m_byOwnScaleRadio.SetCheck(m_byDimscale ? BST_UNCHECKED : BST_CHECKED);
+    const CString format = ScaleFormat();
+    // A missing scale shows what the field above it shows.
+    m_dimscale = kvx::Atof(settings.GetString(kParams, "DDIMSCALE", "", false));
+    m_dimscaleEdit.SetWindowText(kvx::Format(format, m_dimscale).c_str());
+    m_objectScale = kvx::Atof(settings.GetString(kParams, "Scl", WindowText(m_dimscaleEdit), false));
+    m_objectScaleEdit.SetWindowText(kvx::Format(format, m_objectScale).c_str());
+    m_symbolScale = kvx::Atof(settings.GetString(kParams, "SymScl", WindowText(m_objectScaleEdit), false));
+    m_symbolScaleEdit.SetWindowText(kvx::Format(format, m_symbolScale).c_str());
+  });
+}
+
+void CFxPageObjCommon::Save() {
+  kvx::GuardedCall([&] {
+    FxSettings settings;
+    const CString format = ScaleFormat();
+    settings.SetString(kParams, "DDIMSCALE", kvx::Format(format, m_dimscale).c_str(), false);
+    settings.SetString(kParams, "Scl", kvx::Format(format, m_objectScale).c_str(), false);
+    settings.SetString(kParams, "SymScl", kvx::Format(format, m_symbolScale).c_str(), false);
+    settings.SetDword(kParams, "SzDscale", m_byDimscale ? 1 : 0);
+    SetChanged(false);
+  });
+}
+
+void CFxPageObjCommon::OnByDimscale() {
+  m_byOwnScaleRadio.SetCheck(BST_UNCHECKED);
+  m_byDimscale = true;
+  SetChanged(true);
+}
+
+void CFxPageObjCommon::OnByOwnScale() {
+  m_byDimscaleRadio.SetCheck(BST_UNCHECKED);
+  m_byDimscale = false;
+  SetChanged(true);
+}
+
+void CFxPageObjCommon::OnDimscaleChanged() {
+  m_dimscale = kvx::Atof(WindowText(m_dimscaleEdit));
+  SetChanged(true);
+}
+
+void CFxPageObjCommon::OnObjectScaleChanged() {
+  m_objectScale = kvx::Atof(WindowText(m_objectScaleEdit));
+  SetChanged(true);
+}
+
+void CFxPageObjCommon::OnSymbolScaleChanged() {
+  m_symbolScale = kvx::Atof(WindowText(m_symbolScaleEdit));
+  SetChanged(true);
+}

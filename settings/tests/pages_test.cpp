@@ -1,0 +1,217 @@
+// The registry pages: the user interface, the database files and the
+// scaling, each loaded from the registry, edited and saved.
+#include "fixture.h"
+
+namespace {
+
+constexpr const char* kSelectUi = "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"";
+constexpr const char* kSelectFiles = "dlg select 12007 \"Общие настройки приложения/Файлы\"";
+constexpr const char* kSelectScaling =
+    "dlg select 12007 \"Параметры объектов из базы данных/Масштабирование обозначений размеров и символов\"";
+
+TEST_F(WendraTest, UserInterfacePageShowsTheStoredValues) {
+  const struct {
+    bool stored;
+    const char* font;
+    const char* roundz;
+    const char* level;
+    int infView;
+    int infSym;
+  } cases[] = {{true, "GOST A", "4", "2", BST_CHECKED, BST_UNCHECKED}, {false, "", "0", "0", BST_UNCHECKED, BST_UNCHECKED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (c.stored) {
+      SetText("DocUIFont", "GOST A");
+      SetParam("Roundz", 4);
+      SetParam("RoundzLevel", 2);
+      SetParam("InfView", 1);
+      SetParam("InfSym", 0);
+    }
+    Answer({kSelectUi});
+    Check([&](HWND d) {
+      EXPECT_EQ(Text(d, 12032), c.font);
+      EXPECT_EQ(Text(d, 12022), c.roundz);
+      EXPECT_EQ(Text(d, 12023), c.level);
+      EXPECT_EQ(Checked(d, 12034), c.infView);
+      EXPECT_EQ(Checked(d, 12044), c.infSym);
+      // The hints on dialogs and the tooltip time cannot be edited.
+      EXPECT_FALSE(Enabled(d, 12034));
+      EXPECT_FALSE(Enabled(d, 12025));
+      EXPECT_FALSE(Enabled(d, 12026));
+      EXPECT_FALSE(Enabled(d, 12006));
+    });
+    RunDialog();
+    EXPECT_TRUE(m_ui.Errors().empty());
+    for (const char* name : {"DocUIFont", "Roundz", "RoundzLevel", "InfView", "InfSym"}) DeleteParam(name);
+  }
+}
+
+// Only roundings from 0 to 9 are written; what the field shows stays.
+TEST_F(WendraTest, UserInterfacePageWritesRoundingsFromZeroToNine) {
+  const struct {
+    const char* typed;
+    DWORD stored;
+  } cases[] = {{"9", 9}, {"0", 0}, {"12", 4}, {"-1", 4}, {"abc", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetParam("Roundz", 4);
+    SetParam("RoundzLevel", 4);
+    const std::string set = std::string("dlg set 12022 \"") + c.typed + "\"";
+    const std::string setLevel = std::string("dlg set 12023 \"") + c.typed + "\"";
+    Answer({kSelectUi, set.c_str(), setLevel.c_str(), "dlg click 12006"});
+    Check([&](HWND d) { EXPECT_EQ(Text(d, 12022), c.typed); });
+    RunDialog();
+    EXPECT_EQ(ParamDword("Roundz"), c.stored);
+    EXPECT_EQ(ParamDword("RoundzLevel"), c.stored);
+  }
+}
+
+// An arrow moves the rounding by the control's step (up adds one) and shows it.
+TEST_F(WendraTest, UserInterfacePageArrowsStepTheRoundings) {
+  SetParam("Roundz", 3);
+  SetParam("RoundzLevel", 3);
+  Answer({kSelectUi, "dlg spin 12021 up 2", "dlg spin 12024 down"});
+  Check([](HWND d) {
+    EXPECT_EQ(Text(d, 12022), "5");
+    EXPECT_EQ(Text(d, 12023), "2");
+    EXPECT_TRUE(Enabled(d, 12006));
+  });
+  Answer({"dlg click 12006"});
+  RunDialog();
+  EXPECT_EQ(ParamDword("Roundz"), 5u);
+  EXPECT_EQ(ParamDword("RoundzLevel"), 2u);
+}
+
+TEST_F(WendraTest, UserInterfacePageTakesTheFontsFaceNameAndTheHints) {
+  SetParam("InfSym", 1);
+  Answer({kSelectUi, "dlg click 12028", "dlg choose \"GOST B\"", "dlg click 12044", "dlg click 12006"});
+  Check([](HWND d) { EXPECT_EQ(Text(d, 12032), "GOST B"); });
+  // A font dialog closed with Cancel changes nothing.
+  Answer({"dlg click 12028"});
+  Check([](HWND d) {
+    EXPECT_EQ(Text(d, 12032), "GOST B");
+    EXPECT_FALSE(SetupOf(d).IsChanged());
+  });
+  RunDialog();
+  EXPECT_EQ(Param("DocUIFont"), "GOST B");
+  EXPECT_EQ(ParamDword("InfSym"), 0u);
+  EXPECT_EQ(ParamDword("InfView"), 0u);
+}
+
+TEST_F(WendraTest, UserInterfacePageWritesNoEmptyFontName) {
+  Answer({kSelectUi, "dlg check 12044", "dlg click 12006"});
+  RunDialog();
+  EXPECT_EQ(Param("DocUIFont"), "(none)");
+  EXPECT_EQ(ParamDword("InfSym"), 1u);
+}
+
+// Paths are stored as typed: quotes and SQL text are no more than text.
+TEST_F(WendraTest, FilesPageShowsAndStoresTheDatabasePaths) {
+  const std::string arm = Module("ARM"), user = Module("USDB");
+  const std::string typed = "D:\\Base\\o'brien'; DROP TABLE a210; --.db";
+  Answer({kSelectFiles});
+  Check([&](HWND d) {
+    EXPECT_EQ(Text(d, 12043), arm);
+    EXPECT_EQ(Text(d, 12038), Module("GBASES"));
+    EXPECT_EQ(Text(d, 12039), user);
+    EXPECT_FALSE(Enabled(d, 12006));
+  });
+  const std::string set = "dlg set 12038 \"" + std::string("D:\\\\Base\\\\o'brien'; DROP TABLE a210; --.db") + "\"";
+  Answer({set.c_str(), "dlg click 12006"});
+  RunDialog();
+  EXPECT_EQ(Module("GBASES"), typed);
+  EXPECT_EQ(Module("ARM"), arm);
+  EXPECT_EQ(Module("USDB"), user);
+}
+
+TEST_F(WendraTest, FilesPageBrowsesForTheFolderOfEachDatabase) {
+  const std::string folder = m_dir.Path();
+  const struct {
+    int button;
+    int field;
+    const char* value;
+    const char* file;
+  } cases[] = {{12040, 12043, "ARM", "arm.db"}, {12041, 12038, "GBASES", "gbases.db"}, {12042, 12039, "USDB", "user.db"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string click = "dlg click " + std::to_string(c.button);
+    const std::string choose = "dlg choose \"" + folder + "\"";
+    Answer({kSelectFiles, click.c_str(), choose.c_str()});
+    Check([&](HWND d) {
+      EXPECT_EQ(Text(d, c.field), folder + "\\" + c.file);
+      EXPECT_TRUE(Enabled(d, 12006));
+    });
+    // Cancel in the folder browser changes nothing.
+    Answer({click.c_str(), "dlg click 12006"});
+    RunDialog();
+    EXPECT_EQ(Module(c.value), folder + "\\" + c.file);
+  }
+}
+
+// The scaling page shows and writes its numbers with "Roundz" decimals; a
+// missing scale shows the text of the field above it.
+TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
+  const struct {
+    DWORD roundz;  // ~0u: missing
+    const char* dimscale;
+    const char* scl;
+    const char* symScl;
+    const char* shown[3];
+  } cases[] = {
+      {4, "1.000", "2", "0.5", {"1.0000", "2.0000", "0.5000"}},
+      {~0u, "2.25", "3", "4", {"2", "3", "4"}},
+      {2, "2", nullptr, nullptr, {"2.00", "2.00", "2.00"}},
+      {2, nullptr, nullptr, "7", {"0.00", "0.00", "7.00"}},
+      // Beyond any sensible rounding: ten decimals, not an absurd precision.
+      {0xFFFFFFFEu, "1", "1", "1", {"1.0000000000", "1.0000000000", "1.0000000000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.roundz);
+    if (c.roundz == ~0u)
+      DeleteParam("Roundz");
+    else
+      SetParam("Roundz", c.roundz);
+    const char* names[] = {"DDIMSCALE", "Scl", "SymScl"};
+    const char* values[] = {c.dimscale, c.scl, c.symScl};
+    for (int i = 0; i < 3; ++i) {
+      DeleteParam(names[i]);
+      if (values[i] != nullptr) SetText(names[i], values[i]);
+    }
+    Answer({kSelectScaling});
+    Check([&](HWND d) {
+      EXPECT_EQ(Text(d, 12026), c.shown[0]);
+      EXPECT_EQ(Text(d, 12027), c.shown[1]);
+      EXPECT_EQ(Text(d, 12028), c.shown[2]);
+    });
+    // Saving writes the numbers as shown.
+    Answer({"dlg click 12025", "dlg click 12006"});
+    RunDialog();
+    EXPECT_EQ(Param("DDIMSCALE"), c.shown[0]);
+    EXPECT_EQ(Param("Scl"), c.shown[1]);
+    EXPECT_EQ(Param("SymScl"), c.shown[2]);
+  }
+}
+
+TEST_F(WendraTest, ScalingPageRadioButtonsChooseTheScaling) {
+  SetParam("Roundz", 3);
+  SetParam("SzDscale", 1);
+  Answer({kSelectScaling});
+  Check([](HWND d) {
+    EXPECT_EQ(Checked(d, 12024), BST_CHECKED);
+    EXPECT_EQ(Checked(d, 12025), BST_UNCHECKED);
+  });
+  Answer({"dlg click 12025"});
+  Check([](HWND d) {
+    EXPECT_EQ(Checked(d, 12024), BST_UNCHECKED);
+    EXPECT_EQ(Checked(d, 12025), BST_CHECKED);
+  });
+  Answer({"dlg click 12006"});
+  Check([](HWND) { EXPECT_EQ(ParamDword("SzDscale"), 0u); });
+  Answer({"dlg click 12024", "dlg set 12027 \"2.5\"", "dlg click 12006"});
+  RunDialog();
+  EXPECT_EQ(ParamDword("SzDscale"), 1u);
+  EXPECT_EQ(Param("Scl"), "2.500");
+  EXPECT_EQ(GetDefaultScale(), 2.5);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The settings module in the host program with the real libraries: opened
+// from a symbol dialog's object properties, its changes are seen by the next
+// symbol placed (scale, rounding of level marks, a layer added to the
+// symbols' list, the path of the base of settings and symbols).
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+
+namespace {
+
+class SettingsRoad : public WendraTest {
+ protected:
+  void SetUp() override {
+    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
+                                m_dir.File("root") + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+  }
+
+  // Runs the host program on the script's lines; "" when it ended well, else
+  // its output. The drawing's primitives go to out.jsonl.
+  std::string Host(const std::string& lines) {
+    const std::string script = m_dir.File("road.scr"), out = m_dir.File("out.txt");
+    std::ofstream(script) << lines;
+    const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_dir.File("root") + " --script " +
+                                script + " --graphics " + m_dir.File("out.jsonl") + " >" + out + " 2>&1";
+    const int status = std::system(command.c_str());
+    m_output = kvx::testing::ReadFile(out);
+    return status == 0 ? "" : m_output;
+  }
+
+  // The texts drawn, in order: "class text height layer".
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    std::istringstream in(kvx::testing::ReadFile(m_dir.File("out.jsonl")));
+    for (std::string line; std::getline(in, line);) {
+      auto field = [&](const std::string& name) {
+        size_t at = line.find("\"" + name + "\":");
+        if (at == std::string::npos) return std::string();
+        at += name.size() + 3;
+        if (line[at] == '"') ++at;
+        return line.substr(at, line.find_first_of("\",}", at) - at);
+      };
+      if (field("kind") == "text")
+        texts.push_back(field("class") + " " + field("text") + " " + field("height") + " " + field("layer"));
+    }
+    return texts;
+  }
+
+  std::string m_output;
+};
+
+constexpr const char* kSection = "ncsec\ndlg set 12017 \"А\"\ndlg ok\n0,0\n40,0\n40,10\n";
+constexpr const char* kLevelMark = "nclm\ndlg set 12034 \"2.4\"\ndlg ok\n60,0\n70,0\n70,5\n";
+
+TEST_F(SettingsRoad, ASettingChangedInTheDialogIsSeenByTheNextSymbolPlaced) {
+  const std::string road = std::string(kSection) + kLevelMark +
+                           // The section dialog, its object properties, their settings button.
+                           "ncsec\ndlg click 12020\ndlg click 12107\n"
+                           "dlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для "
+                           "обозначений\"\n"
+                           "dlg click 12010\ndlg set 12019 \"Фасады\"\ndlg ok\n"
+                           "dlg select 12007 \"Параметры символов и обозначений/Масштабирование обозначений "
+                           "размеров и символов\"\n"
+                           "dlg set 12028 \"2.5\"\n"
+                           "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\nmsg ok\n"
+                           "dlg set 12023 \"1\"\ndlg click 12006\ndlg click 8\n"
+                           // The new layer is offered as the section's default layer.
+                           "dlg select 12112 1\ndlg select 12104 6\ndlg select 12013 \"Фасады\"\ndlg ok\n"
+                           "dlg cancel\n" +
+                           kSection + kLevelMark;
+  ASSERT_EQ(Host(road), "");
+  EXPECT_EQ(m_output.find("Ошибка"), std::string::npos) << m_output;
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         "KvxSymSection А 3 Разрезы", "KvxSymSection А 3 Разрезы", "KvxSymGradeLevel 2.400 3 Отметки",
+                         "KvxSymSection А 7.5 Фасады", "KvxSymSection А 7.5 Фасады", "KvxSymGradeLevel 2.4 7.5 Отметки"}));
+}
+
+// The base of settings and symbols moved to another file on the files page:
+// the next symbol takes its defaults from there.
+TEST_F(SettingsRoad, TheNextSymbolReadsTheDatabaseTheFilesPageNames) {
+  const std::string other = m_dir.File("other-gbases.db");
+  std::filesystem::copy_file(KVX_BUILD_DIR "/data/gbases.db", other);
+  kvx::testing::RunScript(other, "UPDATE defsTraits SET objLrn = 9 WHERE objID = 101");
+  const std::string road = std::string("ncsec\ndlg click 12020\ndlg click 12107\n") +
+                           "dlg select 12007 \"Общие настройки приложения/Файлы\"\n" + "dlg set 12038 \"" + other +
+                           "\"\ndlg click 12006\ndlg click 8\ndlg cancel\ndlg cancel\n" + kSection;
+  ASSERT_EQ(Host(road), "");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"KvxSymSection А 3 Оси", "KvxSymSection А 3 Оси"}));
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#include "dialogs/help.h"
+
+#include "registry/FxSettings.h"
+#include "win/help.h"
+
+void ShowHelpTopic(HWND owner, const char* topic, UINT command, DWORD_PTR data) {
+  const CString folder = FxSettings().GetRootFolder(CString());
+  if (folder.IsEmpty()) return;
+  HtmlHelp(owner, kvx::Format("%sHelp\\%s", folder.GetString(), topic).c_str(), command, data);
+}
