@@ -246,4 +246,35 @@ TEST_F(FerlinTest, AsASidePanelTheExplorerHandsItsChoicesToTheHost) {
   host.DestroyWindow();
 }
 
+TEST_F(FerlinTest, ThePreviewDrawsTheChosenVariantsGeometry) {
+  CDialogExplore explorer;
+  ASSERT_TRUE(explorer.Create(27001, nullptr));
+  explorer.ShowWindow(SW_SHOW);
+  Perform(explorer, "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"");
+  CWnd* preview = explorer.GetDlgItem(27007);
+  CRect client;
+  preview->GetClientRect(&client);
+  // The front view: 6000 long from the insertion point to the direction
+  // point, its scope points on one line, so the length sets the scale; the
+  // outline is h high with flange edges t in from either side.
+  const double scale = (client.Width() - 20.0) / 6000.0;
+  const auto at = [&](double v) { return static_cast<int>(v * scale); };
+  const struct {
+    const char* variant;
+    double h, t;
+  } cases[] = {{nullptr, 100, 7.2}, {"№30", 300, 10.2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    if (c.variant != nullptr) Perform(explorer, (std::string("dlg select 27123 \"") + c.variant + "\"").c_str());
+    const std::vector<std::string> log = kvx::PaintWindow(preview->m_hWnd);
+    const std::string all = ::testing::PrintToString(log);
+    const int l = at(6000), h = at(c.h);
+    for (const std::string& line :
+         {kvx::Format("Polyline 0 0 %d 0 %d %d 0 %d 0 0", l, l, h, h), kvx::Format("Polyline 0 %d %d %d", at(c.t), l, at(c.t)),
+          kvx::Format("Polyline 0 %d %d %d", at(c.h - c.t), l, at(c.h - c.t))})
+      EXPECT_NE(all.find("\"" + line + "\""), std::string::npos) << line << "\n" << all;
+  }
+  explorer.DestroyWindow();
+}
+
 }  // namespace

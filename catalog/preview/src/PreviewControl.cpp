@@ -111,13 +111,20 @@ void CFxPreviewControl::ComputeScales() {
   const int m = Margin();
   const double width = m_pGeoBlock->GetScopePointBlock()->GetWidth();
   const double height = m_pGeoBlock->GetScopePointBlock()->GetHeight();
-  // Scope points without width or height give nothing to fit: no scale, no picture.
-  if (!(width > 0.0) || !(height > 0.0)) {
+  // An axis along which the scope points have no extent (a section's scope
+  // points all on its axis line, say) sets no limit: it takes the other
+  // axis's scale. Without extent on either axis there is nothing to fit: no
+  // scale, no picture.
+  const bool wide = width > 0.0;
+  const bool high = height > 0.0;
+  if (!wide && !high) {
     m_dScaleX = m_dScaleY = 0.0;
     return;
   }
-  m_dScaleX = (client.Width() - (2.0 * m + 20.0)) / width;
-  m_dScaleY = (client.Height() - (2.0 * m + 20.0)) / height;
+  const double fitX = wide ? (client.Width() - (2.0 * m + 20.0)) / width : 0.0;
+  const double fitY = high ? (client.Height() - (2.0 * m + 20.0)) / height : 0.0;
+  m_dScaleX = wide ? fitX : fitY;
+  m_dScaleY = high ? fitY : fitX;
 }
 
 void CFxPreviewControl::Redraw() {

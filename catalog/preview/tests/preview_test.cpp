@@ -206,11 +206,29 @@ TEST_F(PreviewTest, NothingToShowFillsWithThePatternAndDisablesTheControl) {
   preview->SetFixedProportions(false);
   EXPECT_TRUE(preview->IsFixedProportions());
 
-  // Scope points in one line have no height to fit: no scale, no division, the pattern.
+  // Scope points in one line (a beam's front view): the axis without extent
+  // takes the other axis's scale, with or without fixed proportions.
   TGeoBlock flat;
   flat.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
-  flat.GetScopePointBlock()->AddScopePoint(2, 2, 1, 100, 0, 0, 0, 0, 0, 0);
-  preview->SetGeoBlock(&flat);
+  flat.GetScopePointBlock()->AddScopePoint(2, 2, 4, 100, 0, 0, 0, 0, 0, 0);
+  GEOTYPE_DEFINITION::GeoPointRefMap refs;
+  refs.SetAt(1, flat.GetPointsBlock()->AddPoint(0, 0, 0, 0, 0));
+  refs.SetAt(2, flat.GetPointsBlock()->AddPoint(0, 0, 100, 10, 0));
+  TGeoItem line(3, 0, &refs, "", 0);
+  flat.AddItemCopy(&line);
+  for (bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed);
+    preview->SetGeoBlock(&flat);
+    preview->SetFixedProportions(fixed);
+    EXPECT_DOUBLE_EQ(preview->GetScaleX(), 2.0);
+    EXPECT_DOUBLE_EQ(preview->GetScaleY(), 2.0);
+    EXPECT_TRUE(Has(Paint(), "Polyline 0 0 200 20"));
+  }
+  // A lone scope point has no extent at all: no scale, no division, the pattern.
+  TGeoBlock lone;
+  lone.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  lone.AddItemCopy(&line);
+  preview->SetGeoBlock(&lone);
   EXPECT_EQ(preview->GetScaleX(), 0.0);
   EXPECT_EQ(Paint().front(), "SelectBrush pattern bitmap 27190");
 }
