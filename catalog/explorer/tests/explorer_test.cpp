@@ -94,6 +94,18 @@ TEST_F(FerlinTest, FavouritesAreAddedAndRemovedInTheObjectsBase) {
   EXPECT_NE(shown.find("Двутавр", second), std::string::npos);
 }
 
+TEST_F(FerlinTest, AFailedRemovalFromTheFavouritesSaysSoAndKeepsTheNode) {
+  kvx::testing::RunScript(m_arm, "CREATE TRIGGER keep BEFORE DELETE ON a220 WHEN old.b0 = 1000000 "
+                                 "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  Answer({"dlg select 27020 \"Избранное/Двутавр\"", "dlg click 27023", "dlg show", "dlg cancel"});
+  Explore();
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Объект не удален из избранного");
+  EXPECT_TRUE(Shows("Двутавр\" [selected]")) << Transcript();
+  EXPECT_EQ(Rows(m_arm, "select a0 from a220 where b0 = 1000000 order by a0"), "134; 200");
+}
+
 TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   const std::string groups = "select ia, ip, a1 from a718 order by ia";
   // A new group at the top (nothing selected), named as it is added.
