@@ -818,6 +818,24 @@ std::string DescribeDialog(HWND dialog) {
   return out;
 }
 
+namespace {
+void CollectPictures(Window& parent, std::vector<ControlPicture>& out) {
+  for (Window* c : parent.children) {
+    if (!c || !(c->style & WS_VISIBLE)) continue;
+    if (TextEquals(c->className, WC_STATIC) && !c->drawLog.empty())
+      out.push_back({c->id, DrawLogToSvg(c->drawLog, c->rect.Width(), c->rect.Height())});
+    CollectPictures(*c, out);
+  }
+}
+}  // namespace
+
+std::vector<ControlPicture> DialogPictures(HWND dialog) {
+  DispatchScope scope;
+  std::vector<ControlPicture> out;
+  if (Window* w = Find(dialog)) CollectPictures(*w, out);
+  return out;
+}
+
 std::string DescribeMenu(const MenuRequest& request) {
   std::string out = "menu\n";
   for (const MenuItemInfo& item : request.items) {

@@ -1,6 +1,7 @@
 #include "framework/uidriver.h"
 
 #include <cstdio>
+#include <fstream>
 #include <istream>
 #include <string>
 
@@ -139,9 +140,28 @@ bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
         m_transcript.push_back(output);
         if (m_outputSink) m_outputSink(output);
       }
+      if (command.verb == DialogCommand::kShow) WritePictures(dialog);
       return true;
     }
     Error(line + ": " + error);
+  }
+}
+
+void ScriptedUiDriver::WritePictures(CDialog& dialog) {
+  if (m_pictureFolder.empty()) return;
+  for (const ControlPicture& picture : DialogPictures(dialog.m_hWnd)) {
+    const std::string path = m_pictureFolder + "/" + m_picturePrefix +
+                             Format("-%u-%d-%d.svg", dialog.m_nIDHelp, picture.id, ++m_pictures);
+    std::ofstream file(path, std::ios::binary);
+    file << picture.svg;
+    file.close();
+    if (!file) {
+      Error("dlg show: cannot write " + path);
+      continue;
+    }
+    const std::string line = Format("picture #%d ", picture.id) + path;
+    m_transcript.push_back(line);
+    if (m_outputSink) m_outputSink(line);
   }
 }
 

@@ -220,3 +220,20 @@ TEST(Drawing, ImageListsCountImagesByTheirResources) {
 }
 
 }  // namespace
+
+TEST(DrawLogToSvg, ReplaysTheMappingPensAndShapes) {
+  const std::string svg = kvx::DrawLogToSvg(
+      {"SelectBrush solid #000000", "Rectangle 0 0 220 120", "SelectBrush hollow", "SetMapMode 7",
+       "SetWindowExt 215 115", "SetViewportExt 215 -115", "SetViewportOrg 5 115", "SelectPen solid 1 #fafafa",
+       "Polyline 0 0 200 100", "MoveTo 10 20", "LineTo 30 20", "Ellipse 50 100 150 0", "SetTextColor #ffff00",
+       "TextOut 0 50 \"A<B\""},
+      220, 120);
+  for (const char* part : {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"220\" height=\"120\"",
+                           "<rect x=\"0.0\" y=\"0.0\" width=\"220.0\" height=\"120.0\" fill=\"#000000\"",
+                           // y grows upwards: logical (0, 0) is pixel (5, 115)
+                           "<polyline points=\"5.0,115.0 205.0,15.0\" fill=\"none\" stroke=\"#fafafa\"",
+                           "<line x1=\"15.0\" y1=\"95.0\" x2=\"35.0\" y2=\"95.0\"",
+                           "<ellipse cx=\"105.0\" cy=\"65.0\" rx=\"50.0\" ry=\"50.0\" fill=\"none\"",
+                           "fill=\"#ffff00\">A&lt;B</text>"})
+    EXPECT_NE(svg.find(part), std::string::npos) << part << "\n" << svg;
+}

@@ -260,6 +260,12 @@ int Run(int argc, char** argv) {
       onScreen = lineBreak == std::string::npos ? onScreen + text : text.substr(lineBreak + 1);
     };
     kvx::host::Session session(input, sessionOptions);
+    // "dlg show" writes what the dialog's previews drew beside the picture of the drawing.
+    if (options.svg && session.Driver() != nullptr) {
+      const fs::path svg(*options.svg);
+      const fs::path folder = svg.parent_path().empty() ? fs::path(".") : svg.parent_path();
+      session.Driver()->SetPictureFolder(folder.string(), svg.stem().string());
+    }
 
     std::string settings = SettingsFolder();
     RecordProfile();

@@ -1,46 +1,247 @@
 #include "catalog/FxCatalogClient.h"
 
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::TGeoBlock;
+
 namespace {
 
 // Orvana's exports as the client calls them.
-typedef void (*FillLayersListProc)(CString dbKey, CListCtrl* list);
-typedef bool (*InsertLayerProc)(CString dbKey, CString name);
-typedef bool (*DeleteLayerProc)(CString dbKey, int layerId);
+using GetGroupByObjectFn = int (*)(CString, int);
+using LoadItemsFn = int (*)(CString, CComboBoxEx*, int);
+using FillIndexesGeoViewsFn = TFxIndexMap* (*)(CString, int, int);
+using FillObjectsListFn = bool (*)(CString, CListCtrl*, int);
+using FillSubObjectListFn = TFxIndexMap* (*)(CString, CComboBoxEx*, int);
+using CreateAttributesFieldsFn = bool (*)(CString, CListCtrl*, int);
+using FillListByTwoFn = void (*)(CString, CListCtrl*, int, int);
+using FillLayersListFn = void (*)(CString, CListCtrl*);
+using GetGeometryBlockFn = TGeoBlock* (*)(CString, int, int, int);
+using FreeGeoBlockFn = void (*)(TGeoBlock*);
+using FreeGeometryIndexesFn = void (*)(TFxIndexMap*);
+using ObjectFlagFn = bool (*)(CString, int);
+using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
+using InsertGroupFn = int (*)(CString, CString, int);
+using UpdateGroupFn = bool (*)(CString, CString, int);
+using InsertLayerFn = bool (*)(CString, CString);
+using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
+using ObjectTextFn = CString (*)(CString, int);
+using UpdateObjectLayerFn = bool (*)(CString, int, CString);
 
 // The loader's shared words, and the system's code when the library itself
 // cannot be loaded.
 class ProviderReports : public kvx::loader::LoadReports {
  public:
   void LoadFailed(const CString&, DWORD error) const override {
-    AfxMessageBox(kvx::Format("Ошибка загрузки провайдера данных: код %u", error).c_str(), MB_ICONERROR);
+    AfxMessageBox(kvx::Format("Ошибка загрузки провайдера данных: код %d", static_cast<int>(error)).c_str(),
+                  MB_ICONERROR);
   }
 };
 
-const ProviderReports kReports;
+// Hands `keep` what Orvana returned and gives it back to Orvana with `free`,
+// also when keeping it throws.
+template <class T, class Free, class Keep>
+void KeepAndFree(T* returned, Free free, Keep keep) {
+  try {
+    keep(returned);
+  } catch (...) {
+    free(returned);
+    throw;
+  }
+  free(returned);
+}
 
 }  // namespace
 
-FxCatalogClient::FxCatalogClient() : m_module("ORVDB", &kReports) {}
+const kvx::loader::LoadReports& ProviderLoadReports() {
+  static const ProviderReports reports;
+  return reports;
+}
+
+void CopyIndexMap(TFxIndexMap& destination, const TFxIndexMap* source) {
+  destination.RemoveAll();
+  if (source == nullptr || source->IsEmpty()) return;
+  DWORD key = 0;
+  DWORD value = 0;
+  for (POSITION p = source->GetStartPosition(); p != nullptr;) {
+    source->GetNextAssoc(p, key, value);
+    destination.SetAt(key, value);
+  }
+}
+
+FxCatalogClient::FxCatalogClient() : m_module("ORVDB", &ProviderLoadReports()) {}
 
 HMODULE FxCatalogClient::LoadModuleByRegistryValue() { return m_module.Load(); }
 
+int FxCatalogClient::GetGroupByObject(CString dbKey, int objectId) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<GetGroupByObjectFn>("GetGroupByObject");
+    return fn ? fn(dbKey, objectId) : 0;
+  });
+}
+
+int FxCatalogClient::LoadItems(CString dbKey, CComboBoxEx* combo, int groupId) {
+  return m_module.Call(-1, [&] {
+    auto fn = m_module.Export<LoadItemsFn>("LoadItems");
+    return fn ? fn(dbKey, combo, groupId) : -1;
+  });
+}
+
+void FxCatalogClient::FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views) {
+  m_module.Call(true, [&] {
+    auto fill = m_module.Export<FillIndexesGeoViewsFn>("FillIndexesGeoViews");
+    auto free = m_module.Export<FreeGeometryIndexesFn>("FreeGeometryIndexes");
+    if (fill == nullptr || free == nullptr) return true;
+    KeepAndFree(fill(dbKey, objectId, subtype), free, [&](TFxIndexMap* map) { CopyIndexMap(views, map); });
+    return true;
+  });
+}
+
+void FxCatalogClient::FillObjectsList(CString dbKey, CListCtrl* list, int groupId) {
+  m_module.Call(true, [&] {
+    if (auto fn = m_module.Export<FillObjectsListFn>("FillObjectsList")) fn(dbKey, list, groupId);
+    return true;
+  });
+}
+
+void FxCatalogClient::FillSubObjectList(CString dbKey, CComboBoxEx* combo, int objectId, TFxIndexMap& subtypes) {
+  m_module.Call(true, [&] {
+    auto fill = m_module.Export<FillSubObjectListFn>("FillSubObjectList");
+    auto free = m_module.Export<FreeGeometryIndexesFn>("FreeGeometryIndexes");
+    if (fill == nullptr || free == nullptr) return true;
+    KeepAndFree(fill(dbKey, combo, objectId), free, [&](TFxIndexMap* map) {
+      if (map != nullptr && !map->IsEmpty()) CopyIndexMap(subtypes, map);
+    });
+    return true;
+  });
+}
+
+void FxCatalogClient::CreateAttributesFields(CString dbKey, CListCtrl* list, int objectId) {
+  m_module.Call(true, [&] {
+    if (auto fn = m_module.Export<CreateAttributesFieldsFn>("CreateAttributesFields")) fn(dbKey, list, objectId);
+    return true;
+  });
+}
+
+void FxCatalogClient::FillAttributesFields(CString dbKey, CListCtrl* list, int objectId, int subtype) {
+  m_module.Call(true, [&] {
+    if (auto fn = m_module.Export<FillListByTwoFn>("FillAttributesFields")) fn(dbKey, list, objectId, subtype);
+    return true;
+  });
+}
+
+void FxCatalogClient::FillDynamicAttributes(CString dbKey, CListCtrl* list, int objectId, int viewId) {
+  m_module.Call(true, [&] {
+    if (auto fn = m_module.Export<FillListByTwoFn>("FillDynamicAttributes")) fn(dbKey, list, objectId, viewId);
+    return true;
+  });
+}
+
 void FxCatalogClient::FillLayersList(CString dbKey, CListCtrl* list) {
   m_module.Call(true, [&] {
-    if (auto fill = m_module.Export<FillLayersListProc>("FillLayersList")) fill(dbKey, list);
+    if (auto fill = m_module.Export<FillLayersListFn>("FillLayersList")) fill(dbKey, list);
     return true;
+  });
+}
+
+void FxCatalogClient::GetGeometryBlock(IGeoBlock* block, CString dbKey, int viewId, int subtype) {
+  if (block == nullptr) return;
+  m_module.Call(true, [&] {
+    auto get = m_module.Export<GetGeometryBlockFn>("GetGeometryBlock");
+    auto free = m_module.Export<FreeGeoBlockFn>("FreeGeoBlock");
+    if (get == nullptr || free == nullptr) return true;
+    KeepAndFree(get(dbKey, viewId, subtype, static_cast<int>(block->GetType())), free, [&](TGeoBlock* read) {
+      if (read != nullptr && !read->IsEmpty()) block->CopyFrom(read);
+    });
+    return true;
+  });
+}
+
+bool FxCatalogClient::InsertToFavorites(CString dbKey, int objectId) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<ObjectFlagFn>("InsertToFavorites");
+    return fn != nullptr && fn(dbKey, objectId);
+  });
+}
+
+bool FxCatalogClient::DeleteFromFavorites(CString dbKey, int objectId) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<ObjectFlagFn>("DeleteFromFavorites");
+    return fn != nullptr && fn(dbKey, objectId);
+  });
+}
+
+void FxCatalogClient::LoadTemplateItems(CString dbKey, CListCtrl* list, CString pattern) {
+  m_module.Call(true, [&] {
+    if (auto fn = m_module.Export<LoadTemplateItemsFn>("LoadTemplateItems")) fn(dbKey, list, pattern);
+    return true;
+  });
+}
+
+int FxCatalogClient::InsertGroup(CString dbKey, CString name, int parentId) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<InsertGroupFn>("InsertGroup");
+    return fn ? fn(dbKey, name, parentId) : 0;
+  });
+}
+
+bool FxCatalogClient::UpdateGroup(CString dbKey, CString name, int groupId) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<UpdateGroupFn>("UpdateGroup");
+    return fn != nullptr && fn(dbKey, name, groupId);
+  });
+}
+
+bool FxCatalogClient::DeleteGroup(CString dbKey, int groupId) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<ObjectFlagFn>("DeleteGroup");
+    return fn != nullptr && fn(dbKey, groupId);
+  });
+}
+
+bool FxCatalogClient::DeleteObjectDb(CString dbKey, int objectId) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectDb");
+    return fn != nullptr && fn(dbKey, objectId);
   });
 }
 
 bool FxCatalogClient::InsertLayer(CString dbKey, CString name) {
   return m_module.Call(false, [&] {
-    auto insert = m_module.Export<InsertLayerProc>("InsertLayer");
+    auto insert = m_module.Export<InsertLayerFn>("InsertLayer");
     return insert != nullptr && insert(dbKey, name);
   });
 }
 
 bool FxCatalogClient::DeleteLayer(CString dbKey, int layerId) {
   return m_module.Call(false, [&] {
-    auto remove = m_module.Export<DeleteLayerProc>("DeleteLayer");
+    auto remove = m_module.Export<ObjectFlagFn>("DeleteLayer");
     return remove != nullptr && remove(dbKey, layerId);
+  });
+}
+
+void FxCatalogClient::GetObjectGroups(CString dbKey, TFxTreeRecordList* records, int parentId) {
+  m_module.Call(true, [&] {
+    if (auto fn = m_module.Export<GetObjectGroupsFn>("GetObjectGroups")) fn(dbKey, records, parentId);
+    return true;
+  });
+}
+
+CString FxCatalogClient::GetObjInfos(CString dbKey, int objectId) {
+  return m_module.Call(CString(), [&] {
+    auto fn = m_module.Export<ObjectTextFn>("GetObjInfos");
+    return fn ? fn(dbKey, objectId) : CString();
+  });
+}
+
+CString FxCatalogClient::GetObjInfodoc(CString dbKey, int objectId) {
+  return m_module.Call(CString(), [&] {
+    auto fn = m_module.Export<ObjectTextFn>("GetObjInfodoc");
+    return fn ? fn(dbKey, objectId) : CString();
+  });
+}
+
+bool FxCatalogClient::UpdateObjectLayer(CString dbKey, int objectId, CString layerName) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<UpdateObjectLayerFn>("UpdateObjectLayer");
+    return fn != nullptr && fn(dbKey, objectId, layerName);
   });
 }

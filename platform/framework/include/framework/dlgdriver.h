@@ -47,6 +47,15 @@ KVX_PLATFORM_API UINT ChooseMenuCommand(const MenuRequest& request, const Dialog
 KVX_PLATFORM_API std::string DescribeDialog(HWND dialog);
 KVX_PLATFORM_API std::string DescribeMenu(const MenuRequest& request);
 
+// What a picture control of a dialog drew last, as an SVG picture: every
+// visible static control that has drawn something (previews, samples), its
+// pages and panels included.
+struct ControlPicture {
+  int id = 0;
+  std::string svg;
+};
+KVX_PLATFORM_API std::vector<ControlPicture> DialogPictures(HWND dialog);
+
 // Where a person's answers come from: one line after a prompt, false at
 // the end of input. A line "^C" (Ctrl-C at a terminal) cancels the question
 // as Escape would.

@@ -153,6 +153,11 @@ KVX_PLATFORM_API TEXTMETRIC FontMetrics(HFONT font);
 // Resource id of an icon handle (icons are loaded once and never freed).
 KVX_PLATFORM_API UINT IconResourceId(HICON icon);
 KVX_PLATFORM_API std::string ColorText(COLORREF color);
+// A draw log as an SVG picture of width x height pixels: the log is replayed
+// with its mapping, pens, brushes and text colour (lines, polylines,
+// rectangles, ellipses, angle arcs, filled rectangles and texts; a pattern
+// brush fills light grey). What the log cannot show is left out.
+KVX_PLATFORM_API std::string DrawLogToSvg(const std::vector<std::string>& log, int width, int height);
 }  // namespace kvx
 
 KVX_PLATFORM_API HGDIOBJ GetStockObject(int index);

@@ -171,9 +171,18 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
   // The output of "dlg show" is handed here too (the host prints it).
   void SetOutputSink(std::function<void(const std::string&)> sink) { m_outputSink = std::move(sink); }
+  // Where "dlg show" writes the pictures its dialog's picture controls drew:
+  // "<folder>/<prefix>-<dialog id>-<control id>-<n>.svg", n counting the
+  // pictures written; the transcript says "picture #<control id> <path>".
+  // An empty folder (the default) writes none.
+  void SetPictureFolder(std::string folder, std::string prefix) {
+    m_pictureFolder = std::move(folder);
+    m_picturePrefix = std::move(prefix);
+  }
 
  private:
   void Error(const std::string& message);
+  void WritePictures(CDialog& dialog);
   // The next line when it is a "dlg" line of this verb.
   bool TakeDialogLine(int verb, std::string& line, DialogCommand& command);
 
@@ -187,6 +196,9 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   std::vector<std::string> m_errors;
   std::function<void(const std::string&)> m_errorSink;
   std::function<void(const std::string&)> m_outputSink;
+  std::string m_pictureFolder;
+  std::string m_picturePrefix;
+  int m_pictures = 0;
 };
 
 // The process's driver. Without one installed, boxes take their default

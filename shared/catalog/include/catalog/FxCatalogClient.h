@@ -6,10 +6,22 @@
 // A wrapper whose export is missing answers its default silently; a library
 // that cannot be had is told to the user and the wrapper answers its default
 // too. Each call is one database operation of Orvana on its own connection.
+// Maps and blocks Orvana hands out are copied into the caller's and given
+// back to Orvana within the same call.
 #pragma once
 
+#include "catalog/records.h"
 #include "framework/framework.h"
+#include "geometry/block.h"
 #include "loader/RegisteredModule.h"
+
+// Copies a map the catalog made into a map of the caller's: the caller's is
+// emptied, then takes the source's pairs in the source's order.
+void CopyIndexMap(TFxIndexMap& destination, const TFxIndexMap* source);
+
+// The words the catalog's client libraries say when a library of theirs
+// cannot be loaded: "Ошибка загрузки провайдера данных: код <system code>".
+const kvx::loader::LoadReports& ProviderLoadReports();
 
 class FxCatalogClient {
  public:
@@ -21,13 +33,40 @@ class FxCatalogClient {
   // it cannot be had. Every wrapper loads it afresh.
   HMODULE LoadModuleByRegistryValue();
 
-  // The layers of the database of `dbKey` ("ARM", "GBASES", "USDB") into the
-  // list: text the layer's name, item data its record key.
+  // Database keys: "ARM", "GBASES", "USDB", passed through unchanged.
+  int GetGroupByObject(CString dbKey, int objectId);
+  // The index of the last item inserted; -1 when nothing could be asked.
+  int LoadItems(CString dbKey, CComboBoxEx* combo, int groupId);
+  // The views (kind to view id) of a variant; an empty answer empties `views`.
+  void FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views);
+  void FillObjectsList(CString dbKey, CListCtrl* list, int groupId);
+  // The variants (order to variant id); an empty answer leaves `subtypes` as it was.
+  void FillSubObjectList(CString dbKey, CComboBoxEx* combo, int objectId, TFxIndexMap& subtypes);
+  void CreateAttributesFields(CString dbKey, CListCtrl* list, int objectId);
+  void FillAttributesFields(CString dbKey, CListCtrl* list, int objectId, int subtype);
+  void FillDynamicAttributes(CString dbKey, CListCtrl* list, int objectId, int viewId);
+  // The layers of that database into the list: text the layer's name, item
+  // data its record key.
   void FillLayersList(CString dbKey, CListCtrl* list);
+  // The geometry of a view for the block's object (its type); copied over the
+  // block when the catalog has any, the block left alone otherwise.
+  void GetGeometryBlock(GEOTYPE_DEFINITION::IGeoBlock* block, CString dbKey, int viewId, int subtype);
+  bool InsertToFavorites(CString dbKey, int objectId);
+  bool DeleteFromFavorites(CString dbKey, int objectId);
+  void LoadTemplateItems(CString dbKey, CListCtrl* list, CString pattern);
+  // The new group's id; 0 when it was not stored.
+  int InsertGroup(CString dbKey, CString name, int parentId);
+  bool UpdateGroup(CString dbKey, CString name, int groupId);
+  bool DeleteGroup(CString dbKey, int groupId);
+  bool DeleteObjectDb(CString dbKey, int objectId);
   // Adds a layer of that name (false when it was not stored).
   bool InsertLayer(CString dbKey, CString name);
   // Deletes the layer of that record key.
   bool DeleteLayer(CString dbKey, int layerId);
+  void GetObjectGroups(CString dbKey, TFxTreeRecordList* records, int parentId);
+  CString GetObjInfos(CString dbKey, int objectId);
+  CString GetObjInfodoc(CString dbKey, int objectId);
+  bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
 
  private:
   kvx::loader::RegisteredModule m_module;

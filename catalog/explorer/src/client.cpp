@@ -1,0 +1,28 @@
+#include "client.h"
+
+using GEOTYPE_DEFINITION::IGeoBlock;
+
+namespace {
+
+using EditDbObjectFn = bool (*)(CString, HWND, IGeoBlock*);
+using GetObjAttributeFn = double (*)(int, int);
+
+}  // namespace
+
+FxImportClient::FxImportClient() : m_module("OBJIN.DLL", &ProviderLoadReports()) {}
+
+bool FxImportClient::EditDbObject(CString key, HWND parent, IGeoBlock* block) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<EditDbObjectFn>("EditDbObject");
+    return fn != nullptr && fn(key, parent, block);
+  });
+}
+
+FxTraitsClient::FxTraitsClient() : m_module("SYLDB") {}
+
+double FxTraitsClient::GetObjAttribute(int objectId, int number) {
+  return m_module.Call(0.0, [&] {
+    auto fn = m_module.Export<GetObjAttributeFn>("GetObjAttribute");
+    return fn ? fn(objectId, number) : 0.0;
+  });
+}

@@ -1,0 +1,30 @@
+#include "help.h"
+
+#include "client.h"
+#include "registry/FxSettings.h"
+#include "win/help.h"
+
+void ShowHelpTopic(HWND owner, const CString& topicPath, UINT command, DWORD_PTR data) {
+  kvx::GuardedCall([&] {
+    const CString folder = FxSettings().GetRootFolder(CString());
+    if (folder.IsEmpty()) return;
+    HtmlHelp(owner, kvx::Format("%sHelp\\%s", folder.GetString(), topicPath.GetString()).c_str(), command, data);
+  });
+}
+
+void ShowObjectDocument(DWORD objectId) {
+  kvx::GuardedCall([&] {
+    if (objectId == 0) return;
+    CString helpFile;
+    if (!FxSettings().GetModulePath("ID", helpFile) || helpFile.IsEmpty()) return;
+    const CString page = FxCatalogClient().GetObjInfodoc("ARM", static_cast<int>(objectId));
+    if (page.IsEmpty()) return;
+    // The page is a topic of the help file, never a word of a command line:
+    // the help call refuses a page name with a path or control characters.
+    // The catalog names the page with or without its ending.
+    const std::string lower = kvx::Utf8ToLower(page.str());
+    const bool ended = lower.size() > 5 && (lower.substr(lower.size() - 5) == ".html" || lower.substr(lower.size() - 4) == ".htm");
+    HtmlHelp(nullptr, kvx::Format(ended ? "%s::%s" : "%s::%s.html", helpFile.GetString(), page.GetString()).c_str(),
+             HH_DISPLAY_TOPIC, 0);
+  });
+}

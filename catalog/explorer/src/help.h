@@ -1,0 +1,15 @@
+// Opening documentation from the dialogs: a topic of the product's help file,
+// or a catalog object's reference document. Both go to the platform's help
+// call with the file and topic as its argument; no command line is built.
+#pragma once
+
+#include "framework/framework.h"
+
+// Opens "<installation folder>Help\<topic path>" ("Application.chm" or
+// "Application.chm::dbbrowser.html"); nothing without an installation folder.
+void ShowHelpTopic(HWND owner, const CString& topicPath, UINT command, DWORD_PTR data);
+
+// Opens the reference document of an object of the objects base: the page
+// the catalog names for it in the help file of the registry value "ID".
+// Nothing for object 0, without that help file or without a page.
+void ShowObjectDocument(DWORD objectId);

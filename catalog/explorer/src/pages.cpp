@@ -1,0 +1,338 @@
+#include "pages.h"
+
+#include "client.h"
+
+namespace {
+
+constexpr int kClosedGroup = 0;
+constexpr int kOpenGroup = 1;
+constexpr int kObject = 2;
+constexpr DWORD kParamIdBase = GridMarkBase;  // new objects of the user base: + the group id
+
+int NodeImage(DWORD id) { return IsObjectNode(id) ? kObject : kClosedGroup; }
+
+// One record's node below `parent`, then its own records one level deeper.
+void InsertRecord(CTreeCtrl* tree, HTREEITEM parent, const TFxTreeRecord& record, bool withChildren) {
+  TVINSERTSTRUCT insert{};
+  insert.hParent = parent != nullptr ? parent : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+  const DWORD id = static_cast<DWORD>(record.GetId());
+  const CString name = record.GetName();
+  insert.item.pszText = const_cast<char*>(name.GetString());
+  insert.item.lParam = static_cast<LPARAM>(id);
+  insert.item.iImage = insert.item.iSelectedImage = NodeImage(id);
+  // A group may hold more than the catalog told: it can be opened, and is
+  // read when it is.
+  insert.item.cChildren = record.HasChildren() || !IsObjectNode(id) ? 1 : 0;
+  HTREEITEM node = tree->InsertItem(&insert);
+  if (node == nullptr || !withChildren) return;
+  for (HTREEITEM child = tree->GetChildItem(node); child != nullptr; child = tree->GetChildItem(node))
+    tree->DeleteItem(child);
+  for (int i = 0; i < record.GetChildCount(); ++i) {
+    TFxTreeRecord child;
+    record.GetChildAt(i, &child);
+    InsertRecord(tree, node, child, false);
+  }
+}
+
+}  // namespace
+
+bool FxObjectViewAdapter::FillTree(CString key, CTreeCtrl* tree, HTREEITEM parent) {
+  return kvx::GuardedValue(false, [&] {
+    DWORD parentId = 0;
+    if (parent != nullptr) {
+      parentId = static_cast<DWORD>(tree->GetItemData(parent));
+      for (HTREEITEM child = tree->GetChildItem(parent); child != nullptr; child = tree->GetChildItem(parent))
+        tree->DeleteItem(child);
+    } else if (!tree->DeleteAllItems()) {
+      return false;
+    }
+    TFxTreeRecordList records;
+    FxCatalogClient().GetObjectGroups(key, &records, static_cast<int>(parentId));
+    for (int i = 0; i < records.GetCount(); ++i) {
+      TFxTreeRecord record;
+      records.GetAt(i, &record);
+      InsertRecord(tree, parent, record, true);
+    }
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// CFxPropertyPage
+
+BEGIN_MESSAGE_MAP(CFxPropertyPage, CPropertyPage)
+END_MESSAGE_MAP()
+
+void CFxPropertyPage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CPropertyPage::OnActivate(state, other, minimized);
+}
+
+BOOL CFxPropertyPage::PreTranslateMessage(MSG* msg) {
+  return CPropertyPage::PreTranslateMessage(msg);
+}
+
+void CFxPropertyPage::AddTip(UINT id, const char* text) {
+  if (CWnd* control = GetDlgItem(static_cast<int>(id))) m_tips.AddTool(control, text);
+}
+
+void CFxPropertyPage::InitTree(CTreeCtrl& tree) {
+  m_images.Create(16, 16, ILC_COLOR24, 3, 0);
+  for (UINT bitmap : {27195u, 27196u, 27197u}) {
+    CBitmap picture;
+    picture.LoadBitmap(bitmap);
+    m_images.Add(&picture, static_cast<CBitmap*>(nullptr));
+  }
+  tree.SetImageList(&m_images, TVSIL_NORMAL);
+}
+
+void CFxPropertyPage::Choose(DWORD groupId, DWORD objectId) {
+  if (m_pOwner == nullptr) return;
+  m_pOwner->m_nGroupId = groupId;
+  m_pOwner->m_nObjectId = objectId;
+  if (objectId != 0) m_pOwner->m_bObjectInObjectsBase = IsObjectsBase();
+  kvx::GuardedCall([&] { m_pOwner->ReloadObject(); });
+}
+
+void CFxPropertyPage::SelectBase() {
+  gObjectsBase = IsObjectsBase();
+  if (m_pOwner != nullptr) m_pOwner->SelectCatalogBase(IsObjectsBase());
+}
+
+BOOL CFxPropertyPage::OnSetActive() {
+  SelectBase();
+  return CPropertyPage::OnSetActive();
+}
+
+// ---------------------------------------------------------------------------
+// CFxTreePage
+
+BEGIN_MESSAGE_MAP(CFxTreePage, CFxPropertyPage)
+  ON_NOTIFY(TVN_ITEMEXPANDING, 27020, &CFxTreePage::OnExpanding)
+  ON_NOTIFY(TVN_SELCHANGED, 27020, &CFxTreePage::OnSelChanged)
+  ON_NOTIFY(NM_DBLCLK, 27020, &CFxTreePage::OnDblClick)
+  ON_NOTIFY(TVN_ITEMEXPANDING, 27131, &CFxTreePage::OnExpanding)
+  ON_NOTIFY(TVN_SELCHANGED, 27131, &CFxTreePage::OnSelChanged)
+  ON_NOTIFY(NM_DBLCLK, 27131, &CFxTreePage::OnDblClick)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+void CFxTreePage::DoDataExchange(CDataExchange* dx) {
+  CFxPropertyPage::DoDataExchange(dx);
+  DDX_Control(dx, m_nTreeId, m_tree);
+}
+
+void CFxTreePage::Refresh() { FxObjectViewAdapter().FillTree(CatalogBaseKey(m_bObjectsBase), &m_tree, nullptr); }
+
+void CFxTreePage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  SelectBase();
+  CFxPropertyPage::OnActivate(state, other, minimized);
+}
+
+void CFxTreePage::OnExpanding(NMHDR* hdr, LRESULT* result) {
+  *result = 0;
+  auto* info = reinterpret_cast<NMTREEVIEW*>(hdr);
+  HTREEITEM node = info->itemNew.hItem;
+  if (node == nullptr || IsObjectNode(m_tree.GetItemData(node))) return;
+  if (info->action == TVE_EXPAND) {
+    FxObjectViewAdapter().FillTree(CatalogBaseKey(m_bObjectsBase), &m_tree, node);
+    m_tree.SetItemImage(node, kOpenGroup, kOpenGroup);
+  } else if (info->action == TVE_COLLAPSE) {
+    m_tree.SetItemImage(node, kClosedGroup, kClosedGroup);
+  }
+}
+
+void CFxTreePage::OnSelChanged(NMHDR*, LRESULT* result) {
+  *result = 0;
+  HTREEITEM node = m_tree.GetSelectedItem();
+  if (node == nullptr) return;
+  const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
+  if (IsObjectNode(data))
+    Choose(0, data - ObjectIdOffset);
+  else
+    Choose(data, 0);
+}
+
+void CFxTreePage::OnDblClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  if (m_pOwner != nullptr && m_pOwner->m_nObjectId != 0) m_pOwner->SendMessage(WM_COMMAND, IDOK);
+}
+
+void CFxTreePage::OnDestroy() {
+  m_images.DeleteImageList();
+  CFxPropertyPage::OnDestroy();
+}
+
+// ---------------------------------------------------------------------------
+// CPropPageExplore
+
+BEGIN_MESSAGE_MAP(CPropPageExplore, CFxTreePage)
+  ON_BN_CLICKED(27022, &CPropPageExplore::OnAddFavorite)
+  ON_BN_CLICKED(27023, &CPropPageExplore::OnRemoveFavorite)
+END_MESSAGE_MAP()
+
+BOOL CPropPageExplore::OnInitDialog() {
+  CFxTreePage::OnInitDialog();
+  kvx::GuardedCall([&] {
+    InitTree(m_tree);
+    m_tips.Create(this);
+    AddTip(27022, "Добавить в список \"избранное\"");
+    AddTip(27023, "Удалить из списка \"избранное\"");
+    gObjectsBase = true;
+    Refresh();
+  });
+  return TRUE;
+}
+
+void CPropPageExplore::Refresh() {
+  CFxTreePage::Refresh();
+  // The favourites are members of a group that the catalog keeps no row
+  // for: its node is added here and read like any group when it is opened.
+  TFxTreeRecord favourites;
+  favourites.SetId(FavoritesGroupId);
+  favourites.SetName("Избранное");
+  InsertRecord(&m_tree, nullptr, favourites, false);
+}
+
+void CPropPageExplore::SetViewAdapter(FxObjViewAdapter* adapter) {
+  m_pViewAdapter = adapter;
+  if (adapter != nullptr) adapter->SetBaseKey(CatalogBaseKey(true));
+}
+
+DWORD CPropPageExplore::SelectedObject(HTREEITEM& node) {
+  node = m_tree.GetSelectedItem();
+  if (node == nullptr) return 0;
+  const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
+  if (!IsObjectNode(data)) {
+    MessageBox("Объект не выбран", "Сообщение", MB_ICONWARNING);
+    return 0;
+  }
+  return data - ObjectIdOffset;
+}
+
+void CPropPageExplore::OnAddFavorite() {
+  HTREEITEM node = nullptr;
+  const DWORD object = SelectedObject(node);
+  if (object == 0) return;
+  if (!FxCatalogClient().InsertToFavorites(CatalogBaseKey(true), static_cast<int>(object)))
+    MessageBox("Объект не добавлен", "Сообщение", MB_ICONWARNING);
+}
+
+void CPropPageExplore::OnRemoveFavorite() {
+  HTREEITEM node = nullptr;
+  const DWORD object = SelectedObject(node);
+  if (object == 0) return;
+  if (!FxCatalogClient().DeleteFromFavorites(CatalogBaseKey(true), static_cast<int>(object))) {
+    MessageBox("Объект не удален из избранного", "Сообщение", MB_ICONWARNING);
+    return;
+  }
+  // The object leaves the favourites only: where it is shown in its own group it stays.
+  HTREEITEM parent = m_tree.GetParentItem(node);
+  if (parent != nullptr && m_tree.GetItemData(parent) == static_cast<DWORD_PTR>(FavoritesGroupId))
+    m_tree.DeleteItem(node);
+}
+
+// ---------------------------------------------------------------------------
+// CPropPageSearch
+
+BEGIN_MESSAGE_MAP(CPropPageSearch, CFxPropertyPage)
+  ON_BN_CLICKED(27012, &CPropPageSearch::OnSearch)
+  ON_BN_CLICKED(27013, &CPropPageSearch::OnReset)
+  ON_NOTIFY(LVN_ITEMCHANGED, 27016, &CPropPageSearch::OnItemChanged)
+END_MESSAGE_MAP()
+
+void CPropPageSearch::DoDataExchange(CDataExchange* dx) {
+  CFxPropertyPage::DoDataExchange(dx);
+  DDX_Control(dx, 27011, m_text);
+  DDX_Control(dx, 27016, m_results);
+}
+
+BOOL CPropPageSearch::OnInitDialog() {
+  CFxPropertyPage::OnInitDialog();
+  kvx::GuardedCall([&] {
+    m_text.SetWindowText("<наим.объекта/ГОСТ(ТУ)>");
+    m_tips.Create(this);
+    AddTip(27011, "Поиск по имени объекта или документу ГОСТ (ТУ)");
+    AddTip(27012, "Начать поиск");
+    AddTip(27013, "Сбросить параметры поиска");
+  });
+  return TRUE;
+}
+
+void CPropPageSearch::SetViewAdapter(FxObjViewAdapter* adapter) {
+  m_pViewAdapter = adapter;
+  if (adapter != nullptr) adapter->SetBaseKey(CatalogBaseKey(true));
+}
+
+void CPropPageSearch::OnSearch() {
+  CString text;
+  m_text.GetWindowText(text);
+  FxCatalogClient().LoadTemplateItems(CatalogBaseKey(true), &m_results, text);
+  SetDlgItemText(27018, kvx::Format("Найдено %d элементов", m_results.GetItemCount()).c_str());
+}
+
+void CPropPageSearch::OnReset() {
+  m_text.SetWindowText("<введите строку поиска>");
+  m_results.DeleteAllItems();
+  SetDlgItemText(27018, "Нет элементов");
+  Choose(0, 0);
+}
+
+void CPropPageSearch::OnItemChanged(NMHDR* hdr, LRESULT* result) {
+  *result = 0;
+  auto* info = reinterpret_cast<NMLISTVIEW*>(hdr);
+  // The row the user chose; rows filled in or taken out choose nothing.
+  if (info->iItem < 0 || !(info->uChanged & LVIF_STATE) || !(info->uNewState & LVIS_SELECTED) ||
+      (info->uOldState & LVIS_SELECTED))
+    return;
+  Choose(0, static_cast<DWORD>(m_results.GetItemData(info->iItem)));
+}
+
+// ---------------------------------------------------------------------------
+// CPropPageRepository
+
+BEGIN_MESSAGE_MAP(CPropPageRepository, CFxTreePage)
+  ON_BN_CLICKED(27082, &CPropPageRepository::OnAddGroup)
+  ON_BN_CLICKED(27086, &CPropPageRepository::OnRenameGroup)
+  ON_BN_CLICKED(27083, &CPropPageRepository::OnDeleteGroup)
+  ON_BN_CLICKED(27084, &CPropPageRepository::OnNewObject)
+  ON_BN_CLICKED(27085, &CPropPageRepository::OnDeleteItem)
+END_MESSAGE_MAP()
+
+BOOL CPropPageRepository::OnInitDialog() {
+  CFxTreePage::OnInitDialog();
+  kvx::GuardedCall([&] {
+    InitTree(m_tree);
+    m_tips.Create(this);
+    AddTip(27082, "Добавить новую группу объектов");
+    AddTip(27086, "Переименовать группу");
+    AddTip(27083, "Удалить выбранную группу");
+    AddTip(27084, "Добавить новый объект");
+    AddTip(27087, "Изменить выбранный объект");
+    AddTip(27085, "Удалить выбранный объект");
+    AddTip(27010, "Добавить в список \"избранное\"");
+    AddTip(27011, "Удалить из списка \"избранное\"");
+    Refresh();
+  });
+  return TRUE;
+}
+
+void CPropPageRepository::OnAddGroup() { m_tree.AddGroup(); }
+void CPropPageRepository::OnRenameGroup() { m_tree.EditLabel(nullptr); }
+void CPropPageRepository::OnDeleteGroup() { m_tree.DeleteSelectedGroup(); }
+void CPropPageRepository::OnDeleteItem() { m_tree.DeleteSelectedItem(); }
+
+void CPropPageRepository::OnNewObject() {
+  if (m_pOwner == nullptr) return;
+  // A request to add a new object to the chosen group of the user base: the
+  // group id above ParamIdBase. Without a chosen group the object would land
+  // in a group the user did not choose, so the user is asked to choose one.
+  if (m_pOwner->m_nGroupId == 0) {
+    MessageBox("Группа не выбрана", "Сообщение", MB_ICONWARNING);
+    return;
+  }
+  m_pOwner->m_nObjectId = kParamIdBase + m_pOwner->m_nGroupId;
+  m_pOwner->m_bObjectInObjectsBase = false;
+  m_pOwner->SendMessage(WM_COMMAND, IDOK);
+}

@@ -1,0 +1,129 @@
+#include "treeedit.h"
+
+#include "client.h"
+
+bool gObjectsBase = true;
+
+CString CatalogBaseKey(bool objectsBase) { return kvx::LoadResString(objectsBase ? 27046 : 27048); }
+
+BEGIN_MESSAGE_MAP(CTreeCtrlEdit, CTreeCtrl)
+  ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, &CTreeCtrlEdit::OnEndLabelEdit)
+  ON_NOTIFY_REFLECT(NM_RCLICK, &CTreeCtrlEdit::OnRightClick)
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND(32771, &CTreeCtrlEdit::OnMenuEdit)
+  ON_COMMAND(32776, &CTreeCtrlEdit::OnMenuAddGroup)
+  ON_COMMAND(32778, &CTreeCtrlEdit::OnMenuAddObject)
+  ON_COMMAND(32775, &CTreeCtrlEdit::OnMenuDelete)
+END_MESSAGE_MAP()
+
+void CTreeCtrlEdit::AddGroup() {
+  kvx::GuardedCall([&] {
+    HTREEITEM selected = GetSelectedItem();
+    HTREEITEM parent = selected;
+    // Without a selection the group goes to the top, whatever the last call chose.
+    m_nParentGroupId = selected != nullptr ? static_cast<DWORD>(GetItemData(selected)) : 0;
+    if (IsObjectNode(m_nParentGroupId)) {
+      // Beside a selected object: into the object's group.
+      parent = GetParentItem(selected);
+      m_nParentGroupId = parent != nullptr ? static_cast<DWORD>(GetItemData(parent)) : 0;
+    }
+    HTREEITEM node = InsertItem("Новая группа", 0, 0, parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
+    if (node == nullptr) return;
+    SetItemData(node, 0);
+    SaveItemLabel(node);
+    EnsureVisible(node);
+    if (parent != nullptr) Expand(parent, TVE_EXPAND);
+    SelectItem(node);
+    CTreeCtrl::EditLabel(node);
+  });
+}
+
+void CTreeCtrlEdit::EditLabel(HTREEITEM node) {
+  if (node == nullptr) node = GetSelectedItem();
+  if (node != nullptr) CTreeCtrl::EditLabel(node);
+}
+
+bool CTreeCtrlEdit::SaveItemLabel(HTREEITEM node) {
+  return kvx::GuardedValue(false, [&] {
+    if (node == nullptr) return false;
+    const DWORD data = static_cast<DWORD>(GetItemData(node));
+    if (IsObjectNode(data)) return false;
+    const CString key = CatalogBaseKey(gObjectsBase);
+    const CString label = GetItemText(node);
+    FxCatalogClient catalog;
+    if (data != 0) return catalog.UpdateGroup(key, label, static_cast<int>(data));
+    const int id = catalog.InsertGroup(key, label, static_cast<int>(m_nParentGroupId));
+    if (id == 0) return false;
+    SetItemData(node, static_cast<DWORD_PTR>(id));
+    return true;
+  });
+}
+
+bool CTreeCtrlEdit::DeleteItemData(HTREEITEM node) {
+  return kvx::GuardedValue(false, [&] {
+    if (node == nullptr) return false;
+    const DWORD data = static_cast<DWORD>(GetItemData(node));
+    const CString key = CatalogBaseKey(gObjectsBase);
+    FxCatalogClient catalog;
+    if (!IsObjectNode(data)) return catalog.DeleteGroup(key, static_cast<int>(data));
+    return catalog.DeleteObjectDb(key, static_cast<int>(data - ObjectIdOffset));
+  });
+}
+
+void CTreeCtrlEdit::DeleteSelected(bool groupsOnly) {
+  kvx::GuardedCall([&] {
+    HTREEITEM node = GetSelectedItem();
+    if (node == nullptr) return;
+    const bool object = IsObjectNode(GetItemData(node));
+    if (object && groupsOnly) return;
+    const CString question =
+        kvx::Format(object ? "Удалить объект <%s>?" : "Удалить группу <%s>?", GetItemText(node).GetString());
+    if (MessageBox(question, "Подтверждение", MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
+    if (DeleteItemData(node)) DeleteItem(node);
+  });
+}
+
+void CTreeCtrlEdit::DeleteSelectedGroup() { DeleteSelected(true); }
+
+void CTreeCtrlEdit::DeleteSelectedItem() { DeleteSelected(false); }
+
+void CTreeCtrlEdit::OnEndLabelEdit(NMHDR* hdr, LRESULT* result) {
+  *result = FALSE;
+  auto* info = reinterpret_cast<NMTVDISPINFO*>(hdr);
+  HTREEITEM node = info->item.hItem;
+  // Cancelled, or an object's label: nothing is stored and the label stays.
+  if (info->item.pszText == nullptr || node == nullptr || IsObjectNode(GetItemData(node))) return;
+  kvx::GuardedCall([&] {
+    const CString before = GetItemText(node);
+    const bool stored = GetItemData(node) != 0;
+    SetItemText(node, info->item.pszText);
+    if (SaveItemLabel(node)) {
+      *result = TRUE;
+    } else if (stored) {
+      SetItemText(node, before);  // the catalog kept the old name
+    }
+  });
+}
+
+void CTreeCtrlEdit::OnRightClick(NMHDR*, LRESULT* result) {
+  CPoint point;
+  GetCursorPos(&point);
+  SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(point.x, point.y));
+  *result = 1;
+}
+
+void CTreeCtrlEdit::OnContextMenu(CWnd*, CPoint point) {
+  kvx::GuardedCall([&] {
+    CPoint client = point;
+    ScreenToClient(&client);
+    if (HitTest(client) == nullptr) return;
+    CMenu menu;
+    if (!menu.LoadMenu(27167)) return;
+    if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+  });
+}
+
+void CTreeCtrlEdit::OnMenuEdit() { EditLabel(nullptr); }
+void CTreeCtrlEdit::OnMenuAddGroup() { AddGroup(); }
+void CTreeCtrlEdit::OnMenuAddObject() {}
+void CTreeCtrlEdit::OnMenuDelete() { DeleteSelectedItem(); }

@@ -1,0 +1,55 @@
+// The editable tree of catalog groups and objects: shows a base's groups and
+// objects and lets the user rename, add and delete groups and delete
+// objects; each change is written to the catalog at once. The base it writes
+// to follows gObjectsBase: "ARM" while a page of the objects base is active,
+// "USDB" while the user base's page is.
+//
+// Item data: a group node carries its group id, an object node its object
+// id + ObjectIdOffset.
+#pragma once
+
+#include "catalog/records.h"
+#include "framework/framework.h"
+
+// True while a page of the objects base is active, false while the user
+// base's page is.
+extern bool gObjectsBase;
+
+// The database key of a base: "ARM" for the objects base, "USDB" for the user base.
+CString CatalogBaseKey(bool objectsBase);
+
+inline bool IsObjectNode(DWORD_PTR data) { return data > static_cast<DWORD_PTR>(ObjectIdOffset); }
+
+class CTreeCtrlEdit : public CTreeCtrl {
+ public:
+  // Adds "Новая группа" below the selected group (beside a selected object,
+  // at the top without a selection), stores it and starts editing its label.
+  void AddGroup();
+  // Starts editing the label of `node` (null: the selected node).
+  void EditLabel(HTREEITEM node = nullptr);
+  // Asks, then deletes the selected group from the catalog and the tree;
+  // nothing without a selected group.
+  void DeleteSelectedGroup();
+  // The same for the selected group or object.
+  void DeleteSelectedItem();
+  // Stores the node's label: a new group (item data 0) is inserted and gets
+  // its id, a group is renamed. An object's name is not the tree's to change: false.
+  bool SaveItemLabel(HTREEITEM node);
+  // Deletes the node's group or object from the catalog.
+  bool DeleteItemData(HTREEITEM node);
+
+  DWORD m_nParentGroupId = 0;
+
+ protected:
+  afx_msg void OnEndLabelEdit(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnRightClick(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg void OnMenuEdit();
+  afx_msg void OnMenuAddGroup();
+  afx_msg void OnMenuAddObject();
+  afx_msg void OnMenuDelete();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void DeleteSelected(bool groupsOnly);
+};

@@ -1,0 +1,292 @@
+// The explorer through its export with the seeded catalog: browsing, search,
+// favourites, the user base's groups, tabs and the returned object, help;
+// and docked as the side panel of the object properties dialog.
+#include <cstdio>
+#include <set>
+
+#include "explore.h"
+#include "fixture.h"
+#include "framework/testing/dynamic_symbols.h"
+#include "win/shell.h"
+
+namespace {
+
+TEST(FerlinLibrary, ExportsTheExplorerAndNothingElse) {
+  EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_FERLIN_LIBRARY), std::set<std::string>{"ExploreDialog"});
+}
+
+TEST_F(FerlinTest, CancelChoosesNothingAndAtFirstNoObjectIsShown) {
+  ASSERT_NE(m_explore, nullptr);
+  m_ui.SetPictureFolder(m_dir.File(""), "shot");
+  Answer({"dlg show", "dlg ok", "dlg cancel"});
+  EXPECT_EQ(Explore(), 0u);
+  // "dlg show" writes what the preview drew: its empty pattern.
+  const std::string picture = m_dir.File("") + "/shot-27001-27007-1.svg";
+  EXPECT_TRUE(Shows("picture #27007 " + picture)) << Transcript();
+  EXPECT_NE(kvx::testing::ReadFile(picture).find("fill=\"#d0d0d0\""), std::string::npos);
+  // OK, the reference document and the object controls start disabled.
+  EXPECT_TRUE(Shows("#1 picture button \"Выбрать\" [disabled]")) << Transcript();
+  EXPECT_TRUE(Shows("#27002 picture button \"Документ\" [disabled]"));
+  EXPECT_TRUE(Shows("#27126 label \"(объект не выбран)\" [disabled]")) << Transcript();
+  EXPECT_EQ(m_ui.Errors().size(), 1u);  // "dlg ok" on the disabled OK
+}
+
+TEST_F(FerlinTest, BrowsesTwoLevelsDeepAndReturnsTheChosenObject) {
+  Answer({"dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg show", "dlg ok"});
+  EXPECT_EQ(Explore(), 200u);
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  EXPECT_TRUE(Shows("\"ГОСТ 8239-89 : Двутавр стальной горячекатаный с уклоном внутренних граней полок\""))
+      << Transcript();
+  EXPECT_TRUE(Shows("#1 picture button \"Выбрать\"\n"));
+
+  // A group after an object: no object, OK disabled; a double-click on an object confirms.
+  m_ui.ClearLog();
+  Answer({"dlg select 27020 \"Железобетонные изделия/Перемычки брусковые/Перемычка 3ПБ\"",
+          "dlg select 27020 \"Перемычки брусковые\"", "dlg show", "dlg dblclick 27020 \"Перемычка 2ПБ\""});
+  EXPECT_EQ(Explore(), 210u);
+  EXPECT_TRUE(Shows("#1 picture button \"Выбрать\" [disabled]")) << Transcript();
+}
+
+TEST_F(FerlinTest, SearchFindsLatinAndCyrillicInAnyCase) {
+  const struct {
+    const char* text;
+    const char* count;
+    DWORD first;
+  } cases[] = {{"ДВУТАВР", "Найдено 1 элементов", 200},
+               {"формат a", "Найдено 5 элементов", 134},
+               {"гост 948", "Найдено 2 элементов", 210},
+               {"Perekladina", "Найдено 0 элементов", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    m_ui.ClearLog();
+    m_ui.QueueLine("dlg click 27000 \"Поиск\"");
+    m_ui.QueueLine(std::string("dlg set 27011 \"") + c.text + "\"");
+    m_ui.QueueLine("dlg click 27012");
+    m_ui.QueueLine("dlg show");
+    if (c.first != 0) m_ui.QueueLine("dlg select 27016 0");
+    m_ui.QueueLine("dlg ok");
+    EXPECT_EQ(Explore(), c.first);
+    EXPECT_TRUE(Shows(c.count)) << Transcript();
+  }
+}
+
+TEST_F(FerlinTest, FavouritesAreAddedAndRemovedInTheObjectsBase) {
+  const std::string favourites = "select a0 from a220 where b0 = 1000000 order by a0";
+  Answer({"dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"", "dlg click 27022",
+          "dlg select 27020 \"Двутавры\"", "dlg click 27022", "dlg cancel"});
+  Explore();
+  EXPECT_EQ(Rows(m_arm, favourites), "134; 200; 201");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Объект не выбран"});
+
+  // The favourites group lists them; removing one there takes its node away.
+  m_ui.ClearLog();
+  Answer({"dlg select 27020 \"Избранное/Швеллер\"", "dlg click 27023", "dlg show",
+          "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg click 27023", "dlg show",
+          "dlg cancel"});
+  Explore();
+  EXPECT_EQ(Rows(m_arm, favourites), "134");
+  EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+  const std::string shown = Transcript();
+  const size_t second = shown.find("dlg show", shown.find("dlg show") + 1);
+  // The first picture has lost the channel under the favourites; the second
+  // still shows the beam in its own group.
+  EXPECT_EQ(shown.substr(0, second).find("Швеллер\" [selected]"), std::string::npos);
+  EXPECT_NE(shown.find("Двутавр", second), std::string::npos);
+}
+
+TEST_F(FerlinTest, AFailedRemovalFromTheFavouritesSaysSoAndKeepsTheNode) {
+  kvx::testing::RunScript(m_arm, "CREATE TRIGGER keep BEFORE DELETE ON a220 WHEN old.b0 = 1000000 "
+                                 "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  Answer({"dlg select 27020 \"Избранное/Двутавр\"", "dlg click 27023", "dlg show", "dlg cancel"});
+  Explore();
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Объект не удален из избранного");
+  EXPECT_TRUE(Shows("Двутавр\" [selected]")) << Transcript();
+  EXPECT_EQ(Rows(m_arm, "select a0 from a220 where b0 = 1000000 order by a0"), "134; 200");
+}
+
+TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
+  const std::string groups = "select ia, ip, a1 from a718 order by ia";
+  // A new group at the top (nothing selected), named as it is added.
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27082", "dlg set 27131 \"Фундаменты\"",
+          "dlg key 27131 return",
+          // a group inside it, renamed later
+          "dlg select 27131 \"Фундаменты\"", "dlg click 27082", "dlg key 27131 escape",
+          "dlg select 27131 \"Новая группа\"", "dlg click 27086", "dlg set 27131 \"Ленточные\"",
+          "dlg key 27131 return", "dlg cancel"});
+  Explore();
+  EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты; 3|2|Ленточные");
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+
+  // Deleting asks first; a cancelled question keeps the group.
+  m_ui.ClearLog();
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Фундаменты/Ленточные\"", "dlg click 27083",
+          "msg cancel", "dlg click 27083", "msg ok", "dlg cancel"});
+  Explore();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Удалить группу <Ленточные>?", "Удалить группу <Ленточные>?"}));
+  EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
+}
+
+TEST_F(FerlinTest, TheContextMenuOfTheTreeActsOnTheSelectedNode) {
+  kvx::testing::RunScript(m_user, "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (7, 'Мой ригель', '', '', '');"
+                                  "INSERT INTO a220 (a0, b0) VALUES (7, 1);");
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Мой ригель\"",
+          // an object's label is not the tree's to change
+          "dlg edit 27131 \"Мой ригель\"", "dlg set 27131 \"Ригель\"", "dlg key 27131 return",
+          "dlg rclick 27131 \"Мой ригель\"", "dlg menu \"Удалить\"", "msg ok", "dlg cancel"});
+  Explore();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Удалить объект <Мой ригель>?"});
+  EXPECT_EQ(Rows(m_user, "select count(*) from a210"), "0");
+  EXPECT_EQ(Rows(m_user, "select a1 from a718"), "Мои объекты");
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+}
+
+TEST_F(FerlinTest, TheBaseAnObjectWasChosenInTravelsWithIt) {
+  kvx::testing::RunScript(m_user, "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (7, 'Мой ригель', '', '', '');"
+                                  "INSERT INTO a220 (a0, b0) VALUES (7, 1);");
+  const struct {
+    const char* name;
+    std::vector<const char*> lines;
+    DWORD result;
+  } cases[] = {
+      {"user base", {"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Мой ригель\"", "dlg ok"},
+       7 + UserDbIdOffset},
+      {"objects base, then the user base's page",
+       {"dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg click 27000 \"Типовые решения\"",
+        "dlg ok"},
+       200},
+      {"user base, then the objects base's page",
+       {"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Мой ригель\"",
+        "dlg click 27000 \"База элементов\"", "dlg ok"},
+       7 + UserDbIdOffset},
+      {"a new object in a group of the user base",
+       {"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты\"", "dlg click 27084"},
+       ParamIdBase + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.ClearLog();
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    EXPECT_EQ(Explore(), c.result);
+    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  }
+  // Without a chosen group no new object is asked for.
+  m_ui.ClearLog();
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27084", "dlg cancel"});
+  EXPECT_EQ(Explore(), 0u);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Группа не выбрана"});
+}
+
+TEST_F(FerlinTest, HelpOpensTheExplorersTopicAndTheObjectsDocument) {
+  FxSettings().SetString("Software\\DORVEK Software\\KVX\\", "rootfolder", (m_root.Path() + "/").c_str(), true);
+  SetModule("ID", m_root.Path() + "/Info/gost.chm");
+  Answer({"dlg click 27013", "dlg key 27020 f1", "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"",
+          "dlg click 27002", "dlg cancel"});
+  Explore();
+  std::vector<std::string> asked;
+  for (const auto& request : m_ui.HelpRequests()) asked.push_back(request.file + "::" + request.topic);
+  EXPECT_EQ(asked, (std::vector<std::string>{m_root.Path() + "/Help/Application.chm::dbbrowser.html",
+                                             m_root.Path() + "/Help/Application.chm::dbbrowser.html",
+                                             m_root.Path() + "/Info/gost.chm::ibeam.html"}));
+}
+
+TEST_F(FerlinTest, WithoutTheInstallationFolderOrTheDocumentsFileHelpOpensNothing) {
+  Answer({"dlg click 27013", "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg click 27002",
+          "dlg cancel"});
+  Explore();
+  EXPECT_TRUE(m_ui.HelpRequests().empty());
+  EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+TEST_F(FerlinTest, ACatalogLibraryThatCannotBeHadIsToldOncePerCall) {
+  SetModule("ORVDB", m_dir.File("missing.so"));
+  Answer({"dlg cancel"});
+  EXPECT_EQ(Explore(), 0u);
+  // The tree of each of the two tree pages asks the catalog once.
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка загрузки провайдера данных: код 126",
+                                                  "Ошибка загрузки провайдера данных: код 126"}));
+}
+
+// A stand-in for the object properties dialog: it counts what the explorer's
+// pages hand it.
+class PropertiesDialog : public FxObjectDialog {
+ public:
+  PropertiesDialog() : FxObjectDialog(27990, nullptr) {}
+  void ReloadObject() override { shown.push_back(kvx::Format("%u/%u", m_nGroupId, m_nObjectId)); }
+  void SelectCatalogBase(bool objectsBase) override { bases.push_back(objectsBase); }
+  std::vector<std::string> shown;
+  std::vector<bool> bases;
+};
+
+const kvx::ResourceRegistration kHostTemplate(
+    {{27990, "Свойства объекта", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 300, 100, 200, 200,
+      {{IDOK, WC_BUTTON, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 10, 50, 14}}}});
+
+void Perform(CDialog& dialog, const char* line) {
+  kvx::DialogCommand command;
+  std::string error;
+  ASSERT_TRUE(kvx::ParseDialogCommand(line, command, error)) << error;
+  ASSERT_TRUE(kvx::PerformDialogCommand(dialog, command, error)) << line << ": " << error;
+  kvx::PumpMessages();
+}
+
+TEST_F(FerlinTest, AsASidePanelTheExplorerHandsItsChoicesToTheHost) {
+  PropertiesDialog host;
+  ASSERT_TRUE(host.Create(27990, nullptr));
+  CDialogExplore explorer;
+  ASSERT_TRUE(explorer.ShowSidePanel(&host));
+  CRect hostRect, panel;
+  host.GetWindowRect(&hostRect);
+  explorer.GetWindowRect(&panel);
+  EXPECT_EQ(panel.right, hostRect.left);
+  EXPECT_EQ(panel.CenterPoint().y, hostRect.CenterPoint().y);
+  const std::string described = kvx::DescribeDialog(explorer.m_hWnd);
+  EXPECT_NE(described.find("#1 picture button \"Выбрать\" [disabled]"), std::string::npos) << described;
+  EXPECT_EQ(described.find("#27007"), std::string::npos);  // no preview in the narrow layout
+
+  Perform(explorer, "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"");
+  EXPECT_EQ(host.m_nObjectId, 200u);
+  EXPECT_EQ(explorer.m_nObjectId, 0u);
+  Perform(explorer, "dlg click 27000 \"Типовые решения\"");
+  EXPECT_EQ(host.bases, std::vector<bool>{false});
+  EXPECT_EQ(host.shown, std::vector<std::string>{"0/200"});
+
+  explorer.HideSidePanel();
+  EXPECT_FALSE(explorer.IsWindowVisible());
+  EXPECT_TRUE(explorer.GetDlgItem(IDOK)->IsWindowEnabled());
+  host.DestroyWindow();
+}
+
+TEST_F(FerlinTest, ThePreviewDrawsTheChosenVariantsGeometry) {
+  CDialogExplore explorer;
+  ASSERT_TRUE(explorer.Create(27001, nullptr));
+  explorer.ShowWindow(SW_SHOW);
+  Perform(explorer, "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"");
+  CWnd* preview = explorer.GetDlgItem(27007);
+  CRect client;
+  preview->GetClientRect(&client);
+  // The front view: 6000 long from the insertion point to the direction
+  // point, its scope points on one line, so the length sets the scale; the
+  // outline is h high with flange edges t in from either side.
+  const double scale = (client.Width() - 20.0) / 6000.0;
+  const auto at = [&](double v) { return static_cast<int>(v * scale); };
+  const struct {
+    const char* variant;
+    double h, t;
+  } cases[] = {{nullptr, 100, 7.2}, {"№30", 300, 10.2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    if (c.variant != nullptr) Perform(explorer, (std::string("dlg select 27123 \"") + c.variant + "\"").c_str());
+    const std::vector<std::string> log = kvx::PaintWindow(preview->m_hWnd);
+    const std::string all = ::testing::PrintToString(log);
+    const int l = at(6000), h = at(c.h);
+    for (const std::string& line :
+         {kvx::Format("Polyline 0 0 %d 0 %d %d 0 %d 0 0", l, l, h, h), kvx::Format("Polyline 0 %d %d %d", at(c.t), l, at(c.t)),
+          kvx::Format("Polyline 0 %d %d %d", at(c.h - c.t), l, at(c.h - c.t))})
+      EXPECT_NE(all.find("\"" + line + "\""), std::string::npos) << line << "\n" << all;
+  }
+  explorer.DestroyWindow();
+}
+
+}  // namespace
