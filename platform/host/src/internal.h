@@ -2,10 +2,14 @@
 // includes this.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "framework/cstring.h"
@@ -89,18 +93,41 @@ class StringOutput : public TextOutput {
   std::string& m_text;
 };
 
+// A file written by a thread of its own: the system's copy of one piece
+// into the file overlaps the making of the next. At most kQueued pieces wait,
+// so the memory stays a few pieces whatever the size of the file. Finish
+// (before the file is closed) waits for the last piece and tells whether
+// every write succeeded (errno saying why not); so does Rewrite. Without a
+// thread (none could be started) the pieces are written at once.
 class FileOutput : public TextOutput {
  public:
-  explicit FileOutput(std::FILE* file) : m_file(file) {}
-  bool Write(std::string_view text) override { return std::fwrite(text.data(), 1, text.size(), m_file) == text.size(); }
-  bool Rewrite(size_t offset, std::string_view text) override {
-    long end = std::ftell(m_file);
-    return end >= 0 && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 && Write(text) &&
-           std::fseek(m_file, end, SEEK_SET) == 0;
-  }
+  static constexpr size_t kQueued = 3;
+  explicit FileOutput(std::FILE* file);
+  ~FileOutput() override;
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+  // False once a write failed; the piece is copied.
+  bool Write(std::string_view text) override;
+  bool Rewrite(size_t offset, std::string_view text) override;
+  bool Finish();
 
  private:
+  struct Piece {
+    std::string text;
+    long offset = -1;  // where a rewrite goes; -1 for a piece at the end
+  };
+  bool Put(std::string_view text, long offset);
+  bool WriteNow(const Piece& piece);
+  void Run();
   std::FILE* m_file;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<Piece> m_queue;
+  std::vector<std::string> m_spare;  // the memory of written pieces, used again
+  bool m_closing = false;
+  bool m_ok = true;
+  int m_error = 0;
+  std::thread m_thread;
 };
 
 // The graphics an entity recorded when it was last drawn whole: kept until

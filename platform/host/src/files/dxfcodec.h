@@ -90,6 +90,13 @@ void AppendEncodedText(std::string& out, std::string_view utf8);
 // character and no escape (long texts go into several groups).
 std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes);
 
+// A real in the shortest form that reads back to the same value, exactly as
+// std::to_chars writes it without a format, into at least kShortestRoom bytes
+// at `out`; answers the end. Integers and values of at most three decimals,
+// what drawings are mostly made of, take a quicker way to the same text.
+constexpr size_t kShortestRoom = 32;
+char* ShortestReal(char* out, double value);
+
 // Numbers as the writer stores them: reals in the shortest form that reads
 // back to the same value, always with a decimal point or an exponent.
 void AppendReal(std::string& out, double value);

@@ -1064,6 +1064,10 @@ Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::st
       [&](std::FILE* out) {
         FileOutput output(out);
         es = WriteDrawing(database, output, &failure);
+        if (!output.Finish() && es == Zcad::eOk) {
+          es = Zcad::eFilerError;
+          failure = "the file could not be written";
+        }
         return es == Zcad::eOk;
       },
       error);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "files/dxfcodec.h"
 #include "host/geometry/textmetric.h"
 #include "internal.h"
 #include "win/safesave.h"
@@ -28,23 +29,26 @@ void AppendNumber(std::string& out, double v) {
     out += "null";
     return;
   }
-  char buffer[40];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, v == 0.0 ? 0.0 : v);
-  out.append(buffer, r.ptr - buffer);
+  char buffer[dxf::kShortestRoom];
+  out.append(buffer, dxf::ShortestReal(buffer, v == 0.0 ? 0.0 : v) - buffer);
 }
 
-void AppendJsonString(std::string& out, const std::string& s) {
+void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
-  for (unsigned char c : s) {
+  size_t plain = 0;  // where the run of characters taken as they are starts
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + plain, i - plain);
+    plain = i + 1;
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += Format("\\u%04x", c);
     } else {
-      out += static_cast<char>(c);
+      out += Format("\\u%04x", c);
     }
   }
+  out.append(s.data() + plain, s.size() - plain);
   out += '"';
 }
 
@@ -102,12 +106,60 @@ class JsonObject {
 
 namespace {
 
-void AppendJsonLine(std::string& out, const GiPrimitive& p) {
+// The traits object of a JSON line. Primitives in a row mostly share their
+// traits: the text is made again only when they change.
+class JsonTraits {
+ public:
+  const std::string& Of(const GiTraits& t) {
+    uint16_t index = t.color.colorIndex();
+    if (m_known && t.color.colorMethod() == m_method && index == m_index && t.color.rgb() == m_rgb &&
+        t.layer == m_traits.layer && t.linetype == m_traits.linetype &&
+        t.linetypeScale == m_traits.linetypeScale && t.lineWeight == m_traits.lineWeight &&
+        t.fillType == m_traits.fillType && t.thickness == m_traits.thickness)
+      return m_text;
+    m_known = true;
+    m_method = t.color.colorMethod();
+    m_index = index;
+    m_rgb = t.color.rgb();
+    m_traits.layer = t.layer;
+    m_traits.linetype = t.linetype;
+    m_traits.linetypeScale = t.linetypeScale;
+    m_traits.lineWeight = t.lineWeight;
+    m_traits.fillType = t.fillType;
+    m_traits.thickness = t.thickness;
+    m_text.clear();
+    {
+      JsonObject traits(m_text);
+      {
+        JsonObject color(traits.Key("color"));
+        color.Number("index", index);
+        if (t.color.isByColor()) color.String("rgb", RgbText(t.color.rgb()));
+      }
+      traits.String("layer", t.layer);
+      traits.String("linetype", t.linetype);
+      traits.Number("linetypeScale", t.linetypeScale);
+      traits.Number("lineWeight", t.lineWeight);
+      traits.Key("filled") += t.fillType == kZcGiFillAlways ? "true" : "false";
+      traits.Number("thickness", t.thickness);
+    }
+    return m_text;
+  }
+
+ private:
+  bool m_known = false;
+  ZcCmColor::Method m_method = ZcCmColor::kByLayer;
+  uint16_t m_index = 0;
+  uint32_t m_rgb = 0;
+  GiTraits m_traits;  // the rest of the traits the text was made of (its colour above)
+  std::string m_text;
+};
+
+void AppendJsonLine(std::string& out, const GiPrimitive& p, JsonTraits& traits) {
   {
     JsonObject o(out);
     o.String("handle", p.handle);
     o.String("class", p.className);
-    o.String("kind", GiPrimitiveKindName(p.kind));
+    o.Key("kind") += '"', out += GiPrimitiveKindName(p.kind), out += '"';
     if (!p.points.empty()) {
       std::string& points = o.Key("points");
       points += '[';
@@ -134,18 +186,7 @@ void AppendJsonLine(std::string& out, const GiPrimitive& p) {
       o.Vector("direction", p.direction);
       o.Vector("normal", p.normal);
     }
-    JsonObject traits(o.Key("traits"));
-    {
-      JsonObject color(traits.Key("color"));
-      color.Number("index", p.traits.color.colorIndex());
-      if (p.traits.color.isByColor()) color.String("rgb", RgbText(p.traits.color.rgb()));
-    }
-    traits.String("layer", p.traits.layer);
-    traits.String("linetype", p.traits.linetype);
-    traits.Number("linetypeScale", p.traits.linetypeScale);
-    traits.Number("lineWeight", p.traits.lineWeight);
-    traits.Key("filled") += p.traits.fillType == kZcGiFillAlways ? "true" : "false";
-    traits.Number("thickness", p.traits.thickness);
+    o.Key("traits") += traits.Of(p.traits);
   }
   out += '\n';
 }
@@ -169,10 +210,11 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
   std::string out;
   out.reserve(kPiece + 4096);
   bool ok = true;
+  JsonTraits traits;
   DrawModelSpace(
       database,
       [&](const GiPrimitive& p) {
-        AppendJsonLine(out, p);
+        AppendJsonLine(out, p, traits);
         if (out.size() >= kPiece) ok = sink.Write(out) && ok, out.clear();
       },
       true, complete);
@@ -183,7 +225,8 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
 
 std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives) {
   std::string out;
-  for (const GiPrimitive& p : primitives) AppendJsonLine(out, p);
+  JsonTraits traits;
+  for (const GiPrimitive& p : primitives) AppendJsonLine(out, p, traits);
   return out;
 }
 
@@ -409,6 +452,85 @@ std::string DrawingToSvg(ZcDbDatabase* database, bool* complete) {
   return text;
 }
 
+FileOutput::FileOutput(std::FILE* file) : m_file(file) {
+  try {
+    m_thread = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread: every piece is written as it comes.
+  }
+}
+
+FileOutput::~FileOutput() { Finish(); }
+
+bool FileOutput::Write(std::string_view text) { return Put(text, -1); }
+
+bool FileOutput::Rewrite(size_t offset, std::string_view text) {
+  return Put(text, static_cast<long>(offset)) && Finish();
+}
+
+bool FileOutput::Put(std::string_view text, long offset) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_thread.joinable()) {
+    if (!m_ok) return false;
+    errno = 0;
+    if (!WriteNow(Piece{std::string(text), offset})) m_ok = false, m_error = errno != 0 ? errno : EIO;
+    return m_ok;
+  }
+  m_changed.wait(lock, [&] { return m_queue.size() < kQueued || !m_ok; });
+  if (!m_ok) return false;
+  Piece piece;
+  if (!m_spare.empty()) piece.text = std::move(m_spare.back()), m_spare.pop_back();
+  piece.text.assign(text);
+  piece.offset = offset;
+  m_queue.push_back(std::move(piece));
+  m_changed.notify_all();
+  return true;
+}
+
+bool FileOutput::WriteNow(const Piece& piece) {
+  const std::string& text = piece.text;
+  if (piece.offset < 0) return std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
+  long end = std::ftell(m_file);
+  return end >= 0 && std::fseek(m_file, piece.offset, SEEK_SET) == 0 &&
+         std::fwrite(text.data(), 1, text.size(), m_file) == text.size() && std::fseek(m_file, end, SEEK_SET) == 0;
+}
+
+void FileOutput::Run() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [&] { return !m_queue.empty() || m_closing; });
+    if (m_queue.empty()) return;
+    Piece piece = std::move(m_queue.front());
+    m_queue.pop_front();
+    bool ok = m_ok;
+    if (ok) {
+      lock.unlock();
+      errno = 0;
+      ok = WriteNow(piece);
+      int error = errno;
+      lock.lock();
+      if (!ok) m_ok = false, m_error = error != 0 ? error : EIO;
+    }
+    piece.text.clear();
+    if (m_spare.size() < kQueued) m_spare.push_back(std::move(piece.text));
+    m_changed.notify_all();
+  }
+}
+
+bool FileOutput::Finish() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_thread.joinable()) {
+    // The thread writes what is queued (or drops it after a failure) and ends.
+    m_closing = true;
+    m_changed.notify_all();
+    lock.unlock();
+    m_thread.join();
+    lock.lock();
+  }
+  if (!m_ok && m_error != 0) errno = m_error;
+  return m_ok;
+}
+
 Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
   // Through the safe replacement: the stream writes into its temporary file.
@@ -443,7 +565,8 @@ Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std:
       path,
       [&](std::FILE* out) {
         FileOutput sink(out);
-        return SvgWriter(database, sink).Write(database, complete);
+        bool written = SvgWriter(database, sink).Write(database, complete);
+        return sink.Finish() && written;
       },
       error);
 }
@@ -454,7 +577,8 @@ Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path
       path,
       [&](std::FILE* out) {
         FileOutput sink(out);
-        return WriteJsonLines(database, sink, complete);
+        bool written = WriteJsonLines(database, sink, complete);
+        return sink.Finish() && written;
       },
       error);
 }
