@@ -73,6 +73,13 @@ class TextOutput {
   static constexpr size_t kTextPiece = size_t{1} << 20;
   virtual ~TextOutput() = default;
   virtual bool Write(std::string_view text) = 0;
+  // Hands on a piece and leaves `piece` empty, with room for the next one
+  // (its memory may then be another's).
+  virtual bool Hand(std::string& piece) {
+    bool ok = Write(piece);
+    piece.clear();
+    return ok;
+  }
   // Writes over what was written at `offset` (as many bytes as it had).
   virtual bool Rewrite(size_t offset, std::string_view text) = 0;
 };
@@ -106,8 +113,9 @@ class FileOutput : public TextOutput {
   ~FileOutput() override;
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
-  // False once a write failed; the piece is copied.
+  // False once a write failed. Write copies the piece; Hand takes it.
   bool Write(std::string_view text) override;
+  bool Hand(std::string& piece) override;
   bool Rewrite(size_t offset, std::string_view text) override;
   bool Finish();
 
@@ -116,7 +124,8 @@ class FileOutput : public TextOutput {
     std::string text;
     long offset = -1;  // where a rewrite goes; -1 for a piece at the end
   };
-  bool Put(std::string_view text, long offset);
+  // Queues a piece, leaving `text` with the memory of a written one.
+  bool Put(std::string& text, long offset);
   bool WriteNow(const Piece& piece);
   void Run();
   std::FILE* m_file;

@@ -139,9 +139,8 @@ class Writer {
   // Hands the text written so far on once it is a piece.
   void Flush(bool always = false) {
     if (!always && m_out.size() < TextOutput::kTextPiece) return;
-    m_ok = m_output.Write(m_out) && m_ok;
     m_written += m_out.size();
-    m_out.clear();
+    m_ok = m_output.Hand(m_out) && m_ok;
   }
 
   void Header();

@@ -215,10 +215,10 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
       database,
       [&](const GiPrimitive& p) {
         AppendJsonLine(out, p, traits);
-        if (out.size() >= kPiece) ok = sink.Write(out) && ok, out.clear();
+        if (out.size() >= kPiece) ok = sink.Hand(out) && ok;
       },
       true, complete);
-  return sink.Write(out) && ok;
+  return sink.Hand(out) && ok;
 }
 
 }  // namespace
@@ -296,8 +296,7 @@ class SvgWriter {
   static constexpr size_t kHeadRoom = 8192;
 
   void Flush() {
-    m_ok = m_sink.Write(m_out) && m_ok;
-    m_out.clear();
+    m_ok = m_sink.Hand(m_out) && m_ok;
   }
 
   // The layer of a primitive, resolved once per name as it is written.
@@ -462,28 +461,44 @@ FileOutput::FileOutput(std::FILE* file) : m_file(file) {
 
 FileOutput::~FileOutput() { Finish(); }
 
-bool FileOutput::Write(std::string_view text) { return Put(text, -1); }
-
-bool FileOutput::Rewrite(size_t offset, std::string_view text) {
-  return Put(text, static_cast<long>(offset)) && Finish();
+bool FileOutput::Write(std::string_view text) {
+  std::string piece(text);
+  return Put(piece, -1);
 }
 
-bool FileOutput::Put(std::string_view text, long offset) {
+bool FileOutput::Hand(std::string& piece) {
+  bool ok = Put(piece, -1);
+  piece.clear();
+  return ok;
+}
+
+bool FileOutput::Rewrite(size_t offset, std::string_view text) {
+  std::string piece(text);
+  return Put(piece, static_cast<long>(offset)) && Finish();
+}
+
+bool FileOutput::Put(std::string& text, long offset) {
   std::unique_lock<std::mutex> lock(m_mutex);
   if (!m_thread.joinable()) {
     if (!m_ok) return false;
     errno = 0;
-    if (!WriteNow(Piece{std::string(text), offset})) m_ok = false, m_error = errno != 0 ? errno : EIO;
+    if (!WriteNow(Piece{text, offset})) m_ok = false, m_error = errno != 0 ? errno : EIO;
     return m_ok;
   }
   m_changed.wait(lock, [&] { return m_queue.size() < kQueued || !m_ok; });
   if (!m_ok) return false;
   Piece piece;
-  if (!m_spare.empty()) piece.text = std::move(m_spare.back()), m_spare.pop_back();
-  piece.text.assign(text);
   piece.offset = offset;
+  std::swap(piece.text, text);
   m_queue.push_back(std::move(piece));
   m_changed.notify_all();
+  if (!m_spare.empty()) {
+    std::swap(text, m_spare.back());
+    m_spare.pop_back();
+  } else {
+    lock.unlock();
+    text.reserve(kTextPiece + 65536);
+  }
   return true;
 }
 
