@@ -383,11 +383,23 @@ char* ShortestReal(char* out, double value) {
   return std::to_chars(out, out + kShortestRoom, value).ptr;
 }
 
+char* RealText(char* out, double value) {
+  char* end = ShortestReal(out, value);
+  if (std::string_view(out, end - out).find_first_of(".en") == std::string_view::npos) *end++ = '.', *end++ = '0';
+  return end;
+}
+
 void AppendReal(std::string& out, double value) {
-  char buffer[kShortestRoom];
-  std::string_view text(buffer, ShortestReal(buffer, value) - buffer);
-  out += text;
-  if (text.find_first_of(".en") == std::string_view::npos) out += ".0";
+  char buffer[kShortestRoom + 2];
+  out.append(buffer, RealText(buffer, value) - buffer);
+}
+
+char* CodeLine(char* out, int code) {
+  if (code < 10) *out++ = ' ', *out++ = ' ';
+  else if (code < 100) *out++ = ' ';
+  out = std::to_chars(out, out + 22, code).ptr;
+  *out++ = '\n';
+  return out;
 }
 
 void AppendInteger(std::string& out, int64_t value) {
