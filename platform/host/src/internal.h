@@ -128,7 +128,22 @@ class FileOutput : public TextOutput {
   bool Put(std::string& text, long offset);
   bool WriteNow(const Piece& piece);
   void Run();
+  // A large file goes to the disk past the system's cache (O_DIRECT), in
+  // aligned blocks gathered in m_stage: the cache's copy and its write-back
+  // at the save's final sync cost more than the disk's own write. What does
+  // not fill a block, a rewrite, and any file system that refuses it take
+  // the cache again.
+  void StartDirect();
+  bool StopDirect();  // writes what is staged through the cache
+  bool Stage(std::string_view text);
+  bool DirectOut(const char* data, size_t size);
+  static constexpr size_t kAlign = 4096, kStage = size_t{4} << 20;
   std::FILE* m_file;
+  int m_fd = -1;            // written through this descriptor, not the stream, once direct was tried
+  bool m_direct = false;    // O_DIRECT is on
+  bool m_triedDirect = false;
+  char* m_stage = nullptr;  // kStage bytes aligned to kAlign
+  size_t m_staged = 0;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<Piece> m_queue;

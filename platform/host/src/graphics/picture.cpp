@@ -1,17 +1,21 @@
 // Pictures of a drawing: SVG and the JSON lines of its primitives.
 #include "host/graphics/picture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "files/dxfcodec.h"
 #include "host/geometry/textmetric.h"
@@ -504,10 +508,76 @@ bool FileOutput::Put(std::string& text, long offset) {
 
 bool FileOutput::WriteNow(const Piece& piece) {
   const std::string& text = piece.text;
+  if (!m_triedDirect && piece.offset < 0 && text.size() >= kTextPiece) StartDirect();
+  if (m_fd >= 0) {
+    if (piece.offset < 0) return m_direct ? Stage(text) : WriteAll(m_fd, text.data(), text.size());
+    return StopDirect() && pwrite(m_fd, text.data(), text.size(), piece.offset) == static_cast<ssize_t>(text.size());
+  }
   if (piece.offset < 0) return std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
   long end = std::ftell(m_file);
   return end >= 0 && std::fseek(m_file, piece.offset, SEEK_SET) == 0 &&
          std::fwrite(text.data(), 1, text.size(), m_file) == text.size() && std::fseek(m_file, end, SEEK_SET) == 0;
+}
+
+void FileOutput::StartDirect() {
+  m_triedDirect = true;
+  if (std::fflush(m_file) != 0) return;
+  int fd = fileno(m_file);
+  off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+  if (at < 0 || at % static_cast<off_t>(kAlign) != 0) return;
+  void* stage = nullptr;
+  if (posix_memalign(&stage, kAlign, kStage) != 0) return;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) {
+    std::free(stage);
+    errno = 0;
+    return;
+  }
+  m_stage = static_cast<char*>(stage);
+  m_fd = fd;
+  m_direct = true;
+}
+
+bool FileOutput::StopDirect() {
+  if (!m_direct) return true;
+  m_direct = false;
+  int flags = fcntl(m_fd, F_GETFL);
+  if (flags < 0 || fcntl(m_fd, F_SETFL, flags & ~O_DIRECT) != 0) return false;
+  size_t staged = std::exchange(m_staged, 0);
+  return WriteAll(m_fd, m_stage, staged);
+}
+
+bool FileOutput::Stage(std::string_view text) {
+  while (!text.empty()) {
+    size_t n = std::min(text.size(), kStage - m_staged);
+    std::memcpy(m_stage + m_staged, text.data(), n);
+    m_staged += n;
+    text.remove_prefix(n);
+    if (m_staged == kStage) {
+      m_staged = 0;
+      if (!DirectOut(m_stage, kStage)) return false;
+      if (!m_direct) return WriteAll(m_fd, text.data(), text.size());
+    }
+  }
+  return true;
+}
+
+bool FileOutput::DirectOut(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(m_fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && static_cast<size_t>(n) % kAlign == 0) {
+      data += n, size -= static_cast<size_t>(n);
+      continue;
+    }
+    // Not taken whole in blocks (a file system that refuses direct writes,
+    // or a short write): the rest goes through the cache, where a real
+    // failure shows again.
+    if (n > 0) data += n, size -= static_cast<size_t>(n);
+    if (!StopDirect()) return false;
+    return WriteAll(m_fd, data, size);
+  }
+  return true;
 }
 
 void FileOutput::Run() {
@@ -542,6 +612,11 @@ bool FileOutput::Finish() {
     m_thread.join();
     lock.lock();
   }
+  if (m_direct) {
+    errno = 0;
+    if (!StopDirect() && m_ok) m_ok = false, m_error = errno != 0 ? errno : EIO;
+  }
+  std::free(std::exchange(m_stage, nullptr));
   if (!m_ok && m_error != 0) errno = m_error;
   return m_ok;
 }
