@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -27,14 +28,16 @@ namespace host {
 
 namespace {
 
-// A number in its shortest form that reads back the same; null when not finite.
+// A number in its shortest form that reads back the same; null when not
+// finite. At least dxf::kShortestRoom bytes at `at`; answers the end.
+char* NumberText(char* at, double v) {
+  if (!std::isfinite(v)) return std::copy_n("null", 4, at);
+  return dxf::ShortestReal(at, v == 0.0 ? 0.0 : v);
+}
+
 void AppendNumber(std::string& out, double v) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
   char buffer[dxf::kShortestRoom];
-  out.append(buffer, dxf::ShortestReal(buffer, v == 0.0 ? 0.0 : v) - buffer);
+  out.append(buffer, NumberText(buffer, v) - buffer);
 }
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -92,13 +95,16 @@ class JsonObject {
   void Point(const char* key, const ZcGePoint3d& p) { AppendPoint(Key(key), p.x, p.y, p.z); }
   void Vector(const char* key, const ZcGeVector3d& v) { AppendPoint(Key(key), v.x, v.y, v.z); }
   static void AppendPoint(std::string& out, double x, double y, double z) {
-    out += '[';
-    AppendNumber(out, x);
-    out += ',';
-    AppendNumber(out, y);
-    out += ',';
-    AppendNumber(out, z);
-    out += ']';
+    char text[3 * dxf::kShortestRoom + 4];
+    char* at = text;
+    *at++ = '[';
+    at = NumberText(at, x);
+    *at++ = ',';
+    at = NumberText(at, y);
+    *at++ = ',';
+    at = NumberText(at, z);
+    *at++ = ']';
+    out.append(text, at - text);
   }
 
  private:
