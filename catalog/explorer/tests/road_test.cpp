@@ -51,6 +51,12 @@ std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
   return found;
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
 int RunHost(const TestRoot& root, const std::string& script, const std::string& options, std::string* output) {
   const std::string out = root.Path() + "/out.txt";
   const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --script " +
@@ -74,9 +80,9 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   const std::string first = root.Path() + "/first.dxf", second = root.Path() + "/second.dxf";
   ASSERT_EQ(RunHost(root, "catalog.scr", "--save " + first + " --svg " + root.Path() + "/first.svg", &output), 0)
       << output;
-  // The properties dialog showed the section at 1 : 2.5 before it was placed.
+  // The properties showed the front view of №20 (outline and flange edges) at 1 : 2.5.
   EXPECT_NE(output.find("#27005 button \"1 : 2.5\""), std::string::npos) << output;
-  EXPECT_TRUE(std::filesystem::exists(root.Path() + "/first-27101-27102-1.svg")) << output;
+  EXPECT_EQ(Count(TestRoot::ReadFile(root.Path() + "/first-27101-27102-1.svg"), "<polyline"), 3u);
 
   // The section of I-beam №20 (h 200, b 100) at 1 : 2.5, its bottom middle on
   // the point given, on its own layer; the extended data names object, size,
@@ -93,7 +99,16 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   EXPECT_NEAR(placed[0].extents.minPoint().y, 0, 1e-6);
   EXPECT_NEAR(placed[0].extents.maxPoint().y, 80, 1e-6);
 
-  ASSERT_EQ(RunHost(root, "catalog-edit.scr", "--open " + first + " --save " + second, &output), 0) << output;
+  ASSERT_EQ(RunHost(root, "catalog-edit.scr",
+                    "--open " + first + " --save " + second + " --svg " + root.Path() + "/second.svg", &output),
+            0)
+      << output;
+  // The properties opened on the object as the drawing holds it: its outline
+  // and the nine points of its frame.
+  const std::string edit = TestRoot::ReadFile(root.Path() + "/second-27101-27102-1.svg");
+  EXPECT_EQ(Count(edit, "<polyline"), 1u);
+  EXPECT_EQ(Count(edit, "<rect"), 1u + 9);
+  EXPECT_NE(output.find("#27093 list \"№20\""), std::string::npos) << output;
   // №30 (h 300, b 135) where №20 stood, the old reference gone.
   auto edited = ReadPlacedObjects(second);
   ASSERT_EQ(edited.size(), 1u) << output;
