@@ -28,6 +28,31 @@ double Switch(bool on) { return on ? 1.0 : 0.0; }
 
 bool IsWhole(double value) { return std::fabs(value - std::round(value)) < 1e-9; }
 
+// The options of a block as switches and numbers; written back, a distance
+// or extension that is not above 0 becomes 20 or 5.
+struct Options {
+  bool dims[5] = {};
+  double distance = 0.0;
+  double extension = 0.0;
+  bool horz = false;
+  bool vert = false;
+
+  explicit Options(const IGeoBlock* block) {
+    for (int i = 0; i < 5; ++i) dims[i] = Flag(block, kOptDimLeft + static_cast<DWORD>(i));
+    distance = block->GetParam(kOptDimDistance);
+    extension = block->GetParam(kOptCenterExtension);
+    horz = Flag(block, kOptHorzCenterLine);
+    vert = Flag(block, kOptVertCenterLine);
+  }
+  void WriteTo(IGeoBlock* block) const {
+    for (int i = 0; i < 5; ++i) block->SetParam(kOptDimLeft + static_cast<DWORD>(i), Switch(dims[i]));
+    block->SetParam(kOptDimDistance, distance > 0.0 ? distance : 20.0);
+    block->SetParam(kOptCenterExtension, extension > 0.0 ? extension : 5.0);
+    block->SetParam(kOptHorzCenterLine, Switch(horz));
+    block->SetParam(kOptVertCenterLine, Switch(vert));
+  }
+};
+
 }  // namespace
 
 CString ScaleText(double scale) {
@@ -385,12 +410,7 @@ bool CDlgObjectAttributes::IsVariableRow(int row) const {
 void CDlgObjectAttributes::RebuildGeometry(IGeoBlock* block, bool reload) {
   if (!reload || block == nullptr) return;
   // 1.
-  bool dims[5];
-  for (int i = 0; i < 5; ++i) dims[i] = Flag(block, kOptDimLeft + static_cast<DWORD>(i));
-  const double distance = block->GetParam(kOptDimDistance);
-  const double extension = block->GetParam(kOptCenterExtension);
-  const bool horz = Flag(block, kOptHorzCenterLine);
-  const bool vert = Flag(block, kOptVertCenterLine);
+  const Options options(block);
   // 2.
   block->Clear();
   block->GetTraits()->SetLayerName(m_strLayer);
@@ -409,11 +429,7 @@ void CDlgObjectAttributes::RebuildGeometry(IGeoBlock* block, bool reload) {
   // 4.
   block->SetIntValue3(static_cast<int>(m_nViewKind));
   // 5.
-  for (int i = 0; i < 5; ++i) block->SetParam(kOptDimLeft + static_cast<DWORD>(i), Switch(dims[i]));
-  block->SetParam(kOptDimDistance, distance > 0.0 ? distance : 20.0);
-  block->SetParam(kOptCenterExtension, extension > 0.0 ? extension : 5.0);
-  block->SetParam(kOptHorzCenterLine, Switch(horz));
-  block->SetParam(kOptVertCenterLine, Switch(vert));
+  options.WriteTo(block);
 }
 
 void CDlgObjectAttributes::RefreshPreview(bool reload) {
@@ -519,19 +535,10 @@ void CDlgObjectAttributes::OnDimensions() {
   kvx::GuardedCall([&] {
     TGeoBlock* block = CurrentBlock();
     if (block == nullptr) return;
-    bool flags[5];
-    for (int i = 0; i < 5; ++i) flags[i] = Flag(block, kOptDimLeft + static_cast<DWORD>(i));
-    const bool vert = Flag(block, kOptVertCenterLine);
-    const bool horz = Flag(block, kOptHorzCenterLine);
-    const double distance = block->GetParam(kOptDimDistance);
-    const double extension = block->GetParam(kOptCenterExtension);
+    Options options(block);
     CDlgDefSzs sizes(this);
-    if (!sizes.Run(flags[0], flags[1], flags[2], flags[3], flags[4], this)) return;
-    for (int i = 0; i < 5; ++i) block->SetParam(kOptDimLeft + static_cast<DWORD>(i), Switch(flags[i]));
-    block->SetParam(kOptDimDistance, distance > 0.0 ? distance : 20.0);
-    block->SetParam(kOptCenterExtension, extension > 0.0 ? extension : 5.0);
-    block->SetParam(kOptHorzCenterLine, Switch(horz));
-    block->SetParam(kOptVertCenterLine, Switch(vert));
+    if (!sizes.Run(options.dims[0], options.dims[1], options.dims[2], options.dims[3], options.dims[4], this)) return;
+    options.WriteTo(block);
   });
 }
 

@@ -101,7 +101,10 @@ TEST_F(ObjectAttributesTest, TheScaleButtonShowsTheStoredScaleAsARatio) {
 TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer) {
   // The scale first: changing size and view later keeps it.
   Answer({"dlg click 27005", "dlg select 27028 \"2.5\"", "dlg ok", "dlg select 27093 \"№20\"", "dlg click 27069",
-          "dlg set 27097 \"Металлоконструкции\"", "dlg show", "dlg ok"});
+          "dlg set 27097 \"Металлоконструкции\"",
+          // the left and bottom dimensions, apart from the object; the vertical centre line
+          "dlg click 27006", "dlg check 27150", "dlg check 27153", "dlg uncheck 27154", "dlg ok", "dlg click 27013",
+          "dlg show", "dlg ok"});
   TGeoBlock block;
   block.SetType(200);
   ASSERT_NE(Create(&block), nullptr);
@@ -119,11 +122,11 @@ TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer
   EXPECT_EQ(built->GetItemCount(), 1);
   EXPECT_EQ(built->GetScopePointBlock()->GetInputType(1), 2);
   EXPECT_EQ(built->GetExtData()->GetValueB(), 3u);  // the group "Двутавры"
-  // The options a new object starts with.
+  // The options a new object starts with, as changed.
   const struct {
     DWORD number;
     double value;
-  } options[] = {{1001, 0}, {1002, 0}, {1003, 0}, {1004, 0}, {1005, 1}, {1100, 0}, {1110, 0}};
+  } options[] = {{1001, 1}, {1002, 0}, {1003, 0}, {1004, 1}, {1005, 0}, {1100, 0}, {1110, 1}};
   for (const auto& o : options) EXPECT_EQ(built->GetParam(o.number), o.value) << o.number;
   EXPECT_GT(built->GetParam(1006), 0.0);
   EXPECT_GT(built->GetParam(1007), 0.0);

@@ -57,6 +57,15 @@ size_t Count(const std::string& text, const std::string& what) {
   return count;
 }
 
+// The section of an I-beam of that flange width and height, its bottom
+// middle at (x, 0).
+void ExpectSection(const PlacedObject& placed, double x, double width, double height) {
+  EXPECT_NEAR(placed.extents.minPoint().x, x - width / 2, 1e-6);
+  EXPECT_NEAR(placed.extents.maxPoint().x, x + width / 2, 1e-6);
+  EXPECT_NEAR(placed.extents.minPoint().y, 0, 1e-6);
+  EXPECT_NEAR(placed.extents.maxPoint().y, height, 1e-6);
+}
+
 int RunHost(const TestRoot& root, const std::string& script, const std::string& options, std::string* output) {
   const std::string out = root.Path() + "/out.txt";
   const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --script " +
@@ -94,10 +103,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   ASSERT_GE(placed[0].xdata.size(), 5u);
   EXPECT_EQ(std::vector<double>(placed[0].xdata.begin(), placed[0].xdata.begin() + 5),
             (std::vector<double>{221001, 200, size("№20"), 3, 0.4}));
-  EXPECT_NEAR(placed[0].extents.minPoint().x, 400, 1e-6);
-  EXPECT_NEAR(placed[0].extents.maxPoint().x, 440, 1e-6);
-  EXPECT_NEAR(placed[0].extents.minPoint().y, 0, 1e-6);
-  EXPECT_NEAR(placed[0].extents.maxPoint().y, 80, 1e-6);
+  ExpectSection(placed[0], 420, 100 * 0.4, 200 * 0.4);
 
   ASSERT_EQ(RunHost(root, "catalog-edit.scr",
                     "--open " + first + " --save " + second + " --svg " + root.Path() + "/second.svg", &output),
@@ -117,10 +123,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   ASSERT_GE(edited[0].xdata.size(), 5u);
   EXPECT_EQ(std::vector<double>(edited[0].xdata.begin(), edited[0].xdata.begin() + 5),
             (std::vector<double>{221001, 200, size("№30"), 3, 0.4}));
-  EXPECT_NEAR(edited[0].extents.minPoint().x, 420 - 27, 1e-6);
-  EXPECT_NEAR(edited[0].extents.maxPoint().x, 420 + 27, 1e-6);
-  EXPECT_NEAR(edited[0].extents.minPoint().y, 0, 1e-6);
-  EXPECT_NEAR(edited[0].extents.maxPoint().y, 120, 1e-6);
+  ExpectSection(edited[0], 420, 135 * 0.4, 300 * 0.4);
 }
 
 }  // namespace
