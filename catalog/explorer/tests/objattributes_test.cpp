@@ -132,6 +132,23 @@ TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer
   EXPECT_GT(built->GetParam(1007), 0.0);
 }
 
+TEST_F(ObjectAttributesTest, TheExplorerBesideTheDialogChoosesAnotherObject) {
+  Answer({"dlg click 27089", "dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"",
+          "dlg select 27093 \"16У\"", "dlg show", "dlg ok"});
+  TGeoBlock block;
+  block.SetType(200);
+  ASSERT_NE(Create(&block), nullptr);
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  EXPECT_TRUE(Shows("#27091 list \"Швеллер\"")) << Transcript();
+  TGeoBlock* built = Only();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetType(), 201u);
+  EXPECT_EQ(built->GetSubtype(),
+            static_cast<DWORD>(std::stoul(Rows(m_arm, "select s0 from a192 where a0 = 201 and a1 = '16У'"))));
+  EXPECT_EQ(built->GetIntValue3(), 1);  // the first view listed
+  EXPECT_EQ(built->GetItemCount(), 3);
+}
+
 TEST_F(ObjectAttributesTest, AnEditedBlockKeepsItsGeometryAndOptions) {
   auto placed = PlacedBeam();
   const struct {
