@@ -696,9 +696,10 @@ void CDlgObjectAttributes::OnListKillFocus(NMHDR*, LRESULT* result) {
 }
 
 void CDlgObjectAttributes::OnOK() {
-  // Enter in the parameter editor ends the edit, not the dialog.
+  // Enter in the parameter editor ends the edit with the value typed, not
+  // the dialog.
   if (m_edit.m_hWnd != nullptr && m_edit.IsWindowVisible()) {
-    HideVariableEdit();
+    CommitVariableParam();
     return;
   }
   kvx::GuardedCall([&] { TakeLayer(); });

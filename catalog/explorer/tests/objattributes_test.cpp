@@ -188,22 +188,30 @@ TEST_F(ObjectAttributesTest, AVariableParameterMovesTheFrameOfTheEditedBlock) {
   const std::initializer_list<const char*> edit = {"dlg click 27094 \"Длина L, мм\"", "dlg set 27136 \"\"",
                                                    "dlg type 27136 \"1200\"", "dlg focus 27093", "dlg show", "dlg ok"};
   auto placed = PlacedBeam();
-  Answer(edit);
-  ASSERT_NE(Create(placed.get()), nullptr);
-  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
-  TGeoBlock* edited = Only();
-  ASSERT_NE(edited, nullptr);
-  EXPECT_TRUE(Shows("\"Длина L, мм\" | \"1200\"")) << Transcript();
-  const struct {
-    DWORD key;
-    double x, y;
-  } expected[] = {{7, 1200, 0}, {4, 600, 100}, {8, 600, 0}, {9, 600, 50}, {1, 0, 0}, {5, 1000, 100}, {6, 1000, 50}};
-  for (const auto& e : expected) {
-    const IGeoPoint* point = edited->GetScopePointBlock()->GetScopePoint(e.key);
-    ASSERT_NE(point, nullptr) << e.key;
-    EXPECT_EQ(point->GetX(), e.x) << e.key;
-    EXPECT_EQ(point->GetY(), e.y) << e.key;
-    EXPECT_EQ(point->GetZ(), 3.0) << e.key;
+  // The value counts when the focus leaves the editor, and on Enter, which
+  // keeps the dialog open.
+  const std::initializer_list<const char*> enter = {"dlg click 27094 \"Длина L, мм\"", "dlg set 27136 \"1200\"",
+                                                    "dlg key 27136 return", "dlg show", "dlg ok"};
+  TGeoBlock* edited = nullptr;
+  for (const auto& answers : {edit, enter}) {
+    m_ui.ClearLog();
+    Answer(answers);
+    ASSERT_NE(Create(placed.get()), nullptr);
+    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+    edited = Only();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_TRUE(Shows("\"Длина L, мм\" | \"1200\"")) << Transcript();
+    const struct {
+      DWORD key;
+      double x, y;
+    } expected[] = {{7, 1200, 0}, {4, 600, 100}, {8, 600, 0}, {9, 600, 50}, {1, 0, 0}, {5, 1000, 100}, {6, 1000, 50}};
+    for (const auto& e : expected) {
+      const IGeoPoint* point = edited->GetScopePointBlock()->GetScopePoint(e.key);
+      ASSERT_NE(point, nullptr) << e.key;
+      EXPECT_EQ(point->GetX(), e.x) << e.key;
+      EXPECT_EQ(point->GetY(), e.y) << e.key;
+      EXPECT_EQ(point->GetZ(), 3.0) << e.key;
+    }
   }
 
   // Without one of the points it moves, the value moves nothing.
