@@ -132,6 +132,19 @@ TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer
   EXPECT_GT(built->GetParam(1007), 0.0);
 }
 
+TEST_F(ObjectAttributesTest, ASizeOpensOnTheFirstViewTheCatalogListsForIt) {
+  // A size whose views are listed top first, then front.
+  kvx::testing::RunScript(m_arm, "INSERT INTO a192 (s0, a0, a01, a1) VALUES (999, 200, 99, '№99'); "
+                                 "INSERT INTO a5720 (o0, s0, kg0) VALUES (9001, 999, 3), (9002, 999, 1);");
+  Answer({"dlg select 27093 \"№99\"", "dlg show", "dlg cancel"});
+  TGeoBlock block;
+  block.SetType(200);
+  Create(&block);
+  EXPECT_TRUE(Shows("#27069 button \"В\" pushed")) << Transcript();
+  EXPECT_TRUE(Shows("#27067 button \"Ф\"\n")) << Transcript();
+  EXPECT_TRUE(Shows("#27068 button \"З\" [disabled]")) << Transcript();
+}
+
 TEST_F(ObjectAttributesTest, TheExplorerBesideTheDialogChoosesAnotherObject) {
   Answer({"dlg click 27089", "dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"",
           "dlg select 27093 \"16У\"", "dlg show", "dlg ok"});
