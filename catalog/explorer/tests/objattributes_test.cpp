@@ -277,6 +277,25 @@ TEST_F(ObjectAttributesTest, EveryBlockOfAUserBaseObjectTravelsWithTheOffset) {
     EXPECT_EQ(entry.second->GetType(), 200 + UserDbIdOffset) << entry.first;
     EXPECT_FALSE(entry.second->IsEmpty()) << entry.first;
   }
+
+  // A block added and removed again.
+  Answer({"dlg click 27104", "dlg click 27107", "dlg click 27108", "dlg ok"});
+  ASSERT_NE(Create(&block), nullptr);
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  ASSERT_EQ(m_result->m_blocks.GetCount(), 1);
+  EXPECT_EQ(m_result->GetCurrentBlock()->GetType(), 200 + UserDbIdOffset);
+}
+
+TEST_F(ObjectAttributesTest, TheLayerBookSetsTheLayerAndStoresItAsTheObjectsDefault) {
+  Answer({"dlg click 27096", "dlg select 27110 \"Железобетон\"", "dlg check 27155", "dlg ok", "dlg show", "dlg ok"});
+  TGeoBlock block;
+  block.SetType(200);
+  ASSERT_NE(Create(&block), nullptr);
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  ASSERT_NE(Only(), nullptr);
+  EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Железобетон");
+  EXPECT_TRUE(Shows("#27097 combo \"Железобетон\"")) << Transcript();
+  EXPECT_EQ(Rows(m_arm, "select r1 from a222 where r0 = 200"), "4");
 }
 
 TEST_F(ObjectAttributesTest, TheSmallExportsAnswerAsTheCatalogModuleExpects) {
