@@ -44,6 +44,18 @@ TEST_F(ShellTest, AnExistingProfileTakesNothingToCopyAndTheNewNameDoesAgain) {
   EXPECT_THAT(driver.Errors()[0], HasSubstr("1009"));
 }
 
+TEST_F(ShellTest, HelpOpensTheSetupsPageAndTheSystemMenuTheAboutBox) {
+  driver.QueueLine("dlg key 1007 f1");
+  driver.QueueLine("dlg syscommand 16");
+  driver.QueueLine("dlg ok");  // the About box
+  driver.QueueLine("dlg cancel");
+  harlen::RunHarlen("");
+  EXPECT_TRUE(driver.Errors().empty()) << driver.Errors()[0];
+  ASSERT_EQ(driver.HelpRequests().size(), 1u);
+  EXPECT_EQ(driver.HelpRequests()[0].file, product + "Help/Harlen.chm");
+  EXPECT_TRUE(InOrder(::testing::PrintToString(driver.Transcript()), {"dlg syscommand 16", "dlg ok", "dlg cancel"}));
+}
+
 TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
   driver.QueueLine("dlg click 1016");
   driver.QueueLine("dlg choose \"" + root.Path() + "/Documents\"");
