@@ -65,6 +65,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+LONG TouchUserKey(const char* key) {
+  HKEY handle = nullptr;
+  LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr);
+  if (code == ERROR_SUCCESS) RegCloseKey(handle);
+  return code == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : code;
+}
+
 bool WriteInstallLogLine(const CString& text) {
   CString path = InstallLogPath();
   if (path.IsEmpty()) return false;

@@ -98,12 +98,8 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     CString hostFolder;
     complete &= kvx::GuardedCall([&] {
       hostFolder = FxSettings().GetString(CString(kHostsKey) + "\\" + target + "\\", "Location", "", true);
-      HKEY maker = nullptr;
-      LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, FxSettings::kMakerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                 &maker, nullptr);
-      if (code == ERROR_SUCCESS) RegCloseKey(maker);
       bool written = false;
-      if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS) {
+      if (TouchUserKey(FxSettings::kMakerKey) == ERROR_SUCCESS) {
         FxRegistry registry;
         written = registry.SetString(FxSettings::kMakerKey, "Application", target, false) == ERROR_SUCCESS &&
                   registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false) == ERROR_SUCCESS;

@@ -22,59 +22,43 @@ void LogFileError(FxLogger& log, const CString& path, DWORD code) {
   log.Write(line);
 }
 
+// Registers the database's path under the module key and logs the line of
+// the given format (with the path), or the error.
+bool RegisterDatabase(const CString& target, const char* value, const char* okFormat, FxLogger& log) {
+  DWORD written = FxRegistry().SetString(FxSettings::kModuleKey, value, target, false);
+  if (written != ERROR_SUCCESS) {
+    LogFileError(log, target, written);
+    return false;
+  }
+  CString line;
+  line.Format(okFormat, target.GetString());
+  log.Write(line);
+  return true;
+}
+
 // Copies one database unless its target is there; registers the target's
 // path under the module key either way. A copy that fails leaves no file
 // behind, so the next installation copies again instead of registering an
 // empty file.
 bool InstallDatabaseFile(const CString& source, const CString& target, const char* value, FxLogger& log) {
-  FxRegistry registry;
-  CString line;
   HANDLE reserved = CreateFile(target, GENERIC_ALL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reserved == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      LogFileError(log, target, code);
-      return false;
-    }
-    DWORD written = registry.SetString(FxSettings::kModuleKey, value, target, false);
-    if (written != ERROR_SUCCESS) {
-      LogFileError(log, target, written);
-      return false;
-    }
-    line.Format(" Регистрация файла %s : ОК ", target.GetString());
-    log.Write(line);
-    return true;
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+      return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
+    LogFileError(log, target, code);
+    return false;
   }
-  if (!CloseHandle(reserved)) {
+  if (!CloseHandle(reserved) || !CopyFile(source, target, FALSE)) {
     DWORD code = GetLastError();
     DeleteFile(target);
     LogFileError(log, target, code);
     return false;
   }
-  if (!CopyFile(source, target, FALSE)) {
-    DWORD code = GetLastError();
-    DeleteFile(target);
-    LogFileError(log, target, code);
-    return false;
-  }
-  DWORD written = registry.SetString(FxSettings::kModuleKey, value, target, false);
-  if (written != ERROR_SUCCESS) {
-    LogFileError(log, target, written);
-    return false;
-  }
-  line.Format("Файл %s : создание - OK ", target.GetString());
-  log.Write(line);
-  return true;
+  return RegisterDatabase(target, value, "Файл %s : создание - OK ", log);
 }
 
-LONG TouchModuleKey() {
-  HKEY handle = nullptr;
-  LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, FxSettings::kModuleKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                             nullptr);
-  if (code == ERROR_SUCCESS) RegCloseKey(handle);
-  return code == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : code;
-}
 
 }  // namespace
 
@@ -94,7 +78,7 @@ bool InstallDatabases(const TSetupOptions& options, FxLogger& log) {
     const CString data = main + "\\Data";
     bool dataThere = userThere && MadeOrThere(data);
     DWORD dataCode = GetLastError();
-    if (TouchModuleKey() != ERROR_SUCCESS) {
+    if (TouchUserKey(FxSettings::kModuleKey) != ERROR_SUCCESS) {
       complete = false;
       return;
     }

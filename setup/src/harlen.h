@@ -80,6 +80,10 @@ CString InstallLogPath();
 // The lines of a text joined by "\n" (one empty line for an empty text).
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Creates or opens a key of the current user with full access and closes it
+// again: 0, or the failing call's code.
+LONG TouchUserKey(const char* key);
+
 // The installation record "install.log" (UTF-8, each line ends with CR LF).
 bool WriteInstallLogLine(const CString& text);
 // Appends only while the setup log is open (has a file).

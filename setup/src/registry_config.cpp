@@ -39,13 +39,6 @@ const DwordParam kDwordParams[] = {{"ImlGroup", 0}, {"InfObj", 0},   {"InfoTime"
                                    {"InfSym", 1},   {"LstState", 0}, {"SclPres", 4},   {"Roundz", 4},
                                    {"RoundzLevel", 4}, {"SzDscale", 0}};
 
-// Creates or opens the key (full access) and closes it; 0 or the failing code.
-LONG TouchKey(const char* key) {
-  HKEY handle = nullptr;
-  LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr);
-  if (code == ERROR_SUCCESS) RegCloseKey(handle);
-  return code == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : code;
-}
 
 }  // namespace
 
@@ -55,7 +48,7 @@ bool RegisterModules(FxLogger& log) {
     const CString product = ProductFolder();
     FxRegistry registry;
     CString line;
-    LONG code = TouchKey(FxSettings::kModuleKey);
+    LONG code = TouchUserKey(FxSettings::kModuleKey);
     if (code != ERROR_SUCCESS) {
       line.Format(" ! Добавление путей библиотек : ОШИБКА %d", static_cast<int>(code));
       log.Write(line);
@@ -78,7 +71,7 @@ bool RegisterModules(FxLogger& log) {
       }
     }
 
-    code = TouchKey(FxSettings::kParamsKey);
+    code = TouchUserKey(FxSettings::kParamsKey);
     if (code != ERROR_SUCCESS) {
       line.Format(" ! Добавление параметров программы : ОШИБКА %d", static_cast<int>(code));
       log.Write(line);
