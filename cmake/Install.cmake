@@ -11,14 +11,20 @@ set(kvx_product_libraries
   # deliverables
   kvx_quorin kvx_sylvor kvx_tamsel kvx_orvana kvx_belvik kvx_ferlin kvx_pellor kvx_wendra ketrin ambrel)
 
+# Everything the product folder holds, built: the tests that install it depend on this.
+add_custom_target(kvx_product)
+add_dependencies(kvx_product kvx_databases kvx_template)
+
 foreach(target IN LISTS kvx_product_programs)
   if(TARGET ${target})
+    add_dependencies(kvx_product ${target})
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
     install(TARGETS ${target} RUNTIME DESTINATION bin)
   endif()
 endforeach()
 foreach(target IN LISTS kvx_product_libraries)
   if(TARGET ${target})
+    add_dependencies(kvx_product ${target})
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
     install(TARGETS ${target} LIBRARY DESTINATION lib)
   endif()
