@@ -81,6 +81,14 @@ TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
   EXPECT_EQ(LogText().find("ОШИБКА"), std::string::npos);
 }
 
+TEST_F(ShellTest, WithoutADocumentsFolderTheLogGoesIntoTheProductFolder) {
+  fs::remove_all(root.Path() + "/Documents");
+  TestRoot::WriteFile(root.Path() + "/Documents", "a file where the folder would be");
+  harlen::RunSetup(nullptr, Options());
+  EXPECT_THAT(TestRoot::ReadFile(product + "HRLOG.txt"), HasSubstr("\r\nДобавление библиотек в автозагрузку : OK"));
+  EXPECT_FALSE(fs::exists(LogPath()));
+}
+
 TEST_F(ShellTest, AHostThatNeverRanRefusesTheInstallationAndChangesNothing) {
   fs::remove_all(root.Path() + "/AppData/RUDodo");
   EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
