@@ -136,7 +136,7 @@ TEST(BelvikProgram, AMenuItemRunsACatalogCommandThroughTheHost) {
   // nothing is asked for; the items still run.
   ASSERT_EQ(RunHost(root, "menu \"Kalvex/Настройка\"\n", "", &output), 0) << output;
   EXPECT_EQ(output.find("Menu file to load:"), std::string::npos) << output;
-  EXPECT_NE(output.find("[WENCFG] SettingsDialog owner=main"), std::string::npos) << output;
+  EXPECT_NE(output.find("[WENCFG] SettingsDialog owner=main ignored=0"), std::string::npos) << output;
   EXPECT_EQ(FxSettings().GetDword(FxSettings::kMakerKey, "MenuIns"), 1u);
   // The command log has a header for each run.
   const std::string log = TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/DOLOG.txt");
