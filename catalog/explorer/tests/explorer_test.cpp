@@ -126,6 +126,13 @@ TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   Explore();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Удалить группу <Ленточные>?", "Удалить группу <Ленточные>?"}));
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
+
+  // Without a selection the delete commands neither ask nor delete.
+  m_ui.ClearLog();
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27083", "dlg click 27085", "dlg cancel"});
+  Explore();
+  EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+  EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 }
 
 TEST_F(FerlinTest, TheContextMenuOfTheTreeActsOnTheSelectedNode) {
