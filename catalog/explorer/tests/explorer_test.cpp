@@ -127,11 +127,14 @@ TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Удалить группу <Ленточные>?", "Удалить группу <Ленточные>?"}));
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 
-  // Without a selection the delete commands neither ask nor delete.
+  // Without a selection the delete commands neither ask nor delete; Enter
+  // without a label being edited stores nothing.
   m_ui.ClearLog();
-  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27083", "dlg click 27085", "dlg cancel"});
-  Explore();
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27083", "dlg click 27085",
+          "dlg select 27131 \"Фундаменты\"", "dlg key 27131 return", "dlg show", "dlg cancel"});
+  EXPECT_EQ(Explore(), 0u);
   EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+  EXPECT_TRUE(Shows("\"Фундаменты\" [selected]")) << Transcript();
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 }
 
