@@ -191,6 +191,8 @@ INSERT INTO tb_text VALUES
 
 CREATE TEMP VIEW tb AS SELECT w.o0, v.obj FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (140, 141);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM tb;
+-- Point 2, the upper-left corner: the extent the preview fits.
+INSERT INTO g_sp SELECT o0, 2, 1, -185, CASE obj WHEN 140 THEN 55 ELSE 15 END FROM tb;
 CREATE TEMP TABLE tb_n AS SELECT rowid AS n, * FROM tb_line;
 INSERT INTO g_item (geo, n, kind, weight) SELECT tb.o0, l.n, 3, CASE l.main WHEN 1 THEN 50 ELSE 18 END
   FROM tb JOIN tb_n l ON l.obj = tb.obj;
@@ -212,6 +214,7 @@ INSERT INTO doc_col VALUES
 CREATE TEMP VIEW d AS
   SELECT w.o0, v.obj, v.rows, -15 - 8 * v.rows AS bottom FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (150, 151);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM d;
+INSERT INTO g_sp SELECT o0, 2, 1, 185, bottom FROM d;  -- the lower-right corner: the extent
 -- Frame (1), header line (2), row lines (100 + row), column lines (200 + column).
 INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM d UNION ALL SELECT o0, 2, 3, 50 FROM d;
 INSERT INTO g_pt (geo, n, idx, x, y)

@@ -50,10 +50,8 @@ TEST_F(ShippedCatalog, EveryRowOfTheGeometryRefersToRowsThatExist) {
       // every object has sizes, and every size a front view
       "SELECT count(*) FROM a210 WHERE a0 NOT IN (SELECT a0 FROM a192)",
       "SELECT count(*) FROM a192 WHERE s0 NOT IN (SELECT s0 FROM a5720 WHERE kg0 = 1)",
-      // the scope points of every view of a building object have an extent,
-      // which the preview fits
-      "SELECT count(*) FROM (SELECT sp01 FROM a1916 JOIN a5720 ON o0 = sp01 JOIN a192 USING (s0) WHERE a0 >= 200 "
-      "GROUP BY sp01 HAVING max(sp1) = min(sp1) AND max(sp2) = min(sp2))",
+      // the scope points of every view have an extent, which the preview fits
+      "SELECT count(*) FROM (SELECT sp01 FROM a1916 GROUP BY sp01 HAVING max(sp1) = min(sp1) AND max(sp2) = min(sp2))",
   };
   for (const char* sql : orphans) EXPECT_EQ(Rows(m_shippedArm, sql), "0") << sql;
   EXPECT_EQ(Rows(m_shippedArm, "SELECT a1 FROM a210 WHERE a0 = 134"), "Формат A4");
