@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -94,6 +95,35 @@ std::string ReadWhole(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Graphics lines in a row that differ in one trait each: every line is the
+// line of its primitive alone (the text of the traits is made once per change).
+TEST_F(Pictures, EachJsonLineCarriesItsOwnTraits) {
+  std::vector<kvx::host::GiPrimitive> row(1);
+  row[0].points = {ZcGePoint3d(1, 2, 3)};
+  auto next = [&](auto change) {
+    row.push_back(row.back());
+    change(row.back().traits);
+  };
+  next([](kvx::host::GiTraits& t) { t.color.setColorIndex(3); });
+  next([](kvx::host::GiTraits& t) { t.color.setRGB(3, 0, 0); });  // a true colour, not index 3
+  next([](kvx::host::GiTraits& t) { t.color.setRGB(4, 0, 0); });
+  next([](kvx::host::GiTraits& t) { t.color.setColorMethod(ZcCmColor::kByBlock); });
+  next([](kvx::host::GiTraits& t) { t.layer = "Стены"; });
+  next([](kvx::host::GiTraits& t) { t.linetype = "OSEVAYA"; });
+  next([](kvx::host::GiTraits& t) { t.linetypeScale = 2.5; });
+  next([](kvx::host::GiTraits& t) { t.lineWeight = 35; });
+  next([](kvx::host::GiTraits& t) { t.fillType = kZcGiFillAlways; });
+  next([](kvx::host::GiTraits& t) { t.thickness = -1.5; });
+  next([](kvx::host::GiTraits&) {});
+  std::string alone;
+  for (const kvx::host::GiPrimitive& p : row) alone += kvx::host::PrimitivesToJsonLines({p});
+  EXPECT_EQ(kvx::host::PrimitivesToJsonLines(row), alone);
+  std::set<std::string> distinct;
+  for (size_t at = 0, end; (end = alone.find('\n', at)) != std::string::npos; at = end + 1)
+    distinct.insert(alone.substr(at, end - at));
+  EXPECT_EQ(distinct.size(), row.size() - 1);  // the last repeats the one before
 }
 
 // Numbers of at most three decimals take a shorter way to their text: on

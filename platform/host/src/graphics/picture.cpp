@@ -122,21 +122,15 @@ class JsonTraits {
  public:
   const std::string& Of(const GiTraits& t) {
     uint16_t index = t.color.colorIndex();
-    if (m_known && t.color.colorMethod() == m_method && index == m_index && t.color.rgb() == m_rgb &&
+    const ZcCmColor& kept = m_traits.color;
+    if (m_known && t.color.colorMethod() == kept.colorMethod() && index == m_index && t.color.rgb() == kept.rgb() &&
         t.layer == m_traits.layer && t.linetype == m_traits.linetype &&
         t.linetypeScale == m_traits.linetypeScale && t.lineWeight == m_traits.lineWeight &&
         t.fillType == m_traits.fillType && t.thickness == m_traits.thickness)
       return m_text;
     m_known = true;
-    m_method = t.color.colorMethod();
+    m_traits = t;
     m_index = index;
-    m_rgb = t.color.rgb();
-    m_traits.layer = t.layer;
-    m_traits.linetype = t.linetype;
-    m_traits.linetypeScale = t.linetypeScale;
-    m_traits.lineWeight = t.lineWeight;
-    m_traits.fillType = t.fillType;
-    m_traits.thickness = t.thickness;
     m_text.clear();
     {
       JsonObject traits(m_text);
@@ -157,10 +151,8 @@ class JsonTraits {
 
  private:
   bool m_known = false;
-  ZcCmColor::Method m_method = ZcCmColor::kByLayer;
+  GiTraits m_traits;  // what the text was made of
   uint16_t m_index = 0;
-  uint32_t m_rgb = 0;
-  GiTraits m_traits;  // the rest of the traits the text was made of (its colour above)
   std::string m_text;
 };
 
