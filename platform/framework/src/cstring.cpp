@@ -55,6 +55,16 @@ std::string MapCase(const std::string& s, Map map) {
   out.reserve(s.size());
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   for (size_t i = 0; i < s.size();) {
+    // Runs of ASCII (most names) map byte by byte, appended at once.
+    size_t run = i;
+    while (run < s.size() && p[run] < 0x80) ++run;
+    if (run > i) {
+      size_t at = out.size();
+      out.append(s, i, run - i);
+      for (size_t k = at; k < out.size(); ++k) out[k] = static_cast<char>(map(static_cast<unsigned char>(out[k])));
+      i = run;
+      continue;
+    }
     Decoded d = Decode(p, s.size(), i);
     if (d.valid) {
       Encode(map(d.cp), out);

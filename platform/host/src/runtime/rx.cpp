@@ -139,7 +139,7 @@ ZcRxClass* ZcRxClass::myParent() const {
 bool ZcRxClass::isDerivedFrom(const ZcRxClass* other) const {
   if (other == nullptr) return false;
   int depth = 0;  // a cycle of parent names must not hang the host
-  for (const ZcRxClass* c = this; c != nullptr && depth < 256; c = c->myParent(), ++depth)
+  for (const ZcRxClass* c = this; c != nullptr && depth < 256; c = c->m_parent ? c->m_parent : c->myParent(), ++depth)
     if (c == other) return true;
   return false;
 }
