@@ -103,19 +103,20 @@ ZcDbHandle::ZcDbHandle(const char* hex) {
 }
 
 std::string ZcDbHandle::ascii() const {
+  char text[17];
+  getIntoAsciiBuffer(text, sizeof text);
+  return std::string(text);
+}
+
+void ZcDbHandle::getIntoAsciiBuffer(char* buffer, size_t size) const {
   // Every drawn entity names itself by it: no formatting machinery.
+  if (buffer == nullptr || size == 0) return;
   char digits[16];
   char* end = std::to_chars(digits, digits + sizeof digits, m_value, 16).ptr;
   for (char* p = digits; p < end; ++p)
     if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
-  return std::string(digits, end);
-}
-
-void ZcDbHandle::getIntoAsciiBuffer(char* buffer, size_t size) const {
-  if (buffer == nullptr || size == 0) return;
-  std::string text = ascii();
-  size_t n = std::min(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), n);
+  size_t n = std::min(static_cast<size_t>(end - digits), size - 1);
+  std::memcpy(buffer, digits, n);
   buffer[n] = '\0';
 }
 

@@ -349,7 +349,10 @@ bool GiRecorder::DrawTopLevel(const ZcDbEntity* entity, bool record) {
   size_t first = m_primitives.size(), usedBefore = budget.used;
   m_state->geometry.Reset();
   if (m_state->names) {
-    m_state->handle = entity->objectHandle().isNull() ? std::string() : entity->objectHandle().ascii();
+    ZcDbHandle handle = entity->objectHandle();
+    char text[17] = "";
+    if (!handle.isNull()) handle.getIntoAsciiBuffer(text, sizeof text);
+    m_state->handle.assign(text);  // into the kept string
     m_state->className = entity->isA()->name();
   }
   m_state->traits.BeginEntity(entity, nullptr);

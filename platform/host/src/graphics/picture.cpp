@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <map>
 #include <set>
@@ -197,29 +202,193 @@ using PictureSink = TextOutput;
 
 constexpr size_t kPiece = TextOutput::kTextPiece;
 
-// The visible model space of a drawing, each primitive handed on as it is
-// drawn, within the drawing's draw budget; `complete` (if given) tells
-// whether all of it fitted.
-void DrawModelSpace(ZcDbDatabase* database, const std::function<void(const GiPrimitive&)>& visit, bool names,
-                    bool* complete) {
+// Turns primitives into text beside the drawing: the drawing thread copies
+// them into batches (kept and used again: no allocation per primitive once
+// they have grown), worker threads each make a batch's Part (a copy of the
+// prototype Worker per thread: `void Batch(const GiPrimitive*, size_t, Part&)`),
+// and the drawing thread is given the Parts in drawing order (`deliver`).
+// Memory stays bounded by kBatches. Without threads the batches are made on
+// the caller's. Finish returns when every Part was delivered and throws what
+// a worker threw.
+template <class Worker, class Part>
+class PrimitivePipe {
+ public:
+  PrimitivePipe(const Worker& prototype, const std::function<void(Part&)>& deliver) : m_deliver(deliver) {
+    for (Batch& b : m_batches) b.items.resize(kBatch);
+    for (size_t i = 0; i < kBatches; ++i) m_free.push_back(i);
+    m_workers.reserve(kThreads);  // all made before a thread holds one
+    for (size_t w = 0; w < kThreads; ++w) m_workers.push_back(prototype);
+    try {
+      for (size_t w = 0; w < kThreads; ++w) m_threads.emplace_back([this, w] { Run(m_workers[w]); });
+    } catch (const std::system_error&) {
+      Stop();  // no thread or too few: batches are made as they fill
+    }
+  }
+  ~PrimitivePipe() { Stop(); }
+  PrimitivePipe(const PrimitivePipe&) = delete;
+  PrimitivePipe& operator=(const PrimitivePipe&) = delete;
+
+  void Add(const GiPrimitive& p) {
+    if (m_filling == kNone) m_filling = m_threads.empty() ? 0 : Acquire();
+    Batch& b = m_batches[m_filling];
+    b.items[b.count++] = p;  // into kept strings and vectors
+    if (b.count == kBatch) Send();
+  }
+
+  void Finish() {
+    if (m_filling != kNone) Send();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_order.empty()) {
+      m_changed.wait(lock, [&] { return m_batches[m_order.front()].done; });
+      DeliverFront(lock);
+    }
+    lock.unlock();
+    Stop();
+    if (m_failure) std::rethrow_exception(m_failure);
+  }
+
+ private:
+  static constexpr size_t kBatch = 1024, kBatches = 8, kThreads = 2, kNone = ~size_t{0};
+  struct Batch {
+    std::vector<GiPrimitive> items;
+    size_t count = 0;
+    bool done = false;
+    Part part;
+  };
+
+  // A batch to fill; Parts made meanwhile are delivered first.
+  size_t Acquire() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      if (!m_order.empty() && m_batches[m_order.front()].done) {
+        DeliverFront(lock);
+        continue;
+      }
+      if (!m_free.empty()) {
+        size_t index = m_free.front();
+        m_free.pop_front();
+        return index;
+      }
+      m_changed.wait(lock);
+    }
+  }
+
+  void DeliverFront(std::unique_lock<std::mutex>& lock) {
+    size_t index = m_order.front();
+    m_order.pop_front();
+    lock.unlock();
+    Batch& b = m_batches[index];
+    m_deliver(b.part);
+    b.count = 0;
+    b.done = false;
+    lock.lock();
+    m_free.push_back(index);
+  }
+
+  void Send() {
+    size_t index = m_filling;
+    m_filling = kNone;
+    if (m_threads.empty()) {  // made here and now
+      Batch& b = m_batches[index];
+      m_workers.front().Batch(b.items.data(), b.count, b.part);
+      m_deliver(b.part);
+      b.count = 0;
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_ready.push_back(index);
+      m_order.push_back(index);
+    }
+    m_changed.notify_all();
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
+    m_stopping = false;
+  }
+
+  void Run(Worker& worker) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [&] { return !m_ready.empty() || m_stopping; });
+      if (m_ready.empty()) return;
+      size_t index = m_ready.front();
+      m_ready.pop_front();
+      bool failed = m_failure != nullptr;
+      lock.unlock();
+      Batch& b = m_batches[index];
+      std::exception_ptr failure;
+      if (!failed) {
+        try {
+          worker.Batch(b.items.data(), b.count, b.part);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
+      lock.lock();
+      if (failure && !m_failure) m_failure = failure;
+      b.done = true;
+      m_changed.notify_all();
+    }
+  }
+
+  const std::function<void(Part&)>& m_deliver;
+  Batch m_batches[kBatches];
+  std::vector<Worker> m_workers;
+  size_t m_filling = kNone;
+  std::deque<size_t> m_free, m_ready, m_order;  // m_order: sent, not yet delivered
+  bool m_stopping = false;
+  std::exception_ptr m_failure;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::thread> m_threads;
+};
+
+// The visible model space of a drawing, made into Parts beside the drawing
+// (see PrimitivePipe) within the drawing's draw budget; `complete` (if
+// given) tells whether all of it fitted.
+template <class Worker, class Part>
+void DrawModelSpace(ZcDbDatabase* database, const Worker& prototype, const std::function<void(Part&)>& deliver,
+                    bool names, bool* complete) {
+  PrimitivePipe<Worker, Part> pipe(prototype, deliver);
   GiRecorder recorder;
-  recorder.setSink(visit, names);
+  recorder.setSink([&](const GiPrimitive& p) { pipe.Add(p); }, names);
   recorder.drawBlock(database);
+  pipe.Finish();
   if (complete != nullptr) *complete = !recorder.budgetExceeded();
 }
+
+struct JsonPart {
+  std::string text;
+};
+
+struct JsonWorker {
+  JsonTraits traits;  // each worker's own: the text of a line does not depend on it
+  void Batch(const GiPrimitive* items, size_t count, JsonPart& part) {
+    part.text.clear();
+    for (size_t i = 0; i < count; ++i) AppendJsonLine(part.text, items[i], traits);
+  }
+};
 
 bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
   std::string out;
   out.reserve(kPiece + 4096);
   bool ok = true;
-  JsonTraits traits;
-  DrawModelSpace(
-      database,
-      [&](const GiPrimitive& p) {
-        AppendJsonLine(out, p, traits);
-        if (out.size() >= kPiece) ok = sink.Hand(out) && ok;
-      },
-      true, complete);
+  std::function<void(JsonPart&)> deliver = [&](JsonPart& part) {
+    if (out.empty())
+      std::swap(out, part.text);  // the batch takes the room handed back
+    else
+      out += part.text;
+    if (out.size() >= kPiece) ok = sink.Hand(out) && ok;
+  };
+  DrawModelSpace(database, JsonWorker(), deliver, true, complete);
   return sink.Hand(out) && ok;
 }
 
@@ -271,20 +440,50 @@ class SvgWriter {
       }
   }
 
+  // Each worker of the picture is a copy; its layers resolve anew (the kept
+  // resolutions point into the layers of the writer they were made by).
+  SvgWriter(const SvgWriter& other) : m_sink(other.m_sink), m_layers(other.m_layers) {}
+  SvgWriter& operator=(const SvgWriter&) = delete;
+
+  // What a batch of primitives adds to the picture.
+  struct Part {
+    std::string text;
+    ZcDbExtents box;
+    std::set<int> weights;
+  };
+  // As a worker: the batch's elements, box and line weights.
+  void Batch(const GiPrimitive* items, size_t count, Part& part) {
+    std::swap(m_out, part.text);
+    m_out.clear();
+    m_box = ZcDbExtents();
+    m_weights.clear();
+    for (size_t i = 0; i < count; ++i) {
+      const GiPrimitive& p = items[i];
+      const LayerLook& layer = Layer(p.traits.layer);
+      if (layer.hidden) continue;
+      AddExtents(m_box, p);
+      Primitive(p, layer);
+    }
+    std::swap(m_out, part.text);
+    part.box = m_box;
+    std::swap(part.weights, m_weights);
+  }
+
   bool Write(ZcDbDatabase* database, bool* complete) {
     m_out.reserve(kPiece + 4096);
     m_out.assign(kHeadRoom, ' ');
     m_out.back() = '\n';
-    DrawModelSpace(
-        database,
-        [&](const GiPrimitive& p) {
-          const LayerLook& layer = Layer(p.traits.layer);
-          if (layer.hidden) return;
-          AddExtents(m_box, p);
-          Primitive(p, layer);
-          if (m_out.size() >= kPiece) Flush();
-        },
-        false, complete);
+    std::function<void(Part&)> deliver = [&](Part& part) {
+      m_out += part.text;
+      // Smallest and largest coordinates are the same whatever the grouping.
+      const ZcGePoint3d &a0 = m_box.minPoint(), &a1 = m_box.maxPoint();
+      const ZcGePoint3d &b0 = part.box.minPoint(), &b1 = part.box.maxPoint();
+      m_box = ZcDbExtents(ZcGePoint3d(std::fmin(a0.x, b0.x), std::fmin(a0.y, b0.y), std::fmin(a0.z, b0.z)),
+                          ZcGePoint3d(std::fmax(a1.x, b1.x), std::fmax(a1.y, b1.y), std::fmax(a1.z, b1.z)));
+      m_weights.insert(part.weights.begin(), part.weights.end());
+      if (m_out.size() >= kPiece) Flush();
+    };
+    DrawModelSpace(database, *this, deliver, false, complete);
     m_out += "</g>\n</svg>\n";
     Flush();
     std::string head = Head();
