@@ -126,6 +126,58 @@ TEST_F(Pictures, EachJsonLineCarriesItsOwnTraits) {
   EXPECT_EQ(distinct.size(), row.size() - 1);  // the last repeats the one before
 }
 
+// Pictures of many entities are made in batches beside the drawing: the
+// lines come in drawing order, each once, the last part batch included; the
+// SVG's elements keep that order, and its box and line-weight styles hold
+// what the first and the last batch drew.
+TEST_F(Pictures, PicturesOfManyEntitiesKeepTheDrawingOrderWhole) {
+  Layer("Скрытый", 3, true);
+  const int count = 5000;  // several batches and a part one
+  std::vector<uint16_t> colors;
+  for (int i = 0; i < count; ++i) {
+    ZcDbEntity* e = nullptr;
+    double x = i * 0.5, y = (i * 37) % 101;
+    switch (i % 4) {
+      case 0: e = new ZcDbLine(ZcGePoint3d(x, y, 0), ZcGePoint3d(x + 1.0 / 3.0, y + 2, 0)); break;
+      case 1: e = new ZcDbCircle(ZcGePoint3d(x, y, 0), ZcGeVector3d::kZAxis, 0.25 + i % 7); break;
+      case 2: e = new ZcDbArc(ZcGePoint3d(x, y, 0), 1.5, 0.1 * (i % 13), 2.0 + 0.1 * (i % 11)); break;
+      default: e = new ZcDbText(ZcGePoint3d(x, y, 0), ("Т" + std::to_string(i)).c_str(), ZcDbObjectId(), 1.0); break;
+    }
+    uint16_t color = static_cast<uint16_t>(1 + i % 250);
+    if (color == 7) color = 8;  // 7 is black on the paper
+    e->setColorIndex(color);
+    if (i == 0) e->setLineWeight(ZcDb::kLnWt211);
+    if (i == count - 2) e->setLineWeight(ZcDb::kLnWt200);  // the last with a stroke
+    if (i % 10 == 5) e->setLayer("Скрытый", true, true);
+    else if (i % 4 != 3) colors.push_back(color);
+    Append(e);
+  }
+  kvx::host::GiRecorder recorder;
+  recorder.drawBlock(&db);
+  ASSERT_GT(recorder.primitives().size(), 4000u);
+  EXPECT_TRUE(kvx::host::DrawingToJsonLines(&db) == kvx::host::PrimitivesToJsonLines(recorder.primitives()));
+
+  std::string svg = kvx::host::DrawingToSvg(&db);
+  std::vector<std::string> strokes, expected;
+  std::regex stroke("stroke=\"(#[0-9A-F]{6})\"");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), stroke), end; it != end; ++it) strokes.push_back((*it)[1]);
+  for (uint16_t c : colors) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", ZcCmColor::lookUpRGB(static_cast<uint8_t>(c)) & 0xFFFFFF);
+    expected.push_back(text);
+  }
+  EXPECT_TRUE(strokes == expected);
+  EXPECT_NE(svg.find(".w211{"), std::string::npos);
+  EXPECT_NE(svg.find(".w200{"), std::string::npos);
+  // The box reaches from the first entity (x 0) to the last text (x 2499.5).
+  std::smatch box;
+  ASSERT_TRUE(std::regex_search(svg, box, std::regex("viewBox=\"([-0-9.e]+) ([-0-9.e]+) ([0-9.e]+)")));
+  double x0 = std::atof(box[1].str().c_str()), width = std::atof(box[3].str().c_str());
+  EXPECT_LE(x0, 0.0);
+  EXPECT_GE(x0 + width, 2499.5);
+  EXPECT_LT(x0 + width, 2700.0);
+}
+
 // Numbers of at most three decimals take a shorter way to their text: on
 // both sides of where it ends (an exponent shorter than six digits and
 // zeros, 2^30, a fourth decimal) the text is the standard library's shortest.
