@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds Kalvex, installs the
-# configuration into a sandbox root (out/demo-root, never the user's own) and
-# runs the host program with the symbol module and the real dialogs on the
+# The main job: installs what is missing, builds Kalvex, installs the product
+# folder (out/product) and sets Kalvex up with the setup program Harlen in a
+# fresh sandbox root (out/demo-root, never the user's own), then runs the
+# installed host program with the symbol module and the real dialogs on the
 # symbols demo: one symbol of every kind, placed and edited. Writes the
 # drawing as DXF and SVG and its graphics as JSON lines into out/.
 set -euo pipefail
@@ -9,13 +10,23 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${JOBS:-$(nproc)}"
-rm -rf out/demo-root
+rm -rf out/demo-root out/product
 mkdir -p out/demo-root
-scripts/install-dev-config.sh build out/demo-root
+# The product folder, as a package puts it on a machine.
+cmake --install build --prefix out/product >/dev/null
+host=out/product/bin/kalvex-host
 # What a system installer writes into the machine hive (the host's
-# installation folder, the product folder), here into the sandbox root; the
-# build folder stands for the product folder.
-build/bin/kalvex-host --root out/demo-root --stage-install build
+# installation folder, the product folder), here into the sandbox root.
+"$host" --root out/demo-root --stage-install out/product
+# The host runs once for the user and makes its settings, which the setup needs.
+"$host" --root out/demo-root --script /dev/null >/dev/null
+# The setup program with its defaults: a new profile "UserVIDU" copied from
+# "Default", the databases in the sandbox's documents.
+out/product/bin/harlen --root out/demo-root --script scripts/demo/setup.scr
+# The table editor is no part of Kalvex, so the setup does not know it: its
+# stand-in is registered here.
+KALVEX_ROOT="$PWD/out/demo-root" build/bin/kvx-reg 'Software\DORVEK Software\KVX\modz11' \
+  "SYMTBL.DLL" sz "$PWD/out/product/lib/libkvx_tableeditor.so"
 build/bin/kalvex-host --root out/demo-root --script scripts/demo/symbols.scr \
   --save out/demo.dxf --svg out/demo.svg --graphics out/demo.jsonl
 rsvg-convert -w 1200 -b white out/demo.svg -o out/demo.png
