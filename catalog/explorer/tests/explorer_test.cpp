@@ -11,8 +11,10 @@
 
 namespace {
 
-TEST(FerlinLibrary, ExportsTheExplorerAndNothingElse) {
-  EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_FERLIN_LIBRARY), std::set<std::string>{"ExploreDialog"});
+TEST(FerlinLibrary, ExportsItsDialogsAndTheCollectionSlotAndNothingElse) {
+  EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_FERLIN_LIBRARY),
+            (std::set<std::string>{"ExploreDialog", "FormatChange", "FormatCreate", "FormatRecord", "ModuleFreeGeoBlock",
+                                   "TxtDocument", "gCollection"}));
 }
 
 TEST_F(FerlinTest, CancelChoosesNothingAndAtFirstNoObjectIsShown) {
