@@ -6,7 +6,6 @@
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::IGeoItem;
-using GEOTYPE_DEFINITION::IGeoItemCollection;
 
 namespace {
 
@@ -41,12 +40,7 @@ void CFxDocHeaderView::DrawBlock(CDC* dc, IGeoBlock* block) {
   font.CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                   DEFAULT_QUALITY, DEFAULT_PITCH, "GOST type A");
   const TEXTMETRIC metrics = kvx::FontMetrics(static_cast<HFONT>(font.m_hObject));
-  IGeoItemCollection* items = block->GetItemCollection();
-  DWORD id = 0;
-  IGeoItem* item = nullptr;
-  for (POSITION p = items->GetStartPosition(); p != items->GetEndPosition();) {
-    items->GetNextAssoc(p, id, item);
-    if (item == nullptr) break;
+  ForEachFormItem(block, [&](IGeoItem* item) {
     const DWORD type = item->GetType();
     CPoint at;
     if (type == GEOTYPE_DEFINITION::GEO_ITEM_LINE || type == GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE ||
@@ -70,7 +64,7 @@ void CFxDocHeaderView::DrawBlock(CDC* dc, IGeoBlock* block) {
         dc->SelectObject(old);
       }
     }
-  }
+  });
   dc->RestoreDC(saved);
 }
 

@@ -47,18 +47,6 @@ bool ScopePlace(IScopePointBlock* points, DWORD key, double& x, double& y) {
   return true;
 }
 
-template <typename F>
-void ForEachItem(IGeoBlock* block, F&& each) {
-  IGeoItemCollection* items = block->GetItemCollection();
-  DWORD id = 0;
-  IGeoItem* item = nullptr;
-  for (POSITION p = items->GetStartPosition(); p != items->GetEndPosition();) {
-    items->GetNextAssoc(p, id, item);
-    if (item == nullptr) break;
-    each(item);
-  }
-}
-
 // The characters a text takes: its reserved length or its text, whichever is
 // longer; an empty field at least two, so that its field shows.
 int TextChars(IGeoItem* item) {
@@ -166,7 +154,7 @@ void CFxStampView::SetBlock(IGeoBlock* block) {
   // Told once here, never from painting: a box from a paint handler would
   // come back with every repaint.
   bool unknown = false;
-  ForEachItem(m_pBlock, [&](IGeoItem* item) { unknown = unknown || !IsFormItem(item->GetType()); });
+  ForEachFormItem(m_pBlock, [&](IGeoItem* item) { unknown = unknown || !IsFormItem(item->GetType()); });
   if (unknown)
     ::MessageBox(m_hWnd, "Не определен тип геометрического объекта", "Ошибка в геометрии", MB_ICONERROR);
   if (m_hWnd != nullptr) Invalidate();
@@ -204,7 +192,7 @@ bool FormBox(IGeoBlock* block, double factor, CRect& box) {
     ScopePlace(scope, key, x, y);
     take(CPoint(ToUnits(x * factor), ToUnits(y * factor)));
   }
-  ForEachItem(block, [&](IGeoItem* item) {
+  ForEachFormItem(block, [&](IGeoItem* item) {
     if (!IsLine(item->GetType()) && item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) return;
     CPoint at;
     for (DWORD i = 1; FormPoint(block, item, i, factor, at); ++i) take(at);
@@ -221,7 +209,7 @@ bool CFxStampView::PointOf(IGeoItem* item, DWORD index, CPoint& at) const {
 bool CFxStampView::FormExtent(Extent& extent) const {
   CRect box;
   if (!FormBox(m_pBlock, kFormUnits, box)) return false;
-  ForEachItem(m_pBlock, [&](IGeoItem* item) {
+  ForEachFormItem(m_pBlock, [&](IGeoItem* item) {
     TextPlace place;
     if (item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT || !PlaceText(item, place)) return;
     box.left = std::min(box.left, place.rect.left);
@@ -286,7 +274,7 @@ const std::map<DWORD, CRect>& CFxStampView::TextRects() {
   Extent extent;
   if (m_hWnd == nullptr || !FormExtent(extent)) return m_mapTextRects;
   const double s = PixelFactor(extent);
-  ForEachItem(m_pBlock, [&](IGeoItem* item) {
+  ForEachFormItem(m_pBlock, [&](IGeoItem* item) {
     TextPlace place;
     if (item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT || !PlaceText(item, place)) return;
     auto px = [&](int value, int origin) { return static_cast<int>((value - origin) * s); };
@@ -326,7 +314,7 @@ void CFxStampView::OnPaint() {
     dc.SetViewportOrg(client.left, client.bottom);
     CPen grey(PS_SOLID, 1, RGB(155, 155, 155));
     CPen* oldPen = dc.SelectObject(&grey);
-    ForEachItem(m_pBlock, [&](IGeoItem* item) {
+    ForEachFormItem(m_pBlock, [&](IGeoItem* item) {
       if (IsLine(item->GetType())) {
         std::vector<POINT> points;
         CPoint at;
@@ -446,18 +434,36 @@ void CFxStampView::OnDestroy() {
 }
 
 // ---------------------------------------------------------------------------
-// CDlgStamp
+// CFxFormDialog
 
-BEGIN_MESSAGE_MAP(CDlgStamp, CDialog)
-  ON_BN_CLICKED(27140, &CDlgStamp::OnScale)
-END_MESSAGE_MAP()
+void CFxFormDialog::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, static_cast<int>(m_nViewId), m_view);
+}
 
-bool CDlgStamp::SetBlock(IGeoBlock* block) {
+bool CFxFormDialog::SetBlock(IGeoBlock* block) {
   if (block == nullptr || block->IsEmpty()) return false;
   m_dScale = block->GetScale();
   m_view.SetBlock(block);
   return true;
 }
+
+void CFxFormDialog::ShowScale() { SetDlgItemText(static_cast<int>(m_nScaleButton), FormatScaleText(m_dScale)); }
+
+void CFxFormDialog::OnScale() {
+  kvx::GuardedCall([&] {
+    CDialogScale scale(this);
+    m_dScale = scale.Run(m_dScale);
+    ShowScale();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// CDlgStamp
+
+BEGIN_MESSAGE_MAP(CDlgStamp, CFxFormDialog)
+  ON_BN_CLICKED(27140, &CDlgStamp::OnScale)
+END_MESSAGE_MAP()
 
 int CDlgStamp::Run(IGeoBlock* block, bool lockScale) {
   m_bLockScale = lockScale;
@@ -474,47 +480,26 @@ int CDlgStamp::Run(IGeoBlock* block, bool lockScale) {
   return result;
 }
 
-void CDlgStamp::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
-  DDX_Control(dx, 27132, m_view);
-}
-
 BOOL CDlgStamp::OnInitDialog() {
-  CDialog::OnInitDialog();
-  if (CWnd* scale = GetDlgItem(27140)) {
-    scale->SetWindowText(FormatScaleText(m_dScale));
-    if (m_bLockScale) scale->EnableWindow(FALSE);
-  }
+  CFxFormDialog::OnInitDialog();
+  ShowScale();
+  if (m_bLockScale)
+    if (CWnd* scale = GetDlgItem(27140)) scale->EnableWindow(FALSE);
   return TRUE;
-}
-
-void CDlgStamp::OnScale() {
-  kvx::GuardedCall([&] {
-    CDialogScale scale(this);
-    m_dScale = scale.Run(m_dScale);
-    if (CWnd* button = GetDlgItem(27140)) button->SetWindowText(FormatScaleText(m_dScale));
-  });
 }
 
 void CDlgStamp::OnOK() {
   // Enter in the middle of an edit does not close the dialog.
   if (m_view.IsEditing()) return;
-  CDialog::OnOK();
+  CFxFormDialog::OnOK();
 }
 
 // ---------------------------------------------------------------------------
 // CDlgTextTable
 
-BEGIN_MESSAGE_MAP(CDlgTextTable, CDialog)
+BEGIN_MESSAGE_MAP(CDlgTextTable, CFxFormDialog)
   ON_BN_CLICKED(27139, &CDlgTextTable::OnScale)
 END_MESSAGE_MAP()
-
-bool CDlgTextTable::SetBlock(IGeoBlock* block) {
-  if (block == nullptr || block->IsEmpty()) return false;
-  m_dScale = block->GetScale();
-  m_view.SetBlock(block);
-  return true;
-}
 
 int CDlgTextTable::Run(IGeoBlock* block) {
   if (!SetBlock(block)) return 2;
@@ -524,34 +509,21 @@ int CDlgTextTable::Run(IGeoBlock* block) {
   return result;
 }
 
-void CDlgTextTable::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
-  DDX_Control(dx, 27133, m_view);
-}
-
 BOOL CDlgTextTable::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CFxFormDialog::OnInitDialog();
   m_ok.SubclassDlgItem(IDOK, this);
   m_cancel.SubclassDlgItem(IDCANCEL, this);
   m_ok.LoadBitmaps(27176);
   m_cancel.LoadBitmaps(27177);
-  SetDlgItemText(27139, FormatScaleText(m_dScale));
+  ShowScale();
   return TRUE;
-}
-
-void CDlgTextTable::OnScale() {
-  kvx::GuardedCall([&] {
-    CDialogScale scale(this);
-    m_dScale = scale.Run(m_dScale);
-    SetDlgItemText(27139, FormatScaleText(m_dScale));
-  });
 }
 
 void CDlgTextTable::OnOK() {
   // The cell being edited keeps what was typed: its text was taken out of
   // the item when the edit began.
   m_view.EndEdit();
-  CDialog::OnOK();
+  CFxFormDialog::OnOK();
 }
 
 // ---------------------------------------------------------------------------

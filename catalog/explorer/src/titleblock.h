@@ -25,6 +25,19 @@ bool FormPoint(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoIte
 // when there is nothing.
 bool FormBox(GEOTYPE_DEFINITION::IGeoBlock* block, double factor, CRect& box);
 
+// Calls `each` with every item of the block, in the collection's order.
+template <typename F>
+void ForEachFormItem(GEOTYPE_DEFINITION::IGeoBlock* block, F&& each) {
+  GEOTYPE_DEFINITION::IGeoItemCollection* items = block->GetItemCollection();
+  DWORD id = 0;
+  GEOTYPE_DEFINITION::IGeoItem* item = nullptr;
+  for (POSITION p = items->GetStartPosition(); p != items->GetEndPosition();) {
+    items->GetNextAssoc(p, id, item);
+    if (item == nullptr) break;
+    each(item);
+  }
+}
+
 // What the editor tells its parent when it closes.
 struct NMEDITCELL {
   NMHDR hdr;
@@ -120,50 +133,59 @@ class CFxStampView : public CStatic {
   DWORD m_nEditItem = 0;
 };
 
-// "Редактирование надписи": the texts of a title block and its scale.
-class CDlgStamp : public CDialog {
+// What the two form dialogs share: the form view on a block, and the scale
+// shown on a button that runs the scale dialog.
+class CFxFormDialog : public CDialog {
  public:
-  explicit CDlgStamp(CWnd* parent = nullptr) : CDialog(27164, parent) {}
-  // Edits a working copy of `block`; OK copies it back (and the scale, unless
-  // locked). 2 for a null or empty block.
-  int Run(GEOTYPE_DEFINITION::IGeoBlock* block, bool lockScale);
+  CFxFormDialog(UINT templateId, UINT viewId, UINT scaleButton, CWnd* parent)
+      : CDialog(templateId, parent), m_nViewId(viewId), m_nScaleButton(scaleButton) {}
   CFxStampView& View() { return m_view; }
 
-  bool m_bLockScale = false;
   double m_dScale = 1.0;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
-  BOOL OnInitDialog() override;
-  void OnOK() override;
+  // Refused for a null or empty block; otherwise the view shows it.
+  bool SetBlock(GEOTYPE_DEFINITION::IGeoBlock* block);
+  void ShowScale();
   afx_msg void OnScale();
-  DECLARE_MESSAGE_MAP()
+
+  CFxStampView m_view;
 
  private:
-  bool SetBlock(GEOTYPE_DEFINITION::IGeoBlock* block);
-  CFxStampView m_view;
+  UINT m_nViewId;
+  UINT m_nScaleButton;
+};
+
+// "Редактирование надписи": the texts of a title block and its scale.
+class CDlgStamp : public CFxFormDialog {
+ public:
+  explicit CDlgStamp(CWnd* parent = nullptr) : CFxFormDialog(27164, 27132, 27140, parent) {}
+  // Edits a working copy of `block`; OK copies it back (and the scale, unless
+  // locked). 2 for a null or empty block.
+  int Run(GEOTYPE_DEFINITION::IGeoBlock* block, bool lockScale);
+
+  bool m_bLockScale = false;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  DECLARE_MESSAGE_MAP()
 };
 
 // "Текстовый документ": the texts of a text document and its scale, edited
 // in the block itself.
-class CDlgTextTable : public CDialog {
+class CDlgTextTable : public CFxFormDialog {
  public:
-  explicit CDlgTextTable(CWnd* parent = nullptr) : CDialog(27170, parent) {}
+  explicit CDlgTextTable(CWnd* parent = nullptr) : CFxFormDialog(27170, 27133, 27139, parent) {}
   int Run(GEOTYPE_DEFINITION::IGeoBlock* block);
-  CFxStampView& View() { return m_view; }
-
-  double m_dScale = 1.0;
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
-  afx_msg void OnScale();
   DECLARE_MESSAGE_MAP()
 
  private:
-  bool SetBlock(GEOTYPE_DEFINITION::IGeoBlock* block);
-  CFxStampView m_view;
   CBitmapButton m_ok;
   CBitmapButton m_cancel;
 };
