@@ -149,6 +149,59 @@ TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {
   }
 }
 
+TEST(FormatScaleText, WholeAndFractionalScalesOnBothSidesOfOne) {
+  const struct {
+    double scale;
+    const char* text;
+  } cases[] = {{1.0, "1 : 1"},    {4.0, "4 : 1"},     {2.5, "2.5 : 1"}, {0.01, "1 : 100"},
+               {0.4, "1 : 2.5"},  {0.25, "1 : 4"},    {0.0, ""},        {-2.0, ""}};
+  for (const auto& c : cases) EXPECT_EQ(FormatScaleText(c.scale), c.text) << c.scale;
+}
+
+TEST_F(FormatTest, TheScaleChosenInTheFormatDialogGoesOnTheButtonAndIntoTheBlock) {
+  Answer({"dlg click 27040", "dlg select 27028 \"100\"", "dlg ok", "dlg show", "dlg ok"});
+  TGeoBlock frame;
+  ASSERT_TRUE(Create(0, frame));
+  EXPECT_TRUE(Shows("#27040 button \"1 : 100\"")) << Transcript();
+  EXPECT_DOUBLE_EQ(frame.GetScale(), 0.01);
+
+  // The title block's own dialog, opened from here, keeps the sheet's scale.
+  m_ui.ClearLog();
+  Answer({"dlg click 27040", "dlg select 27026 \"2.5\"", "dlg ok", "dlg click 27039", "dlg show", "dlg ok", "dlg ok"});
+  TGeoBlock title;
+  ASSERT_TRUE(Create(140, title));
+  EXPECT_TRUE(Shows("#27140 button \"2.5 : 1\" [disabled]")) << Transcript();
+  EXPECT_DOUBLE_EQ(title.GetScale(), 2.5);
+}
+
+TEST_F(FormatTest, FormatChangeGivesBackTheChoiceOnOkAndTheBlockOtherwise) {
+  GeometryExport change = Export("FormatChange");
+  ASSERT_NE(change, nullptr);
+  TGeoBlock empty;
+  TGeoBlockCollection* blocks = change(nullptr, nullptr, &empty);
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_TRUE(blocks->IsEmpty());
+  Free(blocks);
+
+  std::unique_ptr<TGeoBlock> a4 = LoadForm(134, 1);
+  Answer({"dlg select 27057 \"Формат A3\"", "dlg cancel"});
+  blocks = change(nullptr, nullptr, a4.get());
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
+  EXPECT_EQ(blocks->GetCurrentBlock()->GetType(), 134u);
+  EXPECT_EQ(ScopeX(blocks->GetCurrentBlock(), 2), 205.0);
+  Free(blocks);
+
+  Answer({"dlg select 27057 \"Формат A3\"", "dlg ok"});
+  blocks = change(nullptr, nullptr, a4.get());
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
+  EXPECT_EQ(blocks->GetCurrentBlock()->GetType(), 135u);
+  EXPECT_EQ(ScopeX(blocks->GetCurrentBlock(), 2), 415.0);
+  EXPECT_EQ(ScopeX(a4.get(), 2), 205.0);
+  Free(blocks);
+}
+
 TEST_F(FormatTest, TitleBlocksAndDocumentsOpenOnTheirGroupsAndCancelGivesNothing) {
   Answer({"dlg show", "dlg cancel"});
   TGeoBlock none;
@@ -214,6 +267,7 @@ TEST_F(FormatTest, TextTableOkDuringACellEditKeepsTheEditedText) {
   const CPoint at = ClickPoint(27170, 27133, form.get(), cell);
   GeometryExport document = Export("TxtDocument");
   ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document(nullptr, nullptr, nullptr), nullptr);
   // Enter confirms the dialog at once; so does OK.
   for (const char* confirm : {"dlg key 32779 return", "dlg ok"}) {
     SCOPED_TRACE(confirm);
@@ -284,6 +338,24 @@ TEST_F(FormViewTest, ABlockWithoutExtentDrawsNoFormAndTellsNothingWhilePainting)
   EXPECT_NE(drawn.find("Polyline"), std::string::npos) << drawn;
   // The empty text is a field one character narrower on the left.
   EXPECT_EQ(m_view.TextRects().size(), 1u);
+}
+
+TEST(DocumentViewer, PagesTakeTheFormsExtentAtTheDocumentScale) {
+  const struct {
+    double width, height;
+    LONG cx, cy;
+  } cases[] = {{10000, 4000, 450, 180}, {185, 95, 8, 4}, {0, 4000, 0, 180}};
+  for (const auto& c : cases) {
+    TGeoBlock form;
+    form.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+    GEOTYPE_DEFINITION::GeoPointRefMap refs;
+    refs.SetAt(1, form.GetPointsBlock()->AddPoint(1, 0, 0, -c.height, 0));
+    refs.SetAt(2, form.GetPointsBlock()->AddPoint(1, 0, c.width, 0, 0));
+    form.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, &refs, "", 0);
+    const CSize page = CFxScrollDocView::PageSize(&form);
+    EXPECT_EQ(page.cx, c.cx) << c.width;
+    EXPECT_EQ(page.cy, c.cy) << c.height;
+  }
 }
 
 TEST_F(FormViewTest, TextRectanglesFollowTheAlignmentBothSides) {
