@@ -424,9 +424,10 @@ void CFxStampView::OnDestroy() {
   // An editor still open when the dialog ends (cancelled) gives the item its
   // text back: nothing is lost, nothing typed is kept. OK commits first.
   if (m_pEditor && m_pEditor->IsOpen()) {
-    if (IGeoItem* item = m_pBlock != nullptr ? m_pBlock->GetItemCollection()->GetItem(m_nEditItem) : nullptr)
-      item->SetText(m_pEditor->m_strText);
+    const CString original = m_pEditor->m_strText;
     m_pEditor->DestroyWindow();
+    if (IGeoItem* item = m_pBlock != nullptr ? m_pBlock->GetItemCollection()->GetItem(m_nEditItem) : nullptr)
+      item->SetText(original);
   }
   m_pEditor.reset();
   m_bEditing = false;
