@@ -53,7 +53,7 @@ void CFxDocHeaderView::DrawBlock(CDC* dc, IGeoBlock* block) {
       if (item->GetText().IsEmpty()) {
         CBrush fill(RGB(245, 245, 255));
         const CRect field(at.x + metrics.tmInternalLeading + 5, at.y + metrics.tmDescent,
-                          at.x + item->GetTextLength() * metrics.tmAveCharWidth, at.y + metrics.tmHeight);
+                          at.x + std::clamp(item->GetTextLength(), 0, kMaxTextChars) * metrics.tmAveCharWidth, at.y + metrics.tmHeight);
         dc->FillRect(&field, &fill);
       } else {
         CFont* old = dc->SelectObject(&font);

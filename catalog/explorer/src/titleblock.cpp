@@ -52,7 +52,8 @@ bool ScopePlace(IScopePointBlock* points, DWORD key, double& x, double& y) {
 int TextChars(IGeoItem* item) {
   const int chars =
       std::max(item->GetTextLength(), static_cast<int>(kvx::Utf8CharCount(item->GetText().GetString())));
-  return item->GetText().IsEmpty() ? std::max(chars, 2) : chars;
+  // A reserved length from a damaged catalog row stays within reach.
+  return std::clamp(chars, item->GetText().IsEmpty() ? 2 : 0, kMaxTextChars);
 }
 
 }  // namespace

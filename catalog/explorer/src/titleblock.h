@@ -15,6 +15,8 @@ constexpr UINT kEditCellId = 32779;
 constexpr UINT kEditCellClosed = static_cast<UINT>(-101);
 // Logical units of the form per drawing unit: texts 2.5 high keep their size.
 constexpr int kFormUnits = 10;
+// The most characters a text of a form takes.
+constexpr int kMaxTextChars = 4096;
 
 // A point of a form item (1-based index) in logical units: its drawing
 // coordinates, placed from its scope point, times `factor`, truncated.

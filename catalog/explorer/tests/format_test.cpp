@@ -388,6 +388,18 @@ TEST_F(FormViewTest, TextRectanglesFollowTheAlignmentBothSides) {
   EXPECT_NEAR(plain.left, 100 * s, 1);
   EXPECT_NEAR((centred.left + centred.right) / 2.0, 500 * s, 1);
   EXPECT_EQ(centred.right - centred.left, plain.right - plain.left);
+
+  // A reserved length from a damaged row is held to 4096 characters.
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 5, {left}, "");
+  form.GetItemCollection()->GetItem(5)->SetTextLength(2000000000);
+  m_view.SetBlock(&form);
+  const auto wide = m_view.TextRects();
+  ASSERT_EQ(wide.size(), 4u);
+  EXPECT_GT(wide.at(5).right, wide.at(5).left);
+  EXPECT_LE(wide.at(5).right, client.Width());
+  // 4096 characters of 11 units from x = 100 (0.1 units) make the form
+  // 100 + 45056 units wide, fitted into the control.
+  EXPECT_NEAR(wide.at(5).right, (100 + 4096 * 11) * client.Width() / (100.0 + 4096 * 11), 1);
 }
 
 }  // namespace
