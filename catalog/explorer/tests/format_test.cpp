@@ -340,6 +340,36 @@ TEST_F(FormViewTest, ABlockWithoutExtentDrawsNoFormAndTellsNothingWhilePainting)
   EXPECT_EQ(m_view.TextRects().size(), 1u);
 }
 
+TEST_F(FormViewTest, TheEditorGrowsWithItsTextAndAnArrowKeyCommitsIt) {
+  TGeoBlock form;
+  form.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  const DWORD a = AddPoint(form, 0, 0), b = AddPoint(form, 100, 40), at = AddPoint(form, 10, 10);
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, {a, b}, "");
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 2, {at}, "");
+  m_view.SetBlock(&form);
+  CPoint click;
+  ASSERT_TRUE(m_view.TextPoint(2, click));
+  m_view.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(click.x, click.y));
+  ASSERT_TRUE(m_view.IsEditing());
+  CEditCell* editor = m_view.GetEditor();
+  ASSERT_TRUE(editor != nullptr && editor->IsOpen());
+  const TEXTMETRIC metrics = kvx::FontMetrics(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  for (char ch : std::string("Page")) editor->SendMessage(WM_CHAR, static_cast<unsigned char>(ch));
+  CString typed;
+  editor->GetWindowText(typed);
+  ASSERT_EQ(typed, "Page");
+  CRect area;
+  editor->GetWindowRect(&area);
+  EXPECT_EQ(area.Width(), 4 * metrics.tmAveCharWidth + 2 * metrics.tmMaxCharWidth);
+  // Escape alone is the edit's own key; an arrow ends the edit and keeps the text.
+  editor->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_TRUE(m_view.IsEditing());
+  editor->SendMessage(WM_KEYDOWN, VK_DOWN);
+  EXPECT_FALSE(m_view.IsEditing());
+  EXPECT_EQ(form.GetItemCollection()->GetItem(2)->GetText(), "Page");
+  EXPECT_EQ(editor->m_nLastKey, VK_DOWN);
+}
+
 TEST(DocumentViewer, PagesTakeTheFormsExtentAtTheDocumentScale) {
   const struct {
     double width, height;
