@@ -174,6 +174,15 @@ TEST_F(FormatTest, TheScaleChosenInTheFormatDialogGoesOnTheButtonAndIntoTheBlock
   EXPECT_DOUBLE_EQ(title.GetScale(), 2.5);
 }
 
+TEST_F(FormatTest, ChoosingTheTitleBlockGroupLoadsItsFirstTitleBlock) {
+  Answer({"dlg select 27032 \"Штамп\"", "dlg show", "dlg ok"});
+  TGeoBlock title;
+  ASSERT_TRUE(Create(0, title));
+  EXPECT_TRUE(Shows("dialog 27037 \"Штампы\"")) << Transcript();
+  EXPECT_EQ(title.GetType(), 140u);
+  EXPECT_EQ(title.GetExtData()->GetValueB(), kTitleBlockGroup);
+}
+
 TEST_F(FormatTest, FormatChangeGivesBackTheChoiceOnOkAndTheBlockOtherwise) {
   GeometryExport change = Export("FormatChange");
   ASSERT_NE(change, nullptr);
@@ -450,6 +459,7 @@ int RunHost(const std::string& root, const std::string& script, const std::strin
 
 struct PlacedSheet {
   std::string block;
+  std::string layer;
   ZcGePoint3d position;
   DWORD object = 0;
   std::vector<std::string> texts;
@@ -470,6 +480,7 @@ std::vector<PlacedSheet> ReadPlaced(const std::string& path) {
     if (zcdbOpenObject(reference, entity->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
     PlacedSheet placed;
     placed.position = reference->position();
+    placed.layer = std::string(reference->layer());
     resbuf* data = reference->xData("APP_KALVEX");
     int index = 0;
     for (resbuf* rb = data != nullptr ? data->rbnext : nullptr; rb != nullptr; rb = rb->rbnext)
@@ -528,6 +539,8 @@ TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBa
     EXPECT_EQ(placed[0].object, 135u);
     EXPECT_EQ(placed[0].position, ZcGePoint3d(420, -20, 0));
     EXPECT_EQ(placed[0].lines, 2);
+    // The catalog's layer of the sheet formats.
+    EXPECT_EQ(placed[0].layer, "Оформление");
     EXPECT_EQ(placed[1].object, 140u);
     EXPECT_EQ(placed[1].position, ZcGePoint3d(835, -15, 0));
     EXPECT_TRUE(Has(placed[1].texts, "КЖ-01"));
