@@ -1,9 +1,8 @@
 #include "format.h"
 
-#include <cmath>
-
 #include "catalog/FxCatalogClient.h"
 #include "docviewer.h"
+#include "objattributes.h"
 #include "registry/FxSettings.h"
 #include "smalldialogs.h"
 #include "titleblock.h"
@@ -29,15 +28,6 @@ int FindData(CComboBoxEx& combo, DWORD data) {
 }
 
 }  // namespace
-
-CString FormatScaleText(double scale) {
-  if (!(scale > 0.0)) return CString();
-  const bool enlarged = scale >= 1.0;
-  const double value = enlarged ? scale : 1.0 / scale;
-  const bool whole = std::floor(value) == value;
-  const char* format = enlarged ? (whole ? "%.0f : 1" : "%.1f : 1") : (whole ? "1 : %.0f" : "1 : %.1f");
-  return kvx::Format(format, value).c_str();
-}
 
 BEGIN_MESSAGE_MAP(CDialogFormat, CDialog)
   ON_CBN_SELENDOK(27032, &CDialogFormat::OnGroupChosen)
@@ -169,7 +159,7 @@ void CDialogFormat::LoadSubtype(DWORD subtype) {
 }
 
 void CDialogFormat::ShowScale() {
-  if (CWnd* button = GetDlgItem(27040)) button->SetWindowText(FormatScaleText(m_dScale));
+  if (CWnd* button = GetDlgItem(27040)) button->SetWindowText(ScaleText(m_dScale));
 }
 
 void CDialogFormat::OnGroupChosen() {

@@ -19,10 +19,6 @@ constexpr DWORD kDefaultFrame = 134;
 // The first value of a placed catalog object's extended data.
 constexpr DWORD kPlacedObjectMarker = 221001;
 
-// A scale as its button shows it: "n : 1" for 1 and more, "1 : n" below 1,
-// without decimals for whole numbers; empty for 0 and less.
-CString FormatScaleText(double scale);
-
 class CDialogFormat : public CDialog {
  public:
   explicit CDialogFormat(CWnd* parent = nullptr) : CDialog(27037, parent) {}

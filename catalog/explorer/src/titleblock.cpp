@@ -6,6 +6,7 @@
 #include <set>
 
 #include "format.h"
+#include "objattributes.h"
 #include "registry/FxSettings.h"
 #include "smalldialogs.h"
 
@@ -450,7 +451,7 @@ bool CFxFormDialog::SetBlock(IGeoBlock* block) {
   return true;
 }
 
-void CFxFormDialog::ShowScale() { SetDlgItemText(static_cast<int>(m_nScaleButton), FormatScaleText(m_dScale)); }
+void CFxFormDialog::ShowScale() { SetDlgItemText(static_cast<int>(m_nScaleButton), ScaleText(m_dScale)); }
 
 void CFxFormDialog::OnScale() {
   kvx::GuardedCall([&] {

@@ -149,15 +149,6 @@ TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {
   }
 }
 
-TEST(FormatScaleText, WholeAndFractionalScalesOnBothSidesOfOne) {
-  const struct {
-    double scale;
-    const char* text;
-  } cases[] = {{1.0, "1 : 1"},    {4.0, "4 : 1"},     {2.5, "2.5 : 1"}, {0.01, "1 : 100"},
-               {0.4, "1 : 2.5"},  {0.25, "1 : 4"},    {0.0, ""},        {-2.0, ""}};
-  for (const auto& c : cases) EXPECT_EQ(FormatScaleText(c.scale), c.text) << c.scale;
-}
-
 TEST_F(FormatTest, TheScaleChosenInTheFormatDialogGoesOnTheButtonAndIntoTheBlock) {
   Answer({"dlg click 27040", "dlg select 27028 \"100\"", "dlg ok", "dlg show", "dlg ok"});
   TGeoBlock frame;
