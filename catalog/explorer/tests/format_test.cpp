@@ -14,7 +14,7 @@
 #include "explorer/format_exports.h"
 #include "fixture.h"
 #include "format.h"
-#include "host/host.h"
+#include "placed_objects.h"
 #include "titleblock.h"
 
 namespace {
@@ -436,67 +436,6 @@ TEST_F(FormViewTest, TextRectanglesFollowTheAlignmentBothSides) {
 
 namespace {
 
-// Runs the host program on a script in the root; its exit status.
-int RunHost(const std::string& root, const std::string& script, const std::string& options, std::string* output) {
-  const std::string scriptPath = root + "/sheet.scr";
-  kvx::test::TestRoot::WriteFile(scriptPath, script);
-  const std::string out = root + "/out.txt";
-  const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + root + " --script " + scriptPath + " " +
-                              options + " >" + out + " 2>&1";
-  const int status = std::system(command.c_str());
-  *output = kvx::test::TestRoot::ReadFile(out);
-  return status;
-}
-
-struct PlacedSheet {
-  std::string block;
-  std::string layer;
-  ZcGePoint3d position;
-  DWORD object = 0;
-  std::vector<std::string> texts;
-  int lines = 0;
-};
-
-std::vector<PlacedSheet> ReadPlaced(const std::string& path) {
-  std::vector<PlacedSheet> found;
-  kvx::host::DxfReadReport report;
-  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(path.c_str(), report);
-  EXPECT_NE(db, nullptr) << report.error;
-  if (db == nullptr) return found;
-  ZcDbBlockTableRecord* modelSpace = nullptr;
-  EXPECT_EQ(zcdbOpenObject(modelSpace, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-  for (ZcDbEntity* entity : modelSpace->entities()) {
-    if (ZcDbBlockReference::cast(entity) == nullptr) continue;
-    ZcDbBlockReference* reference = nullptr;
-    if (zcdbOpenObject(reference, entity->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
-    PlacedSheet placed;
-    placed.position = reference->position();
-    placed.layer = std::string(reference->layer());
-    resbuf* data = reference->xData("APP_KALVEX");
-    int index = 0;
-    for (resbuf* rb = data != nullptr ? data->rbnext : nullptr; rb != nullptr; rb = rb->rbnext)
-      if (++index == 2) placed.object = static_cast<DWORD>(rb->resval.rlong);
-    zcutRelRb(data);
-    ZcDbBlockTableRecord* record = nullptr;
-    if (zcdbOpenObject(record, reference->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
-      placed.block = record->name();
-      for (ZcDbEntity* part : record->entities()) {
-        ZcDbText* text = nullptr;
-        if (ZcDbText::cast(part) != nullptr && zcdbOpenObject(text, part->objectId(), ZcDb::kForRead) == Zcad::eOk) {
-          placed.texts.push_back(std::string(text->textString()));
-          text->close();
-        }
-        if (ZcDb2dPolyline::cast(part) != nullptr) ++placed.lines;
-      }
-      record->close();
-    }
-    reference->close();
-    found.push_back(placed);
-  }
-  modelSpace->close();
-  return found;
-}
-
 bool Has(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -517,26 +456,33 @@ TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBa
 
   std::string output;
   const std::string first = root + "/sheet.dxf", second = root + "/sheet-again.dxf";
+  const std::string scriptPath = root + "/sheet.scr";
   const std::string script = "kxCom\nkxFormat\ndlg select 27057 \"Формат A3\"\ndlg ok\n420,-20\n"
                              "kxCom\nkxTitleBlock\ndlg click 27039\n" + Click(27132, at) +
                              "\ndlg type 32779 \"КЖ-01\"\ndlg key 32779 down\ndlg ok\ndlg ok\n835,-15\n"
                              "kxCom\nkxDrawingList\ndlg ok\n645,262\n";
-  ASSERT_EQ(RunHost(root, script, "--save " + first, &output), 0) << output;
-  ASSERT_EQ(RunHost(root, "REGEN\n", "--open " + first + " --save " + second, &output), 0) << output;
+  kvx::test::TestRoot::WriteFile(scriptPath, script);
+  ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--save " + first, &output), 0) << output;
+  kvx::test::TestRoot::WriteFile(scriptPath, "REGEN\n");
+  ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--open " + first + " --save " + second, &output), 0)
+      << output;
   for (const std::string& drawing : {first, second}) {
     SCOPED_TRACE(drawing);
-    auto placed = ReadPlaced(drawing);
+    auto placed = kvx::test::ReadPlacedObjects(drawing);
     ASSERT_EQ(placed.size(), 3u);
-    EXPECT_EQ(placed[0].object, 135u);
+    ASSERT_GE(placed[0].xdata.size(), 2u);
+    EXPECT_EQ(placed[0].xdata[1], 135.0);
     EXPECT_EQ(placed[0].position, ZcGePoint3d(420, -20, 0));
-    EXPECT_EQ(placed[0].lines, 2);
+    EXPECT_EQ(placed[0].polylines, 2);
     // The catalog's layer of the sheet formats.
     EXPECT_EQ(placed[0].layer, "Оформление");
-    EXPECT_EQ(placed[1].object, 140u);
+    ASSERT_GE(placed[1].xdata.size(), 2u);
+    EXPECT_EQ(placed[1].xdata[1], 140.0);
     EXPECT_EQ(placed[1].position, ZcGePoint3d(835, -15, 0));
     EXPECT_TRUE(Has(placed[1].texts, "КЖ-01"));
     EXPECT_TRUE(Has(placed[1].texts, "Разраб."));
-    EXPECT_EQ(placed[2].object, 150u);
+    ASSERT_GE(placed[2].xdata.size(), 2u);
+    EXPECT_EQ(placed[2].xdata[1], 150.0);
     EXPECT_TRUE(Has(placed[2].texts, "Наименование"));
   }
 }
