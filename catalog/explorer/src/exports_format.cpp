@@ -37,7 +37,12 @@ TGeoBlockCollection* FormatCreate(HWND parent, GEOSPACE::IDrawingSpace* space, I
     gCollection = new TGeoBlockCollection;
     auto dialog = std::make_unique<CDialogFormat>(CWnd::FromHandle(parent));
     auto chosen = std::make_unique<TGeoBlock>();
-    chosen->SetType(block != nullptr ? block->GetType() : 0);
+    // A placed object read back from the drawing comes whole, so that the
+    // dialog can keep what was typed into it; a new one names only its object.
+    if (block != nullptr && !block->IsEmpty())
+      chosen->CopyFrom(block);
+    else
+      chosen->SetType(block != nullptr ? block->GetType() : 0);
     // A frame without geometry could not be placed: only a loaded one goes back.
     if (dialog->Run(parent, space, chosen.get()) && !chosen->IsEmpty()) gCollection->AddBlock(chosen.get());
   });

@@ -86,6 +86,8 @@ BOOL CDialogFormat::OnInitDialog() {
       ext->SetValueB(kFrameGroup);
     }
     const DWORD wanted = m_pBlock->GetType();
+    m_bPlaced = !m_pBlock->IsEmpty() && wanted != 0;
+    if (m_bPlaced) m_placed.CopyFrom(m_pBlock);
     LoadGroup(ext->GetValueB());
     LoadObject(wanted);
     m_layers.Fill(m_pBlock, m_pSpace);
@@ -136,8 +138,13 @@ void CDialogFormat::LoadObject(DWORD objectId) {
   TFxIndexMap subtypes;
   FxCatalogClient().FillSubObjectList(kObjectsBase, &m_subtypes, static_cast<int>(m_nObjectId), subtypes);
   if (m_subtypes.GetCount() > 0) {
-    m_subtypes.SetCurSel(0);
-    LoadSubtype(static_cast<DWORD>(m_subtypes.GetItemData(0)));
+    int index = 0;
+    if (m_bPlaced && m_nObjectId == m_placed.GetType()) {
+      for (int i = 0; i < m_subtypes.GetCount(); ++i)
+        if (static_cast<DWORD>(m_subtypes.GetItemData(i)) == m_placed.GetSubtype()) index = i;
+    }
+    m_subtypes.SetCurSel(index);
+    LoadSubtype(static_cast<DWORD>(m_subtypes.GetItemData(index)));
   }
 }
 
@@ -150,9 +157,13 @@ void CDialogFormat::LoadSubtype(DWORD subtype) {
   m_nViewId = 0;
   views.Lookup(1, m_nViewId);
   if (m_nViewId == 0) return;
-  m_pBlock->SetType(m_nObjectId);
-  FxCatalogClient().GetGeometryBlock(m_pBlock, kObjectsBase, static_cast<int>(m_nViewId),
-                                     static_cast<int>(m_nSubtype));
+  if (m_bPlaced && m_nObjectId == m_placed.GetType() && m_nSubtype == m_placed.GetSubtype()) {
+    m_pBlock->CopyFrom(&m_placed);
+  } else {
+    m_pBlock->SetType(m_nObjectId);
+    FxCatalogClient().GetGeometryBlock(m_pBlock, kObjectsBase, static_cast<int>(m_nViewId),
+                                       static_cast<int>(m_nSubtype));
+  }
   // The catalog's block brings extended data of its own: the group the
   // dialog shows stays with the block.
   m_pBlock->GetExtData()->SetValueB(m_nGroup);

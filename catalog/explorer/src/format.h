@@ -36,6 +36,11 @@ class CDialogFormat : public CDialog {
   CString m_strName;
   GEOTYPE_DEFINITION::IGeoBlock* m_pBlock = nullptr;
   GEOSPACE::IDrawingSpace* m_pSpace = nullptr;
+  // The placed object the dialog was opened on, as the drawing holds it: while
+  // its object and subtype stay chosen, its own geometry (with the texts typed
+  // into a title block or document) is kept instead of the catalog's.
+  GEOTYPE_DEFINITION::TGeoBlock m_placed;
+  bool m_bPlaced = false;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

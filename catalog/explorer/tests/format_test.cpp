@@ -463,27 +463,30 @@ TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBa
                              "kxCom\nkxDrawingList\ndlg ok\n645,262\n";
   kvx::test::TestRoot::WriteFile(scriptPath, script);
   ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--save " + first, &output), 0) << output;
-  kvx::test::TestRoot::WriteFile(scriptPath, "REGEN\n");
+  // A double-click on the title block opens it again; OK keeps what was typed.
+  kvx::test::TestRoot::WriteFile(scriptPath, "dblclick 835,-15\ndlg ok\n");
   ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--open " + first + " --save " + second, &output), 0)
       << output;
   for (const std::string& drawing : {first, second}) {
     SCOPED_TRACE(drawing);
     auto placed = kvx::test::ReadPlacedObjects(drawing);
     ASSERT_EQ(placed.size(), 3u);
-    ASSERT_GE(placed[0].xdata.size(), 2u);
-    EXPECT_EQ(placed[0].xdata[1], 135.0);
-    EXPECT_EQ(placed[0].position, ZcGePoint3d(420, -20, 0));
-    EXPECT_EQ(placed[0].polylines, 2);
+    // An edited object is placed again after the others: found by its object.
+    const auto object = [&](double id) {
+      for (const auto& p : placed)
+        if (p.xdata.size() >= 2 && p.xdata[1] == id) return p;
+      ADD_FAILURE() << "no object " << id;
+      return placed[0];
+    };
+    const auto frame = object(135), stamp = object(140), document = object(150);
+    EXPECT_EQ(frame.position, ZcGePoint3d(420, -20, 0));
+    EXPECT_EQ(frame.polylines, 2);
     // The catalog's layer of the sheet formats.
-    EXPECT_EQ(placed[0].layer, "Оформление");
-    ASSERT_GE(placed[1].xdata.size(), 2u);
-    EXPECT_EQ(placed[1].xdata[1], 140.0);
-    EXPECT_EQ(placed[1].position, ZcGePoint3d(835, -15, 0));
-    EXPECT_TRUE(Has(placed[1].texts, "КЖ-01"));
-    EXPECT_TRUE(Has(placed[1].texts, "Разраб."));
-    ASSERT_GE(placed[2].xdata.size(), 2u);
-    EXPECT_EQ(placed[2].xdata[1], 150.0);
-    EXPECT_TRUE(Has(placed[2].texts, "Наименование"));
+    EXPECT_EQ(frame.layer, "Оформление");
+    EXPECT_EQ(stamp.position, ZcGePoint3d(835, -15, 0));
+    EXPECT_TRUE(Has(stamp.texts, "КЖ-01"));
+    EXPECT_TRUE(Has(stamp.texts, "Разраб."));
+    EXPECT_TRUE(Has(document.texts, "Наименование"));
   }
 }
 
