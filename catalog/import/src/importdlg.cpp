@@ -545,6 +545,8 @@ void CDlgImportObject::OnParamDoubleClick(NMHDR* hdr, LRESULT* result) {
   *result = 0;
   kvx::GuardedCall([&] {
     const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(hdr);
+    // The editor moves on: what was typed into it stays in its cell.
+    CommitEditor();
     if (nm->iItem < 0 || nm->iItem >= m_params.GetItemCount()) return;
     m_editRow = nm->iItem;
     m_editColumn = nm->iSubItem == 0 ? 0 : 1;

@@ -121,7 +121,7 @@ class CDlgImportObject : public CDialog {
   void CommitEditor();
   void CollectParameters();
   bool IsTreeEditing();
-  GEOTYPE_DEFINITION::IExtData* Identity() const { return m_pWorkBlock->GetExtData(); }
+  EXTEND_DEFINITION::IExtData* Identity() const { return m_pWorkBlock->GetExtData(); }
 
   CString m_strDbKey;
   GEOTYPE_DEFINITION::IGeoBlock* m_pWorkBlock = nullptr;

@@ -72,7 +72,7 @@ inline std::string Geometry(const TGeoBlock& block) {
     out += std::to_string(item->GetType());
     for (const auto& ref : *item->GetPointRefs()) {
       GEOTYPE_DEFINITION::IGeoPoint* point = block.GetPointsBlock()->GetPoint(ref.second);
-      if (point != nullptr) out += kvx::Format(" %g,%g", point->GetX(), point->GetY()).str();
+      if (point != nullptr) out += kvx::Format(" %g,%g", point->GetX(), point->GetY());
     }
     if (!item->GetText().IsEmpty()) out += std::string(" \"") + item->GetText().GetString() + "\"";
     out += "; ";

@@ -18,7 +18,15 @@ std::string ParameterValues(int objectId) {
              "select n.p12 || '=' || v.p22 || ' @' || v.r0 from a196 p join a622 n on n.p0 = p.p0 "
              "join a296t v on v.r1 = p.p0 where p.p1 = %d order by p.p0, v.r0",
              objectId)
-      .str();
+      ;
+}
+
+// The control's line of the last picture says it is disabled.
+bool Disabled(const std::string& transcript, int id) {
+  const size_t at = transcript.rfind(kvx::Format("\n  #%d ", id));
+  if (at == std::string::npos) return false;
+  const std::string line = transcript.substr(at + 1, transcript.find('\n', at + 1) - at - 1);
+  return line.find("[disabled]") != std::string::npos;
 }
 
 TEST(PellorLibrary, ExportsItsThreeFunctionsAndNothingElse) {
@@ -49,7 +57,7 @@ TEST_F(PellorTest, ASelectionIsStoredAsANewObjectAndReadsBackWithItsGeometry) {
   // Untouched parameter rows write nothing; the caller's block stays as it was.
   EXPECT_EQ(Rows(m_user, "select count(*) from a196"), "0");
   EXPECT_EQ(block->GetType(), 0u);
-  EXPECT_TRUE(block->GetExtData()->GetCaption().IsEmpty());
+  EXPECT_EQ(block->GetExtData()->GetCaption(), Selection(1)->GetExtData()->GetCaption());
 }
 
 TEST_F(PellorTest, TheObjectsBaseIsMarkedAndAnEmptyBlockOrACancelStoresNothing) {
@@ -62,7 +70,7 @@ TEST_F(PellorTest, TheObjectsBaseIsMarkedAndAnEmptyBlockOrACancelStoresNothing) 
   const std::string before = Rows(m_arm, kObjects);
   auto block = Selection(0);
   Answer({"dlg show", "dlg select 23001 \"Металлические конструкции/Двутавры\"", "dlg set 23008 \"Балка\"",
-          "dlg click 23012", "dlg cancel"});
+          "dlg click 23012", "dlg show", "dlg cancel"});
   EXPECT_FALSE(m_simport(nullptr, block.get()));
   EXPECT_TRUE(Shows("\"Добавление объекта в базу данных !!! СИСТЕМНАЯ БАЗА ДАННЫХ !!! \"")) << Transcript();
   EXPECT_TRUE(Shows("Группа объектов #3")) << Transcript();
@@ -72,14 +80,14 @@ TEST_F(PellorTest, TheObjectsBaseIsMarkedAndAnEmptyBlockOrACancelStoresNothing) 
 // Each check keeps the dialog open; the answer after it mends what it asked.
 TEST_F(PellorTest, SavingAsksForTheNameTheGroupAndTheViewFirst) {
   auto block = Selection(0);
-  Answer({"dlg ok", "msg ok", "dlg set 23008 \"Узел\"", "dlg ok", "msg ok",
+  Answer({"dlg set 23008 \"\"", "dlg ok", "msg ok", "dlg set 23008 \"Узел\"", "dlg ok", "msg ok",
           "dlg select 23001 \"Мои объекты\"", "dlg ok", "msg ok", "dlg click 23014", "dlg ok"});
   ASSERT_TRUE(UserImport(block.get())) << Transcript();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Не указано имя нового объекта",
                                                  "Не выбрана группа для объекта. Выберите группу.",
                                                  "Не выбран геометрический вид"}));
   EXPECT_EQ(m_ui.Boxes()[1].caption, "Сообщение");
-  EXPECT_EQ(Rows(m_user, "select a1 || ' ' || kg0 from a210 join a192 using (a0) join a5720 using (s0)"), "Узел 5");
+  EXPECT_EQ(Rows(m_user, "select o.a1 || ' ' || v.kg0 from a210 o join a192 s on s.a0 = o.a0 join a5720 v on v.s0 = s.s0"), "Узел 5");
 
   // In mode 1 a group clears the object: saving asks for one.
   m_ui.ClearLog();
@@ -144,9 +152,10 @@ TEST_F(PellorTest, SwitchingBackToANewObjectForgetsTheVariantAndParametersChosen
   ASSERT_TRUE(UserImport(first.get()));
   const std::string variant = Rows(m_user, "select s0 from a192 where a0 = 1");
 
-  auto second = Selection(0);
+  // The command's group stays: no group is chosen on the way.
+  auto second = Selection(1);
   Answer({"dlg select 23006 1", "dlg select 23001 \"Мои объекты/Опора\"", "dlg select 23006 0",
-          "dlg select 23001 \"Мои объекты\"", "dlg set 23008 \"Стойка\"", "dlg click 23010",
+          "dlg set 23008 \"Стойка\"", "dlg click 23010",
           "dlg dblclick 23029 0 1", "dlg set 23037 \"99\"", "dlg ok"});
   ASSERT_TRUE(UserImport(second.get())) << Transcript();
   EXPECT_EQ(Rows(m_user, kObjects), "1 Опора; 2 Стойка");
@@ -172,6 +181,7 @@ TEST_F(PellorTest, OnlyAChangedValueIsAChange) {
           "dlg dblclick 23029 0 0", "dlg dblclick 23029 0 1", "dlg set 23037 \"\"", "dlg ok"});
   ASSERT_TRUE(UserImport(view.get())) << Transcript();
   EXPECT_EQ(Rows(m_user, values), "1");
+  EXPECT_EQ(Rows(m_user, "select p22 from a296t"), "10");
   EXPECT_EQ(Rows(m_user, "select count(*) from a5720"), "2");
 }
 
@@ -197,9 +207,10 @@ TEST_F(PellorTest, EditModeWritesOnlyChangedParametersOfTheStoredObject) {
   EXPECT_TRUE(m_edit("USDB", nullptr, &stored));
   EXPECT_TRUE(Shows("\"Редактирование параметров объекта\"")) << Transcript();
   EXPECT_TRUE(Shows("Редактирование объекта"));
-  for (int id : {23001, 23008, 23025, 23010, 23016, 23021, 23024, 23028, 23036, 23002})
-    EXPECT_TRUE(Shows(kvx::Format("#%d ", id).str())) << id;
-  EXPECT_TRUE(Shows("\"Опора\" [disabled]")) << Transcript();
+  for (int id : {23001, 23006, 23008, 23025, 23010, 23016, 23021, 23024, 23028, 23036, 23002})
+    EXPECT_TRUE(Disabled(Transcript(), id)) << id;
+  for (int id : {23029, 23032, 23033, 23030, IDOK, IDCANCEL}) EXPECT_FALSE(Disabled(Transcript(), id)) << id;
+  EXPECT_TRUE(Shows("#23025 list \"Опора\" selected 0")) << Transcript();
   EXPECT_EQ(Rows(m_user, ParameterValues(1)), "Параметр№0=10 @" + std::to_string(variant));
 
   Answer({"dlg dblclick 23029 0 1", "dlg set 23037 \"15\"", "dlg ok"});
