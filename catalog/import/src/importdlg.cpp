@@ -9,9 +9,6 @@ using GEOTYPE_DEFINITION::IGeoBlock;
 
 namespace {
 
-constexpr int kClosedGroup = 0;
-constexpr int kOpenGroup = 1;
-constexpr int kObject = 2;
 constexpr UINT kFirstView = 23010;
 constexpr UINT kPickButtons[3] = {23016, 23019, 23020};
 constexpr int kPickKinds[3] = {2, 3, 4};
@@ -20,28 +17,6 @@ constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 // dialog buttons.
 constexpr int kLockedInEditMode[] = {23006, 23001, 23008, 23025, 23010, 23011, 23012, 23013, 23014, 23015,
                                      23016, 23019, 23020, 23021, 23022, 23024, 23028, 23036};
-
-int NodeImage(DWORD data) { return IsObjectNode(data) ? kObject : kClosedGroup; }
-
-HTREEITEM InsertNode(CTreeCtrl* tree, HTREEITEM parent, const TFxTreeRecord& record) {
-  TVINSERTSTRUCT insert{};
-  insert.hParent = parent != nullptr ? parent : TVI_ROOT;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
-  const DWORD id = static_cast<DWORD>(record.GetId());
-  const CString name = record.GetName();
-  insert.item.pszText = const_cast<char*>(name.GetString());
-  insert.item.lParam = static_cast<LPARAM>(id);
-  insert.item.iImage = insert.item.iSelectedImage = NodeImage(id);
-  // A group is read when it is opened: it may hold more than the record told.
-  insert.item.cChildren = record.HasChildren() || !IsObjectNode(id) ? 1 : 0;
-  return tree->InsertItem(&insert);
-}
-
-void DeleteChildren(CTreeCtrl* tree, HTREEITEM item) {
-  for (HTREEITEM child = tree->GetChildItem(item); child != nullptr; child = tree->GetChildItem(item))
-    tree->DeleteItem(child);
-}
 
 // The new item's index, -1 when the combo box refused it.
 int AppendComboItem(CComboBoxEx& combo, const CString& text, LPARAM data) {
@@ -94,34 +69,12 @@ BOOL CEditListCtrl::OnItemActivate(NMHDR*, LRESULT* result) {
 // FxObjectViewAdapter
 
 bool FxObjectViewAdapter::FillTree(CString dbKey, CTreeCtrl* tree, HTREEITEM parent) {
-  return kvx::GuardedValue(false, [&] {
-    DWORD parentId = 0;
-    if (parent != nullptr) {
-      parentId = static_cast<DWORD>(tree->GetItemData(parent));
-      DeleteChildren(tree, parent);
-    } else if (!tree->DeleteAllItems()) {
-      return false;
-    }
-    TFxTreeRecordList records;
-    FxCatalogClient().GetObjectGroups(dbKey, &records, static_cast<int>(parentId));
-    for (int i = 0; i < records.GetCount(); ++i) {
-      TFxTreeRecord record;
-      records.GetAt(i, &record);
-      HTREEITEM node = InsertNode(tree, parent, record);
-      if (node != nullptr) InsertChildren(tree, node, record);
-    }
-    return true;
-  });
+  return FillCatalogTree(std::move(dbKey), tree, parent);
 }
 
 bool FxObjectViewAdapter::InsertChildren(CTreeCtrl* tree, HTREEITEM item, const TFxTreeRecord& record) {
   return kvx::GuardedValue(false, [&] {
-    DeleteChildren(tree, item);
-    for (int i = 0; i < record.GetChildCount(); ++i) {
-      TFxTreeRecord child;
-      record.GetChildAt(i, &child);
-      InsertNode(tree, item, child);
-    }
+    InsertCatalogChildren(tree, item, record);
     return true;
   });
 }
@@ -369,9 +322,9 @@ void CDlgImportObject::OnTreeExpanded(NMHDR* hdr, LRESULT* result) {
     if (node == nullptr || IsObjectNode(m_tree.GetItemData(node))) return;
     if (info->action == TVE_EXPAND) {
       FxObjectViewAdapter().FillTree(m_strDbKey, &m_tree, node);
-      m_tree.SetItemImage(node, kOpenGroup, kOpenGroup);
+      m_tree.SetItemImage(node, kOpenGroupImage, kOpenGroupImage);
     } else if (info->action == TVE_COLLAPSE) {
-      m_tree.SetItemImage(node, kClosedGroup, kClosedGroup);
+      m_tree.SetItemImage(node, kClosedGroupImage, kClosedGroupImage);
     }
   });
 }

@@ -1,4 +1,5 @@
-// The library's dialog templates, the group tree's menu and its strings.
+// The library's dialog templates (the group tree's menu and strings are the
+// tree's own, treeresources.cpp).
 // Coordinates are dialog units.
 #include "framework/framework.h"
 
@@ -64,19 +65,6 @@ const kvx::ResourceRegistration kResources(
          {{23036, WC_EDIT, "", kEdit, 7, 10, 186, 12},
           {IDOK, WC_BUTTON, "Сохранить", kTab | BS_DEFPUSHBUTTON, 88, 34, 50, 14},
           {IDCANCEL, WC_BUTTON, "Отменить", kTab, 143, 34, 50, 14}}},
-    },
-    // The group tree's own menu (the tree is the explorer's editable tree).
-    {{27167,
-      {{"Дерево",
-        0,
-        0,
-        {{"Редактировать", 32771},
-         {nullptr, 0},
-         {"Добавить группу", 32776},
-         {"Добавить объект", 32778},
-         {nullptr, 0},
-         {"Удалить", 32775}}}}}},
-    // The database keys the group tree writes to.
-    {{27046, "ARM"}, {27048, "USDB"}});
+    });
 
 }  // namespace
