@@ -60,6 +60,24 @@ TEST_F(PellorTest, ASelectionIsStoredAsANewObjectAndReadsBackWithItsGeometry) {
   EXPECT_EQ(block->GetExtData()->GetCaption(), Selection(1)->GetExtData()->GetCaption());
 }
 
+// The preview shows the working block; a point picked on it with free
+// proportions moves the input kinds, and the stored view keeps them.
+TEST_F(PellorTest, InputKindsPickedOnThePreviewAreStored) {
+  m_ui.SetPictureFolder(m_dir.File(""), "shot");
+  auto block = Selection(1);
+  // Kind 3 on the upper-right corner (key 5): the insertion point goes to key 3.
+  Answer({"dlg show", "dlg click 23016", "dlg click 23022", "dlg click 23019", "dlg click 23023 230 15",
+          "dlg set 23008 \"Опора\"", "dlg click 23010", "dlg ok"});
+  ASSERT_TRUE(UserImport(block.get())) << Transcript();
+  EXPECT_EQ(m_ui.Errors().size(), 1u);  // the pick button before proportions are free
+  const std::string picture = kvx::testing::ReadFile(m_dir.File("") + "/shot-23000-23023-1.svg");
+  EXPECT_NE(picture.find("Узел А"), std::string::npos) << picture;
+  EXPECT_EQ(Rows(m_user, "select spx || ':' || ki0 from a1916 order by spx"),
+            "1:1; 2:1; 3:2; 4:1; 5:3; 6:1; 7:1; 8:1; 9:1");
+  // The caller's block keeps its kinds.
+  EXPECT_EQ(block->GetScopePointBlock()->GetScopePoint(1)->GetInputType(), 2);
+}
+
 TEST_F(PellorTest, TheObjectsBaseIsMarkedAndAnEmptyBlockOrACancelStoresNothing) {
   ASSERT_NE(m_simport, nullptr);
   GEOTYPE_DEFINITION::TGeoBlock empty;
