@@ -353,14 +353,21 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
     m_pWorkBlock->SetSubtype(0);
     Identity()->SetComment(CString());
     FxObjectViewAdapter().FillSubtypes(m_strDbKey, &m_variants, m_pVariantMap.get(), objectId);
-    FxCatalogClient().CreateAttributesFields(m_strDbKey, &m_params, objectId);
+    const int chosen = m_variants.GetCurSel();
+    const DWORD variant = chosen >= 0 ? static_cast<DWORD>(m_variants.GetItemData(chosen)) : 0;
+    // The rows show the chosen variant's values, so that a save after another
+    // change writes them back as they were, never empty.
+    FxCatalogClient catalog;
+    if (variant != 0)
+      catalog.FillAttributesFields(m_strDbKey, &m_params, objectId, static_cast<int>(variant));
+    else
+      catalog.CreateAttributesFields(m_strDbKey, &m_params, objectId);
     // The rows are the object's as stored: nothing is changed yet.
     m_bParamsChanged = false;
-    const int chosen = m_variants.GetCurSel();
     if (chosen >= 0) {
       CString text;
       m_variants.GetLBText(chosen, text);
-      m_pWorkBlock->SetSubtype(static_cast<DWORD>(m_variants.GetItemData(chosen)));
+      m_pWorkBlock->SetSubtype(variant);
       Identity()->SetComment(text);
     }
   });

@@ -87,11 +87,13 @@ TEST_F(PellorTest, TheObjectsBaseIsMarkedAndAnEmptyBlockOrACancelStoresNothing) 
 
   const std::string before = Rows(m_arm, kObjects);
   auto block = Selection(0);
-  Answer({"dlg show", "dlg select 23001 \"Металлические конструкции/Двутавры\"", "dlg set 23008 \"Балка\"",
+  // In mode 0 an object chosen in the tree gives way to its group.
+  Answer({"dlg show", "dlg select 23001 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg set 23008 \"Балка\"",
           "dlg click 23012", "dlg show", "dlg cancel"});
   EXPECT_FALSE(m_simport(nullptr, block.get()));
   EXPECT_TRUE(Shows("\"Добавление объекта в базу данных !!! СИСТЕМНАЯ БАЗА ДАННЫХ !!! \"")) << Transcript();
   EXPECT_TRUE(Shows("Группа объектов #3")) << Transcript();
+  EXPECT_TRUE(Shows("\"Двутавры\" [selected]")) << Transcript();
   EXPECT_EQ(Rows(m_arm, kObjects), before);
 }
 
@@ -196,10 +198,12 @@ TEST_F(PellorTest, OnlyAChangedValueIsAChange) {
   // A view added with the editor laid over both cells and a text typed again.
   auto view = Selection(0);
   Answer({"dlg select 23006 1", "dlg select 23001 \"Мои объекты/Опора\"", "dlg click 23012",
-          "dlg dblclick 23029 0 0", "dlg dblclick 23029 0 1", "dlg set 23037 \"\"", "dlg ok"});
+          "dlg show", "dlg dblclick 23029 0 0", "dlg dblclick 23029 0 1", "dlg set 23037 \"10\"", "dlg ok"});
   ASSERT_TRUE(UserImport(view.get())) << Transcript();
   EXPECT_EQ(Rows(m_user, values), "1");
   EXPECT_EQ(Rows(m_user, "select p22 from a296t"), "10");
+  // The chosen object's rows show its variant's values.
+  EXPECT_TRUE(Shows("row 0: \"Параметр№0\" | \"10\"")) << Transcript();
   EXPECT_EQ(Rows(m_user, "select count(*) from a5720"), "2");
 }
 

@@ -81,18 +81,35 @@ TEST_F(ImportRoad, DrawnGeometryIsStoredInTheUserBaseAndListedByTheExplorer) {
       "dlg dblclick 23029 0 1\n"
       "dlg set 23037 \"6000\"\n"
       "dlg ok\n"
+      // A top view of the same object with a second parameter.
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg click 27000 \"Типовые решения\"\n"
+      "dlg select 27131 \"Мои объекты/Опоры\"\n"
+      "dlg click 27084\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg select 23006 1\n"
+      "dlg select 23001 \"Мои объекты/Опоры/Опорный узел\"\n"
+      "dlg click 23012\n"
+      "dlg click 23032\n"
+      "dlg dblclick 23029 1 0\n"
+      "dlg set 23037 \"Высота\"\n"
+      "dlg dblclick 23029 1 1\n"
+      "dlg set 23037 \"900\"\n"
+      "dlg ok\n"
       "menu \"Kalvex/Обозреватель каталога\"\n"
       "dlg click 27000 \"Типовые решения\"\n"
       "dlg select 27131 \"Мои объекты/Опоры/Опорный узел\"\n"
       "dlg show\n"
       "dlg cancel\n";
   ASSERT_EQ(Host(road), "");
-  EXPECT_TRUE(Printed("Объект сохранен в базе данных")) << m_output;
+  EXPECT_NE(m_output.find("Объект сохранен в базе данных"), m_output.rfind("Объект сохранен в базе данных")) << m_output;
   EXPECT_TRUE(Printed("\"Добавление объекта в базу данных\"")) << m_output;
   EXPECT_EQ(Rows(m_userBase, "select a0 || ' ' || a1 from a210"), "1 Опорный узел");
   EXPECT_EQ(Rows(m_userBase, "select a1 from a718 join a220 on b0 = ia where a0 = 1"), "Опоры");
-  EXPECT_EQ(Rows(m_userBase, "select count(*) from a0920"), "5");
-  EXPECT_EQ(Rows(m_userBase, "select p12 || '=' || p22 from a622 join a296t on r1 = p0"), "Пролет=6000");
+  EXPECT_EQ(Rows(m_userBase, "select p12 || '=' || p22 from a622 join a296t on r1 = p0 order by p0"),
+            "Пролет=6000; Высота=900");
+  EXPECT_EQ(Rows(m_userBase, "select kg0 from a5720 order by kg0"), "1; 3");
+  EXPECT_EQ(Rows(m_userBase, "select count(*) from a0920"), "10");
   // The explorer shows the stored object with its parameter.
   const size_t listed = m_output.rfind("\"Опорный узел\"");
   ASSERT_NE(listed, std::string::npos) << m_output;
