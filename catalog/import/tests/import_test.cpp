@@ -78,6 +78,29 @@ TEST_F(PellorTest, InputKindsPickedOnThePreviewAreStored) {
   EXPECT_EQ(block->GetScopePointBlock()->GetScopePoint(1)->GetInputType(), 2);
 }
 
+// The delete button takes the current row: the first until a row is chosen.
+TEST_F(PellorTest, DeletedParameterRowsAreNotStored) {
+  auto block = Selection(1);
+  Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg click 23032", "dlg click 23032",
+          "dlg click 23033", "dlg select 23029 1", "dlg click 23033", "dlg ok"});
+  ASSERT_TRUE(UserImport(block.get())) << Transcript();
+  EXPECT_EQ(Rows(m_user, "select p12 from a622"), "Параметр№1");
+}
+
+// Dimensions force fixed proportions and lock the proportion and pick
+// buttons; hiding them gives back the proportions chosen before.
+TEST_F(PellorTest, DimensionsLockTheProportionsUntilTheyAreHidden) {
+  auto block = Selection(1);
+  Answer({"dlg click 23022", "dlg click 23024", "dlg show", "dlg click 23024", "dlg show", "dlg cancel"});
+  EXPECT_FALSE(UserImport(block.get()));
+  const std::string all = Transcript();
+  const std::string shown = all.substr(0, all.rfind("dlg click 23024"));
+  for (int id : {23021, 23022, 23016, 23019, 23020}) {
+    EXPECT_TRUE(Disabled(shown, id)) << id;
+    EXPECT_FALSE(Disabled(all, id)) << id;
+  }
+}
+
 TEST_F(PellorTest, TheObjectsBaseIsMarkedAndAnEmptyBlockOrACancelStoresNothing) {
   ASSERT_NE(m_simport, nullptr);
   GEOTYPE_DEFINITION::TGeoBlock empty;
