@@ -101,6 +101,16 @@ TEST_F(PellorTest, DimensionsLockTheProportionsUntilTheyAreHidden) {
   }
 }
 
+TEST_F(PellorTest, HelpOpensTheUserBaseTopic) {
+  FxSettings().SetString("Software\\DORVEK Software\\KVX\\", "rootfolder", (m_root.Path() + "/").c_str(), true);
+  auto block = Selection(1);
+  Answer({"dlg click 23030", "dlg key 23008 f1", "dlg cancel"});
+  EXPECT_FALSE(UserImport(block.get()));
+  std::vector<std::string> asked;
+  for (const auto& request : m_ui.HelpRequests()) asked.push_back(request.file + "::" + request.topic);
+  EXPECT_EQ(asked, std::vector<std::string>(2, m_root.Path() + "/Help/Application.chm::userdb.html"));
+}
+
 TEST_F(PellorTest, TheObjectsBaseIsMarkedAndAnEmptyBlockOrACancelStoresNothing) {
   ASSERT_NE(m_simport, nullptr);
   GEOTYPE_DEFINITION::TGeoBlock empty;
