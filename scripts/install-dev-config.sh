@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Writes the configuration that the host program and the plug-in modules
-# need into a configuration root, until the setup program exists:
+# Only for the tests: the main job installs through the product folder and
+# the setup program harlen (scripts/run.sh, docs/setup.md). The program tests
+# run the host on the build tree's libraries and their own test libraries,
+# which the setup does not know, so they write the configuration with this
+# script into a configuration root:
 #   - the module and database paths under
 #     HKEY_CURRENT_USER\Software\DORVEK Software\KVX\modz11 ("SYMEXP.DLL",
 #     "SYMTBL.DLL", "SYLDB", "ORVDB", the catalog command modules "RNM.DLL",

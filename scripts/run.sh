@@ -1,22 +1,46 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds Kalvex, installs the
-# configuration into a sandbox root (out/demo-root, never the user's own) and
-# runs the host program with the symbol module and the real dialogs on the
-# symbols demo: one symbol of every kind, placed and edited. Writes the
-# drawing as DXF and SVG and its graphics as JSON lines into out/.
+# The main job: installs what is missing, builds Kalvex, installs the product
+# folder (out/product) and sets Kalvex up with the setup program Harlen in a
+# fresh sandbox root (out/demo-root, never the user's own), then runs the
+# host program with the plug-in modules and the real dialogs on the demo
+# scripts: one symbol of every kind, placed and edited, then a catalog object
+# chosen in the explorer, set up, placed, and after a save and a new start
+# edited by double-click. Writes the drawing as DXF and SVG and its graphics
+# as JSON lines into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${JOBS:-$(nproc)}"
-rm -rf out/demo-root
+rm -rf out/demo-root out/product
 mkdir -p out/demo-root
-scripts/install-dev-config.sh build out/demo-root
+# The product folder, as a package puts it on a machine.
+cmake --install build --prefix out/product >/dev/null
+host=out/product/bin/kalvex-host
 # What a system installer writes into the machine hive (the host's
-# installation folder, the product folder), here into the sandbox root; the
-# build folder stands for the product folder.
-build/bin/kalvex-host --root out/demo-root --stage-install build
-build/bin/kalvex-host --root out/demo-root --script scripts/demo/symbols.scr \
-  --save out/demo.dxf --svg out/demo.svg --graphics out/demo.jsonl
+# installation folder, the product folder), here into the sandbox root.
+"$host" --root out/demo-root --stage-install out/product
+# The host runs once for the user and makes its settings, which the setup needs.
+"$host" --root out/demo-root --script /dev/null >/dev/null
+# The setup program with its defaults: a new profile "UserVIDU" copied from
+# "Default", the databases in the sandbox's documents.
+out/product/bin/harlen --root out/demo-root --script scripts/demo/setup.scr
+# The table editor is no part of Kalvex, so the setup does not know it: its
+# stand-in is registered here.
+KALVEX_ROOT="$PWD/out/demo-root" build/bin/kvx-reg 'Software\DORVEK Software\KVX\modz11' \
+  "SYMTBL.DLL" sz "$PWD/out/product/lib/libkvx_tableeditor.so"
+# The demo scripts, run one after another on one drawing: each run of the
+# host opens the drawing the run before saved. The symbols; the catalog road
+# (an object from the menu's explorer, set up and placed); its edit by
+# double-click once the drawing was saved and opened again. A further script
+# is one more name in this list.
+demo_scripts=(symbols catalog catalog-edit)
+rm -f out/demo.dxf
+for script in "${demo_scripts[@]}"; do
+  open=()
+  [ -e out/demo.dxf ] && open=(--open out/demo.dxf)
+  build/bin/kalvex-host --root out/demo-root ${open[@]+"${open[@]}"} --script "scripts/demo/$script.scr" \
+    --save out/demo.dxf --svg out/demo.svg --graphics out/demo.jsonl
+done
 rsvg-convert -w 1200 -b white out/demo.svg -o out/demo.png
 echo "wrote out/demo.dxf, out/demo.svg, out/demo.png and out/demo.jsonl"

@@ -1,6 +1,13 @@
-// The library's application object and its exports.
+// The library's application object and its exports. Every export catches
+// what its dialog throws and answers its neutral value.
 #include "explore.h"
 #include "explorer/ferlin.h"
+#include "help.h"
+#include "objattributes.h"
+#include "smalldialogs.h"
+
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::TGeoBlockCollection;
 
 namespace {
 
@@ -16,7 +23,17 @@ class CFerlinApp : public CWinApp {
 CFerlinApp theApp;
 const BOOL initialised = theApp.InitInstance();
 
+// Empties the slot's collection and frees it.
+void DropCollection() {
+  if (gCollection == nullptr) return;
+  gCollection->RemoveAll();
+  delete gCollection;
+  gCollection = nullptr;
+}
+
 }  // namespace
+
+TGeoBlockCollection* gCollection = nullptr;
 
 DWORD ExploreDialog(HWND parent) {
   (void)initialised;
@@ -29,4 +46,73 @@ DWORD ExploreDialog(HWND parent) {
     if (chosen != 0 && chosen < ParamIdBase && !objectsBase) return chosen + UserDbIdOffset;
     return chosen;
   });
+}
+
+int DlgAbout(HWND parent) {
+  kvx::GuardedCall([&] {
+    auto dialog = std::make_unique<CDlgAbout>(CWnd::FromHandle(parent));
+    dialog->DoModal();
+  });
+  return 0;
+}
+
+int HelpDocument(HWND parent) {
+  kvx::GuardedCall([&] { ShowHelpTopic(parent, "Application.chm", 0, 0); });
+  return 0;
+}
+
+double GlobalScale(HWND parent, GEOSPACE::IDrawingSpace*, IGeoBlock* block) {
+  return kvx::GuardedValue(1.0, [&] {
+    auto dialog = std::make_unique<CDialogScale>(CWnd::FromHandle(parent));
+    return dialog->Run(block != nullptr ? block->GetScale() : 1.0);
+  });
+}
+
+extern "C" __attribute__((visibility("default"), alias("GlobalScale"))) double ObjectScale(
+    HWND parent, GEOSPACE::IDrawingSpace* unused, IGeoBlock* block);
+
+double Scale(HWND, double current) {
+  return kvx::GuardedValue(1.0, [&] {
+    auto dialog = std::make_unique<CDialogScale>(nullptr);
+    return dialog->Run(current);
+  });
+}
+
+TGeoBlockCollection* ObjectCreate(HWND parent, GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
+  kvx::GuardedCall([&] {
+    auto dialog = std::make_unique<CDlgObjectAttributes>(CWnd::FromHandle(parent));
+    gCollection = new TGeoBlockCollection;
+    TGeoBlockCollection working;
+    if (block != nullptr && !block->IsEmpty()) working.SetBlock(1, block);
+    const int result = dialog->Run(space, &working, block != nullptr ? block->GetType() : 0);
+    if (result == IDOK)
+      gCollection->CopyFrom(&working);
+    else
+      DropCollection();
+    working.RemoveAll();
+  });
+  return gCollection;
+}
+
+TGeoBlockCollection* ObjectEdit(HWND parent, GEOSPACE::IDrawingSpace*, IGeoBlock* block) {
+  kvx::GuardedCall([&] {
+    gCollection = new TGeoBlockCollection;
+    if (block != nullptr && !block->IsEmpty()) {
+      gCollection->SetBlock(1, block);
+      return;
+    }
+    ::MessageBox(parent, "Укажите объек , подлежащий изменению", "Обработка объекта", MB_ICONQUESTION | MB_OKCANCEL);
+  });
+  return gCollection;
+}
+
+bool ObjectRemove(HWND parent) {
+  return kvx::GuardedValue(false, [&] {
+    return ::MessageBox(parent, "Укажите объект, обозначаемый как удаленный", "Обработка объекта",
+                        MB_ICONQUESTION | MB_OKCANCEL) == IDOK;
+  });
+}
+
+void ModuleFreeGeoBlock(TGeoBlockCollection* collection) {
+  kvx::GuardedCall([&] { delete collection; });
 }

@@ -4,14 +4,6 @@
 #include "registry/FxSettings.h"
 #include "win/help.h"
 
-void ShowHelpTopic(HWND owner, const CString& topicPath, UINT command, DWORD_PTR data) {
-  kvx::GuardedCall([&] {
-    const CString folder = FxSettings().GetRootFolder(CString());
-    if (folder.IsEmpty()) return;
-    HtmlHelp(owner, kvx::Format("%sHelp\\%s", folder.GetString(), topicPath.GetString()).c_str(), command, data);
-  });
-}
-
 void ShowObjectDocument(DWORD objectId) {
   kvx::GuardedCall([&] {
     if (objectId == 0) return;

@@ -3,11 +3,8 @@
 // call with the file and topic as its argument; no command line is built.
 #pragma once
 
+#include "dialogs/help.h"
 #include "framework/framework.h"
-
-// Opens "<installation folder>Help\<topic path>" ("Application.chm" or
-// "Application.chm::dbbrowser.html"); nothing without an installation folder.
-void ShowHelpTopic(HWND owner, const CString& topicPath, UINT command, DWORD_PTR data);
 
 // Opens the reference document of an object of the objects base: the page
 // the catalog names for it in the help file of the registry value "ID".

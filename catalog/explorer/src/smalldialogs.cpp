@@ -222,6 +222,7 @@ void CDialogCollection::SetCollection(FxObjectDialog* owner) {
 
 void CDialogCollection::Refresh() {
   if (m_hWnd == nullptr) return;
+  m_bRefreshing = true;
   kvx::GuardedCall([&] {
     const int count = m_pCollection != nullptr ? static_cast<int>(m_pCollection->m_blocks.GetCount()) : 0;
     GetDlgItem(27108)->EnableWindow(count == 1 ? FALSE : TRUE);
@@ -245,12 +246,18 @@ void CDialogCollection::Refresh() {
     }
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   });
+  m_bRefreshing = false;
 }
 
 void CDialogCollection::OnRowChanged(NMHDR* hdr, LRESULT* result) {
   *result = 0;
   auto* info = reinterpret_cast<NMLISTVIEW*>(hdr);
-  if (info->iItem < 0 || m_pCollection == nullptr) return;
+  if (info->iItem < 0 || m_pCollection == nullptr || m_bRefreshing) return;
+  // Only a row the user selects: the owner's reload refreshes this list, and
+  // the rows that refresh writes must not reload the owner again.
+  const bool selected = (info->uChanged & LVIF_STATE) && (info->uNewState & LVIS_SELECTED) &&
+                        !(info->uOldState & LVIS_SELECTED);
+  if (!selected) return;
   const DWORD id = static_cast<DWORD>(m_list.GetItemData(info->iItem));
   if (id == 0) return;
   m_pCollection->SetCurrentId(id);

@@ -104,6 +104,7 @@ class CDialogCollection : public CDialog {
 
  private:
   CListCtrl m_list;
+  bool m_bRefreshing = false;
 };
 
 class CDlgAbout : public CDialog {

@@ -11,8 +11,10 @@
 
 namespace {
 
-TEST(FerlinLibrary, ExportsTheExplorerAndNothingElse) {
-  EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_FERLIN_LIBRARY), std::set<std::string>{"ExploreDialog"});
+TEST(FerlinLibrary, ExportsItsFunctionsAndTheResultSlotAndNothingElse) {
+  EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_FERLIN_LIBRARY),
+            (std::set<std::string>{"ExploreDialog", "DlgAbout", "HelpDocument", "GlobalScale", "ObjectScale", "Scale",
+                                   "ObjectCreate", "ObjectEdit", "ObjectRemove", "ModuleFreeGeoBlock", "gCollection"}));
 }
 
 TEST_F(FerlinTest, CancelChoosesNothingAndAtFirstNoObjectIsShown) {

@@ -10,6 +10,7 @@
 
 #include "framework/cstring.h"
 #include "session_fixture.h"
+#include "win/help.h"
 
 namespace {
 
@@ -438,6 +439,18 @@ TEST_F(HostSession, DialogsBoxesAndTheColourDialogAreAnsweredFromTheInput) {
   ASSERT_EQ(Failures(), 3u);
   EXPECT_EQ(session->Failures()[0].rfind("line 8: ", 0), 0u) << session->Failures()[0];
   EXPECT_EQ(session->Driver()->Boxes().size(), 2u);
+}
+
+// A help button in a script opens nothing: the command line names the help
+// file and topic asked for, and the driver keeps the request.
+TEST_F(HostSession, HelpRequestsAreNamedOnTheCommandLine) {
+  HtmlHelpA(nullptr, "/opt/kalvex/Help\\Application.chm::settings.html", HH_DISPLAY_TOPIC, 0);
+  HtmlHelpA(nullptr, "/opt/kalvex/Help\\Application.chm", HH_DISPLAY_TOPIC, 0);
+  EXPECT_TRUE(InOrder(Transcript(), {"** help: /opt/kalvex/Help/Application.chm::settings.html"})) << Transcript();
+  EXPECT_EQ(Transcript().substr(Transcript().rfind("** help: ")), "** help: /opt/kalvex/Help/Application.chm");
+  ASSERT_EQ(session->Driver()->HelpRequests().size(), 2u);
+  EXPECT_EQ(session->Driver()->HelpRequests()[0].topic, "settings.html");
+  EXPECT_EQ(Failures(), 0u);
 }
 
 TEST_F(HostSession, PaletteColours) {

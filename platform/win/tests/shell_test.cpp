@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <sstream>
 
+#include "framework/dlgdriver.h"
 #include "framework/uidriver.h"
 #include "test_root.h"
 #include "win/registry.h"
@@ -105,6 +107,27 @@ TEST(FolderBrowser, AScriptLineChoosesTheFolderAndNoLineCancels) {
   EXPECT_EQ(Browse("", name), "<cancelled>");
   EXPECT_TRUE(driver.Errors().empty());
   EXPECT_FALSE(SHGetPathFromIDListA(nullptr, name));
+}
+
+// At the terminal the browser asks at its own prompt: a folder typed as it
+// stands or as a dlg line, and an empty line cancels.
+TEST(FolderBrowser, TheConsoleTakesATypedFolderAndAnEmptyLineCancels) {
+  kvx::test::TestRoot root;
+  const std::string base = root.Path() + "/Base";
+  ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+  std::istringstream in(base + "\n" + "dlg choose \"" + root.Path() + "\\\\Base\"\n" + "\n" + base + "\n");
+  std::ostringstream out;
+  kvx::ConsoleUiDriver console(in, out);
+  kvx::ScopedUiDriver scope(&console);
+
+  char name[MAX_PATH] = "unchanged";
+  EXPECT_EQ(Browse("Укажите директорию", name), base);
+  EXPECT_STREQ(name, "Base");
+  EXPECT_NE(out.str().find("[folder] Укажите директорию\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("choose: "), std::string::npos) << out.str();
+  EXPECT_EQ(Browse("", name), base);
+  EXPECT_EQ(Browse("", name), "<cancelled>");
+  EXPECT_EQ(Browse("", name), base) << "the line after the cancel answers the next browser";
 }
 
 }  // namespace

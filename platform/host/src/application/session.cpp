@@ -60,6 +60,12 @@ class HostUiDriver : public ScriptedUiDriver {
     Editor::Get().Print(kvx::Format("\n** %s: %s", request.title.c_str(), chosen ? answer.c_str() : "cancelled"));
     return chosen;
   }
+  // A script opens no browser; the page that was asked for is named instead.
+  bool ShowHelp(const HelpRequest& request) override {
+    bool open = ScriptedUiDriver::ShowHelp(request);
+    Editor::Get().Print("\n** help: " + request.file + (request.topic.empty() ? "" : "::" + request.topic));
+    return open;
+  }
 };
 
 struct Installed {

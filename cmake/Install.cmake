@@ -1,0 +1,44 @@
+# The product folder: `cmake --install build --prefix DIR` makes one
+# relocatable folder and writes nothing outside it. Programs find the
+# libraries through the run path $ORIGIN/../lib, libraries each other through
+# $ORIGIN, so the folder works wherever it is copied. Layout:
+# docs/architecture.md ("Product folder").
+
+set(kvx_product_programs kalvex-host harlen)
+set(kvx_product_libraries
+  # platform stand-ins
+  kvx_framework kvx_win kvx_data kvx_host kvx_tableeditor
+  # deliverables
+  kvx_quorin kvx_sylvor kvx_tamsel kvx_orvana kvx_belvik kvx_ferlin kvx_pellor kvx_wendra ketrin ambrel)
+
+# Everything the product folder holds, built: the tests that install it depend on this.
+add_custom_target(kvx_product)
+add_dependencies(kvx_product kvx_databases kvx_template)
+
+foreach(target IN LISTS kvx_product_programs)
+  if(TARGET ${target})
+    add_dependencies(kvx_product ${target})
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    install(TARGETS ${target} RUNTIME DESTINATION bin)
+  endif()
+endforeach()
+foreach(target IN LISTS kvx_product_libraries)
+  if(TARGET ${target})
+    add_dependencies(kvx_product ${target})
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${target} LIBRARY DESTINATION lib)
+  endif()
+endforeach()
+
+# The read-only databases the setup copies into the user's database folders.
+foreach(db gbases arm user)
+  install(FILES ${CMAKE_BINARY_DIR}/data/${db}.db DESTINATION DataRO)
+endforeach()
+# The drawing template the setup copies into the host's template folder.
+install(FILES ${CMAKE_BINARY_DIR}/data/kvxspds.dwt DESTINATION DrawSpace/Template)
+# The product folder itself is on the profile's search path: the catalog
+# module's menu file lies there.
+install(FILES ${CMAKE_SOURCE_DIR}/catalog/objects/menu/KvxExMenu.mns DESTINATION .)
+# Help: "<product>Help\X.chm" is the folder Help/X, "<product>Info\gost.chm" Info/gost.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/help/Application ${CMAKE_SOURCE_DIR}/docs/help/Harlen DESTINATION Help)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/help/gost DESTINATION Info)

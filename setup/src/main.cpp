@@ -1,0 +1,101 @@
+// harlen [--root DIR] [--script FILE] [/U | -U | /Uninstall | -Uninstall]
+// The setup program. Its dialogs and message boxes are answered by the
+// console driver at the terminal, or by the lines of a script (docs/setup.md).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "framework/dlgdriver.h"
+#include "harlen.h"
+#include "win/windows.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: harlen [--root DIR] [--script FILE] [/U | -U | /Uninstall | -Uninstall]\n"
+    "  --root DIR      keep the registry, documents and application data in DIR\n"
+    "                  (the same as KALVEX_ROOT)\n"
+    "  --script FILE   answer the dialogs and message boxes from the lines of FILE\n"
+    "                  (dlg ... and msg ... lines); without it they are answered at the terminal\n"
+    "  /U, -U, /Uninstall, -Uninstall\n"
+    "                  remove what the setup installed for this user\n"
+    "Exit status: 0 when the setup ran completely and after a removal, 1 when the\n"
+    "setup was cancelled, refused or a step failed, 2 for wrong options.\n";
+
+// The script's lines without its comments (";" first) and blank lines, so a
+// comment never stands where a dialog waits for its answer.
+class AnswerLines : public kvx::ILineSource {
+ public:
+  explicit AnswerLines(std::istream& in) : m_lines(in) {}
+  const std::string* Peek() override {
+    for (const std::string* line = m_lines.Peek(); line != nullptr; line = m_lines.Peek()) {
+      size_t first = line->find_first_not_of(" \t");
+      if (first != std::string::npos && (*line)[first] != ';') return line;
+      m_lines.Pop();
+    }
+    return nullptr;
+  }
+  void Pop() override { m_lines.Pop(); }
+
+ private:
+  kvx::StreamLineSource m_lines;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::string root, script, commandLine;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if ((arg == "--root" || arg == "--script") && i + 1 < argc) {
+      (arg == "--root" ? root : script) = argv[++i];
+    } else if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--root" || arg == "--script") {
+      std::fprintf(stderr, "harlen: %s needs a value\n%s", arg.c_str(), kUsage);
+      return 2;
+    } else {
+      commandLine += (commandLine.empty() ? "" : " ") + arg;
+    }
+  }
+  if (!root.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+      std::fprintf(stderr, "harlen: --root %s is not a folder\n", root.c_str());
+      return 2;
+    }
+    setenv("KALVEX_ROOT", fs::absolute(root).c_str(), 1);
+    kvx::ResetRegistry();
+  }
+  std::ifstream scriptFile;
+  std::unique_ptr<AnswerLines> lines;
+  std::unique_ptr<kvx::IUiDriver> driver;
+  kvx::ScriptedUiDriver* answered = nullptr;
+  if (!script.empty()) {
+    scriptFile.open(script);
+    if (!scriptFile) {
+      std::fprintf(stderr, "harlen: cannot read the script %s\n", script.c_str());
+      return 2;
+    }
+    lines = std::make_unique<AnswerLines>(scriptFile);
+    auto scripted = std::make_unique<kvx::ScriptedUiDriver>(*lines);
+    scripted->SetErrorSink([](const std::string& error) { std::fprintf(stderr, "harlen: %s\n", error.c_str()); });
+    answered = scripted.get();
+    driver = std::move(scripted);
+  } else {
+    driver = std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
+  }
+  kvx::ScopedUiDriver installed(driver.get());
+  int status = harlen::RunHarlen(commandLine);
+  // A script run shows what the boxes said, as a person would have read it.
+  if (answered != nullptr)
+    for (const kvx::MessageBoxRequest& box : answered->Boxes())
+      std::printf("** %s: %s\n", box.caption.c_str(), box.text.c_str());
+  return status;
+}

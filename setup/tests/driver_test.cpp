@@ -1,0 +1,118 @@
+// The program's shell and the installation driver, driven through the main
+// dialog as a user would.
+#include "fixture.h"
+
+namespace harlentest {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(HarlenSwitches, OnlyASwitchAtTheStartInItsOwnLettersUninstalls) {
+  for (const char* yes : {"/U", "-U", "/Uninstall", "-Uninstall", "/Uninstall now"}) EXPECT_TRUE(harlen::IsUninstallSwitch(yes)) << yes;
+  for (const char* no : {"", "/u", "-uninstall", " /U", "x /U", "U"}) EXPECT_FALSE(harlen::IsUninstallSwitch(no)) << no;
+}
+
+using ShellTest = SetupTest;
+
+TEST_F(ShellTest, OnlyHostsWithProfilesAreOffered) {
+  FxSettings settings;
+  settings.SetString("Software\\RUDodo\\ZWCAD\\Profiles", "", "Default", false);
+  settings.SetString("Software\\RUDodo\\Common", "X", "1", false);
+  settings.SetString("Software\\RUDodo\\ZZZ\\Profiles", "", "Default", false);
+  settings.SetString("Software\\RUDodo\\ZWCAD 2012", "X", "1", false);  // no profiles: never ran
+  std::vector<CString> hosts = harlen::FindTargetPrograms();
+  ASSERT_EQ(hosts.size(), 1u);
+  EXPECT_EQ(hosts[0], "ZWCAD 2011");
+}
+
+TEST_F(ShellTest, CancellingTheDialogSaysTheProgramWasNotConfigured) {
+  driver.QueueLine("dlg cancel");
+  EXPECT_EQ(harlen::RunHarlen(""), 1);
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, "Программа не была настроена. Запустите мастер настройки после окончания установки");
+  EXPECT_EQ(UserString(FxSettings::kMakerKey, "Application"), "<missing>");
+}
+
+TEST_F(ShellTest, AnExistingProfileTakesNothingToCopyAndTheNewNameDoesAgain) {
+  driver.QueueLine("dlg select 1008 \"Default\"");
+  driver.QueueLine("dlg select 1009 \"Default\"");  // disabled: cannot be used
+  driver.QueueLine("dlg select 1008 0");
+  driver.QueueLine("dlg select 1009 \"Default\"");
+  driver.QueueLine("dlg cancel");
+  harlen::RunHarlen("");
+  ASSERT_EQ(driver.Errors().size(), 1u);
+  EXPECT_THAT(driver.Errors()[0], HasSubstr("1009"));
+}
+
+TEST_F(ShellTest, HelpOpensTheSetupsPageAndTheSystemMenuTheAboutBox) {
+  driver.QueueLine("dlg key 1007 f1");
+  driver.QueueLine("dlg syscommand 16");
+  driver.QueueLine("dlg ok");  // the About box
+  driver.QueueLine("dlg cancel");
+  harlen::RunHarlen("");
+  EXPECT_TRUE(driver.Errors().empty()) << driver.Errors()[0];
+  ASSERT_EQ(driver.HelpRequests().size(), 1u);
+  EXPECT_EQ(driver.HelpRequests()[0].file, product + "Help/Harlen.chm");
+  EXPECT_TRUE(InOrder(::testing::PrintToString(driver.Transcript()), {"dlg syscommand 16", "dlg ok", "dlg cancel"}));
+}
+
+TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
+  driver.QueueLine("dlg click 1016");
+  driver.QueueLine("dlg choose \"" + root.Path() + "/Documents\"");
+  driver.QueueLine("dlg ok");
+  ASSERT_EQ(harlen::RunHarlen(""), 0) << LogText();
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, "Настройки выполнены. Запустите ZWCAD 2011 для начала работы.");
+  EXPECT_EQ(driver.Boxes()[0].Icon(), static_cast<UINT>(MB_ICONINFORMATION));
+  const std::string main = root.Path() + "/Documents\\Kalvex DIVO 1.0";
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(main + "\\Data\\arm.db"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(root.Path() + "/Documents\\UserData\\user.db"));
+  EXPECT_EQ(UserString(FxSettings::kMakerKey, "Application"), "ZWCAD 2011");
+  EXPECT_EQ(UserString(kProfiles, ""), "UserVIDU");
+  EXPECT_EQ(TestRoot::ReadFile(hostFolder + "Template/KVXSPDS.dwt"), "template");
+  EXPECT_EQ(Record(), "ZWCAD 2011\r\nUserVIDU\r\n" + ModuleLine("belvik") + "\r\n" + ModuleLine("quorin") + "\r\n");
+  EXPECT_TRUE(InOrder(LogText(), {" install of Kalvex for ZWCAD 2011( DATE :  ",
+                                  "\r\nОпределение целевой программы (ZWCAD 2011) : OK",
+                                  "\r\nСОЗДАНИЕ ПАРАМЕТРОВ В РЕЕСТРЕ...", "\r\nДобавление параметров программы : ОК",
+                                  "\r\nКОПИРОВАНИЕ И РЕГИСТРАЦИЯ ФАЙЛОВ БАЗ ДАННЫХ...",
+                                  "\r\nСОЗДАНИЕ ПРОФИЛЯ В ПРОГРАММЕ ПРОЕКТИРОВАНИЯ...", "\r\nАктивация профиля : OK",
+                                  "\r\nКопирование файла шаблона: OK", "\r\nРЕГИСТРАЦИЯ ЗАГРУЖАЕМЫХ БИБЛИОТЕК...",
+                                  "\r\nДобавление библиотек в автозагрузку : OK"}));
+  EXPECT_EQ(LogText().find("ОШИБКА"), std::string::npos);
+}
+
+TEST_F(ShellTest, WithoutADocumentsFolderTheLogGoesIntoTheProductFolder) {
+  fs::remove_all(root.Path() + "/Documents");
+  TestRoot::WriteFile(root.Path() + "/Documents", "a file where the folder would be");
+  harlen::RunSetup(nullptr, Options());
+  EXPECT_THAT(TestRoot::ReadFile(product + "HRLOG.txt"), HasSubstr("\r\nДобавление библиотек в автозагрузку : OK"));
+  EXPECT_FALSE(fs::exists(LogPath()));
+}
+
+TEST_F(ShellTest, AHostThatNeverRanRefusesTheInstallationAndChangesNothing) {
+  fs::remove_all(root.Path() + "/AppData/RUDodo");
+  EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].caption, "Ошибка установки");
+  EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("\n Требуется запуск программы ZWCAD 2011 для создания"));
+  EXPECT_FALSE(fs::exists(LogPath()));
+  EXPECT_EQ(UserString(FxSettings::kMakerKey, "Application"), "<missing>");
+}
+
+TEST_F(ShellTest, AFailedStepIsLoggedAndTheClosingBoxSaysTheSetupIsIncomplete) {
+  fs::remove(product + "DataRO/gbases.db");
+  EXPECT_FALSE(harlen::RunSetup(nullptr, Options("UserVIDU", "Missing")));
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("Настройки выполнены не полностью"));
+  EXPECT_EQ(driver.Boxes()[0].Icon(), static_cast<UINT>(MB_ICONWARNING));
+  std::string text = LogText();
+  EXPECT_THAT(text, HasSubstr("\r\nОшибка при копировании и регистрации файлов баз данных: ОШИБКА "));
+  EXPECT_THAT(text, HasSubstr("\r\nОшибка при cоздани профиля в программе проектирования: ОШИБКА "));
+  // The other steps ran; without the profile no template was copied, and its name is still recorded.
+  EXPECT_THAT(text, HasSubstr("\r\nДобавление библиотек в автозагрузку : OK"));
+  EXPECT_FALSE(fs::exists(hostFolder + "Template/KVXSPDS.dwt"));
+  EXPECT_THAT(Record(), HasSubstr("ZWCAD 2011\r\nUserVIDU\r\n"));
+}
+
+}  // namespace
+}  // namespace harlentest

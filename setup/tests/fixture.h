@@ -1,0 +1,100 @@
+// A sandbox root as the setup finds it on a user's machine: the host has run
+// once (its settings folder and the profile "Default"), an installer wrote the
+// host's folder and the product folder into the machine hive, and the product
+// folder holds the read-only databases and the template.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/framework.h"
+#include "harlen.h"
+#include "log/FxLogger.h"
+#include "registry/FxRegistry.h"
+#include "registry/FxSettings.h"
+#include "test_root.h"
+
+namespace harlentest {
+
+namespace fs = std::filesystem;
+using kvx::test::TestRoot;
+
+constexpr const char* kHost = "ZWCAD 2011";
+constexpr const char* kProfiles = "Software\\RUDodo\\ZWCAD 2011\\Profiles";
+constexpr const char* kDefaultConfig = "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default\\Config";
+
+class SetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    product = root.Path() + "/Product/";
+    hostFolder = root.Path() + "/Programs/ZWCAD 2011/";
+    for (const char* db : {"gbases", "arm", "user"})
+      TestRoot::WriteFile(product + "DataRO/" + db + ".db", std::string("database ") + db);
+    TestRoot::WriteFile(product + "DrawSpace/Template/kvxspds.dwt", "template");
+    fs::create_directories(hostFolder + "Template");
+    fs::create_directories(root.Path() + "/AppData/RUDodo/ZWCAD 2011");
+    fs::create_directories(root.Path() + "/Documents/Kalvex DIVO");
+    FxSettings settings;
+    settings.SetString(FxSettings::kMakerKey, "rootfolder", product.c_str(), true);
+    settings.SetString("Software\\RUDodo\\ZWCAD 2011\\", "Location", hostFolder.c_str(), true);
+    settings.SetString(kProfiles, "", "Default", false);
+    settings.SetString(kDefaultConfig, "SRCHPATH", "C:\\Support", false);
+    kvx::SetUiDriver(&driver);
+  }
+  void TearDown() override { kvx::SetUiDriver(nullptr); }
+
+  // A setup log in the documents' log folder.
+  FxLogger& Log() {
+    if (log.m_strFile.IsEmpty()) log.Open(LogPath().c_str(), kHost);
+    return log;
+  }
+  std::string LogPath() const { return root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt"; }
+  std::string LogText() const { return TestRoot::ReadFile(LogPath()); }
+  std::string Record() const { return TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/install.log"); }
+  std::string AutoLoadPath() const { return root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"; }
+  std::string ModuleLine(const char* library) const { return product + "lib/lib" + library + ".so"; }
+
+  static CString UserString(const CString& key, const char* name) {
+    return FxSettings().GetString(key, name, "<missing>", false);
+  }
+  static DWORD UserDword(const CString& key, const char* name) {
+    DWORD value = 0xFFFFFFFF;
+    FxRegistry().GetDword(key, name, value, false);
+    return value;
+  }
+
+  TSetupOptions Options(const char* profile = "UserVIDU", const char* copyFrom = "Default") const {
+    TSetupOptions options;
+    options.m_target = kHost;
+    options.SetProfile(profile);
+    options.SetCopyFrom(copyFrom);
+    options.SetMainDatabaseFolder((root.Path() + "/Bases").c_str());
+    options.SetUserDatabaseFolder((root.Path() + "/Bases").c_str());
+    return options;
+  }
+
+  TestRoot root;
+  std::string product;
+  std::string hostFolder;
+  kvx::ScriptedUiDriver driver;
+  FxLogger log;
+};
+
+// Whether the texts stand in the text in this order.
+inline bool InOrder(const std::string& text, std::initializer_list<std::string> parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    size_t found = text.find(part, at);
+    if (found == std::string::npos) {
+      ADD_FAILURE() << "missing after position " << at << ": " << part;
+      return false;
+    }
+    at = found + part.size();
+  }
+  return true;
+}
+
+}  // namespace harlentest

@@ -1,0 +1,135 @@
+// The whole road through the product folder that `cmake --install` makes:
+// the installer's staging, the host's first run, the setup program, the host
+// placing a catalog object and a symbol from what was installed, the removal.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "fixture.h"
+
+namespace harlentest {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+Outcome Shell(const std::string& root, const std::string& command) {
+  const std::string out = root + "/command.txt";
+  Outcome run;
+  int raw = std::system((command + " >" + out + " 2>&1").c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.output = TestRoot::ReadFile(out);
+  return run;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class ProductTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    product = root.Path() + "/product";
+    Outcome installed = Shell(root.Path(), "cmake --install " + Quoted(KVX_BUILD_DIR) + " --prefix " + Quoted(product));
+    ASSERT_EQ(installed.status, 0) << installed.output;
+  }
+  Outcome Host(const std::string& script, const std::string& options = "") {
+    TestRoot::WriteFile(root.Path() + "/run.scr", script);
+    return Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) + " --script " +
+                                  Quoted(root.Path() + "/run.scr") + " " + options);
+  }
+  Outcome Setup(const std::string& script, const std::string& options = "") {
+    TestRoot::WriteFile(root.Path() + "/setup.scr", script);
+    return Shell(root.Path(), Quoted(product + "/bin/harlen") + " --root " + Quoted(root.Path()) + " --script " +
+                                  Quoted(root.Path() + "/setup.scr") + " " + options);
+  }
+
+  TestRoot root;
+  std::string product;
+};
+
+TEST_F(ProductTest, TheProductFolderHoldsEverythingAndFindsItsLibrariesByARelativeRunPath) {
+  for (const char* file : {"bin/kalvex-host", "bin/harlen", "lib/libkvx_host.so", "lib/libquorin.so", "lib/libbelvik.so",
+                           "lib/liborvana.so", "lib/libferlin.so", "lib/libtamsel.so", "lib/libsylvor.so",
+                           "lib/libwendra.so", "DataRO/gbases.db", "DataRO/arm.db", "DataRO/user.db",
+                           "DrawSpace/Template/kvxspds.dwt", "KvxExMenu.mns", "Help/Harlen/index.html",
+                           "Help/Application/index.html", "Info/gost/index.html"})
+    EXPECT_TRUE(fs::is_regular_file(product + "/" + file)) << file;
+  for (const char* test : {"lib/libkvx_testdialogs.so", "lib/libkvx_belvik_testexplorer.so"})
+    EXPECT_FALSE(fs::exists(product + "/" + test)) << test;
+  Outcome program = Shell(root.Path(), "readelf -d " + Quoted(product + "/bin/harlen"));
+  EXPECT_THAT(program.output, HasSubstr("[$ORIGIN/../lib]"));
+  Outcome library = Shell(root.Path(), "readelf -d " + Quoted(product + "/lib/libquorin.so"));
+  EXPECT_THAT(library.output, HasSubstr("[$ORIGIN]"));
+  EXPECT_EQ(library.output.find(KVX_BUILD_DIR), std::string::npos) << library.output;
+  // The template has what drawings of the system use.
+  std::string dwt = TestRoot::ReadFile(product + "/DrawSpace/Template/kvxspds.dwt");
+  for (const char* name : {"CENTER", "OSEVAYA", "GOST A", "GOST B"}) EXPECT_THAT(dwt, HasSubstr("\n" + std::string(name) + "\n"));
+}
+
+TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind) {
+  Outcome staged = Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
+                                      " --stage-install " + Quoted(product));
+  ASSERT_EQ(staged.status, 0) << staged.output;
+  // Before the host ran for this user the setup refuses.
+  Outcome refused = Setup("dlg ok\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.output, HasSubstr("** Ошибка: Установка программы проектирования для пользователя не найдена!"));
+  Outcome first = Host("");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::string hiveBefore = TestRoot::ReadFile(root.UserHive());
+
+  Outcome setup = Setup("; the defaults\ndlg ok\n");
+  ASSERT_EQ(setup.status, 0) << setup.output << TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt");
+  EXPECT_THAT(setup.output, HasSubstr("** Завершение установки: Настройки выполнены. Запустите ZWCAD 2011"));
+
+  // The explorer's object dialogs are not built yet: the tests' stand-in
+  // answers for "RNM.DLL" and asks for the object on the command line. All
+  // else is what the setup installed: Belvik and Quorin from the autoload
+  // list, Orvana, the databases, the menu, the profile's template.
+  FxSettings().SetString(FxSettings::kModuleKey, "RNM.DLL",
+                         (std::string(KVX_BUILD_DIR) + "/lib/libkvx_belvik_testexplorer.so").c_str(), false);
+  // A symbol, then a catalog object through the menu, in a new drawing from the template.
+  const std::string drawing = root.Path() + "/Drawings/work.dxf";
+  fs::create_directories(root.Path() + "/Drawings");
+  Outcome used = Host(
+      "ncbr\n"
+      "dlg ok\n"
+      "220,40\n"
+      "220,60\n"
+      "240,60\n"
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "200\n"
+      "1\n"
+      "100,100\n"
+      "\n",
+      "--save " + Quoted(drawing));
+  EXPECT_EQ(used.status, 0) << used.output;
+  EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded from " + product + "/KvxExMenu.mns"));
+  const std::string saved = TestRoot::ReadFile(drawing);
+  EXPECT_NE(saved.find("\nOSEVAYA\n"), std::string::npos);     // the template's
+  EXPECT_NE(saved.find("\nAPP_KALVEX\n"), std::string::npos);  // a catalog object
+  EXPECT_NE(saved.find("\nINSERT\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nKVXSYMBREAK\n"), std::string::npos);  // a symbol
+  EXPECT_THAT(used.output, HasSubstr("[RNM] ObjectCreate owner=main space=working type=200 "));
+
+  Outcome removed = Setup("msg yes\nmsg yes\n", "/U");
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  const std::string hive = TestRoot::ReadFile(root.UserHive());
+  EXPECT_EQ(hive.find("DORVEK"), std::string::npos) << hive;
+  EXPECT_EQ(hive.find("UserVIDU"), std::string::npos) << hive;
+  EXPECT_EQ(hive, hiveBefore);
+  EXPECT_EQ(TestRoot::ReadFile(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"), "");
+  EXPECT_EQ(TestRoot::ReadFile(drawing), saved);
+  EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/arm.db"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/UserData/user.db"));
+  // The host runs on as before the installation.
+  Outcome after = Host("");
+  EXPECT_EQ(after.status, 0) << after.output;
+}
+
+}  // namespace
+}  // namespace harlentest
