@@ -1,6 +1,6 @@
 // The import road through the host program with the real modules: lines,
 // arcs and a text of a drawing stored as a new catalog object from the
-// catalog module's menu, then listed by the explorer.
+// catalog module's menu, listed by the explorer and placed again from it.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -44,11 +44,11 @@ class ImportRoad : public PellorTest {
 
   // Runs the host program on the drawing and the script's lines; "" when it
   // ended well, else its output.
-  std::string Host(const std::string& lines) {
+  std::string Host(const std::string& lines, const std::string& options = "") {
     const std::string script = m_dir.File("road.scr"), out = m_dir.File("out.txt");
     std::ofstream(script) << lines;
     const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_config + " --open " + m_drawing +
-                                " --script " + script + " >" + out + " 2>&1";
+                                " --script " + script + " " + options + " >" + out + " 2>&1";
     const int status = std::system(command.c_str());
     m_output = kvx::testing::ReadFile(out);
     return status == 0 ? "" : m_output;
@@ -60,7 +60,8 @@ class ImportRoad : public PellorTest {
 
 // The user base's entry of the menu is the explorer's new object in its
 // user-base tab; the import dialog names the object, its group, its view
-// and a parameter; the explorer then lists the object in that group.
+// and a parameter; the explorer then lists the object in that group and
+// places it again through its object properties.
 TEST_F(ImportRoad, DrawnGeometryIsStoredInTheUserBaseAndListedByTheExplorer) {
   const std::string road =
       "menu \"Kalvex/Обозреватель каталога\"\n"
@@ -100,8 +101,13 @@ TEST_F(ImportRoad, DrawnGeometryIsStoredInTheUserBaseAndListedByTheExplorer) {
       "dlg click 27000 \"Типовые решения\"\n"
       "dlg select 27131 \"Мои объекты/Опоры/Опорный узел\"\n"
       "dlg show\n"
-      "dlg cancel\n";
-  ASSERT_EQ(Host(road), "");
+      "dlg ok\n"
+      "dlg show\n"
+      "dlg ok\n"
+      "300,0\n"
+      "90\n";
+  const std::string saved = m_dir.File("placed.dxf");
+  ASSERT_EQ(Host(road, "--save " + saved), "");
   EXPECT_NE(m_output.find("Объект сохранен в базе данных"), m_output.rfind("Объект сохранен в базе данных")) << m_output;
   EXPECT_TRUE(Printed("\"Добавление объекта в базу данных\"")) << m_output;
   EXPECT_EQ(Rows(m_userBase, "select a0 || ' ' || a1 from a210"), "1 Опорный узел");
@@ -114,6 +120,35 @@ TEST_F(ImportRoad, DrawnGeometryIsStoredInTheUserBaseAndListedByTheExplorer) {
   const size_t listed = m_output.rfind("\"Опорный узел\"");
   ASSERT_NE(listed, std::string::npos) << m_output;
   EXPECT_NE(m_output.find("6000", listed), std::string::npos) << m_output;
+
+  // Placed again from the user-base tab: one reference at the point, marked
+  // with the user-base object (1 + 0xFFFFFF), its definition the five entities.
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(saved.c_str(), report);
+  ASSERT_NE(db, nullptr) << report.error;
+  ZcDbBlockTableRecord* modelSpace = nullptr;
+  ASSERT_EQ(zcdbOpenObject(modelSpace, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  std::vector<std::string> placed;
+  for (ZcDbEntity* entity : modelSpace->entities()) {
+    if (ZcDbBlockReference::cast(entity) == nullptr) continue;
+    ZcDbBlockReference* reference = nullptr;
+    if (zcdbOpenObject(reference, entity->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
+    std::string found = kvx::Format("at %g,%g", reference->position().x, reference->position().y);
+    resbuf* data = reference->xData("APP_KALVEX");
+    // After the application name: the marker 221001, then the object.
+    resbuf* object = data != nullptr && data->rbnext != nullptr ? data->rbnext->rbnext : nullptr;
+    if (object != nullptr) found += kvx::Format(" object %ld", static_cast<long>(object->resval.rlong));
+    zcutRelRb(data);
+    ZcDbBlockTableRecord* record = nullptr;
+    if (zcdbOpenObject(record, reference->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
+      found += kvx::Format(" entities %d", static_cast<int>(record->entities().size()));
+      record->close();
+    }
+    reference->close();
+    placed.push_back(found);
+  }
+  modelSpace->close();
+  EXPECT_EQ(placed, std::vector<std::string>{"at 300,0 object 16777216 entities 5"});
 }
 
 // The menu's own import entry stores into the objects base; a cancel stores
