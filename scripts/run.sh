@@ -33,13 +33,14 @@ KALVEX_ROOT="$PWD/out/demo-root" build/bin/kvx-reg 'Software\DORVEK Software\KVX
 # host opens the drawing the run before saved. The symbols; the catalog road
 # (an object from the menu's explorer, set up and placed); its edit by
 # double-click once the drawing was saved and opened again. A further script
-# is one more name in this list.
+# is one more name in this list. The host is the installed one, as the
+# setup configured it.
 demo_scripts=(symbols catalog catalog-edit)
 rm -f out/demo.dxf
 for script in "${demo_scripts[@]}"; do
   open=()
   [ -e out/demo.dxf ] && open=(--open out/demo.dxf)
-  build/bin/kalvex-host --root out/demo-root ${open[@]+"${open[@]}"} --script "scripts/demo/$script.scr" \
+  "$host" --root out/demo-root ${open[@]+"${open[@]}"} --script "scripts/demo/$script.scr" \
     --save out/demo.dxf --svg out/demo.svg --graphics out/demo.jsonl
 done
 rsvg-convert -w 1200 -b white out/demo.svg -o out/demo.png

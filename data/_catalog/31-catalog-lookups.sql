@@ -4,8 +4,8 @@
 
 -- View kinds: the six principal views of a drawing.
 INSERT INTO k720 (kg0, kg1) VALUES
-  (1, 'Вид спереди'), (2, 'Вид сверху'), (3, 'Вид слева'),
-  (4, 'Вид справа'), (5, 'Вид снизу'), (6, 'Вид сзади');
+  (1, 'Вид спереди'), (2, 'Вид сзади'), (3, 'Вид сверху'),
+  (4, 'Вид снизу'), (5, 'Вид слева'), (6, 'Вид справа');
 INSERT INTO gitViewType (gviewID, gviewName) SELECT kg0, kg1 FROM k720;
 
 -- Kinds of scope-point input, as the catalog module places objects by them.

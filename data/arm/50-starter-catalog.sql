@@ -126,10 +126,10 @@ INSERT INTO g_var (obj, ord, name, mark, len, b, h, mass)
          round(len * 120 * CASE obj WHEN 210 THEN 140 ELSE 220 END * 2.5e-6)
     FROM lintel ORDER BY obj, ord;
 
--- Views: front view of forms; front, top and left (the section) of the
--- building objects.
+-- Views: front view of forms; front (1), top (3) and left (5, the section) of
+-- the building objects, by the view kinds of k720.
 INSERT INTO g_view (s0, kind)
-  SELECT v.s0, k.kind FROM g_var v JOIN (SELECT 1 AS kind UNION ALL SELECT 2 UNION ALL SELECT 3) k
+  SELECT v.s0, k.kind FROM g_var v JOIN (SELECT 1 AS kind UNION ALL SELECT 3 UNION ALL SELECT 5) k
    WHERE k.kind = 1 OR v.obj >= 200
    ORDER BY v.s0, k.kind;
 
@@ -191,6 +191,8 @@ INSERT INTO tb_text VALUES
 
 CREATE TEMP VIEW tb AS SELECT w.o0, v.obj FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (140, 141);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM tb;
+-- Point 2, the upper-left corner: the extent the preview fits.
+INSERT INTO g_sp SELECT o0, 2, 1, -185, CASE obj WHEN 140 THEN 55 ELSE 15 END FROM tb;
 CREATE TEMP TABLE tb_n AS SELECT rowid AS n, * FROM tb_line;
 INSERT INTO g_item (geo, n, kind, weight) SELECT tb.o0, l.n, 3, CASE l.main WHEN 1 THEN 50 ELSE 18 END
   FROM tb JOIN tb_n l ON l.obj = tb.obj;
@@ -212,6 +214,7 @@ INSERT INTO doc_col VALUES
 CREATE TEMP VIEW d AS
   SELECT w.o0, v.obj, v.rows, -15 - 8 * v.rows AS bottom FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (150, 151);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM d;
+INSERT INTO g_sp SELECT o0, 2, 1, 185, bottom FROM d;  -- the lower-right corner: the extent
 -- Frame (1), header line (2), row lines (100 + row), column lines (200 + column).
 INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM d UNION ALL SELECT o0, 2, 3, 50 FROM d;
 INSERT INTO g_pt (geo, n, idx, x, y)
@@ -240,15 +243,15 @@ WITH RECURSIVE r(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM r WHERE k < 20)
 INSERT INTO g_pt (geo, n, idx, x, y)
   SELECT d.o0, 1000 + 10 * k + c.n, 1, c.x + 1, -15 - 8 * k + 2.5 FROM d JOIN doc_col c ON c.obj = d.obj JOIN r ON k <= d.rows;
 
--- ---- Rolled sections. Front view (1) and top view (2) show a length along
+-- ---- Rolled sections. Front view (1) and top view (3) show a length along
 -- x: scope point 1 (insertion) at its start, scope point 2 (direction) at its
 -- end, and the nodes of the end placed from point 2, so the length follows
--- point 2. The left view (3) is the section, its bottom middle (I-beam) or
+-- point 2. The left view (5) is the section, its bottom middle (I-beam) or
 -- the back's bottom corner (channel) on scope point 1.
 CREATE TEMP VIEW sec AS
   SELECT w.o0, w.kind, v.obj, v.h, v.b, v.s, v.t, v.len FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (200, 201);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM sec;
-INSERT INTO g_sp SELECT o0, 2, 4, len, 0 FROM sec WHERE kind IN (1, 2);
+INSERT INTO g_sp SELECT o0, 2, 4, len, 0 FROM sec WHERE kind IN (1, 3);
 -- Front view: outline (1), flange edges (2, 3).
 INSERT INTO g_item (geo, n, kind, weight) SELECT o0, n, 4, 50 FROM sec, (SELECT 1 AS n) WHERE kind = 1
   UNION ALL SELECT o0, n, 3, 50 FROM sec, (SELECT 2 AS n UNION ALL SELECT 3) WHERE kind = 1;
@@ -259,12 +262,12 @@ INSERT INTO g_pt (geo, n, idx, sp, x, y)
   UNION ALL SELECT o0, 2, 1, 1, 0, t FROM sec WHERE kind = 1 UNION ALL SELECT o0, 2, 2, 2, 0, t FROM sec WHERE kind = 1
   UNION ALL SELECT o0, 3, 1, 1, 0, h - t FROM sec WHERE kind = 1 UNION ALL SELECT o0, 3, 2, 2, 0, h - t FROM sec WHERE kind = 1;
 -- Top view: outline (1) across the flange, the web's faces hidden (2, 3).
-INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM sec WHERE kind = 2;
-INSERT INTO g_item (geo, n, kind, weight, ltype) SELECT o0, n, 3, 25, 'DASHED' FROM sec, (SELECT 2 AS n UNION ALL SELECT 3) WHERE kind = 2;
+INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM sec WHERE kind = 3;
+INSERT INTO g_item (geo, n, kind, weight, ltype) SELECT o0, n, 3, 25, 'DASHED' FROM sec, (SELECT 2 AS n UNION ALL SELECT 3) WHERE kind = 3;
 CREATE TEMP VIEW top AS
   SELECT o0, CASE obj WHEN 200 THEN -b / 2 ELSE 0 END AS y0, CASE obj WHEN 200 THEN b / 2 ELSE b END AS y1,
          CASE obj WHEN 200 THEN -s / 2 ELSE 0 END AS w0, CASE obj WHEN 200 THEN s / 2 ELSE s END AS w1
-    FROM sec WHERE kind = 2;
+    FROM sec WHERE kind = 3;
 INSERT INTO g_pt (geo, n, idx, sp, x, y)
   SELECT o0, 1, 1, 1, 0, y0 FROM top UNION ALL SELECT o0, 1, 2, 2, 0, y0 FROM top
   UNION ALL SELECT o0, 1, 3, 2, 0, y1 FROM top UNION ALL SELECT o0, 1, 4, 1, 0, y1 FROM top
@@ -282,17 +285,21 @@ INSERT INTO profile VALUES
   (201, 1, 0, 0, 0, 0), (201, 2, 1, 0, 0, 0), (201, 3, 1, 0, 0, 1), (201, 4, 0, 1, 0, 1),
   (201, 5, 0, 1, 1, -1), (201, 6, 1, 0, 1, -1), (201, 7, 1, 0, 1, 0), (201, 8, 0, 0, 1, 0),
   (201, 9, 0, 0, 0, 0);
-INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM sec WHERE kind = 3;
+INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM sec WHERE kind = 5;
+-- The section's upper corners as points 2 (and 3): its extent.
+INSERT INTO g_sp SELECT o0, 2, 1, CASE obj WHEN 200 THEN b / 2 ELSE b END, h FROM sec WHERE kind = 5;
+INSERT INTO g_sp SELECT o0, 3, 1, -b / 2, h FROM sec WHERE kind = 5 AND obj = 200;
 INSERT INTO g_pt (geo, n, idx, x, y)
   SELECT sec.o0, 1, p.idx, p.kb * sec.b + p.ks * sec.s, p.kh * sec.h + p.kt * sec.t
-    FROM sec JOIN profile p ON p.obj = sec.obj WHERE sec.kind = 3;
+    FROM sec JOIN profile p ON p.obj = sec.obj WHERE sec.kind = 5;
 
 -- ---- Lintels: front view (length × height), top view (length × width) and
 -- section (width × height), each a closed outline from scope point 1.
 CREATE TEMP VIEW lin AS
-  SELECT w.o0, w.kind, CASE w.kind WHEN 3 THEN v.b ELSE v.len END AS dx, CASE w.kind WHEN 2 THEN v.b ELSE v.h END AS dy
+  SELECT w.o0, w.kind, CASE w.kind WHEN 5 THEN v.b ELSE v.len END AS dx, CASE w.kind WHEN 3 THEN v.b ELSE v.h END AS dy
     FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (210, 211);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM lin;
+INSERT INTO g_sp SELECT o0, 2, 1, dx, dy FROM lin;  -- the opposite corner: the extent
 INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM lin;
 INSERT INTO g_pt (geo, n, idx, x, y)
   SELECT o0, 1, 1, 0, 0 FROM lin UNION ALL SELECT o0, 1, 2, dx, 0 FROM lin UNION ALL SELECT o0, 1, 3, dx, dy FROM lin
@@ -328,7 +335,7 @@ INSERT INTO a296t (r0, r1, p22)
     FROM g_par_k p JOIN g_var v ON v.obj = p.obj WHERE p.numeric = 0 ORDER BY v.s0, p.p0;
 INSERT INTO a296d (r0, r1, p22, p12, p34)
   SELECT w.o0, p.p0, v.len, 2, 0
-    FROM g_par_k p JOIN g_var v ON v.obj = p.obj JOIN g_view w ON w.s0 = v.s0 AND w.kind IN (1, 2)
+    FROM g_par_k p JOIN g_var v ON v.obj = p.obj JOIN g_view w ON w.s0 = v.s0 AND w.kind IN (1, 3)
    WHERE p.numeric = 1 ORDER BY w.o0;
 
 -- ---- Numbering into the catalog tables

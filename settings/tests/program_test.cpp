@@ -1,7 +1,7 @@
 // The settings module in the host program with the real libraries: opened
 // from a symbol dialog's object properties, its changes are seen by the next
-// symbol placed (scale, rounding of level marks, a layer added to the
-// symbols' list, the path of the base of settings and symbols).
+// symbol placed (scale, rounding of level marks, a layer added to or deleted
+// from the symbols' list, the path of the base of settings and symbols).
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -75,6 +75,22 @@ TEST_F(SettingsRoad, ASettingChangedInTheDialogIsSeenByTheNextSymbolPlaced) {
   EXPECT_EQ(Texts(), (std::vector<std::string>{
                          "KvxSymSection А 3 Разрезы", "KvxSymSection А 3 Разрезы", "KvxSymGradeLevel 2.400 3 Отметки",
                          "KvxSymSection А 7.5 Фасады", "KvxSymSection А 7.5 Фасады", "KvxSymGradeLevel 2.4 7.5 Отметки"}));
+}
+
+// A name deleted from the symbols' layer list is no longer offered by the
+// next symbol's object properties; before, it was.
+TEST_F(SettingsRoad, ALayerNameDeletedInTheDialogIsNoLongerOfferedToTheNextSymbol) {
+  const std::string offer =
+      "ncsec\ndlg click 12020\ndlg select 12112 1\ndlg select 12104 6\ndlg select 12013 \"Сварка\"\n"
+      "dlg cancel\ndlg cancel\n";
+  ASSERT_EQ(Host(offer), "");
+  const std::string road = "ncsec\ndlg click 12020\ndlg click 12107\n"
+                           "dlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для "
+                           "обозначений\"\n"
+                           "dlg select 12012 \"Сварка\"\ndlg click 12011\ndlg click 8\ndlg cancel\ndlg cancel\n" +
+                           offer;
+  EXPECT_NE(Host(road), "");
+  EXPECT_NE(m_output.find("dlg select 12013 \"Сварка\": there is no item \"Сварка\""), std::string::npos) << m_output;
 }
 
 // The base of settings and symbols moved to another file on the files page:

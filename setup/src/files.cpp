@@ -135,39 +135,24 @@ bool RegisterAutoLoad(const CString& host, FxLogger& log) {
   }
   // Whole lines, however long: a line cut short and written back would be lost.
   std::string text;
+  bool exists = false;
   {
     kvx::TextFile list;
-    if (list.Open(path.str(), kvx::TextFile::kRead)) {
-      std::string read;
-      while (list.ReadLine(read, 0)) {
-        text += read;
-        if (!text.empty()) text += '\n';
-      }
+    exists = list.Open(path.str(), kvx::TextFile::kRead);
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) {
+      line.Format(">>> Ошибка открытия файла автозагрузки < %s > : ОШИБКА %d", path.GetString(),
+                  static_cast<int>(GetLastError()));
+      log.Write(line);
+      return false;
+    }
+    std::string read;
+    while (exists && list.ReadLine(read, 0)) {
+      text += read;
+      if (!text.empty()) text += '\n';
     }
   }
   while (!text.empty() && text.back() == '\n') text.pop_back();
 
-  kvx::TextFile list;
-  if (!list.Open(path.str(), kvx::TextFile::kReadWrite) && GetLastError() == ERROR_FILE_NOT_FOUND) {
-    HANDLE made = CreateFile(path, GENERIC_ALL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (made != INVALID_HANDLE_VALUE) {
-      line.Format("Создание файла автозагрузки < %s > : OK", path.GetString());
-      log.Write(line);
-      if (!CloseHandle(made)) {
-        line.Format(">>> Ошибка закрытия файла автозагрузки < %s > : ОШИБКА %d", path.GetString(),
-                    static_cast<int>(GetLastError()));
-        log.Write(line);
-      }
-    }
-    list.Open(path.str(), kvx::TextFile::kReadWrite);
-  }
-  if (!list.IsOpen()) {
-    line.Format(">>> Ошибка открытия файла автозагрузки < %s > : ОШИБКА %d", path.GetString(),
-                static_cast<int>(GetLastError()));
-    log.Write(line);
-    return false;
-  }
   return kvx::GuardedValue(false, [&] {
     for (const char* module : {"Belvik.dll", "Quorin.dll"}) {
       const std::string wanted = AutoLoadLine(product, module).str();
@@ -177,11 +162,16 @@ bool RegisterAutoLoad(const CString& host, FxLogger& log) {
       if (!present) text += (text.empty() ? "" : "\n") + wanted;
       WriteInstallLogLine(wanted);
     }
-    if (!list.Truncate() || !list.WriteString(text) || !list.Close()) {
+    // Replaced as a whole: a crash mid-write leaves the old list, not a short one.
+    if (!kvx::TextFile::Replace(path.str(), text)) {
       line.Format(">>> Ошибка записи файла автозагрузки < %s > : ОШИБКА %d", path.GetString(),
                   static_cast<int>(GetLastError()));
       log.Write(line);
       return false;
+    }
+    if (!exists) {
+      line.Format("Создание файла автозагрузки < %s > : OK", path.GetString());
+      log.Write(line);
     }
     log.Write("Добавление библиотек в автозагрузку : OK");
     return true;

@@ -112,10 +112,7 @@ void RemoveAutoLoad() {
   CString host = RecordedHost(record);
   if (host.IsEmpty()) host = FxSettings().GetString(FxSettings::kMakerKey, "Application", "", false);
   // The record has been read back: it is emptied, as the next installation starts a new one.
-  if (!record.empty()) {
-    kvx::TextFile emptied;
-    emptied.Open(InstallLogPath().str(), kvx::TextFile::kWrite);
-  }
+  if (!record.empty()) kvx::TextFile::Replace(InstallLogPath().str(), "");
   if (host.IsEmpty()) return;
 
   // Lines of this installation: those of the product folder and those the record holds.
@@ -148,11 +145,7 @@ void RemoveAutoLoad() {
   while (!kept.empty() && kept.back().empty()) kept.pop_back();
   std::string text;
   for (size_t i = 0; i < kept.size(); ++i) text += (i > 0 ? "\n" : "") + kept[i];
-  kvx::TextFile list;
-  if (list.Open(path.str(), kvx::TextFile::kWrite)) {
-    list.WriteString(text);
-    list.Close();
-  }
+  kvx::TextFile::Replace(path.str(), text);
 }
 
 void RunUninstall() {

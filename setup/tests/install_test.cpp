@@ -8,6 +8,7 @@ namespace harlentest {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(HarlenNames, LibrariesNamedTheWindowsWayAreFilesOfTheProductsLibFolder) {
   EXPECT_EQ(harlen::ModuleFileName("Orvana.dll"), "lib/liborvana.so");
@@ -126,6 +127,28 @@ TEST_F(AutoLoadTest, ModulesGoToTheEndOfTheListOnceAsWholeLines) {
   EXPECT_THAT(LogText(), HasSubstr("\r\nДобавление библиотек в автозагрузку : OK"));
   // The record keeps the lines it looked for, on every run.
   EXPECT_THAT(Record(), HasSubstr(belvik + "\r\n" + quorin + "\r\n"));
+}
+
+TEST_F(AutoLoadTest, TheListIsReplacedWholeThroughItsLinkAndARefusedListStaysAsItIs) {
+  const std::string belvik = ModuleLine("belvik"), quorin = ModuleLine("quorin");
+  const std::string real = root.Path() + "/real.app";
+  TestRoot::WriteFile(real, "A.so\r\n");
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  fs::remove(AutoLoadPath());
+  fs::create_symlink(real, AutoLoadPath());
+  ASSERT_TRUE(harlen::RegisterAutoLoad(kHost, Log()));
+  EXPECT_TRUE(fs::is_symlink(AutoLoadPath()));
+  EXPECT_EQ(TestRoot::ReadFile(real), "A.so\r\n" + belvik + "\r\n" + quorin);
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::remove(AutoLoadPath());
+  TestRoot::WriteFile(AutoLoadPath(), "A.so\r\n");
+  ASSERT_EQ(chmod(AutoLoadPath().c_str(), 0444), 0);
+  EXPECT_FALSE(harlen::RegisterAutoLoad(kHost, Log()));
+  EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "A.so\r\n");
+  EXPECT_THAT(LogText(), HasSubstr(">>> Ошибка записи файла автозагрузки < " + root.Path() +
+                                   "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app > : ОШИБКА 5"));
+  EXPECT_THAT(LogText(), Not(HasSubstr("Создание файла автозагрузки")));
 }
 
 TEST_F(AutoLoadTest, WithoutTheHostsFolderTheListIsNotWritten) {

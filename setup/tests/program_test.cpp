@@ -86,13 +86,11 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   ASSERT_EQ(setup.status, 0) << setup.output << TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt");
   EXPECT_THAT(setup.output, HasSubstr("** Завершение установки: Настройки выполнены. Запустите ZWCAD 2011"));
 
-  // The explorer's object dialogs are not built yet: the tests' stand-in
-  // answers for "RNM.DLL" and asks for the object on the command line. All
-  // else is what the setup installed: Belvik and Quorin from the autoload
-  // list, Orvana, the databases, the menu, the profile's template.
-  FxSettings().SetString(FxSettings::kModuleKey, "RNM.DLL",
-                         (std::string(KVX_BUILD_DIR) + "/lib/libkvx_belvik_testexplorer.so").c_str(), false);
-  // A symbol, then a catalog object through the menu, in a new drawing from the template.
+  EXPECT_EQ(FxSettings().GetString(FxSettings::kModuleKey, "RNM.DLL", "", false), CString(product + "/lib/libferlin.so"));
+  // Everything is what the setup installed: Belvik and Quorin from the
+  // autoload list, Orvana, the explorer and its object properties, the
+  // databases, the menu, the profile's template. A symbol, then the I-beam
+  // №20 through the menu's explorer, in a new drawing from the template.
   const std::string drawing = root.Path() + "/Drawings/work.dxf";
   fs::create_directories(root.Path() + "/Drawings");
   Outcome used = Host(
@@ -102,19 +100,23 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
       "220,60\n"
       "240,60\n"
       "menu \"Kalvex/Обозреватель каталога\"\n"
-      "200\n"
-      "1\n"
+      "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+      "dlg ok\n"
+      "dlg select 27093 \"№20\"\n"
+      "dlg ok\n"
       "100,100\n"
-      "\n",
+      "200,100\n",  // the jig's turn: along the X axis
       "--save " + Quoted(drawing));
   EXPECT_EQ(used.status, 0) << used.output;
   EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded from " + product + "/KvxExMenu.mns"));
   const std::string saved = TestRoot::ReadFile(drawing);
   EXPECT_NE(saved.find("\nOSEVAYA\n"), std::string::npos);     // the template's
-  EXPECT_NE(saved.find("\nAPP_KALVEX\n"), std::string::npos);  // a catalog object
-  EXPECT_NE(saved.find("\nINSERT\n"), std::string::npos);
+  // The I-beam (type 200) of size №20 (its record 36), in the front view at
+  // full scale, placed at the jig's point without a turn.
+  EXPECT_THAT(saved, HasSubstr("\nINSERT\n"));
+  EXPECT_THAT(saved, HasSubstr("\n  2\nOBJ200\n 10\n100.0\n 20\n100.0\n 30\n0.0\n1001\nAPP_KALVEX\n"
+                               "1071\n221001\n1071\n200\n1071\n36\n1071\n1\n1040\n1.0\n"));
   EXPECT_NE(saved.find("\nKVXSYMBREAK\n"), std::string::npos);  // a symbol
-  EXPECT_THAT(used.output, HasSubstr("[RNM] ObjectCreate owner=main space=working type=200 "));
 
   Outcome removed = Setup("msg yes\nmsg yes\n", "/U");
   EXPECT_EQ(removed.status, 0) << removed.output;

@@ -20,7 +20,7 @@ constexpr const char* kNamed = R"(
   INSERT INTO T12 VALUES ('№20', 3, 1, 200, 105), ('№10', 4, 2, 100, 55);
   INSERT INTO defObj (dobID, dobName, dobSpecId, dobDesc, dobReferTable) VALUES
     (12, 'Двутавр', 'ГОСТ 8239', 'балка', 'T12'), (13, 'Плита', '', '', 'null'), (14, 'Чужая', '', '', 'a210');
-  INSERT INTO defObjGeo (objID, gitGITOR, gitID, gitView) VALUES (12, 1, 100, 1), (12, 1, 70000, 2), (13, 1, 101, 1),
+  INSERT INTO defObjGeo (objID, gitGITOR, gitID, gitView) VALUES (12, 1, 100, 1), (12, 1, 70000, 3), (13, 1, 101, 1),
     (14, 1, 102, 1);
   INSERT INTO gitScPoints (gscID, gscGIT, gscATTRIN, gscLink, gscOrd) VALUES (200, 100, 2, 0, 1), (201, 101, 2, 0, 1),
     (202, 102, 2, 0, 1);

@@ -50,11 +50,18 @@ TEST_F(ShippedCatalog, EveryRowOfTheGeometryRefersToRowsThatExist) {
       // every object has sizes, and every size a front view
       "SELECT count(*) FROM a210 WHERE a0 NOT IN (SELECT a0 FROM a192)",
       "SELECT count(*) FROM a192 WHERE s0 NOT IN (SELECT s0 FROM a5720 WHERE kg0 = 1)",
+      // the scope points of every view have an extent, which the preview fits
+      "SELECT count(*) FROM (SELECT sp01 FROM a1916 GROUP BY sp01 HAVING max(sp1) = min(sp1) AND max(sp2) = min(sp2))",
   };
   for (const char* sql : orphans) EXPECT_EQ(Rows(m_shippedArm, sql), "0") << sql;
   EXPECT_EQ(Rows(m_shippedArm, "SELECT a1 FROM a210 WHERE a0 = 134"), "Формат A4");
   EXPECT_EQ(Rows(m_shippedArm, "SELECT a1 FROM a192 WHERE a0 = 134 ORDER BY a01 LIMIT 2"), "A4; A4×3");
-  EXPECT_EQ(Rows(m_shippedArm, "SELECT kg0, kg1 FROM k720 WHERE kg0 IN (1, 6)"), "1|Вид спереди; 6|Вид сзади");
+  // The view kinds in the order of the explorer's projection buttons and of
+  // a catalog block's view kind; building objects have front, top and left.
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT kg0, kg1 FROM k720 ORDER BY kg0"),
+            "1|Вид спереди; 2|Вид сзади; 3|Вид сверху; 4|Вид снизу; 5|Вид слева; 6|Вид справа");
+  EXPECT_EQ(Rows(m_shippedArm, "SELECT kg0 FROM a5720 JOIN a192 USING (s0) WHERE a0 = 200 AND a01 = 1 ORDER BY o0"),
+            "1; 3; 5");
   EXPECT_EQ(Rows(m_shippedArm, "SELECT count(*) FROM k199 WHERE ki0 BETWEEN 0 AND 5"), "6");
   EXPECT_EQ(Rows(m_shippedArm, "SELECT count(*) FROM k920 WHERE kt0 BETWEEN 0 AND 9"), "10");
 }

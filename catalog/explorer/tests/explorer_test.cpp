@@ -128,6 +128,16 @@ TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   Explore();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Удалить группу <Ленточные>?", "Удалить группу <Ленточные>?"}));
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
+
+  // Without a selection the delete commands neither ask nor delete; Enter
+  // without a label being edited stores nothing.
+  m_ui.ClearLog();
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27083", "dlg click 27085",
+          "dlg select 27131 \"Фундаменты\"", "dlg key 27131 return", "dlg show", "dlg cancel"});
+  EXPECT_EQ(Explore(), 0u);
+  EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+  EXPECT_TRUE(Shows("\"Фундаменты\" [selected]")) << Transcript();
+  EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 }
 
 TEST_F(FerlinTest, TheContextMenuOfTheTreeActsOnTheSelectedNode) {
@@ -288,6 +298,26 @@ TEST_F(FerlinTest, ThePreviewDrawsTheChosenVariantsGeometry) {
           kvx::Format("Polyline 0 %d %d %d", at(c.h - c.t), l, at(c.h - c.t))})
       EXPECT_NE(all.find("\"" + line + "\""), std::string::npos) << line << "\n" << all;
   }
+  // The projection buttons follow the catalog's view kinds: the I-beam has
+  // a front, a top and a left view (the section), and no other.
+  for (const auto& [button, enabled] : std::vector<std::pair<int, bool>>{
+           {27067, true}, {27068, false}, {27069, true}, {27070, false}, {27071, true}, {27072, false}})
+    EXPECT_EQ(explorer.GetDlgItem(button)->IsWindowEnabled() != FALSE, enabled) << button;
+  // The section, one closed polyline of thirteen points, only in the left view.
+  const auto sections = [&] {
+    int found = 0;
+    for (const std::string& entry : kvx::PaintWindow(preview->m_hWnd)) {
+      if (entry.rfind("Polyline ", 0) != 0) continue;
+      int numbers = 0;
+      for (char ch : entry) numbers += ch == ' ';
+      found += numbers == 26;
+    }
+    return found;
+  };
+  Perform(explorer, "dlg click 27069");
+  EXPECT_EQ(sections(), 0);
+  Perform(explorer, "dlg click 27071");
+  EXPECT_EQ(sections(), 1) << ::testing::PrintToString(kvx::PaintWindow(preview->m_hWnd));
   explorer.DestroyWindow();
 }
 

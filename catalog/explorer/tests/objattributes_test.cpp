@@ -100,7 +100,7 @@ TEST_F(ObjectAttributesTest, TheScaleButtonShowsTheStoredScaleAsARatio) {
 
 TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer) {
   // The scale first: changing size and view later keeps it.
-  Answer({"dlg click 27005", "dlg select 27028 \"2.5\"", "dlg ok", "dlg select 27093 \"№20\"", "dlg click 27069",
+  Answer({"dlg click 27005", "dlg select 27028 \"2.5\"", "dlg ok", "dlg select 27093 \"№20\"", "dlg click 27071",
           "dlg set 27097 \"Металлоконструкции\"",
           // the left and bottom dimensions, apart from the object; the vertical centre line
           "dlg click 27006", "dlg check 27150", "dlg check 27153", "dlg uncheck 27154", "dlg ok", "dlg click 27013",
@@ -115,7 +115,7 @@ TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer
   ASSERT_NE(built, nullptr);
   EXPECT_EQ(built->GetType(), 200u);
   EXPECT_EQ(built->GetSubtype(), Size("№20"));
-  EXPECT_EQ(built->GetIntValue3(), 3);
+  EXPECT_EQ(built->GetIntValue3(), 5);  // the section is the left view
   EXPECT_DOUBLE_EQ(built->GetScale(), 0.4);
   EXPECT_EQ(std::string(built->GetTraits()->GetLayerName()), "Металлоконструкции");
   // The section of №20: one outline, its insertion point at the bottom middle.

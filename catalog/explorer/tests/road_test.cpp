@@ -102,7 +102,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   EXPECT_EQ(placed[0].position, ZcGePoint3d(420, 0, 0));
   ASSERT_GE(placed[0].xdata.size(), 5u);
   EXPECT_EQ(std::vector<double>(placed[0].xdata.begin(), placed[0].xdata.begin() + 5),
-            (std::vector<double>{221001, 200, size("№20"), 3, 0.4}));
+            (std::vector<double>{221001, 200, size("№20"), 5, 0.4}));
   ExpectSection(placed[0], 420, 100 * 0.4, 200 * 0.4);
 
   ASSERT_EQ(RunHost(root, "catalog-edit.scr",
@@ -122,7 +122,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   EXPECT_EQ(edited[0].position, ZcGePoint3d(420, 0, 0));
   ASSERT_GE(edited[0].xdata.size(), 5u);
   EXPECT_EQ(std::vector<double>(edited[0].xdata.begin(), edited[0].xdata.begin() + 5),
-            (std::vector<double>{221001, 200, size("№30"), 3, 0.4}));
+            (std::vector<double>{221001, 200, size("№30"), 5, 0.4}));
   ExpectSection(edited[0], 420, 135 * 0.4, 300 * 0.4);
 }
 

@@ -33,6 +33,7 @@ TEST_F(SmallDialogsTest, TheScaleIsARatioWithOneSideAtOne) {
       {1.0, {"dlg select 27028 \"4\"", "dlg select 27026 \"40\"", "dlg ok"}, 40.0, ""},
       // Without a value on either side there is nothing to divide: the scale stays.
       {0.5, {"dlg ok"}, 0.5, ""},
+      {0.5, {"dlg set 27026 \"\"", "dlg set 27028 \"\"", "dlg ok"}, 0.5, ""},
       {0.5, {"dlg set 27026 \"abc\"", "dlg select 27028 \"2\"", "dlg ok"}, 0.5, ""},
   };
   for (const auto& c : cases) {

@@ -24,6 +24,7 @@ namespace {
 
 typedef DWORD (*SelectFn)(HWND owner);
 typedef int (*SelectIntFn)(HWND owner);
+typedef int (*SettingsFn)(HWND owner, int ignored);
 typedef double (*BlockValueFn)(HWND owner, GEOSPACE::IDrawingSpace* unused, IGeoBlock* block);
 typedef double (*ScaleValueFn)(HWND owner, double current);
 typedef TGeoBlockCollection* (*GeometryFn)(HWND owner, GEOSPACE::IDrawingSpace* space, IGeoBlock* block);
@@ -40,7 +41,7 @@ struct ExportEntry {
 // the signature its library gives it.
 const ExportEntry kExports[] = {
     {"ExploreDialog", ExportForm::kSelect},     {"DlgAbout", ExportForm::kSelectInt},
-    {"HelpDocument", ExportForm::kSelectInt},   {"SettingsDialog", ExportForm::kSelectInt},
+    {"HelpDocument", ExportForm::kSelectInt},   {"SettingsDialog", ExportForm::kSettings},
     {"GlobalScale", ExportForm::kBlockValue},   {"ObjectScale", ExportForm::kBlockValue},
     {"Scale", ExportForm::kScaleValue},         {"ObjectCreate", ExportForm::kGeometry},
     {"ObjectEdit", ExportForm::kGeometry},      {"FormatCreate", ExportForm::kGeometry},
@@ -77,6 +78,8 @@ DWORD CallSelect(HWND owner, const TCmdDefinition* definition, ExportForm form, 
   const CString function = definition->GetFunction();
   if (form == ExportForm::kSelect) {
     if (auto select = module.Export<SelectFn>(function)) return select(owner);
+  } else if (form == ExportForm::kSettings) {
+    if (auto settings = module.Export<SettingsFn>(function)) return static_cast<DWORD>(settings(owner, 0));
   } else if (auto select = module.Export<SelectIntFn>(function)) {
     return static_cast<DWORD>(select(owner));
   }
@@ -97,7 +100,7 @@ bool TypeTakesForm(DWORD type, ExportForm form) {
   switch (type) {
     case 0:
     case 3:
-      return form == ExportForm::kSelect || form == ExportForm::kSelectInt;
+      return form == ExportForm::kSelect || form == ExportForm::kSelectInt || form == ExportForm::kSettings;
     case 1:
     case 2:
       return form == ExportForm::kBlockValue || form == ExportForm::kScaleValue;

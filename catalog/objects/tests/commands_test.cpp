@@ -137,7 +137,7 @@ TEST_F(CatalogCommands, EveryTypeCallsItsExportWithItsOwnArguments) {
   const Case cases[] = {
       {{"kxCom", "kxAbout"}, {"<Kalvex>:", "[RNM] DlgAbout owner=main"}, {}, 0},
       {{"kxCom", "kxHelp"}, {"[RNM] HelpDocument owner=main"}, {}, 0},
-      {{"kxCom", "kxSettings"}, {"[WENCFG] SettingsDialog owner=main"}, {}, 0},
+      {{"kxCom", "kxSettings"}, {"[WENCFG] SettingsDialog owner=main ignored=0"}, {}, 0},
       {{"kxCom", "tGlobalScale", ""}, {"[RNM] GlobalScale owner=main scale=1 empty=1"}, {}, 0},
       {{"kxCom", "tScale"}, {"[RNM] Scale current=1"}, {}, 0},
       {{"kxCom", "kxFormat", "1", "10,10", ""},

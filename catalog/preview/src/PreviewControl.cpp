@@ -1,5 +1,6 @@
 #include "preview/PreviewControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -198,6 +199,24 @@ CFxPreviewControl::Mapping CFxPreviewControl::ComputeMapping() const {
   mapping.windowY = ToInt(y);
   mapping.originX = area.right - mapping.windowX;
   mapping.originY = area.top + mapping.windowY;
+  // The fit counts the scope points' extent from the origin both ways; what
+  // lies left of or below the base point (a title block hanging from its
+  // lower-right corner, a document from its upper-left one) moves the picture
+  // in by as much, so the whole extent lands where one starting at the origin
+  // would.
+  double left = 0.0;
+  double below = 0.0;
+  IScopePointBlock* points = m_pGeoBlock->GetScopePointBlock();
+  DWORD key = 0;
+  IGeoPoint* point = nullptr;
+  for (POSITION p = points->GetStartPosition(); p != points->GetEndPosition();) {
+    points->GetNextAssoc(p, key, point);
+    if (point == nullptr) continue;
+    left = std::min(left, point->GetX());
+    below = std::min(below, point->GetY());
+  }
+  mapping.originX += ToInt(-left * m_dScaleX);
+  mapping.originY -= ToInt(-below * m_dScaleY);
   return mapping;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,43 @@ TEST_F(PreviewTest, DrawsTheItemsOfTheBlockFittedIntoTheControl) {
   EXPECT_NE(text.find("\"Двутавр\""), std::string::npos);
   EXPECT_EQ(log.back(), "SelectBrush solid #ffffff");
   EXPECT_TRUE(ui.Boxes().empty());
+}
+
+// One 200 x 100 outline hanging from its base point up and right, to the
+// left, below, and both: each stands on the same pixels (a title block hangs
+// from its lower-right corner, a document from its upper-left one).
+TEST_F(PreviewTest, AnExtentLeftOfOrBelowTheBasePointStandsWhereOneFromTheBasePointDoes) {
+  Make(PreviewVariant::kExplorer, 220, 120);
+  const struct {
+    double dx, dy;
+  } cases[] = {{0, 0}, {-200, 0}, {0, -100}, {-200, -100}};
+  std::vector<std::string> pixels;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    TGeoBlock block;
+    block.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+    block.GetScopePointBlock()->AddScopePoint(2, 2, 1, c.dx, c.dy, 0, 0, 0, 0, 0);
+    block.GetScopePointBlock()->AddScopePoint(3, 3, 1, c.dx + 200, c.dy + 100, 0, 0, 0, 0, 0);
+    GEOTYPE_DEFINITION::GeoPointRefMap refs;
+    refs.SetAt(1, block.GetPointsBlock()->AddPoint(0, 0, c.dx, c.dy, 0));
+    refs.SetAt(2, block.GetPointsBlock()->AddPoint(0, 0, c.dx + 200, c.dy, 0));
+    refs.SetAt(3, block.GetPointsBlock()->AddPoint(0, 0, c.dx + 200, c.dy + 100, 0));
+    TGeoItem outline(4, 0, &refs, "", 0);
+    block.AddItemCopy(&outline);
+    preview->SetGeoBlock(&block);
+    int ox = 0, oy = 0;
+    std::string shown;
+    for (const std::string& line : Paint()) {
+      if (std::sscanf(line.c_str(), "SetViewportOrg %d %d", &ox, &oy) == 2) continue;
+      if (line.rfind("Polyline ", 0) != 0) continue;
+      std::istringstream in(line.substr(9));
+      for (int x, y; in >> x >> y;) shown += std::to_string(ox + x) + "," + std::to_string(oy - y) + " ";
+    }
+    pixels.push_back(shown);
+    preview->SetGeoBlock(nullptr);
+  }
+  EXPECT_EQ(pixels[0], "5,115 205,115 205,15 ");
+  for (const std::string& shown : pixels) EXPECT_EQ(shown, pixels[0]);
 }
 
 TEST_F(PreviewTest, WithoutFixedProportionsEachAxisFillsAndAnArcIsItsChord) {

@@ -16,6 +16,7 @@
 
 #include "fsutil.h"
 #include "handles.h"
+#include "tempfiles.h"
 
 namespace kvx::win {
 namespace {
@@ -372,13 +373,13 @@ BOOL CloseHandle(HANDLE handle) {
 
 namespace {
 
+// Marks the temporary files of copies: ".<name>.kvx-copy.<pid>.<random>".
+constexpr char kCopyTag[] = ".kvx-copy.";
+
 BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
   if (!ValidPath(from) || !ValidPath(to)) return FALSE;
   const std::string source = kvx::ToNativePath(from);
   const std::string target = kvx::ToNativePath(to);
-  // The copy goes to a new file beside the target and is moved into place
-  // only when it is complete.
-  std::string temp = ParentFolder(target) + "/.kvx-copy-XXXXXX";
 
   Descriptor in;
   in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -393,8 +394,20 @@ BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
     if (SharingConflict(targetStat, false, true, 0)) return Fail(ERROR_SHARING_VIOLATION);
   }
 
+  // The copy goes to a new file beside the target and is moved into place
+  // only when it is complete; copies to the same target left by killed
+  // processes are removed first.
+  const size_t slash = target.find_last_of('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  Descriptor folder;
+  folder.fd = ::open(ParentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd < 0) return Fail(ErrnoToWin(errno, target));
+  const std::string prefix = TemporaryPrefix(name, kCopyTag);
+  RemoveStaleTemporaries(folder.fd, prefix);
+  std::string temp;
   Descriptor out;
-  out.fd = mkostemp(&temp[0], O_CLOEXEC);
+  out.fd = CreateTemporary(folder.fd, prefix, temp);
   if (out.fd < 0) return Fail(ErrnoToWin(errno, target));
   DWORD code = ERROR_SUCCESS;
   char buffer[65536];
@@ -427,12 +440,13 @@ BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
   if (code == ERROR_SUCCESS) {
     if (failIfExists) {
       // link() refuses an existing target, so a file that appeared meanwhile is kept.
-      if (link(temp.c_str(), target.c_str()) != 0) code = errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin(errno, target);
-    } else if (rename(temp.c_str(), target.c_str()) != 0) {
+      if (linkat(folder.fd, temp.c_str(), folder.fd, name.c_str(), 0) != 0)
+        code = errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin(errno, target);
+    } else if (renameat(folder.fd, temp.c_str(), folder.fd, name.c_str()) != 0) {
       code = ErrnoToWin(errno, target);
     }
   }
-  unlink(temp.c_str());
+  unlinkat(folder.fd, temp.c_str(), 0);
   if (code != ERROR_SUCCESS) return Fail(code);
   return TRUE;
 }

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "fsutil.h"
+#include "tempfiles.h"
 
 namespace kvx {
 
@@ -77,69 +78,6 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& error) {
   return false;
 }
 
-std::string TempPrefix(const std::string& name) {
-  return "." + name.substr(0, kLongestNamePart) + kTempTag;
-}
-
-// Whether the process that made a temporary file is gone: its id (from the
-// name) answers no signal, and no process holds the file's lock. A name
-// without an id is no file of ours.
-bool WriterIsGone(int folder, const char* entry, const std::string& prefix) {
-  const char* idText = entry + prefix.size();
-  char* end = nullptr;
-  errno = 0;
-  long pid = std::strtol(idText, &end, 10);
-  if (errno != 0 || end == idText || *end != '.' || pid <= 0) return false;
-  if (pid == getpid()) return false;  // another thread of this process may be saving
-  if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
-  struct stat st;
-  if (fstatat(folder, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISLNK(st.st_mode)) return true;  // removing a link touches nothing it names
-  if (!S_ISREG(st.st_mode)) return false;
-  int fd = openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A writer of another process namespace is still seen by its lock.
-  bool unlocked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  close(fd);
-  return unlocked;
-}
-
-void RemoveStaleTemporaries(int folder, const std::string& prefix) {
-  int listFd = dup(folder);
-  if (listFd < 0) return;
-  DIR* list = fdopendir(listFd);
-  if (list == nullptr) {
-    close(listFd);
-    return;
-  }
-  while (dirent* entry = readdir(list)) {
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    if (WriterIsGone(folder, entry->d_name, prefix)) unlinkat(folder, entry->d_name, 0);
-  }
-  closedir(list);
-}
-
-// Creates a temporary file of a fresh name in the folder, exclusively: an
-// existing entry of that name, a link above all, is never opened.
-int CreateTemporary(int folder, const std::string& prefix, std::string& name) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, "%ld.%08x%08x", static_cast<long>(getpid()), random(), random());
-    name = prefix + tail;
-    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      // Held until the file is renamed or removed: the next save of the
-      // target sees that its writer is alive.
-      flock(fd, LOCK_EX | LOCK_NB);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 bool Fsync(int fd) {
   while (fsync(fd) != 0) {
     if (errno != EINTR) return false;
@@ -167,6 +105,75 @@ bool TakeOverModeAndOwner(int fd, bool exists, const struct stat& old, const str
 }
 
 }  // namespace
+
+namespace win {
+
+std::string TemporaryPrefix(const std::string& name, const char* tag) {
+  return "." + name.substr(0, kLongestNamePart) + tag;
+}
+
+namespace {
+
+// Whether the process that made a temporary file is gone: its id (from the
+// name) answers no signal, and no process holds the file's lock. A name
+// without an id is no file of ours.
+bool WriterIsGone(int folder, const char* entry, const std::string& prefix) {
+  const char* idText = entry + prefix.size();
+  char* end = nullptr;
+  errno = 0;
+  long pid = std::strtol(idText, &end, 10);
+  if (errno != 0 || end == idText || *end != '.' || pid <= 0) return false;
+  if (pid == getpid()) return false;  // another thread of this process may be saving
+  if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+  struct stat st;
+  if (fstatat(folder, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return true;  // removing a link touches nothing it names
+  if (!S_ISREG(st.st_mode)) return false;
+  int fd = openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A writer of another process namespace is still seen by its lock.
+  bool unlocked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return unlocked;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(int folder, const std::string& prefix) {
+  int listFd = dup(folder);
+  if (listFd < 0) return;
+  DIR* list = fdopendir(listFd);
+  if (list == nullptr) {
+    close(listFd);
+    return;
+  }
+  while (dirent* entry = readdir(list)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    if (WriterIsGone(folder, entry->d_name, prefix)) unlinkat(folder, entry->d_name, 0);
+  }
+  closedir(list);
+}
+
+int CreateTemporary(int folder, const std::string& prefix, std::string& name) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "%ld.%08x%08x", static_cast<long>(getpid()), random(), random());
+    name = prefix + tail;
+    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      // Held until the file is renamed or removed: the next save of the
+      // target sees that its writer is alive.
+      flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace win
 
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* at = static_cast<const char*>(data);
@@ -213,11 +220,11 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     close(folder);
     return Failure(error, CannotSave(path, error));
   }
-  const std::string prefix = TempPrefix(name);
-  RemoveStaleTemporaries(folder, prefix);
+  const std::string prefix = win::TemporaryPrefix(name, kTempTag);
+  win::RemoveStaleTemporaries(folder, prefix);
 
   std::string temporary;
-  int fd = CreateTemporary(folder, prefix, temporary);
+  int fd = win::CreateTemporary(folder, prefix, temporary);
   if (fd < 0) {
     error = errno;
     close(folder);

@@ -1,7 +1,22 @@
 #include "win/textfile.h"
 
+#include "handles.h"
+#include "win/path.h"
+#include "win/safesave.h"
+
 namespace kvx {
 namespace {
+
+// The text as it stands on disk: every "\n" as CR LF.
+std::string WithCrLf(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
 
 // Where the first `count` UTF-8 characters of `text` end.
 size_t CharBoundary(const std::string& text, size_t count) {
@@ -94,12 +109,7 @@ bool TextFile::WriteString(const std::string& text) {
     return false;
   }
   if (!DropReadAhead()) return false;
-  std::string bytes;
-  bytes.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
+  const std::string bytes = WithCrLf(text);
   DWORD written = 0;
   return WriteFile(m_handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE;
 }
@@ -134,6 +144,20 @@ bool TextFile::Close() {
   m_pos = 0;
   m_eof = false;
   return CloseHandle(handle) != FALSE;
+}
+
+bool TextFile::Replace(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  const std::string native = ToNativePath(path);
+  const SafeSaveResult saved = SaveFileSafely(native, WithCrLf(text));
+  if (!saved) {
+    SetLastError(win::ErrnoToWin(saved.error, native));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kvx

@@ -1,11 +1,14 @@
 #include "win/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "save_checks.h"
 #include "test_root.h"
 #include "win/textfile.h"
 
@@ -191,6 +194,28 @@ TEST_F(Files, CopyKeepsOrReplacesTheTargetAsAsked) {
   EXPECT_EQ(search, INVALID_HANDLE_VALUE);
 }
 
+TEST_F(Files, CopyRemovesWhatKilledCopiesToTheSameTargetLeftAndNothingElse) {
+  Write(P("src/gbases.db"), "fresh");
+  Write(P("victim"), "victim");
+  const std::string gone = P("dst/.gbases.db.kvx-copy." + std::to_string(kvx::test::GonePid()) + ".00000000");
+  const std::string live = P("dst/.gbases.db.kvx-copy." + std::to_string(getppid()) + ".00000000");
+  const std::string other = P("dst/.arm.db.kvx-copy." + std::to_string(kvx::test::GonePid()) + ".00000000");
+  const std::string goneLink = P("dst/.gbases.db.kvx-copy." + std::to_string(kvx::test::GonePid()) + ".11111111");
+  for (const std::string& leftover : {gone, live, other}) Write(leftover, "half a copy");
+  ASSERT_EQ(symlink(P("victim").c_str(), goneLink.c_str()), 0);
+
+  for (BOOL failIfExists : {TRUE, FALSE}) {
+    SCOPED_TRACE(failIfExists);
+    ASSERT_TRUE(CopyFileA(W("src\\gbases.db").c_str(), W("dst\\gbases.db").c_str(), failIfExists));
+    EXPECT_EQ(Read(P("dst/gbases.db")), "fresh");
+    EXPECT_EQ(access(gone.c_str(), F_OK), -1) << "a dead copy's leftover is removed";
+    EXPECT_EQ(access(goneLink.c_str(), F_OK), -1);
+    EXPECT_EQ(Read(P("victim")), "victim") << "a leftover link is removed, not followed";
+    EXPECT_EQ(Read(live), "half a copy") << "a copy whose process lives is left alone";
+    EXPECT_EQ(Read(other), "half a copy") << "another target's leftovers are not this copy's business";
+  }
+}
+
 TEST_F(Files, SearchListsTheFolderItselfThenTheMatchesInOrder) {
   Write(P("prof/b.txt"), "12345");
   Write(P("prof/a.txt"), "");
@@ -303,6 +328,41 @@ TEST_F(Files, ReadWriteAndAppendContinueWhereTheFileEnds) {
   file.WriteString("A\nB\n");
   file.Close();
   EXPECT_EQ(Read(P("new.log")), "A\r\nB\r\n");
+}
+
+TEST_F(Files, ReplaceWritesTheWholeTextOrLeavesTheOldFile) {
+  const std::string longLine(400, 'x');
+  Write(P("list.app"), "old\r\n");
+  ASSERT_EQ(chmod(P("list.app").c_str(), 0640), 0);
+  ASSERT_TRUE(kvx::TextFile::Replace(W("list.app"), "Запись\n" + longLine + "\n\nlast"));
+  EXPECT_EQ(Read(P("list.app")), "Запись\r\n" + longLine + "\r\n\r\nlast") << "lines are written whole, with CR LF";
+  EXPECT_EQ(kvx::test::StatOf(P("list.app")).st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(kvx::TextFile::Replace(W("made.app"), "new")) << "a missing file is made";
+  EXPECT_EQ(Read(P("made.app")), "new");
+  ASSERT_TRUE(kvx::TextFile::Replace(W("made.app"), ""));
+  EXPECT_EQ(Read(P("made.app")), "");
+
+  // A link in the file's place: the file it names is replaced, the link stays.
+  ASSERT_EQ(symlink("list.app", P("link.app").c_str()), 0);
+  ASSERT_TRUE(kvx::TextFile::Replace(W("link.app"), "through"));
+  EXPECT_EQ(Read(P("list.app")), "through");
+  EXPECT_TRUE(S_ISLNK(kvx::test::StatOf(P("link.app")).st_mode));
+
+  ASSERT_EQ(chmod(P("list.app").c_str(), 0444), 0);
+  EXPECT_FALSE(kvx::TextFile::Replace(W("list.app"), "lost"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Read(P("list.app")), "through");
+  ASSERT_EQ(chmod(P("list.app").c_str(), 0644), 0);
+  EXPECT_FALSE(kvx::TextFile::Replace(W("nofolder\\x.app"), "x"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  // Killed in the middle of writing: the old list is still whole.
+  const std::string big(64 * 1024, 'y');
+  ASSERT_TRUE(kvx::test::SaveKilledMidWrite([&] { kvx::TextFile::Replace(W("list.app"), big); }));
+  EXPECT_EQ(Read(P("list.app")), "through");
+  ASSERT_TRUE(kvx::TextFile::Replace(W("list.app"), "next"));
+  EXPECT_TRUE(kvx::test::Leftovers(P("list.app")).empty()) << "the next replacement clears the killed one's file";
 }
 
 }  // namespace

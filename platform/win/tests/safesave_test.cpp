@@ -15,17 +15,10 @@
 
 namespace {
 
+using kvx::test::GonePid;
 using kvx::test::Leftovers;
 using kvx::test::StatOf;
 using kvx::test::TestRoot;
-
-// A process id that no process has any more.
-pid_t GonePid() {
-  pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  waitpid(pid, nullptr, 0);
-  return pid;
-}
 
 class SafeSave : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
 // Helpers shared by the tests of the files the system saves through
-// SaveFileSafely (drawings, registry hives): leftovers of killed saves, saves
+// SaveFileSafely (drawings, registry hives, text files) and copies: leftovers of killed saves, saves
 // killed in the middle of their write, and work done under another user.
 #pragma once
 
@@ -59,6 +59,14 @@ inline bool AsUser(uid_t uid, gid_t gid, const std::function<bool()>& body) {
   }
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A process id that no process has any more.
+inline pid_t GonePid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
 }
 
 inline struct stat StatOf(const std::string& path) {

@@ -30,6 +30,7 @@ enum class ExportForm {
   kUnknown,     // not an export a command row may name
   kSelect,      // DWORD f(HWND)
   kSelectInt,   // int f(HWND)
+  kSettings,    // int f(HWND, int ignored): the settings module's dialog
   kBlockValue,  // double f(HWND, IDrawingSpace*, IGeoBlock*)
   kScaleValue,  // double f(HWND, double)
   kGeometry,    // TGeoBlockCollection* f(HWND, IDrawingSpace*, IGeoBlock*)

@@ -76,8 +76,9 @@ KVX_TEST_EXPORT int HelpDocument(HWND owner) {
   return 0;
 }
 
-KVX_TEST_EXPORT int SettingsDialog(HWND owner) {
-  zcutPrintf("\n[WENCFG] SettingsDialog owner=%s", Owner(owner));
+// The settings module's signature: a second argument, passed as 0.
+KVX_TEST_EXPORT int SettingsDialog(HWND owner, int ignored) {
+  zcutPrintf("\n[WENCFG] SettingsDialog owner=%s ignored=%d", Owner(owner), ignored);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "catalog_fixture.h"
+#include "data/testing.h"
 #include "host/host.h"
 #include "registry/FxSettings.h"
 #include "session_fixture.h"
@@ -95,6 +96,50 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   EXPECT_NE(edited[1].block, "OBJ1205");
 }
 
+// A selection stored as a new object of the user base through the catalog
+// database library, read back from it and placed again, through the host.
+TEST(BelvikProgram, ASelectionStoredInTheUserBaseIsPlacedAgainFromIt) {
+  TestRoot root;
+  const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
+  ASSERT_EQ(std::system((std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " + build + " " + root.Path() +
+                         " >/dev/null")
+                            .c_str()),
+            0);
+  TestRoot::WriteFile(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app",
+                      std::string(KVX_BELVIK_TESTMODULE) + "\n");
+  const std::string lines = root.Path() + "/lines.dxf", stored = root.Path() + "/stored.dxf";
+  {
+    ZcDbDatabase db;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    for (auto* line : {new ZcDbLine(ZcGePoint3d(10, 20, 0), ZcGePoint3d(110, 20, 0)),
+                       new ZcDbLine(ZcGePoint3d(10, 20, 0), ZcGePoint3d(10, 70, 0))}) {
+      ZcDbObjectId id;
+      space->appendZcDbEntity(id, line);
+      line->close();
+    }
+    space->close();
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, lines.c_str()), Zcad::eOk);
+  }
+  std::string output;
+  ASSERT_EQ(RunHost(root, "kxtuser\nW\n0,0\n200,200\n\n500,500\n\n", "--open " + lines + " --save " + stored, &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("Объект 1 сохранен в базе пользователя."), std::string::npos) << output;
+  const std::string user = root.Path() + "/Data/user.db";
+  EXPECT_EQ(kvx::testing::Rows(user, "SELECT a0, a1 FROM a210"), "1|Сохраненный объект");
+  EXPECT_EQ(kvx::testing::Rows(user, "SELECT c1, c4, c7 FROM c000 WHERE c4 = 1"), "obj1|1|4");
+  EXPECT_EQ(kvx::testing::Rows(user, "SELECT count(*) FROM a0920"), "2");
+  // The drawing keeps the two lines and gains the object read from the base.
+  auto placed = ReadReferences(stored);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].position, ZcGePoint3d(500, 500, 0));
+  EXPECT_EQ(placed[0].definitionEntities, 2);
+  ASSERT_GE(placed[0].xdata.size(), 4u);
+  EXPECT_EQ(placed[0].xdata[1], 1.0 + 0xFFFFFF);
+  EXPECT_EQ(placed[0].xdata[3], 1.0);  // the front view
+}
+
 // The development configuration: Belvik and Quorin from the autoload list,
 // Belvik first; the catalog module asks for its menu once, and a menu item
 // runs "kxCom" through the host to a command module and back into the
@@ -136,7 +181,7 @@ TEST(BelvikProgram, AMenuItemRunsACatalogCommandThroughTheHost) {
   // nothing is asked for; the items still run.
   ASSERT_EQ(RunHost(root, "menu \"Kalvex/Настройка\"\n", "", &output), 0) << output;
   EXPECT_EQ(output.find("Menu file to load:"), std::string::npos) << output;
-  EXPECT_NE(output.find("[WENCFG] SettingsDialog owner=main"), std::string::npos) << output;
+  EXPECT_NE(output.find("[WENCFG] SettingsDialog owner=main ignored=0"), std::string::npos) << output;
   EXPECT_EQ(FxSettings().GetDword(FxSettings::kMakerKey, "MenuIns"), 1u);
   // The command log has a header for each run.
   const std::string log = TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/DOLOG.txt");

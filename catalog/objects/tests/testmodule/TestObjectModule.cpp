@@ -3,16 +3,23 @@
 //   kxtplace  places the sample object (with centre lines and a dimension);
 //   kxtcopy   copies the placed object under a picked point by a displacement;
 //   kxtstore  reads the selected entities into a block and places it again;
+//   kxtuser   reads the selected entities, stores them as a new object of the
+//             user base through the catalog database library ("ORVDB"),
+//             reads the stored object's front view back and places that;
 //   a double-click on a placed object reads it, doubles its scale and puts it
 //   back where it stood.
 // It registers the proxy entity class as the catalog module does.
+#include <dlfcn.h>
+
 #include <memory>
 
+#include "catalog/records.h"
 #include "geospace/HostServices.h"
 #include "objects/DrawObject.h"
 #include "objects/EditedObject.h"
 #include "objects/KvxDrawObjectProxy.h"
 #include "objects/ObjectReader.h"
+#include "registry/FxSettings.h"
 #include "sample_object.h"
 
 namespace {
@@ -96,6 +103,78 @@ void StoreCommand() {
     zcutPrintf("\nОбъект не установлен.");
 }
 
+// The catalog database library's exports of the storing road, called as the
+// import dialogs and the explorer call them: the library by "ORVDB", one
+// load for the command.
+class Orvana {
+ public:
+  Orvana() {
+    const CString path = FxSettings().GetString(FxSettings::kModuleKey, "ORVDB", "", false);
+    m_library = path.IsEmpty() ? nullptr : dlopen(path.GetString(), RTLD_NOW | RTLD_LOCAL);
+  }
+  ~Orvana() {
+    if (m_library != nullptr) dlclose(m_library);
+  }
+  Orvana(const Orvana&) = delete;
+  Orvana& operator=(const Orvana&) = delete;
+  template <typename F>
+  F Get(const char* name) const {
+    return m_library != nullptr ? reinterpret_cast<F>(dlsym(m_library, name)) : nullptr;
+  }
+
+ private:
+  void* m_library = nullptr;
+};
+
+void UserStoreCommand() {
+  using GEOTYPE_DEFINITION::TGeoBlock;
+  TGeoBlock block;
+  FxObjectReader reader;
+  if (!reader.ReadSelection(&block)) {
+    zcutPrintf("\nОбъекты не считаны...");
+    return;
+  }
+  Orvana orvana;
+  auto insert = orvana.Get<int (*)(CString, int, TGeoBlock*)>("InsertGeoBlock");
+  auto views = orvana.Get<TFxIndexMap* (*)(CString, int, int)>("FillIndexesGeoViews");
+  auto freeViews = orvana.Get<void (*)(TFxIndexMap*)>("FreeGeometryIndexes");
+  auto read = orvana.Get<TGeoBlock* (*)(CString, int, int, int)>("GetGeometryBlock");
+  auto freeBlock = orvana.Get<void (*)(TGeoBlock*)>("FreeGeoBlock");
+  if (!insert || !views || !freeViews || !read || !freeBlock) {
+    zcutPrintf("\nНет библиотеки базы данных.");
+    return;
+  }
+  // A new object of the user base's group 1, its front view.
+  block.SetType(0);
+  block.SetSubtype(0);
+  block.SetIntValue3(1);
+  block.GetExtData()->SetCaption("Сохраненный объект");
+  const int object = insert("USDB", 1, &block);
+  if (object == 0) {
+    zcutPrintf("\nОбъект не сохранен.");
+    return;
+  }
+  const int subtype = static_cast<int>(block.GetSubtype());
+  DWORD view = 0;
+  if (TFxIndexMap* map = views("USDB", object, subtype)) {
+    map->Lookup(1, view);
+    freeViews(map);
+  }
+  TGeoBlock stored;
+  if (TGeoBlock* copy = read("USDB", static_cast<int>(view), subtype, object)) {
+    stored.CopyFrom(copy);
+    freeBlock(copy);
+  }
+  zcutPrintf("\nОбъект %d сохранен в базе пользователя.", object);
+  // A user-base object travels as its id + 0xFFFFFF, as the catalog module
+  // hands it to the module that places it; the view kind is the reader's to
+  // say, as the explorer's view adapter does.
+  stored.SetType(static_cast<DWORD>(object) + 0xFFFFFF);
+  stored.SetIntValue3(1);
+  if (!kvx::belvik::DrawObject(zdsw_zcadMainWnd(), Space(), &stored, nullptr, 0.0))
+    zcutPrintf("\nОбъект не установлен.");
+}
+
 class EditOnDoubleClick : public ZcDbDoubleClickEdit {
  public:
   void startEdit(ZcDbEntity* entity, ZcGePoint3d) override {
@@ -127,6 +206,7 @@ void Init(void* appId) {
   zcedRegCmds->addCommand(kService, "kxtplace", "KXTPLACE", ZCRX_CMD_MODAL, PlaceCommand);
   zcedRegCmds->addCommand(kService, "kxtcopy", "KXTCOPY", ZCRX_CMD_MODAL, CopyCommand);
   zcedRegCmds->addCommand(kService, "kxtstore", "KXTSTORE", ZCRX_CMD_MODAL, StoreCommand);
+  zcedRegCmds->addCommand(kService, "kxtuser", "KXTUSER", ZCRX_CMD_MODAL, UserStoreCommand);
   g_edit = new EditOnDoubleClick;
   ZcDbBlockReference::desc()->addX(ZcDbDoubleClickEdit::desc(), g_edit);
   kvx::belvik::InitProxyEntityClass();

@@ -44,6 +44,14 @@ class KVX_PLATFORM_API TextFile {
   // False when the file was not open or closing failed (the last error tells).
   bool Close();
 
+  // Replaces the whole file with `text`, each "\n" as CR LF, through
+  // SaveFileSafely (win/safesave.h): a crash leaves the old contents or the
+  // new ones, never a part; a link in the file's place is followed, not
+  // overwritten; mode and owner are kept; a read-only file is refused. A
+  // missing file is made. False with the last error set (5 for a refused
+  // file, 3 for a missing folder ...). Lines are written whole, however long.
+  static bool Replace(const std::string& path, const std::string& text);
+
  private:
   // Gives back what was read ahead, so the file pointer stands where the
   // reader does before a write.

@@ -1,0 +1,106 @@
+// The explorer in the host program under the development configuration, with
+// the real catalog module, catalog database library and settings module: the
+// menu's explorer entry opens it, a script chooses an object, the preview is
+// written as a picture, the settings button opens the settings, and the
+// catalog module runs the chosen object's command.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/testing.h"
+
+namespace {
+
+class ExplorerRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
+                                m_dir.File("root") + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+  }
+
+  // Runs the host program on the script's lines; "" when it ended well, else
+  // its output.
+  std::string Host(const std::string& lines, const std::string& options) {
+    const std::string script = m_dir.File("road.scr"), out = m_dir.File("out.txt");
+    std::ofstream(script) << lines;
+    const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_dir.File("root") + " --script " +
+                                script + " " + options + " >" + out + " 2>&1";
+    const int status = std::system(command.c_str());
+    m_output = kvx::testing::ReadFile(out);
+    return status == 0 ? "" : m_output;
+  }
+
+  bool InOrder(const std::vector<std::string>& texts) const {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+      at = m_output.find(text, at);
+      if (at == std::string::npos) return false;
+      at += text.size();
+    }
+    return true;
+  }
+
+  std::string Database(const char* name) const { return m_dir.File("root") + "/Data/" + name; }
+
+  kvx::testing::TempDir m_dir;
+  std::string m_output;
+};
+
+TEST_F(ExplorerRoad, TheMenuOpensTheExplorerAndTheCatalogModuleRunsTheChosenObject) {
+  // The I-beam's own row places it through the object properties dialog;
+  // here its row sends a host command instead, so the run shows that the
+  // catalog module received the object the explorer returned.
+  kvx::testing::RunScript(Database("gbases.db"), "UPDATE c000 SET c3 = '', c5 = 'REGEN', c7 = 1001 WHERE c4 = 200");
+  const std::string svg = m_dir.File("pictures/run.svg");
+  std::filesystem::create_directories(m_dir.File("pictures"));
+  const std::string road =
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+      "dlg show\n"
+      // The explorer's settings button: a layer added to the objects base's list.
+      "dlg click 27008\n"
+      "dlg show\n"
+      "dlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для объектов из базы "
+      "данных\"\n"
+      "dlg click 12010\ndlg set 12019 \"Фасады\"\ndlg ok\n"
+      "dlg click 8\n"
+      "dlg ok\n"
+      // The menu's settings entry runs the settings module's export.
+      "menu \"Kalvex/Настройка\"\n"
+      "dlg show\n"
+      "dlg click 8\n";
+  ASSERT_EQ(Host(road, "--svg " + svg), "");
+  EXPECT_TRUE(InOrder({"<Kalvex>:kxExplorer", "dialog 27001 \"База данных объектов\"", "\"Двутавр\" [selected]",
+                       "picture #27007 ", "dialog 12000 \"Настройка\"", "Regenerating model.", "<Kalvex>:kxSettings",
+                       "dialog 12000 \"Настройка\""}))
+      << m_output;
+  EXPECT_EQ(m_output.find("Ошибка"), std::string::npos) << m_output;
+  EXPECT_EQ(m_output.find("Не найден"), std::string::npos) << m_output;
+  // The picture of the preview lies beside the drawing's picture.
+  const std::string picture = kvx::testing::ReadFile(m_dir.File("pictures/run-27001-27007-1.svg"));
+  EXPECT_NE(picture.find("<svg"), std::string::npos);
+  EXPECT_NE(picture.find("<polyline"), std::string::npos) << picture;
+  // The settings opened from the explorer wrote to the objects base only.
+  EXPECT_EQ(kvx::testing::Rows(Database("arm.db"), "SELECT count(*) FROM k212 WHERE kt1 = 'Фасады'"), "1");
+  EXPECT_EQ(kvx::testing::Rows(Database("user.db"), "SELECT count(*) FROM k212 WHERE kt1 = 'Фасады'"), "0");
+}
+
+// Cancelled, the explorer returns nothing and no command runs.
+TEST_F(ExplorerRoad, ACancelledExplorerRunsNothing) {
+  kvx::testing::RunScript(Database("gbases.db"), "UPDATE c000 SET c3 = '', c5 = 'REGEN', c7 = 1001 WHERE c4 = 200");
+  ASSERT_EQ(Host("menu \"Kalvex/Обозреватель каталога\"\n"
+                 "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+                 "dlg cancel\n",
+                 ""),
+            "");
+  EXPECT_NE(m_output.find("<Kalvex>:kxExplorer"), std::string::npos) << m_output;
+  EXPECT_EQ(m_output.find("Regenerating model."), std::string::npos) << m_output;
+  EXPECT_EQ(m_output.find("Ошибка"), std::string::npos) << m_output;
+}
+
+}  // namespace
