@@ -22,6 +22,17 @@ void LogFileError(FxLogger& log, const CString& path, DWORD code) {
   log.Write(line);
 }
 
+// Whether the file is there and holds no byte.
+bool IsEmptyFile(const CString& path) {
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file, &high);
+  CloseHandle(file);
+  return low == 0 && high == 0;
+}
+
 // Registers the database's path under the module key and logs the line of
 // the given format (with the path), or the error.
 bool RegisterDatabase(const CString& target, const char* value, const char* okFormat, FxLogger& log) {
@@ -45,12 +56,16 @@ bool InstallDatabaseFile(const CString& source, const CString& target, const cha
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reserved == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
-    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
-      return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
-    LogFileError(log, target, code);
-    return false;
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      LogFileError(log, target, code);
+      return false;
+    }
+    // What the user stored stays. An empty file holds no database: it is the
+    // reservation of an installation killed while it copied, copied over now.
+    if (!IsEmptyFile(target)) return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
+    reserved = nullptr;
   }
-  if (!CloseHandle(reserved) || !CopyFile(source, target, FALSE)) {
+  if ((reserved != nullptr && !CloseHandle(reserved)) || !CopyFile(source, target, FALSE)) {
     DWORD code = GetLastError();
     DeleteFile(target);
     LogFileError(log, target, code);

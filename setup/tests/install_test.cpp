@@ -87,6 +87,18 @@ TEST_F(DatabasesTest, AFailedCopyLeavesNoEmptyFileForTheNextInstallationToRegist
   EXPECT_EQ(TestRoot::ReadFile(target), "database arm");
 }
 
+// An installation killed while it copied leaves the target it reserved, empty:
+// the next one copies over it instead of registering an empty database.
+TEST_F(DatabasesTest, AnEmptyFileAKilledCopyLeftIsCopiedOver) {
+  const std::string bases = root.Path() + "/Bases";
+  fs::create_directories(bases + "/Data");
+  TestRoot::WriteFile(bases + "/Data/gbases.db", "");
+  ASSERT_TRUE(harlen::InstallDatabases(Options(), Log()));
+  EXPECT_EQ(TestRoot::ReadFile(bases + "/Data/gbases.db"), "database gbases");
+  EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + bases + "\\Data\\gbases.db : создание - OK "));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), CString(bases + "\\Data\\gbases.db"));
+}
+
 TEST_F(DatabasesTest, TheUserBaseIsInstalledEvenWhenTheMainDataFolderCannotBeMade) {
   TestRoot::WriteFile(root.Path() + "/Main/Data", "a file where the folder would go");
   TSetupOptions options = Options();

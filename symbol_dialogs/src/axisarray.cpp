@@ -114,7 +114,8 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   if (block->GetItemCollection()->IsEmpty()) {
     block->SetType(kOrthogonal);
     block->SetSubtype(0);
-    TraitsLibrary().LoadDefaults(block);
+    // Without its defaults (the traits library has said why) no grid is made.
+    if (!LoadTypeDefaults(block, kOrthogonal)) return IDCANCEL;
     LoadDefaultAxes(kOrthogonal);
   }
   m_ownType = block->GetType();

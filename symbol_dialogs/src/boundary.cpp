@@ -67,7 +67,7 @@ void CDlgBoundHacth::LoadControls() {
     ApplyKind(m_block->GetType());
     m_layers.EnableWindow(FALSE);
   } else {
-    TraitsLibrary().LoadDefaults(m_block);
+    LoadTypeDefaults(m_block, m_block->GetType());
     TakeDefaultScale();
     ApplyKind(601);
   }

@@ -8,6 +8,12 @@
 #include "registry/FxSettings.h"
 #include "scale.h"
 
+namespace {
+// How many loads of a kind's defaults the traits library answered without
+// defaults; a dialog compares it before and after its initialisation.
+unsigned g_missingDefaults = 0;
+}  // namespace
+
 CSymbolDialog::CSymbolDialog(UINT templateId, CWnd* parent, FrameIds ids) : CDialog(templateId, parent), m_ids(ids) {}
 
 void CSymbolDialog::DoDataExchange(CDataExchange* dx) {
@@ -20,6 +26,14 @@ void CSymbolDialog::DoDataExchange(CDataExchange* dx) {
 BOOL CSymbolDialog::PreTranslateMessage(MSG* msg) {
   if (m_hints.m_hWnd != nullptr) m_hints.RelayEvent(msg);
   return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CSymbolDialog::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (message != WM_INITDIALOG) return CDialog::OnWndMsg(message, wp, lp, result);
+  const unsigned before = g_missingDefaults;
+  BOOL handled = CDialog::OnWndMsg(message, wp, lp, result);
+  if (g_missingDefaults != before) EndDialog(IDCANCEL);
+  return handled;
 }
 
 INT_PTR CSymbolDialog::RunModal(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block) {
@@ -62,7 +76,9 @@ void CSymbolDialog::CreateHints(std::initializer_list<std::pair<int, const char*
 bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type) {
   if (block == nullptr || type == 0) return false;
   if (block->GetType() != type) block->SetType(type);
-  return TraitsLibrary().LoadDefaults(block);
+  if (TraitsLibrary().LoadDefaults(block)) return true;
+  ++g_missingDefaults;
+  return false;
 }
 
 void ResetStripPoints(GEOTYPE_DEFINITION::IGeoBlock* block) {

@@ -12,7 +12,11 @@
 #include "geometry/block.h"
 
 // Sets the block's type to the kind's code when it differs and loads the
-// kind's numbered parameters and traits from the drafting-traits library.
+// kind's numbered parameters and traits from the drafting-traits library;
+// false when there is no block or kind, or when the library gave no defaults
+// (it has told the user why: the base is held by another program, missing or
+// damaged). A symbol dialog whose initialisation meets the latter ends as
+// cancelled, so the command ends instead of placing a symbol of empty sizes.
 bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type);
 // The block's scope points become the two points of a strip (weld,
 // boundary), both to be picked in the drawing.
@@ -32,6 +36,8 @@ class CSymbolDialog : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // Ends the dialog as cancelled when its initialisation found no defaults.
+  BOOL OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
   // Keeps space and block while the dialog runs modally; the modal result,
   // IDCANCEL after a class-library exception (reported).

@@ -109,7 +109,7 @@ void CDlgWeld::ResetKind(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD code) {
   block->SetType(code);
   block->SetSubtype(code);
   ResetStripPoints(block);
-  TraitsLibrary().LoadDefaults(block);
+  LoadTypeDefaults(block, code);
 }
 
 void CDlgWeld::OnDestroy() {

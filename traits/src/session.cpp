@@ -6,7 +6,9 @@ namespace sylvor {
 
 Session::Session() {
   CString connection = FxApplicationProperties().GetConnectionString(kDatabaseKey);
-  if (!connection.IsEmpty()) m_open = m_service.OpenConnection(connection, "", "");
+  if (connection.IsEmpty()) return;
+  m_open = m_service.OpenConnection(connection, "", "");
+  m_failed = !m_open;
 }
 
 Session::~Session() {

@@ -15,7 +15,8 @@ using FxDataServices::Values;
 constexpr const char* kDatabaseKey = "GBASES";
 
 // Opens a connection to "GBASES" for its lifetime. Without a "GBASES" value
-// nothing is opened and nothing is shown; a failed open has shown its error.
+// nothing is opened and nothing is shown; a failed open has shown its error
+// (a base held by another program says so) and is Failed().
 class Session {
  public:
   Session();
@@ -24,6 +25,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   bool IsOpen() const { return m_open; }
+  // The base is named but could not be opened.
+  bool Failed() const { return m_failed; }
   FxDataServices::FxDataService& Service() { return m_service; }
 
   // Calls row(recordset) for every row of a reading statement; false when the
@@ -42,6 +45,7 @@ class Session {
  private:
   FxDataServices::FxDataService m_service;
   bool m_open = false;
+  bool m_failed = false;
 };
 
 // Field readers: a null number reads as 0, a null text as empty.

@@ -16,11 +16,10 @@ namespace {
 
 // The traits row of the block's type into its traits; the last row wins. A
 // trait whose referenced row is missing reads NULL and keeps its value.
-void ReadTraitsInto(IGeoBlock& block) {
+void ReadTraitsInto(Session& db, IGeoBlock& block) {
   int objectId = static_cast<int>(block.GetType());
   if (objectId == 0) return;
   IGeoItemTraits& t = *block.GetTraits();
-  Session db;
   db.ForEachRow(FxDataServices::FxQueryDataAdapter().TraitsQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
     auto present = [&rs](const char* column) { return !rs.GetField(column).IsNull(); };
     if (present("clrID")) {
@@ -58,9 +57,8 @@ void ReadTraitsInto(IGeoBlock& block) {
   });
 }
 
-void ReadAttributesInto(int objectId, IGeoBlock& block) {
+void ReadAttributesInto(Session& db, int objectId, IGeoBlock& block) {
   if (objectId == 0) return;
-  Session db;
   db.ForEachRow(FxDataServices::FxQueryDataAdapter().AttributeValuesQuery(), {objectId},
                 [&](const ADODB::Recordset& rs) {
                   block.SetParam(static_cast<DWORD>(IntField(rs, "avNum")), DoubleField(rs, "avValue"));
@@ -172,7 +170,8 @@ TGeoBlock* ReadTraits(int objectId) {
   return Guard<TGeoBlock*>(nullptr, [&] {
     auto block = std::make_unique<TGeoBlock>();
     block->SetType(static_cast<DWORD>(objectId));
-    ReadTraitsInto(*block);
+    Session db;
+    ReadTraitsInto(db, *block);
     return block.release();
   });
 }
@@ -181,8 +180,13 @@ TGeoBlock* GetAttribs(int objectId) {
   return Guard<TGeoBlock*>(nullptr, [&] {
     auto block = std::make_unique<TGeoBlock>();
     block->SetType(static_cast<DWORD>(objectId));
-    ReadAttributesInto(objectId, *block);
-    ReadTraitsInto(*block);
+    // One connection for parameters and traits. A base that cannot be opened
+    // (another program holds it, it is missing or damaged) has said so once,
+    // and gives no defaults at all: a symbol of empty sizes helps nobody.
+    Session db;
+    if (db.Failed()) return static_cast<TGeoBlock*>(nullptr);
+    ReadAttributesInto(db, objectId, *block);
+    ReadTraitsInto(db, *block);
     return block.release();
   });
 }

@@ -54,7 +54,9 @@ TEST_F(SylvorTest, WithoutGbasesNothingIsReadWrittenOrShown) {
   EXPECT_EQ(Boxes(), 0u);
 }
 
-TEST_F(SylvorTest, AnUnreachableBaseShowsOneErrorPerConnection) {
+// A base that is named but cannot be opened is told once per call; the
+// defaults of a kind then come back as none, not as a kind of empty sizes.
+TEST_F(SylvorTest, AnUnreachableBaseShowsOneErrorPerCall) {
   const std::string notADatabase = m_dir.File("notes.db");
   std::filesystem::copy_file(m_db, notADatabase);
   {
@@ -69,8 +71,10 @@ TEST_F(SylvorTest, AnUnreachableBaseShowsOneErrorPerConnection) {
     ASSERT_EQ(Boxes(), 1u) << path;
     EXPECT_EQ(m_ui.Boxes()[0].Icon(), MB_ICONERROR);
 
-    BlockPtr block(GetAttribs(201));  // parameters and traits: two connections
-    EXPECT_NE(block.block, nullptr);
+    EXPECT_EQ(GetAttribs(201), nullptr);  // parameters and traits over one connection
+    EXPECT_EQ(Boxes(), 2u);
+    BlockPtr traits(ReadTraits(201));
+    EXPECT_NE(traits.block, nullptr);
     EXPECT_EQ(Boxes(), 3u);
   }
   EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.db")));

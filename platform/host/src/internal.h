@@ -2,10 +2,14 @@
 // includes this.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "framework/cstring.h"
@@ -69,6 +73,13 @@ class TextOutput {
   static constexpr size_t kTextPiece = size_t{1} << 20;
   virtual ~TextOutput() = default;
   virtual bool Write(std::string_view text) = 0;
+  // Hands on a piece and leaves `piece` empty, with room for the next one
+  // (its memory may then be another's).
+  virtual bool Hand(std::string& piece) {
+    bool ok = Write(piece);
+    piece.clear();
+    return ok;
+  }
   // Writes over what was written at `offset` (as many bytes as it had).
   virtual bool Rewrite(size_t offset, std::string_view text) = 0;
 };
@@ -89,18 +100,58 @@ class StringOutput : public TextOutput {
   std::string& m_text;
 };
 
+// A file written by a thread of its own: the system's copy of one piece
+// into the file overlaps the making of the next. At most kQueued pieces wait,
+// so the memory stays a few pieces whatever the size of the file. Finish
+// (before the file is closed) waits for the last piece and tells whether
+// every write succeeded (errno saying why not); so does Rewrite. Without a
+// thread (none could be started) the pieces are written at once.
 class FileOutput : public TextOutput {
  public:
-  explicit FileOutput(std::FILE* file) : m_file(file) {}
-  bool Write(std::string_view text) override { return std::fwrite(text.data(), 1, text.size(), m_file) == text.size(); }
-  bool Rewrite(size_t offset, std::string_view text) override {
-    long end = std::ftell(m_file);
-    return end >= 0 && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 && Write(text) &&
-           std::fseek(m_file, end, SEEK_SET) == 0;
-  }
+  static constexpr size_t kQueued = 3;
+  explicit FileOutput(std::FILE* file);
+  ~FileOutput() override;
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+  // False once a write failed. Write copies the piece; Hand takes it.
+  bool Write(std::string_view text) override;
+  bool Hand(std::string& piece) override;
+  bool Rewrite(size_t offset, std::string_view text) override;
+  bool Finish();
 
  private:
+  struct Piece {
+    std::string text;
+    long offset = -1;  // where a rewrite goes; -1 for a piece at the end
+  };
+  // Queues a piece, leaving `text` with the memory of a written one.
+  bool Put(std::string& text, long offset);
+  bool WriteNow(const Piece& piece);
+  void Run();
+  // A large file goes to the disk past the system's cache (O_DIRECT), in
+  // aligned blocks gathered in m_stage: the cache's copy and its write-back
+  // at the save's final sync cost more than the disk's own write. What does
+  // not fill a block, a rewrite, and any file system that refuses it take
+  // the cache again.
+  void StartDirect();
+  bool StopDirect();  // writes what is staged through the cache
+  bool Stage(std::string_view text);
+  bool DirectOut(const char* data, size_t size);
+  static constexpr size_t kAlign = 4096, kStage = size_t{4} << 20;
   std::FILE* m_file;
+  int m_fd = -1;            // written through this descriptor, not the stream, once direct was tried
+  bool m_direct = false;    // O_DIRECT is on
+  bool m_triedDirect = false;
+  char* m_stage = nullptr;  // kStage bytes aligned to kAlign
+  size_t m_staged = 0;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<Piece> m_queue;
+  std::vector<std::string> m_spare;  // the memory of written pieces, used again
+  bool m_closing = false;
+  bool m_ok = true;
+  int m_error = 0;
+  std::thread m_thread;
 };
 
 // The graphics an entity recorded when it was last drawn whole: kept until

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -715,6 +716,51 @@ TEST(DrawingFileHandles, HandlesAtTheTopOfTheirRangeGetNewNumbers) {
   EXPECT_EQ(again->getZcDbObjectId(id, false, ZcDbHandle(0x3FFFFFFFFFFFFFFFull)), Zcad::eOk);
   EXPECT_GT(again->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
   std::remove(file.c_str());
+}
+
+// A drawing out to the ends of the number range: its picture's size, view box
+// and line widths are finite numbers, and other readers take the picture and
+// the saved drawing.
+TEST(DrawingFileHandles, ExtentsAtTheEndsOfTheNumberRangeGiveFilesOthersRead) {
+  for (const char* corner : {"1e308", "1.7976931348623157e308"}) {
+    SCOPED_TRACE(corner);
+    const std::string c = corner;
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(
+        Lines(InEntities("0|LINE|10|" + c + "|20|-" + c + "|11|-" + c + "|21|" + c + "|0|CIRCLE|10|0|20|" + c + "|40|1")),
+        report);
+    ASSERT_NE(db, nullptr) << report.error;
+    const std::string svg = kvx::host::DrawingToSvg(db.get());
+    const std::string head = svg.substr(0, svg.find("<g "));
+    for (const char* word : {"null", "inf", "nan"}) EXPECT_EQ(head.find(word), std::string::npos) << head;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(head, m, std::regex("width=\"([^\"]+)\" height=\"([^\"]+)\" viewBox=\"([^\"]+)\"")))
+        << head;
+    EXPECT_EQ(m[1].str(), "1000");
+    std::istringstream box(m[3].str());
+    double value = 0.0;
+    int count = 0;
+    for (; box >> value; ++count) EXPECT_TRUE(std::isfinite(value)) << m[3].str();
+    EXPECT_EQ(count, 4) << m[3].str();
+
+    if (access("/usr/bin/python3", X_OK) != 0) continue;
+    const std::string file = TempPath("extremes.dxf"), picture = TempPath("extremes.svg"),
+                      png = TempPath("extremes.png");
+    std::ofstream(picture, std::ios::binary) << svg;
+    std::ofstream(file, std::ios::binary) << Save(*db);
+    std::string checked;
+    EXPECT_EQ(RunChecker("dxf_check.py", file, checked), 0) << checked;
+    const int status = RunChecker("ezdxf_check.py", file, checked);
+    if (status != 77) {
+      EXPECT_EQ(status, 0) << checked;
+      EXPECT_NE(checked.find("\"errors\": []"), std::string::npos) << checked;
+    }
+    if (access("/usr/bin/rsvg-convert", X_OK) == 0) {
+      const std::string render = "/usr/bin/rsvg-convert -o " + png + " " + picture;
+      EXPECT_EQ(std::system(render.c_str()), 0) << render;
+    }
+    for (const std::string& f : {file, picture, png}) std::remove(f.c_str());
+  }
 }
 
 // Only a regular file is read: a folder, a device, a pipe or a file over

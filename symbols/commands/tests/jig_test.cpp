@@ -62,19 +62,21 @@ TEST_F(JigSession, ComplexSectionGrowsUntilEscThenFinishes) {
   EXPECT_FALSE(Place<FxSymbolJig>(&simple, {"0,0", "^C"}));
 }
 
-// The section jig, remembering the base points whenever a sample finds them
-// changed.
-class WatchedSectionJig : public FxSymbolJig {
+// A jig remembering the base points whenever a sample finds them changed.
+template <class Jig>
+class Watched : public Jig {
  public:
-  DragStatus sampler() override {
+  typename Jig::DragStatus sampler() override {
     std::vector<ZcGePoint3d> now;
-    for (const auto& entry : Points()) now.push_back(entry.second);
+    for (const auto& entry : this->Points()) now.push_back(entry.second);
     if (seen.empty() || seen.back() != now) seen.push_back(now);
-    return FxSymbolJig::sampler();
+    return Jig::sampler();
   }
   static std::vector<std::vector<ZcGePoint3d>> seen;
 };
-std::vector<std::vector<ZcGePoint3d>> WatchedSectionJig::seen;
+template <class Jig>
+std::vector<std::vector<ZcGePoint3d>> Watched<Jig>::seen;
+using WatchedSectionJig = Watched<FxSymbolJig>;
 
 // While a complex section grows, each pick puts the point after it 10 to the
 // right of the pick and the last one 10 above it; the drag then moves them
@@ -138,6 +140,24 @@ TEST_F(JigSession, EnterEndsAStripWithThePointsPicked) {
     EXPECT_EQ(points.size(), strip == bound ? 3u : 2u);
     EXPECT_FALSE(points.rbegin()->second.isEqualTo(std::next(points.rbegin())->second));
   }
+}
+
+// A break of free size: while its first point is dragged the others stand
+// 10 below it and 10 right and below; while the second is dragged the third
+// follows 10 right and below it; the last pick sets the third square to the
+// line at its distance from the second.
+TEST_F(JigSession, FreeBreakAuxiliaryPointsFollowTheDrag) {
+  auto* brk = new KvxSymBreak;
+  SetPoints(brk->GetBasePoints(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  Watched<FxSymbolBreakJig>::seen.clear();
+  ASSERT_TRUE(Place<Watched<FxSymbolBreakJig>>(brk, {"10,10", "10,50", "30,50"}));
+  const std::vector<std::vector<ZcGePoint3d>>& seen = Watched<FxSymbolBreakJig>::seen;
+  ASSERT_GE(seen.size(), 3u);
+  ExpectPoints(seen[1], {{10, 10, 0}, {10, 0, 0}, {20, 0, 0}});
+  ExpectPoints(seen[2], {{10, 10, 0}, {10, 50, 0}, {20, 40, 0}});
+  const KvxBasePointMap& points = brk->GetBasePoints();
+  ExpectPoint(points.at(2), 10, 50);
+  ExpectPoint(points.at(3), -10, 50);
 }
 
 TEST_F(JigSession, FixedBreakKeepsItsSizeAlongThePickedDirection) {

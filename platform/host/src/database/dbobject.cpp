@@ -1,6 +1,7 @@
 // Drawing objects: ids, the open and close protocol, extended data, filing
 // through the drawing filer, and the entity base with its common properties.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -101,7 +102,14 @@ ZcDbHandle::ZcDbHandle(const char* hex) {
   m_value = value;
 }
 
-std::string ZcDbHandle::ascii() const { return kvx::Format("%llX", static_cast<unsigned long long>(m_value)); }
+std::string ZcDbHandle::ascii() const {
+  // Every drawn entity names itself by it: no formatting machinery.
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, m_value, 16).ptr;
+  for (char* p = digits; p < end; ++p)
+    if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+  return std::string(digits, end);
+}
 
 void ZcDbHandle::getIntoAsciiBuffer(char* buffer, size_t size) const {
   if (buffer == nullptr || size == 0) return;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -347,12 +348,58 @@ std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes
 
 // ---------------------------------------------------------------- numbers
 
+char* ShortestReal(char* out, double value) {
+  // Below 2^30 two numbers of three decimals lie far more than a unit of the
+  // last place apart: the one that reads back as `value` is its shortest
+  // form, and the fixed notation is never longer than the exponent one
+  // (0.001 ties with 1e-03, and a tie goes to the fixed one). Zero keeps its
+  // sign through to_chars.
+  if (std::fabs(value) < 1073741824.0 && value != 0.0) {
+    double thousandths = std::nearbyint(value * 1000.0);
+    if (thousandths / 1000.0 == value) {
+      uint64_t magnitude = static_cast<uint64_t>(std::fabs(thousandths));
+      uint64_t whole = magnitude / 1000;
+      unsigned fraction = static_cast<unsigned>(magnitude % 1000);
+      // An integer of six or more digits that ends in zeros may be shorter
+      // with an exponent (100000 is 1e+05).
+      if (fraction != 0 || whole < 100000 || whole % 10 != 0) {
+        char* at = out;
+        if (value < 0.0) *at++ = '-';
+        at = std::to_chars(at, out + kShortestRoom, whole).ptr;
+        if (fraction != 0) {
+          *at++ = '.';
+          *at++ = static_cast<char>('0' + fraction / 100);
+          fraction %= 100;
+          if (fraction != 0) {
+            *at++ = static_cast<char>('0' + fraction / 10);
+            fraction %= 10;
+            if (fraction != 0) *at++ = static_cast<char>('0' + fraction);
+          }
+        }
+        return at;
+      }
+    }
+  }
+  return std::to_chars(out, out + kShortestRoom, value).ptr;
+}
+
+char* RealText(char* out, double value) {
+  char* end = ShortestReal(out, value);
+  if (std::string_view(out, end - out).find_first_of(".en") == std::string_view::npos) *end++ = '.', *end++ = '0';
+  return end;
+}
+
 void AppendReal(std::string& out, double value) {
-  char buffer[40];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string_view text(buffer, r.ptr - buffer);
-  out += text;
-  if (text.find_first_of(".en") == std::string_view::npos) out += ".0";
+  char buffer[kShortestRoom + 2];
+  out.append(buffer, RealText(buffer, value) - buffer);
+}
+
+char* CodeLine(char* out, int code) {
+  if (code < 10) *out++ = ' ', *out++ = ' ';
+  else if (code < 100) *out++ = ' ';
+  out = std::to_chars(out, out + 22, code).ptr;
+  *out++ = '\n';
+  return out;
 }
 
 void AppendInteger(std::string& out, int64_t value) {

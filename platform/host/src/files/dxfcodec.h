@@ -90,9 +90,21 @@ void AppendEncodedText(std::string& out, std::string_view utf8);
 // character and no escape (long texts go into several groups).
 std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes);
 
+// A real in the shortest form that reads back to the same value, exactly as
+// std::to_chars writes it without a format, into at least kShortestRoom bytes
+// at `out`; answers the end. Integers and values of at most three decimals,
+// what drawings are mostly made of, take a quicker way to the same text.
+constexpr size_t kShortestRoom = 32;
+char* ShortestReal(char* out, double value);
+
 // Numbers as the writer stores them: reals in the shortest form that reads
 // back to the same value, always with a decimal point or an exponent.
 void AppendReal(std::string& out, double value);
+// The same into at least kShortestRoom + 2 bytes at `out`; answers the end.
+char* RealText(char* out, double value);
+// A group code as the writer puts it on its line ("  0\n", " 10\n",
+// "330\n") into at least 24 bytes at `out`; answers the end.
+char* CodeLine(char* out, int code);
 void AppendInteger(std::string& out, int64_t value);
 void AppendHex(std::string& out, uint64_t value);
 

@@ -2,6 +2,7 @@
 // standard form, custom entities under their DXF names with the items of
 // their drawing filer, proxies as they were read.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -28,9 +29,6 @@ const char* const kFiledItemsMarker = "ZcDbFiledItems";
 namespace {
 
 using dxf::AppendEncodedText;
-using dxf::AppendHex;
-using dxf::AppendInteger;
-using dxf::AppendReal;
 
 double Degrees(double radians) { return radians * (180.0 / kPi); }
 bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
@@ -67,13 +65,19 @@ class Writer {
  private:
   // Groups.
   void Code(int code) {
-    if (code < 10) m_out += "  ";
-    else if (code < 100) m_out += ' ';
-    AppendInteger(m_out, code);
-    m_out += '\n';
+    char line[24];
+    m_out.append(line, dxf::CodeLine(line, code) - line);
   }
   void Raw(int code, std::string_view text) {
-    Code(code);
+    char line[256];
+    char* end = dxf::CodeLine(line, code);
+    if (text.size() < sizeof line - 25) {
+      end = std::copy(text.begin(), text.end(), end);
+      *end++ = '\n';
+      m_out.append(line, end - line);
+      return;
+    }
+    m_out.append(line, end - line);
     m_out += text;
     m_out += '\n';
   }
@@ -91,21 +95,28 @@ class Writer {
     for (size_t i = 0; i + 1 < pieces.size(); ++i) Raw(pieceCode, pieces[i]);
     Raw(code, pieces.back());
   }
+  // A number group goes on in one piece: code, value and both line ends.
   void Real(int code, double v) {
-    Code(code);
-    AppendReal(m_out, v);
-    m_out += '\n';
+    char line[24 + dxf::kShortestRoom + 2 + 1];
+    char* end = dxf::RealText(dxf::CodeLine(line, code), v);
+    *end++ = '\n';
+    m_out.append(line, end - line);
   }
   void Int(int code, int64_t v) {
-    Code(code);
-    AppendInteger(m_out, v);
-    m_out += '\n';
+    char line[24 + 21 + 1];
+    char* end = std::to_chars(dxf::CodeLine(line, code), line + sizeof line - 1, v).ptr;
+    *end++ = '\n';
+    m_out.append(line, end - line);
   }
   void Hex(int code, uint64_t v) {
     if ((code == 5 || code == 105) && v > m_lastHandle) m_lastHandle = v;
-    Code(code);
-    AppendHex(m_out, v);
-    m_out += '\n';
+    char line[24 + 16 + 1];
+    char* digits = dxf::CodeLine(line, code);
+    char* end = std::to_chars(digits, line + sizeof line - 1, v, 16).ptr;
+    for (char* p = digits; p < end; ++p)
+      if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    *end++ = '\n';
+    m_out.append(line, end - line);
   }
   void Point(int code, const ZcGePoint3d& p) {
     Real(code, p.x);
@@ -139,9 +150,8 @@ class Writer {
   // Hands the text written so far on once it is a piece.
   void Flush(bool always = false) {
     if (!always && m_out.size() < TextOutput::kTextPiece) return;
-    m_ok = m_output.Write(m_out) && m_ok;
     m_written += m_out.size();
-    m_out.clear();
+    m_ok = m_output.Hand(m_out) && m_ok;
   }
 
   void Header();
@@ -1064,6 +1074,10 @@ Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::st
       [&](std::FILE* out) {
         FileOutput output(out);
         es = WriteDrawing(database, output, &failure);
+        if (!output.Finish() && es == Zcad::eOk) {
+          es = Zcad::eFilerError;
+          failure = "the file could not be written";
+        }
         return es == Zcad::eOk;
       },
       error);

@@ -1,18 +1,24 @@
 // Pictures of a drawing: SVG and the JSON lines of its primitives.
 #include "host/graphics/picture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
+#include "files/dxfcodec.h"
 #include "host/geometry/textmetric.h"
 #include "internal.h"
 #include "win/safesave.h"
@@ -22,29 +28,34 @@ namespace host {
 
 namespace {
 
-// A number in its shortest form that reads back the same; null when not finite.
-void AppendNumber(std::string& out, double v) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  char buffer[40];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, v == 0.0 ? 0.0 : v);
-  out.append(buffer, r.ptr - buffer);
+// A number in its shortest form that reads back the same; null when not
+// finite. At least dxf::kShortestRoom bytes at `at`; answers the end.
+char* NumberText(char* at, double v) {
+  if (!std::isfinite(v)) return std::copy_n("null", 4, at);
+  return dxf::ShortestReal(at, v == 0.0 ? 0.0 : v);
 }
 
-void AppendJsonString(std::string& out, const std::string& s) {
+void AppendNumber(std::string& out, double v) {
+  char buffer[dxf::kShortestRoom];
+  out.append(buffer, NumberText(buffer, v) - buffer);
+}
+
+void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
-  for (unsigned char c : s) {
+  size_t plain = 0;  // where the run of characters taken as they are starts
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + plain, i - plain);
+    plain = i + 1;
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += Format("\\u%04x", c);
     } else {
-      out += static_cast<char>(c);
+      out += Format("\\u%04x", c);
     }
   }
+  out.append(s.data() + plain, s.size() - plain);
   out += '"';
 }
 
@@ -84,13 +95,16 @@ class JsonObject {
   void Point(const char* key, const ZcGePoint3d& p) { AppendPoint(Key(key), p.x, p.y, p.z); }
   void Vector(const char* key, const ZcGeVector3d& v) { AppendPoint(Key(key), v.x, v.y, v.z); }
   static void AppendPoint(std::string& out, double x, double y, double z) {
-    out += '[';
-    AppendNumber(out, x);
-    out += ',';
-    AppendNumber(out, y);
-    out += ',';
-    AppendNumber(out, z);
-    out += ']';
+    char text[3 * dxf::kShortestRoom + 4];
+    char* at = text;
+    *at++ = '[';
+    at = NumberText(at, x);
+    *at++ = ',';
+    at = NumberText(at, y);
+    *at++ = ',';
+    at = NumberText(at, z);
+    *at++ = ']';
+    out.append(text, at - text);
   }
 
  private:
@@ -102,12 +116,52 @@ class JsonObject {
 
 namespace {
 
-void AppendJsonLine(std::string& out, const GiPrimitive& p) {
+// The traits object of a JSON line. Primitives in a row mostly share their
+// traits: the text is made again only when they change.
+class JsonTraits {
+ public:
+  const std::string& Of(const GiTraits& t) {
+    uint16_t index = t.color.colorIndex();
+    const ZcCmColor& kept = m_traits.color;
+    if (m_known && t.color.colorMethod() == kept.colorMethod() && index == m_index && t.color.rgb() == kept.rgb() &&
+        t.layer == m_traits.layer && t.linetype == m_traits.linetype &&
+        t.linetypeScale == m_traits.linetypeScale && t.lineWeight == m_traits.lineWeight &&
+        t.fillType == m_traits.fillType && t.thickness == m_traits.thickness)
+      return m_text;
+    m_known = true;
+    m_traits = t;
+    m_index = index;
+    m_text.clear();
+    {
+      JsonObject traits(m_text);
+      {
+        JsonObject color(traits.Key("color"));
+        color.Number("index", index);
+        if (t.color.isByColor()) color.String("rgb", RgbText(t.color.rgb()));
+      }
+      traits.String("layer", t.layer);
+      traits.String("linetype", t.linetype);
+      traits.Number("linetypeScale", t.linetypeScale);
+      traits.Number("lineWeight", t.lineWeight);
+      traits.Key("filled") += t.fillType == kZcGiFillAlways ? "true" : "false";
+      traits.Number("thickness", t.thickness);
+    }
+    return m_text;
+  }
+
+ private:
+  bool m_known = false;
+  GiTraits m_traits;  // what the text was made of
+  uint16_t m_index = 0;
+  std::string m_text;
+};
+
+void AppendJsonLine(std::string& out, const GiPrimitive& p, JsonTraits& traits) {
   {
     JsonObject o(out);
     o.String("handle", p.handle);
     o.String("class", p.className);
-    o.String("kind", GiPrimitiveKindName(p.kind));
+    o.Key("kind") += '"', out += GiPrimitiveKindName(p.kind), out += '"';
     if (!p.points.empty()) {
       std::string& points = o.Key("points");
       points += '[';
@@ -134,18 +188,7 @@ void AppendJsonLine(std::string& out, const GiPrimitive& p) {
       o.Vector("direction", p.direction);
       o.Vector("normal", p.normal);
     }
-    JsonObject traits(o.Key("traits"));
-    {
-      JsonObject color(traits.Key("color"));
-      color.Number("index", p.traits.color.colorIndex());
-      if (p.traits.color.isByColor()) color.String("rgb", RgbText(p.traits.color.rgb()));
-    }
-    traits.String("layer", p.traits.layer);
-    traits.String("linetype", p.traits.linetype);
-    traits.Number("linetypeScale", p.traits.linetypeScale);
-    traits.Number("lineWeight", p.traits.lineWeight);
-    traits.Key("filled") += p.traits.fillType == kZcGiFillAlways ? "true" : "false";
-    traits.Number("thickness", p.traits.thickness);
+    o.Key("traits") += traits.Of(p.traits);
   }
   out += '\n';
 }
@@ -169,21 +212,23 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
   std::string out;
   out.reserve(kPiece + 4096);
   bool ok = true;
+  JsonTraits traits;
   DrawModelSpace(
       database,
       [&](const GiPrimitive& p) {
-        AppendJsonLine(out, p);
-        if (out.size() >= kPiece) ok = sink.Write(out) && ok, out.clear();
+        AppendJsonLine(out, p, traits);
+        if (out.size() >= kPiece) ok = sink.Hand(out) && ok;
       },
       true, complete);
-  return sink.Write(out) && ok;
+  return sink.Hand(out) && ok;
 }
 
 }  // namespace
 
 std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives) {
   std::string out;
-  for (const GiPrimitive& p : primitives) AppendJsonLine(out, p);
+  JsonTraits traits;
+  for (const GiPrimitive& p : primitives) AppendJsonLine(out, p, traits);
   return out;
 }
 
@@ -253,8 +298,7 @@ class SvgWriter {
   static constexpr size_t kHeadRoom = 8192;
 
   void Flush() {
-    m_ok = m_sink.Write(m_out) && m_ok;
-    m_out.clear();
+    m_ok = m_sink.Hand(m_out) && m_ok;
   }
 
   // The layer of a primitive, resolved once per name as it is written.
@@ -409,6 +453,172 @@ std::string DrawingToSvg(ZcDbDatabase* database, bool* complete) {
   return text;
 }
 
+FileOutput::FileOutput(std::FILE* file) : m_file(file) {
+  try {
+    m_thread = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread: every piece is written as it comes.
+  }
+}
+
+FileOutput::~FileOutput() { Finish(); }
+
+bool FileOutput::Write(std::string_view text) {
+  std::string piece(text);
+  return Put(piece, -1);
+}
+
+bool FileOutput::Hand(std::string& piece) {
+  bool ok = Put(piece, -1);
+  piece.clear();
+  return ok;
+}
+
+bool FileOutput::Rewrite(size_t offset, std::string_view text) {
+  std::string piece(text);
+  return Put(piece, static_cast<long>(offset)) && Finish();
+}
+
+bool FileOutput::Put(std::string& text, long offset) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_thread.joinable()) {
+    if (!m_ok) return false;
+    errno = 0;
+    if (!WriteNow(Piece{text, offset})) m_ok = false, m_error = errno != 0 ? errno : EIO;
+    return m_ok;
+  }
+  m_changed.wait(lock, [&] { return m_queue.size() < kQueued || !m_ok; });
+  if (!m_ok) return false;
+  Piece piece;
+  piece.offset = offset;
+  std::swap(piece.text, text);
+  m_queue.push_back(std::move(piece));
+  m_changed.notify_all();
+  if (!m_spare.empty()) {
+    std::swap(text, m_spare.back());
+    m_spare.pop_back();
+  } else {
+    lock.unlock();
+    text.reserve(kTextPiece + 65536);
+  }
+  return true;
+}
+
+bool FileOutput::WriteNow(const Piece& piece) {
+  const std::string& text = piece.text;
+  if (!m_triedDirect && piece.offset < 0 && text.size() >= kTextPiece) StartDirect();
+  if (m_fd >= 0) {
+    if (piece.offset < 0) return m_direct ? Stage(text) : WriteAll(m_fd, text.data(), text.size());
+    return StopDirect() && pwrite(m_fd, text.data(), text.size(), piece.offset) == static_cast<ssize_t>(text.size());
+  }
+  if (piece.offset < 0) return std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
+  long end = std::ftell(m_file);
+  return end >= 0 && std::fseek(m_file, piece.offset, SEEK_SET) == 0 &&
+         std::fwrite(text.data(), 1, text.size(), m_file) == text.size() && std::fseek(m_file, end, SEEK_SET) == 0;
+}
+
+void FileOutput::StartDirect() {
+  m_triedDirect = true;
+  if (std::fflush(m_file) != 0) return;
+  int fd = fileno(m_file);
+  off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+  if (at < 0 || at % static_cast<off_t>(kAlign) != 0) return;
+  void* stage = nullptr;
+  if (posix_memalign(&stage, kAlign, kStage) != 0) return;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) {
+    std::free(stage);
+    errno = 0;
+    return;
+  }
+  m_stage = static_cast<char*>(stage);
+  m_fd = fd;
+  m_direct = true;
+}
+
+bool FileOutput::StopDirect() {
+  if (!m_direct) return true;
+  m_direct = false;
+  int flags = fcntl(m_fd, F_GETFL);
+  if (flags < 0 || fcntl(m_fd, F_SETFL, flags & ~O_DIRECT) != 0) return false;
+  size_t staged = std::exchange(m_staged, 0);
+  return WriteAll(m_fd, m_stage, staged);
+}
+
+bool FileOutput::Stage(std::string_view text) {
+  while (!text.empty()) {
+    size_t n = std::min(text.size(), kStage - m_staged);
+    std::memcpy(m_stage + m_staged, text.data(), n);
+    m_staged += n;
+    text.remove_prefix(n);
+    if (m_staged == kStage) {
+      m_staged = 0;
+      if (!DirectOut(m_stage, kStage)) return false;
+      if (!m_direct) return WriteAll(m_fd, text.data(), text.size());
+    }
+  }
+  return true;
+}
+
+bool FileOutput::DirectOut(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(m_fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && static_cast<size_t>(n) % kAlign == 0) {
+      data += n, size -= static_cast<size_t>(n);
+      continue;
+    }
+    // Not taken whole in blocks (a file system that refuses direct writes,
+    // or a short write): the rest goes through the cache, where a real
+    // failure shows again.
+    if (n > 0) data += n, size -= static_cast<size_t>(n);
+    if (!StopDirect()) return false;
+    return WriteAll(m_fd, data, size);
+  }
+  return true;
+}
+
+void FileOutput::Run() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [&] { return !m_queue.empty() || m_closing; });
+    if (m_queue.empty()) return;
+    Piece piece = std::move(m_queue.front());
+    m_queue.pop_front();
+    bool ok = m_ok;
+    if (ok) {
+      lock.unlock();
+      errno = 0;
+      ok = WriteNow(piece);
+      int error = errno;
+      lock.lock();
+      if (!ok) m_ok = false, m_error = error != 0 ? error : EIO;
+    }
+    piece.text.clear();
+    if (m_spare.size() < kQueued) m_spare.push_back(std::move(piece.text));
+    m_changed.notify_all();
+  }
+}
+
+bool FileOutput::Finish() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_thread.joinable()) {
+    // The thread writes what is queued (or drops it after a failure) and ends.
+    m_closing = true;
+    m_changed.notify_all();
+    lock.unlock();
+    m_thread.join();
+    lock.lock();
+  }
+  if (m_direct) {
+    errno = 0;
+    if (!StopDirect() && m_ok) m_ok = false, m_error = errno != 0 ? errno : EIO;
+  }
+  std::free(std::exchange(m_stage, nullptr));
+  if (!m_ok && m_error != 0) errno = m_error;
+  return m_ok;
+}
+
 Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write, std::string* error) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
   // Through the safe replacement: the stream writes into its temporary file.
@@ -443,7 +653,8 @@ Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std:
       path,
       [&](std::FILE* out) {
         FileOutput sink(out);
-        return SvgWriter(database, sink).Write(database, complete);
+        bool written = SvgWriter(database, sink).Write(database, complete);
+        return sink.Finish() && written;
       },
       error);
 }
@@ -454,7 +665,8 @@ Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path
       path,
       [&](std::FILE* out) {
         FileOutput sink(out);
-        return WriteJsonLines(database, sink, complete);
+        bool written = WriteJsonLines(database, sink, complete);
+        return sink.Finish() && written;
       },
       error);
 }
