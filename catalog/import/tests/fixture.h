@@ -18,6 +18,7 @@
 #include "framework/framework.h"
 #include "geometry/geometry.h"
 #include "registry/FxSettings.h"
+#include "catalog_dialog_test.h"
 #include "test_root.h"
 
 namespace pellortest {
@@ -82,18 +83,12 @@ inline std::string Geometry(const TGeoBlock& block) {
 
 }  // namespace pellortest
 
-class PellorTest : public ::testing::Test {
+class PellorTest : public CatalogDialogTest {
  protected:
   using ImportFn = bool (*)(HWND, GEOTYPE_DEFINITION::IGeoBlock*);
   using EditFn = bool (*)(CString, HWND, GEOTYPE_DEFINITION::IGeoBlock*);
 
   PellorTest() {
-    for (const char* name : {"gbases", "arm", "user"})
-      std::filesystem::copy_file(std::string(KVX_BUILD_DIR "/data/") + name + ".db", m_dir.File(std::string(name) + ".db"));
-    SetModule("GBASES", m_gbases);
-    SetModule("ARM", m_arm);
-    SetModule("USDB", m_user);
-    SetModule("ORVDB", KVX_ORVANA_LIBRARY);
     m_library = dlopen(KVX_PELLOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (m_library != nullptr) {
       m_simport = reinterpret_cast<ImportFn>(dlsym(m_library, "SImport"));
@@ -103,9 +98,6 @@ class PellorTest : public ::testing::Test {
   }
   ~PellorTest() override {
     if (m_library) dlclose(m_library);
-  }
-  static void SetModule(const char* name, const std::string& path) {
-    FxSettings().SetString(FxSettings::kModuleKey, name, path.c_str(), false);
   }
   void Answer(std::initializer_list<std::string> lines) {
     for (const std::string& line : lines) m_ui.QueueLine(line);
@@ -125,26 +117,6 @@ class PellorTest : public ::testing::Test {
     return pellortest::Geometry(block);
   }
 
-  std::string Rows(const std::string& db, const std::string& sql) { return kvx::testing::Rows(db, sql); }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : m_ui.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
-  std::string Transcript() const {
-    std::string all;
-    for (const std::string& line : m_ui.Transcript()) all += line + "\n";
-    return all;
-  }
-  bool Shows(const std::string& text) const { return Transcript().find(text) != std::string::npos; }
-
-  kvx::test::TestRoot m_root;
-  kvx::testing::TempDir m_dir;
-  std::string m_gbases = m_dir.File("gbases.db");
-  std::string m_arm = m_dir.File("arm.db");
-  std::string m_user = m_dir.File("user.db");
-  kvx::ScriptedUiDriver m_ui;
-  kvx::ScopedUiDriver m_scope{&m_ui};
   void* m_library = nullptr;
   ImportFn m_simport = nullptr;
   ImportFn m_uimport = nullptr;
