@@ -35,7 +35,7 @@ KALVEX_ROOT="$PWD/out/demo-root" build/bin/kvx-reg 'Software\DORVEK Software\KVX
 # double-click once the drawing was saved and opened again. A further script
 # is one more name in this list. The host is the installed one, as the
 # setup configured it.
-demo_scripts=(symbols catalog catalog-edit)
+demo_scripts=(symbols catalog catalog-edit sheet)
 rm -f out/demo.dxf
 for script in "${demo_scripts[@]}"; do
   open=()

@@ -4,59 +4,12 @@
 
 namespace {
 
-constexpr int kClosedGroup = 0;
-constexpr int kOpenGroup = 1;
-constexpr int kObject = 2;
 constexpr DWORD kParamIdBase = GridMarkBase;  // new objects of the user base: + the group id
-
-int NodeImage(DWORD id) { return IsObjectNode(id) ? kObject : kClosedGroup; }
-
-// One record's node below `parent`, then its own records one level deeper.
-void InsertRecord(CTreeCtrl* tree, HTREEITEM parent, const TFxTreeRecord& record, bool withChildren) {
-  TVINSERTSTRUCT insert{};
-  insert.hParent = parent != nullptr ? parent : TVI_ROOT;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
-  const DWORD id = static_cast<DWORD>(record.GetId());
-  const CString name = record.GetName();
-  insert.item.pszText = const_cast<char*>(name.GetString());
-  insert.item.lParam = static_cast<LPARAM>(id);
-  insert.item.iImage = insert.item.iSelectedImage = NodeImage(id);
-  // A group may hold more than the catalog told: it can be opened, and is
-  // read when it is.
-  insert.item.cChildren = record.HasChildren() || !IsObjectNode(id) ? 1 : 0;
-  HTREEITEM node = tree->InsertItem(&insert);
-  if (node == nullptr || !withChildren) return;
-  for (HTREEITEM child = tree->GetChildItem(node); child != nullptr; child = tree->GetChildItem(node))
-    tree->DeleteItem(child);
-  for (int i = 0; i < record.GetChildCount(); ++i) {
-    TFxTreeRecord child;
-    record.GetChildAt(i, &child);
-    InsertRecord(tree, node, child, false);
-  }
-}
 
 }  // namespace
 
 bool FxObjectViewAdapter::FillTree(CString key, CTreeCtrl* tree, HTREEITEM parent) {
-  return kvx::GuardedValue(false, [&] {
-    DWORD parentId = 0;
-    if (parent != nullptr) {
-      parentId = static_cast<DWORD>(tree->GetItemData(parent));
-      for (HTREEITEM child = tree->GetChildItem(parent); child != nullptr; child = tree->GetChildItem(parent))
-        tree->DeleteItem(child);
-    } else if (!tree->DeleteAllItems()) {
-      return false;
-    }
-    TFxTreeRecordList records;
-    FxCatalogClient().GetObjectGroups(key, &records, static_cast<int>(parentId));
-    for (int i = 0; i < records.GetCount(); ++i) {
-      TFxTreeRecord record;
-      records.GetAt(i, &record);
-      InsertRecord(tree, parent, record, true);
-    }
-    return true;
-  });
+  return FillCatalogTree(std::move(key), tree, parent);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,9 +90,9 @@ void CFxTreePage::OnExpanding(NMHDR* hdr, LRESULT* result) {
   if (node == nullptr || IsObjectNode(m_tree.GetItemData(node))) return;
   if (info->action == TVE_EXPAND) {
     FxObjectViewAdapter().FillTree(CatalogBaseKey(m_bObjectsBase), &m_tree, node);
-    m_tree.SetItemImage(node, kOpenGroup, kOpenGroup);
+    m_tree.SetItemImage(node, kOpenGroupImage, kOpenGroupImage);
   } else if (info->action == TVE_COLLAPSE) {
-    m_tree.SetItemImage(node, kClosedGroup, kClosedGroup);
+    m_tree.SetItemImage(node, kClosedGroupImage, kClosedGroupImage);
   }
 }
 
@@ -192,7 +145,7 @@ void CPropPageExplore::Refresh() {
   TFxTreeRecord favourites;
   favourites.SetId(FavoritesGroupId);
   favourites.SetName("Избранное");
-  InsertRecord(&m_tree, nullptr, favourites, false);
+  InsertCatalogNode(&m_tree, nullptr, favourites);
 }
 
 void CPropPageExplore::SetViewAdapter(FxObjViewAdapter* adapter) {

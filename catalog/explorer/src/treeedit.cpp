@@ -6,6 +6,60 @@ bool gObjectsBase = true;
 
 CString CatalogBaseKey(bool objectsBase) { return kvx::LoadResString(objectsBase ? 27046 : 27048); }
 
+namespace {
+
+void DeleteChildNodes(CTreeCtrl* tree, HTREEITEM node) {
+  for (HTREEITEM child = tree->GetChildItem(node); child != nullptr; child = tree->GetChildItem(node))
+    tree->DeleteItem(child);
+}
+
+}  // namespace
+
+HTREEITEM InsertCatalogNode(CTreeCtrl* tree, HTREEITEM parent, const TFxTreeRecord& record) {
+  TVINSERTSTRUCT insert{};
+  insert.hParent = parent != nullptr ? parent : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+  const DWORD id = static_cast<DWORD>(record.GetId());
+  const CString name = record.GetName();
+  insert.item.pszText = const_cast<char*>(name.GetString());
+  insert.item.lParam = static_cast<LPARAM>(id);
+  insert.item.iImage = insert.item.iSelectedImage = IsObjectNode(id) ? kObjectImage : kClosedGroupImage;
+  // A group may hold more than the catalog told: it can be opened, and is
+  // read when it is.
+  insert.item.cChildren = record.HasChildren() || !IsObjectNode(id) ? 1 : 0;
+  return tree->InsertItem(&insert);
+}
+
+void InsertCatalogChildren(CTreeCtrl* tree, HTREEITEM node, const TFxTreeRecord& record) {
+  DeleteChildNodes(tree, node);
+  for (int i = 0; i < record.GetChildCount(); ++i) {
+    TFxTreeRecord child;
+    record.GetChildAt(i, &child);
+    InsertCatalogNode(tree, node, child);
+  }
+}
+
+bool FillCatalogTree(CString key, CTreeCtrl* tree, HTREEITEM parent) {
+  return kvx::GuardedValue(false, [&] {
+    DWORD parentId = 0;
+    if (parent != nullptr) {
+      parentId = static_cast<DWORD>(tree->GetItemData(parent));
+      DeleteChildNodes(tree, parent);
+    } else if (!tree->DeleteAllItems()) {
+      return false;
+    }
+    TFxTreeRecordList records;
+    FxCatalogClient().GetObjectGroups(key, &records, static_cast<int>(parentId));
+    for (int i = 0; i < records.GetCount(); ++i) {
+      TFxTreeRecord record;
+      records.GetAt(i, &record);
+      if (HTREEITEM node = InsertCatalogNode(tree, parent, record)) InsertCatalogChildren(tree, node, record);
+    }
+    return true;
+  });
+}
+
 BEGIN_MESSAGE_MAP(CTreeCtrlEdit, CTreeCtrl)
   ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, &CTreeCtrlEdit::OnEndLabelEdit)
   ON_NOTIFY_REFLECT(NM_RCLICK, &CTreeCtrlEdit::OnRightClick)

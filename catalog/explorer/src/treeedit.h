@@ -20,6 +20,21 @@ CString CatalogBaseKey(bool objectsBase);
 
 inline bool IsObjectNode(DWORD_PTR data) { return data > static_cast<DWORD_PTR>(ObjectIdOffset); }
 
+// Node images: a closed group, an open group, an object.
+constexpr int kClosedGroupImage = 0;
+constexpr int kOpenGroupImage = 1;
+constexpr int kObjectImage = 2;
+
+// One record's node at the end of the children of `parent` (the top when
+// null): its name, its id as item data, the image of a group or an object. A
+// group can always be opened: it is read when it is.
+HTREEITEM InsertCatalogNode(CTreeCtrl* tree, HTREEITEM parent, const TFxTreeRecord& record);
+// Replaces the children of `node` by one node per child record.
+void InsertCatalogChildren(CTreeCtrl* tree, HTREEITEM node, const TFxTreeRecord& record);
+// Replaces the children of `parent` (the whole tree when null) by the groups
+// and objects of its group in the base of `key`, each with its own records.
+bool FillCatalogTree(CString key, CTreeCtrl* tree, HTREEITEM parent);
+
 class CTreeCtrlEdit : public CTreeCtrl {
  public:
   // Adds "Новая группа" below the selected group (beside a selected object,

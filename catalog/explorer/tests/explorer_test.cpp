@@ -14,7 +14,8 @@ namespace {
 TEST(FerlinLibrary, ExportsItsFunctionsAndTheResultSlotAndNothingElse) {
   EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_FERLIN_LIBRARY),
             (std::set<std::string>{"ExploreDialog", "DlgAbout", "HelpDocument", "GlobalScale", "ObjectScale", "Scale",
-                                   "ObjectCreate", "ObjectEdit", "ObjectRemove", "ModuleFreeGeoBlock", "gCollection"}));
+                                   "ObjectCreate", "ObjectEdit", "ObjectRemove", "FormatCreate", "FormatChange",
+                                   "FormatRecord", "TxtDocument", "ModuleFreeGeoBlock", "gCollection"}));
 }
 
 TEST_F(FerlinTest, CancelChoosesNothingAndAtFirstNoObjectIsShown) {

@@ -16,25 +16,17 @@
 #include "explorer/ferlin.h"
 #include "framework/framework.h"
 #include "registry/FxSettings.h"
+#include "catalog_dialog_test.h"
 #include "test_root.h"
 
-class FerlinTest : public ::testing::Test {
+class FerlinTest : public CatalogDialogTest {
  protected:
   FerlinTest() {
-    for (const char* name : {"gbases", "arm", "user"})
-      std::filesystem::copy_file(std::string(KVX_BUILD_DIR "/data/") + name + ".db", m_dir.File(std::string(name) + ".db"));
-    SetModule("GBASES", m_gbases);
-    SetModule("ARM", m_arm);
-    SetModule("USDB", m_user);
-    SetModule("ORVDB", KVX_ORVANA_LIBRARY);
     m_library = dlopen(KVX_FERLIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     m_explore = m_library ? reinterpret_cast<DWORD (*)(HWND)>(dlsym(m_library, "ExploreDialog")) : nullptr;
   }
   ~FerlinTest() override {
     if (m_library) dlclose(m_library);
-  }
-  static void SetModule(const char* name, const std::string& path) {
-    FxSettings().SetString(FxSettings::kModuleKey, name, path.c_str(), false);
   }
   void Answer(std::initializer_list<const char*> lines) {
     for (const char* line : lines) m_ui.QueueLine(line);
@@ -42,26 +34,6 @@ class FerlinTest : public ::testing::Test {
   // The explorer through the library's export, with the queued answers.
   DWORD Explore() { return m_explore ? m_explore(nullptr) : 0xDEAD; }
 
-  std::string Rows(const std::string& db, const std::string& sql) { return kvx::testing::Rows(db, sql); }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : m_ui.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
-  std::string Transcript() const {
-    std::string all;
-    for (const std::string& line : m_ui.Transcript()) all += line + "\n";
-    return all;
-  }
-  bool Shows(const std::string& text) const { return Transcript().find(text) != std::string::npos; }
-
-  kvx::test::TestRoot m_root;
-  kvx::testing::TempDir m_dir;
-  std::string m_gbases = m_dir.File("gbases.db");
-  std::string m_arm = m_dir.File("arm.db");
-  std::string m_user = m_dir.File("user.db");
-  kvx::ScriptedUiDriver m_ui;
-  kvx::ScopedUiDriver m_scope{&m_ui};
   void* m_library = nullptr;
   DWORD (*m_explore)(HWND) = nullptr;
 };

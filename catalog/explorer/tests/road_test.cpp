@@ -11,45 +11,14 @@
 #include "data/testing.h"
 #include "host/files/dxffile.h"
 #include "host/host.h"
+#include "placed_objects.h"
 #include "test_root.h"
 
 namespace {
 
+using kvx::test::PlacedObject;
+using kvx::test::ReadPlacedObjects;
 using kvx::test::TestRoot;
-
-struct PlacedObject {
-  std::string layer;
-  ZcGePoint3d position;
-  std::vector<double> xdata;
-  ZcDbExtents extents;
-};
-
-std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
-  std::vector<PlacedObject> found;
-  kvx::host::DxfReadReport report;
-  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(path.c_str(), report);
-  EXPECT_NE(db, nullptr) << report.error;
-  if (db == nullptr) return found;
-  ZcDbBlockTableRecord* modelSpace = nullptr;
-  EXPECT_EQ(zcdbOpenObject(modelSpace, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-  for (ZcDbEntity* entity : modelSpace->entities()) {
-    if (ZcDbBlockReference::cast(entity) == nullptr) continue;
-    ZcDbBlockReference* reference = nullptr;
-    if (zcdbOpenObject(reference, entity->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
-    PlacedObject placed;
-    placed.layer = reference->layer().GetString();
-    placed.position = reference->position();
-    reference->getGeomExtents(placed.extents);
-    resbuf* data = reference->xData("APP_KALVEX");
-    for (resbuf* rb = data != nullptr ? data->rbnext : nullptr; rb != nullptr; rb = rb->rbnext)
-      placed.xdata.push_back(rb->restype == 1040 ? rb->resval.rreal : rb->resval.rlong);
-    zcutRelRb(data);
-    reference->close();
-    found.push_back(placed);
-  }
-  modelSpace->close();
-  return found;
-}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t count = 0;
@@ -66,13 +35,9 @@ void ExpectSection(const PlacedObject& placed, double x, double width, double he
   EXPECT_NEAR(placed.extents.maxPoint().y, height, 1e-6);
 }
 
+// The demo script of that name.
 int RunHost(const TestRoot& root, const std::string& script, const std::string& options, std::string* output) {
-  const std::string out = root.Path() + "/out.txt";
-  const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --script " +
-                              KVX_SOURCE_DIR + "/scripts/demo/" + script + " " + options + " >" + out + " 2>&1";
-  const int status = std::system(command.c_str());
-  *output = TestRoot::ReadFile(out);
-  return status;
+  return kvx::test::RunHostScript(root, KVX_SOURCE_DIR "/scripts/demo/" + script, options, output);
 }
 
 TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {

@@ -25,6 +25,9 @@ using InsertLayerFn = bool (*)(CString, CString);
 using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
 using ObjectTextFn = CString (*)(CString, int);
 using UpdateObjectLayerFn = bool (*)(CString, int, CString);
+using InsertGeoBlockFn = int (*)(CString, int, TGeoBlock*);
+using GetObjectSubSizesFn = void (*)(CString, TFxTreeRecordList*, int);
+using InsertObjectParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*);
 
 // The loader's shared words, and the system's code when the library itself
 // cannot be loaded.
@@ -243,5 +246,26 @@ bool FxCatalogClient::UpdateObjectLayer(CString dbKey, int objectId, CString lay
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<UpdateObjectLayerFn>("UpdateObjectLayer");
     return fn != nullptr && fn(dbKey, objectId, layerName);
+  });
+}
+
+int FxCatalogClient::InsertGeoBlock(CString dbKey, int groupId, TGeoBlock* block) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<InsertGeoBlockFn>("InsertGeoBlock");
+    return fn ? fn(dbKey, groupId, block) : 0;
+  });
+}
+
+void FxCatalogClient::GetObjectSubSizes(CString dbKey, TFxTreeRecordList* records, int objectId) {
+  m_module.Call(true, [&] {
+    if (auto fn = m_module.Export<GetObjectSubSizesFn>("GetObjectSubSizes")) fn(dbKey, records, objectId);
+    return true;
+  });
+}
+
+bool FxCatalogClient::InsertObjectParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* params) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<InsertObjectParamsFn>("InsertObjectParams");
+    return fn != nullptr && fn(dbKey, objectId, variantId, params);
   });
 }

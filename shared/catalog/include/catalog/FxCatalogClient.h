@@ -68,6 +68,17 @@ class FxCatalogClient {
   CString GetObjInfodoc(CString dbKey, int objectId);
   bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
 
+  // The writers and the variant reading of the import dialogs.
+  // Stores the block as a new object of the group, or as a view of the
+  // object and variant its type and subtype name (a new variant when the
+  // subtype is 0); the stored object's id, 0 when nothing was stored.
+  int InsertGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block);
+  // One record per variant of the object: id, name, value.
+  void GetObjectSubSizes(CString dbKey, TFxTreeRecordList* records, int objectId);
+  // Every header's value for the variant, a header of id 0 creating its
+  // parameter by name; all or nothing.
+  bool InsertObjectParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* params);
+
  private:
   kvx::loader::RegisteredModule m_module;
 };

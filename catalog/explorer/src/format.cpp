@@ -1,0 +1,245 @@
+#include "format.h"
+
+#include "catalog/FxCatalogClient.h"
+#include "docviewer.h"
+#include "objattributes.h"
+#include "registry/FxSettings.h"
+#include "smalldialogs.h"
+#include "titleblock.h"
+
+namespace {
+
+// Frames, title blocks and documents are objects of the objects base.
+const char* const kObjectsBase = "ARM";
+
+void AddGroup(CComboBoxEx& combo, int index, const char* text, DWORD group) {
+  COMBOBOXEXITEM item{};
+  item.mask = CBEIF_TEXT | CBEIF_LPARAM;
+  item.iItem = index;
+  item.pszText = const_cast<char*>(text);
+  item.lParam = static_cast<LPARAM>(group);
+  combo.InsertItem(&item);
+}
+
+int FindData(CComboBoxEx& combo, DWORD data) {
+  for (int i = 0; i < combo.GetCount(); ++i)
+    if (static_cast<DWORD>(combo.GetItemData(i)) == data) return i;
+  return -1;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDialogFormat, CDialog)
+  ON_CBN_SELENDOK(27032, &CDialogFormat::OnGroupChosen)
+  ON_NOTIFY(LVN_ITEMCHANGED, 27057, &CDialogFormat::OnObjectChanged)
+  ON_CBN_SELENDOK(27035, &CDialogFormat::OnSubtypeChosen)
+  ON_BN_CLICKED(27040, &CDialogFormat::OnScale)
+  ON_BN_CLICKED(27039, &CDialogFormat::OnEditForm)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+bool CDialogFormat::Run(HWND, GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block) {
+  m_pSpace = space;
+  m_pBlock = block;
+  if (m_pBlock == nullptr) return false;
+  return DoModal() == IDOK;
+}
+
+void CDialogFormat::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, 27032, m_groups);
+  DDX_Control(dx, 27057, m_objects);
+  DDX_Control(dx, 27035, m_subtypes);
+  DDX_Control(dx, 27039, m_formButton);
+  DDX_Control(dx, 27123, m_layers);
+}
+
+BOOL CDialogFormat::OnInitDialog() {
+  CDialog::OnInitDialog();
+  kvx::GuardedCall([&] {
+    m_images.Create(48, 48, ILC_COLOR24, 2, 0);
+    for (UINT bitmap : {27147u, 27148u}) {
+      CBitmap picture;
+      picture.LoadBitmap(bitmap);
+      m_images.Add(&picture, static_cast<CBitmap*>(nullptr));
+    }
+    m_objects.SetImageList(&m_images, LVSIL_NORMAL);
+    m_formButton.LoadBitmaps(27149);
+
+    CString stored = FxSettings().GetString(FxSettings::kParamsKey, "Scl", "", false);
+    m_dScale = kvx::StrToDouble(stored.GetString(), nullptr);
+    if (m_pBlock != nullptr) m_pBlock->SetScale(m_dScale);
+    ShowScale();
+
+    AddGroup(m_groups, 0, "Рамка чертежа", kFrameGroup);
+    AddGroup(m_groups, 1, "Штамп", kTitleBlockGroup);
+    if (m_pBlock == nullptr) return;
+    EXTEND_DEFINITION::IExtData* ext = m_pBlock->GetExtData();
+    if (ext->GetValueB() != 0) {
+      m_groups.SetCurSel(FindData(m_groups, ext->GetValueB()));
+    } else if (m_pBlock->GetType() != 0) {
+      const int group = FxCatalogClient().GetGroupByObject(kObjectsBase, static_cast<int>(m_pBlock->GetType()));
+      ext->SetValueB(static_cast<DWORD>(group));
+      m_groups.SetCurSel(FindData(m_groups, static_cast<DWORD>(group)));
+    } else {
+      m_groups.SetCurSel(0);
+      ext->SetValueB(kFrameGroup);
+    }
+    const DWORD wanted = m_pBlock->GetType();
+    m_bPlaced = !m_pBlock->IsEmpty() && wanted != 0;
+    if (m_bPlaced) m_placed.CopyFrom(m_pBlock);
+    LoadGroup(ext->GetValueB());
+    LoadObject(wanted);
+    m_layers.Fill(m_pBlock, m_pSpace);
+  });
+  return TRUE;
+}
+
+void CDialogFormat::LoadGroup(DWORD group) {
+  m_nGroup = group != 0 ? group : kFrameGroup;
+  FxCatalogClient().FillObjectsList(kObjectsBase, &m_objects, static_cast<int>(m_nGroup));
+  if (m_objects.GetItemCount() > 0) {
+    // Marked, not chosen: the name is taken only from an entry the user chooses.
+    m_objects.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    LoadObject(static_cast<DWORD>(m_objects.GetItemData(0)));
+  }
+  ShowGroupTexts();
+}
+
+void CDialogFormat::ShowGroupTexts() {
+  CWnd* label = GetDlgItem(27034);
+  switch (m_nGroup) {
+    case kFrameGroup:
+      SetWindowText("Формат чертежа");
+      if (label) label->SetWindowText("Кратность");
+      m_formButton.EnableWindow(FALSE);
+      break;
+    case kTitleBlockGroup:
+      SetWindowText("Штампы");
+      if (label) label->SetWindowText("Подтип");
+      m_formButton.EnableWindow(TRUE);
+      m_formButton.SetWindowText("Редактировать надпись");
+      break;
+    case kDocumentGroup:
+      SetWindowText("Создание текстового документа");
+      if (label) label->SetWindowText("Документ");
+      m_formButton.EnableWindow(TRUE);
+      m_formButton.SetWindowText("Редактировать документ");
+      break;
+    default:
+      SetWindowText("Формат чертежа");
+      m_formButton.EnableWindow(FALSE);
+      break;
+  }
+}
+
+void CDialogFormat::LoadObject(DWORD objectId) {
+  m_nObjectId = objectId != 0 ? objectId : kDefaultFrame;
+  TFxIndexMap subtypes;
+  FxCatalogClient().FillSubObjectList(kObjectsBase, &m_subtypes, static_cast<int>(m_nObjectId), subtypes);
+  if (m_subtypes.GetCount() > 0) {
+    int index = 0;
+    if (m_bPlaced && m_nObjectId == m_placed.GetType()) {
+      for (int i = 0; i < m_subtypes.GetCount(); ++i)
+        if (static_cast<DWORD>(m_subtypes.GetItemData(i)) == m_placed.GetSubtype()) index = i;
+    }
+    m_subtypes.SetCurSel(index);
+    LoadSubtype(static_cast<DWORD>(m_subtypes.GetItemData(index)));
+  }
+}
+
+void CDialogFormat::LoadSubtype(DWORD subtype) {
+  m_nSubtype = subtype;
+  if (m_nObjectId == 0 || m_nSubtype == 0 || m_pBlock == nullptr) return;
+  TFxIndexMap views;
+  FxCatalogClient().FillIndexesGeoViews(kObjectsBase, static_cast<int>(m_nObjectId), static_cast<int>(m_nSubtype),
+                                        views);
+  m_nViewId = 0;
+  views.Lookup(1, m_nViewId);
+  if (m_nViewId == 0) return;
+  if (m_bPlaced && m_nObjectId == m_placed.GetType() && m_nSubtype == m_placed.GetSubtype()) {
+    m_pBlock->CopyFrom(&m_placed);
+  } else {
+    m_pBlock->SetType(m_nObjectId);
+    FxCatalogClient().GetGeometryBlock(m_pBlock, kObjectsBase, static_cast<int>(m_nViewId),
+                                       static_cast<int>(m_nSubtype));
+  }
+  // The catalog's block brings extended data of its own: the group the
+  // dialog shows stays with the block.
+  m_pBlock->GetExtData()->SetValueB(m_nGroup);
+}
+
+void CDialogFormat::ShowScale() {
+  if (CWnd* button = GetDlgItem(27040)) button->SetWindowText(ScaleText(m_dScale));
+}
+
+void CDialogFormat::OnGroupChosen() {
+  kvx::GuardedCall([&] {
+    const int index = m_groups.GetCurSel();
+    if (index < 0) return;
+    if (m_pBlock != nullptr) m_pBlock->GetExtData()->SetValueB(static_cast<DWORD>(m_groups.GetItemData(index)));
+    LoadGroup(static_cast<DWORD>(m_groups.GetItemData(index)));
+  });
+}
+
+void CDialogFormat::OnObjectChanged(NMHDR* hdr, LRESULT* result) {
+  *result = 0;
+  auto* info = reinterpret_cast<NMLISTVIEW*>(hdr);
+  constexpr UINT chosen = LVIS_SELECTED | LVIS_FOCUSED;
+  if (info->iItem < 0 || (info->uNewState & chosen) != chosen || (info->uOldState & chosen) == chosen) return;
+  kvx::GuardedCall([&] {
+    LoadObject(static_cast<DWORD>(m_objects.GetItemData(info->iItem)));
+    m_strName = m_objects.GetItemText(info->iItem, 0);
+  });
+}
+
+void CDialogFormat::OnSubtypeChosen() {
+  kvx::GuardedCall([&] {
+    const int index = m_subtypes.GetCurSel();
+    if (index >= 0) LoadSubtype(static_cast<DWORD>(m_subtypes.GetItemData(index)));
+  });
+}
+
+void CDialogFormat::OnScale() {
+  kvx::GuardedCall([&] {
+    CDialogScale scale(this);
+    m_dScale = scale.Run(m_dScale);
+    if (m_pBlock != nullptr) m_pBlock->SetScale(m_dScale);
+    ShowScale();
+  });
+}
+
+void CDialogFormat::OnEditForm() {
+  if (m_pBlock == nullptr) return;
+  kvx::GuardedCall([&] {
+    if (m_nGroup == kTitleBlockGroup) {
+      CDlgStamp stamp(this);
+      stamp.Run(m_pBlock, true);
+    } else if (m_nGroup == kDocumentGroup) {
+      CDlgDocument document(this);
+      document.Run(m_pBlock);
+    }
+  });
+}
+
+void CDialogFormat::OnOK() {
+  kvx::GuardedCall([&] {
+    if (m_pBlock != nullptr) {
+      const CString layer = m_pBlock->GetTraits()->GetLayerName();
+      m_pBlock->GetExtData()->SetValueA(kPlacedObjectMarker);
+      m_pBlock->SetType(m_nObjectId);
+      m_pBlock->SetSubtype(m_nSubtype);
+      m_pBlock->GetExtData()->SetCaption(m_strName);
+      m_pBlock->GetTraits()->SetLayerName(layer);
+      m_pBlock->SetScale(m_dScale);
+    }
+  });
+  EndDialog(IDOK);
+}
+
+void CDialogFormat::OnDestroy() {
+  m_images.DeleteImageList();
+  m_pBlock = nullptr;
+  m_pSpace = nullptr;
+  CDialog::OnDestroy();
+}

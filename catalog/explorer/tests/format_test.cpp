@@ -1,0 +1,493 @@
+// Sheet formats, title blocks and text documents through the library's
+// exports with the seeded catalog: the default frame and its multiples, the
+// groups of title blocks and documents, an inscription typed into a title
+// block, the text table's OK in the middle of an edit, and the form view's
+// drawing of blocks it cannot fit.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "catalog/FxCatalogClient.h"
+#include "docviewer.h"
+#include "explorer/format_exports.h"
+#include "fixture.h"
+#include "format.h"
+#include "placed_objects.h"
+#include "titleblock.h"
+
+namespace {
+
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::IGeoItem;
+using GEOTYPE_DEFINITION::IGeoPoint;
+using GEOTYPE_DEFINITION::TGeoBlock;
+using GEOTYPE_DEFINITION::TGeoBlockCollection;
+
+using GeometryExport = TGeoBlockCollection* (*)(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*);
+
+class FormatTest : public FerlinTest {
+ protected:
+  GeometryExport Export(const char* name) const {
+    return m_library ? reinterpret_cast<GeometryExport>(dlsym(m_library, name)) : nullptr;
+  }
+  void Free(TGeoBlockCollection* blocks) const {
+    auto free = reinterpret_cast<void (*)(TGeoBlockCollection*)>(dlsym(m_library, "ModuleFreeGeoBlock"));
+    ASSERT_NE(free, nullptr);
+    free(blocks);
+  }
+  // FormatCreate on a block of that object (0: none); the one block it returns, copied.
+  bool Create(DWORD objectId, TGeoBlock& out) {
+    GeometryExport create = Export("FormatCreate");
+    EXPECT_NE(create, nullptr);
+    if (create == nullptr) return false;
+    TGeoBlock given;
+    given.SetType(objectId);
+    TGeoBlockCollection* blocks = create(nullptr, nullptr, &given);
+    EXPECT_NE(blocks, nullptr);
+    if (blocks == nullptr) return false;
+    const bool one = blocks->m_blocks.GetCount() == 1;
+    if (one) out.CopyFrom(blocks->GetCurrentBlock());
+    Free(blocks);
+    return one;
+  }
+  // The front view of a variant (1-based order) of an object, as the catalog gives it.
+  std::unique_ptr<TGeoBlock> LoadForm(int objectId, int order) {
+    const std::string subtype =
+        Rows(m_arm, "select s0 from a192 where a0 = " + std::to_string(objectId) + " and a01 = " + std::to_string(order));
+    const std::string view = Rows(m_arm, "select o0 from a5720 where kg0 = 1 and s0 = " + subtype);
+    auto block = std::make_unique<TGeoBlock>();
+    block->SetType(static_cast<DWORD>(objectId));
+    FxCatalogClient().GetGeometryBlock(block.get(), "ARM", std::stoi(view), std::stoi(subtype));
+    return block;
+  }
+  static double ScopeX(IGeoBlock* block, DWORD key) {
+    IGeoPoint* point = block->GetScopePointBlock()->GetScopePoint(key);
+    return point != nullptr ? point->GetX() : NAN;
+  }
+  // The text item whose insertion point lies at (x, y).
+  static DWORD TextAt(IGeoBlock* block, double x, double y) {
+    auto* items = block->GetItemCollection();
+    DWORD id = 0;
+    IGeoItem* item = nullptr;
+    for (POSITION p = items->GetStartPosition(); p != items->GetEndPosition();) {
+      items->GetNextAssoc(p, id, item);
+      if (item == nullptr || item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) continue;
+      const DWORD key = GEOTYPE_DEFINITION::LookupPointRef(item->GetPointRefs(), 1);
+      IGeoPoint* point = block->GetPointsBlock()->GetPoint(key);
+      if (point != nullptr && std::fabs(point->GetX() - x) < 1e-9 && std::fabs(point->GetY() - y) < 1e-9)
+        return item->GetId();
+    }
+    return 0;
+  }
+  static CString TextOf(IGeoBlock* block, DWORD id) {
+    IGeoItem* item = block->GetItemCollection()->GetItem(id);
+    return item != nullptr ? item->GetText() : CString("<none>");
+  }
+  // Where a click on the item's text lands in the form view of that dialog template.
+  static CPoint ClickPoint(UINT templateId, UINT viewId, IGeoBlock* block, DWORD itemId) {
+    CDialog host(templateId);
+    EXPECT_TRUE(host.Create(templateId));
+    CFxStampView view;
+    EXPECT_TRUE(view.SubclassDlgItem(viewId, &host));
+    view.SetBlock(block);
+    CPoint at(-1, -1);
+    EXPECT_TRUE(view.TextPoint(itemId, at));
+    view.SetBlock(nullptr);
+    host.DestroyWindow();
+    return at;
+  }
+  static std::string Click(UINT viewId, const CPoint& at) {
+    return "dlg click " + std::to_string(viewId) + " " + std::to_string(at.x) + " " + std::to_string(at.y);
+  }
+};
+
+TEST_F(FormatTest, WithoutAnObjectTheDialogLoadsTheDefaultFrameA4) {
+  Answer({"dlg show", "dlg ok"});
+  TGeoBlock frame;
+  ASSERT_TRUE(Create(0, frame));
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  EXPECT_TRUE(Shows("dialog 27037 \"Формат чертежа\"")) << Transcript();
+  EXPECT_TRUE(Shows("#27034 label \"Кратность\"")) << Transcript();
+  EXPECT_TRUE(Shows("#27039 picture button \"Штамп\" [disabled]")) << Transcript();
+  EXPECT_EQ(frame.GetType(), 134u);
+  EXPECT_EQ(std::to_string(frame.GetSubtype()), Rows(m_arm, "select s0 from a192 where a0 = 134 and a01 = 1"));
+  EXPECT_EQ(frame.GetExtData()->GetValueA(), kPlacedObjectMarker);
+  EXPECT_EQ(frame.GetExtData()->GetValueB(), kFrameGroup);
+  // The A4 sheet: the frame's lower-right corner 5 from the right edge.
+  EXPECT_EQ(ScopeX(&frame, 2), 205.0);
+  EXPECT_EQ(frame.GetItemCount(), 2);
+  // "Scl" is not set: no scale text, the block's scale reads 1.
+  EXPECT_TRUE(Shows("#27040 button \"\"")) << Transcript();
+  EXPECT_EQ(frame.GetScale(), 1.0);
+}
+
+TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {
+  const struct {
+    const char* object;  // list entry, null for the default frame
+    const char* size;
+    double frameRight;  // scope point 2: the frame's lower-right corner
+  } cases[] = {{nullptr, "A4×3", 3 * 210 - 5}, {nullptr, "A4×9", 9 * 210 - 5},
+               {"Формат A3", "A3", 420 - 5},  {"Формат A3", "A3×3", 3 * 297 - 5},
+               {"Формат A3", "A3×7", 7 * 297 - 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    m_ui.ClearLog();
+    if (c.object != nullptr) m_ui.QueueLine(std::string("dlg select 27057 \"") + c.object + "\"");
+    m_ui.QueueLine(std::string("dlg select 27035 \"") + c.size + "\"");
+    m_ui.QueueLine("dlg ok");
+    TGeoBlock frame;
+    ASSERT_TRUE(Create(0, frame));
+    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+    EXPECT_EQ(frame.GetType(), c.object != nullptr ? 135u : 134u);
+    EXPECT_EQ(std::to_string(frame.GetSubtype()),
+              Rows(m_arm, std::string("select s0 from a192 where a1 = '") + c.size + "'"));
+    EXPECT_EQ(ScopeX(&frame, 2), c.frameRight);
+    // The name is the list entry the user chose, none without a choice.
+    EXPECT_EQ(std::string(frame.GetExtData()->GetCaption().GetString()), c.object != nullptr ? c.object : "");
+  }
+}
+
+TEST_F(FormatTest, TheScaleChosenInTheFormatDialogGoesOnTheButtonAndIntoTheBlock) {
+  Answer({"dlg click 27040", "dlg select 27028 \"100\"", "dlg ok", "dlg show", "dlg ok"});
+  TGeoBlock frame;
+  ASSERT_TRUE(Create(0, frame));
+  EXPECT_TRUE(Shows("#27040 button \"1 : 100\"")) << Transcript();
+  EXPECT_DOUBLE_EQ(frame.GetScale(), 0.01);
+
+  // The title block's own dialog, opened from here, keeps the sheet's scale.
+  m_ui.ClearLog();
+  Answer({"dlg click 27040", "dlg select 27026 \"2.5\"", "dlg ok", "dlg click 27039", "dlg show", "dlg ok", "dlg ok"});
+  TGeoBlock title;
+  ASSERT_TRUE(Create(140, title));
+  EXPECT_TRUE(Shows("#27140 button \"2.5 : 1\" [disabled]")) << Transcript();
+  EXPECT_DOUBLE_EQ(title.GetScale(), 2.5);
+}
+
+TEST_F(FormatTest, ChoosingTheTitleBlockGroupLoadsItsFirstTitleBlock) {
+  Answer({"dlg select 27032 \"Штамп\"", "dlg show", "dlg ok"});
+  TGeoBlock title;
+  ASSERT_TRUE(Create(0, title));
+  EXPECT_TRUE(Shows("dialog 27037 \"Штампы\"")) << Transcript();
+  EXPECT_EQ(title.GetType(), 140u);
+  EXPECT_EQ(title.GetExtData()->GetValueB(), kTitleBlockGroup);
+}
+
+TEST_F(FormatTest, FormatChangeGivesBackTheChoiceOnOkAndTheBlockOtherwise) {
+  GeometryExport change = Export("FormatChange");
+  ASSERT_NE(change, nullptr);
+  TGeoBlock empty;
+  TGeoBlockCollection* blocks = change(nullptr, nullptr, &empty);
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_TRUE(blocks->IsEmpty());
+  Free(blocks);
+
+  std::unique_ptr<TGeoBlock> a4 = LoadForm(134, 1);
+  Answer({"dlg select 27057 \"Формат A3\"", "dlg cancel"});
+  blocks = change(nullptr, nullptr, a4.get());
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
+  EXPECT_EQ(blocks->GetCurrentBlock()->GetType(), 134u);
+  EXPECT_EQ(ScopeX(blocks->GetCurrentBlock(), 2), 205.0);
+  Free(blocks);
+
+  Answer({"dlg select 27057 \"Формат A3\"", "dlg ok"});
+  blocks = change(nullptr, nullptr, a4.get());
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
+  EXPECT_EQ(blocks->GetCurrentBlock()->GetType(), 135u);
+  EXPECT_EQ(ScopeX(blocks->GetCurrentBlock(), 2), 415.0);
+  EXPECT_EQ(ScopeX(a4.get(), 2), 205.0);
+  Free(blocks);
+}
+
+TEST_F(FormatTest, TitleBlocksAndDocumentsOpenOnTheirGroupsAndCancelGivesNothing) {
+  Answer({"dlg show", "dlg cancel"});
+  TGeoBlock none;
+  EXPECT_FALSE(Create(140, none));
+  EXPECT_TRUE(Shows("dialog 27037 \"Штампы\"")) << Transcript();
+  EXPECT_TRUE(Shows("#27034 label \"Подтип\"")) << Transcript();
+  EXPECT_TRUE(Shows("#27039 picture button \"Редактировать надпись\"\n")) << Transcript();
+
+  m_ui.ClearLog();
+  Answer({"dlg show", "dlg select 27035 \"20 строк\"", "dlg click 27039", "dlg show", "dlg ok", "dlg ok"});
+  TGeoBlock document;
+  ASSERT_TRUE(Create(150, document));
+  EXPECT_TRUE(Shows("dialog 27037 \"Создание текстового документа\"")) << Transcript();
+  EXPECT_TRUE(Shows("#27039 picture button \"Редактировать документ\"\n")) << Transcript();
+  // The viewer takes the caption of the block it shows.
+  EXPECT_TRUE(Shows("dialog 27172 \" Ведомость рабочих чертежей ГОСТ Р 21.101-2020, форма 2\"")) << Transcript();
+  EXPECT_EQ(document.GetType(), 150u);
+  EXPECT_EQ(document.GetExtData()->GetValueB(), kDocumentGroup);
+  EXPECT_EQ(std::to_string(document.GetSubtype()), Rows(m_arm, "select s0 from a192 where a0 = 150 and a01 = 2"));
+}
+
+TEST_F(FormatTest, AnInscriptionTypedIntoTheTitleBlockGoesIntoTheReturnedBlock) {
+  std::unique_ptr<TGeoBlock> form = LoadForm(140, 1);
+  const DWORD designation = TextAt(form.get(), -115, 45.5);
+  const DWORD organisation = TextAt(form.get(), -48, 6);
+  ASSERT_NE(designation, 0u);
+  ASSERT_NE(organisation, 0u);
+  ASSERT_EQ(TextOf(form.get(), designation), "");
+  const CPoint first = ClickPoint(27164, 27132, form.get(), designation);
+  const CPoint second = ClickPoint(27164, 27132, form.get(), organisation);
+
+  // Enter in the middle of an edit leaves the dialog open; clicking the
+  // next field commits the first; an arrow key ends the second edit.
+  Answer({Click(27132, first).c_str(), "dlg type 32779 \"КЖ-01\"", "dlg key 32779 return",
+          Click(27132, second).c_str(), "dlg type 32779 \"ООО Проект\"", "dlg key 32779 down", "dlg ok"});
+  GeometryExport record = Export("FormatRecord");
+  ASSERT_NE(record, nullptr);
+  TGeoBlockCollection* blocks = record(nullptr, nullptr, form.get());
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
+  IGeoBlock* edited = blocks->GetCurrentBlock();
+  EXPECT_EQ(TextOf(edited, designation), "КЖ-01");
+  EXPECT_EQ(TextOf(edited, organisation), "ООО Проект");
+  // The caller's block is left as it was.
+  EXPECT_EQ(TextOf(form.get(), designation), "");
+  Free(blocks);
+
+  // Cancel in the middle of an edit keeps nothing and loses nothing.
+  m_ui.ClearLog();
+  Answer({Click(27132, first).c_str(), "dlg type 32779 \"X\"", "dlg cancel"});
+  EXPECT_EQ(record(nullptr, nullptr, form.get()), nullptr);
+  // No form: nothing is shown.
+  TGeoBlock empty;
+  EXPECT_EQ(record(nullptr, nullptr, &empty), nullptr);
+  EXPECT_EQ(record(nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(FormatTest, TextTableOkDuringACellEditKeepsTheEditedText) {
+  std::unique_ptr<TGeoBlock> form = LoadForm(150, 1);
+  const DWORD cell = TextAt(form.get(), 16, -15 - 8 + 2.5);  // row 1, "Наименование"
+  ASSERT_NE(cell, 0u);
+  const CPoint at = ClickPoint(27170, 27133, form.get(), cell);
+  GeometryExport document = Export("TxtDocument");
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document(nullptr, nullptr, nullptr), nullptr);
+  // Enter confirms the dialog at once; so does OK.
+  for (const char* confirm : {"dlg key 32779 return", "dlg ok"}) {
+    SCOPED_TRACE(confirm);
+    m_ui.ClearLog();
+    Answer({Click(27133, at).c_str(), "dlg type 32779 \"Общие данные\"", confirm});
+    TGeoBlockCollection* blocks = document(nullptr, nullptr, form.get());
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+    EXPECT_EQ(TextOf(blocks->GetCurrentBlock(), cell), "Общие данные");
+    Free(blocks);
+  }
+}
+
+// A form view in a dialog of the title-block template, painted by hand.
+class FormViewTest : public FerlinTest {
+ protected:
+  FormViewTest() {
+    EXPECT_TRUE(m_host.Create(27164));
+    EXPECT_TRUE(m_view.SubclassDlgItem(27132, &m_host));
+  }
+  ~FormViewTest() override {
+    m_view.SetBlock(nullptr);
+    m_host.DestroyWindow();
+  }
+  static DWORD AddPoint(TGeoBlock& block, double x, double y) {
+    return block.GetPointsBlock()->AddPoint(1, 0, x, y, 0);
+  }
+  static void AddItem(TGeoBlock& block, DWORD type, DWORD id, std::initializer_list<DWORD> points, const char* text) {
+    GEOTYPE_DEFINITION::GeoPointRefMap refs;
+    DWORD index = 1;
+    for (DWORD key : points) refs.SetAt(index++, key);
+    block.AddItem(type, id, &refs, text, 0);
+  }
+  std::string Paint() {
+    std::string all;
+    for (const std::string& line : kvx::PaintWindow(m_view.m_hWnd)) all += line + "\n";
+    return all;
+  }
+  CDialog m_host{27164};
+  CFxStampView m_view;
+};
+
+TEST_F(FormViewTest, ABlockWithoutExtentDrawsNoFormAndTellsNothingWhilePainting) {
+  // One scope point and texts on one line: no height to fit.
+  TGeoBlock flat;
+  flat.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  const DWORD p = AddPoint(flat, 0, 0);
+  AddItem(flat, GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, {p, p}, "");
+  m_view.SetBlock(&flat);
+  const std::string picture = Paint();
+  EXPECT_EQ(picture.find("Polyline"), std::string::npos) << picture;
+  EXPECT_TRUE(m_view.TextRects().empty());
+  EXPECT_TRUE(m_ui.Boxes().empty());
+
+  // An arc is no form item: told once when the block is set, never by a paint.
+  TGeoBlock form;
+  form.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  const DWORD a = AddPoint(form, 0, 0), b = AddPoint(form, 100, 0), c = AddPoint(form, 100, 40);
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE, 1, {a, b, c}, "");
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_ARC, 2, {a, b, c}, "");
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 3, {b}, "");
+  m_view.SetBlock(&form);
+  ASSERT_EQ(m_ui.Boxes().size(), 1u);
+  EXPECT_EQ(m_ui.Boxes()[0].text, "Не определен тип геометрического объекта");
+  EXPECT_EQ(m_ui.Boxes()[0].caption, "Ошибка в геометрии");
+  const std::string drawn = Paint() + Paint();
+  EXPECT_EQ(m_ui.Boxes().size(), 1u);
+  EXPECT_NE(drawn.find("Polyline"), std::string::npos) << drawn;
+  // The empty text is a field one character narrower on the left.
+  EXPECT_EQ(m_view.TextRects().size(), 1u);
+}
+
+TEST_F(FormViewTest, TheEditorGrowsWithItsTextAndAnArrowKeyCommitsIt) {
+  TGeoBlock form;
+  form.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  const DWORD a = AddPoint(form, 0, 0), b = AddPoint(form, 100, 40), at = AddPoint(form, 10, 10);
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, {a, b}, "");
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 2, {at}, "");
+  m_view.SetBlock(&form);
+  CPoint click;
+  ASSERT_TRUE(m_view.TextPoint(2, click));
+  m_view.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(click.x, click.y));
+  ASSERT_TRUE(m_view.IsEditing());
+  CEditCell* editor = m_view.GetEditor();
+  ASSERT_TRUE(editor != nullptr && editor->IsOpen());
+  const TEXTMETRIC metrics = kvx::FontMetrics(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  for (char ch : std::string("Page")) editor->SendMessage(WM_CHAR, static_cast<unsigned char>(ch));
+  CString typed;
+  editor->GetWindowText(typed);
+  ASSERT_EQ(typed, "Page");
+  CRect area;
+  editor->GetWindowRect(&area);
+  EXPECT_EQ(area.Width(), 4 * metrics.tmAveCharWidth + 2 * metrics.tmMaxCharWidth);
+  // Escape alone is the edit's own key; an arrow ends the edit and keeps the text.
+  editor->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_TRUE(m_view.IsEditing());
+  editor->SendMessage(WM_KEYDOWN, VK_DOWN);
+  EXPECT_FALSE(m_view.IsEditing());
+  EXPECT_EQ(form.GetItemCollection()->GetItem(2)->GetText(), "Page");
+  EXPECT_EQ(editor->m_nLastKey, VK_DOWN);
+}
+
+TEST(DocumentViewer, PagesTakeTheFormsExtentAtTheDocumentScale) {
+  const struct {
+    double width, height;
+    LONG cx, cy;
+  } cases[] = {{10000, 4000, 450, 180}, {185, 95, 8, 4}, {0, 4000, 0, 180}};
+  for (const auto& c : cases) {
+    TGeoBlock form;
+    form.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+    GEOTYPE_DEFINITION::GeoPointRefMap refs;
+    refs.SetAt(1, form.GetPointsBlock()->AddPoint(1, 0, 0, -c.height, 0));
+    refs.SetAt(2, form.GetPointsBlock()->AddPoint(1, 0, c.width, 0, 0));
+    form.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, &refs, "", 0);
+    const CSize page = CFxScrollDocView::PageSize(&form);
+    EXPECT_EQ(page.cx, c.cx) << c.width;
+    EXPECT_EQ(page.cy, c.cy) << c.height;
+  }
+}
+
+TEST_F(FormViewTest, TextRectanglesFollowTheAlignmentBothSides) {
+  // A form 100 x 40 wide: texts of 4 characters left, right and centred.
+  TGeoBlock form;
+  form.GetScopePointBlock()->AddScopePoint(1, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  const DWORD a = AddPoint(form, 0, 0), b = AddPoint(form, 100, 40), left = AddPoint(form, 10, 10),
+              mid = AddPoint(form, 50, 20);
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, {a, b}, "");
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 2, {left}, "ABCD");
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 3, {left}, "ABCD");
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 4, {left, mid}, "ABCD");
+  form.GetItemCollection()->GetItem(3)->GetTraits()->SetTextHorizontalMode(2);
+  form.GetItemCollection()->GetItem(4)->GetTraits()->SetTextHorizontalMode(1);
+  m_view.SetBlock(&form);
+  const auto rects = m_view.TextRects();
+  ASSERT_EQ(rects.size(), 3u);
+  const CRect plain = rects.at(2), right = rects.at(3), centred = rects.at(4);
+  // Left and right alignment start at the insertion point and are as wide as the text.
+  EXPECT_EQ(right.left, plain.left);
+  EXPECT_EQ(right.right, plain.right);
+  EXPECT_GT(plain.right - plain.left, 0);
+  // Centred on the alignment point.
+  // The form is 1000 x 400 logical units (0.1 of a drawing unit each),
+  // fitted into the control; characters of texts 2.5 high are 11 units wide.
+  CRect client;
+  m_view.GetClientRect(&client);
+  const double s = std::min(client.Width() / 1000.0, client.Height() / 400.0);
+  EXPECT_NEAR(plain.right - plain.left, 44 * s, 1);
+  EXPECT_NEAR(plain.left, 100 * s, 1);
+  EXPECT_NEAR((centred.left + centred.right) / 2.0, 500 * s, 1);
+  EXPECT_EQ(centred.right - centred.left, plain.right - plain.left);
+
+  // A reserved length from a damaged row is held to 4096 characters.
+  AddItem(form, GEOTYPE_DEFINITION::GEO_ITEM_TEXT, 5, {left}, "");
+  form.GetItemCollection()->GetItem(5)->SetTextLength(2000000000);
+  m_view.SetBlock(&form);
+  const auto wide = m_view.TextRects();
+  ASSERT_EQ(wide.size(), 4u);
+  EXPECT_GT(wide.at(5).right, wide.at(5).left);
+  EXPECT_LE(wide.at(5).right, client.Width());
+  // 4096 characters of 11 units from x = 100 (0.1 units) make the form
+  // 100 + 45056 units wide, fitted into the control.
+  EXPECT_NEAR(wide.at(5).right, (100 + 4096 * 11) * client.Width() / (100.0 + 4096 * 11), 1);
+}
+
+}  // namespace
+
+namespace {
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The sheet through the host: "kxCom" from the catalog module, the format
+// dialog of Ferlin, placement by Belvik; saved, opened and saved again.
+TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBack) {
+  const std::string root = m_root.Path();
+  const std::string build = std::filesystem::path(KVX_FERLIN_LIBRARY).parent_path().parent_path().string();
+  ASSERT_EQ(std::system((std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " + build + " " + root +
+                         " >/dev/null")
+                            .c_str()),
+            0);
+  std::unique_ptr<TGeoBlock> form = LoadForm(140, 1);
+  const DWORD designation = TextAt(form.get(), -115, 45.5);
+  ASSERT_NE(designation, 0u);
+  const CPoint at = ClickPoint(27164, 27132, form.get(), designation);
+
+  std::string output;
+  const std::string first = root + "/sheet.dxf", second = root + "/sheet-again.dxf";
+  const std::string scriptPath = root + "/sheet.scr";
+  const std::string script = "kxCom\nkxFormat\ndlg select 27057 \"Формат A3\"\ndlg ok\n420,-20\n"
+                             "kxCom\nkxTitleBlock\ndlg click 27039\n" + Click(27132, at) +
+                             "\ndlg type 32779 \"КЖ-01\"\ndlg key 32779 down\ndlg ok\ndlg ok\n835,-15\n"
+                             "kxCom\nkxDrawingList\ndlg ok\n645,262\n";
+  kvx::test::TestRoot::WriteFile(scriptPath, script);
+  ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--save " + first, &output), 0) << output;
+  // A double-click on the title block opens it again; OK keeps what was typed.
+  kvx::test::TestRoot::WriteFile(scriptPath, "dblclick 835,-15\ndlg ok\n");
+  ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--open " + first + " --save " + second, &output), 0)
+      << output;
+  for (const std::string& drawing : {first, second}) {
+    SCOPED_TRACE(drawing);
+    auto placed = kvx::test::ReadPlacedObjects(drawing);
+    ASSERT_EQ(placed.size(), 3u);
+    // An edited object is placed again after the others: found by its object.
+    const auto object = [&](double id) {
+      for (const auto& p : placed)
+        if (p.xdata.size() >= 2 && p.xdata[1] == id) return p;
+      ADD_FAILURE() << "no object " << id;
+      return placed[0];
+    };
+    const auto frame = object(135), stamp = object(140), document = object(150);
+    EXPECT_EQ(frame.position, ZcGePoint3d(420, -20, 0));
+    EXPECT_EQ(frame.polylines, 2);
+    // The catalog's layer of the sheet formats.
+    EXPECT_EQ(frame.layer, "Оформление");
+    EXPECT_EQ(stamp.position, ZcGePoint3d(835, -15, 0));
+    EXPECT_TRUE(Has(stamp.texts, "КЖ-01"));
+    EXPECT_TRUE(Has(stamp.texts, "Разраб."));
+    EXPECT_TRUE(Has(document.texts, "Наименование"));
+  }
+}
+
+}  // namespace

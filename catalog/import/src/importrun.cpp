@@ -1,0 +1,71 @@
+#include "importrun.h"
+
+#include <memory>
+
+#include "importdlg.h"
+
+using GEOTYPE_DEFINITION::IGeoBlock;
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+bool gImportObjectsBase = false;
+
+namespace {
+
+void TellFailure(const char* text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
+
+enum class Mode { kImport, kEdit };
+
+bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
+  if (block == nullptr || block->IsEmpty()) return false;
+  // The group tree is the explorer's: it writes to the base of this run.
+  gObjectsBase = gImportObjectsBase;
+  auto work = std::make_unique<TGeoBlock>();
+  work->CopyFrom(block);
+  TFxFieldHeaderList params;
+  CDlgImportObject dialog(CWnd::FromHandle(parent));
+  const INT_PTR answer = mode == Mode::kImport ? dialog.RunImport(dbKey, work.get(), &params)
+                                               : dialog.RunEdit(dbKey, work.get(), &params);
+  if (answer != IDOK) return false;
+  FxCatalogClient catalog;
+  if (mode == Mode::kImport) return StoreImport(catalog, dbKey, work.get(), &params, dialog.IsParamsChanged());
+  // The dialog emptied the list when nothing changed: nothing to write.
+  if (params.IsEmpty()) return true;
+  if (catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
+                                 &params)) {
+    return true;
+  }
+  TellFailure("Параметры объекта не сохранены в базе данных");
+  return false;
+}
+
+}  // namespace
+
+bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work, TFxFieldHeaderList* params,
+                 bool paramsChanged) {
+  const bool newObject = work->GetType() == 0;
+  const bool newVariant = work->GetSubtype() == 0;
+  const int group = static_cast<int>(work->GetExtData()->GetValueB());
+  const int objectId = catalog.InsertGeoBlock(dbKey, group, work);
+  if (objectId == 0) {
+    TellFailure("Объект не сохранен в базе данных");
+    return false;
+  }
+  if (params == nullptr || params->IsEmpty() || !paramsChanged) return true;
+  if (catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
+                                 params)) {
+    return true;
+  }
+  if (newObject) {
+    // The object is only whole with its parameters: the geometry goes again.
+    catalog.DeleteObjectDb(dbKey, objectId);
+    TellFailure("Параметры объекта не сохранены в базе данных. Объект не сохранен");
+  } else {
+    TellFailure(newVariant ? "Параметры объекта не сохранены в базе данных. Новый подтип сохранен без параметров"
+                           : "Параметры объекта не сохранены в базе данных. Геометрический вид сохранен");
+  }
+  return false;
+}
+
+bool RunImport(const CString& dbKey, HWND parent, IGeoBlock* block) { return Run(Mode::kImport, dbKey, parent, block); }
+
+bool RunEdit(const CString& dbKey, HWND parent, IGeoBlock* block) { return Run(Mode::kEdit, dbKey, parent, block); }

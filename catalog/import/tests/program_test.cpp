@@ -1,0 +1,177 @@
+// The import road through the host program with the real modules: lines,
+// arcs and a text of a drawing stored as a new catalog object from the
+// catalog module's menu, listed by the explorer and placed again from it.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "fixture.h"
+#include "host/host.h"
+
+namespace {
+
+class ImportRoad : public PellorTest {
+ protected:
+  void SetUp() override {
+    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
+                                m_dir.File("root") + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    m_config = m_dir.File("root");
+    m_userBase = m_config + "/Data/user.db";
+    m_objectsBase = m_config + "/Data/arm.db";
+    WriteDrawing();
+  }
+
+  // Two lines, two arcs and a text around (0,0)..(100,60).
+  void WriteDrawing() {
+    ZcDbDatabase db;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    ZcDbEntity* entities[] = {new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(100, 0, 0)),
+                              new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(0, 60, 0)),
+                              new ZcDbArc(ZcGePoint3d(50, 0, 0), 30, 0, M_PI),
+                              new ZcDbArc(ZcGePoint3d(100, 30, 0), 30, M_PI / 2, 3 * M_PI / 2),
+                              new ZcDbText(ZcGePoint3d(10, 50, 0), "Узел А")};
+    for (ZcDbEntity* entity : entities) {
+      ZcDbObjectId id;
+      space->appendZcDbEntity(id, entity);
+      entity->close();
+    }
+    space->close();
+    m_drawing = m_dir.File("road.dxf");
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, m_drawing.c_str()), Zcad::eOk);
+  }
+
+  // Runs the host program on the drawing and the script's lines; "" when it
+  // ended well, else its output.
+  std::string Host(const std::string& lines, const std::string& options = "") {
+    const std::string script = m_dir.File("road.scr"), out = m_dir.File("out.txt");
+    std::ofstream(script) << lines;
+    const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_config + " --open " + m_drawing +
+                                " --script " + script + " " + options + " >" + out + " 2>&1";
+    const int status = std::system(command.c_str());
+    m_output = kvx::testing::ReadFile(out);
+    return status == 0 ? "" : m_output;
+  }
+  bool Printed(const std::string& text) const { return m_output.find(text) != std::string::npos; }
+
+  std::string m_config, m_userBase, m_objectsBase, m_drawing, m_output;
+};
+
+// The user base's entry of the menu is the explorer's new object in its
+// user-base tab; the import dialog names the object, its group, its view
+// and a parameter; the explorer then lists the object in that group and
+// places it again through its object properties.
+TEST_F(ImportRoad, DrawnGeometryIsStoredInTheUserBaseAndListedByTheExplorer) {
+  const std::string road =
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg click 27000 \"Типовые решения\"\n"
+      "dlg select 27131 \"Мои объекты\"\n"
+      "dlg click 27082\n"
+      "dlg set 27131 \"Опоры\"\n"
+      "dlg key 27131 return\n"
+      "dlg click 27084\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg show\n"
+      "dlg select 23001 \"Мои объекты/Опоры\"\n"
+      "dlg set 23008 \"Опорный узел\"\n"
+      "dlg click 23010\n"
+      "dlg click 23032\n"
+      "dlg dblclick 23029 0 0\n"
+      "dlg set 23037 \"Пролет\"\n"
+      "dlg dblclick 23029 0 1\n"
+      "dlg set 23037 \"6000\"\n"
+      "dlg ok\n"
+      // A top view of the same object with a second parameter.
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg click 27000 \"Типовые решения\"\n"
+      "dlg select 27131 \"Мои объекты/Опоры\"\n"
+      "dlg click 27084\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg select 23006 1\n"
+      "dlg select 23001 \"Мои объекты/Опоры/Опорный узел\"\n"
+      "dlg click 23012\n"
+      "dlg click 23032\n"
+      "dlg dblclick 23029 1 0\n"
+      "dlg set 23037 \"Высота\"\n"
+      "dlg dblclick 23029 1 1\n"
+      "dlg set 23037 \"900\"\n"
+      "dlg ok\n"
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg click 27000 \"Типовые решения\"\n"
+      "dlg select 27131 \"Мои объекты/Опоры/Опорный узел\"\n"
+      "dlg show\n"
+      "dlg ok\n"
+      "dlg show\n"
+      "dlg ok\n"
+      "300,0\n"
+      "90\n";
+  const std::string saved = m_dir.File("placed.dxf");
+  ASSERT_EQ(Host(road, "--save " + saved), "");
+  EXPECT_NE(m_output.find("Объект сохранен в базе данных"), m_output.rfind("Объект сохранен в базе данных")) << m_output;
+  EXPECT_TRUE(Printed("\"Добавление объекта в базу данных\"")) << m_output;
+  EXPECT_EQ(Rows(m_userBase, "select a0 || ' ' || a1 from a210"), "1 Опорный узел");
+  EXPECT_EQ(Rows(m_userBase, "select a1 from a718 join a220 on b0 = ia where a0 = 1"), "Опоры");
+  EXPECT_EQ(Rows(m_userBase, "select p12 || '=' || p22 from a622 join a296t on r1 = p0 order by p0"),
+            "Пролет=6000; Высота=900");
+  EXPECT_EQ(Rows(m_userBase, "select kg0 from a5720 order by kg0"), "1; 3");
+  EXPECT_EQ(Rows(m_userBase, "select count(*) from a0920"), "10");
+  // The explorer shows the stored object with its parameter.
+  const size_t listed = m_output.rfind("\"Опорный узел\"");
+  ASSERT_NE(listed, std::string::npos) << m_output;
+  EXPECT_NE(m_output.find("6000", listed), std::string::npos) << m_output;
+
+  // Placed again from the user-base tab: one reference at the point, marked
+  // with the user-base object (1 + 0xFFFFFF), its definition the five entities.
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(saved.c_str(), report);
+  ASSERT_NE(db, nullptr) << report.error;
+  ZcDbBlockTableRecord* modelSpace = nullptr;
+  ASSERT_EQ(zcdbOpenObject(modelSpace, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  std::vector<std::string> placed;
+  for (ZcDbEntity* entity : modelSpace->entities()) {
+    if (ZcDbBlockReference::cast(entity) == nullptr) continue;
+    ZcDbBlockReference* reference = nullptr;
+    if (zcdbOpenObject(reference, entity->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
+    std::string found = kvx::Format("at %g,%g", reference->position().x, reference->position().y);
+    resbuf* data = reference->xData("APP_KALVEX");
+    // After the application name: the marker 221001, then the object.
+    resbuf* object = data != nullptr && data->rbnext != nullptr ? data->rbnext->rbnext : nullptr;
+    if (object != nullptr) found += kvx::Format(" object %ld", static_cast<long>(object->resval.rlong));
+    zcutRelRb(data);
+    ZcDbBlockTableRecord* record = nullptr;
+    if (zcdbOpenObject(record, reference->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
+      found += kvx::Format(" entities %d", static_cast<int>(record->entities().size()));
+      record->close();
+    }
+    reference->close();
+    placed.push_back(found);
+  }
+  modelSpace->close();
+  EXPECT_EQ(placed, std::vector<std::string>{"at 300,0 object 16777216 entities 5"});
+}
+
+// The menu's own import entry stores into the objects base; a cancel stores
+// nothing and prints no success.
+TEST_F(ImportRoad, TheMenuImportEntryStoresIntoTheObjectsBase) {
+  const std::string before = Rows(m_objectsBase, "select count(*) from a210");
+  const std::string road =
+      "menu \"Kalvex/Запись объекта в базу\"\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg cancel\n"
+      "menu \"Kalvex/Запись объекта в базу\"\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg show\n"
+      "dlg select 23001 \"Металлические конструкции\"\n"
+      "dlg set 23008 \"Опорный узел\"\n"
+      "dlg click 23012\n"
+      "dlg ok\n";
+  ASSERT_EQ(Host(road), "");
+  EXPECT_TRUE(Printed("СИСТЕМНАЯ БАЗА ДАННЫХ")) << m_output;
+  EXPECT_EQ(m_output.find("Объект сохранен в базе данных"), m_output.rfind("Объект сохранен в базе данных"));
+  EXPECT_TRUE(Printed("Объект сохранен в базе данных")) << m_output;
+  EXPECT_EQ(Rows(m_objectsBase, "select count(*) from a210"), std::to_string(std::stoi(before) + 1));
+  EXPECT_EQ(Rows(m_objectsBase, "select count(*) from a210 where a1 = 'Опорный узел'"), "1");
+}
+
+}  // namespace
