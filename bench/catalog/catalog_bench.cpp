@@ -45,13 +45,13 @@ std::unique_ptr<CListCtrl> MakeList() {
 
 const char* const kQueries[] = {
     "Двутавр 3571",        // a name, a few objects
-    "8239-89, поз. 50008", // a specification, one object
+    "8239-89, поз. 50008", // a designation, one object
     "beam ipe 12",         // Latin in other case
     "ригель р 7%-3",       // with a wildcard typed
     "ФС 1",                // a short word: many objects
     "ж",                   // one character: the index of short runs
     "ор",                  // two characters: the index of short runs
-    "1",                   // one character in most specifications: many objects
+    "1",                   // one character in most designations: many objects
 };
 
 void BM_SearchExport(benchmark::State& state) {

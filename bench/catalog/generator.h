@@ -1,7 +1,7 @@
 // A large catalog for the benchmarks, made when they run and never kept: the
 // built arm.db copied and filled with `objects` objects in `groups` groups
 // (a tenth of them at the top level, the rest below those), names and
-// specifications in Cyrillic and Latin like the catalog's own.
+// designations in Cyrillic and Latin like the catalog's own.
 #pragma once
 
 #include <string>

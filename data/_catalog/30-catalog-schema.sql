@@ -30,7 +30,7 @@ CREATE INDEX c000_object ON c000 (c4);
 CREATE TABLE a210 (
   a0 INTEGER NOT NULL,     -- object id
   a1 TEXT COLLATE NOCASE,  -- name
-  a2 TEXT COLLATE NOCASE,  -- specification
+  a2 TEXT COLLATE NOCASE,  -- designation
   a3 TEXT COLLATE NOCASE,  -- description
   a4 TEXT COLLATE NOCASE   -- page of the object in the help file
 );
@@ -70,7 +70,7 @@ CREATE TRIGGER a210_search_update AFTER UPDATE ON a210 BEGIN
 END;
 
 -- The index of the searches shorter than three characters, which trigrams
--- cannot answer. An object's terms are its name and its specification each
+-- cannot answer. An object's terms are its name and its designation each
 -- written with char(1) around every character: "|д|в|у|" (| standing for
 -- char(1)). Their trigrams are then "|д|" for every character and "д|в" for
 -- every pair of neighbours, so a search for "в" asks the index for "|в|" and

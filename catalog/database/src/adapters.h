@@ -165,13 +165,13 @@ class FxDataAdapterX : public FxDataAdapter {
   bool CreateCommandRow(CString dbKey, int objectId);
   bool InsertCommandRow(FxDataService* service, int objectId);
   // Groups and objects.
-  int CreateObject(CString dbKey, CString name, CString specification, CString description, int groupId);
+  int CreateObject(CString dbKey, CString name, CString designation, CString description, int groupId);
   void FillGroupObjectsList(CString dbKey, CListCtrl* list, int groupId);
   CString ReadObjectInfoDoc(CString dbKey, int objectId);
   int InsertGroupRow(FxDataService* service, CString name, int parentId);
   bool UpdateGroupRow(FxDataService* service, int groupId, CString name);
   bool DeleteGroupRow(FxDataService* service, int groupId);
-  int InsertObjectRows(FxDataService* service, CString name, CString specification, CString description,
+  int InsertObjectRows(FxDataService* service, CString name, CString designation, CString description,
                        int groupId);
   bool InsertMembershipRow(FxDataService* service, int objectId, int groupId);
   bool DeleteMembershipRow(FxDataService* service, int objectId, int groupId);

@@ -298,9 +298,9 @@ ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId) {
   return CatchMemory(false, [&] { return Adapter()->UpdateGroup(dbKey, name, groupId); });
 }
 
-ORVANA_API int InsertObjectName(CString dbKey, CString name, CString specification, CString description,
+ORVANA_API int InsertObjectName(CString dbKey, CString name, CString designation, CString description,
                                 int groupId) {
-  return CatchMemory(0, [&] { return Adapter()->CreateObject(dbKey, name, specification, description, groupId); });
+  return CatchMemory(0, [&] { return Adapter()->CreateObject(dbKey, name, designation, description, groupId); });
 }
 
 ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId) {

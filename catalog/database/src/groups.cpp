@@ -115,7 +115,7 @@ void FxDataAdapterX::ReadGroupContentsOn(TFxTreeRecord* parent, FxDataService* s
 
 CString FxDataAdapterX::ReadObjectInfo(CString dbKey, int objectId) {
   if (dbKey.IsEmpty() || objectId == 0) return CString();
-  CString specification, description;
+  CString designation, description;
   bool reported = false;
   try {
     Operation op(dbKey);
@@ -124,7 +124,7 @@ CString FxDataAdapterX::ReadObjectInfo(CString dbKey, int objectId) {
       Quietly([&] {
         ForEachRow(op.Service(), "SELECT a2, a3 FROM a210 WHERE a0 = ? ", {objectId}, [&](const ADODB::Recordset& rs) {
           if (first) {
-            specification = TextField(rs, "a2");
+            designation = TextField(rs, "a2");
             description = TextField(rs, "a3");
           }
           first = false;
@@ -137,7 +137,7 @@ CString FxDataAdapterX::ReadObjectInfo(CString dbKey, int objectId) {
     reported = true;
   }
   if (reported) return CString();
-  return specification + " : " + description;
+  return designation + " : " + description;
 }
 
 CString FxDataAdapterX::ReadObjectInfoDoc(CString dbKey, int objectId) {
@@ -215,7 +215,7 @@ bool FxDataAdapterX::DeleteGroupRow(FxDataService* service, int groupId) {
   return RunInTransaction(*service, statements);
 }
 
-int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CString specification,
+int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CString designation,
                                      CString description, int groupId) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
@@ -224,7 +224,7 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
     int next = NextKey(*service, " select max(a0)+1 as rn from a210 ");
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
-                                 {next, name, specification, description}) ||
+                                 {next, name, designation, description}) ||
         !service->ExecuteCommand(" insert into a220 (a0, b0) values( ?, ? ) ", {next, groupId})) {
       return;
     }
@@ -299,10 +299,10 @@ bool FxDataAdapterX::UpdateGroup(CString dbKey, CString name, int groupId) {
   return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return UpdateGroupRow(&s, groupId, name); });
 }
 
-int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString specification, CString description,
+int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString designation, CString description,
                                  int groupId) {
   return OnOwnConnection(dbKey, 0, [&](FxDataService& s) {
-    return InsertObjectRows(&s, name, specification, description, groupId);
+    return InsertObjectRows(&s, name, designation, description, groupId);
   });
 }
 

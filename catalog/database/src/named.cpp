@@ -157,7 +157,7 @@ bool FxDataAdapter::ReadVariantIndexes(CString dbKey, TFxIndexMap* map, int obje
 
 CString FxDataAdapter::ReadObjectInfo(CString dbKey, int objectId) {
   if (dbKey.IsEmpty() || objectId == 0) return CString();
-  CString specification, description;
+  CString designation, description;
   bool failed = false;
   try {
     Operation op(dbKey);
@@ -166,7 +166,7 @@ CString FxDataAdapter::ReadObjectInfo(CString dbKey, int objectId) {
       ForEachRow(op.Service(), "SELECT dobSpecId as [Spec], dobDesc as [Desc] FROM defObj WHERE dobID = ? ", {objectId},
                  [&](const ADODB::Recordset& rs) {
                    if (first) {
-                     specification = TextField(rs, "Spec");
+                     designation = TextField(rs, "Spec");
                      description = TextField(rs, "Desc");
                    }
                    first = false;
@@ -177,7 +177,7 @@ CString FxDataAdapter::ReadObjectInfo(CString dbKey, int objectId) {
     e->Delete();
     failed = true;
   }
-  return failed ? CString() : specification + " : " + description;
+  return failed ? CString() : designation + " : " + description;
 }
 
 // ---- Writers

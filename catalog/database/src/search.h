@@ -1,5 +1,5 @@
 // The object search by a text typed by the user: every object whose name or
-// specification contains it, "%" and "_" in it matching any run of characters
+// designation contains it, "%" and "_" in it matching any run of characters
 // and any one character, as the LIKE of the database does.
 #pragma once
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Names and specifications in both alphabets and cases, with the wildcard
+// Names and designations in both alphabets and cases, with the wildcard
 // characters and quotes as text, in a row order that differs from key order.
 constexpr const char* kObjects = R"(
   INSERT INTO a210 (a0, a1, a2) VALUES
@@ -79,7 +79,7 @@ TEST_F(CatalogTest, TheIndexedSearchFindsWhatTheScanFindsInItsOrder) {
   EXPECT_EQ(ids("двутавр"), "40 3 ");
   EXPECT_EQ(ids("П_1"), "60 61 ");  // "_" stands for any one character
   EXPECT_EQ(ids("ёж"), "35 ");
-  EXPECT_EQ(ids("гост 8"), "8 21 ");  // the specification is searched too
+  EXPECT_EQ(ids("гост 8"), "8 21 ");  // the designation is searched too
   EXPECT_EQ(ids("щ"), "36 ");           // a name of one character
   EXPECT_EQ(ids("ъ"), "37 38 ");        // 38 only by the mark of a text too long to be indexed
   EXPECT_EQ(ids("ъя"), "38 ");

@@ -86,8 +86,7 @@ BOOL CDialogFormat::OnInitDialog() {
       ext->SetValueB(kFrameGroup);
     }
     const DWORD wanted = m_pBlock->GetType();
-    m_bPlaced = !m_pBlock->IsEmpty() && wanted != 0;
-    if (m_bPlaced) m_placed.CopyFrom(m_pBlock);
+    if (!m_pBlock->IsEmpty()) m_placed.CopyFrom(m_pBlock);
     LoadGroup(ext->GetValueB());
     LoadObject(wanted);
     m_layers.Fill(m_pBlock, m_pSpace);
@@ -139,7 +138,7 @@ void CDialogFormat::LoadObject(DWORD objectId) {
   FxCatalogClient().FillSubObjectList(kObjectsBase, &m_subtypes, static_cast<int>(m_nObjectId), subtypes);
   if (m_subtypes.GetCount() > 0) {
     int index = 0;
-    if (m_bPlaced && m_nObjectId == m_placed.GetType()) {
+    if (m_nObjectId == m_placed.GetType()) {
       for (int i = 0; i < m_subtypes.GetCount(); ++i)
         if (static_cast<DWORD>(m_subtypes.GetItemData(i)) == m_placed.GetSubtype()) index = i;
     }
@@ -157,7 +156,7 @@ void CDialogFormat::LoadSubtype(DWORD subtype) {
   m_nViewId = 0;
   views.Lookup(1, m_nViewId);
   if (m_nViewId == 0) return;
-  if (m_bPlaced && m_nObjectId == m_placed.GetType() && m_nSubtype == m_placed.GetSubtype()) {
+  if (m_nObjectId == m_placed.GetType() && m_nSubtype == m_placed.GetSubtype()) {
     m_pBlock->CopyFrom(&m_placed);
   } else {
     m_pBlock->SetType(m_nObjectId);

@@ -38,9 +38,9 @@ class CDialogFormat : public CDialog {
   GEOSPACE::IDrawingSpace* m_pSpace = nullptr;
   // The placed object the dialog was opened on, as the drawing holds it: while
   // its object and subtype stay chosen, its own geometry (with the texts typed
-  // into a title block or document) is kept instead of the catalog's.
+  // into a title block or document) is kept instead of the catalog's. Empty,
+  // of type 0, when the dialog makes a new object: no object id is 0.
   GEOTYPE_DEFINITION::TGeoBlock m_placed;
-  bool m_bPlaced = false;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

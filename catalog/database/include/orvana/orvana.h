@@ -64,7 +64,7 @@ ORVANA_API bool DeleteFromFavorites(CString dbKey, int objectId);
 ORVANA_API int InsertGroup(CString dbKey, CString name, int parentId);
 ORVANA_API bool DeleteGroup(CString dbKey, int groupId);
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId);
-ORVANA_API int InsertObjectName(CString dbKey, CString name, CString specification, CString description, int groupId);
+ORVANA_API int InsertObjectName(CString dbKey, CString name, CString designation, CString description, int groupId);
 ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId);
 ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo);
 ORVANA_API int GetMetaGroups(CString dbKey, CComboBoxEx* combo);
