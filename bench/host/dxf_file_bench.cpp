@@ -111,15 +111,19 @@ void BM_PictureOfFreshDrawing(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(picture));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// Pictures are made by several threads: the time and the rates are those of
+// the clock on the wall.
 BENCHMARK_TEMPLATE(BM_PictureOfFreshDrawing, kvx::host::WriteDrawingSvg)
     ->Name("BM_SvgOfFreshDrawing")
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PictureOfFreshDrawing, kvx::host::WriteDrawingJsonLines)
     ->Name("BM_GraphicsLinesOfFreshDrawing")
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // A layer table read with one lookup by name per entity.

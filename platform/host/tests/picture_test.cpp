@@ -178,6 +178,80 @@ TEST_F(Pictures, PicturesOfManyEntitiesKeepTheDrawingOrderWhole) {
   EXPECT_LT(x0 + width, 2700.0);
 }
 
+// Pictures are drawn in batches beside the walk of the drawing, and the
+// entities that do not draw alone (here the tests' custom entity) are drawn
+// into their place by the drawing thread. Whether the drawing fits its draw
+// budget or not, and whichever entity takes it past the budget (one that
+// draws alone, one drawn into its place, or the sum of several batches),
+// the JSON lines are those of the drawing drawn in order, and the picture
+// ends where that ends.
+enum class Past { kNothing, kOneEntity, kOneCustomEntity, kSeveralBatches };
+class BatchedPictures : public SampleDrawing, public ::testing::WithParamInterface<Past> {};
+
+TEST_P(BatchedPictures, AreThoseOfTheDrawingDrawnInOrder) {
+  const Past past = GetParam();
+  {
+    auto polyline = [](double y, int vertices) {
+      auto* p = new ZcDbPolyline();
+      for (int v = 0; v < vertices; ++v)
+        p->addVertexAt(v, ZcGePoint2d(v * 0.25, y + v % 2), vertices < 10 && v % 3 == 0 ? 0.5 : 0.0);
+      return p;
+    };
+    const int count = 3000;  // three batches and a part one; a budget of 1,300,000 and a little
+    for (int i = 0; i < count; ++i) {
+      double x = i * 0.5, y = (i * 37) % 101;
+      ZcDbEntity* e = nullptr;
+      // Custom entities in the first two batches, two of them across their
+      // border; the third batch has none.
+      if ((i % 700 == 3 && i < 2048) || i == 1023 || i == 1024) {
+        auto* marker = new TestMarker();
+        marker->p3 = ZcGePoint3d(x, y, 0);
+        marker->label = ("М" + std::to_string(i)).c_str();
+        if (i == 1024) marker->setLineWeight(ZcDb::kLnWt158);  // a weight no other entity has
+        if (i == 1403) marker->p3 = ZcGePoint3d(9000, -400, 0);  // the farthest point of the picture
+        if (i == 703 && past == Past::kOneCustomEntity) marker->zigzag = 1400000;
+        e = marker;
+      } else if (i == 1500 && past == Past::kOneEntity) {
+        e = polyline(y, 1400000);
+      } else if (i % 800 == 5 && past == Past::kSeveralBatches) {
+        e = polyline(y, 400000);  // fits a batch; the fourth, in the third batch, does not fit the drawing
+      } else {
+        switch (i % 5) {
+          case 0: e = new ZcDbLine(ZcGePoint3d(x, y, 0), ZcGePoint3d(x + 1.0 / 3.0, y + 2, 0)); break;
+          case 1: e = new ZcDbArc(ZcGePoint3d(x, y, 0), 1.5, 0.1 * (i % 13), 2.0 + 0.1 * (i % 11)); break;
+          case 2: e = new ZcDbCircle(ZcGePoint3d(x, y, 0), ZcGeVector3d::kZAxis, 0.25 + i % 7); break;
+          case 3: e = polyline(y, 5); break;
+          default: e = new ZcDbText(ZcGePoint3d(x, y, 0), ("Т" + std::to_string(i)).c_str(), ZcDbObjectId(), 1.0);
+        }
+      }
+      if (i % 10 == 7) e->setVisibility(ZcDb::kInvisible);
+      Append(e);
+    }
+    kvx::host::GiRecorder recorder;
+    recorder.drawBlock(&db);
+    EXPECT_EQ(recorder.budgetExceeded(), past != Past::kNothing);
+    bool whole = false;
+    std::string lines = kvx::host::DrawingToJsonLines(&db, &whole);
+    EXPECT_EQ(whole, past == Past::kNothing);
+    EXPECT_EQ(lines.size(), kvx::host::PrimitivesToJsonLines(recorder.primitives()).size());
+    EXPECT_TRUE(lines == kvx::host::PrimitivesToJsonLines(recorder.primitives()));
+
+    std::string svg = kvx::host::DrawingToSvg(&db, &whole);
+    EXPECT_EQ(whole, past == Past::kNothing);
+    EXPECT_EQ(svg.substr(svg.size() - 12), "</g>\n</svg>\n");
+    if (past != Past::kNothing) return;
+    // What the custom entities drew counts in the head: their line weight,
+    // and the box out to the farthest of them.
+    EXPECT_NE(svg.find(".w158{"), std::string::npos);
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(svg, box, std::regex("viewBox=\"([-0-9.e]+) ([-0-9.e]+) ([0-9.e]+)")));
+    EXPECT_GE(std::atof(box[1].str().c_str()) + std::atof(box[3].str().c_str()), 9000.0);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Pictures, BatchedPictures,
+                         ::testing::Values(Past::kNothing, Past::kOneEntity, Past::kOneCustomEntity,
+                                           Past::kSeveralBatches));
+
 // Numbers of at most three decimals take a shorter way to their text: on
 // both sides of where it ends (an exponent shorter than six digits and
 // zeros, 2^30, a fourth decimal) the text is the standard library's shortest.

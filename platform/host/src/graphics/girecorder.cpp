@@ -259,7 +259,8 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
   const ZcGeMatrix3d& m = Current();
   ZcGeVector3d n = UnitNormal(normal);
   ZcGeVector3d x = startVector - n * startVector.dotProduct(n);  // the start direction in the arc's plane
-  x = x.normal().isZeroLength() ? OcsXAxis(n) : x.normal();
+  ZcGeVector3d unit = x.normal();
+  x = unit.isZeroLength() ? OcsXAxis(n) : unit;
   ZcGeVector3d y = n.crossProduct(x);
   auto at = [&](double t) { return center + (x * std::cos(t) + y * std::sin(t)) * radius; };
   if (!m.isUniScaledOrtho()) {
@@ -444,13 +445,16 @@ void AddExtents(ZcDbExtents& box, const GiPrimitive& p) {
     }
     case GiPrimitiveKind::kArc: {
       ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
+      auto at = [&](double angle) { return p.center + (x * std::cos(angle) + y * std::sin(angle)) * p.radius; };
       double start = p.startAngle, sweep = p.sweep;
-      box.addPoint(ArcPoint(p, start));
-      box.addPoint(ArcPoint(p, start + sweep));
+      box.addPoint(at(start));
+      box.addPoint(at(start + sweep));
       // Each world axis is extreme where the arc runs across it.
-      for (int axis = 0; axis < 3; ++axis)
-        for (double t0 : {std::atan2(y[axis], x[axis]), std::atan2(y[axis], x[axis]) + kPi})
-          if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(ArcPoint(p, t0));
+      for (int axis = 0; axis < 3; ++axis) {
+        double across = std::atan2(y[axis], x[axis]);
+        for (double t0 : {across, across + kPi})
+          if (NormalizeAngle(t0 - start) <= sweep) box.addPoint(at(t0));
+      }
       break;
     }
     case GiPrimitiveKind::kText: {

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "files/dxfcodec.h"
+#include "host/entities/dbents.h"
 #include "host/geometry/textmetric.h"
 #include "internal.h"
 #include "win/safesave.h"
@@ -45,6 +46,77 @@ void AppendNumber(std::string& out, double v) {
   out.append(buffer, NumberText(buffer, v) - buffer);
 }
 
+// Text made in place: room is asked for ahead (`Room`, at least as much as
+// will be written), written through the pointer, and taken (`Took`). The
+// memory grows seldom, and is kept from one batch to the next.
+class TextBuffer {
+ public:
+  char* Room(size_t n) {
+    if (m_text.size() - m_length < n) m_text.resize(std::max(2 * m_text.size(), m_length + n + 65536));
+    return m_text.data() + m_length;
+  }
+  void Took(char* end) { m_length = static_cast<size_t>(end - m_text.data()); }
+  void Append(std::string_view text) { Took(std::copy(text.begin(), text.end(), Room(text.size()))); }
+  size_t size() const { return m_length; }
+  // Starts anew in the memory of `text`.
+  void Begin(std::string& text) {
+    std::swap(m_text, text);
+    m_length = 0;
+  }
+  // Hands what was made to `text`, and keeps that memory for the next.
+  void End(std::string& text) {
+    m_text.resize(m_length);
+    std::swap(m_text, text);
+    m_length = 0;
+  }
+
+ private:
+  std::string m_text;
+  size_t m_length = 0;
+};
+
+template <size_t N>
+char* Put(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
+}
+char* Put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// A JSON string takes at most six bytes for each byte of `s`, and two.
+char* PutJsonString(char* at, std::string_view s) {
+  *at++ = '"';
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      *at++ = ch;
+    } else if (c == '"' || c == '\\') {
+      *at++ = '\\';
+      *at++ = ch;
+    } else {
+      at = Put(at, "\\u00");
+      *at++ = "0123456789abcdef"[c >> 4];
+      *at++ = "0123456789abcdef"[c & 15];
+    }
+  }
+  *at++ = '"';
+  return at;
+}
+
+// [x,y,z]: at most 3 * dxf::kShortestRoom + 4 bytes.
+char* PutPoint(char* at, double x, double y, double z) {
+  *at++ = '[';
+  at = NumberText(at, x);
+  *at++ = ',';
+  at = NumberText(at, y);
+  *at++ = ',';
+  at = NumberText(at, z);
+  *at++ = ']';
+  return at;
+}
+constexpr size_t kPointRoom = 3 * dxf::kShortestRoom + 4;
+
 void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
   size_t plain = 0;  // where the run of characters taken as they are starts
@@ -62,20 +134,6 @@ void AppendJsonString(std::string& out, std::string_view s) {
   }
   out.append(s.data() + plain, s.size() - plain);
   out += '"';
-}
-
-void AppendXmlText(std::string& out, const std::string& s) {
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-        break;
-    }
-  }
 }
 
 std::string RgbText(uint32_t rgb) { return Format("#%06X", rgb & 0xFFFFFF); }
@@ -100,16 +158,8 @@ class JsonObject {
   void Point(const char* key, const ZcGePoint3d& p) { AppendPoint(Key(key), p.x, p.y, p.z); }
   void Vector(const char* key, const ZcGeVector3d& v) { AppendPoint(Key(key), v.x, v.y, v.z); }
   static void AppendPoint(std::string& out, double x, double y, double z) {
-    char text[3 * dxf::kShortestRoom + 4];
-    char* at = text;
-    *at++ = '[';
-    at = NumberText(at, x);
-    *at++ = ',';
-    at = NumberText(at, y);
-    *at++ = ',';
-    at = NumberText(at, z);
-    *at++ = ']';
-    out.append(text, at - text);
+    char text[kPointRoom];
+    out.append(text, PutPoint(text, x, y, z) - text);
   }
 
  private:
@@ -161,82 +211,117 @@ class JsonTraits {
   std::string m_text;
 };
 
-void AppendJsonLine(std::string& out, const GiPrimitive& p, JsonTraits& traits) {
-  {
-    JsonObject o(out);
-    o.String("handle", p.handle);
-    o.String("class", p.className);
-    o.Key("kind") += '"', out += GiPrimitiveKindName(p.kind), out += '"';
-    if (!p.points.empty()) {
-      std::string& points = o.Key("points");
-      points += '[';
-      for (size_t i = 0; i < p.points.size(); ++i) {
-        if (i) points += ',';
-        JsonObject::AppendPoint(points, p.points[i].x, p.points[i].y, p.points[i].z);
-      }
-      points += ']';
+// One primitive's line, written in place.
+void PutJsonLine(TextBuffer& out, const GiPrimitive& p, JsonTraits& traits) {
+  const std::string& traitsText = traits.Of(p.traits);
+  size_t room = 512 + 6 * (p.handle.size() + p.className.size() + p.text.size()) + 12 * dxf::kShortestRoom +
+                kPointRoom * (p.points.size() + 4) + traitsText.size();
+  char* at = out.Room(room);
+  at = Put(at, "{\"handle\":");
+  at = PutJsonString(at, p.handle);
+  at = Put(at, ",\"class\":");
+  at = PutJsonString(at, p.className);
+  at = Put(at, ",\"kind\":\"");
+  at = Put(at, std::string_view(GiPrimitiveKindName(p.kind)));
+  *at++ = '"';
+  if (!p.points.empty()) {
+    at = Put(at, ",\"points\":[");
+    for (size_t i = 0; i < p.points.size(); ++i) {
+      if (i) *at++ = ',';
+      at = PutPoint(at, p.points[i].x, p.points[i].y, p.points[i].z);
     }
-    if (p.kind == GiPrimitiveKind::kCircle || p.kind == GiPrimitiveKind::kArc) {
-      o.Point("center", p.center);
-      o.Number("radius", p.radius);
-      o.Vector("normal", p.normal);
-    }
-    if (p.kind == GiPrimitiveKind::kArc) {
-      o.Number("startAngle", p.startAngle);
-      o.Number("sweep", p.sweep);
-    }
-    if (p.kind == GiPrimitiveKind::kText) {
-      o.String("text", p.text);
-      o.Number("height", p.height);
-      o.Number("widthFactor", p.widthFactor);
-      o.Number("oblique", p.oblique);
-      o.Vector("direction", p.direction);
-      o.Vector("normal", p.normal);
-    }
-    o.Key("traits") += traits.Of(p.traits);
+    *at++ = ']';
   }
-  out += '\n';
+  if (p.kind == GiPrimitiveKind::kCircle || p.kind == GiPrimitiveKind::kArc) {
+    at = PutPoint(Put(at, ",\"center\":"), p.center.x, p.center.y, p.center.z);
+    at = NumberText(Put(at, ",\"radius\":"), p.radius);
+    at = PutPoint(Put(at, ",\"normal\":"), p.normal.x, p.normal.y, p.normal.z);
+  }
+  if (p.kind == GiPrimitiveKind::kArc) {
+    at = NumberText(Put(at, ",\"startAngle\":"), p.startAngle);
+    at = NumberText(Put(at, ",\"sweep\":"), p.sweep);
+  }
+  if (p.kind == GiPrimitiveKind::kText) {
+    at = PutJsonString(Put(at, ",\"text\":"), p.text);
+    at = NumberText(Put(at, ",\"height\":"), p.height);
+    at = NumberText(Put(at, ",\"widthFactor\":"), p.widthFactor);
+    at = NumberText(Put(at, ",\"oblique\":"), p.oblique);
+    at = PutPoint(Put(at, ",\"direction\":"), p.direction.x, p.direction.y, p.direction.z);
+    at = PutPoint(Put(at, ",\"normal\":"), p.normal.x, p.normal.y, p.normal.z);
+  }
+  at = Put(Put(at, ",\"traits\":"), traitsText);
+  at = Put(at, "}\n");
+  out.Took(at);
 }
 
 using PictureSink = TextOutput;
 
 constexpr size_t kPiece = TextOutput::kTextPiece;
 
-// Turns primitives into text beside the drawing: the drawing thread copies
-// them into batches (kept and used again: no allocation per primitive once
-// they have grown), worker threads each make a batch's Part (a copy of the
-// prototype Worker per thread: `void Batch(const GiPrimitive*, size_t, Part&)`),
-// and the drawing thread is given the Parts in drawing order (`deliver`).
-// Memory stays bounded by kBatches. Without threads the batches are made on
-// the caller's. Finish returns when every Part was delivered and throws what
-// a worker threw.
+// The entities whose drawing reads nothing but the entity itself: they are
+// drawn on the picture's worker threads. Any other entity (a block
+// reference reads its block's entities, an entity of a loaded module may
+// read anything) is drawn on the drawing thread.
+bool DrawsAlone(const ZcDbEntity* entity) {
+  const ZcRxClass* cls = entity->isA();
+  return cls == ZcDbLine::desc() || cls == ZcDbArc::desc() || cls == ZcDbCircle::desc() ||
+         cls == ZcDbPolyline::desc() || cls == ZcDbText::desc();
+}
+
+bool IsDrawn(const ZcDbEntity* entity) { return !entity->isErased() && entity->visibility() == ZcDb::kVisible; }
+
+// Draws the visible entities of model space into Parts and gives the
+// drawing thread the Parts in drawing order (`deliver`). The entities are
+// taken in batches of consecutive entities; worker threads draw a batch and
+// turn what it draws into text (a copy of the prototype Worker per thread:
+// `Start(Part&)`, `Add(const GiPrimitive&)`, `Mark()`, the length of the
+// text so far, `Splice(text)`, `Finish(Part&)`). An entity that does not
+// draw alone is left to the drawing thread, which draws it into its place
+// in the batch's text as the batch is delivered. Memory stays bounded by
+// kBatches.
+//
+// The pass has one draw budget, as a drawing drawn in one go: a batch
+// counts its cost on a budget of its own, and the batch that takes the
+// drawing past its budget is drawn again on the drawing thread from the
+// cost before it, so that the picture ends at the same primitive as it
+// would drawn in order. Without threads the batches are made as they are
+// taken. Draw throws what a worker threw.
 template <class Worker, class Part>
-class PrimitivePipe {
+class PicturePipe {
  public:
-  PrimitivePipe(const Worker& prototype, const std::function<void(Part&)>& deliver) : m_deliver(deliver) {
-    for (Batch& b : m_batches) b.items.resize(kBatch);
+  PicturePipe(ZcDbDatabase* database, const Worker& prototype, const std::function<void(Part&)>& deliver,
+              bool names)
+      : m_database(database), m_deliver(deliver), m_names(names), m_limit(DrawBudget::ForDrawing(database).limit),
+        m_serial(prototype) {
     for (size_t i = 0; i < kBatches; ++i) m_free.push_back(i);
-    m_workers.reserve(kThreads);  // all made before a thread holds one
-    for (size_t w = 0; w < kThreads; ++w) m_workers.push_back(prototype);
+    unsigned cores = std::thread::hardware_concurrency();
+    size_t threads = std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, kMaxThreads);
+    m_workers.reserve(threads);  // all made before a thread holds one
+    for (size_t w = 0; w < threads; ++w) m_workers.emplace_back(prototype, m_limit, names);
     try {
-      for (size_t w = 0; w < kThreads; ++w) m_threads.emplace_back([this, w] { Run(m_workers[w]); });
+      for (size_t w = 0; w < threads; ++w) m_threads.emplace_back([this, w] { Run(m_workers[w]); });
     } catch (const std::system_error&) {
-      Stop();  // no thread or too few: batches are made as they fill
+      Stop();  // no thread or too few: batches are made as they are taken
     }
   }
-  ~PrimitivePipe() { Stop(); }
-  PrimitivePipe(const PrimitivePipe&) = delete;
-  PrimitivePipe& operator=(const PrimitivePipe&) = delete;
+  ~PicturePipe() { Stop(); }
+  PicturePipe(const PicturePipe&) = delete;
+  PicturePipe& operator=(const PicturePipe&) = delete;
 
-  void Add(const GiPrimitive& p) {
-    if (m_filling == kNone) m_filling = m_threads.empty() ? 0 : Acquire();
-    Batch& b = m_batches[m_filling];
-    b.items[b.count++] = p;  // into kept strings and vectors
-    if (b.count == kBatch) Send();
-  }
-
-  void Finish() {
-    if (m_filling != kNone) Send();
+  // Draws model space; answers whether all of it fitted the budget.
+  bool Draw() {
+    auto* space = ObjectAs<ZcDbBlockTableRecord>(m_database ? m_database->modelSpaceId() : ZcDbObjectId());
+    if (space != nullptr) {
+      const std::vector<ZcDbEntity*>& entities = space->entities();
+      for (size_t at = 0; at < entities.size() && !m_stopped; at += kBatch) {
+        size_t index = m_threads.empty() ? NextFree() : Acquire();
+        if (index == kNone) break;  // stopped while waiting
+        Batch& b = m_batches[index];
+        b.first = entities.data() + at;
+        b.last = entities.data() + std::min(entities.size(), at + kBatch);
+        Send(index);
+      }
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_order.empty()) {
       m_changed.wait(lock, [&] { return m_batches[m_order.front()].done; });
@@ -245,18 +330,133 @@ class PrimitivePipe {
     lock.unlock();
     Stop();
     if (m_failure) std::rethrow_exception(m_failure);
+    return !m_exceeded;
   }
 
  private:
-  static constexpr size_t kBatch = 1024, kBatches = 8, kThreads = 2, kNone = ~size_t{0};
+  static constexpr size_t kBatch = 1024, kMaxThreads = 4, kBatches = 2 * kMaxThreads, kNone = ~size_t{0};
+  // An entity left to the drawing thread, and where its text goes.
+  struct Hole {
+    const ZcDbEntity* entity;
+    size_t at;
+  };
   struct Batch {
-    std::vector<GiPrimitive> items;
-    size_t count = 0;
+    ZcDbEntity* const* first = nullptr;  // its entities
+    ZcDbEntity* const* last = nullptr;
+    std::vector<Hole> holes;
+    bool exceeded = false;  // the batch alone went past the budget
+    size_t used = 0;        // its cost, without its holes
     bool done = false;
     Part part;
   };
+  // A worker thread's own: its Worker, its recorder and that recorder's budget.
+  struct Drawer {
+    Drawer(const Worker& prototype, size_t limit, bool names)
+        : worker(prototype), budget(limit), recorder(&budget), names(names) {
+      recorder.setSink([this](const GiPrimitive& p) { worker.Add(p); }, names);
+    }
+    // Made anew: the recorder's sink holds the Drawer it was made for.
+    Drawer(Drawer&& other) : Drawer(other.worker, other.budget.limit, other.names) {}
+    Worker worker;
+    DrawBudget budget;
+    GiRecorder recorder;
+    bool names;
+  };
 
-  // A batch to fill; Parts made meanwhile are delivered first.
+  // Draws a batch and turns it into text, on a budget of its own.
+  static void Make(Drawer& d, Batch& b) {
+    d.budget = DrawBudget(d.budget.limit);
+    d.worker.Start(b.part);
+    for (ZcDbEntity* const* e = b.first; e != b.last && !d.budget.exceeded; ++e) {
+      if (!IsDrawn(*e)) continue;
+      if (DrawsAlone(*e))
+        d.recorder.drawEntity(*e);
+      else
+        b.holes.push_back(Hole{*e, d.worker.Mark()});
+    }
+    d.worker.Finish(b.part);
+    b.used = d.budget.used;
+    b.exceeded = d.budget.exceeded;
+  }
+
+  // Fills the holes of a batch on the budget left after it; false when
+  // that is too little.
+  bool FillHoles(Batch& b) {
+    DrawBudget budget(m_limit);
+    budget.used = m_used + b.used;
+    GiRecorder recorder(&budget);
+    recorder.setSink([this](const GiPrimitive& p) { m_serial.Add(p); }, m_names);
+    Part made;
+    m_serial.Start(made);
+    size_t at = 0;
+    for (const Hole& hole : b.holes) {
+      m_serial.Splice(std::string_view(b.part.text).substr(at, hole.at - at));
+      at = hole.at;
+      recorder.drawEntity(hole.entity);
+      if (budget.exceeded) {
+        m_serial.Finish(made);
+        return false;
+      }
+    }
+    m_serial.Splice(std::string_view(b.part.text).substr(at));
+    m_serial.Finish(made);
+    std::swap(made.text, b.part.text);  // the batch's text with its holes filled, then what they add beside
+    m_deliver(b.part);
+    made.text.clear();
+    m_deliver(made);
+    m_used = budget.used;
+    return true;
+  }
+
+  // Draws a batch again here, in order, on the budget as it stood before it.
+  void Redo(Batch& b) {
+    DrawBudget budget(m_limit);
+    budget.used = m_used;
+    GiRecorder recorder(&budget);
+    recorder.setSink([this](const GiPrimitive& p) { m_serial.Add(p); }, m_names);
+    m_serial.Start(b.part);
+    for (ZcDbEntity* const* e = b.first; e != b.last && !budget.exceeded; ++e)
+      if (IsDrawn(*e)) recorder.drawEntity(*e);
+    m_serial.Finish(b.part);
+    m_deliver(b.part);
+    m_used = budget.used;
+    m_exceeded = budget.exceeded;
+  }
+
+  // The first batch whose Part was made goes to the drawing; the one that
+  // takes the drawing past its budget is drawn again and ends the pass.
+  void DeliverFront(std::unique_lock<std::mutex>& lock) {
+    size_t index = m_order.front();
+    m_order.pop_front();
+    lock.unlock();
+    Batch& b = m_batches[index];
+    bool stop = m_stopped;
+    if (!stop) {
+      bool fits = !b.exceeded && b.used <= m_limit - m_used;
+      if (fits && b.holes.empty()) {
+        m_used += b.used;
+        m_deliver(b.part);
+      } else if (!fits || !FillHoles(b)) {
+        Redo(b);
+      }
+      stop = m_exceeded;
+    }
+    b.holes.clear();
+    b.exceeded = b.done = false;
+    b.used = 0;
+    lock.lock();
+    m_stopped = stop;  // read by the workers under the lock
+    m_free.push_back(index);
+  }
+
+  size_t NextFree() {
+    size_t index = m_free.front();
+    m_free.pop_front();
+    return index;
+  }
+
+  // A batch to fill; Parts made meanwhile are delivered first. None once
+  // the pass stopped.
   size_t Acquire() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -264,35 +464,19 @@ class PrimitivePipe {
         DeliverFront(lock);
         continue;
       }
-      if (!m_free.empty()) {
-        size_t index = m_free.front();
-        m_free.pop_front();
-        return index;
-      }
+      if (m_stopped) return kNone;
+      if (!m_free.empty()) return NextFree();
       m_changed.wait(lock);
     }
   }
 
-  void DeliverFront(std::unique_lock<std::mutex>& lock) {
-    size_t index = m_order.front();
-    m_order.pop_front();
-    lock.unlock();
-    Batch& b = m_batches[index];
-    m_deliver(b.part);
-    b.count = 0;
-    b.done = false;
-    lock.lock();
-    m_free.push_back(index);
-  }
-
-  void Send() {
-    size_t index = m_filling;
-    m_filling = kNone;
+  void Send(size_t index) {
     if (m_threads.empty()) {  // made here and now
-      Batch& b = m_batches[index];
-      m_workers.front().Batch(b.items.data(), b.count, b.part);
-      m_deliver(b.part);
-      b.count = 0;
+      Make(m_workers.front(), m_batches[index]);
+      m_batches[index].done = true;
+      m_order.push_back(index);
+      std::unique_lock<std::mutex> lock(m_mutex);
+      DeliverFront(lock);
       return;
     }
     {
@@ -314,20 +498,20 @@ class PrimitivePipe {
     m_stopping = false;
   }
 
-  void Run(Worker& worker) {
+  void Run(Drawer& drawer) {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
       m_changed.wait(lock, [&] { return !m_ready.empty() || m_stopping; });
       if (m_ready.empty()) return;
       size_t index = m_ready.front();
       m_ready.pop_front();
-      bool failed = m_failure != nullptr;
+      bool skip = m_failure != nullptr || m_stopped;
       lock.unlock();
       Batch& b = m_batches[index];
       std::exception_ptr failure;
-      if (!failed) {
+      if (!skip) {
         try {
-          worker.Batch(b.items.data(), b.count, b.part);
+          Make(drawer, b);
         } catch (...) {
           failure = std::current_exception();
         }
@@ -339,10 +523,16 @@ class PrimitivePipe {
     }
   }
 
+  ZcDbDatabase* m_database;
   const std::function<void(Part&)>& m_deliver;
+  bool m_names;
+  size_t m_limit;           // the pass's draw budget
+  size_t m_used = 0;        // what the delivered batches cost
+  bool m_exceeded = false;  // the pass went past its budget
+  bool m_stopped = false;   // nothing more is drawn or delivered
+  Worker m_serial;          // draws holes, and again the batch that went past the budget
   Batch m_batches[kBatches];
-  std::vector<Worker> m_workers;
-  size_t m_filling = kNone;
+  std::vector<Drawer> m_workers;
   std::deque<size_t> m_free, m_ready, m_order;  // m_order: sent, not yet delivered
   bool m_stopping = false;
   std::exception_ptr m_failure;
@@ -352,17 +542,14 @@ class PrimitivePipe {
 };
 
 // The visible model space of a drawing, made into Parts beside the drawing
-// (see PrimitivePipe) within the drawing's draw budget; `complete` (if
+// (see PicturePipe) within the drawing's draw budget; `complete` (if
 // given) tells whether all of it fitted.
 template <class Worker, class Part>
 void DrawModelSpace(ZcDbDatabase* database, const Worker& prototype, const std::function<void(Part&)>& deliver,
                     bool names, bool* complete) {
-  PrimitivePipe<Worker, Part> pipe(prototype, deliver);
-  GiRecorder recorder;
-  recorder.setSink([&](const GiPrimitive& p) { pipe.Add(p); }, names);
-  recorder.drawBlock(database);
-  pipe.Finish();
-  if (complete != nullptr) *complete = !recorder.budgetExceeded();
+  PicturePipe<Worker, Part> pipe(database, prototype, deliver, names);
+  bool whole = pipe.Draw();
+  if (complete != nullptr) *complete = whole;
 }
 
 struct JsonPart {
@@ -371,10 +558,12 @@ struct JsonPart {
 
 struct JsonWorker {
   JsonTraits traits;  // each worker's own: the text of a line does not depend on it
-  void Batch(const GiPrimitive* items, size_t count, JsonPart& part) {
-    part.text.clear();
-    for (size_t i = 0; i < count; ++i) AppendJsonLine(part.text, items[i], traits);
-  }
+  TextBuffer out;
+  void Start(JsonPart& part) { out.Begin(part.text); }
+  void Add(const GiPrimitive& p) { PutJsonLine(out, p, traits); }
+  size_t Mark() const { return out.size(); }
+  void Splice(std::string_view text) { out.Append(text); }
+  void Finish(JsonPart& part) { out.End(part.text); }
 };
 
 bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
@@ -382,10 +571,7 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
   out.reserve(kPiece + 4096);
   bool ok = true;
   std::function<void(JsonPart&)> deliver = [&](JsonPart& part) {
-    if (out.empty())
-      std::swap(out, part.text);  // the batch takes the room handed back
-    else
-      out += part.text;
+    out += part.text;
     if (out.size() >= kPiece) ok = sink.Hand(out) && ok;
   };
   DrawModelSpace(database, JsonWorker(), deliver, true, complete);
@@ -396,8 +582,10 @@ bool WriteJsonLines(ZcDbDatabase* database, PictureSink& sink, bool* complete) {
 
 std::string PrimitivesToJsonLines(const std::vector<GiPrimitive>& primitives) {
   std::string out;
-  JsonTraits traits;
-  for (const GiPrimitive& p : primitives) AppendJsonLine(out, p, traits);
+  JsonWorker worker;
+  worker.out.Begin(out);
+  for (const GiPrimitive& p : primitives) worker.Add(p);
+  worker.out.End(out);
   return out;
 }
 
@@ -451,20 +639,23 @@ class SvgWriter {
     ZcDbExtents box;
     std::set<int> weights;
   };
-  // As a worker: the batch's elements, box and line weights.
-  void Batch(const GiPrimitive* items, size_t count, Part& part) {
-    std::swap(m_out, part.text);
-    m_out.clear();
+  // As a worker: a batch's elements, box and line weights.
+  void Start(Part& part) {
+    m_made.Begin(part.text);
     m_box = ZcDbExtents();
     m_weights.clear();
-    for (size_t i = 0; i < count; ++i) {
-      const GiPrimitive& p = items[i];
-      const LayerLook& layer = Layer(p.traits.layer);
-      if (layer.hidden) continue;
-      AddExtents(m_box, p);
-      Primitive(p, layer);
-    }
-    std::swap(m_out, part.text);
+    m_lastWeight = -1;
+  }
+  void Add(const GiPrimitive& p) {
+    const LayerLook& layer = Layer(p.traits.layer);
+    if (layer.hidden) return;
+    AddExtents(m_box, p);
+    Primitive(p, layer);
+  }
+  size_t Mark() const { return m_made.size(); }
+  void Splice(std::string_view text) { m_made.Append(text); }
+  void Finish(Part& part) {
+    m_made.End(part.text);
     part.box = m_box;
     std::swap(part.weights, m_weights);
   }
@@ -503,18 +694,22 @@ class SvgWriter {
   // The layer of a primitive, resolved once per name as it is written.
   const LayerLook& Layer(const std::string& name) {
     static const LayerLook none;
+    if (m_lastLayer != nullptr && name == m_lastLayerName) return *m_lastLayer;
     auto known = m_resolved.find(name);
-    if (known != m_resolved.end()) return *known->second;
-    auto it = m_layers.find(Utf8ToLower(name));
-    return *m_resolved.emplace(name, it == m_layers.end() ? &none : &it->second).first->second;
+    if (known == m_resolved.end()) {
+      auto it = m_layers.find(Utf8ToLower(name));
+      known = m_resolved.emplace(name, it == m_layers.end() ? &none : &it->second).first;
+    }
+    m_lastLayerName = name;
+    m_lastLayer = known->second;
+    return *m_lastLayer;
   }
   void Num(double v) { AppendNumber(m_out, v); }
 
   // The colour on white paper: by layer takes the layer's, by block outside
-  // a block is the foreground, and the foreground (7) is black.
-  static void AppendColor(std::string& out, const GiPrimitive& p, const LayerLook& layer) {
-    ZcCmColor c = p.traits.color;
-    if (c.isByLayer()) c = layer.color;
+  // a block is the foreground, and the foreground (7) is black. Seven bytes.
+  static char* PutColor(char* at, const GiPrimitive& p, const LayerLook& layer) {
+    const ZcCmColor& c = p.traits.color.isByLayer() ? layer.color : p.traits.color;
     uint32_t rgb = 0;
     if (c.isByColor()) {
       rgb = c.rgb();
@@ -522,80 +717,105 @@ class SvgWriter {
       uint16_t index = c.colorIndex();
       rgb = index == 0 || index == 7 || index > 255 ? 0 : ZcCmColor::lookUpRGB(static_cast<uint8_t>(index));
     }
-    out += '#';
-    for (int shift = 20; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(rgb >> shift) & 15];
+    *at++ = '#';
+    for (int shift = 20; shift >= 0; shift -= 4) *at++ = kUpperHex[(rgb >> shift) & 15];
+    return at;
   }
 
   // Strokes are as wide as their line weight on the picture: the widths in
   // drawing units are known at the end, so each weight is a style of the head.
-  void Style(const GiPrimitive& p, const LayerLook& layer, bool filled) {
+  static constexpr size_t kStyleRoom = 64 + dxf::kShortestRoom;
+  void Style(char* at, const GiPrimitive& p, const LayerLook& layer, bool filled) {
     int weight = p.traits.lineWeight;
     if (weight == ZcDb::kLnWtByLayer) weight = layer.lineWeight;
     if (weight < 0) weight = kDefaultLineWeight;
-    m_weights.insert(weight);
-    m_out += " class=\"w";
-    AppendNumber(m_out, weight);
-    std::string color;
-    AppendColor(color, p, layer);
-    m_out += "\" stroke=\"", m_out += color, m_out += '"';
-    if (filled) m_out += " fill=\"", m_out += color, m_out += '"';
-    m_out += "/>\n";
+    if (weight != m_lastWeight) m_weights.insert(weight), m_lastWeight = weight;
+    at = NumberText(Put(at, " class=\"w"), weight);
+    char* color = Put(at, "\" stroke=\"");
+    at = PutColor(color, p, layer);
+    *at++ = '"';
+    if (filled) at = Put(Put(at, " fill=\""), std::string_view(color, 7)), *at++ = '"';
+    m_made.Took(Put(at, "/>\n"));
   }
 
-  void Points(const std::vector<ZcGePoint3d>& points) {
-    m_out += " points=\"";
+  static constexpr size_t PointsRoom(size_t count) { return 16 + count * (2 * dxf::kShortestRoom + 2); }
+  static char* PutPoints(char* at, const std::vector<ZcGePoint3d>& points) {
+    at = Put(at, " points=\"");
     for (size_t i = 0; i < points.size(); ++i) {
-      if (i) m_out += ' ';
-      Num(points[i].x), m_out += ',', Num(points[i].y);
+      if (i) *at++ = ' ';
+      at = NumberText(at, points[i].x);
+      *at++ = ',';
+      at = NumberText(at, points[i].y);
     }
-    m_out += '"';
+    *at++ = '"';
+    return at;
+  }
+  template <size_t N>
+  void Lines(const char (&tag)[N], const std::vector<ZcGePoint3d>& points, const GiPrimitive& p,
+             const LayerLook& layer, bool filled) {
+    char* at = m_made.Room(N + PointsRoom(points.size()) + kStyleRoom);
+    Style(PutPoints(Put(at, tag), points), p, layer, filled);
   }
 
   // An arc or circle seen from above; one in another plane as short lines.
   void Curve(const GiPrimitive& p, const LayerLook& layer) {
     bool whole = p.kind == GiPrimitiveKind::kCircle;
-    if (std::fabs(std::fabs(p.normal.z) - 1.0) > 1e-9) {
-      m_out += "<polyline";
-      Points(ArcPoints(p, 64));
-      return Style(p, layer, false);
-    }
+    if (std::fabs(std::fabs(p.normal.z) - 1.0) > 1e-9) return Lines("<polyline", ArcPoints(p, 64), p, layer, false);
+    char* at = m_made.Room(64 + 6 * dxf::kShortestRoom + kStyleRoom);
     if (whole || p.points.size() < 3) {
-      m_out += "<circle cx=\"", Num(p.center.x), m_out += "\" cy=\"", Num(p.center.y), m_out += "\" r=\"";
-      Num(p.radius), m_out += '"';
-      return Style(p, layer, false);
+      at = NumberText(Put(at, "<circle cx=\""), p.center.x);
+      at = NumberText(Put(at, "\" cy=\""), p.center.y);
+      at = NumberText(Put(at, "\" r=\""), p.radius);
+      *at++ = '"';
+      return Style(at, p, layer, false);
     }
-    m_out += "<path d=\"M ", Num(p.points[0].x), m_out += ' ', Num(p.points[0].y), m_out += " A ";
-    Num(p.radius), m_out += ' ', Num(p.radius), m_out += p.sweep > kPi ? " 0 1 " : " 0 0 ";
-    m_out += p.normal.z > 0.0 ? "1 " : "0 ";
-    Num(p.points[2].x), m_out += ' ', Num(p.points[2].y), m_out += '"';
-    Style(p, layer, false);
+    at = NumberText(Put(at, "<path d=\"M "), p.points[0].x);
+    *at++ = ' ';
+    at = NumberText(at, p.points[0].y);
+    at = NumberText(Put(at, " A "), p.radius);
+    *at++ = ' ';
+    at = NumberText(at, p.radius);
+    at = p.sweep > kPi ? Put(at, " 0 1 ") : Put(at, " 0 0 ");
+    at = p.normal.z > 0.0 ? Put(at, "1 ") : Put(at, "0 ");
+    at = NumberText(at, p.points[2].x);
+    *at++ = ' ';
+    at = NumberText(at, p.points[2].y);
+    *at++ = '"';
+    Style(at, p, layer, false);
   }
 
   void Text(const GiPrimitive& p, const LayerLook& layer) {
     if (p.points.empty() || p.text.empty()) return;
     double angle = std::atan2(p.direction.y, p.direction.x) * 180.0 / kPi;
-    m_out += "<text transform=\"translate(", Num(p.points[0].x), m_out += ',', Num(p.points[0].y);
-    m_out += ") rotate(", Num(angle), m_out += ") scale(1,-1)";
-    if (p.oblique != 0.0) m_out += " skewX(", Num(-p.oblique * 180.0 / kPi), m_out += ')';
-    m_out += "\" font-family=\"sans-serif\" font-size=\"", Num(p.height), m_out += "\" textLength=\"";
-    Num(TextWidth(p.text.c_str(), p.height, p.widthFactor));
-    m_out += "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"";
-    AppendColor(m_out, p, layer);
-    m_out += "\">";
-    AppendXmlText(m_out, p.text);
-    m_out += "</text>\n";
+    char* at = m_made.Room(256 + 7 * dxf::kShortestRoom + 6 * p.text.size());
+    at = NumberText(Put(at, "<text transform=\"translate("), p.points[0].x);
+    *at++ = ',';
+    at = NumberText(at, p.points[0].y);
+    at = NumberText(Put(at, ") rotate("), angle);
+    at = Put(at, ") scale(1,-1)");
+    if (p.oblique != 0.0) at = NumberText(Put(at, " skewX("), -p.oblique * 180.0 / kPi), *at++ = ')';
+    at = NumberText(Put(at, "\" font-family=\"sans-serif\" font-size=\""), p.height);
+    at = NumberText(Put(at, "\" textLength=\""), TextWidth(p.text.c_str(), p.height, p.widthFactor));
+    at = PutColor(Put(at, "\" lengthAdjust=\"spacingAndGlyphs\" fill=\""), p, layer);
+    at = Put(at, "\">");
+    for (char c : p.text) {
+      switch (c) {
+        case '&': at = Put(at, "&amp;"); break;
+        case '<': at = Put(at, "&lt;"); break;
+        case '>': at = Put(at, "&gt;"); break;
+        case '"': at = Put(at, "&quot;"); break;
+        default:
+          if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') *at++ = c;
+          break;
+      }
+    }
+    m_made.Took(Put(at, "</text>\n"));
   }
 
   void Primitive(const GiPrimitive& p, const LayerLook& layer) {
     switch (p.kind) {
-      case GiPrimitiveKind::kPolyline:
-        m_out += "<polyline";
-        Points(p.points);
-        return Style(p, layer, false);
-      case GiPrimitiveKind::kPolygon:
-        m_out += "<polygon";
-        Points(p.points);
-        return Style(p, layer, p.traits.fillType == kZcGiFillAlways);
+      case GiPrimitiveKind::kPolyline: return Lines("<polyline", p.points, p, layer, false);
+      case GiPrimitiveKind::kPolygon: return Lines("<polygon", p.points, p, layer, p.traits.fillType == kZcGiFillAlways);
       case GiPrimitiveKind::kCircle:
       case GiPrimitiveKind::kArc: return Curve(p, layer);
       case GiPrimitiveKind::kText: return Text(p, layer);
@@ -638,8 +858,12 @@ class SvgWriter {
   std::map<std::string, LayerLook> m_layers;
   std::unordered_map<std::string, const LayerLook*> m_resolved;
   std::set<int> m_weights;
+  int m_lastWeight = -1;  // in m_weights
+  std::string m_lastLayerName;
+  const LayerLook* m_lastLayer = nullptr;  // that name's
   ZcDbExtents m_box;
-  std::string m_out;
+  std::string m_out;  // the picture's next piece
+  TextBuffer m_made;  // a worker's batch
   bool m_ok = true;
 };
 

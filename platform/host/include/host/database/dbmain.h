@@ -142,8 +142,8 @@ class KVX_PLATFORM_API ZcDbObject : public ZcGiDrawable {
   ZcDbObjectId m_id, m_owner;
   ZcDbDatabase* m_database = nullptr;
   uint16_t m_readers = 0;
+  uint16_t m_hostAccess = 0;  // nested reads by the host itself; small, as every object has one
   bool m_writer = false, m_notify = false, m_erased = false, m_modified = false;
-  int m_hostAccess = 0;
   std::unique_ptr<kvx::host::XDataStore> m_xdata;
 };
 

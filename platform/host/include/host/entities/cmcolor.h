@@ -10,7 +10,8 @@
 
 class KVX_PLATFORM_API ZcCmColor {
  public:
-  enum Method { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3, kForeground = 0xC5, kNone = 0xC8 };
+  // One byte: every entity holds a colour.
+  enum Method : uint8_t { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3, kForeground = 0xC5, kNone = 0xC8 };
 
   ZcCmColor() = default;
   ZcCmColor(const ZcCmColor& other) { *this = other; }
