@@ -85,6 +85,34 @@ TEST_F(Pictures, JsonLinesHoldEveryPrimitiveOfModelSpace) {
   std::remove(file.c_str());
 }
 
+// Texts and names reach the lines as JSON strings: quotes, backslashes and
+// control characters escaped, every other character as it is.
+TEST_F(Pictures, JsonLinesEscapeTextsAndNames) {
+  const struct {
+    const char* raw;
+    const char* json;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"a \"quoted\" name", "\"a \\\"quoted\\\" name\""},
+      {"C:\\drawings\\", "\"C:\\\\drawings\\\\\""},
+      {"tab\there\x01\x1f", "\"tab\\u0009here\\u0001\\u001f\""},
+      {"Узел №1 ±", "\"Узел №1 ±\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    kvx::host::GiPrimitive p;
+    p.kind = kvx::host::GiPrimitiveKind::kText;
+    p.points.push_back(ZcGePoint3d(1, 2, 0));
+    p.text = c.raw;
+    p.handle = c.raw;
+    p.traits.layer = c.raw;
+    std::string line = kvx::host::PrimitivesToJsonLines({p});
+    EXPECT_NE(line.find(std::string("{\"handle\":") + c.json + ","), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"text\":") + c.json + ","), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"layer\":") + c.json + ","), std::string::npos) << line;
+  }
+}
+
 std::string StandardText(double v) {
   char text[64];
   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);

@@ -118,22 +118,9 @@ char* PutPoint(char* at, double x, double y, double z) {
 constexpr size_t kPointRoom = 3 * dxf::kShortestRoom + 4;
 
 void AppendJsonString(std::string& out, std::string_view s) {
-  out += '"';
-  size_t plain = 0;  // where the run of characters taken as they are starts
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + plain, i - plain);
-    plain = i + 1;
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else {
-      out += Format("\\u%04x", c);
-    }
-  }
-  out.append(s.data() + plain, s.size() - plain);
-  out += '"';
+  size_t at = out.size();
+  out.resize(at + 6 * s.size() + 2);
+  out.resize(static_cast<size_t>(PutJsonString(&out[at], s) - out.data()));
 }
 
 std::string RgbText(uint32_t rgb) { return Format("#%06X", rgb & 0xFFFFFF); }
