@@ -3,10 +3,7 @@
 
 namespace {
 
-constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
-constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
+using namespace kvx::styles;
 constexpr DWORD kList = kTab | WS_VSCROLL | CBS_DROPDOWNLIST;
 
 const kvx::ResourceRegistration kResources({

@@ -3,11 +3,7 @@
 
 namespace {
 
-constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
-constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+using namespace kvx::styles;
 constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
 constexpr DWORD kIconButton = kTab | BS_ICON | BS_FLAT;
 constexpr DWORD kScaleButton = kTab | BS_FLAT;

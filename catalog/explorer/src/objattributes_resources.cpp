@@ -3,11 +3,8 @@
 
 namespace {
 
-constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
+using namespace kvx::styles;
 constexpr DWORD kButton = kTab;
-constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
 constexpr DWORD kChoice = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 
 const kvx::ResourceRegistration kResources({

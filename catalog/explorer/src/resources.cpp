@@ -3,12 +3,8 @@
 
 namespace {
 
-constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+using namespace kvx::styles;
 constexpr DWORD kPage = WS_CHILD | DS_CONTROL;
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
-constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
 constexpr DWORD kHiddenButton = WS_TABSTOP | WS_DISABLED | BS_OWNERDRAW;
 constexpr DWORD kFrame = WS_VISIBLE | SS_ETCHEDFRAME;

@@ -4,10 +4,7 @@
 
 namespace {
 
-constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
-constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
+using namespace kvx::styles;
 constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
 constexpr DWORD kChoices = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr DWORD kForm = kShown | SS_NOTIFY;

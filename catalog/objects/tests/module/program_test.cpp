@@ -9,6 +9,7 @@
 #include "catalog_fixture.h"
 #include "data/testing.h"
 #include "host/host.h"
+#include "placed_objects.h"
 #include "registry/FxSettings.h"
 #include "session_fixture.h"
 #include "test_root.h"
@@ -19,53 +20,9 @@ using kvx::test::TestRoot;
 
 // Runs the host program on a script in the root; its exit status.
 int RunHost(const TestRoot& root, const std::string& script, const std::string& options, std::string* output) {
-  std::string scriptPath = root.Path() + "/run.scr";
-  TestRoot::WriteFile(scriptPath, script);
-  std::string out = root.Path() + "/out.txt";
-  std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --script " + scriptPath + " " +
-                        options + " >" + out + " 2>&1";
-  int status = std::system(command.c_str());
-  *output = TestRoot::ReadFile(out);
-  return status;
-}
-
-struct SavedReference {
-  std::string block;
-  ZcGePoint3d position;
-  std::vector<double> xdata;
-  int definitionEntities = 0;
-};
-
-std::vector<SavedReference> ReadReferences(const std::string& path) {
-  std::vector<SavedReference> found;
-  kvx::host::DxfReadReport report;
-  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(path.c_str(), report);
-  EXPECT_NE(db, nullptr) << report.error;
-  if (db == nullptr) return found;
-  ZcDbBlockTableRecord* modelSpace = nullptr;
-  EXPECT_EQ(zcdbOpenObject(modelSpace, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-  for (ZcDbEntity* entity : modelSpace->entities()) {
-    auto* reference = ZcDbBlockReference::cast(entity);
-    if (reference == nullptr) continue;
-    SavedReference saved;
-    ZcDbBlockReference* open = nullptr;
-    zcdbOpenObject(open, reference->objectId(), ZcDb::kForRead);
-    saved.position = open->position();
-    ZcDbBlockTableRecord* record = nullptr;
-    if (zcdbOpenObject(record, open->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
-      saved.block = record->name();
-      saved.definitionEntities = static_cast<int>(record->entities().size());
-      record->close();
-    }
-    resbuf* data = open->xData("APP_KALVEX");
-    for (resbuf* rb = data != nullptr ? data->rbnext : nullptr; rb != nullptr; rb = rb->rbnext)
-      saved.xdata.push_back(rb->restype == 1040 ? rb->resval.rreal : rb->resval.rlong);
-    zcutRelRb(data);
-    open->close();
-    found.push_back(saved);
-  }
-  modelSpace->close();
-  return found;
+  const std::string path = root.Path() + "/run.scr";
+  TestRoot::WriteFile(path, script);
+  return kvx::test::RunHostScript(root, path, options, output);
 }
 
 TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) {
@@ -79,13 +36,13 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   std::string text = TestRoot::ReadFile(first);
   EXPECT_NE(text.find("\nINSERT\n"), std::string::npos);
   EXPECT_NE(text.find("\nAPP_KALVEX\n"), std::string::npos);
-  auto placed = ReadReferences(first);
+  auto placed = kvx::test::ReadPlacedObjects(first);
   ASSERT_EQ(placed.size(), 2u);
   EXPECT_EQ(placed[0].xdata, (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3}));
   EXPECT_EQ(placed[1].block, placed[0].block);
 
   ASSERT_EQ(RunHost(root, "dblclick 100,100\n", "--open " + first + " --save " + second, &output), 0) << output;
-  auto edited = ReadReferences(second);
+  auto edited = kvx::test::ReadPlacedObjects(second);
   ASSERT_EQ(edited.size(), 2u);
   // The copy keeps its definition; the edited object stands where it stood.
   EXPECT_EQ(edited[0].block, "OBJ1205");
@@ -131,7 +88,7 @@ TEST(BelvikProgram, ASelectionStoredInTheUserBaseIsPlacedAgainFromIt) {
   EXPECT_EQ(kvx::testing::Rows(user, "SELECT c1, c4, c7 FROM c000 WHERE c4 = 1"), "obj1|1|4");
   EXPECT_EQ(kvx::testing::Rows(user, "SELECT count(*) FROM a0920"), "2");
   // The drawing keeps the two lines and gains the object read from the base.
-  auto placed = ReadReferences(stored);
+  auto placed = kvx::test::ReadPlacedObjects(stored);
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(placed[0].position, ZcGePoint3d(500, 500, 0));
   EXPECT_EQ(placed[0].definitionEntities, 2);
@@ -169,7 +126,7 @@ TEST(BelvikProgram, AMenuItemRunsACatalogCommandThroughTheHost) {
                                "<Kalvex>:", "[RNM] DlgAbout owner=main", "<Kalvex>:", "[RNM] ExploreDialog owner=main",
                                "[RNM] ObjectCreate owner=main space=working type=200 ", "Укажите точку установки объекта:"}))
       << output;
-  auto placed = ReadReferences(drawing);
+  auto placed = kvx::test::ReadPlacedObjects(drawing);
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(placed[0].position, ZcGePoint3d(100, 100, 0));
   ASSERT_GE(placed[0].xdata.size(), 2u);

@@ -63,6 +63,15 @@ struct MenuTemplate {
   std::vector<MenuTemplateItem> items;
 };
 
+// The styles every library's tables are written with.
+namespace styles {
+constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD kShown = WS_VISIBLE;
+constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
+constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+}  // namespace styles
+
 class KVX_PLATFORM_API ResourceRegistration {
  public:
   // The resources belong to `module` (an address in it): the registering

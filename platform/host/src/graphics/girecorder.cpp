@@ -413,9 +413,17 @@ size_t GiRecorder::regenerate(ZcDbDatabase* database, ZcDbObjectId blockRecordId
 
 ZcDbExtents GiRecorder::extents() const { return ExtentsOf(m_primitives); }
 
+namespace {
+// The point of an arc or circle at an angle from `x` towards `y`, the axes
+// of its plane.
+ZcGePoint3d PointOnArc(const GiPrimitive& p, const ZcGeVector3d& x, const ZcGeVector3d& y, double angle) {
+  return p.center + (x * std::cos(angle) + y * std::sin(angle)) * p.radius;
+}
+}  // namespace
+
 ZcGePoint3d ArcPoint(const GiPrimitive& p, double angle) {
   ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
-  return p.center + (x * std::cos(angle) + y * std::sin(angle)) * p.radius;
+  return PointOnArc(p, x, y, angle);
 }
 
 std::vector<ZcGePoint3d> ArcPoints(const GiPrimitive& p, int steps) {
@@ -445,7 +453,7 @@ void AddExtents(ZcDbExtents& box, const GiPrimitive& p) {
     }
     case GiPrimitiveKind::kArc: {
       ZcGeVector3d x = OcsXAxis(p.normal), y = p.normal.crossProduct(x);
-      auto at = [&](double angle) { return p.center + (x * std::cos(angle) + y * std::sin(angle)) * p.radius; };
+      auto at = [&](double angle) { return PointOnArc(p, x, y, angle); };
       double start = p.startAngle, sweep = p.sweep;
       box.addPoint(at(start));
       box.addPoint(at(start + sweep));

@@ -278,8 +278,8 @@ class PicturePipe {
  public:
   PicturePipe(ZcDbDatabase* database, const Worker& prototype, const std::function<void(Part&)>& deliver,
               bool names)
-      : m_database(database), m_deliver(deliver), m_names(names), m_limit(DrawBudget::ForDrawing(database).limit),
-        m_serial(prototype) {
+      : m_database(database), m_deliver(deliver), m_limit(DrawBudget::ForDrawing(database).limit),
+        m_own(prototype, m_limit, names) {
     for (size_t i = 0; i < kBatches; ++i) m_free.push_back(i);
     unsigned cores = std::thread::hardware_concurrency();
     size_t threads = std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, kMaxThreads);
@@ -344,6 +344,11 @@ class PicturePipe {
     }
     // Made anew: the recorder's sink holds the Drawer it was made for.
     Drawer(Drawer&& other) : Drawer(other.worker, other.budget.limit, other.names) {}
+    // A new budget of the same limit, of which `used` is spent.
+    void Restart(size_t used) {
+      budget = DrawBudget(budget.limit);
+      budget.used = used;
+    }
     Worker worker;
     DrawBudget budget;
     GiRecorder recorder;
@@ -352,7 +357,7 @@ class PicturePipe {
 
   // Draws a batch and turns it into text, on a budget of its own.
   static void Make(Drawer& d, Batch& b) {
-    d.budget = DrawBudget(d.budget.limit);
+    d.Restart(0);
     d.worker.Start(b.part);
     for (ZcDbEntity* const* e = b.first; e != b.last && !d.budget.exceeded; ++e) {
       if (!IsDrawn(*e)) continue;
@@ -369,45 +374,39 @@ class PicturePipe {
   // Fills the holes of a batch on the budget left after it; false when
   // that is too little.
   bool FillHoles(Batch& b) {
-    DrawBudget budget(m_limit);
-    budget.used = m_used + b.used;
-    GiRecorder recorder(&budget);
-    recorder.setSink([this](const GiPrimitive& p) { m_serial.Add(p); }, m_names);
+    m_own.Restart(m_used + b.used);
     Part made;
-    m_serial.Start(made);
+    m_own.worker.Start(made);
     size_t at = 0;
     for (const Hole& hole : b.holes) {
-      m_serial.Splice(std::string_view(b.part.text).substr(at, hole.at - at));
+      m_own.worker.Splice(std::string_view(b.part.text).substr(at, hole.at - at));
       at = hole.at;
-      recorder.drawEntity(hole.entity);
-      if (budget.exceeded) {
-        m_serial.Finish(made);
+      m_own.recorder.drawEntity(hole.entity);
+      if (m_own.budget.exceeded) {
+        m_own.worker.Finish(made);
         return false;
       }
     }
-    m_serial.Splice(std::string_view(b.part.text).substr(at));
-    m_serial.Finish(made);
+    m_own.worker.Splice(std::string_view(b.part.text).substr(at));
+    m_own.worker.Finish(made);
     std::swap(made.text, b.part.text);  // the batch's text with its holes filled, then what they add beside
     m_deliver(b.part);
     made.text.clear();
     m_deliver(made);
-    m_used = budget.used;
+    m_used = m_own.budget.used;
     return true;
   }
 
   // Draws a batch again here, in order, on the budget as it stood before it.
   void Redo(Batch& b) {
-    DrawBudget budget(m_limit);
-    budget.used = m_used;
-    GiRecorder recorder(&budget);
-    recorder.setSink([this](const GiPrimitive& p) { m_serial.Add(p); }, m_names);
-    m_serial.Start(b.part);
-    for (ZcDbEntity* const* e = b.first; e != b.last && !budget.exceeded; ++e)
-      if (IsDrawn(*e)) recorder.drawEntity(*e);
-    m_serial.Finish(b.part);
+    m_own.Restart(m_used);
+    m_own.worker.Start(b.part);
+    for (ZcDbEntity* const* e = b.first; e != b.last && !m_own.budget.exceeded; ++e)
+      if (IsDrawn(*e)) m_own.recorder.drawEntity(*e);
+    m_own.worker.Finish(b.part);
     m_deliver(b.part);
-    m_used = budget.used;
-    m_exceeded = budget.exceeded;
+    m_used = m_own.budget.used;
+    m_exceeded = m_own.budget.exceeded;
   }
 
   // The first batch whose Part was made goes to the drawing; the one that
@@ -512,12 +511,11 @@ class PicturePipe {
 
   ZcDbDatabase* m_database;
   const std::function<void(Part&)>& m_deliver;
-  bool m_names;
   size_t m_limit;           // the pass's draw budget
   size_t m_used = 0;        // what the delivered batches cost
   bool m_exceeded = false;  // the pass went past its budget
   bool m_stopped = false;   // nothing more is drawn or delivered
-  Worker m_serial;          // draws holes, and again the batch that went past the budget
+  Drawer m_own;             // the drawing thread's: fills holes, draws again the batch that went past the budget
   Batch m_batches[kBatches];
   std::vector<Drawer> m_workers;
   std::deque<size_t> m_free, m_ready, m_order;  // m_order: sent, not yet delivered

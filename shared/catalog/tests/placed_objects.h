@@ -1,7 +1,7 @@
 // What the catalog road tests read back from a drawing that the host program
 // saved: every block reference of model space with its layer, position,
-// extents, extended data "APP_KALVEX" and the texts and polylines of its
-// block definition; and a run of the host program on a script.
+// extents, extended data "APP_KALVEX" and the entities, texts and polylines
+// of its block definition; and a run of the host program on a script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@ struct PlacedObject {
   ZcGePoint3d position;
   ZcDbExtents extents;
   std::vector<double> xdata;     // after the application name
+  int definitionEntities = 0;      // entities of the block definition
   std::vector<std::string> texts;  // of the block definition
   int polylines = 0;               // 2D polylines of the block definition
 };
@@ -49,6 +50,7 @@ inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
     ZcDbBlockTableRecord* record = nullptr;
     if (zcdbOpenObject(record, reference->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
       placed.block = record->name();
+      placed.definitionEntities = static_cast<int>(record->entities().size());
       for (ZcDbEntity* part : record->entities()) {
         ZcDbText* text = nullptr;
         if (ZcDbText::cast(part) != nullptr && zcdbOpenObject(text, part->objectId(), ZcDb::kForRead) == Zcad::eOk) {
