@@ -129,10 +129,10 @@ class FileOutput : public TextOutput {
   bool WriteNow(const Piece& piece);
   void Run();
   // A large file goes to the disk past the system's cache (O_DIRECT), in
-  // aligned blocks gathered in m_stage: the cache's copy and its write-back
-  // at the save's final sync cost more than the disk's own write. What does
-  // not fill a block, a rewrite, and any file system that refuses it take
-  // the cache again.
+  // aligned blocks gathered in m_stage: the copy into the cache and its
+  // write-back cost more than the disk's own write. What does not fill a
+  // block, a rewrite, and any file system that refuses it take the cache
+  // again.
   void StartDirect();
   bool StopDirect();  // writes what is staged through the cache
   bool Stage(std::string_view text);

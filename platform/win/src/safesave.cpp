@@ -190,7 +190,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write) {
+SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write, SaveFlush flush) {
   if (target.empty()) return Failure(EINVAL, "Cannot save a file without a name.");
   std::string path;
   int error = 0;
@@ -231,8 +231,9 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     return Failure(error, "Cannot save " + Quoted(path) + ": no new file can be made in its folder (" +
                               std::strerror(error) + ").");
   }
+  const bool toDevice = flush == SaveFlush::kToDevice;
   errno = 0;
-  bool ok = TakeOverModeAndOwner(fd, exists, old, folderStat) && write(fd) && Fsync(fd);
+  bool ok = TakeOverModeAndOwner(fd, exists, old, folderStat) && write(fd) && (!toDevice || Fsync(fd));
   error = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -247,7 +248,7 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     close(folder);
     return Failure(error, CannotSave(path, error != 0 ? error : EIO));
   }
-  Fsync(folder);
+  if (toDevice) Fsync(folder);
   close(folder);
   return SafeSaveResult();
 }

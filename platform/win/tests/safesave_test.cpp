@@ -141,6 +141,20 @@ TEST_F(SafeSave, FailedAndKilledSavesLeaveTheFileAndTheNextSaveClearsUp) {
 
   ASSERT_TRUE(kvx::SaveFileSafely(file, big));
   EXPECT_EQ(TestRoot::ReadFile(file), big);
+
+  // A save left to the system's write-back fails and replaces the same way.
+  const kvx::SafeSaveResult unflushed = kvx::SaveFileSafely(
+      file,
+      [](int) {
+        errno = ENOSPC;
+        return false;
+      },
+      kvx::SaveFlush::kBySystem);
+  EXPECT_EQ(unflushed.error, ENOSPC);
+  EXPECT_EQ(TestRoot::ReadFile(file), big);
+  ASSERT_TRUE(kvx::SaveFileSafely(file, [](int fd) { return kvx::WriteAll(fd, "new", 3); }, kvx::SaveFlush::kBySystem));
+  EXPECT_EQ(TestRoot::ReadFile(file), "new");
+  EXPECT_TRUE(Leftovers(file).empty());
 }
 
 TEST_F(SafeSave, RefusesWhatIsNoRegularFile) {

@@ -1027,7 +1027,8 @@ bool FileOutput::Finish() {
   return m_ok;
 }
 
-Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write, std::string* error) {
+Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write, std::string* error,
+                                   SaveFlush flush) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
   // Through the safe replacement: the stream writes into its temporary file.
   const kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, [&](int fd) {
@@ -1045,7 +1046,7 @@ Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(st
     }
     errno = err;
     return ok;
-  });
+  }, flush);
   if (saved) return Zcad::eOk;
   if (error != nullptr) *error = saved.message;
   return Zcad::eFilerError;
@@ -1064,7 +1065,7 @@ Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std:
         bool written = SvgWriter(database, sink).Write(database, complete);
         return sink.Finish() && written;
       },
-      error);
+      error, SaveFlush::kBySystem);
 }
 
 Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path, std::string* error,
@@ -1076,7 +1077,7 @@ Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path
         bool written = WriteJsonLines(database, sink, complete);
         return sink.Finish() && written;
       },
-      error);
+      error, SaveFlush::kBySystem);
 }
 
 }  // namespace host

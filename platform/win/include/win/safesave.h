@@ -16,6 +16,15 @@ namespace kvx {
 // errno set, when it cannot; the save then fails and the target is untouched.
 using FileContentWriter = std::function<bool(int fd)>;
 
+// How long a save waits for its file to reach the disk. kToDevice: the file
+// and its folder are flushed to the device before the save answers, so the
+// new contents outlive a power cut from then on. kBySystem: the system
+// writes them back in its own time; for a file that is made again from other
+// data at any time (a drawing's picture), which after a power cut soon after
+// its save may be missing or empty. Either way a save that stops half way
+// leaves the previous file whole.
+enum class SaveFlush { kToDevice, kBySystem };
+
 struct SafeSaveResult {
   int error = 0;        // 0, or the errno of the failure (EACCES for a refused file)
   std::string message;  // a sentence for the user naming the file; empty on success
@@ -26,7 +35,8 @@ struct SafeSaveResult {
 // - a symbolic link as target is followed, and the file it names is replaced;
 // - the new contents go to a fresh temporary file created exclusively beside
 //   that file (".<name>.kvxtmp.<pid>.<random>", never opened when any entry of
-//   that name exists), flushed, renamed over the target, and the folder flushed;
+//   that name exists), flushed, renamed over the target, and the folder flushed
+//   (the two flushes as `flush` asks);
 // - the target's permission bits and owner are kept (a process running as root
 //   gives the new file the replaced file's owner, or for a new file the folder's
 //   owner); a new file gets 0666 less the umask;
@@ -34,7 +44,8 @@ struct SafeSaveResult {
 //   refused (EACCES) and left as it is, as is anything but a regular file;
 // - temporary files of the same target left by saves whose process is gone
 //   are removed first.
-KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write);
+KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write,
+                                               SaveFlush flush = SaveFlush::kToDevice);
 KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const std::string& contents);
 
 // Writes all of `size` bytes to a file descriptor, retrying short writes;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/graphics/girecorder.h"
+#include "win/safesave.h"
 
 namespace kvx {
 namespace host {
@@ -26,7 +27,9 @@ KVX_PLATFORM_API std::string DrawingToSvg(ZcDbDatabase* database, bool* complete
 
 // The same pictures written to files as the drawing is walked, in the memory
 // of a piece of text rather than of the whole picture. A picture that did
-// not fit the draw budget is written all the same, `complete` false.
+// not fit the draw budget is written all the same, `complete` false. A
+// picture is made again from its drawing at any time: its file is left to
+// the system to write back (SaveFlush::kBySystem), not flushed to the disk.
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path,
                                                    std::string* error = nullptr, bool* complete = nullptr);
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path,
@@ -38,7 +41,8 @@ KVX_PLATFORM_API Zcad::ErrorStatus SaveTextFile(const char* path, const std::str
                                                 std::string* error = nullptr);
 // The same for a file written by `write`, which answers false when it fails.
 KVX_PLATFORM_API Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write,
-                                                    std::string* error = nullptr);
+                                                    std::string* error = nullptr,
+                                                    SaveFlush flush = SaveFlush::kToDevice);
 
 }  // namespace host
 }  // namespace kvx
