@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "format.h"
 #include "objattributes.h"
@@ -17,15 +18,15 @@ using GEOTYPE_DEFINITION::IGeoPoint;
 using GEOTYPE_DEFINITION::IScopePointBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
 
-namespace {
-
-bool IsLine(DWORD type) {
+bool IsFormLine(DWORD type) {
   return type == GEOTYPE_DEFINITION::GEO_ITEM_LINE || type == GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE ||
          type == GEOTYPE_DEFINITION::GEO_ITEM_PREVIEW_POLYLINE;
 }
 
+namespace {
+
 bool IsFormItem(DWORD type) {
-  return type == GEOTYPE_DEFINITION::GEO_ITEM_NONE || IsLine(type) || type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT;
+  return type == GEOTYPE_DEFINITION::GEO_ITEM_NONE || IsFormLine(type) || type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT;
 }
 
 int ToUnits(double value) {
@@ -195,13 +196,20 @@ bool FormBox(IGeoBlock* block, double factor, CRect& box) {
     take(CPoint(ToUnits(x * factor), ToUnits(y * factor)));
   }
   ForEachFormItem(block, [&](IGeoItem* item) {
-    if (!IsLine(item->GetType()) && item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) return;
+    if (!IsFormLine(item->GetType()) && item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) return;
     CPoint at;
     for (DWORD i = 1; FormPoint(block, item, i, factor, at); ++i) take(at);
   });
   if (left > right || bottom > top) return false;
   box = CRect(left, bottom, right, top);
   return true;
+}
+
+void DrawFormLine(CDC* dc, IGeoBlock* block, IGeoItem* item, double factor) {
+  std::vector<POINT> points;
+  CPoint at;
+  for (DWORD i = 1; FormPoint(block, item, i, factor, at); ++i) points.push_back(at);
+  if (points.size() >= 2) dc->Polyline(points.data(), static_cast<int>(points.size()));
 }
 
 bool CFxStampView::PointOf(IGeoItem* item, DWORD index, CPoint& at) const {
@@ -317,11 +325,8 @@ void CFxStampView::OnPaint() {
     CPen grey(PS_SOLID, 1, RGB(155, 155, 155));
     CPen* oldPen = dc.SelectObject(&grey);
     ForEachFormItem(m_pBlock, [&](IGeoItem* item) {
-      if (IsLine(item->GetType())) {
-        std::vector<POINT> points;
-        CPoint at;
-        for (DWORD i = 1; PointOf(item, i, at); ++i) points.push_back(at);
-        if (points.size() >= 2) dc.Polyline(points.data(), static_cast<int>(points.size()));
+      if (IsFormLine(item->GetType())) {
+        DrawFormLine(&dc, m_pBlock, item, kFormUnits);
       } else if (item->GetType() == GEOTYPE_DEFINITION::GEO_ITEM_TEXT) {
         TextPlace place;
         if (PlaceText(item, place)) DrawText(&dc, item, place);
@@ -329,7 +334,6 @@ void CFxStampView::OnPaint() {
     });
     dc.SelectObject(oldPen);
   });
-  TextRects();
 }
 
 void CFxStampView::DrawText(CDC* dc, IGeoItem* item, const TextPlace& place) {
@@ -451,6 +455,12 @@ bool CFxFormDialog::SetBlock(IGeoBlock* block) {
   return true;
 }
 
+BOOL CFxFormDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ShowScale();
+  return TRUE;
+}
+
 void CFxFormDialog::ShowScale() { SetDlgItemText(static_cast<int>(m_nScaleButton), ScaleText(m_dScale)); }
 
 void CFxFormDialog::OnScale() {
@@ -485,7 +495,6 @@ int CDlgStamp::Run(IGeoBlock* block, bool lockScale) {
 
 BOOL CDlgStamp::OnInitDialog() {
   CFxFormDialog::OnInitDialog();
-  ShowScale();
   if (m_bLockScale)
     if (CWnd* scale = GetDlgItem(27140)) scale->EnableWindow(FALSE);
   return TRUE;
@@ -518,7 +527,6 @@ BOOL CDlgTextTable::OnInitDialog() {
   m_cancel.SubclassDlgItem(IDCANCEL, this);
   m_ok.LoadBitmaps(27176);
   m_cancel.LoadBitmaps(27177);
-  ShowScale();
   return TRUE;
 }
 
