@@ -126,11 +126,9 @@ void CDialogFormat::LoadObject(DWORD objectId) {
   TFxIndexMap subtypes;
   FxCatalogClient().FillSubObjectList(CatalogBaseKey(true), &m_subtypes, static_cast<int>(m_nObjectId), subtypes);
   if (m_subtypes.GetCount() > 0) {
-    int index = 0;
-    if (m_nObjectId == m_placed.GetType()) {
-      for (int i = 0; i < m_subtypes.GetCount(); ++i)
-        if (static_cast<DWORD>(m_subtypes.GetItemData(i)) == m_placed.GetSubtype()) index = i;
-    }
+    // The placed object's variant while its object is chosen, else the first.
+    const int placed = m_nObjectId == m_placed.GetType() ? FindData(m_subtypes, m_placed.GetSubtype()) : -1;
+    const int index = placed >= 0 ? placed : 0;
     m_subtypes.SetCurSel(index);
     LoadSubtype(static_cast<DWORD>(m_subtypes.GetItemData(index)));
   }
