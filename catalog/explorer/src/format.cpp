@@ -63,20 +63,18 @@ BOOL CDialogFormat::OnInitDialog() {
     InsertComboItem(m_groups, 0, "Рамка чертежа", kFrameGroup);
     InsertComboItem(m_groups, 1, "Штамп", kTitleBlockGroup);
     if (m_pBlock == nullptr) return;
+    // The group the block names, else its object's, else the frames.
     EXTEND_DEFINITION::IExtData* ext = m_pBlock->GetExtData();
-    if (ext->GetValueB() != 0) {
-      m_groups.SetCurSel(FindData(m_groups, ext->GetValueB()));
-    } else if (m_pBlock->GetType() != 0) {
-      const int group = FxCatalogClient().GetGroupByObject(CatalogBaseKey(true), static_cast<int>(m_pBlock->GetType()));
-      ext->SetValueB(static_cast<DWORD>(group));
-      m_groups.SetCurSel(FindData(m_groups, static_cast<DWORD>(group)));
-    } else {
-      m_groups.SetCurSel(0);
-      ext->SetValueB(kFrameGroup);
-    }
+    DWORD group = ext->GetValueB();
     const DWORD wanted = m_pBlock->GetType();
+    if (group == 0)
+      group = wanted != 0 ? static_cast<DWORD>(FxCatalogClient().GetGroupByObject(CatalogBaseKey(true),
+                                                                                  static_cast<int>(wanted)))
+                          : kFrameGroup;
+    ext->SetValueB(group);
+    m_groups.SetCurSel(FindData(m_groups, group));
     if (!m_pBlock->IsEmpty()) m_placed.CopyFrom(m_pBlock);
-    LoadGroup(ext->GetValueB());
+    LoadGroup(group);
     LoadObject(wanted);
     m_layers.Fill(m_pBlock, m_pSpace);
   });

@@ -35,18 +35,18 @@ int ToUnits(double value) {
 }
 
 // A scope point's place: its own coordinates plus those of the points it is
-// linked to, up to the base point (key 1, the origin); a cycle ends the walk.
-bool ScopePlace(IScopePointBlock* points, DWORD key, double& x, double& y) {
+// linked to, up to the base point (key 1, the origin); a missing point or a
+// cycle ends the walk.
+void ScopePlace(IScopePointBlock* points, DWORD key, double& x, double& y) {
   x = y = 0.0;
   std::set<DWORD> seen;
   while (key > 1 && seen.insert(key).second) {
     IGeoPoint* point = points->GetScopePoint(key);
-    if (point == nullptr) return seen.size() > 1;
+    if (point == nullptr) return;
     x += point->GetX();
     y += point->GetY();
     key = point->GetLink();
   }
-  return true;
 }
 
 // The characters a text takes: its reserved length or its text, whichever is
