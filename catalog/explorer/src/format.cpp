@@ -136,8 +136,8 @@ void CDialogFormat::LoadSubtype(DWORD subtype) {
   m_nSubtype = subtype;
   if (m_nObjectId == 0 || m_nSubtype == 0 || m_pBlock == nullptr) return;
   TFxIndexMap views;
-  FxCatalogClient().FillIndexesGeoViews(CatalogBaseKey(true), static_cast<int>(m_nObjectId), static_cast<int>(m_nSubtype),
-                                        views);
+  FxCatalogClient().FillIndexesGeoViews(CatalogBaseKey(true), static_cast<int>(m_nObjectId),
+                                        static_cast<int>(m_nSubtype), views);
   m_nViewId = 0;
   views.Lookup(1, m_nViewId);
   if (m_nViewId == 0) return;
