@@ -259,19 +259,17 @@ BOOL CDlgImportObject::OnInitDialog() {
 }
 
 void CDlgImportObject::LoadData() {
-  FxObjectViewAdapter adapter;
-  if (!m_bEditMode) adapter.FillTree(m_strDbKey, &m_tree, nullptr);
+  if (!m_bEditMode) FxObjectViewAdapter().FillTree(m_strDbKey, &m_tree, nullptr);
   if (m_pWorkBlock != nullptr) {
     m_preview.SetGeoBlock(m_pWorkBlock);
+    // Outside edit mode, mode 0 forgets the block's object and variant: only
+    // edit mode comes here with a stored object.
     SelectMode(0);
     PressView(m_pWorkBlock->GetIntValue3());
     m_name.SetWindowText(Identity()->GetCaption());
     const int type = static_cast<int>(m_pWorkBlock->GetType());
     const int subtype = static_cast<int>(m_pWorkBlock->GetSubtype());
-    if (type != 0 && subtype != 0) {
-      FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, type, subtype);
-      if (!m_bEditMode) adapter.FillSubtypes(m_strDbKey, &m_variants, m_pVariantMap.get(), type);
-    }
+    if (type != 0 && subtype != 0) FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, type, subtype);
     if (m_bEditMode && !Identity()->GetComment().IsEmpty())
       AppendComboItem(m_variants, Identity()->GetComment(), static_cast<LPARAM>(subtype));
   }
