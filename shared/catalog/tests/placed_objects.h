@@ -68,16 +68,20 @@ inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
   return found;
 }
 
-// Runs the host program with the root on the script file; its exit status,
-// and what it wrote in `output`.
-inline int RunHostScript(const TestRoot& root, const std::string& script, const std::string& options,
+// Runs the host program with the root folder on the script file; its exit
+// status, and what it wrote in `output`.
+inline int RunHostScript(const std::string& root, const std::string& script, const std::string& options,
                          std::string* output) {
-  const std::string out = root.Path() + "/out.txt";
-  const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --script " + script + " " +
-                              options + " >" + out + " 2>&1";
+  const std::string out = root + "/out.txt";
+  const std::string command =
+      std::string(KVX_HOST_PROGRAM) + " --root " + root + " --script " + script + " " + options + " >" + out + " 2>&1";
   const int status = std::system(command.c_str());
   *output = TestRoot::ReadFile(out);
   return status;
+}
+inline int RunHostScript(const TestRoot& root, const std::string& script, const std::string& options,
+                         std::string* output) {
+  return RunHostScript(root.Path(), script, options, output);
 }
 
 }  // namespace kvx::test
