@@ -2,7 +2,6 @@
 // arcs and a text of a drawing stored as a new catalog object from the
 // catalog module's menu, listed by the explorer and placed again from it.
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 
 #include "fixture.h"
@@ -14,10 +13,8 @@ namespace {
 class ImportRoad : public PellorTest {
  protected:
   void SetUp() override {
-    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
-                                m_dir.File("root") + " >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
     m_config = m_dir.File("root");
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, m_config), 0);
     m_userBase = m_config + "/Data/user.db";
     m_objectsBase = m_config + "/Data/arm.db";
     WriteDrawing();
