@@ -15,10 +15,9 @@ constexpr const char* kObjects = "select a0 || ' ' || a1 from a210 order by a0";
 // name = value of every parameter value of an object, by parameter.
 std::string ParameterValues(int objectId) {
   return kvx::Format(
-             "select n.p12 || '=' || v.p22 || ' @' || v.r0 from a196 p join a622 n on n.p0 = p.p0 "
-             "join a296t v on v.r1 = p.p0 where p.p1 = %d order by p.p0, v.r0",
-             objectId)
-      ;
+      "select n.p12 || '=' || v.p22 || ' @' || v.r0 from a196 p join a622 n on n.p0 = p.p0 "
+      "join a296t v on v.r1 = p.p0 where p.p1 = %d order by p.p0, v.r0",
+      objectId);
 }
 
 // The control's line of the last picture says it is disabled.
