@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "format.h"
@@ -32,21 +31,6 @@ bool IsFormItem(DWORD type) {
 int ToUnits(double value) {
   if (!std::isfinite(value)) return 0;
   return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9));
-}
-
-// A scope point's place: its own coordinates plus those of the points it is
-// linked to, up to the base point (key 1, the origin); a missing point or a
-// cycle ends the walk.
-void ScopePlace(IScopePointBlock* points, DWORD key, double& x, double& y) {
-  x = y = 0.0;
-  std::set<DWORD> seen;
-  while (key > 1 && seen.insert(key).second) {
-    IGeoPoint* point = points->GetScopePoint(key);
-    if (point == nullptr) return;
-    x += point->GetX();
-    y += point->GetY();
-    key = point->GetLink();
-  }
 }
 
 // The characters a text takes: its reserved length or its text, whichever is
@@ -168,7 +152,7 @@ bool FormPoint(IGeoBlock* block, IGeoItem* item, DWORD index, double factor, CPo
   IGeoPoint* point = key != 0 ? block->GetPointsBlock()->GetPoint(key) : nullptr;
   if (point == nullptr) return false;
   double x = 0.0, y = 0.0;
-  ScopePlace(block->GetScopePointBlock(), point->GetLink(), x, y);
+  GEOTYPE_DEFINITION::AddScopeLinks(block->GetScopePointBlock(), point->GetLink(), x, y);
   at = CPoint(ToUnits((point->GetX() + x) * factor), ToUnits((point->GetY() + y) * factor));
   return true;
 }
@@ -192,7 +176,7 @@ bool FormBox(IGeoBlock* block, double factor, CRect& box) {
     scope->GetNextAssoc(p, key, point);
     if (point == nullptr) continue;
     double x = 0.0, y = 0.0;
-    ScopePlace(scope, key, x, y);
+    GEOTYPE_DEFINITION::AddScopeLinks(scope, key, x, y);
     take(CPoint(ToUnits(x * factor), ToUnits(y * factor)));
   }
   ForEachFormItem(block, [&](IGeoItem* item) {
