@@ -20,13 +20,7 @@ constexpr int kLockedInEditMode[] = {23006, 23001, 23008, 23025, 23010, 23011, 2
 
 // The new item's index, -1 when the combo box refused it.
 int AppendComboItem(CComboBoxEx& combo, const CString& text, LPARAM data, int indent = 0) {
-  COMBOBOXEXITEM item{};
-  item.mask = CBEIF_TEXT | CBEIF_LPARAM | CBEIF_INDENT;
-  item.iItem = combo.GetCount();
-  item.pszText = const_cast<char*>(text.GetString());
-  item.iIndent = indent;
-  item.lParam = data;
-  return combo.InsertItem(&item);
+  return InsertComboItem(combo, combo.GetCount(), text.GetString(), data, -1, indent);
 }
 
 void Tell(CWnd* owner, const char* text, const char* caption) {

@@ -1,8 +1,9 @@
 #include "dialogs/layers.h"
 
-void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data, int image) {
+int InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data, int image, int indent) {
   COMBOBOXEXITEM item{};
-  item.mask = CBEIF_TEXT | CBEIF_LPARAM;
+  item.mask = CBEIF_TEXT | CBEIF_LPARAM | CBEIF_INDENT;
+  item.iIndent = indent;
   item.iItem = index;
   item.pszText = const_cast<char*>(text);
   item.lParam = data;
@@ -10,7 +11,7 @@ void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM dat
     item.mask |= CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
     item.iImage = item.iSelectedImage = image;
   }
-  combo.InsertItem(&item);
+  return combo.InsertItem(&item);
 }
 
 BEGIN_MESSAGE_MAP(CComboLayers, CComboBoxEx)

@@ -35,8 +35,9 @@ bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
   return ok;
 }
 
-// An item of an extended combo box: text, item data and, from 0 on, an image.
-void InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1);
+// An item of an extended combo box: text, item data, from 0 on an image, and
+// an indent; the new item's index, -1 when the combo box refused it.
+int InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1, int indent = 0);
 
 class CComboLayers : public CComboBoxEx {
  public:
