@@ -8,12 +8,6 @@
 #include "registry/FxSettings.h"
 #include "scale.h"
 
-namespace {
-// How many loads of a kind's defaults the traits library answered without
-// defaults; a dialog compares it before and after its initialisation.
-unsigned g_missingDefaults = 0;
-}  // namespace
-
 CSymbolDialog::CSymbolDialog(UINT templateId, CWnd* parent, FrameIds ids) : CDialog(templateId, parent), m_ids(ids) {}
 
 void CSymbolDialog::DoDataExchange(CDataExchange* dx) {
@@ -30,9 +24,9 @@ BOOL CSymbolDialog::PreTranslateMessage(MSG* msg) {
 
 BOOL CSymbolDialog::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (message != WM_INITDIALOG) return CDialog::OnWndMsg(message, wp, lp, result);
-  const unsigned before = g_missingDefaults;
+  m_missingDefaults = false;
   BOOL handled = CDialog::OnWndMsg(message, wp, lp, result);
-  if (g_missingDefaults != before) EndDialog(IDCANCEL);
+  if (m_missingDefaults) EndDialog(IDCANCEL);
   return handled;
 }
 
@@ -73,11 +67,11 @@ void CSymbolDialog::CreateHints(std::initializer_list<std::pair<int, const char*
   m_hints.Activate(TRUE);
 }
 
-bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type) {
+bool CSymbolDialog::LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type) {
   if (block == nullptr || type == 0) return false;
   if (block->GetType() != type) block->SetType(type);
   if (TraitsLibrary().LoadDefaults(block)) return true;
-  ++g_missingDefaults;
+  m_missingDefaults = true;
   return false;
 }
 

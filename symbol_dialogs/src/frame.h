@@ -11,13 +11,6 @@
 #include "framework/framework.h"
 #include "geometry/block.h"
 
-// Sets the block's type to the kind's code when it differs and loads the
-// kind's numbered parameters and traits from the drafting-traits library;
-// false when there is no block or kind, or when the library gave no defaults
-// (it has told the user why: the base is held by another program, missing or
-// damaged). A symbol dialog whose initialisation meets the latter ends as
-// cancelled, so the command ends instead of placing a symbol of empty sizes.
-bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type);
 // The block's scope points become the two points of a strip (weld,
 // boundary), both to be picked in the drawing.
 void ResetStripPoints(GEOTYPE_DEFINITION::IGeoBlock* block);
@@ -46,6 +39,14 @@ class CSymbolDialog : public CDialog {
   // modal result, the layer name written into the block's traits on IDOK.
   int RunWritingLayer(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block);
 
+  // Sets the block's type to the kind's code when it differs and loads the
+  // kind's numbered parameters and traits from the drafting-traits library;
+  // false when there is no block or kind, or when the library gave no
+  // defaults (it has told the user why: the base is held by another program,
+  // missing or damaged). A dialog whose initialisation meets the latter ends
+  // as cancelled, so the command ends instead of placing a symbol of empty
+  // sizes.
+  bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type);
   // The default symbol scale ("SymScl"; 1.0 unless above 0) becomes the block's.
   void TakeDefaultScale();
   void ShowScaleCaption();
@@ -69,4 +70,6 @@ class CSymbolDialog : public CDialog {
 
  private:
   FrameIds m_ids;
+  // The library gave no defaults since the initialisation began.
+  bool m_missingDefaults = false;
 };

@@ -1,48 +1,27 @@
 // A base of settings and symbols that another program holds: a new symbol's
 // dialog says so once and ends as cancelled, so the command places nothing.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "fixture.h"
 
 namespace {
 
-// Another process holding the base exclusively (a writer in the middle of its
-// transaction) for the object's lifetime.
+// Another connection holding the base exclusively (a writer in the middle of
+// its transaction) for the object's lifetime, as another program would.
 class HeldBase {
  public:
   explicit HeldBase(const std::string& path) {
-    if (pipe(m_ready) != 0 || pipe(m_release) != 0) return;
-    m_child = fork();
-    if (m_child == 0) {
-      sqlite3* db = nullptr;
-      char c = '0';
-      if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-          sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE defsAttribs SET avValue = avValue", nullptr, nullptr, nullptr) ==
-              SQLITE_OK) {
-        c = '1';
-      }
-      if (write(m_ready[1], &c, 1) != 1 || read(m_release[0], &c, 1) != 1) _exit(2);
-      sqlite3_close(db);  // rolls back
-      _exit(0);
-    }
-    char held = 0;
-    m_held = m_child > 0 && read(m_ready[0], &held, 1) == 1 && held == '1';
+    m_held = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+             sqlite3_exec(m_db, "BEGIN EXCLUSIVE; UPDATE defsAttribs SET avValue = avValue", nullptr, nullptr,
+                          nullptr) == SQLITE_OK;
   }
-  ~HeldBase() {
-    if (m_child > 0) {
-      char go = 'x';
-      if (write(m_release[1], &go, 1) == 1) waitpid(m_child, nullptr, 0);
-    }
-    for (int fd : {m_ready[0], m_ready[1], m_release[0], m_release[1]})
-      if (fd >= 0) close(fd);
-  }
+  ~HeldBase() { sqlite3_close(m_db); }  // rolls back
+  HeldBase(const HeldBase&) = delete;
+  HeldBase& operator=(const HeldBase&) = delete;
   bool Held() const { return m_held; }
 
  private:
-  int m_ready[2] = {-1, -1}, m_release[2] = {-1, -1};
-  pid_t m_child = -1;
+  sqlite3* m_db = nullptr;
   bool m_held = false;
 };
 

@@ -23,12 +23,12 @@ struct Definition {
 }  // namespace
 
 TEST_F(CatalogTest, ConnectionStringNamesTheFileOfTheKeyAsItStands) {
-  SetKey("USDB", "/data/My Db/user.db");
+  SetModule("USDB", "/data/My Db/user.db");
   EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"),
             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/My Db/user.db;");
   EXPECT_EQ(FxDataServices::ConnectionStringOf(""), "");
   EXPECT_EQ(FxDataServices::ConnectionStringOf("NOSUCHKEY"), "");
-  SetKey("USDB", "");
+  SetModule("USDB", "");
   EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"), "");
 }
 

@@ -43,7 +43,7 @@ TEST_F(CatalogTest, ADocumentIsReadCellByCellIntoATable) {
   FreeCommandDef(table);
 
   // A missing file: its message, and still a table.
-  SetKey("ARM", m_dir.File("missing.db"));
+  SetModule("ARM", m_dir.File("missing.db"));
   table = GetDocument("ARM", 5);
   ASSERT_NE(table, nullptr);
   EXPECT_TRUE(table->IsEmpty());

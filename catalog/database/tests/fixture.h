@@ -1,7 +1,5 @@
 // Three small catalog databases for each test, made from the catalog schema
-// of data/_catalog in a temporary folder; a scratch registry whose "GBASES",
-// "ARM" and "USDB" values name them; and a scripted UI driver that records
-// the message boxes.
+// of data/_catalog in the folder of the catalog bases' registry.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,14 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "catalog_bases_test.h"
 #include "data/testing.h"
 #include "framework/ctrls.h"
-#include "framework/uidriver.h"
 #include "orvana/orvana.h"
-#include "registry/FxSettings.h"
-#include "test_root.h"
 
-class CatalogTest : public ::testing::Test {
+class CatalogTest : public CatalogBasesTest {
  protected:
   CatalogTest() {
     const char* source = std::getenv("KVX_SOURCE_DIR");
@@ -26,28 +22,12 @@ class CatalogTest : public ::testing::Test {
     for (const std::string* db : {&m_gbases, &m_arm, &m_user}) {
       kvx::testing::RunScript(*db, "BEGIN;" + schema + "COMMIT;");
     }
-    SetKey("GBASES", m_gbases);
-    SetKey("ARM", m_arm);
-    SetKey("USDB", m_user);
   }
 
-  static void SetKey(const char* key, const std::string& path) {
-    FxSettings().SetString(FxSettings::kModuleKey, key, path.c_str(), false);
-  }
   static void Seed(const std::string& db, const std::string& sql) { kvx::testing::RunScript(db, sql); }
-  // The rows of a statement: columns joined by "|", rows by "; ".
-  static std::string Rows(const std::string& db, const std::string& sql) { return kvx::testing::Rows(db, sql); }
 
   size_t Boxes() const { return m_ui.Boxes().size(); }
   std::string LastBox() const { return m_ui.Boxes().empty() ? std::string() : m_ui.Boxes().back().text; }
-
-  kvx::test::TestRoot m_root;
-  kvx::testing::TempDir m_dir;
-  std::string m_gbases = m_dir.File("gbases.db");
-  std::string m_arm = m_dir.File("arm.db");
-  std::string m_user = m_dir.File("user.db");
-  kvx::ScriptedUiDriver m_ui;
-  kvx::ScopedUiDriver m_scope{&m_ui};
 };
 
 // Windows for the controls the exports fill: popups, with no dialog around them.

@@ -125,7 +125,7 @@ TEST_F(CatalogTest, NewGroupKeysTakeTheLargestBelowTheFavouritesAndNeverReachThe
   EXPECT_EQ(InsertGroup("ARM", "over", 0), 0);
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a718 WHERE a1 = 'over'"), "0");
 
-  SetKey("USDB", m_user);
+  SetModule("USDB", m_user);
   EXPECT_EQ(InsertGroup("USDB", "Первая", 0), 1);  // an empty tree starts at 1
 }
 

@@ -107,7 +107,7 @@ TEST_F(CatalogTest, AnExceptionTheMemoryExportsDoNotCatchReachesTheCaller) {
   auto insertGroup = library.Get<decltype(InsertGroup)>("InsertGroup");
   auto infos = library.Get<decltype(GetObjInfos)>("GetObjInfos");
   ASSERT_TRUE(insertGroup && infos);
-  SetKey("ARM", m_dir.File("missing.db"));
+  SetModule("ARM", m_dir.File("missing.db"));
   FailingUiDriver ui;
   kvx::ScopedUiDriver scope(&ui);
 
@@ -133,7 +133,7 @@ TEST_F(CatalogTest, AMissingUnreadableOrCorruptFileGivesAClearMessageAndCreatesN
   std::string missing = m_dir.File("missing.db");
   std::string folder = m_dir.Path();
   for (const std::string& path : {missing, corrupt, folder}) {
-    SetKey("ARM", path);
+    SetModule("ARM", path);
     m_ui.ClearLog();
     EXPECT_EQ(InsertGroup("ARM", "Группа", 0), 0) << path;
     EXPECT_EQ(GetObjInfos("ARM", 5), " : ") << path;
@@ -150,7 +150,7 @@ TEST_F(CatalogTest, AMissingUnreadableOrCorruptFileGivesAClearMessageAndCreatesN
 
   // Without a registry value the writers answer false before connecting and
   // the readers that may stay quiet do.
-  SetKey("ARM", "");
+  SetModule("ARM", "");
   m_ui.ClearLog();
   EXPECT_EQ(GetGroupByObject("ARM", 5), 0);
   TFxTreeRecordList tree;

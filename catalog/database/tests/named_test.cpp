@@ -299,7 +299,7 @@ TEST_F(CatalogTest, SingleRowInsertsOfBothFamilies) {
   EXPECT_EQ(Rows(m_arm, "SELECT r0, r1, r3 FROM a2907"), "1|1|1");
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 
-  SetKey("ARM", "");  // no database: nothing, and nothing shown
+  SetModule("ARM", "");  // no database: nothing, and nothing shown
   EXPECT_EQ(named.InsertGeometryView("ARM", 12, 2, 3), 0);
   EXPECT_EQ(named.InsertScopePoint("ARM", 70001, 4, 1, 2, 0, 0, 0, 0), 0);
   EXPECT_FALSE(named.InsertCommandNodeLink("ARM", 402, 1, 70001, 1));

@@ -15,9 +15,9 @@ class ShippedCatalog : public CatalogTest {
     for (const char* name : {"gbases", "arm", "user"}) {
       std::filesystem::copy_file(data + name + ".db", m_dir.File(std::string("shipped-") + name + ".db"));
     }
-    SetKey("GBASES", m_shippedGbases);
-    SetKey("ARM", m_shippedArm);
-    SetKey("USDB", m_shippedUser);
+    SetModule("GBASES", m_shippedGbases);
+    SetModule("ARM", m_shippedArm);
+    SetModule("USDB", m_shippedUser);
   }
   std::string m_shippedGbases = m_dir.File("shipped-gbases.db");
   std::string m_shippedArm = m_dir.File("shipped-arm.db");

@@ -41,14 +41,10 @@ void CFxDocHeaderView::DrawBlock(CDC* dc, IGeoBlock* block) {
                   DEFAULT_QUALITY, DEFAULT_PITCH, "GOST type A");
   const TEXTMETRIC metrics = kvx::FontMetrics(static_cast<HFONT>(font.m_hObject));
   ForEachFormItem(block, [&](IGeoItem* item) {
-    const DWORD type = item->GetType();
     CPoint at;
-    if (type == GEOTYPE_DEFINITION::GEO_ITEM_LINE || type == GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE ||
-        type == GEOTYPE_DEFINITION::GEO_ITEM_PREVIEW_POLYLINE) {
-      std::vector<POINT> points;
-      for (DWORD i = 1; FormPoint(block, item, i, scale, at); ++i) points.push_back(at);
-      if (points.size() >= 2) dc->Polyline(points.data(), static_cast<int>(points.size()));
-    } else if (type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT && FormPoint(block, item, 1, scale, at)) {
+    if (IsFormLine(item->GetType())) {
+      DrawFormLine(dc, block, item, scale);
+    } else if (item->GetType() == GEOTYPE_DEFINITION::GEO_ITEM_TEXT && FormPoint(block, item, 1, scale, at)) {
       at.y -= metrics.tmDescent;
       if (item->GetText().IsEmpty()) {
         CBrush fill(RGB(245, 245, 255));

@@ -6,20 +6,9 @@
 #include "registry/FxSettings.h"
 #include "smalldialogs.h"
 #include "titleblock.h"
+#include "treeedit.h"
 
 namespace {
-
-// Frames, title blocks and documents are objects of the objects base.
-const char* const kObjectsBase = "ARM";
-
-void AddGroup(CComboBoxEx& combo, int index, const char* text, DWORD group) {
-  COMBOBOXEXITEM item{};
-  item.mask = CBEIF_TEXT | CBEIF_LPARAM;
-  item.iItem = index;
-  item.pszText = const_cast<char*>(text);
-  item.lParam = static_cast<LPARAM>(group);
-  combo.InsertItem(&item);
-}
 
 int FindData(CComboBoxEx& combo, DWORD data) {
   for (int i = 0; i < combo.GetCount(); ++i)
@@ -71,23 +60,21 @@ BOOL CDialogFormat::OnInitDialog() {
     if (m_pBlock != nullptr) m_pBlock->SetScale(m_dScale);
     ShowScale();
 
-    AddGroup(m_groups, 0, "Рамка чертежа", kFrameGroup);
-    AddGroup(m_groups, 1, "Штамп", kTitleBlockGroup);
+    InsertComboItem(m_groups, 0, "Рамка чертежа", kFrameGroup);
+    InsertComboItem(m_groups, 1, "Штамп", kTitleBlockGroup);
     if (m_pBlock == nullptr) return;
+    // The group the block names, else its object's, else the frames.
     EXTEND_DEFINITION::IExtData* ext = m_pBlock->GetExtData();
-    if (ext->GetValueB() != 0) {
-      m_groups.SetCurSel(FindData(m_groups, ext->GetValueB()));
-    } else if (m_pBlock->GetType() != 0) {
-      const int group = FxCatalogClient().GetGroupByObject(kObjectsBase, static_cast<int>(m_pBlock->GetType()));
-      ext->SetValueB(static_cast<DWORD>(group));
-      m_groups.SetCurSel(FindData(m_groups, static_cast<DWORD>(group)));
-    } else {
-      m_groups.SetCurSel(0);
-      ext->SetValueB(kFrameGroup);
-    }
+    DWORD group = ext->GetValueB();
     const DWORD wanted = m_pBlock->GetType();
+    if (group == 0)
+      group = wanted != 0 ? static_cast<DWORD>(FxCatalogClient().GetGroupByObject(CatalogBaseKey(true),
+                                                                                  static_cast<int>(wanted)))
+                          : kFrameGroup;
+    ext->SetValueB(group);
+    m_groups.SetCurSel(FindData(m_groups, group));
     if (!m_pBlock->IsEmpty()) m_placed.CopyFrom(m_pBlock);
-    LoadGroup(ext->GetValueB());
+    LoadGroup(group);
     LoadObject(wanted);
     m_layers.Fill(m_pBlock, m_pSpace);
   });
@@ -96,7 +83,7 @@ BOOL CDialogFormat::OnInitDialog() {
 
 void CDialogFormat::LoadGroup(DWORD group) {
   m_nGroup = group != 0 ? group : kFrameGroup;
-  FxCatalogClient().FillObjectsList(kObjectsBase, &m_objects, static_cast<int>(m_nGroup));
+  FxCatalogClient().FillObjectsList(CatalogBaseKey(true), &m_objects, static_cast<int>(m_nGroup));
   if (m_objects.GetItemCount() > 0) {
     // Marked, not chosen: the name is taken only from an entry the user chooses.
     m_objects.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
@@ -135,13 +122,11 @@ void CDialogFormat::ShowGroupTexts() {
 void CDialogFormat::LoadObject(DWORD objectId) {
   m_nObjectId = objectId != 0 ? objectId : kDefaultFrame;
   TFxIndexMap subtypes;
-  FxCatalogClient().FillSubObjectList(kObjectsBase, &m_subtypes, static_cast<int>(m_nObjectId), subtypes);
+  FxCatalogClient().FillSubObjectList(CatalogBaseKey(true), &m_subtypes, static_cast<int>(m_nObjectId), subtypes);
   if (m_subtypes.GetCount() > 0) {
-    int index = 0;
-    if (m_nObjectId == m_placed.GetType()) {
-      for (int i = 0; i < m_subtypes.GetCount(); ++i)
-        if (static_cast<DWORD>(m_subtypes.GetItemData(i)) == m_placed.GetSubtype()) index = i;
-    }
+    // The placed object's variant while its object is chosen, else the first.
+    const int placed = m_nObjectId == m_placed.GetType() ? FindData(m_subtypes, m_placed.GetSubtype()) : -1;
+    const int index = placed >= 0 ? placed : 0;
     m_subtypes.SetCurSel(index);
     LoadSubtype(static_cast<DWORD>(m_subtypes.GetItemData(index)));
   }
@@ -151,8 +136,8 @@ void CDialogFormat::LoadSubtype(DWORD subtype) {
   m_nSubtype = subtype;
   if (m_nObjectId == 0 || m_nSubtype == 0 || m_pBlock == nullptr) return;
   TFxIndexMap views;
-  FxCatalogClient().FillIndexesGeoViews(kObjectsBase, static_cast<int>(m_nObjectId), static_cast<int>(m_nSubtype),
-                                        views);
+  FxCatalogClient().FillIndexesGeoViews(CatalogBaseKey(true), static_cast<int>(m_nObjectId),
+                                        static_cast<int>(m_nSubtype), views);
   m_nViewId = 0;
   views.Lookup(1, m_nViewId);
   if (m_nViewId == 0) return;
@@ -160,7 +145,7 @@ void CDialogFormat::LoadSubtype(DWORD subtype) {
     m_pBlock->CopyFrom(&m_placed);
   } else {
     m_pBlock->SetType(m_nObjectId);
-    FxCatalogClient().GetGeometryBlock(m_pBlock, kObjectsBase, static_cast<int>(m_nViewId),
+    FxCatalogClient().GetGeometryBlock(m_pBlock, CatalogBaseKey(true), static_cast<int>(m_nViewId),
                                        static_cast<int>(m_nSubtype));
   }
   // The catalog's block brings extended data of its own: the group the

@@ -1,8 +1,9 @@
-// The sheet format dialog: a drawing frame of the catalog group 239 with its
-// multiples, a title block of group 240 (its inscription filled in through
-// the title-block dialog) or a text document of group 241, loaded into the
-// caller's geometry block together with the scale and the layer, so that
-// the catalog module places it like any catalog object.
+// The sheet format dialog: from the objects base, a drawing frame of the
+// catalog group 239 with its multiples, a title block of group 240 (its
+// inscription filled in through the title-block dialog) or a text document
+// of group 241, loaded into the caller's geometry block together with the
+// scale and the layer, so that the catalog module places it like any
+// catalog object.
 #pragma once
 
 #include "dialogs/layers.h"

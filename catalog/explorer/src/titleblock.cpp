@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <set>
+#include <vector>
 
 #include "format.h"
 #include "objattributes.h"
@@ -17,35 +17,20 @@ using GEOTYPE_DEFINITION::IGeoPoint;
 using GEOTYPE_DEFINITION::IScopePointBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
 
-namespace {
-
-bool IsLine(DWORD type) {
+bool IsFormLine(DWORD type) {
   return type == GEOTYPE_DEFINITION::GEO_ITEM_LINE || type == GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE ||
          type == GEOTYPE_DEFINITION::GEO_ITEM_PREVIEW_POLYLINE;
 }
 
+namespace {
+
 bool IsFormItem(DWORD type) {
-  return type == GEOTYPE_DEFINITION::GEO_ITEM_NONE || IsLine(type) || type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT;
+  return type == GEOTYPE_DEFINITION::GEO_ITEM_NONE || IsFormLine(type) || type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT;
 }
 
 int ToUnits(double value) {
   if (!std::isfinite(value)) return 0;
   return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9));
-}
-
-// A scope point's place: its own coordinates plus those of the points it is
-// linked to, up to the base point (key 1, the origin); a cycle ends the walk.
-bool ScopePlace(IScopePointBlock* points, DWORD key, double& x, double& y) {
-  x = y = 0.0;
-  std::set<DWORD> seen;
-  while (key > 1 && seen.insert(key).second) {
-    IGeoPoint* point = points->GetScopePoint(key);
-    if (point == nullptr) return seen.size() > 1;
-    x += point->GetX();
-    y += point->GetY();
-    key = point->GetLink();
-  }
-  return true;
 }
 
 // The characters a text takes: its reserved length or its text, whichever is
@@ -167,7 +152,7 @@ bool FormPoint(IGeoBlock* block, IGeoItem* item, DWORD index, double factor, CPo
   IGeoPoint* point = key != 0 ? block->GetPointsBlock()->GetPoint(key) : nullptr;
   if (point == nullptr) return false;
   double x = 0.0, y = 0.0;
-  ScopePlace(block->GetScopePointBlock(), point->GetLink(), x, y);
+  GEOTYPE_DEFINITION::AddScopeLinks(block->GetScopePointBlock(), point->GetLink(), x, y);
   at = CPoint(ToUnits((point->GetX() + x) * factor), ToUnits((point->GetY() + y) * factor));
   return true;
 }
@@ -191,17 +176,24 @@ bool FormBox(IGeoBlock* block, double factor, CRect& box) {
     scope->GetNextAssoc(p, key, point);
     if (point == nullptr) continue;
     double x = 0.0, y = 0.0;
-    ScopePlace(scope, key, x, y);
+    GEOTYPE_DEFINITION::AddScopeLinks(scope, key, x, y);
     take(CPoint(ToUnits(x * factor), ToUnits(y * factor)));
   }
   ForEachFormItem(block, [&](IGeoItem* item) {
-    if (!IsLine(item->GetType()) && item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) return;
+    if (!IsFormLine(item->GetType()) && item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) return;
     CPoint at;
     for (DWORD i = 1; FormPoint(block, item, i, factor, at); ++i) take(at);
   });
   if (left > right || bottom > top) return false;
   box = CRect(left, bottom, right, top);
   return true;
+}
+
+void DrawFormLine(CDC* dc, IGeoBlock* block, IGeoItem* item, double factor) {
+  std::vector<POINT> points;
+  CPoint at;
+  for (DWORD i = 1; FormPoint(block, item, i, factor, at); ++i) points.push_back(at);
+  if (points.size() >= 2) dc->Polyline(points.data(), static_cast<int>(points.size()));
 }
 
 bool CFxStampView::PointOf(IGeoItem* item, DWORD index, CPoint& at) const {
@@ -317,11 +309,8 @@ void CFxStampView::OnPaint() {
     CPen grey(PS_SOLID, 1, RGB(155, 155, 155));
     CPen* oldPen = dc.SelectObject(&grey);
     ForEachFormItem(m_pBlock, [&](IGeoItem* item) {
-      if (IsLine(item->GetType())) {
-        std::vector<POINT> points;
-        CPoint at;
-        for (DWORD i = 1; PointOf(item, i, at); ++i) points.push_back(at);
-        if (points.size() >= 2) dc.Polyline(points.data(), static_cast<int>(points.size()));
+      if (IsFormLine(item->GetType())) {
+        DrawFormLine(&dc, m_pBlock, item, kFormUnits);
       } else if (item->GetType() == GEOTYPE_DEFINITION::GEO_ITEM_TEXT) {
         TextPlace place;
         if (PlaceText(item, place)) DrawText(&dc, item, place);
@@ -329,7 +318,6 @@ void CFxStampView::OnPaint() {
     });
     dc.SelectObject(oldPen);
   });
-  TextRects();
 }
 
 void CFxStampView::DrawText(CDC* dc, IGeoItem* item, const TextPlace& place) {
@@ -451,6 +439,12 @@ bool CFxFormDialog::SetBlock(IGeoBlock* block) {
   return true;
 }
 
+BOOL CFxFormDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ShowScale();
+  return TRUE;
+}
+
 void CFxFormDialog::ShowScale() { SetDlgItemText(static_cast<int>(m_nScaleButton), ScaleText(m_dScale)); }
 
 void CFxFormDialog::OnScale() {
@@ -485,7 +479,6 @@ int CDlgStamp::Run(IGeoBlock* block, bool lockScale) {
 
 BOOL CDlgStamp::OnInitDialog() {
   CFxFormDialog::OnInitDialog();
-  ShowScale();
   if (m_bLockScale)
     if (CWnd* scale = GetDlgItem(27140)) scale->EnableWindow(FALSE);
   return TRUE;
@@ -518,7 +511,6 @@ BOOL CDlgTextTable::OnInitDialog() {
   m_cancel.SubclassDlgItem(IDCANCEL, this);
   m_ok.LoadBitmaps(27176);
   m_cancel.LoadBitmaps(27177);
-  ShowScale();
   return TRUE;
 }
 

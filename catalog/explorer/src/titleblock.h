@@ -26,6 +26,11 @@ bool FormPoint(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoIte
 // in logical units (top holds the smallest y, bottom the largest); false
 // when there is nothing.
 bool FormBox(GEOTYPE_DEFINITION::IGeoBlock* block, double factor, CRect& box);
+// Whether a form item is drawn as a line: lines and polylines.
+bool IsFormLine(DWORD type);
+// Draws a line item of a form through its points at `factor`; nothing for
+// fewer than two points.
+void DrawFormLine(CDC* dc, GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoItem* item, double factor);
 
 // Calls `each` with every item of the block, in the collection's order.
 template <typename F>
@@ -147,6 +152,8 @@ class CFxFormDialog : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
+  // Shows the scale on its button.
+  BOOL OnInitDialog() override;
   // Refused for a null or empty block; otherwise the view shows it.
   bool SetBlock(GEOTYPE_DEFINITION::IGeoBlock* block);
   void ShowScale();

@@ -183,23 +183,25 @@ TEST_F(FormatTest, FormatChangeGivesBackTheChoiceOnOkAndTheBlockOtherwise) {
   EXPECT_TRUE(blocks->IsEmpty());
   Free(blocks);
 
+  // A3 chosen in the dialog on an A4 frame: cancelled, the A4 comes back.
   std::unique_ptr<TGeoBlock> a4 = LoadForm(134, 1);
-  Answer({"dlg select 27057 \"Формат A3\"", "dlg cancel"});
-  blocks = change(nullptr, nullptr, a4.get());
-  ASSERT_NE(blocks, nullptr);
-  ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
-  EXPECT_EQ(blocks->GetCurrentBlock()->GetType(), 134u);
-  EXPECT_EQ(ScopeX(blocks->GetCurrentBlock(), 2), 205.0);
-  Free(blocks);
-
-  Answer({"dlg select 27057 \"Формат A3\"", "dlg ok"});
-  blocks = change(nullptr, nullptr, a4.get());
-  ASSERT_NE(blocks, nullptr);
-  ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
-  EXPECT_EQ(blocks->GetCurrentBlock()->GetType(), 135u);
-  EXPECT_EQ(ScopeX(blocks->GetCurrentBlock(), 2), 415.0);
-  EXPECT_EQ(ScopeX(a4.get(), 2), 205.0);
-  Free(blocks);
+  const struct {
+    const char* answer;
+    DWORD object;
+    double frameRight;
+  } cases[] = {{"dlg cancel", 134, 205.0}, {"dlg ok", 135, 415.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Answer({"dlg select 27057 \"Формат A3\"", c.answer});
+    blocks = change(nullptr, nullptr, a4.get());
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_EQ(blocks->m_blocks.GetCount(), 1);
+    EXPECT_EQ(blocks->GetCurrentBlock()->GetType(), c.object);
+    EXPECT_EQ(ScopeX(blocks->GetCurrentBlock(), 2), c.frameRight);
+    // The caller's block is left as it was.
+    EXPECT_EQ(ScopeX(a4.get(), 2), 205.0);
+    Free(blocks);
+  }
 }
 
 TEST_F(FormatTest, TitleBlocksAndDocumentsOpenOnTheirGroupsAndCancelGivesNothing) {

@@ -19,11 +19,12 @@ constexpr int kLockedInEditMode[] = {23006, 23001, 23008, 23025, 23010, 23011, 2
                                      23016, 23019, 23020, 23021, 23022, 23024, 23028, 23036};
 
 // The new item's index, -1 when the combo box refused it.
-int AppendComboItem(CComboBoxEx& combo, const CString& text, LPARAM data) {
+int AppendComboItem(CComboBoxEx& combo, const CString& text, LPARAM data, int indent = 0) {
   COMBOBOXEXITEM item{};
-  item.mask = CBEIF_TEXT | CBEIF_LPARAM;
+  item.mask = CBEIF_TEXT | CBEIF_LPARAM | CBEIF_INDENT;
   item.iItem = combo.GetCount();
   item.pszText = const_cast<char*>(text.GetString());
+  item.iIndent = indent;
   item.lParam = data;
   return combo.InsertItem(&item);
 }
@@ -88,14 +89,7 @@ bool FxObjectViewAdapter::FillSubtypes(CString dbKey, CComboBoxEx* combo, TFxInd
     for (int i = 0; i < records.GetCount(); ++i) {
       TFxTreeRecord record;
       records.GetAt(i, &record);
-      const CString name = record.GetName();
-      COMBOBOXEXITEM item{};
-      item.mask = CBEIF_TEXT | CBEIF_LPARAM | CBEIF_INDENT;
-      item.iItem = combo->GetCount();
-      item.pszText = const_cast<char*>(name.GetString());
-      item.iIndent = 1;
-      item.lParam = record.GetId();
-      combo->InsertItem(&item);
+      AppendComboItem(*combo, record.GetName(), record.GetId(), 1);
       if (map != nullptr) map->SetAt(static_cast<DWORD>(record.GetId()), static_cast<DWORD>(record.GetValue()));
     }
     if (combo->GetCount() > 0) combo->SetCurSel(0);
@@ -259,19 +253,17 @@ BOOL CDlgImportObject::OnInitDialog() {
 }
 
 void CDlgImportObject::LoadData() {
-  FxObjectViewAdapter adapter;
-  if (!m_bEditMode) adapter.FillTree(m_strDbKey, &m_tree, nullptr);
+  if (!m_bEditMode) FxObjectViewAdapter().FillTree(m_strDbKey, &m_tree, nullptr);
   if (m_pWorkBlock != nullptr) {
     m_preview.SetGeoBlock(m_pWorkBlock);
+    // Outside edit mode, mode 0 forgets the block's object and variant: only
+    // edit mode comes here with a stored object.
     SelectMode(0);
     PressView(m_pWorkBlock->GetIntValue3());
     m_name.SetWindowText(Identity()->GetCaption());
     const int type = static_cast<int>(m_pWorkBlock->GetType());
     const int subtype = static_cast<int>(m_pWorkBlock->GetSubtype());
-    if (type != 0 && subtype != 0) {
-      FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, type, subtype);
-      if (!m_bEditMode) adapter.FillSubtypes(m_strDbKey, &m_variants, m_pVariantMap.get(), type);
-    }
+    if (type != 0 && subtype != 0) FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, type, subtype);
     if (m_bEditMode && !Identity()->GetComment().IsEmpty())
       AppendComboItem(m_variants, Identity()->GetComment(), static_cast<LPARAM>(subtype));
   }
@@ -353,23 +345,11 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
     m_pWorkBlock->SetSubtype(0);
     Identity()->SetComment(CString());
     FxObjectViewAdapter().FillSubtypes(m_strDbKey, &m_variants, m_pVariantMap.get(), objectId);
-    const int chosen = m_variants.GetCurSel();
-    const DWORD variant = chosen >= 0 ? static_cast<DWORD>(m_variants.GetItemData(chosen)) : 0;
     // The rows show the chosen variant's values, so that a save after another
     // change writes them back as they were, never empty.
-    FxCatalogClient catalog;
-    if (variant != 0)
-      catalog.FillAttributesFields(m_strDbKey, &m_params, objectId, static_cast<int>(variant));
-    else
-      catalog.CreateAttributesFields(m_strDbKey, &m_params, objectId);
+    if (!TakeChosenVariant()) FxCatalogClient().CreateAttributesFields(m_strDbKey, &m_params, objectId);
     // The rows are the object's as stored: nothing is changed yet.
     m_bParamsChanged = false;
-    if (chosen >= 0) {
-      CString text;
-      m_variants.GetLBText(chosen, text);
-      m_pWorkBlock->SetSubtype(variant);
-      Identity()->SetComment(text);
-    }
   });
 }
 
@@ -452,19 +432,23 @@ void CDlgImportObject::OnCenterLines() { m_preview.SetCenterLines(!m_preview.Has
 
 void CDlgImportObject::OnVariantChosen() {
   kvx::GuardedCall([&] {
-    const int chosen = m_variants.GetCurSel();
-    if (chosen < 0 || m_pWorkBlock == nullptr) return;
-    CString text;
-    m_variants.GetLBText(chosen, text);
-    const DWORD variant = static_cast<DWORD>(m_variants.GetItemData(chosen));
-    m_pWorkBlock->SetSubtype(variant);
-    Identity()->SetComment(text);
-    if (variant != 0 && m_pWorkBlock->GetType() != 0) {
-      FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, static_cast<int>(m_pWorkBlock->GetType()),
-                                             static_cast<int>(variant));
-      m_bParamsChanged = false;
-    }
+    if (m_pWorkBlock != nullptr) TakeChosenVariant();
   });
+}
+
+bool CDlgImportObject::TakeChosenVariant() {
+  const int chosen = m_variants.GetCurSel();
+  if (chosen < 0) return false;
+  CString text;
+  m_variants.GetLBText(chosen, text);
+  const DWORD variant = static_cast<DWORD>(m_variants.GetItemData(chosen));
+  m_pWorkBlock->SetSubtype(variant);
+  Identity()->SetComment(text);
+  if (variant == 0 || m_pWorkBlock->GetType() == 0) return false;
+  FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, static_cast<int>(m_pWorkBlock->GetType()),
+                                         static_cast<int>(variant));
+  m_bParamsChanged = false;
+  return true;
 }
 
 void CDlgImportObject::OnAddVariant() {

@@ -113,6 +113,10 @@ class CDlgImportObject : public CDialog {
   // Forgets the object the block named: its type, its variant and what the
   // parameter rows knew of its parameters.
   void ForgetObject();
+  // The chosen variant into the block (subtype and comment) and, for a stored
+  // variant of a stored object, its values into the parameter rows; true when
+  // the rows were refilled.
+  bool TakeChosenVariant();
   void PressView(int kind);
   void PressPick(UINT pressed);
   void EnablePicks(bool enable);

@@ -105,16 +105,34 @@ class PellorTest : public CatalogDialogTest {
   // The user base's import of a selection in group 1 ("Мои объекты").
   bool UserImport(GEOTYPE_DEFINITION::IGeoBlock* block) { return m_uimport != nullptr && m_uimport(nullptr, block); }
 
-  // The geometry of the object's first view of the variant, read back through the catalog.
-  std::string StoredGeometry(const char* key, int objectId, int variant) {
+  // "Опора" stored in group 1 of the user base as a new object, front view,
+  // with the parameter "Параметр№0" = 10.
+  bool StoreSupport() {
+    auto block = pellortest::Selection(1);
+    Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg dblclick 23029 0 1",
+            "dlg set 23037 \"10\"", "dlg ok"});
+    return UserImport(block.get());
+  }
+  // The id of the object's variant in the user base, as text ("a; b" for two).
+  std::string Variant(int objectId) { return Rows(m_user, kvx::Format("select s0 from a192 where a0 = %d", objectId)); }
+
+  // The object's first view of the variant read back through the catalog
+  // into `block`, which names the object and the variant; false when the
+  // variant has no view.
+  static bool ReadStoredBlock(const char* key, int objectId, int variant, GEOTYPE_DEFINITION::TGeoBlock* block) {
     TFxIndexMap views;
     FxCatalogClient catalog;
     catalog.FillIndexesGeoViews(key, objectId, variant, views);
-    if (views.IsEmpty()) return "(no view)";
+    if (views.IsEmpty()) return false;
+    block->SetType(static_cast<DWORD>(objectId));
+    block->SetSubtype(static_cast<DWORD>(variant));
+    catalog.GetGeometryBlock(block, key, static_cast<int>(views.entries.front().second), variant);
+    return true;
+  }
+  // The geometry of the object's first view of the variant.
+  static std::string StoredGeometry(const char* key, int objectId, int variant) {
     GEOTYPE_DEFINITION::TGeoBlock block;
-    block.SetType(static_cast<DWORD>(objectId));
-    catalog.GetGeometryBlock(&block, key, static_cast<int>(views.entries.front().second), variant);
-    return pellortest::Geometry(block);
+    return ReadStoredBlock(key, objectId, variant, &block) ? pellortest::Geometry(block) : "(no view)";
   }
 
   void* m_library = nullptr;

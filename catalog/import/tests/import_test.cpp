@@ -15,10 +15,9 @@ constexpr const char* kObjects = "select a0 || ' ' || a1 from a210 order by a0";
 // name = value of every parameter value of an object, by parameter.
 std::string ParameterValues(int objectId) {
   return kvx::Format(
-             "select n.p12 || '=' || v.p22 || ' @' || v.r0 from a196 p join a622 n on n.p0 = p.p0 "
-             "join a296t v on v.r1 = p.p0 where p.p1 = %d order by p.p0, v.r0",
-             objectId)
-      ;
+      "select n.p12 || '=' || v.p22 || ' @' || v.r0 from a196 p join a622 n on n.p0 = p.p0 "
+      "join a296t v on v.r1 = p.p0 where p.p1 = %d order by p.p0, v.r0",
+      objectId);
 }
 
 // The control's line of the last picture says it is disabled.
@@ -51,7 +50,7 @@ TEST_F(PellorTest, ASelectionIsStoredAsANewObjectAndReadsBackWithItsGeometry) {
   EXPECT_EQ(Rows(m_user, "select a1 || ' ' || kg0 from a192 join a5720 using (s0) where a0 = 1"), "Узел опоры 1");
   // The catalog module can place it: its command row names the explorer.
   EXPECT_EQ(Rows(m_user, "select c1 || ' ' || c3 || ' ' || c5 from c000 where c4 = 1"), "obj1 RNM.DLL ObjectCreate");
-  const int variant = std::stoi(Rows(m_user, "select s0 from a192 where a0 = 1"));
+  const int variant = std::stoi(Variant(1));
   EXPECT_EQ(StoredGeometry("USDB", 1, variant), pellortest::Geometry(*block));
   EXPECT_EQ(pellortest::Geometry(*block), "3 0,0 100,0; 5 50,30 80,30 20,30; 6 50,30 60,30; 7 10,50 \"Узел А\"; ");
   // Untouched parameter rows write nothing; the caller's block stays as it was.
@@ -161,17 +160,14 @@ TEST_F(PellorTest, NewParametersAreStoredWithTheNewObjectAsTyped) {
   ASSERT_TRUE(UserImport(block.get())) << Transcript();
   EXPECT_TRUE(m_ui.Boxes().empty()) << BoxTexts().front();
   EXPECT_EQ(Rows(m_user, kObjects), "1 O'Brien's'); DELETE FROM a210; --");
-  const std::string variant = Rows(m_user, "select s0 from a192 where a0 = 1");
+  const std::string variant = Variant(1);
   EXPECT_EQ(Rows(m_user, ParameterValues(1)),
             "Параметр№0=12'5 @" + variant + "; Масса'); DROP TABLE a196; --=7 @" + variant);
 }
 
 TEST_F(PellorTest, ANewViewAndANewVariantGoToTheObjectChosenInModeOne) {
-  auto first = Selection(1);
-  Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg dblclick 23029 0 1",
-          "dlg set 23037 \"10\"", "dlg ok"});
-  ASSERT_TRUE(UserImport(first.get())) << Transcript();
-  const std::string variant = Rows(m_user, "select s0 from a192 where a0 = 1");
+  ASSERT_TRUE(StoreSupport()) << Transcript();
+  const std::string variant = Variant(1);
 
   // A new view of the first variant: the object's parameters come without values.
   auto view = Selection(0);
@@ -199,11 +195,8 @@ TEST_F(PellorTest, ANewViewAndANewVariantGoToTheObjectChosenInModeOne) {
 // The object chosen in mode 1 is forgotten on the way back to mode 0: the
 // new object gets parameters of its own and the old one keeps its values.
 TEST_F(PellorTest, SwitchingBackToANewObjectForgetsTheVariantAndParametersChosenBefore) {
-  auto first = Selection(1);
-  Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg dblclick 23029 0 1",
-          "dlg set 23037 \"10\"", "dlg ok"});
-  ASSERT_TRUE(UserImport(first.get()));
-  const std::string variant = Rows(m_user, "select s0 from a192 where a0 = 1");
+  ASSERT_TRUE(StoreSupport());
+  const std::string variant = Variant(1);
 
   // The command's group stays: no group is chosen on the way.
   auto second = Selection(1);
@@ -213,7 +206,7 @@ TEST_F(PellorTest, SwitchingBackToANewObjectForgetsTheVariantAndParametersChosen
   ASSERT_TRUE(UserImport(second.get())) << Transcript();
   EXPECT_EQ(Rows(m_user, kObjects), "1 Опора; 2 Стойка");
   EXPECT_EQ(Rows(m_user, ParameterValues(1)), "Параметр№0=10 @" + variant);
-  const std::string own = Rows(m_user, "select s0 from a192 where a0 = 2");
+  const std::string own = Variant(2);
   EXPECT_NE(own, variant);
   EXPECT_EQ(Rows(m_user, ParameterValues(2)), "Параметр№0=99 @" + own);
 }
@@ -221,10 +214,7 @@ TEST_F(PellorTest, SwitchingBackToANewObjectForgetsTheVariantAndParametersChosen
 // Laying the in-place editor over a cell, or typing the same text again, is
 // no change: nothing is written.
 TEST_F(PellorTest, OnlyAChangedValueIsAChange) {
-  auto first = Selection(1);
-  Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg dblclick 23029 0 1",
-          "dlg set 23037 \"10\"", "dlg ok"});
-  ASSERT_TRUE(UserImport(first.get()));
+  ASSERT_TRUE(StoreSupport());
   const std::string values = "select count(*) from a296t";
   ASSERT_EQ(Rows(m_user, values), "1");
 
@@ -241,19 +231,11 @@ TEST_F(PellorTest, OnlyAChangedValueIsAChange) {
 }
 
 TEST_F(PellorTest, EditModeWritesOnlyChangedParametersOfTheStoredObject) {
-  auto first = Selection(1);
-  Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg dblclick 23029 0 1",
-          "dlg set 23037 \"10\"", "dlg ok"});
-  ASSERT_TRUE(UserImport(first.get()));
-  const int variant = std::stoi(Rows(m_user, "select s0 from a192 where a0 = 1"));
+  ASSERT_TRUE(StoreSupport());
+  const int variant = std::stoi(Variant(1));
 
   GEOTYPE_DEFINITION::TGeoBlock stored;
-  stored.SetType(1);
-  stored.SetSubtype(static_cast<DWORD>(variant));
-  TFxIndexMap views;
-  FxCatalogClient().FillIndexesGeoViews("USDB", 1, variant, views);
-  ASSERT_FALSE(views.IsEmpty());
-  FxCatalogClient().GetGeometryBlock(&stored, "USDB", static_cast<int>(views.entries.front().second), variant);
+  ASSERT_TRUE(ReadStoredBlock("USDB", 1, variant, &stored));
   stored.GetExtData()->SetComment("Опора");
   ASSERT_NE(m_edit, nullptr);
 
@@ -279,10 +261,7 @@ TEST_F(PellorTest, EditModeWritesOnlyChangedParametersOfTheStoredObject) {
 TEST_F(PellorTest, AFailedWriteIsToldAndLeavesNothingHalfWritten) {
   const std::string empty = Rows(m_user, "select count(*) from a210") + Rows(m_user, "select count(*) from c000");
   kvx::testing::RunScript(m_user, "CREATE TRIGGER refuse_values BEFORE INSERT ON a296t BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-  auto block = Selection(1);
-  Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg dblclick 23029 0 1",
-          "dlg set 23037 \"10\"", "dlg ok"});
-  EXPECT_FALSE(UserImport(block.get())) << Transcript();
+  EXPECT_FALSE(StoreSupport()) << Transcript();
   ASSERT_FALSE(m_ui.Boxes().empty());
   EXPECT_EQ(BoxTexts().back(), "Параметры объекта не сохранены в базе данных. Объект не сохранен");
   EXPECT_EQ(m_ui.Boxes().back().Icon(), static_cast<UINT>(MB_ICONERROR));
@@ -302,11 +281,8 @@ TEST_F(PellorTest, AFailedWriteIsToldAndLeavesNothingHalfWritten) {
 }
 
 TEST_F(PellorTest, AFailedParameterEditIsToldAndAnswersFalse) {
-  auto first = Selection(1);
-  Answer({"dlg set 23008 \"Опора\"", "dlg click 23010", "dlg click 23032", "dlg dblclick 23029 0 1",
-          "dlg set 23037 \"10\"", "dlg ok"});
-  ASSERT_TRUE(UserImport(first.get()));
-  const int variant = std::stoi(Rows(m_user, "select s0 from a192 where a0 = 1"));
+  ASSERT_TRUE(StoreSupport());
+  const int variant = std::stoi(Variant(1));
   kvx::testing::RunScript(m_user, "CREATE TRIGGER refuse_values BEFORE UPDATE ON a296t BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   auto stored = Selection(0);
   stored->SetType(1);

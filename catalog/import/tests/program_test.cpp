@@ -2,21 +2,19 @@
 // arcs and a text of a drawing stored as a new catalog object from the
 // catalog module's menu, listed by the explorer and placed again from it.
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 
 #include "fixture.h"
 #include "host/host.h"
+#include "placed_objects.h"
 
 namespace {
 
 class ImportRoad : public PellorTest {
  protected:
   void SetUp() override {
-    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
-                                m_dir.File("root") + " >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
     m_config = m_dir.File("root");
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, m_config), 0);
     m_userBase = m_config + "/Data/user.db";
     m_objectsBase = m_config + "/Data/arm.db";
     WriteDrawing();
@@ -45,12 +43,9 @@ class ImportRoad : public PellorTest {
   // Runs the host program on the drawing and the script's lines; "" when it
   // ended well, else its output.
   std::string Host(const std::string& lines, const std::string& options = "") {
-    const std::string script = m_dir.File("road.scr"), out = m_dir.File("out.txt");
+    const std::string script = m_dir.File("road.scr");
     std::ofstream(script) << lines;
-    const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_config + " --open " + m_drawing +
-                                " --script " + script + " " + options + " >" + out + " 2>&1";
-    const int status = std::system(command.c_str());
-    m_output = kvx::testing::ReadFile(out);
+    const int status = kvx::test::RunHostScript(m_config, script, "--open " + m_drawing + " " + options, &m_output);
     return status == 0 ? "" : m_output;
   }
   bool Printed(const std::string& text) const { return m_output.find(text) != std::string::npos; }
@@ -123,31 +118,14 @@ TEST_F(ImportRoad, DrawnGeometryIsStoredInTheUserBaseAndListedByTheExplorer) {
 
   // Placed again from the user-base tab: one reference at the point, marked
   // with the user-base object (1 + 0xFFFFFF), its definition the five entities.
-  kvx::host::DxfReadReport report;
-  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(saved.c_str(), report);
-  ASSERT_NE(db, nullptr) << report.error;
-  ZcDbBlockTableRecord* modelSpace = nullptr;
-  ASSERT_EQ(zcdbOpenObject(modelSpace, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
   std::vector<std::string> placed;
-  for (ZcDbEntity* entity : modelSpace->entities()) {
-    if (ZcDbBlockReference::cast(entity) == nullptr) continue;
-    ZcDbBlockReference* reference = nullptr;
-    if (zcdbOpenObject(reference, entity->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
-    std::string found = kvx::Format("at %g,%g", reference->position().x, reference->position().y);
-    resbuf* data = reference->xData("APP_KALVEX");
+  for (const kvx::test::PlacedObject& object : kvx::test::ReadPlacedObjects(saved)) {
+    std::string found = kvx::Format("at %g,%g", object.position.x, object.position.y);
     // After the application name: the marker 221001, then the object.
-    resbuf* object = data != nullptr && data->rbnext != nullptr ? data->rbnext->rbnext : nullptr;
-    if (object != nullptr) found += kvx::Format(" object %ld", static_cast<long>(object->resval.rlong));
-    zcutRelRb(data);
-    ZcDbBlockTableRecord* record = nullptr;
-    if (zcdbOpenObject(record, reference->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
-      found += kvx::Format(" entities %d", static_cast<int>(record->entities().size()));
-      record->close();
-    }
-    reference->close();
+    if (object.xdata.size() > 1) found += kvx::Format(" object %ld", static_cast<long>(object.xdata[1]));
+    found += kvx::Format(" entities %d", object.definitionEntities);
     placed.push_back(found);
   }
-  modelSpace->close();
   EXPECT_EQ(placed, std::vector<std::string>{"at 300,0 object 16777216 entities 5"});
 }
 

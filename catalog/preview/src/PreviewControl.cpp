@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 
 #include "preview/PlaneGeometry.h"
 
@@ -226,18 +225,10 @@ CPoint CFxPreviewControl::ScopePosition(DWORD key, int margin) const {
   IGeoPoint* point = points->GetScopePoint(key);
   if (point == nullptr) return CPoint(margin, margin);
   // Scope points are placed relative to the point they link to, and that one
-  // to its own: the walk ends at the base point, a missing point, the point
-  // itself or a point met before (a cycle).
+  // to its own.
   double dx = 0.0;
   double dy = 0.0;
-  std::set<DWORD> seen{key};
-  for (DWORD link = point->GetLink(); link > 1 && seen.insert(link).second;) {
-    IGeoPoint* linked = points->GetScopePoint(link);
-    if (linked == nullptr) break;
-    dx += linked->GetX();
-    dy += linked->GetY();
-    link = linked->GetLink();
-  }
+  GEOTYPE_DEFINITION::AddScopeLinks(points, point->GetLink(), dx, dy, key);
   return CPoint(ToInt((point->GetX() + dx) * m_dScaleX) + margin, ToInt((point->GetY() + dy) * m_dScaleY) + margin);
 }
 

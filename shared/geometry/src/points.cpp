@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <set>
 
 #include "owned_map.h"
 
@@ -211,6 +212,17 @@ bool TScopePointBlock::CopyFrom(const IScopePointBlock* source) {
     });
     return true;
   });
+}
+
+void AddScopeLinks(const IScopePointBlock* points, DWORD link, double& x, double& y, DWORD self) {
+  std::set<DWORD> seen{self};
+  while (link > 1 && seen.insert(link).second) {
+    IGeoPoint* point = points->GetScopePoint(link);
+    if (point == nullptr) return;
+    x += point->GetX();
+    y += point->GetY();
+    link = point->GetLink();
+  }
 }
 
 }  // namespace GEOTYPE_DEFINITION

@@ -158,6 +158,36 @@ TEST(ScopePointBlock, KeysAndLookups) {
   EXPECT_EQ(scope.GetScopePointId(9), 13);
 }
 
+TEST(ScopePointBlock, LinksAddUpToTheBasePoint) {
+  // AddScopePoint(id, key, inputType, x, y, z, link, ...): 4 links to 3, 3 to
+  // 2, 2 to the base point; 6 and 7 link to each other; 8 to a missing 9.
+  TScopePointBlock scope;
+  scope.AddScopePoint(0, 2, 0, 1, 10, 0, 1, 0, 0, 0);
+  scope.AddScopePoint(0, 3, 0, 2, 20, 0, 2, 0, 0, 0);
+  scope.AddScopePoint(0, 4, 0, 4, 40, 0, 3, 0, 0, 0);
+  scope.AddScopePoint(0, 6, 0, 8, 80, 0, 7, 0, 0, 0);
+  scope.AddScopePoint(0, 7, 0, 16, 160, 0, 6, 0, 0, 0);
+  scope.AddScopePoint(0, 8, 0, 32, 320, 0, 9, 0, 0, 0);
+  struct Case {
+    DWORD link, self;
+    double x, y;
+  } cases[] = {
+      {4, 0, 7, 70},     // the whole chain
+      {3, 4, 3, 30},     // 4's place from its link
+      {1, 0, 0, 0},      // the base point
+      {5, 0, 0, 0},      // a missing point
+      {6, 0, 24, 240},   // a cycle: each point once
+      {7, 6, 16, 160},   // ends at the point whose place is found
+      {8, 0, 32, 320},   // a link to a missing point ends the walk
+  };
+  for (const Case& c : cases) {
+    double x = 0.5, y = 0.5;  // added to, not replaced
+    AddScopeLinks(&scope, c.link, x, y, c.self);
+    EXPECT_EQ(x, c.x + 0.5) << c.link;
+    EXPECT_EQ(y, c.y + 0.5) << c.link;
+  }
+}
+
 TEST(ScopePointBlock, Extents) {
   struct Case {
     std::vector<double> values;

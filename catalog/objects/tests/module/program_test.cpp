@@ -3,7 +3,6 @@
 // double-click and saved again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "catalog_fixture.h"
@@ -58,10 +57,7 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
 TEST(BelvikProgram, ASelectionStoredInTheUserBaseIsPlacedAgainFromIt) {
   TestRoot root;
   const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
-  ASSERT_EQ(std::system((std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " + build + " " + root.Path() +
-                         " >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_EQ(kvx::test::InstallDevConfig(build, root.Path()), 0);
   TestRoot::WriteFile(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app",
                       std::string(KVX_BELVIK_TESTMODULE) + "\n");
   const std::string lines = root.Path() + "/lines.dxf", stored = root.Path() + "/stored.dxf";
@@ -104,10 +100,7 @@ TEST(BelvikProgram, ASelectionStoredInTheUserBaseIsPlacedAgainFromIt) {
 TEST(BelvikProgram, AMenuItemRunsACatalogCommandThroughTheHost) {
   TestRoot root;
   const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
-  ASSERT_EQ(std::system((std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " + build + " " + root.Path() +
-                         " >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_EQ(kvx::test::InstallDevConfig(build, root.Path()), 0);
   const std::string autoload = TestRoot::ReadFile(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app");
   EXPECT_EQ(autoload, std::string(KVX_BELVIK) + "\n" + KVX_QUORIN + "\n");
   kvx::belviktest::PrepareCatalog(root.Path());

@@ -194,6 +194,13 @@ class IScopePointBlock {
   ~IScopePointBlock() = default;
 };
 
+// Where scope point `link` stands from the base point (key 1, the origin):
+// its own coordinates plus those of the points it is linked to, added to `x`
+// and `y` in the order of the links. The base point, a missing point,
+// `self` (a point whose place is being found from its link) and a point met
+// before (a cycle) end the walk.
+void AddScopeLinks(const IScopePointBlock* points, DWORD link, double& x, double& y, DWORD self = 0);
+
 // Has no destructor slot: the owning block destroys it as the concrete class.
 class TScopePointBlock final : public IScopePointBlock {
  public:
