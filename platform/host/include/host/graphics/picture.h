@@ -36,7 +36,8 @@ KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database,
                                                          std::string* error = nullptr, bool* complete = nullptr);
 
 // Writes a file through `write`, which answers false when it fails,
-// replacing the file only once the whole text is written.
+// replacing the file only once the whole text is written (SaveFileSafely,
+// flushed as `flush` asks).
 KVX_PLATFORM_API Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write,
                                                     std::string* error = nullptr,
                                                     SaveFlush flush = SaveFlush::kToDevice);
