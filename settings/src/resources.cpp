@@ -8,7 +8,6 @@ namespace {
 using namespace kvx::styles;
 constexpr DWORD kPage = WS_CHILD | WS_DISABLED;
 constexpr DWORD kSpin = WS_VISIBLE | UDS_ARROWKEYS | UDS_ALIGNRIGHT;
-constexpr DWORD kList = kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 // Radio buttons of groups of their own: each page handler unchecks the other.
 constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON | WS_GROUP;
 
@@ -70,8 +69,8 @@ const kvx::ResourceRegistration kResources({
       {12031, WC_EDIT, "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 60, 12}}},
 
     {12019, "", kPage, 0, 0, 227, 220,
-     {{12010, WC_BUTTON, "", kTab | BS_OWNERDRAW, 7, 7, 18, 16},
-      {12011, WC_BUTTON, "", kTab | BS_OWNERDRAW, 28, 7, 18, 16},
+     {{12010, WC_BUTTON, "", kBitmapButton, 7, 7, 18, 16},
+      {12011, WC_BUTTON, "", kBitmapButton, 28, 7, 18, 16},
       {12012, WC_LISTVIEW, "", kList, 7, 27, 213, 186}}},
 
     {12028, "Создать новый слой", kDialog, 0, 0, 205, 33,

@@ -2,31 +2,27 @@
 // from a symbol dialog's object properties, its changes are seen by the next
 // symbol placed (scale, rounding of level marks, a layer added to or deleted
 // from the symbols' list, the path of the base of settings and symbols).
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "fixture.h"
+#include "host_program.h"
 
 namespace {
 
 class SettingsRoad : public WendraTest {
  protected:
   void SetUp() override {
-    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
-                                m_dir.File("root") + " >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, m_dir.File("root")), 0);
   }
 
   // Runs the host program on the script's lines; "" when it ended well, else
   // its output. The drawing's primitives go to out.jsonl.
   std::string Host(const std::string& lines) {
-    const std::string script = m_dir.File("road.scr"), out = m_dir.File("out.txt");
+    const std::string script = m_dir.File("road.scr");
     std::ofstream(script) << lines;
-    const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_dir.File("root") + " --script " +
-                                script + " --graphics " + m_dir.File("out.jsonl") + " >" + out + " 2>&1";
-    const int status = std::system(command.c_str());
-    m_output = kvx::testing::ReadFile(out);
+    const int status =
+        kvx::test::RunHostScript(m_dir.File("root"), script, "--graphics " + m_dir.File("out.jsonl"), &m_output);
     return status == 0 ? "" : m_output;
   }
 

@@ -4,15 +4,12 @@
 namespace {
 
 using namespace kvx::styles;
-constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
 constexpr DWORD kIconButton = kTab | BS_ICON | BS_FLAT;
 constexpr DWORD kScaleButton = kTab | BS_FLAT;
 constexpr DWORD kLayerList = kTab | CBS_DROPDOWN | WS_VSCROLL;
-constexpr DWORD kImageList = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr DWORD kOk = kTab | BS_DEFPUSHBUTTON;
 constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
 constexpr DWORD kFlatButton = kTab | BS_FLAT;
-constexpr DWORD kAxisList = kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 // In-place editors: hidden until a row is chosen.
 constexpr DWORD kCellEditor = WS_BORDER | ES_AUTOHSCROLL;
 
@@ -47,7 +44,7 @@ const kvx::ResourceRegistration kResources({
       {IDCANCEL, WC_BUTTON, "Отменить", kTab, 179, 129, 50, 14}}},
 
     {12043, "Отметка уровня", kDialog, 0, 0, 220, 160,
-     {{12002, WC_COMBOBOXEX, "", kImageList, 7, 7, 206, 80},
+     {{12002, WC_COMBOBOXEX, "", kChoice, 7, 7, 206, 80},
       {12033, WC_STATIC, "Отметка уровня", kShown, 7, 27, 70, 8},
       {12034, WC_EDIT, "", kEdit, 80, 25, 80, 12},
       {12038, WC_BUTTON, "", kBitmapButton, 170, 22, 20, 18},
@@ -63,7 +60,7 @@ const kvx::ResourceRegistration kResources({
       {IDCANCEL, WC_BUTTON, "Отменить", kTab, 163, 139, 50, 14}}},
 
     {12054, "Выноска", kDialog, 0, 0, 240, 200,
-     {{12013, WC_COMBOBOXEX, "", kImageList, 7, 7, 226, 80},
+     {{12013, WC_COMBOBOXEX, "", kChoice, 7, 7, 226, 80},
       {12022, WC_BUTTON, "Выноска", kGroup, 7, 25, 226, 66},
       {12042, WC_EDIT, "", kEdit, 14, 37, 120, 12},
       {12044, WC_STATIC, "", kShown | SS_ETCHEDHORZ, 14, 51, 120, 1},
@@ -74,9 +71,9 @@ const kvx::ResourceRegistration kResources({
       {12061, WC_BUTTON, "- запись", WS_TABSTOP, 185, 37, 40, 14},
       {12056, WC_BUTTON, "Многоточечная", kTab | BS_AUTOCHECKBOX, 140, 56, 80, 10},
       {12046, WC_STATIC, "Шаг угла :", kShown, 14, 73, 40, 8},
-      {12003, WC_COMBOBOXEX, "", kImageList, 56, 71, 70, 80},
+      {12003, WC_COMBOBOXEX, "", kChoice, 56, 71, 70, 80},
       {12045, WC_STATIC, "Окончание", kShown, 7, 99, 50, 8},
-      {12002, WC_COMBOBOXEX, "", kImageList, 60, 97, 100, 80},
+      {12002, WC_COMBOBOXEX, "", kChoice, 60, 97, 100, 80},
       {12047, WC_BUTTON, "Слой для объекта", kGroup, 7, 117, 226, 32},
       {12048, WC_COMBOBOXEX, "", kLayerList, 14, 129, 130, 80},
       {12049, WC_BUTTON, "", kIconButton, 150, 128, 20, 14},
@@ -125,7 +122,7 @@ const kvx::ResourceRegistration kResources({
 
     {12060, "Массив осей", kDialog, 0, 0, 316, 232,
      {{12063, WC_BUTTON, "Тип", kGroup, 7, 5, 150, 28},
-      {12013, WC_COMBOBOXEX, "", kImageList, 14, 15, 136, 80},
+      {12013, WC_COMBOBOXEX, "", kChoice, 14, 15, 136, 80},
       {12075, WC_BUTTON, "Точка вставки", kGroup, 7, 36, 150, 30},
       {12081, WC_BUTTON, "", kCheck, 14, 48, 10, 10},
       {12082, WC_STATIC, "X :", kShown, 28, 49, 10, 8},
@@ -141,15 +138,15 @@ const kvx::ResourceRegistration kResources({
       {12065, WC_STATIC, "Буквенные", kShown, 14, 108, 60, 8},
       {12069, WC_BUTTON, "+", kFlatButton, 116, 106, 14, 11},
       {12070, WC_BUTTON, "-", kFlatButton, 132, 106, 14, 11},
-      {12066, WC_LISTVIEW, "", kAxisList, 14, 119, 132, 46},
+      {12066, WC_LISTVIEW, "", kList, 14, 119, 132, 46},
       {12090, WC_STATIC, "Расположение", kShown, 14, 172, 50, 8},
-      {12089, WC_COMBOBOXEX, "", kImageList, 66, 170, 80, 60},
+      {12089, WC_COMBOBOXEX, "", kChoice, 66, 170, 80, 60},
       {12068, WC_STATIC, "Цифровые", kShown, 162, 108, 60, 8},
       {12071, WC_BUTTON, "+", kFlatButton, 272, 106, 14, 11},
       {12072, WC_BUTTON, "-", kFlatButton, 288, 106, 14, 11},
-      {12067, WC_LISTVIEW, "", kAxisList, 162, 119, 140, 46},
+      {12067, WC_LISTVIEW, "", kList, 162, 119, 140, 46},
       {12092, WC_STATIC, "Расположение", kShown, 162, 172, 50, 8},
-      {12091, WC_COMBOBOXEX, "", kImageList, 214, 170, 88, 60},
+      {12091, WC_COMBOBOXEX, "", kChoice, 214, 170, 88, 60},
       {12086, WC_EDIT, "", kCellEditor, 0, 0, 60, 12},
       {12093, WC_EDIT, "", kCellEditor, 0, 0, 60, 12},
       {12096, WC_EDIT, "", kCellEditor, 0, 0, 60, 12},
@@ -168,7 +165,7 @@ const kvx::ResourceRegistration kResources({
     {12079, "Сварной шов", kDialog, 0, 0, 218, 97,
      {{12100, WC_BUTTON, "Тип", kGroup, 7, 5, 204, 44},
       {12102, WC_STATIC, "#12080", kShown | SS_BITMAP | SS_CENTERIMAGE, 14, 15, 190, 12},
-      {12013, WC_COMBOBOXEX, "", kImageList, 14, 31, 190, 100},
+      {12013, WC_COMBOBOXEX, "", kChoice, 14, 31, 190, 100},
       {12101, WC_BUTTON, "Слой для объекта", kGroup, 7, 52, 204, 24},
       {12002, WC_COMBOBOXEX, "", kLayerList, 14, 60, 120, 80},
       {12103, WC_BUTTON, "", kIconButton, 138, 59, 20, 13},

@@ -3,13 +3,13 @@
 // and its jig; the drawing saved, opened again with every field and every
 // primitive intact, the symbol edited by double-click and saved again.
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "fixture.h"
+#include "host_program.h"
 
 namespace {
 
@@ -80,18 +80,12 @@ std::string Field(const std::vector<std::vector<std::pair<std::string, std::stri
 class SymbolRoad : public TamselTest {
  protected:
   void SetUp() override {
-    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
-                                m_dir.File("root") + " >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, m_dir.File("root")), 0);
   }
 
   // Runs the host program on a script; "" when it ended well, else its output.
   std::string Host(const std::string& script, const std::string& options) {
-    const std::string out = m_dir.File("out.txt");
-    const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_dir.File("root") + " --script " +
-                                script + " " + options + " >" + out + " 2>&1";
-    if (std::system(command.c_str()) == 0) return "";
-    return ReadFile(out);
+    return kvx::test::RunHostScript(m_dir.File("root"), script, options, &m_output) == 0 ? "" : m_output;
   }
   // The same with the script's lines.
   std::string HostLines(const std::string& name, const std::string& lines, const std::string& options) {
@@ -99,6 +93,8 @@ class SymbolRoad : public TamselTest {
     std::ofstream(script) << lines;
     return Host(script, options);
   }
+
+  std::string m_output;  // what the last run of the host wrote
 };
 
 TEST_F(SymbolRoad, TheDemoPlacesOneOfEverySymbolWithTheRealDialogs) {
@@ -228,7 +224,7 @@ TEST_F(SymbolRoad, EveryCommandIsPlacedSavedReopenedAndEdited) {
       return "--save " + file(stage, ".dxf") + " --graphics " + file(stage, ".jsonl");
     };
     ASSERT_EQ(HostLines(name + "-place", road.place, outputs("placed")), "");
-    EXPECT_NE(ReadFile(m_dir.File("out.txt")).find("Regenerating model."), std::string::npos);
+    EXPECT_NE(m_output.find("Regenerating model."), std::string::npos);
     ASSERT_EQ(HostLines(name + "-regen", "REGEN\n", "--open " + file("placed", ".dxf") + " " + outputs("reopened")),
               "");
     const Fields placed = FiledFields(file("placed", ".dxf"), road.dxfName);

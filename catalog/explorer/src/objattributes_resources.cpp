@@ -5,7 +5,6 @@ namespace {
 
 using namespace kvx::styles;
 constexpr DWORD kButton = kTab;
-constexpr DWORD kChoice = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 
 const kvx::ResourceRegistration kResources({
     {27101, "Свойства объекта", kDialog, 0, 0, 341, 278,

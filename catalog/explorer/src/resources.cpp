@@ -5,10 +5,7 @@ namespace {
 
 using namespace kvx::styles;
 constexpr DWORD kPage = WS_CHILD | DS_CONTROL;
-constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
 constexpr DWORD kHiddenButton = WS_TABSTOP | WS_DISABLED | BS_OWNERDRAW;
-constexpr DWORD kFrame = WS_VISIBLE | SS_ETCHEDFRAME;
-constexpr DWORD kList = kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 constexpr DWORD kValues = kTab | CBS_DROPDOWN | WS_VSCROLL;
 constexpr DWORD kTree = kTab | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP;
 
@@ -27,7 +24,7 @@ const kvx::ResourceRegistration kResources(
           {27010, WC_STATIC, "", WS_VISIBLE | SS_ETCHEDVERT, 158, 24, 1, 270},
           {27012, WC_BUTTON, "", kHiddenButton, 325, 24, 20, 14},
           {27125, WC_STATIC, "Подтип объекта", kShown, 163, 26, 100, 8},
-          {27123, WC_COMBOBOXEX, "", kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 163, 36, 181, 80},
+          {27123, WC_COMBOBOXEX, "", kChoice, 163, 36, 181, 80},
           {27124, WC_STATIC, "Параметры объекта", kShown, 163, 53, 100, 8},
           {27003, WC_LISTVIEW, "", kList, 163, 63, 181, 70},
           {27004, WC_BUTTON, "Общий вид объекта", kGroup, 163, 137, 182, 119},

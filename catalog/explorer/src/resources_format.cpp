@@ -5,17 +5,15 @@
 namespace {
 
 using namespace kvx::styles;
-constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
-constexpr DWORD kChoices = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr DWORD kForm = kShown | SS_NOTIFY;
 
 const kvx::ResourceRegistration kFormatResources({
     {27037, "Формат чертежа", kDialog, 0, 0, 258, 142,
      {{27028, WC_BUTTON, "Формат чертежа", kGroup, 7, 7, 244, 108},
-      {27032, WC_COMBOBOXEX, "", kChoices, 14, 18, 110, 80},
+      {27032, WC_COMBOBOXEX, "", kChoice, 14, 18, 110, 80},
       {27057, WC_LISTVIEW, "", kTab | WS_BORDER | LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 14, 34, 110, 76},
       {27034, WC_STATIC, "Кратность / подтип", kShown, 132, 18, 110, 8},
-      {27035, WC_COMBOBOXEX, "", kChoices, 132, 28, 112, 80},
+      {27035, WC_COMBOBOXEX, "", kChoice, 132, 28, 112, 80},
       {27039, WC_BUTTON, "Штамп", kBitmapButton, 132, 46, 112, 16},
       {27122, WC_STATIC, "Слой в чертеже", kShown, 132, 66, 110, 8},
       {27123, WC_COMBOBOXEX, "", kTab | CBS_DROPDOWN | WS_VSCROLL, 132, 76, 112, 80},

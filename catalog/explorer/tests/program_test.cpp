@@ -5,34 +5,28 @@
 // catalog module runs the chosen object's command.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "data/testing.h"
+#include "host_program.h"
 
 namespace {
 
 class ExplorerRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string install = std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
-                                m_dir.File("root") + " >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, m_dir.File("root")), 0);
   }
 
   // Runs the host program on the script's lines; "" when it ended well, else
   // its output.
   std::string Host(const std::string& lines, const std::string& options) {
-    const std::string script = m_dir.File("road.scr"), out = m_dir.File("out.txt");
+    const std::string script = m_dir.File("road.scr");
     std::ofstream(script) << lines;
-    const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + m_dir.File("root") + " --script " +
-                                script + " " + options + " >" + out + " 2>&1";
-    const int status = std::system(command.c_str());
-    m_output = kvx::testing::ReadFile(out);
-    return status == 0 ? "" : m_output;
+    return kvx::test::RunHostScript(m_dir.File("root"), script, options, &m_output) == 0 ? "" : m_output;
   }
 
   bool InOrder(const std::vector<std::string>& texts) const {

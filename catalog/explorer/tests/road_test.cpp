@@ -42,10 +42,7 @@ int RunHost(const TestRoot& root, const std::string& script, const std::string& 
 
 TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   TestRoot root;
-  ASSERT_EQ(std::system((std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " KVX_BUILD_DIR " " +
-                         root.Path() + " >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
   const std::string arm = root.Path() + "/Data/arm.db";
   const auto size = [&](const char* name) {
     return std::stod(kvx::testing::Rows(arm, std::string("select s0 from a192 where a0 = 200 and a1 = '") + name + "'"));

@@ -7,7 +7,6 @@ namespace {
 
 using namespace kvx::styles;
 constexpr DWORD kButton = kTab | BS_PUSHBUTTON;
-constexpr DWORD kFrame = WS_VISIBLE | SS_ETCHEDFRAME;
 constexpr DWORD kTree =
     kTab | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_EDITLABELS;
 
@@ -20,7 +19,7 @@ const kvx::ResourceRegistration kResources(
           {23004, WC_BUTTON, ">", kButton, 50, 15, 18, 14},
           {23001, WC_TREEVIEW, "", kTree, 10, 32, 138, 202},
           {23005, WC_BUTTON, "Вариант добавления объекта", kGroup, 4, 244, 150, 28},
-          {23006, WC_COMBOBOXEX, "", kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 10, 255, 138, 60},
+          {23006, WC_COMBOBOXEX, "", kChoice, 10, 255, 138, 60},
           {23007, WC_BUTTON, "Параметры", kGroup, 158, 4, 258, 268},
           {23009, WC_STATIC, "Наименование объекта", kShown, 164, 15, 120, 8},
           {23008, WC_EDIT, "", kEdit, 164, 25, 246, 12},
@@ -41,7 +40,7 @@ const kvx::ResourceRegistration kResources(
           {23024, WC_BUTTON, "Р-р", kButton, 390, 89, 18, 14},
           {23036, WC_BUTTON, "Ц", kButton, 390, 106, 18, 14},
           {23026, WC_STATIC, "Подтип объекта (размерность)", kShown, 164, 165, 150, 8},
-          {23025, WC_COMBOBOXEX, "", kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 164, 175, 222, 80},
+          {23025, WC_COMBOBOXEX, "", kChoice, 164, 175, 222, 80},
           {23028, WC_BUTTON, "+", kButton, 390, 175, 18, 13},
           {23027, WC_STATIC, "Характеристики объекта", kShown, 164, 191, 150, 8},
           {23029, WC_LISTVIEW, "", kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 164, 201, 222,

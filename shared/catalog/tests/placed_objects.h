@@ -1,8 +1,7 @@
 // What the catalog road tests read back from a drawing that the host program
 // saved: every block reference of model space with its layer, position,
 // extents, extended data "APP_KALVEX" and the entities, texts and polylines
-// of its block definition; the development configuration written into a root
-// folder, and a run of the host program on a script.
+// of its block definition.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include "host/files/dxffile.h"
 #include "host/host.h"
+#include "host_program.h"
 #include "test_root.h"
 
 namespace kvx::test {
@@ -69,28 +69,5 @@ inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
   return found;
 }
 
-// Writes the development configuration of the build folder `build` into the
-// root folder `root` (scripts/install-dev-config.sh); the script's exit status.
-inline int InstallDevConfig(const std::string& build, const std::string& root) {
-  const std::string command =
-      std::string(KVX_SOURCE_DIR) + "/scripts/install-dev-config.sh " + build + " " + root + " >/dev/null";
-  return std::system(command.c_str());
-}
-
-// Runs the host program with the root folder on the script file; its exit
-// status, and what it wrote in `output`.
-inline int RunHostScript(const std::string& root, const std::string& script, const std::string& options,
-                         std::string* output) {
-  const std::string out = root + "/out.txt";
-  const std::string command =
-      std::string(KVX_HOST_PROGRAM) + " --root " + root + " --script " + script + " " + options + " >" + out + " 2>&1";
-  const int status = std::system(command.c_str());
-  *output = TestRoot::ReadFile(out);
-  return status;
-}
-inline int RunHostScript(const TestRoot& root, const std::string& script, const std::string& options,
-                         std::string* output) {
-  return RunHostScript(root.Path(), script, options, output);
-}
 
 }  // namespace kvx::test

@@ -70,6 +70,10 @@ constexpr DWORD kShown = WS_VISIBLE;
 constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
 constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kBitmapButton = kTab | BS_OWNERDRAW;
+constexpr DWORD kChoice = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;  // a drop-down list
+constexpr DWORD kList = kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+constexpr DWORD kFrame = WS_VISIBLE | SS_ETCHEDFRAME;
 }  // namespace styles
 
 class KVX_PLATFORM_API ResourceRegistration {
