@@ -63,9 +63,8 @@ bool InstallDatabaseFile(const CString& source, const CString& target, const cha
     // What the user stored stays. An empty file holds no database: it is the
     // reservation of an installation killed while it copied, copied over now.
     if (!IsEmptyFile(target)) return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
-    reserved = nullptr;
   }
-  if ((reserved != nullptr && !CloseHandle(reserved)) || !CopyFile(source, target, FALSE)) {
+  if ((reserved != INVALID_HANDLE_VALUE && !CloseHandle(reserved)) || !CopyFile(source, target, FALSE)) {
     DWORD code = GetLastError();
     DeleteFile(target);
     LogFileError(log, target, code);

@@ -17,6 +17,7 @@
 #include "fsutil.h"
 #include "handles.h"
 #include "tempfiles.h"
+#include "win/safesave.h"
 
 namespace kvx::win {
 namespace {
@@ -397,17 +398,14 @@ BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
   // The copy goes to a new file beside the target and is moved into place
   // only when it is complete; copies to the same target left by killed
   // processes are removed first.
-  const size_t slash = target.find_last_of('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string name = FileName(target);
   if (name.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   Descriptor folder;
   folder.fd = ::open(ParentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder.fd < 0) return Fail(ErrnoToWin(errno, target));
-  const std::string prefix = TemporaryPrefix(name, kCopyTag);
-  RemoveStaleTemporaries(folder.fd, prefix);
   std::string temp;
   Descriptor out;
-  out.fd = CreateTemporary(folder.fd, prefix, temp);
+  out.fd = CreateTemporaryBeside(folder.fd, name, kCopyTag, temp);
   if (out.fd < 0) return Fail(ErrnoToWin(errno, target));
   DWORD code = ERROR_SUCCESS;
   char buffer[65536];
@@ -419,16 +417,10 @@ BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
       break;
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out.fd, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        code = w < 0 ? ErrnoToWin(errno) : ERROR_DISK_FULL;
-        break;
-      }
-      done += w;
+    if (!kvx::WriteAll(out.fd, buffer, static_cast<size_t>(n))) {
+      code = ErrnoToWin(errno);
+      break;
     }
-    if (code != ERROR_SUCCESS) break;
   }
   if (code == ERROR_SUCCESS) {
     fchmod(out.fd, st.st_mode & 07777);
@@ -475,9 +467,8 @@ HANDLE FindFirstFileImpl(const char* pattern, WIN32_FIND_DATAA* data) {
   if (!ValidPath(pattern)) return INVALID_HANDLE_VALUE;
   if (data == nullptr) return FailHandle(ERROR_INVALID_PARAMETER);
   const std::string full = kvx::ToNativePath(pattern);
-  size_t slash = full.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : full.substr(0, slash);
-  std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+  const std::string folder = ParentFolder(full);
+  std::string name = FileName(full);
   if (name == "*.*") name = "*";
 
   auto search = std::make_shared<SearchObject>();

@@ -3,17 +3,12 @@
 // removed. See win/safesave.h.
 #include "win/safesave.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "fsutil.h"
 #include "tempfiles.h"
@@ -24,9 +19,6 @@ namespace {
 
 // Marks the temporary files of one target: ".<name>.kvxtmp.<pid>.<random>".
 constexpr char kTempTag[] = ".kvxtmp.";
-// Room kept for the tag, the process id and the random part within a name of
-// at most 255 bytes.
-constexpr size_t kLongestNamePart = 200;
 // More links in a row than this is a loop, as the kernel counts.
 constexpr int kMostLinks = 40;
 
@@ -41,11 +33,6 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string CannotSave(const std::string& path, int error) {
   return "Cannot save " + Quoted(path) + ": " + std::strerror(error) + ".";
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a path names once symbolic links of the path itself are followed
@@ -106,75 +93,6 @@ bool TakeOverModeAndOwner(int fd, bool exists, const struct stat& old, const str
 
 }  // namespace
 
-namespace win {
-
-std::string TemporaryPrefix(const std::string& name, const char* tag) {
-  return "." + name.substr(0, kLongestNamePart) + tag;
-}
-
-namespace {
-
-// Whether the process that made a temporary file is gone: its id (from the
-// name) answers no signal, and no process holds the file's lock. A name
-// without an id is no file of ours.
-bool WriterIsGone(int folder, const char* entry, const std::string& prefix) {
-  const char* idText = entry + prefix.size();
-  char* end = nullptr;
-  errno = 0;
-  long pid = std::strtol(idText, &end, 10);
-  if (errno != 0 || end == idText || *end != '.' || pid <= 0) return false;
-  if (pid == getpid()) return false;  // another thread of this process may be saving
-  if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
-  struct stat st;
-  if (fstatat(folder, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISLNK(st.st_mode)) return true;  // removing a link touches nothing it names
-  if (!S_ISREG(st.st_mode)) return false;
-  int fd = openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A writer of another process namespace is still seen by its lock.
-  bool unlocked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  close(fd);
-  return unlocked;
-}
-
-}  // namespace
-
-void RemoveStaleTemporaries(int folder, const std::string& prefix) {
-  int listFd = dup(folder);
-  if (listFd < 0) return;
-  DIR* list = fdopendir(listFd);
-  if (list == nullptr) {
-    close(listFd);
-    return;
-  }
-  while (dirent* entry = readdir(list)) {
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    if (WriterIsGone(folder, entry->d_name, prefix)) unlinkat(folder, entry->d_name, 0);
-  }
-  closedir(list);
-}
-
-int CreateTemporary(int folder, const std::string& prefix, std::string& name) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, "%ld.%08x%08x", static_cast<long>(getpid()), random(), random());
-    name = prefix + tail;
-    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      // Held until the file is renamed or removed: the next save of the
-      // target sees that its writer is alive.
-      flock(fd, LOCK_EX | LOCK_NB);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-}  // namespace win
-
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
@@ -196,7 +114,7 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
   int error = 0;
   if (!FollowLinks(target, path, error)) return Failure(error, CannotSave(target, error));
   const std::string folderPath = win::ParentFolder(path);
-  const std::string name = BaseName(path);
+  const std::string name = win::FileName(path);
   if (name.empty() || name == "." || name == "..") return Failure(EISDIR, CannotSave(target, EISDIR));
 
   struct stat old;
@@ -220,11 +138,8 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     close(folder);
     return Failure(error, CannotSave(path, error));
   }
-  const std::string prefix = win::TemporaryPrefix(name, kTempTag);
-  win::RemoveStaleTemporaries(folder, prefix);
-
   std::string temporary;
-  int fd = win::CreateTemporary(folder, prefix, temporary);
+  int fd = win::CreateTemporaryBeside(folder, name, kTempTag, temporary);
   if (fd < 0) {
     error = errno;
     close(folder);

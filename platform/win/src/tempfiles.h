@@ -9,15 +9,12 @@
 
 namespace kvx::win {
 
-// The start of the names of the temporary files of the file `name` (a name
-// without folder) for one kind of writer (`tag`, such as ".kvxtmp.").
-std::string TemporaryPrefix(const std::string& name, const char* tag);
-// Removes the temporary files of `prefix` in the open folder whose process is
-// gone and whose lock is free.
-void RemoveStaleTemporaries(int folder, const std::string& prefix);
-// Creates and locks a temporary file of a fresh name starting with `prefix` in
-// the open folder; never opens an existing entry. The descriptor, or -1 with
-// errno set; `name` gets the file's name.
-int CreateTemporary(int folder, const std::string& prefix, std::string& name);
+// Creates and locks a fresh temporary file for the file `name` (a name
+// without folder) in the open folder, for one kind of writer (`tag`, such as
+// ".kvxtmp."); never opens an existing entry. The temporary files of the same
+// file and tag whose process is gone and whose lock is free are removed
+// first. The descriptor, or -1 with errno set; `temporary` gets the file's
+// name.
+int CreateTemporaryBeside(int folder, const std::string& name, const char* tag, std::string& temporary);
 
 }  // namespace kvx::win

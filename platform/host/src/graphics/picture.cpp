@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,39 +124,6 @@ void AppendJsonString(std::string& out, std::string_view s) {
 
 std::string RgbText(uint32_t rgb) { return Format("#%06X", rgb & 0xFFFFFF); }
 
-// Writes the members of one JSON object.
-class JsonObject {
- public:
-  explicit JsonObject(std::string& out) : m_out(out) { m_out += '{'; }
-  ~JsonObject() { m_out += '}'; }
-  JsonObject(const JsonObject&) = delete;
-  JsonObject& operator=(const JsonObject&) = delete;
-  std::string& Key(const char* key) {
-    if (!m_first) m_out += ',';
-    m_first = false;
-    m_out += '"';
-    m_out += key;
-    m_out += "\":";
-    return m_out;
-  }
-  void Number(const char* key, double v) { AppendNumber(Key(key), v); }
-  void String(const char* key, const std::string& v) { AppendJsonString(Key(key), v); }
-  void Point(const char* key, const ZcGePoint3d& p) { AppendPoint(Key(key), p.x, p.y, p.z); }
-  void Vector(const char* key, const ZcGeVector3d& v) { AppendPoint(Key(key), v.x, v.y, v.z); }
-  static void AppendPoint(std::string& out, double x, double y, double z) {
-    char text[kPointRoom];
-    out.append(text, PutPoint(text, x, y, z) - text);
-  }
-
- private:
-  std::string& m_out;
-  bool m_first = true;
-};
-
-}  // namespace
-
-namespace {
-
 // The traits object of a JSON line. Primitives in a row mostly share their
 // traits: the text is made again only when they change.
 class JsonTraits {
@@ -173,21 +139,16 @@ class JsonTraits {
     m_known = true;
     m_traits = t;
     m_index = index;
-    m_text.clear();
-    {
-      JsonObject traits(m_text);
-      {
-        JsonObject color(traits.Key("color"));
-        color.Number("index", index);
-        if (t.color.isByColor()) color.String("rgb", RgbText(t.color.rgb()));
-      }
-      traits.String("layer", t.layer);
-      traits.String("linetype", t.linetype);
-      traits.Number("linetypeScale", t.linetypeScale);
-      traits.Number("lineWeight", t.lineWeight);
-      traits.Key("filled") += t.fillType == kZcGiFillAlways ? "true" : "false";
-      traits.Number("thickness", t.thickness);
-    }
+    m_text.assign("{\"color\":{\"index\":");
+    AppendNumber(m_text, index);
+    if (t.color.isByColor()) AppendJsonString(m_text += ",\"rgb\":", RgbText(t.color.rgb()));
+    AppendJsonString(m_text += "},\"layer\":", t.layer);
+    AppendJsonString(m_text += ",\"linetype\":", t.linetype);
+    AppendNumber(m_text += ",\"linetypeScale\":", t.linetypeScale);
+    AppendNumber(m_text += ",\"lineWeight\":", t.lineWeight);
+    m_text += t.fillType == kZcGiFillAlways ? ",\"filled\":true" : ",\"filled\":false";
+    AppendNumber(m_text += ",\"thickness\":", t.thickness);
+    m_text += '}';
     return m_text;
   }
 
@@ -1052,32 +1013,31 @@ Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(st
   return Zcad::eFilerError;
 }
 
-Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text, std::string* error) {
-  return SaveFileStreamed(
-      path, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }, error);
-}
+namespace {
 
-Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std::string* error, bool* complete) {
+// A picture written by `write` into its file as it is made.
+Zcad::ErrorStatus SavePicture(const char* path, std::string* error,
+                              const std::function<bool(PictureSink&)>& write) {
   return SaveFileStreamed(
       path,
       [&](std::FILE* out) {
         FileOutput sink(out);
-        bool written = SvgWriter(database, sink).Write(database, complete);
+        bool written = write(sink);
         return sink.Finish() && written;
       },
       error, SaveFlush::kBySystem);
+}
+
+}  // namespace
+
+Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const char* path, std::string* error, bool* complete) {
+  return SavePicture(path, error,
+                     [&](PictureSink& sink) { return SvgWriter(database, sink).Write(database, complete); });
 }
 
 Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path, std::string* error,
                                         bool* complete) {
-  return SaveFileStreamed(
-      path,
-      [&](std::FILE* out) {
-        FileOutput sink(out);
-        bool written = WriteJsonLines(database, sink, complete);
-        return sink.Finish() && written;
-      },
-      error, SaveFlush::kBySystem);
+  return SavePicture(path, error, [&](PictureSink& sink) { return WriteJsonLines(database, sink, complete); });
 }
 
 }  // namespace host

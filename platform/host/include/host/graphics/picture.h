@@ -35,11 +35,9 @@ KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingSvg(ZcDbDatabase* database, const
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDrawingJsonLines(ZcDbDatabase* database, const char* path,
                                                          std::string* error = nullptr, bool* complete = nullptr);
 
-// Writes a picture (or any text) to a file, replacing it only once the whole
-// text is written.
-KVX_PLATFORM_API Zcad::ErrorStatus SaveTextFile(const char* path, const std::string& text,
-                                                std::string* error = nullptr);
-// The same for a file written by `write`, which answers false when it fails.
+// Writes a file through `write`, which answers false when it fails,
+// replacing the file only once the whole text is written (SaveFileSafely,
+// flushed as `flush` asks).
 KVX_PLATFORM_API Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(std::FILE*)>& write,
                                                     std::string* error = nullptr,
                                                     SaveFlush flush = SaveFlush::kToDevice);
