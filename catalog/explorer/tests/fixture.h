@@ -19,6 +19,16 @@
 #include "catalog_dialog_test.h"
 #include "test_root.h"
 
+// Carries out one "dlg ..." line on a dialog that is not modal, as the
+// driver would, and delivers what it queued.
+inline void Perform(CDialog& dialog, const std::string& line) {
+  kvx::DialogCommand command;
+  std::string error;
+  ASSERT_TRUE(kvx::ParseDialogCommand(line, command, error)) << error;
+  ASSERT_TRUE(kvx::PerformDialogCommand(dialog, command, error)) << line << ": " << error;
+  kvx::PumpMessages();
+}
+
 class FerlinTest : public CatalogDialogTest {
  protected:
   FerlinTest() {

@@ -27,6 +27,10 @@ struct DialogCommand {
   };
   Verb verb = kOk;
   int control = 0;
+  // The windows the control sits in, outermost first, each named by its
+  // control id or, for a page or panel, its dialog template id; empty when
+  // the control's id alone names it ("27003/27013": 27013 inside 27003).
+  std::vector<int> within;
   std::vector<Arg> args;
 };
 
@@ -42,8 +46,18 @@ KVX_PLATFORM_API bool PerformDialogCommand(CDialog& dialog, const DialogCommand&
 // The entry of an open menu that a "dlg menu <id>" or "dlg menu "text"" names.
 KVX_PLATFORM_API UINT ChooseMenuCommand(const MenuRequest& request, const DialogCommand& command,
                                         std::string& error);
-// The dialog as text: caption, then one line per visible control with its id,
-// kind, text, value and state ([disabled], [focus], hint "...").
+// The control that the address (`within`, then the control's id) names in
+// the dialog: of the windows with that id inside every window named, the
+// first visible one in the order FindControl searches, else the first one.
+KVX_PLATFORM_API HWND FindAddressedControl(HWND dialog, const std::vector<int>& within, int id);
+// The shortest address by which the driver reaches `control` in the dialog:
+// its id, with the windows around it named as far out as needed
+// ("27003/27013"); empty for a control that no address reaches (an id of 0
+// or -1, or a window outside the dialog).
+KVX_PLATFORM_API std::string ControlAddress(HWND dialog, HWND control);
+// The dialog as text: caption, then one line per visible control with its
+// address, kind, text, value and state ([disabled], [focus], hint "..."). A
+// page or panel inside the dialog shows the number that names it in an address.
 KVX_PLATFORM_API std::string DescribeDialog(HWND dialog);
 KVX_PLATFORM_API std::string DescribeMenu(const MenuRequest& request);
 
