@@ -54,54 +54,9 @@ class FormatTest : public FerlinTest {
     Free(blocks);
     return one;
   }
-  // The front view of a variant (1-based order) of an object, as the catalog gives it.
-  std::unique_ptr<TGeoBlock> LoadForm(int objectId, int order) {
-    const std::string subtype =
-        Rows(m_arm, "select s0 from a192 where a0 = " + std::to_string(objectId) + " and a01 = " + std::to_string(order));
-    const std::string view = Rows(m_arm, "select o0 from a5720 where kg0 = 1 and s0 = " + subtype);
-    auto block = std::make_unique<TGeoBlock>();
-    block->SetType(static_cast<DWORD>(objectId));
-    FxCatalogClient().GetGeometryBlock(block.get(), "ARM", std::stoi(view), std::stoi(subtype));
-    return block;
-  }
   static double ScopeX(IGeoBlock* block, DWORD key) {
     IGeoPoint* point = block->GetScopePointBlock()->GetScopePoint(key);
     return point != nullptr ? point->GetX() : NAN;
-  }
-  // The text item whose insertion point lies at (x, y).
-  static DWORD TextAt(IGeoBlock* block, double x, double y) {
-    auto* items = block->GetItemCollection();
-    DWORD id = 0;
-    IGeoItem* item = nullptr;
-    for (POSITION p = items->GetStartPosition(); p != items->GetEndPosition();) {
-      items->GetNextAssoc(p, id, item);
-      if (item == nullptr || item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) continue;
-      const DWORD key = GEOTYPE_DEFINITION::LookupPointRef(item->GetPointRefs(), 1);
-      IGeoPoint* point = block->GetPointsBlock()->GetPoint(key);
-      if (point != nullptr && std::fabs(point->GetX() - x) < 1e-9 && std::fabs(point->GetY() - y) < 1e-9)
-        return item->GetId();
-    }
-    return 0;
-  }
-  static CString TextOf(IGeoBlock* block, DWORD id) {
-    IGeoItem* item = block->GetItemCollection()->GetItem(id);
-    return item != nullptr ? item->GetText() : CString("<none>");
-  }
-  // Where a click on the item's text lands in the form view of that dialog template.
-  static CPoint ClickPoint(UINT templateId, UINT viewId, IGeoBlock* block, DWORD itemId) {
-    CDialog host(templateId);
-    EXPECT_TRUE(host.Create(templateId));
-    CFxStampView view;
-    EXPECT_TRUE(view.SubclassDlgItem(viewId, &host));
-    view.SetBlock(block);
-    CPoint at(-1, -1);
-    EXPECT_TRUE(view.TextPoint(itemId, at));
-    view.SetBlock(nullptr);
-    host.DestroyWindow();
-    return at;
-  }
-  static std::string Click(UINT viewId, const CPoint& at) {
-    return "dlg click " + std::to_string(viewId) + " " + std::to_string(at.x) + " " + std::to_string(at.y);
   }
 };
 

@@ -380,12 +380,18 @@ int NameOf(const Window& w) {
 
 bool Answers(const Window& w, int number) { return w.id == number || (number != 0 && TemplateOf(w) == number); }
 
-// Whether the windows between `h` and the dialog include those named, in
-// their order (outermost first); others may lie between them.
+// The window around `w` on the way out to the dialog, which is the last one.
+Window* Outward(HWND dialog, Window* w) { return w->Handle() == dialog ? nullptr : w->parent; }
+
+// Whether `h` sits in the window named last (its parent) and that lies in
+// the windows named before it, in their order (outermost first); windows not
+// named may lie between those. The dialog itself may be named.
 bool SitsIn(HWND dialog, HWND h, const std::vector<int>& within) {
-  size_t left = within.size();
-  for (Window* around = Find(h)->parent; left > 0 && around != nullptr && around->Handle() != dialog;
-       around = around->parent)
+  if (within.empty()) return true;
+  Window* around = Find(h)->parent;
+  if (around == nullptr || !Answers(*around, within.back())) return false;
+  size_t left = within.size() - 1;
+  for (around = Outward(dialog, around); left > 0 && around != nullptr; around = Outward(dialog, around))
     if (Answers(*around, within[left - 1])) --left;
   return left == 0;
 }
@@ -876,18 +882,23 @@ std::string ControlAddress(HWND dialog, HWND control) {
   DispatchScope scope;
   Window* w = Find(control);
   if (!w || !Find(dialog) || w->id == 0 || w->id == -1) return std::string();
-  // The windows around the control, nearest first.
+  // The windows around the control, its parent first, the dialog last.
   std::vector<Window*> around;
   Window* a = w->parent;
   for (; a != nullptr && a->Handle() != dialog; a = a->parent) around.push_back(a);
   if (a == nullptr) return std::string();
+  around.push_back(a);
+  if (FindAddressedControl(dialog, {}, w->id) == control) return AddressText({}, w->id);
+  // The parent by its name, then windows further out as far as needed.
   std::vector<int> within;
-  for (size_t next = 0;;) {
+  for (size_t next = 0; next < around.size(); ++next) {
+    const int name = NameOf(*around[next]);
+    if (name <= 0 && next == 0) return std::string();
+    if (name <= 0) continue;
+    within.insert(within.begin(), name);
     if (FindAddressedControl(dialog, within, w->id) == control) return AddressText(within, w->id);
-    while (next < around.size() && NameOf(*around[next]) <= 0) ++next;
-    if (next == around.size()) return std::string();
-    within.insert(within.begin(), NameOf(*around[next++]));
   }
+  return std::string();
 }
 
 std::string DescribeDialog(HWND dialog) {
