@@ -294,7 +294,7 @@ TEST_F(FerlinTest, ThePreviewDrawsTheChosenVariantsGeometry) {
   CRect client;
   preview->GetClientRect(&client);
   // The front view: 6000 long from the insertion point to the direction
-  // point, its scope points on one line, so the length sets the scale; the
+  // point and only h high, so the length sets the scale of both axes; the
   // outline is h high with flange edges t in from either side.
   const double scale = (client.Width() - 20.0) / 6000.0;
   const auto at = [&](double v) { return static_cast<int>(v * scale); };

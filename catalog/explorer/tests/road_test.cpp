@@ -35,8 +35,8 @@ void ExpectSection(const PlacedObject& placed, double x, double width, double he
   EXPECT_NEAR(placed.extents.maxPoint().y, height, 1e-6);
 }
 
-// The I-beam as the drawing shows it: the reference's extents, entity by
-// entity, equal to another's.
+// A placed object where another stood: the extents of its reference, all its
+// entities taken, equal to the other's.
 void ExpectSameExtents(const PlacedObject& after, const PlacedObject& before) {
   const ZcGePoint3d a = after.extents.minPoint(), b = before.extents.minPoint();
   const ZcGePoint3d c = after.extents.maxPoint(), d = before.extents.maxPoint();
