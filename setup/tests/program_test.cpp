@@ -92,7 +92,8 @@ TEST_F(ProductTest, EveryReferencePageTheShippedCatalogNamesIsInTheProductFolder
   size_t objects = 0;
   for (const char* db : {"gbases", "arm", "user"}) {
     const std::string file = product + "/DataRO/" + db + ".db";
-    for (const std::string& row : Split(kvx::testing::Rows(file, "SELECT a0, a2, a4 FROM a210 WHERE a4 <> '' ORDER BY a0"))) {
+    const std::string named = kvx::testing::Rows(file, "SELECT a0, a2, a4 FROM a210 WHERE a4 <> '' ORDER BY a0");
+    for (const std::string& row : Split(named)) {
       const size_t bar = row.find('|'), second = row.rfind('|');
       const std::string object = row.substr(0, bar), standard = row.substr(bar + 1, second - bar - 1);
       const std::string topic = row.substr(second + 1);

@@ -334,7 +334,8 @@ TEST_F(FerlinTest, AnObjectWithoutVariantsClearsThePreviewAndTheViewButtons) {
   ASSERT_GT(drawn(), 0u);
   Perform(explorer, "dlg select 27020 \"Балка без размеров\"");
   EXPECT_EQ(drawn(), 0u) << ::testing::PrintToString(kvx::PaintWindow(preview->m_hWnd));
-  for (int button = 27067; button <= 27072; ++button) EXPECT_FALSE(explorer.GetDlgItem(button)->IsWindowEnabled()) << button;
+  for (int button = 27067; button <= 27072; ++button)
+    EXPECT_FALSE(explorer.GetDlgItem(button)->IsWindowEnabled()) << button;
   CString info;
   explorer.GetDlgItemText(27126, info);
   EXPECT_EQ(info, "ТУ 1 : новая");

@@ -51,8 +51,8 @@ class FerlinTest : public CatalogDialogTest {
   // The front view of a variant (1-based order) of an object (a title block,
   // a text document), as the catalog gives it.
   std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> LoadForm(int objectId, int order) {
-    const std::string subtype =
-        Rows(m_arm, "select s0 from a192 where a0 = " + std::to_string(objectId) + " and a01 = " + std::to_string(order));
+    const std::string subtype = Rows(m_arm, "select s0 from a192 where a0 = " + std::to_string(objectId) +
+                                                " and a01 = " + std::to_string(order));
     const std::string view = Rows(m_arm, "select o0 from a5720 where kg0 = 1 and s0 = " + subtype);
     auto block = std::make_unique<GEOTYPE_DEFINITION::TGeoBlock>();
     block->SetType(static_cast<DWORD>(objectId));

@@ -262,7 +262,9 @@ TEST_F(FormatTest, ThePictureOfAFormShowsItsFieldsWhereAClickFindsThem) {
   view.SetBlock(form.get());
   CRect client;
   view.GetClientRect(&client);
-  const auto picture = [&] { return kvx::DrawLogToSvg(kvx::PaintWindow(view.m_hWnd), client.Width(), client.Height()); };
+  const auto picture = [&] {
+    return kvx::DrawLogToSvg(kvx::PaintWindow(view.m_hWnd), client.Width(), client.Height());
+  };
   // The numbers of an element's attributes, in the order named.
   const auto numbers = [](const std::string& element, std::initializer_list<const char*> names) {
     std::vector<double> out;

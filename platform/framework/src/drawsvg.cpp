@@ -114,8 +114,9 @@ void Text(Replay& r, double x, double y, unsigned align, const std::string& text
   else if (align & TA_BOTTOM)
     baseline = y - descent;
   const char* anchor = (align & TA_CENTER) == TA_CENTER ? "middle" : (align & TA_RIGHT) ? "end" : "start";
-  r.out << "<text x=\"" << Num(x) << "\" y=\"" << Num(baseline) << "\"" << (anchor[0] == 's' ? "" : std::string(" text-anchor=\"") + anchor + "\"")
-        << " font-family=\"sans-serif\" font-size=\"" << Num(height - descent) << "\" fill=\"" << r.textColor << "\">"
+  r.out << "<text x=\"" << Num(x) << "\" y=\"" << Num(baseline) << "\"";
+  if (anchor[0] != 's') r.out << " text-anchor=\"" << anchor << "\"";
+  r.out << " font-family=\"sans-serif\" font-size=\"" << Num(height - descent) << "\" fill=\"" << r.textColor << "\">"
         << Escape(text) << "</text>\n";
 }
 
