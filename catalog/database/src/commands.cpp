@@ -54,7 +54,8 @@ bool FxDataAdapterX::CreateCommandRow(CString dbKey, int objectId) {
                          [&](FxDataService& s) { return InsertCommandRow(&s, objectId); });
 }
 
-bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId) {
+bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId, int* inserted) {
+  if (inserted != nullptr) *inserted = 0;
   if (service == nullptr || objectId == 0) return false;
   bool result = false;
   Quietly([&] {
@@ -74,11 +75,54 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId) {
                                {key, name, name, objectId, kvx::Format("Создание объекта #%d", objectId)})) {
         return;
       }
+      if (inserted != nullptr) *inserted = key;
     }
     transaction.Commit();
     result = true;
   });
   return result;
+}
+
+}  // namespace FxDataServices
+
+namespace FxDataServices {
+
+// The command file commits first and the base last: when the base then
+// cannot commit, the command file's change is taken back on its connection,
+// which is still open, while taking back the base's rows would be a write
+// as large as the one that failed.
+bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
+                           const std::function<bool(FxDataService&)>& commands,
+                           const std::function<bool(FxDataService&)>& undo) {
+  CString commandKey = CommandDatabaseOf(dbKey);
+  if (ConnectionStringOf(commandKey) == ConnectionStringOf(dbKey)) {
+    if (!commands(base)) return false;
+    transaction.Commit();
+    return true;
+  }
+  Operation file(commandKey);
+  if (!file.IsOpen()) return false;
+  FxDataService& service = file.Service();
+  bool written = false;
+  Quietly([&] {
+    Transaction own(service);
+    if (!commands(service)) return;
+    own.Commit();
+    written = true;
+  });
+  if (!written) return false;
+  try {
+    transaction.Commit();
+    return true;
+  } catch (const _com_error& e) {
+    ReportProviderError(e);
+  }
+  UndoScope undoing;
+  Quietly([&] {
+    Transaction own(service);
+    if (undo(service)) own.Commit();
+  });
+  return false;
 }
 
 }  // namespace FxDataServices
