@@ -1,5 +1,6 @@
-// Catalog commands: the rows of c000 read into a command definition, and the
-// row written for a newly stored object.
+// Catalog commands: the rows of c000 read into a command definition, the row
+// written for a newly stored object, and the commit of a write that spans a
+// base and the command file of its key.
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
@@ -83,10 +84,6 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId, int*
   return result;
 }
 
-}  // namespace FxDataServices
-
-namespace FxDataServices {
-
 // The command file commits first and the base last: when the base then
 // cannot commit, the command file's change is taken back on its connection,
 // which is still open, while taking back the base's rows would be a write
@@ -103,14 +100,7 @@ bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transactio
   Operation file(commandKey);
   if (!file.IsOpen()) return false;
   FxDataService& service = file.Service();
-  bool written = false;
-  Quietly([&] {
-    Transaction own(service);
-    if (!commands(service)) return;
-    own.Commit();
-    written = true;
-  });
-  if (!written) return false;
+  if (!InOneTransaction(service, commands)) return false;
   try {
     transaction.Commit();
     return true;
@@ -118,10 +108,7 @@ bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transactio
     ReportProviderError(e);
   }
   UndoScope undoing;
-  Quietly([&] {
-    Transaction own(service);
-    if (undo(service)) own.Commit();
-  });
+  InOneTransaction(service, undo);
   return false;
 }
 

@@ -1,8 +1,8 @@
 // Geometry write into the coded tables: a geometry block stored as an object,
 // a variant of it or a view of a variant, with its scope points, calculation
-// nodes and items, all in one transaction of one connection, and the
-// object's command row in its command file, all or nothing. The single-row inserts of the
-// adapter interface over the coded tables live here too.
+// nodes and items in one transaction of one connection, and the object's
+// command row in its command file, all or nothing. The single-row inserts of
+// the adapter interface over the coded tables live here too.
 #include <memory>
 
 #include "adapters.h"

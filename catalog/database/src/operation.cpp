@@ -48,16 +48,12 @@ Transaction::~Transaction() {
 }
 
 bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements) {
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(service);
+  return InOneTransaction(service, [&](FxDataService& s) {
     for (const Statement& statement : statements) {
-      if (!service.ExecuteCommand(statement.sql, statement.values)) return;
+      if (!s.ExecuteCommand(statement.sql, statement.values)) return false;
     }
-    transaction.Commit();
-    done = true;
+    return true;
   });
-  return done;
 }
 
 }  // namespace FxDataServices

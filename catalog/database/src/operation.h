@@ -125,6 +125,21 @@ void Quietly(F&& body) {
   }
 }
 
+// Runs writer(service) in a transaction of the open service: committed when
+// it answers true, rolled back otherwise and on a database error, which ends
+// it quietly. True when it was committed.
+template <class F>
+bool InOneTransaction(FxDataService& service, F&& writer) {
+  bool done = false;
+  Quietly([&] {
+    Transaction transaction(service);
+    if (!writer(service)) return;
+    transaction.Commit();
+    done = true;
+  });
+  return done;
+}
+
 // Runs a part of an operation whose class-library exceptions report themselves
 // and are deleted.
 template <class F>

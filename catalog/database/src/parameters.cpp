@@ -123,16 +123,7 @@ namespace {
 // when it answers true, rolled back otherwise.
 template <class F>
 bool WriteAll(const CString& dbKey, F&& writer) {
-  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
-    bool done = false;
-    Quietly([&] {
-      Transaction transaction(service);
-      if (!writer(service)) return;
-      transaction.Commit();
-      done = true;
-    });
-    return done;
-  });
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) { return InOneTransaction(service, writer); });
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ const char kSource[] = "ADODB.Recordset";
 // texts: trim with a set of characters, instr, like and glob, whose work grows
 // with the product of two texts, are left out.
 const char* const kEvaluationFunctions[] = {
-    "abs",    "acos",   "acosh",   "asin",   "asinh",  "atan",   "atan2", "atanh",   "avg",       "ceil",
-    "ceiling", "coalesce", "cos",  "cosh",   "count",  "degrees", "exp",  "floor",   "ifnull",    "iif",
-    "len",    "length", "ln",      "log",    "log10",  "log2",   "lower", "max",     "min",       "mod",
-    "nullif", "pi",     "pow",     "power",  "radians", "round", "sign",  "sin",     "sinh",      "sqrt",
-    "substr", "substring", "sum",  "tan",    "tanh",   "total",  "trunc", "typeof",  "upper",
+    "abs",     "acos",  "acosh", "asin",  "asinh",  "atan",      "atan2", "atanh", "avg",    "ceil",
+    "ceiling", "coalesce", "cos", "cosh", "count",  "degrees",   "exp",   "floor", "ifnull", "iif",
+    "len",     "length", "ln",   "log",   "log10",  "log2",      "lower", "max",   "min",    "mod",
+    "nullif",  "pi",    "pow",   "power", "radians", "round",    "sign",  "sin",   "sinh",   "sqrt",
+    "substr",  "substring", "sum", "tan", "tanh",   "total",     "trunc", "typeof", "upper",
 };
 
 // The limits of the evaluation mode, and the connection's own to go back to.
