@@ -361,10 +361,10 @@ TEST_F(CatalogTest, ABlockForAnObjectOrSizeThatDoesNotExistIsRefused) {
     DWORD type, subtype;
     const char* named;
   } cases[] = {
-      {"", 40, 999, "999"},         // no such size
-      {"", 40, 7, "7"},             // the size of another object
-      {"Балка", 777, 0, "777"},     // a new size of no object
-      {"", 777, 7, "777"},          // no object at all
+      {"", 40, 999, "Подтип 999 объекта 40"},  // no such size
+      {"", 40, 7, "Подтип 7 объекта 40"},      // the size of another object
+      {"Балка", 777, 0, "Объект 777"},         // a new size of no object
+      {"", 777, 7, "Объект 777"},              // no object at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.subtype));
