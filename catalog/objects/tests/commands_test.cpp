@@ -335,6 +335,15 @@ TEST_F(CatalogCommands, RowsThatCannotRunTellWhyAndCallNothing) {
   EXPECT_EQ(Failures(), 0u) << Transcript();
 }
 
+// A catalog database library that does not load is named to the user.
+TEST_F(CatalogCommands, ACatalogLibraryThatDoesNotLoadIsNamed) {
+  const std::string path = root.Path() + "/Data/gbases.db";  // a file, but no library
+  FxSettings().SetString(FxSettings::kModuleKey, "ORVDB", path.c_str(), false);
+  Outcome outcome = RunLines({"kxCom", "kxAbout"});
+  EXPECT_EQ(Messages(outcome), std::vector<std::string>{"Ошибка загрузки библиотеки " + path});
+  EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
+}
+
 TEST_F(CatalogCommands, AChainOfSelectsEndsAfterItsBound) {
   std::vector<std::string> lines = {"kxCom", "tChain"};
   for (int i = 0; i < kvx::belvik::kMaxSelectChain; ++i) lines.push_back("908");

@@ -95,6 +95,33 @@ TEST(BelvikProgram, ASelectionStoredInTheUserBaseIsPlacedAgainFromIt) {
   EXPECT_EQ(placed[0].xdata[3], 1.0);  // the front view
 }
 
+// Rows of host commands through the host program: the lines of a row's
+// text run in order, each answering what the line before it asked, before
+// the script's next line; a row that sends itself ends, whether its name
+// answers the prompt on the line of "kxCom" or on a line of its own.
+TEST(BelvikProgram, TheLinesOfAHostCommandRowRunInOrderAndARowThatSendsItselfEnds) {
+  TestRoot root;
+  const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
+  ASSERT_EQ(kvx::test::InstallDevConfig(build, root.Path()), 0);
+  kvx::belviktest::PrepareCatalog(root.Path());
+  std::string output;
+  EXPECT_EQ(RunHost(root, "kxCom\ntSetVar\nSETVAR\nDIMSCALE\n\n", "", &output), 0) << output;
+  EXPECT_TRUE(InOrder(output, {"Enter variable name:", "Enter new value for DIMSCALE <1>:", "Enter variable name:",
+                               "Enter new value for DIMSCALE <3.5>:"}))
+      << output;
+  EXPECT_EQ(output.find("Unknown"), std::string::npos) << output;
+
+  for (const char* row : {"tLoop", "tLoopAsk"}) {
+    EXPECT_NE(RunHost(root, std::string("kxCom\n") + row + "\n", "", &output), 0) << output;
+    size_t runs = 0;
+    for (size_t at = output.find("<Kalvex>:"); at != std::string::npos; at = output.find("<Kalvex>:", at + 1)) ++runs;
+    EXPECT_EQ(runs, 101u) << row;  // the typed run and a hundred sent ones
+    EXPECT_NE(output.find("Text sent for execution was refused"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Unknown"), std::string::npos) << output;
+    EXPECT_EQ(output.find("The input ended"), std::string::npos) << output;
+  }
+}
+
 // The development configuration: Belvik and Quorin from the autoload list,
 // Belvik first; the catalog module asks for its menu once, and a menu item
 // runs "kxCom" through the host to a command module and back into the
