@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--root" || arg == "--script") {
       std::fprintf(stderr, "harlen: %s needs a value\n%s", arg.c_str(), kUsage);
       return 2;
+    } else if (arg.compare(0, 2, "--") == 0) {
+      // The removal's switches are the only other words the program knows;
+      // anything else after them is the command line's own.
+      std::fprintf(stderr, "harlen: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
     } else {
       commandLine += (commandLine.empty() ? "" : " ") + arg;
     }
@@ -78,8 +83,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<kvx::IUiDriver> driver;
   kvx::ScriptedUiDriver* answered = nullptr;
   if (!script.empty()) {
-    scriptFile.open(script);
-    if (!scriptFile) {
+    std::error_code ec;
+    // A folder opens as a stream on this system but reads nothing.
+    if (!fs::is_directory(script, ec)) scriptFile.open(script);
+    if (!scriptFile.is_open() || !scriptFile) {
       std::fprintf(stderr, "harlen: cannot read the script %s\n", script.c_str());
       return 2;
     }
