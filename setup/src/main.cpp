@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "harlen: %s needs a value\n%s", arg.c_str(), kUsage);
       return 2;
     } else if (arg.compare(0, 2, "--") == 0) {
-      // The removal's switches are the only other words the program knows;
-      // anything else after them is the command line's own.
+      // An option of this program that it does not know is a mistake; other
+      // words make the command line, which only its start is read from.
       std::fprintf(stderr, "harlen: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
     } else {
