@@ -1,6 +1,7 @@
 // The host profile the product runs under: found or copied from another
 // profile, its template and search paths pointed at the product, made the
-// host's current profile, and recorded in the parameters key.
+// host's current profile, and recorded in the parameters key. Every value it
+// writes in the host's keys goes through the record of changes (changes.cpp).
 #include <cstdlib>
 
 #include "harlen.h"

@@ -68,7 +68,7 @@ size_t LineEndLength(const std::string& text) {
   return !text.empty() && text.back() == '\n' ? 1 : 0;
 }
 
-int Ask(CWnd* owner, const CString& text, UINT buttons) {
+int AskAboutDatabase(CWnd* owner, const CString& text, UINT buttons) {
   return MessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, text, "Запрос удаления базы данных",
                     MB_ICONQUESTION | buttons);
 }
@@ -101,7 +101,7 @@ Removal AskTheUser(CWnd* owner) {
   if (!user.IsEmpty()) {
     text.Format("Удалить базу объектов пользователя:< %s >? \n ДА - Удалить, \n НЕТ - Файл пользовательских объектов не будет удален",
                 user.GetString());
-    if (Ask(owner, text, MB_YESNO) == IDYES) removal.databases.push_back(user);
+    if (AskAboutDatabase(owner, text, MB_YESNO) == IDYES) removal.databases.push_back(user);
   }
   const struct {
     const CString& path;
@@ -113,7 +113,7 @@ Removal AskTheUser(CWnd* owner) {
       text.Format("Файл базы данных < %s > находится вне папок, в которые его установила программа настройки.\n"
                   "Удалить его? \n ДА - Удалить, \n НЕТ - Файл не будет удален",
                   base.path.GetString());
-      if (Ask(owner, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) continue;
+      if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) continue;
     }
     removal.databases.push_back(base.path);
   }
