@@ -23,8 +23,9 @@ const char kUsage[] =
     "                  (dlg ... and msg ... lines); without it they are answered at the terminal\n"
     "  /U, -U, /Uninstall, -Uninstall\n"
     "                  remove what the setup installed for this user\n"
-    "Exit status: 0 when the setup ran completely and after a removal, 1 when the\n"
-    "setup was cancelled, refused or a step failed, 2 for wrong options.\n";
+    "Exit status: 0 when the setup or the removal ran completely, 1 when the setup\n"
+    "was cancelled, refused or a step failed or the removal could not do all of its\n"
+    "work, 2 for wrong options.\n";
 
 // The script's lines without its comments (";" first) and blank lines, so a
 // comment never stands where a dialog waits for its answer.
