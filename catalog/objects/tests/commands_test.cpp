@@ -327,6 +327,7 @@ TEST_F(CatalogCommands, RowsThatCannotRunTellWhyAndCallNothing) {
   // Enter runs nothing; Esc cancels.
   Outcome enter = RunLines({"kxCom", ""});
   EXPECT_TRUE(enter.boxes.empty());
+  EXPECT_EQ(enter.printed.find("Отменено пользователем"), std::string::npos) << enter.printed;
   Outcome cancel = RunLines({"kxCom", "^C"});
   EXPECT_NE(cancel.printed.find("Отменено пользователем"), std::string::npos);
   EXPECT_TRUE(cancel.boxes.empty());
@@ -483,6 +484,8 @@ TEST(CatalogIdentifiers, DecodeIntoTheBaseTheRowAndTheParameter) {
       {0x10000000, true, "USDB", 0x0FFFFFFF, 0, 1},
       {0x0FFFFFFF + 4, true, "USDB", 0x0FFFFFFF, 0, 4},
       {6, false, "GBASES", 6, 0, 0},
+      {0xFFFFFF, false, "GBASES", 0xFFFFFF, 0, 0},
+      {0x1000000, false, "USDB", 1, 0x1000000, 0},
       {6 + 0xFFFFFF, false, "USDB", 6, 6 + 0xFFFFFF, 0},
       {0x0FFFFFFF, false, "USDB", 0x0F000000, 0x0FFFFFFF, 0},
   };

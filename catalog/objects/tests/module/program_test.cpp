@@ -37,7 +37,8 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   EXPECT_NE(text.find("\nAPP_KALVEX\n"), std::string::npos);
   auto placed = kvx::test::ReadPlacedObjects(first);
   ASSERT_EQ(placed.size(), 2u);
-  EXPECT_EQ(placed[0].xdata, (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3}));
+  EXPECT_EQ(placed[0].xdata,
+            (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3, 1003, 1, 1007, 5, 1100, 1, 1110, 1}));
   EXPECT_EQ(placed[1].block, placed[0].block);
 
   ASSERT_EQ(RunHost(root, "dblclick 100,100\n", "--open " + first + " --save " + second, &output), 0) << output;
@@ -48,7 +49,8 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   EXPECT_EQ(edited[0].definitionEntities, placed[0].definitionEntities);
   EXPECT_EQ(edited[0].position, ZcGePoint3d(100, 300, 0));
   EXPECT_EQ(edited[1].position, ZcGePoint3d(100, 100, 0));
-  EXPECT_EQ(edited[1].xdata, (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3}));
+  EXPECT_EQ(edited[1].xdata,
+            (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3, 1003, 1, 1007, 5, 1100, 1, 1110, 1}));
   EXPECT_NE(edited[1].block, "OBJ1205");
 }
 
