@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include <algorithm>
+
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
@@ -72,24 +74,35 @@ CString LongestLiteral(const CString& pattern) {
 
 constexpr const char* kScan = "SELECT a0 , a1 FROM [a210] WHERE [a1] LIKE ? OR [a2] LIKE ?";
 
+// The index answers while its candidates are fewer than one object in this
+// many (measured with bench/catalog/catalog_bench.cpp: a candidate looked up
+// and checked costs about as much as this many rows of the scan).
+constexpr int kScanPaysFromEvery = 8;
+// Up to this many candidates the index answers in any catalog: a small
+// catalog is scanned quickly either way.
+constexpr int kIndexedUpTo = 1000;
+
 // The rows of the candidates that `index` gives for `match`, checked with
-// LIKE, in the objects' row order. A single term of the short index counts
-// its candidates at little cost: when most objects are candidates (a
-// character that nearly every text holds), looking each of them up costs
-// more than the scan, which then answers.
+// LIKE, in the objects' row order. Looking a candidate up costs several
+// times what the scan spends on a row, so when a term is common (a character
+// or a word that a large part of the texts hold) the scan answers sooner:
+// the candidates are counted first, up to the number where the index stops
+// paying, which bounds what the count costs.
 bool SearchIndex(FxDataService& service, const char* index, const CString& match, const CString& like,
-                 bool countFirst, const std::function<void(const ADODB::Recordset&)>& row) {
+                 const std::function<void(const ADODB::Recordset&)>& row) {
   const std::string fts(index);
-  if (countFirst) {
-    int candidates = 0, objects = 0;
-    if (!ForEachRow(service, ("SELECT count(*) FROM " + fts + " WHERE " + fts + " MATCH ?").c_str(), {match},
-                    [&](const ADODB::Recordset& rs) { candidates = rs.GetField(0).ToInt32(); }) ||
-        !ForEachRow(service, "SELECT max(rowid) FROM a210", {},
-                    [&](const ADODB::Recordset& rs) { objects = rs.GetField(0).ToInt32(); })) {
-      return false;
-    }
-    if (candidates > objects / 2) return ForEachRow(service, kScan, {like, like}, row);
+  int objects = 0, candidates = 0;
+  if (!ForEachRow(service, "SELECT max(rowid) FROM a210", {},
+                  [&](const ADODB::Recordset& rs) { objects = rs.GetField(0).ToInt32(); })) {
+    return false;
   }
+  const int enough = std::max(objects / kScanPaysFromEvery, kIndexedUpTo) + 1;
+  if (!ForEachRow(service,
+                  ("SELECT count(*) FROM (SELECT rowid FROM " + fts + " WHERE " + fts + " MATCH ? LIMIT ?)").c_str(),
+                  {match, enough}, [&](const ADODB::Recordset& rs) { candidates = rs.GetField(0).ToInt32(); })) {
+    return false;
+  }
+  if (candidates >= enough) return ForEachRow(service, kScan, {like, like}, row);
   return ForEachRow(service,
                     ("SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM " + fts + " WHERE " + fts +
                      " MATCH ?) AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid")
@@ -97,8 +110,8 @@ bool SearchIndex(FxDataService& service, const char* index, const CString& match
                     {match, like, like}, row);
 }
 
-bool SearchObjects(FxDataService& service, const CString& pattern, const std::function<void(int, CString)>& found,
-                   bool scan) {
+bool SearchObjects(FxDataService& service, const CString& pattern,
+                   const std::function<void(int, const CString&)>& found, bool scan) {
   CString like = "%" + pattern + "%";
   CString literal = LongestLiteral(pattern);
   size_t length = kvx::Utf8CharCount(literal.str());
@@ -107,10 +120,10 @@ bool SearchObjects(FxDataService& service, const CString& pattern, const std::fu
   // candidates hold every row that LIKE accepts; LIKE then decides, on the
   // rows in their table order.
   if (!scan && length >= 3 && HasTable(service, "a210_search")) {
-    return SearchIndex(service, "a210_search", Phrase(literal.str()), like, false, row);
+    return SearchIndex(service, "a210_search", Phrase(literal.str()), like, row);
   }
   if (!scan && length >= 1 && length <= 2 && HasTable(service, "a210_short")) {
-    return SearchIndex(service, "a210_short", ShortQuery(literal.str()), like, true, row);
+    return SearchIndex(service, "a210_short", ShortQuery(literal.str()), like, row);
   }
   return ForEachRow(service, kScan, {like, like}, row);
 }
@@ -128,7 +141,7 @@ void FxDataAdapterX::FindObjects(CString dbKey, CListCtrl* list, CString pattern
     if (!op.IsOpen()) return;
     int row = 0;
     Quietly([&] {
-      SearchObjects(op.Service(), pattern, [&](int id, CString name) {
+      SearchObjects(op.Service(), pattern, [&](int id, const CString& name) {
         InsertListItem(list, row++, name, id, 0);
       });
     });
