@@ -264,6 +264,7 @@ dlg ok
 dlg select 27093 "№20"
 dlg ok
 %d,0
+%d,0
 """
 
 
@@ -280,17 +281,15 @@ shape = json.load(open(sys.argv[1]))
 doc = ezdxf.new("R2000")
 msp = doc.modelspace()
 for i in range(int(sys.argv[2])):
-    block = doc.blocks.new(name="OBJ%d" % i if shape["per_object"] else "OBJ")
-    for kind, points in shape["entities"]:
+    block = doc.blocks.new(name="OBJ%d" % i)
+    for kind, points, closed in shape:
         if kind == "LINE":
             block.add_line(points[0], points[1])
+        elif kind == "POLYLINE":
+            block.add_polyline2d(points, close=closed)
         else:
-            block.add_lwpolyline(points)
+            block.add_lwpolyline(points, close=closed)
     msp.add_blockref(block.name, (420 * i, 0))
-    if not shape["per_object"]:
-        for j in range(1, int(sys.argv[2])):
-            msp.add_blockref("OBJ", (420 * j, 0))
-        break
 doc.saveas(sys.argv[3])
 '''
 
@@ -300,33 +299,39 @@ def goal1(args, table, scratch):
     for n in (1, 10):
         script = os.path.join(scratch, "place-%d.scr" % n)
         with open(script, "w") as f:
-            f.write("".join(PLACE % (420 * i) for i in range(n)))
+            f.write("".join(PLACE % (420 * i, 420 * i + 1000) for i in range(n)))
         contenders = []
         for label, b in builds(args):
-            root = configured_root(b, scratch, "root-" + label)
+            root = configured_root(b, scratch, "root-%s-%d" % (label, n))
             out = os.path.join(scratch, "placed-%s.dxf" % label)
             contenders.append((label, (lambda b=b, root=root, out=out: whole(
                 [os.path.join(b, "bin", "kalvex-host"), "--root", root, "--script", script, "--save", out]))))
-        # The peer builds the blocks our placement saved: their entities, read once.
+        # The peer builds the blocks our placement saved (one per object), with
+        # the entities of the first, read once.
         contenders[-1][1]()
         saved = ezdxf.readfile(os.path.join(scratch, "placed-ours.dxf"))
         blocks = [b for b in saved.blocks if b.name.upper().startswith("OBJ")]
-        entities = []
-        for e in blocks[0] if blocks else []:
+        inserts = len(saved.modelspace().query("INSERT"))
+        if len(blocks) != n or inserts != n:
+            raise RuntimeError("placing %d objects made %d blocks and %d inserts" % (n, len(blocks), inserts))
+        shape = []
+        for e in blocks[0]:
             if e.dxftype() == "LINE":
-                entities.append(("LINE", [list(e.dxf.start)[:2], list(e.dxf.end)[:2]]))
+                shape.append(("LINE", [list(e.dxf.start)[:2], list(e.dxf.end)[:2]], False))
+            elif e.dxftype() == "POLYLINE":
+                shape.append(("POLYLINE", [list(v.dxf.location)[:2] for v in e.vertices], e.is_closed))
             elif e.dxftype() == "LWPOLYLINE":
-                entities.append(("LWPOLYLINE", [list(p)[:2] for p in e.get_points("xy")]))
-        shape = os.path.join(scratch, "shape.json")
-        with open(shape, "w") as f:
-            json.dump({"entities": entities, "per_object": len(blocks) > 1}, f)
+                shape.append(("LWPOLYLINE", [list(p)[:2] for p in e.get_points("xy")], e.closed))
+        shape_file = os.path.join(scratch, "shape.json")
+        with open(shape_file, "w") as f:
+            json.dump(shape, f)
         peer_script = os.path.join(scratch, "peer.py")
         with open(peer_script, "w") as f:
             f.write(EZDXF_PEER)
         contenders.append(("ezdxf script", lambda: whole(
-            [sys.executable, peer_script, shape, str(n), os.path.join(scratch, "peer.dxf")])))
-        table.measure("1: place %d catalog object%s (%d blocks)" % (n, "s" if n > 1 else "", len(blocks)),
-                      contenders, args.rounds)
+            [sys.executable, peer_script, shape_file, str(n), os.path.join(scratch, "peer.dxf")])))
+        table.measure("1: place %d catalog object%s, each its block" % (n, "s" if n > 1 else ""), contenders,
+                      args.rounds)
 
 
 # ---- goal 5: the setup ----

@@ -59,36 +59,39 @@ int ChildCount(CTreeCtrl& tree, HTREEITEM parent) {
   return count;
 }
 
-// Expanding the group: the tree as the user sees it before (the top group
-// open, so the group's objects are there from that read), then the fill the
-// expansion runs. Each expansion leaves the tree as it found it.
-void BM_ExpandGroup(benchmark::State& state) {
-  GroupCatalog::Of(static_cast<int>(state.range(0))).Register();
-  CTreeCtrl tree;
-  tree.Create(WS_POPUP | TVS_HASBUTTONS, CRect(0, 0, 300, 400), nullptr, 0);
-  FillCatalogTree("ARM", &tree, nullptr);
-  HTREEITEM top = FindChild(tree, nullptr, kTopGroup);
-  FillCatalogTree("ARM", &tree, top);
-  HTREEITEM group = FindChild(tree, top, kGroup);
-  if (group == nullptr) {
-    state.SkipWithError("the generated group is not in the tree");
-    return;
+// The explorer's tree as the user sees it with the top group open: the
+// group's objects are there from that read.
+struct OpenTree {
+  explicit OpenTree(int objects) {
+    GroupCatalog::Of(objects).Register();
+    tree.Create(WS_POPUP | TVS_HASBUTTONS, CRect(0, 0, 300, 400), nullptr, 0);
+    FillCatalogTree("ARM", &tree, nullptr);
+    top = FindChild(tree, nullptr, kTopGroup);
+    FillCatalogTree("ARM", &tree, top);
+    group = FindChild(tree, top, kGroup);
   }
-  for (auto _ : state) FillCatalogTree("ARM", &tree, group);
-  state.counters["objects"] = ChildCount(tree, group);
+  CTreeCtrl tree;
+  HTREEITEM top = nullptr;
+  HTREEITEM group = nullptr;
+};
+
+// Expanding the group: the fill the expansion runs, which leaves the tree
+// as it found it.
+void BM_ExpandGroup(benchmark::State& state) {
+  OpenTree open(static_cast<int>(state.range(0)));
+  if (open.group == nullptr) return state.SkipWithError("the generated group is not in the tree");
+  for (auto _ : state) FillCatalogTree("ARM", &open.tree, open.group);
+  state.counters["objects"] = ChildCount(open.tree, open.group);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ExpandGroup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Expanding the group's parent, which reads the group's objects with it.
 void BM_ExpandParentOfGroup(benchmark::State& state) {
-  GroupCatalog::Of(static_cast<int>(state.range(0))).Register();
-  CTreeCtrl tree;
-  tree.Create(WS_POPUP | TVS_HASBUTTONS, CRect(0, 0, 300, 400), nullptr, 0);
-  FillCatalogTree("ARM", &tree, nullptr);
-  HTREEITEM top = FindChild(tree, nullptr, kTopGroup);
-  for (auto _ : state) FillCatalogTree("ARM", &tree, top);
-  state.counters["objects"] = ChildCount(tree, FindChild(tree, top, kGroup));
+  OpenTree open(static_cast<int>(state.range(0)));
+  if (open.group == nullptr) return state.SkipWithError("the generated group is not in the tree");
+  for (auto _ : state) FillCatalogTree("ARM", &open.tree, open.top);
+  state.counters["objects"] = ChildCount(open.tree, FindChild(open.tree, open.top, kGroup));
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ExpandParentOfGroup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();

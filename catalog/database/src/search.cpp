@@ -75,39 +75,46 @@ CString LongestLiteral(const CString& pattern) {
 constexpr const char* kScan = "SELECT a0 , a1 FROM [a210] WHERE [a1] LIKE ? OR [a2] LIKE ?";
 
 // The index answers while its candidates are fewer than one object in this
-// many (measured with bench/catalog/catalog_bench.cpp: a candidate looked up
-// and checked costs about as much as this many rows of the scan).
-constexpr int kScanPaysFromEvery = 8;
+// many: a candidate looked up and checked costs about as much as three or
+// four rows of the scan (bench/catalog/catalog_bench.cpp, BM_SearchRowsOnly).
+constexpr int kScanPaysFromEvery = 4;
 // Up to this many candidates the index answers in any catalog: a small
 // catalog is scanned quickly either way.
 constexpr int kIndexedUpTo = 1000;
 
 // The rows of the candidates that `index` gives for `match`, checked with
 // LIKE, in the objects' row order. Looking a candidate up costs several
-// times what the scan spends on a row, so when a term is common (a character
-// or a word that a large part of the texts hold) the scan answers sooner:
-// the candidates are counted first, up to the number where the index stops
-// paying, which bounds what the count costs.
+// times what the scan spends on a row, so a common term (a character or a
+// word that a large part of the texts hold) is answered by the scan: the
+// statement takes the candidates only up to the number where the index
+// stops paying, and answers nothing when it reaches it; only then are they
+// counted apart, to tell that from a term found nowhere.
 bool SearchIndex(FxDataService& service, const char* index, const CString& match, const CString& like,
                  const std::function<void(const ADODB::Recordset&)>& row) {
-  const std::string fts(index);
-  int objects = 0, candidates = 0;
-  if (!ForEachRow(service, "SELECT max(rowid) FROM a210", {},
-                  [&](const ADODB::Recordset& rs) { objects = rs.GetField(0).ToInt32(); })) {
-    return false;
-  }
-  const int enough = std::max(objects / kScanPaysFromEvery, kIndexedUpTo) + 1;
+  const std::string candidates =
+      kvx::Format("WITH enough(n) AS (SELECT max((SELECT max(rowid) FROM a210) / %d, %d) + 1),"
+                  " candidates AS MATERIALIZED (SELECT rowid AS id FROM %s WHERE %s MATCH ?"
+                  " LIMIT (SELECT n FROM enough)) ",
+                  kScanPaysFromEvery, kIndexedUpTo, index, index);
+  bool found = false;
   if (!ForEachRow(service,
-                  ("SELECT count(*) FROM (SELECT rowid FROM " + fts + " WHERE " + fts + " MATCH ? LIMIT ?)").c_str(),
-                  {match, enough}, [&](const ADODB::Recordset& rs) { candidates = rs.GetField(0).ToInt32(); })) {
+                  (candidates +
+                   "SELECT a0 , a1 FROM [a210] WHERE (SELECT count(*) FROM candidates) < (SELECT n FROM enough)"
+                   " AND a0 IN (SELECT id FROM candidates) AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid")
+                      .c_str(),
+                  {match, like, like}, [&](const ADODB::Recordset& rs) {
+                    found = true;
+                    row(rs);
+                  })) {
     return false;
   }
-  if (candidates >= enough) return ForEachRow(service, kScan, {like, like}, row);
-  return ForEachRow(service,
-                    ("SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM " + fts + " WHERE " + fts +
-                     " MATCH ?) AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid")
-                        .c_str(),
-                    {match, like, like}, row);
+  if (found) return true;
+  bool common = false;
+  if (!ForEachRow(service, (candidates + "SELECT (SELECT count(*) FROM candidates) >= (SELECT n FROM enough)").c_str(),
+                  {match}, [&](const ADODB::Recordset& rs) { common = rs.GetField(0).ToInt32() != 0; })) {
+    return false;
+  }
+  return !common || ForEachRow(service, kScan, {like, like}, row);
 }
 
 bool SearchObjects(FxDataService& service, const CString& pattern,
