@@ -87,31 +87,25 @@ constexpr int kIndexedUpTo = 1000;
 // times what the scan spends on a row, so a common term (a character or a
 // word that a large part of the texts hold) is answered by the scan: the
 // statement takes the candidates only up to the number where the index
-// stops paying, and answers nothing when it reaches it; only then are they
-// counted apart, to tell that from a term found nowhere.
+// stops paying, and when it reaches that number answers one row that says
+// so instead of the objects.
 bool SearchIndex(FxDataService& service, const char* index, const CString& match, const CString& like,
                  const std::function<void(const ADODB::Recordset&)>& row) {
-  const std::string candidates =
-      kvx::Format("WITH enough(n) AS (SELECT max((SELECT max(rowid) FROM a210) / %d, %d) + 1),"
-                  " candidates AS MATERIALIZED (SELECT rowid AS id FROM %s WHERE %s MATCH ?"
-                  " LIMIT (SELECT n FROM enough)) ",
-                  kScanPaysFromEvery, kIndexedUpTo, index, index);
-  bool found = false;
-  if (!ForEachRow(service,
-                  (candidates +
-                   "SELECT a0 , a1 FROM [a210] WHERE (SELECT count(*) FROM candidates) < (SELECT n FROM enough)"
-                   " AND a0 IN (SELECT id FROM candidates) AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid")
-                      .c_str(),
-                  {match, like, like}, [&](const ADODB::Recordset& rs) {
-                    found = true;
-                    row(rs);
-                  })) {
-    return false;
-  }
-  if (found) return true;
+  const std::string sql = kvx::Format(
+      "WITH enough(n) AS (SELECT max((SELECT max(rowid) FROM a210) / %d, %d) + 1),"
+      " candidates AS MATERIALIZED (SELECT rowid AS id FROM %s WHERE %s MATCH ? LIMIT (SELECT n FROM enough)),"
+      " common(yes) AS (SELECT (SELECT count(*) FROM candidates) >= (SELECT n FROM enough))"
+      " SELECT 0 AS common, a0 , a1 , [a210].rowid AS at FROM [a210] WHERE NOT (SELECT yes FROM common)"
+      " AND a0 IN (SELECT id FROM candidates) AND ([a1] LIKE ? OR [a2] LIKE ?)"
+      " UNION ALL SELECT 1, NULL, NULL, 0 WHERE (SELECT yes FROM common) ORDER BY at",
+      kScanPaysFromEvery, kIndexedUpTo, index, index);
   bool common = false;
-  if (!ForEachRow(service, (candidates + "SELECT (SELECT count(*) FROM candidates) >= (SELECT n FROM enough)").c_str(),
-                  {match}, [&](const ADODB::Recordset& rs) { common = rs.GetField(0).ToInt32() != 0; })) {
+  if (!ForEachRow(service, sql.c_str(), {match, like, like}, [&](const ADODB::Recordset& rs) {
+        if (rs.GetField(0).ToInt32() != 0)
+          common = true;
+        else
+          row(rs);
+      })) {
     return false;
   }
   return !common || ForEachRow(service, kScan, {like, like}, row);

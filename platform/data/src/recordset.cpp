@@ -35,6 +35,7 @@ void Recordset::Load(ConnectionState* state, const char* sql, const std::vector<
   long rows = 0;
   int columns = statement.ColumnCount();
   for (int i = 0; i < columns; ++i) names.emplace_back(statement.ColumnName(i));
+  values.reserve(static_cast<size_t>(columns));
   while (statement.Step()) {
     for (int i = 0; i < columns; ++i) values.push_back(statement.Column(i));
     ++rows;
