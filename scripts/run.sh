@@ -6,7 +6,8 @@
 # scripts: one symbol of every kind, placed and edited, then a catalog object
 # chosen in the explorer, set up, placed, and after a save and a new start
 # edited by double-click; last a sheet frame, its title block filled in and a
-# list of drawings from the explorer's sheet formats. Writes the drawing as
+# list of drawings from the explorer's sheet formats, and the title block
+# edited by double-click. Writes the drawing as
 # DXF and SVG and its graphics as JSON lines into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,10 +34,10 @@ KALVEX_ROOT="$PWD/out/demo-root" build/bin/kvx-reg 'Software\DORVEK Software\KVX
 # The demo scripts, run one after another on one drawing: each run of the
 # host opens the drawing the run before saved. The symbols; the catalog road
 # (an object from the menu's explorer, set up and placed); its edit by
-# double-click once the drawing was saved and opened again; the sheet. A
-# further script is one more name in this list. The host is the installed
-# one, as the setup configured it.
-demo_scripts=(symbols catalog catalog-edit sheet)
+# double-click once the drawing was saved and opened again; the sheet; its
+# title block edited by double-click. A further script is one more name in
+# this list. The host is the installed one, as the setup configured it.
+demo_scripts=(symbols catalog catalog-edit sheet sheet-edit)
 rm -f out/demo.dxf
 for script in "${demo_scripts[@]}"; do
   open=()

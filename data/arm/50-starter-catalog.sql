@@ -244,14 +244,28 @@ INSERT INTO g_pt (geo, n, idx, x, y)
   SELECT d.o0, 1000 + 10 * k + c.n, 1, c.x + 1, -15 - 8 * k + 2.5 FROM d JOIN doc_col c ON c.obj = d.obj JOIN r ON k <= d.rows;
 
 -- ---- Rolled sections. Front view (1) and top view (3) show a length along
--- x: scope point 1 (insertion) at its start, scope point 2 (direction) at its
--- end, and the nodes of the end placed from point 2, so the length follows
--- point 2. The left view (5) is the section, its bottom middle (I-beam) or
--- the back's bottom corner (channel) on scope point 1.
+-- x: scope point 1 (insertion) at its start, scope point 7 (direction) at its
+-- end, and the nodes of the end placed from point 7, so the length follows
+-- point 7. The left view (5) is the section, its bottom middle (I-beam) or
+-- the back's bottom corner (channel) on scope point 1. Every view frames its
+-- axes with points 2 and 6 (the ends of the horizontal one) and 8 and 4 (of
+-- the vertical one), which the centre lines run through; 4, 8 and 9 stand at
+-- half the length, as a length typed in the object's properties moves them.
 CREATE TEMP VIEW sec AS
   SELECT w.o0, w.kind, v.obj, v.h, v.b, v.s, v.t, v.len FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (200, 201);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM sec;
-INSERT INTO g_sp SELECT o0, 2, 4, len, 0 FROM sec WHERE kind IN (1, 3);
+CREATE TEMP VIEW sec_axes AS
+  SELECT o0, kind, CASE kind WHEN 5 THEN CASE obj WHEN 200 THEN -b / 2 ELSE 0 END ELSE 0 END AS x0,
+         CASE kind WHEN 5 THEN CASE obj WHEN 200 THEN b / 2 ELSE b END ELSE len END AS x1,
+         CASE WHEN kind = 3 AND obj = 200 THEN -b / 2 ELSE 0 END AS y0,
+         CASE kind WHEN 3 THEN CASE obj WHEN 200 THEN b / 2 ELSE b END ELSE h END AS y1
+    FROM sec;
+INSERT INTO g_sp SELECT o0, 2, 1, x0, (y0 + y1) / 2 FROM sec_axes
+  UNION ALL SELECT o0, 4, 1, (x0 + x1) / 2, y1 FROM sec_axes
+  UNION ALL SELECT o0, 6, 1, x1, (y0 + y1) / 2 FROM sec_axes
+  UNION ALL SELECT o0, 7, CASE kind WHEN 5 THEN 1 ELSE 4 END, x1, 0 FROM sec_axes
+  UNION ALL SELECT o0, 8, 1, (x0 + x1) / 2, y0 FROM sec_axes
+  UNION ALL SELECT o0, 9, 1, (x0 + x1) / 2, (y0 + y1) / 2 FROM sec_axes WHERE kind IN (1, 3);
 -- Front view: outline (1), flange edges (2, 3).
 INSERT INTO g_item (geo, n, kind, weight) SELECT o0, n, 4, 50 FROM sec, (SELECT 1 AS n) WHERE kind = 1
   UNION ALL SELECT o0, n, 3, 50 FROM sec, (SELECT 2 AS n UNION ALL SELECT 3) WHERE kind = 1;
@@ -274,6 +288,8 @@ INSERT INTO g_pt (geo, n, idx, sp, x, y)
   UNION ALL SELECT o0, 1, 5, 1, 0, y0 FROM top
   UNION ALL SELECT o0, 2, 1, 1, 0, w0 FROM top UNION ALL SELECT o0, 2, 2, 2, 0, w0 FROM top
   UNION ALL SELECT o0, 3, 1, 1, 0, w1 FROM top UNION ALL SELECT o0, 3, 2, 2, 0, w1 FROM top;
+-- The nodes of the end follow the direction point.
+UPDATE g_pt SET sp = 7 WHERE sp = 2 AND geo IN (SELECT o0 FROM sec WHERE kind IN (1, 3));
 -- Section: the profile as one closed polyline, each corner a sum of the
 -- section's sizes: x = kb·b + ks·s, y = kh·h + kt·t.
 CREATE TEMP TABLE profile (obj INTEGER, idx INTEGER, kb REAL, ks REAL, kh REAL, kt REAL);
@@ -286,20 +302,22 @@ INSERT INTO profile VALUES
   (201, 5, 0, 1, 1, -1), (201, 6, 1, 0, 1, -1), (201, 7, 1, 0, 1, 0), (201, 8, 0, 0, 1, 0),
   (201, 9, 0, 0, 0, 0);
 INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM sec WHERE kind = 5;
--- The section's upper corners as points 2 (and 3): its extent.
-INSERT INTO g_sp SELECT o0, 2, 1, CASE obj WHEN 200 THEN b / 2 ELSE b END, h FROM sec WHERE kind = 5;
+-- The I-beam section's upper-left corner as point 3.
 INSERT INTO g_sp SELECT o0, 3, 1, -b / 2, h FROM sec WHERE kind = 5 AND obj = 200;
 INSERT INTO g_pt (geo, n, idx, x, y)
   SELECT sec.o0, 1, p.idx, p.kb * sec.b + p.ks * sec.s, p.kh * sec.h + p.kt * sec.t
     FROM sec JOIN profile p ON p.obj = sec.obj WHERE sec.kind = 5;
 
 -- ---- Lintels: front view (length × height), top view (length × width) and
--- section (width × height), each a closed outline from scope point 1.
+-- section (width × height), each a closed outline from scope point 1, its
+-- axes framed by points 2 and 6, 8 and 4 as the sections' are.
 CREATE TEMP VIEW lin AS
   SELECT w.o0, w.kind, CASE w.kind WHEN 5 THEN v.b ELSE v.len END AS dx, CASE w.kind WHEN 3 THEN v.b ELSE v.h END AS dy
     FROM g_view w JOIN g_var v ON v.s0 = w.s0 WHERE v.obj IN (210, 211);
 INSERT INTO g_sp SELECT o0, 1, 2, 0, 0 FROM lin;
-INSERT INTO g_sp SELECT o0, 2, 1, dx, dy FROM lin;  -- the opposite corner: the extent
+INSERT INTO g_sp SELECT o0, 2, 1, 0, dy / 2 FROM lin UNION ALL SELECT o0, 4, 1, dx / 2, dy FROM lin
+  UNION ALL SELECT o0, 6, 1, dx, dy / 2 FROM lin UNION ALL SELECT o0, 7, 1, dx, 0 FROM lin
+  UNION ALL SELECT o0, 8, 1, dx / 2, 0 FROM lin;
 INSERT INTO g_item (geo, n, kind, weight) SELECT o0, 1, 4, 50 FROM lin;
 INSERT INTO g_pt (geo, n, idx, x, y)
   SELECT o0, 1, 1, 0, 0 FROM lin UNION ALL SELECT o0, 1, 2, dx, 0 FROM lin UNION ALL SELECT o0, 1, 3, dx, dy FROM lin
@@ -307,7 +325,7 @@ INSERT INTO g_pt (geo, n, idx, x, y)
 
 -- ---- Parameters: names per object, text values per size, and the length
 -- of the linear views of the rolled sections as a numeric value of the view
--- (codes: 2, the scope point whose offset it is, and 0, its x).
+-- (codes: 7, the scope point whose offset it is, and 0, its x).
 INSERT INTO g_par (obj, n, name, col) SELECT id, 1, 'Формат', 'name' FROM g_obj WHERE grp = 239
   UNION ALL SELECT id, 2, 'Ширина листа, мм', 'w' FROM g_obj WHERE grp = 239
   UNION ALL SELECT id, 3, 'Высота листа, мм', 'h' FROM g_obj WHERE grp = 239
@@ -334,7 +352,7 @@ INSERT INTO a296t (r0, r1, p22)
                      WHEN 'len' THEN printf('%g', v.len) WHEN 'mass' THEN printf('%g', v.mass) END
     FROM g_par_k p JOIN g_var v ON v.obj = p.obj WHERE p.numeric = 0 ORDER BY v.s0, p.p0;
 INSERT INTO a296d (r0, r1, p22, p12, p34)
-  SELECT w.o0, p.p0, v.len, 2, 0
+  SELECT w.o0, p.p0, v.len, 7, 0
     FROM g_par_k p JOIN g_var v ON v.obj = p.obj JOIN g_view w ON w.s0 = v.s0 AND w.kind IN (1, 3)
    WHERE p.numeric = 1 ORDER BY w.o0;
 
@@ -364,7 +382,7 @@ INSERT INTO a0716 (pp0, pp01, sp0, pp1, pp2, pp3, spd, spxo)
 INSERT INTO a2907 (r0, r1, r3)
   SELECT i.it0, p.pp0, p.idx FROM g_pt_k p JOIN g_item_k i ON i.geo = p.geo AND i.n = p.n ORDER BY i.it0, p.idx;
 
-DROP VIEW f; DROP VIEW tb; DROP VIEW d; DROP VIEW sec; DROP VIEW top; DROP VIEW lin;
+DROP VIEW f; DROP VIEW tb; DROP VIEW d; DROP VIEW sec_axes; DROP VIEW sec; DROP VIEW top; DROP VIEW lin;
 DROP TABLE g_obj; DROP TABLE g_var; DROP TABLE g_view; DROP TABLE g_sp; DROP TABLE g_item; DROP TABLE g_pt;
 DROP TABLE g_par; DROP TABLE g_par_k; DROP TABLE g_sp_k; DROP TABLE g_item_k; DROP TABLE g_pt_k;
 DROP TABLE tb_line; DROP TABLE tb_text; DROP TABLE tb_n; DROP TABLE tt_n; DROP TABLE doc_col; DROP TABLE profile;

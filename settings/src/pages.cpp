@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "registry/FxSettings.h"
 #include "win/shell.h"
@@ -18,11 +19,11 @@ constexpr DWORD kMaxDecimals = 10;
 // A rounding that the page saves: 0 to 9 decimals.
 bool IsStorableRounding(int rounding) { return rounding >= 0 && rounding <= 9; }
 
-// The fixed-point format of "Roundz" decimals, read afresh.
-CString ScaleFormat() {
-  const DWORD decimals = std::min(FxSettings().GetDword(kParams, "Roundz"), kMaxDecimals);
-  return kvx::Format("%%.%uf", decimals).c_str();
-}
+// The number of decimals the scales have: "Roundz", read afresh.
+DWORD ScaleDecimals() { return std::min(FxSettings().GetDword(kParams, "Roundz"), kMaxDecimals); }
+
+// The fixed-point format of that many decimals.
+CString ScaleFormat(DWORD decimals) { return kvx::Format("%%.%uf", decimals).c_str(); }
 
 CString WindowText(const CWnd& wnd) {
   CString text;
@@ -234,7 +235,7 @@ void CFxPageObjCommon::LoadValues() {
     m_byDimscale = settings.GetDword(kParams, "SzDscale") != 0;
     m_byDimscaleRadio.SetCheck(m_byDimscale ? BST_CHECKED : BST_UNCHECKED);
     m_byOwnScaleRadio.SetCheck(m_byDimscale ? BST_UNCHECKED : BST_CHECKED);
-    const CString format = ScaleFormat();
+    const CString format = ScaleFormat(ScaleDecimals());
     // A missing scale shows what the field above it shows.
     m_dimscale = kvx::Atof(settings.GetString(kParams, "DDIMSCALE", "", false));
     m_dimscaleEdit.SetWindowText(kvx::Format(format, m_dimscale).c_str());
@@ -242,16 +243,46 @@ void CFxPageObjCommon::LoadValues() {
     m_objectScaleEdit.SetWindowText(kvx::Format(format, m_objectScale).c_str());
     m_symbolScale = kvx::Atof(settings.GetString(kParams, "SymScl", WindowText(m_objectScaleEdit), false));
     m_symbolScaleEdit.SetWindowText(kvx::Format(format, m_symbolScale).c_str());
+    m_loaded[0] = m_dimscale;
+    m_loaded[1] = m_objectScale;
+    m_loaded[2] = m_symbolScale;
   });
 }
 
 void CFxPageObjCommon::Save() {
   kvx::GuardedCall([&] {
+    const DWORD decimals = ScaleDecimals();
+    const CString format = ScaleFormat(decimals);
+    const struct {
+      const char* name;
+      const char* label;
+      double value;
+      double loaded;
+      CNumEdit& edit;
+    } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_loaded[0], m_dimscaleEdit},
+                  {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_loaded[1], m_objectScaleEdit},
+                  {"SymScl", "Значение собственного масштаба для символов", m_symbolScale, m_loaded[2],
+                   m_symbolScaleEdit}};
+    std::vector<CString> texts;
+    for (const auto& scale : scales) {
+      texts.emplace_back(kvx::Format(format, scale.value).c_str());
+      // Stored is what the rounding makes of the typed value, and a typed
+      // scale is never 0.
+      if (kvx::Atof(texts.back()) > 0.0 || scale.value == scale.loaded) continue;
+      const CString message = kvx::Format("%s: %s после округления до %u знаков после запятой равно %s. Масштаб должен "
+                                          "быть больше 0.",
+                                          scale.label, WindowText(scale.edit).GetString(), decimals,
+                                          texts.back().GetString())
+                                  .c_str();
+      MessageBox(message, "Масштабирование", MB_ICONERROR | MB_OK);
+      return;
+    }
     FxSettings settings;
-    const CString format = ScaleFormat();
-    settings.SetString(kParams, "DDIMSCALE", kvx::Format(format, m_dimscale).c_str(), false);
-    settings.SetString(kParams, "Scl", kvx::Format(format, m_objectScale).c_str(), false);
-    settings.SetString(kParams, "SymScl", kvx::Format(format, m_symbolScale).c_str(), false);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      // The field shows what is stored.
+      if (WindowText(scales[i].edit) != texts[i]) scales[i].edit.SetWindowText(texts[i]);
+      settings.SetString(kParams, scales[i].name, texts[i], false);
+    }
     settings.SetDword(kParams, "SzDscale", m_byDimscale ? 1 : 0);
     SetChanged(false);
   });

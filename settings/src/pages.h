@@ -97,6 +97,9 @@ class CFxPageObjCommon : public CFxSettingsProPage {
   double m_dimscale = 1.0;
   double m_objectScale = 1.0;
   double m_symbolScale = 1.0;
+  // The three scales as loaded: a scale of 0 the user did not type is no
+  // reason to refuse the others.
+  double m_loaded[3] = {1.0, 1.0, 1.0};
   CButton m_byDimscaleRadio;
   CButton m_byOwnScaleRadio;
   CNumEdit m_dimscaleEdit;

@@ -116,10 +116,9 @@ bool CDlgSetup::AskToSave() {
 
 void CDlgSetup::LeavePage() {
   if (IsChanged() && m_current != nullptr) {
-    if (AskToSave())
-      m_current->Save();
-    else
-      m_current->Reload(m_objectId);
+    if (AskToSave()) m_current->Save();
+    // Discarded, or refused by the page: it shows what is stored again.
+    if (IsChanged()) m_current->Reload(m_objectId);
     // Cleared after the reload, whose change handlers mark the page again.
     SetChanged(false);
   }

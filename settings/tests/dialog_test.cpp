@@ -103,7 +103,7 @@ TEST_F(WendraTest, BothScalingEntriesShowTheOnePageWithItsValues) {
           "dlg select 12007 \"Параметры символов и обозначений/Масштабирование обозначений размеров и символов\""});
   Check([&](HWND d) {
     EXPECT_EQ(SetupOf(d).CurrentPage(), page);
-    EXPECT_EQ(Text(d, 12028), "4");
+    EXPECT_EQ(Text(d, 12028), "4.0");  // as stored
   });
   RunDialog();
   // Saved by "Сохранить": no question on the way to the other entry.

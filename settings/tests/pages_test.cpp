@@ -51,7 +51,7 @@ TEST_F(WendraTest, UserInterfacePageWritesRoundingsFromZeroToNine) {
   const struct {
     const char* typed;
     DWORD stored;
-  } cases[] = {{"9", 9}, {"0", 0}, {"12", 4}, {"-1", 4}, {"abc", 0}};
+  } cases[] = {{"9", 9}, {"0", 0}, {"10", 4}, {"12", 4}, {"-1", 4}, {"abc", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     SetParam("Roundz", 4);
@@ -194,13 +194,17 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
 
 TEST_F(WendraTest, ScalingPageRadioButtonsChooseTheScaling) {
   SetParam("Roundz", 3);
-  SetParam("SzDscale", 1);
-  Answer({kSelectScaling});
-  Check([](HWND d) {
-    EXPECT_EQ(Checked(d, 12024), BST_CHECKED);
-    EXPECT_EQ(Checked(d, 12025), BST_UNCHECKED);
-  });
-  Answer({"dlg click 12025"});
+  for (DWORD stored : {0u, 1u}) {
+    SCOPED_TRACE(stored);
+    SetParam("SzDscale", stored);
+    Answer({kSelectScaling});
+    Check([&](HWND d) {
+      EXPECT_EQ(Checked(d, 12024), stored != 0 ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_EQ(Checked(d, 12025), stored != 0 ? BST_UNCHECKED : BST_CHECKED);
+    });
+    RunDialog();
+  }
+  Answer({kSelectScaling, "dlg click 12025"});
   Check([](HWND d) {
     EXPECT_EQ(Checked(d, 12024), BST_UNCHECKED);
     EXPECT_EQ(Checked(d, 12025), BST_CHECKED);
@@ -212,6 +216,49 @@ TEST_F(WendraTest, ScalingPageRadioButtonsChooseTheScaling) {
   EXPECT_EQ(ParamDword("SzDscale"), 1u);
   EXPECT_EQ(Param("Scl"), "2.500");
   EXPECT_EQ(GetDefaultScale(), 2.5);
+}
+
+// The page stores what it shows: a scale the rounding changes is shown
+// rounded when it is saved, and a typed one the rounding turns into 0 is
+// refused, on the save button as on leaving the page, and nothing is stored.
+// A 0 the user did not type (a missing value) refuses nothing.
+TEST_F(WendraTest, ScalingPageStoresOnlyWhatItShowsAndNoTypedScaleOfZero) {
+  SetParam("Roundz", 0);
+  SetText("Scl", "3");
+  SetText("SymScl", "4");
+  Answer({kSelectScaling, "dlg set 12027 \"2.5\"", "dlg set 12028 \"0.4\"", "dlg click 12006", "msg ok"});
+  Check([](HWND d) {
+    EXPECT_EQ(Text(d, 12026), "0");
+    EXPECT_EQ(Text(d, 12027), "2.5");
+    EXPECT_EQ(Text(d, 12028), "0.4");
+    EXPECT_TRUE(Enabled(d, 12006));
+    EXPECT_EQ(Param("Scl"), "3");
+    EXPECT_EQ(Param("SymScl"), "4");
+  });
+  Answer({"dlg set 12028 \"1.6\"", "dlg click 12006"});
+  Check([](HWND d) {
+    EXPECT_EQ(Text(d, 12027), "2");
+    EXPECT_EQ(Text(d, 12028), "2");
+    EXPECT_FALSE(Enabled(d, 12006));
+  });
+  // Leaving the page with a typed 0 and saving: refused, the page shows what is stored.
+  Answer({"dlg set 12026 \"0.3\"", "dlg select 12007 \"Общие настройки приложения/Файлы\"", "msg ok", "msg ok",
+          kSelectScaling});
+  Check([](HWND d) { EXPECT_EQ(Text(d, 12026), "0"); });
+  RunDialog();
+  EXPECT_EQ(Param("DDIMSCALE"), "0");
+  EXPECT_EQ(Param("Scl"), "2");
+  EXPECT_EQ(Param("SymScl"), "2");
+  EXPECT_EQ(GetDefaultScale(), 2.0);
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0],
+            "Значение собственного масштаба для символов: 0.4 после округления до 0 знаков после запятой равно 0. "
+            "Масштаб должен быть больше 0.");
+  EXPECT_EQ(boxes[1], "Данные не сохранены. Сохранить?");
+  EXPECT_EQ(boxes[2],
+            "Значение DIMSCALE по умолчанию: 0.3 после округления до 0 знаков после запятой равно 0. "
+            "Масштаб должен быть больше 0.");
 }
 
 }  // namespace

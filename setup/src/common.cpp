@@ -53,16 +53,45 @@ CString InstallLogPath() {
   return path;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> SplitLinesWithEnds(const std::string& text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, next - start));
+    start = next;
   }
   return lines;
+}
+
+std::string LineText(const std::string& line) {
+  size_t size = line.size();
+  if (size > 0 && line[size - 1] == '\n') --size;
+  if (size > 0 && line[size - 1] == '\r') --size;
+  return line.substr(0, size);
+}
+
+bool HoldsLine(const std::string& text, const std::string& line) {
+  for (const std::string& each : SplitLinesWithEnds(text))
+    if (LineText(each) == line) return true;
+  return false;
+}
+
+bool ReadFileBytes(const CString& path, std::string& bytes, DWORD* code) {
+  bytes.clear();
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (code != nullptr) *code = GetLastError();
+    return false;
+  }
+  char buffer[4096];
+  DWORD read = 0;
+  bool ok = true;
+  while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr) != FALSE) && read > 0) bytes.append(buffer, read);
+  if (!ok && code != nullptr) *code = GetLastError();
+  CloseHandle(file);
+  return ok;
 }
 
 LONG TouchUserKey(const char* key) {

@@ -41,25 +41,26 @@ const Step kAutoLoadStep = {"Регистрация загружаемых би�
                             "Ошибка при регистрации загружаемых библиотек: ОШИБКА "};
 
 // Shows the step, logs its status text in upper case and runs its work; a
-// work that throws or answers false logs the step's failure line.
-bool RunStep(const Step& step, CDlgSetupProgress& progress, FxLogger& log, const std::function<bool()>& work) {
+// work that throws or answers a failure logs the step's failure line with
+// the code of what failed.
+bool RunStep(const Step& step, CDlgSetupProgress& progress, FxLogger& log, const std::function<DWORD()>& work) {
   progress.SetStatusText(step.status);
   CString upper(step.status);
   upper.MakeUpper();
   log.Write(upper);
-  bool done = false;
+  DWORD code = ERROR_GEN_FAILURE;
   try {
-    done = work();
+    code = work();
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
   }
-  if (!done) {
+  if (code != ERROR_SUCCESS) {
     CString line;
-    line.Format("%s%d", step.failure, static_cast<int>(GetLastError()));
+    line.Format("%s%d", step.failure, static_cast<int>(code));
     log.Write(line);
   }
-  return done;
+  return code == ERROR_SUCCESS;
 }
 
 // The setup log: "<documents>\Kalvex DIVO\HRLOG.txt", or the product folder
@@ -80,6 +81,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   }
 
   bool complete = true;
+  bool logged = false;
   {
     CDlgSetupProgress progress(parent);
     if (!progress.Create(130, parent)) {
@@ -98,52 +100,56 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     CString hostFolder;
     complete &= kvx::GuardedCall([&] {
       hostFolder = FxSettings().GetString(CString(kHostsKey) + "\\" + target + "\\", "Location", "", true);
-      bool written = false;
-      if (TouchUserKey(FxSettings::kMakerKey) == ERROR_SUCCESS) {
+      FirstFailure failure;
+      failure.Add(static_cast<DWORD>(TouchUserKey(FxSettings::kMakerKey)));
+      if (!failure.Failed()) {
         FxRegistry registry;
-        written = registry.SetString(FxSettings::kMakerKey, "Application", target, false) == ERROR_SUCCESS &&
-                  registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false) == ERROR_SUCCESS;
+        failure.Add(registry.SetString(FxSettings::kMakerKey, "Application", target, false));
+        failure.Add(registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false));
       }
       CString line;
-      line.Format("Определение целевой программы (%s) : %s", target.GetString(), written ? "OK" : "ОШИБКА");
-      log.Write(line);
-      complete &= written;
+      if (failure.Failed())
+        line.Format("Определение целевой программы (%s) : ОШИБКА %d", target.GetString(), static_cast<int>(failure.Code()));
+      else
+        line.Format("Определение целевой программы (%s) : OK", target.GetString());
+      // A log whose first line cannot be written holds nothing to point at.
+      logged = log.Write(line);
+      complete &= !failure.Failed();
       AppendInstallLog(log, target);
       progress.Bar().StepIt();
       progress.Repaint();
     });
 
     complete &= RunStep(kRegistryStep, progress, log, [&] {
-      bool done = RegisterModules(log);
+      const DWORD code = RegisterModules(log);
       progress.Bar().StepIt();
       progress.Repaint();
-      return done;
+      return code;
     });
     complete &= RunStep(kDatabaseStep, progress, log, [&] {
-      bool done = InstallDatabases(options, log);
+      const DWORD code = InstallDatabases(options, log);
       progress.Bar().StepIt();
       progress.Repaint();
-      return done;
+      return code;
     });
     complete &= RunStep(kProfileStep, progress, log, [&] {
-      bool profileComplete = true;
-      bool done = false;
-      if (SetupProfile(options, log, &profileComplete)) {
+      DWORD code = ERROR_SUCCESS;
+      if (SetupProfile(options, log, &code)) {
         progress.Bar().StepIt();
         progress.SetStatusText("Копирование файлов шаблонов...");
-        bool copied = CopyTemplate(log, hostFolder);
+        const DWORD copied = CopyTemplate(log, hostFolder);
+        if (code == ERROR_SUCCESS) code = copied;
         progress.Bar().StepIt();
         progress.Repaint();
-        done = profileComplete && copied;
       }
       AppendInstallLog(log, options.GetProfile());
-      return done;
+      return code;
     });
     complete &= RunStep(kAutoLoadStep, progress, log, [&] {
-      bool done = RegisterAutoLoad(target, log);
+      const DWORD code = RegisterAutoLoad(target, log);
       progress.Bar().StepIt();
       progress.SetStatusText("Установка выполнена");
-      return done;
+      return code;
     });
     progress.ShowWindow(SW_HIDE);
     progress.DestroyWindow();
@@ -153,8 +159,12 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     text.Format("Настройки выполнены. Запустите %s для начала работы.", target.GetString());
     MessageBox(owner, text, "Завершение установки", MB_ICONINFORMATION | MB_OK);
   } else {
-    text.Format("Настройки выполнены не полностью: не все шаги установки завершились успешно.\n"
-                "Подробности в журнале HRLOG.txt. Устраните причину и запустите мастер настройки ещё раз.");
+    // Only a log that exists can be pointed at.
+    text = !logged
+               ? "Настройки выполнены не полностью: не все шаги установки завершились успешно.\n"
+                 "Журнал установки не записан. Устраните причину и запустите мастер настройки ещё раз."
+               : "Настройки выполнены не полностью: не все шаги установки завершились успешно.\n"
+                 "Подробности в журнале HRLOG.txt. Устраните причину и запустите мастер настройки ещё раз.";
     MessageBox(owner, text, "Завершение установки", MB_ICONWARNING | MB_OK);
   }
   return complete;

@@ -2,9 +2,15 @@
 // databases (copied once, never over a file that is there), the drawing
 // template in the host's template folder, and the two plug-in modules on the
 // host's autoload list.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <set>
+
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
+#include "win/path.h"
 #include "win/textfile.h"
 #include "win/windows.h"
 
@@ -33,57 +39,110 @@ bool IsEmptyFile(const CString& path) {
   return low == 0 && high == 0;
 }
 
+// The names of the tables of the database file: ERROR_SUCCESS, or the code
+// that tells why it is no database SQLite can read (missing, a link to
+// nothing, a folder, a FIFO, a text, a truncated copy).
+DWORD ReadTableNames(const CString& path, std::set<std::string>& names) {
+  const std::string native = kvx::ToNativePath(path.str());
+  struct stat info;
+  if (stat(native.c_str(), &info) != 0) return ERROR_FILE_NOT_FOUND;
+  // Only a regular file is opened: reading a FIFO would wait for a writer.
+  if (!S_ISREG(info.st_mode)) return ERROR_INVALID_DATA;
+  sqlite3* db = nullptr;
+  bool read = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  sqlite3_stmt* tables = nullptr;
+  read = read && sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &tables,
+                                    nullptr) == SQLITE_OK;
+  int step = SQLITE_DONE;
+  while (read && (step = sqlite3_step(tables)) == SQLITE_ROW)
+    names.insert(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+  read = read && step == SQLITE_DONE;
+  sqlite3_finalize(tables);
+  sqlite3_close(db);
+  return read ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+}
+
+// A database is registered only when it is one: a file SQLite reads that
+// holds every table of the product's copy (a user's base may hold more).
+DWORD CheckDatabase(const CString& source, const CString& target) {
+  std::set<std::string> wanted, held;
+  DWORD code = ReadTableNames(source, wanted);
+  if (code == ERROR_SUCCESS && wanted.empty()) code = ERROR_INVALID_DATA;
+  if (code == ERROR_SUCCESS) code = ReadTableNames(target, held);
+  for (const std::string& table : wanted)
+    if (code == ERROR_SUCCESS && held.count(table) == 0) code = ERROR_INVALID_DATA;
+  return code;
+}
+
 // Registers the database's path under the module key and logs the line of
 // the given format (with the path), or the error.
-bool RegisterDatabase(const CString& target, const char* value, const char* okFormat, FxLogger& log) {
+DWORD RegisterDatabase(const CString& target, const char* value, const char* okFormat, FxLogger& log) {
   DWORD written = FxRegistry().SetString(FxSettings::kModuleKey, value, target, false);
   if (written != ERROR_SUCCESS) {
     LogFileError(log, target, written);
-    return false;
+    return written;
   }
   CString line;
   line.Format(okFormat, target.GetString());
   log.Write(line);
-  return true;
+  return ERROR_SUCCESS;
 }
 
 // Copies one database unless its target is there; registers the target's
-// path under the module key either way. A copy that fails leaves no file
-// behind, so the next installation copies again instead of registering an
-// empty file.
-bool InstallDatabaseFile(const CString& source, const CString& target, const char* value, FxLogger& log) {
+// path under the module key either way, once the target proved a database.
+// A copy that fails leaves no file behind, so the next installation copies
+// again instead of registering an empty file.
+DWORD InstallDatabaseFile(const CString& source, const CString& target, const char* value, FxLogger& log) {
   HANDLE reserved = CreateFile(target, GENERIC_ALL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reserved == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
       LogFileError(log, target, code);
-      return false;
+      return code;
     }
     // What the user stored stays. An empty file holds no database: it is the
     // reservation of an installation killed while it copied, copied over now.
-    if (!IsEmptyFile(target)) return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
+    if (!IsEmptyFile(target)) {
+      // Whatever else stands there stays too, unregistered.
+      code = CheckDatabase(source, target);
+      if (code != ERROR_SUCCESS) {
+        LogFileError(log, target, code);
+        return code;
+      }
+      return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
+    }
   }
-  if ((reserved != INVALID_HANDLE_VALUE && !CloseHandle(reserved)) || !CopyFile(source, target, FALSE)) {
-    DWORD code = GetLastError();
+  DWORD code = ERROR_SUCCESS;
+  if ((reserved != INVALID_HANDLE_VALUE && !CloseHandle(reserved)) || !CopyFile(source, target, FALSE))
+    code = GetLastError();
+  else
+    code = CheckDatabase(source, target);
+  if (code != ERROR_SUCCESS) {
     DeleteFile(target);
     LogFileError(log, target, code);
-    return false;
+    return code;
   }
   return RegisterDatabase(target, value, "Файл %s : создание - OK ", log);
 }
 
+// The list's own line end: that of its first line, CR LF for a list without one.
+std::string LineEnd(const std::string& list) {
+  const size_t end = list.find('\n');
+  return end != std::string::npos && end > 0 && list[end - 1] == '\r' ? "\r\n"
+         : end != std::string::npos                                  ? "\n"
+                                                                      : "\r\n";
+}
 
 }  // namespace
 
-bool InstallDatabases(const TSetupOptions& options, FxLogger& log) {
-  bool complete = true;
+DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log) {
+  FirstFailure failure;
   bool ran = kvx::GuardedCall([&] {
     const CString product = ProductFolder();
     const CString main = options.GetMainDatabaseFolder(), user = options.GetUserDatabaseFolder();
     if (product.IsEmpty() || main.IsEmpty() || user.IsEmpty()) {
-      SetLastError(ERROR_PATH_NOT_FOUND);
-      complete = false;
+      failure.Add(ERROR_PATH_NOT_FOUND);
       return;
     }
     CreateDirectory(main, nullptr);
@@ -92,103 +151,102 @@ bool InstallDatabases(const TSetupOptions& options, FxLogger& log) {
     const CString data = main + "\\Data";
     bool dataThere = userThere && MadeOrThere(data);
     DWORD dataCode = GetLastError();
-    if (TouchUserKey(FxSettings::kModuleKey) != ERROR_SUCCESS) {
-      complete = false;
+    LONG keyCode = TouchUserKey(FxSettings::kModuleKey);
+    if (keyCode != ERROR_SUCCESS) {
+      failure.Add(static_cast<DWORD>(keyCode));
       return;
     }
     if (userThere && dataThere) {
-      complete &= InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", log);
-      complete &= InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", log);
+      failure.Add(InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", log));
+      failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", log));
     } else {
       LogFileError(log, userThere ? data : user, userThere ? dataCode : userCode);
-      complete = false;
+      failure.Add(userThere ? dataCode : userCode);
     }
     const CString userData = user + "\\UserData";
     if (!MadeOrThere(userData)) {
-      LogFileError(log, userData, GetLastError());
-      complete = false;
+      const DWORD code = GetLastError();
+      LogFileError(log, userData, code);
+      failure.Add(code);
       return;
     }
-    complete &= InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", log);
+    failure.Add(InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", log));
   });
-  return ran && complete;
+  if (!ran) failure.Add(ERROR_GEN_FAILURE);
+  return failure.Code();
 }
 
-bool CopyTemplate(FxLogger& log, const CString& hostFolder) {
-  return kvx::GuardedValue(false, [&] {
+DWORD CopyTemplate(FxLogger& log, const CString& hostFolder) {
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
     const CString source = ProductFolder() + "DrawSpace\\Template\\kvxspds.dwt";
     const CString target = hostFolder + "Template\\" + kTemplateName;
     CString line;
     // Without the host's folder the target would be a path relative to wherever the setup runs.
-    if (hostFolder.IsEmpty()) {
-      line.Format("! Копирование файла шаблона в < %s > : ОШИБКА %d", target.GetString(), static_cast<int>(ERROR_PATH_NOT_FOUND));
-      log.Write(line);
-      return false;
-    }
-    if (CopyFile(source, target, TRUE)) {
+    const DWORD code = hostFolder.IsEmpty() ? ERROR_PATH_NOT_FOUND
+                       : CopyFile(source, target, TRUE) ? ERROR_SUCCESS
+                                                        : GetLastError();
+    if (code == ERROR_SUCCESS) {
       log.Write("Копирование файла шаблона: OK");
-      return true;
+      return ERROR_SUCCESS;
     }
-    DWORD code = GetLastError();
     line.Format("! Копирование файла шаблона в < %s > : ОШИБКА %d", target.GetString(), static_cast<int>(code));
     log.Write(line);
     // A template already there is the one the profile names: it stays as it is.
-    return code == ERROR_FILE_EXISTS;
+    return code == ERROR_FILE_EXISTS ? ERROR_SUCCESS : code;
   });
 }
 
-bool RegisterAutoLoad(const CString& host, FxLogger& log) {
+DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
   const CString path = AutoLoadListPath(host);
-  if (path.IsEmpty()) return false;
+  if (path.IsEmpty()) return ERROR_PATH_NOT_FOUND;
   const CString product = ProductFolder();
   CString line;
   if (product.IsEmpty()) {
     line.Format("Добавление библиотек в автозагрузку : ОШИБКА %d", static_cast<int>(ERROR_FILE_NOT_FOUND));
     log.Write(line);
-    return false;
+    return ERROR_FILE_NOT_FOUND;
   }
-  // Whole lines, however long: a line cut short and written back would be lost.
+  // The list as the user has it, byte for byte: their lines keep their line
+  // ends, however long the lines are; the modules' lines are added behind.
   std::string text;
-  bool exists = false;
-  {
-    kvx::TextFile list;
-    exists = list.Open(path.str(), kvx::TextFile::kRead);
-    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) {
-      line.Format(">>> Ошибка открытия файла автозагрузки < %s > : ОШИБКА %d", path.GetString(),
-                  static_cast<int>(GetLastError()));
-      log.Write(line);
-      return false;
-    }
-    std::string read;
-    while (exists && list.ReadLine(read, 0)) {
-      text += read;
-      if (!text.empty()) text += '\n';
-    }
+  DWORD code = ERROR_SUCCESS;
+  const bool exists = ReadFileBytes(path, text, &code);
+  if (!exists && code != ERROR_FILE_NOT_FOUND) {
+    line.Format(">>> Ошибка открытия файла автозагрузки < %s > : ОШИБКА %d", path.GetString(), static_cast<int>(code));
+    log.Write(line);
+    return code;
   }
-  while (!text.empty() && text.back() == '\n') text.pop_back();
 
-  return kvx::GuardedValue(false, [&] {
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+    const std::string eol = LineEnd(text);
+    bool added = false;
     for (const char* module : {"Belvik.dll", "Quorin.dll"}) {
       const std::string wanted = AutoLoadLine(product, module).str();
-      bool present = false;
       // Only a whole line counts: ".../libbelvik.so.old" is another file.
-      for (const std::string& existing : SplitLines(text)) present = present || existing == wanted;
-      if (!present) text += (text.empty() ? "" : "\n") + wanted;
+      if (!HoldsLine(text, wanted)) {
+        // A list whose last line has its line end gets ours with one too;
+        // the removal takes each line with the line end it brought.
+        if (!text.empty() && text.back() == '\n')
+          text += wanted + eol;
+        else
+          text += (text.empty() ? "" : eol) + wanted;
+        added = true;
+      }
       WriteInstallLogLine(wanted);
     }
     // Replaced as a whole: a crash mid-write leaves the old list, not a short one.
-    if (!kvx::TextFile::Replace(path.str(), text)) {
-      line.Format(">>> Ошибка записи файла автозагрузки < %s > : ОШИБКА %d", path.GetString(),
-                  static_cast<int>(GetLastError()));
+    if ((added || !exists) && !kvx::TextFile::ReplaceBytes(path.str(), text)) {
+      const DWORD failed = GetLastError();
+      line.Format(">>> Ошибка записи файла автозагрузки < %s > : ОШИБКА %d", path.GetString(), static_cast<int>(failed));
       log.Write(line);
-      return false;
+      return failed;
     }
     if (!exists) {
       line.Format("Создание файла автозагрузки < %s > : OK", path.GetString());
       log.Write(line);
     }
     log.Write("Добавление библиотек в автозагрузку : OK");
-    return true;
+    return ERROR_SUCCESS;
   });
 }
 

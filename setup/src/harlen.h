@@ -2,7 +2,8 @@
 // program, or undoes that configuration. The installation writes the registry
 // configuration, copies the databases and the drawing template, prepares the
 // host profile and puts the two plug-in modules on the host's autoload list;
-// the uninstallation takes all of it away again. Notes: docs/setup.md.
+// the removal takes all of it away again and gives back what the user had.
+// Notes: docs/setup.md.
 #pragma once
 
 #include <string>
@@ -77,8 +78,17 @@ CString AutoLoadListPath(const CString& host);
 // "<documents>\Kalvex DIVO\install.log" ("" when the documents are unknown).
 CString InstallLogPath();
 
-// The lines of a text joined by "\n" (one empty line for an empty text).
-std::vector<std::string> SplitLines(const std::string& text);
+// The lines of a file's text, each with the line end it has ("\r\n", "\n",
+// or none for the last line): joined again they give the text.
+std::vector<std::string> SplitLinesWithEnds(const std::string& text);
+// A line without its line end.
+std::string LineText(const std::string& line);
+// Whether the text holds the line as a whole line, whatever its line end.
+bool HoldsLine(const std::string& text, const std::string& line);
+
+// The whole file as it stands on disk, line ends and all; false with the
+// file call's code in *code.
+bool ReadFileBytes(const CString& path, std::string& bytes, DWORD* code);
 
 // Creates or opens a key of the current user with full access and closes it
 // again: 0, or the failing call's code.
@@ -89,16 +99,32 @@ bool WriteInstallLogLine(const CString& text);
 // Appends only while the setup log is open (has a file).
 bool AppendInstallLog(FxLogger& log, const CString& text);
 
-// Registry configuration: the module paths, "MenuIns" and the parameter
-// defaults. True when every value was written.
-bool RegisterModules(FxLogger& log);
+// The steps answer ERROR_SUCCESS when they did their whole work, else the
+// code of the first thing that failed, which the step's failure line shows.
+class FirstFailure {
+ public:
+  // Keeps the code unless an earlier failure was kept; 0 is no failure.
+  void Add(DWORD code) {
+    if (m_code == 0) m_code = code;
+  }
+  bool Failed() const { return m_code != 0; }
+  DWORD Code() const { return m_code; }
 
-// Databases, template, autoload list. Each answers whether it did its whole work.
-bool InstallDatabases(const TSetupOptions& options, FxLogger& log);
-bool CopyTemplate(FxLogger& log, const CString& hostFolder);
-bool RegisterAutoLoad(const CString& host, FxLogger& log);
+ private:
+  DWORD m_code = 0;
+};
+
+// Registry configuration: the module paths, "MenuIns" and the parameter defaults.
+DWORD RegisterModules(FxLogger& log);
+
+// Databases, template, autoload list.
+DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log);
+DWORD CopyTemplate(FxLogger& log, const CString& hostFolder);
+DWORD RegisterAutoLoad(const CString& host, FxLogger& log);
 
 // Host profiles.
+// "Software\RUDodo\<host>\Profiles": one subkey per profile, the current one in its unnamed value.
+CString ProfilesKey(const CString& host);
 bool FillProfileList(CComboBox& combo, const CString& host, bool offerNewName);
 // The hosts under "Software\RUDodo" that are hosts: "ZWCAD <version>" keys with profiles.
 std::vector<CString> FindTargetPrograms();
@@ -106,25 +132,73 @@ std::vector<CString> FindTargetPrograms();
 CString FindProfile(const CString& host, const CString& profile);
 bool ProfileExists(const TSetupOptions& options);
 bool CreateProfileCopy(const TSetupOptions& options);
-bool ConfigureProfile(const TSetupOptions& options, FxLogger& log);
-bool ActivateProfile(const TSetupOptions& options);
+DWORD ConfigureProfile(const TSetupOptions& options, FxLogger& log);
+DWORD ActivateProfile(const TSetupOptions& options);
 // True when the profile existed or was copied and has been configured and
-// activated; *complete says whether every write of that succeeded.
-bool SetupProfile(const TSetupOptions& options, FxLogger& log, bool* complete = nullptr);
-// Takes what ConfigureProfile and the catalog module's menu put into the
-// profile out again; the profile's other values stay.
-void RemoveProfileSettings(const CString& host, const CString& profile);
+// activated; *failure gets the code of the first write that failed (or of
+// the copy), ERROR_SUCCESS when everything was written.
+bool SetupProfile(const TSetupOptions& options, FxLogger& log, DWORD* failure = nullptr);
+// The search paths the installation appends the product's folders to
+// ("Font", "HatchPat", "SRCHPATH", "ZWCAD").
+bool IsSearchPathValue(const CString& name);
+// Deletes the menu values of the catalog module that the host remembered in
+// the profile; the profile's other menus stay.
+DWORD RemoveProductMenu(const CString& host, const CString& profile);
+
+// What the installation changed in the host's keys, recorded under the maker
+// key ("KVX\\Installed") so that the removal gives the user's values back as
+// they were (changes.cpp).
+// A registry value as it stands: its type and bytes.
+struct RawValue {
+  bool present = false;
+  DWORD type = 0;
+  std::string bytes;
+};
+RawValue ReadRawValue(const CString& key, const CString& name);
+DWORD WriteRawValue(const CString& key, const CString& name, const RawValue& value);
+// One value the setup wrote: where, what it wrote, what it replaced.
+struct ValueChange {
+  CString record;  // the record's own key
+  CString key;
+  CString name;
+  RawValue original;  // not present: the setup added the value
+  std::string written;
+};
+std::vector<ValueChange> ReadValueChanges();
+// Writes the string value; first records what the value held, byte for byte,
+// or that it was missing, unless it still holds what an installation wrote.
+DWORD SetRecordedString(const CString& key, const CString& name, const CString& text);
+// A profile the setup is about to copy: the removal may delete it again.
+DWORD RecordCreatedProfile(const CString& host, const CString& profile);
+// A key that is missing now (a profile's "Config" or "Menus"): the removal
+// deletes it when nothing is left in it.
+DWORD RecordMissingKey(const CString& key);
+struct HostProfile {
+  CString host;
+  CString profile;
+};
+// The profiles the installations copied that are still there.
+std::vector<HostProfile> CreatedProfiles();
+// The profiles still there whose values the installations changed.
+std::vector<HostProfile> ChangedProfiles();
+// Gives back every recorded value in a key that is still there, deletes the
+// recorded missing keys that are empty again, and points a current profile
+// that names a deleted one at one that exists.
+DWORD RestoreRecordedChanges();
 
 // The installation. HostSettingsFolderExists: the host has run for this user.
 bool HostSettingsFolderExists(const CString& host);
 // Answers true only when every step succeeded (the closing box says which).
 bool RunSetup(CWnd* parent, const TSetupOptions& options);
 
-// The uninstallation.
-void RemoveProfile(CWnd* owner);
-void RemoveDatabases(CWnd* owner);
-void RemoveAutoLoad();
-void RunUninstall();
+// The removal. Changes the registry first and deletes files only once that
+// succeeded, so the configuration never names a file that is gone; answers
+// true when everything was removed, and tells the user what was not.
+bool RunUninstall();
+// Takes the module lines out of the autoload list of the last installation's
+// host (installedHost when the record names none) and empties the
+// installation record; ERROR_SUCCESS, or the failing code and *failedFile.
+DWORD RemoveAutoLoad(const CString& installedHost = CString(), CString* failedFile = nullptr);
 
 // The shell: the main dialog's help, the program's start.
 void ShowSetupHelp(CWnd* window);

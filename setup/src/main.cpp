@@ -23,8 +23,9 @@ const char kUsage[] =
     "                  (dlg ... and msg ... lines); without it they are answered at the terminal\n"
     "  /U, -U, /Uninstall, -Uninstall\n"
     "                  remove what the setup installed for this user\n"
-    "Exit status: 0 when the setup ran completely and after a removal, 1 when the\n"
-    "setup was cancelled, refused or a step failed, 2 for wrong options.\n";
+    "Exit status: 0 when the setup or the removal ran completely, 1 when the setup\n"
+    "was cancelled, refused or a step failed or the removal could not do all of its\n"
+    "work, 2 for wrong options.\n";
 
 // The script's lines without its comments (";" first) and blank lines, so a
 // comment never stands where a dialog waits for its answer.
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--root" || arg == "--script") {
       std::fprintf(stderr, "harlen: %s needs a value\n%s", arg.c_str(), kUsage);
       return 2;
+    } else if (arg.compare(0, 2, "--") == 0) {
+      // An option of this program that it does not know is a mistake; other
+      // words make the command line, which only its start is read from.
+      std::fprintf(stderr, "harlen: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
     } else {
       commandLine += (commandLine.empty() ? "" : " ") + arg;
     }
@@ -78,8 +84,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<kvx::IUiDriver> driver;
   kvx::ScriptedUiDriver* answered = nullptr;
   if (!script.empty()) {
-    scriptFile.open(script);
-    if (!scriptFile) {
+    std::error_code ec;
+    // A folder opens as a stream on this system but reads nothing.
+    if (!fs::is_directory(script, ec)) scriptFile.open(script);
+    if (!scriptFile.is_open() || !scriptFile) {
       std::fprintf(stderr, "harlen: cannot read the script %s\n", script.c_str());
       return 2;
     }

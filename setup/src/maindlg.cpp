@@ -183,10 +183,7 @@ bool IsUninstallSwitch(const std::string& commandLine) {
 }
 
 int RunHarlen(const std::string& commandLine) {
-  if (IsUninstallSwitch(commandLine)) {
-    RunUninstall();
-    return 0;
-  }
+  if (IsUninstallSwitch(commandLine)) return RunUninstall() ? 0 : 1;
   CHarlenDlg dialog;
   if (dialog.DoModal() == IDCANCEL) {
     MessageBox(nullptr, "Программа не была настроена. Запустите мастер настройки после окончания установки", "Сообщение",

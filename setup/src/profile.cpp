@@ -1,6 +1,7 @@
 // The host profile the product runs under: found or copied from another
 // profile, its template and search paths pointed at the product, made the
-// host's current profile, and recorded in the parameters key.
+// host's current profile, and recorded in the parameters key. Every value it
+// writes in the host's keys goes through the record of changes (changes.cpp).
 #include <cstdlib>
 
 #include "harlen.h"
@@ -11,12 +12,6 @@
 namespace harlen {
 
 namespace {
-
-CString ProfilesKey(const CString& host) { return CString(kHostsKey) + "\\" + host + "\\Profiles"; }
-
-CString ConfigKey(const CString& host, const CString& profile) {
-  return ProfilesKey(host) + "\\" + profile + "\\Config";
-}
 
 bool KeyOpens(const CString& key) {
   HKEY handle = nullptr;
@@ -78,6 +73,14 @@ void LogWrite(FxLogger& log, const char* okLine, DWORD code) {
 
 }  // namespace
 
+CString ProfilesKey(const CString& host) { return CString(kHostsKey) + "\\" + host + "\\Profiles"; }
+
+bool IsSearchPathValue(const CString& name) {
+  for (const PathValue& value : PathValues(CString()))
+    if (name.CompareNoCase(value.name) == 0) return true;
+  return false;
+}
+
 bool FillProfileList(CComboBox& combo, const CString& host, bool offerNewName) {
   if (combo.GetCount() > 0) combo.ResetContent();
   if (offerNewName) combo.InsertString(0, kNewProfileName);
@@ -108,30 +111,49 @@ bool ProfileExists(const TSetupOptions& options) {
 }
 
 bool CreateProfileCopy(const TSetupOptions& options) {
+  if (options.GetProfile().IsEmpty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   // Without a source the copy would be of the Profiles key itself, into its own subkey.
-  if (options.GetCopyFrom().IsEmpty() || options.GetProfile().IsEmpty()) return false;
-  if (FindProfile(options.GetTarget(), options.GetCopyFrom()).IsEmpty()) return false;
+  if (options.GetCopyFrom().IsEmpty() || FindProfile(options.GetTarget(), options.GetCopyFrom()).IsEmpty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  // Recorded first: a profile the setup made is never left unknown to the removal.
+  const DWORD recorded = RecordCreatedProfile(options.GetTarget(), options.GetProfile());
+  if (recorded != ERROR_SUCCESS) {
+    SetLastError(recorded);
+    return false;
+  }
   FxSettings settings;
-  if (!settings.CopyHostProfile(options.GetTarget(), options.GetCopyFrom(), options.GetProfile())) return false;
+  if (!settings.CopyHostProfile(options.GetTarget(), options.GetCopyFrom(), options.GetProfile())) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
+  }
   settings.SetString(FxSettings::kParamsKey, "Profile", options.GetProfile(), false);
   return true;
 }
 
-bool ConfigureProfile(const TSetupOptions& options, FxLogger& log) {
-  bool complete = true;
+DWORD ConfigureProfile(const TSetupOptions& options, FxLogger& log) {
+  FirstFailure failure;
   bool ran = kvx::GuardedCall([&] {
     const CString product = ProductFolder();
-    const CString key = ConfigKey(options.GetTarget(), options.GetProfile());
-    FxRegistry registry;
-    DWORD code = registry.SetString(key, "BASEFILE", kTemplateName, false);
+    const CString profileKey = ProfilesKey(options.GetTarget()) + "\\" + options.GetProfile();
+    const CString key = profileKey + "\\Config";
+    // Keys the profile lacks now go again at the removal once they are empty;
+    // the host keeps the menus it loads in "Menus".
+    failure.Add(RecordMissingKey(key));
+    failure.Add(RecordMissingKey(profileKey + "\\Menus"));
+    DWORD code = SetRecordedString(key, "BASEFILE", kTemplateName);
     LogWrite(log, "Шаблон по умолчанию <KVXSPDS.dwt> : OK", code);
-    complete &= code == ERROR_SUCCESS;
-    code = registry.SetString(key, "QnewTemplate", kTemplateName, false);
+    failure.Add(code);
+    code = SetRecordedString(key, "QnewTemplate", kTemplateName);
     LogWrite(log, "Шаблон по умолчанию для нового чертежа <KVXSPDS.dwt> : OK", code);
-    complete &= code == ERROR_SUCCESS;
+    failure.Add(code);
     // Without the product folder the additions would be bare relative names.
     if (product.IsEmpty()) {
-      complete = false;
+      failure.Add(ERROR_FILE_NOT_FOUND);
       return;
     }
     for (const PathValue& value : PathValues(product)) {
@@ -140,26 +162,25 @@ bool ConfigureProfile(const TSetupOptions& options, FxLogger& log) {
         if (value.present != nullptr) log.Write(value.present);
         continue;
       }
-      code = registry.SetString(key, value.name, Joined(old, value), false);
+      code = SetRecordedString(key, value.name, Joined(old, value));
       if (value.written != nullptr) LogWrite(log, value.written, code);
-      complete &= code == ERROR_SUCCESS;
+      failure.Add(code);
     }
   });
-  return ran && complete;
+  if (!ran) failure.Add(ERROR_GEN_FAILURE);
+  return failure.Code();
 }
 
-bool ActivateProfile(const TSetupOptions& options) {
-  return kvx::GuardedValue(false, [&] {
-    FxRegistry registry;
-    DWORD current = registry.SetString(ProfilesKey(options.GetTarget()), "", options.GetProfile(), false);
-    DWORD recorded = registry.SetString(FxSettings::kParamsKey, "Profile", options.GetProfile(), false);
-    if (current != ERROR_SUCCESS) SetLastError(current);
-    else if (recorded != ERROR_SUCCESS) SetLastError(recorded);
-    return current == ERROR_SUCCESS && recorded == ERROR_SUCCESS;
+DWORD ActivateProfile(const TSetupOptions& options) {
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&] {
+    FirstFailure failure;
+    failure.Add(SetRecordedString(ProfilesKey(options.GetTarget()), "", options.GetProfile()));
+    failure.Add(FxRegistry().SetString(FxSettings::kParamsKey, "Profile", options.GetProfile(), false));
+    return failure.Code();
   });
 }
 
-bool SetupProfile(const TSetupOptions& options, FxLogger& log, bool* complete) {
+bool SetupProfile(const TSetupOptions& options, FxLogger& log, DWORD* failure) {
   TSetupOptions chosen = options;
   CString existing = FindProfile(options.GetTarget(), options.GetProfile());
   if (!existing.IsEmpty()) {
@@ -170,40 +191,26 @@ bool SetupProfile(const TSetupOptions& options, FxLogger& log, bool* complete) {
                 options.GetTarget().GetString());
     log.Write(line);
   } else {
-    if (complete != nullptr) *complete = false;
+    const DWORD code = GetLastError();
+    if (failure != nullptr) *failure = code != ERROR_SUCCESS ? code : ERROR_FILE_NOT_FOUND;
     return false;
   }
-  bool configured = ConfigureProfile(chosen, log);
-  bool activated = ActivateProfile(chosen);
-  if (activated) {
+  const DWORD configured = ConfigureProfile(chosen, log);
+  const DWORD activated = ActivateProfile(chosen);
+  if (activated == ERROR_SUCCESS) {
     log.Write("Активация профиля : OK");
   } else {
     CString line;
-    line.Format("Активация профиля : ОШИБКА %d", static_cast<int>(GetLastError()));
+    line.Format("Активация профиля : ОШИБКА %d", static_cast<int>(activated));
     log.Write(line);
   }
-  if (complete != nullptr) *complete = configured && activated;
+  if (failure != nullptr) *failure = configured != ERROR_SUCCESS ? configured : activated;
   return true;
 }
 
-void RemoveProfileSettings(const CString& host, const CString& profile) {
-  kvx::GuardedCall([&] {
+DWORD RemoveProductMenu(const CString& host, const CString& profile) {
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&] {
     FxRegistry registry;
-    FxSettings settings;
-    const CString key = ConfigKey(host, profile);
-    for (const char* name : {"BASEFILE", "QnewTemplate"})
-      if (settings.GetString(key, name, "", false).CompareNoCase(kTemplateName) == 0) registry.DeleteValue(key, name);
-    const CString product = ProductFolder();
-    if (!product.IsEmpty()) {
-      for (const PathValue& value : PathValues(product)) {
-        CString old = settings.GetString(key, value.name, "", false);
-        CString separated = ";" + value.addition;
-        CString rest = old;
-        if (rest.Replace(separated, "") == 0) rest.Replace(value.addition, "");
-        if (rest != old) registry.SetString(key, value.name, rest, false);
-      }
-    }
-    // The catalog module's menu, which the host remembers in the profile.
     const CString menus = ProfilesKey(host) + "\\" + profile + "\\Menus";
     std::vector<CString> ours;
     for (DWORD index = 0;; ++index) {
@@ -221,7 +228,9 @@ void RemoveProfileSettings(const CString& host, const CString& profile) {
       CString base(slash == std::string::npos ? file : file.substr(slash + 1));
       if (base.CompareNoCase(kMenuFileName) == 0) ours.push_back(name);
     }
-    for (const CString& name : ours) registry.DeleteValue(menus, name);
+    FirstFailure failure;
+    for (const CString& name : ours) failure.Add(registry.DeleteValue(menus, name));
+    return failure.Code();
   });
 }
 

@@ -38,12 +38,10 @@ struct DwordParam {
 const DwordParam kDwordParams[] = {{"ImlGroup", 0}, {"InfObj", 0},   {"InfoTime", 10}, {"InfView", 1},
                                    {"InfSym", 1},   {"LstState", 0}, {"SclPres", 4},   {"Roundz", 4},
                                    {"RoundzLevel", 4}, {"SzDscale", 0}};
-
-
 }  // namespace
 
-bool RegisterModules(FxLogger& log) {
-  bool complete = true;
+DWORD RegisterModules(FxLogger& log) {
+  FirstFailure failure;
   bool ran = kvx::GuardedCall([&] {
     const CString product = ProductFolder();
     FxRegistry registry;
@@ -52,7 +50,7 @@ bool RegisterModules(FxLogger& log) {
     if (code != ERROR_SUCCESS) {
       line.Format(" ! Добавление путей библиотек : ОШИБКА %d", static_cast<int>(code));
       log.Write(line);
-      complete = false;
+      failure.Add(static_cast<DWORD>(code));
     } else {
       bool first = true;
       for (const ModuleRow& row : kModuleRows) {
@@ -66,7 +64,7 @@ bool RegisterModules(FxLogger& log) {
         else
           line.Format("%s %s %s%s ОШИБКА %d", row.value, path.GetString(), state, colon, static_cast<int>(written));
         log.Write(line);
-        complete = complete && written == ERROR_SUCCESS;
+        failure.Add(written);
         first = false;
       }
     }
@@ -75,27 +73,25 @@ bool RegisterModules(FxLogger& log) {
     if (code != ERROR_SUCCESS) {
       line.Format(" ! Добавление параметров программы : ОШИБКА %d", static_cast<int>(code));
       log.Write(line);
-      complete = false;
+      failure.Add(static_cast<DWORD>(code));
       return;
     }
-    DWORD failed = registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false);
-    for (const StringParam& param : kStringParams) {
-      DWORD written = registry.SetString(FxSettings::kParamsKey, param.name, param.value, false);
-      if (failed == ERROR_SUCCESS) failed = written;
-    }
-    for (const DwordParam& param : kDwordParams) {
-      DWORD written = registry.SetDword(FxSettings::kParamsKey, param.name, param.value, false);
-      if (failed == ERROR_SUCCESS) failed = written;
-    }
-    if (failed == ERROR_SUCCESS) {
+    FirstFailure params;
+    params.Add(registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false));
+    for (const StringParam& param : kStringParams)
+      params.Add(registry.SetString(FxSettings::kParamsKey, param.name, param.value, false));
+    for (const DwordParam& param : kDwordParams)
+      params.Add(registry.SetDword(FxSettings::kParamsKey, param.name, param.value, false));
+    if (!params.Failed()) {
       log.Write("Добавление параметров программы : ОК");
     } else {
-      line.Format("Добавление параметров программы : ОШИБКА %d", static_cast<int>(failed));
+      line.Format("Добавление параметров программы : ОШИБКА %d", static_cast<int>(params.Code()));
       log.Write(line);
-      complete = false;
+      failure.Add(params.Code());
     }
   });
-  return ran && complete;
+  if (!ran) failure.Add(ERROR_GEN_FAILURE);
+  return failure.Code();
 }
 
 }  // namespace harlen

@@ -1,7 +1,10 @@
-// The uninstallation: the product's host profile (or only its settings in
-// the profile), the databases, the module lines of the autoload list and the
-// installation record, then the product's whole per-user registry
-// configuration. User drawings are never touched.
+// The removal: the profiles the setup made (after asking), the user's own
+// values in the other profiles given back, the product's whole per-user
+// registry configuration; once all of that is done, the databases, the
+// module lines of the autoload list and the installation record. User
+// drawings are never touched.
+#include <algorithm>
+
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
@@ -59,36 +62,46 @@ bool IsInstalledDatabase(const CString& path, const char* folder, const char* fi
   return native.size() > tail.size() && native.compare(native.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-}  // namespace
-
-void RemoveProfile(CWnd* owner) {
-  FxSettings settings;
-  const CString profile = settings.GetString(FxSettings::kParamsKey, "Profile", "", false);
-  const CString host = settings.GetString(FxSettings::kMakerKey, "Application", "", false);
-  if (profile.IsEmpty() || host.IsEmpty()) return;
-  CString text;
-  text.Format("Удалить профиль пользователя %s ( %s )? \n ДА - Профиль будет удален, \n НЕТ - Будут удалены только настройки программы из профиля",
-              profile.GetString(), host.GetString());
-  int answer = MessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, text, "Запрос удаления профиля",
-                          MB_ICONQUESTION | MB_YESNO);
-  if (answer == IDYES)
-    settings.DeleteHostProfile(host, profile);
-  else
-    RemoveProfileSettings(host, profile);
+// How many bytes of line end the text ends with.
+size_t LineEndLength(const std::string& text) {
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) return 2;
+  return !text.empty() && text.back() == '\n' ? 1 : 0;
 }
 
-void RemoveDatabases(CWnd* owner) {
-  FxSettings settings;
+int AskAboutDatabase(CWnd* owner, const CString& text, UINT buttons) {
+  return MessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, text, "Запрос удаления базы данных",
+                    MB_ICONQUESTION | buttons);
+}
+
+// What the removal will do, settled with the user before anything changes.
+struct Removal {
+  std::vector<HostProfile> profiles;  // the profiles the setup made that go
+  std::vector<CString> databases;     // the files that go
+  CString host;                       // "Application": the host when the record names none
+};
+
+Removal AskTheUser(CWnd* owner) {
+  Removal removal;
   HWND window = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
+  CString text;
+  // Only a profile the setup made is offered for deletion; the user's own
+  // profiles get their values back.
+  for (const HostProfile& created : CreatedProfiles()) {
+    text.Format("Удалить профиль пользователя %s ( %s )? \n ДА - Профиль будет удален, \n НЕТ - Будут удалены только "
+                "настройки программы из профиля",
+                created.profile.GetString(), created.host.GetString());
+    if (MessageBox(window, text, "Запрос удаления профиля", MB_ICONQUESTION | MB_YESNO) == IDYES)
+      removal.profiles.push_back(created);
+  }
+  FxSettings settings;
+  removal.host = settings.GetString(FxSettings::kMakerKey, "Application", "", false);
   const CString objects = settings.GetString(FxSettings::kModuleKey, "ARM", "", false);
   const CString symbols = settings.GetString(FxSettings::kModuleKey, "GBASES", "", false);
   const CString user = settings.GetString(FxSettings::kModuleKey, "USDB", "", false);
-  CString text;
   if (!user.IsEmpty()) {
     text.Format("Удалить базу объектов пользователя:< %s >? \n ДА - Удалить, \n НЕТ - Файл пользовательских объектов не будет удален",
                 user.GetString());
-    if (MessageBox(window, text, "Запрос удаления базы данных", MB_ICONQUESTION | MB_YESNO) == IDYES)
-      DeleteFile(user);
+    if (AskAboutDatabase(owner, text, MB_YESNO) == IDYES) removal.databases.push_back(user);
   }
   const struct {
     const CString& path;
@@ -100,76 +113,131 @@ void RemoveDatabases(CWnd* owner) {
       text.Format("Файл базы данных < %s > находится вне папок, в которые его установила программа настройки.\n"
                   "Удалить его? \n ДА - Удалить, \n НЕТ - Файл не будет удален",
                   base.path.GetString());
-      if (MessageBox(window, text, "Запрос удаления базы данных", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        continue;
+      if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) continue;
     }
-    DeleteFile(base.path);
+    removal.databases.push_back(base.path);
   }
+  return removal;
 }
 
-void RemoveAutoLoad() {
-  const std::vector<std::string> record = ReadRecord();
-  CString host = RecordedHost(record);
-  if (host.IsEmpty()) host = FxSettings().GetString(FxSettings::kMakerKey, "Application", "", false);
-  // The record has been read back: it is emptied, as the next installation starts a new one.
-  if (!record.empty()) kvx::TextFile::Replace(InstallLogPath().str(), "");
-  if (host.IsEmpty()) return;
+// The registry part: the profiles that go, the product's settings out of the
+// others, the user's values back, then the product's own key. Stops at the
+// first failure, so that what was not done can be done by the next removal.
+DWORD RemoveFromRegistry(const Removal& removal) {
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+    FxRegistry registry;
+    for (const HostProfile& profile : removal.profiles) {
+      const DWORD code = registry.DeleteKeyTree(ProfilesKey(profile.host), profile.profile);
+      if (code != ERROR_SUCCESS) return code;
+    }
+    for (const HostProfile& profile : ChangedProfiles()) {
+      const DWORD code = RemoveProductMenu(profile.host, profile.profile);
+      if (code != ERROR_SUCCESS) return code;
+    }
+    DWORD code = RestoreRecordedChanges();
+    if (code != ERROR_SUCCESS) return code;
+    code = registry.DeleteKeyTree("Software\\DORVEK Software", "KVX");
+    if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND) return code;
+    // The maker's key goes too once nothing else of the maker is in it.
+    if (registry.GetSubkeyCount("Software\\DORVEK Software") == 0 &&
+        registry.GetValueCount("Software\\DORVEK Software") == 0) {
+      code = registry.DeleteKeyTree("Software", "DORVEK Software");
+      if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND) return code;
+    }
+    return ERROR_SUCCESS;
+  });
+}
 
-  // Lines of this installation: those of the product folder and those the record holds.
-  std::vector<std::string> ours;
-  const CString product = ProductFolder();
-  for (const char* module : {"Belvik.dll", "Quorin.dll"})
-    if (!product.IsEmpty()) ours.push_back(AutoLoadLine(product, module).str());
-  for (const std::string& line : record)
-    if (IsModuleLine(line)) ours.push_back(line);
+}  // namespace
 
-  const CString path = AutoLoadListPath(host);
-  std::vector<std::string> kept;
-  {
-    kvx::TextFile list;
-    if (!list.Open(path.str(), kvx::TextFile::kRead)) return;
-    std::string line;
-    bool removed = false;
-    while (list.ReadLine(line, 0)) {
-      bool module = false;
-      for (const std::string& own : ours) module = module || line == own;
-      if (module) {
-        removed = true;
-        continue;
+DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+    const std::vector<std::string> record = ReadRecord();
+    CString host = RecordedHost(record);
+    if (host.IsEmpty()) host = installedHost;
+    FirstFailure failure;
+    if (!host.IsEmpty()) {
+      // Lines of this installation: those of the product folder and those the record holds.
+      std::vector<std::string> ours;
+      const CString product = ProductFolder();
+      for (const char* module : {"Belvik.dll", "Quorin.dll"})
+        if (!product.IsEmpty()) ours.push_back(AutoLoadLine(product, module).str());
+      for (const std::string& line : record)
+        if (IsModuleLine(line)) ours.push_back(line);
+
+      const CString path = AutoLoadListPath(host);
+      std::string text;
+      if (ReadFileBytes(path, text, nullptr)) {
+        // Each module line goes with the line end it brought: its own, or for
+        // the last line the one before it. The user's lines stay byte for byte.
+        std::string kept;
+        bool removed = false;
+        for (const std::string& line : SplitLinesWithEnds(text)) {
+          if (std::find(ours.begin(), ours.end(), LineText(line)) == ours.end()) {
+            kept += line;
+            continue;
+          }
+          removed = true;
+          if (line.back() != '\n') kept.erase(kept.size() - LineEndLength(kept));
+        }
+        if (removed && !kvx::TextFile::ReplaceBytes(path.str(), kept)) {
+          failure.Add(GetLastError());
+          if (failedFile != nullptr) *failedFile = path;
+        }
       }
-      if (kept.empty() && line.empty()) continue;
-      kept.push_back(line);
     }
-    if (!removed) return;  // nothing of ours: the list stays as the user has it
-  }
-  while (!kept.empty() && kept.back().empty()) kept.pop_back();
-  std::string text;
-  for (size_t i = 0; i < kept.size(); ++i) text += (i > 0 ? "\n" : "") + kept[i];
-  kvx::TextFile::Replace(path.str(), text);
+    // The record has been read back: it is emptied, as the next installation
+    // starts a new one; kept while the list still holds the lines it names.
+    if (!record.empty() && !failure.Failed() && !kvx::TextFile::ReplaceBytes(InstallLogPath().str(), "")) {
+      failure.Add(GetLastError());
+      if (failedFile != nullptr) *failedFile = InstallLogPath();
+    }
+    return failure.Code();
+  });
 }
 
-void RunUninstall() {
+bool RunUninstall() {
   CDlgSetupProgress progress(nullptr);
-  if (!progress.Create(130, nullptr)) return;
+  if (!progress.Create(130, nullptr)) return false;
+  bool complete = false;
   kvx::GuardedCall([&] {
     progress.Bar().SetRange(0, 40);
     progress.Bar().SetPos(10);
     progress.SetWindowText("Удаление настроек");
     progress.ShowWindow(SW_SHOW);
-    RemoveProfile(&progress);
+    const Removal removal = AskTheUser(&progress);
     progress.Bar().SetPos(20);
+    HWND window = progress.GetSafeHwnd();
+    CString text;
+    // The registry first: files are deleted only once nothing names them.
+    const DWORD code = RemoveFromRegistry(removal);
+    if (code != ERROR_SUCCESS) {
+      text.Format("Настройки не удалены: реестр не удалось изменить (ОШИБКА %d).\n"
+                  "Базы данных, список автозагрузки и журнал установки остались на месте.",
+                  static_cast<int>(code));
+      MessageBox(window, text, "Удаление настроек", MB_ICONERROR | MB_OK);
+      return;
+    }
     progress.Bar().SetPos(30);
-    RemoveDatabases(&progress);
-    RemoveAutoLoad();
+    CString failed;
+    for (const CString& database : removal.databases) {
+      const DWORD deleted = DeleteFile(database) ? ERROR_SUCCESS : GetLastError();
+      if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+        failed.AppendFormat("\n%s : ОШИБКА %d", database.GetString(), static_cast<int>(deleted));
+    }
+    CString file;
+    const DWORD listed = RemoveAutoLoad(removal.host, &file);
+    if (listed != ERROR_SUCCESS) failed.AppendFormat("\n%s : ОШИБКА %d", file.GetString(), static_cast<int>(listed));
     progress.Bar().SetPos(40);
-    FxRegistry registry;
-    registry.DeleteKeyTree("Software\\DORVEK Software", "KVX");
-    // The maker's key goes too once nothing else of the maker is in it.
-    if (registry.GetSubkeyCount("Software\\DORVEK Software") == 0 &&
-        registry.GetValueCount("Software\\DORVEK Software") == 0)
-      registry.DeleteKeyTree("Software", "DORVEK Software");
+    if (!failed.IsEmpty()) {
+      text = "Настройки удалены, но не удалось удалить файлы:" + failed;
+      MessageBox(window, text, "Удаление настроек", MB_ICONWARNING | MB_OK);
+      return;
+    }
+    complete = true;
   });
   progress.DestroyWindow();
+  return complete;
 }
 
 }  // namespace harlen

@@ -1,11 +1,14 @@
 // The program's shell and the installation driver, driven through the main
 // dialog as a user would.
+#include <sys/stat.h>
+
 #include "fixture.h"
 
 namespace harlentest {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(HarlenSwitches, OnlyASwitchAtTheStartInItsOwnLettersUninstalls) {
   for (const char* yes : {"/U", "-U", "/Uninstall", "-Uninstall", "/Uninstall now"}) EXPECT_TRUE(harlen::IsUninstallSwitch(yes)) << yes;
@@ -104,14 +107,56 @@ TEST_F(ShellTest, AFailedStepIsLoggedAndTheClosingBoxSaysTheSetupIsIncomplete) {
   EXPECT_FALSE(harlen::RunSetup(nullptr, Options("UserVIDU", "Missing")));
   ASSERT_EQ(driver.Boxes().size(), 1u);
   EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("Настройки выполнены не полностью"));
+  EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("HRLOG.txt"));
   EXPECT_EQ(driver.Boxes()[0].Icon(), static_cast<UINT>(MB_ICONWARNING));
   std::string text = LogText();
-  EXPECT_THAT(text, HasSubstr("\r\nОшибка при копировании и регистрации файлов баз данных: ОШИБКА "));
-  EXPECT_THAT(text, HasSubstr("\r\nОшибка при cоздани профиля в программе проектирования: ОШИБКА "));
+  // Each failure line carries the code of what failed in its step: the
+  // missing source, the missing profile to copy from.
+  EXPECT_THAT(text, HasSubstr("\r\nОшибка при копировании и регистрации файлов баз данных: ОШИБКА 2\r\n"));
+  EXPECT_THAT(text, HasSubstr("\r\nОшибка при cоздани профиля в программе проектирования: ОШИБКА 2\r\n"));
   // The other steps ran; without the profile no template was copied, and its name is still recorded.
   EXPECT_THAT(text, HasSubstr("\r\nДобавление библиотек в автозагрузку : OK"));
   EXPECT_FALSE(fs::exists(hostFolder + "Template/KVXSPDS.dwt"));
   EXPECT_THAT(Record(), HasSubstr("ZWCAD 2011\r\nUserVIDU\r\n"));
+}
+
+// With the user's hive read-only every registry step fails with the code of
+// the refused write, not with whatever an earlier call left behind.
+TEST_F(ShellTest, ARefusedRegistryIsLoggedWithItsOwnCode) {
+  Log();
+  ASSERT_EQ(chmod((root.Path() + "/registry").c_str(), 0555), 0);
+  EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+  EXPECT_TRUE(InOrder(LogText(), {"\r\nОпределение целевой программы (ZWCAD 2011) : ОШИБКА 5\r\n",
+                                  "\r\nОшибка при создании параметров в реестре: ОШИБКА 5\r\n",
+                                  "\r\nОшибка при копировании и регистрации файлов баз данных: ОШИБКА 5\r\n",
+                                  "\r\nОшибка при cоздани профиля в программе проектирования: ОШИБКА 5\r\n"}));
+}
+
+// A template that cannot be copied fails the profile step; one already in
+// the host's folder is the product's and counts as copied.
+TEST_F(ShellTest, OnlyATemplateInPlaceCountsAsCopied) {
+  fs::remove(product + "DrawSpace/Template/kvxspds.dwt");
+  EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+  EXPECT_THAT(LogText(), HasSubstr("\r\n! Копирование файла шаблона в < " + hostFolder + "Template\\KVXSPDS.dwt > : ОШИБКА 2"));
+  EXPECT_THAT(LogText(), HasSubstr("\r\nОшибка при cоздани профиля в программе проектирования: ОШИБКА 2\r\n"));
+  TestRoot::WriteFile(product + "DrawSpace/Template/kvxspds.dwt", "template");
+  TestRoot::WriteFile(hostFolder + "Template/KVXSPDS.dwt", "the template in place");
+  EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
+  EXPECT_EQ(TestRoot::ReadFile(hostFolder + "Template/KVXSPDS.dwt"), "the template in place");
+}
+
+// Where no log could be written the closing box does not send the user to it.
+TEST_F(ShellTest, WithoutAnyLogTheClosingBoxSaysNoneWasWritten) {
+  fs::remove_all(root.Path() + "/Documents");
+  TestRoot::WriteFile(root.Path() + "/Documents", "a file where the folder would be");
+  fs::create_directories(product + "HRLOG.txt");  // a folder where the log would be
+  fs::remove(product + "DrawSpace/Template/kvxspds.dwt");
+  EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+  ASSERT_FALSE(driver.Boxes().empty());
+  const kvx::MessageBoxRequest& closing = driver.Boxes().back();
+  EXPECT_EQ(closing.caption, "Завершение установки");
+  EXPECT_THAT(closing.text, HasSubstr("Журнал установки не записан"));
+  EXPECT_THAT(closing.text, Not(HasSubstr("HRLOG.txt")));
 }
 
 }  // namespace

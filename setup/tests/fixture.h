@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -26,13 +27,22 @@ constexpr const char* kHost = "ZWCAD 2011";
 constexpr const char* kProfiles = "Software\\RUDodo\\ZWCAD 2011\\Profiles";
 constexpr const char* kDefaultConfig = "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default\\Config";
 
+// A small SQLite database with a table of that name over a few pages.
+inline void MakeDatabase(const std::string& path, const std::string& table) {
+  fs::create_directories(fs::path(path).parent_path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql = "create table " + table + "(x); insert into " + table + " values (zeroblob(3000)), (zeroblob(3000));";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     product = root.Path() + "/Product/";
     hostFolder = root.Path() + "/Programs/ZWCAD 2011/";
-    for (const char* db : {"gbases", "arm", "user"})
-      TestRoot::WriteFile(product + "DataRO/" + db + ".db", std::string("database ") + db);
+    for (const char* db : {"gbases", "arm", "user"}) MakeDatabase(product + "DataRO/" + db + ".db", std::string(db) + "_rows");
     TestRoot::WriteFile(product + "DrawSpace/Template/kvxspds.dwt", "template");
     fs::create_directories(hostFolder + "Template");
     fs::create_directories(root.Path() + "/AppData/RUDodo/ZWCAD 2011");
@@ -56,6 +66,7 @@ class SetupTest : public ::testing::Test {
   std::string Record() const { return TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/install.log"); }
   std::string AutoLoadPath() const { return root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"; }
   std::string ModuleLine(const char* library) const { return product + "lib/lib" + library + ".so"; }
+  std::string Source(const char* db) const { return TestRoot::ReadFile(product + "DataRO/" + db + ".db"); }
 
   static CString UserString(const CString& key, const char* name) {
     return FxSettings().GetString(key, name, "<missing>", false);

@@ -2,6 +2,8 @@
 // autoload list and host profile.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "fixture.h"
 
 namespace harlentest {
@@ -22,21 +24,37 @@ using RegisterModulesTest = SetupTest;
 TEST_F(RegisterModulesTest, WritesModulePathsAndDefaultsAndSaysWhatWasThereBefore) {
   FxSettings settings;
   settings.SetDword("", "Roundz", 2);
+  settings.SetString(FxSettings::kParamsKey, "SymScl", "2.5", false);
   FxRegistry().SetDword(FxSettings::kMakerKey, "MenuIns", 1, false);
-  ASSERT_TRUE(harlen::RegisterModules(Log()));
+  ASSERT_EQ(harlen::RegisterModules(Log()), 0u);
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ORVDB"), CString(product + "lib/liborvana.so"));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ID"), CString(product + "Info\\gost.chm"));
-  EXPECT_EQ(UserDword(FxSettings::kParamsKey, "Roundz"), 4u);
-  EXPECT_EQ(UserDword(FxSettings::kParamsKey, "InfoTime"), 10u);
-  EXPECT_EQ(UserString(FxSettings::kParamsKey, "DocUIFont"), "GOST type B");
   EXPECT_EQ(UserDword(FxSettings::kMakerKey, "MenuIns"), 0u);
+  // Every default, also over a value the user changed.
+  const struct {
+    const char* name;
+    const char* text;  // null: a DWORD
+    DWORD number;
+  } defaults[] = {{"Dsc", "1", 0},         {"DDIMSCALE", "1.000", 0}, {"Scl", "1.000", 0},
+                  {"SymScl", "1.000", 0},  {"DocUIFont", "GOST type B", 0},
+                  {"ImlGroup", nullptr, 0}, {"InfObj", nullptr, 0},    {"InfoTime", nullptr, 10},
+                  {"InfView", nullptr, 1},  {"InfSym", nullptr, 1},    {"LstState", nullptr, 0},
+                  {"SclPres", nullptr, 4},  {"Roundz", nullptr, 4},    {"RoundzLevel", nullptr, 4},
+                  {"SzDscale", nullptr, 0}};
+  for (const auto& value : defaults) {
+    SCOPED_TRACE(value.name);
+    if (value.text != nullptr)
+      EXPECT_EQ(UserString(FxSettings::kParamsKey, value.name), value.text);
+    else
+      EXPECT_EQ(UserDword(FxSettings::kParamsKey, value.name), value.number);
+  }
   std::string text = LogText();
   // The first row has a blank before the colon, the other nine none.
   EXPECT_THAT(text, HasSubstr("\r\nKVXC.DLL " + product + "lib/liboskern.so (СОЗДАН) : OK\r\n"));
   EXPECT_THAT(text, HasSubstr("\r\nWENCFG.DLL " + product + "lib/libwendra.so (СОЗДАН): OK\r\n"));
   EXPECT_THAT(text, HasSubstr("\r\nДобавление параметров программы : ОК"));
 
-  ASSERT_TRUE(harlen::RegisterModules(Log()));
+  ASSERT_EQ(harlen::RegisterModules(Log()), 0u);
   text = LogText();
   EXPECT_THAT(text, HasSubstr("\r\nKVXC.DLL " + product + "lib/liboskern.so (СОЗДАН РАНЕЕ) : OK\r\n"));
   EXPECT_THAT(text, HasSubstr("\r\nSYLDB " + product + "lib/libsylvor.so (СОЗДАН РАНЕЕ): OK\r\n"));
@@ -46,7 +64,7 @@ TEST_F(RegisterModulesTest, KeysThatCannotBeWrittenAreLoggedAsErrorsAndTheStepFa
   Log();
   // The user's hive becomes read-only: every write is refused.
   ASSERT_EQ(chmod((root.Path() + "/registry").c_str(), 0555), 0);
-  EXPECT_FALSE(harlen::RegisterModules(Log()));
+  EXPECT_EQ(harlen::RegisterModules(Log()), 5u);
   std::string text = LogText();
   EXPECT_TRUE(InOrder(text, {"\r\n ! Добавление путей библиотек : ОШИБКА 5",
                              "\r\n ! Добавление параметров программы : ОШИБКА 5"}));
@@ -58,33 +76,39 @@ using DatabasesTest = SetupTest;
 
 TEST_F(DatabasesTest, CopiedOnceThenRegisteredAsTheyStand) {
   TSetupOptions options = Options();
-  ASSERT_TRUE(harlen::InstallDatabases(options, Log()));
+  ASSERT_EQ(harlen::InstallDatabases(options, Log()), 0u);
   const std::string bases = root.Path() + "/Bases";
-  EXPECT_EQ(TestRoot::ReadFile(bases + "/Data/arm.db"), "database arm");
-  EXPECT_EQ(TestRoot::ReadFile(bases + "/UserData/user.db"), "database user");
+  EXPECT_EQ(TestRoot::ReadFile(bases + "/Data/arm.db"), Source("arm"));
+  EXPECT_EQ(TestRoot::ReadFile(bases + "/UserData/user.db"), Source("user"));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(bases + "\\Data\\arm.db"));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(bases + "\\UserData\\user.db"));
   EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + bases + "\\Data\\gbases.db : создание - OK "));
 
-  // What the user stored stays: a second installation only registers it.
-  TestRoot::WriteFile(bases + "/UserData/user.db", "my objects");
-  ASSERT_TRUE(harlen::InstallDatabases(options, Log()));
-  EXPECT_EQ(TestRoot::ReadFile(bases + "/UserData/user.db"), "my objects");
+  // What the user stored stays, tables of their own included: a second
+  // installation only registers it.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((bases + "/UserData/user.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "create table mine(y); insert into mine values ('my objects');", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string mine = TestRoot::ReadFile(bases + "/UserData/user.db");
+  ASSERT_EQ(harlen::InstallDatabases(options, Log()), 0u);
+  EXPECT_EQ(TestRoot::ReadFile(bases + "/UserData/user.db"), mine);
   EXPECT_THAT(LogText(), HasSubstr("\r\n Регистрация файла " + bases + "\\UserData\\user.db : ОК "));
 }
 
 TEST_F(DatabasesTest, AFailedCopyLeavesNoEmptyFileForTheNextInstallationToRegister) {
   fs::remove(product + "DataRO/arm.db");
-  EXPECT_FALSE(harlen::InstallDatabases(Options(), Log()));
+  EXPECT_EQ(harlen::InstallDatabases(Options(), Log()), 2u);
   const std::string target = root.Path() + "/Bases/Data/arm.db";
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
   EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + root.Path() + "/Bases\\Data\\arm.db : ОШИБКА 2 "));
   // The others are in place; once the source is back the next run copies it.
   EXPECT_TRUE(fs::exists(root.Path() + "/Bases/UserData/user.db"));
-  TestRoot::WriteFile(product + "DataRO/arm.db", "database arm");
-  EXPECT_TRUE(harlen::InstallDatabases(Options(), Log()));
-  EXPECT_EQ(TestRoot::ReadFile(target), "database arm");
+  MakeDatabase(product + "DataRO/arm.db", "arm_rows");
+  EXPECT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
+  EXPECT_EQ(TestRoot::ReadFile(target), Source("arm"));
 }
 
 // An installation killed while it copied leaves the target it reserved, empty:
@@ -93,23 +117,62 @@ TEST_F(DatabasesTest, AnEmptyFileAKilledCopyLeftIsCopiedOver) {
   const std::string bases = root.Path() + "/Bases";
   fs::create_directories(bases + "/Data");
   TestRoot::WriteFile(bases + "/Data/gbases.db", "");
-  ASSERT_TRUE(harlen::InstallDatabases(Options(), Log()));
-  EXPECT_EQ(TestRoot::ReadFile(bases + "/Data/gbases.db"), "database gbases");
+  ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
+  EXPECT_EQ(TestRoot::ReadFile(bases + "/Data/gbases.db"), Source("gbases"));
   EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + bases + "\\Data\\gbases.db : создание - OK "));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), CString(bases + "\\Data\\gbases.db"));
+}
+
+// Whatever stands where a database should be and is none stays as it is and
+// is not registered: the installation is incomplete and says so.
+TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
+  const std::string bases = root.Path() + "/Bases";
+  const std::string target = bases + "/Data/gbases.db";
+  const std::string source = Source("gbases");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to nothing", [&] { fs::create_symlink(bases + "/gone.db", target); }},
+      {"a text", [&] { TestRoot::WriteFile(target, "SQLite format 3, so to speak"); }},
+      {"a truncated copy", [&] { TestRoot::WriteFile(target, source.substr(0, source.size() / 2)); }},
+      {"a folder", [&] { fs::create_directories(target); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); }},
+      {"another database", [&] { MakeDatabase(target, "other_rows"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(bases + "/Data");
+    c.make();
+    const std::string before = fs::is_regular_file(target) ? TestRoot::ReadFile(target) : std::string();
+    driver.ClearLog();
+    EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), "<missing>");
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(bases + "\\Data\\arm.db"));
+    EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + bases + "\\Data\\gbases.db : ОШИБКА "));
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("Настройки выполнены не полностью"));
+    EXPECT_TRUE(fs::is_symlink(target) || fs::exists(target));
+    if (fs::is_regular_file(target)) {
+      EXPECT_EQ(TestRoot::ReadFile(target), before);
+    }
+    fs::remove_all(target);
+  }
 }
 
 TEST_F(DatabasesTest, TheUserBaseIsInstalledEvenWhenTheMainDataFolderCannotBeMade) {
   TestRoot::WriteFile(root.Path() + "/Main/Data", "a file where the folder would go");
   TSetupOptions options = Options();
   options.SetMainDatabaseFolder((root.Path() + "/Main").c_str());
-  EXPECT_FALSE(harlen::InstallDatabases(options, Log()));
+  EXPECT_NE(harlen::InstallDatabases(options, Log()), 0u);
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), "<missing>");
   EXPECT_TRUE(fs::exists(root.Path() + "/Bases/UserData/user.db"));
 }
 
 using AutoLoadTest = SetupTest;
 
+// The user's lines stay byte for byte, their line ends included; the
+// modules' lines follow in the list's own line ends.
 TEST_F(AutoLoadTest, ModulesGoToTheEndOfTheListOnceAsWholeLines) {
   const std::string belvik = ModuleLine("belvik"), quorin = ModuleLine("quorin");
   const std::string longLine = "/opt/other/" + std::string(300, 'x') + ".so";
@@ -121,17 +184,20 @@ TEST_F(AutoLoadTest, ModulesGoToTheEndOfTheListOnceAsWholeLines) {
   } cases[] = {
       {"missing list", false, "", belvik + "\r\n" + quorin},
       {"empty list", true, "", belvik + "\r\n" + quorin},
-      {"other applications first", true, "A.so\r\nB.so\r\n", "A.so\r\nB.so\r\n" + belvik + "\r\n" + quorin},
-      {"leading and trailing empty lines", true, "\r\n\r\nA.so\r\n\r\n\r\n", "A.so\r\n" + belvik + "\r\n" + quorin},
+      {"other applications first", true, "A.so\r\nB.so\r\n", "A.so\r\nB.so\r\n" + belvik + "\r\n" + quorin + "\r\n"},
+      {"line feeds only", true, "A.so\nB.so\n", "A.so\nB.so\n" + belvik + "\n" + quorin + "\n"},
+      {"no line end after the last line", true, "A.so\r\nB.so", "A.so\r\nB.so\r\n" + belvik + "\r\n" + quorin},
+      {"leading and trailing empty lines", true, "\r\n\r\nA.so\r\n\r\n\r\n",
+       "\r\n\r\nA.so\r\n\r\n\r\n" + belvik + "\r\n" + quorin + "\r\n"},
       {"already there, Belvik first", true, belvik + "\r\nA.so\r\n" + quorin, belvik + "\r\nA.so\r\n" + quorin},
-      {"a longer name is another file", true, belvik + ".old\r\n", belvik + ".old\r\n" + belvik + "\r\n" + quorin},
-      {"a line over 259 characters", true, longLine + "\r\n", longLine + "\r\n" + belvik + "\r\n" + quorin},
+      {"a longer name is another file", true, belvik + ".old\r\n", belvik + ".old\r\n" + belvik + "\r\n" + quorin + "\r\n"},
+      {"a line over 259 characters", true, longLine + "\r\n", longLine + "\r\n" + belvik + "\r\n" + quorin + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(AutoLoadPath());
     if (c.exists) TestRoot::WriteFile(AutoLoadPath(), c.before);
-    ASSERT_TRUE(harlen::RegisterAutoLoad(kHost, Log()));
+    ASSERT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 0u);
     EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), c.after);
   }
   EXPECT_THAT(LogText(), HasSubstr("\r\nСоздание файла автозагрузки < " + root.Path() +
@@ -148,15 +214,15 @@ TEST_F(AutoLoadTest, TheListIsReplacedWholeThroughItsLinkAndARefusedListStaysAsI
   ASSERT_EQ(chmod(real.c_str(), 0600), 0);
   fs::remove(AutoLoadPath());
   fs::create_symlink(real, AutoLoadPath());
-  ASSERT_TRUE(harlen::RegisterAutoLoad(kHost, Log()));
+  ASSERT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 0u);
   EXPECT_TRUE(fs::is_symlink(AutoLoadPath()));
-  EXPECT_EQ(TestRoot::ReadFile(real), "A.so\r\n" + belvik + "\r\n" + quorin);
+  EXPECT_EQ(TestRoot::ReadFile(real), "A.so\r\n" + belvik + "\r\n" + quorin + "\r\n");
   EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
   fs::remove(AutoLoadPath());
   TestRoot::WriteFile(AutoLoadPath(), "A.so\r\n");
   ASSERT_EQ(chmod(AutoLoadPath().c_str(), 0444), 0);
-  EXPECT_FALSE(harlen::RegisterAutoLoad(kHost, Log()));
+  EXPECT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 5u);
   EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "A.so\r\n");
   EXPECT_THAT(LogText(), HasSubstr(">>> Ошибка записи файла автозагрузки < " + root.Path() +
                                    "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app > : ОШИБКА 5"));
@@ -165,7 +231,7 @@ TEST_F(AutoLoadTest, TheListIsReplacedWholeThroughItsLinkAndARefusedListStaysAsI
 
 TEST_F(AutoLoadTest, WithoutTheHostsFolderTheListIsNotWritten) {
   fs::remove_all(root.Path() + "/AppData/RUDodo");
-  EXPECT_FALSE(harlen::RegisterAutoLoad(kHost, Log()));
+  EXPECT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 3u);
   EXPECT_THAT(LogText(), HasSubstr(">>> Ошибка открытия файла автозагрузки < "));
 }
 
@@ -175,9 +241,9 @@ TEST_F(ProfileTest, ANewProfileIsCopiedConfiguredAndMadeCurrent) {
   FxSettings settings;
   settings.SetString(kDefaultConfig, "Font", "C:\\Fonts", false);
   settings.SetString("Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default", "WorkspaceSecurity", "x", false);
-  bool complete = false;
-  ASSERT_TRUE(harlen::SetupProfile(Options(), Log(), &complete));
-  EXPECT_TRUE(complete);
+  DWORD failure = 1;
+  ASSERT_TRUE(harlen::SetupProfile(Options(), Log(), &failure));
+  EXPECT_EQ(failure, 0u);
   const CString config = "Software\\RUDodo\\ZWCAD 2011\\Profiles\\UserVIDU\\Config";
   EXPECT_EQ(UserString(config, "QnewTemplate"), "KVXSPDS.dwt");
   EXPECT_EQ(UserString(config, "Font"), CString("C:\\Fonts;" + product + "DrawSpace\\Fonts;"));
@@ -199,7 +265,7 @@ TEST_F(ProfileTest, ANewProfileIsCopiedConfiguredAndMadeCurrent) {
 
   // Again into the same profile: the templates are written again, the paths stay.
   settings.SetString(config, "QnewTemplate", "other.dwt", false);
-  ASSERT_TRUE(harlen::SetupProfile(Options(), Log(), &complete));
+  ASSERT_TRUE(harlen::SetupProfile(Options(), Log(), &failure));
   EXPECT_EQ(UserString(config, "QnewTemplate"), "KVXSPDS.dwt");
   EXPECT_EQ(UserString(config, "SRCHPATH"), CString("C:\\Support;" + search));
   EXPECT_TRUE(InOrder(LogText(), {"\r\nАктивация профиля : OK", "\r\nПуть к шрифтам : FALSE (найден в списке)",
@@ -211,9 +277,9 @@ TEST_F(ProfileTest, ANewProfileIsCopiedConfiguredAndMadeCurrent) {
 TEST_F(ProfileTest, WritesThatFailAreLoggedAsErrorsNeverAsOk) {
   Log();
   ASSERT_EQ(chmod((root.Path() + "/registry").c_str(), 0555), 0);
-  bool complete = true;
-  EXPECT_TRUE(harlen::SetupProfile(Options("Default"), Log(), &complete));
-  EXPECT_FALSE(complete);
+  DWORD failure = 0;
+  EXPECT_TRUE(harlen::SetupProfile(Options("Default"), Log(), &failure));
+  EXPECT_EQ(failure, 5u);
   std::string text = LogText();
   EXPECT_TRUE(InOrder(text, {"\r\nШаблон по умолчанию <KVXSPDS.dwt> : ОШИБКА 5",
                              "\r\nПути вспомогательных файлов : ОШИБКА 5", "\r\nАктивация профиля : ОШИБКА 5"}));
@@ -225,15 +291,16 @@ TEST_F(ProfileTest, AProfileNameInOtherLettersIsTheExistingProfile) {
   EXPECT_EQ(FxRegistry().GetSubkeyCount(kProfiles), 1u);
   EXPECT_EQ(UserString(kDefaultConfig, "QnewTemplate"), "KVXSPDS.dwt");
   EXPECT_EQ(UserString(kProfiles, ""), "Default");
+  EXPECT_EQ(UserString(FxSettings::kParamsKey, "Profile"), "Default");
   EXPECT_EQ(LogText().find("Создание профиля"), std::string::npos);
 }
 
 TEST_F(ProfileTest, WithoutAProfileToCopyFromNothingIsCopiedOrRecorded) {
   for (const char* copyFrom : {"", "Missing"}) {
     SCOPED_TRACE(copyFrom);
-    bool complete = true;
-    EXPECT_FALSE(harlen::SetupProfile(Options("UserVIDU", copyFrom), Log(), &complete));
-    EXPECT_FALSE(complete);
+    DWORD failure = 0;
+    EXPECT_FALSE(harlen::SetupProfile(Options("UserVIDU", copyFrom), Log(), &failure));
+    EXPECT_EQ(failure, 2u);
     EXPECT_EQ(FxRegistry().GetSubkeyCount(kProfiles), 1u);
     EXPECT_EQ(FxRegistry().GetSubkeyCount("Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default"), 1u);  // Config only
     EXPECT_EQ(UserString(FxSettings::kParamsKey, "Profile"), "<missing>");

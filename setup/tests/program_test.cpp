@@ -133,5 +133,28 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_EQ(after.status, 0) << after.output;
 }
 
+// Wrong options and a script that cannot be read end the program before it
+// does anything, with the status for wrong options.
+TEST(HarlenOptions, WrongOptionsAndUnreadableScriptsGiveStatusTwo) {
+  TestRoot root;
+  fs::create_directories(root.Path() + "/folder");
+  const struct {
+    std::string options;
+    const char* says;
+  } cases[] = {
+      {"--bogus", "harlen: unknown option --bogus"},
+      {"--script " + Quoted(root.Path() + "/folder"), "harlen: cannot read the script"},
+      {"--script " + Quoted(root.Path() + "/missing.scr"), "harlen: cannot read the script"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Outcome run = Shell(root.Path(), Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(root.Path()) + " " + c.options +
+                                         " </dev/null");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(c.says));
+    EXPECT_FALSE(fs::exists(root.UserHive()));
+  }
+}
+
 }  // namespace
 }  // namespace harlentest

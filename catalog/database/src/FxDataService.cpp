@@ -10,6 +10,7 @@ namespace {
 
 int g_callDepth = 0;
 bool g_stoppedByLock = false;
+bool g_undoing = false;
 
 // Runs a call of the data layer: false at once when the export call has met
 // a held database, and false with its error shown when it fails.
@@ -48,7 +49,18 @@ ExportCall::~ExportCall() {
 
 bool StoppedByLock() { return g_stoppedByLock; }
 
+UndoScope::UndoScope() : m_stopped(g_stoppedByLock) {
+  g_stoppedByLock = false;
+  g_undoing = true;
+}
+
+UndoScope::~UndoScope() {
+  g_undoing = false;
+  g_stoppedByLock = g_stoppedByLock || m_stopped;
+}
+
 void ReportProviderError(const _com_error& error, bool write) {
+  if (g_undoing) return;
   if (error.Error() == DB_E_TABLEINUSE) {
     // Every later step would wait and fail the same way: the call ends here.
     if (g_stoppedByLock) return;
@@ -168,7 +180,11 @@ bool FxDataService::RunOwnTransaction(const CString& sql, const Values& values) 
 
 bool FxDataService::Insert(CString values, CString columns, CString table, const Values& bound) {
   if (values.IsEmpty() || table.IsEmpty() || !m_connection) return false;
-  return RunOwnTransaction("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")", bound);
+  CString list = columns;
+  list.Trim();
+  // No columns named: the values go to every column in the table's order.
+  CString into = list.IsEmpty() ? CString() : " (" + columns + ")";
+  return RunOwnTransaction("INSERT INTO " + table + into + " VALUES (" + values + ")", bound);
 }
 
 bool FxDataService::Delete(CString condition, CString table, const Values& bound) {

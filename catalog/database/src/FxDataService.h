@@ -48,6 +48,21 @@ bool StoppedByLock();
 // shows other errors in the write-error text.
 void ReportProviderError(const _com_error& error, bool write = false);
 
+// While it lives, a call takes back what one of its steps already committed
+// in another file after a later step failed: its statements run even after
+// the call met a held database, and their own failures show nothing (the
+// failure that led here has been told).
+class UndoScope {
+ public:
+  UndoScope();
+  ~UndoScope();
+  UndoScope(const UndoScope&) = delete;
+  UndoScope& operator=(const UndoScope&) = delete;
+
+ private:
+  bool m_stopped;
+};
+
 class FxDataService {
  public:
   FxDataService() = default;
@@ -79,7 +94,8 @@ class FxDataService {
   bool ExecuteCommand(CString sql, const Values& values = {});
   // A plain statement: its failure shows the provider's description.
   bool ExecuteSql(CString sql, const Values& values = {});
-  // "INSERT INTO <table> (<columns>) VALUES (<values>)", "DELETE FROM <table>
+  // "INSERT INTO <table> (<columns>) VALUES (<values>)" (without the column
+  // list when no column is named: every column in order), "DELETE FROM <table>
   // WHERE <condition>", "UPDATE <table> SET <column> = <value> WHERE
   // <condition>", each in a transaction of its own that a failure rolls back.
   // The pieces are fixed texts with "?" for the bound values. False without a

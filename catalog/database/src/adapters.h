@@ -8,6 +8,8 @@
 // Operations call each other through the interface.
 #pragma once
 
+#include <functional>
+
 #include "FxDataService.h"
 #include "catalog/CmdPattern.h"
 #include "catalog/records.h"
@@ -166,7 +168,9 @@ class FxDataAdapterX : public FxDataAdapter {
 
   // Commands.
   bool CreateCommandRow(CString dbKey, int objectId);
-  bool InsertCommandRow(FxDataService* service, int objectId);
+  // The object's command row unless it has one; `inserted` gets the key of
+  // the row written (0 when none was).
+  bool InsertCommandRow(FxDataService* service, int objectId, int* inserted = nullptr);
   // Groups and objects.
   int CreateObject(CString dbKey, CString name, CString designation, CString description, int groupId);
   void FillGroupObjectsList(CString dbKey, CListCtrl* list, int groupId);
@@ -200,7 +204,9 @@ class FxDataAdapterX : public FxDataAdapter {
   int CreateVariant(CString dbKey, int objectId, int order, CString name);
   int InsertVariantRow(FxDataService* service, int objectId, int order, CString name);
   int NextVariantOrder(FxDataService* service, int objectId);
-  int InsertViewRow(FxDataService* service, int variantId, short viewKind);
+  // The view's row; a view the variant has already keeps its key, and loses
+  // its geometry too when the geometry is written anew (`newGeometry`).
+  int InsertViewRow(FxDataService* service, int variantId, short viewKind, bool newGeometry);
   bool DeleteViewGeometry(FxDataService* service, int geometryId);
   bool InsertScopePointRow(FxDataService* service, int geometryId, int orderKey, IGeoPoint* point);
   bool InsertCalcNodeRow(FxDataService* service, int geometryId, IGeoPoint* node, const TFxIndexMap* scopeKeys);
@@ -309,5 +315,17 @@ void InsertListItem(CListCtrl* list, int position, const CString& text, int id, 
 // user base for "USDB" (letter case counts) and in the base of settings and
 // symbols for every other key.
 CString CommandDatabaseOf(const CString& dbKey);
+
+class Transaction;
+// Commits a write that spans a base and the command file of its key as one:
+// `transaction`, begun on `base`, holds the base's rows; `commands` writes
+// the command rows (true when it did). In the base's own file they join its
+// transaction. In another file they are committed first on a connection of
+// their own, and when the base then cannot commit, `undo` takes them back.
+// True when everything was committed; otherwise nothing of it stays (the
+// base's transaction is left to roll back) and the failure has been told.
+bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
+                           const std::function<bool(FxDataService&)>& commands,
+                           const std::function<bool(FxDataService&)>& undo);
 
 }  // namespace FxDataServices

@@ -1,5 +1,6 @@
-// Catalog commands: the rows of c000 read into a command definition, and the
-// row written for a newly stored object.
+// Catalog commands: the rows of c000 read into a command definition, the row
+// written for a newly stored object, and the commit of a write that spans a
+// base and the command file of its key.
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
@@ -54,7 +55,8 @@ bool FxDataAdapterX::CreateCommandRow(CString dbKey, int objectId) {
                          [&](FxDataService& s) { return InsertCommandRow(&s, objectId); });
 }
 
-bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId) {
+bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId, int* inserted) {
+  if (inserted != nullptr) *inserted = 0;
   if (service == nullptr || objectId == 0) return false;
   bool result = false;
   Quietly([&] {
@@ -74,11 +76,40 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId) {
                                {key, name, name, objectId, kvx::Format("Создание объекта #%d", objectId)})) {
         return;
       }
+      if (inserted != nullptr) *inserted = key;
     }
     transaction.Commit();
     result = true;
   });
   return result;
+}
+
+// The command file commits first and the base last: when the base then
+// cannot commit, the command file's change is taken back on its connection,
+// which is still open, while taking back the base's rows would be a write
+// as large as the one that failed.
+bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
+                           const std::function<bool(FxDataService&)>& commands,
+                           const std::function<bool(FxDataService&)>& undo) {
+  CString commandKey = CommandDatabaseOf(dbKey);
+  if (ConnectionStringOf(commandKey) == ConnectionStringOf(dbKey)) {
+    if (!commands(base)) return false;
+    transaction.Commit();
+    return true;
+  }
+  Operation file(commandKey);
+  if (!file.IsOpen()) return false;
+  FxDataService& service = file.Service();
+  if (!InOneTransaction(service, commands)) return false;
+  try {
+    transaction.Commit();
+    return true;
+  } catch (const _com_error& e) {
+    ReportProviderError(e);
+  }
+  UndoScope undoing;
+  InOneTransaction(service, undo);
+  return false;
 }
 
 }  // namespace FxDataServices

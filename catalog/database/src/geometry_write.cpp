@@ -1,8 +1,8 @@
 // Geometry write into the coded tables: a geometry block stored as an object,
 // a variant of it or a view of a variant, with its scope points, calculation
-// nodes and items, all in one transaction of one connection; then the
-// object's command row in its command file. The single-row inserts of the
-// adapter interface over the coded tables live here too.
+// nodes and items in one transaction of one connection, and the object's
+// command row in its command file, all or nothing. The single-row inserts of
+// the adapter interface over the coded tables live here too.
 #include <memory>
 
 #include "adapters.h"
@@ -21,7 +21,31 @@ namespace {
 
 constexpr const char* kBadBlock = "Неверный набор входных параметров для функции записи геометрии";
 
-void ShowBadBlock() { MessageBox(nullptr, kBadBlock, "Ошибка", MB_OK | MB_ICONERROR); }
+void ShowError(const char* text) { MessageBox(nullptr, text, "Ошибка", MB_OK | MB_ICONERROR); }
+void ShowBadBlock() { ShowError(kBadBlock); }
+
+// Whether the object a block names exists and, for a size other than 0, has
+// that size; a message names what is missing. Rows stored under a key that
+// names nothing would pass to the object made later under that key.
+bool OwnerExists(FxDataService& service, DWORD object, DWORD size) {
+  bool found = false;
+  auto seen = [&](const ADODB::Recordset&) { found = true; };
+  if (!ForEachRow(service, "SELECT a0 FROM a210 WHERE a0 = ?", {static_cast<int>(object)}, seen)) return false;
+  if (!found) {
+    ShowError(kvx::Format("Объект %u не найден в базе данных: геометрия не записана.", object).c_str());
+    return false;
+  }
+  if (size == 0) return true;
+  found = false;
+  if (!ForEachRow(service, "SELECT s0 FROM a192 WHERE s0 = ? AND a0 = ?",
+                  {static_cast<int>(size), static_cast<int>(object)}, seen)) {
+    return false;
+  }
+  if (!found) {
+    ShowError(kvx::Format("Подтип %u объекта %u не найден в базе данных: геометрия не записана.", size, object).c_str());
+  }
+  return found;
+}
 
 // The value a key map holds for `key`, 0 when none.
 DWORD Lookup(const TFxIndexMap* map, DWORD key) {
@@ -64,11 +88,12 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
     FxDataService* service = &op.Service();
     Quietly([&] {
       Transaction transaction(*service);
+      if (!newObject && !OwnerExists(*service, type, newVariant ? 0 : subtype)) return;
       int object = newObject ? InsertObjectRows(service, caption, "", "", groupId) : static_cast<int>(type);
       if (object <= 0) return;
       int variant = newObject || newVariant ? InsertVariantRow(service, object, 0, variantName) : static_cast<int>(subtype);
       if (variant <= 0) return;
-      int geometryId = InsertViewRow(service, variant, static_cast<short>(viewKind));
+      int geometryId = InsertViewRow(service, variant, static_cast<short>(viewKind), true);
       if (geometryId <= 0) return;
 
       // Scope points under new keys, remembered by their order keys.
@@ -118,7 +143,16 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
           if (nodeKey != 0 && !InsertItemNodeRow(service, key, nodeKey, static_cast<WORD>(index))) return;
         }
       }
-      transaction.Commit();
+      // The object's command row (in its command file) goes with it: an
+      // object without one could never be placed.
+      int commandRow = 0;
+      if (!CommitWithCommandFile(
+              dbKey, *service, transaction, [&](FxDataService& s) { return InsertCommandRow(&s, object, &commandRow); },
+              [&](FxDataService& s) {
+                return commandRow == 0 || s.ExecuteCommand("DELETE FROM c000 WHERE c0 = ?", {commandRow});
+              })) {
+        return;
+      }
       objectId = object;
       variantId = variant;
     });
@@ -126,7 +160,6 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
   if (objectId <= 0) return 0;
   if (block->GetType() == 0) block->SetType(static_cast<DWORD>(objectId));
   if (block->GetSubtype() == 0) block->SetSubtype(static_cast<DWORD>(variantId));
-  CreateCommandRow(dbKey, objectId);
   return objectId;
 }
 
@@ -157,9 +190,9 @@ int FxDataAdapterX::InsertVariantRow(FxDataService* service, int objectId, int o
   return key;
 }
 
-// A view already stored for the variant keeps its key and loses its old
-// geometry, which the new geometry replaces.
-int FxDataAdapterX::InsertViewRow(FxDataService* service, int variantId, short viewKind) {
+// A view already stored for the variant keeps its key; its old geometry goes
+// only when the new geometry replaces it.
+int FxDataAdapterX::InsertViewRow(FxDataService* service, int variantId, short viewKind, bool newGeometry) {
   if (service == nullptr || !service->IsConnected() || variantId == 0 || viewKind < 1 || viewKind > 6) return 0;
   int key = 0;
   Quietly([&] {
@@ -171,7 +204,7 @@ int FxDataAdapterX::InsertViewRow(FxDataService* service, int variantId, short v
     }
     int next = existing;
     if (existing != 0) {
-      if (!DeleteViewGeometry(service, existing) ||
+      if ((newGeometry && !DeleteViewGeometry(service, existing)) ||
           !service->ExecuteCommand("DELETE FROM [a5720] WHERE [s0]=? AND [kg0]=?", {variantId, viewKind})) {
         return;
       }
@@ -286,7 +319,7 @@ bool FxDataAdapterX::InsertItemNodeRow(FxDataService* service, int itemKey, int 
 
 int FxDataAdapterX::InsertGeometryView(CString dbKey, int variantId, int, int viewKind) {
   return OnOwnConnection(dbKey, 0, [&](FxDataService& s) {
-    return InsertViewRow(&s, variantId, static_cast<short>(viewKind));
+    return InsertViewRow(&s, variantId, static_cast<short>(viewKind), false);
   });
 }
 

@@ -204,9 +204,10 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = NextKey(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId});
     // The favourites group is no group of the tree: no group takes its key.
-    if (next <= 0 || next >= FavoritesGroupId) return;
+    int next = NextKey(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId},
+                       FavoritesGroupId - 1);
+    if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) return;
     transaction.Commit();
     key = next;
@@ -244,7 +245,7 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = NextKey(*service, " select max(a0)+1 as rn from a210 ");
+    int next = NextKey(*service, " select max(a0)+1 as rn from a210 ", {}, kLargestObjectKey);
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
                                  {next, name, designation, description}) ||
@@ -329,26 +330,54 @@ int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString designatio
   });
 }
 
-// The object's command row lies in another file (the command database of the
-// key): it goes after the object's rows, so that a new object under the same
-// key never runs the old command. Its failure has been shown.
+// The object's command rows lie in the command file of its key, another
+// database: they go with the object's rows or neither does, so that no
+// object stays without its command and a new object under the same key
+// (keys are the largest plus one) never runs the old one. An object that is
+// not there leaves the command file alone.
 bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
   bool result = false;
-  bool existed = false;
   Reported([&] {
     Operation op(dbKey);
     if (!op.IsOpen()) return;
+    FxDataService& service = op.Service();
     Quietly([&] {
-      ForEachRow(op.Service(), "SELECT a0 FROM a210 WHERE a0 = ?", {objectId},
-                 [&](const ADODB::Recordset&) { existed = true; });
+      bool existed = false;
+      if (!ForEachRow(service, "SELECT a0 FROM a210 WHERE a0 = ?", {objectId},
+                      [&](const ADODB::Recordset&) { existed = true; })) {
+        return;
+      }
+      Transaction transaction(service);
+      if (!DeleteObjectRow(&service, objectId)) return;
+      if (!existed || objectId == 0) {
+        transaction.Commit();
+        result = true;
+        return;
+      }
+      std::vector<Values> commandRows;  // to be put back when the objects base cannot commit
+      result = CommitWithCommandFile(
+          dbKey, service, transaction,
+          [&](FxDataService& s) {
+            commandRows.clear();
+            return ForEachRow(s, "SELECT c0, c1, c2, c3, c4, c5, c6, c7 FROM c000 WHERE c4 = ?", {objectId},
+                              [&](const ADODB::Recordset& rs) {
+                                Values row;
+                                for (int i = 0; i < 8; ++i) row.push_back(rs.GetField(i));
+                                commandRows.push_back(row);
+                              }) &&
+                   s.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
+          },
+          [&](FxDataService& s) {
+            for (const Values& row : commandRows) {
+              if (!s.ExecuteCommand("INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                    row)) {
+                return false;
+              }
+            }
+            return true;
+          });
     });
-    result = DeleteObjectRow(&op.Service(), objectId);
   });
-  if (result && existed && objectId != 0) {
-    OnOwnConnection(CommandDatabaseOf(dbKey), false, [&](FxDataService& s) {
-      return s.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
-    });
-  }
   return result;
 }
 

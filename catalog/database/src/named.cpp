@@ -202,8 +202,9 @@ bool FxDataAdapter::RemoveFromFavorites(CString dbKey, int objectId) {
 // never the favourites group itself.
 int FxDataAdapter::InsertGroup(CString dbKey, CString name, int parentGroupId) {
   return NamedWrite(dbKey, 0, [&](FxDataService& s) {
-    int key = NextKey(s, " SELECT (MAX([ID]) + 1) as [GroupId] FROM [ttGroup] WHERE [ID] < ?", {FavoritesGroupId});
-    if (key <= 0 || key >= FavoritesGroupId) return 0;
+    int key = NextKey(s, " SELECT (MAX([ID]) + 1) as [GroupId] FROM [ttGroup] WHERE [ID] < ?", {FavoritesGroupId},
+                      FavoritesGroupId - 1);
+    if (key <= 0) return 0;
     bool written = s.ExecuteSql(" INSERT INTO [ttGroup] ([ID], [ttGroupHead], [ttPID]) VALUES (?, ?, ?) ",
                                 {key, name, parentGroupId});
     return written ? key : 0;
@@ -244,7 +245,7 @@ int FxDataAdapter::InsertObject(CString dbKey, CString name, int groupId) {
     int key = 0;
     Quietly([&] {
       Transaction transaction(s);
-      int next = NextKey(s, " SELECT (MAX([dobID]) + 1) AS [ObjID] FROM [defObj] ");
+      int next = NextKey(s, " SELECT (MAX([dobID]) + 1) AS [ObjID] FROM [defObj] ", {}, kLargestNamedObjectKey);
       if (next <= 0) return;
       if (!s.ExecuteSql(" INSERT INTO [defObj] ([dobID], [dobName],[dobReferTable]) VALUES (?, ?,'null' ) ", {next, name}) ||
           !s.ExecuteSql(" INSERT INTO [refGrpObj] ([ttID], [objID]) VALUES ( ?, ?) ", {groupId, next})) {

@@ -1,5 +1,6 @@
 #include "operation.h"
 
+#include "framework/msgbox.h"
 #include "traits/FxApplicationProperties.h"
 
 namespace FxDataServices {
@@ -19,14 +20,22 @@ Operation::~Operation() {
   if (m_open) m_service.Disconnect();
 }
 
-int NextKey(FxDataService& service, const char* sql, const Values& values) {
-  int key = 0;
+int NextKey(FxDataService& service, const char* sql, const Values& values, int largest) {
+  long long key = 0;
   bool opened = ForEachRow(service, sql, values, [&](const ADODB::Recordset& rs) {
-    key = rs.GetField(0).IsNull() ? 1 : rs.GetField(0).ToInt32();
+    key = rs.GetField(0).IsNull() ? 1 : rs.GetField(0).ToInt64();
   });
   if (!opened) return 0;
   if (key == 0) key = 1;  // no row at all
-  return key > 0 ? key : 0;
+  if (key > largest) {
+    AfxMessageBox(kvx::Format("Новая запись не добавлена: её номер превысил бы %d, наибольший номер, который она "
+                              "может получить.",
+                              largest)
+                      .c_str(),
+                  MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  return key > 0 ? static_cast<int>(key) : 0;
 }
 
 Transaction::~Transaction() {
@@ -39,16 +48,12 @@ Transaction::~Transaction() {
 }
 
 bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements) {
-  bool done = false;
-  Quietly([&] {
-    Transaction transaction(service);
+  return InOneTransaction(service, [&](FxDataService& s) {
     for (const Statement& statement : statements) {
-      if (!service.ExecuteCommand(statement.sql, statement.values)) return;
+      if (!s.ExecuteCommand(statement.sql, statement.values)) return false;
     }
-    transaction.Commit();
-    done = true;
+    return true;
   });
-  return done;
 }
 
 }  // namespace FxDataServices

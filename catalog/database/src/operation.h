@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "FxDataService.h"
+#include "catalog/records.h"
 #include "framework/exceptions.h"
 
 namespace FxDataServices {
@@ -77,10 +78,21 @@ inline WORD WordField(const ADODB::Recordset& rs, const char* name) {
 inline double DoubleField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToDouble(); }
 inline CString TextField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToString(); }
 
+// The last key of each range. Object keys of the coded tables stay within
+// 0xFFFFFF: the catalog module and the explorer read a larger one as an
+// object of the user base. Named objects stay where their list form (key +
+// ObjectIdOffset) is still a positive 32-bit id, parameters below the marks
+// of the grid's rows of numeric values (GridMarkBase); every key within 32 bits.
+constexpr int kLargestKey = 0x7FFFFFFF;
+constexpr int kLargestObjectKey = 0xFFFFFF;
+constexpr int kLargestNamedObjectKey = kLargestKey - ObjectIdOffset;
+constexpr int kLargestParameterKey = static_cast<int>(GridMarkBase) - 1;
+
 // The largest key plus one by a "SELECT max(key)+1 ..." statement, 1 for an
 // empty table; 0 when the statement did not open or gave no number above 0,
-// and then nothing may be written under it.
-int NextKey(FxDataService& service, const char* sql, const Values& values = {});
+// and then nothing may be written under it. A key past `largest` is refused
+// with a message, and the answer is 0 too.
+int NextKey(FxDataService& service, const char* sql, const Values& values = {}, int largest = kLargestKey);
 
 // A transaction on an open service that is rolled back unless committed. Begun
 // inside another transaction of the service it joins that one: its commit
@@ -111,6 +123,21 @@ void Quietly(F&& body) {
     body();
   } catch (const _com_error&) {
   }
+}
+
+// Runs writer(service) in a transaction of the open service: committed when
+// it answers true, rolled back otherwise and on a database error, which ends
+// it quietly. True when it was committed.
+template <class F>
+bool InOneTransaction(FxDataService& service, F&& writer) {
+  bool done = false;
+  Quietly([&] {
+    Transaction transaction(service);
+    if (!writer(service)) return;
+    transaction.Commit();
+    done = true;
+  });
+  return done;
 }
 
 // Runs a part of an operation whose class-library exceptions report themselves

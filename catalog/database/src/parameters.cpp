@@ -85,7 +85,8 @@ bool FxDataAdapterX::ReadNumericParameterValues(CString dbKey, TFxFieldHeaderLis
 // when its key cannot be had or a row was refused.
 int FxDataAdapterX::InsertParameterRows(FxDataService* service, int objectId, CString name) {
   if (service == nullptr || !service->IsConnected() || objectId == 0) return 0;
-  int key = NextKey(*service, "select max(p0)+1 as rn from a196");
+  // A key from GridMarkBase on would read as the mark of a grid row.
+  int key = NextKey(*service, "select max(p0)+1 as rn from a196", {}, kLargestParameterKey);
   if (key <= 0) return 0;
   if (!service->ExecuteCommand("insert into a196 ([p0], [p1]) values(?, ?)", {key, objectId})) return 0;
   if (!name.IsEmpty() && !service->ExecuteCommand(" insert into a622 ([p0], [p12]) values(?, ?)", {key, name})) return 0;
@@ -122,16 +123,7 @@ namespace {
 // when it answers true, rolled back otherwise.
 template <class F>
 bool WriteAll(const CString& dbKey, F&& writer) {
-  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
-    bool done = false;
-    Quietly([&] {
-      Transaction transaction(service);
-      if (!writer(service)) return;
-      transaction.Commit();
-      done = true;
-    });
-    return done;
-  });
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) { return InOneTransaction(service, writer); });
 }
 
 }  // namespace

@@ -44,6 +44,17 @@ TEST_F(CatalogTest, AFailedCommandShowsTheWriteErrorText) {
   EXPECT_EQ(text.substr(text.size() - 2), ". ");
 }
 
+// Without a column list the values fill the table's columns in their order.
+TEST_F(CatalogTest, AnInsertWithoutColumnsFillsEveryColumnInOrder) {
+  FxDataServices::Operation op("ARM");
+  ASSERT_TRUE(op.IsOpen());
+  EXPECT_TRUE(op.Service().Insert("?, ?", "", "k212", {4, "Оси"}));
+  EXPECT_TRUE(op.Service().Insert("?, ?", "  ", "[k212]", {5, "Стены"}));
+  EXPECT_EQ(Rows(m_arm, "SELECT kt0, kt1 FROM k212 ORDER BY kt0"), "4|Оси; 5|Стены");
+  EXPECT_FALSE(op.Service().Insert("", "", "k212"));  // no values: no statement
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
 TEST_F(CatalogTest, CommandRowsByNameAndByObject) {
   Seed(m_gbases, kCommands);
   struct Case {

@@ -308,6 +308,135 @@ TEST_F(CatalogTest, ADatabaseHeldByAnotherProgramAnswersOnceAndTheCallEnds) {
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
 
+// The object's command row lies in another file (gbases.db for "ARM"): a
+// write that cannot store it stores nothing in either file, and a write the
+// objects base cannot commit takes its command row back.
+TEST_F(CatalogTest, AWriteThatCannotStoreItsCommandRowStoresNothingInEitherFile) {
+  Seed(m_arm, kExisting);
+  const std::string before = Everything(m_arm);
+  auto held = [&](const std::string& db, const char* sql, const char* why) {
+    SCOPED_TRACE(why);
+    m_ui.ClearLog();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    auto block = BeamBlock();
+    EXPECT_EQ(InsertGeoBlock("ARM", 3, block.get()), 0);
+    EXPECT_EQ(block->GetType(), 0u);
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_NE(LastBox().find("используется другой программой"), std::string::npos) << LastBox();
+    sqlite3_close(holder);  // rolls back
+    EXPECT_EQ(Everything(m_arm), before);
+    EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000"), "0");
+  };
+  held(m_gbases, "BEGIN EXCLUSIVE; UPDATE c000 SET c1 = c1;", "the command file held");
+  held(m_gbases, "BEGIN IMMEDIATE; UPDATE c000 SET c1 = c1;", "the command file written by another program");
+  held(m_arm, "BEGIN; SELECT count(*) FROM a210;", "the objects base read by another program until after the commit");
+
+  // The command file refuses the row.
+  Seed(m_gbases, "CREATE TRIGGER no_rows BEFORE INSERT ON c000 BEGIN SELECT RAISE(ABORT, 'нет'); END;");
+  m_ui.ClearLog();
+  auto block = BeamBlock();
+  EXPECT_EQ(InsertGeoBlock("ARM", 3, block.get()), 0);
+  EXPECT_EQ(Boxes(), 1u) << LastBox();
+  EXPECT_EQ(Everything(m_arm), before);
+  Seed(m_gbases, "DROP TRIGGER no_rows;");
+
+  // Then the write is whole: the object with its command row.
+  m_ui.ClearLog();
+  block = BeamBlock();
+  EXPECT_EQ(InsertGeoBlock("ARM", 3, block.get()), 6);
+  EXPECT_EQ(Rows(m_gbases, "SELECT c1, c4 FROM c000"), "obj6|6");
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
+// A block for an object or a size that does not exist would leave rows that a
+// later object under that key inherits: it is refused and writes nothing.
+TEST_F(CatalogTest, ABlockForAnObjectOrSizeThatDoesNotExistIsRefused) {
+  Seed(m_arm, kExisting);
+  Seed(m_arm, "INSERT INTO a210 (a0, a1) VALUES (40, 'Сорок');");
+  const std::string before = Everything(m_arm);
+  struct Case {
+    const char* caption;
+    DWORD type, subtype;
+    const char* named;
+  } cases[] = {
+      {"", 40, 999, "Подтип 999 объекта 40"},  // no such size
+      {"", 40, 7, "Подтип 7 объекта 40"},      // the size of another object
+      {"Балка", 777, 0, "Объект 777"},         // a new size of no object
+      {"", 777, 7, "Объект 777"},              // no object at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.subtype));
+    m_ui.ClearLog();
+    TGeoBlock block;
+    block.GetExtData()->SetCaption(c.caption);
+    block.SetType(c.type);
+    block.SetSubtype(c.subtype);
+    block.SetIntValue3(1);
+    block.GetScopePointBlock()->AddScopePoint(0, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(InsertGeoBlock("ARM", 3, &block), 0);
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_NE(LastBox().find(c.named), std::string::npos) << LastBox();
+    EXPECT_NE(LastBox().find("не найден"), std::string::npos) << LastBox();
+    EXPECT_EQ(Everything(m_arm), before);
+    EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000"), "0");
+  }
+}
+
+// Storing a view's row again under its key (the adapter's single-row insert)
+// keeps the geometry that hangs on that key.
+TEST_F(CatalogTest, AViewRowStoredAgainKeepsItsGeometry) {
+  Seed(m_arm, kExisting);
+  const std::string before = Everything(m_arm);
+  EXPECT_EQ(FxDataServices::FxDataAdapterX().InsertGeometryView("ARM", 7, 0, 1), 70000);
+  EXPECT_EQ(Everything(m_arm), before);
+  EXPECT_EQ(Rows(m_arm, "SELECT o0, s0, kg0 FROM a5720"), "70000|7|1");
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
+// Texts, keys and modes as they are: a field to fill in is "XX" in any case
+// and reserves its characters, not its bytes; item keys above 16 bits and a
+// negative vertical mode read back whole.
+TEST_F(CatalogTest, TextsItemKeysAndModesKeepTheirValuesThroughAStore) {
+  Seed(m_arm, kExisting);
+  Seed(m_arm, "INSERT INTO a0920 (it0, it01, kt0) VALUES (70000, 70000, 3);");
+  TGeoBlock block;
+  block.SetType(5);
+  block.SetSubtype(7);
+  block.SetIntValue3(2);
+  block.GetScopePointBlock()->AddScopePoint(0, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  block.GetPointsBlock()->SetPoint(1, 1, 0, 0, 0, 0);
+  const char* texts[] = {"ширина xx", "Марка X1X", "№ Xx"};
+  for (DWORD id = 1; id <= 3; ++id) {
+    TGeoItem text;
+    text.SetType(GEOTYPE_DEFINITION::GEO_ITEM_TEXT);
+    text.SetId(id);
+    text.SetText(texts[id - 1]);
+    text.GetPointRefs()->SetAt(1, 1);
+    text.GetTraits()->SetTextVerticalMode(id == 2 ? -1 : 3);
+    block.AddItemCopy(&text);
+  }
+  ASSERT_EQ(InsertGeoBlock("ARM", 3, &block), 5);
+  EXPECT_EQ(Rows(m_arm, "SELECT it0, ite, itz FROM a0920e ORDER BY it0"),
+            "70001||9; 70002|Марка X1X|9; 70003||4");
+  EXPECT_EQ(Rows(m_arm, "SELECT vmd FROM a0922e ORDER BY it0"), "3; -1; 3");
+
+  TGeoBlock* read = GetGeometryBlock("ARM", 70001, 7, 5);
+  ASSERT_NE(read, nullptr);
+  auto* items = read->GetItemCollection();
+  EXPECT_EQ(items->GetItem(70001 & 0xFFFF), nullptr);  // no key cut to 16 bits
+  ASSERT_NE(items->GetItem(70002), nullptr);
+  EXPECT_EQ(items->GetItem(70002)->GetText(), "Марка X1X");
+  EXPECT_EQ(items->GetItem(70002)->GetTraits()->GetTextVerticalMode(), -1);
+  ASSERT_NE(items->GetItem(70001), nullptr);
+  EXPECT_EQ(items->GetItem(70001)->GetText(), "");
+  EXPECT_EQ(items->GetItem(70001)->GetTextLength(), 9);
+  EXPECT_EQ(items->GetItem(70001)->GetTraits()->GetTextVerticalMode(), 3);
+  FreeGeoBlock(read);
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
 TEST_F(CatalogTest, ViewsScopePointsAndSizesAreListedWithTheirWholeIds) {
   Seed(m_arm, R"(
     INSERT INTO a192 (s0, a0, a01, a1) VALUES (9, 4, 2, 'второй'), (8, 4, 1, 'первый'), (12, 5, 1, 'чужой');

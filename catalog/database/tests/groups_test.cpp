@@ -1,4 +1,6 @@
 // Groups, objects and favourites of the coded tables, through the exports.
+#include <sqlite3.h>
+
 #include "fixture.h"
 
 namespace {
@@ -124,6 +126,8 @@ TEST_F(CatalogTest, NewGroupKeysTakeTheLargestBelowTheFavouritesAndNeverReachThe
   Seed(m_arm, "INSERT INTO a718 (ia, ip, a1) VALUES (999999, 0, 'last');");
   EXPECT_EQ(InsertGroup("ARM", "over", 0), 0);
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a718 WHERE a1 = 'over'"), "0");
+  ASSERT_EQ(Boxes(), 1u);  // refused with a message
+  EXPECT_NE(LastBox().find("999999"), std::string::npos) << LastBox();
 
   SetModule("USDB", m_user);
   EXPECT_EQ(InsertGroup("USDB", "Первая", 0), 1);  // an empty tree starts at 1
@@ -223,4 +227,43 @@ TEST_F(CatalogTest, DeletingAnObjectTakesEverythingThatHangsOnItAndItsCommandRow
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a222 WHERE r0 = 9"), "0");
   EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000 WHERE c4 = 9"), "0");
   EXPECT_EQ(Boxes(), 0u);
+}
+
+// The command rows lie in another file: an object goes with them or not at
+// all. A delete the objects base cannot commit puts the command rows back.
+TEST_F(CatalogTest, AnObjectWhoseCommandRowsCannotGoStaysWithThem) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, "INSERT INTO a192 (s0, a0, a01, a1) VALUES (2, 6, 1, 'v6'); INSERT INTO a5720 (o0, s0, kg0) VALUES (12, 2, 1);");
+  Seed(m_gbases, "INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES"
+                 " (2, 'obj6', 'швеллер', 'RNM.DLL', 6, 'ObjectEdit', 'свой', 4), (3, 'obj6b', '', '', 6, '', '', 1001);");
+  const std::string objects = Rows(m_arm, "SELECT * FROM a210") + Rows(m_arm, "SELECT * FROM a220") +
+                              Rows(m_arm, "SELECT * FROM a192") + Rows(m_arm, "SELECT * FROM a5720");
+  const std::string commands = Rows(m_gbases, "SELECT * FROM c000 ORDER BY c0");
+  struct Case {
+    const std::string* db;
+    const char* sql;
+  } cases[] = {
+      {&m_gbases, "BEGIN EXCLUSIVE; UPDATE c000 SET c1 = c1;"},
+      {&m_arm, "BEGIN; SELECT count(*) FROM a210;"},  // read by another program until after the commit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    m_ui.ClearLog();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(c.db->c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(DeleteObjectDb("ARM", 6));
+    sqlite3_close(holder);
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_NE(LastBox().find("используется другой программой"), std::string::npos) << LastBox();
+    EXPECT_EQ(Rows(m_arm, "SELECT * FROM a210") + Rows(m_arm, "SELECT * FROM a220") +
+                  Rows(m_arm, "SELECT * FROM a192") + Rows(m_arm, "SELECT * FROM a5720"),
+              objects);
+    EXPECT_EQ(Rows(m_gbases, "SELECT * FROM c000 ORDER BY c0"), commands);
+  }
+  m_ui.ClearLog();
+  EXPECT_TRUE(DeleteObjectDb("ARM", 6));
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a210 WHERE a0 = 6"), "0");
+  EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000"), "0");
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
 }

@@ -133,6 +133,8 @@ TEST_F(CatalogTest, AnOffsetThatIsNoExpressionOfTheValueTableIsRefused) {
       {"0) as DAxX, (0) as DAxZ FROM T12; DELETE FROM T12; SELECT (0", "Выражение из базы данных отклонено"},
       {"load_extension('x')", "load_extension"},
       {"Q", "Q"},  // no such column: the engine's message
+      // Work that grows with the square of a text ends at once, refused.
+      {"length(trim('aaaa', 'ba'))", "функция «trim»"},
   };
   for (const Case& c : cases) {
     m_ui.ClearLog();
@@ -211,6 +213,43 @@ TEST_F(CatalogTest, NamedViewsCommandsSizesAndParametersAreListed) {
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
 
+// The named tree: groups at the top level and no objects there, objects in
+// the list form (key + 1019791); the search looks at names only.
+TEST_F(CatalogTest, NamedGroupContentsAndTheNameSearch) {
+  Seed(m_arm, kNamed);
+  Seed(m_arm, R"(
+    INSERT INTO ttGroup (ID, ttGroupHead, ttPID) VALUES (2, 'Металл', 0), (57, 'Балки', 2);
+    INSERT INTO refGrpObj (ttID, objID) VALUES (57, 12), (2, 14), (0, 13);
+  )");
+  auto describe = [](const TFxTreeRecordList& list) {
+    std::string out;
+    TFxTreeRecord record;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      record.ClearChildren();
+      list.GetAt(i, &record);
+      out += (i ? " " : "") + std::to_string(record.GetId()) + ":" + record.GetName().str() + "[";
+      for (int c = 0; c < record.GetChildCount(); ++c) out += (c ? " " : "") + std::to_string(record.children[c]->GetId());
+      out += "]";
+    }
+    return out;
+  };
+  TFxTreeRecordList list;
+  FxDataAdapter().ReadGroupContents("ARM", &list, 0);
+  EXPECT_EQ(describe(list), "2:Металл[57 " + std::to_string(ObjectIdOffset + 14) + "]");
+  FxDataAdapter().ReadGroupContents("ARM", &list, 2);
+  EXPECT_EQ(describe(list), "57:Балки[" + std::to_string(ObjectIdOffset + 12) + "] " +
+                                std::to_string(ObjectIdOffset + 14) + ":Чужая[]");
+  list.Clear();
+
+  CListCtrl found;
+  MakeList(found);
+  FxDataAdapter().FindObjects("ARM", &found, "вутав");
+  EXPECT_EQ(Items(found), "Двутавр=12");
+  FxDataAdapter().FindObjects("ARM", &found, "8239");  // the designation of object 12
+  EXPECT_EQ(Items(found), "");
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
 TEST_F(CatalogTest, NamedWritersKeepTheirRowsWhole) {
   Seed(m_arm, kNamed);
   Seed(m_arm, R"(
@@ -234,7 +273,17 @@ TEST_F(CatalogTest, NamedWritersKeepTheirRowsWhole) {
   EXPECT_EQ(Rows(m_arm, "SELECT ID FROM ttGroup"), "1000005");
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM refGrpObj"), "0");
   Seed(m_arm, "INSERT INTO ttGroup (ID, ttGroupHead) VALUES (999999, 'последняя');");
+  m_ui.ClearLog();
   EXPECT_EQ(named.InsertGroup("ARM", "лишняя", 0), 0);  // its key would be the favourites group
+  EXPECT_EQ(Boxes(), 1u);
+
+  // A layer goes with the links of objects to it.
+  EXPECT_TRUE(named.InsertLayer("ARM", "Бетон"));
+  EXPECT_TRUE(named.UpdateLayer("ARM", 2, "Железобетон"));
+  Seed(m_arm, "INSERT INTO refObjLayer (objId, lrId) VALUES (15, 2);");
+  EXPECT_TRUE(named.DeleteLayer("ARM", 1));
+  EXPECT_EQ(Rows(m_arm, "SELECT lrId, lrName FROM defLayers"), "2|Железобетон");
+  EXPECT_EQ(Rows(m_arm, "SELECT objId, lrId FROM refObjLayer"), "15|2");
 
   // An object and its membership, both or neither.
   EXPECT_EQ(named.InsertObject("ARM", "Новый", 0), 0);

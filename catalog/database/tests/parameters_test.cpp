@@ -42,7 +42,8 @@ TEST_F(CatalogTest, ParametersAreWrittenPerSizeAndFilledIntoTheGrid) {
   TFxFieldHeaderList params;
   AddHeader(params, 0, "h", "100");  // no id: a new parameter of that name
   AddHeader(params, 0, "b'", "55");
-  AddHeader(params, GridMarkBase + 2, "L", "6000");  // a row of numeric values: passed over
+  AddHeader(params, GridMarkBase + 2, "L", "6000");  // rows of numeric values: passed over
+  AddHeader(params, GridMarkBase, "L0", "0.25");
   ASSERT_TRUE(InsertObjectParams("ARM", 4, 8, &params));
   params.Clear();
   AddHeader(params, 1, "h", "120");  // with ids: the values of another size

@@ -294,6 +294,7 @@ bool CDialogExplore::ShowSidePanel(FxObjectDialog* host) {
     m_bFullLayout = false;
     if (m_hWnd == nullptr && !Create(27001, host)) return false;
     for (int id : {27009, IDOK, IDCANCEL}) GetDlgItem(id)->EnableWindow(FALSE);
+    EnableNewObject(false);
     m_pHostDialog = host;
     CRect hostRect, own;
     host->GetWindowRect(&hostRect);
@@ -306,10 +307,20 @@ bool CDialogExplore::ShowSidePanel(FxObjectDialog* host) {
   });
 }
 
+// A new object of the user base is a catalog command of its own, which the
+// explorer starts by ending with its request; the object properties dialog
+// beside which it is docked would place the object it shows instead.
+void CDialogExplore::EnableNewObject(bool enable) {
+  CFxPropertyPage* repository = GetPage(2);
+  CWnd* button = repository != nullptr && repository->m_hWnd != nullptr ? repository->GetDlgItem(27084) : nullptr;
+  if (button != nullptr) button->EnableWindow(enable ? TRUE : FALSE);
+}
+
 void CDialogExplore::HideSidePanel() {
   kvx::GuardedCall([&] {
     m_pHostDialog = nullptr;
     for (int id : {27009, IDOK, IDCANCEL}) GetDlgItem(id)->EnableWindow(TRUE);
+    EnableNewObject(true);
     if (CFxPropertyPage* page = GetPage(m_tab.GetCurSel())) page->Detach();
     ShowWindow(SW_HIDE);
   });

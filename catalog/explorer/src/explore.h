@@ -65,6 +65,8 @@ class CDialogExplore : public FxObjectDialog {
   // The variant the combo box shows: its item data, 0 for none.
   DWORD ChosenSubtype() const;
   void MarkBlock();
+  // The user-base page's button for a new object ("Объект+").
+  void EnableNewObject(bool enable);
 
   std::unique_ptr<CFxPropertyPage> m_pages[3];
   CTabCtrl m_tab;

@@ -55,9 +55,16 @@ BOOL CDialogFormat::OnInitDialog() {
     m_objects.SetImageList(&m_images, LVSIL_NORMAL);
     m_formButton.LoadBitmaps(27149);
 
-    CString stored = FxSettings().GetString(FxSettings::kParamsKey, "Scl", "", false);
-    m_dScale = kvx::StrToDouble(stored.GetString(), nullptr);
-    if (m_pBlock != nullptr) m_pBlock->SetScale(m_dScale);
+    // A placed frame or title block read back keeps the scale it was placed
+    // at; a new one starts at the configured scale.
+    if (m_pBlock != nullptr && !m_pBlock->IsEmpty()) {
+      m_placed.CopyFrom(m_pBlock);
+      m_dScale = m_pBlock->GetScale();
+    } else {
+      CString stored = FxSettings().GetString(FxSettings::kParamsKey, "Scl", "", false);
+      m_dScale = kvx::StrToDouble(stored.GetString(), nullptr);
+      if (m_pBlock != nullptr) m_pBlock->SetScale(m_dScale);
+    }
     ShowScale();
 
     InsertComboItem(m_groups, 0, "Рамка чертежа", kFrameGroup);
@@ -73,7 +80,6 @@ BOOL CDialogFormat::OnInitDialog() {
                           : kFrameGroup;
     ext->SetValueB(group);
     m_groups.SetCurSel(FindData(m_groups, group));
-    if (!m_pBlock->IsEmpty()) m_placed.CopyFrom(m_pBlock);
     LoadGroup(group);
     LoadObject(wanted);
     m_layers.Fill(m_pBlock, m_pSpace);

@@ -135,6 +135,8 @@ int CDlgObjectAttributes::Run(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION
     } else {
       m_bEditMode = true;
     }
+    m_bObjectInObjectsBase = !m_bUserBase;
+    m_bKeepLayer = m_bReadFromDrawing = m_bEditMode;
     // An edited block keeps the options it was placed with.
     if (TGeoBlock* block = collection->GetCurrentBlock()) {
       if (m_bEditMode)
@@ -223,6 +225,9 @@ BOOL CDlgObjectAttributes::OnInitDialog() {
 }
 
 void CDlgObjectAttributes::ReloadObject() {
+  // The base is that of what the explorer's pages chose last (or of the
+  // object the dialog opened on), not of the page shown.
+  m_bUserBase = !m_bObjectInObjectsBase;
   if (m_nGroupId != 0 || m_nObjectId != 0) kvx::GuardedCall([&] { LoadObject(); });
 }
 
@@ -256,7 +261,9 @@ void CDlgObjectAttributes::RemoveCollectionBlock() {
   });
 }
 
-void CDlgObjectAttributes::SelectCatalogBase(bool objectsBase) { m_bUserBase = !objectsBase; }
+// A page that becomes active only shows its base: the object goes to the
+// drawing from the base it was chosen in (ReloadObject).
+void CDlgObjectAttributes::SelectCatalogBase(bool) {}
 
 void CDlgObjectAttributes::ClearLists() {
   HideVariableEdit();
@@ -426,6 +433,10 @@ void CDlgObjectAttributes::RebuildGeometry(IGeoBlock* block, bool reload) {
   // data of its own.
   block->SetScale(m_dScale);
   block->GetExtData()->SetValueB(m_nGroupId);
+  // The layer the user chose, or the placed object's, stays; until then the
+  // object goes on the catalog's layer.
+  if (m_bKeepLayer && !m_strLayer.IsEmpty()) block->GetTraits()->SetLayerName(m_strLayer);
+  if (block == CurrentBlock()) m_bReadFromDrawing = false;
   // 4.
   block->SetIntValue3(static_cast<int>(m_nViewKind));
   // 5.
@@ -502,7 +513,10 @@ void CDlgObjectAttributes::TakeLayer() {
 
 void CDlgObjectAttributes::OnLayerEdited(NMHDR*, LRESULT* result) {
   *result = 0;
-  kvx::GuardedCall([&] { TakeLayer(); });
+  kvx::GuardedCall([&] {
+    TakeLayer();
+    m_bKeepLayer = true;
+  });
 }
 
 void CDlgObjectAttributes::OnLayerBook() {
@@ -512,6 +526,7 @@ void CDlgObjectAttributes::OnLayerBook() {
     const CString layer = book.GetChosenLayer();
     if (layer.IsEmpty()) return;
     m_strLayer = layer;
+    m_bKeepLayer = true;
     TGeoBlock* block = CurrentBlock();
     if (block != nullptr) block->GetTraits()->SetLayerName(layer);
     m_layers.Fill(block, m_pSpace);
@@ -671,6 +686,18 @@ void CDlgObjectAttributes::CommitVariableParam() {
     TGeoBlock* block = CurrentBlock();
     // A block without the frame of nine scope points has nothing the value moves.
     if (!HasVariableFrame(block)) return;
+    // The points of an object read from the drawing all follow its base, so
+    // the frame moves none of them: the value goes to the catalog's geometry
+    // of its object, size and view, whose nodes follow the frame, unless the
+    // catalog has none.
+    if (m_bReadFromDrawing) {
+      TGeoBlock catalog;
+      catalog.CopyFrom(block);
+      RebuildGeometry(&catalog, true);
+      if (!HasVariableFrame(&catalog)) return;
+      block->CopyFrom(&catalog);
+      m_bReadFromDrawing = false;
+    }
     const double value = kvx::StrToDouble(text.GetString(), nullptr);
     const int row = m_edit.GetRow();
     if (row >= 0 && row < m_params.GetItemCount()) m_params.SetItemText(row, 1, text);

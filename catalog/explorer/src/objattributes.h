@@ -135,6 +135,12 @@ class CDlgObjectAttributes : public FxObjectDialog {
   GEOSPACE::IDrawingSpace* m_pSpace = nullptr;
   bool m_bUserBase = false;
   bool m_bEditMode = false;
+  // The layer in m_strLayer is the user's or the placed object's: a block
+  // rebuilt from the catalog keeps it instead of the catalog's.
+  bool m_bKeepLayer = false;
+  // The current block is the placed object as the drawing holds it, its
+  // points fixed to its base, not the catalog's geometry.
+  bool m_bReadFromDrawing = false;
   DWORD m_nSubtype = 0;
   DWORD m_nViewKind = 0;
   DWORD m_nViewId = 0;

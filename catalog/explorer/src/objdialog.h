@@ -20,8 +20,8 @@ class FxObjectDialog : public CDialog {
 
   DWORD m_nGroupId = 0;   // the group chosen in a page, 0 for none
   DWORD m_nObjectId = 0;  // the object chosen, as stored in its own base, 0 for none
-  // The base the chosen object was chosen in; OK returns the object only
-  // together with it, whatever page is shown by then.
+  // The base the chosen object (or group) was chosen in; OK returns the
+  // object only together with it, whatever page is shown by then.
   bool m_bObjectInObjectsBase = true;
   GEOTYPE_DEFINITION::TGeoBlockCollection* m_pCollection = nullptr;
 };

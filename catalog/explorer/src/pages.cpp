@@ -44,7 +44,7 @@ void CFxPropertyPage::Choose(DWORD groupId, DWORD objectId) {
   if (m_pOwner == nullptr) return;
   m_pOwner->m_nGroupId = groupId;
   m_pOwner->m_nObjectId = objectId;
-  if (objectId != 0) m_pOwner->m_bObjectInObjectsBase = IsObjectsBase();
+  if (objectId != 0 || groupId != 0) m_pOwner->m_bObjectInObjectsBase = IsObjectsBase();
   kvx::GuardedCall([&] { m_pOwner->ReloadObject(); });
 }
 

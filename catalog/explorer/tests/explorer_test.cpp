@@ -141,6 +141,16 @@ TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 }
 
+TEST_F(FerlinTest, ANewGroupBesideASelectedObjectGoesIntoTheObjectsGroup) {
+  kvx::testing::RunScript(m_user, "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (7, 'Мой ригель', '', '', '');"
+                                  "INSERT INTO a220 (a0, b0) VALUES (7, 1);");
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Мой ригель\"", "dlg click 27082",
+          "dlg set 27131 \"Колонны\"", "dlg key 27131 return", "dlg cancel"});
+  Explore();
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  EXPECT_EQ(Rows(m_user, "select ip from a718 where a1 = 'Колонны'"), "1");
+}
+
 TEST_F(FerlinTest, TheContextMenuOfTheTreeActsOnTheSelectedNode) {
   kvx::testing::RunScript(m_user, "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (7, 'Мой ригель', '', '', '');"
                                   "INSERT INTO a220 (a0, b0) VALUES (7, 1);");
@@ -227,9 +237,7 @@ class PropertiesDialog : public FxObjectDialog {
  public:
   PropertiesDialog() : FxObjectDialog(27990, nullptr) {}
   void ReloadObject() override { shown.push_back(kvx::Format("%u/%u", m_nGroupId, m_nObjectId)); }
-  void SelectCatalogBase(bool objectsBase) override { bases.push_back(objectsBase); }
   std::vector<std::string> shown;
-  std::vector<bool> bases;
 };
 
 const kvx::ResourceRegistration kHostTemplate(
@@ -260,14 +268,20 @@ TEST_F(FerlinTest, AsASidePanelTheExplorerHandsItsChoicesToTheHost) {
 
   Perform(explorer, "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"");
   EXPECT_EQ(host.m_nObjectId, 200u);
+  EXPECT_TRUE(host.m_bObjectInObjectsBase);
   EXPECT_EQ(explorer.m_nObjectId, 0u);
+  // Another page shown chooses nothing: the I-beam stays the objects base's.
   Perform(explorer, "dlg click 27000 \"Типовые решения\"");
-  EXPECT_EQ(host.bases, std::vector<bool>{false});
+  EXPECT_TRUE(host.m_bObjectInObjectsBase);
   EXPECT_EQ(host.shown, std::vector<std::string>{"0/200"});
+  // A new object of the user base is no choice the host can take.
+  CWnd* newObject = explorer.GetPage(2)->GetDlgItem(27084);
+  EXPECT_FALSE(newObject->IsWindowEnabled());
 
   explorer.HideSidePanel();
   EXPECT_FALSE(explorer.IsWindowVisible());
   EXPECT_TRUE(explorer.GetDlgItem(IDOK)->IsWindowEnabled());
+  EXPECT_TRUE(newObject->IsWindowEnabled());
   host.DestroyWindow();
 }
 
@@ -280,7 +294,7 @@ TEST_F(FerlinTest, ThePreviewDrawsTheChosenVariantsGeometry) {
   CRect client;
   preview->GetClientRect(&client);
   // The front view: 6000 long from the insertion point to the direction
-  // point, its scope points on one line, so the length sets the scale; the
+  // point and only h high, so the length sets the scale of both axes; the
   // outline is h high with flange edges t in from either side.
   const double scale = (client.Width() - 20.0) / 6000.0;
   const auto at = [&](double v) { return static_cast<int>(v * scale); };

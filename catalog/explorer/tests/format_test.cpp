@@ -438,6 +438,13 @@ TEST_F(FormViewTest, TextRectanglesFollowTheAlignmentBothSides) {
 
 namespace {
 
+void ExpectBox(const ZcDbExtents& box, double left, double bottom, double right, double top) {
+  EXPECT_NEAR(box.minPoint().x, left, 1e-6);
+  EXPECT_NEAR(box.minPoint().y, bottom, 1e-6);
+  EXPECT_NEAR(box.maxPoint().x, right, 1e-6);
+  EXPECT_NEAR(box.maxPoint().y, top, 1e-6);
+}
+
 bool Has(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -462,17 +469,21 @@ TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBa
   const std::string script = "kxCom\nkxFormat\ndlg select 27057 \"Формат A3\"\ndlg ok\n420,-20\n"
                              "kxCom\nkxTitleBlock\ndlg click 27039\n" + Click(27132, at) +
                              "\ndlg type 32779 \"КЖ-01\"\ndlg key 32779 down\ndlg ok\ndlg ok\n835,-15\n"
-                             "kxCom\nkxDrawingList\ndlg ok\n645,262\n";
+                             "kxCom\nkxDrawingList\ndlg ok\n645,262\n"
+                             // the next sheets' title block at 1 : 5, hanging from (1000, 0)
+                             "kxCom\nkxTitleBlockNext\ndlg click 27040\ndlg select 27028 \"5\"\ndlg ok\ndlg ok\n"
+                             "1000,0\n";
   kvx::test::TestRoot::WriteFile(scriptPath, script);
   ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--save " + first, &output), 0) << output;
-  // A double-click on the title block opens it again; OK keeps what was typed.
-  kvx::test::TestRoot::WriteFile(scriptPath, "dblclick 835,-15\ndlg ok\n");
+  // A double-click on a title block opens it again; OK keeps what was typed,
+  // where it was, at the scale it was placed at.
+  kvx::test::TestRoot::WriteFile(scriptPath, "dblclick 835,-15\ndlg ok\ndblclick 1000,0\ndlg ok\n");
   ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--open " + first + " --save " + second, &output), 0)
       << output;
   for (const std::string& drawing : {first, second}) {
     SCOPED_TRACE(drawing);
     auto placed = kvx::test::ReadPlacedObjects(drawing);
-    ASSERT_EQ(placed.size(), 3u);
+    ASSERT_EQ(placed.size(), 4u);
     // An edited object is placed again after the others: found by its object.
     const auto object = [&](double id) {
       for (const auto& p : placed)
@@ -486,6 +497,13 @@ TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBa
     // The catalog's layer of the sheet formats.
     EXPECT_EQ(frame.layer, "Оформление");
     EXPECT_EQ(stamp.position, ZcGePoint3d(835, -15, 0));
+    // 185 × 55 to the left of and above its lower-right corner, in the frame.
+    ExpectBox(stamp.extents, 650, -15, 835, 40);
+    const auto next = object(141);
+    EXPECT_EQ(next.position, ZcGePoint3d(1000, 0, 0));
+    ASSERT_GE(next.xdata.size(), 5u);
+    EXPECT_DOUBLE_EQ(next.xdata[4], 0.2);
+    ExpectBox(next.extents, 1000 - 185 * 0.2, 0, 1000, 15 * 0.2);
     EXPECT_TRUE(Has(stamp.texts, "КЖ-01"));
     EXPECT_TRUE(Has(stamp.texts, "Разраб."));
     EXPECT_TRUE(Has(document.texts, "Наименование"));

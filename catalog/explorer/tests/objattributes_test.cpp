@@ -69,6 +69,20 @@ class ObjectAttributesTest : public FerlinTest {
     return block;
   }
 
+  // The user base gets the objects base's objects (its own group rows stay).
+  void CopyObjectsIntoTheUserBase() {
+    kvx::testing::RunScript(
+        m_user, "ATTACH '" + m_arm +
+                    "' AS arm; "
+                    "INSERT INTO a210 SELECT * FROM arm.a210; INSERT INTO a220 SELECT * FROM arm.a220; "
+                    "INSERT INTO a222 SELECT * FROM arm.a222; INSERT INTO a192 SELECT * FROM arm.a192; "
+                    "INSERT INTO a5720 SELECT * FROM arm.a5720; INSERT INTO a1916 SELECT * FROM arm.a1916; "
+                    "INSERT INTO a0920 SELECT * FROM arm.a0920; INSERT INTO a0716 SELECT * FROM arm.a0716; "
+                    "INSERT INTO a2907 SELECT * FROM arm.a2907; INSERT INTO a196 SELECT * FROM arm.a196; "
+                    "INSERT INTO a622 SELECT * FROM arm.a622; INSERT INTO a296t SELECT * FROM arm.a296t; "
+                    "INSERT INTO a296d SELECT * FROM arm.a296d;");
+  }
+
   GeometryFn m_create = nullptr;
   GeometryFn m_edit = nullptr;
   void (*m_free)(TGeoBlockCollection*) = nullptr;
@@ -132,6 +146,23 @@ TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer
   EXPECT_GT(built->GetParam(1007), 0.0);
 }
 
+TEST_F(ObjectAttributesTest, ANewObjectStartsWithTheDefaultOptions) {
+  Answer({"dlg ok"});
+  TGeoBlock block;
+  block.SetType(200);
+  ASSERT_NE(Create(&block), nullptr);
+  TGeoBlock* built = Only();
+  ASSERT_NE(built, nullptr);
+  const struct {
+    DWORD number;
+    double value;
+  } options[] = {{1001, 0}, {1002, 0}, {1003, 0}, {1004, 0}, {1005, 1}, {1100, 0}, {1110, 0}};
+  for (const auto& o : options) EXPECT_EQ(built->GetParam(o.number), o.value) << o.number;
+  // The distance and the extension come from the drafting traits.
+  EXPECT_GT(built->GetParam(1006), 0.0);
+  EXPECT_GT(built->GetParam(1007), 0.0);
+}
+
 TEST_F(ObjectAttributesTest, ASizeOpensOnTheFirstViewTheCatalogListsForIt) {
   // A size whose views are listed top first, then front.
   kvx::testing::RunScript(m_arm, "INSERT INTO a192 (s0, a0, a01, a1) VALUES (999, 200, 99, '№99'); "
@@ -143,6 +174,24 @@ TEST_F(ObjectAttributesTest, ASizeOpensOnTheFirstViewTheCatalogListsForIt) {
   EXPECT_TRUE(Shows("#27069 button \"В\" pushed")) << Transcript();
   EXPECT_TRUE(Shows("#27067 button \"Ф\"\n")) << Transcript();
   EXPECT_TRUE(Shows("#27068 button \"З\" [disabled]")) << Transcript();
+
+  // Seven views enable the buttons of the six kinds the walk meets before
+  // the seventh kind; more than seven enable none.
+  kvx::testing::RunScript(m_arm, "INSERT INTO k720 (kg0, kg1) VALUES (7, 'Вид 7'), (8, 'Вид 8'); "
+                                 "INSERT INTO a192 (s0, a0, a01, a1) VALUES (997, 200, 97, '№97'), (998, 200, 98, '№98'); "
+                                 "INSERT INTO a5720 (o0, s0, kg0) VALUES (9701, 997, 1), (9702, 997, 2), (9703, 997, 3), "
+                                 "(9704, 997, 4), (9705, 997, 5), (9706, 997, 6), (9707, 997, 7), "
+                                 "(9801, 998, 1), (9802, 998, 2), (9803, 998, 3), (9804, 998, 4), (9805, 998, 5), "
+                                 "(9806, 998, 6), (9807, 998, 7), (9808, 998, 8);");
+  for (const auto& [size, enabled] : std::vector<std::pair<const char*, bool>>{{"№97", true}, {"№98", false}}) {
+    SCOPED_TRACE(size);
+    m_ui.ClearLog();
+    Answer({(std::string("dlg select 27093 \"") + size + "\"").c_str(), "dlg show", "dlg cancel"});
+    Create(&block);
+    for (const char* button : {"#27068 button \"З\"", "#27072 button \"П\""}) {
+      EXPECT_EQ(Shows(std::string(button) + " [disabled]"), !enabled) << button << Transcript();
+    }
+  }
 }
 
 TEST_F(ObjectAttributesTest, TheExplorerBesideTheDialogChoosesAnotherObject) {
@@ -160,6 +209,35 @@ TEST_F(ObjectAttributesTest, TheExplorerBesideTheDialogChoosesAnotherObject) {
             static_cast<DWORD>(std::stoul(Rows(m_arm, "select s0 from a192 where a0 = 201 and a1 = '16У'"))));
   EXPECT_EQ(built->GetIntValue3(), 1);  // the first view listed
   EXPECT_EQ(built->GetItemCount(), 3);
+}
+
+TEST_F(ObjectAttributesTest, TheBaseOfTheChosenObjectTravelsWithItWhateverPageWasClickedLast) {
+  // The user base's channel, in its group "Мои объекты".
+  CopyObjectsIntoTheUserBase();
+  kvx::testing::RunScript(m_user, "INSERT INTO a220 (a0, b0) VALUES (201, 1);");
+  const struct {
+    const char* name;
+    std::vector<const char*> lines;
+    DWORD type;
+  } cases[] = {
+      {"the objects base's I-beam, then the user base's page",
+       {"dlg click 27089", "dlg click 27000 \"Типовые решения\"", "dlg ok"}, 200},
+      {"an object of the user base, then the objects base's page",
+       {"dlg click 27089", "dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Швеллер\"",
+        "dlg click 27000 \"База элементов\"", "dlg ok"},
+       201 + UserDbIdOffset},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.ClearLog();
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    TGeoBlock block;
+    block.SetType(200);
+    ASSERT_NE(Create(&block), nullptr);
+    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+    ASSERT_NE(Only(), nullptr);
+    EXPECT_EQ(Only()->GetType(), c.type);
+  }
 }
 
 TEST_F(ObjectAttributesTest, AnEditedBlockKeepsItsGeometryAndOptions) {
@@ -187,43 +265,94 @@ TEST_F(ObjectAttributesTest, AnEditedBlockKeepsItsGeometryAndOptions) {
   EXPECT_TRUE(Shows("\"№10\"")) << Transcript();
   EXPECT_TRUE(Shows("\"Длина L, мм\" | \"1000.000000\"")) << Transcript();
 
-  // A new size rebuilds the block from the catalog, the options still kept.
+  // A new size rebuilds the block from the catalog, the options and the
+  // placed object's layer still kept; so does the same size chosen again.
+  for (const char* size : {"№30", "№10"}) {
+    SCOPED_TRACE(size);
+    m_ui.ClearLog();
+    Answer({(std::string("dlg select 27093 \"") + size + "\"").c_str(), "dlg show", "dlg ok"});
+    ASSERT_NE(Create(placed.get()), nullptr);
+    edited = Only();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->GetSubtype(), Size(size));
+    EXPECT_EQ(edited->GetItemCount(), 3);  // the front view: outline and flange edges
+    for (const auto& o : options) EXPECT_EQ(edited->GetParam(o.number), o.value) << o.number;
+    EXPECT_EQ(std::string(edited->GetTraits()->GetLayerName()), "Балки");
+    EXPECT_TRUE(Shows("#27097 combo \"Балки\"")) << Transcript();
+  }
+
+  // A distance or an extension that is not above 0 is written back as 20 and 5.
+  placed->SetParam(1006, 0.0);
+  placed->SetParam(1007, -1.0);
   Answer({"dlg select 27093 \"№30\"", "dlg ok"});
   ASSERT_NE(Create(placed.get()), nullptr);
-  edited = Only();
-  ASSERT_NE(edited, nullptr);
-  EXPECT_EQ(edited->GetSubtype(), Size("№30"));
-  EXPECT_EQ(edited->GetItemCount(), 3);  // the front view: outline and flange edges
-  for (const auto& o : options) EXPECT_EQ(edited->GetParam(o.number), o.value) << o.number;
+  ASSERT_NE(Only(), nullptr);
+  EXPECT_EQ(Only()->GetParam(1006), 20.0);
+  EXPECT_EQ(Only()->GetParam(1007), 5.0);
 }
 
-TEST_F(ObjectAttributesTest, AVariableParameterMovesTheFrameOfTheEditedBlock) {
+TEST_F(ObjectAttributesTest, TheLayerChosenForANewObjectStaysThroughSizeAndViewChanges) {
+  Answer({"dlg set 27097 \"Балки\"", "dlg select 27093 \"№20\"", "dlg click 27071", "dlg ok"});
+  TGeoBlock block;
+  block.SetType(200);
+  ASSERT_NE(Create(&block), nullptr);
+  ASSERT_NE(Only(), nullptr);
+  EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Балки");
+  // Until the user chooses one, the object goes on the catalog's layer.
+  Answer({"dlg select 27093 \"№20\"", "dlg ok"});
+  ASSERT_NE(Create(&block), nullptr);
+  ASSERT_NE(Only(), nullptr);
+  EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Металлоконструкции");
+}
+
+TEST_F(ObjectAttributesTest, AVariableLengthMovesTheEndOfANewOrAnEditedBeam) {
   const std::initializer_list<const char*> edit = {"dlg click 27094 \"Длина L, мм\"", "dlg set 27136 \"\"",
                                                    "dlg type 27136 \"1200\"", "dlg focus 27093", "dlg show", "dlg ok"};
-  auto placed = PlacedBeam();
   // The value counts when the focus leaves the editor, and on Enter, which
   // keeps the dialog open.
   const std::initializer_list<const char*> enter = {"dlg click 27094 \"Длина L, мм\"", "dlg set 27136 \"1200\"",
                                                     "dlg key 27136 return", "dlg show", "dlg ok"};
+  auto placed = PlacedBeam();
+  TGeoBlock fresh;
+  fresh.SetType(200);
   TGeoBlock* edited = nullptr;
-  for (const auto& answers : {edit, enter}) {
-    m_ui.ClearLog();
-    Answer(answers);
-    ASSERT_NE(Create(placed.get()), nullptr);
-    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
-    edited = Only();
-    ASSERT_NE(edited, nullptr);
-    EXPECT_TRUE(Shows("\"Длина L, мм\" | \"1200\"")) << Transcript();
-    const struct {
-      DWORD key;
-      double x, y;
-    } expected[] = {{7, 1200, 0}, {4, 600, 100}, {8, 600, 0}, {9, 600, 50}, {1, 0, 0}, {5, 1000, 100}, {6, 1000, 50}};
-    for (const auto& e : expected) {
-      const IGeoPoint* point = edited->GetScopePointBlock()->GetScopePoint(e.key);
-      ASSERT_NE(point, nullptr) << e.key;
-      EXPECT_EQ(point->GetX(), e.x) << e.key;
-      EXPECT_EQ(point->GetY(), e.y) << e.key;
-      EXPECT_EQ(point->GetZ(), 3.0) << e.key;
+  // A new beam (№10, the front view), and the placed one, whose points read
+  // from the drawing all follow its base: the length goes to the catalog's
+  // front view of its size, whose end follows point 7.
+  for (IGeoBlock* block : {static_cast<IGeoBlock*>(&fresh), static_cast<IGeoBlock*>(placed.get())}) {
+    for (const auto& answers : {edit, enter}) {
+      SCOPED_TRACE(block == &fresh ? "new" : "edited");
+      m_ui.ClearLog();
+      Answer(answers);
+      ASSERT_NE(Create(block), nullptr);
+      EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+      edited = Only();
+      ASSERT_NE(edited, nullptr);
+      EXPECT_TRUE(Shows("\"Длина L, мм\" | \"1200\"")) << Transcript();
+      const struct {
+        DWORD key;
+        double x, y;
+      } expected[] = {{7, 1200, 0}, {4, 600, 100}, {8, 600, 0}, {9, 600, 50}, {1, 0, 0}, {6, 6000, 50}};
+      for (const auto& e : expected) {
+        const IGeoPoint* point = edited->GetScopePointBlock()->GetScopePoint(e.key);
+        ASSERT_NE(point, nullptr) << e.key;
+        EXPECT_EQ(point->GetX(), e.x) << e.key;
+        EXPECT_EQ(point->GetY(), e.y) << e.key;
+      }
+      // The outline and the flange edges, their four end nodes on point 7.
+      EXPECT_EQ(edited->GetItemCount(), 3);
+      int atTheEnd = 0;
+      IGeoPoint* node = nullptr;
+      DWORD key = 0;
+      GEOTYPE_DEFINITION::IGeoPointsBlock* nodes = edited->GetPointsBlock();
+      for (POSITION p = nodes->GetStartPosition(); p != nodes->GetEndPosition();) {
+        nodes->GetNextAssoc(p, key, node);
+        atTheEnd += node->GetLink() == 7;
+      }
+      EXPECT_EQ(atTheEnd, 4);
+      EXPECT_EQ(std::string(edited->GetTraits()->GetLayerName()),
+                block == &fresh ? "Металлоконструкции" : "Балки");
+      EXPECT_DOUBLE_EQ(edited->GetScale(), block == &fresh ? 1.0 : 0.5);
     }
   }
 
@@ -256,16 +385,7 @@ TEST_F(ObjectAttributesTest, AVariableParameterMovesTheFrameOfTheEditedBlock) {
 }
 
 TEST_F(ObjectAttributesTest, EveryBlockOfAUserBaseObjectTravelsWithTheOffset) {
-  // The user base gets the objects base's objects (its own group rows stay).
-  kvx::testing::RunScript(m_user, "ATTACH '" + m_arm +
-                                      "' AS arm; "
-                                      "INSERT INTO a210 SELECT * FROM arm.a210; INSERT INTO a220 SELECT * FROM arm.a220; "
-                                      "INSERT INTO a222 SELECT * FROM arm.a222; INSERT INTO a192 SELECT * FROM arm.a192; "
-                                      "INSERT INTO a5720 SELECT * FROM arm.a5720; INSERT INTO a1916 SELECT * FROM arm.a1916; "
-                                      "INSERT INTO a0920 SELECT * FROM arm.a0920; INSERT INTO a0716 SELECT * FROM arm.a0716; "
-                                      "INSERT INTO a2907 SELECT * FROM arm.a2907; INSERT INTO a196 SELECT * FROM arm.a196; "
-                                      "INSERT INTO a622 SELECT * FROM arm.a622; INSERT INTO a296t SELECT * FROM arm.a296t; "
-                                      "INSERT INTO a296d SELECT * FROM arm.a296d;");
+  CopyObjectsIntoTheUserBase();
   // A second block added in the collection window, which becomes the current one.
   Answer({"dlg click 27104", "dlg click 27107", "dlg ok"});
   TGeoBlock block;

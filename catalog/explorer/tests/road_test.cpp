@@ -35,6 +35,35 @@ void ExpectSection(const PlacedObject& placed, double x, double width, double he
   EXPECT_NEAR(placed.extents.maxPoint().y, height, 1e-6);
 }
 
+// A placed object where another stood: the extents of its reference, all its
+// entities taken, equal to the other's.
+void ExpectSameExtents(const PlacedObject& after, const PlacedObject& before) {
+  const ZcGePoint3d a = after.extents.minPoint(), b = before.extents.minPoint();
+  const ZcGePoint3d c = after.extents.maxPoint(), d = before.extents.maxPoint();
+  EXPECT_NEAR(a.x, b.x, 1e-6);
+  EXPECT_NEAR(a.y, b.y, 1e-6);
+  EXPECT_NEAR(c.x, d.x, 1e-6);
+  EXPECT_NEAR(c.y, d.y, 1e-6);
+}
+
+// The placed object whose reference stands at (x, y).
+PlacedObject At(const std::vector<PlacedObject>& placed, double x, double y) {
+  for (const auto& p : placed)
+    if (p.position.isEqualTo(ZcGePoint3d(x, y, 0))) return p;
+  ADD_FAILURE() << "nothing placed at " << x << "," << y;
+  return PlacedObject();
+}
+
+// Runs the lines as a script of their own, on the drawing `open` when one
+// is named, saving `save`.
+int RunLines(const TestRoot& root, const std::string& lines, const std::string& open, const std::string& save,
+             std::string* output) {
+  const std::string path = root.Path() + "/lines.scr";
+  TestRoot::WriteFile(path, lines);
+  return kvx::test::RunHostScript(root, path, (open.empty() ? "" : "--open " + open + " ") + "--save " + save,
+                                  output);
+}
+
 // The demo script of that name.
 int RunHost(const TestRoot& root, const std::string& script, const std::string& options, std::string* output) {
   return kvx::test::RunHostScript(root, KVX_SOURCE_DIR "/scripts/demo/" + script, options, output);
@@ -86,6 +115,89 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   EXPECT_EQ(std::vector<double>(edited[0].xdata.begin(), edited[0].xdata.begin() + 5),
             (std::vector<double>{221001, 200, size("№30"), 5, 0.4}));
   ExpectSection(edited[0], 420, 135 * 0.4, 300 * 0.4);
+}
+
+// A section stands on the middle of its bottom, a beam's front view turned
+// by its direction point on the start of its lower edge: an edit that changes
+// nothing leaves both where they stood; a new scale scales the section about
+// its insertion point, a new length lengthens the beam from it.
+TEST(CatalogRoad, AnEditKeepsTheInsertionPointAsThePointOfTheObjectItWas) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  std::string output;
+  const std::string first = root.Path() + "/first.dxf", second = root.Path() + "/second.dxf",
+                    third = root.Path() + "/third.dxf";
+  ASSERT_EQ(RunLines(root,
+                     "kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27071\ndlg ok\n420,0\n"
+                     "kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27094 \"Длина L, мм\"\n"
+                     "dlg set 27136 \"1200\"\ndlg key 27136 return\ndlg ok\n0,300\n0,400\n",
+                     "", first, &output),
+            0)
+      << output;
+  auto placed = ReadPlacedObjects(first);
+  ASSERT_EQ(placed.size(), 2u) << output;
+  const PlacedObject section = At(placed, 420, 0), beam = At(placed, 0, 300);
+  ASSERT_GE(section.xdata.size(), 5u);
+  const double s = section.xdata[4];
+  ExpectSection(section, 420, 100 * s, 200 * s);
+  // 1200 long (not the catalog's 6000), turned a quarter up from its start.
+  EXPECT_NEAR(beam.extents.minPoint().x, -200 * s, 1e-6);
+  EXPECT_NEAR(beam.extents.maxPoint().x, 0, 1e-6);
+  EXPECT_NEAR(beam.extents.minPoint().y, 300, 1e-6);
+  EXPECT_NEAR(beam.extents.maxPoint().y, 300 + 1200 * s, 1e-6);
+
+  ASSERT_EQ(RunLines(root, "dblclick 420,0\ndlg ok\ndblclick 0,300\ndlg ok\n", first, second, &output), 0) << output;
+  auto edited = ReadPlacedObjects(second);
+  ASSERT_EQ(edited.size(), 2u) << output;
+  ExpectSameExtents(At(edited, 420, 0), section);
+  ExpectSameExtents(At(edited, 0, 300), beam);
+  EXPECT_EQ(At(edited, 420, 0).xdata, section.xdata);
+  EXPECT_EQ(At(edited, 0, 300).xdata, beam.xdata);
+
+  // The section at 1 : 5 about its bottom middle; the beam 2000 long.
+  ASSERT_EQ(RunLines(root,
+                     "dblclick 420,0\ndlg click 27005\ndlg select 27028 \"5\"\ndlg ok\ndlg ok\n"
+                     "dblclick 0,300\ndlg click 27094 \"Длина L, мм\"\ndlg set 27136 \"2000\"\n"
+                     "dlg key 27136 return\ndlg ok\n",
+                     second, third, &output),
+            0)
+      << output;
+  auto changed = ReadPlacedObjects(third);
+  ASSERT_EQ(changed.size(), 2u) << output;
+  ExpectSection(At(changed, 420, 0), 420, 100 * 0.2, 200 * 0.2);
+  const PlacedObject longer = At(changed, 0, 300);
+  EXPECT_NEAR(longer.extents.minPoint().x, -200 * s, 1e-6);
+  EXPECT_NEAR(longer.extents.minPoint().y, 300, 1e-6);
+  EXPECT_NEAR(longer.extents.maxPoint().y, 300 + 2000 * s, 1e-6);
+}
+
+// I-beam №24 at 1 : 5 with its four overall dimensions and both centre lines:
+// an edit that changes nothing keeps them all, and the object where it stood.
+TEST(CatalogRoad, AnEditKeepsTheDimensionsAndCentreLinesTheObjectWasPlacedWith) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  std::string output;
+  const std::string first = root.Path() + "/first.dxf", second = root.Path() + "/second.dxf";
+  ASSERT_EQ(RunLines(root,
+                     "kxCom\nobj200\ndlg click 27005\ndlg select 27028 \"5\"\ndlg ok\n"
+                     "dlg select 27093 \"№24\"\ndlg click 27071\n"
+                     "dlg click 27006\ndlg check 27150\ndlg check 27151\ndlg check 27152\ndlg check 27153\ndlg ok\n"
+                     "dlg click 27012\ndlg click 27013\ndlg ok\n600,0\n",
+                     "", first, &output),
+            0)
+      << output;
+  ASSERT_EQ(RunLines(root, "dblclick 600,0\ndlg ok\n", first, second, &output), 0) << output;
+  const auto before = ReadPlacedObjects(first), after = ReadPlacedObjects(second);
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  for (const PlacedObject& placed : {before[0], after[0]}) {
+    EXPECT_EQ(placed.dimensions, 4);
+    EXPECT_EQ(placed.centreLines, 2);
+    EXPECT_EQ(placed.polylines, 1);
+    EXPECT_EQ(placed.position, ZcGePoint3d(600, 0, 0));
+  }
+  ExpectSameExtents(after[0], before[0]);
+  EXPECT_EQ(after[0].xdata, before[0].xdata);
 }
 
 }  // namespace

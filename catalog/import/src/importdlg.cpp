@@ -263,6 +263,7 @@ void CDlgImportObject::LoadData() {
   }
   if (m_variants.GetCount() > 0) m_variants.SetCurSel(0);
   m_bParamsChanged = false;
+  m_deletedParams.clear();
   if (m_bEditMode)
     for (int id : kLockedInEditMode) GetDlgItem(id)->EnableWindow(FALSE);
   CollectParameters();
@@ -291,6 +292,7 @@ void CDlgImportObject::ForgetObject() {
   m_pWorkBlock->SetSubtype(0);
   Identity()->SetComment(CString());
   for (int row = 0; row < m_params.GetItemCount(); ++row) m_params.SetItemData(row, 0);
+  m_deletedParams.clear();
 }
 
 void CDlgImportObject::OnModeChosen() {
@@ -344,6 +346,7 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
     if (!TakeChosenVariant()) FxCatalogClient().CreateAttributesFields(m_strDbKey, &m_params, objectId);
     // The rows are the object's as stored: nothing is changed yet.
     m_bParamsChanged = false;
+    m_deletedParams.clear();
   });
 }
 
@@ -442,6 +445,7 @@ bool CDlgImportObject::TakeChosenVariant() {
   FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, static_cast<int>(m_pWorkBlock->GetType()),
                                          static_cast<int>(variant));
   m_bParamsChanged = false;
+  m_deletedParams.clear();
   return true;
 }
 
@@ -474,6 +478,14 @@ void CDlgImportObject::OnDeleteParameter() {
     if (m_editor.IsWindowVisible()) m_editor.ShowWindow(SW_HIDE);
     const int row = m_params.m_nCurrentRow;
     if (row < 0 || row >= m_params.GetItemCount()) return;
+    // A stored parameter goes from the database too, when the dialog is saved.
+    const DWORD id = static_cast<DWORD>(m_params.GetItemData(row));
+    if (id != 0 && id < GridMarkBase) {
+      TFxFieldHeader deleted;
+      deleted.SetHeader(m_params.GetItemText(row, 0));
+      deleted.dwId = id;
+      m_deletedParams.push_back(deleted);
+    }
     m_params.DeleteItem(row);
     m_bParamsChanged = true;
   });

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "catalog/records.h"
 #include "dialogs/editorhost.h"
@@ -72,6 +73,9 @@ class CDlgImportObject : public CDialog {
   INT_PTR RunImport(CString dbKey, GEOTYPE_DEFINITION::IGeoBlock* block, TFxFieldHeaderList* params);
   INT_PTR RunEdit(CString dbKey, GEOTYPE_DEFINITION::IGeoBlock* block, TFxFieldHeaderList* params);
   bool IsParamsChanged() const { return m_bParamsChanged; }
+  // The stored parameters whose rows the user deleted (id and name), for
+  // the run to delete from the database.
+  const std::vector<TFxFieldHeader>& DeletedParams() const { return m_deletedParams; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -132,6 +136,7 @@ class CDlgImportObject : public CDialog {
   TFxFieldHeaderList* m_pParams = nullptr;
   bool m_bEditMode = false;
   bool m_bParamsChanged = false;
+  std::vector<TFxFieldHeader> m_deletedParams;
   int m_nMode = 0;
   bool m_bDimensions = false;
   bool m_bSavedFixed = true;

@@ -13,6 +13,17 @@ namespace {
 
 void TellFailure(const char* text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
 
+// Deletes the stored parameters whose rows the user deleted, with their
+// values; a parameter the catalog keeps is told by its name.
+bool DeleteParams(FxCatalogClient& catalog, const CString& dbKey, const std::vector<TFxFieldHeader>& deleted) {
+  for (const TFxFieldHeader& param : deleted) {
+    if (catalog.DeleteObjectParam(dbKey, static_cast<int>(param.GetId()))) continue;
+    TellFailure(kvx::Format("Параметр объекта «%s» не удален из базы данных", param.GetHeader().GetString()).c_str());
+    return false;
+  }
+  return true;
+}
+
 enum class Mode { kImport, kEdit };
 
 bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
@@ -27,21 +38,21 @@ bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
                                                : dialog.RunEdit(dbKey, work.get(), &params);
   if (answer != IDOK) return false;
   FxCatalogClient catalog;
-  if (mode == Mode::kImport) return StoreImport(catalog, dbKey, work.get(), &params, dialog.IsParamsChanged());
+  if (mode == Mode::kImport)
+    return StoreImport(catalog, dbKey, work.get(), &params, dialog.IsParamsChanged(), dialog.DeletedParams());
   // The dialog emptied the list when nothing changed: nothing to write.
-  if (params.IsEmpty()) return true;
-  if (catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
-                                 &params)) {
-    return true;
+  if (!params.IsEmpty() && !catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()),
+                                                       static_cast<int>(work->GetSubtype()), &params)) {
+    TellFailure("Параметры объекта не сохранены в базе данных");
+    return false;
   }
-  TellFailure("Параметры объекта не сохранены в базе данных");
-  return false;
+  return DeleteParams(catalog, dbKey, dialog.DeletedParams());
 }
 
 }  // namespace
 
 bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work, TFxFieldHeaderList* params,
-                 bool paramsChanged) {
+                 bool paramsChanged, const std::vector<TFxFieldHeader>& deletedParams) {
   const bool newObject = work->GetType() == 0;
   const bool newVariant = work->GetSubtype() == 0;
   const int group = static_cast<int>(work->GetExtData()->GetValueB());
@@ -50,10 +61,10 @@ bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work
     TellFailure("Объект не сохранен в базе данных");
     return false;
   }
-  if (params == nullptr || params->IsEmpty() || !paramsChanged) return true;
-  if (catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
+  if (params == nullptr || params->IsEmpty() || !paramsChanged ||
+      catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
                                  params)) {
-    return true;
+    return DeleteParams(catalog, dbKey, deletedParams);
   }
   if (newObject) {
     // The object is only whole with its parameters: the geometry goes again.

@@ -3,6 +3,8 @@
 // catalog database library when the user saves.
 #pragma once
 
+#include <vector>
+
 #include "catalog/FxCatalogClient.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
@@ -17,9 +19,10 @@ bool RunImport(const CString& dbKey, HWND parent, GEOTYPE_DEFINITION::IGeoBlock*
 bool RunEdit(const CString& dbKey, HWND parent, GEOTYPE_DEFINITION::IGeoBlock* block);
 
 // The writes of a confirmed import: the geometry, then, when the dialog
-// changed them, the parameters of the stored object and variant. A failed
+// changed them, the parameters of the stored object and variant, then the
+// deletion of the stored parameters whose rows the user deleted. A failed
 // parameter write of a new object deletes the object the geometry write made,
 // so that a failure leaves no object without its parameters. Every failure is
 // told; true only when everything asked for was stored.
 bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, GEOTYPE_DEFINITION::TGeoBlock* work,
-                 TFxFieldHeaderList* params, bool paramsChanged);
+                 TFxFieldHeaderList* params, bool paramsChanged, const std::vector<TFxFieldHeader>& deletedParams);

@@ -239,9 +239,13 @@ TEST_F(PellorTest, EditModeWritesOnlyChangedParametersOfTheStoredObject) {
   stored.GetExtData()->SetComment("Опора");
   ASSERT_NE(m_edit, nullptr);
 
-  // Confirmed without a change: nothing to write, and that is no failure.
-  Answer({"dlg show", "dlg dblclick 23029 0 1", "dlg ok"});
+  // Confirmed without a change, the same text typed again: nothing to
+  // write (a write would be refused here), and that is no failure.
+  kvx::testing::RunScript(m_user, "CREATE TRIGGER refuse_writes BEFORE UPDATE ON a296t BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  Answer({"dlg show", "dlg dblclick 23029 0 1", "dlg set 23037 \"10\"", "dlg ok"});
   EXPECT_TRUE(m_edit("USDB", nullptr, &stored));
+  EXPECT_TRUE(m_ui.Boxes().empty());
+  kvx::testing::RunScript(m_user, "DROP TRIGGER refuse_writes;");
   EXPECT_TRUE(Shows("\"Редактирование параметров объекта\"")) << Transcript();
   EXPECT_TRUE(Shows("Редактирование объекта"));
   for (int id : {23001, 23006, 23008, 23025, 23010, 23016, 23021, 23024, 23028, 23036, 23002})
@@ -254,6 +258,44 @@ TEST_F(PellorTest, EditModeWritesOnlyChangedParametersOfTheStoredObject) {
   EXPECT_TRUE(m_edit("USDB", nullptr, &stored));
   EXPECT_EQ(Rows(m_user, ParameterValues(1)), "Параметр№0=15 @" + std::to_string(variant));
   EXPECT_EQ(Rows(m_user, "select count(*) from a5720"), "1");
+}
+
+// A stored parameter whose row is deleted goes from the database with its
+// values, in edit mode as with a new view; a deletion that is refused is
+// told and the run answers false, so no success is printed.
+TEST_F(PellorTest, ADeletedStoredParameterIsDeletedFromTheDatabase) {
+  ASSERT_TRUE(StoreSupport());
+  const int variant = std::stoi(Variant(1));
+
+  // A new view of the object: the stored parameter's row deleted, a new one added.
+  auto view = Selection(0);
+  Answer({"dlg select 23006 1", "dlg select 23001 \"Мои объекты/Опора\"", "dlg click 23012", "dlg select 23029 0",
+          "dlg click 23033", "dlg click 23032", "dlg dblclick 23029 0 0", "dlg set 23037 \"Масса\"",
+          "dlg dblclick 23029 0 1", "dlg set 23037 \"5\"", "dlg ok"});
+  ASSERT_TRUE(UserImport(view.get())) << Transcript();
+  EXPECT_TRUE(m_ui.Boxes().empty());
+  EXPECT_EQ(Rows(m_user, ParameterValues(1)), "Масса=5 @" + std::to_string(variant));
+  EXPECT_EQ(Rows(m_user, "select count(*) from a196") + Rows(m_user, "select count(*) from a622"), "11");
+
+  // In edit mode: a refused deletion is told, and everything stays.
+  GEOTYPE_DEFINITION::TGeoBlock stored;
+  ASSERT_TRUE(ReadStoredBlock("USDB", 1, variant, &stored));
+  stored.GetExtData()->SetComment("Опора");
+  ASSERT_NE(m_edit, nullptr);
+  kvx::testing::RunScript(m_user, "CREATE TRIGGER refuse_delete BEFORE DELETE ON a196 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  Answer({"dlg select 23029 0", "dlg click 23033", "dlg ok"});
+  EXPECT_FALSE(m_edit("USDB", nullptr, &stored));
+  ASSERT_FALSE(m_ui.Boxes().empty());
+  EXPECT_EQ(BoxTexts().back(), "Параметр объекта «Масса» не удален из базы данных");
+  EXPECT_EQ(Rows(m_user, ParameterValues(1)), "Масса=5 @" + std::to_string(variant));
+  kvx::testing::RunScript(m_user, "DROP TRIGGER refuse_delete;");
+
+  m_ui.ClearLog();
+  Answer({"dlg select 23029 0", "dlg click 23033", "dlg ok"});
+  EXPECT_TRUE(m_edit("USDB", nullptr, &stored));
+  EXPECT_TRUE(m_ui.Boxes().empty());
+  for (const char* table : {"a196", "a622", "a296t"})
+    EXPECT_EQ(Rows(m_user, std::string("select count(*) from ") + table), "0") << table;
 }
 
 // A refused write is told, the run answers false (so the catalog module

@@ -1,6 +1,8 @@
 // The import road through the host program with the real modules: lines,
 // arcs and a text of a drawing stored as a new catalog object from the
 // catalog module's menu, listed by the explorer and placed again from it.
+#include <sqlite3.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -150,6 +152,35 @@ TEST_F(ImportRoad, TheMenuImportEntryStoresIntoTheObjectsBase) {
   EXPECT_TRUE(Printed("Объект сохранен в базе данных")) << m_output;
   EXPECT_EQ(Rows(m_objectsBase, "select count(*) from a210"), std::to_string(std::stoi(before) + 1));
   EXPECT_EQ(Rows(m_objectsBase, "select count(*) from a210 where a1 = 'Опорный узел'"), "1");
+}
+
+// The new object's command row goes to the base of settings and symbols,
+// which another program is writing: the import stores nothing in either base
+// and says so, instead of an object that could never be placed.
+TEST_F(ImportRoad, AnObjectWhoseCommandRowCannotBeStoredIsNotStored) {
+  const std::string settingsBase = m_config + "/Data/gbases.db";
+  auto objects = [&] {
+    return Rows(m_objectsBase, "select count(*) from a210") + "|" + Rows(m_objectsBase, "select count(*) from a0920");
+  };
+  const std::string before = objects();
+  const std::string commands = Rows(settingsBase, "select count(*) from c000");
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(settingsBase.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE c000 SET c1 = c1;", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string road =
+      "menu \"Kalvex/Запись объекта в базу\"\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg select 23001 \"Металлические конструкции\"\n"
+      "dlg set 23008 \"Опорный узел\"\n"
+      "dlg click 23012\n"
+      "dlg ok\n";
+  Host(road);
+  sqlite3_close(holder);
+  EXPECT_TRUE(Printed("используется другой программой")) << m_output;
+  EXPECT_TRUE(Printed("Объект не сохранен в базе данных")) << m_output;
+  EXPECT_FALSE(Printed("Объект сохранен в базе данных")) << m_output;
+  EXPECT_EQ(objects(), before);
+  EXPECT_EQ(Rows(settingsBase, "select count(*) from c000"), commands);
 }
 
 }  // namespace

@@ -22,6 +22,28 @@ bool RegisterCatalogApp(ZcDbDatabase* database) {
   return added;
 }
 
+bool IsCarriedOption(int32_t number) {
+  for (DWORD option : kCarriedOptions)
+    if (static_cast<int64_t>(option) == number) return true;
+  return false;
+}
+
+void AppendOptions(resbuf* list, const GEOTYPE_DEFINITION::IGeoBlock* block) {
+  if (list == nullptr || block == nullptr) return;
+  GEOTYPE_DEFINITION::GeoParamMap* params = block->GetParamMap();
+  if (params == nullptr) return;
+  resbuf* tail = list;
+  while (tail->rbnext != nullptr) tail = tail->rbnext;
+  for (DWORD option : kCarriedOptions) {
+    double value = 0.0;
+    if (!params->Lookup(option, value)) continue;
+    tail = tail->rbnext = zcutNewRb(1071);
+    tail->resval.rlong = static_cast<int32_t>(option);
+    tail = tail->rbnext = zcutNewRb(1040);
+    tail->resval.rreal = value;
+  }
+}
+
 bool IsCatalogAnnotation(const ZcDbEntity* entity) {
   resbuf* data = entity != nullptr ? entity->xData(kCatalogApp) : nullptr;
   bool marked = data != nullptr && data->rbnext != nullptr && data->rbnext->restype == 1071 &&

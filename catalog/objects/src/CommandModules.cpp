@@ -25,13 +25,23 @@ void TellSettingsUnavailable() {
   Warn(nullptr, "Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля", "Системная ошибка приложения");
 }
 
+// The loader's shared words, and the library named when it does not load:
+// without it every catalog command would end in silence.
+class CatalogLibraryReports : public kvx::loader::LoadReports {
+ public:
+  void LoadFailed(const CString& path, DWORD) const override {
+    Warn(nullptr, CString("Ошибка загрузки библиотеки ") + path);
+  }
+};
+
 }  // namespace
 
 bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition) {
   if (definition == nullptr) return false;
   bool read = false;
   kvx::GuardedCall<ZcRxFatalError>([&] {
-    kvx::loader::RegisteredModule library("ORVDB");
+    static const CatalogLibraryReports reports;
+    kvx::loader::RegisteredModule library("ORVDB", &reports);
     if (library.Load() == nullptr) return;
     auto getCommandDefine = library.Export<GetCommandDefineFn>("GetCommandDefine");
     if (getCommandDefine == nullptr) {

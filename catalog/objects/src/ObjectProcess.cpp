@@ -178,6 +178,7 @@ int FxObjectBlockAdapter::WriteObjectData(IGeoBlock* block, IDrawingSpace* space
                                1071, static_cast<int32_t>(m_turnKey),                              // 7
                                1071, static_cast<int32_t>(m_turnType),                             // 8
                                RTNONE);
+  kvx::belvik::AppendOptions(data, block);
   reference->setXData(data);
   zcutRelRb(data);
   if (reference->close() == Zcad::eOk) result = 0;

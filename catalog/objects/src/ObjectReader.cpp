@@ -9,6 +9,7 @@
 
 #include "framework/framework.h"
 #include "objects/CatalogXData.h"
+#include "objects/DrawGeometry.h"
 #include "objects/Guard.h"
 
 using namespace GEOTYPE_DEFINITION;
@@ -36,22 +37,50 @@ double PlaneDistance(const ZcGePoint3d& a, const ZcGePoint3d& b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
 }
 
-// The positions of a 2D polyline's vertices in order (the polyline open).
-std::vector<ZcGePoint3d> VertexPositions(const ZcDb2dPolyline* polyline) {
-  std::vector<ZcGePoint3d> positions;
+// A polyline's vertex: where it stands and the bulge of the segment that
+// starts at it.
+struct BulgedVertex {
+  ZcGePoint3d at;
+  double bulge = 0.0;
+};
+
+// The vertices of a 2D polyline in order.
+std::vector<BulgedVertex> VerticesOf(const ZcDb2dPolyline* polyline) {
+  std::vector<BulgedVertex> vertices;
   std::unique_ptr<ZcDbObjectIterator> it(polyline->vertexIterator());
   for (it->start(); !it->done(); it->step()) {
     ZcDb2dVertex* vertex = ZcDb2dVertex::cast(it->entity());
     if (vertex == nullptr) continue;
     if (!vertex->isDatabaseResident()) {
-      positions.push_back(vertex->position());
+      vertices.push_back({vertex->position(), vertex->bulge()});
       continue;
     }
     ClosingOpen<ZcDb2dVertex> open;
     if (zcdbOpenObject(open.object, it->objectId(), ZcDb::kForRead) == Zcad::eOk)
-      positions.push_back(open.object->position());
+      vertices.push_back({open.object->position(), open.object->bulge()});
   }
-  return positions;
+  return vertices;
+}
+
+std::vector<BulgedVertex> VerticesOf(const ZcDbPolyline* polyline) {
+  std::vector<BulgedVertex> vertices;
+  for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
+    BulgedVertex vertex;
+    polyline->getPointAt(i, vertex.at);
+    polyline->getBulgeAt(i, vertex.bulge);
+    vertices.push_back(vertex);
+  }
+  return vertices;
+}
+
+// The centre of the arc that a segment from `a` to `b` with that bulge (the
+// tangent of a quarter of its angle, positive counter-clockwise) draws.
+ZcGePoint3d BulgeCentre(const ZcGePoint3d& a, const ZcGePoint3d& b, double bulge) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  // From the chord's middle along its left normal, by half the chord times
+  // the cotangent of half the arc's angle.
+  const double k = (1.0 - bulge * bulge) / (4.0 * bulge);
+  return ZcGePoint3d((a.x + b.x) / 2.0 - dy * k, (a.y + b.y) / 2.0 + dx * k, a.z);
 }
 
 }  // namespace
@@ -107,6 +136,7 @@ bool FxObjectReader::ReadExtData(ZcDbObjectId id, IGeoBlock* block) {
   resbuf* data = object.object->xData(kvx::belvik::kCatalogApp);
   if (data == nullptr) return false;
   int index = 0;
+  int32_t option = 0;
   for (const resbuf* item = data->rbnext; item != nullptr; item = item->rbnext) {
     switch (++index) {
       case 1: block->GetExtData()->SetValueA(static_cast<DWORD>(IntegerOf(item))); break;
@@ -117,7 +147,15 @@ bool FxObjectReader::ReadExtData(ZcDbObjectId id, IGeoBlock* block) {
       case 6: m_nPositionKey = IntegerOf(item); break;
       case 7: m_nRotationKey = IntegerOf(item); break;
       case 8: m_nExtValue8 = IntegerOf(item); break;
-      default: break;
+      default:
+        // The options the object was placed with: pairs of number and value.
+        if (index % 2 == 1) {
+          option = IntegerOf(item);
+        } else if (kvx::belvik::IsCarriedOption(option)) {
+          block->SetParam(static_cast<DWORD>(option), RealOf(item));
+          option = 0;
+        }
+        break;
     }
   }
   zcutRelRb(data);
@@ -133,6 +171,8 @@ bool FxObjectReader::ReadBlockDefinition(ZcDbObjectId id, IGeoBlock* block) {
     if (zcdbOpenObject(reference.object, id, ZcDb::kForRead) != Zcad::eOk) return;
     ClosingOpen<ZcDbBlockTableRecord> definition;
     if (zcdbOpenObject(definition.object, reference.object->blockTableRecord(), ZcDb::kForRead) == Zcad::eOk) {
+      // The definition's origin is the object's insertion point.
+      m_origin = definition.object->origin();
       ZcDbBlockTableRecordIterator* it = nullptr;
       if (definition.object->newIterator(it) == Zcad::eOk) {
         std::unique_ptr<ZcDbBlockTableRecordIterator> owned(it);
@@ -241,21 +281,10 @@ bool FxObjectReader::ReadEntity(ZcDbEntity* entity, IGeoBlock* block) {
     ReadEntityTraits(entity, item.GetTraits());
   } else if (cls == ZcDbPolyline::desc()) {
     auto* polyline = static_cast<ZcDbPolyline*>(entity);
-    item.SetType(GEO_ITEM_POLYLINE);
-    for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
-      ZcGePoint3d p;
-      polyline->getPointAt(i, p);
-      add(p);
-      extent(p);
-    }
-    ReadEntityTraits(entity, item.GetTraits());
+    return ReadPolyline(entity, VerticesOf(polyline), polyline->isClosed(), withPoints, block, item);
   } else if (cls == ZcDb2dPolyline::desc()) {
-    item.SetType(GEO_ITEM_POLYLINE);
-    for (const ZcGePoint3d& p : VertexPositions(static_cast<ZcDb2dPolyline*>(entity))) {
-      add(p);
-      extent(p);
-    }
-    ReadEntityTraits(entity, item.GetTraits());
+    auto* polyline = static_cast<ZcDb2dPolyline*>(entity);
+    return ReadPolyline(entity, VerticesOf(polyline), polyline->isClosed(), withPoints, block, item);
   } else if (cls == ZcDbArc::desc()) {
     auto* arc = static_cast<ZcDbArc*>(entity);
     item.SetType(GEO_ITEM_ARC);
@@ -316,12 +345,74 @@ bool FxObjectReader::ReadEntity(ZcDbEntity* entity, IGeoBlock* block) {
   return true;
 }
 
+template <class Vertices>
+bool FxObjectReader::ReadPolyline(ZcDbEntity* entity, const Vertices& vertices, bool closed, bool withPoints,
+                                  IGeoBlock* block, TGeoItem& first) {
+  ReadEntityTraits(entity, first.GetTraits());
+  IGeoPointsBlock* points = block->GetPointsBlock();
+  bool added = false;
+  // One item of the polyline; those after the first take the next ids on
+  // the editing road.
+  auto emit = [&](DWORD type, const std::vector<ZcGePoint3d>& at) {
+    TGeoItem item;
+    item.CopyFrom(&first);
+    item.SetType(type);
+    if (added && m_bHasExtData) item.SetId(static_cast<DWORD>(++m_nItemCount));
+    GeoPointRefMap* refs = item.GetPointRefs();
+    refs->RemoveAll();
+    for (const ZcGePoint3d& p : at) {
+      const DWORD key = points->AddPoint(kFollowsBase, kFollowsBase, p.x, p.y, p.z);
+      refs->SetAt(static_cast<DWORD>(refs->GetCount() + 1), key);
+    }
+    block->AddItemCopy(&item);
+    added = true;
+  };
+  if (!withPoints) {
+    emit(GEO_ITEM_POLYLINE, {});
+    return true;
+  }
+  // Straight runs become polylines, a bulged segment an arc; a closed
+  // polyline keeps its closing segment.
+  const size_t count = vertices.size();
+  const size_t segments = count < 2 ? 0 : closed ? count : count - 1;
+  std::vector<ZcGePoint3d> run;
+  auto flush = [&] {
+    if (run.size() >= 2) emit(GEO_ITEM_POLYLINE, run);
+    run.clear();
+  };
+  for (const auto& vertex : vertices) AddExtentPoint(vertex.at);
+  for (size_t i = 0; i < segments; ++i) {
+    const auto& from = vertices[i];
+    const ZcGePoint3d& to = vertices[(i + 1) % count].at;
+    if (from.bulge == 0.0 || from.at.isEqualTo(to)) {
+      if (run.empty()) run.push_back(from.at);
+      run.push_back(to);
+      continue;
+    }
+    flush();
+    const ZcGePoint3d centre = BulgeCentre(from.at, to, from.bulge);
+    // Arcs run counter-clockwise: a clockwise segment starts at its end.
+    const ZcGePoint3d& start = from.bulge > 0.0 ? from.at : to;
+    const ZcGePoint3d& end = from.bulge > 0.0 ? to : from.at;
+    emit(GEO_ITEM_ARC, {centre, start, end});
+    AddExtentPoint(centre);
+    AddArcExtentPoint(centre, start);
+    AddArcExtentPoint(centre, end);
+  }
+  flush();
+  // A polyline without a segment still stands for its points.
+  if (!added) {
+    std::vector<ZcGePoint3d> at;
+    for (const auto& vertex : vertices) at.push_back(vertex.at);
+    emit(GEO_ITEM_POLYLINE, at);
+  }
+  return true;
+}
+
 bool FxObjectReader::BuildScopePoints(IGeoBlock* block) {
   IScopePointBlock* scopePoints = block->GetScopePointBlock();
   if (!scopePoints->IsEmpty()) scopePoints->RemoveAll();
-  // The nine-point layout holds keys 1 to 9: another position key cannot
-  // be kept there, and the default layout stands for it.
-  if (m_bHasExtData && m_nPositionKey >= 1 && m_nPositionKey <= 9) return BuildScopePointsFromExtData(block);
+  if (m_bHasExtData) return BuildScopePointsFromExtData(block);
   return BuildDefaultScopePoints(block);
 }
 
@@ -348,13 +439,22 @@ bool FxObjectReader::BuildScopePointsFromExtData(IGeoBlock* block) {
   const double midX = (m_dMaxX - m_dMinX) / 2.0 + m_dMinX, midY = (m_dMaxY - m_dMinY) / 2.0 + m_dMinY;
   const double at[9][2] = {{m_dMinX, m_dMinY}, {m_dMinX, midY}, {m_dMinX, m_dMaxY}, {midX, m_dMaxY}, {m_dMaxX, m_dMaxY},
                            {m_dMaxX, midY},    {m_dMaxX, m_dMinY}, {midX, m_dMinY},  {midX, midY}};
+  // The insertion point keeps its key and stays the point of the object it
+  // was: the definition's origin, wherever that lies in the frame (a title
+  // block hangs from its lower-right corner, a section stands on the middle
+  // of its bottom). An object placed without one takes key 1.
+  const DWORD insertion = m_nPositionKey > 0 ? static_cast<DWORD>(m_nPositionKey) : 1;
   // A direction point keeps its kind through an edit.
   const int turnKind = m_nExtValue8 == 4 ? 4 : 3;
+  IScopePointBlock* scopePoints = block->GetScopePointBlock();
   for (DWORD key = 1; key <= 9; ++key) {
-    int kind = static_cast<int>(key) == m_nPositionKey ? 2 : static_cast<int>(key) == m_nRotationKey ? turnKind : 1;
-    block->GetScopePointBlock()->AddScopePoint(static_cast<int>(key), key, kind, at[key - 1][0], at[key - 1][1], 0.0,
-                                               key == 1 ? 8 : 1, 0, 0, 0);
+    if (key == insertion) continue;
+    const int kind = static_cast<int>(key) == m_nRotationKey ? turnKind : 1;
+    scopePoints->AddScopePoint(static_cast<int>(key), key, kind, at[key - 1][0], at[key - 1][1], 0.0, key == 1 ? 8 : 1,
+                               0, 0, 0);
   }
+  scopePoints->AddScopePoint(static_cast<int>(insertion), insertion, DRAW_GEOMETRY::kInsertionPoint, m_origin.x,
+                             m_origin.y, m_origin.z, insertion == 1 ? 8 : 1, 0, 0, 0);
   return true;
 }
 

@@ -31,7 +31,10 @@ constexpr const char* kTestCommandRows = R"(
     (910, 'tNotListed', 'tNotListed', 'RNM.DLL', 0, 'ModuleFreeGeoBlock', 'не экспорт команды', 4),
     (911, 'tNoKey', 'tNoKey', '', 0, 'ExploreDialog', 'без модуля', 3),
     (912, 'tNoValue', 'tNoValue', 'NOSUCH.DLL', 0, 'ExploreDialog', 'модуль без значения', 3),
-    (913, 'tMissing', 'tMissing', 'OBJIN.DLL', 0, 'ExploreDialog', 'нет экспорта', 3);
+    (913, 'tMissing', 'tMissing', 'OBJIN.DLL', 0, 'ExploreDialog', 'нет экспорта', 3),
+    (914, 'tSetVar', 'tSetVar', '', 0, 'SETVAR' || char(10) || 'DIMSCALE' || char(10) || '3.5', 'строки по очереди',
+     1001),
+    (915, 'tLoopAsk', 'tLoopAsk', '', 0, 'kxCom' || char(10) || 'tLoopAsk', 'шлёт себя и ответ на вопрос', 1001);
 )";
 
 // The user base's row of its object 6 beside its seeded kxUserImport (object 0x0FFFFFFF, type 5).

@@ -327,11 +327,21 @@ TEST_F(CatalogCommands, RowsThatCannotRunTellWhyAndCallNothing) {
   // Enter runs nothing; Esc cancels.
   Outcome enter = RunLines({"kxCom", ""});
   EXPECT_TRUE(enter.boxes.empty());
+  EXPECT_EQ(enter.printed.find("Отменено пользователем"), std::string::npos) << enter.printed;
   Outcome cancel = RunLines({"kxCom", "^C"});
   EXPECT_NE(cancel.printed.find("Отменено пользователем"), std::string::npos);
   EXPECT_TRUE(cancel.boxes.empty());
   EXPECT_EQ(Objects().size(), 0u);
   EXPECT_EQ(Failures(), 0u) << Transcript();
+}
+
+// A catalog database library that does not load is named to the user.
+TEST_F(CatalogCommands, ACatalogLibraryThatDoesNotLoadIsNamed) {
+  const std::string path = root.Path() + "/Data/gbases.db";  // a file, but no library
+  FxSettings().SetString(FxSettings::kModuleKey, "ORVDB", path.c_str(), false);
+  Outcome outcome = RunLines({"kxCom", "kxAbout"});
+  EXPECT_EQ(Messages(outcome), std::vector<std::string>{"Ошибка загрузки библиотеки " + path});
+  EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
 }
 
 TEST_F(CatalogCommands, AChainOfSelectsEndsAfterItsBound) {
@@ -483,6 +493,8 @@ TEST(CatalogIdentifiers, DecodeIntoTheBaseTheRowAndTheParameter) {
       {0x10000000, true, "USDB", 0x0FFFFFFF, 0, 1},
       {0x0FFFFFFF + 4, true, "USDB", 0x0FFFFFFF, 0, 4},
       {6, false, "GBASES", 6, 0, 0},
+      {0xFFFFFF, false, "GBASES", 0xFFFFFF, 0, 0},
+      {0x1000000, false, "USDB", 1, 0x1000000, 0},
       {6 + 0xFFFFFF, false, "USDB", 6, 6 + 0xFFFFFF, 0},
       {0x0FFFFFFF, false, "USDB", 0x0F000000, 0x0FFFFFFF, 0},
   };

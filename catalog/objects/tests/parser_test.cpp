@@ -81,17 +81,17 @@ TEST_F(Parser, ScopePointsStandRelativeToTheInsertionPointAndScaled) {
 TEST_F(Parser, WithoutAnInsertionPointOffsetsRunFromTheOriginAndTheFirstOneCounts) {
   TGeoBlock block;
   block.SetScale(-3.0);  // parsed with 1.0
-  block.GetScopePointBlock()->AddScopePoint(1, 1, 1, 10, 0, 0, 0, 0, 4, 6);
+  block.GetScopePointBlock()->AddScopePoint(1, 1, 1, 10, 0, 5, 0, 0, 4, 6);
   block.GetScopePointBlock()->AddScopePoint(2, 2, 1, 0, 20, 0, 0, 0, 0, 0);
-  block.GetPointsBlock()->AddPoint(1, 0, 1, 0, 0);   // (10, 0) + (1, 0)
-  block.GetPointsBlock()->AddPoint(9, 0, 3, 4, 0);   // follows nothing the block holds
+  block.GetPointsBlock()->AddPoint(1, 0, 1, 0, 2);   // (10, 0, 5) + (1, 0, 2)
+  block.GetPointsBlock()->AddPoint(9, 0, 3, 4, 2);   // follows nothing the block holds
   ASSERT_TRUE(Parse(block));
-  ExpectPoint(Scope(1), 10, 0);
+  ExpectPoint(Scope(1), 10, 0, 5);
   EXPECT_EQ(target.GetScopeLink(1), 0u);
   EXPECT_EQ(target.GetScopeAlt(1), 4u);
   EXPECT_EQ(target.GetScopeSubsTo(1), 6u);
-  ExpectPoint(Point(1), 11, 0);
-  ExpectPoint(Point(2), 3, 4);
+  ExpectPoint(Point(1), 11, 0, 7);
+  ExpectPoint(Point(2), 3, 4, 2);
 
   TDrawGeometry twice;
   twice.Initialize();

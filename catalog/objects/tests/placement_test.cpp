@@ -107,6 +107,18 @@ TEST_F(Placement, ShiftAndControlKeepTheDraggedPointOnAnAxisOrADiagonal) {
       {{-3, -2, 0}, {-3, 0, 0}, {-3, -3, 0}},
       {{1, 1, 9}, {0, 0, 9}, {0, 0, 9}},
       {{1, 9, 2}, {0, 9, 0}, {0, 9, 0}},
+      // Ties: SHIFT takes x over an equal y and z over an equal x or y;
+      // CTRL's halves must be strictly larger, else the point goes onto the
+      // diagonal, on the cursor's side also when it is level with the point.
+      {{2, 2, 0}, {2, 0, 0}, {2, 2, 0}},
+      {{4, 1, 4}, {0, 0, 4}, {4, 4, 4}},
+      {{1, 4, 4}, {0, 0, 4}, {4, 4, 4}},
+      {{4, 2, 0}, {4, 0, 0}, {4, 4, 0}},
+      {{4, 0, 2}, {4, 0, 0}, {4, 4, 2}},
+      {{2, 4, 0}, {0, 4, 0}, {4, 4, 0}},
+      {{0, 4, 2}, {0, 4, 0}, {4, 4, 2}},
+      {{2, 0, 4}, {0, 0, 4}, {2, 2, 4}},
+      {{0, 2, 4}, {0, 0, 4}, {2, 2, 4}},
   };
   for (const auto& k : cases) {
     ExpectPoint(FxObjectBlockDyn::DominantAxisPoint(c, k.cursor), k.shift.x, k.shift.y, k.shift.z);

@@ -13,6 +13,7 @@ using namespace GEOTYPE_DEFINITION;
 using kvx::belviktest::ObjectSession;
 using kvx::belviktest::SampleObject;
 using kvx::belviktest::SampleOptions;
+constexpr double kPi = 3.14159265358979323846;
 
 class Reader : public ObjectSession {
  protected:
@@ -68,6 +69,7 @@ TEST_F(Reader, ASelectedLineGivesOneItemAndTheNineScopePointsAroundIt) {
 
 TEST_F(Reader, GeometryAtNegativeCoordinatesIsFramedByItsOwnExtremes) {
   Append(new ZcDbLine(ZcGePoint3d(-30, -40, 0), ZcGePoint3d(-10, -20, 0)));
+  // Closed, its first segment a half circle bulging below the chord.
   auto* polyline = new ZcDbPolyline;
   polyline->addVertexAt(0, ZcGePoint2d(-30, -40), 1.0);
   polyline->addVertexAt(1, ZcGePoint2d(-20, -40));
@@ -76,13 +78,90 @@ TEST_F(Reader, GeometryAtNegativeCoordinatesIsFramedByItsOwnExtremes) {
   Append(polyline);
   TGeoBlock block;
   ASSERT_TRUE(Select(block, {"W", "-50,-50", "0,0", ""}));
-  ExpectScope(block, 3, 1, 0, 20, 1);
-  ExpectScope(block, 4, 1, 10, 20, 1);
+  // The arc's lowest point, 5 below the chord, is the bottom of the frame.
+  ExpectScope(block, 3, 1, 0, 25, 1);
+  ExpectScope(block, 4, 1, 10, 25, 1);
   ExpectScope(block, 7, 3, 20, 0, 1);
-  // The bulge and the closing segment are not read: three straight points.
-  ASSERT_EQ(block.GetItemCount(), 2);
-  EXPECT_EQ(ItemPoints(block, 2).size(), 3u);
-  EXPECT_EQ(block.GetItemCollection()->GetItem(2)->GetType(), DWORD{GEO_ITEM_POLYLINE});
+  // The bulged segment is an arc (centre, start, end counter-clockwise); the
+  // straight ones a polyline that keeps the closing segment.
+  ASSERT_EQ(block.GetItemCount(), 3);
+  EXPECT_EQ(block.GetItemCollection()->GetItem(2)->GetType(), DWORD{GEO_ITEM_ARC});
+  auto arc = ItemPoints(block, 2);
+  ASSERT_EQ(arc.size(), 3u);
+  ExpectPoint(arc[0], 5, 5);
+  ExpectPoint(arc[1], 0, 5);
+  ExpectPoint(arc[2], 10, 5);
+  EXPECT_EQ(block.GetItemCollection()->GetItem(3)->GetType(), DWORD{GEO_ITEM_POLYLINE});
+  auto rest = ItemPoints(block, 3);
+  ASSERT_EQ(rest.size(), 3u);
+  ExpectPoint(rest[0], 10, 5);
+  ExpectPoint(rest[1], 10, 15);
+  ExpectPoint(rest[2], 0, 5);
+}
+
+TEST_F(Reader, BulgesOfEitherTurnBecomeArcsBetweenTheStraightRuns) {
+  // Open: a 60° arc counter-clockwise from (0, 0) to (10, 0) about
+  // (5, h) (radius 10), a straight side up, a 60° arc clockwise from
+  // (10, 10) to (0, 10) about (5, 10 + h). The last vertex's bulge draws nothing.
+  const double bulge = std::tan(kPi / 12), h = 10 * std::cos(kPi / 6);
+  auto* polyline = new ZcDbPolyline;
+  polyline->addVertexAt(0, ZcGePoint2d(0, 0), bulge);
+  polyline->addVertexAt(1, ZcGePoint2d(10, 0));
+  polyline->addVertexAt(2, ZcGePoint2d(10, 10), -bulge);
+  polyline->addVertexAt(3, ZcGePoint2d(0, 10), 0.5);
+  Append(polyline);
+  TGeoBlock block;
+  ASSERT_TRUE(Select(block, {"W", "-50,-50", "50,50", ""}));
+  ASSERT_EQ(block.GetItemCount(), 3);
+  const DWORD types[] = {GEO_ITEM_ARC, GEO_ITEM_POLYLINE, GEO_ITEM_ARC};
+  for (DWORD key = 1; key <= 3; ++key) EXPECT_EQ(block.GetItemCollection()->GetItem(key)->GetType(), types[key - 1]);
+  // The frame from (-5, 10 - h): the arcs' centres and the sides their ends
+  // lie on from them widen it.
+  ExpectScope(block, 7, 3, 20, 0, 1);
+  ExpectScope(block, 3, 1, 0, 20, 1);
+  auto first = ItemPoints(block, 1), side = ItemPoints(block, 2), last = ItemPoints(block, 3);
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(side.size(), 2u);
+  ASSERT_EQ(last.size(), 3u);
+  ExpectPoint(first[0], 10, 10);
+  ExpectPoint(first[1], 5, 10 - h);
+  ExpectPoint(first[2], 15, 10 - h);
+  ExpectPoint(side[0], 15, 10 - h);
+  ExpectPoint(side[1], 15, 20 - h);
+  // Clockwise: counter-clockwise from its end to its start.
+  ExpectPoint(last[0], 10, 20);
+  ExpectPoint(last[1], 5, 20 - h);
+  ExpectPoint(last[2], 15, 20 - h);
+}
+
+TEST_F(Reader, ArcsWidenTheFrameTowardsTheSideOfEachEndFromTheCentre) {
+  const struct {
+    ZcGePoint3d centre;
+    double start, end;  // degrees
+    const char* from;
+    const char* to;
+    double width, height, cx, cy;  // the frame, and the centre in it
+  } cases[] = {
+      // From 0°: level with the centre, the start widens the frame downwards.
+      {{0, 0, 0}, 0, 135, "-20,-20", "20,20", 20, 20, 10, 10},
+      // Both ends left of and below the centre.
+      {{100, 100, 0}, 200, 250, "80,80", "120,120", 10, 10, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    ZcDbObjectId id = Append(new ZcDbArc(c.centre, 10, c.start * kPi / 180, c.end * kPi / 180));
+    TGeoBlock block;
+    ASSERT_TRUE(Select(block, {"W", c.from, c.to, ""}));
+    ASSERT_EQ(block.GetItemCount(), 1);
+    EXPECT_EQ(block.GetItemCollection()->GetItem(1)->GetType(), DWORD{GEO_ITEM_ARC});
+    ExpectPoint(ItemPoints(block, 1)[0], c.cx, c.cy, 0, 1e-9);
+    ExpectScope(block, 7, 3, c.width, 0, 1);
+    ExpectScope(block, 3, 1, 0, c.height, 1);
+    ZcDbEntity* arc = nullptr;
+    ASSERT_EQ(zcdbOpenObject(arc, id, ZcDb::kForWrite), Zcad::eOk);
+    arc->erase();
+    arc->close();
+  }
 }
 
 TEST_F(Reader, ASelectionOfDimensionsOnlyOrOfNothingReadsNothing) {
@@ -107,13 +186,14 @@ TEST_F(Reader, SelectedPlacedObjectsAreNoGeometryOfTheSelection) {
 TEST_F(Reader, APlacedObjectReadsBackAsTheBlockItWasPlacedFrom) {
   SampleOptions o;
   o.insertionKey = 9;
+  o.insertionOffFrame = true;  // at (30, 10): no point of the reader's frame
   o.turnKey = 6;
   o.turnType = 4;
   o.scale = 2.0;
   o.view = 5;
   o.layer = "Плиты";
   auto placed = SampleObject(o);
-  placed->SetParam(1100, 1.0);  // a centre line and a dimension, which the reader leaves out
+  placed->SetParam(1100, 1.0);  // a centre line and a dimension, drawn again from the options
   placed->SetParam(1003, 1.0);
   ASSERT_EQ(Place(*placed, {"100,100", "130,130"}), 0);
   ZcDbObjectId id = References()[0];
@@ -138,11 +218,17 @@ TEST_F(Reader, APlacedObjectReadsBackAsTheBlockItWasPlacedFrom) {
   EXPECT_EQ(std::string(text->GetText()), "П-1");
   EXPECT_EQ(text->GetTextLength(), 3);
   EXPECT_DOUBLE_EQ(text->GetTraits()->GetTextHeight(), 5.0);  // the placed height over the scale
-  // The object's insertion and direction points keep their keys and kinds.
-  ExpectScope(block, 9, 2, 50, 25, 1);
+  // The object's insertion point keeps its key, its kind and its place in
+  // the object; the direction point its key and kind.
+  ExpectScope(block, 9, 2, 30, 10, 1);
   ExpectScope(block, 6, 4, 100, 25, 1);
   ExpectScope(block, 1, 1, 0, 0, 8);
   ExpectScope(block, 5, 1, 100, 50, 1);
+  // The options it was placed with, and no other.
+  EXPECT_EQ(block.GetParam(1100), 1.0);
+  EXPECT_EQ(block.GetParam(1003), 1.0);
+  double absent = 0.0;
+  EXPECT_FALSE(block.GetParamMap()->Lookup(1001, absent));
 
   // Placed again at the same point, it stands where it stood.
   ZcDbBlockReference* reference = nullptr;
@@ -154,6 +240,20 @@ TEST_F(Reader, APlacedObjectReadsBackAsTheBlockItWasPlacedFrom) {
   Placed again = Read(References()[1]);
   ExpectPoint(again.position, 100, 100);
   EXPECT_EQ(again.xdata, Read(id).xdata);
+  // Every entity, the dimension and the centre line among them, where it was.
+  const auto extents = [&](ZcDbObjectId reference) {
+    ZcDbBlockReference* open = nullptr;
+    EXPECT_EQ(zcdbOpenObject(open, reference, ZcDb::kForRead), Zcad::eOk);
+    ZcDbExtents box;
+    if (open != nullptr) {
+      open->getGeomExtents(box);
+      open->close();
+    }
+    return box;
+  };
+  const ZcDbExtents before = extents(id), after = extents(References()[1]);
+  ExpectPoint(after.minPoint(), before.minPoint().x, before.minPoint().y, before.minPoint().z, 1e-6);
+  ExpectPoint(after.maxPoint(), before.maxPoint().x, before.maxPoint().y, before.maxPoint().z, 1e-6);
 }
 
 TEST_F(Reader, AnEntityTheReaderDoesNotKnowIsSkippedAndReported) {

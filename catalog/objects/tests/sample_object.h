@@ -19,6 +19,10 @@ struct SampleOptions {
   int view = 1;
   double scale = 1.0;
   DWORD insertionKey = 1;  // the scope point of input type 2 (0: none)
+  // Where the insertion point stands when it is not to sit on its place in
+  // the frame (an object's own base point: the middle of a section's bottom).
+  bool insertionOffFrame = false;
+  double insertionX = 30, insertionY = 10;
   DWORD turnKey = 7;       // the scope point of the turn (0: none)
   int turnType = 3;        // 3 rotation, 4 direction point
   const char* layer = "";
@@ -50,8 +54,9 @@ inline std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> SampleObject(const SampleO
   const double scope[9][2] = {{0, 0}, {0, 25}, {0, 50}, {50, 50}, {100, 50}, {100, 25}, {100, 0}, {50, 0}, {50, 25}};
   for (DWORD key = 1; key <= 9; ++key) {
     int type = key == o.insertionKey ? 2 : key == o.turnKey ? o.turnType : 1;
-    block->GetScopePointBlock()->AddScopePoint(static_cast<int>(key), key, type, scope[key - 1][0],
-                                               scope[key - 1][1], 0.0, 1, 0, 0, 0);
+    const bool off = key == o.insertionKey && o.insertionOffFrame;
+    block->GetScopePointBlock()->AddScopePoint(static_cast<int>(key), key, type, off ? o.insertionX : scope[key - 1][0],
+                                               off ? o.insertionY : scope[key - 1][1], 0.0, 1, 0, 0, 0);
   }
   GEOTYPE_DEFINITION::IGeoPointsBlock* points = block->GetPointsBlock();
   points->AddPoint(1, 0, 0, 0, 0);     // 1

@@ -128,6 +128,7 @@ TEST_F(PreviewTest, DrawsTheItemsOfTheBlockFittedIntoTheControl) {
   r.Item(4, {a, c, b});                                     // polyline
   r.Item(6, {r.Point(100, 50), r.Point(130, 90)});          // circle: radius 50, not the 30 across
   r.Item(5, {r.Point(100, 50), r.Point(150, 50), r.Point(100, 100)});  // arc of a quarter
+  r.Item(5, {r.Point(100, 50), r.Point(100, 100), r.Point(150, 50)});  // from 90° round past 0°: three quarters
   r.Item(1, {r.Point(-10, 0, 6)});                          // a point beside scope point 6
   r.Item(7, {r.Point(10, 20)}, "Двутавр");
   r.Item(0, {a});                                           // nothing
@@ -142,7 +143,7 @@ TEST_F(PreviewTest, DrawsTheItemsOfTheBlockFittedIntoTheControl) {
       "SelectPen solid 1 #7d7d7d", "SelectPen solid 1 #ffffff",
       "SelectPen solid 1 #fafafa", "Polyline 0 0 200 0 200 100", "SelectPen solid 1 #ffffff",
       "Ellipse 50 100 150 0",
-      "MoveTo 150 50", "AngleArc 100 50 50 -0 -90",
+      "MoveTo 150 50", "AngleArc 100 50 50 -0 -90", "MoveTo 100 100", "AngleArc 100 50 50 -90 -270",
       "Ellipse 189 49 191 51"};
   ASSERT_GE(log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(expected.size())), expected);
@@ -322,9 +323,13 @@ TEST_F(PreviewTest, PickingGivesAndTakesInputKinds) {
        "Не удалось переместить точку ввода. | Предупреждение"},
       {"no other special point: nothing moves", {}, 2, 8, "211111111",
        "Не удалось определить тип и индекс связанной точки | Ошибка"},
+      // A click reaches a point 29 pixels away across and up, not 30.
+      {"a click 29 pixels off a point hits it", {{1, 1}, {3, 2}, {5, 3}}, 2, 10, "211111311", ""},
+      {"a click 30 pixels off every point misses", {{5, 3}}, 2, 11, "211131111",
+       "Не определена позиция для базовой точки | Ошибка в приложении"},
   };
-  const double at[10][2] = {{150, 75}, {0, 0}, {0, 50}, {0, 100}, {100, 100}, {200, 100},
-                            {200, 50}, {200, 0}, {100, 0}, {100, 50}};
+  const double at[12][2] = {{150, 75}, {0, 0},   {0, 50},  {0, 100}, {100, 100}, {200, 100},
+                            {200, 50}, {200, 0}, {100, 0}, {100, 50}, {29, 29},  {30, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.ClearLog();

@@ -167,6 +167,10 @@ void Connection::SetBusyTimeout(int milliseconds) {
   if (m_state->IsOpen()) sqlite3_busy_timeout(m_state->db, m_state->busyTimeoutMs);
 }
 
+void Connection::SetEvaluationTimeLimit(int milliseconds) {
+  m_state->evaluationTimeLimitMs = milliseconds < 0 ? 0 : milliseconds;
+}
+
 void Command::AppendParameter(const char* name, DataTypeEnum type, ParameterDirectionEnum direction, long size,
                               const _variant_t& value) {
   if (direction != adParamInput) {

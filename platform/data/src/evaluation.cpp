@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "internal.h"
 
@@ -18,13 +19,24 @@ const char kSource[] = "ADODB.Recordset";
 
 // Pure functions of numbers and short texts. Nothing here reads or writes a
 // file, loads code, makes a text much longer than its arguments or depends on
-// anything but its arguments.
+// anything but its arguments, and none works longer than in proportion to its
+// texts: trim with a set of characters, instr, like and glob, whose work grows
+// with the product of two texts, are left out.
 const char* const kEvaluationFunctions[] = {
-    "abs",   "acos",   "acosh", "asin",  "asinh", "atan",    "atan2",  "atanh", "avg",    "ceil",   "ceiling",
-    "coalesce", "cos", "cosh",  "count", "degrees", "exp",   "floor",  "glob",  "ifnull", "iif",    "instr",
-    "len",   "length", "like",  "ln",    "log",   "log10",   "log2",   "lower", "ltrim",  "max",    "min",
-    "mod",   "nullif", "pi",    "pow",   "power", "radians", "round",  "rtrim", "sign",   "sin",    "sinh",
-    "sqrt",  "substr", "substring", "sum", "tan", "tanh",    "total",  "trim",  "trunc",  "typeof", "upper",
+    "abs",     "acos",  "acosh", "asin",  "asinh",  "atan",      "atan2", "atanh", "avg",    "ceil",
+    "ceiling", "coalesce", "cos", "cosh", "count",  "degrees",   "exp",   "floor", "ifnull", "iif",
+    "len",     "length", "ln",   "log",   "log10",  "log2",      "lower", "max",   "min",    "mod",
+    "nullif",  "pi",    "pow",   "power", "radians", "round",    "sign",  "sin",   "sinh",   "sqrt",
+    "substr",  "substring", "sum", "tan", "tanh",   "total",     "trunc", "typeof", "upper",
+};
+
+// The limits of the evaluation mode, and the connection's own to go back to.
+constexpr struct {
+  int id;
+  int value;
+} kEvaluationLimits[] = {
+    {SQLITE_LIMIT_LENGTH, ADODB::kEvaluationTextLimit},
+    {SQLITE_LIMIT_SQL_LENGTH, ADODB::kEvaluationSqlLimit},
 };
 
 bool IsEvaluationFunction(const char* name) {
@@ -39,6 +51,10 @@ CString Quoted(const char* name) { return CString("«") + (name ? name : "") + "
 int Progress(void* context) {
   auto* state = static_cast<ADODB::ConnectionState*>(context);
   state->steps += kStepInterval;
+  if (state->guard != nullptr && std::chrono::steady_clock::now() > state->deadline) {
+    state->timeExceeded = true;
+    return 1;
+  }
   if (state->steps <= state->budget) return 0;
   state->budgetExceeded = true;
   return 1;
@@ -164,7 +180,11 @@ void InstallGuards(ADODB::ConnectionState& state) {
 void StartBudget(ADODB::ConnectionState& state) {
   state.steps = 0;
   state.budgetExceeded = false;
+  state.timeExceeded = false;
   state.budget = state.guard ? ADODB::kEvaluationStepBudget : ADODB::kStepBudget;
+  if (state.guard) {
+    state.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(state.evaluationTimeLimitMs);
+  }
 }
 
 EvaluationScope::EvaluationScope(ADODB::ConnectionState& state, const CString& table)
@@ -172,14 +192,28 @@ EvaluationScope::EvaluationScope(ADODB::ConnectionState& state, const CString& t
   if (!m_active) return;
   m_guard.table = table;
   m_state.guard = &m_guard;
+  static_assert(sizeof m_savedLimits / sizeof m_savedLimits[0] == std::size(kEvaluationLimits));
+  for (size_t i = 0; i < std::size(kEvaluationLimits); ++i) {
+    m_savedLimits[i] = sqlite3_limit(m_state.db, kEvaluationLimits[i].id, kEvaluationLimits[i].value);
+  }
 }
 
 EvaluationScope::~EvaluationScope() {
-  if (m_active) m_state.guard = nullptr;
+  if (!m_active) return;
+  m_state.guard = nullptr;
+  for (size_t i = 0; i < std::size(kEvaluationLimits); ++i) {
+    sqlite3_limit(m_state.db, kEvaluationLimits[i].id, m_savedLimits[i]);
+  }
 }
 
 void ThrowIfRefused(const ADODB::ConnectionState& state) {
   if (state.guard && !state.guard->refusal.empty()) Refuse(state.guard->refusal.c_str());
+}
+
+void ThrowIfTooLong(const ADODB::ConnectionState& state, int rc, bool statement) {
+  if (state.guard == nullptr || (rc & 0xFF) != SQLITE_TOOBIG) return;
+  if (statement) Refuse(kvx::Format("инструкция SQL длиннее %d байт", ADODB::kEvaluationSqlLimit));
+  Refuse(kvx::Format("текст длиннее %d байт", ADODB::kEvaluationTextLimit));
 }
 
 void CheckEvaluationText(const char* sql) {

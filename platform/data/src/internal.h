@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,14 @@ namespace ADODB {
 struct ConnectionState {
   sqlite3* db = nullptr;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
-  // Steps of the running statement and the budget it runs under.
+  // Steps of the running statement and the budget it runs under; in the
+  // evaluation mode also the time it may take.
   long long steps = 0;
   long long budget = kStepBudget;
   bool budgetExceeded = false;
+  int evaluationTimeLimitMs = kEvaluationTimeLimitMs;
+  std::chrono::steady_clock::time_point deadline;
+  bool timeExceeded = false;
   // Set while a statement runs in the evaluation mode.
   kvx::data::EvaluationGuard* guard = nullptr;
 
@@ -64,7 +69,7 @@ void InstallGuards(ADODB::ConnectionState& state);
 // evaluation budget while a guard is set).
 void StartBudget(ADODB::ConnectionState& state);
 // The evaluation mode for the statements run while it lives (an empty table
-// means none).
+// means none), with the connection's length limits lowered to the mode's.
 class EvaluationScope {
  public:
   EvaluationScope(ADODB::ConnectionState& state, const CString& table);
@@ -76,9 +81,13 @@ class EvaluationScope {
   ADODB::ConnectionState& m_state;
   EvaluationGuard m_guard;
   bool m_active;
+  int m_savedLimits[2] = {};  // the connection's own length limits
 };
 // Throws the refusal an evaluation met (DB_SEC_E_PERMISSIONDENIED) when it met one.
 void ThrowIfRefused(const ADODB::ConnectionState& state);
+// In the evaluation mode, refuses a text or statement longer than the mode's
+// limits (SQLITE_TOOBIG): `statement` when the statement's text is the one.
+void ThrowIfTooLong(const ADODB::ConnectionState& state, int rc, bool statement);
 // Checks the text of a statement against the evaluation mode before it is
 // prepared: no WITH clause and no nested SELECT.
 void CheckEvaluationText(const char* sql);

@@ -96,6 +96,7 @@ Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(s
   int rc = sqlite3_prepare_v2(m_db, text, -1, &m_stmt, &tail);
   if (rc != SQLITE_OK) {
     ThrowIfRefused(state);
+    ThrowIfTooLong(state, rc, std::strlen(text) > static_cast<size_t>(ADODB::kEvaluationSqlLimit));
     ThrowEngine(m_db, rc);
   }
   if (m_stmt == nullptr) Throw(DB_E_NOCOMMAND, "Не задан текст команды.", "SQLite");
@@ -198,12 +199,19 @@ bool Statement::Step() {
   int rc = sqlite3_step(m_stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
+  if ((rc & 0xFF) == SQLITE_INTERRUPT && m_state.timeExceeded) {
+    Throw(DB_E_ABORTLIMITREACHED,
+          kvx::Format("Выполнение выражения из базы данных остановлено: оно вычисляется дольше %d мс.",
+                      m_state.evaluationTimeLimitMs),
+          "SQLite");
+  }
   if ((rc & 0xFF) == SQLITE_INTERRUPT && m_state.budgetExceeded) {
     Throw(DB_E_ABORTLIMITREACHED,
           kvx::Format("Выполнение инструкции SQL остановлено: превышен предел в %lld шагов.", m_state.budget),
           "SQLite");
   }
   ThrowIfRefused(m_state);  // a statement prepared again while it runs meets the authorizer again
+  ThrowIfTooLong(m_state, rc, false);
   ThrowEngine(m_db, rc);
 }
 

@@ -142,6 +142,65 @@ TEST_F(GuardTest, EvaluationStopsAtItsOwnBudget) {
   Failure f = FailureOf([&] { rs.OpenEvaluation(join.c_str(), m_connection, "T12"); });
   EXPECT_EQ(f.code, DB_E_ABORTLIMITREACHED) << f.description;
   EXPECT_TRUE(Has(f.description, std::to_string(kEvaluationStepBudget))) << f.description;
+
+  // One step may work on a whole text read in place from a page, so the mode
+  // also ends at a time limit, looked at every thousand steps: with none left,
+  // a statement of more steps stops at once and a shorter one answers.
+  m_connection.SetEvaluationTimeLimit(0);
+  std::string joined = "SELECT count(*) FROM T12 a0";
+  for (int i = 1; i < 12; ++i) joined += ", T12 a" + std::to_string(i);
+  f = FailureOf([&] { rs.OpenEvaluation(joined.c_str(), m_connection, "T12"); });
+  EXPECT_EQ(f.code, DB_E_ABORTLIMITREACHED) << f.description;
+  EXPECT_TRUE(Has(f.description, "дольше 0 мс")) << f.description;
+  rs.OpenEvaluation("SELECT B FROM T12 WHERE sizeId = 3", m_connection, "T12");
+  EXPECT_EQ(rs.RecordCount(), 1);
+  rs.Close();
+  rs.Open(joined.c_str(), m_connection);  // outside the mode only the steps count
+  EXPECT_EQ(rs.GetField(0).ToInt32(), 4096);
+}
+
+// One step of the engine may do work that grows with its texts: in the
+// evaluation mode texts stay short and no function whose work grows with the
+// square of its texts is called, so every expression ends at once.
+TEST_F(GuardTest, EvaluationKeepsTextsShortAndCallsNoQuadraticFunction) {
+  const std::string longText(kEvaluationTextLimit + 1000, 'a');
+  m_connection.Execute(("UPDATE T12 SET Fld1 = '" + longText + "' WHERE sizeId = 4").c_str());
+  const std::string a(50000, 'a'), b(25000, 'b'), half(kEvaluationTextLimit / 2 + 1, 'a');
+  struct Case {
+    std::string sql;
+    const char* named;
+  } cases[] = {
+      // Each of these would take seconds on texts of a few ten thousand characters.
+      {"SELECT trim('ab', 'b') FROM T12", "функция «trim»"},
+      {"SELECT ltrim('ab', 'a') FROM T12", "функция «ltrim»"},
+      {"SELECT rtrim('ab', 'b') FROM T12", "функция «rtrim»"},
+      {"SELECT instr('ab', 'b') FROM T12", "функция «instr»"},
+      {"SELECT Fld1 LIKE '%a%b' FROM T12", "функция «like»"},
+      {"SELECT Fld1 GLOB '*a*b' FROM T12", "функция «glob»"},
+      // Texts longer than the limit: a long cell, a text made longer, a long statement.
+      {"SELECT length(upper(Fld1)) FROM T12 WHERE sizeId = 4", "текст длиннее"},
+      {"SELECT length('" + half + "' || '" + half + "') FROM T12", "текст длиннее"},
+      {"SELECT length(trim('" + a + "', '" + b + "a')) FROM T12", "инструкция SQL длиннее"},
+  };
+  for (const Case& c : cases) {
+    Recordset rs;
+    Failure f = FailureOf([&] { rs.OpenEvaluation(c.sql.c_str(), m_connection, "T12"); });
+    EXPECT_EQ(f.code, DB_SEC_E_PERMISSIONDENIED) << c.sql.substr(0, 60);
+    EXPECT_TRUE(Has(f.description, c.named)) << c.sql.substr(0, 60) << ": " << f.description;
+  }
+  // Short texts and the functions of numbers work as before.
+  Recordset rs;
+  rs.OpenEvaluation("SELECT length(upper(Fld1)) AS n, B / 2 AS x FROM T12 WHERE sizeId = 3", m_connection, "T12");
+  EXPECT_EQ(rs.GetField("n").ToInt32(), 6);
+  EXPECT_DOUBLE_EQ(rs.GetField("x").ToDouble(), 52.5);
+  rs.Close();
+
+  // Outside the mode the connection's own limits hold again.
+  rs.Open(("SELECT length(upper(Fld1)), instr(Fld1, 'a'), length('" + a + "') FROM T12 WHERE sizeId = 4").c_str(),
+          m_connection);
+  EXPECT_EQ(rs.GetField(0).ToInt32(), static_cast<int>(longText.size()));
+  EXPECT_EQ(rs.GetField(1).ToInt32(), 1);
+  EXPECT_EQ(rs.GetField(2).ToInt32(), 50000);
 }
 
 TEST_F(GuardTest, TheStepBudgetEndsARecursiveQuery) {

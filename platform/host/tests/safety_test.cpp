@@ -111,6 +111,50 @@ TEST_F(Safety, CommandsThatSendOrCallThemselvesEnd) {
   stack->removeGroup("KVX_SAFETY");
 }
 
+// Sent text is typed input that waits for the command that sent it: then its
+// first line starts a command and the lines after it answer that command's
+// prompts, before any line of the script.
+std::vector<std::string> g_answers;
+void SendsSetVarAndAsks() {
+  zcDocManager->sendStringToExecute(curDoc(), "SETVAR\nDIMSCALE\n3.5", true, false, false);
+  char answer[64] = "";
+  if (zcedGetString(0, "\nOwn answer: ", answer, sizeof answer) == RTNORM) g_answers.push_back(answer);
+}
+// Sends its own name and the answer its next run asks for.
+void AsksAndSendsItself() {
+  ++g_runs;
+  char answer[64] = "";
+  if (zcedGetString(0, "\nName: ", answer, sizeof answer) == RTNORM) g_answers.push_back(answer);
+  zcDocManager->sendStringToExecute(curDoc(), "askself\nsent", true, false, false);
+}
+
+TEST_F(Safety, SentLinesAnswerThePromptsOfTheCommandTheirFirstLineStarted) {
+  ZcEdCommandStack* stack = zcedRegCmds;
+  ASSERT_EQ(stack->addCommand("KVX_SAFETY", "sendset", "sendset", ZCRX_CMD_MODAL, SendsSetVarAndAsks), Zcad::eOk);
+  ASSERT_EQ(stack->addCommand("KVX_SAFETY", "askself", "askself", ZCRX_CMD_MODAL, AsksAndSendsItself), Zcad::eOk);
+
+  g_answers.clear();
+  Run({"sendset", "mine", "SETVAR", "DIMSCALE", ""});
+  EXPECT_EQ(g_answers, std::vector<std::string>{"mine"});  // the sender's own prompt takes the script's line
+  EXPECT_EQ(Db()->dimscale(), 3.5);
+  EXPECT_TRUE(InOrder(Transcript(), {"Own answer: mine", "Enter variable name: ", "Enter new value for DIMSCALE <1>: ",
+                                     "Enter new value for DIMSCALE <3.5>: "}))
+      << Transcript();
+  EXPECT_EQ(Failures(), 0u) << Transcript();
+
+  // A command that sends itself with the answer to its own prompt ends at the bound.
+  g_runs = 0;
+  g_answers.clear();
+  Run({"askself", "typed"});
+  EXPECT_EQ(g_runs, 101);
+  ASSERT_EQ(g_answers.size(), 101u);
+  EXPECT_EQ(g_answers.front(), "typed");
+  EXPECT_EQ(g_answers.back(), "sent");
+  EXPECT_EQ(Count(Transcript(), "Text sent for execution was refused"), 1u);
+  EXPECT_EQ(Failures(), 1u) << Transcript();
+  stack->removeGroup("KVX_SAFETY");
+}
+
 TEST(SessionMemory, AScriptThatFailsLineAfterLineKeepsItsFirstFailuresAndNoTranscript) {
   kvx::QueueLineSource input;
   for (int i = 0; i < 5000; ++i) input.Push("NOSUCH");

@@ -146,13 +146,15 @@ bool TextFile::Close() {
   return CloseHandle(handle) != FALSE;
 }
 
-bool TextFile::Replace(const std::string& path, const std::string& text) {
+bool TextFile::Replace(const std::string& path, const std::string& text) { return ReplaceBytes(path, WithCrLf(text)); }
+
+bool TextFile::ReplaceBytes(const std::string& path, const std::string& bytes) {
   if (path.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
   const std::string native = ToNativePath(path);
-  const SafeSaveResult saved = SaveFileSafely(native, WithCrLf(text));
+  const SafeSaveResult saved = SaveFileSafely(native, bytes);
   if (!saved) {
     SetLastError(win::ErrnoToWin(saved.error, native));
     return false;

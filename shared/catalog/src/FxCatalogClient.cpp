@@ -269,3 +269,10 @@ bool FxCatalogClient::InsertObjectParams(CString dbKey, int objectId, int varian
     return fn != nullptr && fn(dbKey, objectId, variantId, params);
   });
 }
+
+bool FxCatalogClient::DeleteObjectParam(CString dbKey, int paramId) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectParam");
+    return fn != nullptr && fn(dbKey, paramId);
+  });
+}

@@ -26,6 +26,8 @@ struct PlacedObject {
   int definitionEntities = 0;      // entities of the block definition
   std::vector<std::string> texts;  // of the block definition
   int polylines = 0;               // 2D polylines of the block definition
+  int dimensions = 0;              // rotated dimensions of the block definition
+  int centreLines = 0;             // lines the placement drew in the block definition (marked "APP_KALVEX")
 };
 
 inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
@@ -59,6 +61,14 @@ inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
           text->close();
         }
         if (ZcDb2dPolyline::cast(part) != nullptr) ++placed.polylines;
+        if (ZcDbRotatedDimension::cast(part) != nullptr) ++placed.dimensions;
+        ZcDbLine* line = nullptr;
+        if (ZcDbLine::cast(part) != nullptr && zcdbOpenObject(line, part->objectId(), ZcDb::kForRead) == Zcad::eOk) {
+          resbuf* mark = line->xData("APP_KALVEX");
+          placed.centreLines += mark != nullptr;
+          zcutRelRb(mark);
+          line->close();
+        }
       }
       record->close();
     }

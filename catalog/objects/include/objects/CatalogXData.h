@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/types.h"
+#include "geometry/geometry.h"
 #include "host/host.h"
 
 namespace kvx {
@@ -16,6 +17,15 @@ constexpr int32_t kPlacedObjectMark = 221001;
 // The only entry of an annotation's record: a line the placement drew for
 // the object (a centre line), which the reader does not take as geometry.
 constexpr int32_t kAnnotationMark = 221002;
+
+// The numbered parameters (dimension and centre-line options) that a placed
+// object carries after entry 8, each as a pair (1071 its number, 1040 its
+// value), so that an edit finds the dimensions and centre lines it was placed
+// with.
+constexpr DWORD kCarriedOptions[] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1100, 1110};
+bool IsCarriedOption(int32_t number);
+// Appends the pairs of the options the block holds to the end of `list`.
+void AppendOptions(resbuf* list, const GEOTYPE_DEFINITION::IGeoBlock* block);
 
 // Registers the application in the drawing's application table when it is
 // missing; false when that fails.

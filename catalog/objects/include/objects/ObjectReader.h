@@ -3,7 +3,8 @@
 // "APP_KALVEX") from its block definition, or the entities the user selects,
 // into lines, polylines, arcs, circles and texts whose points all follow
 // scope point 1, framed by nine scope points around the geometry's extent,
-// with coordinates relative to scope point 1.
+// with coordinates relative to scope point 1. A placed object keeps its
+// insertion point where its definition's origin lies.
 #pragma once
 
 #include "framework/types.h"
@@ -31,6 +32,12 @@ class FxObjectReader {
   // One entity into one item. True when the entity counts as read; an
   // entity of a kind the reader does not know is reported and skipped.
   bool ReadEntity(ZcDbEntity* entity, GEOTYPE_DEFINITION::IGeoBlock* block);
+  // A polyline's vertices: straight runs as polyline items, each bulged
+  // segment as an arc item, the closing segment of a closed one kept. The
+  // first item is `first`, prepared with the entity's id.
+  template <class Vertices>
+  bool ReadPolyline(ZcDbEntity* entity, const Vertices& vertices, bool closed, bool withPoints,
+                    GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::TGeoItem& first);
   bool ReadSelectedEntity(ZcDbObjectId id, GEOTYPE_DEFINITION::IGeoBlock* block);
   void ReadEntityTraits(const ZcDbEntity* entity, GEOTYPE_DEFINITION::IGeoItemTraits* traits);
   void ReadTextTraits(const ZcDbText* text, GEOTYPE_DEFINITION::IGeoItemTraits* traits);
@@ -51,4 +58,5 @@ class FxObjectReader {
   int m_nExtValue8 = 0;  // the input type of the rotation key, when the object was placed with one
   int m_nItemCount = 0;
   double m_dScale = 1.0;
+  ZcGePoint3d m_origin;  // the origin of the placed object's block definition: its insertion point
 };

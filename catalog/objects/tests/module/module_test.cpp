@@ -2,6 +2,7 @@
 // double-click and storing a selection, as the catalog module will.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <set>
 
 #include "host_fixture.h"
@@ -66,7 +67,9 @@ TEST_F(ModuleSession, ADoubleClickPutsTheEditedObjectBackWhereItStood) {
   EXPECT_EQ(placed[0].block, "OBJ1205");
   // Rectangle, circle, text, the right dimension and two centre lines.
   EXPECT_EQ(placed[0].definitionEntities, 6);
-  EXPECT_EQ(placed[0].xdata, (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3}));
+  // Its options follow its keys: the right dimension, both centre lines and their extension.
+  EXPECT_EQ(placed[0].xdata,
+            (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3, 1003, 1, 1007, 5, 1100, 1, 1110, 1}));
 
   Run({"dblclick 100,100"});
   auto edited = References();
@@ -75,7 +78,8 @@ TEST_F(ModuleSession, ADoubleClickPutsTheEditedObjectBackWhereItStood) {
   ExpectPoint(edited[0].position, 100, 100);
   EXPECT_NEAR(edited[0].rotation, kPi / 6, 1e-12);
   EXPECT_EQ(edited[0].definitionEntities, 6);  // the reader left the old annotations out
-  EXPECT_EQ(edited[0].xdata, (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3}));
+  EXPECT_EQ(edited[0].xdata,
+            (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3, 1003, 1, 1007, 5, 1100, 1, 1110, 1}));
   EXPECT_EQ(curDoc()->lockCount(), 0);
   EXPECT_EQ(Failures(), 0u);
 
@@ -117,13 +121,62 @@ TEST_F(ModuleSession, ADoubleClickOnAPlainBlockReferenceDoesNothing) {
 TEST_F(ModuleSession, AStoredSelectionIsPlacedAgainAsAnObject) {
   Append(new ZcDbLine(ZcGePoint3d(10, 20, 0), ZcGePoint3d(110, 20, 0)));
   Append(new ZcDbLine(ZcGePoint3d(10, 20, 0), ZcGePoint3d(10, 70, 0)));
+  // A closed outline whose first side bulges into a half circle below it.
+  auto* outline = new ZcDbPolyline;
+  outline->addVertexAt(0, ZcGePoint2d(120, 20), 1.0);
+  outline->addVertexAt(1, ZcGePoint2d(140, 20));
+  outline->addVertexAt(2, ZcGePoint2d(140, 40));
+  outline->addVertexAt(3, ZcGePoint2d(120, 40));
+  outline->setClosed(true);
+  Append(outline);
   Run({"kxtstore", "W", "0,0", "200,200", "", "500,500", ""});
   auto stored = References();
   ASSERT_EQ(stored.size(), 1u);
   ExpectPoint(stored[0].position, 500, 500);
   EXPECT_EQ(stored[0].block, "OBJ7");
-  EXPECT_EQ(stored[0].definitionEntities, 2);
+  EXPECT_EQ(stored[0].definitionEntities, 4);
   EXPECT_EQ(stored[0].xdata, (std::vector<double>{221001, 7, 0, 0, 1.0, 1, 7, 3}));
+  // From the frame's lower-left corner (10, 10) at (500, 500): the half
+  // circle as an arc, the three straight sides with the closing one.
+  ZcDbBlockReference* reference = nullptr;
+  ASSERT_EQ(zcdbOpenObject(reference, stored[0].id, ZcDb::kForRead), Zcad::eOk);
+  ZcDbBlockTableRecord* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, reference->blockTableRecord(), ZcDb::kForRead), Zcad::eOk);
+  reference->close();
+  int arcs = 0;
+  std::vector<ZcGePoint3d> sides;
+  for (ZcDbEntity* entity : definition->entities()) {
+    ZcDbArc* arc = nullptr;
+    if (ZcDbArc::cast(entity) != nullptr && zcdbOpenObject(arc, entity->objectId(), ZcDb::kForRead) == Zcad::eOk) {
+      ++arcs;
+      ExpectPoint(arc->center(), 120, 10);  // in the definition: from the insertion point
+      EXPECT_NEAR(arc->radius(), 10, 1e-9);
+      EXPECT_NEAR(arc->startAngle(), kPi, 1e-9);
+      EXPECT_NEAR(arc->endAngle(), 0, 1e-9);
+      arc->close();
+    }
+    ZcDb2dPolyline* polyline = nullptr;
+    if (ZcDb2dPolyline::cast(entity) == nullptr ||
+        zcdbOpenObject(polyline, entity->objectId(), ZcDb::kForRead) != Zcad::eOk)
+      continue;
+    std::unique_ptr<ZcDbObjectIterator> it(polyline->vertexIterator());
+    std::vector<ZcGePoint3d> at;
+    for (it->start(); !it->done(); it->step()) {
+      ZcDb2dVertex* vertex = nullptr;
+      if (zcdbOpenObject(vertex, it->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
+      at.push_back(vertex->position());
+      vertex->close();
+    }
+    polyline->close();
+    if (at.size() == 4) sides = at;
+  }
+  definition->close();
+  EXPECT_EQ(arcs, 1);
+  ASSERT_EQ(sides.size(), 4u);
+  ExpectPoint(sides[0], 130, 10);
+  ExpectPoint(sides[1], 130, 30);
+  ExpectPoint(sides[2], 110, 30);
+  ExpectPoint(sides[3], 110, 10);
   Run({"kxtstore", "^C"});
   EXPECT_NE(Transcript().find("Объекты не считаны..."), std::string::npos);
 }

@@ -37,7 +37,8 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   EXPECT_NE(text.find("\nAPP_KALVEX\n"), std::string::npos);
   auto placed = kvx::test::ReadPlacedObjects(first);
   ASSERT_EQ(placed.size(), 2u);
-  EXPECT_EQ(placed[0].xdata, (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3}));
+  EXPECT_EQ(placed[0].xdata,
+            (std::vector<double>{221001, 1205, 2, 1, 1.0, 1, 7, 3, 1003, 1, 1007, 5, 1100, 1, 1110, 1}));
   EXPECT_EQ(placed[1].block, placed[0].block);
 
   ASSERT_EQ(RunHost(root, "dblclick 100,100\n", "--open " + first + " --save " + second, &output), 0) << output;
@@ -48,7 +49,8 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   EXPECT_EQ(edited[0].definitionEntities, placed[0].definitionEntities);
   EXPECT_EQ(edited[0].position, ZcGePoint3d(100, 300, 0));
   EXPECT_EQ(edited[1].position, ZcGePoint3d(100, 100, 0));
-  EXPECT_EQ(edited[1].xdata, (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3}));
+  EXPECT_EQ(edited[1].xdata,
+            (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3, 1003, 1, 1007, 5, 1100, 1, 1110, 1}));
   EXPECT_NE(edited[1].block, "OBJ1205");
 }
 
@@ -91,6 +93,33 @@ TEST(BelvikProgram, ASelectionStoredInTheUserBaseIsPlacedAgainFromIt) {
   ASSERT_GE(placed[0].xdata.size(), 4u);
   EXPECT_EQ(placed[0].xdata[1], 1.0 + 0xFFFFFF);
   EXPECT_EQ(placed[0].xdata[3], 1.0);  // the front view
+}
+
+// Rows of host commands through the host program: the lines of a row's
+// text run in order, each answering what the line before it asked, before
+// the script's next line; a row that sends itself ends, whether its name
+// answers the prompt on the line of "kxCom" or on a line of its own.
+TEST(BelvikProgram, TheLinesOfAHostCommandRowRunInOrderAndARowThatSendsItselfEnds) {
+  TestRoot root;
+  const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
+  ASSERT_EQ(kvx::test::InstallDevConfig(build, root.Path()), 0);
+  kvx::belviktest::PrepareCatalog(root.Path());
+  std::string output;
+  EXPECT_EQ(RunHost(root, "kxCom\ntSetVar\nSETVAR\nDIMSCALE\n\n", "", &output), 0) << output;
+  EXPECT_TRUE(InOrder(output, {"Enter variable name:", "Enter new value for DIMSCALE <1>:", "Enter variable name:",
+                               "Enter new value for DIMSCALE <3.5>:"}))
+      << output;
+  EXPECT_EQ(output.find("Unknown"), std::string::npos) << output;
+
+  for (const char* row : {"tLoop", "tLoopAsk"}) {
+    EXPECT_NE(RunHost(root, std::string("kxCom\n") + row + "\n", "", &output), 0) << output;
+    size_t runs = 0;
+    for (size_t at = output.find("<Kalvex>:"); at != std::string::npos; at = output.find("<Kalvex>:", at + 1)) ++runs;
+    EXPECT_EQ(runs, 101u) << row;  // the typed run and a hundred sent ones
+    EXPECT_NE(output.find("Text sent for execution was refused"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Unknown"), std::string::npos) << output;
+    EXPECT_EQ(output.find("The input ended"), std::string::npos) << output;
+  }
 }
 
 // The development configuration: Belvik and Quorin from the autoload list,

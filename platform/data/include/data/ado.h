@@ -170,6 +170,15 @@ constexpr int kDefaultBusyTimeoutMs = 200;
 constexpr long long kStepBudget = 100000000;
 // The budget of a statement in the evaluation mode, which reads one row.
 constexpr long long kEvaluationStepBudget = 1000000;
+// In the evaluation mode one step may still work on whole texts, so texts are
+// kept short: no text or value longer than kEvaluationTextLimit bytes is read
+// or made, and no statement text is longer than kEvaluationSqlLimit bytes.
+constexpr int kEvaluationTextLimit = 4096;
+constexpr int kEvaluationSqlLimit = 65536;
+// A text read in place from a page of the file is not held to that limit, and
+// a file's pages may be sixteen times larger than usual, so the steps alone do
+// not bound the time of an evaluation: it is also stopped after this long.
+constexpr int kEvaluationTimeLimitMs = 500;
 
 struct ConnectionState;
 
@@ -201,6 +210,10 @@ class KVX_PLATFORM_API Connection {
   // How long a statement waits for another connection's lock before it fails
   // with DB_E_TABLEINUSE (default kDefaultBusyTimeoutMs; 0 does not wait).
   void SetBusyTimeout(int milliseconds);
+  // How long a statement in the evaluation mode may run before it is stopped
+  // with DB_E_ABORTLIMITREACHED (default kEvaluationTimeLimitMs); the time is
+  // looked at every thousand steps.
+  void SetEvaluationTimeLimit(int milliseconds);
 
  private:
   friend class Command;

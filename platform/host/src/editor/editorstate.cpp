@@ -156,7 +156,10 @@ bool Editor::NextInput(bool commandPrompt, const std::string& prompt, PendingInp
     m_front.pop_front();
     return true;
   }
-  if (commandPrompt && !m_sent.empty()) {
+  if (commandPrompt) {
+    for (PendingInput& sent : m_sent) sent.released = true;  // the commands that sent it have ended
+  }
+  if (!m_sent.empty() && m_sent.front().released) {
     input = m_sent.front();
     m_sent.pop_front();
     return true;

@@ -30,6 +30,7 @@ struct PendingInput {
   bool echo = true;
   int owner = 0;            // the zcedCommand call that queued it, 0 for none
   int sentDepth = 0;        // sent by a command that itself came from text sent so many times over
+  bool released = false;    // sent text the command prompt has reached: it answers whatever asks
 };
 
 // An entity of a selection set: the document it belongs to and its handle.
@@ -92,7 +93,10 @@ class Editor {
   // on the way. False at the end of input.
   enum class Take { kWord, kLine };
   bool ReadAnswer(const std::string& prompt, Take take, std::string& answer);
-  // At the command prompt, text sent to the document is taken too.
+  // The command prompt. Text sent to the document waits for it (the command
+  // that sent it never reads it); from then on its lines are typed input that
+  // comes before the script's: its first line starts a command here, and the
+  // lines after it answer that command's questions.
   bool ReadCommand(std::string& word);
   // The rest of the line whose first word was just taken, shown after it;
   // false when the line had nothing more.

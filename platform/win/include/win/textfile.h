@@ -51,6 +51,8 @@ class KVX_PLATFORM_API TextFile {
   // missing file is made. False with the last error set (5 for a refused
   // file, 3 for a missing folder ...). Lines are written whole, however long.
   static bool Replace(const std::string& path, const std::string& text);
+  // As Replace, with the bytes written as they are: line ends stay as given.
+  static bool ReplaceBytes(const std::string& path, const std::string& bytes);
 
  private:
   // Gives back what was read ahead, so the file pointer stands where the

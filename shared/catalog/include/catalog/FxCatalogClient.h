@@ -78,6 +78,8 @@ class FxCatalogClient {
   // Every header's value for the variant, a header of id 0 creating its
   // parameter by name; all or nothing.
   bool InsertObjectParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* params);
+  // Deletes a parameter of an object with its values for every variant.
+  bool DeleteObjectParam(CString dbKey, int paramId);
 
  private:
   kvx::loader::RegisteredModule m_module;
