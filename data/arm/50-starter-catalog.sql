@@ -68,15 +68,16 @@ INSERT INTO a222 (r0, r1) SELECT id, layer FROM g_obj ORDER BY id;
 
 -- ---- Sizes
 
--- Sheet formats: the base format first, then its multiples (the short side
--- times n across, the long side up).
+-- Sheet formats: the base format first, then its multiples, the long side
+-- across and the base's short side up. The multiples' long sides are those
+-- of the table of ГОСТ 2.301-68, rounded there, not n times the short side.
 WITH base(obj, fmt, short, long, first) AS (VALUES
     (134, 'A4', 210, 297, 0), (135, 'A3', 297, 420, 1), (136, 'A2', 420, 594, 1),
     (137, 'A1', 594, 841, 1), (138, 'A0', 841, 1189, 1)),
-  multiple(obj, n) AS (VALUES
-    (134, 3), (134, 4), (134, 5), (134, 6), (134, 7), (134, 8), (134, 9),
-    (135, 3), (135, 4), (135, 5), (135, 6), (135, 7),
-    (136, 3), (136, 4), (136, 5), (137, 3), (137, 4), (138, 2), (138, 3))
+  multiple(obj, n, long) AS (VALUES
+    (134, 3, 630), (134, 4, 841), (134, 5, 1051), (134, 6, 1261), (134, 7, 1471), (134, 8, 1682), (134, 9, 1892),
+    (135, 3, 891), (135, 4, 1189), (135, 5, 1486), (135, 6, 1783), (135, 7, 2080),
+    (136, 3, 1261), (136, 4, 1682), (136, 5, 2102), (137, 3, 1783), (137, 4, 2378), (138, 2, 1682), (138, 3, 2523))
 INSERT INTO g_var (obj, ord, name, w, h)
   SELECT obj, ord, name, w, h FROM (
     SELECT obj, 1 AS ord, fmt AS name,
@@ -84,7 +85,7 @@ INSERT INTO g_var (obj, ord, name, w, h)
       FROM base
     UNION ALL
     SELECT m.obj, 1 + (SELECT count(*) FROM multiple m2 WHERE m2.obj = m.obj AND m2.n <= m.n),
-           b.fmt || '×' || m.n, b.short * m.n, b.long
+           b.fmt || '×' || m.n, m.long, b.long
       FROM multiple m JOIN base b ON b.obj = m.obj)
   ORDER BY obj, ord;
 

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "data/testing.h"
 #include "fixture.h"
 
 namespace harlentest {
@@ -68,6 +71,44 @@ TEST_F(ProductTest, TheProductFolderHoldsEverythingAndFindsItsLibrariesByARelati
   // The template has what drawings of the system use.
   std::string dwt = TestRoot::ReadFile(product + "/DrawSpace/Template/kvxspds.dwt");
   for (const char* name : {"CENTER", "OSEVAYA", "GOST A", "GOST B"}) EXPECT_THAT(dwt, HasSubstr("\n" + std::string(name) + "\n"));
+}
+
+// Rows of a statement as a list ("; " between rows).
+std::vector<std::string> Split(const std::string& rows) {
+  std::vector<std::string> out;
+  for (size_t start = 0; !rows.empty() && start <= rows.size();) {
+    size_t end = rows.find("; ", start);
+    if (end == std::string::npos) end = rows.size();
+    out.push_back(rows.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+// The reference document button of the explorer opens "Info/gost/<a4>": every
+// page a row of the shipped databases names is in the product folder, names
+// the document the row cites and lists every size of the objects that name it.
+TEST_F(ProductTest, EveryReferencePageTheShippedCatalogNamesIsInTheProductFolder) {
+  size_t objects = 0;
+  for (const char* db : {"gbases", "arm", "user"}) {
+    const std::string file = product + "/DataRO/" + db + ".db";
+    const std::string named = kvx::testing::Rows(file, "SELECT a0, a2, a4 FROM a210 WHERE a4 <> '' ORDER BY a0");
+    for (const std::string& row : Split(named)) {
+      const size_t bar = row.find('|'), second = row.rfind('|');
+      const std::string object = row.substr(0, bar), standard = row.substr(bar + 1, second - bar - 1);
+      const std::string topic = row.substr(second + 1);
+      SCOPED_TRACE(std::string(db) + " " + object + " " + topic);
+      ++objects;
+      const std::string page = product + "/Info/gost/" + topic;
+      ASSERT_TRUE(fs::is_regular_file(page));
+      const std::string text = TestRoot::ReadFile(page);
+      // "ГОСТ Р 21.101-2020, форма 2": the document, without the form's number.
+      EXPECT_THAT(text, HasSubstr(standard.substr(0, standard.find(','))));
+      for (const std::string& size : Split(kvx::testing::Rows(file, "SELECT a1 FROM a192 WHERE a0 = " + object)))
+        EXPECT_THAT(text, HasSubstr(">" + size + "<")) << size;
+    }
+  }
+  EXPECT_GT(objects, 0u);
 }
 
 TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind) {

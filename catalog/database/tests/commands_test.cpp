@@ -44,6 +44,37 @@ TEST_F(CatalogTest, AFailedCommandShowsTheWriteErrorText) {
   EXPECT_EQ(text.substr(text.size() - 2), ". ");
 }
 
+// The statement builders refuse a missing piece without running anything,
+// and run each statement in a transaction of its own that a failure rolls
+// back: the connection goes on, and what it writes next is kept.
+TEST_F(CatalogTest, TheStatementBuildersRefuseEmptyPiecesAndRollAFailureBack) {
+  Seed(m_arm, "INSERT INTO k212 (kt0, kt1) VALUES (1, 'Слой');");
+  FxDataServices::Operation op("ARM");
+  ASSERT_TRUE(op.IsOpen());
+  FxDataServices::FxDataService& s = op.Service();
+  const CString name("Второй");
+  EXPECT_FALSE(s.Insert("", "kt0, kt1", "k212"));
+  EXPECT_FALSE(s.Insert("?, ?", "kt0, kt1", "", {2, name}));
+  EXPECT_FALSE(s.Delete("", "k212"));
+  EXPECT_FALSE(s.Delete("kt0 = ?", "", {1}));
+  EXPECT_FALSE(s.Update("kt1", "?", "", "k212", {name}));
+  EXPECT_FALSE(s.Update("kt1", "?", "kt0 = ?", "", {name, 1}));
+  ADODB::Recordset rows;
+  EXPECT_FALSE(s.OpenRecordset("", &rows));
+  EXPECT_FALSE(s.OpenEvaluation("", "k212", &rows));
+  EXPECT_FALSE(s.OpenEvaluation("SELECT kt1 FROM k212", "", &rows));
+  EXPECT_EQ(Boxes(), 0u);
+
+  EXPECT_FALSE(s.Insert("?, ?", "kt0, kt1", "k212", {1, name}));  // the key is taken
+  EXPECT_EQ(Boxes(), 1u);
+  EXPECT_FALSE(s.InTransaction());
+  EXPECT_TRUE(s.Insert("?, ?", "kt0, kt1", "k212", {2, name}));
+  EXPECT_TRUE(s.Update("kt1", "?", "kt0 = ?", "k212", {CString("Первый"), 1}));
+  EXPECT_TRUE(s.Insert("?, ?", "kt0, kt1", "k212", {3, CString("Третий")}));
+  EXPECT_TRUE(s.Delete("kt0 = ?", "k212", {2}));
+  EXPECT_EQ(Rows(m_arm, "SELECT kt0, kt1 FROM k212 ORDER BY kt0"), "1|Первый; 3|Третий");
+}
+
 // Without a column list the values fill the table's columns in their order.
 TEST_F(CatalogTest, AnInsertWithoutColumnsFillsEveryColumnInOrder) {
   FxDataServices::Operation op("ARM");

@@ -229,6 +229,84 @@ TEST_F(CatalogTest, DeletingAnObjectTakesEverythingThatHangsOnItAndItsCommandRow
   EXPECT_EQ(Boxes(), 0u);
 }
 
+// Keys at and above the favourites' are no groups of the tree, also when a
+// row stands there: deleting a group does not walk into one below it, and
+// "deleting" the favourites group drops that row only, the favourites stay.
+TEST_F(CatalogTest, GroupKeysFromTheFavouritesUpAreNoSubgroups) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, "INSERT INTO a718 (ia, ip, a1) VALUES (1000000, 3, 'чужая');"
+              "INSERT INTO a220 (a0, b0) VALUES (6, 1000000), (7, 1000000);");
+  EXPECT_TRUE(DeleteGroup("ARM", 3));
+  EXPECT_EQ(Rows(m_arm, "SELECT ia FROM a718 ORDER BY ia"), "7; 1000000");
+  EXPECT_EQ(Rows(m_arm, "SELECT a0 FROM a220 WHERE b0 = 1000000 ORDER BY a0"), "6; 7");
+  EXPECT_TRUE(DeleteGroup("ARM", FavoritesGroupId));
+  EXPECT_EQ(Rows(m_arm, "SELECT ia FROM a718"), "7");
+  EXPECT_EQ(Rows(m_arm, "SELECT a0 FROM a220 WHERE b0 = 1000000 ORDER BY a0"), "6; 7");
+}
+
+// A new object whose membership cannot be written is not made at all.
+TEST_F(CatalogTest, ANewObjectWhoseMembershipFailsLeavesNoRow) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, "CREATE TRIGGER refuse BEFORE INSERT ON a220 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_EQ(InsertObjectName("ARM", "Новый", "", "", 3), 0);
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a210 WHERE a1 = 'Новый'"), "0");
+  EXPECT_EQ(Boxes(), 1u);
+}
+
+// The records of a level: each group with its own children only, and the
+// objects after the last group with none, also when that group has some.
+TEST_F(CatalogTest, EveryRecordOfALevelCarriesOnlyItsOwnChildren) {
+  Seed(m_arm, R"(
+    INSERT INTO a718 (ia, ip, a1) VALUES (7, 0, 'Бетон'), (3, 0, 'Металл'), (8, 3, 'Двутавры'), (9, 7, 'Плиты');
+    INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (5, 'Двутавр 20', '', '', ''), (6, 'Плита', '', '', '');
+    INSERT INTO a220 (a0, b0) VALUES (5, 3), (6, 0);
+  )");
+  TFxTreeRecordList list;
+  GetObjectGroups("ARM", &list, 0);
+  const int o = ObjectIdOffset;
+  EXPECT_EQ(Describe(list), "7:Бетон[9] 3:Металл[8 " + std::to_string(o + 5) + "] " + std::to_string(o + 6) + ":Плита");
+
+  // An empty key reads nothing and leaves the list as it was, not even cleared.
+  GetObjectGroups("", &list, 0);
+  EXPECT_EQ(list.GetCount(), 3);
+}
+
+// An object's group is that of its first membership row, the favourites
+// row coming second.
+TEST_F(CatalogTest, AnObjectsGroupIsThatOfItsFirstMembership) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, "INSERT INTO a220 (a0, b0) VALUES (6, 1000000); INSERT INTO a220 (a0, b0) VALUES (9, 1000000), (9, 7);");
+  EXPECT_EQ(GetGroupByObject("ARM", 6), 3);
+  EXPECT_EQ(GetGroupByObject("ARM", 9), static_cast<int>(FavoritesGroupId));
+}
+
+// A command row whose object is no row of the base (the user base's own
+// command for a new object) stays when that object is "deleted".
+TEST_F(CatalogTest, DeletingAnObjectThatIsNotThereKeepsTheCommandRowsOfItsKey) {
+  Seed(m_user, "INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c7) VALUES "
+               "(1, 'kxUserImport', 'kxUserImport', 'OBJIN.DLL', 268435455, 'UImport', 5);");
+  EXPECT_TRUE(DeleteObjectDb("USDB", 268435455));
+  EXPECT_EQ(Rows(m_user, "SELECT c1 FROM c000"), "kxUserImport");
+}
+
+// Filling a node from a record replaces the node's children.
+TEST_F(CatalogTest, ANodeFilledFromARecordHoldsTheRecordsChildrenOnly) {
+  CTreeCtrl tree;
+  MakeTree(tree);
+  HTREEITEM node = tree.InsertItem("Металл");
+  tree.InsertItem("устаревший", node);
+  TFxTreeRecord record, child;
+  for (const char* name : {"Двутавры", "Швеллеры"}) {
+    child.SetName(name);
+    record.AddChild(&child);
+  }
+  ASSERT_TRUE(FillSubObjectsTree("ARM", &tree, node, &record));
+  std::vector<std::string> names;
+  for (HTREEITEM c = tree.GetChildItem(node); c != nullptr; c = tree.GetNextSiblingItem(c))
+    names.push_back(tree.GetItemText(c).str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Двутавры", "Швеллеры"}));
+}
+
 // The command rows lie in another file: an object goes with them or not at
 // all. A delete the objects base cannot commit puts the command rows back.
 TEST_F(CatalogTest, AnObjectWhoseCommandRowsCannotGoStaysWithThem) {

@@ -213,6 +213,9 @@ void CDialogFormat::OnEditForm() {
 }
 
 void CDialogFormat::OnOK() {
+  // An empty list, or a format without a view, would place nothing: the
+  // user is told why and chooses again.
+  if (!CanPlace(this, m_objects.GetItemCount() > 0, m_pBlock)) return;
   kvx::GuardedCall([&] {
     if (m_pBlock != nullptr) {
       const CString layer = m_pBlock->GetTraits()->GetLayerName();

@@ -164,26 +164,62 @@ DWORD CPropPageExplore::SelectedObject(HTREEITEM& node) {
   return data - ObjectIdOffset;
 }
 
+HTREEITEM CPropPageExplore::FavouritesNode() const {
+  for (HTREEITEM node = m_tree.GetRootItem(); node != nullptr; node = m_tree.GetNextSiblingItem(node))
+    if (m_tree.GetItemData(node) == static_cast<DWORD_PTR>(FavoritesGroupId)) return node;
+  return nullptr;
+}
+
+bool CPropPageExplore::IsFavourite(DWORD object) {
+  TFxTreeRecordList favourites;
+  FxCatalogClient().GetObjectGroups(CatalogBaseKey(true), &favourites, static_cast<int>(FavoritesGroupId));
+  for (int i = 0; i < favourites.GetCount(); ++i) {
+    TFxTreeRecord record;
+    favourites.GetAt(i, &record);
+    if (static_cast<DWORD>(record.GetId()) == object + ObjectIdOffset) return true;
+  }
+  return false;
+}
+
 void CPropPageExplore::OnAddFavorite() {
   HTREEITEM node = nullptr;
   const DWORD object = SelectedObject(node);
   if (object == 0) return;
-  if (!FxCatalogClient().InsertToFavorites(CatalogBaseKey(true), static_cast<int>(object)))
+  // A favourite is listed once: a second row would show it twice.
+  if (IsFavourite(object)) {
+    MessageBox("Объект уже в списке \"избранное\"", "Сообщение", MB_ICONWARNING);
+    return;
+  }
+  if (!FxCatalogClient().InsertToFavorites(CatalogBaseKey(true), static_cast<int>(object))) {
     MessageBox("Объект не добавлен", "Сообщение", MB_ICONWARNING);
+    return;
+  }
+  // An open favourites group shows the new one at once; a closed one reads it when opened.
+  HTREEITEM favourites = FavouritesNode();
+  if (favourites != nullptr && (m_tree.GetItemState(favourites, TVIS_EXPANDED) & TVIS_EXPANDED))
+    FxObjectViewAdapter().FillTree(CatalogBaseKey(true), &m_tree, favourites);
 }
 
 void CPropPageExplore::OnRemoveFavorite() {
   HTREEITEM node = nullptr;
   const DWORD object = SelectedObject(node);
   if (object == 0) return;
+  if (!IsFavourite(object)) {
+    MessageBox("Объект не входит в список \"избранное\"", "Сообщение", MB_ICONWARNING);
+    return;
+  }
   if (!FxCatalogClient().DeleteFromFavorites(CatalogBaseKey(true), static_cast<int>(object))) {
     MessageBox("Объект не удален из избранного", "Сообщение", MB_ICONWARNING);
     return;
   }
-  // The object leaves the favourites only: where it is shown in its own group it stays.
-  HTREEITEM parent = m_tree.GetParentItem(node);
-  if (parent != nullptr && m_tree.GetItemData(parent) == static_cast<DWORD_PTR>(FavoritesGroupId))
-    m_tree.DeleteItem(node);
+  // The object leaves the favourites only, whichever node it was removed
+  // through: its nodes under "Избранное" go, where it is shown in its own group it stays.
+  HTREEITEM favourites = FavouritesNode();
+  for (HTREEITEM child = favourites != nullptr ? m_tree.GetChildItem(favourites) : nullptr; child != nullptr;) {
+    HTREEITEM next = m_tree.GetNextSiblingItem(child);
+    if (m_tree.GetItemData(child) == static_cast<DWORD_PTR>(object + ObjectIdOffset)) m_tree.DeleteItem(child);
+    child = next;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -221,7 +257,9 @@ void CPropPageSearch::SetViewAdapter(FxObjViewAdapter* adapter) {
 void CPropPageSearch::OnSearch() {
   CString text;
   m_text.GetWindowText(text);
-  FxCatalogClient().LoadTemplateItems(CatalogBaseKey(true), &m_results, text);
+  // The catalog leaves its list as it was for an empty pattern; an empty
+  // text asks for every object, which the provider's "%" matches.
+  FxCatalogClient().LoadTemplateItems(CatalogBaseKey(true), &m_results, text.IsEmpty() ? CString("%") : text);
   SetDlgItemText(27018, kvx::Format("Найдено %d элементов", m_results.GetItemCount()).c_str());
 }
 
@@ -279,13 +317,19 @@ void CPropPageRepository::OnDeleteItem() { m_tree.DeleteSelectedItem(); }
 void CPropPageRepository::OnNewObject() {
   if (m_pOwner == nullptr) return;
   // A request to add a new object to the chosen group of the user base: the
-  // group id above ParamIdBase. Without a chosen group the object would land
-  // in a group the user did not choose, so the user is asked to choose one.
-  if (m_pOwner->m_nGroupId == 0) {
+  // group id above ParamIdBase. The group is the one selected in this
+  // page's tree: the owner may still hold a group chosen in the objects
+  // base's page, which the user base does not have. Without a chosen group
+  // the object would land in a group the user did not choose, so the user
+  // is asked to choose one.
+  HTREEITEM node = m_tree.GetSelectedItem();
+  const DWORD group = node != nullptr ? static_cast<DWORD>(m_tree.GetItemData(node)) : 0;
+  if (group == 0 || IsObjectNode(group)) {
     MessageBox("Группа не выбрана", "Сообщение", MB_ICONWARNING);
     return;
   }
-  m_pOwner->m_nObjectId = kParamIdBase + m_pOwner->m_nGroupId;
+  m_pOwner->m_nGroupId = group;
+  m_pOwner->m_nObjectId = kParamIdBase + group;
   m_pOwner->m_bObjectInObjectsBase = false;
   m_pOwner->SendMessage(WM_COMMAND, IDOK);
 }

@@ -98,6 +98,10 @@ class CPropPageExplore : public CFxTreePage {
  private:
   // The selected object, after telling the user when a group is selected; 0 for none.
   DWORD SelectedObject(HTREEITEM& node);
+  // The top node "Избранное"; null before the tree is filled.
+  HTREEITEM FavouritesNode() const;
+  // Whether the catalog holds the object among the favourites.
+  bool IsFavourite(DWORD object);
 };
 
 class CPropPageSearch : public CFxPropertyPage {

@@ -22,6 +22,15 @@ double TextToDouble(const CString& text) { return kvx::StrToDouble(text.GetStrin
 
 }  // namespace
 
+bool CanPlace(CWnd* dialog, bool objectChosen, const GEOTYPE_DEFINITION::IGeoBlock* block) {
+  const char* why = !objectChosen                       ? "Объект не выбран"
+                    : block == nullptr || block->IsEmpty() ? "У объекта нет изображения для вставки в чертеж"
+                                                           : nullptr;
+  if (why == nullptr) return true;
+  if (dialog != nullptr) dialog->MessageBox(why, "Сообщение", MB_ICONWARNING);
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // CDialogScale
 

@@ -6,6 +6,11 @@
 #include "framework/framework.h"
 #include "objdialog.h"
 
+// Whether OK of a dialog that places a catalog object has something to
+// place: an object chosen (`objectChosen`) and geometry in its block. When
+// not, the dialog's user is told why and the dialog stays open.
+bool CanPlace(CWnd* dialog, bool objectChosen, const GEOTYPE_DEFINITION::IGeoBlock* block);
+
 // A scale as a ratio of two values: choosing a value on one side sets the
 // other side to 1, so the result is n : 1 or 1 : n.
 class CDialogScale : public CDialog {

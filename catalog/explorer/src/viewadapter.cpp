@@ -16,7 +16,15 @@ void FxObjViewAdapter::ForgetViewButtons() {
 
 int FxObjViewAdapter::SetObjectId(DWORD objectId) {
   m_nObjectId = objectId;
-  if (m_mapSubtypes.IsEmpty()) return 0;
+  if (m_mapSubtypes.IsEmpty()) {
+    // An object without variants has no picture and no views: nothing of
+    // the object shown before may stay in the preview or on the buttons.
+    m_nSubtype = 0;
+    m_nViewId = 0;
+    EnableViewButtons(false);
+    Reset();
+    return 0;
+  }
   return SelectSubtype(m_mapSubtypes.entries.front().second);
 }
 

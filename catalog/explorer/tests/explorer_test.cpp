@@ -73,6 +73,14 @@ TEST_F(FerlinTest, SearchFindsLatinAndCyrillicInAnyCase) {
   }
 }
 
+TEST_F(FerlinTest, AnEmptySearchListsEveryObjectAfterAnEarlierSearch) {
+  Answer({"dlg click 27000 \"Поиск\"", "dlg set 27011 \"гост 948\"", "dlg click 27012", "dlg set 27011 \"\"",
+          "dlg click 27012", "dlg show", "dlg select 27016 \"Двутавр\"", "dlg ok"});
+  EXPECT_EQ(Explore(), 200u);
+  EXPECT_TRUE(Shows("Найдено " + Rows(m_arm, "select count(*) from a210") + " элементов")) << Transcript();
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+}
+
 TEST_F(FerlinTest, FavouritesAreAddedAndRemovedInTheObjectsBase) {
   const std::string favourites = "select a0 from a220 where b0 = 1000000 order by a0";
   Answer({"dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"", "dlg click 27022",
@@ -95,6 +103,33 @@ TEST_F(FerlinTest, FavouritesAreAddedAndRemovedInTheObjectsBase) {
   // still shows the beam in its own group.
   EXPECT_EQ(shown.substr(0, second).find("Швеллер\" [selected]"), std::string::npos);
   EXPECT_NE(shown.find("Двутавр", second), std::string::npos);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// With "Избранное" open: a favourite is listed once however often it is
+// added, leaves it when removed through its own group, and an object that
+// is no favourite is not reported removed.
+TEST_F(FerlinTest, AFavouriteIsListedOnceAndLeavesTheOpenFavouritesWhereverItIsRemoved) {
+  const std::string favourites = "select a0 from a220 where b0 = 1000000 order by a0";
+  Answer({"dlg expand 27020 \"Избранное\"", "dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"",
+          "dlg click 27022", "dlg click 27022", "dlg show",
+          "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg click 27023", "dlg click 27023",
+          "dlg show", "dlg cancel"});
+  Explore();
+  EXPECT_EQ(Rows(m_arm, favourites), "134; 201");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Объект уже в списке \"избранное\"",
+                                                  "Объект не входит в список \"избранное\""}));
+  const std::string shown = Transcript();
+  const size_t first = shown.find("dlg show"), second = shown.find("dlg show", first + 1);
+  ASSERT_NE(second, std::string::npos) << shown;
+  // The channel in its group and once under the favourites; then the beam in its group only.
+  EXPECT_EQ(Count(shown.substr(first, second - first), "\"Швеллер\""), 2u) << shown;
+  EXPECT_EQ(Count(shown.substr(second), "\"Двутавр\""), 1u) << shown;
 }
 
 TEST_F(FerlinTest, AFailedRemovalFromTheFavouritesSaysSoAndKeepsTheNode) {
@@ -194,11 +229,15 @@ TEST_F(FerlinTest, TheBaseAnObjectWasChosenInTravelsWithIt) {
     EXPECT_EQ(Explore(), c.result);
     EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
   }
-  // Without a chosen group no new object is asked for.
-  m_ui.ClearLog();
-  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27084", "dlg cancel"});
-  EXPECT_EQ(Explore(), 0u);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Группа не выбрана"});
+  // Without a group chosen in the user base no new object is asked for, also
+  // when a group of the objects base was chosen before.
+  for (const char* before : {"dlg show", "dlg select 27020 \"Металлические конструкции\""}) {
+    SCOPED_TRACE(before);
+    m_ui.ClearLog();
+    Answer({before, "dlg click 27000 \"Типовые решения\"", "dlg click 27084", "dlg cancel"});
+    EXPECT_EQ(Explore(), 0u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Группа не выбрана"});
+  }
 }
 
 TEST_F(FerlinTest, HelpOpensTheExplorersTopicAndTheObjectsDocument) {
@@ -244,14 +283,6 @@ const kvx::ResourceRegistration kHostTemplate(
     {{27990, "Свойства объекта", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 300, 100, 200, 200,
       {{IDOK, WC_BUTTON, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 10, 50, 14}}}});
 
-void Perform(CDialog& dialog, const char* line) {
-  kvx::DialogCommand command;
-  std::string error;
-  ASSERT_TRUE(kvx::ParseDialogCommand(line, command, error)) << error;
-  ASSERT_TRUE(kvx::PerformDialogCommand(dialog, command, error)) << line << ": " << error;
-  kvx::PumpMessages();
-}
-
 TEST_F(FerlinTest, AsASidePanelTheExplorerHandsItsChoicesToTheHost) {
   PropertiesDialog host;
   ASSERT_TRUE(host.Create(27990, nullptr));
@@ -283,6 +314,33 @@ TEST_F(FerlinTest, AsASidePanelTheExplorerHandsItsChoicesToTheHost) {
   EXPECT_TRUE(explorer.GetDlgItem(IDOK)->IsWindowEnabled());
   EXPECT_TRUE(newObject->IsWindowEnabled());
   host.DestroyWindow();
+}
+
+// After an object with a picture, one without variants shows no picture
+// and no view of the object before it.
+TEST_F(FerlinTest, AnObjectWithoutVariantsClearsThePreviewAndTheViewButtons) {
+  kvx::testing::RunScript(m_arm, "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (300, 'Балка без размеров', 'ТУ 1', 'новая', '');"
+                                 "INSERT INTO a220 (a0, b0) VALUES (300, 3);");
+  CDialogExplore explorer;
+  ASSERT_TRUE(explorer.Create(27001, nullptr));
+  explorer.ShowWindow(SW_SHOW);
+  CWnd* preview = explorer.GetDlgItem(27007);
+  const auto drawn = [&] {
+    size_t lines = 0;
+    for (const std::string& entry : kvx::PaintWindow(preview->m_hWnd)) lines += entry.rfind("Polyline ", 0) == 0;
+    return lines;
+  };
+  Perform(explorer, "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"");
+  ASSERT_GT(drawn(), 0u);
+  Perform(explorer, "dlg select 27020 \"Балка без размеров\"");
+  EXPECT_EQ(drawn(), 0u) << ::testing::PrintToString(kvx::PaintWindow(preview->m_hWnd));
+  for (int button = 27067; button <= 27072; ++button)
+    EXPECT_FALSE(explorer.GetDlgItem(button)->IsWindowEnabled()) << button;
+  CString info;
+  explorer.GetDlgItemText(27126, info);
+  EXPECT_EQ(info, "ТУ 1 : новая");
+  EXPECT_FALSE(explorer.GetDlgItem(27123)->IsWindowEnabled());
+  explorer.DestroyWindow();
 }
 
 TEST_F(FerlinTest, ThePreviewDrawsTheChosenVariantsGeometry) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "catalog/FxCatalogClient.h"
@@ -52,54 +54,9 @@ class FormatTest : public FerlinTest {
     Free(blocks);
     return one;
   }
-  // The front view of a variant (1-based order) of an object, as the catalog gives it.
-  std::unique_ptr<TGeoBlock> LoadForm(int objectId, int order) {
-    const std::string subtype =
-        Rows(m_arm, "select s0 from a192 where a0 = " + std::to_string(objectId) + " and a01 = " + std::to_string(order));
-    const std::string view = Rows(m_arm, "select o0 from a5720 where kg0 = 1 and s0 = " + subtype);
-    auto block = std::make_unique<TGeoBlock>();
-    block->SetType(static_cast<DWORD>(objectId));
-    FxCatalogClient().GetGeometryBlock(block.get(), "ARM", std::stoi(view), std::stoi(subtype));
-    return block;
-  }
   static double ScopeX(IGeoBlock* block, DWORD key) {
     IGeoPoint* point = block->GetScopePointBlock()->GetScopePoint(key);
     return point != nullptr ? point->GetX() : NAN;
-  }
-  // The text item whose insertion point lies at (x, y).
-  static DWORD TextAt(IGeoBlock* block, double x, double y) {
-    auto* items = block->GetItemCollection();
-    DWORD id = 0;
-    IGeoItem* item = nullptr;
-    for (POSITION p = items->GetStartPosition(); p != items->GetEndPosition();) {
-      items->GetNextAssoc(p, id, item);
-      if (item == nullptr || item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) continue;
-      const DWORD key = GEOTYPE_DEFINITION::LookupPointRef(item->GetPointRefs(), 1);
-      IGeoPoint* point = block->GetPointsBlock()->GetPoint(key);
-      if (point != nullptr && std::fabs(point->GetX() - x) < 1e-9 && std::fabs(point->GetY() - y) < 1e-9)
-        return item->GetId();
-    }
-    return 0;
-  }
-  static CString TextOf(IGeoBlock* block, DWORD id) {
-    IGeoItem* item = block->GetItemCollection()->GetItem(id);
-    return item != nullptr ? item->GetText() : CString("<none>");
-  }
-  // Where a click on the item's text lands in the form view of that dialog template.
-  static CPoint ClickPoint(UINT templateId, UINT viewId, IGeoBlock* block, DWORD itemId) {
-    CDialog host(templateId);
-    EXPECT_TRUE(host.Create(templateId));
-    CFxStampView view;
-    EXPECT_TRUE(view.SubclassDlgItem(viewId, &host));
-    view.SetBlock(block);
-    CPoint at(-1, -1);
-    EXPECT_TRUE(view.TextPoint(itemId, at));
-    view.SetBlock(nullptr);
-    host.DestroyWindow();
-    return at;
-  }
-  static std::string Click(UINT viewId, const CPoint& at) {
-    return "dlg click " + std::to_string(viewId) + " " + std::to_string(at.x) + " " + std::to_string(at.y);
   }
 };
 
@@ -128,9 +85,9 @@ TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {
     const char* object;  // list entry, null for the default frame
     const char* size;
     double frameRight;  // scope point 2: the frame's lower-right corner
-  } cases[] = {{nullptr, "A4×3", 3 * 210 - 5}, {nullptr, "A4×9", 9 * 210 - 5},
-               {"Формат A3", "A3", 420 - 5},  {"Формат A3", "A3×3", 3 * 297 - 5},
-               {"Формат A3", "A3×7", 7 * 297 - 5}};
+  } cases[] = {{nullptr, "A4×3", 630 - 5},         {nullptr, "A4×9", 1892 - 5},
+               {"Формат A3", "A3", 420 - 5},      {"Формат A3", "A3×3", 891 - 5},
+               {"Формат A3", "A3×7", 2080 - 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     m_ui.ClearLog();
@@ -146,6 +103,27 @@ TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {
     EXPECT_EQ(ScopeX(&frame, 2), c.frameRight);
     // The name is the list entry the user chose, none without a choice.
     EXPECT_EQ(std::string(frame.GetExtData()->GetCaption().GetString()), c.object != nullptr ? c.object : "");
+  }
+}
+
+// OK on an empty list of formats, or on a format without a view, would
+// place nothing: the dialog says why and stays open.
+TEST_F(FormatTest, OkWithNothingToPlaceSaysWhyAndKeepsTheDialogOpen) {
+  const struct {
+    const char* catalog;
+    const char* box;
+  } cases[] = {{"DELETE FROM a5720 WHERE s0 IN (SELECT s0 FROM a192 WHERE a0 = 134)",
+                "У объекта нет изображения для вставки в чертеж"},
+               {"DELETE FROM a220 WHERE b0 = 239", "Объект не выбран"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.catalog);
+    m_ui.ClearLog();
+    kvx::testing::RunScript(m_arm, c.catalog);
+    Answer({"dlg ok", "dlg show", "dlg cancel"});
+    TGeoBlock none;
+    EXPECT_FALSE(Create(0, none));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    EXPECT_TRUE(Shows("dialog 27037")) << Transcript();
   }
 }
 
@@ -260,6 +238,81 @@ TEST_F(FormatTest, AnInscriptionTypedIntoTheTitleBlockGoesIntoTheReturnedBlock) 
   TGeoBlock empty;
   EXPECT_EQ(record(nullptr, nullptr, &empty), nullptr);
   EXPECT_EQ(record(nullptr, nullptr, nullptr), nullptr);
+}
+
+// What the picture of the form (the console user's only way to find a
+// field) shows agrees with where the form finds clicks: a click at the
+// middle of every field as drawn opens that field's editor, and a typed text
+// is drawn inside its field. On form 6, the title block of the next sheets,
+// every text of which is made an empty field first.
+TEST_F(FormatTest, ThePictureOfAFormShowsItsFieldsWhereAClickFindsThem) {
+  std::unique_ptr<TGeoBlock> form = LoadForm(141, 1);
+  std::vector<DWORD> texts;
+  ForEachFormItem(form.get(), [&](IGeoItem* item) {
+    if (item->GetType() != GEOTYPE_DEFINITION::GEO_ITEM_TEXT) return;
+    texts.push_back(item->GetId());
+    item->SetText("");
+  });
+  ASSERT_GE(texts.size(), 2u);
+  CDialog host(27164);
+  ASSERT_TRUE(host.Create(27164));
+  host.ShowWindow(SW_SHOW);
+  CFxStampView view;
+  ASSERT_TRUE(view.SubclassDlgItem(27132, &host));
+  view.SetBlock(form.get());
+  CRect client;
+  view.GetClientRect(&client);
+  const auto picture = [&] {
+    return kvx::DrawLogToSvg(kvx::PaintWindow(view.m_hWnd), client.Width(), client.Height());
+  };
+  // The numbers of an element's attributes, in the order named.
+  const auto numbers = [](const std::string& element, std::initializer_list<const char*> names) {
+    std::vector<double> out;
+    for (const char* name : names) {
+      const size_t at = element.find(std::string(" ") + name + "=\"");
+      out.push_back(at == std::string::npos ? NAN : std::atof(element.c_str() + at + std::strlen(name) + 3));
+    }
+    return out;
+  };
+  const auto elements = [](const std::string& svg, const std::string& start, const std::string& marker) {
+    std::vector<std::string> found;
+    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+      const std::string element = svg.substr(at, svg.find('\n', at) - at);
+      if (element.find(marker) != std::string::npos) found.push_back(element);
+    }
+    return found;
+  };
+
+  // The fields as drawn: the light-blue boxes, one per text in the form's order.
+  const std::vector<std::string> boxes = elements(picture(), "<rect ", "fill=\"#d7d7ff\"");
+  ASSERT_EQ(boxes.size(), texts.size()) << picture();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(boxes[i]);
+    const std::vector<double> box = numbers(boxes[i], {"x", "y", "width", "height"});
+    Perform(host, Click(27132, CPoint(static_cast<int>(box[0] + box[2] / 2), static_cast<int>(box[1] + box[3] / 2))));
+    ASSERT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.GetEditor()->m_nItemId, texts[i]);
+    view.EndEdit();
+  }
+
+  // Typed texts stand in their fields: left-aligned at the field's left
+  // edge, the baseline between the field's lower and upper edges.
+  for (DWORD id : texts) form->GetItemCollection()->GetItem(id)->SetText("Лист");
+  const std::vector<std::string> drawn = elements(picture(), "<text ", ">Лист<");
+  ASSERT_EQ(drawn.size(), texts.size());
+  const std::map<DWORD, CRect> fields = view.TextRects();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(drawn[i]);
+    // y counted upwards from the bottom: `bottom` the lower edge, `top` the upper one.
+    const CRect& field = fields.at(texts[i]);
+    const std::vector<double> at = numbers(drawn[i], {"x", "y"});
+    EXPECT_NEAR(at[0], field.left, 1.0);
+    const double baseline = client.Height() - at[1];
+    EXPECT_GE(baseline, field.bottom - 1);
+    EXPECT_LE(baseline, field.top + 1);
+  }
+  view.SetBlock(nullptr);
+  host.DestroyWindow();
 }
 
 TEST_F(FormatTest, TextTableOkDuringACellEditKeepsTheEditedText) {
@@ -507,6 +560,52 @@ TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBa
     EXPECT_TRUE(Has(stamp.texts, "КЖ-01"));
     EXPECT_TRUE(Has(stamp.texts, "Разраб."));
     EXPECT_TRUE(Has(document.texts, "Наименование"));
+  }
+}
+
+// Every multiple format of the sheet frames as the table of ГОСТ 2.301-68
+// gives it, placed through the host and read back from the saved drawing:
+// the sheet is the long side across and the base format's short side up,
+// the frame's lower-right corner 5 in from the sheet's.
+TEST_F(FormatTest, EveryMultipleFormatIsPlacedAtTheSizeOfTheStandardsTable) {
+  const struct {
+    const char* object;
+    const char* size;
+    double across, up;
+  } cases[] = {
+      {"Формат A0", "A0×2", 1682, 1189}, {"Формат A0", "A0×3", 2523, 1189}, {"Формат A1", "A1×3", 1783, 841},
+      {"Формат A1", "A1×4", 2378, 841},  {"Формат A2", "A2×3", 1261, 594},  {"Формат A2", "A2×4", 1682, 594},
+      {"Формат A2", "A2×5", 2102, 594},  {"Формат A3", "A3×3", 891, 420},   {"Формат A3", "A3×4", 1189, 420},
+      {"Формат A3", "A3×5", 1486, 420},  {"Формат A3", "A3×6", 1783, 420},  {"Формат A3", "A3×7", 2080, 420},
+      {"Формат A4", "A4×3", 630, 297},   {"Формат A4", "A4×4", 841, 297},   {"Формат A4", "A4×5", 1051, 297},
+      {"Формат A4", "A4×6", 1261, 297},  {"Формат A4", "A4×7", 1471, 297},  {"Формат A4", "A4×8", 1682, 297},
+      {"Формат A4", "A4×9", 1892, 297},
+  };
+  ASSERT_EQ(kvx::test::InstallDevConfig(std::filesystem::path(KVX_FERLIN_LIBRARY).parent_path().parent_path(),
+                                        m_root.Path()),
+            0);
+  // One frame per format, each on a row of its own: row i at y = 1500 i.
+  std::string script;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    script += std::string("kxCom\nkxFormat\ndlg select 27057 \"") + cases[i].object + "\"\ndlg select 27035 \"" +
+              cases[i].size + "\"\ndlg ok\n0," + std::to_string(1500 * i) + "\n";
+  const std::string scriptPath = m_root.Path() + "/formats.scr", drawing = m_root.Path() + "/formats.dxf";
+  kvx::test::TestRoot::WriteFile(scriptPath, script);
+  std::string output;
+  ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--save " + drawing, &output), 0) << output;
+  const auto placed = kvx::test::ReadPlacedObjects(drawing);
+  ASSERT_EQ(placed.size(), std::size(cases)) << output;
+  for (const auto& frame : placed) {
+    const size_t row = static_cast<size_t>(frame.position.y / 1500);
+    ASSERT_LT(row, std::size(cases));
+    const auto& c = cases[row];
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(frame.position, ZcGePoint3d(0, 1500.0 * row, 0));
+    EXPECT_NEAR(frame.extents.maxPoint().x - frame.extents.minPoint().x, c.across, 1e-9);
+    EXPECT_NEAR(frame.extents.maxPoint().y - frame.extents.minPoint().y, c.up, 1e-9);
+    ASSERT_GE(frame.xdata.size(), 3u);
+    EXPECT_EQ(std::to_string(static_cast<int>(frame.xdata[2])),
+              Rows(m_arm, std::string("select s0 from a192 where a1 = '") + c.size + "'"));
   }
 }
 

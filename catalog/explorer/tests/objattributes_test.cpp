@@ -194,6 +194,35 @@ TEST_F(ObjectAttributesTest, ASizeOpensOnTheFirstViewTheCatalogListsForIt) {
   }
 }
 
+// OK that would place nothing says why and keeps the dialog open.
+TEST_F(ObjectAttributesTest, OkWithNothingToPlaceSaysWhyAndKeepsTheDialogOpen) {
+  const struct {
+    const char* name;
+    const char* catalog;
+    DWORD object;
+    const char* box;
+  } cases[] = {
+      {"an object without views",
+       "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (300, 'Балка', '', '', ''); INSERT INTO a220 (a0, b0) VALUES (300, 3);"
+       "INSERT INTO a192 (s0, a0, a01, a1) VALUES (999, 300, 1, 'Б1');",
+       300, "У объекта нет изображения для вставки в чертеж"},
+      {"an empty objects base", "DELETE FROM a220; DELETE FROM a210;", 200, "Объект не выбран"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.ClearLog();
+    kvx::testing::RunScript(m_arm, c.catalog);
+    Answer({"dlg ok", "dlg show", "dlg cancel"});
+    TGeoBlock block;
+    block.SetType(c.object);
+    EXPECT_EQ(Create(&block), nullptr);
+    // The last box: the fixture has no drafting-traits library, which the dialog tells first.
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), c.box);
+    EXPECT_TRUE(Shows("dialog 27101")) << Transcript();
+  }
+}
+
 TEST_F(ObjectAttributesTest, TheExplorerBesideTheDialogChoosesAnotherObject) {
   Answer({"dlg click 27089", "dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"",
           "dlg select 27093 \"16У\"", "dlg show", "dlg ok"});

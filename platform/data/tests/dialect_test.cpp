@@ -75,6 +75,9 @@ TEST_F(DialectTest, LikeFoldsCaseAndKnowsItsWildcards) {
     EXPECT_EQ(Ids(sql.c_str()), c.ids) << c.pattern;
   }
   EXPECT_TRUE(Value("SELECT 'ааббаб' LIKE '%аб'").ToBool());  // the last '%' backtracks
+  // Ґ lies outside the other Cyrillic letters of Windows-1251 and folds as well.
+  EXPECT_TRUE(Value("SELECT 'ґанок' LIKE 'ҐА%'").ToBool());
+  EXPECT_TRUE(Value("SELECT 'ҐАНОК' = 'ґанок' COLLATE NOCASE").ToBool());
   EXPECT_THROW(Value("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), _com_error);
 }
 

@@ -98,6 +98,7 @@ uint32_t ToLowerCodePoint(uint32_t cp) {
   if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
   if (cp >= 0x410 && cp <= 0x42F) return cp + 32;
   if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
+  if (cp == 0x490) return 0x491;  // Ґ, the one Windows-1251 letter outside the two blocks
   return cp;
 }
 
@@ -106,6 +107,7 @@ uint32_t ToUpperCodePoint(uint32_t cp) {
   if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 32;
   if (cp >= 0x430 && cp <= 0x44F) return cp - 32;
   if (cp >= 0x450 && cp <= 0x45F) return cp - 80;
+  if (cp == 0x491) return 0x490;  // ґ
   return cp;
 }
 

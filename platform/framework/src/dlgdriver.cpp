@@ -362,16 +362,76 @@ bool ItemPoint(HWND h, const std::vector<Arg>& args, CPoint& point, std::string&
   return true;
 }
 
+// --- addresses ------------------------------------------------------------------------
+
+// The dialog template of a window that is a dialog (a page, a panel), else 0.
+int TemplateOf(const Window& w) {
+  if (!TextEquals(w.className, WC_DIALOG)) return 0;
+  auto* d = dynamic_cast<CDialog*>(w.attached);
+  return d != nullptr ? static_cast<int>(d->m_nIDHelp) : 0;
+}
+
+// The number that names a window around a control: a page or panel its
+// template, any other window its control id.
+int NameOf(const Window& w) {
+  const int templateId = TemplateOf(w);
+  return templateId != 0 ? templateId : w.id;
+}
+
+bool Answers(const Window& w, int number) { return w.id == number || (number != 0 && TemplateOf(w) == number); }
+
+// The window around `w` on the way out to the dialog, which is the last one.
+Window* Outward(HWND dialog, Window* w) { return w->Handle() == dialog ? nullptr : w->parent; }
+
+// Whether `h` sits in the window named last (its parent) and that lies in
+// the windows named before it, in their order (outermost first); windows not
+// named may lie between those. The dialog itself may be named.
+bool SitsIn(HWND dialog, HWND h, const std::vector<int>& within) {
+  if (within.empty()) return true;
+  Window* around = Find(h)->parent;
+  if (around == nullptr || !Answers(*around, within.back())) return false;
+  size_t left = within.size() - 1;
+  for (around = Outward(dialog, around); left > 0 && around != nullptr; around = Outward(dialog, around))
+    if (Answers(*around, within[left - 1])) --left;
+  return left == 0;
+}
+
+std::string AddressText(const std::vector<int>& within, int id) {
+  std::string text;
+  for (int number : within) text += Format("%d/", number);
+  return text + Format("%d", id);
+}
+
+std::string AddressText(const DialogCommand& c) { return AddressText(c.within, c.control); }
+
+// "27003/27013": the numbers of an address, the control's last.
+bool ParseAddress(const Arg& arg, DialogCommand& command) {
+  if (arg.quoted) return false;
+  std::vector<int> numbers;
+  for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+    end = arg.text.find('/', start);
+    const Arg part{arg.text.substr(start, end == std::string::npos ? std::string::npos : end - start), false};
+    int number = 0;
+    if (!ParseInt(part, number)) return false;
+    numbers.push_back(number);
+  }
+  command.control = numbers.back();
+  numbers.pop_back();
+  command.within = std::move(numbers);
+  return true;
+}
+
 // --- the commands ----------------------------------------------------------------------
 
-HWND FindUsable(HWND dialog, int id, std::string& error) {
-  HWND h = FindControl(dialog, id);
+HWND FindUsable(HWND dialog, const DialogCommand& c, std::string& error) {
+  HWND h = FindAddressedControl(dialog, c.within, c.control);
+  const std::string address = AddressText(c);
   if (!h)
-    error = Format("there is no control %d", id);
+    error = "there is no control " + address;
   else if (!::IsWindowVisible(h))
-    error = Format("control %d is hidden", id);
+    error = "control " + address + " is hidden";
   else if (!::IsWindowEnabled(h))
-    error = Format("control %d is disabled", id);
+    error = "control " + address + " is disabled";
   else
     return h;
   return nullptr;
@@ -419,7 +479,7 @@ bool CheckState(const std::vector<Arg>& args, bool uncheck, int& state, std::str
 }
 
 bool PerformOnControl(HWND dialog, const DialogCommand& c, std::string& error) {
-  HWND h = FindUsable(dialog, c.control, error);
+  HWND h = FindUsable(dialog, c, error);
   if (!h) return false;
   const std::string text = c.args.empty() ? std::string() : c.args[0].text;
   switch (c.verb) {
@@ -457,7 +517,7 @@ bool PerformOnControl(HWND dialog, const DialogCommand& c, std::string& error) {
     case DialogCommand::kSelect: {
       if (IsCombo(h)) return SelectInCombo(h, c.args[0], error);
       if (!IsClass(h, WC_LISTVIEW) && !IsClass(h, WC_LISTBOX) && !IsClass(h, WC_TREEVIEW) && !IsClass(h, WC_TABCONTROL)) {
-        error = Format("control %d has no items to select", c.control);
+        error = "control " + AddressText(c) + " has no items to select";
         return false;
       }
       CPoint point;
@@ -470,14 +530,14 @@ bool PerformOnControl(HWND dialog, const DialogCommand& c, std::string& error) {
       int wanted = 0;
       if (!CheckState(c.args, c.verb == DialogCommand::kUncheck, wanted, error)) return false;
       if (!IsClass(h, WC_BUTTON)) {
-        error = Format("control %d is not a check box", c.control);
+        error = "control " + AddressText(c) + " is not a check box";
         return false;
       }
       // Clicked as often as the user would need to, at most round the three states.
       for (int i = 0; i < 3 && ::IsWindow(h) && ::SendMessage(h, BM_GETCHECK, 0, 0) != wanted; ++i)
         ::SendMessage(h, BM_CLICK, 0, 0);
       if (::IsWindow(h) && ::SendMessage(h, BM_GETCHECK, 0, 0) != wanted) {
-        error = Format("check box %d does not take the state %d", c.control, wanted);
+        error = Format("check box %s does not take the state %d", AddressText(c).c_str(), wanted);
         return false;
       }
       return true;
@@ -498,7 +558,7 @@ bool PerformOnControl(HWND dialog, const DialogCommand& c, std::string& error) {
     case DialogCommand::kCollapse:
     case DialogCommand::kEdit: {
       if (!IsClass(h, WC_TREEVIEW)) {
-        error = Format("control %d is not a tree", c.control);
+        error = "control " + AddressText(c) + " is not a tree";
         return false;
       }
       HTREEITEM item = TreeItem(h, text, error);
@@ -538,7 +598,7 @@ bool PerformOnControl(HWND dialog, const DialogCommand& c, std::string& error) {
         int count = static_cast<int>(::SendMessage(h, LB_GETCOUNT, 0, 0));
         ::SendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, std::min(top, count - 1))), 0);
       } else {
-        error = Format("control %d does not scroll", c.control);
+        error = "control " + AddressText(c) + " does not scroll";
         return false;
       }
       return true;
@@ -685,7 +745,11 @@ void DescribeChildren(HWND dialog, Window& parent, int depth, std::string& out) 
     if (!c || !(c->style & WS_VISIBLE) || TextEquals(c->className, TOOLTIPS_CLASS) ||
         TextEquals(c->className, WC_HEADER))
       continue;
-    out += indent + Format("#%d ", c->id) + ControlText(*c, indent);
+    // A page or panel by the number that names it in an address, a control
+    // by its address, and a control no address reaches by its id.
+    std::string address = TemplateOf(*c) != 0 ? Format("%d", TemplateOf(*c)) : ControlAddress(dialog, h);
+    if (address.empty()) address = Format("%d", c->id);
+    out += indent + "#" + address + " " + ControlText(*c, indent);
     if (!c->Enabled()) out += " [disabled]";
     if (::GetFocus() == h) out += " [focus]";
     std::string hint = Hint(dialog, h);
@@ -722,7 +786,7 @@ bool ParseDialogCommand(const std::string& line, DialogCommand& command, std::st
     command.verb = v.verb;
     size_t first = 2;
     if (v.control) {
-      if (tokens.size() < 3 || !ParseInt(tokens[2], command.control)) {
+      if (tokens.size() < 3 || !ParseAddress(tokens[2], command)) {
         error = Format("\"%s\" needs a control id", v.name);
         return false;
       }
@@ -806,6 +870,35 @@ UINT ChooseMenuCommand(const MenuRequest& request, const DialogCommand& command,
   }
   error = "the menu has no entry " + (byId ? arg.text : Quote(arg.text));
   return 0;
+}
+
+HWND FindAddressedControl(HWND dialog, const std::vector<int>& within, int id) {
+  DispatchScope scope;
+  if (within.empty()) return FindControl(dialog, id);
+  return FindControl(dialog, id, [&](HWND h) { return SitsIn(dialog, h, within); });
+}
+
+std::string ControlAddress(HWND dialog, HWND control) {
+  DispatchScope scope;
+  Window* w = Find(control);
+  if (!w || !Find(dialog) || w->id == 0 || w->id == -1) return std::string();
+  // The windows around the control, its parent first, the dialog last.
+  std::vector<Window*> around;
+  Window* a = w->parent;
+  for (; a != nullptr && a->Handle() != dialog; a = a->parent) around.push_back(a);
+  if (a == nullptr) return std::string();
+  around.push_back(a);
+  if (FindAddressedControl(dialog, {}, w->id) == control) return AddressText({}, w->id);
+  // The parent by its name, then windows further out as far as needed.
+  std::vector<int> within;
+  for (size_t next = 0; next < around.size(); ++next) {
+    const int name = NameOf(*around[next]);
+    if (name <= 0 && next == 0) return std::string();
+    if (name <= 0) continue;
+    within.insert(within.begin(), name);
+    if (FindAddressedControl(dialog, within, w->id) == control) return AddressText(within, w->id);
+  }
+  return std::string();
 }
 
 std::string DescribeDialog(HWND dialog) {

@@ -1,6 +1,7 @@
 // A draw log replayed as an SVG picture, so that what a control drew can be
 // looked at: the scripted driver writes one for each picture control when a
 // script says "dlg show".
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -27,17 +28,27 @@ struct Replay {
   Stroke pen;
   std::string fill = "#ffffff";  // "none" for a hollow brush
   std::string textColor = "#000000";
+  unsigned textAlign = TA_LEFT | TA_TOP;
+  int fontHeight = 16;  // logical units, as the device context's font metrics take it
   double curX = 0, curY = 0;
   std::ostringstream out;
 
-  double X(double x) const {
-    if (mapMode == MM_TEXT || wex == 0) return x - wox + vox;
-    return (x - wox) * vex / wex + vox;
+  bool Mapped() const { return mapMode != MM_TEXT && wex != 0 && wey != 0; }
+  // Pixels per logical unit along x and y. The isotropic mode keeps the two
+  // equal: the smaller of the two ratios, each with its own sign, as the
+  // device context shrinks the viewport extent that would stretch the picture.
+  double ScaleX() const {
+    if (!Mapped()) return 1;
+    if (mapMode != MM_ISOTROPIC) return vex / wex;
+    return std::copysign(std::min(std::fabs(vex / wex), std::fabs(vey / wey)), vex / wex);
   }
-  double Y(double y) const {
-    if (mapMode == MM_TEXT || wey == 0) return y - woy + voy;
-    return (y - woy) * vey / wey + voy;
+  double ScaleY() const {
+    if (!Mapped()) return 1;
+    if (mapMode != MM_ISOTROPIC) return vey / wey;
+    return std::copysign(std::min(std::fabs(vex / wex), std::fabs(vey / wey)), vey / wey);
   }
+  double X(double x) const { return (x - wox) * ScaleX() + vox; }
+  double Y(double y) const { return (y - woy) * ScaleY() + voy; }
   std::string StrokeAttributes() const {
     if (pen.none) return " stroke=\"none\"";
     std::string s = " stroke=\"" + pen.color + "\" stroke-width=\"" + std::to_string(std::max(1, pen.width)) + "\"";
@@ -89,10 +100,24 @@ std::string BrushFill(std::istringstream& words) {
   return "#ffffff";  // no brush selected: the default white one
 }
 
-void Text(Replay& r, double x, double top, const std::string& text) {
-  // The default font: 16 pixels high, 13 above the baseline.
-  r.out << "<text x=\"" << Num(x) << "\" y=\"" << Num(top + 13) << "\" font-family=\"sans-serif\" font-size=\"13\" fill=\""
-        << r.textColor << "\">" << Escape(text) << "</text>\n";
+// A text of the current font whose reference point is (x, y) in pixels, as
+// the alignment flags place it: the cell's top, bottom or baseline, and its
+// left, centre or right. The cell is the font's height, its descent 3/16 of
+// it (the device context's metrics), scaled like the y axis; the font size
+// is the part above the baseline (13 of the default font's 16 pixels).
+void Text(Replay& r, double x, double y, unsigned align, const std::string& text) {
+  const double scale = std::fabs(r.ScaleY());
+  const double height = r.fontHeight * scale, descent = ((r.fontHeight * 3 + 8) / 16) * scale;
+  double baseline = y + height - descent;  // TA_TOP
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    baseline = y;
+  else if (align & TA_BOTTOM)
+    baseline = y - descent;
+  const char* anchor = (align & TA_CENTER) == TA_CENTER ? "middle" : (align & TA_RIGHT) ? "end" : "start";
+  r.out << "<text x=\"" << Num(x) << "\" y=\"" << Num(baseline) << "\"";
+  if (anchor[0] != 's') r.out << " text-anchor=\"" << anchor << "\"";
+  r.out << " font-family=\"sans-serif\" font-size=\"" << Num(height - descent) << "\" fill=\"" << r.textColor << "\">"
+        << Escape(text) << "</text>\n";
 }
 
 void ReplayLine(Replay& r, const std::string& line) {
@@ -122,6 +147,14 @@ void ReplayLine(Replay& r, const std::string& line) {
     r.fill = BrushFill(words);
   } else if (op == "SetTextColor") {
     words >> r.textColor;
+  } else if (op == "SetTextAlign") {
+    words >> r.textAlign;
+  } else if (op == "SelectFont") {
+    // SelectFont "face" height width weight: the numbers follow the quoted face.
+    std::istringstream numbers(line.substr(line.rfind('"') + 1));
+    long height = 0;
+    numbers >> height;
+    r.fontHeight = height != 0 ? static_cast<int>(std::labs(height)) : 16;
   } else if (op == "MoveTo") {
     words >> r.curX >> r.curY;
   } else if (op == "LineTo") {
@@ -170,10 +203,10 @@ void ReplayLine(Replay& r, const std::string& line) {
     r.out << "\" fill=\"none\"" << r.StrokeAttributes() << "/>\n";
   } else if (op == "TextOut") {
     words >> a >> b;
-    Text(r, r.X(a), r.Y(b), QuotedTail(line));
+    Text(r, r.X(a), r.Y(b), r.textAlign, QuotedTail(line));
   } else if (op == "DrawText") {
     words >> a >> b >> c >> d;
-    Text(r, std::min(r.X(a), r.X(c)), std::min(r.Y(b), r.Y(d)), QuotedTail(line));
+    Text(r, std::min(r.X(a), r.X(c)), std::min(r.Y(b), r.Y(d)), TA_LEFT | TA_TOP, QuotedTail(line));
   }
 }
 

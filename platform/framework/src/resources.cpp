@@ -71,6 +71,15 @@ ResourceRegistration::~ResourceRegistration() {
 }
 
 const DialogTemplate* FindDialogTemplate(UINT id, const void* asking) { return Find(R().dialogs, id, asking); }
+
+std::vector<UINT> RegisteredDialogIds(const void* module) {
+  const void* owner = ModuleOf(module);
+  std::vector<UINT> ids;
+  for (const auto& [id, entries] : R().dialogs)
+    if (std::any_of(entries.begin(), entries.end(), [&](const Entry<DialogTemplate>& e) { return e.module == owner; }))
+      ids.push_back(id);
+  return ids;
+}
 const MenuTemplate* FindMenuTemplate(UINT id, const void* asking) { return Find(R().menus, id, asking); }
 
 CString LoadResString(UINT id, const void* asking) {

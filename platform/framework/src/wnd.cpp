@@ -482,7 +482,7 @@ std::vector<std::string> PaintWindow(HWND h) {
 
 // --- lookups ---------------------------------------------------------------------
 
-HWND FindControl(HWND dialog, int id) {
+HWND FindControl(HWND dialog, int id, const std::function<bool(HWND)>& accept) {
   Window* root = Find(dialog);
   if (!root) return nullptr;
   HWND hidden = nullptr;
@@ -491,7 +491,7 @@ HWND FindControl(HWND dialog, int id) {
     std::vector<Window*> next;
     for (Window* w : level) {
       if (w->destroying) continue;
-      if (w->id == id) {
+      if (w->id == id && (!accept || accept(w->Handle()))) {
         if (w->Visible()) return w->Handle();
         if (!hidden) hidden = w->Handle();
       }

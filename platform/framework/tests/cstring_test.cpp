@@ -1,4 +1,5 @@
 #include <clocale>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,18 @@ TEST(CString, CaseFoldsLatinAndCyrillic) {
   EXPECT_LT(CString("абв").CompareNoCase("АБГ"), 0);
   EXPECT_GT(CString("b").CompareNoCase("A"), 0);
   EXPECT_EQ(CString("abc").Compare("abd"), -1);
+}
+
+// Every pair of letters that Windows-1251 holds outside the block А..я.
+TEST(CString, CaseFoldsEveryCyrillicLetterOfWindows1251) {
+  const char* const upper[] = {"Ђ", "Ѓ", "Ё", "Є", "Ѕ", "І", "Ї", "Ј", "Љ", "Њ", "Ћ", "Ќ", "Ў", "Џ", "Ґ"};
+  const char* const lower[] = {"ђ", "ѓ", "ё", "є", "ѕ", "і", "ї", "ј", "љ", "њ", "ћ", "ќ", "ў", "џ", "ґ"};
+  for (size_t i = 0; i < std::size(upper); ++i) {
+    SCOPED_TRACE(upper[i]);
+    EXPECT_EQ(CString(upper[i]).MakeLower(), lower[i]);
+    EXPECT_EQ(CString(lower[i]).MakeUpper(), upper[i]);
+    EXPECT_EQ(CString(upper[i]).CompareNoCase(lower[i]), 0);
+  }
 }
 
 TEST(CString, FormatUsesTheCLocaleWhateverTheProcessLocale) {

@@ -113,6 +113,7 @@ TEST(DriverSyntax, DialogLinesParseIntoVerbControlAndValues) {
       {"dlg check 12109 indeterminate", kvx::DialogCommand::kCheck, 12109, {{"indeterminate", false}}},
       {"dlg menu \"Удалить\"", kvx::DialogCommand::kMenu, 0, {{"Удалить", true}}},
       {"dlg type 12030 \"1\\b2\"", kvx::DialogCommand::kType, 12030, {{"1\b2", true}}},
+      {"dlg click 27003/27013", kvx::DialogCommand::kClick, 27013, {}},
   };
   for (const Case& c : cases) {
     kvx::DialogCommand command;
@@ -120,6 +121,7 @@ TEST(DriverSyntax, DialogLinesParseIntoVerbControlAndValues) {
     ASSERT_TRUE(kvx::ParseDialogCommand(c.line, command, error)) << c.line << ": " << error;
     EXPECT_EQ(command.verb, c.verb) << c.line;
     EXPECT_EQ(command.control, c.control) << c.line;
+    EXPECT_EQ(command.within, c.control == 27013 ? std::vector<int>{27003} : std::vector<int>{}) << c.line;
     ASSERT_EQ(command.args.size(), c.args.size()) << c.line;
     for (size_t i = 0; i < c.args.size(); ++i) {
       EXPECT_EQ(command.args[i].text, c.args[i].first) << c.line;
@@ -137,6 +139,9 @@ TEST(DriverSyntax, BadLinesAreRefusedWithAReason) {
       {"dlg fly 1", "unknown dialog command \"fly\""},
       {"dlg set \"12\" \"x\"", "\"set\" needs a control id"},
       {"dlg set x \"a\"", "\"set\" needs a control id"},
+      {"dlg set 1/x \"a\"", "\"set\" needs a control id"},
+      {"dlg click 5/", "\"click\" needs a control id"},
+      {"dlg click /5", "\"click\" needs a control id"},
       {"dlg set 1 \"open", "a quoted text is not closed"},
       {"dlg ok now", "\"ok\" takes 0 to 0 values after it"},
       {"dlg select 5", "\"select\" takes 1 to 2 values after the control id"},
@@ -264,6 +269,63 @@ TEST_F(Driver, TheDialogPictureShowsVisibleControlsWithTheirState) {
             "  #302 check \"Фиксированный размер\" [ ]\n"
             "  #300 list \"\" selected -1 of {} [disabled]\n"
             "  #1 button (default) \"Применить\"\n");
+}
+
+// A dialog whose page has a button of the dialog's own button's id: the
+// plain id reaches the dialog's, an address that names the page the page's.
+enum : UINT { kFramed = 602, kPanel = 603 };
+const kvx::ResourceRegistration kPanelResources({
+    {kFramed, "С панелью", WS_POPUP | WS_CAPTION, 0, 0, 200, 120,
+     {{5, WC_BUTTON, "Справка", WS_VISIBLE, 5, 5, 50, 14},
+      {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | BS_DEFPUSHBUTTON, 140, 100, 50, 14}}},
+    {kPanel, "Панель", WS_CHILD | WS_VISIBLE, 5, 25, 120, 60,
+     {{5, WC_BUTTON, "Сбросить", WS_VISIBLE, 5, 5, 50, 14}, {6, WC_EDIT, "", WS_VISIBLE, 5, 25, 50, 12}}},
+});
+
+// Logs the clicks of its button 5 as `name`.
+class Clicks : public CDialog {
+ public:
+  Clicks(UINT templateId, std::vector<std::string>& log, const char* name)
+      : CDialog(templateId), m_log(log), m_name(name) {}
+
+ protected:
+  BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+    if (LOWORD(wp) == 5 && HIWORD(wp) == BN_CLICKED) m_log.push_back(m_name);
+    return CDialog::OnCommand(wp, lp);
+  }
+
+ private:
+  std::vector<std::string>& m_log;
+  const char* m_name;
+};
+
+class FramedDialog : public Clicks {
+ public:
+  FramedDialog() : Clicks(kFramed, log, "help") {}
+  std::vector<std::string> log;
+  Clicks panel{kPanel, log, "reset"};
+
+ protected:
+  BOOL OnInitDialog() override {
+    Clicks::OnInitDialog();
+    panel.Create(kPanel, this);
+    return TRUE;
+  }
+};
+
+TEST_F(Driver, AnAddressNamesTheWindowsAroundAControlWhoseIdIsTaken) {
+  Script({"dlg click 5", "dlg click 603/5", "dlg set 603/6 \"текст\"", "dlg click 604/5", "dlg show", "dlg ok"});
+  FramedDialog dlg;
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.log, (std::vector<std::string>{"help", "reset"}));
+  EXPECT_EQ(driver.Errors(), std::vector<std::string>{"dlg click 604/5: there is no control 604/5"});
+  std::string picture;
+  for (const std::string& line : driver.Transcript())
+    if (line.rfind("dialog 602", 0) == 0) picture = line;
+  // The description gives each control the address that reaches it.
+  for (const char* expected : {"  #5 button \"Справка\"\n", "  #603 page \"Панель\"\n",
+                               "    #603/5 button \"Сбросить\"\n", "    #6 edit \"текст\""})
+    EXPECT_NE(picture.find(expected), std::string::npos) << expected << "\n" << picture;
 }
 
 TEST(ConsoleDriver, APersonAnswersWithOrWithoutThePrefix) {

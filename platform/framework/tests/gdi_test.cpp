@@ -237,3 +237,35 @@ TEST(DrawLogToSvg, ReplaysTheMappingPensAndShapes) {
                            "fill=\"#ffff00\">A&lt;B</text>"})
     EXPECT_NE(svg.find(part), std::string::npos) << part << "\n" << svg;
 }
+
+// The isotropic mode keeps one scale for both axes (the smaller ratio, 2
+// here), the anisotropic one stretches; a text stands on its alignment
+// point with the size of the selected font.
+TEST(DrawLogToSvg, KeepsTheIsotropicScaleAndTheTextsAlignment) {
+  const struct {
+    int mode;
+    const char* polyline;
+  } modes[] = {{MM_ISOTROPIC, "points=\"0.0,100.0 200.0,0.0\""}, {MM_ANISOTROPIC, "points=\"0.0,100.0 300.0,0.0\""}};
+  for (const auto& m : modes) {
+    const std::string svg = kvx::DrawLogToSvg(
+        {kvx::Format("SetMapMode %d", m.mode), "SetWindowExt 100 50", "SetViewportExt 300 -100", "SetViewportOrg 0 100",
+         "Polyline 0 0 100 50"},
+        300, 100);
+    EXPECT_NE(svg.find(m.polyline), std::string::npos) << svg;
+  }
+  // A font 20 units high is 40 pixels at scale 2; its descent (4 units) 8.
+  const struct {
+    unsigned align;
+    const char* text;
+  } texts[] = {{TA_LEFT | TA_BOTTOM, "<text x=\"100.0\" y=\"42.0\" font-family=\"sans-serif\" font-size=\"32.0\""},
+               {TA_CENTER | TA_BOTTOM, "<text x=\"100.0\" y=\"42.0\" text-anchor=\"middle\""},
+               {TA_RIGHT | TA_BASELINE, "<text x=\"100.0\" y=\"50.0\" text-anchor=\"end\""},
+               {TA_LEFT | TA_TOP, "<text x=\"100.0\" y=\"82.0\" font-family"}};
+  for (const auto& t : texts) {
+    const std::string svg = kvx::DrawLogToSvg(
+        {"SetMapMode 7", "SetWindowExt 100 50", "SetViewportExt 300 -100", "SetViewportOrg 0 100",
+         "SelectFont \"GOST type A\" 20 0 500", kvx::Format("SetTextAlign %u", t.align), "TextOut 50 25 \"Лист\""},
+        300, 100);
+    EXPECT_NE(svg.find(t.text), std::string::npos) << t.align << "\n" << svg;
+  }
+}

@@ -27,6 +27,12 @@ struct DialogCommand {
   };
   Verb verb = kOk;
   int control = 0;
+  // The windows the control sits in, outermost first, each named by its
+  // control id or, for a dialog, a page or a panel, its template id: the
+  // last one is the control's parent, those before lie further out.
+  // Empty when the control's id alone names it ("27003/27013": the 27013
+  // that sits in 27003).
+  std::vector<int> within;
   std::vector<Arg> args;
 };
 
@@ -42,8 +48,20 @@ KVX_PLATFORM_API bool PerformDialogCommand(CDialog& dialog, const DialogCommand&
 // The entry of an open menu that a "dlg menu <id>" or "dlg menu "text"" names.
 KVX_PLATFORM_API UINT ChooseMenuCommand(const MenuRequest& request, const DialogCommand& command,
                                         std::string& error);
-// The dialog as text: caption, then one line per visible control with its id,
-// kind, text, value and state ([disabled], [focus], hint "...").
+// The control that the address (`within`, then the control's id) names in
+// the dialog: of the windows with that id whose parent is the window named
+// last, inside the windows named before, the first visible one in the order
+// FindControl searches, else the first one.
+KVX_PLATFORM_API HWND FindAddressedControl(HWND dialog, const std::vector<int>& within, int id);
+// The shortest address by which the driver reaches `control` in the dialog:
+// its id, else its parent's name and its id ("27003/27013"), with windows
+// further out named as far as needed; empty for a control that no address
+// reaches (an id of 0 or -1, a parent without a name, a window outside the
+// dialog).
+KVX_PLATFORM_API std::string ControlAddress(HWND dialog, HWND control);
+// The dialog as text: caption, then one line per visible control with its
+// address, kind, text, value and state ([disabled], [focus], hint "..."). A
+// page or panel inside the dialog shows the number that names it in an address.
 KVX_PLATFORM_API std::string DescribeDialog(HWND dialog);
 KVX_PLATFORM_API std::string DescribeMenu(const MenuRequest& request);
 

@@ -101,6 +101,10 @@ KVX_PLATFORM_API const MenuTemplate* FindMenuTemplate(UINT id, const void* askin
 // A registered string; empty when there is none.
 KVX_PLATFORM_API CString LoadResString(UINT id, const void* asking = KVX_THIS_MODULE);
 
+// The ids of the dialog templates the module (an address in it) registered,
+// in ascending order.
+KVX_PLATFORM_API std::vector<UINT> RegisteredDialogIds(const void* module);
+
 // Dialog units to pixels (base units: 6 pixels wide, 13 high per character).
 KVX_PLATFORM_API CRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 

@@ -432,8 +432,9 @@ KVX_PLATFORM_API std::vector<std::string> PaintWindow(HWND h);
 KVX_PLATFORM_API int PumpMessages();
 // Finds a window of the dialog: the first visible one with this id, searching
 // the dialog's own controls first and then child windows level by level;
-// hidden windows are found only when no visible one has the id.
-KVX_PLATFORM_API HWND FindControl(HWND dialog, int id);
+// hidden windows are found only when no visible one has the id. With
+// `accept`, only windows it accepts count.
+KVX_PLATFORM_API HWND FindControl(HWND dialog, int id, const std::function<bool(HWND)>& accept = nullptr);
 // The class name a window was created with.
 KVX_PLATFORM_API std::string GetClassName(HWND h);
 
