@@ -140,6 +140,9 @@ class FxDataAdapterX : public FxDataAdapter {
   void FindObjects(CString dbKey, CListCtrl* list, CString pattern) override;
   void ReadGroupContents(CString dbKey, TFxTreeRecordList* list, int parentGroupId) override;
   void ReadGroupContentsOn(TFxTreeRecord* parent, FxDataService* service) override;
+  // The objects of a group (0: all) as a list of them shows them: id and
+  // name, in row order; what was read stays when a row fails.
+  std::vector<std::pair<int, CString>> ReadGroupObjectNames(const CString& dbKey, int groupId);
   void ReadGeometryVariants(CString dbKey, TFxTreeRecordList* list, int objectId) override;
   void ReadParameterHeaders(CString dbKey, TFxFieldHeaderList* list, int objectId) override;
   void ReadParameterValues(CString dbKey, TFxFieldHeaderList* list, int objectId, int sizeRowId) override;

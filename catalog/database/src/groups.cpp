@@ -2,6 +2,7 @@
 // (memberships; b0 = 1000000 marks a favourite) and a718 (the group tree).
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "adapters.h"
 #include "framework/exceptions.h"
@@ -40,15 +41,31 @@ void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const St
   }
 }
 
+namespace {
+
+// The objects of a group (0: every object) in row order.
+Statement GroupObjectsQuery(int groupId) {
+  if (groupId == 0) return {"SELECT [a0], [a1], [a2]  FROM [a210]", {}};
+  return {"SELECT [a0], [a1], [a2]  FROM [a210]  WHERE [a0] IN (SELECT [a0] FROM [a220] WHERE [b0] = ?)", {groupId}};
+}
+
+}  // namespace
+
 void FxDataAdapterX::ReadGroupObjects(CString dbKey, TFxObjectRecordList* list, int groupId) {
-  if (groupId == 0) {
-    ReadObjectRecords(dbKey, list, {"SELECT [a0], [a1], [a2]  FROM [a210]", {}}, "a0", "a1");
-  } else {
-    ReadObjectRecords(dbKey, list,
-                      {"SELECT [a0], [a1], [a2]  FROM [a210]  WHERE [a0] IN (SELECT [a0] FROM [a220] WHERE [b0] = ?)",
-                       {groupId}},
-                      "a0", "a1");
+  ReadObjectRecords(dbKey, list, GroupObjectsQuery(groupId), "a0", "a1");
+}
+
+std::vector<std::pair<int, CString>> FxDataAdapterX::ReadGroupObjectNames(const CString& dbKey, int groupId) {
+  std::vector<std::pair<int, CString>> objects;
+  try {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return objects;
+    ForEachRow(op.Service(), GroupObjectsQuery(groupId),
+               [&](const ADODB::Recordset& rs) { objects.emplace_back(IntField(rs, "a0"), TextField(rs, "a1")); });
+  } catch (...) {
+    // What was read stays.
   }
+  return objects;
 }
 
 int FxDataAdapterX::ReadObjectGroup(CString dbKey, int objectId) {
@@ -68,28 +85,45 @@ int FxDataAdapterX::ReadObjectGroup(CString dbKey, int objectId) {
   return group;
 }
 
+namespace {
+
+// A group's members as tree records: its subgroups, then its objects (id
+// raised by the offset). Only id and name are read, and each record is made
+// where it stays: a group may hold a hundred thousand objects.
+constexpr const char* kSubgroups = "SELECT ia, a1 FROM [a718] WHERE ip =  ?";
+constexpr const char* kMembers =
+    " select [a210].a0, a1 from a210, a220 where [a210].a0 = [a220].a0 and [a220].b0 = ? ";
+
+template <class Add>
+void ReadMembers(FxDataService& service, const char* sql, int groupId, const char* id, int offset, Add&& add) {
+  ForEachRow(service, sql, {groupId}, [&](const ADODB::Recordset& rs) {
+    auto record = std::make_unique<TFxTreeRecord>();
+    record->SetId(IntField(rs, id) + offset);
+    record->SetName(TextField(rs, "a1"));
+    add(std::move(record));
+  });
+}
+
+// Appends the record to `records`, which then owns it.
+void Adopt(std::vector<TFxTreeRecord*>& records, std::unique_ptr<TFxTreeRecord> record) {
+  records.push_back(record.get());
+  record.release();
+}
+
+}  // namespace
+
 void FxDataAdapterX::ReadGroupContents(CString dbKey, TFxTreeRecordList* list, int parentGroupId) {
   if (list == nullptr || dbKey.IsEmpty() || !list->Clear()) return;
   Reported([&] {
     Operation op(dbKey, true);
     if (!op.IsOpen()) return;
     Quietly([&] {
-      TFxTreeRecord work;
-      ForEachRow(op.Service(), "SELECT ia, a1, ip FROM [a718] WHERE ip =  ?", {parentGroupId},
-                 [&](const ADODB::Recordset& rs) {
-                   work.SetId(IntField(rs, "ia"));
-                   work.SetName(TextField(rs, "a1"));
-                   ReadGroupContentsOn(&work, &op.Service());
-                   list->Add(&work);
-                 });
-      work.ClearChildren();
-      ForEachRow(op.Service(),
-                 " select [a210].a0, a1, a2, a3 from a210, a220 where [a210].a0 = [a220].a0 and [a220].b0 = ? ",
-                 {parentGroupId}, [&](const ADODB::Recordset& rs) {
-                   work.SetId(IntField(rs, "a0") + ObjectIdOffset);
-                   work.SetName(TextField(rs, "a1"));
-                   list->Add(&work);
-                 });
+      ReadMembers(op.Service(), kSubgroups, parentGroupId, "ia", 0, [&](std::unique_ptr<TFxTreeRecord> group) {
+        ReadGroupContentsOn(group.get(), &op.Service());
+        Adopt(list->records, std::move(group));
+      });
+      ReadMembers(op.Service(), kMembers, parentGroupId, "a0", ObjectIdOffset,
+                  [&](std::unique_ptr<TFxTreeRecord> object) { Adopt(list->records, std::move(object)); });
     });
   });
 }
@@ -97,20 +131,9 @@ void FxDataAdapterX::ReadGroupContents(CString dbKey, TFxTreeRecordList* list, i
 void FxDataAdapterX::ReadGroupContentsOn(TFxTreeRecord* parent, FxDataService* service) {
   if (parent == nullptr || service == nullptr) return;
   if (parent->HasChildren() && !parent->ClearChildren()) return;
-  TFxTreeRecord work;
-  ForEachRow(*service, "SELECT ia, a1, ip FROM [a718] WHERE ip =  ?", {parent->GetId()},
-             [&](const ADODB::Recordset& rs) {
-               work.SetId(IntField(rs, "ia"));
-               work.SetName(TextField(rs, "a1"));
-               parent->AddChild(&work);
-             });
-  ForEachRow(*service,
-             " select [a210].a0, a1, a2, a3 from a210, a220 where [a210].a0 = [a220].a0 and [a220].b0 = ? ",
-             {parent->GetId()}, [&](const ADODB::Recordset& rs) {
-               work.SetId(IntField(rs, "a0") + ObjectIdOffset);
-               work.SetName(TextField(rs, "a1"));
-               parent->AddChild(&work);
-             });
+  auto adopt = [&](std::unique_ptr<TFxTreeRecord> child) { Adopt(parent->children, std::move(child)); };
+  ReadMembers(*service, kSubgroups, parent->GetId(), "ia", 0, adopt);
+  ReadMembers(*service, kMembers, parent->GetId(), "a0", ObjectIdOffset, adopt);
 }
 
 CString FxDataAdapterX::ReadObjectInfo(CString dbKey, int objectId) {

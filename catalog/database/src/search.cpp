@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include <algorithm>
+
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
@@ -72,33 +74,45 @@ CString LongestLiteral(const CString& pattern) {
 
 constexpr const char* kScan = "SELECT a0 , a1 FROM [a210] WHERE [a1] LIKE ? OR [a2] LIKE ?";
 
+// The index answers while its candidates are fewer than one object in this
+// many: a candidate looked up and checked costs about as much as three or
+// four rows of the scan (bench/catalog/catalog_bench.cpp, BM_SearchRowsOnly).
+constexpr int kScanPaysFromEvery = 4;
+// Up to this many candidates the index answers in any catalog: a small
+// catalog is scanned quickly either way.
+constexpr int kIndexedUpTo = 1000;
+
 // The rows of the candidates that `index` gives for `match`, checked with
-// LIKE, in the objects' row order. A single term of the short index counts
-// its candidates at little cost: when most objects are candidates (a
-// character that nearly every text holds), looking each of them up costs
-// more than the scan, which then answers.
+// LIKE, in the objects' row order. Looking a candidate up costs several
+// times what the scan spends on a row, so a common term (a character or a
+// word that a large part of the texts hold) is answered by the scan: the
+// statement takes the candidates only up to the number where the index
+// stops paying, and when it reaches that number answers one row that says
+// so instead of the objects.
 bool SearchIndex(FxDataService& service, const char* index, const CString& match, const CString& like,
-                 bool countFirst, const std::function<void(const ADODB::Recordset&)>& row) {
-  const std::string fts(index);
-  if (countFirst) {
-    int candidates = 0, objects = 0;
-    if (!ForEachRow(service, ("SELECT count(*) FROM " + fts + " WHERE " + fts + " MATCH ?").c_str(), {match},
-                    [&](const ADODB::Recordset& rs) { candidates = rs.GetField(0).ToInt32(); }) ||
-        !ForEachRow(service, "SELECT max(rowid) FROM a210", {},
-                    [&](const ADODB::Recordset& rs) { objects = rs.GetField(0).ToInt32(); })) {
-      return false;
-    }
-    if (candidates > objects / 2) return ForEachRow(service, kScan, {like, like}, row);
+                 const std::function<void(const ADODB::Recordset&)>& row) {
+  const std::string sql = kvx::Format(
+      "WITH enough(n) AS (SELECT max((SELECT max(rowid) FROM a210) / %d, %d) + 1),"
+      " candidates AS MATERIALIZED (SELECT rowid AS id FROM %s WHERE %s MATCH ? LIMIT (SELECT n FROM enough)),"
+      " common(yes) AS (SELECT (SELECT count(*) FROM candidates) >= (SELECT n FROM enough))"
+      " SELECT 0 AS common, a0 , a1 , [a210].rowid AS at FROM [a210] WHERE NOT (SELECT yes FROM common)"
+      " AND a0 IN (SELECT id FROM candidates) AND ([a1] LIKE ? OR [a2] LIKE ?)"
+      " UNION ALL SELECT 1, NULL, NULL, 0 WHERE (SELECT yes FROM common) ORDER BY at",
+      kScanPaysFromEvery, kIndexedUpTo, index, index);
+  bool common = false;
+  if (!ForEachRow(service, sql.c_str(), {match, like, like}, [&](const ADODB::Recordset& rs) {
+        if (rs.GetField(0).ToInt32() != 0)
+          common = true;
+        else
+          row(rs);
+      })) {
+    return false;
   }
-  return ForEachRow(service,
-                    ("SELECT a0 , a1 FROM [a210] WHERE a0 IN (SELECT rowid FROM " + fts + " WHERE " + fts +
-                     " MATCH ?) AND ([a1] LIKE ? OR [a2] LIKE ?) ORDER BY [a210].rowid")
-                        .c_str(),
-                    {match, like, like}, row);
+  return !common || ForEachRow(service, kScan, {like, like}, row);
 }
 
-bool SearchObjects(FxDataService& service, const CString& pattern, const std::function<void(int, CString)>& found,
-                   bool scan) {
+bool SearchObjects(FxDataService& service, const CString& pattern,
+                   const std::function<void(int, const CString&)>& found, bool scan) {
   CString like = "%" + pattern + "%";
   CString literal = LongestLiteral(pattern);
   size_t length = kvx::Utf8CharCount(literal.str());
@@ -107,10 +121,10 @@ bool SearchObjects(FxDataService& service, const CString& pattern, const std::fu
   // candidates hold every row that LIKE accepts; LIKE then decides, on the
   // rows in their table order.
   if (!scan && length >= 3 && HasTable(service, "a210_search")) {
-    return SearchIndex(service, "a210_search", Phrase(literal.str()), like, false, row);
+    return SearchIndex(service, "a210_search", Phrase(literal.str()), like, row);
   }
   if (!scan && length >= 1 && length <= 2 && HasTable(service, "a210_short")) {
-    return SearchIndex(service, "a210_short", ShortQuery(literal.str()), like, true, row);
+    return SearchIndex(service, "a210_short", ShortQuery(literal.str()), like, row);
   }
   return ForEachRow(service, kScan, {like, like}, row);
 }
@@ -128,7 +142,7 @@ void FxDataAdapterX::FindObjects(CString dbKey, CListCtrl* list, CString pattern
     if (!op.IsOpen()) return;
     int row = 0;
     Quietly([&] {
-      SearchObjects(op.Service(), pattern, [&](int id, CString name) {
+      SearchObjects(op.Service(), pattern, [&](int id, const CString& name) {
         InsertListItem(list, row++, name, id, 0);
       });
     });

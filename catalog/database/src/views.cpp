@@ -50,10 +50,11 @@ void DeleteChildren(CTreeCtrl* tree, HTREEITEM parent) {
 
 }  // namespace
 
+// The row comes with its item data: a list of many results is filled with
+// one message per row.
 void InsertListItem(CListCtrl* list, int position, const CString& text, int id, int image) {
   UINT mask = LVIF_TEXT | LVIF_PARAM | (image >= 0 ? LVIF_IMAGE : 0u);
-  int index = list->InsertItem(mask, position, text, 0, 0, image < 0 ? 0 : image, static_cast<LPARAM>(id));
-  if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(static_cast<DWORD>(id)));
+  list->InsertItem(mask, position, text, 0, 0, image < 0 ? 0 : image, static_cast<LPARAM>(static_cast<DWORD>(id)));
 }
 
 FxObjectViewAdapter::~FxObjectViewAdapter() = default;
@@ -65,15 +66,10 @@ int FxObjectViewAdapter::LoadItems(CString dbKey, CComboBoxEx* combo, int groupI
     if (combo->GetCount() > 0) {
       Reported([&] { combo->ResetContent(); });
     }
-    std::unique_ptr<FxDataAdapterX> adapter(new FxDataAdapterX);
-    TFxObjectRecordList list;
-    adapter->ReadGroupObjects(dbKey, &list, groupId);
-    TFxObjectRecord scratch;
-    for (int i = 0; i < list.GetCount(); ++i) {
-      list.GetAt(i, &scratch);
-      last = InsertComboItem(combo, i, scratch.sName, scratch.nId, 0);
-    }
-    list.Clear();
+    // Id and name are all the list shows, so that is all it reads.
+    int position = 0;
+    for (const auto& [id, name] : FxDataAdapterX().ReadGroupObjectNames(dbKey, groupId))
+      last = InsertComboItem(combo, position++, name, id, 0);
   } catch (CException* e) {
     e->ReportError();
     e->Delete();

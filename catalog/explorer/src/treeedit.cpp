@@ -33,11 +33,7 @@ HTREEITEM InsertCatalogNode(CTreeCtrl* tree, HTREEITEM parent, const TFxTreeReco
 
 void InsertCatalogChildren(CTreeCtrl* tree, HTREEITEM node, const TFxTreeRecord& record) {
   DeleteChildNodes(tree, node);
-  for (int i = 0; i < record.GetChildCount(); ++i) {
-    TFxTreeRecord child;
-    record.GetChildAt(i, &child);
-    InsertCatalogNode(tree, node, child);
-  }
+  for (const TFxTreeRecord* child : record.children) InsertCatalogNode(tree, node, *child);
 }
 
 bool FillCatalogTree(CString key, CTreeCtrl* tree, HTREEITEM parent) {
@@ -51,11 +47,10 @@ bool FillCatalogTree(CString key, CTreeCtrl* tree, HTREEITEM parent) {
     }
     TFxTreeRecordList records;
     FxCatalogClient().GetObjectGroups(key, &records, static_cast<int>(parentId));
-    for (int i = 0; i < records.GetCount(); ++i) {
-      TFxTreeRecord record;
-      records.GetAt(i, &record);
-      if (HTREEITEM node = InsertCatalogNode(tree, parent, record)) InsertCatalogChildren(tree, node, record);
-    }
+    // The records are read where they are: a group's record may carry
+    // thousands of objects.
+    for (const TFxTreeRecord* record : records.records)
+      if (HTREEITEM node = InsertCatalogNode(tree, parent, *record)) InsertCatalogChildren(tree, node, *record);
     return true;
   });
 }

@@ -1,6 +1,7 @@
 // The text rules of the modules' SQL: comparisons and LIKE ignore the case of
 // Latin and Cyrillic letters (SQLite's own NOCASE and LIKE fold ASCII only),
 // and len() counts characters.
+#include <memory>
 #include <string>
 
 #include "internal.h"
@@ -14,10 +15,10 @@ int CompareNoCase(void*, int alen, const void* a, int blen, const void* b) {
                                 static_cast<const char*>(b), static_cast<size_t>(blen));
 }
 
-std::u32string Folded(sqlite3_value* value) {
+// The text of a value folded into `out`, reusing its storage.
+void FoldInto(sqlite3_value* value, std::u32string& out) {
   const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  std::wstring wide = kvx::Utf8ToWide(kvx::Utf8ToLower(text ? text : ""));
-  return std::u32string(wide.begin(), wide.end());
+  kvx::Utf8FoldInto(text ? text : "", text ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0, out);
 }
 
 // '%' matches any run of characters, '_' one character; `escape` (0 for none)
@@ -53,13 +54,17 @@ bool Matches(const std::u32string& pattern, const std::u32string& text, char32_t
   return p == pattern.size();
 }
 
+// A search runs LIKE with one pattern over every row: the pattern is folded
+// once and kept with the statement while its value stays, and each row's text
+// is folded into one buffer per thread, so a row costs no allocation.
 void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i) {
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;  // the result stays NULL
   }
   char32_t escape = 0;
   if (argc == 3) {
-    std::u32string e = Folded(argv[2]);
+    thread_local std::u32string e;
+    FoldInto(argv[2], e);
     if (e.size() != 1) {
       sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
       return;
@@ -67,7 +72,22 @@ void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     escape = e[0];
   }
   // SQLite calls like(pattern, text) for "text LIKE pattern".
-  sqlite3_result_int(ctx, Matches(Folded(argv[0]), Folded(argv[1]), escape) ? 1 : 0);
+  auto* pattern = static_cast<std::u32string*>(sqlite3_get_auxdata(ctx, 0));
+  if (!pattern) {
+    auto folded = std::make_unique<std::u32string>();
+    FoldInto(argv[0], *folded);
+    // SQLite keeps the pattern, or frees it at once when it cannot.
+    sqlite3_set_auxdata(ctx, 0, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
+    pattern = static_cast<std::u32string*>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+      thread_local std::u32string once;
+      FoldInto(argv[0], once);
+      pattern = &once;
+    }
+  }
+  thread_local std::u32string text;
+  FoldInto(argv[1], text);
+  sqlite3_result_int(ctx, Matches(*pattern, text, escape) ? 1 : 0);
 }
 
 void Len(sqlite3_context* ctx, int, sqlite3_value** argv) {

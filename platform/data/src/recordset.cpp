@@ -30,17 +30,19 @@ void Recordset::Load(ConnectionState* state, const char* sql, const std::vector<
   }
   if (parameters) statement.Bind(*parameters);
   std::vector<CString> names;
-  std::vector<std::vector<_variant_t>> rows;
+  // The fields of all rows one after another, in one block of memory.
+  std::vector<_variant_t> values;
+  long rows = 0;
   int columns = statement.ColumnCount();
   for (int i = 0; i < columns; ++i) names.emplace_back(statement.ColumnName(i));
+  values.reserve(static_cast<size_t>(columns));
   while (statement.Step()) {
-    std::vector<_variant_t> row;
-    row.reserve(columns);
-    for (int i = 0; i < columns; ++i) row.push_back(statement.Column(i));
-    rows.push_back(std::move(row));
+    for (int i = 0; i < columns; ++i) values.push_back(statement.Column(i));
+    ++rows;
   }
   m_names = std::move(names);
-  m_rows = std::move(rows);
+  m_values = std::move(values);
+  m_rowCount = rows;
   m_position = 0;
   m_open = true;
 }
@@ -49,7 +51,8 @@ void Recordset::Close() {
   RequireOpen();
   m_open = false;
   m_names.clear();
-  m_rows.clear();
+  m_values.clear();
+  m_rowCount = 0;
   m_position = 0;
 }
 
@@ -68,17 +71,17 @@ void Recordset::RequireRow() const {
 
 long Recordset::RecordCount() const {
   RequireOpen();
-  return static_cast<long>(m_rows.size());
+  return m_rowCount;
 }
 
 bool Recordset::IsBOF() const {
   RequireOpen();
-  return m_rows.empty();
+  return m_rowCount == 0;
 }
 
 bool Recordset::IsEOF() const {
   RequireOpen();
-  return m_position >= static_cast<long>(m_rows.size());
+  return m_position >= m_rowCount;
 }
 
 void Recordset::MoveFirst() {
@@ -108,7 +111,7 @@ CString Recordset::FieldName(int index) const {
 const _variant_t& Recordset::GetField(int index) const {
   FieldName(index);
   RequireRow();
-  return m_rows[m_position][index];
+  return m_values[static_cast<size_t>(m_position) * m_names.size() + static_cast<size_t>(index)];
 }
 
 const _variant_t& Recordset::GetField(const char* name) const {
@@ -117,7 +120,7 @@ const _variant_t& Recordset::GetField(const char* name) const {
   for (size_t i = 0; i < m_names.size(); ++i) {
     if (kvx::Utf8CompareNoCase(m_names[i].GetString(), m_names[i].GetLength(), wanted, std::strlen(wanted)) == 0) {
       RequireRow();
-      return m_rows[m_position][i];
+      return m_values[static_cast<size_t>(m_position) * m_names.size() + i];
     }
   }
   Throw(AdoResult(adErrItemNotFound),

@@ -81,6 +81,32 @@ TEST_F(DialectTest, LikeFoldsCaseAndKnowsItsWildcards) {
   EXPECT_THROW(Value("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), _com_error);
 }
 
+TEST_F(DialectTest, LikeTakesEachRowsOwnPatternAndLeavesInvalidBytesUnfolded) {
+  // A pattern made from the row differs from row to row.
+  EXPECT_EQ(Ids("SELECT [type id] FROM [line types] WHERE 'осевая и CONTINUOUS' LIKE '%' || [type name] || '%'"),
+            "1 2");
+  EXPECT_EQ(Ids("SELECT [type id] FROM [line types] WHERE [type name] LIKE"
+                " CASE [type id] WHEN 1 THEN 'о%' WHEN 3 THEN '%КА' ELSE 'x' END"),
+            "1 3");
+  // A byte that begins no character stands for itself and folds to nothing
+  // else: it matches only itself, and "Ã" still matches "ã".
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"x'C341'", "'%a'", true},
+      {"x'C341'", "x'C3' || '_'", true},
+      {"x'C341'", "'ã%'", false},
+      {"x'C383'", "'ã'", true},
+      {"x'C383'", "x'C3' || '%'", false},
+  };
+  for (const Case& c : cases) {
+    std::string sql = std::string("SELECT CAST(") + c.text + " AS TEXT) LIKE " + c.pattern;
+    EXPECT_EQ(Value(sql.c_str()).ToBool(), c.matches) << c.text << " LIKE " << c.pattern;
+  }
+}
+
 TEST_F(DialectTest, LenCountsCharacters) {
   EXPECT_EQ(Value("SELECT len([type name]) FROM [line types] WHERE [type id] = 1").ToInt32(), 6);
   EXPECT_EQ(Value("SELECT len(12345)").ToInt32(), 5);

@@ -132,6 +132,16 @@ int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen) {
   return 0;
 }
 
+void Utf8FoldInto(const char* text, size_t bytes, std::u32string& out) {
+  out.clear();
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i < bytes;) {
+    Decoded d = Decode(p, bytes, i);
+    out += static_cast<char32_t>(d.valid ? ToLowerCodePoint(d.cp) : d.cp);
+    i += d.len;
+  }
+}
+
 size_t Utf8CharCount(const char* text, size_t bytes) {
   size_t count = 0;
   for (size_t i = 0; i < bytes; ++i)

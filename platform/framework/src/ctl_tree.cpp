@@ -3,7 +3,7 @@
 // edits reach the parent as TVN_* and NM_* notifications.
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 
 #include "framework/ctrls.h"
 #include "window_impl.h"
@@ -13,9 +13,19 @@ namespace {
 
 constexpr UINT kOnItemIndent = 0x0008;
 
+// Siblings are linked both ways, so stepping to a neighbour, inserting at
+// either end and deleting any item take the same time however many siblings
+// there are: a group of many objects fills and empties in time linear in them.
+struct Chain {
+  UINT_PTR first = 0;
+  UINT_PTR last = 0;
+};
+
 struct Node {
   UINT_PTR parent = 0;  // 0: a top-level item
-  std::vector<UINT_PTR> children;
+  UINT_PTR previous = 0;
+  UINT_PTR next = 0;
+  Chain children;
   std::string text;
   int image = 0;
   int selectedImage = 0;
@@ -101,8 +111,26 @@ class TreeImpl : public CommonControlImpl {
     auto it = m_nodes.find(id);
     return it == m_nodes.end() ? nullptr : &it->second;
   }
-  std::vector<UINT_PTR>& Siblings(UINT_PTR parent) { return parent ? m_nodes[parent].children : m_roots; }
-  bool HasChildren(const Node& n) const { return !n.children.empty() || n.childrenMark != 0; }
+  Chain& Siblings(UINT_PTR parent) { return parent ? m_nodes[parent].children : m_roots; }
+  bool HasChildren(const Node& n) const { return n.children.first != 0 || n.childrenMark != 0; }
+
+  // Puts `id` among its parent's children after `after` (0: first).
+  void Link(UINT_PTR id, UINT_PTR after) {
+    Node& n = m_nodes[id];
+    Chain& chain = Siblings(n.parent);
+    n.previous = after;
+    n.next = after ? m_nodes[after].next : chain.first;
+    (after ? m_nodes[after].next : chain.first) = id;
+    (n.next ? m_nodes[n.next].previous : chain.last) = id;
+  }
+
+  void Unlink(UINT_PTR id) {
+    Node& n = m_nodes[id];
+    Chain& chain = Siblings(n.parent);
+    (n.previous ? m_nodes[n.previous].next : chain.first) = n.next;
+    (n.next ? m_nodes[n.next].previous : chain.last) = n.previous;
+    n.previous = n.next = 0;
+  }
 
   TVITEM Describe(UINT_PTR id) {
     Node* n = Get(id);
@@ -129,20 +157,20 @@ class TreeImpl : public CommonControlImpl {
     if (it.mask & TVIF_PARAM) n.param = it.lParam;
     if (it.mask & TVIF_CHILDREN) n.childrenMark = it.cChildren;
     UINT_PTR id = m_next++;
-    std::string text = n.text;
-    m_nodes[id] = std::move(n);
-    auto& siblings = Siblings(parent);
-    auto at = siblings.end();
+    const Chain& siblings = Siblings(parent);
+    UINT_PTR after = siblings.last;
     if (in->hInsertAfter == TVI_FIRST) {
-      at = siblings.begin();
+      after = 0;
     } else if (in->hInsertAfter == TVI_SORT) {
-      at = std::upper_bound(siblings.begin(), siblings.end(), text,
-                            [this](const std::string& t, UINT_PTR s) { return TextLess(t, m_nodes[s].text); });
+      // After the last sibling whose text does not sort above the new one.
+      after = 0;
+      for (UINT_PTR s = siblings.first; s && !TextLess(n.text, m_nodes[s].text); s = m_nodes[s].next) after = s;
     } else if (in->hInsertAfter && in->hInsertAfter != TVI_LAST) {
-      auto after = std::find(siblings.begin(), siblings.end(), Id(in->hInsertAfter));
-      if (after != siblings.end()) at = after + 1;
+      Node* given = Get(Id(in->hInsertAfter));
+      if (given && given->parent == parent) after = Id(in->hInsertAfter);
     }
-    siblings.insert(at, id);
+    m_nodes[id] = std::move(n);
+    Link(id, after);
     w.Invalidate();
     return Handle(id);
   }
@@ -150,14 +178,14 @@ class TreeImpl : public CommonControlImpl {
   void Collect(UINT_PTR id, std::vector<UINT_PTR>& out) {
     out.push_back(id);
     if (Node* n = Get(id))
-      for (UINT_PTR c : n->children) Collect(c, out);
+      for (UINT_PTR c = n->children.first; c; c = m_nodes[c].next) Collect(c, out);
   }
 
   // TVN_DELETEITEM for the item and everything below it, then they are gone.
   LRESULT Delete(Window& w, HTREEITEM item) {
     std::vector<UINT_PTR> doomed;
     if (item == TVI_ROOT || !item) {
-      for (UINT_PTR r : m_roots) Collect(r, doomed);
+      for (UINT_PTR r = m_roots.first; r; r = m_nodes[r].next) Collect(r, doomed);
     } else if (Get(Id(item))) {
       Collect(Id(item), doomed);
     } else {
@@ -172,11 +200,11 @@ class TreeImpl : public CommonControlImpl {
       NotifyParent(w, TVN_DELETEITEM, &nm.hdr);
     }
     if (!Find(h)) return FALSE;
+    // An item below one already gone goes with it, without unlinking.
     for (UINT_PTR id : doomed) {
       Node* n = Get(id);
       if (!n) continue;
-      auto& siblings = n->parent && Get(n->parent) ? m_nodes[n->parent].children : m_roots;
-      siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
+      if (!n->parent || Get(n->parent)) Unlink(id);
       if (m_sel == id) m_sel = 0;
       m_nodes.erase(id);
     }
@@ -239,23 +267,17 @@ class TreeImpl : public CommonControlImpl {
     switch (code) {
       case TVGN_ROOT:
       case TVGN_FIRSTVISIBLE: {
-        if (code == TVGN_ROOT) return m_roots.empty() ? 0 : m_roots.front();
+        if (code == TVGN_ROOT) return m_roots.first;
         std::vector<UINT_PTR> visible = Visible();
         return m_top < static_cast<int>(visible.size()) ? visible[static_cast<size_t>(m_top)] : 0;
       }
       case TVGN_CARET: return m_sel;
       case TVGN_PARENT: return n ? n->parent : 0;
       case TVGN_CHILD:
-        if (!id) return m_roots.empty() ? 0 : m_roots.front();
-        return n && !n->children.empty() ? n->children.front() : 0;
-      case TVGN_NEXT:
-      case TVGN_PREVIOUS: {
-        if (!n) return 0;
-        auto& siblings = Siblings(n->parent);
-        auto it = std::find(siblings.begin(), siblings.end(), id);
-        if (code == TVGN_NEXT) return it + 1 < siblings.end() ? *(it + 1) : 0;
-        return it != siblings.begin() ? *(it - 1) : 0;
-      }
+        if (!id) return m_roots.first;
+        return n ? n->children.first : 0;
+      case TVGN_NEXT: return n ? n->next : 0;
+      case TVGN_PREVIOUS: return n ? n->previous : 0;
       case TVGN_NEXTVISIBLE:
       case TVGN_PREVIOUSVISIBLE: {
         std::vector<UINT_PTR> visible = Visible();
@@ -276,7 +298,7 @@ class TreeImpl : public CommonControlImpl {
     if (item->mask & TVIF_SELECTEDIMAGE) item->iSelectedImage = n->selectedImage;
     if (item->mask & TVIF_STATE) item->state = n->state & (item->stateMask ? item->stateMask : 0xFFFFFFFFu);
     if (item->mask & TVIF_PARAM) item->lParam = n->param;
-    if (item->mask & TVIF_CHILDREN) item->cChildren = n->childrenMark ? n->childrenMark : !n->children.empty();
+    if (item->mask & TVIF_CHILDREN) item->cChildren = n->childrenMark ? n->childrenMark : n->children.first != 0;
     return TRUE;
   }
 
@@ -296,13 +318,15 @@ class TreeImpl : public CommonControlImpl {
   // The items a reader sees: top-level items and the children of expanded items.
   std::vector<UINT_PTR> Visible() {
     std::vector<UINT_PTR> out;
-    std::vector<UINT_PTR> stack(m_roots.rbegin(), m_roots.rend());
+    std::vector<UINT_PTR> stack;
+    for (UINT_PTR r = m_roots.last; r; r = m_nodes[r].previous) stack.push_back(r);
     while (!stack.empty()) {
       UINT_PTR id = stack.back();
       stack.pop_back();
       out.push_back(id);
       Node& n = m_nodes[id];
-      if (n.state & TVIS_EXPANDED) stack.insert(stack.end(), n.children.rbegin(), n.children.rend());
+      if (n.state & TVIS_EXPANDED)
+        for (UINT_PTR c = n.children.last; c; c = m_nodes[c].previous) stack.push_back(c);
     }
     return out;
   }
@@ -440,8 +464,8 @@ class TreeImpl : public CommonControlImpl {
     }
   }
 
-  std::map<UINT_PTR, Node> m_nodes;
-  std::vector<UINT_PTR> m_roots;
+  std::unordered_map<UINT_PTR, Node> m_nodes;
+  Chain m_roots;
   UINT_PTR m_next = 1;
   UINT_PTR m_sel = 0;
   HIMAGELIST m_images[2] = {nullptr, nullptr};

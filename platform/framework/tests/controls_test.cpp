@@ -405,6 +405,54 @@ TEST_F(Trees, ALabelEditEndsWithEnterEscapeOrLeavingAndTheParentDecides) {
   }
 }
 
+// Siblings walked both ways, as texts: "a b c | c b a".
+std::string Walk(CTreeCtrl& tree, HTREEITEM parent) {
+  std::string forward, backward;
+  HTREEITEM last = nullptr;
+  for (HTREEITEM i = tree.GetChildItem(parent); i != nullptr; i = tree.GetNextSiblingItem(i)) {
+    forward += (forward.empty() ? "" : " ") + std::string(tree.GetItemText(i).GetString());
+    last = i;
+  }
+  for (HTREEITEM i = last; i != nullptr; i = tree.GetPrevSiblingItem(i))
+    backward += (backward.empty() ? "" : " ") + std::string(tree.GetItemText(i).GetString());
+  return forward + " | " + backward;
+}
+
+TEST_F(Trees, SiblingsKeepTheirOrderThroughInsertsAndDeletesAnywhere) {
+  HTREEITEM c = tree.InsertItem("c", group, TVI_LAST);
+  HTREEITEM a = tree.InsertItem("a", group, TVI_FIRST);
+  HTREEITEM e = tree.InsertItem("e", group, TVI_LAST);
+  tree.InsertItem("b", group, a);        // after a given sibling
+  tree.InsertItem("d", group, TVI_SORT);  // before the first that sorts above it
+  tree.InsertItem("z", group, leaf);     // after an item of another parent: at the end
+  EXPECT_EQ(Walk(tree, group), "a b c d e z | z e d c b a");
+  HTREEITEM below = tree.InsertItem("c1", c, TVI_LAST);
+  tree.InsertItem("c2", c, TVI_LAST);
+  EXPECT_EQ(tree.GetParentItem(below), c);
+
+  host.events.clear();
+  tree.DeleteItem(c);  // the middle, with its children
+  EXPECT_EQ(host.events, (Events{Ntf(TVN_DELETEITEM, 120), Ntf(TVN_DELETEITEM, 120), Ntf(TVN_DELETEITEM, 120)}));
+  EXPECT_EQ(tree.GetItemText(below), "");  // gone with its parent
+  tree.DeleteItem(a);                      // the first
+  tree.DeleteItem(tree.GetNextSiblingItem(e));  // the last
+  EXPECT_EQ(Walk(tree, group), "b d e | e d b");
+  EXPECT_EQ(tree.GetCount(), 5u);  // the group, the leaf and three children
+
+  // Emptied one child at a time from the front, as a refill does; the
+  // level then takes new children again at both ends.
+  for (HTREEITEM child = tree.GetChildItem(group); child != nullptr; child = tree.GetChildItem(group))
+    tree.DeleteItem(child);
+  EXPECT_EQ(Walk(tree, group), " | ");
+  tree.InsertItem("y", group, TVI_LAST);
+  tree.InsertItem("x", group, TVI_FIRST);
+  EXPECT_EQ(Walk(tree, group), "x y | y x");
+  EXPECT_EQ(Walk(tree, nullptr), "Группа Лист | Лист Группа");
+  tree.DeleteItem(group);  // a top-level item
+  EXPECT_EQ(Walk(tree, nullptr), "Лист | Лист");
+  EXPECT_EQ(tree.GetCount(), 1u);
+}
+
 TEST_F(Controls, TabsAskBeforeAClickChangesThePage) {
   CTabCtrl tabs;
   ASSERT_TRUE(tabs.Create(kChild, CRect(0, 0, 300, 200), &host, 130));

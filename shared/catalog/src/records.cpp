@@ -229,23 +229,24 @@ CString TFxPointRecord::FormatZ() const { return kvx::Format("%f", GetZ()); }
 // ---- TFxIndexMap
 
 void TFxIndexMap::SetAt(DWORD key, DWORD value) {
-  for (auto& entry : entries) {
-    if (entry.first == key) {
-      entry.second = value;
-      return;
-    }
+  auto [at, added] = m_positions.try_emplace(key, entries.size());
+  if (!added) {
+    entries[at->second].second = value;
+    return;
   }
-  entries.emplace_back(key, value);
+  try {
+    entries.emplace_back(key, value);
+  } catch (...) {
+    m_positions.erase(at);
+    throw;
+  }
 }
 
 bool TFxIndexMap::Lookup(DWORD key, DWORD& value) const {
-  for (const auto& entry : entries) {
-    if (entry.first == key) {
-      value = entry.second;
-      return true;
-    }
-  }
-  return false;
+  auto at = m_positions.find(key);
+  if (at == m_positions.end()) return false;
+  value = entries[at->second].second;
+  return true;
 }
 
 // A position is the 1-based index of the next entry.

@@ -165,6 +165,34 @@ TEST(IndexMap, WalksInTheOrderKeysWereFirstSet) {
   EXPECT_EQ(value, 30u);
   EXPECT_FALSE(map.Lookup(4, value));
   EXPECT_EQ(map.GetCount(), 3);
+  // A copy finds its own keys; the emptied original forgets them and
+  // starts a new order.
+  TFxIndexMap copy = map;
   map.RemoveAll();
   EXPECT_TRUE(map.IsEmpty());
+  EXPECT_FALSE(map.Lookup(5, value));
+  map.SetAt(3, 33);
+  map.SetAt(5, 56);
+  EXPECT_EQ(map.entries, (std::vector<std::pair<DWORD, DWORD>>{{3, 33}, {5, 56}}));
+  EXPECT_TRUE(copy.Lookup(5, value));
+  EXPECT_EQ(value, 55u);
+  EXPECT_EQ(copy.GetCount(), 3);
+}
+
+TEST(IndexMap, ManyKeysEachFoundWithTheValueLastSet) {
+  // Keys as a geometry writer sets them: every node of a long view, then a
+  // second pass over every other one.
+  TFxIndexMap map;
+  constexpr DWORD kKeys = 20000;
+  for (DWORD key = 1; key <= kKeys; ++key) map.SetAt(key * 7, key);
+  for (DWORD key = 2; key <= kKeys; key += 2) map.SetAt(key * 7, key + kKeys);
+  ASSERT_EQ(map.GetCount(), static_cast<int>(kKeys));
+  for (DWORD key = 1; key <= kKeys; ++key) {
+    DWORD value = 0;
+    ASSERT_TRUE(map.Lookup(key * 7, value)) << key;
+    EXPECT_EQ(value, key % 2 == 0 ? key + kKeys : key) << key;
+    EXPECT_EQ(map.entries[key - 1].first, key * 7) << key;
+  }
+  DWORD value = 0;
+  EXPECT_FALSE(map.Lookup(8, value));
 }

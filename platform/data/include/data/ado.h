@@ -298,7 +298,8 @@ class KVX_PLATFORM_API Recordset {
 
   bool m_open = false;
   std::vector<CString> m_names;
-  std::vector<std::vector<_variant_t>> m_rows;
+  std::vector<_variant_t> m_values;  // row by row, m_names.size() fields each
+  long m_rowCount = 0;
   long m_position = 0;
 };
 

@@ -130,6 +130,10 @@ KVX_PLATFORM_API std::string Utf8ToLower(const std::string& s);
 KVX_PLATFORM_API std::string Utf8ToUpper(const std::string& s);
 // Three-way comparison of UTF-8 texts with both sides folded to lower case.
 KVX_PLATFORM_API int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen);
+// The code points of UTF-8 text folded to lower case into `out`, whose storage
+// is reused (a caller folding row after row allocates nothing once it has
+// grown). An invalid byte stands as its own value, unfolded.
+KVX_PLATFORM_API void Utf8FoldInto(const char* text, size_t bytes, std::u32string& out);
 
 // Characters (code points) of UTF-8 text: every byte that does not continue a sequence.
 KVX_PLATFORM_API size_t Utf8CharCount(const char* text, size_t bytes);

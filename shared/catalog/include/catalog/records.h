@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -302,12 +303,16 @@ class TFxPointRecordList : public TFxRecordSequence<TFxPointRecord> {
 
 // A map from 32-bit key to 32-bit value that walks its entries in the order
 // their keys were first set: the order of the database rows that filled it.
+// A key is found by its hash, so filling a map of n keys takes time linear in n.
 class TFxIndexMap {
  public:
   // Inserts, or overwrites the value of a key already set (which keeps its place).
   void SetAt(DWORD key, DWORD value);
   bool Lookup(DWORD key, DWORD& value) const;
-  void RemoveAll() { entries.clear(); }
+  void RemoveAll() {
+    entries.clear();
+    m_positions.clear();
+  }
   bool IsEmpty() const { return entries.empty(); }
   int GetCount() const { return static_cast<int>(entries.size()); }
   // The walk: null when empty; GetNextAssoc yields an entry and moves on
@@ -315,5 +320,9 @@ class TFxIndexMap {
   POSITION GetStartPosition() const;
   void GetNextAssoc(POSITION& position, DWORD& key, DWORD& value) const;
 
+  // Read them freely; they change only through SetAt and RemoveAll.
   std::vector<std::pair<DWORD, DWORD>> entries;
+
+ private:
+  std::unordered_map<DWORD, size_t> m_positions;  // each key's index in entries
 };
