@@ -626,13 +626,12 @@ TEST_F(FormatTest, AnEditedTitleBlockKeepsEveryFieldWhereAClickOpensIt) {
   // Edited: the picture first, then a click at the middle of every field
   // box of the new form; a text typed into each empty field but the last.
   script.clear();
-  std::vector<std::vector<std::vector<double>>> newBoxes;
+  std::vector<std::vector<std::vector<double>>> emptyBoxes;  // of the fields left empty when placed
   std::vector<std::vector<std::string>> expected;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    newBoxes.push_back(FieldBoxes(kvx::test::TestRoot::ReadFile(root + "/new-27164-27132-" + std::to_string(i + 1) +
-                                                                ".svg")));
-    const auto& boxes = newBoxes.back();
+    const auto boxes =
+        FieldBoxes(kvx::test::TestRoot::ReadFile(root + "/new-27164-27132-" + std::to_string(i + 1) + ".svg"));
     // The fields, in the form's order as the definition holds its texts.
     const kvx::test::PlacedObject placed = placedObject(first, c.object);
     std::vector<size_t> fields;
@@ -640,8 +639,10 @@ TEST_F(FormatTest, AnEditedTitleBlockKeepsEveryFieldWhereAClickOpensIt) {
       if (placed.texts[t].empty() || placed.texts[t] == c.filled) fields.push_back(t);
     ASSERT_EQ(fields.size(), boxes.size()) << c.command;
     expected.push_back(placed.texts);
+    emptyBoxes.emplace_back();
     script += std::string("dblclick ") + c.at + "\ndlg click 27039\ndlg show\n";
     for (size_t f = 0; f < fields.size(); ++f) {
+      if (placed.texts[fields[f]].empty()) emptyBoxes.back().push_back(boxes[f]);
       script += Click(27132, Middle(boxes[f])) + "\n";
       if (placed.texts[fields[f]].empty() && f + 1 < fields.size()) {
         const std::string typed = "Ф" + std::to_string(f + 1);
@@ -665,19 +666,12 @@ TEST_F(FormatTest, AnEditedTitleBlockKeepsEveryFieldWhereAClickOpensIt) {
     // but the filled field's, at the same place and size.
     const auto editBoxes =
         FieldBoxes(kvx::test::TestRoot::ReadFile(root + "/edit-27164-27132-" + std::to_string(i + 1) + ".svg"));
-    const kvx::test::PlacedObject before = placedObject(first, c.object), after = placedObject(second, c.object);
-    size_t field = 0;
-    std::vector<std::vector<double>> stillEmpty;
-    for (const std::string& text : before.texts) {
-      if (!text.empty() && text != c.filled) continue;
-      if (text.empty()) stillEmpty.push_back(newBoxes[i][field]);
-      ++field;
-    }
-    ASSERT_EQ(editBoxes.size(), stillEmpty.size());
+    ASSERT_EQ(editBoxes.size(), emptyBoxes[i].size());
     for (size_t b = 0; b < editBoxes.size(); ++b)
-      for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(editBoxes[b][k], stillEmpty[b][k], 0.05) << b << " " << k;
+      for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(editBoxes[b][k], emptyBoxes[i][b][k], 0.05) << b << " " << k;
 
     // Read back whole: every text where it stood, what was typed in its field.
+    const kvx::test::PlacedObject before = placedObject(first, c.object), after = placedObject(second, c.object);
     EXPECT_EQ(after.position, ZcGePoint3d(c.x, c.y, 0));
     EXPECT_EQ(after.texts, expected[i]);
     ASSERT_EQ(after.textPlaces.size(), before.textPlaces.size());
