@@ -4,6 +4,7 @@
 // input's status (the table in docs/host.md).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/database/dbmain.h"
@@ -92,4 +93,16 @@ class KVX_PLATFORM_API ZcEdJig : public ZcRxObject {
   CursorType m_cursor = kNoSpecialCursor;
   bool m_acquired = false;       // the current sample read an input
   DragStatus m_inputStatus = kNormal;
+
+ public:
+  // The drawing work (in the units of kvx::host::DrawBudget) that one update
+  // brings to the screen's drawing of the dragged entity (docs/host.md).
+  static constexpr int64_t kFrameUnits = 1000;
+
+ private:
+  // Draws entity() as the screen would, unless the work saved up does not
+  // cover what it cost the last time (the screen skips that frame).
+  void DrawFrame();
+  int64_t m_frameCredit = 0;  // work saved up, below 0 after a costly frame
+  int64_t m_frameCost = 0;    // what the last frame drawn cost
 };
