@@ -375,7 +375,7 @@ TEST_F(HostSession, JigFramesKeepInProportionToTheUpdates) {
   for (unsigned int k = 1; k <= 900; ++k) ASSERT_EQ(line.drawn[k - 1], k);  // every update
   int64_t work = 0;  // a polyline of n points costs 1 + n
   for (unsigned int n : line.drawn) work += 1 + n;
-  EXPECT_LE(work, 2 * ZcEdJig::kFrameUnits * picks);  // drawing it at every pick would cost 2.5 times that
+  EXPECT_LE(work, 2 * ZcEdJig::kFrameUnits * picks);  // at every pick: 12.5 million
   EXPECT_LT(line.drawn.size(), static_cast<size_t>(picks) / 2);
   EXPECT_GE(line.drawn.back(), static_cast<unsigned int>(picks - 10));
 }

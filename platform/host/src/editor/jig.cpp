@@ -39,10 +39,11 @@ ZcEdJig::DragStatus ZcEdJig::drag() {
 // the input outpaces it keeps its work in proportion to the input: each
 // update brings kFrameUnits of work, and a frame is drawn when the work saved
 // up covers what the last frame cost. An entity that draws less than that
-// (every symbol but the longest) is drawn at every update; one that grows by
-// a point per pick (a section of thousands of points) is drawn now and then,
-// so the drag stays linear in its picks instead of drawing the whole entity
-// at each of them. What is drawn goes to the screen, not into memory.
+// (a complex section of up to about 200 points) is drawn at every update; one
+// that grows by a point per pick (a section of thousands of points) is drawn
+// now and then, so the drag stays linear in its picks instead of drawing the
+// whole entity at each of them. What is drawn goes to the screen, not into
+// memory.
 void ZcEdJig::DrawFrame() {
   const ZcDbEntity* dragged = entity();
   if (dragged == nullptr) return;
