@@ -39,24 +39,18 @@ bool CanPlace(CWnd* dialog, bool objectChosen, const GEOTYPE_DEFINITION::IGeoBlo
 double LargestScaledSize(const GEOTYPE_DEFINITION::IGeoBlock* block) {
   if (block == nullptr) return 0.0;
   double largest = 0.0;
-  auto take = [&](const IGeoPoint* p) {
-    if (p != nullptr)
-      for (double v : {p->GetX(), p->GetY(), p->GetZ()}) largest = std::max(largest, std::fabs(v));
+  // Scope points and computed points alike.
+  auto takePoints = [&](const auto* points) {
+    for (POSITION at = points->GetStartPosition(); at != points->GetEndPosition();) {
+      DWORD key = 0;
+      IGeoPoint* p = nullptr;
+      points->GetNextAssoc(at, key, p);
+      if (p != nullptr)
+        for (double v : {p->GetX(), p->GetY(), p->GetZ()}) largest = std::max(largest, std::fabs(v));
+    }
   };
-  IScopePointBlock* scope = block->GetScopePointBlock();
-  for (POSITION at = scope->GetStartPosition(); at != scope->GetEndPosition();) {
-    DWORD key = 0;
-    IGeoPoint* point = nullptr;
-    scope->GetNextAssoc(at, key, point);
-    take(point);
-  }
-  IGeoPointsBlock* points = block->GetPointsBlock();
-  for (POSITION at = points->GetStartPosition(); at != points->GetEndPosition();) {
-    DWORD key = 0;
-    IGeoPoint* point = nullptr;
-    points->GetNextAssoc(at, key, point);
-    take(point);
-  }
+  takePoints(block->GetScopePointBlock());
+  takePoints(block->GetPointsBlock());
   IGeoItemCollection* items = block->GetItemCollection();
   for (POSITION at = items->GetStartPosition(); at != items->GetEndPosition();) {
     DWORD key = 0;
