@@ -294,7 +294,7 @@ bool RecorderGeometry::draw(ZcGiDrawable* drawable) const {
   if (drawable == nullptr) return false;
   GiRecorder::State& state = *m_owner->m_state;
   if (state.nesting >= DrawBudget::kMaxNesting) {
-    // Only a block that holds itself nests so deep: the drawing has no end.
+    // Far deeper than drawings nest: a block that holds itself, a drawing without end.
     state.budget->exceeded = true;
     return true;
   }

@@ -746,7 +746,8 @@ class SvgWriter {
     at = NumberText(Put(at, "\" font-family=\"sans-serif\" font-size=\""), p.height);
     // A text too long for the number range keeps the font's own width.
     double width = TextWidth(p.text.c_str(), p.height, p.widthFactor);
-    if (std::isfinite(width)) at = Put(NumberText(Put(at, "\" textLength=\""), width), "\" lengthAdjust=\"spacingAndGlyphs");
+    if (std::isfinite(width))
+      at = Put(NumberText(Put(at, "\" textLength=\""), width), "\" lengthAdjust=\"spacingAndGlyphs");
     at = PutColor(Put(at, "\" fill=\""), p, layer);
     at = Put(at, "\">");
     for (char c : p.text) {
