@@ -47,45 +47,45 @@ bool FxDataAdapterX::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block
   return true;
 }
 
+// One statement reads the items with their point links (a row per link, an
+// item without links once), in the order of the items' keys.
 bool FxDataAdapterX::ReadBlockItems(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (service == nullptr || block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
   TGeoItem item;
-  GeoPointRefMap links;
+  bool pending = false;
+  int pendingKey = 0;
+  auto add = [&] {
+    if (pending) block->AddItemCopy(&item);
+    pending = false;
+  };
   ForEachRow(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
-    item.GetTraits()->ResetDefaults();
-    item.SetText("");
-    item.SetTextLength(0);
     int key = IntField(rs, "it0");
-    DWORD type = WordField(rs, "kt0");
-    ReadItemNodeLinks(service, &links, key);
-    if (type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT) {
-      ReadItemText(service, key, &item);
-      ReadItemTextStyle(service, key, item.GetTraits());
+    if (!pending || key != pendingKey) {
+      add();
+      item.GetTraits()->ResetDefaults();
+      item.SetText("");
+      item.SetTextLength(0);
+      item.GetPointRefs()->RemoveAll();
+      DWORD type = WordField(rs, "kt0");
+      if (type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT) {
+        ReadItemText(service, key, &item);
+        ReadItemTextStyle(service, key, item.GetTraits());
+      }
+      item.SetType(type);
+      item.SetId(static_cast<DWORD>(key));  // the whole key: two items never share an id
+      item.SetFlag(WordField(rs, "itx"));
+      item.GetTraits()->SetColorIndex(IntField(rs, "itc"));
+      item.GetTraits()->SetMainLineWeight(IntField(rs, "itw"));
+      item.GetTraits()->SetMainLineTypeName(TextField(rs, "itl"));
+      pending = true;
+      pendingKey = key;
     }
-    item.SetType(type);
-    item.SetId(static_cast<DWORD>(key));  // the whole key: two items never share an id
-    item.SetFlag(WordField(rs, "itx"));
-    GeoPointRefMap* refs = item.GetPointRefs();
-    refs->RemoveAll();
-    for (POSITION pos = links.GetStartPosition(); pos != nullptr;) {
-      DWORD index = 0, node = 0;
-      links.GetNextAssoc(pos, index, node);
-      refs->SetAt(index, node);
-    }
-    item.GetTraits()->SetColorIndex(IntField(rs, "itc"));
-    item.GetTraits()->SetMainLineWeight(IntField(rs, "itw"));
-    item.GetTraits()->SetMainLineTypeName(TextField(rs, "itl"));
-    block->AddItemCopy(&item);
+    // A later link of the same index replaces an earlier one.
+    const _variant_t& index = rs.GetField("r3");
+    if (!index.IsNull())
+      item.GetPointRefs()->SetAt(static_cast<DWORD>(index.ToInt32()), static_cast<DWORD>(IntField(rs, "r1")));
   });
-  return true;
-}
-
-bool FxDataAdapterX::ReadItemNodeLinks(FxDataService* service, GeoPointRefMap* links, int itemKey) {
-  if (service == nullptr || links == nullptr) return false;
-  links->RemoveAll();
-  ForEachRow(*service, FxQueryDataAdapter().ItemNodeLinksQueryX(itemKey), [&](const ADODB::Recordset& rs) {
-    links->SetAt(static_cast<DWORD>(IntField(rs, "r3")), static_cast<DWORD>(IntField(rs, "r1")));
-  });
+  add();
   return true;
 }
 

@@ -181,7 +181,8 @@ R OnOwnConnection(const CString& dbKey, R failed, F&& writer) {
 
 // The frame of a block reading on the key's connection: the adapter's scope
 // points, nodes and items in turn (the first that fails ends it: false),
-// then finish(service) for the rest; true without a connection.
+// then finish(service) for the rest; true without a connection. Everything is
+// read in one read transaction, so at one state of the file.
 template <class Adapter, class Block, class Finish>
 bool ReadBlockOn(Adapter& adapter, const CString& dbKey, Block* block, int geometryId, int sizeRowId,
                  Finish&& finish) {
@@ -190,13 +191,14 @@ bool ReadBlockOn(Adapter& adapter, const CString& dbKey, Block* block, int geome
   FxDataService* service = &op.Service();
   bool read = false;
   Guarded([&] {
+    Transaction transaction(*service);
     read = adapter.ReadBlockScopePoints(service, block, geometryId, sizeRowId) &&
            adapter.ReadBlockCalcNodes(service, block, geometryId, sizeRowId) &&
            adapter.ReadBlockItems(service, block, geometryId, sizeRowId);
+    if (read) Guarded([&] { finish(service); });
+    transaction.Commit();
   });
-  if (!read) return false;
-  Guarded([&] { finish(service); });
-  return true;
+  return read;
 }
 
 // Prepared commands run in one transaction on an open service: true when all
