@@ -31,10 +31,12 @@ struct EvaluationGuard {
 namespace ADODB {
 
 // A statement done with and kept for the next command of the same text, with
-// what was learnt of its columns' declared types (-1: not yet).
+// what was learnt of its columns' declared types (-1: not yet) and how often
+// SQLite had prepared it again when that was learnt.
 struct KeptStatement {
   sqlite3_stmt* stmt = nullptr;
   std::vector<signed char> kinds;
+  int prepared = 0;
 };
 
 // Distinct statement texts a connection keeps prepared; past this a finished
@@ -129,6 +131,8 @@ class Statement {
   void Bind(const std::vector<ADODB::Parameter>& parameters);
   // One step: true when a row is ready, false when the statement is done.
   bool Step();
+  // The columns as the statement runs: a kept statement may be prepared
+  // anew by its first step, so ask after it.
   int ColumnCount() const { return sqlite3_column_count(m_stmt); }
   const char* ColumnName(int i) const { return sqlite3_column_name(m_stmt, i); }
   _variant_t Column(int i) const;
@@ -141,6 +145,7 @@ class Statement {
   bool m_keep = false;
   std::string m_text;
   mutable std::vector<signed char> m_kinds;
+  int m_prepared = 0;
 };
 
 // Finalizes the statements a connection keeps.

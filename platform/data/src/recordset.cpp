@@ -33,10 +33,13 @@ void Recordset::Load(ConnectionState* state, const char* sql, const std::vector<
   // The fields of all rows one after another, in one block of memory.
   std::vector<_variant_t> values;
   long rows = 0;
+  // The columns are taken after the first step, which prepares a kept
+  // statement anew when the schema changed since it ran.
+  bool row = statement.Step();
   int columns = statement.ColumnCount();
   for (int i = 0; i < columns; ++i) names.emplace_back(statement.ColumnName(i));
   values.reserve(static_cast<size_t>(columns));
-  while (statement.Step()) {
+  for (; row; row = statement.Step()) {
     for (int i = 0; i < columns; ++i) values.push_back(statement.Column(i));
     ++rows;
   }

@@ -97,6 +97,7 @@ Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(s
       auto node = state.kept.extract(kept);
       m_stmt = node.mapped().stmt;
       m_kinds = std::move(node.mapped().kinds);
+      m_prepared = node.mapped().prepared;
       m_text = std::move(node.key());
       m_keep = true;
       return;
@@ -131,7 +132,7 @@ Statement::~Statement() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     try {
-      m_state.kept.emplace(std::move(m_text), ADODB::KeptStatement{m_stmt, std::move(m_kinds)});
+      m_state.kept.emplace(std::move(m_text), ADODB::KeptStatement{m_stmt, std::move(m_kinds), m_prepared});
       return;
     } catch (...) {
       // Not kept: finalized below.
@@ -230,6 +231,13 @@ void Statement::Bind(const std::vector<ADODB::Parameter>& parameters) {
 
 bool Statement::Step() {
   int rc = sqlite3_step(m_stmt);
+  // A kept statement that SQLite prepared again (the schema changed since)
+  // may have other columns: what was learnt of them is forgotten.
+  const int prepared = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (prepared != m_prepared) {
+    m_prepared = prepared;
+    m_kinds.clear();
+  }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   if ((rc & 0xFF) == SQLITE_INTERRUPT && m_state.timeExceeded) {
