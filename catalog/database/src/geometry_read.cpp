@@ -39,7 +39,7 @@ bool FxDataAdapterX::ReadBlockScopePoints(FxDataService* service, IGeoBlock* blo
 
 bool FxDataAdapterX::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int) {
   if (service == nullptr || block == nullptr) return false;
-  ForEachRow(*service, FxQueryDataAdapter().CalcNodesQueryX(geometryId, 0), [&](const ADODB::Recordset& rs) {
+  ForEachStreamedRow(*service, FxQueryDataAdapter().CalcNodesQueryX(geometryId, 0), [&](const ADODB::Recordset& rs) {
     block->GetPointsBlock()->SetPoint(static_cast<DWORD>(IntField(rs, "pp0")), WordField(rs, "spxo"),
                                       WordField(rs, "spd"), DoubleField(rs, "pp1"), DoubleField(rs, "pp2"),
                                       DoubleField(rs, "pp3"));
@@ -58,7 +58,7 @@ bool FxDataAdapterX::ReadBlockItems(FxDataService* service, IGeoBlock* block, in
     if (pending) block->AddItemCopy(&item);
     pending = false;
   };
-  ForEachRow(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
+  ForEachStreamedRow(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
     int key = IntField(rs, "it0");
     if (!pending || key != pendingKey) {
       add();

@@ -59,6 +59,18 @@ bool ForEachRow(FxDataService& service, const Statement& query, F&& row) {
   return ForEachRow(service, query.sql, query.values, row);
 }
 
+// As ForEachRow, with the rows read one by one as `row` takes them, so that a
+// large result is never held whole (a view's items, a search's objects).
+// `row` may read the database but must not write what the statement reads.
+template <class F>
+bool ForEachStreamedRow(FxDataService& service, const Statement& query, F&& row) {
+  ADODB::Recordset rs;
+  if (!service.OpenForwardOnly(query.sql, &rs, query.values)) return false;
+  for (; !rs.IsEOF(); rs.MoveNext()) row(static_cast<const ADODB::Recordset&>(rs));
+  rs.Close();
+  return true;
+}
+
 // The same for a statement built from texts of database rows, in the
 // evaluation mode: it may read `table` and nothing else.
 template <class F>

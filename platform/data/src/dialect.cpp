@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal.h"
 
@@ -56,35 +57,53 @@ bool Matches(const std::u32string& pattern, const std::u32string& text, char32_t
 }
 
 // Folds UTF-8 text into `out` byte for byte: every letter the dialect folds
-// keeps the length of its encoding (A-Z, U+00C0-U+00DE, U+0400-U+042F, Ґ), so
-// the folded text is UTF-8 of the folded characters. False, leaving `out`
-// unspecified, for a text that is no UTF-8 of unique encodings (a stray or
-// missing continuation byte, an overlong form): such a text is folded
-// character by character instead, as FoldInto does.
+// is a letter of two bytes that folds to another of two bytes (U+00C0-U+00DE,
+// U+0400-U+042F, Ґ) or an ASCII letter, so the folded text is UTF-8 of the
+// folded characters, and the letters are folded on their bytes without
+// decoding them. False, leaving `out` unspecified, for a text that is no
+// UTF-8 of unique encodings (a stray or missing continuation byte, an
+// overlong form): such a text is folded character by character instead, as
+// FoldInto does.
 bool FoldBytes(const unsigned char* s, size_t n, std::string& out) {
   out.resize(n);
-  char* o = out.data();
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
   for (size_t i = 0; i < n;) {
     const unsigned char c = s[i];
     if (c < 0x80) {
-      o[i++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      o[i++] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
       continue;
     }
-    size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (c >= 0xC2 && c <= 0xDF) {  // two bytes, never overlong
+      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return false;
+      unsigned char lead = c, trail = s[i + 1];
+      if (c == 0xD0) {
+        if (trail < 0x90) {  // Ѐ-Џ (U+0400-U+040F) to ѐ-џ (U+0450-U+045F)
+          lead = 0xD1;
+          trail += 0x10;
+        } else if (trail < 0xA0) {  // А-П to а-п
+          trail += 0x20;
+        } else if (trail < 0xB0) {  // Р-Я to р-я
+          lead = 0xD1;
+          trail -= 0x20;
+        }
+      } else if (c == 0xC3) {
+        if (trail <= 0x9E && trail != 0x97) trail += 0x20;  // À-Þ but × to à-þ
+      } else if (c == 0xD2 && trail == 0x90) {
+        trail = 0x91;  // Ґ to ґ
+      }
+      o[i] = lead;
+      o[i + 1] = trail;
+      i += 2;
+      continue;
+    }
+    // Three or four bytes, copied as they are; a stray continuation byte, C0
+    // or C1 (an overlong pair) or a lead byte past F7 is no such start.
+    const size_t len = (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
     if (len == 0 || i + len > n) return false;
-    uint32_t cp = c & (0xFF >> (len + 1));
-    for (size_t k = 1; k < len; ++k) {
+    for (size_t k = 1; k < len; ++k)
       if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (cp < (len == 2 ? 0x80u : len == 3 ? 0x800u : 0x10000u)) return false;
-    const uint32_t lower = len == 2 ? kvx::ToLowerCodePoint(cp) : cp;
-    if (lower == cp) {
-      std::memcpy(o + i, s + i, len);
-    } else {
-      o[i] = static_cast<char>(0xC0 | (lower >> 6));
-      o[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
-    }
+    if ((c == 0xE0 && s[i + 1] < 0xA0) || (c == 0xF0 && s[i + 1] < 0x90)) return false;  // overlong
+    std::memcpy(o + i, s + i, len);
     i += len;
   }
   return true;

@@ -240,6 +240,56 @@ TEST_F(DataTest, AStatementRunAgainAnswersForItsNewValuesAndTheTableAsItIsNow) {
   c.Close();  // with its kept statements: nothing leaks (the sanitizer build checks)
 }
 
+TEST_F(DataTest, AForwardOnlySetReadsItsRowsOneByOneAndLetsGoOfTheFileAtTheEnd) {
+  Connection c;
+  c.Open(Jet().c_str());
+  c.Execute("INSERT INTO kinds (code, name) VALUES (9, 'Ось Б')");
+  auto command = [&](const char* sql) {
+    Command cmd;
+    cmd.SetActiveConnection(c);
+    cmd.SetCommandText(sql);
+    return cmd;
+  };
+  Recordset rs;
+  rs.OpenForwardOnly(command("SELECT name, code FROM kinds ORDER BY id"));
+  EXPECT_EQ(rs.RecordCount(), -1);
+  EXPECT_FALSE(rs.IsBOF());
+  rs.MoveFirst();  // still on the first row
+  std::string names;
+  for (; !rs.IsEOF(); rs.MoveNext()) names += rs.GetField("NAME").ToString().str() + "," + rs.GetField(1).ToString().str() + ";";
+  EXPECT_EQ(names, "Ось А,7;,;Ось Б,9;");
+  EXPECT_EQ(ErrorOf([&] { rs.GetField(0); }), AdoResult(adErrNoCurrentRecord));
+  EXPECT_EQ(ErrorOf([&] { rs.MoveFirst(); }), AdoResult(adErrFeatureNotAvailable));
+  rs.Close();
+
+  // No rows: both ends at once, and the columns are still known.
+  rs.OpenForwardOnly(command("SELECT name FROM kinds WHERE id = 99"));
+  EXPECT_TRUE(rs.IsBOF());
+  EXPECT_TRUE(rs.IsEOF());
+  EXPECT_EQ(rs.FieldName(0), "name");
+  rs.Close();
+
+  // It only reads, and never in the evaluation mode.
+  EXPECT_EQ(ErrorOf([&] { rs.OpenForwardOnly(command("DELETE FROM kinds")); }), AdoResult(adErrFeatureNotAvailable));
+  Command evaluated = command("SELECT name FROM kinds");
+  evaluated.SetEvaluationTable("kinds");
+  EXPECT_EQ(ErrorOf([&] { rs.OpenForwardOnly(evaluated); }), AdoResult(adErrFeatureNotAvailable));
+  EXPECT_EQ(Count(c), 3);
+
+  // While rows are still to be read the file is read-locked; closing the set
+  // (or passing its last row) lets another connection write at once.
+  Connection other;
+  other.Open(Jet().c_str());
+  other.SetBusyTimeout(0);
+  rs.OpenForwardOnly(command("SELECT name FROM kinds"));
+  EXPECT_EQ(ErrorOf([&] { other.Execute("UPDATE kinds SET code = 1"); }), DB_E_TABLEINUSE);
+  rs.Close();
+  EXPECT_EQ(other.Execute("UPDATE kinds SET code = 1"), 3);
+  rs.OpenForwardOnly(command("SELECT name FROM kinds"));
+  while (!rs.IsEOF()) rs.MoveNext();
+  EXPECT_EQ(other.Execute("UPDATE kinds SET code = 2"), 3);
+}
+
 TEST_F(DataTest, TransactionsCommitRollBackAndEndWithTheConnection) {
   Connection c;
   c.Open(Jet().c_str());
