@@ -39,10 +39,12 @@ bool FxDataAdapterX::ReadBlockScopePoints(FxDataService* service, IGeoBlock* blo
 
 bool FxDataAdapterX::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int) {
   if (service == nullptr || block == nullptr) return false;
+  // The fields by their places in CalcNodesQueryX: a view may have many nodes.
+  enum { kKey, kView, kScopePoint, kDirection, kX, kY, kZ, kLink };
   ForEachStreamedRow(*service, FxQueryDataAdapter().CalcNodesQueryX(geometryId, 0), [&](const ADODB::Recordset& rs) {
-    block->GetPointsBlock()->SetPoint(static_cast<DWORD>(IntField(rs, "pp0")), WordField(rs, "spxo"),
-                                      WordField(rs, "spd"), DoubleField(rs, "pp1"), DoubleField(rs, "pp2"),
-                                      DoubleField(rs, "pp3"));
+    block->GetPointsBlock()->SetPoint(static_cast<DWORD>(IntField(rs, kKey)), WordField(rs, kLink),
+                                      WordField(rs, kDirection), DoubleField(rs, kX), DoubleField(rs, kY),
+                                      DoubleField(rs, kZ));
   });
   return true;
 }
@@ -51,6 +53,8 @@ bool FxDataAdapterX::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block
 // item without links once), in the order of the items' keys.
 bool FxDataAdapterX::ReadBlockItems(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (service == nullptr || block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
+  // The fields by their places in GeometryItemsQueryX: a view may have many items.
+  enum { kKey, kView, kKind, kKindName, kFlag, kLineType, kColour, kWeight, kIndex, kNode };
   TGeoItem item;
   bool pending = false;
   int pendingKey = 0;
@@ -59,31 +63,31 @@ bool FxDataAdapterX::ReadBlockItems(FxDataService* service, IGeoBlock* block, in
     pending = false;
   };
   ForEachStreamedRow(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
-    int key = IntField(rs, "it0");
+    int key = IntField(rs, kKey);
     if (!pending || key != pendingKey) {
       add();
       item.GetTraits()->ResetDefaults();
       item.SetText("");
       item.SetTextLength(0);
       item.GetPointRefs()->RemoveAll();
-      DWORD type = WordField(rs, "kt0");
+      DWORD type = WordField(rs, kKind);
       if (type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT) {
         ReadItemText(service, key, &item);
         ReadItemTextStyle(service, key, item.GetTraits());
       }
       item.SetType(type);
       item.SetId(static_cast<DWORD>(key));  // the whole key: two items never share an id
-      item.SetFlag(WordField(rs, "itx"));
-      item.GetTraits()->SetColorIndex(IntField(rs, "itc"));
-      item.GetTraits()->SetMainLineWeight(IntField(rs, "itw"));
-      item.GetTraits()->SetMainLineTypeName(TextField(rs, "itl"));
+      item.SetFlag(WordField(rs, kFlag));
+      item.GetTraits()->SetColorIndex(IntField(rs, kColour));
+      item.GetTraits()->SetMainLineWeight(IntField(rs, kWeight));
+      item.GetTraits()->SetMainLineTypeName(TextField(rs, kLineType));
       pending = true;
       pendingKey = key;
     }
     // A later link of the same index replaces an earlier one.
-    const _variant_t& index = rs.GetField("r3");
+    const _variant_t& index = rs.GetField(kIndex);
     if (!index.IsNull())
-      item.GetPointRefs()->SetAt(static_cast<DWORD>(index.ToInt32()), static_cast<DWORD>(IntField(rs, "r1")));
+      item.GetPointRefs()->SetAt(static_cast<DWORD>(index.ToInt32()), static_cast<DWORD>(IntField(rs, kNode)));
   });
   add();
   return true;

@@ -82,13 +82,24 @@ bool ForEachEvaluatedRow(FxDataService& service, const CString& sql, const CStri
   return true;
 }
 
-// Field readers: a null number reads as 0, a null text as empty.
-inline int IntField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToInt32(); }
-inline WORD WordField(const ADODB::Recordset& rs, const char* name) {
-  return static_cast<WORD>(rs.GetField(name).ToInt64() & 0xFFFF);
+// Field readers, by name or (where many rows are read) by place: a null
+// number reads as 0, a null text as empty.
+template <class Field>
+int IntField(const ADODB::Recordset& rs, Field field) {
+  return rs.GetField(field).ToInt32();
 }
-inline double DoubleField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToDouble(); }
-inline CString TextField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToString(); }
+template <class Field>
+WORD WordField(const ADODB::Recordset& rs, Field field) {
+  return static_cast<WORD>(rs.GetField(field).ToInt64() & 0xFFFF);
+}
+template <class Field>
+double DoubleField(const ADODB::Recordset& rs, Field field) {
+  return rs.GetField(field).ToDouble();
+}
+template <class Field>
+CString TextField(const ADODB::Recordset& rs, Field field) {
+  return rs.GetField(field).ToString();
+}
 
 // The last key of each range. Object keys of the coded tables stay within
 // 0xFFFFFF: the catalog module and the explorer read a larger one as an

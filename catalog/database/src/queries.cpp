@@ -20,6 +20,8 @@ Statement FxQueryDataAdapter::ScopePointsQueryX(int geometryId) {
           {geometryId}};
 }
 
+// The readers of a view's nodes and items take their fields by place: keep
+// the columns in this order.
 Statement FxQueryDataAdapter::CalcNodesQueryX(int geometryId, int itemKey) {
   Statement query{"SELECT [pp0], [pp01], [sp0], [spd], [pp1],  [pp2], [pp3], [spxo]    FROM [a0716]    WHERE [pp01] = ? ",
                   {geometryId}};

@@ -176,7 +176,8 @@ CString Recordset::FieldName(int index) const {
 }
 
 const _variant_t& Recordset::GetField(int index) const {
-  FieldName(index);
+  RequireOpen();
+  if (index < 0 || index >= static_cast<int>(m_names.size())) FieldName(index);  // throws the error of FieldName
   RequireRow();
   return m_values[RowStart() + static_cast<size_t>(index)];
 }
