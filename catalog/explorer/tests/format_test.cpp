@@ -29,6 +29,39 @@ using GEOTYPE_DEFINITION::TGeoBlockCollection;
 
 using GeometryExport = TGeoBlockCollection* (*)(HWND, GEOSPACE::IDrawingSpace*, IGeoBlock*);
 
+// The numbers of an SVG element's attributes, in the order named.
+std::vector<double> SvgNumbers(const std::string& element, std::initializer_list<const char*> names) {
+  std::vector<double> out;
+  for (const char* name : names) {
+    const size_t at = element.find(std::string(" ") + name + "=\"");
+    out.push_back(at == std::string::npos ? NAN : std::atof(element.c_str() + at + std::strlen(name) + 3));
+  }
+  return out;
+}
+
+// The elements of a picture that start so and hold the marker, in order.
+std::vector<std::string> SvgElements(const std::string& svg, const std::string& start, const std::string& marker) {
+  std::vector<std::string> found;
+  for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const std::string element = svg.substr(at, svg.find('\n', at) - at);
+    if (element.find(marker) != std::string::npos) found.push_back(element);
+  }
+  return found;
+}
+
+// The empty fields of a form's picture, its light-blue boxes in the form's
+// order: x, y, width and height each.
+std::vector<std::vector<double>> FieldBoxes(const std::string& svg) {
+  std::vector<std::vector<double>> boxes;
+  for (const std::string& box : SvgElements(svg, "<rect ", "fill=\"#d7d7ff\""))
+    boxes.push_back(SvgNumbers(box, {"x", "y", "width", "height"}));
+  return boxes;
+}
+
+CPoint Middle(const std::vector<double>& box) {
+  return CPoint(static_cast<int>(box[0] + box[2] / 2), static_cast<int>(box[1] + box[3] / 2));
+}
+
 class FormatTest : public FerlinTest {
  protected:
   GeometryExport Export(const char* name) const {
@@ -265,31 +298,12 @@ TEST_F(FormatTest, ThePictureOfAFormShowsItsFieldsWhereAClickFindsThem) {
   const auto picture = [&] {
     return kvx::DrawLogToSvg(kvx::PaintWindow(view.m_hWnd), client.Width(), client.Height());
   };
-  // The numbers of an element's attributes, in the order named.
-  const auto numbers = [](const std::string& element, std::initializer_list<const char*> names) {
-    std::vector<double> out;
-    for (const char* name : names) {
-      const size_t at = element.find(std::string(" ") + name + "=\"");
-      out.push_back(at == std::string::npos ? NAN : std::atof(element.c_str() + at + std::strlen(name) + 3));
-    }
-    return out;
-  };
-  const auto elements = [](const std::string& svg, const std::string& start, const std::string& marker) {
-    std::vector<std::string> found;
-    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
-      const std::string element = svg.substr(at, svg.find('\n', at) - at);
-      if (element.find(marker) != std::string::npos) found.push_back(element);
-    }
-    return found;
-  };
-
   // The fields as drawn: the light-blue boxes, one per text in the form's order.
-  const std::vector<std::string> boxes = elements(picture(), "<rect ", "fill=\"#d7d7ff\"");
+  const std::vector<std::vector<double>> boxes = FieldBoxes(picture());
   ASSERT_EQ(boxes.size(), texts.size()) << picture();
   for (size_t i = 0; i < texts.size(); ++i) {
-    SCOPED_TRACE(boxes[i]);
-    const std::vector<double> box = numbers(boxes[i], {"x", "y", "width", "height"});
-    Perform(host, Click(27132, CPoint(static_cast<int>(box[0] + box[2] / 2), static_cast<int>(box[1] + box[3] / 2))));
+    SCOPED_TRACE(i);
+    Perform(host, Click(27132, Middle(boxes[i])));
     ASSERT_TRUE(view.IsEditing());
     EXPECT_EQ(view.GetEditor()->m_nItemId, texts[i]);
     view.EndEdit();
@@ -298,14 +312,14 @@ TEST_F(FormatTest, ThePictureOfAFormShowsItsFieldsWhereAClickFindsThem) {
   // Typed texts stand in their fields: left-aligned at the field's left
   // edge, the baseline between the field's lower and upper edges.
   for (DWORD id : texts) form->GetItemCollection()->GetItem(id)->SetText("Лист");
-  const std::vector<std::string> drawn = elements(picture(), "<text ", ">Лист<");
+  const std::vector<std::string> drawn = SvgElements(picture(), "<text ", ">Лист<");
   ASSERT_EQ(drawn.size(), texts.size());
   const std::map<DWORD, CRect> fields = view.TextRects();
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(drawn[i]);
     // y counted upwards from the bottom: `bottom` the lower edge, `top` the upper one.
     const CRect& field = fields.at(texts[i]);
-    const std::vector<double> at = numbers(drawn[i], {"x", "y"});
+    const std::vector<double> at = SvgNumbers(drawn[i], {"x", "y"});
     EXPECT_NEAR(at[0], field.left, 1.0);
     const double baseline = client.Height() - at[1];
     EXPECT_GE(baseline, field.bottom - 1);
@@ -560,6 +574,114 @@ TEST_F(FormatTest, AnA3FrameWithItsTitleBlockAndADocumentArePlacedSavedAndReadBa
     EXPECT_TRUE(Has(stamp.texts, "КЖ-01"));
     EXPECT_TRUE(Has(stamp.texts, "Разраб."));
     EXPECT_TRUE(Has(document.texts, "Наименование"));
+  }
+}
+
+// A placed title block opened again by double-click: every field of its
+// form, empty or filled, is drawn where it was drawn when the block was new,
+// and a click at the middle of each field box opens that field's editor. OK
+// keeps every text where it stood, the typed ones in their fields. Form 6 at
+// 1 : 5 and form 3 at 1 : 1, each placed with one field filled in.
+TEST_F(FormatTest, AnEditedTitleBlockKeepsEveryFieldWhereAClickOpensIt) {
+  const struct {
+    const char* command;
+    int object;
+    double fieldX, fieldY;  // the field filled in when placed
+    const char* filled;
+    const char* scale;  // "5": 1 : 5
+    const char* at;
+    double x, y;
+  } cases[] = {
+      {"kxTitleBlockNext", 141, -7, 2, "7", "5", "1000,0", 1000, 0},
+      {"kxTitleBlock", 140, -115, 45.5, "КЖ-01", nullptr, "835,-15", 835, -15},
+  };
+  ASSERT_EQ(kvx::test::InstallDevConfig(std::filesystem::path(KVX_FERLIN_LIBRARY).parent_path().parent_path(),
+                                        m_root.Path()),
+            0);
+  const std::string root = m_root.Path(), scriptPath = root + "/form.scr";
+  const std::string first = root + "/placed.dxf", second = root + "/edited.dxf";
+  // Placed, each form's picture shown before its field is filled in.
+  std::string script;
+  for (const auto& c : cases) {
+    std::unique_ptr<TGeoBlock> form = LoadForm(c.object, 1);
+    const DWORD field = TextAt(form.get(), c.fieldX, c.fieldY);
+    ASSERT_NE(field, 0u);
+    script += std::string("kxCom\n") + c.command + "\n";
+    if (c.scale != nullptr) script += std::string("dlg click 27040\ndlg select 27028 \"") + c.scale + "\"\ndlg ok\n";
+    script += "dlg click 27039\ndlg show\n" + Click(27132, ClickPoint(27164, 27132, form.get(), field)) +
+              "\ndlg type 32779 \"" + c.filled + "\"\ndlg key 32779 down\ndlg ok\ndlg ok\n" + c.at + "\n";
+  }
+  kvx::test::TestRoot::WriteFile(scriptPath, script);
+  std::string output;
+  ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath, "--save " + first + " --svg " + root + "/new.svg", &output),
+            0)
+      << output;
+  const auto placedObject = [](const std::string& drawing, int object) {
+    for (const auto& p : kvx::test::ReadPlacedObjects(drawing))
+      if (p.xdata.size() >= 2 && p.xdata[1] == object) return p;
+    ADD_FAILURE() << "no object " << object << " in " << drawing;
+    return kvx::test::PlacedObject();
+  };
+
+  // Edited: the picture first, then a click at the middle of every field
+  // box of the new form; a text typed into each empty field but the last.
+  script.clear();
+  std::vector<std::vector<std::vector<double>>> emptyBoxes;  // of the fields left empty when placed
+  std::vector<std::vector<std::string>> expected;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const auto boxes =
+        FieldBoxes(kvx::test::TestRoot::ReadFile(root + "/new-27164-27132-" + std::to_string(i + 1) + ".svg"));
+    // The fields, in the form's order as the definition holds its texts.
+    const kvx::test::PlacedObject placed = placedObject(first, c.object);
+    std::vector<size_t> fields;
+    for (size_t t = 0; t < placed.texts.size(); ++t)
+      if (placed.texts[t].empty() || placed.texts[t] == c.filled) fields.push_back(t);
+    ASSERT_EQ(fields.size(), boxes.size()) << c.command;
+    expected.push_back(placed.texts);
+    emptyBoxes.emplace_back();
+    script += std::string("dblclick ") + c.at + "\ndlg click 27039\ndlg show\n";
+    for (size_t f = 0; f < fields.size(); ++f) {
+      if (placed.texts[fields[f]].empty()) emptyBoxes.back().push_back(boxes[f]);
+      script += Click(27132, Middle(boxes[f])) + "\n";
+      if (placed.texts[fields[f]].empty() && f + 1 < fields.size()) {
+        const std::string typed = "Ф" + std::to_string(f + 1);
+        script += "dlg type 32779 \"" + typed + "\"\n";
+        expected.back()[fields[f]] = typed;
+      }
+      script += "dlg key 32779 down\n";
+    }
+    script += "dlg ok\ndlg ok\n";
+  }
+  kvx::test::TestRoot::WriteFile(scriptPath, script);
+  ASSERT_EQ(kvx::test::RunHostScript(m_root, scriptPath,
+                                     "--open " + first + " --save " + second + " --svg " + root + "/edit.svg", &output),
+            0)
+      << output;
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.command);
+    // The edited form draws its empty fields as the new one did: every box
+    // but the filled field's, at the same place and size.
+    const auto editBoxes =
+        FieldBoxes(kvx::test::TestRoot::ReadFile(root + "/edit-27164-27132-" + std::to_string(i + 1) + ".svg"));
+    ASSERT_EQ(editBoxes.size(), emptyBoxes[i].size());
+    for (size_t b = 0; b < editBoxes.size(); ++b)
+      for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(editBoxes[b][k], emptyBoxes[i][b][k], 0.05) << b << " " << k;
+
+    // Read back whole: every text where it stood, what was typed in its field.
+    const kvx::test::PlacedObject before = placedObject(first, c.object), after = placedObject(second, c.object);
+    EXPECT_EQ(after.position, ZcGePoint3d(c.x, c.y, 0));
+    EXPECT_EQ(after.texts, expected[i]);
+    ASSERT_EQ(after.textPlaces.size(), before.textPlaces.size());
+    for (size_t t = 0; t < before.textPlaces.size(); ++t) {
+      EXPECT_NEAR(after.textPlaces[t].x, before.textPlaces[t].x, 1e-9) << before.texts[t];
+      EXPECT_NEAR(after.textPlaces[t].y, before.textPlaces[t].y, 1e-9) << before.texts[t];
+    }
+    EXPECT_EQ(after.polylines, before.polylines);
+    ExpectBox(after.extents, before.extents.minPoint().x, before.extents.minPoint().y, before.extents.maxPoint().x,
+              before.extents.maxPoint().y);
   }
 }
 

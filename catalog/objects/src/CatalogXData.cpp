@@ -44,6 +44,16 @@ void AppendOptions(resbuf* list, const GEOTYPE_DEFINITION::IGeoBlock* block) {
   }
 }
 
+namespace {
+
+void SetRecord(ZcDbEntity* entity, ZcDbDatabase* database, resbuf* data) {
+  RegisterCatalogApp(entity->database() != nullptr ? entity->database() : database);
+  entity->setXData(data);
+  zcutRelRb(data);
+}
+
+}  // namespace
+
 bool IsCatalogAnnotation(const ZcDbEntity* entity) {
   resbuf* data = entity != nullptr ? entity->xData(kCatalogApp) : nullptr;
   bool marked = data != nullptr && data->rbnext != nullptr && data->rbnext->restype == 1071 &&
@@ -54,10 +64,23 @@ bool IsCatalogAnnotation(const ZcDbEntity* entity) {
 
 void MarkAsAnnotation(ZcDbEntity* entity, ZcDbDatabase* database) {
   if (entity == nullptr) return;
-  RegisterCatalogApp(entity->database() != nullptr ? entity->database() : database);
-  resbuf* data = zcutBuildList(-3, 1001, kCatalogApp, 1071, kAnnotationMark, RTNONE);
-  entity->setXData(data);
+  SetRecord(entity, database, zcutBuildList(-3, 1001, kCatalogApp, 1071, kAnnotationMark, RTNONE));
+}
+
+void MarkReservedLength(ZcDbEntity* text, ZcDbDatabase* database, int characters) {
+  if (text == nullptr || characters <= 0) return;
+  SetRecord(text, database, zcutBuildList(-3, 1001, kCatalogApp, 1071, kReservedTextMark, 1071, characters, RTNONE));
+}
+
+int ReservedLength(const ZcDbEntity* text) {
+  resbuf* data = text != nullptr ? text->xData(kCatalogApp) : nullptr;
+  const resbuf* mark = data != nullptr ? data->rbnext : nullptr;
+  const resbuf* count = mark != nullptr && mark->restype == 1071 && mark->resval.rlong == kReservedTextMark
+                            ? mark->rbnext
+                            : nullptr;
+  const int characters = count != nullptr && count->restype == 1071 ? count->resval.rlong : 0;
   zcutRelRb(data);
+  return characters > 0 ? characters : 0;
 }
 
 }  // namespace belvik

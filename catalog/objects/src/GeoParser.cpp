@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "objects/CatalogXData.h"
 #include "objects/Guard.h"
 
 using namespace GEOTYPE_DEFINITION;
@@ -258,6 +259,10 @@ bool FxGeoParserBlock::BuildText(IGeoItem* item, IDrawGeometry* target) {
     ApplyLineTraits(text.get(), traits);
     if (!style.isNull()) text->setTextStyle(style);
     text->setTextString(item->GetText());
+    // A field keeps the room it reserves with it, so that an edit finds it
+    // however short its text.
+    kvx::belvik::MarkReservedLength(text.get(), m_space != nullptr ? m_space->GetDatabase() : nullptr,
+                                    item->GetTextLength());
     HandOver(target, std::move(text), item->GetPointRefs());
     built = true;
   });

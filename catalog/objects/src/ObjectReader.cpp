@@ -321,8 +321,13 @@ bool FxObjectReader::ReadEntity(ZcDbEntity* entity, IGeoBlock* block) {
     ReadTextTraits(text, item.GetTraits());
     CString string(text->textString());
     item.SetText(string);
-    item.SetTextLength(string.IsEmpty() ? kEmptyTextLength
-                                        : static_cast<int>(kvx::Utf8CharCount(string.GetString(), string.GetLength())));
+    // The room a field reserves, as the placement recorded it; a text
+    // without that record (no field, or one drawn by other means) takes
+    // what it shows.
+    const int reserved = kvx::belvik::ReservedLength(text);
+    const int shown = string.IsEmpty() ? kEmptyTextLength
+                                       : static_cast<int>(kvx::Utf8CharCount(string.GetString(), string.GetLength()));
+    item.SetTextLength(reserved > 0 ? reserved : shown);
   } else if (cls == ZcDbMText::desc()) {
     auto* text = static_cast<ZcDbMText*>(entity);
     item.SetType(GEO_ITEM_TEXT);

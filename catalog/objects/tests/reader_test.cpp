@@ -256,6 +256,81 @@ TEST_F(Reader, APlacedObjectReadsBackAsTheBlockItWasPlacedFrom) {
   ExpectPoint(after.maxPoint(), before.maxPoint().x, before.maxPoint().y, before.maxPoint().z, 1e-6);
 }
 
+// The fields of a form (a title block) reserve room for more characters than
+// they show; the form finds a click on a field by that room. A placed object
+// keeps each text's reserved length, so an edit finds its empty and filled
+// fields where they were; one placed without it (a drawing saved before) reads
+// its texts by what they show.
+TEST_F(Reader, TheTextsOfAPlacedFormKeepTheCharactersTheyReserve) {
+  SampleOptions o;
+  o.text = false;
+  o.scale = 0.2;
+  auto placed = SampleObject(o);
+  const struct {
+    const char* text;
+    int reserved;  // as placed
+    int read;      // as read back
+    int readWithoutMark;
+  } cases[] = {
+      {"", 12, 12, 5},            // an empty field
+      {"КЖ-01", 30, 30, 5},       // a filled one
+      {"Разраб.", 7, 7, 7},       // a label, as long as its room
+      {"Иванов И.И.", 3, 3, 11},  // typed past its room
+      {"П-1", 0, 3, 3},           // no room reserved
+      {"", 0, 5, 5},
+  };
+  for (const auto& c : cases) {
+    kvx::belviktest::AddItem(*placed, GEO_ITEM_TEXT, {7}, c.text);
+    IGeoItem* item = placed->GetItemCollection()->GetItem(static_cast<DWORD>(placed->GetItemCount()));
+    item->SetTextLength(c.reserved);
+  }
+  ASSERT_EQ(Place(*placed, {"100,100", ""}), 0);
+  ZcDbObjectId id = References()[0];
+  const auto lengths = [&] {
+    TGeoBlock block;
+    FxObjectReader reader;
+    EXPECT_TRUE(reader.ReadPlacedObject(id, &block));
+    std::vector<int> read;
+    for (DWORD key = 3; key < 3 + std::size(cases); ++key) {
+      IGeoItem* text = block.GetItemCollection()->GetItem(key);
+      read.push_back(text != nullptr ? text->GetTextLength() : -1);
+    }
+    return read;
+  };
+  std::vector<int> expected, withoutMark;
+  for (const auto& c : cases) {
+    expected.push_back(c.read);
+    withoutMark.push_back(c.readWithoutMark);
+  }
+  EXPECT_EQ(lengths(), expected);
+
+  // The same texts with what their records hold damaged or gone.
+  const auto rewrite = [&](resbuf* data) {
+    ZcDbBlockReference* reference = nullptr;
+    ASSERT_EQ(zcdbOpenObject(reference, id, ZcDb::kForRead), Zcad::eOk);
+    ZcDbBlockTableRecord* definition = nullptr;
+    ASSERT_EQ(zcdbOpenObject(definition, reference->blockTableRecord(), ZcDb::kForRead), Zcad::eOk);
+    reference->close();
+    for (ZcDbEntity* entity : definition->entities()) {
+      ZcDbText* text = nullptr;
+      if (ZcDbText::cast(entity) == nullptr || zcdbOpenObject(text, entity->objectId(), ZcDb::kForWrite) != Zcad::eOk)
+        continue;
+      EXPECT_EQ(text->setXData(data), Zcad::eOk);
+      text->close();
+    }
+    definition->close();
+    zcutRelRb(data);
+  };
+  for (int damaged : {0, -4}) {
+    rewrite(zcutBuildList(1001, "APP_KALVEX", 1071, 221003, 1071, damaged, RTNONE));
+    EXPECT_EQ(lengths(), withoutMark) << damaged;
+  }
+  rewrite(zcutBuildList(1001, "APP_KALVEX", 1071, 221003, RTNONE));
+  EXPECT_EQ(lengths(), withoutMark);
+  rewrite(zcutBuildList(1001, "APP_KALVEX", RTNONE));
+  EXPECT_EQ(lengths(), withoutMark);
+}
+
 TEST_F(Reader, AnEntityTheReaderDoesNotKnowIsSkippedAndReported) {
   auto placed = SampleObject();
   ASSERT_EQ(Place(*placed, {"0,0", ""}), 0);

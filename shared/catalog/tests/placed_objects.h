@@ -25,6 +25,7 @@ struct PlacedObject {
   std::vector<double> xdata;     // after the application name
   int definitionEntities = 0;      // entities of the block definition
   std::vector<std::string> texts;  // of the block definition
+  std::vector<ZcGePoint3d> textPlaces;  // where each of those texts stands in the drawing
   int polylines = 0;               // 2D polylines of the block definition
   int dimensions = 0;              // rotated dimensions of the block definition
   int centreLines = 0;             // lines the placement drew in the block definition (marked "APP_KALVEX")
@@ -58,6 +59,7 @@ inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
         ZcDbText* text = nullptr;
         if (ZcDbText::cast(part) != nullptr && zcdbOpenObject(text, part->objectId(), ZcDb::kForRead) == Zcad::eOk) {
           placed.texts.push_back(text->textString().GetString());
+          placed.textPlaces.push_back(reference->blockTransform() * text->position());
           text->close();
         }
         if (ZcDb2dPolyline::cast(part) != nullptr) ++placed.polylines;

@@ -18,6 +18,12 @@ constexpr int32_t kPlacedObjectMark = 221001;
 // the object (a centre line), which the reader does not take as geometry.
 constexpr int32_t kAnnotationMark = 221002;
 
+// Entry 1 of the record of a text that reserves room for a number of
+// characters (a field of a title block, empty or filled in); entry 2 (1071)
+// is that number. The form an edit shows finds a click on the field by its
+// room, which the text itself no longer tells once it is in the drawing.
+constexpr int32_t kReservedTextMark = 221003;
+
 // The numbered parameters (dimension and centre-line options) that a placed
 // object carries after entry 8, each as a pair (1071 its number, 1040 its
 // value), so that an edit finds the dimensions and centre lines it was placed
@@ -36,6 +42,13 @@ bool IsCatalogAnnotation(const ZcDbEntity* entity);
 // Gives the entity the annotation mark (registering the application in the
 // entity's drawing, else in `database`).
 void MarkAsAnnotation(ZcDbEntity* entity, ZcDbDatabase* database);
+
+// Gives the text the record of the characters it reserves (registering the
+// application as `MarkAsAnnotation` does); nothing for a count not above 0.
+void MarkReservedLength(ZcDbEntity* text, ZcDbDatabase* database, int characters);
+// The characters the entity's record says it reserves; 0 without a record or
+// with a count not above 0.
+int ReservedLength(const ZcDbEntity* text);
 
 }  // namespace belvik
 }  // namespace kvx
