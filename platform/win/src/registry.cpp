@@ -30,6 +30,7 @@
 #include <iterator>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -518,25 +519,41 @@ uint64_t AdvanceGeneration(Hive& hive, const HiveLock& lock, bool writing) {
 // code (it then changes nothing).
 int g_batchDepth = 0;
 
+// The first steps of every write: the hive checked writable, its lock taken,
+// the counter as it stands under the lock, and the file read again (a file
+// that does not read is adopted with its error, which is the answer).
+struct WriteStart {
+  std::optional<HiveLock> lock;
+  uint64_t before = 0;
+  std::unique_ptr<Key> tree;
+  FileId old;
+};
+
+LONG LockAndRead(Hive& hive, WriteStart& start) {
+  LONG result = CheckWritable(hive);
+  if (result != ERROR_SUCCESS) return result;
+  start.lock.emplace(HivePath(hive));
+  if (!start.lock->Held()) return FromErrno(errno);
+  MapSharedGeneration(hive);
+  // Under the lock the counter stands still, unless a writer died in its write.
+  start.before = SharedGenerationNow(hive);
+  std::string errorText;
+  result = ReadHiveFile(hive, start.tree, start.old, errorText);
+  if (result != ERROR_SUCCESS) Adopt(hive, result, std::move(start.tree), start.old, std::move(errorText));
+  return result;
+}
+
 // A change within an open batch: the first takes the lock and reads the
 // file, every one changes the tree in memory.
 template <class Change>
 LONG TransactInBatch(Hive& hive, Change&& change) {
   if (!hive.InBatch()) {
-    LONG result = CheckWritable(hive);
+    WriteStart start;
+    LONG result = LockAndRead(hive, start);
     if (result != ERROR_SUCCESS) return result;
-    HiveLock lock(HivePath(hive));
-    if (!lock.Held()) return FromErrno(errno);
-    MapSharedGeneration(hive);
-    const uint64_t before = SharedGenerationNow(hive);
-    std::unique_ptr<Key> tree;
-    FileId old;
-    std::string errorText;
-    result = ReadHiveFile(hive, tree, old, errorText);
-    Adopt(hive, result, std::move(tree), old, std::move(errorText));
-    if (result != ERROR_SUCCESS) return result;
-    hive.parsedAt = before;
-    hive.batchLockFd = lock.Release();
+    Adopt(hive, ERROR_SUCCESS, std::move(start.tree), start.old, std::string());
+    hive.parsedAt = start.before;
+    hive.batchLockFd = start.lock->Release();
     hive.batchChanged = false;
   }
   LONG result = change(*hive.tree);
@@ -572,35 +589,22 @@ LONG EndBatch(Hive& hive) {
 template <class Change>
 LONG Transact(Hive& hive, Change&& change) {
   if (g_batchDepth > 0) return TransactInBatch(hive, change);
-  LONG result = CheckWritable(hive);
+  WriteStart start;
+  LONG result = LockAndRead(hive, start);
   if (result != ERROR_SUCCESS) return result;
-  const std::string& path = HivePath(hive);
-  HiveLock lock(path);
-  if (!lock.Held()) return FromErrno(errno);
-  MapSharedGeneration(hive);
-  // Under the lock the counter stands still, unless a writer died in its write.
-  const uint64_t before = SharedGenerationNow(hive);
-  std::unique_ptr<Key> tree;
-  FileId old;
-  std::string errorText;
-  result = ReadHiveFile(hive, tree, old, errorText);
-  if (result != ERROR_SUCCESS) {
-    Adopt(hive, result, std::move(tree), old, std::move(errorText));
-    return result;
-  }
-  result = change(*tree);
+  result = change(*start.tree);
   if (result == kUnchanged) {
-    Adopt(hive, ERROR_SUCCESS, std::move(tree), old, std::string());
-    hive.parsedAt = before;
+    Adopt(hive, ERROR_SUCCESS, std::move(start.tree), start.old, std::string());
+    hive.parsedAt = start.before;
     return ERROR_SUCCESS;
   }
   if (result != ERROR_SUCCESS) return result;
   FileId written;
-  AdvanceGeneration(hive, lock, true);
-  result = ReplaceFile(path, kvx::reg::WriteHive(*tree, hive.rootName), old, written);
-  const uint64_t after = AdvanceGeneration(hive, lock, false);
+  AdvanceGeneration(hive, *start.lock, true);
+  result = ReplaceFile(HivePath(hive), kvx::reg::WriteHive(*start.tree, hive.rootName), start.old, written);
+  const uint64_t after = AdvanceGeneration(hive, *start.lock, false);
   if (result != ERROR_SUCCESS) return result;
-  Adopt(hive, ERROR_SUCCESS, std::move(tree), written, std::string());
+  Adopt(hive, ERROR_SUCCESS, std::move(start.tree), written, std::string());
   hive.parsedAt = after;
   return ERROR_SUCCESS;
 }

@@ -138,17 +138,18 @@ void TellMissingExport(const char* valueName, const char* exportName) {
               .c_str());
 }
 
-RegisteredModule::RegisteredModule(const char* valueName, const LoadReports* reports)
+template <class Holder>
+HeldModule<Holder>::HeldModule(const char* valueName, const LoadReports* reports)
     : m_valueName(valueName), m_reports(reports != nullptr ? reports : &SharedReports()) {}
+
+template class HeldModule<RegisteredModule>;
+template class HeldModule<KeptModule>;
 
 HMODULE RegisteredModule::Load() {
   Release();
   m_module = LoadModuleByRegistryValue(m_valueName, m_loadedHere, *m_reports);
   return m_module;
 }
-
-KeptModule::KeptModule(const char* valueName, const LoadReports* reports)
-    : m_valueName(valueName), m_reports(reports != nullptr ? reports : &SharedReports()) {}
 
 HMODULE KeptModule::Load() {
   if (m_module != nullptr) {

@@ -67,12 +67,45 @@ void ReleaseModule(HMODULE& module, bool& loadedHere);
 // конфигурация библиотек." (no owner, exclamation, "Ошибка приложения").
 void TellMissingExport(const char* valueName, const char* exportName);
 
+// What the two holders below share: the held library, its exports, and a
+// call into it through the holder's Load.
+template <class Holder>
+class HeldModule {
+ public:
+  HMODULE Get() const { return m_module; }
+  // An export of the held library cast to its type; null without a library
+  // or without that export.
+  template <class Fn>
+  Fn Export(const char* name) const {
+    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
+  }
+
+ protected:
+  HeldModule(const char* valueName, const LoadReports* reports);
+  // Loads the library and runs body (which looks its exports up with
+  // Export). No library gives `neutral`; an exception is reported and gives
+  // `neutral` too.
+  template <class R, class F>
+  R LoadAndRun(R neutral, F& body) {
+    R result = neutral;
+    kvx::GuardedCall([&] {
+      if (static_cast<Holder*>(this)->Load() != nullptr) result = body();
+    });
+    return result;
+  }
+
+  CString m_valueName;
+  const LoadReports* m_reports;
+  HMODULE m_module = nullptr;
+};
+
 // A library held for one call: loaded by Load, released by Release or at the
 // end of the holder's life.
-class RegisteredModule {
+class RegisteredModule : public HeldModule<RegisteredModule> {
  public:
   // `reports` (the shared words when null) must outlive the holder.
-  explicit RegisteredModule(const char* valueName, const LoadReports* reports = nullptr);
+  explicit RegisteredModule(const char* valueName, const LoadReports* reports = nullptr)
+      : HeldModule(valueName, reports) {}
   ~RegisteredModule() { Release(); }
   RegisteredModule(const RegisteredModule&) = delete;
   RegisteredModule& operator=(const RegisteredModule&) = delete;
@@ -81,32 +114,17 @@ class RegisteredModule {
   // cannot be had.
   HMODULE Load();
   void Release() { ReleaseModule(m_module, m_loadedHere); }
-  HMODULE Get() const { return m_module; }
   bool LoadedHere() const { return m_loadedHere; }
-  // An export of the held library cast to its type; null without a library
-  // or without that export.
-  template <class Fn>
-  Fn Export(const char* name) const {
-    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
-  }
-  // One call into the library: loads it, runs body (which looks its exports
-  // up with Export) and releases it again, also when body throws. No library
-  // gives `neutral`; an exception is reported and gives `neutral` too.
+  // One call into the library: loads it, runs body and releases it again,
+  // also when body throws (see LoadAndRun).
   template <class R, class F>
   R Call(R neutral, F body) {
-    R result = neutral;
-    kvx::GuardedCall([&] {
-      if (Load() != nullptr) result = body();
-    });
+    R result = LoadAndRun(neutral, body);
     Release();
     return result;
   }
 
  private:
-
-  CString m_valueName;
-  const LoadReports* m_reports;
-  HMODULE m_module = nullptr;
   bool m_loadedHere = false;
 };
 
@@ -119,10 +137,10 @@ class RegisteredModule {
 // can be had gives it back too (the user is told as for any load). The
 // holder takes a reference of its own even on a library someone else loaded,
 // so that nobody else's release unloads it under the holder.
-class KeptModule {
+class KeptModule : public HeldModule<KeptModule> {
  public:
   // `reports` (the shared words when null) must outlive the holder.
-  explicit KeptModule(const char* valueName, const LoadReports* reports = nullptr);
+  explicit KeptModule(const char* valueName, const LoadReports* reports = nullptr) : HeldModule(valueName, reports) {}
   ~KeptModule() { Release(); }
   KeptModule(const KeptModule&) = delete;
   KeptModule& operator=(const KeptModule&) = delete;
@@ -130,26 +148,13 @@ class KeptModule {
   // The library the value names now; null when it cannot be had.
   HMODULE Load();
   void Release();
-  HMODULE Get() const { return m_module; }
-  template <class Fn>
-  Fn Export(const char* name) const {
-    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
-  }
-  // One call into the library, which stays loaded after it; otherwise as
-  // RegisteredModule::Call.
+  // One call into the library, which stays loaded after it (see LoadAndRun).
   template <class R, class F>
   R Call(R neutral, F body) {
-    R result = neutral;
-    kvx::GuardedCall([&] {
-      if (Load() != nullptr) result = body();
-    });
-    return result;
+    return LoadAndRun(neutral, body);
   }
 
  private:
-  CString m_valueName;
-  const LoadReports* m_reports;
-  HMODULE m_module = nullptr;
   CString m_path;
 };
 
