@@ -199,6 +199,10 @@ struct DbInternals {
   static ZcDbObject* ObjectOf(ZcDbObjectId id);
   static void BeginHostRead(const ZcDbObject* object) { ++const_cast<ZcDbObject*>(object)->m_hostAccess; }
   static void EndHostRead(const ZcDbObject* object) { --const_cast<ZcDbObject*>(object)->m_hostAccess; }
+  // Whether an owner holds the object among its sub-objects (AppendOwned):
+  // it is never held twice, in a drawing or not.
+  static bool IsHeld(const ZcDbObject* object) { return object->m_held; }
+  static void SetHeld(ZcDbObject* object) { object->m_held = true; }
   static void SetErased(ZcDbObject* object, bool erased) {
     object->m_erased = erased;
     GraphicsChanged(object);
@@ -282,13 +286,11 @@ template <class T>
 Zcad::ErrorStatus AppendOwned(ZcDbObject* owner, std::vector<T*>& held, T* item, ZcDbObjectId& id) {
   if (!owner->isWriteEnabled()) return Zcad::eNotOpenForWrite;
   if (item == nullptr) return Zcad::eNullEntityPointer;
-  if (item->isDatabaseResident()) return Zcad::eAlreadyInDb;
-  // In a database an appended item joins it, which the check above sees;
-  // only an owner outside one has to look through what it holds.
-  if (!owner->isDatabaseResident())
-    for (T* h : held)
-      if (h == item) return Zcad::eAlreadyInDb;
+  // The item's own mark, not a look through what the owner holds: a long
+  // polyline built outside a drawing appends each vertex in constant time.
+  if (item->isDatabaseResident() || DbInternals::IsHeld(item)) return Zcad::eAlreadyInDb;
   held.push_back(item);
+  DbInternals::SetHeld(item);
   id = ZcDbObjectId();
   if (owner->isDatabaseResident()) {
     DbInternals::AddObject(owner->database(), item, owner->objectId(), true);
@@ -308,6 +310,7 @@ void ReplaceOwned(ZcDbObject* owner, std::vector<T*>& held, std::vector<T*> read
       delete old;
   }
   held = std::move(read);
+  for (T* item : held) DbInternals::SetHeld(item);
   if (owner->isDatabaseResident())
     for (T* item : held) DbInternals::AddObject(owner->database(), item, owner->objectId(), false);
 }

@@ -338,6 +338,50 @@ TEST_F(Database, ExtendedDataOfRegisteredApplications) {
   zcutRelRb(clear);
 }
 
+// An owner outside a drawing holds a sub-object once: a second append, to it
+// or to another owner, is refused before and after the owner joins a drawing,
+// and each owner keeps what it had (each frees its own).
+TEST_F(Database, ASubObjectIsHeldByOneOwnerOnly) {
+  auto* polyline = new ZcDb2dPolyline();
+  std::vector<ZcDb2dVertex*> vertices;
+  for (double x : {0.0, 10.0, 20.0}) {
+    vertices.push_back(new ZcDb2dVertex(ZcGePoint3d(x, 0, 0)));
+    ASSERT_EQ(polyline->appendVertex(vertices.back()), Zcad::eOk);
+  }
+  auto* other = new ZcDb2dPolyline();
+  for (ZcDb2dVertex* held : {vertices[0], vertices[1], vertices[2]}) {
+    EXPECT_EQ(polyline->appendVertex(held), Zcad::eAlreadyInDb);
+    EXPECT_EQ(other->appendVertex(held), Zcad::eAlreadyInDb);
+  }
+  auto* block = new ZcDbBlockTableRecord();
+  EXPECT_EQ(block->appendZcDbEntity(vertices[1]), Zcad::eAlreadyInDb);
+  ASSERT_EQ(block->appendZcDbEntity(polyline), Zcad::eOk);
+  EXPECT_EQ(block->appendZcDbEntity(polyline), Zcad::eAlreadyInDb);
+  auto* reference = new ZcDbBlockReference();
+  auto* attribute = new ZcDbAttribute();
+  ASSERT_EQ(reference->appendAttribute(attribute), Zcad::eOk);
+  EXPECT_EQ(reference->appendAttribute(attribute), Zcad::eAlreadyInDb);
+  EXPECT_EQ(block->appendZcDbEntity(attribute), Zcad::eAlreadyInDb);
+  ASSERT_EQ(block->appendZcDbEntity(reference), Zcad::eOk);
+  EXPECT_EQ(polyline->numVertices(), 3);
+  EXPECT_EQ(other->numVertices(), 0);
+  delete other;
+
+  ZcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db.getBlockTable(blocks, ZcDb::kForWrite), Zcad::eOk);
+  ASSERT_EQ(block->setName("HELD"), Zcad::eOk);
+  ASSERT_EQ(blocks->add(block), Zcad::eOk);
+  blocks->close();
+  EXPECT_EQ(block->appendZcDbEntity(vertices[2]), Zcad::eAlreadyInDb);
+  block->close();
+  ZcDb2dPolyline* opened = nullptr;
+  ASSERT_EQ(zcdbOpenObject(opened, polyline->objectId(), ZcDb::kForWrite), Zcad::eOk);
+  EXPECT_EQ(opened->appendVertex(vertices[0]), Zcad::eAlreadyInDb);
+  EXPECT_EQ(opened->numVertices(), 3);
+  opened->close();
+  for (ZcDb2dVertex* vertex : vertices) EXPECT_EQ(vertex->ownerId(), polyline->objectId());
+}
+
 TEST_F(Database, SubObjectsOpenByIdOnceTheirOwnerIsInTheDrawing) {
   auto* polyline = new ZcDb2dPolyline();
   for (double x : {0.0, 10.0, 20.0}) polyline->appendVertex(new ZcDb2dVertex(ZcGePoint3d(x, 0, 0)));

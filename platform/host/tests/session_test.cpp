@@ -333,6 +333,53 @@ TEST_F(HostSession, JigDragAnswersEachStatus) {
   EXPECT_EQ(id.database(), Db());
 }
 
+// A polyline that grows by a point per pick, noting how many points it had
+// at each drawing.
+class GrowingPolyline : public ZcDbPolyline {
+ public:
+  bool worldDraw(ZcGiWorldDraw* mode) override {
+    drawn.push_back(numVerts());
+    return ZcDbPolyline::worldDraw(mode);
+  }
+  std::vector<unsigned int> drawn;
+};
+
+class GrowingJig : public ZcEdJig {
+ public:
+  explicit GrowingJig(GrowingPolyline* line) : m_line(line) {}
+  DragStatus sampler() override { return acquirePoint(m_last); }
+  bool update() override { return m_line->addVertexAt(m_line->numVerts(), m_last.convert2d()) == Zcad::eOk; }
+  ZcDbEntity* entity() const override { return m_line; }
+
+ private:
+  GrowingPolyline* m_line;
+  ZcGePoint3d m_last;
+};
+
+// The screen draws a dragged entity at every update while it draws within a
+// frame's work; one that grows past that is drawn now and then, the drawing
+// of the whole drag in proportion to its picks, and still up to date within
+// a few picks at the end.
+TEST_F(HostSession, JigFramesKeepInProportionToTheUpdates) {
+  GrowingPolyline line;
+  GrowingJig jig(&line);
+  const int picks = 5000;
+  for (int i = 0; i < picks; ++i) input.Push(kvx::Format("%d,%d", i, i % 2));
+  const kvx::host::DisplayCounts before = kvx::host::GetDisplayCounts();
+  for (int i = 0; i < picks; ++i) ASSERT_EQ(jig.drag(), ZcEdJig::kNormal);
+  const kvx::host::DisplayCounts after = kvx::host::GetDisplayCounts();
+  EXPECT_EQ(after.jigUpdates - before.jigUpdates, picks);
+  EXPECT_EQ(after.jigFrames - before.jigFrames, static_cast<int>(line.drawn.size()));
+
+  ASSERT_GT(line.drawn.size(), 900u);
+  for (unsigned int k = 1; k <= 900; ++k) ASSERT_EQ(line.drawn[k - 1], k);  // every update
+  int64_t work = 0;  // a polyline of n points costs 1 + n
+  for (unsigned int n : line.drawn) work += 1 + n;
+  EXPECT_LE(work, 2 * ZcEdJig::kFrameUnits * picks);  // at every pick: 12.5 million
+  EXPECT_LT(line.drawn.size(), static_cast<size_t>(picks) / 2);
+  EXPECT_GE(line.drawn.back(), static_cast<unsigned int>(picks - 10));
+}
+
 class AngleJig : public ZcEdJig {
  public:
   DragStatus sampler() override {

@@ -130,10 +130,16 @@ bool ZcDb::IsValidLineWeight(int weight) {
 
 // ---------------------------------------------------------------- objects
 
-ZcDbObject::ZcDbObject() = default;
+ZcDbObject::ZcDbObject() : m_writer(false), m_notify(false), m_erased(false), m_modified(false), m_held(false) {}
 
 ZcDbObject::ZcDbObject(const ZcDbObject& other)
-    : ZcGiDrawable(other), m_xdata(other.m_xdata ? new XDataStore(*other.m_xdata) : nullptr) {}
+    : ZcGiDrawable(other),
+      m_writer(false),
+      m_notify(false),
+      m_erased(false),
+      m_modified(false),
+      m_held(false),
+      m_xdata(other.m_xdata ? new XDataStore(*other.m_xdata) : nullptr) {}
 
 ZcDbObject& ZcDbObject::operator=(const ZcDbObject& other) {
   if (this != &other) m_xdata.reset(other.m_xdata ? new XDataStore(*other.m_xdata) : nullptr);

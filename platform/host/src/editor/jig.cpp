@@ -1,6 +1,7 @@
 // Jigs: one drag reads one input through the jig's sampler.
 #include "host/editor/jig.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/editorstate.h"
@@ -29,10 +30,33 @@ ZcEdJig::DragStatus ZcEdJig::drag() {
   if (status == kNoChange) return m_acquired ? m_inputStatus : kCancel;
   if (status != kCancel && status != kNull && update()) {
     ++Editor::Get().counts.jigUpdates;
-    kvx::host::GiRecorder recorder;  // the dragged entity is drawn as it now is
-    if (const ZcDbEntity* dragged = entity()) recorder.drawEntity(dragged);
+    DrawFrame();
   }
   return status;
+}
+
+// The screen shows the dragged entity as it now is, but like a screen that
+// the input outpaces it keeps its work in proportion to the input: each
+// update brings kFrameUnits of work, and a frame is drawn when the work saved
+// up covers what the last frame cost. An entity that draws less than that
+// (a complex section of up to about 200 points) is drawn at every update; one
+// that grows by a point per pick (a section of thousands of points) is drawn
+// now and then, so the drag stays linear in its picks instead of drawing the
+// whole entity at each of them. What is drawn goes to the screen, not into
+// memory.
+void ZcEdJig::DrawFrame() {
+  const ZcDbEntity* dragged = entity();
+  if (dragged == nullptr) return;
+  // Work saved up beyond what a frame costs would let a later, costlier
+  // entity draw at every update again.
+  m_frameCredit = std::min(m_frameCredit + kFrameUnits, std::max(kFrameUnits, m_frameCost));
+  if (m_frameCredit < m_frameCost) return;
+  kvx::host::GiRecorder recorder;
+  recorder.setSink([](const kvx::host::GiPrimitive&) {}, false);
+  recorder.drawEntity(dragged);
+  m_frameCost = static_cast<int64_t>(recorder.budget().used);
+  m_frameCredit -= m_frameCost;
+  ++Editor::Get().counts.jigFrames;
 }
 
 ZcEdJig::DragStatus ZcEdJig::Acquire(bool angle, double& value, ZcGePoint3d& point, const ZcGePoint3d* basePoint) {

@@ -38,7 +38,8 @@ struct DisplayCounts {
   int graphicsFlushes = 0;      // ZcTransactionManager::flushGraphics
   int displayUpdates = 0;       // zcedUpdateDisplay
   int commandPromptsPosted = 0; // zcedPostCommandPrompt
-  int jigUpdates = 0;           // updates applied and drawn during drags
+  int jigUpdates = 0;           // updates applied during drags
+  int jigFrames = 0;            // updates drawn (ZcEdJig::drag skips some of a costly entity)
   int entitiesRedrawn = 0;      // entities that drew anew in regenerations (the others kept their graphics)
 };
 KVX_PLATFORM_API DisplayCounts GetDisplayCounts();

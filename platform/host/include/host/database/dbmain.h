@@ -143,7 +143,9 @@ class KVX_PLATFORM_API ZcDbObject : public ZcGiDrawable {
   ZcDbDatabase* m_database = nullptr;
   uint16_t m_readers = 0;
   uint16_t m_hostAccess = 0;  // nested reads by the host itself; small, as every object has one
-  bool m_writer = false, m_notify = false, m_erased = false, m_modified = false;
+  // Flags in one byte, as every object has them (set by the constructors).
+  bool m_writer : 1, m_notify : 1, m_erased : 1, m_modified : 1;
+  bool m_held : 1;  // an owner holds it (a polyline its vertex, a block its entity)
   std::unique_ptr<kvx::host::XDataStore> m_xdata;
 };
 

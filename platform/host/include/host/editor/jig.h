@@ -4,6 +4,7 @@
 // input's status (the table in docs/host.md).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/database/dbmain.h"
@@ -84,6 +85,10 @@ class KVX_PLATFORM_API ZcEdJig : public ZcRxObject {
   CursorType specialCursorType() const { return m_cursor; }
   void setSpecialCursorType(CursorType cursor) { m_cursor = cursor; }
 
+  // The drawing work (in the units of kvx::host::DrawBudget) that one update
+  // brings to the screen's drawing of the dragged entity (docs/host.md).
+  static constexpr int64_t kFrameUnits = 1000;
+
  private:
   DragStatus Acquire(bool angle, double& value, ZcGePoint3d& point, const ZcGePoint3d* basePoint);
 
@@ -92,4 +97,9 @@ class KVX_PLATFORM_API ZcEdJig : public ZcRxObject {
   CursorType m_cursor = kNoSpecialCursor;
   bool m_acquired = false;       // the current sample read an input
   DragStatus m_inputStatus = kNormal;
+  // Draws entity() as the screen would, unless the work saved up does not
+  // cover what it cost the last time (the screen skips that frame).
+  void DrawFrame();
+  int64_t m_frameCredit = 0;  // work saved up, below 0 after a costly frame
+  int64_t m_frameCost = 0;    // what the last frame drawn cost
 };
