@@ -122,6 +122,31 @@ TEST(BelvikProgram, TheLinesOfAHostCommandRowRunInOrderAndARowThatSendsItselfEnd
   }
 }
 
+// A row that sends itself twice ends after a bounded number of runs; the
+// script's next lines run and the drawing is saved.
+TEST(BelvikProgram, ARowThatSendsItselfTwiceEndsAndTheScriptGoesOn) {
+  TestRoot root;
+  const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
+  ASSERT_EQ(kvx::test::InstallDevConfig(build, root.Path()), 0);
+  kvx::belviktest::PrepareCatalog(root.Path());
+  std::string output;
+  const std::string drawing = root.Path() + "/fan.dxf";
+  EXPECT_NE(RunHost(root, "kxCom tFan2\nSETVAR\nDIMSCALE\n4\n", "--save " + drawing, &output), 0);
+  size_t runs = 0;
+  for (size_t at = output.find("<Kalvex>:"); at != std::string::npos; at = output.find("<Kalvex>:", at + 1)) ++runs;
+  EXPECT_EQ(runs, 201u);  // the typed run and two hundred sent ones
+  EXPECT_TRUE(InOrder(output, {"text sent on behalf of one typed command started more than 200 commands",
+                               "Enter new value for DIMSCALE <1>: 4"}))
+      << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+  EXPECT_NE(output.find("run.scr:1: Text sent for execution was refused"), std::string::npos)
+      << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+  EXPECT_EQ(output.find("Функция не выполнена"), std::string::npos);
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> saved = kvx::host::ReadDxfFile(drawing.c_str(), report);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->dimscale(), 4.0);
+}
+
 // The development configuration: Belvik and Quorin from the autoload list,
 // Belvik first; the catalog module asks for its menu once, and a menu item
 // runs "kxCom" through the host to a command module and back into the
