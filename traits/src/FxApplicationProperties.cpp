@@ -13,7 +13,7 @@ CString FxApplicationProperties::GetConnectionString(CString databaseKey) {
     FxSettings settings;
     CString path;
     if (settings.GetModulePath(databaseKey, path) && !path.IsEmpty()) {
-      result.Format("Provider=%s;Data Source=%s;", ADODB::kJetProvider, path.GetString());
+      result = ADODB::FileConnectionString(path.GetString());
     }
   } catch (CException* e) {
     e->ReportError();
