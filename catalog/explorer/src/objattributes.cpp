@@ -320,10 +320,11 @@ void CDlgObjectAttributes::LoadObject() {
   const int listed = catalog.LoadItems(key, &m_objects, static_cast<int>(m_nGroupId));
   // An object that no group holds is not in the catalog: the first object of
   // the list is no stand-in for it (OnInitDialog says so and ends).
-  m_bObjectUnknown = m_nObjectId != 0 && !SelectByData(m_objects, m_nObjectId) &&
+  const bool listedObject = SelectByData(m_objects, m_nObjectId);
+  m_bObjectUnknown = m_nObjectId != 0 && !listedObject &&
                      (m_nGroupId == 0 || catalog.GetGroupByObject(key, static_cast<int>(m_nObjectId)) == 0);
   if (!m_bObjectUnknown && listed >= 0 && m_objects.GetCount() > 0) {
-    if (!SelectByData(m_objects, m_nObjectId)) {
+    if (!listedObject) {
       m_objects.SetCurSel(0);
       m_nObjectId = static_cast<DWORD>(m_objects.GetItemData(0));
     }

@@ -248,9 +248,9 @@ bool Editor::ReadCommand(std::string& word) {
   if (m_restPending && !m_front.empty()) m_front.pop_front();
   m_restPending = false;
   m_sent.clear();
-  std::string message = "Text sent for execution was refused: text sent on behalf of one typed command started more than " +
-                        std::to_string(kMaxSentCommands) + " commands; the lines still waiting were dropped (" +
-                        QuotedValue(line) + ").";
+  std::string message =
+      "Text sent for execution was refused: text sent on behalf of one typed command started more than " +
+      std::to_string(kMaxSentCommands) + " commands; the lines still waiting were dropped (" + QuotedValue(line) + ").";
   Print("\n" + message);
   if (m_options.script) AddFailure(m_typedWhere.empty() ? message : m_typedWhere + ": " + message);
   word.clear();
