@@ -27,9 +27,11 @@ struct Definition {
 // The path of the registry value is quoted: whatever it holds, it names the
 // one file, and the catalog reads that file.
 TEST_F(CatalogTest, ConnectionStringNamesTheFileOfTheKeyAsItStands) {
-  SetModule("USDB", "/data/My Db/user.db");
-  EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"),
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/data/My Db/user.db\";");
+  for (const char* stored : {"/data/My Db/user.db", "\"/data/My Db/user.db\""}) {
+    SetModule("USDB", stored);
+    EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/data/My Db/user.db\";");
+  }
   EXPECT_EQ(FxDataServices::ConnectionStringOf(""), "");
   EXPECT_EQ(FxDataServices::ConnectionStringOf("NOSUCHKEY"), "");
   SetModule("USDB", "");
