@@ -13,7 +13,11 @@ CString FxApplicationProperties::GetConnectionString(CString databaseKey) {
     FxSettings settings;
     CString path;
     if (settings.GetModulePath(databaseKey, path) && !path.IsEmpty()) {
-      result.Format("Provider=%s;Data Source=%s;", ADODB::kJetProvider, path.GetString());
+      // A value stored in quotes names the path between them, as it always has.
+      if (path.GetLength() >= 2 && path[0] == '"' && path[path.GetLength() - 1] == '"') {
+        path = path.Mid(1, path.GetLength() - 2);
+      }
+      result = ADODB::FileConnectionString(path.GetString());
     }
   } catch (CException* e) {
     e->ReportError();

@@ -1,5 +1,7 @@
 // Command rows read into a definition, by name and by object, and the
 // connection string behind every call.
+#include <filesystem>
+
 #include "FxDataService.h"
 #include "adapters.h"
 #include "fixture.h"
@@ -22,14 +24,28 @@ struct Definition {
 
 }  // namespace
 
+// The path of the registry value is quoted: whatever it holds, it names the
+// one file, and the catalog reads that file.
 TEST_F(CatalogTest, ConnectionStringNamesTheFileOfTheKeyAsItStands) {
-  SetModule("USDB", "/data/My Db/user.db");
-  EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"),
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/My Db/user.db;");
+  for (const char* stored : {"/data/My Db/user.db", "\"/data/My Db/user.db\""}) {
+    SetModule("USDB", stored);
+    EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/data/My Db/user.db\";");
+  }
   EXPECT_EQ(FxDataServices::ConnectionStringOf(""), "");
   EXPECT_EQ(FxDataServices::ConnectionStringOf("NOSUCHKEY"), "");
   SetModule("USDB", "");
   EXPECT_EQ(FxDataServices::ConnectionStringOf("USDB"), "");
+
+  const std::string trick = m_dir.Path() + "/gbases.db;Data Source=" + m_arm;
+  std::filesystem::create_directories(std::filesystem::path(trick).parent_path());
+  std::filesystem::copy_file(m_gbases, trick);
+  Seed(trick, "INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES (1, 'only', 'only', '', 0, 'REGEN', '', 1001);");
+  SetModule("GBASES", trick);
+  Definition definition;
+  EXPECT_TRUE(GetCommandDefine("GBASES", "only", 0, &definition.p));
+  EXPECT_EQ(definition.d.GetFunction(), "REGEN");
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
 
 TEST_F(CatalogTest, AFailedCommandShowsTheWriteErrorText) {

@@ -220,6 +220,11 @@ BOOL CDlgObjectAttributes::OnInitDialog() {
     }
     for (auto& view : m_views) view.EnableWindow(FALSE);
     LoadObject();
+    if (m_bObjectUnknown) {
+      MessageBox(kvx::Format("Объекта %u нет в каталоге", static_cast<unsigned>(m_nObjectId)).c_str(),
+                 "Ошибка приложения", MB_ICONWARNING);
+      EndDialog(IDCANCEL);
+    }
   });
   return TRUE;
 }
@@ -312,8 +317,14 @@ void CDlgObjectAttributes::LoadObject() {
   // 5.
   m_layers.Fill(block, m_pSpace);
   // 6.
-  if (catalog.LoadItems(key, &m_objects, static_cast<int>(m_nGroupId)) >= 0 && m_objects.GetCount() > 0) {
-    if (!SelectByData(m_objects, m_nObjectId)) {
+  const int listed = catalog.LoadItems(key, &m_objects, static_cast<int>(m_nGroupId));
+  // An object that no group holds is not in the catalog: the first object of
+  // the list is no stand-in for it (OnInitDialog says so and ends).
+  const bool listedObject = SelectByData(m_objects, m_nObjectId);
+  m_bObjectUnknown = m_nObjectId != 0 && !listedObject &&
+                     (m_nGroupId == 0 || catalog.GetGroupByObject(key, static_cast<int>(m_nObjectId)) == 0);
+  if (!m_bObjectUnknown && listed >= 0 && m_objects.GetCount() > 0) {
+    if (!listedObject) {
       m_objects.SetCurSel(0);
       m_nObjectId = static_cast<DWORD>(m_objects.GetItemData(0));
     }

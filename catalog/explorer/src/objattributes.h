@@ -141,6 +141,8 @@ class CDlgObjectAttributes : public FxObjectDialog {
   // The current block is the placed object as the drawing holds it, its
   // points fixed to its base, not the catalog's geometry.
   bool m_bReadFromDrawing = false;
+  // The object last loaded is in no group of the catalog.
+  bool m_bObjectUnknown = false;
   DWORD m_nSubtype = 0;
   DWORD m_nViewKind = 0;
   DWORD m_nViewId = 0;

@@ -176,6 +176,26 @@ TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 }
 
+// A group's name goes to the catalog whole, however long, as it is added
+// and as it is renamed.
+TEST_F(FerlinTest, ALongGroupNameIsStoredWhole) {
+  std::string name, renamed;
+  for (int i = 0; i < 3000; ++i) name += "Ж";
+  for (int i = 0; i < 2500; ++i) renamed += "Щ1";
+  const std::string add = "dlg set 27131 \"" + name + "\"", rename = "dlg set 27131 \"" + renamed + "\"",
+                    select = "dlg select 27131 \"" + name + "\"";
+  Answer({"dlg click 27000 \"Типовые решения\"", "dlg click 27082", add.c_str(), "dlg key 27131 return", "dlg cancel"});
+  Explore();
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  EXPECT_EQ(Rows(m_user, "select a1 from a718 where ia = 2"), name);
+
+  Answer({"dlg click 27000 \"Типовые решения\"", select.c_str(), "dlg click 27086", rename.c_str(),
+          "dlg key 27131 return", "dlg cancel"});
+  Explore();
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+  EXPECT_EQ(Rows(m_user, "select a1 from a718 where ia = 2"), renamed);
+}
+
 TEST_F(FerlinTest, ANewGroupBesideASelectedObjectGoesIntoTheObjectsGroup) {
   kvx::testing::RunScript(m_user, "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (7, 'Мой ригель', '', '', '');"
                                   "INSERT INTO a220 (a0, b0) VALUES (7, 1);");

@@ -206,7 +206,8 @@ TEST_F(ObjectAttributesTest, OkWithNothingToPlaceSaysWhyAndKeepsTheDialogOpen) {
        "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (300, 'Балка', '', '', ''); INSERT INTO a220 (a0, b0) VALUES (300, 3);"
        "INSERT INTO a192 (s0, a0, a01, a1) VALUES (999, 300, 1, 'Б1');",
        300, "У объекта нет изображения для вставки в чертеж"},
-      {"an empty objects base", "DELETE FROM a220; DELETE FROM a210;", 200, "Объект не выбран"},
+      // (an object that is not in the catalog does not open the dialog at all)
+      {"an empty objects base", "DELETE FROM a220; DELETE FROM a210;", 0, "Объект не выбран"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,6 +446,42 @@ TEST_F(ObjectAttributesTest, TheLayerBookSetsTheLayerAndStoresItAsTheObjectsDefa
   EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Железобетон");
   EXPECT_TRUE(Shows("#27097 combo \"Железобетон\"")) << Transcript();
   EXPECT_EQ(Rows(m_arm, "select r1 from a222 where r0 = 200"), "4");
+}
+
+// An object that the catalog does not hold, new or placed, of either base,
+// is said to be missing; no other object opens in its place and nothing comes
+// back to be placed.
+TEST_F(ObjectAttributesTest, AnObjectThatIsNotInTheCatalogIsNamedAndNothingIsPlaced) {
+  ASSERT_NE(m_create, nullptr);
+  auto placed = PlacedBeam();
+  placed->SetType(99999);
+  placed->GetExtData()->SetValueB(3);  // the group "Двутавры", which does not hold it
+  TGeoBlock missing, missingOfTheUserBase;
+  missing.SetType(99999);
+  missingOfTheUserBase.SetType(0xFFFFFF + 99999);
+  const std::string said = "Объекта 99999 нет в каталоге";
+  auto times = [&] {
+    const std::vector<std::string> texts = BoxTexts();
+    return std::count(texts.begin(), texts.end(), said);
+  };
+  for (IGeoBlock* block : {static_cast<IGeoBlock*>(&missing), static_cast<IGeoBlock*>(placed.get()),
+                           static_cast<IGeoBlock*>(&missingOfTheUserBase)}) {
+    m_ui.ClearLog();
+    EXPECT_EQ(Create(block), nullptr);
+    EXPECT_EQ(times(), 1) << Transcript();
+  }
+  // The dialog never waits for an OK: the one typed for it goes to the next
+  // dialog, where an object of the catalog opens as before.
+  m_ui.ClearLog();
+  Answer({"dlg ok"});
+  EXPECT_EQ(Create(&missing), nullptr);
+  EXPECT_EQ(times(), 1);
+  m_ui.ClearLog();
+  TGeoBlock beam;
+  beam.SetType(200);
+  ASSERT_NE(Create(&beam), nullptr);
+  EXPECT_EQ(Only()->GetType(), 200u);
+  EXPECT_EQ(times(), 0);
 }
 
 TEST_F(ObjectAttributesTest, TheSmallExportsAnswerAsTheCatalogModuleExpects) {

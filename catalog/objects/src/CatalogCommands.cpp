@@ -15,6 +15,9 @@ DWORD gCmdParam = 0;
 
 namespace {
 
+// The command prompt takes names of at most this many bytes.
+constexpr int kMaxCommandName = 127;
+
 void TellNotDone(GEOSPACE::IApplicationService* service) {
   MessageBox(service->GetMainWindow(), "Функция не выполнена", "Ошибка приложения", MB_ICONWARNING);
 }
@@ -87,10 +90,12 @@ void CommandExecute() {
   AtFailurePoint(2, [&] {
     CString name;
     const int status = io->GetKeyword("\n<Kalvex>:", name);
-    if (status == RTNORM || status == RTNONE)
-      FxCommandExecute(name, service.get(), io.get());
-    else
+    if (status != RTNORM && status != RTNONE)
       io->Print("\nОтменено пользователем");
+    else if (name.GetLength() > kMaxCommandName)
+      io->Print(kvx::Format("\nИмя команды длиннее %d байт: такой команды в каталоге нет", kMaxCommandName).c_str());
+    else
+      FxCommandExecute(name, service.get(), io.get());
   });
 }
 

@@ -1,13 +1,15 @@
 #include "objects/CommandLineIO.h"
 
+#include <vector>
+
 #include "host/host.h"
 
 int FxCommandLineIO::GetKeyword(CString prompt, CString& answer) {
-  char buffer[ZCED_INPUT_MAX] = "";
+  std::vector<char> buffer(kMaxAnswer + 1, '\0');
   zcedInitGet(RSG_OTHER, nullptr);
-  const int status = zcedGetKword(prompt, buffer, sizeof buffer);
+  const int status = zcedGetKword(prompt, buffer.data(), buffer.size());
   answer.Empty();
-  answer = buffer;
+  answer = buffer.data();
   return status;
 }
 

@@ -34,7 +34,8 @@ constexpr const char* kTestCommandRows = R"(
     (913, 'tMissing', 'tMissing', 'OBJIN.DLL', 0, 'ExploreDialog', 'нет экспорта', 3),
     (914, 'tSetVar', 'tSetVar', '', 0, 'SETVAR' || char(10) || 'DIMSCALE' || char(10) || '3.5', 'строки по очереди',
      1001),
-    (915, 'tLoopAsk', 'tLoopAsk', '', 0, 'kxCom' || char(10) || 'tLoopAsk', 'шлёт себя и ответ на вопрос', 1001);
+    (915, 'tLoopAsk', 'tLoopAsk', '', 0, 'kxCom' || char(10) || 'tLoopAsk', 'шлёт себя и ответ на вопрос', 1001),
+    (916, 'tFan2', 'tFan2', '', 0, 'kxCom tFan2' || char(10) || 'kxCom tFan2', 'шлёт себя дважды', 1001);
 )";
 
 // The user base's row of its object 6 beside its seeded kxUserImport (object 0x0FFFFFFF, type 5).

@@ -324,6 +324,18 @@ TEST_F(CatalogCommands, RowsThatCannotRunTellWhyAndCallNothing) {
     EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos) << c.name;
     EXPECT_EQ(outcome.printed.find("[OBJIN]"), std::string::npos) << c.name;
   }
+  // The prompt takes names of up to 127 bytes; a longer one is said to be so,
+  // and the next line is a command again, not a second try at the name.
+  Outcome longest = RunLines({"kxCom", std::string(127, 'x')});
+  EXPECT_EQ(Messages(longest), std::vector<std::string>{kNoRow});
+  for (size_t size : {128, 4095}) {
+    Outcome tooLong = RunLines({"kxCom", std::string(size, 'x'), "REGEN"});
+    EXPECT_TRUE(tooLong.boxes.empty()) << size;
+    EXPECT_TRUE(InOrder(tooLong.printed, {"Имя команды длиннее 127 байт: такой команды в каталоге нет",
+                                          "Regenerating model."}))
+        << size << ": " << tooLong.printed.substr(tooLong.printed.size() > 300 ? tooLong.printed.size() - 300 : 0);
+    EXPECT_EQ(tooLong.printed.find("Отменено пользователем"), std::string::npos) << size;
+  }
   // Enter runs nothing; Esc cancels.
   Outcome enter = RunLines({"kxCom", ""});
   EXPECT_TRUE(enter.boxes.empty());

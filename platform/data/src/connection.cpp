@@ -19,45 +19,77 @@ const char kSource[] = "ADODB.Connection";
   Throw(AdoResult(adErrProviderNotFound), CString("Неверная строка подключения: ") + why + ".", kSource);
 }
 
-CString Unquoted(CString value) {
-  value.Trim();
-  if (value.GetLength() >= 2 && value[0] == '"' && value[value.GetLength() - 1] == '"') {
-    value = value.Mid(1, value.GetLength() - 2);
-  }
-  return value;
-}
-
-// "key=value;..." with keys compared without regard to case. A piece without
-// '=' belongs to the value before it, so a path may hold a semicolon.
+// "key=value;..." with keys compared without regard to case. A value in
+// double or single quotes is taken whole, ";" and "=" included, a doubled
+// quote standing for one quote. An unquoted value runs to the next ";", and a
+// piece without "=" after it still belongs to it, so that a path with a
+// semicolon written without quotes keeps naming its file.
 CString DataSourceOf(const char* connectionString) {
-  CString text(connectionString ? connectionString : "");
-  std::vector<std::pair<CString, CString>> pairs;
-  int start = 0;
-  while (start <= text.GetLength()) {
-    int end = text.Find(';', start);
-    if (end < 0) end = text.GetLength();
-    CString piece = text.Mid(start, end - start);
-    bool blank = CString(piece).Trim().IsEmpty();
-    int eq = piece.Find('=');
-    if (eq >= 0) {
-      CString key = piece.Left(eq);
-      pairs.emplace_back(key.Trim(), piece.Mid(eq + 1));
-    } else if (!blank && !pairs.empty()) {
-      pairs.back().second += CString(";") + piece;
-    } else if (!blank) {
-      BadConnectionString(CString("«") + piece + "»");
+  const std::string text(connectionString ? connectionString : "");
+  const size_t n = text.size();
+  struct Pair {
+    CString key, value;
+    bool quoted;
+  };
+  std::vector<Pair> pairs;
+  auto blankAt = [&](size_t i) { return i < n && (text[i] == ' ' || text[i] == '\t'); };
+  size_t at = 0;
+  while (at < n) {
+    size_t stop = text.find_first_of("=;", at);
+    if (stop == std::string::npos || text[stop] == ';') {
+      CString piece(text.substr(at, stop == std::string::npos ? std::string::npos : stop - at).c_str());
+      if (!CString(piece).Trim().IsEmpty()) {
+        if (pairs.empty() || pairs.back().quoted) BadConnectionString(CString("«") + piece + "»");
+        pairs.back().value += CString(";") + piece;
+      }
+      if (stop == std::string::npos) break;
+      at = stop + 1;
+      continue;
     }
-    start = end + 1;
+    CString key(text.substr(at, stop - at).c_str());
+    key.Trim();
+    size_t v = stop + 1;
+    while (blankAt(v)) ++v;
+    if (v < n && (text[v] == '"' || text[v] == '\'')) {
+      const char quote = text[v];
+      std::string value;
+      size_t i = v + 1;
+      bool closed = false;
+      for (; i < n; ++i) {
+        if (text[i] != quote) {
+          value += text[i];
+        } else if (i + 1 < n && text[i + 1] == quote) {
+          value += quote;
+          ++i;
+        } else {
+          closed = true;
+          ++i;
+          break;
+        }
+      }
+      while (blankAt(i)) ++i;
+      if (!closed || (i < n && text[i] != ';')) {
+        BadConnectionString(CString("значение «") + key + "» в кавычках не закрыто или продолжено после них");
+      }
+      pairs.push_back({key, CString(value.c_str()), true});
+      at = i + 1;
+    } else {
+      size_t end = text.find(';', v);
+      CString value(text.substr(stop + 1, end == std::string::npos ? std::string::npos : end - stop - 1).c_str());
+      pairs.push_back({key, value, false});
+      at = end == std::string::npos ? n : end + 1;
+    }
   }
   CString dataSource;
   bool hasSource = false;
-  for (auto& [key, value] : pairs) {
-    if (key.CompareNoCase("Provider") == 0) {
-      if (Unquoted(value).CompareNoCase(kJetProvider) != 0) {
-        BadConnectionString(CString("поставщик «") + Unquoted(value) + "» не поддерживается");
+  for (Pair& pair : pairs) {
+    if (!pair.quoted) pair.value.Trim();
+    if (pair.key.CompareNoCase("Provider") == 0) {
+      if (pair.value.CompareNoCase(kJetProvider) != 0) {
+        BadConnectionString(CString("поставщик «") + pair.value + "» не поддерживается");
       }
-    } else if (key.CompareNoCase("Data Source") == 0) {
-      dataSource = Unquoted(value);
+    } else if (pair.key.CompareNoCase("Data Source") == 0) {
+      dataSource = pair.value;
       hasSource = true;
     }
   }
@@ -91,6 +123,15 @@ void CloseState(ConnectionState& state) {
 }
 
 }  // namespace
+
+CString FileConnectionString(const char* path) {
+  CString quoted;
+  for (const char* c = path ? path : ""; *c != '\0'; ++c) {
+    if (*c == '"') quoted += '"';
+    quoted += *c;
+  }
+  return CString("Provider=") + kJetProvider + ";Data Source=\"" + quoted + "\";";
+}
 
 Connection::Connection() : m_state(std::make_shared<ConnectionState>()) {}
 

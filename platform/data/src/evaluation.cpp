@@ -60,6 +60,90 @@ int Progress(void* context) {
   return 1;
 }
 
+// Calls word(start, length, next) for each word of the first statement of
+// the text, outside quotes, bracketed names and comments, before the first
+// semicolon; `next` is the first character after the word that is no blank.
+// A bracketed or quoted name counts as a word when `names` is set.
+template <class F>
+void ForEachWord(const char* text, bool names, F&& word) {
+  const char* end = text + std::strlen(text);
+  auto closeAt = [&](const char* p, char close) {
+    for (++p; p < end; ++p) {
+      if (*p == close) {
+        if ((close == '\'' || close == '"') && p + 1 < end && p[1] == close) {
+          ++p;  // a doubled quote stays inside
+          continue;
+        }
+        return p + 1;
+      }
+    }
+    return end;
+  };
+  auto isWordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (static_cast<unsigned char>(c) & 0x80);
+  };
+  auto nextAfter = [&](const char* p) {
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    return p < end ? *p : '\0';
+  };
+  const char* p = text;
+  while (p < end) {
+    char c = *p;
+    if (c == ';') {
+      break;
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char* start = p;
+      p = closeAt(p, c == '[' ? ']' : c);
+      if (names && c != '\'' && p - start >= 2) word(start + 1, static_cast<size_t>(p - start - 2), nextAfter(p));
+    } else if (c == '-' && p + 1 < end && p[1] == '-') {
+      while (p < end && *p != '\n') ++p;
+    } else if (c == '/' && p + 1 < end && p[1] == '*') {
+      const char* close = std::strstr(p + 2, "*/");
+      p = close && close < end ? close + 2 : end;
+    } else if (isWordChar(c)) {
+      const char* start = p;
+      while (p < end && isWordChar(*p)) ++p;
+      word(start, static_cast<size_t>(p - start), nextAfter(p));
+    } else {
+      ++p;
+    }
+  }
+}
+
+// How often `word` stands as a keyword in the first statement of the text.
+int KeywordCount(const char* text, const char* keyword) {
+  size_t length = std::strlen(keyword);
+  int count = 0;
+  ForEachWord(text, false, [&](const char* start, size_t size, char) {
+    if (size == length && strncasecmp(start, keyword, length) == 0) ++count;
+  });
+  return count;
+}
+
+// The table-valued functions and virtual tables the engine has are no table
+// an expression may read. SQLite sets one up before its authorizer sees the
+// read, so the first refusal is a write to its schema table: the refusal
+// names the function from the text instead.
+CString TableFunctionRefusal(const char* text) {
+  std::string name;
+  ForEachWord(text ? text : "", true, [&](const char* start, size_t size, char next) {
+    std::string word(start, size);
+    if (name.empty() && next == '(' && !IsEvaluationFunction(word.c_str()) &&
+        sqlite3_keyword_check(start, static_cast<int>(size)) == 0) {
+      name = word;
+    }
+  });
+  return name.empty() ? CString("табличная функция или виртуальная таблица")
+                      : CString("табличная функция ") + Quoted(name.c_str());
+}
+
+bool IsSchemaTable(const char* name) {
+  for (const char* schema : {"sqlite_master", "sqlite_schema", "sqlite_temp_master", "sqlite_temp_schema"}) {
+    if (name != nullptr && strcasecmp(name, schema) == 0) return true;
+  }
+  return false;
+}
+
 CString Refusal(const EvaluationGuard& guard, int action, const char* a, const char* b, const char* database) {
   switch (action) {
     case SQLITE_READ: {
@@ -80,6 +164,7 @@ CString Refusal(const EvaluationGuard& guard, int action, const char* a, const c
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
+      if (IsSchemaTable(a) && guard.sawSelect) return TableFunctionRefusal(guard.text);
       return CString("запись в таблицу ") + Quoted(a);
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
@@ -120,53 +205,6 @@ int Authorize(void* context, int action, const char* a, const char* b, const cha
 
 [[noreturn]] void Refuse(const CString& what) {
   Throw(DB_SEC_E_PERMISSIONDENIED, CString("Выражение из базы данных отклонено: ") + what + ".", kSource);
-}
-
-// How often `word` stands as a keyword in the first statement of the text:
-// outside quotes, bracketed names and comments, before the first semicolon.
-int KeywordCount(const char* text, const char* word) {
-  const char* begin = text;
-  const char* end = text + std::strlen(text);
-  auto closeAt = [&](const char* p, char close) {
-    for (++p; p < end; ++p) {
-      if (*p == close) {
-        if ((close == '\'' || close == '"') && p + 1 < end && p[1] == close) {
-          ++p;  // a doubled quote stays inside
-          continue;
-        }
-        return p + 1;
-      }
-    }
-    return end;
-  };
-  auto isWordChar = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (static_cast<unsigned char>(c) & 0x80);
-  };
-  size_t length = std::strlen(word);
-  int count = 0;
-  const char* p = begin;
-  while (p < end) {
-    char c = *p;
-    if (c == ';') {
-      break;
-    } else if (c == '\'' || c == '"' || c == '`') {
-      p = closeAt(p, c);
-    } else if (c == '[') {
-      p = closeAt(p, ']');
-    } else if (c == '-' && p + 1 < end && p[1] == '-') {
-      while (p < end && *p != '\n') ++p;
-    } else if (c == '/' && p + 1 < end && p[1] == '*') {
-      const char* close = std::strstr(p + 2, "*/");
-      p = close && close < end ? close + 2 : end;
-    } else if (isWordChar(c)) {
-      const char* start = p;
-      while (p < end && isWordChar(*p)) ++p;
-      if (static_cast<size_t>(p - start) == length && strncasecmp(start, word, length) == 0) ++count;
-    } else {
-      ++p;
-    }
-  }
-  return count;
 }
 
 }  // namespace
@@ -217,6 +255,13 @@ void ThrowIfTooLong(const ADODB::ConnectionState& state, int rc, bool statement)
 }
 
 void CheckEvaluationText(const char* sql) {
+  // A PRAGMA table (pragma_table_info, pragma_function_list ...) may stand
+  // without parentheses; its name says what it is.
+  ForEachWord(sql, true, [](const char* start, size_t size, char) {
+    if (size > 7 && strncasecmp(start, "pragma_", 7) == 0) {
+      Refuse(CString("табличная функция PRAGMA ") + Quoted(std::string(start, size).c_str()));
+    }
+  });
   if (KeywordCount(sql, "RECURSIVE") > 0) Refuse("рекурсивный запрос (WITH RECURSIVE)");
   if (KeywordCount(sql, "WITH") > 0) Refuse("табличное выражение WITH");
   // One SELECT over the row is all an expression needs; a nested one could

@@ -24,6 +24,7 @@ struct EvaluationGuard {
   CString table;
   std::string refusal;
   bool sawSelect = false;
+  const char* text = nullptr;  // the statement being prepared
 };
 
 }  // namespace kvx::data

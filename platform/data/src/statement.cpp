@@ -103,9 +103,13 @@ Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(s
       return;
     }
   }
-  if (state.guard) CheckEvaluationText(text);
+  if (state.guard) {
+    CheckEvaluationText(text);
+    state.guard->text = text;
+  }
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(m_db, text, -1, &m_stmt, &tail);
+  if (state.guard) state.guard->text = nullptr;
   if (rc != SQLITE_OK) {
     ThrowIfRefused(state);
     ThrowIfTooLong(state, rc, std::strlen(text) > static_cast<size_t>(ADODB::kEvaluationSqlLimit));

@@ -90,6 +90,49 @@ TEST_F(DataTest, OpenTakesTheDataSourceOfTheJetString) {
   EXPECT_EQ(ErrorOf([&] { rs.Open("SELECT 1", c); }), AdoResult(adErrObjectClosed));
 }
 
+// A path that holds ";Data Source=<another file>" or quotes names its own
+// file once quoted; stored strings without quotes still read as they did.
+TEST_F(DataTest, AQuotedDataSourceNamesItsOwnFileWhateverThePathHolds) {
+  namespace fs = std::filesystem;
+  const std::string trick = m_dir.Path() + "/x.db;Data Source=" + m_path;
+  const std::string quotes = m_dir.File("say \"hi\"; it's.db");
+  for (const std::string& path : {trick, quotes}) {
+    fs::create_directories(fs::path(path).parent_path());
+    fs::copy_file(m_path, path);
+    kvx::testing::RunScript(path, "INSERT INTO kinds (code) VALUES (" + std::to_string(path.size()) + ");");
+  }
+  for (const std::string& path : {trick, quotes, m_path}) {
+    const CString connection = FileConnectionString(path.c_str());
+    Connection c;
+    c.Open(connection.GetString());
+    EXPECT_EQ(Count(c), path == m_path ? 2 : 3) << connection.GetString();
+    EXPECT_EQ(Count(c, ("code = " + std::to_string(path.size())).c_str()), path == m_path ? 0 : 1);
+  }
+  EXPECT_EQ(std::string(FileConnectionString("/a \"b\".db").GetString()),
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/a \"\"b\"\".db\";");
+  struct Case {
+    std::string connection;
+    std::string file;  // empty: refused
+  } cases[] = {
+      {"Data Source='" + quotes.substr(0, quotes.find('\'')) + "''" + quotes.substr(quotes.find('\'') + 1) + "'",
+       quotes},
+      {"Data Source = \"" + m_path + "\" ; Provider=Microsoft.Jet.OLEDB.4.0", m_path},
+      {"Data Source=\"" + m_path, ""},
+      {"Data Source=\"" + m_path + "\"x;", ""},
+      {"Data Source=\"" + m_path + "\";stray", ""},
+  };
+  for (const Case& c : cases) {
+    Connection connection;
+    if (c.file.empty()) {
+      EXPECT_EQ(ErrorOf([&] { connection.Open(c.connection.c_str()); }), AdoResult(adErrProviderNotFound))
+          << c.connection;
+      continue;
+    }
+    connection.Open(c.connection.c_str());
+    EXPECT_EQ(Count(connection), c.file == m_path ? 2 : 3) << c.connection;
+  }
+}
+
 TEST_F(DataTest, FieldsComeAsVariantsOfTheirColumnKind) {
   Connection c;
   c.Open(Jet().c_str());

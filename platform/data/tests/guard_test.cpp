@@ -105,6 +105,10 @@ TEST_F(GuardTest, EvaluationRefusesAllButReadingItsTable) {
       {"SELECT load_extension('libkvx_none.so') FROM T12", "функция «load_extension»"},
       {"SELECT printf('%.*c', 999999, 'x') FROM T12", "функция «printf»"},
       {"PRAGMA table_info(T12)", "PRAGMA"},
+      // Table-valued functions are named, whether or not they take arguments.
+      {"SELECT B FROM T12, pragma_table_info('T12')", "табличная функция PRAGMA «pragma_table_info»"},
+      {"SELECT B FROM T12 WHERE Fld1 IN \"PRAGMA_FUNCTION_LIST\"", "табличная функция PRAGMA «PRAGMA_FUNCTION_LIST»"},
+      {"SELECT B FROM T12 WHERE sizeId IN (3, 4) AND B IN json_each('[105]')", "табличная функция «json_each»"},
       {"EXPLAIN SELECT B FROM T12", "EXPLAIN"},
       {"BEGIN", "транзакц"},
   };

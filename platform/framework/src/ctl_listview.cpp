@@ -566,15 +566,7 @@ BOOL CListCtrl::SetItemText(int index, int subItem, LPCTSTR text) {
 }
 
 CString CListCtrl::GetItemText(int index, int subItem) const {
-  // The text's length is not asked for; grow the buffer until it fits.
-  for (int size = 256;; size *= 4) {
-    std::string buffer(static_cast<size_t>(size), '\0');
-    int n = GetItemText(index, subItem, buffer.data(), size);
-    if (n < size - 4 || size >= (1 << 24)) {
-      buffer.resize(static_cast<size_t>(n));
-      return CString(std::move(buffer));
-    }
-  }
+  return kvx::GrowingText([&](LPSTR buffer, int size) { return GetItemText(index, subItem, buffer, size); });
 }
 
 int CListCtrl::GetItemText(int index, int subItem, LPTSTR buffer, int size) const {

@@ -532,10 +532,11 @@ BOOL CTreeCtrl::SetItem(TVITEM* item) {
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM item) const {
-  std::string buffer(4096, '\0');
-  TVITEM info{TVIF_TEXT | TVIF_HANDLE, item, 0, 0, buffer.data(), static_cast<int>(buffer.size()), 0, 0, 0, 0};
-  if (!GetItem(&info)) return CString();
-  return CString(buffer.c_str());
+  // A label is as long as it was set: a group's name goes to the catalog whole.
+  return kvx::GrowingText([&](LPSTR buffer, int size) {
+    TVITEM info{TVIF_TEXT | TVIF_HANDLE, item, 0, 0, buffer, size, 0, 0, 0, 0};
+    return GetItem(&info) ? static_cast<int>(std::strlen(buffer)) : 0;
+  });
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCTSTR text) {

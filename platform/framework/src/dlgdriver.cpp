@@ -251,10 +251,13 @@ HTREEITEM TreeNext(HWND tree, HTREEITEM item, UINT code) {
 }
 
 std::string TreeText(HWND tree, HTREEITEM item) {
-  char buffer[1024] = {};
-  TVITEM info{TVIF_TEXT | TVIF_HANDLE, item, 0, 0, buffer, sizeof buffer, 0, 0, 0, 0};
-  ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
-  return buffer;
+  return kvx::GrowingText([&](LPSTR buffer, int size) {
+           buffer[0] = '\0';
+           TVITEM info{TVIF_TEXT | TVIF_HANDLE, item, 0, 0, buffer, size, 0, 0, 0, 0};
+           ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
+           return static_cast<int>(std::strlen(buffer));
+         })
+      .str();
 }
 
 bool TreeExpanded(HWND tree, HTREEITEM item) {

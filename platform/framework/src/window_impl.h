@@ -164,6 +164,10 @@ size_t PrevCharStart(const std::string& s, size_t pos);
 size_t NextCharStart(const std::string& s, size_t pos);
 std::string EncodeChar(UINT cp);
 int CopyText(const std::string& text, LPSTR buffer, int size);  // WM_GETTEXT-style copy
+// A text whose length cannot be asked for: `get` copies it into a buffer of
+// `size` bytes (as CopyText) and answers the bytes written; the buffer grows
+// until the whole text fits.
+CString GrowingText(const std::function<int(LPSTR buffer, int size)>& get);
 bool TextLess(const std::string& a, const std::string& b);      // sorted lists: case-folded order
 bool TextEquals(const std::string& a, const std::string& b);    // case-insensitive
 bool TextStartsWith(const std::string& text, const std::string& prefix);

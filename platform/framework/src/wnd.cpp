@@ -535,6 +535,18 @@ int CopyText(const std::string& text, LPSTR buffer, int size) {
   return static_cast<int>(n);
 }
 
+CString GrowingText(const std::function<int(LPSTR buffer, int size)>& get) {
+  // A text cut on a character boundary leaves fewer than four bytes unused.
+  for (int size = 256;; size *= 4) {
+    std::string buffer(static_cast<size_t>(size), '\0');
+    int n = get(buffer.data(), size);
+    if (n < size - 4 || size >= (1 << 24)) {
+      buffer.resize(static_cast<size_t>(std::max(n, 0)));
+      return CString(std::move(buffer));
+    }
+  }
+}
+
 bool TextLess(const std::string& a, const std::string& b) {
   return Utf8CompareNoCase(a.data(), a.size(), b.data(), b.size()) < 0;
 }

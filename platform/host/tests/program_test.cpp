@@ -382,6 +382,9 @@ TEST_F(HostProgram, MenusLoadFromTheSearchPathAndTypeTheMacroOfAnItem) {
                                                        "***TOOLBARS\r\n"
                                                        "not an item of a pop-up\r\n";
   std::ofstream(root / "Support" / "broken.mns") << "***POP1\n[Title]\nno label here\n";
+  // A system file that is no menu: named as it stands, it is refused and
+  // no group of its name appears.
+  std::ofstream(root / "passwd") << "root:x:0:0:root:/root:/bin/bash\n[daemon]:x:1:1::/:\n";
   SetProfileConfig("SRCHPATH", (root / "nothere").string() + ";" + root.string() + "\\Support;");
   Result first = Run({"--root", root.string(), "--script",
                       Script("menuload KvxExMenu.mns\n"
@@ -390,7 +393,9 @@ TEST_F(HostProgram, MenusLoadFromTheSearchPathAndTypeTheMacroOfAnItem) {
                              "menu\n"
                              "KVXEX/Kalvex/Обновить\n"
                              "menu \"Kalvex/Nope\"\n"
-                             "MENULOAD broken\n")
+                             "MENULOAD broken\n"
+                             "MENULOAD " + (root / "passwd").string() + "\n"
+                             "menu\n\n")
                           .string()});
   EXPECT_EQ(first.status, 1);
   EXPECT_TRUE(InOrder(first.out, {"Menu file to load: KvxExMenu.mns",
@@ -400,9 +405,14 @@ TEST_F(HostProgram, MenusLoadFromTheSearchPathAndTypeTheMacroOfAnItem) {
                                   "Enter new value for DIMSCALE <1>: 2",
                                   "Menu group \"KVXEX\":\n  Kalvex/Единицы\n  Kalvex/Ещё/Масштаб\n  Kalvex/Обновить\nMenu item: ",
                                   "Regenerating model.", "No menu item \"Kalvex/Nope\".",
-                                  "was not loaded: line 3: a menu item needs its label in brackets: \"no label here\"."}))
+                                  "was not loaded: line 3: a menu item needs its label in brackets: \"no label here\".",
+                                  "The menu file \"" + (root / "passwd").string() +
+                                      "\" was not loaded: it is no menu file (it has neither a ***MENUGROUP= line nor "
+                                      "a ***POP section).",
+                                  "Menu group \"KVXEX\":"}))
       << first.out;
-  EXPECT_NE(first.err.find("test.scr:6: No menu item \"Kalvex/Nope\". (and 1 more)"), std::string::npos) << first.err;
+  EXPECT_EQ(first.out.find("Menu group \"passwd\""), std::string::npos) << first.out;
+  EXPECT_NE(first.err.find("test.scr:6: No menu item \"Kalvex/Nope\". (and 2 more)"), std::string::npos) << first.err;
 
   // The next run has the menu without loading it.
   Result second = Run({"--root", root.string(), "--script", Script("menu \"Kalvex/Единицы\"\n").string()});

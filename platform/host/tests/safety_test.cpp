@@ -79,6 +79,10 @@ void CallsItself() {
   ++g_runs;
   zcedCommand(RTSTR, "selfcall", RTNONE);
 }
+void SendsItselfTwice() {
+  ++g_runs;
+  zcDocManager->sendStringToExecute(curDoc(), "fan2\nfan2\n", true, false, false);
+}
 void SendsTooMuch() {
   std::string text;
   for (int i = 0; i < 1001; ++i) text += "REGEN\n";
@@ -108,6 +112,27 @@ TEST_F(Safety, CommandsThatSendOrCallThemselvesEnd) {
   EXPECT_TRUE(InOrder(Transcript(), {"Text sent for execution was refused: more than 1000 lines wait to run",
                                      "Regenerating model."}));
   EXPECT_EQ(Count(Transcript(), "Regenerating model."), 1u);
+  stack->removeGroup("KVX_SAFETY");
+}
+
+// Sending itself twice stays within the depth and the queue for some 10^5
+// runs: the commands one typed command starts through sent text are bounded,
+// what still waits is dropped, and the script goes on.
+TEST_F(Safety, ACommandThatSendsItselfTwiceEndsAndTheScriptGoesOn) {
+  ZcEdCommandStack* stack = zcedRegCmds;
+  ASSERT_EQ(stack->addCommand("KVX_SAFETY", "fan2", "fan2", ZCRX_CMD_MODAL, SendsItselfTwice), Zcad::eOk);
+  g_runs = 0;
+  Run({"fan2", "REGEN", "fan2"});
+  EXPECT_EQ(g_runs, 2 * 201);  // each typed command, then two hundred from the text it sent
+  EXPECT_TRUE(InOrder(Transcript(), {"Text sent for execution was refused: text sent on behalf of one typed command "
+                                     "started more than 200 commands; the lines still waiting were dropped (\"fan2\").",
+                                     "Regenerating model.", "Text sent for execution was refused"}))
+      << Transcript().substr(0, 2000);
+  EXPECT_EQ(Count(Transcript(), "Regenerating model."), 1u);
+  const std::vector<std::string>& failures = session->Failures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].rfind("line 1: Text sent for execution was refused", 0), 0u) << failures[0];
+  EXPECT_EQ(failures[1].rfind("line 3: ", 0), 0u) << failures[1];
   stack->removeGroup("KVX_SAFETY");
 }
 

@@ -9,8 +9,9 @@ class FxApplicationProperties {
   FxApplicationProperties() = default;
   virtual ~FxApplicationProperties();
 
-  // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;", or empty when the
-  // key is empty or its value is missing or empty. A class-library exception
-  // on the way is reported and gives the empty string.
+  // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source="<path>";" (the path quoted,
+  // so that it always names the one file), or empty when the key is empty or
+  // its value is missing or empty. A class-library exception on the way is
+  // reported and gives the empty string.
   CString GetConnectionString(CString databaseKey);
 };

@@ -6,10 +6,13 @@
 
 class FxCommandLineIO {
  public:
-  // Asks with the prompt for any text (no keyword list) of at most 127
-  // bytes; the answer replaces `answer`. The host's status: RTNORM with a
-  // text, RTNONE for Enter alone, RTCAN when the user cancelled.
+  // Asks with the prompt for any text (no keyword list) of at most
+  // kMaxAnswer bytes; the answer replaces `answer`. The host's status: RTNORM
+  // with a text, RTNONE for Enter alone, RTCAN when the user cancelled. The
+  // bound is well above what a caller accepts, so that a caller can say why a
+  // long answer does not do instead of the host asking again.
   int GetKeyword(CString prompt, CString& answer);
+  static constexpr int kMaxAnswer = 4095;
   // Prints the text unchanged.
   void Print(CString text);
   // Sends the text, unchanged, to the current document as typed input that

@@ -17,6 +17,20 @@ namespace {
 
 using kvx::test::TestRoot;
 
+// How often the catalog prompt was shown.
+size_t Prompts(const std::string& output) {
+  size_t count = 0;
+  for (size_t at = output.find("<Kalvex>:"); at != std::string::npos; at = output.find("<Kalvex>:", at + 1)) ++count;
+  return count;
+}
+
+// A root with the development configuration and the tests' catalog.
+void PrepareCatalogRoot(const TestRoot& root) {
+  const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
+  ASSERT_EQ(kvx::test::InstallDevConfig(build, root.Path()), 0);
+  kvx::belviktest::PrepareCatalog(root.Path());
+}
+
 // Runs the host program on a script in the root; its exit status.
 int RunHost(const TestRoot& root, const std::string& script, const std::string& options, std::string* output) {
   const std::string path = root.Path() + "/run.scr";
@@ -101,9 +115,7 @@ TEST(BelvikProgram, ASelectionStoredInTheUserBaseIsPlacedAgainFromIt) {
 // answers the prompt on the line of "kxCom" or on a line of its own.
 TEST(BelvikProgram, TheLinesOfAHostCommandRowRunInOrderAndARowThatSendsItselfEnds) {
   TestRoot root;
-  const std::string build = std::filesystem::path(KVX_BELVIK).parent_path().parent_path().string();
-  ASSERT_EQ(kvx::test::InstallDevConfig(build, root.Path()), 0);
-  kvx::belviktest::PrepareCatalog(root.Path());
+  PrepareCatalogRoot(root);
   std::string output;
   EXPECT_EQ(RunHost(root, "kxCom\ntSetVar\nSETVAR\nDIMSCALE\n\n", "", &output), 0) << output;
   EXPECT_TRUE(InOrder(output, {"Enter variable name:", "Enter new value for DIMSCALE <1>:", "Enter variable name:",
@@ -113,13 +125,32 @@ TEST(BelvikProgram, TheLinesOfAHostCommandRowRunInOrderAndARowThatSendsItselfEnd
 
   for (const char* row : {"tLoop", "tLoopAsk"}) {
     EXPECT_NE(RunHost(root, std::string("kxCom\n") + row + "\n", "", &output), 0) << output;
-    size_t runs = 0;
-    for (size_t at = output.find("<Kalvex>:"); at != std::string::npos; at = output.find("<Kalvex>:", at + 1)) ++runs;
-    EXPECT_EQ(runs, 101u) << row;  // the typed run and a hundred sent ones
+    EXPECT_EQ(Prompts(output), 101u) << row;  // the typed run and a hundred sent ones
     EXPECT_NE(output.find("Text sent for execution was refused"), std::string::npos) << output;
     EXPECT_EQ(output.find("Unknown"), std::string::npos) << output;
     EXPECT_EQ(output.find("The input ended"), std::string::npos) << output;
   }
+}
+
+// A row that sends itself twice ends after a bounded number of runs; the
+// script's next lines run and the drawing is saved.
+TEST(BelvikProgram, ARowThatSendsItselfTwiceEndsAndTheScriptGoesOn) {
+  TestRoot root;
+  PrepareCatalogRoot(root);
+  std::string output;
+  const std::string drawing = root.Path() + "/fan.dxf";
+  EXPECT_NE(RunHost(root, "kxCom tFan2\nSETVAR\nDIMSCALE\n4\n", "--save " + drawing, &output), 0);
+  EXPECT_EQ(Prompts(output), 201u);  // the typed run and two hundred sent ones
+  EXPECT_TRUE(InOrder(output, {"text sent on behalf of one typed command started more than 200 commands",
+                               "Enter new value for DIMSCALE <1>: 4"}))
+      << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+  EXPECT_NE(output.find("run.scr:1: Text sent for execution was refused"), std::string::npos)
+      << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+  EXPECT_EQ(output.find("Функция не выполнена"), std::string::npos);
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> saved = kvx::host::ReadDxfFile(drawing.c_str(), report);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->dimscale(), 4.0);
 }
 
 // The development configuration: Belvik and Quorin from the autoload list,

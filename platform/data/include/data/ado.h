@@ -180,6 +180,11 @@ constexpr int kEvaluationSqlLimit = 65536;
 // not bound the time of an evaluation: it is also stopped after this long.
 constexpr int kEvaluationTimeLimitMs = 500;
 
+// The connection string of the database file at `path`: the path in double
+// quotes, a quote in it doubled, so that whatever the path holds (";Data
+// Source=...") it names that one file.
+KVX_PLATFORM_API CString FileConnectionString(const char* path);
+
 struct ConnectionState;
 struct Cursor;
 

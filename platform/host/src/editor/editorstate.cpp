@@ -86,6 +86,8 @@ void Editor::End() {
   m_restPending = false;
   m_reportedEnd = false;
   m_readsAfterEnd = 0;
+  m_sentCommands = 0;
+  m_typedWhere.clear();
   lastInput.clear();
   quit = false;
   commandDepth = 0;
@@ -234,6 +236,24 @@ bool Editor::ReadCommand(std::string& word) {
   m_readsAfterEnd = 0;
   if (!TakeInput("\nCommand: ", true, Take::kWord, word)) return false;
   commandSentDepth = m_last.sentDepth;
+  if (m_last.sentDepth == 0) {
+    m_sentCommands = 0;
+    m_typedWhere = m_last.where;
+    return true;
+  }
+  if (++m_sentCommands <= kMaxSentCommands) return true;
+  // Everything still waiting was sent on behalf of the same typed command:
+  // it goes, with the rest of this line, and the script carries on.
+  const std::string line = m_restPending && !m_front.empty() ? word + " " + m_front.front().text : word;
+  if (m_restPending && !m_front.empty()) m_front.pop_front();
+  m_restPending = false;
+  m_sent.clear();
+  std::string message =
+      "Text sent for execution was refused: text sent on behalf of one typed command started more than " +
+      std::to_string(kMaxSentCommands) + " commands; the lines still waiting were dropped (" + QuotedValue(line) + ").";
+  Print("\n" + message);
+  if (m_options.script) AddFailure(m_typedWhere.empty() ? message : m_typedWhere + ": " + message);
+  word.clear();
   return true;
 }
 

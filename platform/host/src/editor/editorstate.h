@@ -108,9 +108,13 @@ class Editor {
   bool Send(const std::string& text, bool echo);
   // Text sent by a command that came from sent text, and so on, is refused
   // past this depth (a command that sends itself ends), and the queue of
-  // sent lines holds at most kMaxSentLines.
+  // sent lines holds at most kMaxSentLines. Depth alone does not end a
+  // command that sends itself twice: the commands sent text starts on behalf
+  // of one typed command are counted, and past kMaxSentCommands the rest of
+  // the sent text is dropped.
   static constexpr int kMaxSentDepth = 100;
   static constexpr size_t kMaxSentLines = 1000;
+  static constexpr int kMaxSentCommands = 200;
 
   // Refuses an answer: prints why and records it when it came from the script.
   void Reject(const std::string& message);
@@ -174,6 +178,8 @@ class Editor {
   bool m_restPending = false;  // m_front's first entry is the rest of the line just read
   bool m_reportedEnd = false;
   int m_readsAfterEnd = 0;
+  int m_sentCommands = 0;    // commands started from sent text since the last typed one
+  std::string m_typedWhere;  // where the last typed command came from
 };
 
 // Whether an answer is Esc ("^C"); the command line then shows "*Cancel*".

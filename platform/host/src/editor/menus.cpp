@@ -82,6 +82,7 @@ bool ParseMenu(const std::string& text, const std::string& fallbackGroup, Loaded
   bool inPopup = false;
   std::vector<std::string> path;  // the pop-up's title, then the submenus open
   size_t popupDepth = 0;          // 0 before the title of the current pop-up
+  bool isMenu = false;            // a menu group or a pop-up section was met
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
     return false;
@@ -102,10 +103,12 @@ bool ParseMenu(const std::string& text, const std::string& fallbackGroup, Loaded
         menu.group = Trim(section.substr(10));
         if (menu.group.empty()) return fail("the menu group has no name");
         inPopup = false;
+        isMenu = true;
         continue;
       }
       inPopup = StartsWithNoCase(section, "POP") && section.size() > 3 &&
                 section.find_first_not_of("0123456789", 3) == std::string::npos;
+      isMenu = isMenu || inPopup;
       path.clear();
       popupDepth = 0;
       continue;
@@ -140,6 +143,11 @@ bool ParseMenu(const std::string& text, const std::string& fallbackGroup, Loaded
       menu.items.push_back({itemPath, macro});
     }
     for (; closes > 0 && path.size() > 1; --closes) path.pop_back();
+  }
+  // Any other file would load as an empty group of its own name.
+  if (!isMenu) {
+    error = "it is no menu file (it has neither a ***MENUGROUP= line nor a ***POP section)";
+    return false;
   }
   if (menu.group.empty()) return fail("the menu has no group name");
   return true;
