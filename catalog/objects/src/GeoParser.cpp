@@ -131,6 +131,9 @@ ZcGePoint3d FxGeoParserBlock::Referenced(IGeoItem* item, DWORD index, IDrawGeome
   return known ? at : ZcGePoint3d();
 }
 
+// Lines, circles and arcs whose points the object lacks would stand in the
+// drawing as entities that show nothing, and an object made only of them
+// would be placed as if it had been built.
 bool FxGeoParserBlock::KnowsPoints(IGeoItem* item, DWORD count, IDrawGeometry* target) {
   for (DWORD index = 1; index <= count; ++index) {
     bool found = false;
@@ -172,9 +175,7 @@ void HandOver(IDrawGeometry* target, std::unique_ptr<ZcDbEntity> entity, const G
 bool FxGeoParserBlock::BuildPolyline(IGeoItem* item, IDrawGeometry* target) {
   if (!CanBuild(item, GEO_ITEM_POLYLINE, target)) return false;
   const GeoPointRefMap* refs = item->GetPointRefs();
-  // Lines, circles and arcs whose points the view lacks would stand in the
-  // drawing as objects that show nothing, and an object made only of them
-  // would be placed as if it had been built.
+  // A line needs two points the object has (see KnowsPoints).
   int known = 0;
   for (const auto& ref : *refs) {
     ZcGePoint3d at;
