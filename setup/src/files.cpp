@@ -5,7 +5,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "harlen.h"
 #include "registry/FxRegistry.h"
@@ -145,32 +147,39 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log) {
       failure.Add(ERROR_PATH_NOT_FOUND);
       return;
     }
-    CreateDirectory(main, nullptr);
-    bool userThere = MadeOrThere(user);
-    DWORD userCode = GetLastError();
-    const CString data = main + "\\Data";
-    bool dataThere = userThere && MadeOrThere(data);
-    DWORD dataCode = GetLastError();
-    LONG keyCode = TouchUserKey(FxSettings::kModuleKey);
+    const LONG keyCode = TouchUserKey(FxSettings::kModuleKey);
     if (keyCode != ERROR_SUCCESS) {
       failure.Add(static_cast<DWORD>(keyCode));
       return;
     }
-    if (userThere && dataThere) {
+    // Each folder that cannot be made is named once with its own code (the
+    // main and the user folder are often one); it fails only what goes into it.
+    std::vector<CString> failedFolders;
+    auto makeFolder = [&](const CString& folder) -> DWORD {
+      if (MadeOrThere(folder)) return ERROR_SUCCESS;
+      const DWORD code = GetLastError();
+      if (std::find(failedFolders.begin(), failedFolders.end(), folder) == failedFolders.end()) {
+        LogFileError(log, folder, code);
+        failedFolders.push_back(folder);
+      }
+      return code;
+    };
+    // The main databases and the user's base stand on their own: a user
+    // folder that cannot be made leaves the catalog itself working.
+    const CString data = main + "\\Data";
+    DWORD code = makeFolder(main);
+    if (code == ERROR_SUCCESS) code = makeFolder(data);
+    if (code == ERROR_SUCCESS) {
       failure.Add(InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", log));
       failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", log));
-    } else {
-      LogFileError(log, userThere ? data : user, userThere ? dataCode : userCode);
-      failure.Add(userThere ? dataCode : userCode);
     }
+    failure.Add(code);
     const CString userData = user + "\\UserData";
-    if (!MadeOrThere(userData)) {
-      const DWORD code = GetLastError();
-      LogFileError(log, userData, code);
-      failure.Add(code);
-      return;
-    }
-    failure.Add(InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", log));
+    code = makeFolder(user);
+    if (code == ERROR_SUCCESS) code = makeFolder(userData);
+    if (code == ERROR_SUCCESS)
+      code = InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", log);
+    failure.Add(code);
   });
   if (!ran) failure.Add(ERROR_GEN_FAILURE);
   return failure.Code();
@@ -242,6 +251,9 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
       return failed;
     }
     if (!exists) {
+      // The record names the list the setup made, so that the removal takes
+      // away the file too once nothing of the user's is in it.
+      WriteInstallLogLine(path);
       line.Format("Создание файла автозагрузки < %s > : OK", path.GetString());
       log.Write(line);
     }

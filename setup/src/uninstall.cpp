@@ -44,10 +44,12 @@ std::vector<std::string> ReadRecord() {
 }
 
 // The host of the last installation: the last line of the record, other than
-// a module line, that names a host of this user.
+// a module line or the path of a list the setup made, that names a host of
+// this user.
 CString RecordedHost(const std::vector<std::string>& record) {
   for (auto it = record.rbegin(); it != record.rend(); ++it)
-    if (!IsModuleLine(*it) && HostKeyExists(CString(*it))) return CString(*it);
+    if (!IsModuleLine(*it) && it->find('\\') == std::string::npos && HostKeyExists(CString(*it)))
+      return CString(*it);
   return CString();
 }
 
@@ -166,6 +168,7 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
         if (IsModuleLine(line)) ours.push_back(line);
 
       const CString path = AutoLoadListPath(host);
+      const bool made = std::find(record.begin(), record.end(), path.str()) != record.end();
       std::string text;
       if (ReadFileBytes(path, text, nullptr)) {
         // Each module line goes with the line end it brought: its own, or for
@@ -180,17 +183,24 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
           removed = true;
           if (line.back() != '\n') kept.erase(kept.size() - LineEndLength(kept));
         }
-        if (removed && !kvx::TextFile::ReplaceBytes(path.str(), kept)) {
+        // A list the setup made goes once nothing is left in it; the user's
+        // own list stays, even an empty one.
+        const bool written = made && kept.empty() ? DeleteFile(path) || GetLastError() == ERROR_FILE_NOT_FOUND
+                             : removed            ? kvx::TextFile::ReplaceBytes(path.str(), kept)
+                                                  : true;
+        if (!written) {
           failure.Add(GetLastError());
           if (failedFile != nullptr) *failedFile = path;
         }
       }
     }
-    // The record has been read back: it is emptied, as the next installation
-    // starts a new one; kept while the list still holds the lines it names.
-    if (!record.empty() && !failure.Failed() && !kvx::TextFile::ReplaceBytes(InstallLogPath().str(), "")) {
+    // The record has been read back and goes, as the next installation starts
+    // a new one; kept while the list still holds the lines it names.
+    const CString recordPath = InstallLogPath();
+    if (!recordPath.IsEmpty() && !failure.Failed() && !DeleteFile(recordPath) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
       failure.Add(GetLastError());
-      if (failedFile != nullptr) *failedFile = InstallLogPath();
+      if (failedFile != nullptr) *failedFile = recordPath;
     }
     return failure.Code();
   });

@@ -73,7 +73,9 @@ TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
   EXPECT_EQ(UserString(FxSettings::kMakerKey, "Application"), "ZWCAD 2011");
   EXPECT_EQ(UserString(kProfiles, ""), "UserVIDU");
   EXPECT_EQ(TestRoot::ReadFile(hostFolder + "Template/KVXSPDS.dwt"), "template");
-  EXPECT_EQ(Record(), "ZWCAD 2011\r\nUserVIDU\r\n" + ModuleLine("belvik") + "\r\n" + ModuleLine("quorin") + "\r\n");
+  // The list was missing: the record names it as the setup's.
+  EXPECT_EQ(Record(), "ZWCAD 2011\r\nUserVIDU\r\n" + ModuleLine("belvik") + "\r\n" + ModuleLine("quorin") + "\r\n" +
+                          root.Path() + "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app\r\n");
   EXPECT_TRUE(InOrder(LogText(), {" install of Kalvex for ZWCAD 2011( DATE :  ",
                                   "\r\nОпределение целевой программы (ZWCAD 2011) : OK",
                                   "\r\nСОЗДАНИЕ ПАРАМЕТРОВ В РЕЕСТРЕ...", "\r\nДобавление параметров программы : ОК",
@@ -82,6 +84,41 @@ TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
                                   "\r\nКопирование файла шаблона: OK", "\r\nРЕГИСТРАЦИЯ ЗАГРУЖАЕМЫХ БИБЛИОТЕК...",
                                   "\r\nДобавление библиотек в автозагрузку : OK"}));
   EXPECT_EQ(LogText().find("ОШИБКА"), std::string::npos);
+}
+
+// A user folder that cannot be made fails only the user's base: the main
+// databases install beside the user's own base of objects, which stays byte
+// for byte; the log names the folder with its code and the box says the
+// setup is incomplete.
+TEST_F(ShellTest, AUserFolderThatCannotBeMadeLeavesTheMainDatabasesInstalled) {
+  const std::string main = root.Path() + "/Documents\\Kalvex DIVO 1.0";
+  const std::string objects = root.Path() + "/Documents/Kalvex DIVO 1.0/Data/arm.db";
+  MakeDatabase(objects, "arm_rows");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(objects.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "create table mine(y); insert into mine values ('my objects');", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string mine = TestRoot::ReadFile(objects);
+  const std::string user = root.Path() + "/new/deep/user";
+  driver.QueueLine("dlg set 1014 \"" + user + "\"");
+  driver.QueueLine("dlg ok");
+  EXPECT_EQ(harlen::RunHarlen(""), 1);
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("Настройки выполнены не полностью"));
+  EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("HRLOG.txt"));
+  EXPECT_TRUE(TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/gbases.db") == Source("gbases"));
+  EXPECT_TRUE(TestRoot::ReadFile(objects) == mine) << "the user's own base changed";
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), CString(main + "\\Data\\gbases.db"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(main + "\\Data\\arm.db"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), "<missing>");
+  EXPECT_FALSE(fs::exists(root.Path() + "/new"));
+  EXPECT_TRUE(InOrder(LogText(), {"\r\nКОПИРОВАНИЕ И РЕГИСТРАЦИЯ ФАЙЛОВ БАЗ ДАННЫХ...",
+                                  "\r\nФайл " + main + "\\Data\\gbases.db : создание - OK ",
+                                  "\r\n Регистрация файла " + main + "\\Data\\arm.db : ОК ",
+                                  "\r\nФайл " + user +
+                                      " : ОШИБКА 3 \r\nОшибка при копировании и регистрации файлов баз данных: ОШИБКА 3\r\n",
+                                  "\r\nДобавление библиотек в автозагрузку : OK"}));
 }
 
 TEST_F(ShellTest, WithoutADocumentsFolderTheLogGoesIntoTheProductFolder) {

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <tuple>
 
 #include "fixture.h"
+#include "win/path.h"
 
 namespace harlentest {
 namespace {
@@ -160,13 +162,60 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
   }
 }
 
-TEST_F(DatabasesTest, TheUserBaseIsInstalledEvenWhenTheMainDataFolderCannotBeMade) {
-  TestRoot::WriteFile(root.Path() + "/Main/Data", "a file where the folder would go");
-  TSetupOptions options = Options();
-  options.SetMainDatabaseFolder((root.Path() + "/Main").c_str());
-  EXPECT_NE(harlen::InstallDatabases(options, Log()), 0u);
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), "<missing>");
-  EXPECT_TRUE(fs::exists(root.Path() + "/Bases/UserData/user.db"));
+// The main databases and the user's base stand on their own: a folder that
+// cannot be made fails only what goes into it, named once in the log with
+// its own code, and everything else installs and is registered.
+TEST_F(DatabasesTest, EachDatabaseFolderStandsOnItsOwn) {
+  TestRoot::WriteFile(root.Path() + "/Blocked/Data", "a file where the folder would go");
+  const struct {
+    const char* what;
+    const char* main;
+    const char* user;
+    DWORD code;
+    std::vector<std::string> failed;  // the log's lines, behind the root
+    bool mainInstalled;
+    bool userInstalled;
+  } cases[] = {
+      {"a user folder under missing folders", "/Bases", "/new/deep/user", 3, {"/new/deep/user : ОШИБКА 3 "}, true, false},
+      {"a main folder under missing folders", "/gone/deep/main", "/Bases", 3, {"/gone/deep/main : ОШИБКА 3 "}, false, true},
+      {"both in one missing place", "/gone/both", "/gone/both", 3, {"/gone/both : ОШИБКА 3 "}, false, false},
+      {"a file where the main Data folder goes", "/Blocked", "/Bases", 3,
+       {"/Blocked\\Data\\gbases.db : ОШИБКА 3 ", "/Blocked\\Data\\arm.db : ОШИБКА 3 "}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "modz11");
+    fs::remove_all(root.Path() + "/Bases");
+    TSetupOptions options = Options();
+    const std::string main = root.Path() + c.main, user = root.Path() + c.user;
+    options.SetMainDatabaseFolder(main.c_str());
+    options.SetUserDatabaseFolder(user.c_str());
+    const size_t logged = LogText().size();
+    EXPECT_EQ(harlen::InstallDatabases(options, Log()), c.code);
+    const std::string lines = LogText().substr(logged) + "\r\n";
+    for (const std::string& failed : c.failed) {
+      const std::string line = "\r\nФайл " + root.Path() + failed + "\r\n";
+      EXPECT_THAT(lines, HasSubstr(line));
+      EXPECT_EQ(lines.find(line), lines.rfind(line)) << "named more than once: " << failed;
+    }
+    size_t errors = 0;
+    for (size_t at = lines.find("ОШИБКА"); at != std::string::npos; at = lines.find("ОШИБКА", at + 1)) ++errors;
+    EXPECT_EQ(errors, c.failed.size()) << lines;
+    for (const auto& [db, value, folder, installed] :
+         {std::tuple{"gbases", "GBASES", main + "\\Data", c.mainInstalled},
+          std::tuple{"arm", "ARM", main + "\\Data", c.mainInstalled},
+          std::tuple{"user", "USDB", user + "\\UserData", c.userInstalled}}) {
+      SCOPED_TRACE(db);
+      const std::string path = folder + "\\" + db + ".db";
+      EXPECT_EQ(UserString(FxSettings::kModuleKey, value), installed ? CString(path) : CString("<missing>"));
+      if (installed)
+        EXPECT_TRUE(TestRoot::ReadFile(kvx::ToNativePath(path)) == Source(db)) << path;
+      else
+        EXPECT_FALSE(fs::exists(kvx::ToNativePath(path)));
+    }
+  }
+  EXPECT_FALSE(fs::exists(root.Path() + "/new"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/gone"));
 }
 
 using AutoLoadTest = SetupTest;

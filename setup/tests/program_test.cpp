@@ -165,7 +165,9 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_EQ(hive.find("DORVEK"), std::string::npos) << hive;
   EXPECT_EQ(hive.find("UserVIDU"), std::string::npos) << hive;
   EXPECT_EQ(hive, hiveBefore);
-  EXPECT_EQ(TestRoot::ReadFile(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"), "");
+  // The host had no autoload list: the one the setup made goes, as does its record.
+  EXPECT_FALSE(fs::exists(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"));
+  EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO/install.log"));
   EXPECT_EQ(TestRoot::ReadFile(drawing), saved);
   EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/arm.db"));
   EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/UserData/user.db"));

@@ -3,6 +3,8 @@
 // comes back byte for byte.
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "fixture.h"
 
 namespace harlentest {
@@ -14,7 +16,7 @@ constexpr const char* kWork = "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Work";
 
 // What the user has before any installation.
 struct UsersData {
-  std::string autoload;  // their own autoload list
+  std::optional<std::string> autoload;  // their own autoload list, if they have one
   bool otherProduct;     // another product's key under the maker's key
   bool makerValue;       // a value of the maker's key itself
 };
@@ -43,7 +45,7 @@ class UninstallTest : public SetupTest {
     registry.SetDword(config, "Grid", 1, false);
     if (data.otherProduct) settings.SetString(FxSettings::kUserFolderKey, "Save", "C:\\Saves", false);
     if (data.makerValue) settings.SetString("Software\\DORVEK Software", "Licence", "mine", false);
-    TestRoot::WriteFile(AutoLoadPath(), data.autoload);
+    if (data.autoload) TestRoot::WriteFile(AutoLoadPath(), *data.autoload);
     TestRoot::WriteFile(Drawing(), "the user's drawing");
   }
   // An installation into the profile, after which the host loads the
@@ -57,10 +59,12 @@ class UninstallTest : public SetupTest {
   std::string Hive() const { return TestRoot::ReadFile(root.UserHive()); }
   std::string Bases() const { return root.Path() + "/Bases"; }
   std::string Drawing() const { return root.Path() + "/Documents/Drawings/plan.dxf"; }
+  std::string RecordPath() const { return root.Path() + "/Documents/Kalvex DIVO/install.log"; }
 };
 
 // Every road ends where the user started: the hive, their profiles and the
-// current one, the maker's other keys, their autoload list and drawings.
+// current one, the maker's other keys, their autoload list (even an empty
+// one) and drawings; no file the setup made is left behind empty.
 TEST_F(UninstallTest, TheRemovalGivesBackEverythingTheUserHadByteForByte) {
   const struct {
     const char* what;
@@ -72,6 +76,8 @@ TEST_F(UninstallTest, TheRemovalGivesBackEverythingTheUserHadByteForByte) {
       {"a new profile, then the user's Default", {"UserVIDU", "Default"}, {IDYES, IDYES}, {"USER-A\r\nUSER-B", false, true}},
       {"the user's own profile", {"Work"}, {IDYES}, {"\r\n\r\nUSER-A\r\n\r\n", true, true}},
       {"the user's own profile twice", {"Work", "Work"}, {IDNO}, {"USER-A\n", false, false}},
+      {"the user's own empty list", {"Work"}, {IDYES}, {"", false, true}},
+      {"no list, two installations", {"UserVIDU", "Default"}, {IDYES, IDYES}, {std::nullopt, true, false}},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.what);
@@ -82,16 +88,18 @@ TEST_F(UninstallTest, TheRemovalGivesBackEverythingTheUserHadByteForByte) {
       Install(profile);
       // The user's lines stay as they are, the modules' lines behind them.
       const std::string list = TestRoot::ReadFile(AutoLoadPath());
-      EXPECT_EQ(list.substr(0, road.data.autoload.size()), road.data.autoload);
+      const std::string users = road.data.autoload.value_or("");
+      EXPECT_EQ(list.substr(0, users.size()), users);
       EXPECT_THAT(list, HasSubstr(ModuleLine("quorin")));
     }
     for (int answer : road.answers) driver.QueueAnswer(answer);
     EXPECT_TRUE(harlen::RunUninstall());
     EXPECT_EQ(driver.Boxes().size(), road.answers.size());
     EXPECT_EQ(Hive(), hive);
-    EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), road.data.autoload);
+    EXPECT_EQ(fs::exists(AutoLoadPath()), road.data.autoload.has_value());
+    EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), road.data.autoload.value_or(""));
     EXPECT_EQ(TestRoot::ReadFile(Drawing()), "the user's drawing");
-    EXPECT_EQ(Record(), "");
+    EXPECT_FALSE(fs::exists(RecordPath()));
     EXPECT_EQ(fs::exists(Bases() + "/UserData/user.db"), road.answers.back() == IDNO);
     EXPECT_FALSE(fs::exists(Bases() + "/Data/arm.db"));
   }
@@ -119,7 +127,7 @@ TEST_F(UninstallTest, YesToBothRemovesEverythingOfTheProductAndNothingElse) {
     EXPECT_FALSE(fs::exists(Bases() + file)) << file;
   EXPECT_EQ(TestRoot::ReadFile(Bases() + "/drawing.dxf"), "the user's drawing");
   EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "/opt/other/a.so\r\n/opt/other/b.so");
-  EXPECT_EQ(Record(), "");
+  EXPECT_FALSE(fs::exists(RecordPath()));
 
   // A second removal finds nothing to ask about.
   driver.ClearLog();
@@ -153,6 +161,17 @@ TEST_F(UninstallTest, NoKeepsTheProfileAsItWasCopiedAndTheUserBase) {
   // Apart from the profile the hive is the user's as before.
   FxRegistry().DeleteKeyTree(kProfiles, "UserVIDU");
   EXPECT_EQ(Hive(), before);
+}
+
+// A list the setup made is the user's once they put lines of their own in
+// it: only the module lines go.
+TEST_F(UninstallTest, AListTheSetupMadeStaysWithTheLinesTheUserAddedSince) {
+  Install();
+  TestRoot::WriteFile(AutoLoadPath(), TestRoot::ReadFile(AutoLoadPath()) + "\r\nUSER-A\r\n");
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  EXPECT_TRUE(harlen::RunUninstall());
+  EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n");
 }
 
 // A search path the user changed after the installation keeps their change

@@ -272,6 +272,13 @@ void CDialogExplore::EnterPage(int index) {
   page->Attach(m_pHostDialog != nullptr ? m_pHostDialog : this, m_pViewAdapter.get());
   page->OnSetActive();
   page->EnableWindow(TRUE);
+  // What the page shows is what the explorer shows and OK returns. Docked,
+  // the object properties keep the object they show: a tab click is no
+  // choice of an object, and the page's stale selection goes instead.
+  if (m_pHostDialog != nullptr)
+    page->DropSelection();
+  else
+    page->ChooseSelection();
 }
 
 void CDialogExplore::OnTabChanging(NMHDR*, LRESULT* result) {

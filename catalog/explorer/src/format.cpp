@@ -80,21 +80,22 @@ BOOL CDialogFormat::OnInitDialog() {
                           : kFrameGroup;
     ext->SetValueB(group);
     m_groups.SetCurSel(FindData(m_groups, group));
-    LoadGroup(group);
-    LoadObject(wanted);
+    LoadGroup(group, wanted != 0 ? wanted : kDefaultFrame);
     m_layers.Fill(m_pBlock, m_pSpace);
   });
   return TRUE;
 }
 
-void CDialogFormat::LoadGroup(DWORD group) {
+void CDialogFormat::LoadGroup(DWORD group, DWORD object) {
   m_nGroup = group != 0 ? group : kFrameGroup;
   FxCatalogClient().FillObjectsList(CatalogBaseKey(true), &m_objects, static_cast<int>(m_nGroup));
-  if (m_objects.GetItemCount() > 0) {
-    // Marked, not chosen: the name is taken only from an entry the user chooses.
-    m_objects.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    LoadObject(static_cast<DWORD>(m_objects.GetItemData(0)));
-  }
+  if (object == 0 && m_objects.GetItemCount() > 0) object = static_cast<DWORD>(m_objects.GetItemData(0));
+  // The object's own row is marked, not chosen: the name is taken only from
+  // an entry the user chooses.
+  for (int row = 0; row < m_objects.GetItemCount(); ++row)
+    m_objects.SetItemState(row, static_cast<DWORD>(m_objects.GetItemData(row)) == object ? LVIS_SELECTED : 0,
+                           LVIS_SELECTED);
+  if (object != 0) LoadObject(object);
   ShowGroupTexts();
 }
 

@@ -56,7 +56,9 @@ class CDialogFormat : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void LoadGroup(DWORD group);
+  // Lists the group's objects and loads `object`, marking its row (the first
+  // row's object when 0).
+  void LoadGroup(DWORD group, DWORD object = 0);
   void LoadObject(DWORD objectId);
   void LoadSubtype(DWORD subtype);
   void ShowGroupTexts();

@@ -98,14 +98,19 @@ void CFxTreePage::OnExpanding(NMHDR* hdr, LRESULT* result) {
 
 void CFxTreePage::OnSelChanged(NMHDR*, LRESULT* result) {
   *result = 0;
+  if (m_tree.GetSelectedItem() != nullptr) ChooseSelection();
+}
+
+void CFxTreePage::ChooseSelection() {
   HTREEITEM node = m_tree.GetSelectedItem();
-  if (node == nullptr) return;
-  const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
+  const DWORD data = node != nullptr ? static_cast<DWORD>(m_tree.GetItemData(node)) : 0;
   if (IsObjectNode(data))
     Choose(0, data - ObjectIdOffset);
   else
     Choose(data, 0);
 }
+
+void CFxTreePage::DropSelection() { m_tree.SelectItem(nullptr); }
 
 void CFxTreePage::OnDblClick(NMHDR*, LRESULT* result) {
   *result = 0;
@@ -268,6 +273,16 @@ void CPropPageSearch::OnReset() {
   m_results.DeleteAllItems();
   SetDlgItemText(27018, "Нет элементов");
   Choose(0, 0);
+}
+
+void CPropPageSearch::ChooseSelection() {
+  const int row = m_results.GetNextItem(-1, LVNI_SELECTED);
+  Choose(0, row >= 0 ? static_cast<DWORD>(m_results.GetItemData(row)) : 0);
+}
+
+void CPropPageSearch::DropSelection() {
+  for (int row = m_results.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_results.GetNextItem(row, LVNI_SELECTED))
+    m_results.SetItemState(row, 0, LVIS_SELECTED);
 }
 
 void CPropPageSearch::OnItemChanged(NMHDR* hdr, LRESULT* result) {

@@ -31,6 +31,14 @@ class CFxPropertyPage : public CPropertyPage {
   virtual bool IsObjectsBase() const { return true; }
   // The page becomes the current one: its base becomes the current base.
   BOOL OnSetActive() override;
+  // The page is shown again: what it has selected is chosen anew, or nothing
+  // when it has nothing selected, so that the owner shows and returns what
+  // the page shows.
+  virtual void ChooseSelection() { Choose(0, 0); }
+  // The page is shown again beside an owner that keeps its own object: its
+  // selection goes without a choice, so that picking any node, the one
+  // selected before too, is a choice again.
+  virtual void DropSelection() {}
 
   void Attach(FxObjectDialog* owner, FxObjViewAdapter* adapter) {
     m_pOwner = owner;
@@ -68,6 +76,8 @@ class CFxTreePage : public CFxPropertyPage {
   void Refresh() override;
   void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
   bool IsObjectsBase() const override { return m_bObjectsBase; }
+  void ChooseSelection() override;
+  void DropSelection() override;
   CTreeCtrlEdit m_tree;
 
  protected:
@@ -108,6 +118,8 @@ class CPropPageSearch : public CFxPropertyPage {
  public:
   CPropPageSearch() : CFxPropertyPage(27003) {}
   void SetViewAdapter(FxObjViewAdapter* adapter) override;
+  void ChooseSelection() override;
+  void DropSelection() override;
   CComboBox m_text;
   CListCtrl m_results;
 

@@ -210,13 +210,14 @@ TEST_F(FerlinTest, TheBaseAnObjectWasChosenInTravelsWithIt) {
   } cases[] = {
       {"user base", {"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Мой ригель\"", "dlg ok"},
        7 + UserDbIdOffset},
-      {"objects base, then the user base's page",
+      {"objects base, then the user base's page and back",
        {"dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg click 27000 \"Типовые решения\"",
-        "dlg ok"},
+        "dlg select 27131 \"Мои объекты/Мой ригель\"", "dlg click 27000 \"База элементов\"", "dlg ok"},
        200},
-      {"user base, then the objects base's page",
+      {"user base, then the objects base's page and back",
        {"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Мой ригель\"",
-        "dlg click 27000 \"База элементов\"", "dlg ok"},
+        "dlg click 27000 \"База элементов\"", "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"",
+        "dlg click 27000 \"Типовые решения\"", "dlg ok"},
        7 + UserDbIdOffset},
       {"a new object in a group of the user base",
        {"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты\"", "dlg click 27084"},
@@ -238,6 +239,58 @@ TEST_F(FerlinTest, TheBaseAnObjectWasChosenInTravelsWithIt) {
     EXPECT_EQ(Explore(), 0u);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Группа не выбрана"});
   }
+}
+
+// After a tab switch the explorer shows, and OK returns, what the entered
+// page has selected; the favourites button acts on that same object; a page
+// with nothing selected leaves nothing chosen.
+TEST_F(FerlinTest, AfterATabSwitchTheEnteredPagesSelectionIsTheChoice) {
+  kvx::testing::RunScript(m_user, "INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (7, 'Мой ригель', '', '', '');"
+                                  "INSERT INTO a220 (a0, b0) VALUES (7, 1);");
+  const std::string favourites = "select a0 from a220 where b0 = 1000000 order by a0";
+  const std::string beam = "#27126 label \"ГОСТ 8239-89 : Двутавр стальной";
+  const std::string lintel = "#27126 label \"ГОСТ 948-2016 : Перемычка";
+  const struct {
+    const char* name;
+    std::vector<const char*> lines;
+    DWORD result;
+    std::string shown;  // by the last "dlg show"
+  } cases[] = {
+      {"the tree's object after the user base's",
+       {"dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg click 27000 \"Типовые решения\"",
+        "dlg select 27131 \"Мои объекты/Мой ригель\"", "dlg click 27000 \"База элементов\"", "dlg show", "dlg ok"},
+       200,
+       beam},
+      {"the search's row after the tree's",
+       {"dlg click 27000 \"Поиск\"", "dlg set 27011 \"2ПБ\"", "dlg click 27012", "dlg select 27016 0",
+        "dlg click 27000 \"База элементов\"", "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"",
+        "dlg click 27000 \"Поиск\"", "dlg show", "dlg ok"},
+       210,
+       lintel},
+      {"nothing selected in the user base",
+       {"dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"", "dlg click 27000 \"Типовые решения\"",
+        "dlg show", "dlg ok", "dlg cancel"},
+       0,
+       "#1 picture button \"Выбрать\" [disabled]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.ClearLog();
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    EXPECT_EQ(Explore(), c.result);
+    const std::string shown = Transcript();
+    EXPECT_NE(shown.find(c.shown, shown.rfind("dlg show")), std::string::npos) << shown;
+  }
+
+  // The channel in the tree, a lintel found on the search page: back in the
+  // tree, the channel is what the favourites take and OK returns.
+  m_ui.ClearLog();
+  Answer({"dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"", "dlg click 27000 \"Поиск\"",
+          "dlg set 27011 \"2ПБ\"", "dlg click 27012", "dlg select 27016 0", "dlg click 27000 \"База элементов\"",
+          "dlg click 27022", "dlg ok"});
+  EXPECT_EQ(Explore(), 201u);
+  EXPECT_EQ(Rows(m_arm, favourites), "134; 200; 201");
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
 }
 
 TEST_F(FerlinTest, HelpOpensTheExplorersTopicAndTheObjectsDocument) {
@@ -305,6 +358,14 @@ TEST_F(FerlinTest, AsASidePanelTheExplorerHandsItsChoicesToTheHost) {
   Perform(explorer, "dlg click 27000 \"Типовые решения\"");
   EXPECT_TRUE(host.m_bObjectInObjectsBase);
   EXPECT_EQ(host.shown, std::vector<std::string>{"0/200"});
+  // A group of the user base, then the I-beam again: back on its page, the
+  // beam is chosen anew by the same selection.
+  Perform(explorer, "dlg select 27131 \"Мои объекты\"");
+  Perform(explorer, "dlg click 27000 \"База элементов\"");
+  EXPECT_EQ(host.shown, (std::vector<std::string>{"0/200", "1/0"}));
+  Perform(explorer, "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"");
+  EXPECT_EQ(host.shown, (std::vector<std::string>{"0/200", "1/0", "0/200"}));
+  EXPECT_TRUE(host.m_bObjectInObjectsBase);
   // A new object of the user base is no choice the host can take.
   CWnd* newObject = explorer.GetPage(2)->GetDlgItem(27084);
   EXPECT_FALSE(newObject->IsWindowEnabled());

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "catalog/FxCatalogClient.h"
 #include "docviewer.h"
@@ -74,11 +75,15 @@ class FormatTest : public FerlinTest {
   }
   // FormatCreate on a block of that object (0: none); the one block it returns, copied.
   bool Create(DWORD objectId, TGeoBlock& out) {
+    TGeoBlock given;
+    given.SetType(objectId);
+    return Create(given, out);
+  }
+  // FormatCreate on that block (a placed object read back, when it holds geometry).
+  bool Create(TGeoBlock& given, TGeoBlock& out) {
     GeometryExport create = Export("FormatCreate");
     EXPECT_NE(create, nullptr);
     if (create == nullptr) return false;
-    TGeoBlock given;
-    given.SetType(objectId);
     TGeoBlockCollection* blocks = create(nullptr, nullptr, &given);
     EXPECT_NE(blocks, nullptr);
     if (blocks == nullptr) return false;
@@ -193,6 +198,40 @@ TEST_F(FormatTest, ChoosingTheTitleBlockGroupLoadsItsFirstTitleBlock) {
   EXPECT_TRUE(Shows("dialog 27037 \"Штампы\"")) << Transcript();
   EXPECT_EQ(title.GetType(), 140u);
   EXPECT_EQ(title.GetExtData()->GetValueB(), kTitleBlockGroup);
+}
+
+// The list of the group marks the object the dialog works on, whether it
+// makes a new one or opens a placed one (in its second variant where it has
+// one), for every frame, title block and document of the catalog.
+TEST_F(FormatTest, TheListMarksTheObjectsOwnRow) {
+  const std::string objects = Rows(m_arm, "select a0 from a220 where b0 in (239, 240, 241) order by a0");
+  ASSERT_FALSE(objects.empty());
+  for (size_t at = 0; at < objects.size();) {
+    const size_t end = std::min(objects.find("; ", at), objects.size());
+    const int object = std::stoi(objects.substr(at, end - at));
+    at = end + 2;
+    const std::string name = Rows(m_arm, "select a1 from a210 where a0 = " + std::to_string(object));
+    const int variants = std::stoi(Rows(m_arm, "select count(*) from a192 where a0 = " + std::to_string(object)));
+    for (bool placed : {false, true}) {
+      SCOPED_TRACE(name + (placed ? ", placed" : ", new"));
+      m_ui.ClearLog();
+      Answer({"dlg show", "dlg ok"});
+      TGeoBlock given, out;
+      if (placed)
+        given.CopyFrom(LoadForm(object, std::min(variants, 2)).get());
+      else
+        given.SetType(static_cast<DWORD>(object));
+      ASSERT_TRUE(Create(given, out));
+      EXPECT_EQ(out.GetType(), static_cast<DWORD>(object));
+      // The rows marked in the picture: the object's own alone.
+      std::vector<std::string> marked;
+      std::istringstream shown(Transcript());
+      for (std::string line; std::getline(shown, line);)
+        if (line.find(" row ") != std::string::npos && line.find("[selected]") != std::string::npos)
+          marked.push_back(line.substr(line.find('"') + 1, line.find('"', line.find('"') + 1) - line.find('"') - 1));
+      EXPECT_EQ(marked, std::vector<std::string>{name}) << Transcript();
+    }
+  }
 }
 
 TEST_F(FormatTest, FormatChangeGivesBackTheChoiceOnOkAndTheBlockOtherwise) {

@@ -5,11 +5,14 @@
 // double-click, the properties again, the object replaced in place, save.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "data/testing.h"
 #include "host/files/dxffile.h"
+#include "host/graphics/girecorder.h"
 #include "host/host.h"
 #include "placed_objects.h"
 #include "test_root.h"
@@ -169,6 +172,211 @@ TEST(CatalogRoad, AnEditKeepsTheInsertionPointAsThePointOfTheObjectItWas) {
   EXPECT_NEAR(longer.extents.minPoint().x, -200 * s, 1e-6);
   EXPECT_NEAR(longer.extents.minPoint().y, 300, 1e-6);
   EXPECT_NEAR(longer.extents.maxPoint().y, 300 + 2000 * s, 1e-6);
+}
+
+// Gives the one block reference of the drawing that frame, as another
+// program would mirror, scale or turn it.
+void SetReferenceFrame(const std::string& from, const std::string& to, const ZcGeScale3d& scale, double rotation,
+                       const ZcGeVector3d& normal) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(from.c_str(), report);
+  ASSERT_NE(db, nullptr) << report.error;
+  ZcDbBlockTableRecord* modelSpace = nullptr;
+  ASSERT_EQ(zcdbOpenObject(modelSpace, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  int changed = 0;
+  for (ZcDbEntity* entity : modelSpace->entities()) {
+    ZcDbBlockReference* reference = nullptr;
+    if (ZcDbBlockReference::cast(entity) == nullptr ||
+        zcdbOpenObject(reference, entity->objectId(), ZcDb::kForWrite) != Zcad::eOk)
+      continue;
+    EXPECT_EQ(reference->setScaleFactors(scale), Zcad::eOk);
+    EXPECT_EQ(reference->setRotation(rotation), Zcad::eOk);
+    EXPECT_EQ(reference->setNormal(normal), Zcad::eOk);
+    reference->close();
+    ++changed;
+  }
+  modelSpace->close();
+  ASSERT_EQ(changed, 1);
+  ASSERT_EQ(kvx::host::WriteDxfFile(db.get(), to.c_str()), Zcad::eOk);
+}
+
+// A point on a line that the drawing's block reference draws, where a
+// double-click finds it.
+ZcGePoint3d PointOnReference(const std::string& path) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(path.c_str(), report);
+  EXPECT_NE(db, nullptr) << report.error;
+  if (db == nullptr) return ZcGePoint3d();
+  kvx::host::GiRecorder recorder;
+  recorder.drawBlock(db.get());
+  for (const kvx::host::GiPrimitive& drawn : recorder.primitives())
+    for (size_t i = 1; drawn.kind == kvx::host::GiPrimitiveKind::kPolyline && i < drawn.points.size(); ++i)
+      if (drawn.points[i].distanceTo(drawn.points[i - 1]) > 1.0)
+        return drawn.points[i - 1] + (drawn.points[i] - drawn.points[i - 1]) / 2;
+  ADD_FAILURE() << "no line drawn in " << path;
+  return ZcGePoint3d();
+}
+
+// Placed objects whose references are then mirrored, scaled or turned over
+// in the drawing: a channel section at 1 : 2 (through the object
+// properties) and a title block hanging from its lower-right corner
+// (through the sheet format dialog), neither symmetric. An edit that changes
+// nothing leaves every entity where it was; a new scale of the object
+// multiplies the reference's own, about the insertion point.
+TEST(CatalogRoad, AnEditKeepsTheMirrorAndTheScaleOfThePlacedReference) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  const struct {
+    const char* name;
+    const char* place;
+    ZcGePoint3d at;
+  } objects[] = {
+      {"channel",
+       "kxCom\nobj201\ndlg click 27005\ndlg select 27028 \"2\"\ndlg ok\ndlg select 27093 \"16У\"\n"
+       "dlg click 27071\ndlg ok\n300,200\n\n",
+       ZcGePoint3d(300, 200, 0)},
+      {"title block", "kxCom\nkxTitleBlockNext\ndlg ok\n1000,0\n\n", ZcGePoint3d(1000, 0, 0)},
+  };
+  const struct {
+    const char* name;
+    ZcGeScale3d scale;
+    double rotation;
+    ZcGeVector3d normal;
+  } frames[] = {
+      {"mirrored in x", ZcGeScale3d(-1, 1, 1), 0, ZcGeVector3d(0, 0, 1)},
+      {"mirrored in y and turned", ZcGeScale3d(1, -1, 1), M_PI / 6, ZcGeVector3d(0, 0, 1)},
+      {"twice as large", ZcGeScale3d(2, 2, 2), 0, ZcGeVector3d(0, 0, 1)},
+      {"seen from below", ZcGeScale3d(1, 1, 1), 0, ZcGeVector3d(0, 0, -1)},
+  };
+  std::string output;
+  const auto one = [&](const std::string& path) {
+    auto placed = ReadPlacedObjects(path);
+    EXPECT_EQ(placed.size(), 1u) << output;
+    return placed.empty() ? PlacedObject() : placed[0];
+  };
+  const std::string before = root.Path() + "/before.dxf", after = root.Path() + "/after.dxf";
+  for (const auto& o : objects) {
+    SCOPED_TRACE(o.name);
+    const std::string placed = root.Path() + "/placed.dxf";
+    ASSERT_EQ(RunLines(root, o.place, "", placed, &output), 0) << output;
+    ASSERT_EQ(one(placed).position, o.at);
+    for (const auto& f : frames) {
+      SCOPED_TRACE(f.name);
+      SetReferenceFrame(placed, before, f.scale, f.rotation, f.normal);
+      const PlacedObject changed = one(before);
+      const ZcGePoint3d on = PointOnReference(before);
+      ASSERT_EQ(RunLines(root, kvx::Format("dblclick %.9g,%.9g\ndlg ok\n", on.x, on.y), before, after, &output), 0)
+          << output;
+      const PlacedObject edited = one(after);
+      EXPECT_EQ(edited.position, changed.position);
+      ExpectSameExtents(edited, changed);
+      EXPECT_EQ(edited.xdata, changed.xdata);
+    }
+  }
+
+  // The title block at 1 : 1, mirrored in x, then at 1 : 5: a fifth of its
+  // size, still mirrored about its insertion point.
+  SetReferenceFrame(root.Path() + "/placed.dxf", before, ZcGeScale3d(-1, 1, 1), 0, ZcGeVector3d(0, 0, 1));
+  const PlacedObject mirrored = one(before);
+  // Hanging from its lower-right corner, mirrored it stands right of it.
+  ASSERT_NEAR(mirrored.extents.minPoint().x, 1000, 1e-6);
+  const ZcGePoint3d on = PointOnReference(before);
+  ASSERT_EQ(RunLines(root,
+                     kvx::Format("dblclick %.9g,%.9g\ndlg click 27040\ndlg select 27028 \"5\"\ndlg ok\ndlg ok\n", on.x,
+                                 on.y),
+                     before, after, &output),
+            0)
+      << output;
+  const PlacedObject smaller = one(after);
+  const ZcGePoint3d low = mirrored.extents.minPoint(), high = mirrored.extents.maxPoint();
+  EXPECT_NEAR(smaller.extents.minPoint().x, 1000, 1e-6);
+  EXPECT_NEAR(smaller.extents.maxPoint().x, 1000 + (high.x - 1000) / 5, 1e-6);
+  EXPECT_NEAR(smaller.extents.minPoint().y, low.y / 5, 1e-6);
+  EXPECT_NEAR(smaller.extents.maxPoint().y, high.y / 5, 1e-6);
+}
+
+// The texts that the entities of that class in a drawing's model space
+// draw, by their text.
+std::map<std::string, kvx::host::GiPrimitive> DrawnTexts(const std::string& path, const std::string& className) {
+  std::map<std::string, kvx::host::GiPrimitive> texts;
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(path.c_str(), report);
+  EXPECT_NE(db, nullptr) << report.error;
+  if (db == nullptr) return texts;
+  kvx::host::GiRecorder recorder;
+  recorder.drawBlock(db.get());
+  for (const kvx::host::GiPrimitive& drawn : recorder.primitives())
+    if (drawn.kind == kvx::host::GiPrimitiveKind::kText && drawn.className == className) texts[drawn.text] = drawn;
+  return texts;
+}
+
+// Two multi-line texts, one turned by 45° and anchored at its middle, stored
+// into the user base and placed again: every line is drawn where it was
+// (moved with the object), at its height and in its direction.
+TEST(CatalogRoad, MultiLineTextsStoredInTheUserBaseComeBackLineByLine) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  const std::string drawing = root.Path() + "/texts.dxf", placed = root.Path() + "/placed.dxf";
+  {
+    ZcDbDatabase db;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* first = new ZcDbMText;
+    first->setContents("Строка 1\\PСтрока 2");
+    first->setTextHeight(2.5);
+    first->setLocation(ZcGePoint3d(0, 40, 0));
+    auto* turned = new ZcDbMText;
+    turned->setContents("Узел Г\\Pлист 2");
+    turned->setTextHeight(4);
+    turned->setRotation(M_PI / 4);
+    turned->setAttachment(ZcDbMText::kMiddleCenter);
+    turned->setLocation(ZcGePoint3d(60, 20, 0));
+    // The frame of the stored object: its lower-left corner (-20, -20) is
+    // the insertion point.
+    for (ZcDbEntity* entity : std::initializer_list<ZcDbEntity*>{
+             first, turned, new ZcDbLine(ZcGePoint3d(-20, -20, 0), ZcGePoint3d(120, -20, 0)),
+             new ZcDbLine(ZcGePoint3d(-20, -20, 0), ZcGePoint3d(-20, 100, 0))}) {
+      ZcDbObjectId id;
+      ASSERT_EQ(space->appendZcDbEntity(id, entity), Zcad::eOk);
+      entity->close();
+    }
+    space->close();
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, drawing.c_str()), Zcad::eOk);
+  }
+  std::string output;
+  ASSERT_EQ(RunLines(root,
+                     "kxCom\nkxExplorer\ndlg click 27000 \"Типовые решения\"\ndlg select 27131 \"Мои объекты\"\n"
+                     "dlg click 27084\nW\n-30,-30\n150,120\n\ndlg set 23008 \"Узел Г\"\ndlg click 23010\ndlg ok\n"
+                     "kxCom\nkxExplorer\ndlg click 27000 \"Типовые решения\"\n"
+                     "dlg select 27131 \"Мои объекты/Узел Г\"\ndlg ok\ndlg ok\n300,0\n\n",
+                     drawing, placed, &output),
+            0)
+      << output;
+  const auto objects = ReadPlacedObjects(placed);
+  ASSERT_EQ(objects.size(), 1u) << output;
+  ASSERT_EQ(objects[0].position, ZcGePoint3d(300, 0, 0));
+  // The object's scale, from the frame's lower line: 140 long as drawn.
+  const double s = (objects[0].extents.maxPoint().x - 300) / 140;
+  ASSERT_GT(s, 0);
+
+  const auto before = DrawnTexts(drawing, "ZcDbMText"), after = DrawnTexts(placed, "ZcDbBlockReference");
+  ASSERT_EQ(before.size(), 4u);
+  std::vector<std::string> lines;
+  for (const auto& [text, drawn] : after) lines.push_back(text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Строка 1", "Строка 2", "Узел Г", "лист 2"})) << output;
+  for (const auto& [text, was] : before) {
+    SCOPED_TRACE(text);
+    auto found = after.find(text);
+    if (found == after.end()) continue;
+    const kvx::host::GiPrimitive& now = found->second;
+    ASSERT_EQ(now.points.size(), 1u);
+    EXPECT_NEAR(now.points[0].x, 300 + s * (was.points[0].x + 20), 1e-6);
+    EXPECT_NEAR(now.points[0].y, s * (was.points[0].y + 20), 1e-6);
+    EXPECT_NEAR(now.height, s * was.height, 1e-9);
+    EXPECT_EQ(now.widthFactor, was.widthFactor);
+    EXPECT_NEAR(now.direction.x, was.direction.x, 1e-9);
+    EXPECT_NEAR(now.direction.y, was.direction.y, 1e-9);
+  }
 }
 
 // I-beam №24 at 1 : 5 with its four overall dimensions and both centre lines:

@@ -28,5 +28,9 @@ extern "C" KVX_BELVIK_API void FxCommandEdit(ZcDbObjectId id, GEOSPACE::IApplica
 extern "C" KVX_BELVIK_API bool DrawObject(HWND owner, GEOSPACE::IDrawingSpace* space,
                                           GEOTYPE_DEFINITION::IGeoBlock* block, const ZcGePoint3d* position,
                                           double angle) {
-  return kvx::belvik::DrawObject(owner, space, block, position, angle);
+  if (position == nullptr) return kvx::belvik::DrawObject(owner, space, block, nullptr);
+  ReferenceFrame frame;
+  frame.position = *position;
+  frame.rotation = angle;
+  return kvx::belvik::DrawObject(owner, space, block, &frame);
 }

@@ -269,7 +269,7 @@ bool DrawNewObject(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   bool drawn = false;
   AtFailurePoint(7, [&] {
     GEOSPACE::FxApplicationService service;
-    drawn = DrawObject(service.GetMainWindow(), space, block, nullptr, 0.0);
+    drawn = DrawObject(service.GetMainWindow(), space, block, nullptr);
   });
   return drawn;
 }

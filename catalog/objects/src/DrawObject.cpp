@@ -7,11 +7,11 @@ namespace kvx {
 namespace belvik {
 
 bool DrawObject(HWND owner, GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block,
-                const ZcGePoint3d* position, double angle) {
+                const ReferenceFrame* frame) {
   bool placed = false;
   Guarded([&] {
     FxObjectProcess process;
-    placed = process.Run(owner, block, space, position, angle) == 0;
+    placed = process.Run(owner, block, space, frame) == 0;
   });
   return placed;
 }

@@ -129,6 +129,16 @@ Zcad::ErrorStatus TDrawObjectBlock::SetReferenceRotation(double angle) {
   return m_reference->setRotation(angle);
 }
 
+Zcad::ErrorStatus TDrawObjectBlock::SetReferenceFrame(const ReferenceFrame& frame) {
+  OpenWhileNeeded<ZcDbBlockReference> open(m_reference, ZcDb::kForWrite);
+  if (!open.ready) return Zcad::eNotOpenForWrite;
+  for (Zcad::ErrorStatus status :
+       {m_reference->setPosition(frame.position), m_reference->setRotation(frame.rotation),
+        m_reference->setScaleFactors(frame.scale), m_reference->setNormal(frame.normal)})
+    if (status != Zcad::eOk) return status;
+  return Zcad::eOk;
+}
+
 int TDrawObjectBlock::MoveReference(int, double x, double y, double z, int) {
   OpenWhileNeeded<ZcDbBlockReference> open(m_reference, ZcDb::kForWrite);
   if (!open.ready) return kFailed;

@@ -72,12 +72,15 @@ bool ApplyToEditedObject(GEOSPACE::IDrawingSpace* space, ZcDbObjectId id, GEOTYP
     return false;
   }
   auto* reference = static_cast<ZcDbBlockReference*>(object);
-  const double rotation = reference->rotation();
-  const ZcGePoint3d position = reference->position();
+  ReferenceFrame frame;
+  frame.position = reference->position();
+  frame.rotation = reference->rotation();
+  frame.scale = reference->scaleFactors();
+  frame.normal = reference->normal();
   reference->close();
   // The new object first: when it cannot be placed, the old one stays.
   GEOSPACE::FxApplicationService service;
-  if (!DrawObject(service.GetMainWindow(), space, block, &position, rotation)) return false;
+  if (!DrawObject(service.GetMainWindow(), space, block, &frame)) return false;
   if (zcdbOpenObject(reference, id, ZcDb::kForWrite) == Zcad::eOk) EraseBlockReference(reference);
   return true;
 }

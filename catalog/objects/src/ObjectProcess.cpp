@@ -10,8 +10,7 @@ using namespace GEOTYPE_DEFINITION;
 using GEOSPACE::IDrawingSpace;
 using kvx::belvik::ClosingOpen;
 
-int FxObjectProcess::Run(HWND owner, IGeoBlock* block, IDrawingSpace* space, const ZcGePoint3d* position,
-                         double rotation) {
+int FxObjectProcess::Run(HWND owner, IGeoBlock* block, IDrawingSpace* space, const ReferenceFrame* frame) {
   int result = -1;
   std::unique_ptr<FxObjectBlockAdapter> adapter;
   if (!kvx::belvik::Guarded([&] { adapter = std::make_unique<FxObjectBlockAdapter>(); })) return result;
@@ -20,7 +19,7 @@ int FxObjectProcess::Run(HWND owner, IGeoBlock* block, IDrawingSpace* space, con
     // An object that gives nothing to draw is not placed: an empty block
     // definition would stand in the drawing as a success.
     if (adapter->Build(block, space) == 0) {
-      adapter->Place(space, position, rotation);
+      adapter->Place(space, frame);
       if (!adapter->IsCancelled()) result = adapter->WriteObjectData(block, space);
     }
     adapter->Finish(space);
@@ -88,7 +87,7 @@ void FxObjectBlockAdapter::WithObjectOpen(Step step) {
   if (openReference.object != nullptr) step();
 }
 
-int FxObjectBlockAdapter::Place(IDrawingSpace* space, const ZcGePoint3d* position, double rotation) {
+int FxObjectBlockAdapter::Place(IDrawingSpace* space, const ReferenceFrame* frame) {
   m_positionKey = m_turnKey = m_turnType = 0;
   m_cancelled = false;
   if (m_objectBlock == nullptr) return -1;
@@ -111,7 +110,7 @@ int FxObjectBlockAdapter::Place(IDrawingSpace* space, const ZcGePoint3d* positio
         m_turnKey = static_cast<int>(geometry->FindScopePointByInputType(DRAW_GEOMETRY::kDirectionPoint));
         m_turnType = m_turnKey != 0 ? static_cast<int>(DRAW_GEOMETRY::kDirectionPoint) : 0;
       }
-      if (position == nullptr) {
+      if (frame == nullptr) {
         FxObjectBlockDyn jig(m_objectBlock.get(), &redraw, &calculator, space);
         // Without an insertion point the reference's own point is dragged:
         // an object is never left at the drawing's origin unasked.
@@ -126,10 +125,7 @@ int FxObjectBlockAdapter::Place(IDrawingSpace* space, const ZcGePoint3d* positio
             m_cancelled = jig.LastStatus() == ZcEdJig::kCancel;
           });
       } else {
-        WithObjectOpen([&] {
-          m_objectBlock->SetReferencePosition(position->x, position->y, position->z);
-          m_objectBlock->SetReferenceRotation(rotation);
-        });
+        WithObjectOpen([&] { m_objectBlock->SetReferenceFrame(*frame); });
       }
     }
     if (m_cancelled) TakeBack();

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "framework/framework.h"
@@ -235,14 +237,19 @@ void FxObjectReader::ReadEntityTraits(const ZcDbEntity* entity, IGeoItemTraits* 
   traits->SetMainLineWeight(static_cast<int>(entity->lineWeight()));
 }
 
-void FxObjectReader::ReadTextTraits(const ZcDbText* text, IGeoItemTraits* traits) {
-  ReadEntityTraits(text, traits);
+void FxObjectReader::ReadTextTraits(const ZcDbEntity* entity, ZcDbObjectId styleId, double rotation, double height,
+                                    IGeoItemTraits* traits) {
+  ReadEntityTraits(entity, traits);
   ClosingOpen<ZcDbTextStyleTableRecord> style;
-  if (zcdbOpenObject(style.object, text->textStyle(), ZcDb::kForRead) == Zcad::eOk && !style.object->isErased() &&
+  if (zcdbOpenObject(style.object, styleId, ZcDb::kForRead) == Zcad::eOk && !style.object->isErased() &&
       style.object->name()[0] != '\0')
     traits->SetTextStyleName(style.object->name());
-  traits->SetTextRotation(text->rotation());
-  traits->SetTextHeight(text->height() / m_dScale);
+  traits->SetTextRotation(rotation);
+  traits->SetTextHeight(height / m_dScale);
+}
+
+void FxObjectReader::ReadTextTraits(const ZcDbText* text, IGeoItemTraits* traits) {
+  ReadTextTraits(text, text->textStyle(), text->rotation(), text->height(), traits);
   traits->SetTextOblique(text->oblique());
   traits->SetTextWidthFactor(text->widthFactor());
   traits->SetTextVerticalMode(static_cast<int>(text->verticalMode()));
@@ -329,13 +336,7 @@ bool FxObjectReader::ReadEntity(ZcDbEntity* entity, IGeoBlock* block) {
                                        : static_cast<int>(kvx::Utf8CharCount(string.GetString(), string.GetLength()));
     item.SetTextLength(reserved > 0 ? reserved : shown);
   } else if (cls == ZcDbMText::desc()) {
-    auto* text = static_cast<ZcDbMText*>(entity);
-    item.SetType(GEO_ITEM_TEXT);
-    add(text->location());
-    extent(text->location());
-    ReadEntityTraits(entity, item.GetTraits());
-    item.SetText(CString(text->text()));
-    item.SetTextLength(kEmptyTextLength);
+    return ReadMText(static_cast<ZcDbMText*>(entity), withPoints, block, item);
   } else if (cls == ZcDbAttribute::desc()) {
     auto* attribute = static_cast<ZcDbAttribute*>(entity);
     if (CString(attribute->tag()).Compare("OPNNAME") == 0) block->GetExtData()->SetCaption(CString(attribute->textString()));
@@ -410,6 +411,49 @@ bool FxObjectReader::ReadPolyline(ZcDbEntity* entity, const Vertices& vertices, 
     std::vector<ZcGePoint3d> at;
     for (const auto& vertex : vertices) at.push_back(vertex.at);
     emit(GEO_ITEM_POLYLINE, at);
+  }
+  return true;
+}
+
+bool FxObjectReader::ReadMText(const ZcDbMText* text, bool withPoints, IGeoBlock* block, TGeoItem& first) {
+  first.SetType(GEO_ITEM_TEXT);
+  ReadTextTraits(text, text->textStyle(), text->rotation(), text->textHeight(), first.GetTraits());
+  first.GetTraits()->SetTextWidthFactor(1.0);  // the host draws every line at its natural width
+  std::vector<std::string> lines;
+  std::istringstream plain(text->text().GetString());
+  for (std::string line; std::getline(plain, line);) lines.push_back(line);
+  if (!withPoints) {
+    first.SetText(CString(text->text()));
+    block->AddItemCopy(&first);
+    return true;
+  }
+  // Where the host draws each line: the attachment's column gives the
+  // line's alignment, its row whether the lines hang below the location,
+  // are centred on it or stand on it; base lines follow 5/3 of the height
+  // apart.
+  const double height = text->textHeight(), spacing = height * 5.0 / 3.0;
+  const double total = height + spacing * (lines.empty() ? 0.0 : static_cast<double>(lines.size() - 1));
+  const int column = (text->attachment() - 1) % 3, row = (text->attachment() - 1) / 3;
+  const double top = row == 0 ? 0.0 : row == 1 ? total / 2.0 : total;
+  const ZcGeVector3d up(-std::sin(text->rotation()), std::cos(text->rotation()), 0.0);
+  IGeoPointsBlock* points = block->GetPointsBlock();
+  bool added = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    TGeoItem item;
+    item.CopyFrom(&first);
+    if (added && m_bHasExtData) item.SetId(static_cast<DWORD>(++m_nItemCount));
+    const ZcGePoint3d at = text->location() + up * (top - height - spacing * static_cast<double>(i));
+    GeoPointRefMap* refs = item.GetPointRefs();
+    refs->RemoveAll();
+    for (DWORD index : {1u, 2u}) refs->SetAt(index, points->AddPoint(kFollowsBase, kFollowsBase, at.x, at.y, at.z));
+    AddExtentPoint(at);
+    item.GetTraits()->SetTextHorizontalMode(column);  // left, centre, right
+    item.GetTraits()->SetTextVerticalMode(0);         // on the base line
+    item.SetText(CString(lines[i].c_str()));
+    item.SetTextLength(static_cast<int>(kvx::Utf8CharCount(lines[i].c_str(), lines[i].size())));
+    block->AddItemCopy(&item);
+    added = true;
   }
   return true;
 }

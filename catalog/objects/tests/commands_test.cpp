@@ -113,9 +113,9 @@ class CatalogCommands : public HostSession {
     options.type = objectId;
     GEOSPACE::TDrawingSpace space;
     space.SetDatabase(Db());
-    const ZcGePoint3d at(x, y, 0.0);
-    ASSERT_TRUE(kvx::belvik::DrawObject(zdsw_zcadMainWnd(), &space, kvx::belviktest::SampleObject(options).get(), &at,
-                                        0.0));
+    ReferenceFrame at;
+    at.position = ZcGePoint3d(x, y, 0.0);
+    ASSERT_TRUE(kvx::belvik::DrawObject(zdsw_zcadMainWnd(), &space, kvx::belviktest::SampleObject(options).get(), &at));
   }
 
   static size_t Count(const std::string& text, const std::string& part) {

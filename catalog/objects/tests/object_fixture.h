@@ -33,7 +33,11 @@ class ObjectSession : public HostSession {
             const ZcGePoint3d* position = nullptr, double rotation = 0.0) {
     Type(lines);
     FxObjectProcess process;
-    return process.Run(nullptr, &block, &space, position, rotation);
+    if (position == nullptr) return process.Run(nullptr, &block, &space, nullptr);
+    ReferenceFrame frame;
+    frame.position = *position;
+    frame.rotation = rotation;
+    return process.Run(nullptr, &block, &space, &frame);
   }
 
   // The references of model space that are not erased, in order.

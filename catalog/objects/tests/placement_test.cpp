@@ -222,7 +222,7 @@ TEST_F(Placement, AnObjectThatGivesNothingToDrawIsNotPlacedAndSaysSo) {
   EXPECT_TRUE(References().empty());
   EXPECT_TRUE(Definitions().empty());
   FxObjectProcess process;
-  EXPECT_EQ(process.Run(nullptr, pointsOnly.get(), nullptr, nullptr, 0.0), -1);  // no drawing space
+  EXPECT_EQ(process.Run(nullptr, pointsOnly.get(), nullptr, nullptr), -1);  // no drawing space
 }
 
 }  // namespace

@@ -5,16 +5,17 @@
 #include "geometry/geometry.h"
 #include "geospace/HostServices.h"
 #include "host/host.h"
+#include "objects/DrawObjectBlock.h"
 
 namespace kvx {
 namespace belvik {
 
 // Places the block as a new object through the placement process: the user
-// places it when `position` is null, otherwise it stands at the position
-// with the rotation (radians). True when the object was placed; an escaping
-// exception is reported and gives false.
+// places it when `frame` is null, otherwise its reference takes the frame.
+// True when the object was placed; an escaping exception is reported and
+// gives false.
 bool DrawObject(HWND owner, GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block,
-                const ZcGePoint3d* position, double angle);
+                const ReferenceFrame* frame);
 
 }  // namespace belvik
 }  // namespace kvx

@@ -24,6 +24,17 @@ class FxAngleCalculator {
   }
 };
 
+// Where a reference stands and how it maps its object into the drawing. An
+// edited object's new reference takes the old one's whole, so that a mirror
+// or a scale given to the reference in the drawing (by this or another
+// program) survives the edit.
+struct ReferenceFrame {
+  ZcGePoint3d position;
+  double rotation = 0.0;  // radians
+  ZcGeScale3d scale;      // 1, 1, 1 as placed; a negative factor mirrors
+  ZcGeVector3d normal{0.0, 0.0, 1.0};
+};
+
 // One object block lives for one placement: construct, CreateGeometry,
 // (fill the geometry), CreateBlockDefinition, InsertReference, the jig's
 // steps, Release, destruction. The block definition and the reference belong
@@ -57,6 +68,9 @@ class TDrawObjectBlock {
   void GetReferencePosition(ZcGePoint3d* position);
   Zcad::ErrorStatus SetReferencePosition(double x, double y, double z);
   Zcad::ErrorStatus SetReferenceRotation(double angle);
+  // Position, rotation, scale factors and normal at once: eOk when the
+  // host took all of them.
+  Zcad::ErrorStatus SetReferenceFrame(const ReferenceFrame& frame);
   // 5100 when the host took the position, else -5004; redraws in either case.
   int MoveReference(int unused, double x, double y, double z, int unused2);
   // Turns the reference's X axis towards (x, y); -5004 without either service object.

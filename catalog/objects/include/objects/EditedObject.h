@@ -1,6 +1,7 @@
-// Putting an edited catalog object back: the edited block is placed at the
-// old reference's insertion point and rotation, then the old reference goes
-// (with its block definition, unless another reference still shows it).
+// Putting an edited catalog object back: the edited block is placed in the
+// old reference's frame (insertion point, rotation, scale factors and
+// normal), then the old reference goes (with its block definition, unless
+// another reference still shows it).
 #pragma once
 
 #include "geometry/geometry.h"

@@ -1,8 +1,8 @@
 // Placing one catalog object, given as a geometry block: its entities are
 // built into a block definition of its own, a reference to it is inserted
 // into model space, the user drags it to its insertion point and turns it
-// with two jigs (or an edited object is put back at a given position and
-// rotation), the reference goes on the block's layer and receives the
+// with two jigs (or an edited object is put back in the frame its reference
+// had), the reference goes on the block's layer and receives the
 // extended data "APP_KALVEX", and the drawing is regenerated.
 //
 // One placement at a time: the steps share the object block they create.
@@ -19,18 +19,18 @@
 class IObjectProcess {
  public:
   virtual int Run(HWND owner, GEOTYPE_DEFINITION::IGeoBlock* block, GEOSPACE::IDrawingSpace* space,
-                  const ZcGePoint3d* position, double rotation) = 0;
+                  const ReferenceFrame* frame) = 0;
   virtual ~IObjectProcess() = default;
 };
 
 class FxObjectProcess : public IObjectProcess {
  public:
-  // 0 when the object was placed. A null position lets the user place a new
-  // object; otherwise it stands at the position with the rotation (radians)
-  // without any jig. A block that gives no entities, or a placement the user
-  // cancels, places nothing and answers -1.
+  // 0 when the object was placed. A null frame lets the user place a new
+  // object; otherwise its reference takes the frame without any jig. A block
+  // that gives no entities, or a placement the user cancels, places nothing
+  // and answers -1.
   int Run(HWND owner, GEOTYPE_DEFINITION::IGeoBlock* block, GEOSPACE::IDrawingSpace* space,
-          const ZcGePoint3d* position, double rotation) override;
+          const ReferenceFrame* frame) override;
   ~FxObjectProcess() override = default;
 };
 
@@ -38,7 +38,7 @@ class IObjectAdapter {
  public:
   virtual void Initialize(GEOSPACE::IDrawingSpace* space, HWND owner) = 0;
   virtual void Finish(GEOSPACE::IDrawingSpace* space) = 0;
-  virtual int Place(GEOSPACE::IDrawingSpace* space, const ZcGePoint3d* position, double rotation) = 0;
+  virtual int Place(GEOSPACE::IDrawingSpace* space, const ReferenceFrame* frame) = 0;
   virtual int WriteObjectData(GEOTYPE_DEFINITION::IGeoBlock* block, GEOSPACE::IDrawingSpace* space) = 0;
   virtual ~IObjectAdapter() = default;
   virtual int Build(GEOTYPE_DEFINITION::IGeoBlock* block, GEOSPACE::IDrawingSpace* space) = 0;
@@ -49,7 +49,7 @@ class FxObjectAdapter : public IObjectAdapter {
  public:
   void Initialize(GEOSPACE::IDrawingSpace*, HWND) override {}
   void Finish(GEOSPACE::IDrawingSpace*) override {}
-  int Place(GEOSPACE::IDrawingSpace*, const ZcGePoint3d*, double) override { return -1; }
+  int Place(GEOSPACE::IDrawingSpace*, const ReferenceFrame*) override { return -1; }
   int WriteObjectData(GEOTYPE_DEFINITION::IGeoBlock*, GEOSPACE::IDrawingSpace*) override { return -1; }
   ~FxObjectAdapter() override = default;
   // 0 for a block that is there and not empty and a drawing space, else -1.
@@ -62,11 +62,11 @@ class FxObjectBlockAdapter : public FxObjectAdapter {
   void Initialize(GEOSPACE::IDrawingSpace* space, HWND owner) override;
   // Releases and destroys the object block.
   void Finish(GEOSPACE::IDrawingSpace* space) override;
-  // The block definition, the reference and its jigs (or the given position
-  // and rotation), then REGEN: the command's status, or -1 when the user
+  // The block definition, the reference and its jigs (or the given frame),
+  // then REGEN: the command's status, or -1 when the user
   // cancelled (the object is then taken out of the drawing again) or the
   // step failed.
-  int Place(GEOSPACE::IDrawingSpace* space, const ZcGePoint3d* position, double rotation) override;
+  int Place(GEOSPACE::IDrawingSpace* space, const ReferenceFrame* frame) override;
   // Layer and extended data of the reference: 0, or -1 when it cannot be written.
   int WriteObjectData(GEOTYPE_DEFINITION::IGeoBlock* block, GEOSPACE::IDrawingSpace* space) override;
   ~FxObjectBlockAdapter() override;

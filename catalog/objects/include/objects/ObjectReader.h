@@ -1,7 +1,8 @@
 // The object reader: drawing entities back into a geometry block. It reads a
 // placed catalog object (a block reference with the extended data
 // "APP_KALVEX") from its block definition, or the entities the user selects,
-// into lines, polylines, arcs, circles and texts whose points all follow
+// into lines, polylines, arcs, circles and texts (a multi-line text line by
+// line) whose points all follow
 // scope point 1, framed by nine scope points around the geometry's extent,
 // with coordinates relative to scope point 1. A placed object keeps its
 // insertion point where its definition's origin lies.
@@ -38,8 +39,17 @@ class FxObjectReader {
   template <class Vertices>
   bool ReadPolyline(ZcDbEntity* entity, const Vertices& vertices, bool closed, bool withPoints,
                     GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::TGeoItem& first);
+  // A multi-line text: each line a text item of its own, at its height and
+  // rotation where the host draws it (items carry a single line). The first
+  // item is `first`, prepared with the entity's id.
+  bool ReadMText(const ZcDbMText* text, bool withPoints, GEOTYPE_DEFINITION::IGeoBlock* block,
+                 GEOTYPE_DEFINITION::TGeoItem& first);
   bool ReadSelectedEntity(ZcDbObjectId id, GEOTYPE_DEFINITION::IGeoBlock* block);
   void ReadEntityTraits(const ZcDbEntity* entity, GEOTYPE_DEFINITION::IGeoItemTraits* traits);
+  // The traits a text item takes from a text or a multi-line text: the
+  // entity's, the style's name, the rotation and the height over the scale.
+  void ReadTextTraits(const ZcDbEntity* entity, ZcDbObjectId style, double rotation, double height,
+                      GEOTYPE_DEFINITION::IGeoItemTraits* traits);
   void ReadTextTraits(const ZcDbText* text, GEOTYPE_DEFINITION::IGeoItemTraits* traits);
   bool BuildScopePoints(GEOTYPE_DEFINITION::IGeoBlock* block);
   bool BuildDefaultScopePoints(GEOTYPE_DEFINITION::IGeoBlock* block);

@@ -43,7 +43,7 @@ void AskForAnnotations(GEOTYPE_DEFINITION::IGeoBlock& block) {
 void PlaceCommand() {
   auto block = kvx::belviktest::SampleObject();
   AskForAnnotations(*block);
-  if (!kvx::belvik::DrawObject(zdsw_zcadMainWnd(), Space(), block.get(), nullptr, 0.0))
+  if (!kvx::belvik::DrawObject(zdsw_zcadMainWnd(), Space(), block.get(), nullptr))
     zcutPrintf("\nОбъект не установлен.");
 }
 
@@ -99,7 +99,7 @@ void StoreCommand() {
     return;
   }
   block.SetType(7);
-  if (!kvx::belvik::DrawObject(zdsw_zcadMainWnd(), Space(), &block, nullptr, 0.0))
+  if (!kvx::belvik::DrawObject(zdsw_zcadMainWnd(), Space(), &block, nullptr))
     zcutPrintf("\nОбъект не установлен.");
 }
 
@@ -171,7 +171,7 @@ void UserStoreCommand() {
   // say, as the explorer's view adapter does.
   stored.SetType(static_cast<DWORD>(object) + 0xFFFFFF);
   stored.SetIntValue3(1);
-  if (!kvx::belvik::DrawObject(zdsw_zcadMainWnd(), Space(), &stored, nullptr, 0.0))
+  if (!kvx::belvik::DrawObject(zdsw_zcadMainWnd(), Space(), &stored, nullptr))
     zcutPrintf("\nОбъект не установлен.");
 }
 
