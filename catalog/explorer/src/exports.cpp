@@ -64,7 +64,7 @@ int HelpDocument(HWND parent) {
 double GlobalScale(HWND parent, GEOSPACE::IDrawingSpace*, IGeoBlock* block) {
   return kvx::GuardedValue(1.0, [&] {
     auto dialog = std::make_unique<CDialogScale>(CWnd::FromHandle(parent));
-    return dialog->Run(block != nullptr ? block->GetScale() : 1.0);
+    return dialog->Run(block != nullptr ? block->GetScale() : 1.0, LargestScaledSize(block));
   });
 }
 

@@ -194,7 +194,7 @@ void CDialogFormat::OnSubtypeChosen() {
 void CDialogFormat::OnScale() {
   kvx::GuardedCall([&] {
     CDialogScale scale(this);
-    m_dScale = scale.Run(m_dScale);
+    m_dScale = scale.Run(m_dScale, LargestScaledSize(m_pBlock));
     if (m_pBlock != nullptr) m_pBlock->SetScale(m_dScale);
     ShowScale();
   });

@@ -540,7 +540,7 @@ void CDlgObjectAttributes::ShowScale() { SetDlgItemText(27005, ScaleText(m_dScal
 void CDlgObjectAttributes::OnScale() {
   kvx::GuardedCall([&] {
     CDialogScale scale(this);
-    m_dScale = scale.Run(m_dScale);
+    m_dScale = scale.Run(m_dScale, LargestScaledSize(CurrentBlock()));
     if (TGeoBlock* block = CurrentBlock()) block->SetScale(m_dScale);
     ShowScale();
   });

@@ -1,10 +1,13 @@
 #include "smalldialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "client.h"
 #include "dialogs/layers.h"
+
+using namespace GEOTYPE_DEFINITION;
 
 namespace {
 
@@ -32,6 +35,33 @@ bool CanPlace(CWnd* dialog, bool objectChosen, const GEOTYPE_DEFINITION::IGeoBlo
   return false;
 }
 
+// A point's offset from the insertion point is up to twice the largest
+// coordinate, and a computed point adds its own coordinates on top of it.
+double LargestScaledSize(const GEOTYPE_DEFINITION::IGeoBlock* block) {
+  if (block == nullptr) return 0.0;
+  double largest = 0.0;
+  // Scope points and computed points alike.
+  auto takePoints = [&](const auto* points) {
+    for (POSITION at = points->GetStartPosition(); at != points->GetEndPosition();) {
+      DWORD key = 0;
+      IGeoPoint* p = nullptr;
+      points->GetNextAssoc(at, key, p);
+      if (p != nullptr)
+        for (double v : {p->GetX(), p->GetY(), p->GetZ()}) largest = std::max(largest, std::fabs(v));
+    }
+  };
+  takePoints(block->GetScopePointBlock());
+  takePoints(block->GetPointsBlock());
+  IGeoItemCollection* items = block->GetItemCollection();
+  for (POSITION at = items->GetStartPosition(); at != items->GetEndPosition();) {
+    DWORD key = 0;
+    IGeoItem* item = nullptr;
+    items->GetNextAssoc(at, key, item);
+    if (item != nullptr) largest = std::max(largest, std::fabs(item->GetTraits()->GetTextHeight()));
+  }
+  return 3.0 * largest;
+}
+
 // ---------------------------------------------------------------------------
 // CDialogScale
 
@@ -46,7 +76,8 @@ BEGIN_MESSAGE_MAP(CDialogScale, CDialog)
   ON_CBN_EDITCHANGE(27028, &CDialogScale::OnRightChanged)
 END_MESSAGE_MAP()
 
-double CDialogScale::Run(double current) {
+double CDialogScale::Run(double current, double largest) {
+  m_dLargest = largest;
   m_strCurrent = current < 1.0 ? kvx::Format(" 1: %.1f ", 100.0 / (current * 100.0)).c_str()
                                : kvx::Format(" %.1f : 1 ", current).c_str();
   m_dScale = current;
@@ -97,7 +128,16 @@ void CDialogScale::OnOK() {
   // Without a value on a side there is no ratio: the scale stays as it was.
   if (!left.IsEmpty() && !right.IsEmpty()) {
     const double scale = TextToDouble(left) / TextToDouble(right);
-    if (std::isfinite(scale) && scale > 0.0) m_dScale = scale;
+    if (std::isfinite(scale) && scale > 0.0) {
+      if (!std::isfinite(scale * m_dLargest)) {
+        MessageBox(kvx::Format("Масштаб %s : %s не подходит: размеры объекта в нём не являются конечными числами.",
+                               left.GetString(), right.GetString())
+                       .c_str(),
+                   "Сообщение", MB_ICONWARNING);
+        return;
+      }
+      m_dScale = scale;
+    }
   }
   EndDialog(IDOK);
 }

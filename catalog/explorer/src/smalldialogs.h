@@ -11,15 +11,23 @@
 // not, the dialog's user is told why and the dialog stays open.
 bool CanPlace(CWnd* dialog, bool objectChosen, const GEOTYPE_DEFINITION::IGeoBlock* block);
 
+// The largest size an object's geometry reaches once scaled, per unit of the
+// scale (its largest coordinate or text height, three times): what
+// CDialogScale keeps within the number range.
+double LargestScaledSize(const GEOTYPE_DEFINITION::IGeoBlock* block);
+
 // A scale as a ratio of two values: choosing a value on one side sets the
 // other side to 1, so the result is n : 1 or 1 : n.
 class CDialogScale : public CDialog {
  public:
   explicit CDialogScale(CWnd* parent = nullptr) : CDialog(27036, parent) {}
   // The new scale on OK, `current` otherwise (also when no value was chosen).
-  double Run(double current);
+  // A scale that takes `largest` (the largest size of the object's geometry)
+  // past the number range is refused with a message, and the dialog stays.
+  double Run(double current, double largest = 0.0);
 
   double m_dScale = 1.0;
+  double m_dLargest = 0.0;
   CString m_strCurrent;
   CString m_strLeft;
   CString m_strRight;

@@ -174,6 +174,49 @@ TEST(CatalogRoad, AnEditKeepsTheInsertionPointAsThePointOfTheObjectItWas) {
   EXPECT_NEAR(longer.extents.maxPoint().y, 300 + 2000 * s, 1e-6);
 }
 
+// A scale that would take the I-beam past the number range is refused where
+// it is typed; the object is placed at the scale it had, and the drawing
+// saves and opens again.
+TEST(CatalogRoad, AScaleThatTakesTheObjectPastTheNumberRangeIsRefusedWhereTyped) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  std::string output;
+  const std::string first = root.Path() + "/first.dxf";
+  ASSERT_EQ(RunLines(root,
+                     "kxCom\nobj200\ndlg click 27005\ndlg select 27028 \"1\"\ndlg set 27026 \"1e306\"\ndlg ok\n"
+                     "dlg cancel\ndlg ok\n420,0\n520,0\n",
+                     "", first, &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("Масштаб 1e306 : 1 не подходит: размеры объекта в нём не являются конечными числами."),
+            std::string::npos)
+      << output;
+  const auto placed = ReadPlacedObjects(first);
+  ASSERT_EQ(placed.size(), 1u) << output;
+  ASSERT_GE(placed[0].xdata.size(), 5u);
+  EXPECT_GT(placed[0].xdata[4], 0.0);
+  EXPECT_LT(placed[0].xdata[4], 1e3);  // the scale the properties had
+}
+
+// An offset past the number range in the catalog (a row of a copy of the
+// objects base): the object is not placed, and the message names it.
+TEST(CatalogRoad, AnInfiniteOffsetInTheCatalogIsRefusedNamingTheObject) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  kvx::testing::RunScript(root.Path() + "/Data/arm.db",
+                          "UPDATE a1916 SET sp1 = 1e999 WHERE ki0 = 1 AND sp01 IN "
+                          "(SELECT o0 FROM a5720 WHERE s0 IN (SELECT s0 FROM a192 WHERE a0 = 200))");
+  std::string output;
+  const std::string first = root.Path() + "/first.dxf";
+  RunLines(root, "kxCom\nobj200\ndlg ok\n420,0\n", "", first, &output);
+  EXPECT_NE(output.find("\nОбъект 200 «"), std::string::npos) << output;
+  EXPECT_NE(output.find(": её смещение от точки вставки в этом масштабе не является конечным числом; объект не "
+                        "построен."),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(ReadPlacedObjects(first).empty()) << output;
+}
+
 // Gives the one block reference of the drawing that frame, as another
 // program would mirror, scale or turn it.
 void SetReferenceFrame(const std::string& from, const std::string& to, const ZcGeScale3d& scale, double rotation,

@@ -46,6 +46,35 @@ TEST_F(SmallDialogsTest, TheScaleIsARatioWithOneSideAtOne) {
   }
 }
 
+// A scale that takes the object past the number range is refused with a
+// message; the dialog stays for another value, or keeps the scale it had.
+TEST_F(SmallDialogsTest, AScaleThatTakesTheObjectPastTheNumberRangeIsRefused) {
+  const struct {
+    double largest;
+    std::vector<const char*> lines;
+    double result;
+    bool refused;
+  } cases[] = {
+      {600.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e306\"", "dlg ok"}, 2.5, true},
+      {600.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e306\"", "dlg ok", "dlg select 27026 \"5\"", "dlg ok"},
+       5.0, true},
+      // Within the range, however large.
+      {600.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e305\"", "dlg ok"}, 1e305, false},
+      {1.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e306\"", "dlg ok"}, 1e306, false},
+  };
+  for (const auto& c : cases) {
+    m_ui.ClearLog();
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    CDialogScale dialog;
+    EXPECT_DOUBLE_EQ(dialog.Run(2.5, c.largest), c.result) << c.lines.size();
+    ASSERT_EQ(m_ui.Boxes().size(), c.refused ? 1u : 0u) << Transcript();
+    if (c.refused) {
+      EXPECT_EQ(m_ui.Boxes()[0].text,
+                "Масштаб 1e306 : 1 не подходит: размеры объекта в нём не являются конечными числами.");
+    }
+  }
+}
+
 TEST_F(SmallDialogsTest, ThePropertyEditorKeepsANumber) {
   CWnd host;
   host.CreateEx(0, "KvxHost", "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0);

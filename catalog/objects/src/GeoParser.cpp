@@ -17,6 +17,7 @@ FxGeoParserBlock::FxGeoParserBlock() = default;
 bool FxGeoParserBlock::Parse(IGeoBlock* block, IDrawGeometry* target, GEOSPACE::IDrawingSpace* space) {
   if (block == nullptr || target == nullptr) return false;
   m_space = space;
+  m_block = block;
   m_scale = block->GetScale() > 0.0 ? block->GetScale() : 1.0;
   target->SetLocked(false);
   if (!AddScopePoints(block->GetScopePointBlock(), target)) return false;
@@ -25,7 +26,40 @@ bool FxGeoParserBlock::Parse(IGeoBlock* block, IDrawGeometry* target, GEOSPACE::
   AddDimensions(block, target);
   AddCentreLines(block, target);
   m_space = nullptr;
+  m_block = nullptr;
   return true;
+}
+
+namespace {
+
+bool IsFinite(const ZcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// A point or item as the messages name it: its kind and number.
+CString Numbered(const char* kind, DWORD key) {
+  return kvx::Format("%s %lu", kind, static_cast<unsigned long>(key)).c_str();
+}
+
+}  // namespace
+
+DWORD FxGeoParserBlock::ItemNumber(IGeoItem* item) const { return item->GetId() != 0 ? item->GetId() : m_itemKey; }
+
+void FxGeoParserBlock::RefuseRadius(IGeoItem* item) const {
+  const bool circle = item->GetType() == GEO_ITEM_CIRCLE;
+  Refuse(Numbered(circle ? "окружность" : "дуга", ItemNumber(item)),
+         "её радиус в этом масштабе не является конечным числом; она не построена.");
+}
+
+void FxGeoParserBlock::Refuse(const CString& what, const CString& why) const {
+  CString object = "Объект";
+  if (m_block != nullptr) {
+    CString caption = m_block->GetExtData()->GetCaption();
+    caption.Trim();
+    object += kvx::Format(" %lu", static_cast<unsigned long>(m_block->GetType())).c_str();
+    if (!caption.IsEmpty()) object += " «" + caption + "»";
+    object += kvx::Format(", вид %d", m_block->GetIntValue3()).c_str();
+  }
+  if (!what.IsEmpty()) object += ", " + what;
+  zcutPrintf("\n%s: %s", object.GetString(), why.GetString());
 }
 
 bool FxGeoParserBlock::AddScopePoints(IScopePointBlock* scopePoints, IDrawGeometry* target) {
@@ -53,6 +87,11 @@ bool FxGeoParserBlock::AddScopePoints(IScopePointBlock* scopePoints, IDrawGeomet
     if (point->GetInputType() != DRAW_GEOMETRY::kInsertionPoint)
       offset.set((point->GetX() - base.x) * m_scale, (point->GetY() - base.y) * m_scale,
                  (point->GetZ() - base.z) * m_scale);
+    if (!IsFinite(offset)) {
+      Refuse(Numbered("точка привязки", key), "её смещение от точки вставки в этом масштабе не является конечным "
+                                               "числом; объект не построен.");
+      return false;
+    }
     target->AddScopePoint(offset, key, baseKey, static_cast<DWORD>(point->GetAlt()),
                           static_cast<DWORD>(point->GetSubsTo()), static_cast<DWORD>(point->GetInputType()));
   }
@@ -72,6 +111,10 @@ bool FxGeoParserBlock::AddPoints(IGeoPointsBlock* points, IScopePointBlock*, IDr
     // The scope point's registered offset already carries the scale.
     if (point->GetLink() != 0 && target->GetScopePoint(point->GetLink(), &link))
       at.set(at.x + link.x, at.y + link.y, at.z + link.z);
+    if (!IsFinite(at)) {
+      Refuse(Numbered("точка", key), "её положение в этом масштабе не является конечным числом; объект не построен.");
+      return false;
+    }
     target->AddPoint(at, key, point->GetLink(), point->GetDirection());
     TrackCorners(at);
   }
@@ -102,6 +145,7 @@ bool FxGeoParserBlock::AddItems(IGeoItemCollection* items, IDrawGeometry* target
     DWORD key = 0;
     IGeoItem* item = nullptr;
     items->GetNextAssoc(position, key, item);
+    m_itemKey = key;
     if (item != nullptr) BuildItem(item, target);
   }
   return true;
@@ -207,10 +251,12 @@ bool FxGeoParserBlock::BuildArc(IGeoItem* item, IDrawGeometry* target) {
     ZcGePoint3d centre = Referenced(item, 1, target);
     ZcGePoint3d start = Referenced(item, 2, target);
     ZcGePoint3d end = Referenced(item, 3, target);
+    const double radius = PlaneDistance(centre, start);
+    if (!std::isfinite(radius)) return RefuseRadius(item);
     std::unique_ptr<ZcDbArc> arc = NewEntity<ZcDbArc>();
     if (arc == nullptr) return;
     arc->setCenter(centre);
-    arc->setRadius(PlaneDistance(centre, start));
+    arc->setRadius(radius);
     arc->setStartAngle(DRAW_GEOMETRY::DirectionAngle(centre.x, centre.y, start.x, start.y));
     arc->setEndAngle(DRAW_GEOMETRY::DirectionAngle(centre.x, centre.y, end.x, end.y));
     arc->setNormal(ZcGeVector3d(0.0, 0.0, 1.0));
@@ -228,10 +274,12 @@ bool FxGeoParserBlock::BuildCircle(IGeoItem* item, IDrawGeometry* target) {
   kvx::belvik::Guarded([&] {
     ZcGePoint3d centre = Referenced(item, 1, target);
     ZcGePoint3d onCircle = Referenced(item, 2, target);
+    const double radius = PlaneDistance(centre, onCircle);
+    if (!std::isfinite(radius)) return RefuseRadius(item);
     std::unique_ptr<ZcDbCircle> circle = NewEntity<ZcDbCircle>();
     if (circle == nullptr) return;
     circle->setCenter(centre);
-    circle->setRadius(PlaneDistance(centre, onCircle));
+    circle->setRadius(radius);
     ApplyLineTraits(circle.get(), item->GetTraits());
     HandOver(target, std::move(circle), item->GetPointRefs());
     built = true;
@@ -259,6 +307,24 @@ ZcDbObjectId FxGeoParserBlock::TextStyleId(const CString& name) {
 
 bool FxGeoParserBlock::BuildText(IGeoItem* item, IDrawGeometry* target) {
   if (!CanBuild(item, GEO_ITEM_TEXT, target)) return false;
+  // The catalog holds the alignment as numbers: only those of the host's
+  // alignments are one.
+  const int horizontal = item->GetTraits()->GetTextHorizontalMode();
+  const int vertical = item->GetTraits()->GetTextVerticalMode();
+  const CString name = Numbered("текст", ItemNumber(item));
+  if (horizontal < ZcDb::kTextLeft || horizontal > ZcDb::kTextFit) {
+    Refuse(name, kvx::Format("выравнивание по горизонтали %d не из 0-5; текст не построен.", horizontal).c_str());
+    return false;
+  }
+  if (vertical < ZcDb::kTextBase || vertical > ZcDb::kTextTop) {
+    Refuse(name, kvx::Format("выравнивание по вертикали %d не из 0-3; текст не построен.", vertical).c_str());
+    return false;
+  }
+  const double height = item->GetTraits()->GetTextHeight() * m_scale;
+  if (!std::isfinite(height)) {
+    Refuse(name, "его высота в этом масштабе не является конечным числом; текст не построен.");
+    return false;
+  }
   bool built = false;
   kvx::belvik::Quietly([&] {
     IGeoItemTraits* traits = item->GetTraits();
@@ -272,10 +338,10 @@ bool FxGeoParserBlock::BuildText(IGeoItem* item, IDrawGeometry* target) {
     text->setAlignmentPoint(aligned ? alignment : position);
     text->setRotation(traits->GetTextRotation());
     text->setOblique(traits->GetTextOblique());
-    text->setHeight(traits->GetTextHeight() * m_scale);
+    text->setHeight(height);
     text->setWidthFactor(traits->GetTextWidthFactor());
-    text->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(traits->GetTextHorizontalMode()));
-    text->setVerticalMode(static_cast<ZcDb::TextVertMode>(traits->GetTextVerticalMode()));
+    text->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(horizontal));
+    text->setVerticalMode(static_cast<ZcDb::TextVertMode>(vertical));
     ApplyLineTraits(text.get(), traits);
     if (!style.isNull()) text->setTextStyle(style);
     text->setTextString(item->GetText());

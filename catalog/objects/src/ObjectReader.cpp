@@ -129,6 +129,7 @@ bool FxObjectReader::ReadPlacedObject(ZcDbObjectId id, IGeoBlock* block) {
   if (result) result = BuildScopePoints(block);
   if (result) result = MakeRelativeToBase(block);
   if (result) result = RemoveScale(block);
+  if (result) result = PointsAreFinite(block);
   return result;
 }
 
@@ -216,6 +217,7 @@ bool FxObjectReader::ReadSelection(IGeoBlock* block) {
   zcedSSFree(selection);
   bool result = BuildScopePoints(block);
   if (result) result = MakeRelativeToBase(block);
+  if (result) result = PointsAreFinite(block);
   return result;
 }
 
@@ -548,4 +550,18 @@ bool FxObjectReader::RemoveScale(IGeoBlock* block) {
   const double scale = block->GetScale();
   MoveEveryPoint(block, [&](const ZcGePoint3d& p) { return ZcGePoint3d(p.x / scale, p.y / scale, p.z / scale); });
   return true;
+}
+
+bool FxObjectReader::PointsAreFinite(IGeoBlock* block) {
+  bool finite = true;
+  MoveEveryPoint(block, [&](const ZcGePoint3d& p) {
+    finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    return p;
+  });
+  // Geometry at both ends of the number range: its points cannot be told
+  // from the insertion point, and a catalog storing them could never place it.
+  if (!finite)
+    zcutPrintf("\nГеометрия не прочитана: её точки от точки вставки не являются конечными числами "
+               "(примитивы лежат у концов диапазона чисел).");
+  return finite;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "host_fixture.h"
 #include "objects/CatalogXData.h"
@@ -185,6 +187,120 @@ TEST_F(Parser, ItemsBecomePolylinesArcsCirclesAndTexts) {
   ExpectPoint(texts[0]->position(), 20, 20);
   ExpectPoint(texts[0]->alignmentPoint(), 20, 20);  // no second reference
   EXPECT_EQ(target.GetEntityPointMap(1)->GetCount(), 5);
+}
+
+// What the parser says on the command line while `run` runs.
+template <class F>
+std::string Printed(F&& run) {
+  std::string printed;
+  kvx::host::PrintSink before = kvx::host::SetPrintSink([&](const std::string& text) { printed += text; });
+  run();
+  kvx::host::SetPrintSink(std::move(before));
+  return printed;
+}
+
+// The catalog keeps a text's alignment as numbers: one that is no alignment
+// of the host is refused, naming the object, its view and the item, and the
+// rest of the object is built.
+TEST_F(Parser, TextAlignmentsThatAreNoneOfTheHostsAreRefusedNamingTheItem) {
+  const struct {
+    int horizontal, vertical;
+    const char* said;  // "" when the text is built
+  } cases[] = {
+      {99, 0, "выравнивание по горизонтали 99 не из 0-5; текст не построен."},
+      {-99, 0, "выравнивание по горизонтали -99 не из 0-5"},
+      {6, 3, "выравнивание по горизонтали 6 не из 0-5"},
+      {0, 4, "выравнивание по вертикали 4 не из 0-3; текст не построен."},
+      {5, -1, "выравнивание по вертикали -1 не из 0-3"},
+      {5, 3, ""},
+      {0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    target.Clear();
+    target.Initialize();
+    SampleOptions o;
+    o.view = 2;
+    auto block = SampleObject(o);
+    IGeoItem* text = block->GetItemCollection()->GetItem(3);
+    text->GetTraits()->SetTextHorizontalMode(c.horizontal);
+    text->GetTraits()->SetTextVerticalMode(c.vertical);
+    FxGeoParserBlock fresh;
+    bool parsed = false;
+    const std::string said = Printed([&] { parsed = fresh.Parse(block.get(), &target, &space); });
+    EXPECT_TRUE(parsed) << c.horizontal << " " << c.vertical;
+    EXPECT_EQ(Entities<ZcDb2dPolyline>().size(), 1u);
+    EXPECT_EQ(Entities<ZcDbCircle>().size(), 1u);
+    auto texts = Entities<ZcDbText>();
+    if (*c.said == '\0') {
+      EXPECT_EQ(said, "");
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0]->horizontalMode(), c.horizontal);
+      EXPECT_EQ(texts[0]->verticalMode(), c.vertical);
+      continue;
+    }
+    EXPECT_TRUE(texts.empty()) << c.horizontal << " " << c.vertical;
+    const std::string item = "\nОбъект 1205 «Плита», вид 2, текст 3: ";
+    EXPECT_EQ(said.rfind(item, 0), 0u) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  }
+}
+
+// Points and sizes that run past the number range in the object's scale
+// (an offset in the catalog, a scale typed in): the object or the item is
+// refused with a message instead of entities no drawing file can hold.
+TEST_F(Parser, WhatRunsPastTheNumberRangeIsRefusedWithAMessage) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<void(TGeoBlock&)> change;
+    bool parsed;
+    const char* said;
+  } cases[] = {
+      {"a scale that takes the frame past the range", [](TGeoBlock& b) { b.SetScale(1e307); }, false,
+       "точка привязки 2: её смещение от точки вставки в этом масштабе не является конечным числом; объект не "
+       "построен."},
+      {"an infinite offset in the catalog",
+       [&](TGeoBlock& b) { b.GetScopePointBlock()->GetScopePoint(8)->SetXYZ(infinity, 0, 0); }, false,
+       "точка привязки 8:"},
+      {"a point beyond its scope point's offset",
+       [](TGeoBlock& b) {
+         b.GetScopePointBlock()->GetScopePoint(7)->SetXYZ(1e308, 0, 0);
+         b.GetPointsBlock()->AddPoint(7, 0, 1e308, 0, 0);
+       },
+       false, "точка 8: её положение в этом масштабе не является конечным числом"},
+      {"a text height times the scale", [](TGeoBlock& b) {
+         b.SetScale(2.0);
+         b.GetItemCollection()->GetItem(3)->GetTraits()->SetTextHeight(1e308);
+       },
+       true, "текст 3: его высота в этом масштабе не является конечным числом; текст не построен."},
+      {"a circle whose radius is past the range",
+       [](TGeoBlock& b) {
+         b.GetPointsBlock()->GetPoint(5)->SetXYZ(-1e308, 0, 0);
+         b.GetPointsBlock()->GetPoint(6)->SetXYZ(1e308, 0, 0);
+       },
+       true, "окружность 2: её радиус в этом масштабе не является конечным числом; она не построена."},
+  };
+  for (const auto& c : cases) {
+    target.Clear();
+    target.Initialize();
+    auto block = SampleObject();
+    c.change(*block);
+    FxGeoParserBlock fresh;
+    bool parsed = !c.parsed;
+    const std::string said = Printed([&] { parsed = fresh.Parse(block.get(), &target, &space); });
+    EXPECT_EQ(parsed, c.parsed) << c.name;
+    EXPECT_EQ(said.rfind("\nОбъект 1205 «Плита», вид 1, ", 0), 0u) << c.name << ": " << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+    // Whatever was built is finite.
+    DRAW_GEOMETRY::EntityIterator it, end;
+    target.EntitiesBegin(it);
+    target.EntitiesEnd(end);
+    for (; it != end; ++it) {
+      ZcDbExtents box;
+      if (it->second->getGeomExtents(box) != Zcad::eOk) continue;
+      EXPECT_TRUE(std::isfinite(box.minPoint().x) && std::isfinite(box.maxPoint().x)) << c.name;
+    }
+  }
 }
 
 TEST_F(Parser, TheTextStyleIsCreatedWithItsFontWhenTheDrawingLacksIt) {

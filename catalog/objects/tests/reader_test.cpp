@@ -3,6 +3,7 @@
 // from.
 #include <cmath>
 
+#include "host/files/dxffile.h"
 #include "object_fixture.h"
 #include "objects/ObjectReader.h"
 #include "sample_object.h"
@@ -65,6 +66,31 @@ TEST_F(Reader, ASelectedLineGivesOneItemAndTheNineScopePointsAroundIt) {
   ExpectScope(block, 7, 3, 100, 0, 1);
   ExpectScope(block, 8, 1, 50, 0, 1);
   ExpectScope(block, 9, 1, 50, 0, 1);
+}
+
+// A readable drawing whose lines reach from one end of the number range to
+// the other: the points from the insertion point are past it, and the read
+// fails saying so instead of handing the import geometry it cannot place.
+TEST_F(Reader, GeometryAcrossTheWholeNumberRangeIsRefusedWithAMessage) {
+  kvx::host::DxfReadReport report;
+  auto drawing = kvx::host::ReadDxfFile(KVX_SOURCE_DIR "/platform/host/tests/fixtures/lines-1e308.dxf", report);
+  ASSERT_NE(drawing, nullptr) << report.error;
+  ZcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(zcdbOpenObject(space, drawing->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  for (ZcDbEntity* entity : space->entities()) Append(ZcDbEntity::cast(entity->clone()));
+  space->close();
+  TGeoBlock block;
+  EXPECT_FALSE(Select(block, {"W", "-1.7e308,-1", "1.7e308,11", ""}));
+  EXPECT_NE(Transcript().find("2 found"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("Геометрия не прочитана: её точки от точки вставки не являются конечными числами"),
+            std::string::npos)
+      << Transcript();
+  // Half as wide, the same lines read.
+  TGeoBlock half;
+  auto* line = new ZcDbLine(ZcGePoint3d(-5e307, 20, 0), ZcGePoint3d(5e307, 20, 0));
+  Append(line);
+  EXPECT_TRUE(Select(half, {"W", "-1e308,19", "1e308,21", ""}));
+  ExpectScope(half, 7, 3, 1e308, 0, 1);
 }
 
 TEST_F(Reader, GeometryAtNegativeCoordinatesIsFramedByItsOwnExtremes) {

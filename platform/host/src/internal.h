@@ -415,6 +415,9 @@ bool IsPositive(double v);
 bool IsDirection(const ZcGeVector3d& v);
 bool IsFinite(const ZcGePoint3d& p);
 bool IsFinite(const ZcGeVector3d& v);
+// Whether every number a primitive holds is finite (one drawn from a block
+// scaled past the number range is not).
+bool IsFinite(const GiPrimitive& p);
 
 }  // namespace host
 }  // namespace kvx

@@ -209,8 +209,11 @@ TEST_F(BlockReferences, ABlockThatHoldsItselfStopsDrawing) {
   self->close();
   block->close();
   ZcDbBlockReference reference(ZcGePoint3d(0, 0, 0), blockId);
-  auto drawn = Draw(&reference);
-  EXPECT_EQ(drawn.size(), 2u * 16);  // a line and a circle at every level the host draws
+  kvx::host::GiRecorder recorder;
+  recorder.drawEntity(&reference);
+  // A line and a circle at every level down to the bound; the picture is a part only.
+  EXPECT_EQ(recorder.primitives().size(), 2u * kvx::host::DrawBudget::kMaxNesting);
+  EXPECT_TRUE(recorder.budgetExceeded());
 }
 
 TEST_F(Entities, HatchesDrawBoundaryAndKnownPatternsInside) {

@@ -55,6 +55,20 @@ TEST_F(Pictures, SvgDrawsModelSpaceInPaletteColoursAndLineWeights) {
   if (const char* dir = std::getenv("KVX_PICTURE_DIR")) std::ofstream(std::string(dir) + "/sample.svg") << svg;
 }
 
+// A text of the largest height (as a catalog text may be placed) is wider
+// than the number range: the picture ends, finite, the text at the font's
+// own width.
+TEST_F(Pictures, ATextWiderThanTheNumberRangeGivesAFinitePicture) {
+  auto* text = new ZcDbText(ZcGePoint3d(0, 0, 0), "Разрез", ZcDbObjectId(), 1e308);
+  Append(text);
+  Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 0, 0)));
+  const std::string svg = kvx::host::DrawingToSvg(&db);
+  EXPECT_NE(svg.find("font-size=\"1e+308\" fill=\"#000000\">Разрез</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<polyline points=\"0,0 10,0\""), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+}
+
 TEST_F(Pictures, JsonLinesHoldEveryPrimitiveOfModelSpace) {
   Fill();
   kvx::host::GiRecorder recorder;

@@ -248,8 +248,8 @@ TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
                   saved.string(), "--svg", svg.string()});
   EXPECT_EQ(r.status, 1);
   // 91 entities: a budget of 1,000,000 and 100 units for each.
-  EXPECT_NE(r.out.find("Regenerating model.\nThe drawing needs more than 1009100 primitives and points to draw; only "
-                       "a part of it was drawn."),
+  EXPECT_NE(r.out.find("Regenerating model.\nThe drawing needs more than 1009100 primitives and points to draw, or "
+                       "nests blocks more than 1000 deep; only a part of it was drawn."),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("fan.svg holds a part of the drawing only"), std::string::npos) << r.out;
@@ -263,6 +263,67 @@ TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
   EXPECT_EQ(inserts(Read(saved)), inserts(Read(fan)));
   EXPECT_EQ(inserts(Read(saved)), 81u);
   EXPECT_NE(Read(svg).find("</svg>"), std::string::npos);
+}
+
+// A plug-in scales a line past the number range: the save refuses to write
+// what the reader would refuse, says where, and the user's file stays whole.
+TEST_F(HostProgram, ASaveThatWouldWriteANumberPastTheRangeFailsAndLeavesTheFile) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  fs::path dxf = root / "user.dxf";
+  ASSERT_EQ(Run({"--root", root.string(), "--script", Script("tpline 0,0 1000,0\n").string(), "--save",
+                 dxf.string()}).status,
+            0);
+  const std::string before = Read(dxf);
+  const auto entries = [&] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(root)) n += entry.path().extension() != ".scr";
+    return n;
+  };
+  const size_t files = entries();
+  Result r = Run({"--root", root.string(), "--open", dxf.string(), "--script", Script("tpscale 1e306\n").string(),
+                  "--save", dxf.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("scaled 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("LINE"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": the number inf (group 11) is not finite"), std::string::npos) << r.err;
+  EXPECT_EQ(Read(dxf), before);
+  EXPECT_EQ(entries(), files);  // no temporary left behind
+  // Scaled within the range, the same save goes through.
+  Result within = Run({"--root", root.string(), "--open", dxf.string(), "--script",
+                       Script("tpscale 1e300\n").string(), "--save", dxf.string()});
+  EXPECT_EQ(within.status, 0) << within.err;
+  EXPECT_NE(Read(dxf).find("\n 11\n1e+303\n"), std::string::npos);
+}
+
+// A circle of the largest radius at the largest coordinate: its box runs
+// past the number range, and the picture is finite all the same.
+TEST_F(HostProgram, APictureOfADrawingAtTheEndsOfTheNumberRangeIsFinite) {
+  fs::path svg = root / "huge.svg";
+  Result r = Run({"--root", root.string(), "--open", KVX_SOURCE_DIR "/platform/host/tests/fixtures/circle-1e308.dxf",
+                  "--script", "/dev/null", "--svg", svg.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string picture = Read(svg);
+  EXPECT_NE(picture.find("<circle cx=\"1e+308\" cy=\"0\" r=\"1e+308\""), std::string::npos) << picture;
+  EXPECT_EQ(picture.find("inf"), std::string::npos) << picture;
+  EXPECT_EQ(picture.find("nan"), std::string::npos) << picture;
+}
+
+// Blocks nested deeper than drawings nest draw whole, in a regeneration and
+// in the picture.
+TEST_F(HostProgram, DeeplyNestedBlocksDraw) {
+  for (const char* name : {"blocks-nested-17.dxf", "blocks-nested-40.dxf"}) {
+    fs::path svg = root / "nested.svg";
+    Result r = Run({"--root", root.string(), "--open",
+                    std::string(KVX_SOURCE_DIR "/platform/host/tests/fixtures/") + name, "--script",
+                    Script("REGEN\n").string(), "--svg", svg.string()});
+    EXPECT_EQ(r.status, 0) << name << r.out << r.err;
+    EXPECT_EQ(r.out.find("only a part of it was drawn"), std::string::npos) << name << r.out;
+    // The line of the innermost block, moved by 1 at every level below model space.
+    const int depth = std::atoi(name + std::string("blocks-nested-").size());
+    const std::string line =
+        "<polyline points=\"" + std::to_string(depth - 1) + ",0 " + std::to_string(depth + 9) + ",5\"";
+    EXPECT_NE(Read(svg).find(line), std::string::npos) << name << Read(svg);
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -39,11 +39,13 @@ class FxGeoParserBlock : public IGeoParser {
              GEOSPACE::IDrawingSpace* space) override;
   ~FxGeoParserBlock() override = default;
   // Every scope point relative to the first insertion point (input type 2)
-  // and scaled; false for an empty scope-point block.
+  // and scaled; false for an empty scope-point block, and, said on the
+  // command line, for one whose offset runs past the number range.
   virtual bool AddScopePoints(GEOTYPE_DEFINITION::IScopePointBlock* scopePoints,
                               DRAW_GEOMETRY::IDrawGeometry* target);
   // Every computed point at the offset of the scope point it follows plus its
-  // own scaled coordinates; false for an empty points block.
+  // own scaled coordinates; false for an empty points block, and, said on
+  // the command line, for a point past the number range.
   virtual bool AddPoints(GEOTYPE_DEFINITION::IGeoPointsBlock* points,
                          GEOTYPE_DEFINITION::IScopePointBlock* scopePoints, DRAW_GEOMETRY::IDrawGeometry* target);
   virtual bool AddItems(GEOTYPE_DEFINITION::IGeoItemCollection* items, DRAW_GEOMETRY::IDrawGeometry* target);
@@ -81,9 +83,18 @@ class FxGeoParserBlock : public IGeoParser {
   bool KnowsPoints(GEOTYPE_DEFINITION::IGeoItem* item, DWORD count, DRAW_GEOMETRY::IDrawGeometry* target);
   // The id of the item's text style, created when the drawing lacks it.
   ZcDbObjectId TextStyleId(const CString& name);
+  // Says on the command line what of the catalog's object (and which of its
+  // points or items, when `what` names one) cannot be drawn, and why.
+  void Refuse(const CString& what, const CString& why) const;
+  // The item's number in the catalog (its key in the block when it has none).
+  DWORD ItemNumber(GEOTYPE_DEFINITION::IGeoItem* item) const;
+  // An arc or circle whose radius runs past the number range.
+  void RefuseRadius(GEOTYPE_DEFINITION::IGeoItem* item) const;
 
   ZcGePoint3d m_upperLeft, m_lowerLeft, m_upperRight, m_lowerRight;
   bool m_hasCorners = false;
   GEOSPACE::IDrawingSpace* m_space = nullptr;
+  GEOTYPE_DEFINITION::IGeoBlock* m_block = nullptr;  // the block being parsed
+  DWORD m_itemKey = 0;                                // the key of the item being built
   double m_scale = 1.0;
 };

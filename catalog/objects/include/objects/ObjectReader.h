@@ -56,6 +56,9 @@ class FxObjectReader {
   bool BuildScopePointsFromExtData(GEOTYPE_DEFINITION::IGeoBlock* block);
   bool MakeRelativeToBase(GEOTYPE_DEFINITION::IGeoBlock* block);
   bool RemoveScale(GEOTYPE_DEFINITION::IGeoBlock* block);
+  // Whether every scope point and point of the read geometry is finite;
+  // says on the command line why the read fails when one is not.
+  bool PointsAreFinite(GEOTYPE_DEFINITION::IGeoBlock* block);
   void ResetExtent();
   void AddExtentPoint(const ZcGePoint3d& p);
   void AddArcExtentPoint(const ZcGePoint3d& centre, const ZcGePoint3d& p);

@@ -8,16 +8,6 @@ using kvx::host::DbInternals;
 using kvx::host::HostRead;
 
 namespace {
-// Nested blocks draw at most this deep, so a block that holds a reference to
-// itself ends instead of recursing without end.
-constexpr int kMaxBlockNesting = 16;
-thread_local int gBlockNesting = 0;
-
-struct NestingScope {
-  NestingScope() { ++gBlockNesting; }
-  ~NestingScope() { --gBlockNesting; }
-};
-
 // Changes an owned sub-object in place: through a write open when it is in a database.
 template <class F>
 void ChangeOwned(ZcDbObject* object, F&& change) {
@@ -84,11 +74,11 @@ ZcDbObjectIterator* ZcDbBlockReference::attributeIterator() const {
 bool ZcDbBlockReference::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
   auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(m_block);
-  if (block != nullptr && !block->isErased() && gBlockNesting < kMaxBlockNesting) {
-    NestingScope nesting;
+  // A block that holds itself ends where the recorder's nesting bound does.
+  if (block != nullptr && !block->isErased()) {
     mode->geometry().pushModelTransform(blockTransform());
     for (ZcDbEntity* entity : block->entities()) {
-      if (mode->regenAbort()) break;  // the drawing's budget ran out: nested blocks end here
+      if (mode->regenAbort()) break;  // the drawing's budget ran out (or it nests too deep): nested blocks end here
       if (entity->isErased() || entity->visibility() == ZcDb::kInvisible || ZcDbAttributeDefinition::cast(entity))
         continue;
       HostRead access(entity);

@@ -69,6 +69,7 @@ class Writer {
     m_out.append(line, dxf::CodeLine(line, code) - line);
   }
   void Raw(int code, std::string_view text) {
+    if (code == 0 || code == 9) Begin(code, text);
     char line[256];
     char* end = dxf::CodeLine(line, code);
     if (text.size() < sizeof line - 25) {
@@ -82,6 +83,7 @@ class Writer {
     m_out += '\n';
   }
   void Str(int code, std::string_view utf8) {
+    if (code == 0 || code == 9) Begin(code, utf8);
     Code(code);
     AppendEncodedText(m_out, utf8);
     m_out += '\n';
@@ -96,7 +98,10 @@ class Writer {
     Raw(code, pieces.back());
   }
   // A number group goes on in one piece: code, value and both line ends.
+  // The reader takes finite numbers only: a drawing holding another would
+  // be saved for good and never open again.
   void Real(int code, double v) {
+    if (!std::isfinite(v)) NotFinite(code, v);
     char line[24 + dxf::kShortestRoom + 2 + 1];
     char* end = dxf::RealText(dxf::CodeLine(line, code), v);
     *end++ = '\n';
@@ -109,7 +114,10 @@ class Writer {
     m_out.append(line, end - line);
   }
   void Hex(int code, uint64_t v) {
-    if ((code == 5 || code == 105) && v > m_lastHandle) m_lastHandle = v;
+    if (code == 5 || code == 105) {
+      if (v > m_lastHandle) m_lastHandle = v;
+      m_handle = v;
+    }
     char line[24 + 16 + 1];
     char* digits = dxf::CodeLine(line, code);
     char* end = std::to_chars(digits, line + sizeof line - 1, v, 16).ptr;
@@ -140,6 +148,20 @@ class Writer {
     m_out += '\n';
   }
   void Marker(const char* subclass) { Raw(100, subclass); }
+  // What is being written, for a refusal to name: a record starts at group
+  // 0, a header variable at group 9.
+  void Begin(int code, std::string_view name) {
+    m_what.assign(name);
+    if (code == 0) m_handle = 0;
+  }
+  [[noreturn]] void NotFinite(int code, double v) const {
+    char number[dxf::kShortestRoom];
+    std::string text(number, dxf::ShortestReal(number, v));
+    std::string what = m_what;
+    if (m_handle != 0) what += " " + ZcDbHandle(m_handle).ascii();
+    throw SaveError{what + ": the number " + text + " (group " + std::to_string(code) +
+                    ") is not finite; a drawing holding it could not be opened again"};
+  }
   // Handles of what the drawing does not keep as objects: from the seed on,
   // passing over any that an object has.
   uint64_t NewHandle() {
@@ -204,6 +226,8 @@ class Writer {
   size_t m_written = 0;       // bytes handed on
   size_t m_seedAt = 0;        // where the handle seed's digits are
   uint64_t m_lastHandle = 0;  // the highest handle written
+  std::string m_what;         // the record or header variable being written
+  uint64_t m_handle = 0;      // that record's handle, 0 before it is written
   bool m_ok = true;
   std::vector<Picture> m_pictures;
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
@@ -468,7 +492,12 @@ void Writer::Pictures() {
     while (!RecordId(blocks, name.c_str()).isNull());
     m_pictureOf[e] = m_pictures.size();
     m_pictures.push_back(Picture{name, NewHandle(), {}});
-    DrawnNow(e, m_graphicsBudget, m_pictures.back().primitives);
+    std::vector<GiPrimitive>& drawn = m_pictures.back().primitives;
+    DrawnNow(e, m_graphicsBudget, drawn);
+    // The picture is for other programs: a part that runs past the number
+    // range is left out of it rather than refuse the save.
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const GiPrimitive& p) { return !IsFinite(p); }),
+                drawn.end());
   });
 }
 

@@ -211,6 +211,7 @@ struct GiRecorder::State {
   std::function<void(const GiPrimitive&)> sink;
   GiPrimitive scratch;  // the primitive handed to the sink
   bool names = true;    // whether primitives name their entity (handle, class)
+  int nesting = 0;      // drawables drawn within drawables (blocks within blocks)
 };
 
 bool GiRecorder::Record() {
@@ -291,12 +292,23 @@ bool RecorderGeometry::Arc(const ZcGePoint3d& center, double radius, const ZcGeV
 
 bool RecorderGeometry::draw(ZcGiDrawable* drawable) const {
   if (drawable == nullptr) return false;
-  if (!m_owner->m_state->budget->Spend(1)) return true;
-  RecorderTraits saved = m_owner->m_state->traits;
-  if (const ZcDbEntity* entity = ZcDbEntity::cast(drawable)) m_owner->m_state->traits.BeginEntity(entity, &saved);
+  GiRecorder::State& state = *m_owner->m_state;
+  if (state.nesting >= DrawBudget::kMaxNesting) {
+    // Far deeper than drawings nest: a block that holds itself, a drawing without end.
+    state.budget->exceeded = true;
+    return true;
+  }
+  if (!state.budget->Spend(1)) return true;
+  struct Nested {
+    explicit Nested(int& depth) : depth(depth) { ++depth; }
+    ~Nested() { --depth; }
+    int& depth;
+  } nested(state.nesting);
+  RecorderTraits saved = state.traits;
+  if (const ZcDbEntity* entity = ZcDbEntity::cast(drawable)) state.traits.BeginEntity(entity, &saved);
   HostRead access(ZcDbObject::cast(drawable));
   drawable->worldDraw(m_owner);
-  m_owner->m_state->traits = saved;
+  state.traits = saved;
   return m_owner->regenAbort();
 }
 
@@ -329,8 +341,10 @@ bool GiRecorder::budgetExceeded() const { return m_state->budget->exceeded; }
 const DrawBudget& GiRecorder::budget() const { return *m_state->budget; }
 
 std::string DrawBudgetMessage(const DrawBudget& budget) {
-  return kvx::Format("The drawing needs more than %zu primitives and points to draw; only a part of it was drawn.",
-                     budget.limit);
+  return kvx::Format(
+      "The drawing needs more than %zu primitives and points to draw, or nests blocks more than %d deep; only a part "
+      "of it was drawn.",
+      budget.limit, DrawBudget::kMaxNesting);
 }
 
 bool GiRecorder::DrawTopLevel(const ZcDbEntity* entity, bool record) {
@@ -474,6 +488,14 @@ void AddExtents(ZcDbExtents& box, const GiPrimitive& p) {
       break;
     }
   }
+}
+
+bool IsFinite(const GiPrimitive& p) {
+  for (const ZcGePoint3d& q : p.points)
+    if (!IsFinite(q)) return false;
+  return IsFinite(p.center) && IsFinite(p.normal) && IsFinite(p.direction) && std::isfinite(p.radius) &&
+         std::isfinite(p.startAngle) && std::isfinite(p.sweep) && std::isfinite(p.height) &&
+         std::isfinite(p.widthFactor) && std::isfinite(p.oblique);
 }
 
 ZcDbExtents ExtentsOf(const std::vector<GiPrimitive>& primitives) {

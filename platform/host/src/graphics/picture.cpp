@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -594,7 +595,9 @@ class SvgWriter {
   }
   void Add(const GiPrimitive& p) {
     const LayerLook& layer = Layer(p.traits.layer);
-    if (layer.hidden) return;
+    // What runs past the number range (a block scaled out of it) has no place
+    // on any picture.
+    if (layer.hidden || !IsFinite(p)) return;
     AddExtents(m_box, p);
     Primitive(p, layer);
   }
@@ -741,8 +744,11 @@ class SvgWriter {
     at = Put(at, ") scale(1,-1)");
     if (p.oblique != 0.0) at = NumberText(Put(at, " skewX("), -p.oblique * 180.0 / kPi), *at++ = ')';
     at = NumberText(Put(at, "\" font-family=\"sans-serif\" font-size=\""), p.height);
-    at = NumberText(Put(at, "\" textLength=\""), TextWidth(p.text.c_str(), p.height, p.widthFactor));
-    at = PutColor(Put(at, "\" lengthAdjust=\"spacingAndGlyphs\" fill=\""), p, layer);
+    // A text too long for the number range keeps the font's own width.
+    double width = TextWidth(p.text.c_str(), p.height, p.widthFactor);
+    if (std::isfinite(width))
+      at = Put(NumberText(Put(at, "\" textLength=\""), width), "\" lengthAdjust=\"spacingAndGlyphs");
+    at = PutColor(Put(at, "\" fill=\""), p, layer);
     at = Put(at, "\">");
     for (char c : p.text) {
       switch (c) {
@@ -770,12 +776,22 @@ class SvgWriter {
 
   // The picture's size, the paper and the line widths. A drawing out to the
   // ends of the number range is drawn scaled down by a power of two (`k`), so
-  // that no size runs past the largest number.
+  // that no size runs past the largest number; a box that reaches past them
+  // (a circle of the largest radius at the largest coordinate) ends there.
   std::string Head() {
     ZcDbExtents box = m_box.isValid() ? m_box : ZcDbExtents(ZcGePoint3d::kOrigin, ZcGePoint3d(1.0, 1.0, 0.0));
+    auto inRange = [](const ZcGePoint3d& p) {
+      auto clamp = [](double v) {
+        const double largest = std::numeric_limits<double>::max();
+        return std::isnan(v) ? 0.0 : std::clamp(v, -largest, largest);
+      };
+      return ZcGePoint3d(clamp(p.x), clamp(p.y), clamp(p.z));
+    };
+    box = ZcDbExtents(inRange(box.minPoint()), inRange(box.maxPoint()));
     double k = 1.0;
-    while (!std::isfinite(box.maxPoint().x * k - box.minPoint().x * k) ||
-           !std::isfinite(box.maxPoint().y * k - box.minPoint().y * k))
+    // The margins add 4 % to the larger side.
+    while (!std::isfinite(std::max(box.maxPoint().x * k - box.minPoint().x * k,
+                                   box.maxPoint().y * k - box.minPoint().y * k) * 1.05))
       k *= 0.25;
     double x0 = box.minPoint().x * k, y0 = box.minPoint().y * k;
     double w = box.maxPoint().x * k - x0, h = box.maxPoint().y * k - y0;

@@ -61,6 +61,10 @@ struct KVX_PLATFORM_API DrawBudget {
   // Far above what one entity of a construction drawing draws on average
   // (a line 3, a dimension about 25).
   static constexpr size_t kUnitsPerEntity = 100;
+  // Drawables nest at most this deep (a block in a block in ...): far above
+  // what drawings do, a bound for a block that holds itself. A pass that
+  // reaches it is a part only, as one past the limit.
+  static constexpr int kMaxNesting = 1000;
   explicit DrawBudget(size_t limit = kBaseLimit) : limit(limit) {}
   // The budget of one pass over `database`: the base limit and
   // kUnitsPerEntity for each entity of its model space, paper space and
