@@ -130,13 +130,16 @@ std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> LinesBlock(int items) {
   return block;
 }
 
-// A fresh copy of the built catalog under "ARM" for each call.
+// A fresh copy of the built catalog under "ARM" for each call, and of the
+// command file "GBASES" that takes the new object's command row.
 class GeometryBase {
  public:
-  GeometryBase() : m_path(m_root.Path() + "/geometry.db") {}
+  GeometryBase() : m_path(m_root.Path() + "/geometry.db"), m_commands(m_root.Path() + "/gbases.db") {}
   void Renew() {
     std::filesystem::copy_file(KVX_ARM_DB, m_path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(KVX_GBASES_DB, m_commands, std::filesystem::copy_options::overwrite_existing);
     FxSettings().SetString(FxSettings::kModuleKey, "ARM", m_path.c_str(), false);
+    FxSettings().SetString(FxSettings::kModuleKey, "GBASES", m_commands.c_str(), false);
   }
   int Count(const std::string& sql) const {
     sqlite3* db = nullptr;
@@ -161,6 +164,7 @@ class GeometryBase {
  private:
   kvx::test::TestRoot m_root;
   std::string m_path;
+  std::string m_commands;
 };
 
 constexpr int kGeometryGroup = 3;

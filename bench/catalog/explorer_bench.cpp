@@ -1,7 +1,8 @@
 // The explorer's tree and the object properties' list over one group of N
 // objects (N = 10,000 and 100,000), as the user reaches them: the catalog
-// database library loaded by the registry value "ORVDB" for every call, the
-// connection opened on the file, the rows read and the controls filled.
+// database library found by the registry value "ORVDB" (kept loaded after
+// the first call, as in the explorer), the connection opened on the file,
+// the rows read and the controls filled.
 // Aim: linear in N, and at most three times Python's sqlite3 reading the
 // same group (bench/catalog/compare.py measures the pair).
 // Counters: `objects`, the rows the control holds afterwards.

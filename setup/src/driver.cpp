@@ -49,12 +49,17 @@ bool RunStep(const Step& step, CDlgSetupProgress& progress, FxLogger& log, const
   upper.MakeUpper();
   log.Write(upper);
   DWORD code = ERROR_GEN_FAILURE;
+  // The step's registry values are saved together, once per hive, when it
+  // ends: a value that cannot be written still fails at once.
+  kvx::RegistryBatch batch;
   try {
     code = work();
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
   }
+  const LONG saved = batch.Close();
+  if (code == ERROR_SUCCESS) code = static_cast<DWORD>(saved);
   if (code != ERROR_SUCCESS) {
     CString line;
     line.Format("%s%d", step.failure, static_cast<int>(code));
@@ -101,11 +106,15 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     complete &= kvx::GuardedCall([&] {
       hostFolder = FxSettings().GetString(CString(kHostsKey) + "\\" + target + "\\", "Location", "", true);
       FirstFailure failure;
-      failure.Add(static_cast<DWORD>(TouchUserKey(FxSettings::kMakerKey)));
-      if (!failure.Failed()) {
-        FxRegistry registry;
-        failure.Add(registry.SetString(FxSettings::kMakerKey, "Application", target, false));
-        failure.Add(registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false));
+      {
+        kvx::RegistryBatch batch;
+        failure.Add(static_cast<DWORD>(TouchUserKey(FxSettings::kMakerKey)));
+        if (!failure.Failed()) {
+          FxRegistry registry;
+          failure.Add(registry.SetString(FxSettings::kMakerKey, "Application", target, false));
+          failure.Add(registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false));
+        }
+        failure.Add(static_cast<DWORD>(batch.Close()));
       }
       CString line;
       if (failure.Failed())

@@ -126,7 +126,9 @@ Removal AskTheUser(CWnd* owner) {
 // others, the user's values back, then the product's own key. Stops at the
 // first failure, so that what was not done can be done by the next removal.
 DWORD RemoveFromRegistry(const Removal& removal) {
-  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+  // What was done is saved once per hive at the end, up to a failure too.
+  kvx::RegistryBatch batch;
+  const DWORD code = kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
     FxRegistry registry;
     for (const HostProfile& profile : removal.profiles) {
       const DWORD code = registry.DeleteKeyTree(ProfilesKey(profile.host), profile.profile);
@@ -148,6 +150,8 @@ DWORD RemoveFromRegistry(const Removal& removal) {
     }
     return ERROR_SUCCESS;
   });
+  const LONG saved = batch.Close();
+  return code != ERROR_SUCCESS ? code : static_cast<DWORD>(saved);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "test_root.h"
+#include <cstring>
 
 namespace harlentest {
 
@@ -67,6 +68,15 @@ class SetupTest : public ::testing::Test {
   std::string AutoLoadPath() const { return root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"; }
   std::string ModuleLine(const char* library) const { return product + "lib/lib" + library + ".so"; }
   std::string Source(const char* db) const { return TestRoot::ReadFile(product + "DataRO/" + db + ".db"); }
+
+  // How often the user's hive was saved so far: every save moves the
+  // generation counter at the start of "<hive>.lock" on by two.
+  uint64_t UserHiveSaves() const {
+    const std::string lock = TestRoot::ReadFile(root.UserHive() + ".lock");
+    uint64_t counter = 0;
+    if (lock.size() >= sizeof counter) std::memcpy(&counter, lock.data(), sizeof counter);
+    return counter / 2;
+  }
 
   static CString UserString(const CString& key, const char* name) {
     return FxSettings().GetString(key, name, "<missing>", false);

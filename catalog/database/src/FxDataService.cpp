@@ -138,6 +138,14 @@ bool FxDataService::OpenRecordset(CString sql, ADODB::Recordset* recordset, cons
   });
 }
 
+bool FxDataService::OpenForwardOnly(CString sql, ADODB::Recordset* recordset, const Values& values) {
+  if (recordset == nullptr || !m_connection || sql.IsEmpty()) return false;
+  return Run([&] {
+    if (recordset->State() != ADODB::adStateClosed) recordset->Close();
+    recordset->OpenForwardOnly(BoundCommand(*m_connection, sql, values));
+  });
+}
+
 bool FxDataService::OpenEvaluation(CString sql, const CString& table, ADODB::Recordset* recordset,
                                    const Values& values) {
   if (recordset == nullptr || !m_connection || sql.IsEmpty() || table.IsEmpty()) return false;

@@ -86,6 +86,8 @@ class FxDataService {
   // A static read-only record set on a reading statement; false, showing
   // nothing, for a missing record set or connection or an empty text.
   bool OpenRecordset(CString sql, ADODB::Recordset* recordset, const Values& values = {});
+  // The same as a forward-only record set: the rows are read as it moves on.
+  bool OpenForwardOnly(CString sql, ADODB::Recordset* recordset, const Values& values = {});
   // The same for a statement built from texts of database rows (offset
   // expressions, column names): it runs in the data layer's evaluation mode
   // and may read `table` and nothing else; a refusal is shown as any error.

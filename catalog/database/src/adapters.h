@@ -194,7 +194,6 @@ class FxDataAdapterX : public FxDataAdapter {
   bool ReadBlockScopePoints(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
   bool ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
   bool ReadBlockItems(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId);
-  bool ReadItemNodeLinks(FxDataService* service, GEOTYPE_DEFINITION::GeoPointRefMap* links, int itemKey);
   bool ReadItemText(FxDataService* service, int itemKey, IGeoItem* item);
   bool ReadItemTextStyle(FxDataService* service, int itemKey, IGeoItemTraits* traits);
   bool ReadBlockObjectInfo(FxDataService* service, int objectId, IGeoBlock* block);
@@ -245,8 +244,8 @@ class FxQueryDataAdapter {
 
   Statement ScopePointsQueryX(int geometryId);
   Statement CalcNodesQueryX(int geometryId, int itemKey);
+  // The items with their point links: a row per link, ordered by item and index.
   Statement GeometryItemsQueryX(int geometryId);
-  Statement ItemNodeLinksQueryX(int itemKey);
   Statement ItemTextQueryX(int itemKey);
   Statement ObjectLayerQueryX(int objectId);
   Statement GeometryViewsQueryX(int objectId, int variantId);

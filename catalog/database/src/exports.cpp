@@ -332,17 +332,22 @@ ORVANA_API bool GetObjectSubtypeIxs(CString dbKey, TFxIndexMap* map, int objectI
 
 // ---- Geometry
 
-// The block read into a work block of the object and size, copied into the
-// block handed out when anything was read; an empty block otherwise.
+// The block of the object and size as read, handed out when anything was
+// read; a new empty block otherwise. The reading sets nothing that a copy of
+// the block would not carry, so the block itself is handed out: a copy would
+// cost a second item of every item (a view may have many).
 ORVANA_API TGeoBlock* GetGeometryBlock(CString dbKey, int geometryId, int sizeRowId, int objectId) {
   TGeoBlock* result = nullptr;
   CatchAll<TGeoBlock*>(nullptr, [&] {
-    std::unique_ptr<TGeoBlock> work(new TGeoBlock);
-    work->SetType(static_cast<DWORD>(objectId));
-    work->SetSubtype(static_cast<DWORD>(sizeRowId));
-    result = new TGeoBlock;
-    Adapter()->ReadGeometryBlock(dbKey, work.get(), geometryId, sizeRowId);
-    if (!work->IsEmpty()) result->CopyFrom(work.get());
+    result = new TGeoBlock;  // handed out, empty, should the reading fail
+    std::unique_ptr<TGeoBlock> block(new TGeoBlock);
+    block->SetType(static_cast<DWORD>(objectId));
+    block->SetSubtype(static_cast<DWORD>(sizeRowId));
+    Adapter()->ReadGeometryBlock(dbKey, block.get(), geometryId, sizeRowId);
+    if (!block->IsEmpty()) {
+      delete result;
+      result = block.release();
+    }
     return result;
   });
   return result;

@@ -39,53 +39,57 @@ bool FxDataAdapterX::ReadBlockScopePoints(FxDataService* service, IGeoBlock* blo
 
 bool FxDataAdapterX::ReadBlockCalcNodes(FxDataService* service, IGeoBlock* block, int geometryId, int) {
   if (service == nullptr || block == nullptr) return false;
-  ForEachRow(*service, FxQueryDataAdapter().CalcNodesQueryX(geometryId, 0), [&](const ADODB::Recordset& rs) {
-    block->GetPointsBlock()->SetPoint(static_cast<DWORD>(IntField(rs, "pp0")), WordField(rs, "spxo"),
-                                      WordField(rs, "spd"), DoubleField(rs, "pp1"), DoubleField(rs, "pp2"),
-                                      DoubleField(rs, "pp3"));
+  // The fields by their places in CalcNodesQueryX: a view may have many nodes.
+  enum { kKey, kView, kScopePoint, kDirection, kX, kY, kZ, kLink };
+  ForEachStreamedRow(*service, FxQueryDataAdapter().CalcNodesQueryX(geometryId, 0), [&](const ADODB::Recordset& rs) {
+    block->GetPointsBlock()->SetPoint(static_cast<DWORD>(IntField(rs, kKey)), WordField(rs, kLink),
+                                      WordField(rs, kDirection), DoubleField(rs, kX), DoubleField(rs, kY),
+                                      DoubleField(rs, kZ));
   });
   return true;
 }
 
+// One statement reads the items with their point links (a row per link, an
+// item without links once), in the order of the items' keys.
 bool FxDataAdapterX::ReadBlockItems(FxDataService* service, IGeoBlock* block, int geometryId, int sizeRowId) {
   if (service == nullptr || block == nullptr || geometryId == 0 || sizeRowId == 0) return false;
+  // The fields by their places in GeometryItemsQueryX: a view may have many items.
+  enum { kKey, kView, kKind, kKindName, kFlag, kLineType, kColour, kWeight, kIndex, kNode };
   TGeoItem item;
-  GeoPointRefMap links;
-  ForEachRow(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
-    item.GetTraits()->ResetDefaults();
-    item.SetText("");
-    item.SetTextLength(0);
-    int key = IntField(rs, "it0");
-    DWORD type = WordField(rs, "kt0");
-    ReadItemNodeLinks(service, &links, key);
-    if (type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT) {
-      ReadItemText(service, key, &item);
-      ReadItemTextStyle(service, key, item.GetTraits());
+  bool pending = false;
+  int pendingKey = 0;
+  auto add = [&] {
+    if (pending) block->AddItemCopy(&item);
+    pending = false;
+  };
+  ForEachStreamedRow(*service, FxQueryDataAdapter().GeometryItemsQueryX(geometryId), [&](const ADODB::Recordset& rs) {
+    int key = IntField(rs, kKey);
+    if (!pending || key != pendingKey) {
+      add();
+      item.GetTraits()->ResetDefaults();
+      item.SetText("");
+      item.SetTextLength(0);
+      item.GetPointRefs()->RemoveAll();
+      DWORD type = WordField(rs, kKind);
+      if (type == GEOTYPE_DEFINITION::GEO_ITEM_TEXT) {
+        ReadItemText(service, key, &item);
+        ReadItemTextStyle(service, key, item.GetTraits());
+      }
+      item.SetType(type);
+      item.SetId(static_cast<DWORD>(key));  // the whole key: two items never share an id
+      item.SetFlag(WordField(rs, kFlag));
+      item.GetTraits()->SetColorIndex(IntField(rs, kColour));
+      item.GetTraits()->SetMainLineWeight(IntField(rs, kWeight));
+      item.GetTraits()->SetMainLineTypeName(TextField(rs, kLineType));
+      pending = true;
+      pendingKey = key;
     }
-    item.SetType(type);
-    item.SetId(static_cast<DWORD>(key));  // the whole key: two items never share an id
-    item.SetFlag(WordField(rs, "itx"));
-    GeoPointRefMap* refs = item.GetPointRefs();
-    refs->RemoveAll();
-    for (POSITION pos = links.GetStartPosition(); pos != nullptr;) {
-      DWORD index = 0, node = 0;
-      links.GetNextAssoc(pos, index, node);
-      refs->SetAt(index, node);
-    }
-    item.GetTraits()->SetColorIndex(IntField(rs, "itc"));
-    item.GetTraits()->SetMainLineWeight(IntField(rs, "itw"));
-    item.GetTraits()->SetMainLineTypeName(TextField(rs, "itl"));
-    block->AddItemCopy(&item);
+    // A later link of the same index replaces an earlier one.
+    const _variant_t& index = rs.GetField(kIndex);
+    if (!index.IsNull())
+      item.GetPointRefs()->SetAt(static_cast<DWORD>(index.ToInt32()), static_cast<DWORD>(IntField(rs, kNode)));
   });
-  return true;
-}
-
-bool FxDataAdapterX::ReadItemNodeLinks(FxDataService* service, GeoPointRefMap* links, int itemKey) {
-  if (service == nullptr || links == nullptr) return false;
-  links->RemoveAll();
-  ForEachRow(*service, FxQueryDataAdapter().ItemNodeLinksQueryX(itemKey), [&](const ADODB::Recordset& rs) {
-    links->SetAt(static_cast<DWORD>(IntField(rs, "r3")), static_cast<DWORD>(IntField(rs, "r1")));
-  });
+  add();
   return true;
 }
 

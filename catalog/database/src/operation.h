@@ -59,6 +59,18 @@ bool ForEachRow(FxDataService& service, const Statement& query, F&& row) {
   return ForEachRow(service, query.sql, query.values, row);
 }
 
+// As ForEachRow, with the rows read one by one as `row` takes them, so that a
+// large result is never held whole (a view's items, a search's objects).
+// `row` may read the database but must not write what the statement reads.
+template <class F>
+bool ForEachStreamedRow(FxDataService& service, const Statement& query, F&& row) {
+  ADODB::Recordset rs;
+  if (!service.OpenForwardOnly(query.sql, &rs, query.values)) return false;
+  for (; !rs.IsEOF(); rs.MoveNext()) row(static_cast<const ADODB::Recordset&>(rs));
+  rs.Close();
+  return true;
+}
+
 // The same for a statement built from texts of database rows, in the
 // evaluation mode: it may read `table` and nothing else.
 template <class F>
@@ -70,13 +82,24 @@ bool ForEachEvaluatedRow(FxDataService& service, const CString& sql, const CStri
   return true;
 }
 
-// Field readers: a null number reads as 0, a null text as empty.
-inline int IntField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToInt32(); }
-inline WORD WordField(const ADODB::Recordset& rs, const char* name) {
-  return static_cast<WORD>(rs.GetField(name).ToInt64() & 0xFFFF);
+// Field readers, by name or (where many rows are read) by place: a null
+// number reads as 0, a null text as empty.
+template <class Field>
+int IntField(const ADODB::Recordset& rs, Field field) {
+  return rs.GetField(field).ToInt32();
 }
-inline double DoubleField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToDouble(); }
-inline CString TextField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToString(); }
+template <class Field>
+WORD WordField(const ADODB::Recordset& rs, Field field) {
+  return static_cast<WORD>(rs.GetField(field).ToInt64() & 0xFFFF);
+}
+template <class Field>
+double DoubleField(const ADODB::Recordset& rs, Field field) {
+  return rs.GetField(field).ToDouble();
+}
+template <class Field>
+CString TextField(const ADODB::Recordset& rs, Field field) {
+  return rs.GetField(field).ToString();
+}
 
 // The last key of each range. Object keys of the coded tables stay within
 // 0xFFFFFF: the catalog module and the explorer read a larger one as an
@@ -181,7 +204,8 @@ R OnOwnConnection(const CString& dbKey, R failed, F&& writer) {
 
 // The frame of a block reading on the key's connection: the adapter's scope
 // points, nodes and items in turn (the first that fails ends it: false),
-// then finish(service) for the rest; true without a connection.
+// then finish(service) for the rest; true without a connection. Everything is
+// read in one read transaction, so at one state of the file.
 template <class Adapter, class Block, class Finish>
 bool ReadBlockOn(Adapter& adapter, const CString& dbKey, Block* block, int geometryId, int sizeRowId,
                  Finish&& finish) {
@@ -190,13 +214,14 @@ bool ReadBlockOn(Adapter& adapter, const CString& dbKey, Block* block, int geome
   FxDataService* service = &op.Service();
   bool read = false;
   Guarded([&] {
+    Transaction transaction(*service);
     read = adapter.ReadBlockScopePoints(service, block, geometryId, sizeRowId) &&
            adapter.ReadBlockCalcNodes(service, block, geometryId, sizeRowId) &&
            adapter.ReadBlockItems(service, block, geometryId, sizeRowId);
+    if (read) Guarded([&] { finish(service); });
+    transaction.Commit();
   });
-  if (!read) return false;
-  Guarded([&] { finish(service); });
-  return true;
+  return read;
 }
 
 // Prepared commands run in one transaction on an open service: true when all

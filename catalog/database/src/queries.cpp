@@ -20,6 +20,8 @@ Statement FxQueryDataAdapter::ScopePointsQueryX(int geometryId) {
           {geometryId}};
 }
 
+// The readers of a view's nodes and items take their fields by place: keep
+// the columns in this order.
 Statement FxQueryDataAdapter::CalcNodesQueryX(int geometryId, int itemKey) {
   Statement query{"SELECT [pp0], [pp01], [sp0], [spd], [pp1],  [pp2], [pp3], [spxo]    FROM [a0716]    WHERE [pp01] = ? ",
                   {geometryId}};
@@ -31,14 +33,11 @@ Statement FxQueryDataAdapter::CalcNodesQueryX(int geometryId, int itemKey) {
 }
 
 Statement FxQueryDataAdapter::GeometryItemsQueryX(int geometryId) {
-  return {"SELECT [it0], [it01], [a0920].[kt0], [kt1], [itx], [itl], [itc], [itw] "
+  return {"SELECT [a0920].[it0], [it01], [a0920].[kt0], [kt1], [itx], [itl], [itc], [itw], [a2907].[r3], [a2907].[r1] "
           " FROM [a0920] INNER JOIN [k920] as [k920] ON ([a0920].[kt0] = [k920].[kt0]) "
-          " WHERE [it01] = ? ORDER BY [it01], [it0] ",
+          " LEFT JOIN [a2907] ON ([a2907].[r0] = [a0920].[it0]) "
+          " WHERE [it01] = ? ORDER BY [it01], [a0920].[it0], [a2907].[r3], [a2907].rowid ",
           {geometryId}};
-}
-
-Statement FxQueryDataAdapter::ItemNodeLinksQueryX(int itemKey) {
-  return {" SELECT [r3], [r1] FROM [a2907] WHERE [r0] = ? ORDER BY [r3] ", {itemKey}};
 }
 
 Statement FxQueryDataAdapter::ItemTextQueryX(int itemKey) {

@@ -100,7 +100,7 @@ bool SearchIndex(FxDataService& service, const char* index, const CString& match
       " UNION ALL SELECT 1, NULL, NULL, 0 WHERE (SELECT yes FROM common) ORDER BY at",
       kScanPaysFromEvery, kIndexedUpTo, index, index);
   bool common = false;
-  if (!ForEachRow(service, sql.c_str(), {match, like, like}, [&](const ADODB::Recordset& rs) {
+  if (!ForEachStreamedRow(service, {sql.c_str(), {match, like, like}}, [&](const ADODB::Recordset& rs) {
         if (rs.GetField(0).ToInt32() != 0)
           common = true;
         else
@@ -108,7 +108,36 @@ bool SearchIndex(FxDataService& service, const char* index, const CString& match
       })) {
     return false;
   }
-  return !common || ForEachRow(service, kScan, {like, like}, row);
+  return !common || ForEachStreamedRow(service, {kScan, {like, like}}, row);
+}
+
+// Rows looked at to tell a common term before asking an index, spread evenly
+// over the table's row ids (each looked up by its id: the joins are written
+// CROSS so that the ids lead, and min and max are asked apart so that each
+// reads one end of the table): a few hundred look-ups cost a fraction of a
+// millisecond, where asking the index for a common term's candidates costs
+// tens. A sample that misjudges a term only costs time: the index's own
+// limit still sends a common term to the scan, and either way gives the same rows.
+constexpr int kSampledRows = 64;
+
+bool LooksCommon(FxDataService& service, const CString& like) {
+  const std::string sql = kvx::Format(
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %d),"
+      " span(low, step) AS (SELECT (SELECT min(rowid) FROM a210),"
+      " max(((SELECT max(rowid) FROM a210) - (SELECT min(rowid) FROM a210)) / %d, 1))"
+      " SELECT count(*) AS seen, total([a1] LIKE ? OR [a2] LIKE ?) AS found"
+      " FROM span CROSS JOIN n CROSS JOIN [a210] WHERE [a210].rowid = low + i * step",
+      kSampledRows, kSampledRows);
+  long long seen = 0;
+  double found = 0;
+  if (!ForEachRow(service, sql.c_str(), {like, like}, [&](const ADODB::Recordset& rs) {
+        seen = rs.GetField(0).ToInt64();
+        found = rs.GetField(1).ToDouble();
+      })) {
+    return false;
+  }
+  // Small tables are scanned quickly either way: they go to the index as before.
+  return seen >= kSampledRows / 2 && found * kScanPaysFromEvery >= static_cast<double>(seen);
 }
 
 bool SearchObjects(FxDataService& service, const CString& pattern,
@@ -120,13 +149,11 @@ bool SearchObjects(FxDataService& service, const CString& pattern,
   // Either index folds case at least as widely as LIKE does, so its
   // candidates hold every row that LIKE accepts; LIKE then decides, on the
   // rows in their table order.
-  if (!scan && length >= 3 && HasTable(service, "a210_search")) {
-    return SearchIndex(service, "a210_search", Phrase(literal.str()), like, row);
+  const char* index = scan || length == 0 ? nullptr : length >= 3 ? "a210_search" : "a210_short";
+  if (index != nullptr && HasTable(service, index) && !LooksCommon(service, like)) {
+    return SearchIndex(service, index, length >= 3 ? Phrase(literal.str()) : ShortQuery(literal.str()), like, row);
   }
-  if (!scan && length >= 1 && length <= 2 && HasTable(service, "a210_short")) {
-    return SearchIndex(service, "a210_short", ShortQuery(literal.str()), like, row);
-  }
-  return ForEachRow(service, kScan, {like, like}, row);
+  return ForEachStreamedRow(service, {kScan, {like, like}}, row);
 }
 
 void FxDataAdapterX::FindObjects(CString dbKey, CListCtrl* list, CString pattern) {

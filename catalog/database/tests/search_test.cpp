@@ -86,6 +86,26 @@ TEST_F(CatalogTest, TheIndexedSearchFindsWhatTheScanFindsInItsOrder) {
   EXPECT_EQ(ids("ж"), "35 ");
 }
 
+TEST_F(CatalogTest, TermsFoundInManyObjectsAnswerAsTheScanInItsOrder) {
+  // Enough objects for the search to tell common terms from a sample of
+  // rows before asking an index; keys run against the row order.
+  Seed(m_arm, R"(
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+    INSERT INTO a210 (a0, a1, a2)
+      SELECT 5000 - i, CASE WHEN i % 3 = 0 THEN 'БОЛТ М' ELSE 'Болт м' END || i,
+             CASE WHEN i % 2 = 0 THEN 'ГОСТ 7798-70' WHEN i % 7 = 0 THEN NULL ELSE 'ту ' || i END FROM n;
+  )");
+  FxDataServices::Operation op("ARM");
+  ASSERT_TRUE(op.IsOpen());
+  for (const char* query : {"болт", "гост", "Гост 7", "м1", "М", "1", "ту 1", "7798", "_", "%т%", "м39", "ж", "ёж"}) {
+    auto scanned = Search(op.Service(), query, true);
+    EXPECT_EQ(Search(op.Service(), query, false), scanned) << query;
+  }
+  EXPECT_EQ(Search(op.Service(), "гост", false).size(), 200u);
+  EXPECT_EQ(Search(op.Service(), "м399", false), (std::vector<std::pair<int, std::string>>{{4601, "БОЛТ М399"}}));
+  EXPECT_EQ(Boxes(), 0u);
+}
+
 TEST_F(CatalogTest, TheIndexFollowsObjectsWrittenAndDeleted) {
   Seed(m_arm, kObjects);
   int id = InsertObjectName("ARM", "Колонна К-1", "серия 1.020", "", 0);

@@ -40,8 +40,10 @@ bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* de
   if (definition == nullptr) return false;
   bool read = false;
   kvx::GuardedCall<ZcRxFatalError>([&] {
+    // Kept while the catalog module is loaded: every catalog command reads its
+    // row, and the dialog libraries it starts then find Orvana loaded.
     static const CatalogLibraryReports reports;
-    kvx::loader::RegisteredModule library("ORVDB", &reports);
+    static kvx::loader::KeptModule library("ORVDB", &reports);
     if (library.Load() == nullptr) return;
     auto getCommandDefine = library.Export<GetCommandDefineFn>("GetCommandDefine");
     if (getCommandDefine == nullptr) {

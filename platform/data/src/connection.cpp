@@ -84,6 +84,7 @@ void Exec(ConnectionState& state, const char* sql) {
 }
 
 void CloseState(ConnectionState& state) {
+  kvx::data::FinalizeKept(state);
   if (state.InTransaction()) sqlite3_exec(state.db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(state.db);
   state.db = nullptr;

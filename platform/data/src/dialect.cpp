@@ -1,8 +1,10 @@
 // The text rules of the modules' SQL: comparisons and LIKE ignore the case of
 // Latin and Cyrillic letters (SQLite's own NOCASE and LIKE fold ASCII only),
 // and len() counts characters.
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal.h"
 
@@ -54,6 +56,81 @@ bool Matches(const std::u32string& pattern, const std::u32string& text, char32_t
   return p == pattern.size();
 }
 
+// Folds UTF-8 text into `out` byte for byte: every letter the dialect folds
+// is a letter of two bytes that folds to another of two bytes (U+00C0-U+00DE,
+// U+0400-U+042F, Ґ) or an ASCII letter, so the folded text is UTF-8 of the
+// folded characters, and the letters are folded on their bytes without
+// decoding them. False, leaving `out` unspecified, for a text that is no
+// UTF-8 of unique encodings (a stray or missing continuation byte, an
+// overlong form): such a text is folded character by character instead, as
+// FoldInto does.
+bool FoldBytes(const unsigned char* s, size_t n, std::string& out) {
+  out.resize(n);
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      o[i++] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {  // two bytes, never overlong
+      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return false;
+      unsigned char lead = c, trail = s[i + 1];
+      if (c == 0xD0) {
+        if (trail < 0x90) {  // Ѐ-Џ (U+0400-U+040F) to ѐ-џ (U+0450-U+045F)
+          lead = 0xD1;
+          trail += 0x10;
+        } else if (trail < 0xA0) {  // А-П to а-п
+          trail += 0x20;
+        } else if (trail < 0xB0) {  // Р-Я to р-я
+          lead = 0xD1;
+          trail -= 0x20;
+        }
+      } else if (c == 0xC3) {
+        if (trail <= 0x9E && trail != 0x97) trail += 0x20;  // À-Þ but × to à-þ
+      } else if (c == 0xD2 && trail == 0x90) {
+        trail = 0x91;  // Ґ to ґ
+      }
+      o[i] = lead;
+      o[i + 1] = trail;
+      i += 2;
+      continue;
+    }
+    // Three or four bytes, copied as they are; a stray continuation byte, C0
+    // or C1 (an overlong pair) or a lead byte past F7 is no such start.
+    const size_t len = (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    if ((c == 0xE0 && s[i + 1] < 0xA0) || (c == 0xF0 && s[i + 1] < 0x90)) return false;  // overlong
+    std::memcpy(o + i, s + i, len);
+    i += len;
+  }
+  return true;
+}
+
+// A pattern folded once. One of the form "%text%", with no other wildcard,
+// is matched by finding its folded text in the folded row (`contains`), which
+// answers as the character walk does for texts of unique encodings.
+struct LikePattern {
+  std::u32string folded;
+  bool contains = false;
+  std::string literal;  // folded UTF-8 between the two '%'
+};
+
+void FoldPattern(sqlite3_value* value, LikePattern& pattern) {
+  FoldInto(value, pattern.folded);
+  const std::u32string& f = pattern.folded;
+  pattern.contains = false;
+  if (f.size() < 3 || f.front() != U'%' || f.back() != U'%') return;
+  if (f.find_first_of(U"%_", 1) != f.size() - 1) return;
+  const auto* text = sqlite3_value_text(value);
+  const size_t bytes = static_cast<size_t>(sqlite3_value_bytes(value));
+  if (text == nullptr || !FoldBytes(text, bytes, pattern.literal)) return;
+  pattern.literal = pattern.literal.substr(1, pattern.literal.size() - 2);
+  pattern.contains = true;
+}
+
 // A search runs LIKE with one pattern over every row: the pattern is folded
 // once and kept with the statement while its value stays, and each row's text
 // is folded into one buffer per thread, so a row costs no allocation.
@@ -72,22 +149,33 @@ void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     escape = e[0];
   }
   // SQLite calls like(pattern, text) for "text LIKE pattern".
-  auto* pattern = static_cast<std::u32string*>(sqlite3_get_auxdata(ctx, 0));
+  auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
   if (!pattern) {
-    auto folded = std::make_unique<std::u32string>();
-    FoldInto(argv[0], *folded);
+    auto folded = std::make_unique<LikePattern>();
+    FoldPattern(argv[0], *folded);
     // SQLite keeps the pattern, or frees it at once when it cannot.
-    sqlite3_set_auxdata(ctx, 0, folded.release(), [](void* p) { delete static_cast<std::u32string*>(p); });
-    pattern = static_cast<std::u32string*>(sqlite3_get_auxdata(ctx, 0));
+    sqlite3_set_auxdata(ctx, 0, folded.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
+    pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
     if (!pattern) {
-      thread_local std::u32string once;
-      FoldInto(argv[0], once);
+      thread_local LikePattern once;
+      FoldPattern(argv[0], once);
       pattern = &once;
+    }
+  }
+  if (pattern->contains && escape == 0) {
+    thread_local std::string bytes;
+    const auto* text = sqlite3_value_text(argv[1]);
+    const size_t size = static_cast<size_t>(sqlite3_value_bytes(argv[1]));
+    if (text != nullptr && FoldBytes(text, size, bytes)) {
+      const bool found =
+          memmem(bytes.data(), bytes.size(), pattern->literal.data(), pattern->literal.size()) != nullptr;
+      sqlite3_result_int(ctx, found ? 1 : 0);
+      return;
     }
   }
   thread_local std::u32string text;
   FoldInto(argv[1], text);
-  sqlite3_result_int(ctx, Matches(*pattern, text, escape) ? 1 : 0);
+  sqlite3_result_int(ctx, Matches(pattern->folded, text, escape) ? 1 : 0);
 }
 
 void Len(sqlite3_context* ctx, int, sqlite3_value** argv) {

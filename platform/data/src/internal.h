@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/ado.h"
@@ -29,6 +30,19 @@ struct EvaluationGuard {
 
 namespace ADODB {
 
+// A statement done with and kept for the next command of the same text, with
+// what was learnt of its columns' declared types (-1: not yet) and how often
+// SQLite had prepared it again when that was learnt.
+struct KeptStatement {
+  sqlite3_stmt* stmt = nullptr;
+  std::vector<signed char> kinds;
+  int prepared = 0;
+};
+
+// Distinct statement texts a connection keeps prepared; past this a finished
+// statement is finalized.
+constexpr size_t kMostKeptStatements = 64;
+
 struct ConnectionState {
   sqlite3* db = nullptr;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
@@ -42,6 +56,10 @@ struct ConnectionState {
   bool timeExceeded = false;
   // Set while a statement runs in the evaluation mode.
   kvx::data::EvaluationGuard* guard = nullptr;
+  // Statements prepared on this connection outside the evaluation mode, by
+  // their texts: a command run again (a row of many written one by one) is
+  // not prepared again. Finalized when the connection closes.
+  std::unordered_multimap<std::string, KeptStatement> kept;
 
   bool IsOpen() const { return db != nullptr; }
   bool InTransaction() const { return db != nullptr && sqlite3_get_autocommit(db) == 0; }
@@ -98,7 +116,10 @@ void CheckEvaluation(const ADODB::ConnectionState& state, sqlite3_stmt* stmt, co
 bool IsBlankTail(const char* tail);
 
 // Exactly one prepared statement. Trailing text other than blanks, semicolons
-// and comments is an error, as is a text without a statement.
+// and comments is an error, as is a text without a statement. Outside the
+// evaluation mode the statement is taken from the connection's kept ones when
+// one of the same text is there, and given back to them, reset and its
+// values cleared, when it ends.
 class Statement {
  public:
   Statement(ADODB::ConnectionState& state, const char* sql);
@@ -110,6 +131,8 @@ class Statement {
   void Bind(const std::vector<ADODB::Parameter>& parameters);
   // One step: true when a row is ready, false when the statement is done.
   bool Step();
+  // The columns as the statement runs: a kept statement may be prepared
+  // anew by its first step, so ask after it.
   int ColumnCount() const { return sqlite3_column_count(m_stmt); }
   const char* ColumnName(int i) const { return sqlite3_column_name(m_stmt, i); }
   _variant_t Column(int i) const;
@@ -119,6 +142,13 @@ class Statement {
   ADODB::ConnectionState& m_state;
   sqlite3* m_db;
   sqlite3_stmt* m_stmt = nullptr;
+  bool m_keep = false;
+  std::string m_text;
+  mutable std::vector<signed char> m_kinds;
+  int m_prepared = 0;
 };
+
+// Finalizes the statements a connection keeps.
+void FinalizeKept(ADODB::ConnectionState& state);
 
 }  // namespace kvx::data

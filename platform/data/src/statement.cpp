@@ -91,6 +91,18 @@ ADODB::ConnectionState& RequireOpen(const std::shared_ptr<ADODB::ConnectionState
 Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(state), m_db(state.db) {
   StartBudget(state);
   const char* text = sql ? sql : "";
+  if (state.guard == nullptr) {
+    auto kept = state.kept.find(text);
+    if (kept != state.kept.end()) {
+      auto node = state.kept.extract(kept);
+      m_stmt = node.mapped().stmt;
+      m_kinds = std::move(node.mapped().kinds);
+      m_prepared = node.mapped().prepared;
+      m_text = std::move(node.key());
+      m_keep = true;
+      return;
+    }
+  }
   if (state.guard) CheckEvaluationText(text);
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(m_db, text, -1, &m_stmt, &tail);
@@ -103,6 +115,10 @@ Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(s
   try {
     if (state.guard) CheckEvaluation(state, m_stmt, tail);
     if (!IsBlankTail(tail)) Throw(DB_E_ERRORSINCOMMAND, "Обнаружены символы после конца инструкции SQL.", "SQLite");
+    if (state.guard == nullptr) {
+      m_text = text;
+      m_keep = true;
+    }
   } catch (...) {
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
@@ -110,7 +126,25 @@ Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(s
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+  if (m_stmt == nullptr) return;
+  if (m_keep && m_state.db == m_db && m_state.kept.size() < ADODB::kMostKeptStatements) {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    try {
+      m_state.kept.emplace(std::move(m_text), ADODB::KeptStatement{m_stmt, std::move(m_kinds), m_prepared});
+      return;
+    } catch (...) {
+      // Not kept: finalized below.
+    }
+  }
+  sqlite3_finalize(m_stmt);
+}
+
+void FinalizeKept(ADODB::ConnectionState& state) {
+  for (auto& kept : state.kept) sqlite3_finalize(kept.second.stmt);
+  state.kept.clear();
+}
 
 namespace {
 
@@ -197,6 +231,13 @@ void Statement::Bind(const std::vector<ADODB::Parameter>& parameters) {
 
 bool Statement::Step() {
   int rc = sqlite3_step(m_stmt);
+  // A kept statement that SQLite prepared again (the schema changed since)
+  // may have other columns: what was learnt of them is forgotten.
+  const int prepared = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (prepared != m_prepared) {
+    m_prepared = prepared;
+    m_kinds.clear();
+  }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   if ((rc & 0xFF) == SQLITE_INTERRUPT && m_state.timeExceeded) {
@@ -241,7 +282,11 @@ _variant_t Statement::Column(int i) const {
       return _variant_t(sqlite3_column_double(m_stmt, i));
     case SQLITE_INTEGER: {
       sqlite3_int64 value = sqlite3_column_int64(m_stmt, i);
-      switch (KindOf(sqlite3_column_decltype(m_stmt, i))) {
+      // The declared type is looked at once per column of the statement.
+      if (m_kinds.empty()) m_kinds.assign(static_cast<size_t>(ColumnCount()), -1);
+      signed char& kind = m_kinds[static_cast<size_t>(i)];
+      if (kind < 0) kind = static_cast<signed char>(KindOf(sqlite3_column_decltype(m_stmt, i)));
+      switch (static_cast<DeclaredKind>(kind)) {
         case DeclaredKind::YesNo:
           return _variant_t(value != 0);
         case DeclaredKind::Real:

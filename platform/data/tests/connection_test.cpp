@@ -193,6 +193,103 @@ TEST_F(DataTest, ParametersBindByNameOrPosition) {
   EXPECT_EQ(ErrorOf([&] { unbound.Execute(); }), AdoResult(adErrObjectClosed));
 }
 
+TEST_F(DataTest, AStatementRunAgainAnswersForItsNewValuesAndTheTableAsItIsNow) {
+  // A connection keeps the statements it ran; each run must still see its
+  // own values, the outcome of the run before must not linger, and a table
+  // changed in between must be read as it is now.
+  Connection c;
+  c.Open(Jet().c_str());
+  auto names = [&](int code) {
+    Command find;
+    find.SetActiveConnection(c);
+    find.SetCommandText("SELECT * FROM kinds WHERE code = ? OR ? = 0 ORDER BY id");
+    find.AppendParameter("", adInteger, adParamInput, 4, _variant_t(int32_t(code)));
+    find.AppendParameter("", adInteger, adParamInput, 4, _variant_t(int32_t(code)));
+    Recordset rs;
+    rs.Open(find);
+    std::string out;
+    for (; !rs.IsEOF(); rs.MoveNext()) out += rs.GetField("name").ToString().str() + "|" + rs.FieldName(rs.FieldCount() - 1).str() + ";";
+    return out;
+  };
+  auto insert = [&](int id) {
+    Command command;
+    command.SetActiveConnection(c);
+    command.SetCommandText("INSERT INTO kinds (id, code, name) VALUES (?, 9, 'Ось Б')");
+    command.AppendParameter("", adInteger, adParamInput, 4, _variant_t(int32_t(id)));
+    return ErrorOf([&] { command.Execute(); });
+  };
+  EXPECT_EQ(names(7), "Ось А|shown;");
+  EXPECT_EQ(names(5), "");
+  EXPECT_EQ(insert(1), DB_E_INTEGRITYVIOLATION);
+  EXPECT_EQ(insert(10), 0);
+  EXPECT_EQ(insert(10), DB_E_INTEGRITYVIOLATION);
+  EXPECT_EQ(names(9), "Ось Б|shown;");
+  c.Execute("ALTER TABLE kinds ADD COLUMN note TEXT");
+  EXPECT_EQ(names(9), "Ось Б|note;");
+  EXPECT_EQ(names(0), "Ось А|note;|note;Ось Б|note;");
+
+  // A statement the connection ran freely is no way past the evaluation mode.
+  Recordset rs;
+  rs.Open("SELECT name FROM kinds WHERE id = 1", c);
+  rs.Close();
+  EXPECT_EQ(ErrorOf([&] { rs.OpenEvaluation("SELECT name FROM kinds WHERE id = 1", c, "other"); }),
+            DB_SEC_E_PERMISSIONDENIED);
+  rs.OpenEvaluation("SELECT name FROM kinds WHERE id = 1", c, "kinds");
+  EXPECT_EQ(rs.GetField(0).ToString(), "Ось А");
+  rs.Close();
+  c.Close();  // with its kept statements: nothing leaks (the sanitizer build checks)
+}
+
+TEST_F(DataTest, AForwardOnlySetReadsItsRowsOneByOneAndLetsGoOfTheFileAtTheEnd) {
+  Connection c;
+  c.Open(Jet().c_str());
+  c.Execute("INSERT INTO kinds (code, name) VALUES (9, 'Ось Б')");
+  auto command = [&](const char* sql) {
+    Command cmd;
+    cmd.SetActiveConnection(c);
+    cmd.SetCommandText(sql);
+    return cmd;
+  };
+  Recordset rs;
+  rs.OpenForwardOnly(command("SELECT name, code FROM kinds ORDER BY id"));
+  EXPECT_EQ(rs.RecordCount(), -1);
+  EXPECT_FALSE(rs.IsBOF());
+  rs.MoveFirst();  // still on the first row
+  std::string names;
+  for (; !rs.IsEOF(); rs.MoveNext()) names += rs.GetField("NAME").ToString().str() + "," + rs.GetField(1).ToString().str() + ";";
+  EXPECT_EQ(names, "Ось А,7;,;Ось Б,9;");
+  EXPECT_EQ(ErrorOf([&] { rs.GetField(0); }), AdoResult(adErrNoCurrentRecord));
+  EXPECT_EQ(ErrorOf([&] { rs.MoveFirst(); }), AdoResult(adErrFeatureNotAvailable));
+  rs.Close();
+
+  // No rows: both ends at once, and the columns are still known.
+  rs.OpenForwardOnly(command("SELECT name FROM kinds WHERE id = 99"));
+  EXPECT_TRUE(rs.IsBOF());
+  EXPECT_TRUE(rs.IsEOF());
+  EXPECT_EQ(rs.FieldName(0), "name");
+  rs.Close();
+
+  // It only reads, and never in the evaluation mode.
+  EXPECT_EQ(ErrorOf([&] { rs.OpenForwardOnly(command("DELETE FROM kinds")); }), AdoResult(adErrFeatureNotAvailable));
+  Command evaluated = command("SELECT name FROM kinds");
+  evaluated.SetEvaluationTable("kinds");
+  EXPECT_EQ(ErrorOf([&] { rs.OpenForwardOnly(evaluated); }), AdoResult(adErrFeatureNotAvailable));
+  EXPECT_EQ(Count(c), 3);
+
+  // While rows are still to be read the file is read-locked; closing the set
+  // (or passing its last row) lets another connection write at once.
+  Connection other;
+  other.Open(Jet().c_str());
+  other.SetBusyTimeout(0);
+  rs.OpenForwardOnly(command("SELECT name FROM kinds"));
+  EXPECT_EQ(ErrorOf([&] { other.Execute("UPDATE kinds SET code = 1"); }), DB_E_TABLEINUSE);
+  rs.Close();
+  EXPECT_EQ(other.Execute("UPDATE kinds SET code = 1"), 3);
+  rs.OpenForwardOnly(command("SELECT name FROM kinds"));
+  while (!rs.IsEOF()) rs.MoveNext();
+  EXPECT_EQ(other.Execute("UPDATE kinds SET code = 2"), 3);
+}
+
 TEST_F(DataTest, TransactionsCommitRollBackAndEndWithTheConnection) {
   Connection c;
   c.Open(Jet().c_str());

@@ -107,6 +107,40 @@ TEST_F(DialectTest, LikeTakesEachRowsOwnPatternAndLeavesInvalidBytesUnfolded) {
   }
 }
 
+TEST_F(DialectTest, ContainsPatternAnswersAsTheCharacterWalk) {
+  // "%text%" is found in the folded bytes; with an ESCAPE the same pattern
+  // takes the character walk. Both must answer alike, also for texts that are
+  // no UTF-8 of unique encodings (they are walked character by character).
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"'Двутавр №20 ГОСТ 8239-89'", "'%гост 8%'", true},
+      {"'Двутавр №20 ГОСТ 8239-89'", "'%ГОСТ  8%'", false},
+      {"'ЁЛКА и ель'", "'%ёлка И%'", true},
+      {"'ÀÉÎ'", "'%àéî%'", true},
+      {"'ÀÉÎ'", "'%aei%'", false},
+      {"'ҐАНОК'", "'%ґа%'", true},
+      {"'Beam IPE 12'", "'%ipe 1%'", true},
+      {"'абв'", "'%бвг%'", false},
+      {"x'C181'", "'%a%'", true},         // an overlong "A" is read as "A"
+      {"x'41F042'", "'%Ð%'", true},       // a stray byte stands for the character of its value
+      {"x'41D042'", "'%a' || x'D0' || 'b%'", true},
+      {"'tail'", "'%tail%'", true},
+      {"''", "'%x%'", false},
+  };
+  for (const Case& c : cases) {
+    for (const char* escape : {"", " ESCAPE '\\'"}) {
+      std::string sql = std::string("SELECT CAST(") + c.text + " AS TEXT) LIKE " + c.pattern + escape;
+      EXPECT_EQ(Value(sql.c_str()).ToBool(), c.matches) << sql;
+    }
+  }
+  // Over the rows of a table, as a search runs it.
+  EXPECT_EQ(Ids("SELECT [type id] FROM [line types] WHERE [type name] LIKE '%ЁЛ%' OR [type name] LIKE '%inu%'"),
+            "2 3");
+}
+
 TEST_F(DialectTest, LenCountsCharacters) {
   EXPECT_EQ(Value("SELECT len([type name]) FROM [line types] WHERE [type id] = 1").ToInt32(), 6);
   EXPECT_EQ(Value("SELECT len(12345)").ToInt32(), 5);

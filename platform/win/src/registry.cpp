@@ -11,7 +11,9 @@
 // later than the replaced file's; the counter is odd while the write is under way
 // and moves on to the next even value when it is done. Readers never lock; the
 // rename makes them see the previous or the new file whole. A file that does not
-// parse is never written over.
+// parse is never written over. While a batch is open (kvx::RegistryBatch), the
+// first change of a hive takes its lock and reads it, the later ones change
+// the tree in memory, and the batch's end saves each changed hive once.
 #include "win/registry.h"
 
 #include <fcntl.h>
@@ -28,6 +30,7 @@
 #include <iterator>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -115,6 +118,11 @@ struct Hive {
   uint64_t parsedAt = 1;  // the shared generation `tree` was read at; odd: none
   timespec nextIdentityCheck{};
   std::unordered_map<std::string_view, std::unique_ptr<ParsedPath>> paths;
+  // Set while an open batch holds the writers' lock: `tree` is then the
+  // batch's, changed in memory since the file (identified by `id`) was read.
+  int batchLockFd = -1;
+  bool batchChanged = false;
+  bool InBatch() const { return batchLockFd >= 0; }
 };
 
 struct KeyHandle {
@@ -329,6 +337,8 @@ void ScheduleIdentityCheck(Hive& hive) {
 // otherwise the file's identity tells, and the file is read again only when
 // it changed.
 void Refresh(Hive& hive) {
+  // Under the batch's lock nobody else writes, and the tree holds its changes.
+  if (hive.InBatch()) return;
   uint64_t seen = SharedGenerationNow(hive);
   if (hive.loaded && hive.error == ERROR_SUCCESS && (seen & 1) == 0 && seen == hive.parsedAt &&
       !IdentityCheckDue(hive))
@@ -445,6 +455,8 @@ LONG CheckWritable(Hive& hive) {
 
 // The writers' lock of a hive, held from construction to destruction.
 class HiveLock {
+  explicit HiveLock(int fd) : m_fd(fd) {}
+
  public:
   explicit HiveLock(const std::string& path) {
     bool writable = false;
@@ -463,11 +475,20 @@ class HiveLock {
       }
     }
   }
+  // Takes over a lock held by an open batch.
+  static HiveLock Adopt(int fd) { return HiveLock(fd); }
+  HiveLock(HiveLock&& other) noexcept : m_fd(other.Release()) {}
   ~HiveLock() {
     if (m_fd >= 0) close(m_fd);  // closing drops the lock
   }
   bool Held() const { return m_fd >= 0; }
   int Fd() const { return m_fd; }
+  // Keeps the lock held past this object: the caller closes the descriptor.
+  int Release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
 
  private:
   int m_fd = -1;
@@ -496,37 +517,94 @@ uint64_t AdvanceGeneration(Hive& hive, const HiveLock& lock, bool writing) {
 // One write transaction. `change` edits the freshly read tree and returns 0
 // when the file must be written, kUnchanged when nothing changed, or an error
 // code (it then changes nothing).
-template <class Change>
-LONG Transact(Hive& hive, Change&& change) {
-  LONG result = CheckWritable(hive);
-  if (result != ERROR_SUCCESS) return result;
-  const std::string& path = HivePath(hive);
-  HiveLock lock(path);
-  if (!lock.Held()) return FromErrno(errno);
-  MapSharedGeneration(hive);
-  // Under the lock the counter stands still, unless a writer died in its write.
-  const uint64_t before = SharedGenerationNow(hive);
+int g_batchDepth = 0;
+
+// The first steps of every write: the hive checked writable, its lock taken,
+// the counter as it stands under the lock, and the file read again (a file
+// that does not read is adopted with its error, which is the answer).
+struct WriteStart {
+  std::optional<HiveLock> lock;
+  uint64_t before = 0;
   std::unique_ptr<Key> tree;
   FileId old;
+};
+
+LONG LockAndRead(Hive& hive, WriteStart& start) {
+  LONG result = CheckWritable(hive);
+  if (result != ERROR_SUCCESS) return result;
+  start.lock.emplace(HivePath(hive));
+  if (!start.lock->Held()) return FromErrno(errno);
+  MapSharedGeneration(hive);
+  // Under the lock the counter stands still, unless a writer died in its write.
+  start.before = SharedGenerationNow(hive);
   std::string errorText;
-  result = ReadHiveFile(hive, tree, old, errorText);
+  result = ReadHiveFile(hive, start.tree, start.old, errorText);
+  if (result != ERROR_SUCCESS) Adopt(hive, result, std::move(start.tree), start.old, std::move(errorText));
+  return result;
+}
+
+// A change within an open batch: the first takes the lock and reads the
+// file, every one changes the tree in memory.
+template <class Change>
+LONG TransactInBatch(Hive& hive, Change&& change) {
+  if (!hive.InBatch()) {
+    WriteStart start;
+    LONG result = LockAndRead(hive, start);
+    if (result != ERROR_SUCCESS) return result;
+    Adopt(hive, ERROR_SUCCESS, std::move(start.tree), start.old, std::string());
+    hive.parsedAt = start.before;
+    hive.batchLockFd = start.lock->Release();
+    hive.batchChanged = false;
+  }
+  LONG result = change(*hive.tree);
+  if (result == kUnchanged) return ERROR_SUCCESS;
+  if (result != ERROR_SUCCESS) return result;
+  hive.batchChanged = true;
+  ++hive.generation;  // handles find their keys again
+  return ERROR_SUCCESS;
+}
+
+// Ends the batch of a hive: saves its tree when it changed, drops the lock.
+LONG EndBatch(Hive& hive) {
+  if (!hive.InBatch()) return ERROR_SUCCESS;
+  HiveLock lock = HiveLock::Adopt(hive.batchLockFd);
+  hive.batchLockFd = -1;
+  if (!hive.batchChanged) return ERROR_SUCCESS;
+  hive.batchChanged = false;
+  FileId written;
+  AdvanceGeneration(hive, lock, true);
+  LONG result = ReplaceFile(HivePath(hive), kvx::reg::WriteHive(*hive.tree, hive.rootName), hive.id, written);
+  const uint64_t after = AdvanceGeneration(hive, lock, false);
   if (result != ERROR_SUCCESS) {
-    Adopt(hive, result, std::move(tree), old, std::move(errorText));
+    // The file keeps what it held: the next look reads it again.
+    hive.loaded = false;
+    ++hive.generation;
     return result;
   }
-  result = change(*tree);
+  hive.id = written;
+  hive.parsedAt = after;
+  return ERROR_SUCCESS;
+}
+
+template <class Change>
+LONG Transact(Hive& hive, Change&& change) {
+  if (g_batchDepth > 0) return TransactInBatch(hive, change);
+  WriteStart start;
+  LONG result = LockAndRead(hive, start);
+  if (result != ERROR_SUCCESS) return result;
+  result = change(*start.tree);
   if (result == kUnchanged) {
-    Adopt(hive, ERROR_SUCCESS, std::move(tree), old, std::string());
-    hive.parsedAt = before;
+    Adopt(hive, ERROR_SUCCESS, std::move(start.tree), start.old, std::string());
+    hive.parsedAt = start.before;
     return ERROR_SUCCESS;
   }
   if (result != ERROR_SUCCESS) return result;
   FileId written;
-  AdvanceGeneration(hive, lock, true);
-  result = ReplaceFile(path, kvx::reg::WriteHive(*tree, hive.rootName), old, written);
-  const uint64_t after = AdvanceGeneration(hive, lock, false);
+  AdvanceGeneration(hive, *start.lock, true);
+  result = ReplaceFile(HivePath(hive), kvx::reg::WriteHive(*start.tree, hive.rootName), start.old, written);
+  const uint64_t after = AdvanceGeneration(hive, *start.lock, false);
   if (result != ERROR_SUCCESS) return result;
-  Adopt(hive, ERROR_SUCCESS, std::move(tree), written, std::string());
+  Adopt(hive, ERROR_SUCCESS, std::move(start.tree), written, std::string());
   hive.parsedAt = after;
   return ERROR_SUCCESS;
 }
@@ -815,7 +893,11 @@ namespace kvx {
 
 void ResetRegistry() {
   std::lock_guard<std::mutex> guard(g_mutex);
+  g_batchDepth = 0;
   for (Hive& hive : g_hives) {
+    if (hive.InBatch()) close(hive.batchLockFd);  // the batch's changes are forgotten
+    hive.batchLockFd = -1;
+    hive.batchChanged = false;
     hive.located = false;
     hive.loaded = false;
     hive.error = ERROR_SUCCESS;
@@ -826,6 +908,31 @@ void ResetRegistry() {
     hive.nextIdentityCheck = timespec{};
     hive.paths.clear();
   }
+}
+
+void BeginRegistryBatch() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  ++g_batchDepth;
+}
+
+LONG EndRegistryBatch() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  if (g_batchDepth == 0 || --g_batchDepth > 0) return ERROR_SUCCESS;
+  LONG result = ERROR_SUCCESS;
+  for (Hive& hive : g_hives) {
+    LONG ended = ERROR_SUCCESS;
+    try {
+      ended = EndBatch(hive);
+    } catch (const std::bad_alloc&) {
+      if (hive.InBatch()) close(hive.batchLockFd);
+      hive.batchLockFd = -1;
+      hive.loaded = false;
+      ++hive.generation;
+      ended = ERROR_OUTOFMEMORY;
+    }
+    if (result == ERROR_SUCCESS) result = ended;
+  }
+  return result;
 }
 
 std::string GetHiveFilePath(HKEY root) {

@@ -440,3 +440,101 @@ TEST(Registry, HiveSavesFollowLinksAndKeepModeAndOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FileStamp {
+  ino_t ino = 0;
+  std::string text;
+  bool operator==(const FileStamp& o) const { return ino == o.ino && text == o.text; }
+};
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return {st.st_ino, TestRoot::ReadFile(path)};
+}
+
+}  // namespace
+
+TEST(Registry, ABatchSavesEachChangedHiveOnceAndHoldsOtherWritersMeanwhile) {
+  TestRoot root;
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "Mine", 1), ERROR_SUCCESS);
+  const FileStamp before = StampOf(root.UserHive());
+  pid_t writer = -1;
+  {
+    kvx::RegistryBatch batch;
+    ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\KVX", "A", 1), ERROR_SUCCESS);
+    ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\KVX\\Deeper", "B", 2), ERROR_SUCCESS);
+    HKEY own;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Own", 0, KEY_ALL_ACCESS, &own), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(own, "Mine"), ERROR_SUCCESS);
+    // A handle opened before a change still finds its key.
+    EXPECT_EQ(ValueNames(own), std::vector<std::string>{});
+    RegCloseKey(own);
+    // This process reads the changes at once; the file is not written yet.
+    DWORD value = 0;
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\KVX\\Deeper", "B", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(StampOf(root.UserHive()), before);
+    // Another process still reads the file as it was, and its write waits.
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      kvx::ResetRegistry();  // a process of its own, not a copy of this one's batch
+      DWORD mine = 0;
+      _exit(ReadDword(HKEY_CURRENT_USER, "Software\\Own", "Mine", mine) == ERROR_SUCCESS && mine == 1 ? 0 : 1);
+    }
+    EXPECT_TRUE(ChildSucceeded(reader));
+    writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      kvx::ResetRegistry();
+      _exit(PutDword(HKEY_CURRENT_USER, "Software\\KVX", "C", 3) == ERROR_SUCCESS ? 0 : 1);
+    }
+    usleep(200000);
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0);  // still waiting for the lock
+    // The other hive is in the batch too, with its own lock.
+    ASSERT_EQ(PutDword(HKEY_LOCAL_MACHINE, "Software\\KVX", "M", 4), ERROR_SUCCESS);
+    EXPECT_EQ(batch.Close(), ERROR_SUCCESS);
+  }
+  ASSERT_TRUE(ChildSucceeded(writer));
+  const std::string text = TestRoot::ReadFile(root.UserHive());
+  EXPECT_NE(text.find("\"A\"=dword:00000001"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"B\"=dword:00000002"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"C\"=dword:00000003"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Mine"), std::string::npos) << text;
+  EXPECT_NE(TestRoot::ReadFile(root.MachineHive()).find("\"M\"=dword:00000004"), std::string::npos);
+  EXPECT_TRUE(kvx::test::Leftovers(root.UserHive()).empty());
+
+  // A batch that changed nothing leaves the file alone.
+  const FileStamp now = StampOf(root.UserHive());
+  {
+    kvx::RegistryBatch batch;
+    DWORD value = 0;
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\KVX", "A", value), ERROR_SUCCESS);
+    EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\KVX", "A", 1), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(StampOf(root.UserHive()).text, now.text);
+}
+
+TEST(Registry, ABatchWhoseSaveFailsLeavesTheFileAndReadsItAgain) {
+  TestRoot root;
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\KVX", "Kept", 1), ERROR_SUCCESS);
+  const std::string before = TestRoot::ReadFile(root.UserHive());
+  kvx::RegistryBatch batch;
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\KVX", "Lost", 2), ERROR_SUCCESS);
+  // The file turns read-only before the batch ends: its save is refused.
+  ASSERT_EQ(chmod(root.UserHive().c_str(), 0444), 0);
+  EXPECT_EQ(batch.Close(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), before);
+  DWORD value = 0;
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\KVX", "Lost", value), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\KVX", "Kept", value), ERROR_SUCCESS);
+  // A change that cannot be made answers at once, as outside a batch.
+  kvx::RegistryBatch again;
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\KVX", "Other", 3), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(again.Close(), ERROR_SUCCESS);
+  ASSERT_EQ(chmod(root.UserHive().c_str(), 0644), 0);
+}

@@ -70,7 +70,18 @@ void CopyIndexMap(TFxIndexMap& destination, const TFxIndexMap* source) {
   }
 }
 
-FxCatalogClient::FxCatalogClient() : m_module("ORVDB", &ProviderLoadReports()) {}
+namespace {
+
+// Orvana is called many times for one command (and for every object placed):
+// it stays loaded while the deliverable that compiles this client is.
+kvx::loader::KeptModule& KeptCatalogLibrary() {
+  static kvx::loader::KeptModule library("ORVDB", &ProviderLoadReports());
+  return library;
+}
+
+}  // namespace
+
+FxCatalogClient::FxCatalogClient() : m_module(KeptCatalogLibrary()) {}
 
 HMODULE FxCatalogClient::LoadModuleByRegistryValue() { return m_module.Load(); }
 

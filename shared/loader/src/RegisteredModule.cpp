@@ -65,7 +65,12 @@ void LoadReports::LoadRaised(CException* e) const {
   Exclaim("Ошибка загрузки библиотеки");
 }
 
-HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const LoadReports& reports) {
+namespace {
+
+// The library the value names: the one of that path already loaded (without
+// a reference, unless `ownReference`), else a new load.
+HMODULE Acquire(const char* valueName, bool ownReference, const LoadReports& reports, bool& loadedHere,
+                CString& path) {
   loadedHere = false;
   std::unique_ptr<FxSettings> settings;
   try {
@@ -78,7 +83,6 @@ HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const
     reports.SettingsUnavailable();
     return nullptr;
   }
-  CString path;
   const int reason = ReadPath(*settings, valueName, reports, path);
   settings.reset();
   if (reason != 0) {
@@ -88,7 +92,7 @@ HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const
   HMODULE module = nullptr;
   CException* raised = nullptr;
   try {
-    module = GetModuleHandleA(path);
+    module = ownReference ? nullptr : GetModuleHandleA(path);
     if (module == nullptr) {
       module = LoadLibraryA(path);
       loadedHere = module != nullptr;
@@ -102,6 +106,18 @@ HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const
   ReleaseModule(module, loadedHere);
   reports.LoadRaised(raised);
   return nullptr;
+}
+
+}  // namespace
+
+HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const LoadReports& reports) {
+  CString path;
+  return Acquire(valueName, false, reports, loadedHere, path);
+}
+
+HMODULE LoadOwnReference(const char* valueName, const LoadReports& reports, CString& path) {
+  bool loadedHere = false;
+  return Acquire(valueName, true, reports, loadedHere, path);
 }
 
 HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere) {
@@ -122,13 +138,43 @@ void TellMissingExport(const char* valueName, const char* exportName) {
               .c_str());
 }
 
-RegisteredModule::RegisteredModule(const char* valueName, const LoadReports* reports)
+template <class Holder>
+HeldModule<Holder>::HeldModule(const char* valueName, const LoadReports* reports)
     : m_valueName(valueName), m_reports(reports != nullptr ? reports : &SharedReports()) {}
+
+template class HeldModule<RegisteredModule>;
+template class HeldModule<KeptModule>;
 
 HMODULE RegisteredModule::Load() {
   Release();
   m_module = LoadModuleByRegistryValue(m_valueName, m_loadedHere, *m_reports);
   return m_module;
+}
+
+HMODULE KeptModule::Load() {
+  if (m_module != nullptr) {
+    // The value is read on every use (the registry keeps it parsed, so this
+    // costs no system call): while it names the kept library, that answers.
+    // A value that cannot be read is told by the fresh load below.
+    CString path;
+    bool same = false;
+    try {
+      same = FxSettings().GetModulePath(m_valueName, path) && path == m_path;
+    } catch (CException* e) {
+      e->Delete();
+    } catch (...) {
+    }
+    if (same) return m_module;
+    Release();
+  }
+  m_module = LoadOwnReference(m_valueName, *m_reports, m_path);
+  return m_module;
+}
+
+void KeptModule::Release() {
+  bool loadedHere = m_module != nullptr;
+  ReleaseModule(m_module, loadedHere);
+  m_path.Empty();
 }
 
 }  // namespace loader

@@ -12,6 +12,7 @@
 
 namespace {
 
+using kvx::loader::KeptModule;
 using kvx::loader::LoadModuleByRegistryValue;
 using kvx::loader::LoadReports;
 using kvx::loader::RegisteredModule;
@@ -114,6 +115,49 @@ TEST_F(Loader, ReleasedLibraryLeavesNoWindowOfItsOwn) {
   module.Release();
   EXPECT_FALSE(::IsWindow(open));
   EXPECT_EQ(kvx::PumpMessages(), 0);
+}
+
+TEST_F(Loader, KeptLibraryStaysUntilTheValueChangesOrItIsReleased) {
+  SetPath(KVX_TEST_MODULE);
+  KeptModule kept(kValue);
+  EXPECT_EQ(kept.Call(0, [&] { return kept.Export<int (*)()>("kvx_testmod_answer")(); }), 42);
+  HMODULE first = kept.Get();
+  ASSERT_NE(first, nullptr);
+  // Kept after the call, and the same library answers the next one.
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_MODULE), first);
+  EXPECT_EQ(kept.Load(), first);
+
+  // Someone else's load and release leave the kept library loaded.
+  HMODULE other = LoadLibraryA(KVX_TEST_MODULE);
+  ASSERT_EQ(other, first);
+  FreeLibrary(other);
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_MODULE), first);
+  EXPECT_EQ(kept.Export<int (*)()>("kvx_testmod_answer")(), 42);
+
+  // A value naming another library gives the kept one back.
+  SetPath(KVX_WINDOW_MODULE);
+  ASSERT_NE(kept.Load(), nullptr);
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_MODULE), nullptr);
+  EXPECT_EQ(GetModuleHandleA(KVX_WINDOW_MODULE), kept.Get());
+  EXPECT_EQ(kept.Export<int (*)()>("kvx_testmod_answer"), nullptr);
+
+  // A value that names nothing any more: told, and nothing stays held.
+  SetPath("/nonexistent/lib.so");
+  EXPECT_EQ(kept.Call(-1, [] { return 0; }), -1);
+  EXPECT_EQ(kept.Get(), nullptr);
+  EXPECT_EQ(GetModuleHandleA(KVX_WINDOW_MODULE), nullptr);
+  EXPECT_TRUE(driver.Boxes().empty());  // the shared words say nothing of a failed load
+  SetPath("");
+  EXPECT_EQ(kept.Load(), nullptr);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы "
+                                              "установки> - конфигурация библиотек. #2"});
+
+  SetPath(KVX_TEST_MODULE);
+  {
+    KeptModule again(kValue);
+    ASSERT_NE(again.Load(), nullptr);
+  }  // the holder's end gives it back
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_MODULE), nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // registry value under "Software\DORVEK Software\KVX\modz11\" by the shared
 // loader: the catalog database library ("ORVDB"), which reads a command row
 // into a definition, and the module that a row names by its module key.
-// A library already loaded in the process is used and stays loaded; one
-// loaded here is released once after its use.
+// The catalog database library is kept loaded while this module is; a
+// command row's module is held for one call (a library already loaded in
+// the process is used and stays loaded, one loaded here is released once
+// after its use).
 #pragma once
 
 #include "catalog/CmdPattern.h"

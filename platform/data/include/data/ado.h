@@ -181,6 +181,7 @@ constexpr int kEvaluationSqlLimit = 65536;
 constexpr int kEvaluationTimeLimitMs = 500;
 
 struct ConnectionState;
+struct Cursor;
 
 // A connection to one existing database file.
 class KVX_PLATFORM_API Connection {
@@ -257,13 +258,24 @@ class KVX_PLATFORM_API Command {
 };
 
 // A static, read-only record set: the whole result is read when it opens, so
-// RecordCount is exact and no lock is held afterwards.
+// RecordCount is exact and no lock is held afterwards. Or a forward-only one
+// (OpenForwardOnly), which holds only the current row.
 class KVX_PLATFORM_API Recordset {
  public:
-  Recordset() = default;
+  Recordset();
+  ~Recordset();
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
   // Opens on a reading statement; a statement that would write is refused.
   void Open(const char* sql, Connection& connection);
   void Open(const Command& command);
+  // Opens the command's rows to be read once, front to back: only the current
+  // row is held, and MoveNext reads the next one from the database, so a
+  // large result takes no memory of its own. RecordCount answers -1, and
+  // MoveFirst only stays on the first row. The statement stays open (with
+  // its read lock) until the last row is passed or the set is closed, so
+  // nothing may write the rows it reads meanwhile. Not in the evaluation mode.
+  void OpenForwardOnly(const Command& command);
   // Opens a statement built from texts that come from database rows (offset
   // expressions over the columns of one value table, column names read from a
   // row) in the evaluation mode: exactly one SELECT that only reads, reads no
@@ -296,11 +308,15 @@ class KVX_PLATFORM_API Recordset {
   void RequireOpen() const;
   void RequireRow() const;
 
+  // Where the current row's fields begin in m_values.
+  size_t RowStart() const;
+
   bool m_open = false;
   std::vector<CString> m_names;
-  std::vector<_variant_t> m_values;  // row by row, m_names.size() fields each
+  std::vector<_variant_t> m_values;  // row by row, m_names.size() fields each; the current row only for a cursor
   long m_rowCount = 0;
   long m_position = 0;
+  std::unique_ptr<Cursor> m_cursor;  // forward-only: the open statement
 };
 
 }  // namespace ADODB

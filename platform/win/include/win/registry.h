@@ -96,11 +96,41 @@ inline LONG RegQueryInfoKey(HKEY k, char* c, DWORD* cs, DWORD* r, DWORD* sk, DWO
 namespace kvx {
 
 // Forgets every parsed hive and reads the configuration root (KALVEX_ROOT or
-// the XDG folders) again. Open key handles stay valid. For tests and demos.
+// the XDG folders) again; an open batch ends without saving. Open key handles
+// stay valid. For tests and demos.
 KVX_PLATFORM_API void ResetRegistry();
 // The file that holds a hive (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE); empty for other keys.
 KVX_PLATFORM_API std::string GetHiveFilePath(HKEY root);
 // Why the hive's file could not be read, as "path:line: reason"; empty while it reads well.
 KVX_PLATFORM_API std::string GetHiveError(HKEY root);
+
+// A batch of changes saved as one write per hive. While a batch is open in
+// the process, the first change of a hive takes the hive's writers' lock
+// (other writers wait) and reads its file; that change and the later ones
+// are made in memory, where this process reads them at once, and the end of
+// the outermost batch saves each changed hive once, safely as every write.
+// A change that fails answers its error at once, as outside a batch; the
+// end answers the first failure of a save, and a hive whose save failed
+// keeps what its file held (the batch's changes to it are lost).
+KVX_PLATFORM_API void BeginRegistryBatch();
+KVX_PLATFORM_API LONG EndRegistryBatch();
+
+// A batch open from construction to Close or destruction.
+class RegistryBatch {
+ public:
+  RegistryBatch() { BeginRegistryBatch(); }
+  ~RegistryBatch() { Close(); }
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+  // Ends the batch: what EndRegistryBatch answers (ERROR_SUCCESS when closed already).
+  LONG Close() {
+    if (!m_open) return ERROR_SUCCESS;
+    m_open = false;
+    return EndRegistryBatch();
+  }
+
+ private:
+  bool m_open = true;
+};
 
 }  // namespace kvx

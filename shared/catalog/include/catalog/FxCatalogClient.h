@@ -1,8 +1,9 @@
 // The client of the catalog database library Orvana, compiled into the
 // dialog libraries that reach the catalog (the explorer, the import dialogs,
 // the settings module). The library is found by the registry value "ORVDB",
-// loaded for each call (a library already loaded is used and stays), the
-// export looked up by its name and called, and the library released again.
+// loaded at the first call and kept while the dialog library is loaded
+// (kvx::loader::KeptModule: a changed value loads the library it names now),
+// and the export looked up by its name and called.
 // A wrapper whose export is missing answers its default silently; a library
 // that cannot be had is told to the user and the wrapper answers its default
 // too. Each call is one database operation of Orvana on its own connection.
@@ -30,7 +31,7 @@ class FxCatalogClient {
   FxCatalogClient& operator=(const FxCatalogClient&) = delete;
 
   // Orvana by the registry value "ORVDB"; null, after telling the user, when
-  // it cannot be had. Every wrapper loads it afresh.
+  // it cannot be had. Every wrapper asks for it so.
   HMODULE LoadModuleByRegistryValue();
 
   // Database keys: "ARM", "GBASES", "USDB", passed through unchanged.
@@ -82,5 +83,5 @@ class FxCatalogClient {
   bool DeleteObjectParam(CString dbKey, int paramId);
 
  private:
-  kvx::loader::RegisteredModule m_module;
+  kvx::loader::KeptModule& m_module;
 };

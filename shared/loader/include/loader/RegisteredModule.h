@@ -9,7 +9,9 @@
 // A library of that path that is already loaded in the process is used
 // without taking a reference, and is never released by the caller: it stays
 // loaded for whoever loaded it. Only a library the loader loaded itself is
-// released after the call, once.
+// released after the call, once. A library called again and again (the
+// catalog database library) is kept instead (KeptModule): loaded once and
+// held until the deliverable that keeps it is unloaded.
 #pragma once
 
 #include "framework/framework.h"
@@ -54,6 +56,9 @@ class LoadReports {
 // cannot be had.
 HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere, const LoadReports& reports);
 HMODULE LoadModuleByRegistryValue(const char* valueName, bool& loadedHere);
+// As above, but a library already loaded gets a reference of its own too
+// (loadedHere is then true as well), and `path` is the path it was loaded by.
+HMODULE LoadOwnReference(const char* valueName, const LoadReports& reports, CString& path);
 // Releases a library that LoadModuleByRegistryValue loaded itself and clears
 // both; a library that was loaded before stays loaded.
 void ReleaseModule(HMODULE& module, bool& loadedHere);
@@ -62,12 +67,45 @@ void ReleaseModule(HMODULE& module, bool& loadedHere);
 // конфигурация библиотек." (no owner, exclamation, "Ошибка приложения").
 void TellMissingExport(const char* valueName, const char* exportName);
 
+// What the two holders below share: the held library, its exports, and a
+// call into it through the holder's Load.
+template <class Holder>
+class HeldModule {
+ public:
+  HMODULE Get() const { return m_module; }
+  // An export of the held library cast to its type; null without a library
+  // or without that export.
+  template <class Fn>
+  Fn Export(const char* name) const {
+    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
+  }
+
+ protected:
+  HeldModule(const char* valueName, const LoadReports* reports);
+  // Loads the library and runs body (which looks its exports up with
+  // Export). No library gives `neutral`; an exception is reported and gives
+  // `neutral` too.
+  template <class R, class F>
+  R LoadAndRun(R neutral, F& body) {
+    R result = neutral;
+    kvx::GuardedCall([&] {
+      if (static_cast<Holder*>(this)->Load() != nullptr) result = body();
+    });
+    return result;
+  }
+
+  CString m_valueName;
+  const LoadReports* m_reports;
+  HMODULE m_module = nullptr;
+};
+
 // A library held for one call: loaded by Load, released by Release or at the
 // end of the holder's life.
-class RegisteredModule {
+class RegisteredModule : public HeldModule<RegisteredModule> {
  public:
   // `reports` (the shared words when null) must outlive the holder.
-  explicit RegisteredModule(const char* valueName, const LoadReports* reports = nullptr);
+  explicit RegisteredModule(const char* valueName, const LoadReports* reports = nullptr)
+      : HeldModule(valueName, reports) {}
   ~RegisteredModule() { Release(); }
   RegisteredModule(const RegisteredModule&) = delete;
   RegisteredModule& operator=(const RegisteredModule&) = delete;
@@ -76,33 +114,48 @@ class RegisteredModule {
   // cannot be had.
   HMODULE Load();
   void Release() { ReleaseModule(m_module, m_loadedHere); }
-  HMODULE Get() const { return m_module; }
   bool LoadedHere() const { return m_loadedHere; }
-  // An export of the held library cast to its type; null without a library
-  // or without that export.
-  template <class Fn>
-  Fn Export(const char* name) const {
-    return m_module != nullptr ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
-  }
-  // One call into the library: loads it, runs body (which looks its exports
-  // up with Export) and releases it again, also when body throws. No library
-  // gives `neutral`; an exception is reported and gives `neutral` too.
+  // One call into the library: loads it, runs body and releases it again,
+  // also when body throws (see LoadAndRun).
   template <class R, class F>
   R Call(R neutral, F body) {
-    R result = neutral;
-    kvx::GuardedCall([&] {
-      if (Load() != nullptr) result = body();
-    });
+    R result = LoadAndRun(neutral, body);
     Release();
     return result;
   }
 
  private:
-
-  CString m_valueName;
-  const LoadReports* m_reports;
-  HMODULE m_module = nullptr;
   bool m_loadedHere = false;
+};
+
+// A library kept loaded from its first use until Release or the end of the
+// holder, which is a static of the deliverable that keeps it: the library is
+// then held while that deliverable is loaded, and a call costs no load and
+// unload. Every Load reads the registry value again: while it names the
+// same path the kept library answers; a changed path gives the kept library
+// back and loads the new one; a value that no longer names a library that
+// can be had gives it back too (the user is told as for any load). The
+// holder takes a reference of its own even on a library someone else loaded,
+// so that nobody else's release unloads it under the holder.
+class KeptModule : public HeldModule<KeptModule> {
+ public:
+  // `reports` (the shared words when null) must outlive the holder.
+  explicit KeptModule(const char* valueName, const LoadReports* reports = nullptr) : HeldModule(valueName, reports) {}
+  ~KeptModule() { Release(); }
+  KeptModule(const KeptModule&) = delete;
+  KeptModule& operator=(const KeptModule&) = delete;
+
+  // The library the value names now; null when it cannot be had.
+  HMODULE Load();
+  void Release();
+  // One call into the library, which stays loaded after it (see LoadAndRun).
+  template <class R, class F>
+  R Call(R neutral, F body) {
+    return LoadAndRun(neutral, body);
+  }
+
+ private:
+  CString m_path;
 };
 
 }  // namespace loader
