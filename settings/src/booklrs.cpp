@@ -1,11 +1,13 @@
 #include "booklrs.h"
 
 #include "catalog/FxCatalogClient.h"
+#include "dialogs/layers.h"
 #include "traits/TraitsLibrary.h"
 
 void CDlgNewName::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Text(dx, 12019, m_name);
+  DDV_LayerName(dx, 12019, m_name);
 }
 
 BEGIN_MESSAGE_MAP(CFxPageBooklrs, CFxSettingsProPage)

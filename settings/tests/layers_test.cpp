@@ -35,7 +35,7 @@ TEST_F(WendraTest, EachEntryListsTheLayersOfItsBase) {
 // A name is stored as typed, in the base of the list shown and nowhere else,
 // and the list shows it at once; Cancel in "Создать новый слой" adds nothing.
 TEST_F(WendraTest, AnAddedNameIsStoredInItsBaseOnly) {
-  const std::string name = "Слой д'Артаньяна'); DELETE FROM k212; --";
+  const std::string name = "Слой д'Артаньяна' OR 'a' LIKE 'a";
   const std::string typed = "dlg set 12019 \"" + name + "\"";
   const struct {
     const std::string* entry;
@@ -67,6 +67,30 @@ TEST_F(WendraTest, AnAddedNameIsStoredInItsBaseOnly) {
       }
     before[c.db] = Rows(c.db, c.table);
   }
+}
+
+// A name the host cannot give a layer is refused in "Создать новый слой",
+// which stays open to be corrected; nothing reaches any base.
+TEST_F(WendraTest, ANameTheHostCannotGiveALayerIsRefusedWhereItIsTyped) {
+  std::map<std::string, std::string> before;
+  const std::pair<const char*, const char*> tables[] = {{"arm.db", "SELECT kt1 FROM k212 ORDER BY kt0"},
+                                                        {"user.db", "SELECT kt1 FROM k212 ORDER BY kt0"},
+                                                        {"gbases.db", "SELECT lrName FROM rnLayer ORDER BY lrCode"}};
+  for (const auto& [db, table] : tables) before[db] = Rows(db, table);
+  for (const std::string* entry : {&kObjects, &kUser, &kSymbols}) {
+    for (const char* name : {"a=b", "x' OR '1'='1", "a;b", " Оси", "Оси "}) {
+      SCOPED_TRACE(*entry + " " + name);
+      m_ui.ClearLog();
+      const std::string typed = "dlg set 12019 \"" + std::string(name) + "\"";
+      // The second OK meets the same refusal; Cancel leaves.
+      Answer({entry->c_str(), "dlg click 12010", typed.c_str(), "dlg ok", "dlg ok", "dlg cancel", kBranch.c_str()});
+      RunDialog();
+      ASSERT_EQ(BoxTexts().size(), 2u);
+      EXPECT_NE(BoxTexts()[0].find(std::string("Недопустимое имя слоя \"") + name + "\""), std::string::npos);
+      EXPECT_NE(BoxTexts()[0].find("< > / \\ \" : ; ? | , = `"), std::string::npos) << BoxTexts()[0];
+    }
+  }
+  for (const auto& [db, table] : tables) EXPECT_EQ(Rows(db, table), before[db]) << db;
 }
 
 // The traits base deletes every row of the selected name, the catalog bases

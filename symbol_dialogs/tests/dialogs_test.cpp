@@ -252,6 +252,41 @@ TEST_F(TamselTest, ATypedLayerNameGoesIntoTheBlock) {
   EXPECT_STREQ(chosen->GetTraits()->GetLayerName(), "Оси");
 }
 
+// Names the host cannot give a layer would put the symbol on layer "0": the
+// dialog says which characters a layer name cannot hold and stays open until
+// the name is one the drawing can have (letters of any alphabet and inner
+// spaces are).
+TEST_F(TamselTest, ALayerNameTheHostCannotHaveIsRefusedUntilCorrected) {
+  const struct {
+    SymbolDialogProc proc;
+    int layers;
+  } cases[] = {{SectionSymbol, 12013},   {DivisionSymbol, 12013}, {MrkCmmSymbol, 12048}, {JpntSymbol, 12013},
+               {CoordLineSymbol, 12002}, {BoundHatchSymbol, 12013}, {WeldSymbol, 12002}};
+  const char* const refused[] = {"a=b", "x' OR '1'='1", "a;b", " Оси"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layers);
+    m_ui.ClearLog();
+    std::vector<std::string> lines;
+    for (const char* name : refused) {
+      lines.push_back("dlg set " + std::to_string(c.layers) + " \"" + name + "\"");
+      lines.push_back("dlg ok");
+    }
+    lines.push_back("dlg set " + std::to_string(c.layers) + " \"Слой 2 (Разрезы)\"");
+    lines.push_back("dlg ok");
+    for (const std::string& line : lines) m_ui.QueueLine(line.c_str());
+    Returned result(Run(c.proc));
+    ASSERT_NE(result.block, nullptr);
+    EXPECT_STREQ(result->GetTraits()->GetLayerName(), "Слой 2 (Разрезы)");
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), std::size(refused));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_NE(boxes[i].find(std::string("\"") + refused[i] + "\""), std::string::npos) << boxes[i];
+      EXPECT_NE(boxes[i].find("< > / \\ \" : ; ? | , = `"), std::string::npos) << boxes[i];
+    }
+  }
+  EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+}
+
 TEST_F(TamselTest, ScaleButtonSetsTheBlocksScale) {
   Answer({"dlg click 12019", "dlg select 12014 \"200\"", "dlg ok", "dlg show", "dlg ok"});
   Returned section(Run(SectionSymbol));

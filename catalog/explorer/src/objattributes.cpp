@@ -741,6 +741,10 @@ void CDlgObjectAttributes::OnOK() {
     return;
   }
   kvx::GuardedCall([&] { TakeLayer(); });
+  if (!CheckLayerName(m_strLayer)) {
+    m_layers.SetFocus();
+    return;
+  }
   // The caller would place nothing: the user is told why and chooses again.
   if (!CanPlace(this, m_nObjectId != 0 && (m_bEditMode || m_objects.GetCount() > 0), CurrentBlock())) return;
   FxObjectDialog::OnOK();

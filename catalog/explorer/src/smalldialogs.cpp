@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "client.h"
+#include "dialogs/layers.h"
 
 using namespace GEOTYPE_DEFINITION;
 
@@ -164,6 +165,8 @@ bool CDlgDefSzs::Run(bool& d1, bool& d2, bool& d3, bool& d4, bool& join, CWnd* p
 void CDialogNewObject::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Text(dx, 27087, m_strName);
+  // The name typed here becomes a layer name of the book.
+  DDV_LayerName(dx, 27087, m_strName);
 }
 
 // ---------------------------------------------------------------------------

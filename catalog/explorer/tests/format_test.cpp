@@ -165,6 +165,16 @@ TEST_F(FormatTest, OkWithNothingToPlaceSaysWhyAndKeepsTheDialogOpen) {
   }
 }
 
+TEST_F(FormatTest, ALayerNameTheHostCannotHaveIsRefusedUntilCorrected) {
+  Answer({"dlg set 27123 \"Формат;A4\"", "dlg ok", "dlg show", "dlg set 27123 \"Рамка листа\"", "dlg ok"});
+  TGeoBlock frame;
+  ASSERT_TRUE(Create(0, frame));
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find("Недопустимое имя слоя \"Формат;A4\""), std::string::npos) << BoxTexts()[0];
+  EXPECT_TRUE(Shows("dialog 27037")) << Transcript();
+  EXPECT_EQ(std::string(frame.GetTraits()->GetLayerName()), "Рамка листа");
+}
+
 TEST_F(FormatTest, TheScaleChosenInTheFormatDialogGoesOnTheButtonAndIntoTheBlock) {
   Answer({"dlg click 27040", "dlg select 27028 \"100\"", "dlg ok", "dlg show", "dlg ok"});
   TGeoBlock frame;

@@ -335,6 +335,38 @@ TEST_F(ObjectAttributesTest, TheLayerChosenForANewObjectStaysThroughSizeAndViewC
   EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Металлоконструкции");
 }
 
+// A layer name the host cannot give a layer would put the object on layer
+// "0": OK says which characters a layer name cannot hold and the dialog stays
+// open, for a new object and an edited one, until the name is corrected.
+TEST_F(ObjectAttributesTest, ALayerNameTheHostCannotHaveIsRefusedUntilCorrected) {
+  const char* const refused[] = {"a=b", "x' OR '1'='1", "a;b", "Балки "};
+  auto placed = PlacedBeam();
+  TGeoBlock fresh;
+  fresh.SetType(200);
+  for (IGeoBlock* block : {static_cast<IGeoBlock*>(&fresh), static_cast<IGeoBlock*>(placed.get())}) {
+    SCOPED_TRACE(block == &fresh ? "new" : "edited");
+    m_ui.ClearLog();
+    if (block == &fresh) Answer({"dlg select 27093 \"№20\""});
+    for (const char* name : refused) {
+      m_ui.QueueLine(std::string("dlg set 27097 \"") + name + "\"");
+      m_ui.QueueLine("dlg ok");
+    }
+    Answer({"dlg set 27097 \"Балки 2-го этажа\"", "dlg ok"});
+    ASSERT_NE(Create(block), nullptr);
+    ASSERT_NE(Only(), nullptr);
+    EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Балки 2-го этажа");
+    std::vector<std::string> boxes = BoxTexts();
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [](const std::string& box) { return box.find("имя слоя") == std::string::npos; }),
+                boxes.end());
+    ASSERT_EQ(boxes.size(), std::size(refused));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_NE(boxes[i].find(std::string("\"") + refused[i] + "\""), std::string::npos) << boxes[i];
+      EXPECT_NE(boxes[i].find("< > / \\ \" : ; ? | , = `"), std::string::npos) << boxes[i];
+    }
+  }
+}
+
 TEST_F(ObjectAttributesTest, AVariableLengthMovesTheEndOfANewOrAnEditedBeam) {
   const std::initializer_list<const char*> edit = {"dlg click 27094 \"Длина L, мм\"", "dlg set 27136 \"\"",
                                                    "dlg type 27136 \"1200\"", "dlg focus 27093", "dlg show", "dlg ok"};

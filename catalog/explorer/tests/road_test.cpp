@@ -451,4 +451,61 @@ TEST(CatalogRoad, AnEditKeepsTheDimensionsAndCentreLinesTheObjectWasPlacedWith) 
   EXPECT_EQ(after[0].xdata, before[0].xdata);
 }
 
+// Rows of the catalog that make a view unusable, each in a root of its own:
+// a view whose items name no point draws nothing and is not placed, and the
+// command line says so; a view without an insertion point, or whose scope
+// points share an order key, asks for its point like any other.
+TEST(CatalogRoad, AnUnusableViewSaysItWasNotBuiltOrStillAsksForItsPoint) {
+  const std::string view =
+      "(select o0 from a5720 where kg0 = 5 and s0 = (select s0 from a192 where a0 = 200 and a1 = '№10'))";
+  const struct {
+    std::string rows;
+    bool placed;
+  } cases[] = {
+      {"delete from a2907 where r0 in (select it0 from a0920 where it01 = " + view + ")", false},
+      {"update a1916 set ki0 = 1 where ki0 = 2 and sp01 = " + view, true},
+      {"update a1916 set spx = 1 where sp01 = " + view, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    TestRoot root;
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+    kvx::testing::RunScript(root.Path() + "/Data/arm.db", c.rows);
+    std::string output;
+    const std::string saved = root.Path() + "/placed.dxf";
+    const std::string lines = "kxCom\nobj200\ndlg select 27093 \"№10\"\ndlg click 27071\ndlg ok\n";
+    ASSERT_EQ(RunLines(root, c.placed ? lines + "420,0\n" : lines, "", saved, &output), 0) << output;
+    auto placed = ReadPlacedObjects(saved);
+    if (!c.placed) {
+      EXPECT_NE(output.find("Объект не построен: в геометрии объекта нет ни одного элемента чертежа."),
+                std::string::npos)
+          << output;
+      EXPECT_TRUE(placed.empty());
+      continue;
+    }
+    EXPECT_NE(output.find("Укажите точку установки объекта:420,0"), std::string::npos) << output;
+    ASSERT_EQ(placed.size(), 1u) << output;
+    EXPECT_EQ(placed[0].position, ZcGePoint3d(420, 0, 0));
+  }
+}
+
+// A layer name the host cannot have is refused in the object properties, and
+// the object goes on the layer named once it is corrected, not on "0".
+TEST(CatalogRoad, ALayerNameTheHostCannotHaveIsRefusedAndTheCorrectedOneIsUsed) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  std::string output;
+  const std::string saved = root.Path() + "/placed.dxf";
+  ASSERT_EQ(RunLines(root,
+                     "kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg set 27097 \"x' OR '1'='1\"\ndlg ok\n"
+                     "dlg set 27097 \"Балки 2-го этажа\"\ndlg ok\n420,0\n\n",
+                     "", saved, &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("Недопустимое имя слоя \"x' OR '1'='1\""), std::string::npos) << output;
+  auto placed = ReadPlacedObjects(saved);
+  ASSERT_EQ(placed.size(), 1u) << output;
+  EXPECT_EQ(placed[0].layer, "Балки 2-го этажа");
+}
+
 }  // namespace

@@ -118,13 +118,19 @@ class LayerBookTest : public FerlinTest {};
 
 TEST_F(LayerBookTest, AddsAndDeletesTheLayersOfItsOwnBase) {
   const std::string layers = "select kt1 from k212 order by kt0";
-  Answer({"dlg click 27111", "dlg set 27087 \"Фундаменты\"", "dlg ok", "dlg select 27110 0", "dlg click 27112",
-          "msg ok", "dlg select 27110 \"Фундаменты\"", "dlg check 27155", "dlg ok"});
+  // A name the host cannot give a layer is refused in the name dialog, which
+  // stays open for the corrected one.
+  Answer({"dlg click 27111", "dlg set 27087 \"Фундаменты;А\"", "dlg ok", "dlg set 27087 \"Фундаменты\"", "dlg ok",
+          "dlg select 27110 0", "dlg click 27112", "msg ok", "dlg select 27110 \"Фундаменты\"", "dlg check 27155",
+          "dlg ok"});
   CDialogBook book;
   EXPECT_EQ(book.Run("USDB"), IDOK);
   EXPECT_EQ(Rows(m_user, layers), "Фундаменты");
   EXPECT_EQ(Rows(m_arm, layers), "0; Оформление; Металлоконструкции; Железобетон");
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{" Удалить слой '0' из справочника?"});
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].find("Недопустимое имя слоя \"Фундаменты;А\""), 0u) << boxes[0];
+  EXPECT_EQ(boxes[1], " Удалить слой '0' из справочника?");
   EXPECT_EQ(book.GetChosenLayer().str(), "Фундаменты");
   EXPECT_EQ(book.IsSaveDefault(), 1);
 }

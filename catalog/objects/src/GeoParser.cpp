@@ -175,6 +175,18 @@ ZcGePoint3d FxGeoParserBlock::Referenced(IGeoItem* item, DWORD index, IDrawGeome
   return known ? at : ZcGePoint3d();
 }
 
+// Lines, circles and arcs whose points the object lacks would stand in the
+// drawing as entities that show nothing, and an object made only of them
+// would be placed as if it had been built.
+bool FxGeoParserBlock::KnowsPoints(IGeoItem* item, DWORD count, IDrawGeometry* target) {
+  for (DWORD index = 1; index <= count; ++index) {
+    bool found = false;
+    Referenced(item, index, target, &found);
+    if (!found) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Applies the traits that every builder sets: colour, lineweight and linetype.
@@ -206,9 +218,16 @@ void HandOver(IDrawGeometry* target, std::unique_ptr<ZcDbEntity> entity, const G
 
 bool FxGeoParserBlock::BuildPolyline(IGeoItem* item, IDrawGeometry* target) {
   if (!CanBuild(item, GEO_ITEM_POLYLINE, target)) return false;
+  const GeoPointRefMap* refs = item->GetPointRefs();
+  // A line needs two points the object has (see KnowsPoints).
+  int known = 0;
+  for (const auto& ref : *refs) {
+    ZcGePoint3d at;
+    if (target->GetPoint(ref.second, &at)) ++known;
+  }
+  if (known < 2) return false;
   std::unique_ptr<ZcDb2dPolyline> polyline = NewEntity<ZcDb2dPolyline>();
   if (polyline == nullptr) return false;
-  const GeoPointRefMap* refs = item->GetPointRefs();
   for (const auto& ref : *refs) {
     ZcGePoint3d at;
     if (!target->GetPoint(ref.second, &at)) continue;
@@ -225,7 +244,8 @@ bool FxGeoParserBlock::BuildPolyline(IGeoItem* item, IDrawGeometry* target) {
 }
 
 bool FxGeoParserBlock::BuildArc(IGeoItem* item, IDrawGeometry* target) {
-  if (!CanBuild(item, GEO_ITEM_ARC, target) || item->GetPointRefs()->GetCount() != 3) return false;
+  if (!CanBuild(item, GEO_ITEM_ARC, target) || item->GetPointRefs()->GetCount() != 3 || !KnowsPoints(item, 3, target))
+    return false;
   bool built = false;
   kvx::belvik::Guarded([&] {
     ZcGePoint3d centre = Referenced(item, 1, target);
@@ -249,7 +269,7 @@ bool FxGeoParserBlock::BuildArc(IGeoItem* item, IDrawGeometry* target) {
 }
 
 bool FxGeoParserBlock::BuildCircle(IGeoItem* item, IDrawGeometry* target) {
-  if (!CanBuild(item, GEO_ITEM_CIRCLE, target)) return false;
+  if (!CanBuild(item, GEO_ITEM_CIRCLE, target) || !KnowsPoints(item, 2, target)) return false;
   bool built = false;
   kvx::belvik::Guarded([&] {
     ZcGePoint3d centre = Referenced(item, 1, target);

@@ -40,12 +40,12 @@ ZcGePoint3d FxObjectBlockDyn::AxisOrDiagonalPoint(const ZcGePoint3d& c, const Zc
 }
 
 ZcDbObjectId FxObjectBlockDyn::Run(DWORD key, int mode, ZcString prompt) {
-  if (key == 0 || m_block == nullptr) return m_result;
+  if ((key == 0 && mode != kPointMode) || m_block == nullptr) return m_result;
   m_key = key;
   m_prompt = prompt;
   ZcGePoint3d insertion;
   m_block->GetReferencePosition(&insertion);
-  if (mode == kPointMode && m_block->GetGeometry() != nullptr)
+  if (mode == kPointMode && key != 0 && m_block->GetGeometry() != nullptr)
     m_current = m_block->GetGeometry()->GetScopePointLocation(key);
   else
     m_current = insertion;
@@ -99,7 +99,10 @@ ZcEdJig::DragStatus FxObjectBlockDyn::sampler() {
 bool FxObjectBlockDyn::update() {
   if (m_block == nullptr || m_space == nullptr) return true;
   DRAW_GEOMETRY::TDrawGeometryBlock* geometry = m_block->GetGeometry();
-  if (geometry != nullptr && m_key == geometry->FindScopePointByInputType(DRAW_GEOMETRY::kInsertionPoint)) {
+  if (m_mode == kPointMode && m_key == 0) {
+    m_block->MoveReference(0, m_current.x, m_current.y, m_current.z, 0);
+  } else if (geometry != nullptr &&
+             m_key == geometry->FindScopePointByInputType(DRAW_GEOMETRY::kInsertionPoint)) {
     m_block->MoveReference(0, m_current.x, m_current.y, m_current.z, 0);
   } else if (geometry != nullptr) {
     switch (geometry->GetInputType(m_key)) {

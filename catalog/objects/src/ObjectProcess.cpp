@@ -112,8 +112,9 @@ int FxObjectBlockAdapter::Place(IDrawingSpace* space, const ReferenceFrame* fram
       }
       if (frame == nullptr) {
         FxObjectBlockDyn jig(m_objectBlock.get(), &redraw, &calculator, space);
+        // Without an insertion point the reference's own point is dragged:
+        // an object is never left at the drawing's origin unasked.
         WithObjectOpen([&] {
-          if (m_positionKey == 0) return;
           jig.Run(m_positionKey, FxObjectBlockDyn::kPointMode, "\nУкажите точку установки объекта:");
           m_cancelled = jig.LastStatus() == ZcEdJig::kCancel;
         });

@@ -152,6 +152,14 @@ TEST_F(Parser, ItemsBecomePolylinesArcsCirclesAndTexts) {
   for (DWORD type : {DWORD{GEO_ITEM_POINT}, DWORD{GEO_ITEM_POINT2}, DWORD{GEO_ITEM_PREVIEW_POLYLINE}, DWORD{GEO_ITEM_INERT}, DWORD{42}})
     AddItem(*block, type, {1, 2});
   AddItem(*block, GEO_ITEM_LINE, {1, 3});
+  // Points the view lacks: a line with one point it has, a polyline, a circle
+  // and an arc with one it lacks draw nothing.
+  AddItem(*block, GEO_ITEM_LINE, {1, 99});
+  AddItem(*block, GEO_ITEM_POLYLINE, {98, 99});
+  AddItem(*block, GEO_ITEM_CIRCLE, {5, 99});
+  AddItem(*block, GEO_ITEM_CIRCLE, {99, 5});
+  AddItem(*block, GEO_ITEM_ARC, {5, 8, 99});
+  AddItem(*block, GEO_ITEM_ARC, {99, 8, 9});
   IGeoItem* text = block->GetItemCollection()->GetItem(3);
   text->GetTraits()->SetTextRotation(0.5);
   ASSERT_TRUE(Parse(*block));

@@ -16,6 +16,11 @@ constexpr double kPi = 3.14159265358979323846;
 class Placement : public ObjectSession {
  protected:
   static int Regens() { return kvx::host::GetDisplayCounts().regenerations; }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+  }
 };
 
 TEST_F(Placement, ANewObjectIsDraggedToItsPointAndTurnedThenMarked) {
@@ -69,16 +74,23 @@ TEST_F(Placement, TheDefinitionsOriginIsTheInsertionPoint) {
   ExpectPoint(extents.maxPoint(), 150, 125);
 }
 
-TEST_F(Placement, WithoutAnInsertionPointOnlyTheTurnIsAskedFor) {
+// An object without an insertion point is dragged by its reference's own
+// point, the catalog's origin: the point is asked for like any other's.
+TEST_F(Placement, WithoutAnInsertionPointTheReferenceIsDraggedToThePointAsked) {
   SampleOptions o;
   o.insertionKey = 0;
   auto block = SampleObject(o);
-  ASSERT_EQ(Place(*block, {"45"}), 0);
-  EXPECT_EQ(Transcript().find("Укажите точку установки объекта:"), std::string::npos);
+  ASSERT_EQ(Place(*block, {"30,40", "45"}), 0);
+  EXPECT_TRUE(InOrder(Transcript(), {"Укажите точку установки объекта:", "Укажите угол вращения объекта:"}));
   Placed placed = Read(References()[0]);
-  ExpectPoint(placed.position, 0, 0);
+  ExpectPoint(placed.position, 30, 40);
   EXPECT_NEAR(placed.rotation, kPi / 4, 1e-12);
   EXPECT_EQ(placed.xdata[5], 0.0);
+
+  // Escape at the point takes it out again.
+  auto other = SampleObject(o);
+  EXPECT_EQ(Place(*other, {"^C"}), -1);
+  EXPECT_EQ(References().size(), 1u);
 }
 
 TEST_F(Placement, ADirectionPointTurnsTheObjectTowardsTheCursor) {
@@ -187,15 +199,26 @@ TEST_F(Placement, AnObjectThatGivesNothingToDrawIsNotPlacedAndSaysSo) {
   EXPECT_EQ(Place(empty, {}), -1);
   EXPECT_NE(Transcript().find("Объект не построен: блок геометрии пуст."), std::string::npos);
 
+  // Only a point; no computed points; items whose points the object lacks.
   auto pointsOnly = SampleObject();
   pointsOnly->GetItemCollection()->RemoveAll();
   kvx::belviktest::AddItem(*pointsOnly, GEOTYPE_DEFINITION::GEO_ITEM_POINT, {1});
-  EXPECT_EQ(Place(*pointsOnly, {}), -1);
   auto noPoints = SampleObject();
   noPoints->GetPointsBlock()->RemoveAll();
-  EXPECT_EQ(Place(*noPoints, {}), -1);
-  EXPECT_NE(Transcript().find("Объект не построен: в геометрии объекта нет ни одного элемента чертежа."),
-            std::string::npos);
+  SampleOptions o;
+  o.text = false;
+  auto unknownPoints = SampleObject(o);
+  unknownPoints->GetItemCollection()->RemoveAll();
+  kvx::belviktest::AddItem(*unknownPoints, GEOTYPE_DEFINITION::GEO_ITEM_POLYLINE, {97, 98, 99});
+  kvx::belviktest::AddItem(*unknownPoints, GEOTYPE_DEFINITION::GEO_ITEM_CIRCLE, {98, 99});
+  const std::string said = "Объект не построен: в геометрии объекта нет ни одного элемента чертежа.";
+  size_t told = 0;
+  for (auto* block : {pointsOnly.get(), noPoints.get(), unknownPoints.get()}) {
+    EXPECT_EQ(Place(*block, {}), -1);
+    const size_t count = Count(Transcript(), said);
+    EXPECT_EQ(count, told + 1);
+    told = count;
+  }
   EXPECT_TRUE(References().empty());
   EXPECT_TRUE(Definitions().empty());
   FxObjectProcess process;

@@ -1,5 +1,7 @@
 #include "dialogs/layers.h"
 
+#include "host/database/symbolname.h"
+
 int InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data, int image, int indent) {
   COMBOBOXEXITEM item{};
   item.mask = CBEIF_TEXT | CBEIF_LPARAM | CBEIF_INDENT;
@@ -73,3 +75,25 @@ BOOL CComboLayers::OnEndEdit(NMHDR*, LRESULT* result) {
 }
 
 void CComboLayers::OnSelEndOk() { TakeText(); }
+
+bool CheckLayerName(const CString& name) {
+  if (name.IsEmpty() || zcdbIsValidSymbolName(name)) return true;
+  CString characters;
+  for (const char* c = kZcdbForbiddenNameChars; *c != '\0'; ++c) {
+    characters += ' ';
+    characters += *c;
+  }
+  CString text;
+  text.Format(
+      "Недопустимое имя слоя \"%s\".\nИмя слоя не может содержать символы%s и управляющие символы, звёздочку "
+      "(*) не на первом месте, начинаться или кончаться пробелом и быть длиннее %u байт.",
+      name.GetString(), characters.GetString(), kZcdbMaxNameBytes);
+  AfxMessageBox(text, MB_ICONEXCLAMATION);
+  return false;
+}
+
+void DDV_LayerName(CDataExchange* dx, int id, const CString& name) {
+  if (!dx->m_bSaveAndValidate) return;
+  if (!::IsWindowEnabled(dx->PrepareCtrl(id))) return;
+  if (!CheckLayerName(name)) dx->Fail();
+}

@@ -78,6 +78,9 @@ class FxGeoParserBlock : public IGeoParser {
   ZcGePoint3d Referenced(GEOTYPE_DEFINITION::IGeoItem* item, DWORD index, DRAW_GEOMETRY::IDrawGeometry* target,
                          bool* found = nullptr);
   bool CanBuild(GEOTYPE_DEFINITION::IGeoItem* item, DWORD type, DRAW_GEOMETRY::IDrawGeometry* target) const;
+  // True when references 1 to `count` of the item all name points the
+  // target knows.
+  bool KnowsPoints(GEOTYPE_DEFINITION::IGeoItem* item, DWORD count, DRAW_GEOMETRY::IDrawGeometry* target);
   // The id of the item's text style, created when the drawing lacks it.
   ZcDbObjectId TextStyleId(const CString& name);
   // Says on the command line what of the catalog's object (and which of its

@@ -105,8 +105,10 @@ class FxObjectBlockDyn : public ZcEdJig {
                    GEOSPACE::IDrawingSpace* space);
   ~FxObjectBlockDyn() override;
 
-  // Drags for the scope point `key`; the result id stays null. Nothing runs
-  // for key 0 or without an object block.
+  // Drags for the scope point `key`; the result id stays null. Key 0 in the
+  // point mode drags the reference by its own insertion point (an object
+  // without an insertion point); otherwise nothing runs for key 0 or without
+  // an object block.
   ZcDbObjectId Run(DWORD key, int mode, ZcString prompt);
   DragStatus sampler() override;
   bool update() override;

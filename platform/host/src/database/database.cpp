@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "host/database/symbolname.h"
 #include "host/entities/dbents.h"
 #include "internal.h"
 
@@ -165,20 +166,20 @@ ZcDbObjectId AddTable(ZcDbDatabase* db, ZcDbObjectId owner) {
   return table->objectId();
 }
 
-bool IsValidName(const char* name) {
-  if (name == nullptr || *name == '\0' || std::strlen(name) > 255) return false;
+std::string Fold(const char* key) { return kvx::Utf8ToLower(key ? key : ""); }
+
+}  // namespace
+
+bool zcdbIsValidSymbolName(const char* name) {
+  if (name == nullptr || *name == '\0' || std::strlen(name) > kZcdbMaxNameBytes) return false;
   if (name[0] == ' ' || name[std::strlen(name) - 1] == ' ') return false;
   for (const char* p = name; *p; ++p) {
-    if (std::strchr("<>/\\\":;?|,=`", *p) != nullptr) return false;
+    if (std::strchr(kZcdbForbiddenNameChars, *p) != nullptr) return false;
     if (*p == '*' && p != name) return false;
     if (static_cast<unsigned char>(*p) < 0x20) return false;
   }
   return true;
 }
-
-std::string Fold(const char* key) { return kvx::Utf8ToLower(key ? key : ""); }
-
-}  // namespace
 
 // ---------------------------------------------------------------- database
 
@@ -360,7 +361,7 @@ Zcad::ErrorStatus ZcDbDatabase::setTextsize(double size) {
 
 int zcdbRegApp(const char* appName) {
   ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-  if (db == nullptr || !IsValidName(appName) || appName[0] == '*') return RTERROR;
+  if (db == nullptr || !zcdbIsValidSymbolName(appName) || appName[0] == '*') return RTERROR;
   ZcDbRegAppTable* table = nullptr;
   if (db->getRegAppTable(table, ZcDb::kForRead) != Zcad::eOk) return RTERROR;
   bool known = table->has(appName);
@@ -451,7 +452,7 @@ Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* 
   if (record == nullptr) return Zcad::eNullObjectPointer;
   if (!record->isKindOf(recordClass())) return Zcad::eWrongObjectType;
   if (record->isDatabaseResident()) return Zcad::eAlreadyInDb;
-  if (!IsValidName(record->name())) return Zcad::eInvalidSymbolTableName;
+  if (!zcdbIsValidSymbolName(record->name())) return Zcad::eInvalidSymbolTableName;
   if (Find(record->name(), false) != nullptr) return Zcad::eDuplicateRecordName;
   Zcad::ErrorStatus es = DbInternals::AddObject(database(), record, objectId(), true);
   if (es != Zcad::eOk) return es;
@@ -526,7 +527,7 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::getName(const char*& name) const {
 }
 
 Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const char* name) {
-  if (!IsValidName(name)) return Zcad::eInvalidSymbolTableName;
+  if (!zcdbIsValidSymbolName(name)) return Zcad::eInvalidSymbolTableName;
   if (auto* table = kvx::host::ObjectAs<ZcDbSymbolTable>(ownerId())) {
     ZcDbSymbolTableRecord* other = DbInternals::FindRecord(table, name, false);
     if (other != nullptr && other != this) return Zcad::eDuplicateRecordName;
@@ -553,7 +554,7 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbObject::dwgInFields(filer);
   ZcString name;
   filer->readString(name);
-  if (filer->filerStatus() == Zcad::eOk && IsValidName(name)) Rename(name);
+  if (filer->filerStatus() == Zcad::eOk && zcdbIsValidSymbolName(name)) Rename(name);
   return filer->filerStatus();
 }
 

@@ -39,6 +39,15 @@ bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
 // an indent; the new item's index, -1 when the combo box refused it.
 int InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1, int indent = 0);
 
+// A layer name the host could not give a layer (it would put the object on
+// layer "0" instead) is refused where it was typed: the user is told which
+// characters a layer name cannot hold. An empty name passes: it stands for
+// the caller's default layer. True when the name can be used.
+bool CheckLayerName(const CString& name);
+// For DoDataExchange: when saving, the layer name of the enabled control
+// `id` must pass CheckLayerName; otherwise the exchange fails there.
+void DDV_LayerName(CDataExchange* dx, int id, const CString& name);
+
 class CComboLayers : public CComboBoxEx {
  public:
   // Lists the drawing's layers, the first one shown; the name chosen or
