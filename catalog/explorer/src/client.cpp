@@ -18,7 +18,18 @@ bool FxImportClient::EditDbObject(CString key, HWND parent, IGeoBlock* block) {
   });
 }
 
-FxTraitsClient::FxTraitsClient() : m_module("SYLDB") {}
+namespace {
+
+// Kept while the explorer is loaded: the object properties ask it for the
+// options of every object they show.
+kvx::loader::KeptModule& KeptTraitsLibrary() {
+  static kvx::loader::KeptModule library("SYLDB");
+  return library;
+}
+
+}  // namespace
+
+FxTraitsClient::FxTraitsClient() : m_module(KeptTraitsLibrary()) {}
 
 double FxTraitsClient::GetObjAttribute(int objectId, int number) {
   return m_module.Call(0.0, [&] {

@@ -1,10 +1,12 @@
 // The libraries the explorer's dialogs reach besides the catalog database
 // library (whose client, FxCatalogClient, the catalog's dialog libraries
 // share): the import dialogs library ("OBJIN.DLL") and the drafting-traits
-// library ("SYLDB"). Every call loads the library by its registry value,
-// looks one export up, calls it and releases the library again (a library
-// that was loaded before stays loaded). A missing export gives the default
-// result without a word; a library that cannot be had is told.
+// library ("SYLDB"), each found by its registry value. An import call loads
+// the import library, calls one export and releases it again (a library that
+// was loaded before stays loaded); the traits library, asked for every option
+// of every object the properties show, is kept loaded while the explorer is.
+// A missing export gives the default result without a word; a library that
+// cannot be had is told.
 #pragma once
 
 #include "catalog/FxCatalogClient.h"
@@ -27,5 +29,5 @@ class FxTraitsClient {
   double GetObjAttribute(int objectId, int number);
 
  private:
-  kvx::loader::RegisteredModule m_module;
+  kvx::loader::KeptModule& m_module;
 };

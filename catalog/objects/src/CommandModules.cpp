@@ -1,6 +1,8 @@
 #include "objects/CommandModules.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "geospace/HostServices.h"
 #include "host/host.h"
@@ -89,15 +91,46 @@ void CommandModuleReports::LoadRaised(CException* e) const {
   Warn(m_owner, "Ошибка загрузки библиотеки");
 }
 
+struct KeptCommandModule {
+  explicit KeptCommandModule(const CString& key) : reports(nullptr, key), module(key, &reports) {}
+  CommandModuleReports reports;
+  kvx::loader::KeptModule module;
+};
+
+namespace {
+
+// The command rows' modules by module key, held while the catalog module is loaded.
+std::map<std::string, std::unique_ptr<KeptCommandModule>>& KeptModules() {
+  static std::map<std::string, std::unique_ptr<KeptCommandModule>> modules;
+  return modules;
+}
+
+KeptCommandModule& KeptByKey(const CString& key) {
+  std::unique_ptr<KeptCommandModule>& kept = KeptModules()[key.GetString()];
+  if (!kept) kept = std::make_unique<KeptCommandModule>(key);
+  return *kept;
+}
+
+}  // namespace
+
+void ReleaseCommandModules() { KeptModules().clear(); }
+
 HMODULE CommandModule::Load() {
-  m_module.Release();
+  m_kept = nullptr;
   HWND owner = nullptr;
   if (!AtFailurePoint(10, [&] { owner = GEOSPACE::FxApplicationService().GetMainWindow(); })) {
     TellSettingsUnavailable();
     return nullptr;
   }
-  m_reports.SetOwner(owner);
-  return m_module.Load();
+  KeptCommandModule& kept = KeptByKey(m_key);
+  kept.reports.SetOwner(owner);
+  HMODULE module = kept.module.Load();
+  if (module != nullptr) m_kept = &kept;
+  return module;
+}
+
+FARPROC CommandModule::ExportAddress(const char* name) const {
+  return m_kept != nullptr ? m_kept->module.Export<FARPROC>(name) : nullptr;
 }
 
 }  // namespace belvik

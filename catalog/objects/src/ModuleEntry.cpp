@@ -1,6 +1,7 @@
 #include "objects/ModuleEntry.h"
 
 #include "objects/CatalogCommands.h"
+#include "objects/CommandModules.h"
 #include "objects/CommandLog.h"
 #include "objects/Guard.h"
 #include "objects/KvxDrawObjectProxy.h"
@@ -87,6 +88,7 @@ void UnloadApplication() {
   }
   RemoveProxyEntityClass();
   RemoveEditorReactor();
+  ReleaseCommandModules();
 }
 
 void RemoveEditorReactor() {

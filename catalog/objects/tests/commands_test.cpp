@@ -159,10 +159,13 @@ TEST_F(CatalogCommands, EveryTypeCallsItsExportWithItsOwnArguments) {
     if (c.printed.empty()) {
       EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos) << outcome.printed;
     }
-    // Each command released the module it loaded.
-    EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), nullptr) << c.lines[1];
   }
   EXPECT_EQ(Failures(), 0u) << Transcript();
+  // The module the commands loaded stays for the next command while the
+  // catalog module is loaded, and goes with it.
+  EXPECT_NE(GetModuleHandleA(KVX_TEST_EXPLORER), nullptr);
+  kvx::belvik::UnloadApplication();
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), nullptr);
 }
 
 // A type-1001 row whose text runs "kxCom" with its own name: each run sends
@@ -372,6 +375,9 @@ TEST_F(CatalogCommands, AModuleHeldElsewhereIsUsedAndStaysLoaded) {
   RunLines({"kxCom", "kxAbout"});
   EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), held);
   FreeLibrary(held);
+  // The catalog module holds a reference of its own until it is unloaded.
+  EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), held);
+  kvx::belvik::UnloadApplication();
   EXPECT_EQ(GetModuleHandleA(KVX_TEST_EXPLORER), nullptr);
 }
 

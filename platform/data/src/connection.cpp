@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 #include "internal.h"
 #include "win/path.h"
@@ -99,14 +100,126 @@ CString DataSourceOf(const char* connectionString) {
 
 // The file must exist as a regular file: opening never creates a database.
 // The absolute path also keeps SQLite from reading the name as a URI.
-std::string ExistingFile(const CString& path) {
+std::string ExistingFile(const CString& path, struct stat& st) {
   char resolved[PATH_MAX];
-  struct stat st;
   if (realpath(kvx::ToNativePath(path.GetString()).c_str(), resolved) == nullptr || stat(resolved, &st) != 0) {
     Throw(E_FAIL, CString("Не удалось найти файл «") + path + "».", kSource);
   }
   if (!S_ISREG(st.st_mode)) Throw(E_FAIL, CString("«") + path + "» не является файлом базы данных.", kSource);
   return resolved;
+}
+
+// What tells a file that nobody touched since it was last seen: the same
+// file (device and inode, so not one renamed over it), of the same size and
+// modification time.
+struct FileMark {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  explicit FileMark(const struct stat& st)
+      : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim) {}
+  bool operator==(const FileMark& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+// Closed connections kept for the next open of the same file, as the
+// provider's session pooling keeps them: an open reads and parses the whole
+// schema, and the catalog opens the same few files for every call it
+// answers. A connection goes to the pool only when nothing runs on it (no
+// transaction, no statement but the finished ones it keeps) and is taken
+// again only while its file is untouched since it was closed; otherwise it
+// is closed and the next open is a fresh one. Idle connections hold no lock.
+class ConnectionPool {
+ public:
+  ~ConnectionPool() {
+    for (Idle& idle : m_idle) Close(idle.db, idle.kept);
+  }
+
+  // Moves an idle connection of the file, as it stands now, into the state:
+  // the one closed last; those closed before the file changed are closed.
+  bool Take(const std::string& file, const FileMark& mark, ConnectionState& state) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (size_t i = m_idle.size(); i-- > 0;) {
+      Idle& idle = m_idle[i];
+      if (idle.file != file) continue;
+      if (idle.mark == mark) {
+        state.db = idle.db;
+        state.kept = std::move(idle.kept);
+        m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+      }
+      Close(idle.db, idle.kept);
+      m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return false;
+  }
+
+  // Takes the state's connection, or closes it when it cannot be kept.
+  void Give(ConnectionState& state) {
+    sqlite3* db = state.db;
+    state.db = nullptr;
+    struct stat st;
+    if (state.file.empty() || !Idle::Quiet(db, state.kept) || stat(state.file.c_str(), &st) != 0) {
+      Close(db, state.kept);
+      return;
+    }
+    // Nothing may call back into a state that is gone.
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_idle.size() >= kMostIdle) {
+      Close(m_idle.front().db, m_idle.front().kept);
+      m_idle.erase(m_idle.begin());
+    }
+    m_idle.push_back(Idle{state.file, FileMark(st), db, std::move(state.kept)});
+  }
+
+ private:
+  // Idle connections kept at most: the three catalog bases, each opened
+  // again inside a call on it, and a few more.
+  static constexpr size_t kMostIdle = 8;
+
+  struct Idle {
+    std::string file;
+    FileMark mark;
+    sqlite3* db;
+    std::unordered_multimap<std::string, KeptStatement> kept;
+
+    // No transaction, no statement but the kept ones, which are reset, and
+    // nothing of the session's own (temporary tables) for the next user.
+    static bool Quiet(sqlite3* db, const std::unordered_multimap<std::string, KeptStatement>& kept) {
+      if (sqlite3_get_autocommit(db) == 0) return false;
+      size_t statements = 0;
+      for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s)) return false;
+        ++statements;
+      }
+      if (statements != kept.size()) return false;
+      sqlite3_stmt* temporary = nullptr;
+      bool none = sqlite3_prepare_v2(db, "SELECT 1 FROM temp.sqlite_master", -1, &temporary, nullptr) == SQLITE_OK &&
+                  sqlite3_step(temporary) == SQLITE_DONE;
+      sqlite3_finalize(temporary);
+      return none;
+    }
+  };
+
+  static void Close(sqlite3* db, std::unordered_multimap<std::string, KeptStatement>& kept) {
+    for (auto& each : kept) sqlite3_finalize(each.second.stmt);
+    kept.clear();
+    sqlite3_close_v2(db);
+  }
+
+  std::mutex m_mutex;
+  std::vector<Idle> m_idle;
+};
+
+ConnectionPool& Pool() {
+  static ConnectionPool pool;
+  return pool;
 }
 
 void Exec(ConnectionState& state, const char* sql) {
@@ -115,9 +228,16 @@ void Exec(ConnectionState& state, const char* sql) {
   if (rc != SQLITE_OK) ThrowEngine(state.db, rc);
 }
 
+// Closes the connection; one that can serve the next open of its file goes
+// back to the pool.
 void CloseState(ConnectionState& state) {
-  kvx::data::FinalizeKept(state);
   if (state.InTransaction()) sqlite3_exec(state.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  Pool().Give(state);
+}
+
+// Closes a connection that failed while it was being opened: it is not pooled.
+void DropState(ConnectionState& state) {
+  kvx::data::FinalizeKept(state);
   sqlite3_close_v2(state.db);
   state.db = nullptr;
 }
@@ -142,26 +262,34 @@ Connection::~Connection() {
 void Connection::Open(const char* connectionString, const char*, const char*, long) {
   if (m_state->IsOpen()) Throw(AdoResult(adErrObjectOpen), "Операция не допускается, если объект открыт.", kSource);
   CString path = DataSourceOf(connectionString);
-  std::string file = ExistingFile(path);
+  struct stat st;
+  std::string file = ExistingFile(path, st);
 
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK) {
-    CString detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    Throw(E_FAIL, CString("Не удалось открыть файл «") + path + "»: " + detail + ".", kSource);
+  const bool fresh = !Pool().Take(file, FileMark(st), *m_state);
+  if (fresh) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+      CString detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db);
+      Throw(E_FAIL, CString("Не удалось открыть файл «") + path + "»: " + detail + ".", kSource);
+    }
+    m_state->db = db;
   }
-  m_state->db = db;
+  m_state->file = file;
   try {
-    sqlite3_busy_timeout(db, m_state->busyTimeoutMs);
-    kvx::data::RegisterDialect(db);
+    if (fresh) kvx::data::RegisterDialect(m_state->db);
+    sqlite3_busy_timeout(m_state->db, m_state->busyTimeoutMs);
     kvx::data::InstallGuards(*m_state);
     // SQLite reads the file lazily: read its schema now, so that a file that
-    // is no database fails here and not at the first statement.
-    kvx::data::Statement probe(*m_state, "SELECT count(*) FROM sqlite_master");
-    probe.Step();
+    // is no database fails here and not at the first statement. A pooled
+    // connection's file is the one it read, untouched since.
+    if (fresh) {
+      kvx::data::Statement probe(*m_state, "SELECT count(*) FROM sqlite_master");
+      probe.Step();
+    }
   } catch (const _com_error& e) {
-    CloseState(*m_state);
+    DropState(*m_state);
     // A file another program holds is no damaged file: it says so, once.
     if (e.Error() == DB_E_TABLEINUSE) Throw(e.Error(), kvx::data::BusyDescription(path), kSource);
     if (e.Error() == E_FAIL) {

@@ -46,6 +46,8 @@ constexpr size_t kMostKeptStatements = 64;
 
 struct ConnectionState {
   sqlite3* db = nullptr;
+  // The file it is open on, as its real path (the key of the connection pool).
+  std::string file;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
   // Steps of the running statement and the budget it runs under; in the
   // evaluation mode also the time it may take.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -382,4 +383,61 @@ TEST_F(DataTest, TwoConnectionsShareOneFile) {
   EXPECT_EQ(reader.Execute("UPDATE kinds SET code = code + 1"), 2);
   commit.join();
   EXPECT_EQ(Count(writer, "code = 10"), 2);
+}
+
+// A closed connection serves the next open of its file (the rowid of its
+// last insert shows it is the same one) only while the file is as it was
+// closed, it holds no lock meanwhile, and it hands on nothing of its session.
+TEST_F(DataTest, AClosedConnectionServesTheNextOpenOfItsFileOnlyAsItWasClosed) {
+  auto lastRowid = [](Connection& c) {
+    Recordset rs;
+    rs.Open("SELECT last_insert_rowid()", c);
+    return rs.GetField(0).ToString().str();
+  };
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    c.Execute("INSERT INTO kinds (code) VALUES (3)");
+  }
+  // Idle, it holds no lock: another program may write at once.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(m_path.c_str(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    EXPECT_EQ(lastRowid(c), "3");
+    c.Execute("CREATE TEMP TABLE mine (x)");
+  }
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    EXPECT_EQ(lastRowid(c), "0");  // a fresh connection: the temporary table stayed with its session
+    EXPECT_EQ(ErrorOf([&] { c.Execute("SELECT * FROM mine"); }), DB_E_ERRORSINCOMMAND);
+  }
+
+  // Another file renamed over it: the next open reads that one.
+  const std::string other = m_dir.File("other.db");
+  std::filesystem::copy_file(m_path, other);
+  {
+    Connection c;
+    c.Open(kvx::testing::JetConnectionString(other).c_str());
+    c.Execute("DELETE FROM kinds");
+  }
+  std::filesystem::rename(other, m_path);
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    EXPECT_EQ(Count(c), 0);
+    EXPECT_EQ(lastRowid(c), "0");
+  }
+
+  // The same file written over in place with a text: no database any more.
+  std::ofstream(m_path, std::ios::trunc) << "no database here";
+  Connection c;
+  CString why;
+  EXPECT_EQ(ErrorOf([&] { c.Open(Jet().c_str()); }, &why), E_FAIL);
+  EXPECT_EQ(c.State(), adStateClosed);
+  EXPECT_NE(why.Find("Нераспознанный формат"), -1) << why.GetString();
 }

@@ -2,10 +2,9 @@
 // registry value under "Software\DORVEK Software\KVX\modz11\" by the shared
 // loader: the catalog database library ("ORVDB"), which reads a command row
 // into a definition, and the module that a row names by its module key.
-// The catalog database library is kept loaded while this module is; a
-// command row's module is held for one call (a library already loaded in
-// the process is used and stays loaded, one loaded here is released once
-// after its use).
+// Both are kept loaded while this module is: every object placed calls the
+// explorer's dialogs more than once, and each of them the catalog database
+// library. A changed registry value loads the library it names then.
 #pragma once
 
 #include "catalog/CmdPattern.h"
@@ -46,23 +45,33 @@ class CommandModuleReports : public kvx::loader::LoadReports {
   CString m_key;
 };
 
-// The module a command row names by its module key, held for one call.
+struct KeptCommandModule;
+
+// Gives back every command row's module kept so far; the catalog module's
+// unload calls it.
+void ReleaseCommandModules();
+
+// The module a command row names by its module key, for one call; the
+// library itself stays loaded for the next command (see above).
 class CommandModule {
  public:
-  explicit CommandModule(const CString& moduleKey) : m_reports(nullptr, moduleKey), m_module(moduleKey, &m_reports) {}
+  explicit CommandModule(const CString& moduleKey) : m_key(moduleKey) {}
 
   // The module whose path the registry value holds; null after telling the
   // user why it cannot be had. The boxes belong to the host's main window.
   HMODULE Load();
-  void Release() { m_module.Release(); }
+  // Done with the module: its exports are not looked up again.
+  void Release() { m_kept = nullptr; }
   template <class Fn>
   Fn Export(const char* name) const {
-    return m_module.Export<Fn>(name);
+    return m_kept != nullptr ? reinterpret_cast<Fn>(ExportAddress(name)) : nullptr;
   }
 
  private:
-  CommandModuleReports m_reports;
-  kvx::loader::RegisteredModule m_module;
+  FARPROC ExportAddress(const char* name) const;
+
+  CString m_key;
+  KeptCommandModule* m_kept = nullptr;
 };
 
 }  // namespace belvik
