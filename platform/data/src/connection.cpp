@@ -282,12 +282,10 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
     sqlite3_busy_timeout(m_state->db, m_state->busyTimeoutMs);
     kvx::data::InstallGuards(*m_state);
     // SQLite reads the file lazily: read its schema now, so that a file that
-    // is no database fails here and not at the first statement. A pooled
-    // connection's file is the one it read, untouched since.
-    if (fresh) {
-      kvx::data::Statement probe(*m_state, "SELECT count(*) FROM sqlite_master");
-      probe.Step();
-    }
+    // is no database fails here and not at the first statement (and a file
+    // another program holds says so here, pooled connection or not).
+    kvx::data::Statement probe(*m_state, "SELECT count(*) FROM sqlite_master");
+    probe.Step();
   } catch (const _com_error& e) {
     DropState(*m_state);
     // A file another program holds is no damaged file: it says so, once.
