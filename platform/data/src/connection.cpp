@@ -136,7 +136,7 @@ struct FileMark {
 class ConnectionPool {
  public:
   ~ConnectionPool() {
-    for (Idle& idle : m_idle) Close(idle.db, idle.kept);
+    for (Idle& idle : m_idle) Close(idle);
   }
 
   // Moves an idle connection of the file, as it stands now, into the state:
@@ -149,33 +149,42 @@ class ConnectionPool {
       if (idle.mark == mark) {
         state.db = idle.db;
         state.kept = std::move(idle.kept);
+        state.target = std::move(idle.target);
         m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
       }
-      Close(idle.db, idle.kept);
+      Close(idle);
       m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return false;
   }
 
+  // Closes the state's connection for good. Its handlers keep answering to
+  // the state while a statement of a record set still ends on it.
+  static void Drop(ConnectionState& state) {
+    kvx::data::FinalizeKept(state);
+    sqlite3_close_v2(state.db);
+    state.db = nullptr;
+    if (state.target) state.retired.push_back(std::move(state.target));
+  }
+
   // Takes the state's connection, or closes it when it cannot be kept.
   void Give(ConnectionState& state) {
-    sqlite3* db = state.db;
-    state.db = nullptr;
     struct stat st;
-    if (state.file.empty() || !Idle::Quiet(db, state.kept) || stat(state.file.c_str(), &st) != 0) {
-      Close(db, state.kept);
+    if (state.file.empty() || !state.target || !Idle::Quiet(state.db, state.kept) ||
+        stat(state.file.c_str(), &st) != 0) {
+      Drop(state);
       return;
     }
-    // Nothing may call back into a state that is gone.
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    sqlite3_set_authorizer(db, nullptr, nullptr);
+    state.target->state = nullptr;
+    Idle idle{state.file, FileMark(st), state.db, std::move(state.kept), std::move(state.target)};
+    state.db = nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_idle.size() >= kMostIdle) {
-      Close(m_idle.front().db, m_idle.front().kept);
+      Close(m_idle.front());
       m_idle.erase(m_idle.begin());
     }
-    m_idle.push_back(Idle{state.file, FileMark(st), db, std::move(state.kept)});
+    m_idle.push_back(std::move(idle));
   }
 
  private:
@@ -188,6 +197,7 @@ class ConnectionPool {
     FileMark mark;
     sqlite3* db;
     std::unordered_multimap<std::string, KeptStatement> kept;
+    std::unique_ptr<GuardTarget> target;
 
     // No transaction, no statement but the kept ones, which are reset, and
     // nothing of the session's own (temporary tables) for the next user.
@@ -207,10 +217,11 @@ class ConnectionPool {
     }
   };
 
-  static void Close(sqlite3* db, std::unordered_multimap<std::string, KeptStatement>& kept) {
-    for (auto& each : kept) sqlite3_finalize(each.second.stmt);
-    kept.clear();
-    sqlite3_close_v2(db);
+  static void Close(Idle& idle) {
+    for (auto& each : idle.kept) sqlite3_finalize(each.second.stmt);
+    idle.kept.clear();
+    sqlite3_close_v2(idle.db);
+    idle.db = nullptr;
   }
 
   std::mutex m_mutex;
@@ -233,13 +244,6 @@ void Exec(ConnectionState& state, const char* sql) {
 void CloseState(ConnectionState& state) {
   if (state.InTransaction()) sqlite3_exec(state.db, "ROLLBACK", nullptr, nullptr, nullptr);
   Pool().Give(state);
-}
-
-// Closes a connection that failed while it was being opened: it is not pooled.
-void DropState(ConnectionState& state) {
-  kvx::data::FinalizeKept(state);
-  sqlite3_close_v2(state.db);
-  state.db = nullptr;
 }
 
 }  // namespace
@@ -287,7 +291,7 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
     kvx::data::Statement probe(*m_state, "SELECT count(*) FROM sqlite_master");
     probe.Step();
   } catch (const _com_error& e) {
-    DropState(*m_state);
+    ConnectionPool::Drop(*m_state);  // a connection that failed to open is not pooled
     // A file another program holds is no damaged file: it says so, once.
     if (e.Error() == DB_E_TABLEINUSE) Throw(e.Error(), kvx::data::BusyDescription(path), kSource);
     if (e.Error() == E_FAIL) {

@@ -49,7 +49,8 @@ bool IsEvaluationFunction(const char* name) {
 CString Quoted(const char* name) { return CString("«") + (name ? name : "") + "»"; }
 
 int Progress(void* context) {
-  auto* state = static_cast<ADODB::ConnectionState*>(context);
+  auto* state = static_cast<ADODB::GuardTarget*>(context)->state;
+  if (state == nullptr) return 0;
   state->steps += kStepInterval;
   if (state->guard != nullptr && std::chrono::steady_clock::now() > state->deadline) {
     state->timeExceeded = true;
@@ -195,8 +196,8 @@ bool Allowed(EvaluationGuard& guard, int action, const char* a, const char* b, c
 }
 
 int Authorize(void* context, int action, const char* a, const char* b, const char* database, const char*) {
-  auto* state = static_cast<ADODB::ConnectionState*>(context);
-  EvaluationGuard* guard = state->guard;
+  auto* state = static_cast<ADODB::GuardTarget*>(context)->state;
+  EvaluationGuard* guard = state != nullptr ? state->guard : nullptr;
   if (guard == nullptr) return SQLITE_OK;
   if (Allowed(*guard, action, a, b, database)) return SQLITE_OK;
   if (guard->refusal.empty()) guard->refusal = Refusal(*guard, action, a, b, database).str();
@@ -210,8 +211,14 @@ int Authorize(void* context, int action, const char* a, const char* b, const cha
 }  // namespace
 
 void InstallGuards(ADODB::ConnectionState& state) {
-  sqlite3_progress_handler(state.db, kStepInterval, Progress, &state);
-  int rc = sqlite3_set_authorizer(state.db, Authorize, &state);
+  if (state.target) {
+    state.target->state = &state;
+    return;
+  }
+  state.target = std::make_unique<ADODB::GuardTarget>();
+  state.target->state = &state;
+  sqlite3_progress_handler(state.db, kStepInterval, Progress, state.target.get());
+  int rc = sqlite3_set_authorizer(state.db, Authorize, state.target.get());
   if (rc != SQLITE_OK) ThrowEngine(state.db, rc);
 }
 

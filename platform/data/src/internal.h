@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,8 +45,23 @@ struct KeptStatement {
 // statement is finalized.
 constexpr size_t kMostKeptStatements = 64;
 
+struct ConnectionState;
+
+// Whom the progress handler and the authorizer of one SQLite connection
+// answer to: the state of the connection object that uses it now (none while
+// it waits in the pool). It goes with the SQLite connection through the pool,
+// so that the handlers are installed once: installing an authorizer expires
+// every statement prepared on the connection.
+struct GuardTarget {
+  ConnectionState* state = nullptr;
+};
+
 struct ConnectionState {
   sqlite3* db = nullptr;
+  std::unique_ptr<GuardTarget> target;
+  // The targets of SQLite connections closed while this state lived: a
+  // statement of a record set may still end on one of them.
+  std::vector<std::unique_ptr<GuardTarget>> retired;
   // The file it is open on, as its real path (the key of the connection pool).
   std::string file;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
@@ -84,7 +100,8 @@ ADODB::ConnectionState& RequireOpen(const std::shared_ptr<ADODB::ConnectionState
 // and adds len().
 void RegisterDialect(sqlite3* db);
 
-// Installs the step counter and the evaluation authorizer on an open connection.
+// Installs the step counter and the evaluation authorizer on an open
+// connection, or points those of a pooled one at this state.
 void InstallGuards(ADODB::ConnectionState& state);
 // Starts the step count of a new statement under the connection's budget (the
 // evaluation budget while a guard is set).

@@ -167,6 +167,9 @@ struct ObjectSlot {
   ZcDbHandle handle;
   ZcDbObject* object = nullptr;
   std::unique_ptr<CachedGraphics> graphics;  // top-level entities of a space
+  // A block definition whose entities a reference drew since it last
+  // changed: only then may kept graphics hold what it draws.
+  bool drawnSinceChange = false;
 };
 
 struct XDataItem {
@@ -211,7 +214,14 @@ struct DbInternals {
   // owns) drops that entity's graphics; a change of anything else that
   // drawings read (a layer, linetype or text style, a block definition, a
   // header variable) starts a new generation, which drops all of them.
+  // A block definition that nobody drew since its last change (one being
+  // built, or one no reference shows) is in no kept graphics: its changes
+  // drop nothing.
   static void GraphicsChanged(const ZcDbObject* object);
+  // A reference draws the entities of the block definition.
+  static void BlockDrawn(const ZcDbBlockTableRecord* block) {
+    if (ObjectSlot* slot = block->m_id.slot()) slot->drawnSinceChange = true;
+  }
   static void NewGraphicsGeneration(ZcDbDatabase* database);
   static uint64_t GraphicsGeneration(const ZcDbDatabase* database);
   // How many entities model space, paper space and the block definitions

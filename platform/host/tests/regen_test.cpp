@@ -85,6 +85,64 @@ TEST_F(Regeneration, AChangedBlockDefinitionRedrawsItsReferences) {
   EXPECT_EQ(DrawModel(Db())[0].points[1], ZcGePoint3d(0, 7, 0));
 }
 
+// A block definition being built, or one that no reference showed since it
+// changed, is in no kept graphics: building one and placing its reference
+// (what every catalog placement does) draws only that reference. A change
+// of a block that is shown, also nested in another, redraws again.
+TEST_F(Regeneration, ABlockThatNothingShowsRedrawsNothing) {
+  AddNestedBlocks(Db(), 1);  // "L1": ten references of "L0", referenced once from model space
+  ZcDbObjectId lineIds[2];
+  for (int i = 0; i < 2; ++i) lineIds[i] = Append(new ZcDbLine(ZcGePoint3d(0, i, 0), ZcGePoint3d(10, i, 0)));
+  Run({"REGEN"});
+  EXPECT_EQ(Redrawn(), 3);
+
+  ZcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(Db()->getBlockTable(blocks, ZcDb::kForWrite), Zcad::eOk);
+  auto* record = new ZcDbBlockTableRecord();
+  record->setName("NEW");
+  ZcDbObjectId newId;
+  ASSERT_EQ(blocks->add(newId, record), Zcad::eOk);
+  blocks->close();
+  for (int i = 0; i < 3; ++i) {
+    auto* line = new ZcDbLine(ZcGePoint3d(i, 0, 0), ZcGePoint3d(i, 5, 0));
+    ZcDbObjectId id;
+    record->appendZcDbEntity(id, line);
+    line->close();
+  }
+  record->close();
+  Append(new ZcDbBlockReference(ZcGePoint3d(100, 0, 0), newId));
+  Run({"REGEN"});
+  EXPECT_EQ(Redrawn(), 4);  // the new reference alone
+
+  // Now shown, its change redraws every entity again.
+  ASSERT_EQ(zcdbOpenObject(record, newId, ZcDb::kForWrite), Zcad::eOk);
+  auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(9, 9, 0));
+  ZcDbObjectId id;
+  record->appendZcDbEntity(id, line);
+  line->close();
+  record->close();
+  Run({"REGEN"});
+  EXPECT_EQ(Redrawn(), 8);
+
+  // "L0" is shown only inside "L1": its change reaches the top reference.
+  ZcDbBlockTableRecord* inner = nullptr;
+  ASSERT_EQ(Db()->getBlockTable(blocks), Zcad::eOk);
+  ASSERT_EQ(blocks->getAt("L0", inner, ZcDb::kForRead), Zcad::eOk);
+  blocks->close();
+  ZcDbBlockTableRecordIterator* it = nullptr;
+  inner->newIterator(it);
+  ZcDbEntity* first = nullptr;
+  ASSERT_EQ(it->getEntity(first, ZcDb::kForWrite), Zcad::eOk);
+  delete it;
+  inner->close();
+  static_cast<ZcDbLine*>(first)->setEndPoint(ZcGePoint3d(0, 7, 0));
+  first->close();
+  Run({"REGEN"});
+  EXPECT_EQ(Redrawn(), 12);
+  EXPECT_EQ(DrawModel(Db())[0].points[1], ZcGePoint3d(0, 7, 0));
+  EXPECT_EQ(Failures(), 0u);
+}
+
 // Drawings of a few records that draw far more than any budget: blocks
 // nested to 10^9 lines, and hatches whose pattern lines each come close to
 // the per-hatch limit.

@@ -135,6 +135,12 @@ void DbInternals::GraphicsChanged(const ZcDbObject* object) {
     }
     break;  // an entity of a block definition: every reference draws it
   }
+  const ZcDbObject* block = ZcDbEntity::cast(top) ? ObjectOf(top->m_owner) : top;
+  if (ZcDbBlockTableRecord::cast(block) != nullptr && block->m_id.slot() != nullptr) {
+    bool& drawn = block->m_id.slot()->drawnSinceChange;
+    if (!drawn) return;
+    drawn = false;
+  }
   if (!DrawnByNobody(top, db)) NewGraphicsGeneration(db);
 }
 

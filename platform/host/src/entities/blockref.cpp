@@ -76,6 +76,7 @@ bool ZcDbBlockReference::worldDraw(ZcGiWorldDraw* mode) {
   auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(m_block);
   // A block that holds itself ends where the recorder's nesting bound does.
   if (block != nullptr && !block->isErased()) {
+    kvx::host::DbInternals::BlockDrawn(block);
     mode->geometry().pushModelTransform(blockTransform());
     for (ZcDbEntity* entity : block->entities()) {
       if (mode->regenAbort()) break;  // the drawing's budget ran out (or it nests too deep): nested blocks end here
