@@ -120,9 +120,10 @@ struct FileMark {
 
   explicit FileMark(const struct stat& st)
       : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim) {}
+  bool SameFile(const FileMark& other) const { return device == other.device && inode == other.inode; }
   bool operator==(const FileMark& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    return SameFile(other) && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
   }
 };
 
@@ -139,14 +140,16 @@ class ConnectionPool {
     for (Idle& idle : m_idle) Close(idle);
   }
 
-  // Moves an idle connection of the file, as it stands now, into the state:
-  // the one closed last; those closed before the file changed are closed.
-  bool Take(const std::string& file, const FileMark& mark, ConnectionState& state) {
+  // Moves an idle connection of the file (whatever path named it), as it
+  // stands now, into the state: the one closed last; those closed before the
+  // file changed are closed.
+  bool Take(const FileMark& mark, ConnectionState& state) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (size_t i = m_idle.size(); i-- > 0;) {
       Idle& idle = m_idle[i];
-      if (idle.file != file) continue;
+      if (!idle.mark.SameFile(mark)) continue;
       if (idle.mark == mark) {
+        state.file = idle.file;
         state.db = idle.db;
         state.kept = std::move(idle.kept);
         state.target = std::move(idle.target);
@@ -267,10 +270,11 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
   if (m_state->IsOpen()) Throw(AdoResult(adErrObjectOpen), "Операция не допускается, если объект открыт.", kSource);
   CString path = DataSourceOf(connectionString);
   struct stat st;
-  std::string file = ExistingFile(path, st);
-
-  const bool fresh = !Pool().Take(file, FileMark(st), *m_state);
+  // A pooled connection is found by the file itself: no need to resolve the path.
+  const bool fresh = stat(kvx::ToNativePath(path.GetString()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                     !Pool().Take(FileMark(st), *m_state);
   if (fresh) {
+    const std::string file = ExistingFile(path, st);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
@@ -279,8 +283,8 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
       Throw(E_FAIL, CString("Не удалось открыть файл «") + path + "»: " + detail + ".", kSource);
     }
     m_state->db = db;
+    m_state->file = file;
   }
-  m_state->file = file;
   try {
     if (fresh) kvx::data::RegisterDialect(m_state->db);
     sqlite3_busy_timeout(m_state->db, m_state->busyTimeoutMs);
