@@ -296,7 +296,7 @@ doc.saveas(sys.argv[3])
 
 def goal1(args, table, scratch):
     import ezdxf  # the peer's library: Debian's python3-ezdxf
-    for n in (1, 10, 30):
+    for n in (1, 10, 30, 100, 300):
         script = os.path.join(scratch, "place-%d.scr" % n)
         with open(script, "w") as f:
             f.write("".join(PLACE % (420 * i, 420 * i + 1000) for i in range(n)))
