@@ -1,8 +1,8 @@
 #include "objects/ModuleEntry.h"
 
 #include "objects/CatalogCommands.h"
-#include "objects/CommandModules.h"
 #include "objects/CommandLog.h"
+#include "objects/CommandModules.h"
 #include "objects/Guard.h"
 #include "objects/KvxDrawObjectProxy.h"
 #include "objects/Reactors.h"

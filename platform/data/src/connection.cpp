@@ -138,7 +138,11 @@ class ConnectionPool {
  public:
   ~ConnectionPool() {
     for (Idle& idle : m_idle) Close(idle);
+    s_gone = true;
   }
+  // Once the pool is gone (the process ends), a connection closed later by
+  // another static object is closed for good and an open is a fresh one.
+  static bool Gone() { return s_gone; }
 
   // Moves an idle connection of the file (whatever path named it), as it
   // stands now, into the state: the one closed last; those closed before the
@@ -227,6 +231,7 @@ class ConnectionPool {
     idle.db = nullptr;
   }
 
+  static inline bool s_gone = false;
   std::mutex m_mutex;
   std::vector<Idle> m_idle;
 };
@@ -246,7 +251,10 @@ void Exec(ConnectionState& state, const char* sql) {
 // back to the pool.
 void CloseState(ConnectionState& state) {
   if (state.InTransaction()) sqlite3_exec(state.db, "ROLLBACK", nullptr, nullptr, nullptr);
-  Pool().Give(state);
+  if (ConnectionPool::Gone())
+    ConnectionPool::Drop(state);
+  else
+    Pool().Give(state);
 }
 
 }  // namespace
@@ -271,8 +279,8 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
   CString path = DataSourceOf(connectionString);
   struct stat st;
   // A pooled connection is found by the file itself: no need to resolve the path.
-  const bool fresh = stat(kvx::ToNativePath(path.GetString()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                     !Pool().Take(FileMark(st), *m_state);
+  const bool fresh = ConnectionPool::Gone() || stat(kvx::ToNativePath(path.GetString()).c_str(), &st) != 0 ||
+                     !S_ISREG(st.st_mode) || !Pool().Take(FileMark(st), *m_state);
   if (fresh) {
     const std::string file = ExistingFile(path, st);
     sqlite3* db = nullptr;
