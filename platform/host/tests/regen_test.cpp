@@ -63,12 +63,10 @@ TEST_F(Regeneration, RedrawsOnlyWhatChangedSinceTheLastOne) {
   EXPECT_EQ(Failures(), 0u);
 }
 
-TEST_F(Regeneration, AChangedBlockDefinitionRedrawsItsReferences) {
-  AddNestedBlocks(Db(), 0);  // "L0": ten lines, referenced once from model space
-  Run({"REGEN"});
-  EXPECT_EQ(Redrawn(), 1);
+// Moves the end of the first line of the block "L0" (AddNestedBlocks).
+void EndFirstLineOfL0At(ZcDbDatabase* db, const ZcGePoint3d& end) {
   ZcDbBlockTable* blocks = nullptr;
-  ASSERT_EQ(Db()->getBlockTable(blocks), Zcad::eOk);
+  ASSERT_EQ(db->getBlockTable(blocks), Zcad::eOk);
   ZcDbBlockTableRecord* block = nullptr;
   ASSERT_EQ(blocks->getAt("L0", block, ZcDb::kForRead), Zcad::eOk);
   blocks->close();
@@ -78,8 +76,15 @@ TEST_F(Regeneration, AChangedBlockDefinitionRedrawsItsReferences) {
   ASSERT_EQ(it->getEntity(first, ZcDb::kForWrite), Zcad::eOk);
   delete it;
   block->close();
-  static_cast<ZcDbLine*>(first)->setEndPoint(ZcGePoint3d(0, 7, 0));
+  static_cast<ZcDbLine*>(first)->setEndPoint(end);
   first->close();
+}
+
+TEST_F(Regeneration, AChangedBlockDefinitionRedrawsItsReferences) {
+  AddNestedBlocks(Db(), 0);  // "L0": ten lines, referenced once from model space
+  Run({"REGEN"});
+  EXPECT_EQ(Redrawn(), 1);
+  EndFirstLineOfL0At(Db(), ZcGePoint3d(0, 7, 0));
   Run({"REGEN"});
   EXPECT_EQ(Redrawn(), 2);
   EXPECT_EQ(DrawModel(Db())[0].points[1], ZcGePoint3d(0, 7, 0));
@@ -125,18 +130,7 @@ TEST_F(Regeneration, ABlockThatNothingShowsRedrawsNothing) {
   EXPECT_EQ(Redrawn(), 8);
 
   // "L0" is shown only inside "L1": its change reaches the top reference.
-  ZcDbBlockTableRecord* inner = nullptr;
-  ASSERT_EQ(Db()->getBlockTable(blocks), Zcad::eOk);
-  ASSERT_EQ(blocks->getAt("L0", inner, ZcDb::kForRead), Zcad::eOk);
-  blocks->close();
-  ZcDbBlockTableRecordIterator* it = nullptr;
-  inner->newIterator(it);
-  ZcDbEntity* first = nullptr;
-  ASSERT_EQ(it->getEntity(first, ZcDb::kForWrite), Zcad::eOk);
-  delete it;
-  inner->close();
-  static_cast<ZcDbLine*>(first)->setEndPoint(ZcGePoint3d(0, 7, 0));
-  first->close();
+  EndFirstLineOfL0At(Db(), ZcGePoint3d(0, 7, 0));
   Run({"REGEN"});
   EXPECT_EQ(Redrawn(), 12);
   EXPECT_EQ(DrawModel(Db())[0].points[1], ZcGePoint3d(0, 7, 0));
