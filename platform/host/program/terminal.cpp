@@ -116,6 +116,11 @@ bool Terminal::ReadLine(const std::string& prompt, std::string& line) {
   }
   m_prompt = prompt;
   m_cancelled = false;
+  // The terminal takes the editor's mode before the prompt shows (the editor
+  // itself would switch only at its first read): a key typed as soon as the
+  // prompt is seen is read as that key. Ctrl-D typed in the line discipline's
+  // own mode would reach the editor as a NUL, and the run would not end.
+  el_set(m_editor, EL_PREP_TERM, 1);
   int count = 0;
   const char* read = el_gets(m_editor, &count);
   if (m_cancelled) {

@@ -41,12 +41,19 @@ class Console : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  void Start() {
+  // `preload`: a library put before the C library of the program.
+  void Start(const char* preload = nullptr) {
     struct winsize size = {30, 100, 0, 0};
     m_pid = forkpty(&m_fd, nullptr, nullptr, &size);
     ASSERT_GE(m_pid, 0);
     if (m_pid == 0) {
       setenv("TERM", "xterm", 1);
+      if (preload != nullptr) {
+        setenv("LD_PRELOAD", preload, 1);
+        // Under AddressSanitizer its runtime then no longer comes first.
+        const char* asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+      }
       std::string save = (root / "saved.dxf").string(), where = root.string();
       execl(KVX_HOST_PROGRAM, "kalvex-host", "--root", where.c_str(), "--save", save.c_str(), nullptr);
       _exit(127);
@@ -128,6 +135,18 @@ TEST_F(Console, ControlCCancelsArrowsEditAndControlDEnds) {
   std::ifstream saved(root / "saved.dxf");
   std::string dxf((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_NE(dxf.find("$AUNITS\n 70\n3\n"), std::string::npos);
+}
+
+// The terminal is in the line editor's mode before the prompt shows, so a
+// key typed the moment it is seen is that key: Ctrl-D typed while the line
+// discipline still had the terminal would reach the editor as a NUL, and the
+// run would wait for ever. The switch into the editor's mode is held back
+// here, which opens that moment wide.
+TEST_F(Console, ControlDTypedAsSoonAsThePromptShowsEndsTheRun) {
+  Start(KVX_SLOW_TTY);
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("\x04");
+  EXPECT_EQ(Exit(), 0) << seen;
 }
 
 }  // namespace
