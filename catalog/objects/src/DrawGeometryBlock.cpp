@@ -1,6 +1,7 @@
 // The two variants of the drawing geometry: the block geometry, whose
 // entities live in the object's block definition and are reached by id, and
 // the proxy geometry, whose entities stay in memory.
+#include <unordered_map>
 #include <vector>
 
 #include "objects/DrawGeometry.h"
@@ -164,6 +165,8 @@ bool TDrawGeometryBlock::RebuildBlockRecord() {
 
     kvx::belvik::EraseEntitiesOf(m_record);
 
+    // The original vertices and the copies' vertices that stand for them.
+    std::unordered_map<ZcDb2dVertex*, ZcDb2dVertex*> standIns;
     for (Copy& copy : copies) {
       bool isCopy = copy.entity != GetEntity(copy.key);
       if (m_record->appendZcDbEntity(copy.entity) != Zcad::eOk) {
@@ -175,13 +178,15 @@ bool TDrawGeometryBlock::RebuildBlockRecord() {
         // original's vertices.
         if (auto* polyline = ZcDb2dPolyline::cast(copy.entity)) {
           std::vector<ZcDb2dVertex*> fresh = VertexObjects(polyline);
-          for (auto& vertex : Vertices())
-            for (size_t i = 0; i < copy.vertices.size() && i < fresh.size(); ++i)
-              if (vertex.second == copy.vertices[i]) vertex.second = fresh[i];
+          for (size_t i = 0; i < copy.vertices.size() && i < fresh.size(); ++i) standIns[copy.vertices[i]] = fresh[i];
         }
         ReplaceEntity(copy.key, copy.entity);
       }
       copy.entity->close();
+    }
+    for (auto& vertex : Vertices()) {
+      auto standIn = standIns.find(vertex.second);
+      if (standIn != standIns.end()) vertex.second = standIn->second;
     }
     if (recordOpened) m_record->close();
     result = true;

@@ -163,6 +163,14 @@ TEST_F(ObjectBlock, StretchingTheInsertionPointRebuildsTheDefinitionEveryTime) {
   ASSERT_EQ(again.size(), 2u);
   ExpectPoint(again[0], 1, 5);
   ExpectPoint(again[1], 11, 5);
+  // The vertices the points lead to are the copies' too.
+  ZcGeMatrix3d shift;
+  shift.setToTranslation(ZcGeVector3d(100, 0, 0));
+  block.GetGeometry()->TransformBy(shift, 1);
+  auto shifted = DefinitionVertices();
+  ASSERT_EQ(shifted.size(), 2u);
+  ExpectPoint(shifted[0], 101, 5);
+  ExpectPoint(shifted[1], 111, 5);
 }
 
 TEST_F(ObjectBlock, AScopePointThatMayNotMoveRebuildsNothingButRedraws) {
