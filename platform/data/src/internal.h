@@ -62,7 +62,8 @@ struct ConnectionState {
   // The targets of SQLite connections closed while this state lived: a
   // statement of a record set may still end on one of them.
   std::vector<std::unique_ptr<GuardTarget>> retired;
-  // The file it is open on, as its real path (the key of the connection pool).
+  // The file it is open on, as its real path: the pool looks at the file
+  // again when the connection is closed.
   std::string file;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
   // Steps of the running statement and the budget it runs under; in the
