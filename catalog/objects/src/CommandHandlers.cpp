@@ -175,7 +175,6 @@ bool PerformValueCommand(TCmdDefinition* definition, GEOSPACE::IApplicationServi
       value(owner, block->GetScale());
     }
     block.reset();
-    module.Release();
     result = true;
   });
   return result;
@@ -202,8 +201,8 @@ bool PerformGeometryCommand(TCmdDefinition* definition, GEOSPACE::IApplicationSe
     block->SetType(definition->GetObjectId());
     block->SetSubtype(definition->dwSubtype);
   }
-  // The module's collection is copied at once and handed back before the
-  // module goes; only the copy is drawn.
+  // The module's collection is copied at once and handed back; only the
+  // copy is drawn.
   TGeoBlockCollection blocks;
   TGeoBlockCollection* returned = create(owner, &space, block.get());
   block.reset();
@@ -211,7 +210,6 @@ bool PerformGeometryCommand(TCmdDefinition* definition, GEOSPACE::IApplicationSe
     if (!returned->IsEmpty()) blocks.CopyFrom(returned);
     freeCollection(returned);
   }
-  module.Release();
 
   POSITION position = blocks.m_blocks.GetStartPosition();
   while (position != nullptr) {

@@ -109,6 +109,13 @@ std::string ExistingFile(const CString& path, struct stat& st) {
   return resolved;
 }
 
+// Finalizes the statements a connection keeps and closes it.
+void CloseWithKept(sqlite3* db, KeptStatements& kept) {
+  for (auto& each : kept) sqlite3_finalize(each.second.stmt);
+  kept.clear();
+  sqlite3_close_v2(db);
+}
+
 // What tells a file that nobody touched since it was last seen: the same
 // file (device and inode, so not one renamed over it), of the same size and
 // modification time.
@@ -169,8 +176,7 @@ class ConnectionPool {
   // Closes the state's connection for good. Its handlers keep answering to
   // the state while a statement of a record set still ends on it.
   static void Drop(ConnectionState& state) {
-    kvx::data::FinalizeKept(state);
-    sqlite3_close_v2(state.db);
+    CloseWithKept(state.db, state.kept);
     state.db = nullptr;
     if (state.target) state.retired.push_back(std::move(state.target));
   }
@@ -203,12 +209,12 @@ class ConnectionPool {
     std::string file;
     FileMark mark;
     sqlite3* db;
-    std::unordered_multimap<std::string, KeptStatement> kept;
+    KeptStatements kept;
     std::unique_ptr<GuardTarget> target;
 
     // No transaction, no statement but the kept ones, which are reset, and
     // nothing of the session's own (temporary tables) for the next user.
-    static bool Quiet(sqlite3* db, const std::unordered_multimap<std::string, KeptStatement>& kept) {
+    static bool Quiet(sqlite3* db, const KeptStatements& kept) {
       if (sqlite3_get_autocommit(db) == 0) return false;
       size_t statements = 0;
       for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s)) {
@@ -225,9 +231,7 @@ class ConnectionPool {
   };
 
   static void Close(Idle& idle) {
-    for (auto& each : idle.kept) sqlite3_finalize(each.second.stmt);
-    idle.kept.clear();
-    sqlite3_close_v2(idle.db);
+    CloseWithKept(idle.db, idle.kept);
     idle.db = nullptr;
   }
 

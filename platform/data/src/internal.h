@@ -44,6 +44,8 @@ struct KeptStatement {
 // Distinct statement texts a connection keeps prepared; past this a finished
 // statement is finalized.
 constexpr size_t kMostKeptStatements = 64;
+// The kept statements of a connection, by their texts.
+using KeptStatements = std::unordered_multimap<std::string, KeptStatement>;
 
 struct ConnectionState;
 
@@ -79,7 +81,7 @@ struct ConnectionState {
   // Statements prepared on this connection outside the evaluation mode, by
   // their texts: a command run again (a row of many written one by one) is
   // not prepared again. Finalized when the connection closes.
-  std::unordered_multimap<std::string, KeptStatement> kept;
+  KeptStatements kept;
 
   bool IsOpen() const { return db != nullptr; }
   bool InTransaction() const { return db != nullptr && sqlite3_get_autocommit(db) == 0; }
@@ -168,8 +170,5 @@ class Statement {
   mutable std::vector<signed char> m_kinds;
   int m_prepared = 0;
 };
-
-// Finalizes the statements a connection keeps.
-void FinalizeKept(ADODB::ConnectionState& state);
 
 }  // namespace kvx::data

@@ -145,11 +145,6 @@ Statement::~Statement() {
   sqlite3_finalize(m_stmt);
 }
 
-void FinalizeKept(ADODB::ConnectionState& state) {
-  for (auto& kept : state.kept) sqlite3_finalize(kept.second.stmt);
-  state.kept.clear();
-}
-
 namespace {
 
 bool IsTextType(ADODB::DataTypeEnum type) {

@@ -60,8 +60,6 @@ class CommandModule {
   // The module whose path the registry value holds; null after telling the
   // user why it cannot be had. The boxes belong to the host's main window.
   HMODULE Load();
-  // Done with the module: its exports are not looked up again.
-  void Release() { m_kept = nullptr; }
   template <class Fn>
   Fn Export(const char* name) const {
     return m_kept != nullptr ? reinterpret_cast<Fn>(ExportAddress(name)) : nullptr;
