@@ -194,8 +194,8 @@ DWORD InOneBatch(const std::function<DWORD()>& changes) {
   return code != ERROR_SUCCESS ? code : static_cast<DWORD>(saved);
 }
 
-// The registry part: the profiles that go, the product's menu out of the
-// others, the user's values back, then the product's own key, with the files
+// The registry part: the profiles that go, the product's menu out of every
+// other, the user's values back, then the product's own key, with the files
 // still to delete kept on record. Stops at the first failure, so that what
 // was not done can be done by the next removal. *left gets the setup's
 // values that are still in the profiles once the record was given back.
@@ -324,10 +324,10 @@ bool RunUninstall() {
     text = "Настройки удалены, но";
     if (!failed.IsEmpty()) text += " не удалось удалить файлы:" + failed;
     if (!values.empty()) {
-      // Without the record of what they held before, the user gives them back.
+      // Nothing tells what they held before: the user gives them back.
       text += failed.IsEmpty() ? " " : "\nи ";
-      text += "не удалось вернуть прежние значения профилей, записанные программой настройки "
-              "(запись об изменениях не найдена):";
+      text += "не удалось вернуть прежние значения профилей, они остались такими, как их записала программа "
+              "настройки:";
       for (const ProfileValue& value : values)
         text.AppendFormat("\nПрофиль %s ( %s ): %s", value.profile.profile.GetString(), value.profile.host.GetString(),
                           value.name.GetString());

@@ -219,8 +219,8 @@ TEST_F(UninstallTest, WithoutItsRecordTheRemovalNamesTheValuesItCannotGiveBack) 
   std::string named;
   for (const char* name : setupsValues) named += std::string("\nПрофиль Work ( ZWCAD 2011 ): ") + name;
   EXPECT_EQ(driver.Boxes()[1].text,
-            "Настройки удалены, но не удалось вернуть прежние значения профилей, записанные программой настройки "
-            "(запись об изменениях не найдена):" + named);
+            "Настройки удалены, но не удалось вернуть прежние значения профилей, они остались такими, как их "
+            "записала программа настройки:" + named);
   for (const char* name : setupsValues) {
     const harlen::RawValue value = harlen::ReadRawValue(config, name);
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << name;
