@@ -9,6 +9,10 @@
 //     ("Config", "Menus") that is deleted again once nothing is left in it.
 // A value keeps its record while it holds what the setup wrote: a second
 // installation never takes the product's own values for the user's.
+// Only records of what the setup writes count (a profile's template and
+// search-path values, a host's current profile, a profile or its "Config"
+// and "Menus" keys): a record naming any other key or value, as another
+// program may leave there, never makes the removal write or delete it.
 #include <algorithm>
 #include <cstdlib>
 
@@ -47,20 +51,45 @@ std::vector<CString> KeyNames(const CString& key) {
   return names;
 }
 
-// The host of a key below "Software\RUDodo\<host>"; "" for any other key.
+// The host of a key below "Software\RUDodo\<host>" of a host the setup
+// offers; "" for any other key.
 CString HostOf(const CString& key) {
   const std::vector<CString> names = KeyNames(key);
-  if (names.size() < 3 || (names[0] + "\\" + names[1]).CompareNoCase(kHostsKey) != 0) return CString();
+  if (names.size() < 3 || (names[0] + "\\" + names[1]).CompareNoCase(kHostsKey) != 0 ||
+      !IsTargetProgramName(names[2]))
+    return CString();
   return names[2];
 }
 
-// "Software\RUDodo\<host>\Profiles\<profile>..." as host and profile.
-bool ParseProfileKey(const CString& key, HostProfile& found) {
+// "Software\RUDodo\<host>\Profiles\<profile>" and the name of the key
+// below it ("" for the profile's own key) as host, profile and that name.
+bool ParseProfileKey(const CString& key, HostProfile& found, CString* below = nullptr) {
   const std::vector<CString> names = KeyNames(key);
-  if (HostOf(key).IsEmpty() || names.size() < 5 || names[3].CompareNoCase("Profiles") != 0 || names[4].IsEmpty())
+  if (HostOf(key).IsEmpty() || names.size() < 5 || names.size() > 6 || names[3].CompareNoCase("Profiles") != 0 ||
+      names[4].IsEmpty())
     return false;
   found = {names[2], names[4]};
+  if (below != nullptr) *below = names.size() == 6 ? names[5] : CString();
   return true;
+}
+
+// A value the installation writes: one of a profile's "Config", or a host's current profile.
+bool IsSetupsValue(const CString& key, const CString& name) {
+  HostProfile profile;
+  CString below;
+  if (ParseProfileKey(key, profile, &below)) return below.CompareNoCase("Config") == 0 && IsProfileValue(name);
+  const CString host = HostOf(key);
+  return !host.IsEmpty() && key.CompareNoCase(ProfilesKey(host)) == 0 && name.IsEmpty();
+}
+
+// A key the installation records as missing: a profile it copies, or a
+// profile's "Config" or "Menus".
+bool IsSetupsKey(const CString& key, DWORD kind) {
+  HostProfile profile;
+  CString below;
+  if (!ParseProfileKey(key, profile, &below)) return false;
+  if (kind == kCreatedProfile) return below.IsEmpty();
+  return kind == kMissingKey && (below.CompareNoCase("Config") == 0 || below.CompareNoCase("Menus") == 0);
 }
 
 // Keeps each host and profile once, in the order first met.
@@ -87,7 +116,7 @@ std::vector<KeyChange> ReadKeyChanges() {
     if (read == ERROR_SUCCESS && data != nullptr && size >= 1) kind = data[0];
     std::free(data);
     if (read != ERROR_SUCCESS) break;
-    keys.push_back({CString(name.data()), kind});
+    if (type == REG_DWORD && IsSetupsKey(CString(name.data()), kind)) keys.push_back({CString(name.data()), kind});
   }
   return keys;
 }
@@ -187,11 +216,18 @@ std::vector<ValueChange> ReadValueChanges() {
   for (INT_PTR i = 0; i < records.GetSize(); ++i) {
     ValueChange change;
     change.record = CString(kValuesKey) + "\\" + records[i];
+    const RawValue key = ReadRawValue(change.record, "Key");
+    const RawValue name = ReadRawValue(change.record, "Name");
+    const RawValue written = ReadRawValue(change.record, "Written");
+    // The setup writes each of them as a string.
+    if (!key.present || !name.present || !written.present || key.type != REG_SZ || name.type != REG_SZ ||
+        written.type != REG_SZ)
+      continue;
     change.key = settings.GetString(change.record, "Key", "", false);
     change.name = settings.GetString(change.record, "Name", "", false);
-    change.written = ReadRawValue(change.record, "Written").bytes;
+    change.written = written.bytes;
     change.original = ReadRawValue(change.record, "Original");
-    if (!change.key.IsEmpty()) changes.push_back(change);
+    if (IsSetupsValue(change.key, change.name)) changes.push_back(change);
   }
   return changes;
 }
@@ -239,15 +275,6 @@ std::vector<HostProfile> CreatedProfiles() {
     if (change.kind == kCreatedProfile && ParseProfileKey(change.key, found) && KeyThere(change.key))
       AddOnce(created, found);
   return created;
-}
-
-std::vector<HostProfile> ChangedProfiles() {
-  std::vector<HostProfile> changed;
-  HostProfile found;
-  for (const ValueChange& change : ReadValueChanges())
-    if (ParseProfileKey(change.key, found) && KeyThere(ProfilesKey(found.host) + "\\" + found.profile))
-      AddOnce(changed, found);
-  return changed;
 }
 
 DWORD RestoreRecordedChanges() {

@@ -128,6 +128,8 @@ CString ProfilesKey(const CString& host);
 bool FillProfileList(CComboBox& combo, const CString& host, bool offerNewName);
 // The hosts under "Software\RUDodo" that are hosts: "ZWCAD <version>" keys with profiles.
 std::vector<CString> FindTargetPrograms();
+// Whether the key name is one of a host the setup offers: "ZWCAD <version>".
+bool IsTargetProgramName(const CString& name);
 // The existing profile's name as the registry spells it; "" when there is none.
 CString FindProfile(const CString& host, const CString& profile);
 bool ProfileExists(const TSetupOptions& options);
@@ -141,6 +143,8 @@ bool SetupProfile(const TSetupOptions& options, FxLogger& log, DWORD* failure = 
 // The search paths the installation appends the product's folders to
 // ("Font", "HatchPat", "SRCHPATH", "ZWCAD").
 bool IsSearchPathValue(const CString& name);
+// The values the installation sets in a profile's "Config": the templates and the search paths.
+bool IsProfileValue(const CString& name);
 // Deletes the menu values of the catalog module that the host remembered in
 // the profile; the profile's other menus stay.
 DWORD RemoveProductMenu(const CString& host, const CString& profile);
@@ -179,8 +183,17 @@ struct HostProfile {
 };
 // The profiles the installations copied that are still there.
 std::vector<HostProfile> CreatedProfiles();
-// The profiles still there whose values the installations changed.
-std::vector<HostProfile> ChangedProfiles();
+// Every profile of every host the setup offers.
+std::vector<HostProfile> HostProfiles();
+// A value of a profile's "Config" that holds what the installation writes:
+// a template of the product or a search path with the product's folders.
+struct ProfileValue {
+  HostProfile profile;
+  CString name;
+};
+// Once the record has been given back, these are the setup's values that no
+// record could give back (the record was lost, or the host rewrote them).
+std::vector<ProfileValue> ProductValuesInProfiles();
 // Gives back every recorded value in a key that is still there, deletes the
 // recorded missing keys that are empty again, and points a current profile
 // that names a deleted one at one that exists.

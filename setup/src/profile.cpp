@@ -28,6 +28,16 @@ std::vector<CString> SubkeyNames(const CString& key) {
   return result;
 }
 
+// The template values, each with its log line.
+struct TemplateValue {
+  const char* name;
+  const char* written;
+};
+constexpr TemplateValue kTemplateValues[] = {
+    {"BASEFILE", "Шаблон по умолчанию <KVXSPDS.dwt> : OK"},
+    {"QnewTemplate", "Шаблон по умолчанию для нового чертежа <KVXSPDS.dwt> : OK"},
+};
+
 // One search-path value and what the installation adds to it.
 struct PathValue {
   const char* name;
@@ -81,6 +91,12 @@ bool IsSearchPathValue(const CString& name) {
   return false;
 }
 
+bool IsProfileValue(const CString& name) {
+  for (const TemplateValue& value : kTemplateValues)
+    if (name.CompareNoCase(value.name) == 0) return true;
+  return IsSearchPathValue(name);
+}
+
 bool FillProfileList(CComboBox& combo, const CString& host, bool offerNewName) {
   if (combo.GetCount() > 0) combo.ResetContent();
   if (offerNewName) combo.InsertString(0, kNewProfileName);
@@ -93,9 +109,35 @@ std::vector<CString> FindTargetPrograms() {
   std::vector<CString> hosts;
   for (const CString& name : SubkeyNames(kHostsKey)) {
     // A host's key is its name and version ("ZWCAD 2011") and holds its profiles.
-    if (name.Find("ZWCAD ") == 0 && name.GetLength() > 6 && KeyOpens(ProfilesKey(name))) hosts.push_back(name);
+    if (IsTargetProgramName(name) && KeyOpens(ProfilesKey(name))) hosts.push_back(name);
   }
   return hosts;
+}
+
+bool IsTargetProgramName(const CString& name) { return name.Find("ZWCAD ") == 0 && name.GetLength() > 6; }
+
+std::vector<HostProfile> HostProfiles() {
+  std::vector<HostProfile> profiles;
+  for (const CString& host : FindTargetPrograms())
+    for (const CString& profile : SubkeyNames(ProfilesKey(host))) profiles.push_back({host, profile});
+  return profiles;
+}
+
+std::vector<ProfileValue> ProductValuesInProfiles() {
+  std::vector<ProfileValue> found;
+  const CString product = ProductFolder();
+  FxSettings settings;
+  for (const HostProfile& profile : HostProfiles()) {
+    const CString key = ProfilesKey(profile.host) + "\\" + profile.profile + "\\Config";
+    for (const TemplateValue& value : kTemplateValues)
+      if (settings.GetString(key, value.name, "", false).CompareNoCase(kTemplateName) == 0)
+        found.push_back({profile, value.name});
+    // Without the product folder its folders cannot be told from the user's.
+    if (product.IsEmpty()) continue;
+    for (const PathValue& value : PathValues(product))
+      if (settings.GetString(key, value.name, "", false).Find(value.addition) >= 0) found.push_back({profile, value.name});
+  }
+  return found;
 }
 
 CString FindProfile(const CString& host, const CString& profile) {
@@ -145,12 +187,12 @@ DWORD ConfigureProfile(const TSetupOptions& options, FxLogger& log) {
     // the host keeps the menus it loads in "Menus".
     failure.Add(RecordMissingKey(key));
     failure.Add(RecordMissingKey(profileKey + "\\Menus"));
-    DWORD code = SetRecordedString(key, "BASEFILE", kTemplateName);
-    LogWrite(log, "Шаблон по умолчанию <KVXSPDS.dwt> : OK", code);
-    failure.Add(code);
-    code = SetRecordedString(key, "QnewTemplate", kTemplateName);
-    LogWrite(log, "Шаблон по умолчанию для нового чертежа <KVXSPDS.dwt> : OK", code);
-    failure.Add(code);
+    DWORD code = ERROR_SUCCESS;
+    for (const TemplateValue& value : kTemplateValues) {
+      code = SetRecordedString(key, value.name, kTemplateName);
+      LogWrite(log, value.written, code);
+      failure.Add(code);
+    }
     // Without the product folder the additions would be bare relative names.
     if (product.IsEmpty()) {
       failure.Add(ERROR_FILE_NOT_FOUND);

@@ -3,7 +3,14 @@
 // registry configuration; once all of that is done, the databases, the
 // module lines of the autoload list and the installation record. User
 // drawings are never touched.
+//
+// What the removal still has to do once the configuration is gone (the
+// files it deletes, the host whose autoload list it edits) is kept under the
+// product's key, written in the same registry batch that takes the
+// configuration away and deleted once the files are gone: a removal killed
+// or failed in between is finished by the next one.
 #include <algorithm>
+#include <functional>
 
 #include "harlen.h"
 #include "registry/FxRegistry.h"
@@ -14,6 +21,53 @@
 namespace harlen {
 
 namespace {
+
+constexpr const char* kMakerKey = "Software\\DORVEK Software";
+constexpr const char* kRemovalKey = "Software\\DORVEK Software\\KVX\\Removal";
+
+// What a removal leaves to the next one: "Host" and "File1", "File2", ...
+struct Unfinished {
+  std::vector<CString> files;
+  CString host;
+};
+
+Unfinished ReadUnfinished() {
+  Unfinished left;
+  FxSettings settings;
+  left.host = settings.GetString(kRemovalKey, "Host", "", false);
+  for (int n = 1;; ++n) {
+    CString name;
+    name.Format("File%d", n);
+    const CString file = settings.GetString(kRemovalKey, name, "", false);
+    if (file.IsEmpty()) break;
+    left.files.push_back(file);
+  }
+  return left;
+}
+
+// The product's key goes with everything below it, and what is left to do
+// comes in its place; once nothing is, the maker's key goes too when nothing
+// else of the maker (no key, no value) is in it.
+DWORD ReplaceProductKey(const Unfinished& left) {
+  FxRegistry registry;
+  DWORD code = registry.DeleteKeyTree(kMakerKey, "KVX");
+  if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND) return code;
+  if (!left.files.empty() || !left.host.IsEmpty()) {
+    FirstFailure failure;
+    if (!left.host.IsEmpty()) failure.Add(registry.SetString(kRemovalKey, "Host", left.host, false));
+    for (size_t i = 0; i < left.files.size(); ++i) {
+      CString name;
+      name.Format("File%u", static_cast<unsigned>(i + 1));
+      failure.Add(registry.SetString(kRemovalKey, name, left.files[i], false));
+    }
+    return failure.Code();
+  }
+  if (registry.GetSubkeyCount(kMakerKey) == 0 && registry.GetValueCount(kMakerKey) == 0) {
+    code = registry.DeleteKeyTree("Software", "DORVEK Software");
+    if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND) return code;
+  }
+  return ERROR_SUCCESS;
+}
 
 bool HostKeyExists(const CString& host) {
   if (host.IsEmpty()) return false;
@@ -119,39 +173,49 @@ Removal AskTheUser(CWnd* owner) {
     }
     removal.databases.push_back(base.path);
   }
+  // A removal cut off after its registry part left what it was still to
+  // delete, answered for then; a file the configuration names again (an
+  // installation since) has been asked about above.
+  const Unfinished earlier = ReadUnfinished();
+  for (const CString& file : earlier.files)
+    if (file != user && file != objects && file != symbols &&
+        std::find(removal.databases.begin(), removal.databases.end(), file) == removal.databases.end())
+      removal.databases.push_back(file);
+  if (removal.host.IsEmpty()) removal.host = earlier.host;
   return removal;
 }
 
-// The registry part: the profiles that go, the product's settings out of the
-// others, the user's values back, then the product's own key. Stops at the
-// first failure, so that what was not done can be done by the next removal.
-DWORD RemoveFromRegistry(const Removal& removal) {
-  // What was done is saved once per hive at the end, up to a failure too.
+// Registry changes as one batch: what was done is saved once per hive at
+// the end, up to a failure too, whose code (or the save's) is the answer.
+DWORD InOneBatch(const std::function<DWORD()>& changes) {
   kvx::RegistryBatch batch;
-  const DWORD code = kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+  const DWORD code = kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, changes);
+  const LONG saved = batch.Close();
+  return code != ERROR_SUCCESS ? code : static_cast<DWORD>(saved);
+}
+
+// The registry part: the profiles that go, the product's menu out of every
+// other, the user's values back, then the product's own key, with the files
+// still to delete kept on record. Stops at the first failure, so that what
+// was not done can be done by the next removal. *left gets the setup's
+// values that are still in the profiles once the record was given back.
+DWORD RemoveFromRegistry(const Removal& removal, std::vector<ProfileValue>* left) {
+  return InOneBatch([&]() -> DWORD {
     FxRegistry registry;
     for (const HostProfile& profile : removal.profiles) {
       const DWORD code = registry.DeleteKeyTree(ProfilesKey(profile.host), profile.profile);
       if (code != ERROR_SUCCESS) return code;
     }
-    for (const HostProfile& profile : ChangedProfiles()) {
+    // The menu is the product's wherever it stands, recorded or not.
+    for (const HostProfile& profile : HostProfiles()) {
       const DWORD code = RemoveProductMenu(profile.host, profile.profile);
       if (code != ERROR_SUCCESS) return code;
     }
-    DWORD code = RestoreRecordedChanges();
+    const DWORD code = RestoreRecordedChanges();
     if (code != ERROR_SUCCESS) return code;
-    code = registry.DeleteKeyTree("Software\\DORVEK Software", "KVX");
-    if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND) return code;
-    // The maker's key goes too once nothing else of the maker is in it.
-    if (registry.GetSubkeyCount("Software\\DORVEK Software") == 0 &&
-        registry.GetValueCount("Software\\DORVEK Software") == 0) {
-      code = registry.DeleteKeyTree("Software", "DORVEK Software");
-      if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND) return code;
-    }
-    return ERROR_SUCCESS;
+    *left = ProductValuesInProfiles();
+    return ReplaceProductKey({removal.databases, removal.host});
   });
-  const LONG saved = batch.Close();
-  return code != ERROR_SUCCESS ? code : static_cast<DWORD>(saved);
 }
 
 }  // namespace
@@ -224,7 +288,8 @@ bool RunUninstall() {
     HWND window = progress.GetSafeHwnd();
     CString text;
     // The registry first: files are deleted only once nothing names them.
-    const DWORD code = RemoveFromRegistry(removal);
+    std::vector<ProfileValue> values;
+    const DWORD code = RemoveFromRegistry(removal, &values);
     if (code != ERROR_SUCCESS) {
       text.Format("Настройки не удалены: реестр не удалось изменить (ОШИБКА %d).\n"
                   "Базы данных, список автозагрузки и журнал установки остались на месте.",
@@ -234,21 +299,40 @@ bool RunUninstall() {
     }
     progress.Bar().SetPos(30);
     CString failed;
+    // What could not be done stays on record for the next removal.
+    Unfinished left;
     for (const CString& database : removal.databases) {
       const DWORD deleted = DeleteFile(database) ? ERROR_SUCCESS : GetLastError();
-      if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
-        failed.AppendFormat("\n%s : ОШИБКА %d", database.GetString(), static_cast<int>(deleted));
+      if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || deleted == ERROR_PATH_NOT_FOUND) continue;
+      failed.AppendFormat("\n%s : ОШИБКА %d", database.GetString(), static_cast<int>(deleted));
+      left.files.push_back(database);
     }
     CString file;
     const DWORD listed = RemoveAutoLoad(removal.host, &file);
-    if (listed != ERROR_SUCCESS) failed.AppendFormat("\n%s : ОШИБКА %d", file.GetString(), static_cast<int>(listed));
+    if (listed != ERROR_SUCCESS) {
+      failed.AppendFormat("\n%s : ОШИБКА %d", file.GetString(), static_cast<int>(listed));
+      left.host = removal.host;
+    }
+    const DWORD closed = InOneBatch([&] { return ReplaceProductKey(left); });
+    if (closed != ERROR_SUCCESS)
+      failed.AppendFormat("\nHKEY_CURRENT_USER\\%s : ОШИБКА %d", kRemovalKey, static_cast<int>(closed));
     progress.Bar().SetPos(40);
-    if (!failed.IsEmpty()) {
-      text = "Настройки удалены, но не удалось удалить файлы:" + failed;
-      MessageBox(window, text, "Удаление настроек", MB_ICONWARNING | MB_OK);
+    if (failed.IsEmpty() && values.empty()) {
+      complete = true;
       return;
     }
-    complete = true;
+    text = "Настройки удалены, но";
+    if (!failed.IsEmpty()) text += " не удалось удалить файлы:" + failed;
+    if (!values.empty()) {
+      // Nothing tells what they held before: the user gives them back.
+      text += failed.IsEmpty() ? " " : "\nи ";
+      text += "не удалось вернуть прежние значения профилей, они остались такими, как их записала программа "
+              "настройки:";
+      for (const ProfileValue& value : values)
+        text.AppendFormat("\nПрофиль %s ( %s ): %s", value.profile.profile.GetString(), value.profile.host.GetString(),
+                          value.name.GetString());
+    }
+    MessageBox(window, text, "Удаление настроек", MB_ICONWARNING | MB_OK);
   });
   progress.DestroyWindow();
   return complete;

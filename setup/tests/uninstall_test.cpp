@@ -3,14 +3,21 @@
 // comes back byte for byte.
 #include <sys/stat.h>
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <random>
 
 #include "fixture.h"
+#include "processes.h"
+#include "win/windows.h"
 
 namespace harlentest {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 constexpr const char* kWork = "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Work";
 
@@ -191,6 +198,109 @@ TEST_F(UninstallTest, WhatTheUserChangedSinceStaysTheirs) {
   EXPECT_EQ(UserString(config, "BASEFILE"), "mine.dwt");
 }
 
+// The record of changes lost after the installation: nothing tells what the
+// setup's values in the profile replaced. The removal names each of them,
+// leaves them as the installation wrote them and says its work is not
+// complete; the rest goes as always and everything else is the user's.
+TEST_F(UninstallTest, WithoutItsRecordTheRemovalNamesTheValuesItCannotGiveBack) {
+  WriteUsersData({"USER-A\r\n", true, false});
+  const std::string before = Hive();
+  Install("Work");
+  const CString config = CString(kWork) + "\\Config";
+  const char* const setupsValues[] = {"BASEFILE", "QnewTemplate", "Font", "HatchPat", "SRCHPATH", "ZWCAD"};
+  std::map<std::string, std::string> written;
+  for (const char* name : setupsValues) written[name] = harlen::ReadRawValue(config, name).bytes;
+  ASSERT_EQ(FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "Installed"), 0u);
+  driver.QueueAnswer(IDYES);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  ASSERT_EQ(driver.Boxes().size(), 2u);
+  EXPECT_EQ(driver.Boxes()[1].caption, "Удаление настроек");
+  EXPECT_EQ(driver.Boxes()[1].Icon(), static_cast<UINT>(MB_ICONWARNING));
+  std::string named;
+  for (const char* name : setupsValues) named += std::string("\nПрофиль Work ( ZWCAD 2011 ): ") + name;
+  EXPECT_EQ(driver.Boxes()[1].text,
+            "Настройки удалены, но не удалось вернуть прежние значения профилей, они остались такими, как их "
+            "записала программа настройки:" + named);
+  for (const char* name : setupsValues) {
+    const harlen::RawValue value = harlen::ReadRawValue(config, name);
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << name;
+    EXPECT_EQ(value.bytes, written[name]) << name;
+  }
+  EXPECT_EQ(UserString(CString(kWork) + "\\Menus", "KVXEX"), "<missing>");
+  for (const char* file : {"/Data/arm.db", "/Data/gbases.db", "/UserData/user.db"})
+    EXPECT_FALSE(fs::exists(Bases() + file)) << file;
+  EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n");
+  EXPECT_FALSE(fs::exists(RecordPath()));
+  // A removal run again names them again.
+  const std::string box = driver.Boxes()[1].text;
+  driver.ClearLog();
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, box);
+
+  // With the named values as the user had them, the host's menu key it made
+  // for the product's menu, and the current profile, which nothing tells from
+  // the user's own choice, the hive is the user's byte for byte.
+  FxRegistry registry;
+  FxSettings settings;
+  const char mine[] = "mine.dwt";
+  for (const char* name : {"BASEFILE", "QnewTemplate"})
+    registry.SetValue(config, name, reinterpret_cast<const BYTE*>(mine), sizeof mine, REG_SZ, false);
+  settings.SetString(config, "SRCHPATH", "C:\\Work\\support;", false);
+  settings.SetString(config, "Font", "C:\\Fonts", false);
+  for (const char* name : {"HatchPat", "ZWCAD"}) registry.DeleteValue(config, name);
+  registry.DeleteKeyTree(kWork, "Menus");
+  settings.SetString(kProfiles, "", "Default", false);
+  EXPECT_EQ(Hive(), before);
+}
+
+// A record that names what the setup never writes (another program's key or
+// value, a host the setup does not offer, a value that is neither a template
+// nor a search path, a written value that is no string, a key of another
+// program as one it found missing) is not the setup's: the removal leaves
+// all of it as it was.
+TEST_F(UninstallTest, RecordsOfWhatTheSetupNeverWritesChangeNothing) {
+  const CString values = "Software\\DORVEK Software\\KVX\\Installed\\Values\\0099";
+  const CString keys = "Software\\DORVEK Software\\KVX\\Installed\\Keys";
+  const CString otherHost = "Software\\RUDodo\\OtherCAD 1\\Profiles\\Plan\\Config";
+  auto forgeValue = [&](const CString& key, const CString& name, DWORD type, const std::string& written) {
+    FxRegistry registry;
+    registry.SetString(values, "Key", key, false);
+    registry.SetString(values, "Name", name, false);
+    registry.SetValue(values, "Written", reinterpret_cast<const BYTE*>(written.data()),
+                      static_cast<DWORD>(written.size()), type, false);
+    registry.SetString(values, "Original", "forged", false);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> forge;
+  } records[] = {
+      {"another program's value", [&] { forgeValue("Software\\OtherSoft\\Editor", "Path", REG_SZ, "theirs"); }},
+      {"a host the setup does not offer", [&] { forgeValue(otherHost, "BASEFILE", REG_SZ, "their.dwt"); }},
+      {"a value the setup does not write", [&] { forgeValue(CString(kWork) + "\\Config", "Layout", REG_SZ, "A3"); }},
+      {"no string written", [&] { forgeValue(kDefaultConfig, "SRCHPATH", REG_BINARY, "C:\\Support"); }},
+      {"another program's key as missing", [&] { FxRegistry().SetDword(keys, "Software\\OtherSoft\\Empty", 0, false); }},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.what);
+    Restart();
+    WriteUsersData({"USER-A\r\n", true, false});
+    FxSettings settings;
+    settings.SetString("Software\\OtherSoft\\Editor", "Path", "theirs", false);
+    ASSERT_EQ(harlen::TouchUserKey("Software\\OtherSoft\\Empty"), 0);
+    settings.SetString(otherHost, "BASEFILE", "their.dwt", false);
+    settings.SetString(CString(kWork) + "\\Config", "Layout", "A3", false);
+    const std::string before = Hive();
+    Install();
+    record.forge();
+    driver.QueueAnswer(IDYES);
+    driver.QueueAnswer(IDYES);
+    EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+    EXPECT_EQ(driver.Boxes().size(), 2u);
+    EXPECT_EQ(Hive(), before);
+  }
+}
+
 // A hive that cannot be written: nothing is deleted, so the configuration
 // never names files that are gone; the user is told and the status says so.
 // Once the hive can be written again, the removal does all of its work.
@@ -222,18 +332,74 @@ TEST_F(UninstallTest, ARemovalThatCannotChangeTheRegistrySaysSoAndDeletesNothing
   EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n");
 }
 
-TEST_F(UninstallTest, AFileThatCannotBeDeletedIsNamedAndTheStatusSaysSo) {
+// What cannot be done (a database the host holds open, a folder in a
+// database's place, an autoload list made read-only whose installation
+// record the user deleted) is named and stays on record: each later removal
+// asks nothing and does what it can, until nothing of the product is left.
+TEST_F(UninstallTest, WhatCouldNotBeRemovedIsNamedAndRemovedByTheNextRemoval) {
+  WriteUsersData({"USER-A\r\n", true, false});
+  const std::string before = Hive();
   Install();
+  const std::string list = TestRoot::ReadFile(AutoLoadPath());
   const std::string blocked = root.Path() + "/Blocked/Data/arm.db";
   TestRoot::WriteFile(blocked + "/inside.txt", "a folder where the database was named");
   FxSettings().SetString(FxSettings::kModuleKey, "ARM", blocked.c_str(), false);
+  const std::string userBase = Bases() + "/UserData/user.db";
+  HANDLE held = CreateFile(userBase.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  fs::remove(RecordPath());
+  ASSERT_EQ(chmod(AutoLoadPath().c_str(), 0444), 0);
   driver.QueueAnswer(IDYES);
   driver.QueueAnswer(IDYES);
   EXPECT_EQ(harlen::RunHarlen("/U"), 1);
   ASSERT_EQ(driver.Boxes().size(), 3u);
   EXPECT_EQ(driver.Boxes()[2].caption, "Удаление настроек");
-  EXPECT_THAT(driver.Boxes()[2].text, HasSubstr(blocked + " : ОШИБКА "));
+  EXPECT_THAT(driver.Boxes()[2].text, HasSubstr("\\UserData\\user.db : ОШИБКА 32"));
+  EXPECT_THAT(driver.Boxes()[2].text, HasSubstr(blocked + " : ОШИБКА 5"));
+  EXPECT_THAT(driver.Boxes()[2].text, HasSubstr("AppAutoLoad.app : ОШИБКА 5"));
   EXPECT_FALSE(fs::exists(Bases() + "/Data/gbases.db"));
+  EXPECT_TRUE(fs::exists(userBase));
+  EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), list);
+  // The configuration is gone; only what is still to do is on record.
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), "<missing>");
+  EXPECT_EQ(UserString(FxSettings::kMakerKey, "Application"), "<missing>");
+
+  CloseHandle(held);
+  ASSERT_EQ(chmod(AutoLoadPath().c_str(), 0644), 0);
+  driver.ClearLog();
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, "Настройки удалены, но не удалось удалить файлы:\n" + blocked + " : ОШИБКА 5");
+  EXPECT_FALSE(fs::exists(userBase));
+  EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n");
+
+  fs::remove_all(root.Path() + "/Blocked");
+  driver.ClearLog();
+  EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+  EXPECT_TRUE(driver.Boxes().empty());
+  EXPECT_EQ(Hive(), before);
+}
+
+// A file left on record that an installation since registered again is the
+// new installation's: it goes only when the user says so.
+TEST_F(UninstallTest, AFileOnRecordThatAnInstallationRegisteredAgainIsAskedAbout) {
+  Install();
+  const std::string userBase = Bases() + "/UserData/user.db";
+  HANDLE held = CreateFile(userBase.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  CloseHandle(held);
+  Install();
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDNO);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+  EXPECT_EQ(driver.Boxes().size(), 2u);
+  EXPECT_TRUE(fs::exists(userBase));
+  EXPECT_FALSE(fs::exists(Bases() + "/Data/arm.db"));
   EXPECT_EQ(Hive().find("DORVEK Software"), std::string::npos);
 }
 
@@ -282,6 +448,93 @@ TEST_F(UninstallTest, OnlyWholeModuleLinesOfTheLastInstallationsHostAreRemoved) 
     EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), c.after);
   }
   EXPECT_EQ(TestRoot::ReadFile(older), belvik + "\r\n" + quorin);
+}
+
+// The entries below the folder: a file's bytes, "<folder>" for a folder; the
+// registry's lock files only as names, their counter is the registry's own.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory())
+      tree[name] = "<folder>";
+    else
+      tree[name] = entry.path().extension() == ".lock" ? "<lock>" : TestRoot::ReadFile(entry.path().string());
+  }
+  return tree;
+}
+
+// The names of the entries that the two trees do not hold alike.
+std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : a) {
+    auto other = b.find(name);
+    if (other == b.end() || other->second != content) names.push_back(name);
+  }
+  for (const auto& entry : b)
+    if (a.count(entry.first) == 0) names.push_back(entry.first);
+  return names;
+}
+
+// A removal killed at any moment of its work, every question answered Yes,
+// then run to its end, leaves what a removal never killed leaves: nothing of
+// the product, everything of the user's. The kills land at system calls
+// spread over the whole removal, each at a random one of its stretch,
+// counted from the program's opening of its script: every step between two
+// changes on disk is met, however loaded the machine is.
+TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
+  WriteUsersData({"USER-A\r\n", true, true});
+  const std::map<std::string, std::string> before = Tree(root.Path());
+  Install();
+  std::string work = (fs::temp_directory_path() / "kvxkill-XXXXXX").string();
+  ASSERT_NE(mkdtemp(&work[0]), nullptr);
+  struct Cleanup {
+    std::string folder;
+    ~Cleanup() { fs::remove_all(folder); }
+  } cleanup{work};
+  // The paths the installation registered are in the root: each run starts
+  // from the installation copied back there.
+  const std::string installed = work + "/installed", script = work + "/remove.scr", output = work + "/output.txt";
+  fs::copy(root.Path(), installed, fs::copy_options::recursive);
+  auto restore = [&] {
+    for (const auto& entry : fs::directory_iterator(root.Path())) fs::remove_all(entry.path());
+    fs::copy(installed, root.Path(), fs::copy_options::recursive);
+  };
+  TestRoot::WriteFile(script, "msg yes\nmsg yes\n");
+  const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script, "/U"};
+
+  ASSERT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+  const std::map<std::string, std::string> removed = Tree(root.Path());
+  std::vector<std::string> left;
+  for (const std::string& name : Differences(before, removed)) {
+    EXPECT_EQ(before.count(name), 0u) << name << " of the user's was changed";
+    left.push_back(name);
+  }
+  EXPECT_THAT(left, ElementsAre("Bases", "Bases/Data", "Bases/UserData", "Documents/Kalvex DIVO/HRLOG.txt",
+                                "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+
+  restore();
+  const TracedRun whole = RunKilledAt(removal, script, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
+  ASSERT_GT(whole.calls, 40);
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(whole.calls) + " system calls");
+  std::mt19937 random(seed);
+  constexpr long kStretches = 40;
+  long kills = 0;
+  for (int runs = 0; kills < kStretches && runs < 4 * kStretches && !HasFailure(); ++runs) {
+    const long from = whole.calls * kills / kStretches, to = whole.calls * (kills + 1) / kStretches;
+    const long at = std::uniform_int_distribution<long>(from, std::max(from, to - 1))(random);
+    restore();
+    // A run that ended before that call is tried again.
+    if (!RunKilledAt(removal, script, at).killed) continue;
+    ++kills;
+    SCOPED_TRACE("killed at system call " + std::to_string(at));
+    EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+    EXPECT_THAT(Differences(removed, Tree(root.Path())), IsEmpty());
+  }
+  EXPECT_EQ(kills, kStretches);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// Running a program of the build as another process would: to its end, or
+// killed at a chosen system call, counted from the moment it opened a given
+// file, so that kills land at every step of its work however loaded the
+// machine is.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace harlentest {
+
+// In a child that has forked: output into the file (or nowhere), then the program.
+[[noreturn]] inline void ExecProgram(const std::vector<std::string>& args, const std::string& output) {
+  const int out = open(output.empty() ? "/dev/null" : output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out >= 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+  }
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// The exit status of a run to its end; -1 when it did not exit.
+inline int RunProgram(const std::vector<std::string>& args, const std::string& output) {
+  const pid_t pid = fork();
+  if (pid == 0) ExecProgram(args, output);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct TracedRun {
+  bool traced = false;  // false: this system does not let a process trace its child
+  bool killed = false;
+  long calls = -1;  // system calls made from the opening of the file on; -1: it never opened it
+};
+
+// The zero-terminated text at an address of the stopped child.
+inline std::string TextOf(pid_t pid, unsigned long long address) {
+  std::string text;
+  while (text.size() < 4096) {
+    errno = 0;
+    const long word = ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(address + text.size()), nullptr);
+    if (errno != 0) break;
+    const char* bytes = reinterpret_cast<const char*>(&word);
+    for (size_t i = 0; i < sizeof word; ++i) {
+      if (bytes[i] == '\0') return text;
+      text += bytes[i];
+    }
+  }
+  return text;
+}
+
+// Runs the program, counts its system calls from the one that opens `marker`
+// (that one is call 0) and kills it at the entry of call `killAt`, before
+// the call does anything; killAt < 0 lets it run to its end.
+inline TracedRun RunKilledAt(const std::vector<std::string>& args, const std::string& marker, long killAt) {
+  TracedRun run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A traced process cannot check itself for leaks at its exit.
+    const char* options = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+    raise(SIGSTOP);
+    ExecProgram(args, std::string());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return run;
+  if (!WIFSTOPPED(status)) return run;  // the child could not be traced
+  run.traced = true;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+  int deliver = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) != 0) break;
+    deliver = 0;
+    if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) return run;
+    if (!WIFSTOPPED(status)) continue;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      // The stop before the program and the trap of its start are the
+      // tracer's own; any other signal goes on to the program.
+      if (WSTOPSIG(status) != SIGSTOP && WSTOPSIG(status) != SIGTRAP) deliver = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0 ||
+        info.op != PTRACE_SYSCALL_INFO_ENTRY)
+      continue;
+    if (run.calls >= 0) {
+      ++run.calls;
+    } else {
+      const unsigned long long nr = info.entry.nr;
+      bool opens = nr == SYS_openat && TextOf(pid, info.entry.args[1]) == marker;
+#ifdef SYS_open
+      opens = opens || (nr == SYS_open && TextOf(pid, info.entry.args[0]) == marker);
+#endif
+      if (opens) run.calls = 0;
+    }
+    if (run.calls >= 0 && run.calls == killAt) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.killed = true;
+      return run;
+    }
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return run;
+}
+
+}  // namespace harlentest
