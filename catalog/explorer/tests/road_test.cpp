@@ -510,10 +510,6 @@ TEST(CatalogRoad, ALayerNameTheHostCannotHaveIsRefusedAndTheCorrectedOneIsUsed) 
   EXPECT_EQ(placed[0].layer, "Балки 2-го этажа");
 }
 
-}  // namespace
-
-namespace {
-
 // The I-beam's section with its bottom overall dimension, placed at 1 : 2.5,
 // 1 : 20 and 2 : 1: drawn at its scale, the dimension reads the flange's own
 // 100, not 40, 5 or 200, and says so to other programs too (its linear
