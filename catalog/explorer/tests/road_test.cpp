@@ -645,10 +645,11 @@ LinetypeUse LinetypesOf(const std::string& path) {
   return use;
 }
 
-// The top view of an I-beam draws the web's two edges hidden, as DASHED:
-// placed into a drawing without that linetype, the object brings its
-// definition from the product's template, found in the product folder or as
-// the profile's template of new drawings, and the edges carry it.
+// The top view of an I-beam draws the web's two edges hidden, as DASHED, and
+// its horizontal centre line as CENTER: placed into a drawing without those
+// linetypes, the object brings their definitions from the product's
+// template, found in the product folder or as the profile's template of new
+// drawings, and the lines carry them.
 TEST(CatalogRoad, APlacedObjectBringsALinetypeTheDrawingLacksFromTheTemplate) {
   const std::string dwt = KVX_BUILD_DIR "/data/kvxspds.dwt";
   for (const bool profiles : {false, true}) {
@@ -675,8 +676,8 @@ TEST(CatalogRoad, APlacedObjectBringsALinetypeTheDrawingLacksFromTheTemplate) {
                 0);
     }
     const std::string saved = root.Path() + "/placed.dxf";
-    ASSERT_EQ(RunLines(root, "kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27069\ndlg ok\n0,0\n\n", open, saved,
-                       &output),
+    ASSERT_EQ(RunLines(root, "kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27069\ndlg click 27012\ndlg ok\n0,0\n\n",
+                       open, saved, &output),
               0)
         << output;
     ASSERT_EQ(ReadPlacedObjects(saved).size(), 1u) << output;
@@ -684,6 +685,7 @@ TEST(CatalogRoad, APlacedObjectBringsALinetypeTheDrawingLacksFromTheTemplate) {
     EXPECT_TRUE(use.defined);
     EXPECT_EQ(use.dashes, (std::vector<double>{12.7, -6.35}));
     EXPECT_EQ(use.entities["DASHED"], 2);
+    EXPECT_EQ(use.entities["CENTER"], 1);
   }
 }
 
