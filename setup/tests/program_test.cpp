@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data/testing.h"
 #include "fixture.h"
+#include "host/host.h"
 
 namespace harlentest {
 namespace {
@@ -109,6 +111,39 @@ TEST_F(ProductTest, EveryReferencePageTheShippedCatalogNamesIsInTheProductFolder
     }
   }
   EXPECT_GT(objects, 0u);
+}
+
+// Every linetype a shipped database names (the items of the catalogs, the
+// traits' list of line types) is one the installed template defines: the
+// catalog module takes a linetype a drawing lacks from there.
+TEST_F(ProductTest, TheTemplateDefinesEveryLinetypeTheShippedDatabasesName) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> dwt =
+      kvx::host::ReadDxfFile((product + "/DrawSpace/Template/kvxspds.dwt").c_str(), report);
+  ASSERT_NE(dwt, nullptr) << report.error;
+  ZcDbLinetypeTable* linetypes = nullptr;
+  ASSERT_EQ(dwt->getLinetypeTable(linetypes, ZcDb::kForRead), Zcad::eOk);
+  const struct {
+    const char* db;
+    const char* names;
+  } named[] = {
+      // "default" is the catalog's word for a line without a linetype of its own.
+      {"arm", "SELECT DISTINCT itl FROM a0920 WHERE itl <> 'default'"},
+      {"gbases", "SELECT DISTINCT itl FROM a0920 WHERE itl <> 'default'"},
+      {"user", "SELECT DISTINCT itl FROM a0920 WHERE itl <> 'default'"},
+      {"gbases", "SELECT lnName FROM rnLines"},
+  };
+  std::set<std::string> checked;
+  for (const auto& n : named)
+    for (const std::string& name : Split(kvx::testing::Rows(product + "/DataRO/" + n.db + ".db", n.names))) {
+      if (name.empty()) continue;
+      EXPECT_TRUE(linetypes->has(name.c_str())) << name << ", named in " << n.db << ".db";
+      checked.insert(name);
+    }
+  linetypes->close();
+  // The catalog's hidden edges and the traits' axis lines were among them.
+  EXPECT_EQ(checked.count("DASHED"), 1u);
+  EXPECT_EQ(checked.count("OSEVAYA"), 1u);
 }
 
 TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind) {

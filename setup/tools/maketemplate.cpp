@@ -1,6 +1,7 @@
 // Writes the product's drawing template "kvxspds.dwt": a drawing (DXF) with
-// the linetypes the catalog objects and symbols draw with ("CENTER",
-// "OSEVAYA") and the GOST text styles.
+// every linetype the shipped databases name ("CENTER", "OSEVAYA", "DASHED";
+// "Continuous" is in every drawing) and the GOST text styles. The catalog
+// module takes a linetype a drawing lacks from here.
 //   kvx_maketemplate OUTPUT
 #include <cstdio>
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   drawing.getLinetypeTable(linetypes, ZcDb::kForWrite);
   AddLinetype(linetypes, "CENTER", "Center ____ _ ____ _ ____", {31.75, -6.35, 6.35, -6.35});
   AddLinetype(linetypes, "OSEVAYA", "Осевая ____ . ____ . ____", {25.0, -3.0, 1.0, -3.0});
+  AddLinetype(linetypes, "DASHED", "Dashed __ __ __ __ __ __ __", {12.7, -6.35});
   linetypes->close();
   ZcDbTextStyleTable* styles = nullptr;
   drawing.getTextStyleTable(styles, ZcDb::kForWrite);

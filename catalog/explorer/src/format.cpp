@@ -24,6 +24,8 @@ BEGIN_MESSAGE_MAP(CDialogFormat, CDialog)
   ON_CBN_SELENDOK(27035, &CDialogFormat::OnSubtypeChosen)
   ON_BN_CLICKED(27040, &CDialogFormat::OnScale)
   ON_BN_CLICKED(27039, &CDialogFormat::OnEditForm)
+  ON_NOTIFY(CBEN_ENDEDIT, 27123, &CDialogFormat::OnLayerEdited)
+  ON_CBN_SELCHANGE(27123, &CDialogFormat::OnLayerChosen)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -60,6 +62,8 @@ BOOL CDialogFormat::OnInitDialog() {
     if (m_pBlock != nullptr && !m_pBlock->IsEmpty()) {
       m_placed.CopyFrom(m_pBlock);
       m_dScale = m_pBlock->GetScale();
+      m_strLayer = m_pBlock->GetTraits()->GetLayerName();
+      m_bKeepLayer = true;
     } else {
       CString stored = FxSettings().GetString(FxSettings::kParamsKey, "Scl", "", false);
       m_dScale = kvx::StrToDouble(stored.GetString(), nullptr);
@@ -81,7 +85,7 @@ BOOL CDialogFormat::OnInitDialog() {
     ext->SetValueB(group);
     m_groups.SetCurSel(FindData(m_groups, group));
     LoadGroup(group, wanted != 0 ? wanted : kDefaultFrame);
-    m_layers.Fill(m_pBlock, m_pSpace);
+    ShowLayer();
   });
   return TRUE;
 }
@@ -158,6 +162,27 @@ void CDialogFormat::LoadSubtype(DWORD subtype) {
   // The catalog's block brings extended data of its own: the group the
   // dialog shows stays with the block.
   m_pBlock->GetExtData()->SetValueB(m_nGroup);
+  // And a layer of its own: the layer the user chose, or the placed object's,
+  // stays; until then the object goes on the catalog's layer.
+  if (m_bKeepLayer && !m_strLayer.IsEmpty()) m_pBlock->GetTraits()->SetLayerName(m_strLayer);
+}
+
+void CDialogFormat::ShowLayer() {
+  if (m_pBlock != nullptr) m_layers.Fill(m_pBlock, m_pSpace);
+}
+
+void CDialogFormat::TakeLayer() {
+  m_layers.GetWindowText(m_strLayer);
+  m_bKeepLayer = true;
+}
+
+void CDialogFormat::OnLayerEdited(NMHDR* hdr, LRESULT* result) {
+  *result = 0;
+  if (reinterpret_cast<NMCBEENDEDIT*>(hdr)->fChanged) kvx::GuardedCall([&] { TakeLayer(); });
+}
+
+void CDialogFormat::OnLayerChosen() {
+  kvx::GuardedCall([&] { TakeLayer(); });
 }
 
 void CDialogFormat::ShowScale() {
@@ -170,6 +195,7 @@ void CDialogFormat::OnGroupChosen() {
     if (index < 0) return;
     if (m_pBlock != nullptr) m_pBlock->GetExtData()->SetValueB(static_cast<DWORD>(m_groups.GetItemData(index)));
     LoadGroup(static_cast<DWORD>(m_groups.GetItemData(index)));
+    ShowLayer();
   });
 }
 
@@ -181,6 +207,7 @@ void CDialogFormat::OnObjectChanged(NMHDR* hdr, LRESULT* result) {
   kvx::GuardedCall([&] {
     LoadObject(static_cast<DWORD>(m_objects.GetItemData(info->iItem)));
     m_strName = m_objects.GetItemText(info->iItem, 0);
+    ShowLayer();
   });
 }
 
@@ -188,6 +215,7 @@ void CDialogFormat::OnSubtypeChosen() {
   kvx::GuardedCall([&] {
     const int index = m_subtypes.GetCurSel();
     if (index >= 0) LoadSubtype(static_cast<DWORD>(m_subtypes.GetItemData(index)));
+    ShowLayer();
   });
 }
 

@@ -52,6 +52,8 @@ class CDialogFormat : public CDialog {
   afx_msg void OnSubtypeChosen();
   afx_msg void OnScale();
   afx_msg void OnEditForm();
+  afx_msg void OnLayerEdited(NMHDR* hdr, LRESULT* result);
+  afx_msg void OnLayerChosen();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
@@ -63,6 +65,10 @@ class CDialogFormat : public CDialog {
   void LoadSubtype(DWORD subtype);
   void ShowGroupTexts();
   void ShowScale();
+  // Shows the block's layer in the layer list.
+  void ShowLayer();
+  // Keeps the layer the list shows through every later load.
+  void TakeLayer();
 
   CComboBoxEx m_groups;
   CListCtrl m_objects;
@@ -70,4 +76,8 @@ class CDialogFormat : public CDialog {
   CBitmapButton m_formButton;
   CComboLayers m_layers;
   CImageList m_images;
+  // The layer that outlasts a change of object or subtype: the one the user
+  // typed or chose, or the placed object's.
+  CString m_strLayer;
+  bool m_bKeepLayer = false;
 };

@@ -32,10 +32,10 @@ size_t Count(const std::string& text, const std::string& what) {
 // The section of an I-beam of that flange width and height, its bottom
 // middle at (x, 0).
 void ExpectSection(const PlacedObject& placed, double x, double width, double height) {
-  EXPECT_NEAR(placed.extents.minPoint().x, x - width / 2, 1e-6);
-  EXPECT_NEAR(placed.extents.maxPoint().x, x + width / 2, 1e-6);
-  EXPECT_NEAR(placed.extents.minPoint().y, 0, 1e-6);
-  EXPECT_NEAR(placed.extents.maxPoint().y, height, 1e-6);
+  EXPECT_NEAR(placed.outline.minPoint().x, x - width / 2, 1e-6);
+  EXPECT_NEAR(placed.outline.maxPoint().x, x + width / 2, 1e-6);
+  EXPECT_NEAR(placed.outline.minPoint().y, 0, 1e-6);
+  EXPECT_NEAR(placed.outline.maxPoint().y, height, 1e-6);
 }
 
 // A placed object where another stood: the extents of its reference, all its
@@ -88,8 +88,8 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   EXPECT_EQ(Count(TestRoot::ReadFile(root.Path() + "/first-27101-27102-1.svg"), "<polyline"), 3u);
 
   // The section of I-beam №20 (h 200, b 100) at 1 : 2.5, its bottom middle on
-  // the point given, on its own layer; the extended data names object, size,
-  // view and scale.
+  // the point given, on its own layer, its overall width below it as it is;
+  // the extended data names object, size, view and scale.
   auto placed = ReadPlacedObjects(first);
   ASSERT_EQ(placed.size(), 1u) << output;
   EXPECT_EQ(placed[0].layer, "Металлоконструкции");
@@ -98,6 +98,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   EXPECT_EQ(std::vector<double>(placed[0].xdata.begin(), placed[0].xdata.begin() + 5),
             (std::vector<double>{221001, 200, size("№20"), 5, 0.4}));
   ExpectSection(placed[0], 420, 100 * 0.4, 200 * 0.4);
+  EXPECT_EQ(placed[0].dimensionTexts, std::vector<std::string>{"100"});
 
   ASSERT_EQ(RunHost(root, "catalog-edit.scr",
                     "--open " + first + " --save " + second + " --svg " + root.Path() + "/second.svg", &output),
@@ -118,6 +119,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
   EXPECT_EQ(std::vector<double>(edited[0].xdata.begin(), edited[0].xdata.begin() + 5),
             (std::vector<double>{221001, 200, size("№30"), 5, 0.4}));
   ExpectSection(edited[0], 420, 135 * 0.4, 300 * 0.4);
+  EXPECT_EQ(edited[0].dimensionTexts, std::vector<std::string>{"135"});
 }
 
 // A section stands on the middle of its bottom, a beam's front view turned
@@ -506,6 +508,185 @@ TEST(CatalogRoad, ALayerNameTheHostCannotHaveIsRefusedAndTheCorrectedOneIsUsed) 
   auto placed = ReadPlacedObjects(saved);
   ASSERT_EQ(placed.size(), 1u) << output;
   EXPECT_EQ(placed[0].layer, "Балки 2-го этажа");
+}
+
+// The I-beam's section with its bottom overall dimension, placed at 1 : 2.5,
+// 1 : 20 and 2 : 1: drawn at its scale, the dimension reads the flange's own
+// 100, not 40, 5 or 200, and says so to other programs too (its linear
+// factor as its style's override); so it does after an edit that changes
+// nothing and after one that changes the scale.
+TEST(CatalogRoad, OverallDimensionsReadTheObjectsOwnSizeAtEveryScale) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  const struct {
+    const char* scale;  // chosen in the scale dialog
+    double x;           // the insertion point (x, 0)
+    double factor;
+  } cases[] = {
+      {"dlg select 27028 \"2.5\"", 0, 0.4},
+      {"dlg select 27028 \"20\"", 300, 0.05},
+      {"dlg select 27028 \"1\"\ndlg set 27026 \"2\"", 600, 2},
+  };
+  std::string lines, unchanged;
+  for (const auto& c : cases) {
+    lines += std::string("kxCom\nobj200\ndlg click 27005\n") + c.scale +
+             "\ndlg ok\ndlg select 27093 \"№20\"\ndlg click 27071\ndlg click 27006\ndlg check 27153\ndlg ok\ndlg ok\n" +
+             kvx::Format("%g,0\n\n", c.x);
+    unchanged += kvx::Format("dblclick %g,0\ndlg ok\n", c.x);
+  }
+  std::string output;
+  const std::string first = root.Path() + "/first.dxf", second = root.Path() + "/second.dxf",
+                    third = root.Path() + "/third.dxf";
+  ASSERT_EQ(RunLines(root, lines, "", first, &output), 0) << output;
+  ASSERT_EQ(RunLines(root, unchanged, first, second, &output), 0) << output;
+  for (const std::string& drawing : {first, second}) {
+    SCOPED_TRACE(drawing);
+    const auto placed = ReadPlacedObjects(drawing);
+    ASSERT_EQ(placed.size(), std::size(cases)) << output;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.factor);
+      const PlacedObject section = At(placed, c.x, 0);
+      ExpectSection(section, c.x, 100 * c.factor, 200 * c.factor);
+      EXPECT_EQ(section.dimensionTexts, std::vector<std::string>{"100"});
+    }
+  }
+  // The override other programs read: DIMLFAC (144) of the section at 1 : 2.5.
+  EXPECT_NE(TestRoot::ReadFile(first).find("\n1070\n144\n1040\n2.5\n"), std::string::npos);
+
+  // The first section at 1 : 5 instead.
+  ASSERT_EQ(RunLines(root, "dblclick 0,0\ndlg click 27005\ndlg select 27028 \"5\"\ndlg ok\ndlg ok\n", second, third,
+                     &output),
+            0)
+      << output;
+  const PlacedObject smaller = At(ReadPlacedObjects(third), 0, 0);
+  ExpectSection(smaller, 0, 100 * 0.2, 200 * 0.2);
+  EXPECT_EQ(smaller.dimensionTexts, std::vector<std::string>{"100"});
+}
+
+// A frame and a specification placed on layers typed into the sheet format
+// dialog, and a new frame whose multiple is chosen after its layer was typed:
+// a change of the multiple or of the number of rows keeps the layer the
+// dialog shows, as an unchanged OK does.
+TEST(CatalogRoad, TheSheetFormatDialogKeepsTheTypedLayerWhenTheSubtypeChanges) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  const std::string arm = root.Path() + "/Data/arm.db";
+  const auto subtype = [&](int object, const char* name) {
+    return std::stod(
+        kvx::testing::Rows(arm, kvx::Format("select s0 from a192 where a0 = %d and a1 = '%s'", object, name)));
+  };
+  std::string output;
+  const std::string first = root.Path() + "/first.dxf", second = root.Path() + "/second.dxf";
+  ASSERT_EQ(RunLines(root,
+                     "kxCom\nkxFormat\ndlg select 27057 \"Формат A3\"\ndlg set 27123 \"Рамки\"\ndlg ok\n0,0\n"
+                     "kxCom\nkxSpecification\ndlg set 27123 \"Спец\"\ndlg ok\n1000,0\n"
+                     "kxCom\nkxFormat\ndlg select 27057 \"Формат A4\"\ndlg set 27123 \"Листы\"\n"
+                     "dlg select 27035 \"A4×3\"\ndlg ok\n0,-1000\n",
+                     "", first, &output),
+            0)
+      << output;
+  ASSERT_EQ(RunLines(root,
+                     "dblclick 0,0\ndlg select 27035 \"A3×3\"\ndlg ok\n"
+                     "dblclick 1000,0\ndlg select 27035 \"20 строк\"\ndlg ok\n",
+                     first, second, &output),
+            0)
+      << output;
+  const struct {
+    const std::string& drawing;
+    double x, y;
+    const char* layer;
+    double subtype;
+  } expected[] = {
+      {first, 0, 0, "Рамки", subtype(135, "A3")},
+      {first, 1000, 0, "Спец", subtype(151, "10 строк")},
+      {first, 0, -1000, "Листы", subtype(134, "A4×3")},
+      {second, 0, 0, "Рамки", subtype(135, "A3×3")},
+      {second, 1000, 0, "Спец", subtype(151, "20 строк")},
+      {second, 0, -1000, "Листы", subtype(134, "A4×3")},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.drawing + kvx::Format(" %g,%g", e.x, e.y));
+    const PlacedObject placed = At(ReadPlacedObjects(e.drawing), e.x, e.y);
+    EXPECT_EQ(placed.layer, e.layer);
+    ASSERT_GE(placed.xdata.size(), 3u);
+    EXPECT_EQ(placed.xdata[2], e.subtype);
+  }
+}
+
+// The entities of the drawing's block definitions by linetype, and the
+// dashes of the linetype "DASHED" when the drawing defines it.
+struct LinetypeUse {
+  std::map<std::string, int> entities;
+  std::vector<double> dashes;
+  bool defined = false;
+};
+
+LinetypeUse LinetypesOf(const std::string& path) {
+  LinetypeUse use;
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(path.c_str(), report);
+  EXPECT_NE(db, nullptr) << report.error;
+  if (db == nullptr) return use;
+  ZcDbLinetypeTable* linetypes = nullptr;
+  EXPECT_EQ(db->getLinetypeTable(linetypes, ZcDb::kForRead), Zcad::eOk);
+  ZcDbLinetypeTableRecord* dashed = nullptr;
+  if (linetypes->getAt("DASHED", dashed, ZcDb::kForRead) == Zcad::eOk) {
+    use.defined = true;
+    for (int i = 0; i < dashed->numDashes(); ++i) use.dashes.push_back(dashed->dashLengthAt(i));
+    dashed->close();
+  }
+  linetypes->close();
+  ZcDbBlockTable* blocks = nullptr;
+  EXPECT_EQ(db->getBlockTable(blocks, ZcDb::kForRead), Zcad::eOk);
+  for (ZcDbSymbolTableRecord* record : blocks->records())
+    if (auto* block = ZcDbBlockTableRecord::cast(record); block != nullptr && !block->isLayout())
+      for (ZcDbEntity* entity : block->entities()) ++use.entities[entity->linetype().str()];
+  blocks->close();
+  return use;
+}
+
+// The top view of an I-beam draws the web's two edges hidden, as DASHED, and
+// its horizontal centre line as CENTER: placed into a drawing without those
+// linetypes, the object brings their definitions from the product's
+// template, found in the product folder or as the profile's template of new
+// drawings, and the lines carry them.
+TEST(CatalogRoad, APlacedObjectBringsALinetypeTheDrawingLacksFromTheTemplate) {
+  const std::string dwt = KVX_BUILD_DIR "/data/kvxspds.dwt";
+  for (const bool profiles : {false, true}) {
+    SCOPED_TRACE(profiles ? "the profile's template" : "the product folder's template");
+    TestRoot root;
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+    std::string output, open;
+    if (profiles) {
+      // A drawing made without a template, opened while the profile names one.
+      open = root.Path() + "/plain.dxf";
+      ASSERT_EQ(RunLines(root, "", "", open, &output), 0) << output;
+      ASSERT_FALSE(LinetypesOf(open).defined);
+      ASSERT_EQ(std::system((KVX_BUILD_DIR "/bin/kvx-reg 'Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default\\Config' "
+                             "QnewTemplate sz '" + dwt + "' >/dev/null")
+                                .c_str()),
+                0);
+    } else {
+      const std::string product = root.Path() + "/product";
+      std::filesystem::create_directories(product + "/DrawSpace/Template");
+      std::filesystem::copy_file(dwt, product + "/DrawSpace/Template/kvxspds.dwt");
+      ASSERT_EQ(std::system((std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --stage-install " + product +
+                             " >/dev/null")
+                                .c_str()),
+                0);
+    }
+    const std::string saved = root.Path() + "/placed.dxf";
+    ASSERT_EQ(RunLines(root, "kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27069\ndlg click 27012\ndlg ok\n0,0\n\n",
+                       open, saved, &output),
+              0)
+        << output;
+    ASSERT_EQ(ReadPlacedObjects(saved).size(), 1u) << output;
+    LinetypeUse use = LinetypesOf(saved);
+    EXPECT_TRUE(use.defined);
+    EXPECT_EQ(use.dashes, (std::vector<double>{12.7, -6.35}));
+    EXPECT_EQ(use.entities["DASHED"], 2);
+    EXPECT_EQ(use.entities["CENTER"], 1);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "objects/CatalogXData.h"
 #include "objects/Guard.h"
+#include "objects/TemplateLinetypes.h"
 
 using namespace GEOTYPE_DEFINITION;
 using DRAW_GEOMETRY::IDrawGeometry;
@@ -22,6 +23,11 @@ bool FxGeoParserBlock::Parse(IGeoBlock* block, IDrawGeometry* target, GEOSPACE::
   target->SetLocked(false);
   if (!AddScopePoints(block->GetScopePointBlock(), target)) return false;
   if (!AddPoints(block->GetPointsBlock(), block->GetScopePointBlock(), target)) return false;
+  // The object's linetypes are in the drawing before its lines take them.
+  kvx::belvik::Quietly([&] {
+    kvx::belvik::AddLinetypesFromTemplates(space != nullptr ? space->GetDatabase() : nullptr,
+                                           kvx::belvik::LinetypesOf(block));
+  });
   if (!AddItems(block->GetItemCollection(), target)) return false;
   AddDimensions(block, target);
   AddCentreLines(block, target);

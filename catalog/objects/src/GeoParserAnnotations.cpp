@@ -1,5 +1,6 @@
 // The overall dimensions and centre lines that a catalog object's numbered
 // parameters ask for, built after the object's own entities.
+#include <cmath>
 #include <memory>
 
 #include "objects/CatalogXData.h"
@@ -39,6 +40,10 @@ bool FxGeoParserBlock::AddDimensions(IGeoBlock* block, IDrawGeometry* target) {
     ZcDbDatabase* database = m_space != nullptr ? m_space->GetDatabase() : nullptr;
     double distance = block->GetParam(CatalogParam::kDimensionDistance);
     const double d = (distance > 0.0 ? distance : kDefaultDistance) * DimensionFactor(block);
+    // The object is drawn at its scale: its dimensions show its own size,
+    // in the drawing and in every program that reads the dimension's style.
+    const double scale = block->GetScale();
+    const double lengthFactor = scale > 0.0 && std::isfinite(1.0 / scale) ? 1.0 / scale : 1.0;
     struct Side {
       DWORD param;
       ZcGePoint3d first, second;
@@ -64,6 +69,7 @@ bool FxGeoParserBlock::AddDimensions(IGeoBlock* block, IDrawGeometry* target) {
       dimension->setXLine2Point(side.second);
       if (side.turned) dimension->setRotation(side.rotation);
       dimension->setDimLinePoint(side.line);
+      dimension->setDimlfac(lengthFactor);
       ZcDbRotatedDimension* raw = dimension.release();
       if (!target->AppendEntity(raw, nullptr)) delete raw;
     }

@@ -337,6 +337,40 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   EXPECT_EQ(db->handseed(), ZcDbHandle(0x77));  // after the last object kept
 }
 
+// A dimension's linear factor travels as its style's override (DIMLFAC,
+// 144) and shows in its text; another program's factor that is not above 0
+// (a negative one applies on its sheets only) reads as 1, noted.
+TEST_F(DrawingFile, ADimensionsLinearFactorIsItsStylesOverride) {
+  auto* rotated = new ZcDbRotatedDimension(0.0, ZcGePoint3d(0, 0, 0), ZcGePoint3d(40, 0, 0), ZcGePoint3d(0, -10, 0));
+  rotated->setDimlfac(2.5);
+  Append(rotated);
+  const std::string saved = Save(db), written = "\n1070\n144\n1040\n2.5\n";
+  const size_t at = saved.find(written);
+  ASSERT_NE(at, std::string::npos);
+  const struct {
+    const char* factor;
+    double read;
+    const char* text;
+    bool noted;
+  } cases[] = {{"2.5", 2.5, "100", false}, {"4", 4, "160", false}, {"-2.5", 1, "40", true}, {"0", 1, "40", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    std::string text = saved;
+    text.replace(at, written.size(), std::string("\n1070\n144\n1040\n") + c.factor + "\n");
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> reopened = Open(text, report);
+    ASSERT_NE(reopened, nullptr);
+    std::vector<ZcDbEntity*> model = EntitiesOf(*reopened, "*Model_Space");
+    ASSERT_EQ(model.size(), 1u);
+    auto* dimension = ZcDbRotatedDimension::cast(model[0]);
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_EQ(dimension->dimlfac(), c.read);
+    EXPECT_EQ(dimension->formattedText(), c.text);
+    EXPECT_EQ(Noted(report, "linear factors"), c.noted);
+    Close(model);
+  }
+}
+
 // DXF text from its lines written "code|value|code|value...": line n is the
 // n-th field.
 std::string Lines(const std::string& fields) {
@@ -820,7 +854,8 @@ TEST_F(DrawingFile, OtherReadersOpenTheSavedDrawing) {
   ASSERT_EQ(status, 0) << output;
   EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
   for (const char* expected : {"\"ARC\": 1", "\"CIRCLE\": 1", "\"LWPOLYLINE\": 1", "\"POLYLINE\": 1", "\"TEXT\": 2",
-                               "\"MTEXT\": 1", "\"INSERT\": 1", "\"HATCH\": 2", "\"DIMENSION\": 3", "\"Стены\""})
+                               "\"MTEXT\": 1", "\"INSERT\": 1", "\"HATCH\": 2", "\"DIMENSION\": 3", "\"Стены\"",
+                               "\"dimlfac\": [1.0, 1.0, 2.5]"})
     EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
 }
 

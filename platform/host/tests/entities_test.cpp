@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "host_fixture.h"
 
@@ -286,12 +287,27 @@ TEST_F(Entities, DimensionsDrawLinesArrowsAndTheMeasuredText) {
   EXPECT_NEAR(value, 40.0, 1e-12);
   rotated.setDimensionText("<> мм");
   EXPECT_EQ(rotated.formattedText(), "40 мм");
+  // The linear factor of geometry drawn at 1 : 2.5 shows the length it
+  // stands for; the measurement stays the drawing's, and a factor not above
+  // 0 is refused.
+  EXPECT_EQ(rotated.setDimlfac(2.5), Zcad::eOk);
+  EXPECT_EQ(rotated.formattedText(), "100 мм");
+  rotated.measurement(value);
+  EXPECT_NEAR(value, 40.0, 1e-12);
+  for (double refused : {0.0, -2.5, std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(rotated.setDimlfac(refused), Zcad::eInvalidInput) << refused;
+  EXPECT_EQ(rotated.dimlfac(), 2.5);
+  ZcDbRotatedDimension* copy = ZcDbRotatedDimension::cast(rotated.clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->formattedText(), "100 мм");
+  delete copy;
 
   ZcDb3PointAngularDimension angular;
   angular.setCenterPoint(ZcGePoint3d(0, 0, 0));
   angular.setXLine1Point(ZcGePoint3d(10, 0, 0));
   angular.setXLine2Point(ZcGePoint3d(0, 10, 0));
   angular.setArcPoint(ZcGePoint3d(-5, -5, 0));  // the other side: three quarters
+  angular.setDimlfac(2.5);                         // angles are shown as measured
   EXPECT_EQ(angular.formattedText(), "270°");
   angular.setArcPoint(ZcGePoint3d(5, 5, 0));
   drawn = Draw(&angular);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Opens a DXF file with ezdxf (the Debian package python3-ezdxf) and prints
-how many entities of each kind its model space holds and the faults its
-audit found, as JSON. Ends with status 77 when ezdxf is not installed.
+how many entities of each kind its model space holds, the faults its audit
+found and the linear factor (DIMLFAC) of each dimension, as JSON. Ends with
+status 77 when ezdxf is not installed.
 
 Usage: ezdxf_check.py FILE
 """
@@ -18,6 +19,7 @@ auditor = doc.audit()
 kinds = {}
 for entity in doc.modelspace():
     kinds[entity.dxftype()] = kinds.get(entity.dxftype(), 0) + 1
+factors = sorted(d.override().get("dimlfac", 1.0) for d in doc.modelspace().query("DIMENSION"))
 print(json.dumps({"errors": [e.message for e in auditor.errors], "entities": kinds,
-                  "layers": sorted(layer.dxf.name for layer in doc.layers)},
+                  "layers": sorted(layer.dxf.name for layer in doc.layers), "dimlfac": factors},
                  ensure_ascii=False, sort_keys=True))

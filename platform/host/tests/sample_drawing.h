@@ -321,6 +321,7 @@ class SampleDrawing : public HostDrawing {
 
     auto* rotated = new ZcDbRotatedDimension(0.0, ZcGePoint3d(0, -50, 0), ZcGePoint3d(30, -50, 0), ZcGePoint3d(0, -60, 0));
     rotated->setDimscale(3.0);
+    rotated->setDimlfac(2.5);
     Append(rotated);
     auto* alignedDim = new ZcDbAlignedDimension(ZcGePoint3d(0, -70, 0), ZcGePoint3d(30, -80, 0), ZcGePoint3d(0, -90, 0));
     alignedDim->setDimensionText("<> мм");

@@ -27,7 +27,9 @@ struct PlacedObject {
   std::vector<std::string> texts;  // of the block definition
   std::vector<ZcGePoint3d> textPlaces;  // where each of those texts stands in the drawing
   int polylines = 0;               // 2D polylines of the block definition
+  ZcDbExtents outline;             // of those polylines, where the drawing shows them
   int dimensions = 0;              // rotated dimensions of the block definition
+  std::vector<std::string> dimensionTexts;  // the texts those dimensions show
   int centreLines = 0;             // lines the placement drew in the block definition (marked "APP_KALVEX")
 };
 
@@ -62,8 +64,22 @@ inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
           placed.textPlaces.push_back(reference->blockTransform() * text->position());
           text->close();
         }
-        if (ZcDb2dPolyline::cast(part) != nullptr) ++placed.polylines;
-        if (ZcDbRotatedDimension::cast(part) != nullptr) ++placed.dimensions;
+        ZcDb2dPolyline* polyline = nullptr;
+        if (ZcDb2dPolyline::cast(part) != nullptr) {
+          ++placed.polylines;
+          ZcDbExtents box;
+          if (zcdbOpenObject(polyline, part->objectId(), ZcDb::kForRead) == Zcad::eOk) {
+            if (polyline->getGeomExtents(box) == Zcad::eOk) {
+              box.transformBy(reference->blockTransform());
+              placed.outline.addExt(box);
+            }
+            polyline->close();
+          }
+        }
+        if (auto* dimension = ZcDbRotatedDimension::cast(part)) {
+          ++placed.dimensions;
+          placed.dimensionTexts.push_back(dimension->formattedText().str());
+        }
         ZcDbLine* line = nullptr;
         if (ZcDbLine::cast(part) != nullptr && zcdbOpenObject(line, part->objectId(), ZcDb::kForRead) == Zcad::eOk) {
           resbuf* mark = line->xData("APP_KALVEX");

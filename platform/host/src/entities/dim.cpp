@@ -44,6 +44,10 @@ Zcad::ErrorStatus ZcDbDimension::setDimscale(double scale) {
   return kvx::host::Assign(this, m_dimscale, scale, kvx::host::IsPositive(scale));
 }
 
+Zcad::ErrorStatus ZcDbDimension::setDimlfac(double factor) {
+  return kvx::host::Assign(this, m_dimlfac, factor, kvx::host::IsPositive(factor));
+}
+
 Zcad::ErrorStatus ZcDbDimension::setNormal(const ZcGeVector3d& normal) {
   return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
 }
@@ -55,7 +59,7 @@ void ZcDbDimension::subSetDatabaseDefaults(ZcDbDatabase* database) {
 ZcString ZcDbDimension::formattedText() const {
   double value = 0.0;
   measurement(value);
-  std::string measured = isAngular() ? Number(value * 180.0 / kPi) + "\xC2\xB0" : Number(value);
+  std::string measured = isAngular() ? Number(value * 180.0 / kPi) + "\xC2\xB0" : Number(value * m_dimlfac);
   std::string text = m_text.str();
   if (text.empty()) return ZcString(measured);
   size_t at = text.find("<>");
@@ -116,19 +120,22 @@ Zcad::ErrorStatus ZcDbDimension::dwgOutFields(ZcDbDwgFiler* filer) const {
   filer->writeDouble(m_dimscale);
   filer->writeDouble(m_elevation);
   filer->writeVector3d(m_normal);
+  filer->writeDouble(m_dimlfac);
   return filer->filerStatus();
 }
 
 Zcad::ErrorStatus ZcDbDimension::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbEntity::dwgInFields(filer);
-  double scale = 1.0;
+  double scale = 1.0, factor = 1.0;
   filer->readString(m_text);
   filer->readPoint3d(&m_textPosition);
   filer->readDouble(&m_horizontalRotation);
   filer->readDouble(&scale);
   filer->readDouble(&m_elevation);
   filer->readVector3d(&m_normal);
+  filer->readDouble(&factor);
   if (scale > 0.0 && std::isfinite(scale)) m_dimscale = scale;
+  if (factor > 0.0 && std::isfinite(factor)) m_dimlfac = factor;
   if (!IsFinite(m_normal) || m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
   return filer->filerStatus();
 }

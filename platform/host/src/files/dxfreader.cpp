@@ -223,7 +223,7 @@ class Reader {
   ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
   void Keep(ZcDbObject* object, const Record& r);
   void Properties(ZcDbEntity* e, const Record& r);
-  void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr);
+  void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);
   EntityPtr Line(const Record& r);
   EntityPtr Circle(const Record& r, bool arc);
@@ -772,7 +772,7 @@ void Reader::Properties(ZcDbEntity* e, const Record& r) {
   }
 }
 
-void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale) {
+void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double* dimlfac) {
   size_t first = 0;
   while (first < r.groups.size() && r.groups[first].code != 1001) ++first;
   if (first == r.groups.size()) return;
@@ -795,11 +795,13 @@ void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale) {
     if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
     if (dimscale != nullptr && SameName(app, "ACAD") && g.code == 1000 && Trim(g.value) == "DSTYLE" &&
         i + 1 < r.groups.size() && Trim(r.groups[i + 1].value) == "{") {
-      // A dimension style override: the dimension's own scale, not extended data.
-      for (i += 2; i < r.groups.size() && !(r.groups[i].code == 1002 && Trim(r.groups[i].value) == "}"); ++i)
-        if (r.groups[i].code == 1070 && r.groups[i].integer == 40 && i + 1 < r.groups.size() &&
-            r.groups[i + 1].code == 1040)
-          *dimscale = r.groups[++i].real;
+      // A dimension style override: the dimension's own scale and linear
+      // factor, not extended data.
+      for (i += 2; i < r.groups.size() && !(r.groups[i].code == 1002 && Trim(r.groups[i].value) == "}"); ++i) {
+        if (r.groups[i].code != 1070 || i + 1 >= r.groups.size() || r.groups[i + 1].code != 1040) continue;
+        double* value = r.groups[i].integer == 40 ? dimscale : r.groups[i].integer == 144 ? dimlfac : nullptr;
+        if (value != nullptr) *value = r.groups[++i].real;
+      }
       continue;
     }
     switch (g.code) {
@@ -1290,9 +1292,12 @@ EntityPtr Reader::Dimension(const Record& r) {
   Check(dim->setTextPosition(FromOcs(n, r.Point(11))), r, 11, "the text position");
   Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
   Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
-  double scale = m_dimscale;
-  XData(dim.get(), r, &scale);
+  double scale = m_dimscale, factor = 1.0;
+  XData(dim.get(), r, &scale, &factor);
   Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
+  // A factor not above 0 (another program's negative one applies on its
+  // sheets only) leaves the lengths as measured.
+  if (dim->setDimlfac(factor) != Zcad::eOk) Note("dimension linear factors not above 0 are read as 1");
   return EntityPtr(dim.release());
 }
 

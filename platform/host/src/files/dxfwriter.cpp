@@ -189,9 +189,9 @@ class Writer {
                    const std::function<void(uint64_t)>& tail = {});
   void TableStart(const char* name, uint64_t handle, int count);
   void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
-  // The extended data of an object; a dimension adds its scale as a dimension
-  // style override of the application "ACAD".
-  void XData(const ZcDbObject* object, const double* dimscale = nullptr);
+  // The extended data of an object; a dimension adds its scale and its
+  // linear factor as a dimension style override of the application "ACAD".
+  void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);
 
   void Entity(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Common(const ZcDbEntity* entity, const char* type, uint64_t owner, bool paper);
@@ -602,7 +602,7 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
 
 // ---------------------------------------------------------------- extended data
 
-void Writer::XData(const ZcDbObject* object, const double* dimscale) {
+void Writer::XData(const ZcDbObject* object, const double* dimscale, const double* dimlfac) {
   resbuf* list = object->xData();
   bool ownAcad = false;
   for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
@@ -626,12 +626,18 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale) {
     }
   }
   zcutRelRb(list);
-  if (dimscale != nullptr && !ownAcad) {
+  if ((dimscale != nullptr || dimlfac != nullptr) && !ownAcad) {
     Raw(1001, "ACAD");
     Raw(1000, "DSTYLE");
     Raw(1002, "{");
-    Int(1070, 40);
-    Real(1040, *dimscale);
+    if (dimscale != nullptr) {
+      Int(1070, 40);
+      Real(1040, *dimscale);
+    }
+    if (dimlfac != nullptr) {
+      Int(1070, 144);
+      Real(1040, *dimlfac);
+    }
     Raw(1002, "}");
   }
 }
@@ -927,9 +933,10 @@ void Writer::Dimension(const ZcDbDimension* d) {
     Point(14, angular->xLine2Point());
     Point(15, angular->centerPoint());
   }
-  // The scale goes as an override of the drawing's style where it differs.
-  double scale = d->dimscale();
-  XData(d, scale != m_db->dimscale() ? &scale : nullptr);
+  // The scale and the linear factor go as overrides of the drawing's style
+  // (whose factor is 1) where they differ from it.
+  double scale = d->dimscale(), factor = d->dimlfac();
+  XData(d, scale != m_db->dimscale() ? &scale : nullptr, factor != 1.0 ? &factor : nullptr);
 }
 
 // Groups an object wrote through its DXF filer. Codes that would break the

@@ -1,7 +1,8 @@
 // Dimensions: extension lines, a dimension line or arc with arrows, and the
 // measured text. Sizes are the host's fixed dimension style (arrow 2.5, text
 // 2.5, extension offset 0.625, extension beyond the line 1.25, text gap
-// 0.625) multiplied by the dimension scale.
+// 0.625) multiplied by the dimension scale; a length is shown times the
+// dimension's linear factor.
 #pragma once
 
 #include "host/database/dbmain.h"
@@ -18,6 +19,10 @@ class KVX_PLATFORM_API ZcDbDimension : public ZcDbEntity {
   Zcad::ErrorStatus setHorizontalRotation(double angle);
   double dimscale() const { return m_dimscale; }
   Zcad::ErrorStatus setDimscale(double scale);  // > 0
+  // The linear factor (DIMLFAC): a length reads as the measurement times it,
+  // as for geometry drawn at a scale; angles are shown as measured.
+  double dimlfac() const { return m_dimlfac; }
+  Zcad::ErrorStatus setDimlfac(double factor);  // > 0
   ZcGeVector3d normal() const { return m_normal; }
   Zcad::ErrorStatus setNormal(const ZcGeVector3d& normal);
   double elevation() const { return m_elevation; }
@@ -45,7 +50,7 @@ class KVX_PLATFORM_API ZcDbDimension : public ZcDbEntity {
  private:
   ZcString m_text;
   ZcGePoint3d m_textPosition;
-  double m_horizontalRotation = 0.0, m_dimscale = 1.0, m_elevation = 0.0;
+  double m_horizontalRotation = 0.0, m_dimscale = 1.0, m_elevation = 0.0, m_dimlfac = 1.0;
   ZcGeVector3d m_normal{0.0, 0.0, 1.0};
 };
 
