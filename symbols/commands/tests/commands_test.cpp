@@ -367,6 +367,54 @@ TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
   EXPECT_EQ(grids[0]->SpacingsAx[1], 40.0);
 }
 
+// A grid with more axes in a family than its dialog takes is refused at the
+// double-click by its counts, before it is read into a block: the dialog
+// library is not called, the user is told, and the grid stays as it was. A
+// grid at the limit opens.
+TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) {
+  const struct {
+    int letters, digits;
+    bool opens;
+  } cases[] = {{100000, 2, false}, {2, 501, false}, {500, 500, true}};
+  double x = 0.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.letters << " " << c.digits);
+    x += 1e7;
+    auto* grid = new KvxSymAxis;
+    grid->SetType(801);
+    grid->SetScale(1);
+    grid->SetSymDiametr(10);
+    grid->SetOlSize(5);
+    grid->SetAxPos(VIDU_CODES::kAbLeft);
+    grid->SetNxPos(VIDU_CODES::kNmDown);
+    for (int k = 0; k < c.letters; ++k) {
+      grid->RecsAx[static_cast<DWORD>(k)] = kvx::Format("А%d", k + 1).c_str();
+      grid->SpacingsAx[static_cast<DWORD>(k)] = k == 0 ? 0.0 : 10.0;
+    }
+    for (int k = 0; k < c.digits; ++k) {
+      grid->RecsNx[static_cast<DWORD>(k)] = kvx::Format("%d", k + 1).c_str();
+      grid->SpacingsNx[static_cast<DWORD>(k)] = k == 0 ? 0.0 : 10.0;
+    }
+    grid->GetBasePoints()[1] = ZcGePoint3d(x, 0, 0);
+    Append(grid);
+    const size_t said = Transcript().size(), boxes = session->Driver()->Boxes().size();
+    const std::string click = kvx::Format("dblclick %g,0", x);
+    const int regens = c.opens ? RunCounting({click, Choose("p1=7")}) : RunCounting({click});
+    const std::string told = Transcript().substr(said);
+    EXPECT_EQ(told.find("CoordLineSymbol [type=801") != std::string::npos, c.opens) << told.substr(0, 200);
+    const auto& shown = session->Driver()->Boxes();
+    std::vector<std::string> texts;
+    for (size_t i = boxes; i < shown.size(); ++i) texts.push_back(shown[i].text);
+    EXPECT_EQ(texts, c.opens ? std::vector<std::string>{}
+                             : std::vector<std::string>{"В ряду сетки больше 500 осей: такую сетку диалог не открывает."});
+    EXPECT_EQ(regens, c.opens ? 1 : 0);
+    KvxSymAxis* placed = Symbols<KvxSymAxis>().back();
+    EXPECT_EQ(placed->GetRecsAx().size(), static_cast<size_t>(c.letters));
+    EXPECT_EQ(placed->GetRecsNx().size(), static_cast<size_t>(c.digits));
+    EXPECT_EQ(placed->GetOlSize(), c.opens ? 7.0 : 5.0);
+  }
+}
+
 TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlone) {
   FxSettings().SetString(kModuleKey, "SYMTBL.DLL", KVX_TABLE_EDITOR, false);
   EXPECT_EQ(RunCounting({"nctable", "dlg set 30101 \"1\"", "dlg set 30102 \"2\"", "dlg select 30104 \"1,2\"",
