@@ -12,6 +12,7 @@
 #include <string>
 
 #include "commands/FxEditorSymReactor.h"
+#include "grid_of_axes.h"
 #include "host/host.h"
 #include "symbols/KvxSymAxis.h"
 
@@ -22,34 +23,18 @@ void BM_GridDoubleClick(benchmark::State& state) {
   kvx::QueueLineSource input;
   kvx::host::Session session(input);
   KvxSymAxis::rxInit();
-  FxEditorSymReactor reactor;
-  zcedEditor->addReactor(&reactor);
-  auto* grid = new KvxSymAxis;
-  grid->SetType(801);
-  grid->SetScale(1);
-  grid->SetSymDiametr(10);
-  grid->SetOlSize(5);
-  grid->SetAxPos(VIDU_CODES::kAbLeft);
-  grid->SetNxPos(VIDU_CODES::kNmDown);
-  for (int k = 0; k < letters; ++k) {
-    grid->RecsAx[static_cast<DWORD>(k)] = kvx::Format("А%d", k + 1).c_str();
-    grid->SpacingsAx[static_cast<DWORD>(k)] = k == 0 ? 0.0 : 10.0;
-  }
-  for (DWORD k = 0; k < 2; ++k) {
-    grid->RecsNx[k] = kvx::Format("%u", k + 1).c_str();
-    grid->SpacingsNx[k] = k == 0 ? 0.0 : 10.0;
-  }
-  grid->GetBasePoints()[1] = ZcGePoint3d(0, 0, 0);
   ZcDbBlockTableRecord* space = nullptr;
-  ZcDbDatabase* db = curDoc()->database();
-  if (zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForWrite) != Zcad::eOk) {
+  if (zcdbOpenObject(space, curDoc()->database()->modelSpaceId(), ZcDb::kForWrite) != Zcad::eOk) {
     state.SkipWithError("no model space");
     return;
   }
+  KvxSymAxis* grid = kvx::symtest::GridOfAxes(letters, 2, ZcGePoint3d(0, 0, 0));
   ZcDbObjectId id;
   space->appendZcDbEntity(id, grid);
   grid->close();
   space->close();
+  FxEditorSymReactor reactor;
+  zcedEditor->addReactor(&reactor);
   for (auto _ : state) {
     input.Push("dblclick 0,0");
     session.Run();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "registry/FxSettings.h"
+#include "grid_of_axes.h"
 #include "session_fixture.h"
 #include "symbols/KvxSymAxis.h"
 #include "symbols/KvxSymBound.h"
@@ -380,23 +381,7 @@ TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) 
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letters << " " << c.digits);
     x += 1e7;
-    auto* grid = new KvxSymAxis;
-    grid->SetType(801);
-    grid->SetScale(1);
-    grid->SetSymDiametr(10);
-    grid->SetOlSize(5);
-    grid->SetAxPos(VIDU_CODES::kAbLeft);
-    grid->SetNxPos(VIDU_CODES::kNmDown);
-    for (int k = 0; k < c.letters; ++k) {
-      grid->RecsAx[static_cast<DWORD>(k)] = kvx::Format("А%d", k + 1).c_str();
-      grid->SpacingsAx[static_cast<DWORD>(k)] = k == 0 ? 0.0 : 10.0;
-    }
-    for (int k = 0; k < c.digits; ++k) {
-      grid->RecsNx[static_cast<DWORD>(k)] = kvx::Format("%d", k + 1).c_str();
-      grid->SpacingsNx[static_cast<DWORD>(k)] = k == 0 ? 0.0 : 10.0;
-    }
-    grid->GetBasePoints()[1] = ZcGePoint3d(x, 0, 0);
-    Append(grid);
+    Append(kvx::symtest::GridOfAxes(c.letters, c.digits, ZcGePoint3d(x, 0, 0)));
     const size_t said = Transcript().size(), boxes = session->Driver()->Boxes().size();
     const std::string click = kvx::Format("dblclick %g,0", x);
     const int regens = c.opens ? RunCounting({click, Choose("p1=7")}) : RunCounting({click});
