@@ -15,6 +15,7 @@
 #include "symbols/KvxSymNote.h"
 #include "symbols/KvxSymSection.h"
 #include "symbols/KvxSymWeld.h"
+#include "traits/sylvor.h"
 
 using kvx::quorin::ClosingOpen;
 using kvx::quorin::Guarded;
@@ -132,6 +133,16 @@ bool DrawAdapter::EditBoundary(KvxSymBound* entity, ZcDbObjectId id) {
 }
 
 bool DrawAdapter::EditAxes(KvxSymAxis* entity, ZcDbObjectId id) {
+  // The dialog opens no grid with more axes in a family than it takes: such
+  // a grid is refused here, by its counts, before its axes are read into a
+  // block for nothing.
+  if (entity != nullptr && (entity->GetRecsAx().size() > static_cast<size_t>(kMaxAxesPerFamily) ||
+                            entity->GetRecsNx().size() > static_cast<size_t>(kMaxAxesPerFamily))) {
+    AfxMessageBox(kvx::Format("В ряду сетки больше %d осей: такую сетку диалог не открывает.", kMaxAxesPerFamily)
+                      .c_str(),
+                  MB_ICONEXCLAMATION);
+    return true;
+  }
   return Edit(entity, id, &FxSymbolParser::ReadAxisSymbol, &FxSymbolParser::WriteAxisSymbol,
               &SymbolDialogLibrary::CoordLineSymbol, &KeepGridWhole);
 }

@@ -17,21 +17,25 @@ constexpr double kPi = 3.14159265358979323846;
 // Dimension rotations are radians in the entity, whatever units the drawing shows.
 constexpr double kQuarterTurn = kPi / 2.0;
 constexpr double kThreeQuarterTurn = 3.0 * kPi / 2.0;
-constexpr double kDefaultDistance = 10.0;
+constexpr double kDefaultDistance = CatalogParam::kDefaultDimensionDistance;
 
 }  // namespace
 
+double kvx::belvik::DimensionFactor(ZcDbDatabase* database, double scale) {
+  FxSettings settings;
+  if (settings.GetDword("", "SzDscale") == 0) return scale;
+  const double configured = kvx::Atof(settings.GetString(FxSettings::kParamsKey, "DDIMSCALE", "", false));
+  if (configured > 0.0) return configured;
+  return database != nullptr ? database->dimscale() : 1.0;
+}
+
 double FxGeoParserBlock::DimensionFactor(IGeoBlock* block) {
   ZcDbDatabase* database = m_space != nullptr ? m_space->GetDatabase() : nullptr;
-  double dimscale = database != nullptr ? database->dimscale() : 1.0;
-  FxSettings settings;
-  DWORD applies = settings.GetDword("", "SzDscale");
-  double configured = kvx::Atof(settings.GetString(FxSettings::kParamsKey, "DDIMSCALE", "", false));
-  if (applies != 0 && configured != dimscale && configured > 0.0) {
-    dimscale = configured;
-    if (database != nullptr) database->setDimscale(configured);
-  }
-  return applies != 0 ? dimscale : block->GetScale();
+  const double factor = kvx::belvik::DimensionFactor(database, block->GetScale());
+  // The configured dimension scale becomes the drawing's.
+  if (database != nullptr && FxSettings().GetDword("", "SzDscale") != 0 && factor != database->dimscale())
+    database->setDimscale(factor);
+  return factor;
 }
 
 bool FxGeoParserBlock::AddDimensions(IGeoBlock* block, IDrawGeometry* target) {

@@ -22,17 +22,33 @@ namespace {
 constexpr WORD kFollowsBase = 1;  // every read point follows scope point 1
 constexpr int kEmptyTextLength = 5;
 
+// A value of the record as a whole number; 0, as for a value of no number
+// kind, for a real that names none (not finite, or past the 32-bit range: a
+// record another program wrote).
 int32_t IntegerOf(const resbuf* item) {
   switch (zcutResbufKind(item->restype)) {
     case ZcRbKind::kLong: return item->resval.rlong;
     case ZcRbKind::kShort: return item->resval.rint;
-    case ZcRbKind::kReal: return static_cast<int32_t>(item->resval.rreal);
+    case ZcRbKind::kReal: {
+      // Both bounds are exact doubles; the cast drops the fraction.
+      const double value = item->resval.rreal;
+      return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : 0;
+    }
     default: return 0;
   }
 }
 
 double RealOf(const resbuf* item) {
   return zcutResbufKind(item->restype) == ZcRbKind::kReal ? item->resval.rreal : IntegerOf(item);
+}
+
+// The scale of the record: a value that is no scale (not finite, not above
+// 0) could not be taken out of the geometry, and 1 leaves the geometry as
+// the drawing shows it.
+double ScaleOf(double value) {
+  if (std::isfinite(value) && value > 0.0) return value;
+  zcutPrintf("\nМасштаб в данных объекта (%g) не является положительным конечным числом: взят масштаб 1.", value);
+  return 1.0;
 }
 
 double PlaneDistance(const ZcGePoint3d& a, const ZcGePoint3d& b) {
@@ -146,7 +162,7 @@ bool FxObjectReader::ReadExtData(ZcDbObjectId id, IGeoBlock* block) {
       case 2: block->SetType(static_cast<DWORD>(IntegerOf(item))); break;
       case 3: block->SetSubtype(static_cast<DWORD>(IntegerOf(item))); break;
       case 4: block->SetIntValue3(IntegerOf(item)); break;
-      case 5: block->SetScale(RealOf(item)); break;
+      case 5: block->SetScale(ScaleOf(RealOf(item))); break;
       case 6: m_nPositionKey = IntegerOf(item); break;
       case 7: m_nRotationKey = IntegerOf(item); break;
       case 8: m_nExtValue8 = IntegerOf(item); break;
@@ -155,7 +171,16 @@ bool FxObjectReader::ReadExtData(ZcDbObjectId id, IGeoBlock* block) {
         if (index % 2 == 1) {
           option = IntegerOf(item);
         } else if (kvx::belvik::IsCarriedOption(option)) {
-          block->SetParam(static_cast<DWORD>(option), RealOf(item));
+          // A value that is no number would stand in the object placed
+          // again, and a drawing holding it cannot be saved: the option is
+          // left out, as if the object had been placed without it.
+          const double value = RealOf(item);
+          if (std::isfinite(value))
+            block->SetParam(static_cast<DWORD>(option), value);
+          else
+            zcutPrintf("\nПараметр %d в данных объекта (%g) не является конечным числом: действует его значение "
+                       "по умолчанию.",
+                       static_cast<int>(option), value);
           option = 0;
         }
         break;

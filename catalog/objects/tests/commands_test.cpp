@@ -4,11 +4,14 @@
 // modules, which say on the command line what they were called with.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalog_fixture.h"
 #include "fixed_source.h"
+#include "host/files/dxffile.h"
 #include "host_fixture.h"
 #include "objects/CatalogCommands.h"
 #include "objects/CommandHandlers.h"
@@ -289,6 +292,96 @@ TEST_F(CatalogCommands, AnEditThatCannotBePlacedKeepsTheOldObject) {
   ASSERT_EQ(zcdbOpenObject(definition, before.definition, ZcDb::kForRead), Zcad::eOk);
   EXPECT_FALSE(definition->entities().empty());
   definition->close();
+  EXPECT_EQ(curDoc()->lockCount(), 0);
+}
+
+// Placed objects whose records another program wrote: an option that is no
+// number, a distance or extension that puts its lines past the number range
+// at the edited scale (the tests' explorer doubles it), a scale that is no
+// scale. The edit takes their defaults, or keeps the old object when even
+// these do not fit, and says so; after each edit the drawing is saved and
+// read back whole.
+TEST_F(CatalogCommands, AnEditOfAForgedRecordLeavesADrawingThatCanBeSaved) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double scale;
+    std::vector<double> options;  // number, value, …
+    const char* told;
+    bool edited;
+    std::vector<double> after;  // the scale and the options of the object at that place afterwards
+  } cases[] = {
+      {1.0, {1003, 1, 1006, inf}, "Параметр 1006 в данных объекта (inf) не является конечным числом", true,
+       {2.0, 1003, 1}},
+      {1.0, {1100, 1, 1007, nan}, "Параметр 1007 в данных объекта (nan) не является конечным числом", true,
+       {2.0, 1100, 1}},
+      {1.0, {1110, 1, 1007, 1e308, 1006, 1e307}, "Параметр 1007 объекта (1e+308) выводит его размеры", true,
+       {2.0, 1006, 1e307, 1110, 1}},
+      {1.0, {1002, 1, 1006, 1e308}, "Параметр 1006 объекта (1e+308) выводит его размеры", true, {2.0, 1002, 1}},
+      {nan, {1003, 1}, "Масштаб в данных объекта (nan) не является положительным конечным числом", true,
+       {2.0, 1003, 1}},
+      {0.0, {}, "Масштаб в данных объекта (0) не является положительным конечным числом", true, {2.0}},
+      // At this scale even the default distance of the dimension runs past the range.
+      {1e307, {1003, 1}, "Объект не изменён: его размеры или осевые линии при масштабе размеров 2e+307", false,
+       {1e307, 1003, 1}},
+  };
+  const std::string path = root.Path() + "/edited.dxf";
+  double x = 0.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    x += 1000.0;
+    PlaceAt(6, x, 0);
+    ZcDbObjectId id;
+    for (const Placed& p : Objects())
+      if (p.position.isEqualTo(ZcGePoint3d(x, 0, 0))) id = p.id;
+    ASSERT_FALSE(id.isNull());
+    {
+      ZcDbBlockReference* reference = nullptr;
+      ASSERT_EQ(zcdbOpenObject(reference, id, ZcDb::kForWrite), Zcad::eOk);
+      resbuf* data = reference->xData("APP_KALVEX");
+      resbuf* last = data;
+      for (int entry = 0; entry < 8; ++entry) last = last->rbnext;  // entry 8, the application name before them
+      zcutRelRb(last->rbnext);
+      last->rbnext = nullptr;
+      data->rbnext->rbnext->rbnext->rbnext->rbnext->resval.rreal = c.scale;  // entry 5
+      for (size_t i = 0; i + 1 < c.options.size(); i += 2) {
+        last = last->rbnext = zcutNewRb(1071);
+        last->resval.rlong = static_cast<int32_t>(c.options[i]);
+        last = last->rbnext = zcutNewRb(1040);
+        last->resval.rreal = c.options[i + 1];
+      }
+      EXPECT_EQ(reference->setXData(data), Zcad::eOk);
+      zcutRelRb(data);
+      reference->close();
+    }
+    Outcome edit = RunLines({kvx::Format("dblclick %g,0", x), "1"});
+    EXPECT_NE(edit.printed.find(c.told), std::string::npos) << edit.printed;
+    std::vector<double> after;
+    for (const Placed& p : Objects()) {
+      if (!p.position.isEqualTo(ZcGePoint3d(x, 0, 0))) continue;
+      EXPECT_EQ(p.id != id, c.edited);
+      resbuf* data = nullptr;
+      ZcDbBlockReference* reference = nullptr;
+      ASSERT_EQ(zcdbOpenObject(reference, p.id, ZcDb::kForRead), Zcad::eOk);
+      data = reference->xData("APP_KALVEX");
+      reference->close();
+      int entry = 0;
+      for (resbuf* rb = data->rbnext; rb != nullptr; rb = rb->rbnext)
+        if (++entry == 5 || entry > 8) after.push_back(rb->restype == 1040 ? rb->resval.rreal : rb->resval.rlong);
+      zcutRelRb(data);
+    }
+    EXPECT_EQ(after, c.after);
+    // Every edit leaves a drawing that is saved and opens again with every object.
+    ASSERT_EQ(kvx::host::WriteDxfFile(Db(), path.c_str()), Zcad::eOk);
+    kvx::host::DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> read = kvx::host::ReadDxfFile(path.c_str(), report);
+    ASSERT_NE(read, nullptr) << report.error;
+    ZcDbBlockTableRecord* modelSpace = nullptr;
+    ASSERT_EQ(zcdbOpenObject(modelSpace, read->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    size_t references = 0;
+    for (ZcDbEntity* entity : modelSpace->entities()) references += ZcDbBlockReference::cast(entity) != nullptr;
+    modelSpace->close();
+    EXPECT_EQ(references, Objects().size());
+  }
   EXPECT_EQ(curDoc()->lockCount(), 0);
 }
 

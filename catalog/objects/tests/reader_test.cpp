@@ -2,6 +2,7 @@
 // around its extent, and a placed object back into the block it was placed
 // from.
 #include <cmath>
+#include <limits>
 
 #include "host/files/dxffile.h"
 #include "object_fixture.h"
@@ -355,6 +356,65 @@ TEST_F(Reader, TheTextsOfAPlacedFormKeepTheCharactersTheyReserve) {
   EXPECT_EQ(lengths(), withoutMark);
   rewrite(zcutBuildList(1001, "APP_KALVEX", RTNONE));
   EXPECT_EQ(lengths(), withoutMark);
+}
+
+// A record another program wrote: a whole number given as a real that names
+// none (not finite, past the 32-bit range) is read as a missing one, a scale
+// that is no scale as 1, and an option that is no number is left out (its
+// default applies), each of the last two said on the command line; the
+// geometry reads as it stands.
+TEST_F(Reader, NumbersOfAForgedRecordThatNameNothingAreReadAsMissing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  auto placed = SampleObject();
+  ASSERT_EQ(Place(*placed, {"0,0", ""}), 0);
+  const ZcDbObjectId id = References()[0];
+  const auto forge = [&](double whole, double scale) {
+    resbuf* data = zcutBuildList(1001, "APP_KALVEX", 1071, 221001, 1040, whole, 1040, whole, 1040, whole, 1040, scale,
+                                 1040, whole, 1040, whole, 1040, whole,
+                                 // the options: a number as a real, values that are none, one that is
+                                 1040, whole, 1040, 1.0, 1071, 1006, 1040, inf, 1071, 1007, 1040, nan, 1071, 1100,
+                                 1040, -inf, 1071, 1003, 1040, 1.0, RTNONE);
+    ZcDbBlockReference* reference = nullptr;
+    ASSERT_EQ(zcdbOpenObject(reference, id, ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(reference->setXData(data), Zcad::eOk);
+    reference->close();
+    zcutRelRb(data);
+  };
+  const struct {
+    double whole, scale;
+    DWORD read;  // each whole number
+    double readScale;
+  } cases[] = {
+      {1e300, nan, 0, 1.0},          {nan, inf, 0, 1.0},     {-1e300, -inf, 0, 1.0},
+      {2147483648.0, 0.0, 0, 1.0},   {-2147483649.0, -2.0, 0, 1.0},
+      {2147483647.9, 0.5, 2147483647u, 0.5},  // at the range's ends the number stands
+      {-2147483648.0, 4.0, 0x80000000u, 4.0},
+      {1205.0, 2.0, 1205, 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.whole << " " << c.scale);
+    forge(c.whole, c.scale);
+    const size_t said = Transcript().size();
+    TGeoBlock block;
+    FxObjectReader reader;
+    ASSERT_TRUE(reader.ReadPlacedObject(id, &block));
+    EXPECT_EQ(block.GetType(), c.read);
+    EXPECT_EQ(block.GetSubtype(), c.read);
+    EXPECT_EQ(block.GetIntValue3(), static_cast<int>(c.read));
+    EXPECT_EQ(block.GetScale(), c.readScale);
+    const std::string told = Transcript().substr(said);
+    EXPECT_EQ(told.find("Масштаб в данных объекта") != std::string::npos, c.readScale != c.scale) << told;
+    // The rectangle reads at its size over the scale taken.
+    EXPECT_EQ(block.GetItemCount(), 3);
+    ExpectPoint(ItemPoints(block, 1)[2], 100 / c.readScale, 50 / c.readScale);
+    // Only the option that is a number stands; each that is none is named.
+    std::vector<DWORD> options;
+    for (const auto& param : *block.GetParamMap()) options.push_back(param.first);
+    EXPECT_EQ(options, std::vector<DWORD>{1003});
+    for (const char* named : {"Параметр 1006 в данных объекта (inf)", "Параметр 1007 в данных объекта (nan)",
+                              "Параметр 1100 в данных объекта (-inf)"})
+      EXPECT_NE(told.find(named), std::string::npos) << told;
+  }
 }
 
 TEST_F(Reader, AnEntityTheReaderDoesNotKnowIsSkippedAndReported) {

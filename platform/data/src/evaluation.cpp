@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "internal.h"
 
@@ -204,6 +205,27 @@ int Authorize(void* context, int action, const char* a, const char* b, const cha
   return SQLITE_DENY;
 }
 
+// upper() and lower() fold the ASCII letters, as the engine's own do, into a
+// text exactly as long as their argument: the engine's own ask for a byte
+// more, so that the evaluation mode's length limit refused to fold a text of
+// that very length.
+template <bool kUpper>
+void FoldAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (text == nullptr) return;  // NULL folds to NULL
+  const int size = sqlite3_value_bytes(argv[0]);
+  if (size > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)) {
+    sqlite3_result_error_toobig(ctx);
+    return;
+  }
+  std::string folded(text, static_cast<size_t>(size));
+  for (char& c : folded) {
+    if (kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!kUpper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  sqlite3_result_text64(ctx, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 [[noreturn]] void Refuse(const CString& what) {
   Throw(DB_SEC_E_PERMISSIONDENIED, CString("Выражение из базы данных отклонено: ") + what + ".", kSource);
 }
@@ -219,6 +241,13 @@ void InstallGuards(ADODB::ConnectionState& state) {
   state.target->state = &state;
   sqlite3_progress_handler(state.db, kStepInterval, Progress, state.target.get());
   int rc = sqlite3_set_authorizer(state.db, Authorize, state.target.get());
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function_v2(state.db, "upper", 1, flags, nullptr, FoldAscii<true>, nullptr, nullptr,
+                                    nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function_v2(state.db, "lower", 1, flags, nullptr, FoldAscii<false>, nullptr, nullptr,
+                                    nullptr);
   if (rc != SQLITE_OK) ThrowEngine(state.db, rc);
 }
 

@@ -207,6 +207,44 @@ TEST_F(GuardTest, EvaluationKeepsTextsShortAndCallsNoQuadraticFunction) {
   EXPECT_EQ(rs.GetField(2).ToInt32(), 50000);
 }
 
+// A text the evaluation mode takes can be folded: a stored text of exactly
+// the limit, and one made that long, come back from upper() and lower() as
+// long as they were, folded as the engine folds (ASCII letters only), and a
+// byte more is refused.
+TEST_F(GuardTest, AnEvaluatedTextOfTheWholeLimitCanBeFolded) {
+  const std::string full = "Aя" + std::string(kEvaluationTextLimit - 4, 'b') + "Z";
+  ASSERT_EQ(full.size(), static_cast<size_t>(kEvaluationTextLimit));
+  m_connection.Execute(("UPDATE T12 SET Fld1 = '" + full + "' WHERE sizeId = 4").c_str());
+  const std::string half(kEvaluationTextLimit / 2, 'q');
+  for (const char* sql : {"SELECT upper(Fld1) AS u, lower(Fld1) AS l FROM T12 WHERE sizeId = 4",
+                          "SELECT upper(Fld1 || '') AS u, lower('' || Fld1) AS l FROM T12 WHERE sizeId = 4"}) {
+    Recordset rs;
+    rs.OpenEvaluation(sql, m_connection, "T12");
+    std::string upper = rs.GetField("u").ToString().str(), lower = rs.GetField("l").ToString().str();
+    ASSERT_EQ(upper.size(), full.size()) << sql;
+    EXPECT_EQ(upper.substr(0, 6), "AяBBB") << sql;
+    EXPECT_EQ(upper.back(), 'Z') << sql;
+    ASSERT_EQ(lower.size(), full.size()) << sql;
+    EXPECT_EQ(lower.substr(0, 6), "aяbbb") << sql;
+    EXPECT_EQ(lower.back(), 'z') << sql;
+  }
+  Recordset rs;
+  rs.OpenEvaluation(("SELECT length(upper('" + half + "' || '" + half + "')) AS n, upper(NULL) AS z, lower(12) AS d "
+                     "FROM T12 WHERE sizeId = 4")
+                        .c_str(),
+                    m_connection, "T12");
+  EXPECT_EQ(rs.GetField("n").ToInt32(), kEvaluationTextLimit);
+  EXPECT_TRUE(rs.GetField("z").IsNull());
+  EXPECT_EQ(rs.GetField("d").ToString().str(), "12");
+  rs.Close();
+  m_connection.Execute(("UPDATE T12 SET Fld1 = '" + full + "x' WHERE sizeId = 4").c_str());
+  for (const char* sql : {"SELECT upper(Fld1) FROM T12 WHERE sizeId = 4", "SELECT lower(Fld1) FROM T12 WHERE sizeId = 4"}) {
+    Failure f = FailureOf([&] { rs.OpenEvaluation(sql, m_connection, "T12"); });
+    EXPECT_EQ(f.code, DB_SEC_E_PERMISSIONDENIED) << sql;
+    EXPECT_TRUE(Has(f.description, "текст длиннее")) << f.description;
+  }
+}
+
 TEST_F(GuardTest, TheStepBudgetEndsARecursiveQuery) {
   Recordset rs;
   Failure f = FailureOf([&] {

@@ -96,6 +96,11 @@ Terminal::Terminal(std::function<std::string()> promptOnScreen) : m_promptOnScre
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &g_previousInterrupt);
+  // The editor's mode from the start, while the modules load and the drawing
+  // opens: a key typed before the first prompt shows waits as that key
+  // (Ctrl-D ends the run), where the line discipline would keep Ctrl-D as a
+  // NUL for the editor.
+  el_set(m_editor, EL_PREP_TERM, 1);
 }
 
 Terminal::~Terminal() {

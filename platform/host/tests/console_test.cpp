@@ -149,4 +149,18 @@ TEST_F(Console, ControlDTypedAsSoonAsThePromptShowsEndsTheRun) {
   EXPECT_EQ(Exit(), 0) << seen;
 }
 
+// Ctrl-D typed while the modules load, before any prompt shows, ends the run
+// as at the prompt: the terminal is in the line editor's mode from the start,
+// so the key waits as itself and not as the NUL the line discipline would
+// make of it.
+TEST_F(Console, ControlDTypedWhileTheModulesLoadEndsTheRun) {
+  setenv("KVX_TEST_PLUGIN_LOAD_MS", "500", 1);
+  Start();
+  unsetenv("KVX_TEST_PLUGIN_LOAD_MS");
+  ASSERT_TRUE(WaitFor("[test plug-in loaded]")) << seen;
+  Type("\x04");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_TRUE(fs::exists(root / "saved.dxf")) << seen;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "registry/FxSettings.h"
+#include "grid_of_axes.h"
 #include "session_fixture.h"
 #include "symbols/KvxSymAxis.h"
 #include "symbols/KvxSymBound.h"
@@ -365,6 +366,38 @@ TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
   ASSERT_EQ(grids.size(), 1u);
   EXPECT_EQ(grids[0]->GetRecsNx().size(), 2u);
   EXPECT_EQ(grids[0]->SpacingsAx[1], 40.0);
+}
+
+// A grid with more axes in a family than its dialog takes is refused at the
+// double-click by its counts, before it is read into a block: the dialog
+// library is not called, the user is told, and the grid stays as it was. A
+// grid at the limit opens.
+TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) {
+  const struct {
+    int letters, digits;
+    bool opens;
+  } cases[] = {{100000, 2, false}, {2, 501, false}, {500, 500, true}};
+  double x = 0.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.letters << " " << c.digits);
+    x += 1e7;
+    Append(kvx::symtest::GridOfAxes(c.letters, c.digits, ZcGePoint3d(x, 0, 0)));
+    const size_t said = Transcript().size(), boxes = session->Driver()->Boxes().size();
+    const std::string click = kvx::Format("dblclick %g,0", x);
+    const int regens = c.opens ? RunCounting({click, Choose("p1=7")}) : RunCounting({click});
+    const std::string told = Transcript().substr(said);
+    EXPECT_EQ(told.find("CoordLineSymbol [type=801") != std::string::npos, c.opens) << told.substr(0, 200);
+    const auto& shown = session->Driver()->Boxes();
+    std::vector<std::string> texts;
+    for (size_t i = boxes; i < shown.size(); ++i) texts.push_back(shown[i].text);
+    EXPECT_EQ(texts, c.opens ? std::vector<std::string>{}
+                             : std::vector<std::string>{"В ряду сетки больше 500 осей: такую сетку диалог не открывает."});
+    EXPECT_EQ(regens, c.opens ? 1 : 0);
+    KvxSymAxis* placed = Symbols<KvxSymAxis>().back();
+    EXPECT_EQ(placed->GetRecsAx().size(), static_cast<size_t>(c.letters));
+    EXPECT_EQ(placed->GetRecsNx().size(), static_cast<size_t>(c.digits));
+    EXPECT_EQ(placed->GetOlSize(), c.opens ? 7.0 : 5.0);
+  }
 }
 
 TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlone) {

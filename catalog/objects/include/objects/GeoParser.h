@@ -20,7 +20,20 @@ constexpr DWORD kDimensionDistance = 1006;
 constexpr DWORD kCentreLineExtension = 1007;
 constexpr DWORD kHorizontalCentreLine = 1100;
 constexpr DWORD kVerticalCentreLine = 1110;
+// The distance of the dimension lines when parameter 1006 is not above 0.
+constexpr double kDefaultDimensionDistance = 10.0;
 }  // namespace CatalogParam
+
+namespace kvx {
+namespace belvik {
+// The size factor of the dimensions and centre lines of an object of that
+// scale in the drawing: the configured dimension scale when the
+// configuration applies it ("SzDscale" set, "DDIMSCALE" above 0), the
+// drawing's DIMSCALE when it is set without a usable value, else the
+// object's scale. The drawing is not changed.
+double DimensionFactor(ZcDbDatabase* database, double scale);
+}  // namespace belvik
+}  // namespace kvx
 
 class IGeoParser {
  public:

@@ -27,18 +27,6 @@ struct Point2 {
   double x, y;
 };
 
-// What an entity draws, flattened to lines and filled areas in the XY plane.
-struct Outline {
-  std::vector<std::pair<Point2, Point2>> segments;
-  std::vector<std::vector<Point2>> areas;
-
-  void AddPath(const std::vector<Point2>& points, bool closed) {
-    for (size_t i = 0; i + 1 < points.size(); ++i) segments.push_back({points[i], points[i + 1]});
-    if (points.size() == 1) segments.push_back({points[0], points[0]});
-    if (closed && points.size() > 2) segments.push_back({points.back(), points.front()});
-  }
-};
-
 Point2 Flat(const ZcGePoint3d& p) { return {p.x, p.y}; }
 
 // An arc or circle as short lines, more of them the more it turns.
@@ -48,37 +36,6 @@ std::vector<Point2> Flattened(const GiPrimitive& p) {
   std::vector<Point2> points;
   for (const ZcGePoint3d& q : ArcPoints(p, steps)) points.push_back(Flat(q));
   return points;
-}
-
-Outline OutlineOf(const std::vector<GiPrimitive>& primitives) {
-  Outline outline;
-  for (const GiPrimitive& p : primitives) {
-    switch (p.kind) {
-      case GiPrimitiveKind::kPolyline:
-      case GiPrimitiveKind::kPolygon: {
-        std::vector<Point2> points;
-        for (const ZcGePoint3d& q : p.points) points.push_back(Flat(q));
-        bool closed = p.kind == GiPrimitiveKind::kPolygon;
-        outline.AddPath(points, closed);
-        if (closed && p.traits.fillType == kZcGiFillAlways) outline.areas.push_back(points);
-        break;
-      }
-      case GiPrimitiveKind::kCircle:
-      case GiPrimitiveKind::kArc: outline.AddPath(Flattened(p), false); break;
-      case GiPrimitiveKind::kText: {
-        if (p.points.empty()) break;
-        ZcGeVector3d along = p.direction.isZeroLength() ? ZcGeVector3d(1, 0, 0) : p.direction.normal();
-        ZcGeVector3d up = p.normal.crossProduct(along).normal() * p.height;
-        ZcGeVector3d width = along * TextWidth(p.text.c_str(), p.height, p.widthFactor);
-        ZcGePoint3d o = p.points.front();
-        std::vector<Point2> box = {Flat(o), Flat(o + width), Flat(o + width + up), Flat(o + up)};
-        outline.AddPath(box, true);
-        outline.areas.push_back(box);
-        break;
-      }
-    }
-  }
-  return outline;
 }
 
 // Whether a segment crosses the square around `c` (clipping against its sides).
@@ -110,12 +67,50 @@ bool Inside(const std::vector<Point2>& polygon, const Point2& c) {
   return in;
 }
 
-bool Hit(const Outline& outline, const Point2& c) {
-  for (const auto& s : outline.segments)
-    if (SegmentMeetsBox(s.first, s.second, c, kPickBox)) return true;
-  for (const auto& area : outline.areas)
-    if (Inside(area, c)) return true;
+// Whether a path of lines through the points (closed: back to the first)
+// meets the pick box around `c`; a single point is a line of no length.
+bool PathHit(const std::vector<Point2>& points, bool closed, const Point2& c) {
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    if (SegmentMeetsBox(points[i], points[i + 1], c, kPickBox)) return true;
+  if (points.size() == 1) return SegmentMeetsBox(points[0], points[0], c, kPickBox);
+  return closed && points.size() > 2 && SegmentMeetsBox(points.back(), points.front(), c, kPickBox);
+}
+
+// Whether a primitive, flattened to lines and filled areas in the XY plane,
+// passes through the pick box around `c` or covers it.
+bool Hit(const GiPrimitive& p, const Point2& c) {
+  switch (p.kind) {
+    case GiPrimitiveKind::kPolyline:
+    case GiPrimitiveKind::kPolygon: {
+      std::vector<Point2> points;
+      for (const ZcGePoint3d& q : p.points) points.push_back(Flat(q));
+      const bool closed = p.kind == GiPrimitiveKind::kPolygon;
+      return PathHit(points, closed, c) || (closed && p.traits.fillType == kZcGiFillAlways && Inside(points, c));
+    }
+    case GiPrimitiveKind::kCircle:
+    case GiPrimitiveKind::kArc: return PathHit(Flattened(p), false, c);
+    case GiPrimitiveKind::kText: {
+      if (p.points.empty()) return false;
+      ZcGeVector3d along = p.direction.isZeroLength() ? ZcGeVector3d(1, 0, 0) : p.direction.normal();
+      ZcGeVector3d up = p.normal.crossProduct(along).normal() * p.height;
+      ZcGeVector3d width = along * TextWidth(p.text.c_str(), p.height, p.widthFactor);
+      ZcGePoint3d o = p.points.front();
+      std::vector<Point2> box = {Flat(o), Flat(o + width), Flat(o + width + up), Flat(o + up)};
+      return PathHit(box, true, c) || Inside(box, c);
+    }
+  }
   return false;
+}
+
+// Whether what the entity draws meets the pick box around `c`. Each
+// primitive is tested as it is drawn and not kept: an entity that draws
+// millions of lines (a grid of many axes) is neither copied nor held.
+bool Hit(const ZcDbEntity* entity, const Point2& c) {
+  GiRecorder recorder;
+  bool hit = false;
+  recorder.setSink([&](const GiPrimitive& p) { hit = hit || Hit(p, c); }, false);
+  recorder.drawEntity(entity);
+  return hit;
 }
 
 // The entities a user can select: in model space, not erased, visible, on a
@@ -191,7 +186,7 @@ int SelectInteractively(ZcDbDatabase* database, std::vector<ZcDbObjectId>& ids) 
 ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point) {
   ZcDbObjectId found;
   for (ZcDbEntity* entity : Selectable(database))
-    if (Hit(OutlineOf(Drawn(entity)), Flat(point))) found = entity->objectId();  // the top-most wins
+    if (Hit(entity, Flat(point))) found = entity->objectId();  // the top-most wins
   return found;
 }
 
