@@ -144,10 +144,17 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
         }
       }
       // The object's command row (in its command file) goes with it: an
-      // object without one could never be placed.
+      // object without one could never be placed. Rows that already name a
+      // new object's key named an object that was not there: left by a store
+      // whose command file committed and whose base did not (the process
+      // ended between the two commits). They go, and the object gets a row
+      // of its own, rather than one it was never given.
       int commandRow = 0;
       if (!CommitWithCommandFile(
-              dbKey, *service, transaction, [&](FxDataService& s) { return InsertCommandRow(&s, object, &commandRow); },
+              dbKey, *service, transaction,
+              [&](FxDataService& s) {
+                return (!newObject || DeleteCommandRows(s, object)) && InsertCommandRow(&s, object, &commandRow);
+              },
               [&](FxDataService& s) {
                 return commandRow == 0 || s.ExecuteCommand("DELETE FROM c000 WHERE c0 = ?", {commandRow});
               })) {
