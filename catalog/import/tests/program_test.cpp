@@ -154,33 +154,51 @@ TEST_F(ImportRoad, TheMenuImportEntryStoresIntoTheObjectsBase) {
   EXPECT_EQ(Rows(m_objectsBase, "select count(*) from a210 where a1 = 'Опорный узел'"), "1");
 }
 
-// The new object's command row goes to the base of settings and symbols,
-// which another program is writing: the import stores nothing in either base
-// and says so, instead of an object that could never be placed.
-TEST_F(ImportRoad, AnObjectWhoseCommandRowCannotBeStoredIsNotStored) {
+// A store that a base held by another program refuses stores nothing and
+// says so, and the run ends with status 1 as for any failed command: the
+// new object's command row going to the base of settings and symbols (the
+// objects base's menu entry), or the user base itself (the explorer's new
+// object).
+TEST_F(ImportRoad, AStoreTheBaseRefusesStoresNothingAndFailsTheRun) {
   const std::string settingsBase = m_config + "/Data/gbases.db";
-  auto objects = [&] {
-    return Rows(m_objectsBase, "select count(*) from a210") + "|" + Rows(m_objectsBase, "select count(*) from a0920");
+  const struct {
+    std::string held, base, road;
+  } cases[] = {
+      {settingsBase, m_objectsBase,
+       "menu \"Kalvex/Запись объекта в базу\"\n"
+       "W\n-10,-40\n140,70\n\n"
+       "dlg select 23001 \"Металлические конструкции\"\n"
+       "dlg set 23008 \"Опорный узел\"\n"
+       "dlg click 23012\n"
+       "dlg ok\n"},
+      {m_userBase, m_userBase,
+       "menu \"Kalvex/Обозреватель каталога\"\n"
+       "dlg click 27000 \"Типовые решения\"\n"
+       "dlg select 27131 \"Мои объекты\"\n"
+       "dlg click 27084\n"
+       "W\n-10,-40\n140,70\n\n"
+       "dlg set 23008 \"Опорный узел\"\n"
+       "dlg click 23010\n"
+       "dlg ok\n"},
   };
-  const std::string before = objects();
-  const std::string commands = Rows(settingsBase, "select count(*) from c000");
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(settingsBase.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE c000 SET c1 = c1;", nullptr, nullptr, nullptr), SQLITE_OK);
-  const std::string road =
-      "menu \"Kalvex/Запись объекта в базу\"\n"
-      "W\n-10,-40\n140,70\n\n"
-      "dlg select 23001 \"Металлические конструкции\"\n"
-      "dlg set 23008 \"Опорный узел\"\n"
-      "dlg click 23012\n"
-      "dlg ok\n";
-  Host(road);
-  sqlite3_close(holder);
-  EXPECT_TRUE(Printed("используется другой программой")) << m_output;
-  EXPECT_TRUE(Printed("Объект не сохранен в базе данных")) << m_output;
-  EXPECT_FALSE(Printed("Объект сохранен в базе данных")) << m_output;
-  EXPECT_EQ(objects(), before);
-  EXPECT_EQ(Rows(settingsBase, "select count(*) from c000"), commands);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    auto objects = [&] { return Rows(c.base, "select count(*) from a210") + "|" + Rows(c.base, "select count(*) from a0920"); };
+    const std::string before = objects();
+    const std::string commands = Rows(settingsBase, "select count(*) from c000");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(c.held.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE a210 SET a1 = a1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NE(Host(c.road), "");
+    sqlite3_close(holder);
+    EXPECT_TRUE(Printed("используется другой программой")) << m_output;
+    EXPECT_TRUE(Printed("Объект не сохранен в базе данных")) << m_output;
+    EXPECT_FALSE(Printed("Объект сохранен в базе данных")) << m_output;
+    EXPECT_TRUE(Printed("kalvex-host: " + m_dir.File("road.scr") + ":")) << m_output;
+    EXPECT_TRUE(Printed(": Command KXCOM ended with the error \"Объект не сохранен в базе данных\".\n")) << m_output;
+    EXPECT_EQ(objects(), before);
+    EXPECT_EQ(Rows(settingsBase, "select count(*) from c000"), commands);
+  }
 }
 
 }  // namespace
