@@ -1,10 +1,19 @@
 // The import road through the host program with the real modules: lines,
 // arcs and a text of a drawing stored as a new catalog object from the
 // catalog module's menu, listed by the explorer and placed again from it.
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "fixture.h"
 #include "host/host.h"
@@ -54,6 +63,47 @@ class ImportRoad : public PellorTest {
 
   std::string m_config, m_userBase, m_objectsBase, m_drawing, m_output;
 };
+
+// The host program started on the script with the drawing; its output
+// (standard output and error) comes through `out`.
+pid_t StartHost(const std::string& root, const std::string& script, const std::string& drawing, int& out) {
+  int pipes[2];
+  if (pipe(pipes) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipes[1], STDOUT_FILENO);
+    dup2(pipes[1], STDERR_FILENO);
+    close(pipes[0]);
+    close(pipes[1]);
+    execl(KVX_HOST_PROGRAM, KVX_HOST_PROGRAM, "--root", root.c_str(), "--script", script.c_str(), "--open",
+          drawing.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipes[1]);
+  out = pipes[0];
+  return pid;
+}
+
+// Reads the output into `seen` until it holds `mark` (true) or ends.
+bool ReadUntil(int out, const std::string& mark, std::string& seen) {
+  char buffer[4096];
+  while (seen.find(mark) == std::string::npos) {
+    pollfd ready{out, POLLIN, 0};
+    if (poll(&ready, 1, 20000) <= 0) return false;
+    const ssize_t got = read(out, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// The numbers of a one-column result, "1; 2; 3".
+std::vector<int> Numbers(const std::string& rows) {
+  std::vector<int> numbers;
+  std::istringstream in(rows);
+  for (std::string item; std::getline(in, item, ';');) numbers.push_back(std::stoi(item));
+  return numbers;
+}
 
 // The user base's entry of the menu is the explorer's new object in its
 // user-base tab; the import dialog names the object, its group, its view
@@ -199,6 +249,96 @@ TEST_F(ImportRoad, AStoreTheBaseRefusesStoresNothingAndFailsTheRun) {
     EXPECT_EQ(objects(), before);
     EXPECT_EQ(Rows(settingsBase, "select count(*) from c000"), commands);
   }
+}
+
+// The menu's store killed at random moments after the dialog's OK, until
+// the success is printed, 40 times: each kill leaves a state the next run
+// finishes. A kill between the commit of the settings base (the command
+// row) and that of the objects base leaves a command row without its object
+// under the key of the next object (marked here, to tell it from a new one);
+// the next store takes it back and writes the object's own, never using it. Every command row of an object then
+// names one that is there, and no object has two.
+TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
+  const std::string settingsBase = m_config + "/Data/gbases.db";
+  const std::string script = m_dir.File("kill.scr");
+  const std::string road =
+      "menu \"Kalvex/Запись объекта в базу\"\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg select 23001 \"Металлические конструкции\"\n"
+      "dlg set 23008 \"Опорный узел\"\n"
+      "dlg click 23012\n"
+      "dlg ok\n";
+  std::ofstream(script) << road;
+  const char* kStored = "Объект сохранен в базе данных";
+  auto objects = [&] { return Numbers(Rows(m_objectsBase, "select a0 from a210 order by a0")); };
+  // The command rows that name an object the objects base does not hold.
+  auto withoutObject = [&] {
+    const std::vector<int> held = objects();
+    std::vector<int> left;
+    for (int named : Numbers(Rows(settingsBase, "select c4 from c000 where c4 <> 0 order by c4"))) {
+      if (!std::binary_search(held.begin(), held.end(), named)) left.push_back(named);
+    }
+    return left;
+  };
+
+  // How long the store takes: from the OK until the success is printed.
+  std::chrono::microseconds store{};
+  {
+    int out = -1;
+    const pid_t pid = StartHost(m_config, script, m_drawing, out);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(out, "dlg ok", seen)) << seen;
+    const auto ok = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ReadUntil(out, kStored, seen)) << seen;
+    store = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ok);
+    ReadUntil(out, "\x01", seen);
+    close(out);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+  }
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> moment(0, store.count());
+  int betweenCommits = 0, beforeSuccess = 0;
+  for (int kill = 0; kill < 40; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    int out = -1;
+    const pid_t pid = StartHost(m_config, script, m_drawing, out);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(out, "dlg ok", seen)) << seen;
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ReadUntil(out, "\x01", seen);
+    close(out);
+    if (seen.find(kStored) == std::string::npos) ++beforeSuccess;
+
+    // What the kill left: at most a command row of the next object.
+    const std::vector<int> left = withoutObject();
+    const std::vector<int> held = objects();
+    for (int named : left) EXPECT_EQ(named, held.back() + 1);
+    betweenCommits += !left.empty();
+    // The row left is marked, to tell it from the one the next store writes.
+    const std::string nextRow = kvx::Format("select c6 from c000 where c4 = %d", held.back() + 1);
+    kvx::testing::RunScript(settingsBase, kvx::Format("update c000 set c6 = 'оставлена' where c4 = %d", held.back() + 1));
+
+    ASSERT_EQ(Host(road), "") << m_output;
+    EXPECT_TRUE(Printed(kStored)) << m_output;
+    EXPECT_EQ(withoutObject(), std::vector<int>{});
+    EXPECT_EQ(Rows(settingsBase, nextRow), kvx::Format("Создание объекта #%d", held.back() + 1));
+    EXPECT_EQ(Rows(settingsBase, "select c4 from c000 where c4 <> 0 group by c4 having count(*) > 1"), "");
+    EXPECT_EQ(Rows(settingsBase, "select c3 || ' ' || c5 from c000 where c4 = (select max(c4) from c000)"),
+              "RNM.DLL ObjectCreate");
+    for (const std::string& base : {m_objectsBase, settingsBase}) EXPECT_EQ(Rows(base, "PRAGMA integrity_check"), "ok");
+  }
+  std::printf("40 kills within %ld us of the store: %d before its success was printed, %d between its two commits\n",
+              static_cast<long>(store.count()), beforeSuccess, betweenCommits);
 }
 
 }  // namespace
