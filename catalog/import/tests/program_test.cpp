@@ -84,10 +84,11 @@ pid_t StartHost(const std::string& root, const std::string& script, const std::s
   return pid;
 }
 
-// Reads the output into `seen` until it holds `mark` (true) or ends.
+// Reads the output into `seen` until it holds `mark` (true) or ends; without
+// a mark, until it ends.
 bool ReadUntil(int out, const std::string& mark, std::string& seen) {
   char buffer[4096];
-  while (seen.find(mark) == std::string::npos) {
+  while (mark.empty() || seen.find(mark) == std::string::npos) {
     pollfd ready{out, POLLIN, 0};
     if (poll(&ready, 1, 20000) <= 0) return false;
     const ssize_t got = read(out, buffer, sizeof buffer);
@@ -256,8 +257,9 @@ TEST_F(ImportRoad, AStoreTheBaseRefusesStoresNothingAndFailsTheRun) {
 // finishes. A kill between the commit of the settings base (the command
 // row) and that of the objects base leaves a command row without its object
 // under the key of the next object (marked here, to tell it from a new one);
-// the next store takes it back and writes the object's own, never using it. Every command row of an object then
-// names one that is there, and no object has two.
+// the next store takes it back and writes the object's own, never using it.
+// Every command row of an object then names one that is there, and no
+// object has two.
 TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
   const std::string settingsBase = m_config + "/Data/gbases.db";
   const std::string script = m_dir.File("kill.scr");
@@ -292,7 +294,7 @@ TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
     const auto ok = std::chrono::steady_clock::now();
     ASSERT_TRUE(ReadUntil(out, kStored, seen)) << seen;
     store = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ok);
-    ReadUntil(out, "\x01", seen);
+    ReadUntil(out, "", seen);
     close(out);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -304,18 +306,18 @@ TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<long> moment(0, store.count());
   int betweenCommits = 0, beforeSuccess = 0;
-  for (int kill = 0; kill < 40; ++kill) {
-    SCOPED_TRACE("kill " + std::to_string(kill));
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round));
     int out = -1;
     const pid_t pid = StartHost(m_config, script, m_drawing, out);
     ASSERT_GT(pid, 0);
     std::string seen;
     ASSERT_TRUE(ReadUntil(out, "dlg ok", seen)) << seen;
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    ::kill(pid, SIGKILL);
+    kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ReadUntil(out, "\x01", seen);
+    ReadUntil(out, "", seen);
     close(out);
     if (seen.find(kStored) == std::string::npos) ++beforeSuccess;
 
