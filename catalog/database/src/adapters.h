@@ -315,6 +315,9 @@ void InsertListItem(CListCtrl* list, int position, const CString& text, int id, 
 // symbols for every other key.
 CString CommandDatabaseOf(const CString& dbKey);
 
+// Deletes the command rows that name the object (c4) in an open command file.
+bool DeleteCommandRows(FxDataService& commands, int objectId);
+
 class Transaction;
 // Commits a write that spans a base and the command file of its key as one:
 // `transaction`, begun on `base`, holds the base's rows; `commands` writes

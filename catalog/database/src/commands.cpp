@@ -84,6 +84,10 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId, int*
   return result;
 }
 
+bool DeleteCommandRows(FxDataService& commands, int objectId) {
+  return commands.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
+}
+
 // The command file commits first and the base last: when the base then
 // cannot commit, the command file's change is taken back on its connection,
 // which is still open, while taking back the base's rows would be a write

@@ -21,31 +21,7 @@ namespace {
 
 constexpr const char* kBadBlock = "Неверный набор входных параметров для функции записи геометрии";
 
-void ShowError(const char* text) { MessageBox(nullptr, text, "Ошибка", MB_OK | MB_ICONERROR); }
-void ShowBadBlock() { ShowError(kBadBlock); }
-
-// Whether the object a block names exists and, for a size other than 0, has
-// that size; a message names what is missing. Rows stored under a key that
-// names nothing would pass to the object made later under that key.
-bool OwnerExists(FxDataService& service, DWORD object, DWORD size) {
-  bool found = false;
-  auto seen = [&](const ADODB::Recordset&) { found = true; };
-  if (!ForEachRow(service, "SELECT a0 FROM a210 WHERE a0 = ?", {static_cast<int>(object)}, seen)) return false;
-  if (!found) {
-    ShowError(kvx::Format("Объект %u не найден в базе данных: геометрия не записана.", object).c_str());
-    return false;
-  }
-  if (size == 0) return true;
-  found = false;
-  if (!ForEachRow(service, "SELECT s0 FROM a192 WHERE s0 = ? AND a0 = ?",
-                  {static_cast<int>(size), static_cast<int>(object)}, seen)) {
-    return false;
-  }
-  if (!found) {
-    ShowError(kvx::Format("Подтип %u объекта %u не найден в базе данных: геометрия не записана.", size, object).c_str());
-  }
-  return found;
-}
+void ShowBadBlock() { MessageBox(nullptr, kBadBlock, "Ошибка", MB_OK | MB_ICONERROR); }
 
 // The value a key map holds for `key`, 0 when none.
 DWORD Lookup(const TFxIndexMap* map, DWORD key) {
@@ -88,7 +64,7 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
     FxDataService* service = &op.Service();
     Quietly([&] {
       Transaction transaction(*service);
-      if (!newObject && !OwnerExists(*service, type, newVariant ? 0 : subtype)) return;
+      if (!newObject && !OwnerExists(*service, type, newVariant ? 0 : subtype, "геометрия не записана")) return;
       int object = newObject ? InsertObjectRows(service, caption, "", "", groupId) : static_cast<int>(type);
       if (object <= 0) return;
       int variant = newObject || newVariant ? InsertVariantRow(service, object, 0, variantName) : static_cast<int>(subtype);
@@ -144,10 +120,17 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
         }
       }
       // The object's command row (in its command file) goes with it: an
-      // object without one could never be placed.
+      // object without one could never be placed. Rows that already name a
+      // new object's key named an object that was not there: left by a store
+      // whose command file committed and whose base did not (the process
+      // ended between the two commits). They go, and the object gets a row
+      // of its own, rather than one it was never given.
       int commandRow = 0;
       if (!CommitWithCommandFile(
-              dbKey, *service, transaction, [&](FxDataService& s) { return InsertCommandRow(&s, object, &commandRow); },
+              dbKey, *service, transaction,
+              [&](FxDataService& s) {
+                return (!newObject || DeleteCommandRows(s, object)) && InsertCommandRow(&s, object, &commandRow);
+              },
               [&](FxDataService& s) {
                 return commandRow == 0 || s.ExecuteCommand("DELETE FROM c000 WHERE c0 = ?", {commandRow});
               })) {

@@ -365,7 +365,7 @@ bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
                                 for (int i = 0; i < 8; ++i) row.push_back(rs.GetField(i));
                                 commandRows.push_back(row);
                               }) &&
-                   s.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
+                   DeleteCommandRows(s, objectId);
           },
           [&](FxDataService& s) {
             for (const Values& row : commandRows) {

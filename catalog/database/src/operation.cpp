@@ -47,6 +47,24 @@ Transaction::~Transaction() {
   }
 }
 
+bool OwnerExists(FxDataService& service, DWORD object, DWORD size, const char* unwritten) {
+  auto missing = [&](const std::string& what) {
+    MessageBox(nullptr, (what + " не найден в базе данных: " + unwritten + ".").c_str(), "Ошибка", MB_OK | MB_ICONERROR);
+    return false;
+  };
+  bool found = false;
+  auto seen = [&](const ADODB::Recordset&) { found = true; };
+  if (!ForEachRow(service, "SELECT a0 FROM a210 WHERE a0 = ?", {static_cast<int>(object)}, seen)) return false;
+  if (!found) return missing(kvx::Format("Объект %u", object));
+  if (size == 0) return true;
+  found = false;
+  if (!ForEachRow(service, "SELECT s0 FROM a192 WHERE s0 = ? AND a0 = ?",
+                  {static_cast<int>(size), static_cast<int>(object)}, seen)) {
+    return false;
+  }
+  return found || missing(kvx::Format("Подтип %u объекта %u", size, object));
+}
+
 bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements) {
   return InOneTransaction(service, [&](FxDataService& s) {
     for (const Statement& statement : statements) {

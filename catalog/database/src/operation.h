@@ -224,6 +224,12 @@ bool ReadBlockOn(Adapter& adapter, const CString& dbKey, Block* block, int geome
   return read;
 }
 
+// Whether the object of the coded tables exists and, for a size other than
+// 0, has that size; a message names what is missing and ends with `unwritten`
+// (what the write leaves out). Rows stored under a key that names nothing
+// would pass to the object made later under that key.
+bool OwnerExists(FxDataService& service, DWORD object, DWORD size, const char* unwritten);
+
 // Prepared commands run in one transaction on an open service: true when all
 // ran and were committed; otherwise nothing of them stays.
 bool RunInTransaction(FxDataService& service, const std::vector<Statement>& statements);

@@ -138,10 +138,16 @@ bool FxDataAdapterX::InsertObjectParam(CString dbKey, int objectId, int sizeRowI
 // Every header writes its value for the size, a header without an id (0)
 // first its parameter; headers of grid rows of numeric values (ids from
 // 0x0FFFFFFF on) are passed over. True when at least one value was written
-// and every write succeeded; a failure leaves nothing of the call.
+// and every write succeeded; a failure leaves nothing of the call. The
+// object and size must be in the base: the parameters follow the geometry
+// of a store in a call of their own, and a file replaced in between must not
+// take parameters of an object it does not hold.
 bool FxDataAdapterX::InsertObjectParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* headers) {
   if (headers == nullptr || headers->GetCount() == 0) return false;
   return WriteAll(dbKey, [&](FxDataService& service) {
+    if (!OwnerExists(service, static_cast<DWORD>(objectId), static_cast<DWORD>(sizeRowId), "параметры не записаны")) {
+      return false;
+    }
     int written = 0;
     for (const auto& entry : headers->headers) {
       const TFxFieldHeader* header = entry.second;

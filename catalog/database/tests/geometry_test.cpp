@@ -350,6 +350,39 @@ TEST_F(CatalogTest, AWriteThatCannotStoreItsCommandRowStoresNothingInEitherFile)
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
 
+// A command row that names no object (left by a store whose command file
+// committed and whose base did not, the process ended between the two) is
+// taken back by the next new object under that key, which gets a row of its
+// own; the row of an object that is there stays when a view is added to it.
+TEST_F(CatalogTest, ACommandRowLeftWithoutItsObjectIsTakenBackByTheNextNewObject) {
+  struct Case {
+    const char* key;
+    std::string base, commands;
+    int object;
+  } cases[] = {{"ARM", m_arm, m_gbases, 6}, {"USDB", m_user, m_user, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Seed(c.base, kExisting);
+    Seed(c.commands,
+         "INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES (1, 'obj5', 'obj5', 'RNM.DLL', 5, 'ObjectCreate', '', 4),"
+         " (2, 'obj6', 'obj6', 'OBJIN.DLL', 6, 'SImport', 'оставлена', 5), (3, 'menu', 'menu', '', 0, 'REGEN', '', 1001);");
+    m_ui.ClearLog();
+    auto block = BeamBlock();
+    ASSERT_EQ(InsertGeoBlock(c.key, 3, block.get()), c.object);
+    EXPECT_EQ(Boxes(), 0u) << LastBox();
+    EXPECT_EQ(Rows(c.commands, "SELECT c0, c1, c3, c4, c5, c6, c7 FROM c000 ORDER BY c0"),
+              "1|obj5|RNM.DLL|5|ObjectCreate||4; 3|menu||0|REGEN||1001; 4|obj6|RNM.DLL|6|ObjectCreate|Создание объекта #6|4");
+
+    // A view added to the stored object 5 keeps its row.
+    block = BeamBlock();
+    block->SetType(5);
+    block->SetSubtype(7);
+    block->SetIntValue3(3);
+    ASSERT_EQ(InsertGeoBlock(c.key, 3, block.get()), 5);
+    EXPECT_EQ(Rows(c.commands, "SELECT c0 FROM c000 WHERE c4 = 5"), "1");
+  }
+}
+
 // A block for an object or a size that does not exist would leave rows that a
 // later object under that key inherits: it is refused and writes nothing.
 TEST_F(CatalogTest, ABlockForAnObjectOrSizeThatDoesNotExistIsRefused) {

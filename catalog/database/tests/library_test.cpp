@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/testing/dynamic_symbols.h"
 #include "fixture.h"
@@ -156,4 +159,57 @@ TEST_F(CatalogTest, AMissingUnreadableOrCorruptFileGivesAClearMessageAndCreatesN
   TFxTreeRecordList tree;
   GetObjectGroups("ARM", &tree, 0);
   EXPECT_EQ(Boxes(), 0u);
+}
+
+// Another program moves or replaces the user base during the run: every call
+// reads and writes the file the registry names at that moment. (a) The base
+// moved to another path, a fresh one put at its own, the registry pointed at
+// the moved file and then back. (b) The base replaced by a rename while a
+// call is open on it (a refused row's message is on screen).
+TEST_F(CatalogTest, EveryCallWorksOnTheFileTheRegistryNamesAtThatMoment) {
+  const std::string fresh = m_dir.File("fresh.db"), moved = m_dir.File("moved.db");
+  std::filesystem::copy_file(m_user, fresh);
+  auto groups = [] {
+    TFxTreeRecordList list;
+    GetObjectGroups("USDB", &list, 0);
+    return list.GetCount();
+  };
+  ASSERT_EQ(InsertGroup("USDB", "Опоры", 0), 1);
+  ASSERT_EQ(InsertObjectName("USDB", "Опора", "", "", 1), 1);
+  EXPECT_EQ(groups(), 1);
+
+  std::filesystem::rename(m_user, moved);
+  std::filesystem::copy_file(fresh, m_user);
+  SetModule("USDB", moved);
+  EXPECT_EQ(InsertGroup("USDB", "Балки", 0), 2);
+  EXPECT_EQ(InsertObjectName("USDB", "Балка", "", "", 2), 2);
+  EXPECT_EQ(groups(), 2);
+  SetModule("USDB", m_user);
+  EXPECT_EQ(groups(), 0);
+  EXPECT_EQ(InsertGroup("USDB", "Плиты", 0), 1);
+  EXPECT_EQ(InsertObjectName("USDB", "Плита", "", "", 1), 1);
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+  EXPECT_EQ(Rows(moved, "SELECT a0 || a1 FROM a210"), "1Опора; 2Балка");
+  EXPECT_EQ(Rows(m_user, "SELECT a0 || a1 FROM a210"), "1Плита");
+
+  // (b): the restored copy holds what the base held before the refused row.
+  std::filesystem::copy_file(m_user, fresh, std::filesystem::copy_options::overwrite_existing);
+  Seed(m_user, "CREATE TRIGGER refuse BEFORE INSERT ON a718 BEGIN SELECT RAISE(ABORT, 'нет'); END;");
+  struct Restorer : kvx::ScriptedUiDriver {
+    std::function<void()> restore;
+    int ShowMessageBox(const kvx::MessageBoxRequest& request) override {
+      if (restore) std::exchange(restore, nullptr)();
+      return ScriptedUiDriver::ShowMessageBox(request);
+    }
+  } restorer;
+  restorer.restore = [&] { std::filesystem::rename(fresh, m_user); };
+  {
+    kvx::ScopedUiDriver scope(&restorer);
+    EXPECT_EQ(InsertGroup("USDB", "Колонны", 0), 0);
+  }
+  ASSERT_EQ(restorer.Boxes().size(), 1u);
+  m_ui.ClearLog();
+  for (const char* name : {"Колонны", "Фермы"}) EXPECT_NE(InsertGroup("USDB", name, 0), 0) << name;
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+  EXPECT_EQ(Rows(m_user, "SELECT a1 FROM a718 ORDER BY ia"), "Плиты; Колонны; Фермы");
 }

@@ -124,3 +124,26 @@ TEST_F(CatalogTest, AParameterWriteThatFailsLeavesNothingOfTheCall) {
   EXPECT_EQ(FxDataServices::NextKey(op.Service(), "select max(p0)+1 from no_such_table"), 0);
   EXPECT_EQ(FxDataServices::NextKey(op.Service(), "select max(p0)+1 from a196"), 1);
 }
+
+// The parameters of a store come in a call after its geometry: a base that
+// does not hold the object or its size (another file put in its place in
+// between) takes none of them, and says which is missing.
+TEST_F(CatalogTest, ParametersOfAnObjectOrSizeTheBaseDoesNotHoldAreNotWritten) {
+  Seed(m_arm, kObject);
+  const struct {
+    int object, size;
+    const char* told;
+  } cases[] = {{5, 8, "Объект 5 не найден в базе данных: параметры не записаны."},
+               {4, 10, "Подтип 10 объекта 4 не найден в базе данных: параметры не записаны."}};
+  for (const auto& c : cases) {
+    m_ui.ClearLog();
+    TFxFieldHeaderList params;
+    AddHeader(params, 0, "h", "100");
+    EXPECT_FALSE(InsertObjectParams("ARM", c.object, c.size, &params));
+    EXPECT_EQ(Boxes(), 1u);
+    EXPECT_EQ(LastBox(), c.told);
+  }
+  for (const char* table : {"a196", "a622", "a296t"}) {
+    EXPECT_EQ(Rows(m_arm, std::string("SELECT count(*) FROM ") + table), "0") << table;
+  }
+}

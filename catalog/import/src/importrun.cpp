@@ -67,9 +67,13 @@ bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work
     return DeleteParams(catalog, dbKey, deletedParams);
   }
   if (newObject) {
-    // The object is only whole with its parameters: the geometry goes again.
-    catalog.DeleteObjectDb(dbKey, objectId);
-    TellFailure("Параметры объекта не сохранены в базе данных. Объект не сохранен");
+    // The object is only whole with its parameters: the geometry goes again,
+    // unless the base takes no write any more (made read-only or held by
+    // another program since the geometry went in): then the user is told
+    // what it holds.
+    TellFailure(catalog.DeleteObjectDb(dbKey, objectId)
+                    ? "Параметры объекта не сохранены в базе данных. Объект не сохранен"
+                    : "Параметры объекта не сохранены в базе данных. Объект сохранен без параметров");
   } else {
     TellFailure(newVariant ? "Параметры объекта не сохранены в базе данных. Новый подтип сохранен без параметров"
                            : "Параметры объекта не сохранены в базе данных. Геометрический вид сохранен");

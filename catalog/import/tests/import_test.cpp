@@ -2,6 +2,8 @@
 // selection stored as a new object and read back, a new view and a new
 // variant of a stored object, new parameters, the dialog's checks, failed
 // writes, and texts that look like SQL.
+#include <sys/stat.h>
+
 #include <set>
 
 #include "fixture.h"
@@ -320,6 +322,40 @@ TEST_F(PellorTest, AFailedWriteIsToldAndLeavesNothingHalfWritten) {
   ASSERT_FALSE(m_ui.Boxes().empty());
   EXPECT_EQ(BoxTexts().back(), "Объект не сохранен в базе данных");
   EXPECT_EQ(Rows(m_user, "select count(*) from a210") + Rows(m_user, "select count(*) from c000"), empty);
+}
+
+// The user base made read-only by another program during the run (size and
+// modification time unchanged): the next store writes nothing at all and
+// says so; writable again, it stores.
+TEST_F(PellorTest, ABaseMadeReadOnlyDuringTheRunTakesNoPartOfAStore) {
+  kvx::testing::OrdinaryUserPermissions ordinary;
+  ASSERT_TRUE(StoreSupport()) << Transcript();
+  const std::string before = kvx::testing::ReadFile(m_user);
+  ASSERT_EQ(chmod(m_user.c_str(), 0444), 0);
+  m_ui.ClearLog();
+  EXPECT_FALSE(StoreSupport());
+  ASSERT_FALSE(m_ui.Boxes().empty());
+  EXPECT_EQ(BoxTexts().back(), "Объект не сохранен в базе данных");
+  EXPECT_NE(BoxTexts().front().find("readonly"), std::string::npos) << BoxTexts().front();
+  EXPECT_TRUE(kvx::testing::ReadFile(m_user) == before);
+
+  ASSERT_EQ(chmod(m_user.c_str(), 0644), 0);
+  EXPECT_TRUE(StoreSupport());
+  EXPECT_EQ(Rows(m_user, kObjects), "1 Опора; 2 Опора");
+  EXPECT_EQ(Rows(m_user, "select count(*) from a296t"), "2");
+}
+
+// A new object whose parameters fail and that the base then will not give
+// back either: the user is told that it stays without its parameters.
+TEST_F(PellorTest, AStoreThatCannotBeTakenBackSaysWhatTheBaseHolds) {
+  kvx::testing::RunScript(m_user,
+                          "CREATE TRIGGER refuse_values BEFORE INSERT ON a296t BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                          "CREATE TRIGGER keep_objects BEFORE DELETE ON a210 BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  EXPECT_FALSE(StoreSupport()) << Transcript();
+  ASSERT_FALSE(m_ui.Boxes().empty());
+  EXPECT_EQ(BoxTexts().back(), "Параметры объекта не сохранены в базе данных. Объект сохранен без параметров");
+  EXPECT_EQ(Rows(m_user, kObjects), "1 Опора");
+  EXPECT_EQ(Rows(m_user, "select count(*) from a196"), "0");
 }
 
 TEST_F(PellorTest, AFailedParameterEditIsToldAndAnswersFalse) {

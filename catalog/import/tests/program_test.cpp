@@ -1,10 +1,19 @@
 // The import road through the host program with the real modules: lines,
 // arcs and a text of a drawing stored as a new catalog object from the
 // catalog module's menu, listed by the explorer and placed again from it.
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "fixture.h"
 #include "host/host.h"
@@ -54,6 +63,48 @@ class ImportRoad : public PellorTest {
 
   std::string m_config, m_userBase, m_objectsBase, m_drawing, m_output;
 };
+
+// The host program started on the script with the drawing; its output
+// (standard output and error) comes through `out`.
+pid_t StartHost(const std::string& root, const std::string& script, const std::string& drawing, int& out) {
+  int pipes[2];
+  if (pipe(pipes) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipes[1], STDOUT_FILENO);
+    dup2(pipes[1], STDERR_FILENO);
+    close(pipes[0]);
+    close(pipes[1]);
+    execl(KVX_HOST_PROGRAM, KVX_HOST_PROGRAM, "--root", root.c_str(), "--script", script.c_str(), "--open",
+          drawing.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipes[1]);
+  out = pipes[0];
+  return pid;
+}
+
+// Reads the output into `seen` until it holds `mark` (true) or ends; without
+// a mark, until it ends.
+bool ReadUntil(int out, const std::string& mark, std::string& seen) {
+  char buffer[4096];
+  while (mark.empty() || seen.find(mark) == std::string::npos) {
+    pollfd ready{out, POLLIN, 0};
+    if (poll(&ready, 1, 20000) <= 0) return false;
+    const ssize_t got = read(out, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// The numbers of a one-column result, "1; 2; 3".
+std::vector<int> Numbers(const std::string& rows) {
+  std::vector<int> numbers;
+  std::istringstream in(rows);
+  for (std::string item; std::getline(in, item, ';');) numbers.push_back(std::stoi(item));
+  return numbers;
+}
 
 // The user base's entry of the menu is the explorer's new object in its
 // user-base tab; the import dialog names the object, its group, its view
@@ -154,19 +205,64 @@ TEST_F(ImportRoad, TheMenuImportEntryStoresIntoTheObjectsBase) {
   EXPECT_EQ(Rows(m_objectsBase, "select count(*) from a210 where a1 = 'Опорный узел'"), "1");
 }
 
-// The new object's command row goes to the base of settings and symbols,
-// which another program is writing: the import stores nothing in either base
-// and says so, instead of an object that could never be placed.
-TEST_F(ImportRoad, AnObjectWhoseCommandRowCannotBeStoredIsNotStored) {
+// A store that a base held by another program refuses stores nothing and
+// says so, and the run ends with status 1 as for any failed command: the
+// new object's command row going to the base of settings and symbols (the
+// objects base's menu entry), or the user base itself (the explorer's new
+// object).
+TEST_F(ImportRoad, AStoreTheBaseRefusesStoresNothingAndFailsTheRun) {
   const std::string settingsBase = m_config + "/Data/gbases.db";
-  auto objects = [&] {
-    return Rows(m_objectsBase, "select count(*) from a210") + "|" + Rows(m_objectsBase, "select count(*) from a0920");
+  const struct {
+    std::string held, base, road;
+  } cases[] = {
+      {settingsBase, m_objectsBase,
+       "menu \"Kalvex/Запись объекта в базу\"\n"
+       "W\n-10,-40\n140,70\n\n"
+       "dlg select 23001 \"Металлические конструкции\"\n"
+       "dlg set 23008 \"Опорный узел\"\n"
+       "dlg click 23012\n"
+       "dlg ok\n"},
+      {m_userBase, m_userBase,
+       "menu \"Kalvex/Обозреватель каталога\"\n"
+       "dlg click 27000 \"Типовые решения\"\n"
+       "dlg select 27131 \"Мои объекты\"\n"
+       "dlg click 27084\n"
+       "W\n-10,-40\n140,70\n\n"
+       "dlg set 23008 \"Опорный узел\"\n"
+       "dlg click 23010\n"
+       "dlg ok\n"},
   };
-  const std::string before = objects();
-  const std::string commands = Rows(settingsBase, "select count(*) from c000");
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(settingsBase.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE c000 SET c1 = c1;", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    auto objects = [&] { return Rows(c.base, "select count(*) from a210") + "|" + Rows(c.base, "select count(*) from a0920"); };
+    const std::string before = objects();
+    const std::string commands = Rows(settingsBase, "select count(*) from c000");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(c.held.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE a210 SET a1 = a1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NE(Host(c.road), "");
+    sqlite3_close(holder);
+    EXPECT_TRUE(Printed("используется другой программой")) << m_output;
+    EXPECT_TRUE(Printed("Объект не сохранен в базе данных")) << m_output;
+    EXPECT_FALSE(Printed("Объект сохранен в базе данных")) << m_output;
+    EXPECT_TRUE(Printed("kalvex-host: " + m_dir.File("road.scr") + ":")) << m_output;
+    EXPECT_TRUE(Printed(": Command KXCOM ended with the error \"Объект не сохранен в базе данных\".\n")) << m_output;
+    EXPECT_EQ(objects(), before);
+    EXPECT_EQ(Rows(settingsBase, "select count(*) from c000"), commands);
+  }
+}
+
+// The menu's store killed at random moments after the dialog's OK, until
+// the success is printed, 40 times: each kill leaves a state the next run
+// finishes. A kill between the commit of the settings base (the command
+// row) and that of the objects base leaves a command row without its object
+// under the key of the next object (marked here, to tell it from a new one);
+// the next store takes it back and writes the object's own, never using it.
+// Every command row of an object then names one that is there, and no
+// object has two.
+TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
+  const std::string settingsBase = m_config + "/Data/gbases.db";
+  const std::string script = m_dir.File("kill.scr");
   const std::string road =
       "menu \"Kalvex/Запись объекта в базу\"\n"
       "W\n-10,-40\n140,70\n\n"
@@ -174,13 +270,77 @@ TEST_F(ImportRoad, AnObjectWhoseCommandRowCannotBeStoredIsNotStored) {
       "dlg set 23008 \"Опорный узел\"\n"
       "dlg click 23012\n"
       "dlg ok\n";
-  Host(road);
-  sqlite3_close(holder);
-  EXPECT_TRUE(Printed("используется другой программой")) << m_output;
-  EXPECT_TRUE(Printed("Объект не сохранен в базе данных")) << m_output;
-  EXPECT_FALSE(Printed("Объект сохранен в базе данных")) << m_output;
-  EXPECT_EQ(objects(), before);
-  EXPECT_EQ(Rows(settingsBase, "select count(*) from c000"), commands);
+  std::ofstream(script) << road;
+  const char* kStored = "Объект сохранен в базе данных";
+  auto objects = [&] { return Numbers(Rows(m_objectsBase, "select a0 from a210 order by a0")); };
+  // The command rows that name an object the objects base does not hold.
+  auto withoutObject = [&] {
+    const std::vector<int> held = objects();
+    std::vector<int> left;
+    for (int named : Numbers(Rows(settingsBase, "select c4 from c000 where c4 <> 0 order by c4"))) {
+      if (!std::binary_search(held.begin(), held.end(), named)) left.push_back(named);
+    }
+    return left;
+  };
+
+  // How long the store takes: from the OK until the success is printed.
+  std::chrono::microseconds store{};
+  {
+    int out = -1;
+    const pid_t pid = StartHost(m_config, script, m_drawing, out);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(out, "dlg ok", seen)) << seen;
+    const auto ok = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ReadUntil(out, kStored, seen)) << seen;
+    store = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ok);
+    ReadUntil(out, "", seen);
+    close(out);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+  }
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> moment(0, store.count());
+  int betweenCommits = 0, beforeSuccess = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round));
+    int out = -1;
+    const pid_t pid = StartHost(m_config, script, m_drawing, out);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(out, "dlg ok", seen)) << seen;
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ReadUntil(out, "", seen);
+    close(out);
+    if (seen.find(kStored) == std::string::npos) ++beforeSuccess;
+
+    // What the kill left: at most a command row of the next object.
+    const std::vector<int> left = withoutObject();
+    const std::vector<int> held = objects();
+    for (int named : left) EXPECT_EQ(named, held.back() + 1);
+    betweenCommits += !left.empty();
+    // The row left is marked, to tell it from the one the next store writes.
+    const std::string nextRow = kvx::Format("select c6 from c000 where c4 = %d", held.back() + 1);
+    kvx::testing::RunScript(settingsBase, kvx::Format("update c000 set c6 = 'оставлена' where c4 = %d", held.back() + 1));
+
+    ASSERT_EQ(Host(road), "") << m_output;
+    EXPECT_TRUE(Printed(kStored)) << m_output;
+    EXPECT_EQ(withoutObject(), std::vector<int>{});
+    EXPECT_EQ(Rows(settingsBase, nextRow), kvx::Format("Создание объекта #%d", held.back() + 1));
+    EXPECT_EQ(Rows(settingsBase, "select c4 from c000 where c4 <> 0 group by c4 having count(*) > 1"), "");
+    EXPECT_EQ(Rows(settingsBase, "select c3 || ' ' || c5 from c000 where c4 = (select max(c4) from c000)"),
+              "RNM.DLL ObjectCreate");
+    for (const std::string& base : {m_objectsBase, settingsBase}) EXPECT_EQ(Rows(base, "PRAGMA integrity_check"), "ok");
+  }
+  std::printf("40 kills within %ld us of the store: %d before its success was printed, %d between its two commits\n",
+              static_cast<long>(store.count()), beforeSuccess, betweenCommits);
 }
 
 }  // namespace

@@ -526,10 +526,15 @@ TEST_F(CatalogCommands, EachFailurePointLogsItsEntryAndShowsItsMessage) {
     probe::point = 0;
     if (c.edit) PlaceAt(6, 0, 0);
     const size_t logged = Log().size();
+    const size_t failures = Failures();
     probe::point = c.point;
     probe::memory = c.memory;
     Outcome outcome = RunLines(c.lines);
     probe::point = 0;
+    // A typed command that ends on its failure's report has failed the
+    // script's line; a double-click runs no command, and the command of
+    // point 13 goes on to ask after it.
+    EXPECT_EQ(Failures() - failures, c.edit || c.point == 13 ? 0u : 1u) << Transcript();
     EXPECT_EQ(Log().substr(logged), "\r\n" + std::string(kvx::belvik::FailureEntry(c.entry, 4321)));
     std::vector<std::string> messages = Messages(outcome);
     ASSERT_FALSE(messages.empty());
@@ -549,7 +554,6 @@ TEST_F(CatalogCommands, EachFailurePointLogsItsEntryAndShowsItsMessage) {
       entity->close();
     }
   }
-  EXPECT_EQ(Failures(), 0u) << Transcript();
 
   // Points 11 and 12 are steps of the shared loader, which tells the module's
   // reports: reading the path and loading the library raised an exception.

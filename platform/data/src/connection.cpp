@@ -117,30 +117,47 @@ void CloseWithKept(sqlite3* db, KeptStatements& kept) {
 }
 
 // What tells a file that nobody touched since it was last seen: the same
-// file (device and inode, so not one renamed over it), of the same size and
-// modification time.
+// file (device and inode, so not one renamed over it), of the same size,
+// modification time, mode and change time (so not made read-only, nor given
+// to another owner, however its contents stayed).
 struct FileMark {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
+  mode_t mode = 0;
   timespec modified{};
+  timespec changed{};
 
   explicit FileMark(const struct stat& st)
-      : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim) {}
-  bool SameFile(const FileMark& other) const { return device == other.device && inode == other.inode; }
+      : device(st.st_dev), inode(st.st_ino), size(st.st_size), mode(st.st_mode), modified(st.st_mtim),
+        changed(st.st_ctim) {}
   bool operator==(const FileMark& other) const {
-    return SameFile(other) && size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return device == other.device && inode == other.inode && size == other.size && mode == other.mode &&
+           same(modified, other.modified) && same(changed, other.changed);
   }
 };
+
+// Whether the path a connection was opened with still names the file SQLite
+// holds open. SQLite asks the same before every write, and refuses to write
+// into a file moved away from its path (its journal would lie beside another
+// file).
+bool StillAtItsPath(sqlite3* db) {
+  int moved = 1;
+  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0;
+}
 
 // Closed connections kept for the next open of the same file, as the
 // provider's session pooling keeps them: an open reads and parses the whole
 // schema, and the catalog opens the same few files for every call it
 // answers. A connection goes to the pool only when nothing runs on it (no
-// transaction, no statement but the finished ones it keeps) and is taken
-// again only while its file is untouched since it was closed; otherwise it
-// is closed and the next open is a fresh one. Idle connections hold no lock.
+// transaction, no statement but the finished ones it keeps) and its path
+// still names the file it has open; it is taken again only by an open of
+// that same path, while the path still names that file and the file is
+// untouched since the connection was closed; otherwise it is closed and the
+// next open is a fresh one. So a connection never serves a path that now
+// names another file (one renamed over it, or moved there from elsewhere),
+// nor a file whose mode changed under it. Idle connections hold no lock.
 class ConnectionPool {
  public:
   ~ConnectionPool() {
@@ -151,15 +168,15 @@ class ConnectionPool {
   // another static object is closed for good and an open is a fresh one.
   static bool Gone() { return s_gone; }
 
-  // Moves an idle connection of the file (whatever path named it), as it
-  // stands now, into the state: the one closed last; those closed before the
-  // file changed are closed.
-  bool Take(const FileMark& mark, ConnectionState& state) {
+  // Moves an idle connection of the file at `file` (a real path), as the
+  // file stands now, into the state: the one closed last; others of the
+  // path, which the file's change since left behind, are closed.
+  bool Take(const std::string& file, const FileMark& mark, ConnectionState& state) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (size_t i = m_idle.size(); i-- > 0;) {
       Idle& idle = m_idle[i];
-      if (!idle.mark.SameFile(mark)) continue;
-      if (idle.mark == mark) {
+      if (idle.file != file) continue;
+      if (idle.mark == mark && StillAtItsPath(idle.db)) {
         state.file = idle.file;
         state.db = idle.db;
         state.kept = std::move(idle.kept);
@@ -181,11 +198,14 @@ class ConnectionPool {
     if (state.target) state.retired.push_back(std::move(state.target));
   }
 
-  // Takes the state's connection, or closes it when it cannot be kept.
+  // Takes the state's connection, or closes it when it cannot be kept. The
+  // mark is taken of the path before SQLite is asked whether the path still
+  // names its file: a file put there in between fails the mark at the next
+  // open, or SQLite's answer at the next take.
   void Give(ConnectionState& state) {
     struct stat st;
     if (state.file.empty() || !state.target || !Idle::Quiet(state.db, state.kept) ||
-        stat(state.file.c_str(), &st) != 0) {
+        stat(state.file.c_str(), &st) != 0 || !StillAtItsPath(state.db)) {
       Drop(state);
       return;
     }
@@ -282,11 +302,11 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
   if (m_state->IsOpen()) Throw(AdoResult(adErrObjectOpen), "Операция не допускается, если объект открыт.", kSource);
   CString path = DataSourceOf(connectionString);
   struct stat st;
-  // A pooled connection is found by the file itself: no need to resolve the path.
-  const bool fresh = ConnectionPool::Gone() || stat(kvx::ToNativePath(path.GetString()).c_str(), &st) != 0 ||
-                     !S_ISREG(st.st_mode) || !Pool().Take(FileMark(st), *m_state);
+  // A pooled connection serves only the path it was opened with, resolved
+  // as it is now.
+  const std::string file = ExistingFile(path, st);
+  const bool fresh = ConnectionPool::Gone() || !Pool().Take(file, FileMark(st), *m_state);
   if (fresh) {
-    const std::string file = ExistingFile(path, st);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {

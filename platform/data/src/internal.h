@@ -64,8 +64,8 @@ struct ConnectionState {
   // The targets of SQLite connections closed while this state lived: a
   // statement of a record set may still end on one of them.
   std::vector<std::unique_ptr<GuardTarget>> retired;
-  // The file it is open on, as its real path: the pool looks at the file
-  // again when the connection is closed.
+  // The path it was opened with, resolved: the pool keeps the connection for
+  // the next open of that path, while the path still names its file.
   std::string file;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
   // Steps of the running statement and the budget it runs under; in the

@@ -2,8 +2,11 @@
 
 #include "data/ado.h"
 
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,31 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
+}
+
+namespace {
+
+bool Capabilities(__user_cap_data_struct (&data)[2], bool set) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+}  // namespace
+
+OrdinaryUserPermissions::OrdinaryUserPermissions() {
+  __user_cap_data_struct data[2] = {};
+  if (!Capabilities(data, false) || (data[0].effective & (1u << CAP_DAC_OVERRIDE)) == 0) return;
+  m_effective = data[0].effective;
+  data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+  if (!Capabilities(data, true)) throw std::runtime_error("cannot set aside the override of file permissions");
+  m_lowered = true;
+}
+
+OrdinaryUserPermissions::~OrdinaryUserPermissions() {
+  __user_cap_data_struct data[2] = {};
+  if (!m_lowered || !Capabilities(data, false)) return;
+  data[0].effective = m_effective;
+  Capabilities(data, true);
 }
 
 void RunScript(const std::string& path, const std::string& script) {

@@ -441,3 +441,78 @@ TEST_F(DataTest, AClosedConnectionServesTheNextOpenOfItsFileOnlyAsItWasClosed) {
   EXPECT_EQ(c.State(), adStateClosed);
   EXPECT_NE(why.Find("Нераспознанный формат"), -1) << why.GetString();
 }
+
+// A pooled connection serves only an open of the path that names its file
+// now. (a) Its file moved to another path and a fresh file put at its own:
+// the new path writes into the moved file, and the old path reads the fresh
+// one. (b) Its file replaced by a rename while it was open: the next open
+// reads and writes the new file.
+TEST_F(DataTest, APooledConnectionServesOnlyThePathThatNamesItsFileNow) {
+  const std::string moved = m_dir.File("moved.db");
+  const std::string fresh = m_dir.File("fresh.db");
+  std::filesystem::copy_file(m_path, fresh);
+  kvx::testing::RunScript(fresh, "DELETE FROM kinds");
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    c.Execute("INSERT INTO kinds (code) VALUES (30)");
+  }
+  std::filesystem::rename(m_path, moved);
+  std::filesystem::copy_file(fresh, m_path);
+  {
+    Connection c;
+    c.Open(kvx::testing::JetConnectionString(moved).c_str());
+    EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (40)"); }), 0);
+  }
+  EXPECT_EQ(kvx::testing::Rows(moved, "SELECT count(*) FROM kinds"), "4");
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    EXPECT_EQ(Count(c), 0);
+    EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (50)"); }), 0);
+  }
+  EXPECT_EQ(kvx::testing::Rows(m_path, "SELECT code FROM kinds"), "50");
+
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    std::filesystem::copy_file(moved, fresh, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(fresh, m_path);
+  }
+  for (int code : {60, 61}) {
+    Connection c;
+    c.Open(Jet().c_str());
+    EXPECT_EQ(ErrorOf([&] { c.Execute(("INSERT INTO kinds (code) VALUES (" + std::to_string(code) + ")").c_str()); }), 0);
+  }
+  EXPECT_EQ(kvx::testing::Rows(m_path, "SELECT code FROM kinds WHERE code >= 30 ORDER BY code"), "30; 40; 60; 61");
+}
+
+// A file made read-only (size and modification time unchanged) takes no
+// more writes through the connection that wrote it before; made writable
+// again, it takes them.
+TEST_F(DataTest, AFileMadeReadOnlyTakesNoWriteThroughAPooledConnection) {
+  kvx::testing::OrdinaryUserPermissions ordinary;
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    c.Execute("INSERT INTO kinds (code) VALUES (3)");
+  }
+  struct stat before;
+  ASSERT_EQ(stat(m_path.c_str(), &before), 0);
+  ASSERT_EQ(chmod(m_path.c_str(), 0444), 0);
+  {
+    Connection c;
+    c.Open(Jet().c_str());
+    EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }), DB_SEC_E_PERMISSIONDENIED);
+    EXPECT_EQ(Count(c), 3);
+  }
+  struct stat after;
+  ASSERT_EQ(stat(m_path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  ASSERT_EQ(chmod(m_path.c_str(), 0644), 0);
+  Connection c;
+  c.Open(Jet().c_str());
+  EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }), 0);
+  EXPECT_EQ(Count(c), 4);
+}

@@ -472,6 +472,18 @@ TEST_F(HostSession, FailingLinesAreRecordedAndTheSessionGoesOn) {
   EXPECT_NE(Transcript().find("** Kalvex: "), std::string::npos);  // the exception's report
 }
 
+// A command that ends on an error it told (a box with the error icon, no
+// input taken after it) fails its line; one that asks again after the error
+// and one that only asks a question do not.
+TEST_F(HostSession, ACommandThatEndsOnAnErrorItToldFailsItsLine) {
+  ASSERT_TRUE(session->LoadModule(kPlugin));
+  Run({"tperror", "msg retry", "again", "tpbox", "tperror", "msg cancel", "tpmark x"});
+  EXPECT_TRUE(InOrder(Transcript(), {"** Test: Not stored [Retry]", "mark again", "box yes",
+                                     "** Test: Not stored [Cancel]", "mark x"}));
+  ASSERT_EQ(Failures(), 1u);
+  EXPECT_EQ(session->Failures()[0], "line 5: Command TPERROR ended with the error \"Not stored\".");
+}
+
 TEST_F(HostSession, DialogsBoxesAndTheColourDialogAreAnsweredFromTheInput) {
   ASSERT_TRUE(session->LoadModule(kPlugin));
   Run({"tpbox", "msg no", "tpbox",                                            // an answer, then the default

@@ -48,6 +48,7 @@ class HostUiDriver : public ScriptedUiDriver {
     int answer = ScriptedUiDriver::ShowMessageBox(request);
     Editor::Get().Print(kvx::Format("\n** %s: %s [%s]", request.caption.c_str(), request.text.c_str(),
                                     AnswerName(answer)));
+    if (request.Icon() == MB_ICONERROR) Editor::Get().NoteToldError(request.text);
     return answer;
   }
   bool NextDialogAction(CDialog& dialog) override {

@@ -142,7 +142,12 @@ void Execute(const std::string& globalName, const std::function<void()>& body) {
   ZcApDocument* document = curDoc();
   if (document) zcDocManager->lockDocument(document, ZcAp::kAutoWrite);
   ++editor.commandDepth;
-  GuardedCallback("Command " + globalName, body);
+  const Editor::ToldError outer = editor.ExchangeToldError({});
+  const bool done = GuardedCallback("Command " + globalName, body);
+  const Editor::ToldError told = editor.ExchangeToldError(outer);
+  if (done && editor.EndsOn(told)) {
+    editor.FailAlways("Command " + globalName + " ended with the error " + QuotedValue(told.text) + ".");
+  }
   --editor.commandDepth;
   if (document && document == curDoc()) zcDocManager->unlockDocument(document);
   editor.TakeInitGet();  // flags a command set and did not use go with it

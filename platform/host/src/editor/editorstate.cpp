@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "framework/cstring.h"
 #include "framework/uidriver.h"
@@ -200,6 +201,7 @@ bool Editor::TakeInput(const std::string& prompt, bool commandPrompt, Take take,
     return false;
   }
   m_last = input;
+  ++m_answersTaken;
   answer = input.text;
   m_restPending = false;
   if (take == Take::kWord) {
@@ -326,6 +328,12 @@ void Editor::FailAlways(const std::string& message) {
   if (!m_options.script) return;
   AddFailure(m_last.where.empty() ? message : m_last.where + ": " + message);
 }
+
+void Editor::NoteToldError(const std::string& text) {
+  if (commandDepth > 0) m_toldError = ToldError{text, InputsTaken()};
+}
+
+Editor::ToldError Editor::ExchangeToldError(ToldError next) { return std::exchange(m_toldError, std::move(next)); }
 
 void Editor::AddFailure(std::string failure) {
   ++m_failureCount;

@@ -51,6 +51,8 @@ class ScriptLines : public ILineSource {
   // Where the line that Peek shows comes from, and the line taken last.
   std::string Where() const { return WhereOf(m_number + 1); }
   std::string LastWhere() const { return WhereOf(m_number); }
+  // How many lines were taken.
+  int Taken() const { return m_number; }
 
  private:
   std::string WhereOf(int number) const;
@@ -125,6 +127,21 @@ class Editor {
   // Records a failure of the line taken last from the input.
   void FailLastLine(const std::string& message);
 
+  // An error the running command told the user (a message box with the
+  // error icon). A command whose last word to the user is such a message,
+  // with no input taken after it, has failed: it ends on an error, as a
+  // store the database refused does, while one that told an error and went
+  // on asking (a dialog's check of a field) has not.
+  struct ToldError {
+    std::string text;
+    long takenAt = 0;  // InputsTaken() when it was told
+  };
+  void NoteToldError(const std::string& text);
+  // The error noted since the last exchange, which `next` replaces.
+  ToldError ExchangeToldError(ToldError next);
+  // Whether the command ended on the error: nothing was taken after it.
+  bool EndsOn(const ToldError& told) const { return !told.text.empty() && told.takenAt == InputsTaken(); }
+
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
   size_t FailureCount() const { return m_failureCount; }
@@ -163,8 +180,11 @@ class Editor {
   void Emit(const std::string& text);
   bool HandleKeyLine(const std::string& line);
   void AddFailure(std::string failure);
+  long InputsTaken() const { return m_lines.Taken() + m_answersTaken; }
 
   ScriptLines m_lines;
+  long m_answersTaken = 0;  // answers taken by the editor, from any input
+  ToldError m_toldError;
   bool m_active = false;  // a session runs
   SessionOptions m_options;
   std::deque<PendingInput> m_front, m_sent;

@@ -22,6 +22,22 @@ class TempDir {
   std::string m_path;
 };
 
+// While it lives, the file permissions hold for this thread as they hold for
+// an ordinary user: the superuser's override of them (CAP_DAC_OVERRIDE) is
+// set aside, so that a file of mode 0444 cannot be opened for writing. A
+// user that has no override is left as it is.
+class OrdinaryUserPermissions {
+ public:
+  OrdinaryUserPermissions();
+  ~OrdinaryUserPermissions();
+  OrdinaryUserPermissions(const OrdinaryUserPermissions&) = delete;
+  OrdinaryUserPermissions& operator=(const OrdinaryUserPermissions&) = delete;
+
+ private:
+  unsigned m_effective = 0;  // the first word of the effective set it found
+  bool m_lowered = false;
+};
+
 // Creates (or extends) the database file `path` by running `script`, which
 // may hold several statements. Throws std::runtime_error on failure.
 void RunScript(const std::string& path, const std::string& script);
