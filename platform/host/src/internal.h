@@ -196,6 +196,10 @@ struct DbInternals {
                                      bool openForWrite);
   // Makes room for `count` objects (a drawing file about to be read).
   static void ReserveObjects(ZcDbDatabase* database, size_t count);
+  // Gives a database-resident object another handle, one no object has (a
+  // drawing file's reader numbers what it made itself once it knows every
+  // handle of the file).
+  static Zcad::ErrorStatus SetHandle(ZcDbObject* object, const ZcDbHandle& handle);
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).

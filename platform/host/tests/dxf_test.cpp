@@ -334,7 +334,8 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   auto* tag = ZcDbBlockReference::cast(model[5]);
   ASSERT_NE(tag, nullptr);
   Close(model);
-  EXPECT_EQ(db->handseed(), ZcDbHandle(0x77));  // after the last object kept
+  // The file ends at 76; the table styles dictionary it lacks comes after.
+  EXPECT_EQ(db->handseed(), ZcDbHandle(0x78));
 }
 
 // A dimension's linear factor travels as its style's override (DIMLFAC,

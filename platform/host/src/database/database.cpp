@@ -28,6 +28,24 @@ class HandleIndex {
     }
   }
   bool Has(uint64_t handle) const { return Find(handle) != nullptr; }
+  // Takes the slot of a handle out; the entries after it that probed past
+  // its place move back, so that every lookup still finds its slot.
+  void Remove(uint64_t handle) {
+    if (m_entries.empty() || handle == 0) return;
+    size_t hole = Home(handle);
+    while (m_entries[hole] != nullptr && m_entries[hole]->handle.value() != handle) hole = (hole + 1) & m_mask;
+    if (m_entries[hole] == nullptr) return;
+    for (size_t i = (hole + 1) & m_mask; m_entries[i] != nullptr; i = (i + 1) & m_mask) {
+      size_t home = Home(m_entries[i]->handle.value());
+      bool reachable = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+      if (!reachable) {
+        m_entries[hole] = m_entries[i];
+        hole = i;
+      }
+    }
+    m_entries[hole] = nullptr;
+    --m_count;
+  }
   // Adds a slot of a handle that no slot has yet.
   void Insert(ObjectSlot* slot) {
     if ((m_count + 1) * 8 > m_entries.size() * 7) Grow(m_entries.size() * 2);
@@ -103,6 +121,19 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
 }
 
 void DbInternals::ReserveObjects(ZcDbDatabase* database, size_t count) { database->m_impl->byHandle.Reserve(count); }
+
+Zcad::ErrorStatus DbInternals::SetHandle(ZcDbObject* object, const ZcDbHandle& handle) {
+  if (object == nullptr) return Zcad::eNullObjectPointer;
+  ObjectSlot* slot = object->m_id.slot();
+  if (object->m_database == nullptr || slot == nullptr) return Zcad::eNoDatabase;
+  if (handle.isNull()) return Zcad::eInvalidInput;
+  ZcDbDatabase::Impl& db = *object->m_database->m_impl;
+  if (db.byHandle.Has(handle.value())) return slot->handle == handle ? Zcad::eOk : Zcad::eHandleInUse;
+  db.byHandle.Remove(slot->handle.value());
+  slot->handle = handle;
+  db.byHandle.Insert(slot);
+  return Zcad::eOk;
+}
 
 ObjectArena* DbInternals::ArenaOf(ZcDbDatabase* database) {
   if (!database->m_impl->arena) database->m_impl->arena.reset(new ObjectArena());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/exceptions.h"
+#include "host/geometry/ge.h"
 #include "host/runtime/rx.h"
 
 namespace kvx {
@@ -37,13 +38,18 @@ struct Group {
 };
 
 // Reads groups from ASCII DXF text. A group code that is not a number or no
-// DXF code, a value that its code does not allow, or a file that ends after
-// a code is refused (Error). Comments (999) are skipped.
+// DXF code, a value that its code does not allow (a real that is not a
+// finite number among them), or a file that ends after a code is refused
+// (Error). Comments (999) are skipped.
 class Lexer {
  public:
   explicit Lexer(std::string_view text);
   // The next group; false at the end of the text.
   bool Next(Group& group);
+  // The same for what the reader skips whole: the code must be a number,
+  // its value is not looked at (other programs put names where handles
+  // belong in records nobody reads as handles).
+  bool NextUnread(Group& group);
   // The group read last is read again by the next Next.
   void PushBack();
   // The line after the last one read.
@@ -54,10 +60,12 @@ class Lexer {
 
  private:
   bool ReadLine(std::string_view& line);
+  bool Read(Group& group, bool values);
   std::string_view m_text;
   size_t m_pos = 0, m_line = 1, m_lastStart = 0;
   Group m_last;
   bool m_pushedBack = false;
+  bool m_lastRead = true;  // whether the value of the last group was read
 };
 
 // A value of the file for a message: quoted, control characters and bytes
@@ -66,6 +74,9 @@ std::string Quoted(std::string_view value);
 
 // A value without the blanks and tabs around it.
 std::string_view Trim(std::string_view s);
+// A handle's hexadecimal digits (at most 16, blanks trimmed) as its number;
+// false for text that is no handle.
+bool ReadHandle(std::string_view text, uint64_t& handle);
 // Hexadecimal text (binary groups) as the bytes it spells; the lexer checked
 // the digits.
 void AppendBytes(std::string& out, std::string_view hex);
@@ -107,6 +118,24 @@ char* RealText(char* out, double value);
 char* CodeLine(char* out, int code);
 void AppendInteger(std::string& out, int64_t value);
 void AppendHex(std::string& out, uint64_t value);
+
+// ---------------------------------------------------------------- coordinates
+// Entities keep some points in the object coordinate system of their normal
+// (OCS) in drawing files and in the world's in the drawing. The reader turns
+// a point of the file into the world's (FromOcs), the writer back (ToOcs):
+// both ways round a last digit now and then. The writer takes the point it
+// writes there and back until it repeats, so that the drawing opened from
+// its file writes it again the same: a second save of an opened drawing
+// changes nothing. `elevation` is added to the written z by the reader (the
+// vertices of a 2D polyline) and taken from it by the writer.
+ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p, double elevation = 0.0);
+ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& world, double elevation = 0.0);
+// The rotation of an MTEXT from its direction in the world (group 11), as
+// the reader takes it; and the direction the writer writes for a rotation:
+// one that reads back as that very rotation (a rotation past half a turn
+// reads back as its like within it, which then stays).
+double RotationOfDirection(const ZcGeVector3d& normal, const ZcGeVector3d& direction);
+ZcGeVector3d DirectionOfRotation(const ZcGeVector3d& normal, double rotation);
 
 // Runs code of other classes (an entity's filers) so that what it throws
 // becomes a message: false then, with `failure` saying what was thrown.

@@ -32,9 +32,7 @@ using dxf::AppendEncodedText;
 
 double Degrees(double radians) { return radians * (180.0 / kPi); }
 bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
-ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p) {
-  return IsZAxis(normal) ? p : OcsToWorld(normal).inverse() * p;
-}
+using dxf::ToOcs;
 
 // What an entity draws now, into `drawn`, within the save's draw budget:
 // false, with nothing drawn, once the budget ran out (a part of its graphics
@@ -750,8 +748,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
       Common(v, "VERTEX", e->objectHandle().value(), paper);
       Marker("AcDbVertex");
       Marker("AcDb2dVertex");
-      ZcGePoint3d p = ToOcs(pline->normal(), v->position());
-      Point(10, ZcGePoint3d(p.x, p.y, p.z - pline->elevation()));
+      Point(10, ToOcs(pline->normal(), v->position(), pline->elevation()));
       if (v->startWidth() != 0.0) Real(40, v->startWidth());
       if (v->endWidth() != 0.0) Real(41, v->endWidth());
       if (v->bulge() != 0.0) Real(42, v->bulge());
@@ -826,10 +823,8 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     LongStr(1, 3, mtext->contents().str());
     Str(7, mtext->textStyleName());
     Normal(mtext->normal());
-    if (mtext->rotation() != 0.0) {  // as the direction of the text, which every reader takes alike
-      ZcGeVector3d z = mtext->normal().normal(), x = OcsXAxis(z), y = z.crossProduct(x);
-      Point(11, x * std::cos(mtext->rotation()) + y * std::sin(mtext->rotation()));
-    }
+    if (mtext->rotation() != 0.0)  // as the direction of the text, which every reader takes alike
+      Point(11, dxf::DirectionOfRotation(mtext->normal(), mtext->rotation()));
   } else if (cls == ZcDbHatch::desc()) {
     Common(e, "HATCH", owner, paper);
     Hatch(static_cast<const ZcDbHatch*>(e));
