@@ -92,6 +92,7 @@ struct ZcDbDatabase::Impl {
   ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
   uint64_t graphicsGeneration = 1;
   size_t entities = 0;  // of the block records
+  std::unordered_map<const ObjectSlot*, kvx::host::AsRead> asRead;  // the few entities a file left any
 };
 
 namespace kvx {
@@ -121,6 +122,27 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
 }
 
 void DbInternals::ReserveObjects(ZcDbDatabase* database, size_t count) { database->m_impl->byHandle.Reserve(count); }
+
+void DbInternals::MoveRecordToEnd(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record) {
+  std::vector<ZcDbSymbolTableRecord*>& records = table->m_records;
+  auto it = std::find(records.begin(), records.end(), record);
+  if (it == records.end()) return;
+  std::rotate(it, it + 1, records.end());
+  std::unordered_map<const ZcDbSymbolTableRecord*, size_t> at;
+  for (size_t i = 0; i < records.size(); ++i) at[records[i]] = i;
+  for (auto& entry : table->m_byName) entry.second.second = at[entry.second.first];
+}
+
+void DbInternals::SetAsRead(ZcDbObject* object, AsRead read) {
+  if (object->m_database != nullptr && object->m_id.slot() != nullptr)
+    object->m_database->m_impl->asRead[object->m_id.slot()] = std::move(read);
+}
+
+const kvx::host::AsRead* DbInternals::AsReadOf(const ZcDbObject* object) {
+  if (object->m_database == nullptr || object->m_database->m_impl->asRead.empty()) return nullptr;
+  auto it = object->m_database->m_impl->asRead.find(object->m_id.slot());
+  return it == object->m_database->m_impl->asRead.end() ? nullptr : &it->second;
+}
 
 Zcad::ErrorStatus DbInternals::SetHandle(ZcDbObject* object, const ZcDbHandle& handle) {
   if (object == nullptr) return Zcad::eNullObjectPointer;

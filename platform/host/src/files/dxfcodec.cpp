@@ -440,15 +440,17 @@ void AppendHex(std::string& out, uint64_t value) {
   out.append(buffer, r.ptr - buffer);
 }
 
-// ---------------------------------------------------------------- coordinates
+// ---------------------------------------------------------------- angles and coordinates
 
-namespace {
+double Radians(double degrees) { return degrees * (kPi / 180.0); }
+double Degrees(double radians) { return radians * (180.0 / kPi); }
 
-bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
-// The same number to the last bit (and sign of zero), as its text is the same.
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool Same(const ZcGePoint3d& a, const ZcGePoint3d& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+bool Same(const ZcGeVector3d& a, const ZcGeVector3d& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
 
+namespace {
+bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
 }  // namespace
 
 ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p, double elevation) {
@@ -457,19 +459,8 @@ ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p, double ele
 }
 
 ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& world, double elevation) {
-  ZcGeMatrix3d back = IsZAxis(normal) ? ZcGeMatrix3d() : OcsToWorld(normal).inverse();
-  auto write = [&](const ZcGePoint3d& p) {
-    ZcGePoint3d local = IsZAxis(normal) ? p : back * p;
-    return ZcGePoint3d(local.x, local.y, local.z - elevation);
-  };
-  ZcGePoint3d written = write(world);
-  // A few rounds settle it; should a value go round in a circle, the last is written.
-  for (int round = 0; round < 8; ++round) {
-    ZcGePoint3d again = write(FromOcs(normal, written, elevation));
-    if (Same(again, written)) break;
-    written = again;
-  }
-  return written;
+  ZcGePoint3d local = IsZAxis(normal) ? world : OcsToWorld(normal).inverse() * world;
+  return ZcGePoint3d(local.x, local.y, elevation == 0.0 ? local.z : local.z - elevation);
 }
 
 double RotationOfDirection(const ZcGeVector3d& normal, const ZcGeVector3d& direction) {
@@ -481,31 +472,7 @@ double RotationOfDirection(const ZcGeVector3d& normal, const ZcGeVector3d& direc
 ZcGeVector3d DirectionOfRotation(const ZcGeVector3d& normal, double rotation) {
   ZcGeVector3d z = UnitNormal(normal);
   ZcGeVector3d x = OcsXAxis(z), y = z.crossProduct(x);
-  auto direction = [&](double angle) { return x * std::cos(angle) + y * std::sin(angle); };
-  // Of the directions a few units of the last place away, the first that reads back as `angle`.
-  auto exact = [&](double angle, ZcGeVector3d& found) {
-    const ZcGeVector3d near = direction(angle);
-    const int kSteps[] = {0, 1, -1, 2, -2, 3, -3};
-    auto step = [](double v, int n) {
-      for (int k = 0; k < (n < 0 ? -n : n); ++k) v = std::nextafter(v, n < 0 ? -HUGE_VAL : HUGE_VAL);
-      return v;
-    };
-    for (int i : kSteps)
-      for (int j : kSteps)
-        for (int k : kSteps) {
-          ZcGeVector3d d(step(near.x, i), step(near.y, j), step(near.z, k));
-          if (Same(RotationOfDirection(normal, d), angle)) {
-            found = d;
-            return true;
-          }
-        }
-    return false;
-  };
-  ZcGeVector3d found;
-  if (exact(rotation, found)) return found;
-  // Past half a turn (or none found): the rotation the reader will make of it, which is then found.
-  double read = RotationOfDirection(normal, direction(rotation));
-  return exact(read, found) ? found : direction(read);
+  return x * std::cos(rotation) + y * std::sin(rotation);
 }
 
 }  // namespace dxf

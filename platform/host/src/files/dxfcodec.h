@@ -119,21 +119,28 @@ char* CodeLine(char* out, int code);
 void AppendInteger(std::string& out, int64_t value);
 void AppendHex(std::string& out, uint64_t value);
 
-// ---------------------------------------------------------------- coordinates
+// ---------------------------------------------------------------- angles and coordinates
+// Angles are in degrees in drawing files and in radians in the drawing; an
+// angle the writer writes reads back as AngleAsRead.
+double Radians(double degrees);
+double Degrees(double radians);
+inline double AngleAsRead(double radians) { return Radians(Degrees(radians)); }
+// The same number to the last bit and the sign of zero: the same text.
+bool Same(double a, double b);
+bool Same(const ZcGePoint3d& a, const ZcGePoint3d& b);
+bool Same(const ZcGeVector3d& a, const ZcGeVector3d& b);
+
 // Entities keep some points in the object coordinate system of their normal
-// (OCS) in drawing files and in the world's in the drawing. The reader turns
-// a point of the file into the world's (FromOcs), the writer back (ToOcs):
-// both ways round a last digit now and then. The writer takes the point it
-// writes there and back until it repeats, so that the drawing opened from
-// its file writes it again the same: a second save of an opened drawing
-// changes nothing. `elevation` is added to the written z by the reader (the
-// vertices of a 2D polyline) and taken from it by the writer.
+// (OCS) in drawing files and in the world's in the drawing: the reader turns
+// a point of the file into the world's (FromOcs), the writer back (ToOcs).
+// `elevation` is added to the written z by the reader (the vertices of a 2D
+// polyline) and taken from it by the writer. Neither way is exact to the
+// last digit; the drawing keeps what it read (DbInternals::AsRead) for the
+// writer to write again.
 ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p, double elevation = 0.0);
 ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& world, double elevation = 0.0);
 // The rotation of an MTEXT from its direction in the world (group 11), as
-// the reader takes it; and the direction the writer writes for a rotation:
-// one that reads back as that very rotation (a rotation past half a turn
-// reads back as its like within it, which then stays).
+// the reader takes it, and the direction the writer writes for a rotation.
 double RotationOfDirection(const ZcGeVector3d& normal, const ZcGeVector3d& direction);
 ZcGeVector3d DirectionOfRotation(const ZcGeVector3d& normal, double rotation);
 

@@ -35,10 +35,10 @@ namespace {
 using dxf::AppendBytes;
 using dxf::Fail;
 using dxf::FromOcs;
+using dxf::Radians;
 using dxf::Group;
 using dxf::Trim;
 
-double Radians(double degrees) { return degrees * (kPi / 180.0); }
 
 // The highest handle the reader keeps: a drawing must be able to give out
 // handles after its last one, and other programs to read them as numbers.
@@ -235,6 +235,15 @@ class Reader {
   ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr);
 
   // Entities.
+  // A point of the file in the entity's object coordinates (of normal `n`),
+  // in the world's; what the file held is kept for the writer where the
+  // two differ (AsRead).
+  ZcGePoint3d Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation = 0.0);
+  // The normal of an entity that keeps it as a unit vector; kept as the
+  // file held it for the writer.
+  ZcGeVector3d UnitNormal(const Record& r);
+  // Gives an object that joined the drawing what was kept of its record.
+  void KeepAsRead(ZcDbObject* object);
   void Entity(Record& r, ZcDbObjectId block);
   ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
   // The handle the next object added takes: its record's in the file when
@@ -333,6 +342,7 @@ class Reader {
   std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
   std::vector<PendingCustom> m_customs;
   std::vector<ZcDbObjectId> m_proxies;
+  AsRead m_asRead;  // of the record being read
   double m_dimscale = 1.0;
 };
 
@@ -537,8 +547,9 @@ void Reader::GiveHandles() {
 void Reader::MapFileHandle(uint64_t named, ZcDbObjectId id) {
   // The first object of a handle in the file keeps it: a later one of the
   // same handle is found through it only while no object of the file has it.
+  // (Above the handles kept, the drawing's are provisional.)
   ZcDbObjectId holder;
-  bool held = m_db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk && !m_givenHandles.count(named);
+  bool held = named <= kLastKeptHandle && m_db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk;
   if (named != 0 && !held) m_movedHandles.emplace(named, id);
 }
 
@@ -638,6 +649,7 @@ void Reader::AppId(const Record& r) {
   CloseOnExit close{made};
   XData(made, r);
   if (const Group* h = r.Find(5)) Wish(made->objectId(), static_cast<uint64_t>(h->integer));
+  DbInternals::MoveRecordToEnd(RegAppTableOf(m_db.get()), made);  // where the file has it
 }
 
 void Reader::Linetype(const Record& r) {
@@ -838,7 +850,29 @@ void Reader::SkipFollowers(const Record& r) {
   } while (f.type != "SEQEND");
 }
 
+ZcGePoint3d Reader::Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation) {
+  ZcGePoint3d p = r.Point(code);
+  if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || elevation != 0.0) {
+    m_asRead.normal = n;
+    m_asRead.values.push_back(p);
+  }
+  return FromOcs(n, p, elevation);
+}
+
+ZcGeVector3d Reader::UnitNormal(const Record& r) {
+  m_asRead.normal = r.Normal();
+  return m_asRead.normal;
+}
+
+void Reader::KeepAsRead(ZcDbObject* object) {
+  const ZcGeVector3d& n = m_asRead.normal;
+  if (!m_asRead.values.empty() || n.x != 0.0 || n.y != 0.0 || n.z != 1.0)
+    DbInternals::SetAsRead(object, std::move(m_asRead));
+  m_asRead = AsRead();
+}
+
 void Reader::Entity(Record& r, ZcDbObjectId block) {
+  m_asRead = AsRead();
   std::string_view type = r.type;
   EntityPtr e;
   if (type == "LINE") e = Line(r);
@@ -876,6 +910,7 @@ ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record&
   Check(es, r.line, r, "the entity");
   ZcDbEntity* added = entity.release();
   Keep(added, &r);
+  KeepAsRead(added);
   return added;
 }
 
@@ -1036,7 +1071,7 @@ EntityPtr Reader::Circle(const Record& r, bool arc) {
   ZcGeVector3d n = r.Normal();
   auto set = [&](auto* c) {
     Check(c->setNormal(n), r, 210, "the normal");
-    Check(c->setCenter(FromOcs(n, r.Point(10))), r, 10, "the centre");
+    Check(c->setCenter(Ocs(r, 10, n)), r, 10, "the centre");
     Check(c->setRadius(r.Real(40)), r, 40, "the radius");
     if (r.Find(39)) Check(c->setThickness(r.Real(39)), r, 39, "the thickness");
   };
@@ -1113,9 +1148,9 @@ void Reader::Polyline(const Record& r, ZcDbObjectId block) {
       Note("the frame points of spline-fit polylines are not kept");
       continue;
     }
+    m_asRead = AsRead();
     auto vertex = Make<ZcDb2dVertex>();
-    ZcGePoint3d p = v.Point(10);
-    Check(vertex->setPosition(FromOcs(n, p, elevation)), v, 10, "the position");
+    Check(vertex->setPosition(Ocs(v, 10, n, elevation)), v, 10, "the position");
     if (v.Find(42)) Check(vertex->setBulge(v.Real(42)), v, 42, "the bulge");
     if (v.Find(40)) Check(vertex->setStartWidth(v.Real(40)), v, 40, "the width");
     if (v.Find(41)) Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
@@ -1125,15 +1160,16 @@ void Reader::Polyline(const Record& r, ZcDbObjectId block) {
     Check(owner->appendVertex(vertex.get()), v.line, v, "the vertex");
     ZcDb2dVertex* appended = vertex.release();
     Keep(appended, &v);
+    KeepAsRead(appended);
     appended->close();
   }
 }
 
 void Reader::TextFields(ZcDbText* t, const Record& r, int verticalCode) {
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = UnitNormal(r);
   Check(t->setNormal(n), r, 210, "the normal");
-  Check(t->setPosition(FromOcs(n, r.Point(10))), r, 10, "the position");
-  Check(t->setAlignmentPoint(r.Find(11) ? FromOcs(n, r.Point(11)) : t->position()), r, 11, "the alignment point");
+  Check(t->setPosition(Ocs(r, 10, n)), r, 10, "the position");
+  Check(t->setAlignmentPoint(r.Find(11) ? Ocs(r, 11, n) : t->position()), r, 11, "the alignment point");
   if (r.Find(40)) Check(t->setHeight(r.Real(40)), r, 40, "the height");
   Check(t->setTextString(Text(r, 1).c_str()), r, 1, "the text");
   if (r.Find(50)) Check(t->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
@@ -1194,9 +1230,9 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     ref.reset(Make<ZcDbTable>().release());
   else
     ref = Make<ZcDbBlockReference>();
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = UnitNormal(r);
   Check(ref->setNormal(n), r, 210, "the normal");
-  Check(ref->setPosition(FromOcs(n, r.Point(10))), r, 10, "the insertion point");
+  Check(ref->setPosition(Ocs(r, 10, n)), r, 10, "the insertion point");
   int scale = 41;  // the group a refusal names: the first scale of 0 if there is one
   for (int code : {43, 42, 41})
     if (r.Real(code, 1.0) == 0.0) scale = code;
@@ -1215,6 +1251,7 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     ReadRecord(a);
     if (a.type == "SEQEND") break;
     if (a.type != "ATTRIB") Fail(a.line, "ATTRIB or SEQEND expected after a block reference");
+    m_asRead = AsRead();
     EntityPtr attribute = Attribute(a);
     Properties(attribute.get(), a);
     XData(attribute.get(), a);
@@ -1222,13 +1259,14 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     Check(owner->appendAttribute(static_cast<ZcDbAttribute*>(attribute.get())), a.line, a, "the attribute");
     ZcDbEntity* appended = attribute.release();
     Keep(appended, &a);
+    KeepAsRead(appended);
     appended->close();
   }
 }
 
 EntityPtr Reader::MText(const Record& r) {
   auto mtext = Make<ZcDbMText>();
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = UnitNormal(r);
   Check(mtext->setNormal(n), r, 210, "the normal");
   Check(mtext->setLocation(r.Point(10)), r, 10, "the insertion point");
   if (r.Find(40)) Check(mtext->setTextHeight(r.Real(40)), r, 40, "the height");
@@ -1246,6 +1284,7 @@ EntityPtr Reader::MText(const Record& r) {
   if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
     ZcGePoint3d d = r.Point(11);
     rotation = dxf::RotationOfDirection(n, ZcGeVector3d(d.x, d.y, d.z));
+    m_asRead.values.push_back(d);
   }
   Check(mtext->setRotation(rotation), r, 50, "the rotation");
   return EntityPtr(mtext.release());
@@ -1390,14 +1429,14 @@ EntityPtr Reader::Hatch(const Record& r) {
   hatch->setPatternDouble(r.Int(77) != 0);
   hatch->setHatchStyle(static_cast<ZcDbHatch::HatchStyle>(InRange(r, 75, 0, 0, 2)));
   hatch->setAssociative(r.Int(71) != 0);
-  Check(hatch->setNormal(r.Normal()), r, 210, "the normal");
+  Check(hatch->setNormal(UnitNormal(r)), r, 210, "the normal");
   Check(hatch->setElevation(r.Point(10).z), r, 30, "the elevation");
   return EntityPtr(hatch.release());
 }
 
 EntityPtr Reader::Dimension(const Record& r) {
   int64_t type = r.Int(70) & 7;
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = UnitNormal(r);
   std::unique_ptr<ZcDbDimension, DestroyEntity> dim;
   if (type == 0) {
     auto d = Make<ZcDbRotatedDimension>();
@@ -1444,7 +1483,7 @@ EntityPtr Reader::Dimension(const Record& r) {
     return nullptr;
   }
   Check(dim->setNormal(n), r, 210, "the normal");
-  Check(dim->setTextPosition(FromOcs(n, r.Point(11))), r, 11, "the text position");
+  Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
   Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
   Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
   double scale = m_dimscale, factor = 1.0;
