@@ -405,6 +405,7 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       {"vertex count", Lines(InEntities("0|LWPOLYLINE|90|3|10|0|20|0|10|1|20|1")), 7, "counts 3 vertices"},
       {"undefined block", Lines(InEntities("0|INSERT|2|NOBLOCK|10|0|20|0")), 7, "does not define"},
       {"negative radius", Lines(InEntities("0|CIRCLE|10|0|20|0|40|-1")), 11, "radius is not accepted"},
+      {"a scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|1|42|1|43|0")), 17, "scale is not accepted"},
       {"text mode out of range", Lines(InEntities("0|TEXT|10|0|20|0|40|1|1|x|72|9")), 15, "group 72"},
       {"polyline without its end", Lines(InEntities("0|POLYLINE|66|1|0|VERTEX|10|0|20|0|0|LINE|10|0")), 15,
        "VERTEX or SEQEND"},
@@ -429,6 +430,8 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       // what it holds, and be saved so.
       {"unknown section", Lines("0|SECTION|2|ENTITIEZ|0|LINE|0|ENDSEC|0|EOF"), 3, "no section \"ENTITIEZ\""},
       {"section name in small letters", Lines("0|SECTION|2|entities|0|ENDSEC|0|EOF"), 3, "no section \"entities\""},
+      {"skipped section without its end", Lines("0|SECTION|2|THUMBNAILIMAGE|90|8|310|0102|0|EOF"), 11,
+       "ends inside a section"},
       {"NUL in a section name", Lines(std::string("0|SECTION|2|ENTI\0TIES|0|ENDSEC|0|EOF", 36)), 3,
        "no section \"ENTI\\x00TIES\""},
   };
@@ -438,6 +441,34 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
     EXPECT_EQ(report.errorLine, c.line) << c.what << ": " << report.error;
     EXPECT_NE(report.error.find(c.why), std::string::npos) << c.what << ": " << report.error;
     EXPECT_EQ(report.error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << report.error;
+  }
+}
+
+// A real that is no finite number is refused where it stands, in every
+// spelling the number reader takes: no drawing holding one could be saved.
+TEST(DrawingFileRefusals, NumbersThatAreNotFiniteAreRefusedNamingTheirLine) {
+  struct Case {
+    std::string text;
+    size_t line;
+    const char* why;
+  } const cases[] = {
+      {Lines(InEntities("0|LINE|1001|APP|1040|inf")), 10, "\"inf\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|-inf")), 10, "\"-inf\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|+INF")), 10, "\"+INF\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1041|Infinity")), 10, "\"Infinity\" is no value for group code 1041"},
+      {Lines(InEntities("0|LINE|1001|APP|1042|nan")), 10, "\"nan\" is no value for group code 1042"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|-NaN")), 10, "\"-NaN\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|nan(7)")), 10, "\"nan(7)\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1010|1|1020|nan|1030|0")), 12, "\"nan\" is no value for group code 1020"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|1e309")), 10, "\"1e309\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|10|0|20|inf")), 10, "\"inf\" is no value for group code 20"},
+      {Lines("0|SECTION|2|HEADER|9|$DIMSCALE|40|nan|0|ENDSEC|0|EOF"), 8, "\"nan\" is no value for group code 40"},
+  };
+  for (const Case& c : cases) {
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxf(c.text, report), nullptr) << c.why;
+    EXPECT_EQ(report.errorLine, c.line) << report.error;
+    EXPECT_EQ(report.error, "line " + std::to_string(c.line) + ": " + c.why);
   }
 }
 
