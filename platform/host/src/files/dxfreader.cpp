@@ -35,10 +35,9 @@ namespace {
 using dxf::AppendBytes;
 using dxf::Fail;
 using dxf::FromOcs;
-using dxf::Radians;
 using dxf::Group;
+using dxf::Radians;
 using dxf::Trim;
-
 
 // The highest handle the reader keeps: a drawing must be able to give out
 // handles after its last one, and other programs to read them as numbers.
@@ -241,7 +240,7 @@ class Reader {
   ZcGePoint3d Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation = 0.0);
   // The normal of an entity that keeps it as a unit vector; kept as the
   // file held it for the writer.
-  ZcGeVector3d UnitNormal(const Record& r);
+  ZcGeVector3d NormalKept(const Record& r);
   // Gives an object that joined the drawing what was kept of its record.
   void KeepAsRead(ZcDbObject* object);
   void Entity(Record& r, ZcDbObjectId block);
@@ -609,8 +608,9 @@ void Reader::Tables() {
       if (type == "ENDSEC" || type == "TABLE") Fail(r.line, "ENDTAB expected");
       bool kept = type == "LTYPE" || type == "LAYER" || type == "STYLE" || type == "APPID" || type == "BLOCK_RECORD";
       if (!kept) {
-        // Records of other programs' tables are skipped whole: their values
-        // are never read (names stand where handles belong in some).
+        // Records of the tables the host does not keep are skipped whole:
+        // their values are never read (some programs put names where
+        // handles belong).
         if (type != "ENDTAB" && type != "VPORT" && type != "VIEW" && type != "UCS" && type != "DIMSTYLE")
           Note(std::string(type) + " table records are not kept");
         SkipRecordBody();
@@ -859,7 +859,7 @@ ZcGePoint3d Reader::Ocs(const Record& r, int code, const ZcGeVector3d& n, double
   return FromOcs(n, p, elevation);
 }
 
-ZcGeVector3d Reader::UnitNormal(const Record& r) {
+ZcGeVector3d Reader::NormalKept(const Record& r) {
   m_asRead.normal = r.Normal();
   return m_asRead.normal;
 }
@@ -1166,7 +1166,7 @@ void Reader::Polyline(const Record& r, ZcDbObjectId block) {
 }
 
 void Reader::TextFields(ZcDbText* t, const Record& r, int verticalCode) {
-  ZcGeVector3d n = UnitNormal(r);
+  ZcGeVector3d n = NormalKept(r);
   Check(t->setNormal(n), r, 210, "the normal");
   Check(t->setPosition(Ocs(r, 10, n)), r, 10, "the position");
   Check(t->setAlignmentPoint(r.Find(11) ? Ocs(r, 11, n) : t->position()), r, 11, "the alignment point");
@@ -1230,7 +1230,7 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     ref.reset(Make<ZcDbTable>().release());
   else
     ref = Make<ZcDbBlockReference>();
-  ZcGeVector3d n = UnitNormal(r);
+  ZcGeVector3d n = NormalKept(r);
   Check(ref->setNormal(n), r, 210, "the normal");
   Check(ref->setPosition(Ocs(r, 10, n)), r, 10, "the insertion point");
   int scale = 41;  // the group a refusal names: the first scale of 0 if there is one
@@ -1266,7 +1266,7 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
 
 EntityPtr Reader::MText(const Record& r) {
   auto mtext = Make<ZcDbMText>();
-  ZcGeVector3d n = UnitNormal(r);
+  ZcGeVector3d n = NormalKept(r);
   Check(mtext->setNormal(n), r, 210, "the normal");
   Check(mtext->setLocation(r.Point(10)), r, 10, "the insertion point");
   if (r.Find(40)) Check(mtext->setTextHeight(r.Real(40)), r, 40, "the height");
@@ -1429,14 +1429,14 @@ EntityPtr Reader::Hatch(const Record& r) {
   hatch->setPatternDouble(r.Int(77) != 0);
   hatch->setHatchStyle(static_cast<ZcDbHatch::HatchStyle>(InRange(r, 75, 0, 0, 2)));
   hatch->setAssociative(r.Int(71) != 0);
-  Check(hatch->setNormal(UnitNormal(r)), r, 210, "the normal");
+  Check(hatch->setNormal(NormalKept(r)), r, 210, "the normal");
   Check(hatch->setElevation(r.Point(10).z), r, 30, "the elevation");
   return EntityPtr(hatch.release());
 }
 
 EntityPtr Reader::Dimension(const Record& r) {
   int64_t type = r.Int(70) & 7;
-  ZcGeVector3d n = UnitNormal(r);
+  ZcGeVector3d n = NormalKept(r);
   std::unique_ptr<ZcDbDimension, DestroyEntity> dim;
   if (type == 0) {
     auto d = Make<ZcDbRotatedDimension>();

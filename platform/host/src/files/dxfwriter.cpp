@@ -29,10 +29,10 @@ const char* const kFiledItemsMarker = "ZcDbFiledItems";
 namespace {
 
 using dxf::AppendEncodedText;
-
 using dxf::Degrees;
-bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
 using dxf::ToOcs;
+
+bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
 
 // What the file an entity was read from held (AsRead) is written again
 // while it reads back as what the entity holds: a normal the entity made a
