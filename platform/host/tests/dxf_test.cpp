@@ -912,6 +912,30 @@ T* OpenByHandle(ZcDbDatabase& db, uint64_t handle) {
   return cast;
 }
 
+// The name of the table record of a handle ("" when the drawing has none).
+std::string RecordNameOf(ZcDbDatabase& db, uint64_t handle) {
+  auto* record = OpenByHandle<ZcDbSymbolTableRecord>(db, handle);
+  if (record == nullptr) return std::string();
+  std::string name = record->name();
+  record->close();
+  return name;
+}
+
+// An application's extended data on the object of a handle, its values
+// (texts, handles, 32-bit numbers) joined by "|"; "" when there is none.
+std::string XDataOf(ZcDbDatabase& db, uint64_t handle, const char* app) {
+  ZcDbObject* object = OpenByHandle(db, handle);
+  if (object == nullptr) return std::string();
+  resbuf* xdata = object->xData(app);
+  object->close();
+  std::string values;
+  for (const resbuf* rb = xdata != nullptr ? xdata->rbnext : nullptr; rb != nullptr; rb = rb->rbnext)
+    values += (values.empty() ? "" : "|") +
+              (rb->restype == 1071 ? std::to_string(rb->resval.rlong) : std::string(rb->resval.rstring));
+  zcutRelRb(xdata);
+  return values;
+}
+
 // What an entity looks like: its layer, colour, linetype (a name in any
 // case names the same) and line weight.
 std::string Look(const ZcDbEntity* e) {
@@ -969,32 +993,15 @@ TEST(DrawingFilesOfOtherPrograms, AnApplicationNamedBeforeItsRecordIsOneApplicat
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = OpenFixture("appid-after-extended-data.dxf", report);
   ASSERT_NE(db, nullptr);
-  for (auto [handle, name] : {std::pair<uint64_t, const char*>{0x12, "ACAD"}, {0x13, "KVXAPP"}}) {
-    auto* app = OpenByHandle<ZcDbRegAppTableRecord>(*db, handle);
-    ASSERT_NE(app, nullptr) << name;
-    EXPECT_STREQ(app->name(), name);
-    app->close();
-  }
-  auto* style = OpenByHandle<ZcDbTextStyleTableRecord>(*db, 0x11);
-  ASSERT_NE(style, nullptr);
-  resbuf* xdata = style->xData("ACAD");
-  style->close();
-  ASSERT_NE(xdata, nullptr);
-  EXPECT_STREQ(xdata->rbnext->resval.rstring, "Arial");
-  EXPECT_EQ(xdata->rbnext->rbnext->resval.rlong, 34);
-  zcutRelRb(xdata);
+  EXPECT_EQ(RecordNameOf(*db, 0x12), "ACAD");
+  EXPECT_EQ(RecordNameOf(*db, 0x13), "KVXAPP");
+  EXPECT_EQ(XDataOf(*db, 0x11, "ACAD"), "Arial|34");
 
   std::string saved = Save(*db);
   EXPECT_LT(saved.find("\nLAYER\n"), saved.find("\nAPPID\n"));  // the order the writer keeps
   std::unique_ptr<ZcDbDatabase> again = Open(saved, report);
   ASSERT_NE(again, nullptr);
-  auto* layer = OpenByHandle<ZcDbLayerTableRecord>(*again, 0x10);
-  ASSERT_NE(layer, nullptr);
-  xdata = layer->xData("KVXAPP");
-  layer->close();
-  ASSERT_NE(xdata, nullptr);
-  EXPECT_STREQ(xdata->rbnext->resval.rstring, "base layer");
-  zcutRelRb(xdata);
+  EXPECT_EQ(XDataOf(*again, 0x10, "KVXAPP"), "base layer");
   EXPECT_EQ(Save(*again), saved);
 
   // A record of the same name further on is still one too many.
@@ -1021,13 +1028,8 @@ TEST_F(DrawingFile, TablesWithExtendedDataSaveAndOpenAgain) {
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> again = Open(saved, report);
   ASSERT_NE(again, nullptr);
-  auto* opened = OpenByHandle<ZcDbLayerTableRecord>(*again, layer.handle().value());
-  ASSERT_NE(opened, nullptr);
-  resbuf* xdata = opened->xData("KVXAPP");
-  opened->close();
-  ASSERT_NE(xdata, nullptr);
-  EXPECT_STREQ(xdata->rbnext->resval.rstring, "kept");
-  zcutRelRb(xdata);
+  EXPECT_EQ(XDataOf(*again, layer.handle().value(), "KVXAPP"), "kept");
+  EXPECT_EQ(XDataOf(*again, db.textstyle().handle().value(), "KVXAPP"), "kept");
   EXPECT_EQ(Save(*again), saved);
 }
 
@@ -1102,22 +1104,10 @@ TEST(DrawingFilesOfOtherPrograms, RecordsTheReaderAddsTakeNoHandleOfTheFile) {
       {0x22, "ZcDbLine 0/256/BYLAYER/-1"},           {0x23, "ZcDbBlockReference 0/256/BYLAYER/-1"},
   };
   EXPECT_EQ(Looks(*db), expected);
-  for (auto [handle, name] : {std::pair<uint64_t, const char*>{0x10, "A"}, {0x13, "B"}}) {
-    auto* block = OpenByHandle<ZcDbBlockTableRecord>(*db, handle);
-    ASSERT_NE(block, nullptr) << name;
-    EXPECT_STREQ(block->name(), name);
-    block->close();
-  }
-  auto* line = OpenByHandle<ZcDbLine>(*db, 0x22);
-  ASSERT_NE(line, nullptr);
-  resbuf* xdata = line->xData("KVXAPP");
-  line->close();
-  ASSERT_NE(xdata, nullptr);
-  auto* named = OpenByHandle<ZcDbLine>(*db, std::strtoull(xdata->rbnext->resval.rstring, nullptr, 16));
-  zcutRelRb(xdata);
-  ASSERT_NE(named, nullptr);
-  EXPECT_EQ(named->layer(), "plate");
-  named->close();
+  EXPECT_EQ(RecordNameOf(*db, 0x10), "A");
+  EXPECT_EQ(RecordNameOf(*db, 0x13), "B");
+  // The handle the extended data names is the entity's it named in the file.
+  EXPECT_EQ(XDataOf(*db, 0x22, "KVXAPP"), "20");
   // What the reader added comes after the file's last handle.
   for (ZcDbObjectId table : {db->layerTableId(), db->textStyleTableId(), db->regAppTableId(), db->linetypeTableId()}) {
     ZcDbSymbolTable* records = nullptr;
