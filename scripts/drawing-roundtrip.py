@@ -165,6 +165,9 @@ def compare(original, saved, counts):
         if is_dimension_picture(layout):
             continue
         mine = [e for e in items if kept(e)]
+        for e in items:
+            if not kept(e) and e.kind not in FOLLOWERS:
+                counts["skipped " + e.kind] += 1
         theirs = [e for e in after.get(layout, []) if e.kind in KEPT]
         by_handle = {e.fields[5].upper(): e for e in theirs if 5 in e.fields}
         unmatched = [e for e in theirs]
@@ -263,12 +266,15 @@ def main():
         if not r["equal"]:
             print("  changed on a second save: %s" % r["path"])
     ok = ok and len(reopened) == len(opened) and len(equal) == len(reopened)
+    skipped = sorted((n, k[len("skipped "):]) for k, n in counts.items() if k.startswith("skipped "))
+    print("entities of kinds the host does not keep (skipped with a note): %d%s" % (
+        sum(n for n, _ in skipped), "".join(" %s %d" % (k, n) for n, k in reversed(skipped))))
     print("entities compared: %d" % counts["entities"])
     for what in ("layer", "colour", "linetype", "weight", "handle", "lost"):
         print("  %s changed: %d" % (what, counts[what]) if what != "lost" else "  lost: %d" % counts[what])
         ok = ok and counts[what] == 0
     for r in reopened:
-        bad = {k: v for k, v in r["counts"].items() if k != "entities" and v}
+        bad = {k: v for k, v in r["counts"].items() if k != "entities" and not k.startswith("skipped ") and v}
         if bad:
             print("    %s: %s" % (r["path"], bad))
 
