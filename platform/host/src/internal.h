@@ -184,6 +184,17 @@ struct XDataApp {
   std::vector<XDataItem> items;
 };
 
+// What a drawing file held of an entity where the entity keeps another value
+// (a normal it makes a unit vector, points in object coordinates it keeps in
+// the world's, an MTEXT's direction it keeps as an angle): neither way is
+// exact to the last digit, so the writer writes these again while they read
+// back to what the entity holds, and a drawing opened and saved again is
+// the same to the last digit.
+struct AsRead {
+  ZcGeVector3d normal = ZcGeVector3d::kZAxis;
+  std::vector<ZcGePoint3d> values;
+};
+
 struct XDataStore {
   std::vector<XDataApp> apps;
 };
@@ -196,6 +207,16 @@ struct DbInternals {
                                      bool openForWrite);
   // Makes room for `count` objects (a drawing file about to be read).
   static void ReserveObjects(ZcDbDatabase* database, size_t count);
+  // Gives a database-resident object another handle, one no object has (a
+  // drawing file's reader numbers what it made itself once it knows every
+  // handle of the file).
+  static Zcad::ErrorStatus SetHandle(ZcDbObject* object, const ZcDbHandle& handle);
+  // Puts a record of a table after the others (a drawing file's reader
+  // keeps the order of the file's table for a record it made before).
+  static void MoveRecordToEnd(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record);
+  // What the drawing file held of a database-resident object (AsRead); null when nothing was kept.
+  static void SetAsRead(ZcDbObject* object, AsRead read);
+  static const AsRead* AsReadOf(const ZcDbObject* object);
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -334,7 +335,8 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   auto* tag = ZcDbBlockReference::cast(model[5]);
   ASSERT_NE(tag, nullptr);
   Close(model);
-  EXPECT_EQ(db->handseed(), ZcDbHandle(0x77));  // after the last object kept
+  // The file ends at 76; the table styles dictionary it lacks comes after.
+  EXPECT_EQ(db->handseed(), ZcDbHandle(0x78));
 }
 
 // A dimension's linear factor travels as its style's override (DIMLFAC,
@@ -403,6 +405,7 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       {"vertex count", Lines(InEntities("0|LWPOLYLINE|90|3|10|0|20|0|10|1|20|1")), 7, "counts 3 vertices"},
       {"undefined block", Lines(InEntities("0|INSERT|2|NOBLOCK|10|0|20|0")), 7, "does not define"},
       {"negative radius", Lines(InEntities("0|CIRCLE|10|0|20|0|40|-1")), 11, "radius is not accepted"},
+      {"a scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|1|42|1|43|0")), 17, "scale is not accepted"},
       {"text mode out of range", Lines(InEntities("0|TEXT|10|0|20|0|40|1|1|x|72|9")), 15, "group 72"},
       {"polyline without its end", Lines(InEntities("0|POLYLINE|66|1|0|VERTEX|10|0|20|0|0|LINE|10|0")), 15,
        "VERTEX or SEQEND"},
@@ -427,6 +430,8 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       // what it holds, and be saved so.
       {"unknown section", Lines("0|SECTION|2|ENTITIEZ|0|LINE|0|ENDSEC|0|EOF"), 3, "no section \"ENTITIEZ\""},
       {"section name in small letters", Lines("0|SECTION|2|entities|0|ENDSEC|0|EOF"), 3, "no section \"entities\""},
+      {"skipped section without its end", Lines("0|SECTION|2|THUMBNAILIMAGE|90|8|310|0102|0|EOF"), 11,
+       "ends inside a section"},
       {"NUL in a section name", Lines(std::string("0|SECTION|2|ENTI\0TIES|0|ENDSEC|0|EOF", 36)), 3,
        "no section \"ENTI\\x00TIES\""},
   };
@@ -436,6 +441,34 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
     EXPECT_EQ(report.errorLine, c.line) << c.what << ": " << report.error;
     EXPECT_NE(report.error.find(c.why), std::string::npos) << c.what << ": " << report.error;
     EXPECT_EQ(report.error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << report.error;
+  }
+}
+
+// A real that is no finite number is refused where it stands, in every
+// spelling the number reader takes: no drawing holding one could be saved.
+TEST(DrawingFileRefusals, NumbersThatAreNotFiniteAreRefusedNamingTheirLine) {
+  struct Case {
+    std::string text;
+    size_t line;
+    const char* why;
+  } const cases[] = {
+      {Lines(InEntities("0|LINE|1001|APP|1040|inf")), 10, "\"inf\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|-inf")), 10, "\"-inf\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|+INF")), 10, "\"+INF\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1041|Infinity")), 10, "\"Infinity\" is no value for group code 1041"},
+      {Lines(InEntities("0|LINE|1001|APP|1042|nan")), 10, "\"nan\" is no value for group code 1042"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|-NaN")), 10, "\"-NaN\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|nan(7)")), 10, "\"nan(7)\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|1001|APP|1010|1|1020|nan|1030|0")), 12, "\"nan\" is no value for group code 1020"},
+      {Lines(InEntities("0|LINE|1001|APP|1040|1e309")), 10, "\"1e309\" is no value for group code 1040"},
+      {Lines(InEntities("0|LINE|10|0|20|inf")), 10, "\"inf\" is no value for group code 20"},
+      {Lines("0|SECTION|2|HEADER|9|$DIMSCALE|40|nan|0|ENDSEC|0|EOF"), 8, "\"nan\" is no value for group code 40"},
+  };
+  for (const Case& c : cases) {
+    DxfReadReport report;
+    EXPECT_EQ(kvx::host::ReadDxf(c.text, report), nullptr) << c.why;
+    EXPECT_EQ(report.errorLine, c.line) << report.error;
+    EXPECT_EQ(report.error, "line " + std::to_string(c.line) + ": " + c.why);
   }
 }
 
@@ -857,6 +890,368 @@ TEST_F(DrawingFile, OtherReadersOpenTheSavedDrawing) {
                                "\"MTEXT\": 1", "\"INSERT\": 1", "\"HATCH\": 2", "\"DIMENSION\": 3", "\"Стены\"",
                                "\"dimlfac\": [1.0, 1.0, 2.5]"})
     EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
+}
+
+// ---------------------------------------------------------------- drawings of other programs
+
+std::unique_ptr<ZcDbDatabase> OpenFixture(const char* name, DxfReadReport& report) {
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(ReadFile(Fixture(name)), report);
+  EXPECT_NE(db, nullptr) << name << ": " << report.error;
+  return db;
+}
+
+// The object of a handle opened for read, or null; the caller closes it.
+template <class T = ZcDbObject>
+T* OpenByHandle(ZcDbDatabase& db, uint64_t handle) {
+  ZcDbObjectId id;
+  if (db.getZcDbObjectId(id, false, ZcDbHandle(handle)) != Zcad::eOk) return nullptr;
+  ZcDbObject* object = nullptr;
+  if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) return nullptr;
+  T* cast = T::cast(object);
+  if (cast == nullptr) object->close();
+  return cast;
+}
+
+// The name of the table record of a handle ("" when the drawing has none).
+std::string RecordNameOf(ZcDbDatabase& db, uint64_t handle) {
+  auto* record = OpenByHandle<ZcDbSymbolTableRecord>(db, handle);
+  if (record == nullptr) return std::string();
+  std::string name = record->name();
+  record->close();
+  return name;
+}
+
+// An application's extended data on the object of a handle, its values
+// (texts, handles, 32-bit numbers) joined by "|"; "" when there is none.
+std::string XDataOf(ZcDbDatabase& db, uint64_t handle, const char* app) {
+  ZcDbObject* object = OpenByHandle(db, handle);
+  if (object == nullptr) return std::string();
+  resbuf* xdata = object->xData(app);
+  object->close();
+  std::string values;
+  for (const resbuf* rb = xdata != nullptr ? xdata->rbnext : nullptr; rb != nullptr; rb = rb->rbnext)
+    values += (values.empty() ? "" : "|") +
+              (rb->restype == 1071 ? std::to_string(rb->resval.rlong) : std::string(rb->resval.rstring));
+  zcutRelRb(xdata);
+  return values;
+}
+
+// What an entity looks like: its layer, colour, linetype (a name in any
+// case names the same) and line weight.
+std::string Look(const ZcDbEntity* e) {
+  std::string linetype = e->linetype().str();
+  std::transform(linetype.begin(), linetype.end(), linetype.begin(), [](unsigned char c) { return std::toupper(c); });
+  return std::string(e->layer()) + "/" + std::to_string(e->colorIndex()) + "/" + linetype + "/" +
+         std::to_string(static_cast<int>(e->lineWeight()));
+}
+
+// Every entity of a drawing with what it looks like, by handle; the
+// vertices and attributes too.
+std::map<uint64_t, std::string> Looks(ZcDbDatabase& db) {
+  std::map<uint64_t, std::string> looks;
+  ZcDbBlockTable* blocks = nullptr;
+  zcdbOpenObject(blocks, db.blockTableId(), ZcDb::kForRead);
+  for (ZcDbSymbolTableRecord* record : blocks->records()) {
+    if (record->isErased()) continue;
+    for (ZcDbEntity* e : static_cast<ZcDbBlockTableRecord*>(record)->entities()) {
+      if (e->isErased()) continue;
+      looks[e->objectHandle().value()] = std::string(e->isA()->name()) + " " + Look(e);
+      std::unique_ptr<ZcDbObjectIterator> owned;
+      if (auto* pline = ZcDb2dPolyline::cast(e)) owned.reset(pline->vertexIterator());
+      if (auto* ref = ZcDbBlockReference::cast(e)) owned.reset(ref->attributeIterator());
+      for (owned ? owned->start() : void(); owned && !owned->done(); owned->step())
+        looks[owned->entity()->objectHandle().value()] = std::string(owned->entity()->isA()->name()) + " " +
+                                                          Look(owned->entity());
+    }
+  }
+  blocks->close();
+  return looks;
+}
+
+// What the reader skips is not read: a table other programs fill with what
+// the host does not keep (an R12 dimension style's arrow block where a
+// handle would be, a text style's name in group 340), sections of previews
+// and solids whatever groups they hold.
+TEST(DrawingFilesOfOtherPrograms, WhatTheReaderSkipsIsNotRead) {
+  for (const char* name : {"dimstyle-r12.dxf", "skipped-sections.dxf", "librecad.dxf"}) {
+    SCOPED_TRACE(name);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = OpenFixture(name, report);
+    ASSERT_NE(db, nullptr);
+    std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+    ASSERT_FALSE(model.empty());
+    EXPECT_TRUE(ZcDbLine::cast(model[0]));
+    Close(model);
+    for (const char* table : {"DIMSTYLE", "VPORT", "VIEW", "UCS"}) EXPECT_FALSE(Noted(report, table)) << table;
+  }
+}
+
+// Extended data names an application before the APPID table does (the order
+// most programs write, the host's writer too): it is one application, and a
+// drawing whose layer or style carries extended data opens again once saved.
+TEST(DrawingFilesOfOtherPrograms, AnApplicationNamedBeforeItsRecordIsOneApplication) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("appid-after-extended-data.dxf", report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(RecordNameOf(*db, 0x12), "ACAD");
+  EXPECT_EQ(RecordNameOf(*db, 0x13), "KVXAPP");
+  EXPECT_EQ(XDataOf(*db, 0x11, "ACAD"), "Arial|34");
+
+  std::string saved = Save(*db);
+  EXPECT_LT(saved.find("\nLAYER\n"), saved.find("\nAPPID\n"));  // the order the writer keeps
+  std::unique_ptr<ZcDbDatabase> again = Open(saved, report);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(XDataOf(*again, 0x10, "KVXAPP"), "base layer");
+  EXPECT_EQ(Save(*again), saved);
+
+  // A record of the same name further on is still one too many.
+  std::string twice = ReadFile(Fixture("appid-after-extended-data.dxf"));
+  twice.replace(twice.find("\n2\nKVXAPP\n") + 3, 6, "ACAD");
+  EXPECT_EQ(kvx::host::ReadDxf(twice, report), nullptr);
+  EXPECT_NE(report.error.find("APPID: the name \"ACAD\" is used twice"), std::string::npos) << report.error;
+}
+
+// A drawing whose layer and style carry extended data saves, and what it
+// saved opens again (the writer writes the APPID table after them).
+TEST_F(DrawingFile, TablesWithExtendedDataSaveAndOpenAgain) {
+  ASSERT_EQ(zcdbRegApp("KVXAPP"), RTNORM);
+  ZcDbObjectId layer = Layer("Оси", 1);
+  for (ZcDbObjectId id : {layer, db.textstyle()}) {
+    ZcDbObject* record = nullptr;
+    ASSERT_EQ(zcdbOpenObject(record, id, ZcDb::kForWrite), Zcad::eOk);
+    resbuf* xdata = zcutBuildList(1001, "KVXAPP", 1000, "kept", 0);
+    EXPECT_EQ(record->setXData(xdata), Zcad::eOk);
+    zcutRelRb(xdata);
+    record->close();
+  }
+  std::string saved = Save(db);
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> again = Open(saved, report);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(XDataOf(*again, layer.handle().value(), "KVXAPP"), "kept");
+  EXPECT_EQ(XDataOf(*again, db.textstyle().handle().value(), "KVXAPP"), "kept");
+  EXPECT_EQ(Save(*again), saved);
+}
+
+// Layer, colour, line weight and linetype written after the entity's own
+// subclass marker, as LibreCAD and OpenSCAD write them, in every kind.
+TEST(DrawingFilesOfOtherPrograms, CommonGroupsAfterTheSubclassMarkerAreRead) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("common-groups-after-subclass.dxf", report);
+  ASSERT_NE(db, nullptr);
+  const std::map<uint64_t, std::string> expected = {
+      {0x31, "ZcDbLine plate/6/DASHED/13"},           {0x20, "ZcDbLine plate/1/DASHED/70"},
+      {0x21, "ZcDbCircle plate/2/DASHED/50"},         {0x22, "ZcDbArc plate/3/DASHED/35"},
+      {0x23, "ZcDbPolyline plate/4/DASHED/25"},       {0x24, "ZcDbText plate/5/DASHED/18"},
+      {0x25, "ZcDbMText plate/6/DASHED/13"},          {0x26, "ZcDbBlockReference plate/7/DASHED/9"},
+      {0x27, "ZcDb2dPolyline plate/8/DASHED/5"},      {0x28, "ZcDb2dVertex plate/9/BYLAYER/-1"},
+      {0x29, "ZcDb2dVertex plate/9/BYLAYER/-1"},      {0x2B, "ZcDbHatch plate/10/DASHED/0"},
+  };
+  EXPECT_EQ(Looks(*db), expected);
+}
+
+// An entity of a class the host does not register is kept as it is, and so
+// are its references, which other programs follow: one naming an object or
+// a block the host does not keep (an image's definition, an arc dimension's
+// picture) is left out with a note; the others name what they named, under
+// its handle in the drawing.
+TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHolds) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("unkept-references.dxf", report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "IMAGE entities that name objects or blocks the host does not keep are left out"));
+  EXPECT_TRUE(Noted(report, "ARC_DIMENSION entities that name"));
+  EXPECT_FALSE(Noted(report, "KVXPEG entities that name"));
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  model.erase(std::remove(model.begin(), model.end(), nullptr), model.end());  // left out: erased
+  std::vector<std::string> kept;
+  std::string line;
+  for (ZcDbEntity* e : model) {
+    kept.push_back(e->isA()->name());
+    if (ZcDbLine::cast(e)) line = e->objectHandle().ascii();
+    if (auto* peg = ZcDbProxyEntity::cast(e)) {
+      std::vector<std::string> values;
+      for (const ZcDbProxyEntity::Group& g : peg->groups()) values.push_back(std::to_string(g.code) + " " + g.value);
+      EXPECT_EQ(values, (std::vector<std::string>{"100 KvxPeg", "340 " + line, "330 10", "40 2.5"}));
+    }
+  }
+  Close(model);
+  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "ZcDbProxyEntity"}));
+
+  std::string saved = Save(*db);
+  for (const char* gone : {"\nIMAGE\n", "\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
+  EXPECT_NE(saved.find("\nKvxPeg\n340\n" + line + "\n"), std::string::npos);
+  std::string file = TempPath("unkept_references.dxf"), output;
+  std::ofstream(file, std::ios::binary) << saved;
+  int status = access("/usr/bin/python3", X_OK) == 0 ? RunChecker("ezdxf_check.py", file, output) : 77;
+  std::remove(file.c_str());
+  if (status == 77) return;
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
+}
+
+// The records the reader adds (a layer, a text style and an application
+// the file names without defining them, a block a block in front of it
+// inserts, the drawing's own tables) take no handle of the file: every
+// entity keeps its handle, and what names one by handle finds it.
+TEST(DrawingFilesOfOtherPrograms, RecordsTheReaderAddsTakeNoHandleOfTheFile) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("added-records-handles.dxf", report);
+  ASSERT_NE(db, nullptr);
+  const std::map<uint64_t, std::string> expected = {
+      {0x11, "ZcDbBlockReference 0/256/BYLAYER/-1"}, {0x14, "ZcDbLine 0/256/BYLAYER/-1"},
+      {0x20, "ZcDbLine plate/256/BYLAYER/-1"},       {0x21, "ZcDbText 0/256/BYLAYER/-1"},
+      {0x22, "ZcDbLine 0/256/BYLAYER/-1"},           {0x23, "ZcDbBlockReference 0/256/BYLAYER/-1"},
+  };
+  EXPECT_EQ(Looks(*db), expected);
+  EXPECT_EQ(RecordNameOf(*db, 0x10), "A");
+  EXPECT_EQ(RecordNameOf(*db, 0x13), "B");
+  // The handle the extended data names is the entity's it named in the file.
+  EXPECT_EQ(XDataOf(*db, 0x22, "KVXAPP"), "20");
+  // What the reader added comes after the file's last handle.
+  for (ZcDbObjectId table : {db->layerTableId(), db->textStyleTableId(), db->regAppTableId(), db->linetypeTableId()}) {
+    ZcDbSymbolTable* records = nullptr;
+    zcdbOpenObject(records, table, ZcDb::kForRead);
+    EXPECT_GT(records->objectHandle().value(), 0x23u);
+    for (ZcDbSymbolTableRecord* r : records->records()) EXPECT_GT(r->objectHandle().value(), 0x23u) << r->name();
+    records->close();
+  }
+  EXPECT_GT(db->handseed().value(), 0x23u);
+  std::unique_ptr<ZcDbDatabase> again = Open(Save(*db), report);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Looks(*again), expected);
+}
+
+// A drawing of another program with entities of tilted extrusion, written
+// with many digits: opened and saved, and the file saved again unchanged.
+std::string TiltedDrawing() {
+  std::string entities;
+  unsigned seed = 7;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) % 100000) / 997.0 - 50.0;
+  };
+  auto normal = [&] {
+    double x = next(), y = next(), z = next();
+    double n = std::sqrt(x * x + y * y + z * z);
+    return "|210|" + std::to_string(x / n) + "|220|" + std::to_string(y / n) + "|230|" + std::to_string(z / n);
+  };
+  auto point = [&](int code) {
+    return "|" + std::to_string(code) + "|" + std::to_string(next()) + "|" + std::to_string(code + 10) + "|" +
+           std::to_string(next()) + "|" + std::to_string(code + 20) + "|" + std::to_string(next());
+  };
+  for (int i = 0; i < 40; ++i) {
+    entities += "0|CIRCLE" + point(10) + "|40|2.5" + normal() + "|";
+    entities += "0|ARC" + point(10) + "|40|3|50|" + std::to_string(next() + 50) + "|51|270.5" + normal() + "|";
+    entities += "0|TEXT" + point(10) + "|40|2.5|1|T|72|1" + point(11) + "|50|" + std::to_string(next()) + normal() + "|";
+    entities += "0|INSERT|2|B" + point(10) + "|50|30" + normal() + "|";
+    entities += "0|MTEXT" + point(10) + "|40|2.5|1|M" + point(11) + normal() + "|";
+    entities += "0|MTEXT" + point(10) + "|40|2.5|1|M" + point(11) + "|";
+    entities += "0|POLYLINE|66|1|10|0|20|0|30|" + std::to_string(next()) + normal() + "|0|VERTEX" + point(10) +
+                "|0|VERTEX" + point(10) + "|0|SEQEND|";
+    entities += "0|DIMENSION|70|1" + point(10) + point(11) + point(13) + point(14) + normal() + "|";
+  }
+  entities.pop_back();
+  return Lines("0|SECTION|2|BLOCKS|0|BLOCK|2|B|70|0|10|0|20|0|30|0|0|LINE|10|0|20|0|11|1|21|1|0|ENDBLK|0|ENDSEC|" +
+               InEntities(entities));
+}
+
+// Opening and saving a drawing the host saved changes nothing, byte for
+// byte: points in object coordinates and directions of texts settle on the
+// first save.
+TEST_F(DrawingFile, ASecondSaveOfAnOpenedDrawingChangesNothing) {
+  Fill();
+  // The object made last is erased: the file holds none of its handle.
+  ZcDbLine* erased = nullptr;
+  ASSERT_EQ(zcdbOpenObject(erased, Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0))), ZcDb::kForWrite),
+            Zcad::eOk);
+  erased->erase();
+  erased->close();
+  const std::string made = Save(db);
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> tilted = Open(TiltedDrawing(), report);
+  ASSERT_NE(tilted, nullptr);
+  for (const std::string& first : {made, Save(*tilted)}) {
+    std::unique_ptr<ZcDbDatabase> opened = Open(first, report);
+    ASSERT_NE(opened, nullptr);
+    const std::string second = Save(*opened);
+    if (second == first) continue;
+    size_t at = std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
+    size_t from = at - std::min<size_t>(at, 60);
+    ADD_FAILURE() << "the second save differs at line " << LineOf(first, at) << ":\n" << first.substr(from, 100)
+                  << "\n-- against --\n" << second.substr(from, 100);
+  }
+}
+
+// Drawings as LibreCAD and ezdxf (release 12) write them: each entity keeps
+// its layer, colour, linetype, line weight and handle; a drawing saved from
+// them saves again unchanged, and ezdxf reads it whole.
+TEST(DrawingFilesOfOtherPrograms, LibreCadAndEzdxfDrawingsOpenSaveAndSaveAgainUnchanged) {
+  struct Case {
+    const char* file;
+    std::map<uint64_t, std::string> some;  // entities as the other program reads them
+    const char* counts;
+  } const cases[] = {
+      {"librecad.dxf",
+       {{0x70, "ZcDbLine plate/1/DASHED/70"},
+        {0x71, "ZcDbLine 0/7/CONTINUOUS/18"},
+        {0x72, "ZcDbCircle holes/5/CENTER/25"},
+        {0x73, "ZcDbArc plate/256/BYLAYER/-1"},
+        {0x74, "ZcDbPolyline plate/2/CONTINUOUS/50"},
+        {0x62, "ZcDbCircle holes/0/BYBLOCK/-2"}},
+       "\"entities\": {\"ARC\": 1, \"CIRCLE\": 1, \"INSERT\": 1, \"LINE\": 2, \"LWPOLYLINE\": 1, \"MTEXT\": 1, \"TEXT\": 1}"},
+      {"ezdxf-r12.dxf",
+       {{0x47, "ZcDbLine plate/1/CENTER/-1"},
+        {0x48, "ZcDbCircle holes/256/BYLAYER/-1"},
+        {0x49, "ZcDbArc 0/5/BYLAYER/-1"},
+        {0x4B, "ZcDb2dPolyline plate/256/BYLAYER/-1"},
+        {0x52, "ZcDbAttribute 0/256/BYLAYER/-1"}},
+       "\"entities\": {\"ARC\": 1, \"CIRCLE\": 2, \"INSERT\": 1, \"LINE\": 1, \"POLYLINE\": 1, \"TEXT\": 1}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = OpenFixture(c.file, report);
+    ASSERT_NE(db, nullptr);
+    std::map<uint64_t, std::string> looks = Looks(*db);
+    for (const auto& [handle, look] : c.some) EXPECT_EQ(looks[handle], look) << std::hex << handle;
+    const std::string first = Save(*db);
+    std::unique_ptr<ZcDbDatabase> opened = Open(first, report);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Looks(*opened), looks);
+    EXPECT_EQ(Save(*opened), first);
+
+    if (access("/usr/bin/python3", X_OK) != 0) continue;
+    std::string file = TempPath("other_program.dxf"), output;
+    std::ofstream(file, std::ios::binary) << first;
+    EXPECT_EQ(RunChecker("dxf_check.py", file, output), 0) << output;
+    int status = RunChecker("ezdxf_check.py", file, output);
+    std::remove(file.c_str());
+    if (status == 77) continue;
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
+    EXPECT_NE(output.find(c.counts), std::string::npos) << output;
+  }
+}
+
+// A layer of colour 0 ("by block", which means nothing for a layer) takes
+// the default colour, as other programs draw it.
+TEST(DrawingFilesOfOtherPrograms, ALayerOfColourZeroTakesTheDefaultColour) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(
+      Lines("0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|LAYER|2|default|70|64|62|0|6|CONTINUOUS|0|ENDTAB|0|ENDSEC|0|EOF"),
+      report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "layers of colour 0 (by block) were given colour 7"));
+  ZcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(zcdbOpenObject(layers, db->layerTableId(), ZcDb::kForRead), Zcad::eOk);
+  ZcDbLayerTableRecord* layer = nullptr;
+  EXPECT_EQ(layers->getAt("default", layer, ZcDb::kForRead), Zcad::eOk);
+  layers->close();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->color().colorIndex(), 7);
+  EXPECT_FALSE(layer->isOff());
+  layer->close();
 }
 
 }  // namespace

@@ -215,6 +215,18 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_FALSE(fs::exists(root / "nodir" / "b.dxf"));  // nothing ran after the drawing did not open
 }
 
+// A drawing whose extended data holds a real that is no finite number
+// could never be saved: it does not open, and the message names the line.
+TEST_F(HostProgram, ADrawingWithANumberThatIsNotFiniteDoesNotOpen) {
+  fs::path saved = root / "saved.dxf";
+  Result r = Run({"--root", root.string(), "--open", KVX_SOURCE_DIR "/platform/host/tests/fixtures/xdata-not-finite.dxf",
+                  "--script", "/dev/null", "--save", saved.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("xdata-not-finite.dxf: line 32: \"inf\" is no value for group code 1040"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(saved));
+}
+
 TEST_F(HostProgram, AnAutoloadListThatIsAFolderFailsTheRun) {
   fs::create_directories(root / "AppData" / "RUDodo" / "ZWCAD 2011" / "AppAutoLoad.app");
   Result r = Run({"--root", root.string(), "--script", "/dev/null"});

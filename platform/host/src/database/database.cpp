@@ -28,6 +28,24 @@ class HandleIndex {
     }
   }
   bool Has(uint64_t handle) const { return Find(handle) != nullptr; }
+  // Takes the slot of a handle out; the entries after it that probed past
+  // its place move back, so that every lookup still finds its slot.
+  void Remove(uint64_t handle) {
+    if (m_entries.empty() || handle == 0) return;
+    size_t hole = Home(handle);
+    while (m_entries[hole] != nullptr && m_entries[hole]->handle.value() != handle) hole = (hole + 1) & m_mask;
+    if (m_entries[hole] == nullptr) return;
+    for (size_t i = (hole + 1) & m_mask; m_entries[i] != nullptr; i = (i + 1) & m_mask) {
+      size_t home = Home(m_entries[i]->handle.value());
+      bool reachable = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+      if (!reachable) {
+        m_entries[hole] = m_entries[i];
+        hole = i;
+      }
+    }
+    m_entries[hole] = nullptr;
+    --m_count;
+  }
   // Adds a slot of a handle that no slot has yet.
   void Insert(ObjectSlot* slot) {
     if ((m_count + 1) * 8 > m_entries.size() * 7) Grow(m_entries.size() * 2);
@@ -74,6 +92,7 @@ struct ZcDbDatabase::Impl {
   ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
   uint64_t graphicsGeneration = 1;
   size_t entities = 0;  // of the block records
+  std::unordered_map<const ObjectSlot*, kvx::host::AsRead> asRead;  // the few entities a file left any
 };
 
 namespace kvx {
@@ -103,6 +122,40 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
 }
 
 void DbInternals::ReserveObjects(ZcDbDatabase* database, size_t count) { database->m_impl->byHandle.Reserve(count); }
+
+void DbInternals::MoveRecordToEnd(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record) {
+  std::vector<ZcDbSymbolTableRecord*>& records = table->m_records;
+  auto it = std::find(records.begin(), records.end(), record);
+  if (it == records.end()) return;
+  std::rotate(it, it + 1, records.end());
+  std::unordered_map<const ZcDbSymbolTableRecord*, size_t> at;
+  for (size_t i = 0; i < records.size(); ++i) at[records[i]] = i;
+  for (auto& entry : table->m_byName) entry.second.second = at[entry.second.first];
+}
+
+void DbInternals::SetAsRead(ZcDbObject* object, AsRead read) {
+  if (object->m_database != nullptr && object->m_id.slot() != nullptr)
+    object->m_database->m_impl->asRead[object->m_id.slot()] = std::move(read);
+}
+
+const kvx::host::AsRead* DbInternals::AsReadOf(const ZcDbObject* object) {
+  if (object->m_database == nullptr || object->m_database->m_impl->asRead.empty()) return nullptr;
+  auto it = object->m_database->m_impl->asRead.find(object->m_id.slot());
+  return it == object->m_database->m_impl->asRead.end() ? nullptr : &it->second;
+}
+
+Zcad::ErrorStatus DbInternals::SetHandle(ZcDbObject* object, const ZcDbHandle& handle) {
+  if (object == nullptr) return Zcad::eNullObjectPointer;
+  ObjectSlot* slot = object->m_id.slot();
+  if (object->m_database == nullptr || slot == nullptr) return Zcad::eNoDatabase;
+  if (handle.isNull()) return Zcad::eInvalidInput;
+  ZcDbDatabase::Impl& db = *object->m_database->m_impl;
+  if (db.byHandle.Has(handle.value())) return slot->handle == handle ? Zcad::eOk : Zcad::eHandleInUse;
+  db.byHandle.Remove(slot->handle.value());
+  slot->handle = handle;
+  db.byHandle.Insert(slot);
+  return Zcad::eOk;
+}
 
 ObjectArena* DbInternals::ArenaOf(ZcDbDatabase* database) {
   if (!database->m_impl->arena) database->m_impl->arena.reset(new ObjectArena());

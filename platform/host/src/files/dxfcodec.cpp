@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "framework/cstring.h"
+#include "internal.h"
 
 namespace kvx {
 namespace host {
@@ -79,6 +80,16 @@ std::string Quoted(std::string_view value) {
   return out;
 }
 
+bool ReadHandle(std::string_view text, uint64_t& handle) {
+  handle = 0;
+  if (text.empty() || text.size() > 16) return false;
+  for (char c : text) {
+    if (!IsHexDigit(c)) return false;
+    handle = handle * 16 + HexValue(c);
+  }
+  return true;
+}
+
 void AppendBytes(std::string& out, std::string_view hex) {
   for (size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
 }
@@ -104,11 +115,20 @@ bool Lexer::ReadLine(std::string_view& line) {
 
 void Lexer::PushBack() { m_pushedBack = true; }
 
-bool Lexer::Next(Group& group) {
+bool Lexer::Next(Group& group) { return Read(group, true); }
+
+bool Lexer::NextUnread(Group& group) { return Read(group, false); }
+
+bool Lexer::Read(Group& group, bool values) {
   if (m_pushedBack) {
     m_pushedBack = false;
-    group = m_last;
-    return true;
+    if (values && !m_lastRead) {  // read again, its value checked this time
+      m_pos = m_lastStart;
+      m_line = m_last.line;
+    } else {
+      group = m_last;
+      return true;
+    }
   }
   for (;;) {
     std::string_view codeText, value;
@@ -119,7 +139,7 @@ bool Lexer::Next(Group& group) {
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || code < 0)
       Fail(line, Quoted(codeText) + " is not a group code");
-    Kind kind = KindOf(code);
+    Kind kind = values ? KindOf(code) : Kind::kString;
     if (kind == Kind::kInvalid) Fail(line, "group code " + std::to_string(code) + " is no DXF group code");
     if (!ReadLine(value)) Fail(line, "the file ends after group code " + std::to_string(code));
     if (code == 999) continue;
@@ -127,6 +147,13 @@ bool Lexer::Next(Group& group) {
     g.code = code;
     g.line = line;
     g.value = value;
+    m_lastRead = values;
+    if (!values) {
+      m_last = g;
+      m_lastStart = start;
+      group = g;
+      return true;
+    }
     std::string_view v = Trim(value);
     const char* first = v.data();
     const char* last = v.data() + v.size();
@@ -135,7 +162,8 @@ bool Lexer::Next(Group& group) {
       case Kind::kReal: {
         if (ok && *first == '+') ++first;
         auto r = std::from_chars(first, last, g.real);
-        ok = ok && r.ec == std::errc() && r.ptr == last;
+        // "inf" and "nan" read as numbers, but no drawing holding one could be saved.
+        ok = ok && r.ec == std::errc() && r.ptr == last && std::isfinite(g.real);
         break;
       }
       case Kind::kInteger: {
@@ -146,11 +174,7 @@ bool Lexer::Next(Group& group) {
       }
       case Kind::kHandle: {
         uint64_t h = 0;
-        ok = ok && v.size() <= 16;
-        for (const char* p = first; ok && p < last; ++p) {
-          ok = IsHexDigit(*p);
-          h = h * 16 + (ok ? HexValue(*p) : 0);
-        }
+        ok = ReadHandle(v, h);
         g.integer = static_cast<int64_t>(h);
         break;
       }
@@ -414,6 +438,41 @@ void AppendHex(std::string& out, uint64_t value) {
   for (char* p = buffer; p < r.ptr; ++p)
     if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
   out.append(buffer, r.ptr - buffer);
+}
+
+// ---------------------------------------------------------------- angles and coordinates
+
+double Radians(double degrees) { return degrees * (kPi / 180.0); }
+double Degrees(double radians) { return radians * (180.0 / kPi); }
+
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(const ZcGePoint3d& a, const ZcGePoint3d& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+bool Same(const ZcGeVector3d& a, const ZcGeVector3d& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+
+namespace {
+bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
+}  // namespace
+
+ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p, double elevation) {
+  ZcGePoint3d raised(p.x, p.y, elevation == 0.0 ? p.z : elevation + p.z);
+  return IsZAxis(normal) ? raised : OcsToWorld(normal) * raised;
+}
+
+ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& world, double elevation) {
+  ZcGePoint3d local = IsZAxis(normal) ? world : OcsToWorld(normal).inverse() * world;
+  return ZcGePoint3d(local.x, local.y, elevation == 0.0 ? local.z : local.z - elevation);
+}
+
+double RotationOfDirection(const ZcGeVector3d& normal, const ZcGeVector3d& direction) {
+  ZcGeVector3d z = UnitNormal(normal);
+  ZcGeVector3d x = OcsXAxis(z), y = z.crossProduct(x);
+  return std::atan2(direction.dotProduct(y), direction.dotProduct(x));
+}
+
+ZcGeVector3d DirectionOfRotation(const ZcGeVector3d& normal, double rotation) {
+  ZcGeVector3d z = UnitNormal(normal);
+  ZcGeVector3d x = OcsXAxis(z), y = z.crossProduct(x);
+  return x * std::cos(rotation) + y * std::sin(rotation);
 }
 
 }  // namespace dxf

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/exceptions.h"
+#include "host/geometry/ge.h"
 #include "host/runtime/rx.h"
 
 namespace kvx {
@@ -37,13 +38,18 @@ struct Group {
 };
 
 // Reads groups from ASCII DXF text. A group code that is not a number or no
-// DXF code, a value that its code does not allow, or a file that ends after
-// a code is refused (Error). Comments (999) are skipped.
+// DXF code, a value that its code does not allow (a real that is not a
+// finite number among them), or a file that ends after a code is refused
+// (Error). Comments (999) are skipped.
 class Lexer {
  public:
   explicit Lexer(std::string_view text);
   // The next group; false at the end of the text.
   bool Next(Group& group);
+  // The same for what the reader skips whole: the code must be a number,
+  // its value is not looked at (other programs put names where handles
+  // belong in records nobody reads as handles).
+  bool NextUnread(Group& group);
   // The group read last is read again by the next Next.
   void PushBack();
   // The line after the last one read.
@@ -54,10 +60,12 @@ class Lexer {
 
  private:
   bool ReadLine(std::string_view& line);
+  bool Read(Group& group, bool values);
   std::string_view m_text;
   size_t m_pos = 0, m_line = 1, m_lastStart = 0;
   Group m_last;
   bool m_pushedBack = false;
+  bool m_lastRead = true;  // whether the value of the last group was read
 };
 
 // A value of the file for a message: quoted, control characters and bytes
@@ -66,6 +74,9 @@ std::string Quoted(std::string_view value);
 
 // A value without the blanks and tabs around it.
 std::string_view Trim(std::string_view s);
+// A handle's hexadecimal digits (at most 16, blanks trimmed) as its number;
+// false for text that is no handle.
+bool ReadHandle(std::string_view text, uint64_t& handle);
 // Hexadecimal text (binary groups) as the bytes it spells; the lexer checked
 // the digits.
 void AppendBytes(std::string& out, std::string_view hex);
@@ -107,6 +118,31 @@ char* RealText(char* out, double value);
 char* CodeLine(char* out, int code);
 void AppendInteger(std::string& out, int64_t value);
 void AppendHex(std::string& out, uint64_t value);
+
+// ---------------------------------------------------------------- angles and coordinates
+// Angles are in degrees in drawing files and in radians in the drawing; an
+// angle the writer writes reads back as AngleAsRead.
+double Radians(double degrees);
+double Degrees(double radians);
+inline double AngleAsRead(double radians) { return Radians(Degrees(radians)); }
+// The same number to the last bit and the sign of zero: the same text.
+bool Same(double a, double b);
+bool Same(const ZcGePoint3d& a, const ZcGePoint3d& b);
+bool Same(const ZcGeVector3d& a, const ZcGeVector3d& b);
+
+// Entities keep some points in the object coordinate system of their normal
+// (OCS) in drawing files and in the world's in the drawing: the reader turns
+// a point of the file into the world's (FromOcs), the writer back (ToOcs).
+// `elevation` is added to the written z by the reader (the vertices of a 2D
+// polyline) and taken from it by the writer. Neither way is exact to the
+// last digit; the drawing keeps what it read (DbInternals::AsRead) for the
+// writer to write again.
+ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p, double elevation = 0.0);
+ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& world, double elevation = 0.0);
+// The rotation of an MTEXT from its direction in the world (group 11), as
+// the reader takes it, and the direction the writer writes for a rotation.
+double RotationOfDirection(const ZcGeVector3d& normal, const ZcGeVector3d& direction);
+ZcGeVector3d DirectionOfRotation(const ZcGeVector3d& normal, double rotation);
 
 // Runs code of other classes (an entity's filers) so that what it throws
 // becomes a message: false then, with `failure` saying what was thrown.

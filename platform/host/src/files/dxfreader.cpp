@@ -34,10 +34,14 @@ namespace {
 
 using dxf::AppendBytes;
 using dxf::Fail;
+using dxf::FromOcs;
 using dxf::Group;
+using dxf::Radians;
 using dxf::Trim;
 
-double Radians(double degrees) { return degrees * (kPi / 180.0); }
+// The highest handle the reader keeps: a drawing must be able to give out
+// handles after its last one, and other programs to read them as numbers.
+constexpr uint64_t kLastKeptHandle = 0x3FFFFFFFFFFFFFFF;
 
 // An anonymous block that draws a dimension ("*D12"): the host's dimensions
 // draw themselves, so these are not kept.
@@ -46,11 +50,6 @@ bool IsDimensionPicture(std::string_view name) {
   for (char c : name.substr(2))
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-ZcGePoint3d FromOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p) {
-  bool z = normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-  return z ? p : OcsToWorld(normal) * p;
 }
 
 // An entity or object of the file: the groups from its 0 group to the next.
@@ -178,7 +177,18 @@ class Reader {
 
  private:
   // Groups and records.
-  void ReadRecord(Record& r);
+  // The 0 group that starts the next record: its type and line.
+  void ReadRecordStart(Record& r);
+  // The groups of the record up to the next 0 group.
+  void ReadRecordBody(Record& r);
+  void ReadRecord(Record& r) {
+    ReadRecordStart(r);
+    ReadRecordBody(r);
+  }
+  // Passes over the groups of a record up to the next 0 group without
+  // reading their values (what the reader skips whole); `unread` keeps them
+  // as text.
+  void SkipRecordBody(Record* unread = nullptr);
   std::string Text(const Group& g) const { return dxf::DecodeText(g.value, m_encoding); }
   std::string Text(const Record& r, int code) const {
     const Group* g = r.Find(code);
@@ -211,18 +221,37 @@ class Reader {
   void Linetype(const Record& r);
   void Layer(const Record& r);
   void Style(const Record& r);
-  ZcDbObjectId EnsureRecord(ZcDbObjectId tableId, const std::string& name, const char* kind, size_t line);
+  void AppId(const Record& r);
   void EnsureLayer(const std::string& name, size_t line);
   void EnsureLinetype(const std::string& name, size_t line);
   ZcDbObjectId EnsureStyle(const std::string& name, size_t line);
   void EnsureRegApp(const std::string& name, size_t line);
-  ZcDbObjectId BlockNamed(const std::string& name, size_t line);
+  // The block record of a name; `r` is the BLOCK that defines it (a file
+  // without block records), whose handle it takes.
+  ZcDbObjectId BlockNamed(const std::string& name, size_t line, const Record* r = nullptr);
+  // A record that something names: the table's, or a new one made for it.
+  template <class T>
+  ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr);
 
   // Entities.
+  // A point of the file in the entity's object coordinates (of normal `n`),
+  // in the world's; what the file held is kept for the writer where the
+  // two differ (AsRead).
+  ZcGePoint3d Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation = 0.0);
+  // The normal of an entity that keeps it as a unit vector; kept as the
+  // file held it for the writer.
+  ZcGeVector3d NormalKept(const Record& r);
+  // Gives an object that joined the drawing what was kept of its record.
+  void KeepAsRead(ZcDbObject* object);
   void Entity(Record& r, ZcDbObjectId block);
   ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
-  void Keep(ZcDbObject* object, const Record& r);
-  void Properties(ZcDbEntity* e, const Record& r);
+  // The handle the next object added takes: its record's in the file when
+  // no object has that one yet, else a provisional one.
+  void UseHandle(const Record* r);
+  // Notes the handle an object added after UseHandle took.
+  void Keep(ZcDbObject* object, const Record* r);
+  // `own`: an entity of a class the host does not know the groups of.
+  void Properties(ZcDbEntity* e, const Record& r, bool own = false);
   void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);
   EntityPtr Line(const Record& r);
@@ -242,6 +271,12 @@ class Reader {
   // given back, which name the records.
   std::string ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes);
   void Proxy(const Record& r, ZcDbObjectId block);
+  // A proxy names other objects by the file's handles, and a dimension its
+  // picture's block by name: once every object exists they become the
+  // drawing's handles, and a proxy naming what the drawing does not hold
+  // (an object or block the host does not keep) is left out, for other
+  // programs would drop it or find it pointing at nothing.
+  void ProxyReferences();
   const ZcRxClass* CustomClass(std::string_view dxfName);
   void SkipFollowers(const Record& r);
   std::vector<DxfGroup> DxfGroups(const Record& r, size_t from) const;
@@ -250,6 +285,18 @@ class Reader {
   // file gave it to when that object got another handle.
   ZcDbObjectId ObjectOfFileHandle(uint64_t handle) const;
   void MapFileHandle(uint64_t named, ZcDbObjectId id);
+  // What the reader makes itself (the drawing's own tables and dictionaries,
+  // records that something names before the file defines them, objects of
+  // a handle another object has) is numbered provisionally while the file
+  // is read, above every handle the reader keeps, so that it takes no
+  // handle an object further on in the file has; the handle the file gives
+  // such an object later is its wish.
+  void Provisional(ZcDbObjectId id);
+  void Wish(ZcDbObjectId id, uint64_t fileHandle);
+  // Once every handle of the file is known: each provisional object takes
+  // the handle it wished when no object has it, the others take handles
+  // after the file's last.
+  void GiveHandles();
   // The records read so far are not looked at again: their text may go.
   void Release() {
     if (m_file != nullptr) m_file->Release(m_lexer.KeepFrom());
@@ -280,23 +327,37 @@ class Reader {
   std::unordered_map<uint64_t, ZcDbObjectId> m_movedHandles;
   std::unordered_set<uint64_t> m_givenHandles;
   uint64_t m_maxHandle = 0;
+  struct ProvisionalObject {
+    ZcDbObjectId id;
+    uint64_t wished;  // 0: none
+  };
+  std::vector<ProvisionalObject> m_provisional;
+  std::unordered_map<uint64_t, size_t> m_provisionalAt;  // by provisional handle
+  uint64_t m_nextProvisional = kLastKeptHandle + 1;
+  std::unordered_set<std::string> m_madeApps;  // made for extended data before the APPID table (folded)
   std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
   std::vector<std::string> m_fileLayers, m_fileLinetypes;  // the tables in the file's order, for proxy graphics
   std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
   std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
   std::vector<PendingCustom> m_customs;
+  std::vector<ZcDbObjectId> m_proxies;
+  AsRead m_asRead;  // of the record being read
   double m_dimscale = 1.0;
 };
 
 // ---------------------------------------------------------------- records
 
-void Reader::ReadRecord(Record& r) {
+void Reader::ReadRecordStart(Record& r) {
   Group g;
   if (!m_lexer.Next(g)) Fail(m_lexer.Line(), "the file ends inside a section");
   if (g.code != 0) Fail(g.line, "group code 0 expected, found " + std::to_string(g.code));
   r.type = Trim(g.value);
   r.line = g.line;
   r.groups.clear();
+}
+
+void Reader::ReadRecordBody(Record& r) {
+  Group g;
   while (m_lexer.Next(g)) {
     if (g.code == 0) {
       m_lexer.PushBack();
@@ -306,11 +367,27 @@ void Reader::ReadRecord(Record& r) {
   }
 }
 
+void Reader::SkipRecordBody(Record* unread) {
+  Group g;
+  while (m_lexer.NextUnread(g)) {
+    if (g.code == 0) {
+      m_lexer.PushBack();
+      break;
+    }
+    if (unread != nullptr) unread->groups.push_back(g);
+  }
+}
+
 std::unique_ptr<ZcDbDatabase> Reader::Read() {
   m_db.reset(new ZcDbDatabase(false));
   DbInternals::ReserveObjects(m_db.get(), m_size / 128);  // about one object in so many bytes
-  // The tables and dictionaries of the empty drawing have handles of the drawing's own.
-  for (uint64_t h = 1; h < m_db->handseed().value(); ++h) m_givenHandles.insert(h);
+  // The tables and dictionaries of the empty drawing take the file's handles of them, or new ones.
+  for (uint64_t h = 1, seed = m_db->handseed().value(); h < seed; ++h) {
+    ZcDbObjectId id;
+    if (m_db->getZcDbObjectId(id, false, ZcDbHandle(h)) != Zcad::eOk) continue;
+    DbInternals::SetHandle(DbInternals::ObjectOf(id), ZcDbHandle(m_nextProvisional));
+    Provisional(id);
+  }
   WorkingDatabase working(m_db.get());
   ReadSections();
   Finish();
@@ -345,10 +422,12 @@ void Reader::ReadSections() {
   if (m_file != nullptr) m_file->Release(m_size, true);  // the text is read: only the drawing stays
 }
 
+// A section skipped whole: whatever groups it holds up to its ENDSEC.
 void Reader::SkipSection() {
-  Record r;
-  do ReadRecord(r);
-  while (r.type != "ENDSEC");
+  Group g;
+  do {
+    if (!m_lexer.NextUnread(g)) Fail(m_lexer.Line(), "the file ends inside a section");
+  } while (g.code != 0 || Trim(g.value) != "ENDSEC");
 }
 
 // ---------------------------------------------------------------- header and classes
@@ -407,27 +486,69 @@ std::unique_ptr<T> Reader::NewRecord(const Record& r) {
   return record;
 }
 
-// The highest handle the reader keeps: a drawing must be able to give out
-// handles after its last one, and other programs to read them as numbers.
-constexpr uint64_t kLastKeptHandle = 0x3FFFFFFFFFFFFFFF;
+void Reader::UseHandle(const Record* r) {
+  const Group* h = r != nullptr ? r->Find(5) : nullptr;
+  uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
+  if (named != 0 && named <= kLastKeptHandle && m_db->setHandseed(ZcDbHandle(named)) == Zcad::eOk) return;
+  m_db->setHandseed(ZcDbHandle(m_nextProvisional));
+}
 
-void Reader::Keep(ZcDbObject* object, const Record& r) {
+void Reader::Keep(ZcDbObject* object, const Record* r) {
   uint64_t handle = object->objectHandle().value();
-  const Group* h = r.Find(5);
-  uint64_t named = h ? static_cast<uint64_t>(h->integer) : 0;
-  if (named != handle) {
-    if (named > kLastKeptHandle) Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
-    MapFileHandle(named, object->objectId());
-    m_givenHandles.insert(handle);
+  if (handle <= kLastKeptHandle) {  // the file's
+    m_maxHandle = std::max(m_maxHandle, handle);
+    return;
   }
-  m_maxHandle = std::max(m_maxHandle, handle);
+  const Group* h = r != nullptr ? r->Find(5) : nullptr;
+  uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
+  if (named > kLastKeptHandle) Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
+  MapFileHandle(named, object->objectId());
+  Provisional(object->objectId());
+}
+
+void Reader::Provisional(ZcDbObjectId id) {
+  uint64_t handle = id.handle().value();
+  m_provisionalAt[handle] = m_provisional.size();
+  m_provisional.push_back({id, 0});
+  m_nextProvisional = std::max(m_nextProvisional, handle + 1);
+}
+
+void Reader::Wish(ZcDbObjectId id, uint64_t fileHandle) {
+  auto at = m_provisionalAt.find(id.handle().value());
+  if (at != m_provisionalAt.end() && m_provisional[at->second].wished == 0) m_provisional[at->second].wished = fileHandle;
+}
+
+void Reader::GiveHandles() {
+  auto taken = [&](uint64_t h) {
+    ZcDbObjectId id;
+    return m_db->getZcDbObjectId(id, false, ZcDbHandle(h)) == Zcad::eOk;
+  };
+  std::vector<const ProvisionalObject*> rest;
+  for (const ProvisionalObject& p : m_provisional) {
+    if (p.wished != 0 && p.wished <= kLastKeptHandle && !taken(p.wished)) {
+      DbInternals::SetHandle(DbInternals::ObjectOf(p.id), ZcDbHandle(p.wished));
+      m_maxHandle = std::max(m_maxHandle, p.wished);
+    } else {
+      rest.push_back(&p);
+    }
+  }
+  uint64_t next = m_maxHandle + 1;
+  for (const ProvisionalObject* p : rest) {
+    while (taken(next)) ++next;
+    DbInternals::SetHandle(DbInternals::ObjectOf(p->id), ZcDbHandle(next));
+    m_givenHandles.insert(next);
+    m_maxHandle = std::max(m_maxHandle, next++);
+  }
+  m_provisional.clear();
+  m_provisionalAt.clear();
 }
 
 void Reader::MapFileHandle(uint64_t named, ZcDbObjectId id) {
   // The first object of a handle in the file keeps it: a later one of the
   // same handle is found through it only while no object of the file has it.
+  // (Above the handles kept, the drawing's are provisional.)
   ZcDbObjectId holder;
-  bool held = m_db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk && !m_givenHandles.count(named);
+  bool held = named <= kLastKeptHandle && m_db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk;
   if (named != 0 && !held) m_movedHandles.emplace(named, id);
 }
 
@@ -440,13 +561,6 @@ ZcDbObjectId Reader::ObjectOfFileHandle(uint64_t handle) const {
   return id;
 }
 
-// Gives the next object the file's handle when no object has it yet.
-void UseHandle(ZcDbDatabase* db, const Record& r) {
-  if (const Group* h = r.Find(5))
-    if (h->integer != 0 && static_cast<uint64_t>(h->integer) <= kLastKeptHandle)
-      db->setHandseed(ZcDbHandle(static_cast<uint64_t>(h->integer)));
-}
-
 void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
   ZcDbSymbolTableRecord* record = owned.get();
   ZcDbSymbolTable* table = nullptr;
@@ -455,26 +569,55 @@ void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableReco
     table->close();
     Fail(r.LineOf(2), std::string(r.type) + ": the name \"" + record->name() + "\" is used twice");
   }
-  UseHandle(m_db.get(), r);
+  UseHandle(&r);
   Zcad::ErrorStatus es = table->add(record);
   table->close();
   Check(es, r.line, r, "the record");
   owned.release();
-  Keep(record, r);
+  Keep(record, &r);
   record->close();
 }
 
 void Reader::Tables() {
   Record r;
   for (;;) {
-    ReadRecord(r);
-    if (r.type == "ENDSEC") break;
+    ReadRecordStart(r);
+    if (r.type == "ENDSEC") {
+      ReadRecordBody(r);
+      break;
+    }
     if (r.type != "TABLE") Fail(r.line, "TABLE expected");
+    // The head: only its name and handle are of use.
+    SkipRecordBody(&r);
+    const Group* name = r.Find(2);
+    const Group* handle = r.Find(5);
+    uint64_t fileHandle = 0;
+    if (name != nullptr && handle != nullptr && dxf::ReadHandle(Trim(handle->value), fileHandle)) {
+      std::string_view table = Trim(name->value);
+      ZcDbObjectId id = table == "LTYPE"          ? m_db->linetypeTableId()
+                        : table == "LAYER"        ? m_db->layerTableId()
+                        : table == "STYLE"        ? m_db->textStyleTableId()
+                        : table == "APPID"        ? m_db->regAppTableId()
+                        : table == "BLOCK_RECORD" ? m_db->blockTableId()
+                                                  : ZcDbObjectId();
+      if (!id.isNull()) Wish(id, fileHandle);
+    }
     for (;;) {
-      ReadRecord(r);
+      ReadRecordStart(r);
       std::string_view type = r.type;
-      if (type == "ENDTAB") break;
       if (type == "ENDSEC" || type == "TABLE") Fail(r.line, "ENDTAB expected");
+      bool kept = type == "LTYPE" || type == "LAYER" || type == "STYLE" || type == "APPID" || type == "BLOCK_RECORD";
+      if (!kept) {
+        // Records of the tables the host does not keep are skipped whole:
+        // their values are never read (some programs put names where
+        // handles belong).
+        if (type != "ENDTAB" && type != "VPORT" && type != "VIEW" && type != "UCS" && type != "DIMSTYLE")
+          Note(std::string(type) + " table records are not kept");
+        SkipRecordBody();
+        if (type == "ENDTAB") break;
+        continue;
+      }
+      ReadRecordBody(r);
       if (type == "LTYPE") {
         Linetype(r);
       } else if (type == "LAYER") {
@@ -482,17 +625,31 @@ void Reader::Tables() {
       } else if (type == "STYLE") {
         Style(r);
       } else if (type == "APPID") {
-        auto app = NewRecord<ZcDbRegAppTableRecord>(r);
-        XData(app.get(), r);
-        AddRecord(m_db->regAppTableId(), std::move(app), r);
-      } else if (type == "BLOCK_RECORD") {
+        AppId(r);
+      } else {
         auto block = NewRecord<ZcDbBlockTableRecord>(r);
         if (!IsDimensionPicture(block->name())) AddRecord(m_db->blockTableId(), std::move(block), r);
-      } else if (type != "VPORT" && type != "VIEW" && type != "UCS" && type != "DIMSTYLE") {
-        Note(std::string(type) + " table records are not kept");
       }
     }
   }
+}
+
+// An application that extended data named before its APPID record is the
+// same application: the record the reader made for it takes the file's.
+void Reader::AppId(const Record& r) {
+  auto app = NewRecord<ZcDbRegAppTableRecord>(r);
+  std::string folded = Utf8ToLower(app->name());
+  if (!m_madeApps.erase(folded)) {
+    XData(app.get(), r);
+    AddRecord(m_db->regAppTableId(), std::move(app), r);
+    return;
+  }
+  ZcDbRegAppTableRecord* made = nullptr;
+  zcdbOpenObject(made, RecordId(RegAppTableOf(m_db.get()), app->name()), ZcDb::kForWrite);
+  CloseOnExit close{made};
+  XData(made, r);
+  if (const Group* h = r.Find(5)) Wish(made->objectId(), static_cast<uint64_t>(h->integer));
+  DbInternals::MoveRecordToEnd(RegAppTableOf(m_db.get()), made);  // where the file has it
 }
 
 void Reader::Linetype(const Record& r) {
@@ -533,6 +690,11 @@ void Reader::Layer(const Record& r) {
   if (const Group* c = r.Find(62)) {
     int64_t index = c->integer < 0 ? -c->integer : c->integer;
     ZcCmColor color;
+    if (index == 0) {
+      // "By block" means nothing for a layer; other programs draw such a layer in the default colour.
+      Note("layers of colour 0 (by block) were given colour 7");
+      index = 7;
+    }
     if (index < 1 || index > 255) Fail(c->line, "LAYER: colour " + std::to_string(c->integer) + " is not accepted");
     color.setColorIndex(static_cast<uint16_t>(index));
     if (const Group* rgb = r.Find(420))
@@ -572,9 +734,8 @@ void Reader::Style(const Record& r) {
   AddRecord(m_db->textStyleTableId(), std::move(owned), r);
 }
 
-// A record that something names: the table's, or a new one made for it.
 template <class T>
-ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made) {
+ZcDbObjectId Reader::Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r) {
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
   ZcDbObjectId id = RecordId(table, name.c_str());
   made = id.isNull();
@@ -582,8 +743,10 @@ ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, 
   std::unique_ptr<T> record(new T());
   if (record->setName(name.c_str()) != Zcad::eOk) Fail(line, "\"" + name + "\" is no valid name");
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
+  UseHandle(r);
   table->add(id, record.get());
   table->close();
+  Keep(record.get(), r);
   record.release()->close();
   return id;
 }
@@ -618,12 +781,15 @@ ZcDbObjectId Reader::EnsureStyle(const std::string& name, size_t line) {
 void Reader::EnsureRegApp(const std::string& name, size_t line) {
   bool made = false;
   Ensure<ZcDbRegAppTableRecord>(m_db->regAppTableId(), name, line, made);
+  if (made) m_madeApps.insert(Utf8ToLower(name));
 }
 
-ZcDbObjectId Reader::BlockNamed(const std::string& name, size_t line) {
+ZcDbObjectId Reader::BlockNamed(const std::string& name, size_t line, const Record* r) {
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_db->blockTableId(), name, line, made);
-  if (made) m_undefinedBlocks.emplace(Utf8ToLower(name), line);
+  ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_db->blockTableId(), name, line, made, r);
+  if (made && r == nullptr) m_undefinedBlocks.emplace(Utf8ToLower(name), line);
+  if (!made && r != nullptr)
+    if (const Group* h = r->Find(5)) Wish(id, static_cast<uint64_t>(h->integer));
   return id;
 }
 
@@ -640,12 +806,7 @@ void Reader::Blocks() {
     bool skip = IsDimensionPicture(name);
     ZcDbObjectId id;
     if (!skip) {
-      id = RecordId(BlockTableOf(m_db.get()), name.c_str());
-      if (id.isNull()) {  // a file without block records (release 12)
-        UseHandle(m_db.get(), r);
-        id = BlockNamed(name, r.line);
-        Keep(ObjectAs<ZcDbObject>(id), r);
-      }
+      id = BlockNamed(name, r.line, &r);  // made here for a file without block records (release 12)
       m_undefinedBlocks.erase(Utf8ToLower(name));
       ZcDbBlockTableRecord* block = nullptr;
       zcdbOpenObject(block, id, ZcDb::kForWrite);
@@ -689,7 +850,29 @@ void Reader::SkipFollowers(const Record& r) {
   } while (f.type != "SEQEND");
 }
 
+ZcGePoint3d Reader::Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation) {
+  ZcGePoint3d p = r.Point(code);
+  if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || elevation != 0.0) {
+    m_asRead.normal = n;
+    m_asRead.values.push_back(p);
+  }
+  return FromOcs(n, p, elevation);
+}
+
+ZcGeVector3d Reader::NormalKept(const Record& r) {
+  m_asRead.normal = r.Normal();
+  return m_asRead.normal;
+}
+
+void Reader::KeepAsRead(ZcDbObject* object) {
+  const ZcGeVector3d& n = m_asRead.normal;
+  if (!m_asRead.values.empty() || n.x != 0.0 || n.y != 0.0 || n.z != 1.0)
+    DbInternals::SetAsRead(object, std::move(m_asRead));
+  m_asRead = AsRead();
+}
+
 void Reader::Entity(Record& r, ZcDbObjectId block) {
+  m_asRead = AsRead();
   std::string_view type = r.type;
   EntityPtr e;
   if (type == "LINE") e = Line(r);
@@ -720,24 +903,30 @@ void Reader::Entity(Record& r, ZcDbObjectId block) {
 ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record& r) {
   ZcDbBlockTableRecord* block = nullptr;
   zcdbOpenObject(block, blockId, ZcDb::kForWrite);
-  UseHandle(m_db.get(), r);
+  UseHandle(&r);
   ZcDbObjectId id;
   Zcad::ErrorStatus es = block->appendZcDbEntity(id, entity.get());
   block->close();
   Check(es, r.line, r, "the entity");
   ZcDbEntity* added = entity.release();
-  Keep(added, r);
+  Keep(added, &r);
+  KeepAsRead(added);
   return added;
 }
 
 // The common properties: layer, linetype, colour, line weight, linetype
-// scale, visibility; read by the entity base from the groups before the
-// first subclass after "AcDbEntity" (all groups in files without subclasses).
-void Reader::Properties(ZcDbEntity* e, const Record& r) {
+// scale, visibility; read by the entity base. Other programs write them
+// after the entity's own subclass marker too ("100 AcDbLine 8 plate"): no
+// subclass of the standard entities gives their codes another meaning, so
+// they are read wherever they stand before the extended data, up to a
+// table's own data. Of a class of another program (custom entities, proxies)
+// only the groups before its first subclass are read: the rest is its own.
+void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   std::vector<DxfGroup> common;
   const Group* colorName = nullptr;
   for (const Group& g : r.groups) {
-    if (g.code == 100 && Trim(g.value) != "AcDbEntity") break;
+    if (g.code >= 1000) break;
+    if (g.code == 100 && Trim(g.value) != "AcDbEntity" && (own || Trim(g.value) == "AcDbTable")) break;
     DxfGroup d;
     d.code = g.code;
     switch (g.code) {
@@ -882,7 +1071,7 @@ EntityPtr Reader::Circle(const Record& r, bool arc) {
   ZcGeVector3d n = r.Normal();
   auto set = [&](auto* c) {
     Check(c->setNormal(n), r, 210, "the normal");
-    Check(c->setCenter(FromOcs(n, r.Point(10))), r, 10, "the centre");
+    Check(c->setCenter(Ocs(r, 10, n)), r, 10, "the centre");
     Check(c->setRadius(r.Real(40)), r, 40, "the radius");
     if (r.Find(39)) Check(c->setThickness(r.Real(39)), r, 39, "the thickness");
   };
@@ -959,27 +1148,28 @@ void Reader::Polyline(const Record& r, ZcDbObjectId block) {
       Note("the frame points of spline-fit polylines are not kept");
       continue;
     }
+    m_asRead = AsRead();
     auto vertex = Make<ZcDb2dVertex>();
-    ZcGePoint3d p = v.Point(10);
-    Check(vertex->setPosition(FromOcs(n, ZcGePoint3d(p.x, p.y, elevation + p.z))), v, 10, "the position");
+    Check(vertex->setPosition(Ocs(v, 10, n, elevation)), v, 10, "the position");
     if (v.Find(42)) Check(vertex->setBulge(v.Real(42)), v, 42, "the bulge");
     if (v.Find(40)) Check(vertex->setStartWidth(v.Real(40)), v, 40, "the width");
     if (v.Find(41)) Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
     Properties(vertex.get(), v);
     XData(vertex.get(), v);
-    UseHandle(m_db.get(), v);
+    UseHandle(&v);
     Check(owner->appendVertex(vertex.get()), v.line, v, "the vertex");
     ZcDb2dVertex* appended = vertex.release();
-    Keep(appended, v);
+    Keep(appended, &v);
+    KeepAsRead(appended);
     appended->close();
   }
 }
 
 void Reader::TextFields(ZcDbText* t, const Record& r, int verticalCode) {
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = NormalKept(r);
   Check(t->setNormal(n), r, 210, "the normal");
-  Check(t->setPosition(FromOcs(n, r.Point(10))), r, 10, "the position");
-  Check(t->setAlignmentPoint(r.Find(11) ? FromOcs(n, r.Point(11)) : t->position()), r, 11, "the alignment point");
+  Check(t->setPosition(Ocs(r, 10, n)), r, 10, "the position");
+  Check(t->setAlignmentPoint(r.Find(11) ? Ocs(r, 11, n) : t->position()), r, 11, "the alignment point");
   if (r.Find(40)) Check(t->setHeight(r.Real(40)), r, 40, "the height");
   Check(t->setTextString(Text(r, 1).c_str()), r, 1, "the text");
   if (r.Find(50)) Check(t->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
@@ -1040,10 +1230,13 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     ref.reset(Make<ZcDbTable>().release());
   else
     ref = Make<ZcDbBlockReference>();
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = NormalKept(r);
   Check(ref->setNormal(n), r, 210, "the normal");
-  Check(ref->setPosition(FromOcs(n, r.Point(10))), r, 10, "the insertion point");
-  Check(ref->setScaleFactors(ZcGeScale3d(r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0))), r, 41, "the scale");
+  Check(ref->setPosition(Ocs(r, 10, n)), r, 10, "the insertion point");
+  int scale = 41;  // the group a refusal names: the first scale of 0 if there is one
+  for (int code : {43, 42, 41})
+    if (r.Real(code, 1.0) == 0.0) scale = code;
+  Check(ref->setScaleFactors(ZcGeScale3d(r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0))), r, scale, "the scale");
   if (r.Find(50)) Check(ref->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
   if (r.Int(70, 1) > 1 || r.Int(71, 1) > 1) Note("block references in rows and columns keep their first copy");
   Check(ref->setBlockTableRecord(BlockNamed(name, r.LineOf(2))), r, 2, "the block");
@@ -1058,20 +1251,22 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     ReadRecord(a);
     if (a.type == "SEQEND") break;
     if (a.type != "ATTRIB") Fail(a.line, "ATTRIB or SEQEND expected after a block reference");
+    m_asRead = AsRead();
     EntityPtr attribute = Attribute(a);
     Properties(attribute.get(), a);
     XData(attribute.get(), a);
-    UseHandle(m_db.get(), a);
+    UseHandle(&a);
     Check(owner->appendAttribute(static_cast<ZcDbAttribute*>(attribute.get())), a.line, a, "the attribute");
     ZcDbEntity* appended = attribute.release();
-    Keep(appended, a);
+    Keep(appended, &a);
+    KeepAsRead(appended);
     appended->close();
   }
 }
 
 EntityPtr Reader::MText(const Record& r) {
   auto mtext = Make<ZcDbMText>();
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = NormalKept(r);
   Check(mtext->setNormal(n), r, 210, "the normal");
   Check(mtext->setLocation(r.Point(10)), r, 10, "the insertion point");
   if (r.Find(40)) Check(mtext->setTextHeight(r.Real(40)), r, 40, "the height");
@@ -1088,9 +1283,8 @@ EntityPtr Reader::MText(const Record& r) {
   double rotation = Radians(r.Real(50));
   if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
     ZcGePoint3d d = r.Point(11);
-    ZcGeVector3d z = UnitNormal(n);
-    ZcGeVector3d x = OcsXAxis(z), y = z.crossProduct(x), dir(d.x, d.y, d.z);
-    rotation = std::atan2(dir.dotProduct(y), dir.dotProduct(x));
+    rotation = dxf::RotationOfDirection(n, ZcGeVector3d(d.x, d.y, d.z));
+    m_asRead.values.push_back(d);
   }
   Check(mtext->setRotation(rotation), r, 50, "the rotation");
   return EntityPtr(mtext.release());
@@ -1235,14 +1429,14 @@ EntityPtr Reader::Hatch(const Record& r) {
   hatch->setPatternDouble(r.Int(77) != 0);
   hatch->setHatchStyle(static_cast<ZcDbHatch::HatchStyle>(InRange(r, 75, 0, 0, 2)));
   hatch->setAssociative(r.Int(71) != 0);
-  Check(hatch->setNormal(r.Normal()), r, 210, "the normal");
+  Check(hatch->setNormal(NormalKept(r)), r, 210, "the normal");
   Check(hatch->setElevation(r.Point(10).z), r, 30, "the elevation");
   return EntityPtr(hatch.release());
 }
 
 EntityPtr Reader::Dimension(const Record& r) {
   int64_t type = r.Int(70) & 7;
-  ZcGeVector3d n = r.Normal();
+  ZcGeVector3d n = NormalKept(r);
   std::unique_ptr<ZcDbDimension, DestroyEntity> dim;
   if (type == 0) {
     auto d = Make<ZcDbRotatedDimension>();
@@ -1289,7 +1483,7 @@ EntityPtr Reader::Dimension(const Record& r) {
     return nullptr;
   }
   Check(dim->setNormal(n), r, 210, "the normal");
-  Check(dim->setTextPosition(FromOcs(n, r.Point(11))), r, 11, "the text position");
+  Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
   Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
   Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
   double scale = m_dimscale, factor = 1.0;
@@ -1418,7 +1612,7 @@ void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
   if (marker == r.groups.size()) {
     // Written by a program that knows only the class's DXF form: the class
     // reads what it reads of it.
-    Properties(entity.get(), r);
+    Properties(entity.get(), r, true);
     DxfGroupFiler filer(m_db.get());
     filer.setGroups(DxfGroups(r, 0));
     Zcad::ErrorStatus es = Zcad::eOk;
@@ -1514,7 +1708,7 @@ void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
 
 void Reader::Proxy(const Record& r, ZcDbObjectId block) {
   auto proxy = Make<ZcDbProxyEntity>();
-  Properties(proxy.get(), r);
+  Properties(proxy.get(), r, true);
   XData(proxy.get(), r);
   // What follows the common data is kept as the file held it.
   std::vector<ZcDbProxyEntity::Group> kept;
@@ -1532,7 +1726,40 @@ void Reader::Proxy(const Record& r, ZcDbObjectId block) {
   std::string graphics = ProxyGraphics(r, layers, linetypes);
   Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92, "the proxy graphics");
   Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
-  Append(block, EntityPtr(proxy.release()), r)->close();
+  ZcDbEntity* added = Append(block, EntityPtr(proxy.release()), r);
+  m_proxies.push_back(added->objectId());
+  added->close();
+}
+
+void Reader::ProxyReferences() {
+  for (ZcDbObjectId id : m_proxies) {
+    ZcDbProxyEntity* proxy = nullptr;
+    zcdbOpenObject(proxy, id, ZcDb::kForWrite);
+    CloseOnExit close{proxy};
+    std::vector<ZcDbProxyEntity::Group> groups = proxy->groups();
+    bool whole = true, dimension = false;
+    for (ZcDbProxyEntity::Group& g : groups) {
+      if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+      uint64_t handle = 0;
+      if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
+        ZcDbObjectId named = ObjectOfFileHandle(handle);
+        whole = !named.isNull() && !named.isErased();
+        if (whole) g.value = named.handle().ascii();
+      } else if (dimension && g.code == 2) {
+        whole = !RecordId(BlockTableOf(m_db.get()), g.value.c_str()).isNull();
+      }
+      if (!whole) break;
+    }
+    if (whole) {
+      std::string dxfName = proxy->originalDxfName(), className = proxy->originalClassName(),
+                  appName = proxy->applicationDescription();
+      proxy->setOriginal(dxfName.c_str(), className.c_str(), appName.c_str(), proxy->proxyFlags(), std::move(groups));
+    } else {
+      Note(std::string(proxy->originalDxfName()) +
+           " entities that name objects or blocks the host does not keep are left out");
+      proxy->erase();
+    }
+  }
 }
 
 // ---------------------------------------------------------------- objects
@@ -1552,7 +1779,7 @@ void Reader::Objects() {
   size_t root = 0;
   while (root < objects.size() && objects[root].type != "DICTIONARY") ++root;
   if (root == objects.size()) return;
-  if (const Group* h = objects[root].Find(5)) MapFileHandle(static_cast<uint64_t>(h->integer), m_db->namedObjectsDictionaryId());
+  if (const Group* h = objects[root].Find(5)) Wish(m_db->namedObjectsDictionaryId(), static_cast<uint64_t>(h->integer));
   // A dictionary is kept when everything in it is a dictionary that is kept.
   std::function<bool(size_t, int)> keepable = [&](size_t index, int depth) {
     if (depth > 64 || objects[index].type != "DICTIONARY") return false;
@@ -1589,14 +1816,17 @@ void Reader::Objects() {
       ZcDbDictionary* dictionary = nullptr;
       zcdbOpenObject(dictionary, id, ZcDb::kForWrite);
       ZcDbObjectId childId;
+      const Group* childHandle = objects[child->second].Find(5);
       if (dictionary->getAt(key.c_str(), childId) != Zcad::eOk) {
         std::unique_ptr<ZcDbDictionary> made(new ZcDbDictionary());
-        UseHandle(m_db.get(), objects[child->second]);
+        UseHandle(&objects[child->second]);
         Zcad::ErrorStatus es = dictionary->setAt(key.c_str(), made.get(), childId);
         if (es == Zcad::eOk) {
-          Keep(made.get(), objects[child->second]);
+          Keep(made.get(), &objects[child->second]);
           made.release()->close();
         }
+      } else if (childHandle != nullptr) {  // one the drawing holds from the start
+        Wish(childId, static_cast<uint64_t>(childHandle->integer));
       }
       dictionary->close();
       if (!childId.isNull()) fill(child->second, childId, depth + 1);
@@ -1629,6 +1859,11 @@ void Reader::Finish() {
     layer->setLinetypeObjectId(id);
     layer->close();
   }
+  GiveHandles();
+  // New objects get handles after every one the drawing holds.
+  for (uint64_t h = m_maxHandle + 1; m_db->setHandseed(ZcDbHandle(h)) != Zcad::eOk; ++h) {
+  }
+  ProxyReferences();
   // The header.
   auto var = [&](const char* name, int code) -> const Group* {
     auto it = m_header.find(name);
@@ -1697,9 +1932,6 @@ void Reader::Finish() {
     if (!filer.atEnd())
       Fail(pending.line, what + ": " + std::to_string(filer.items().size() - filer.position()) +
                              " filed items were left over");
-  }
-  // New objects get handles after every one the drawing holds.
-  for (uint64_t h = m_maxHandle + 1; m_db->setHandseed(ZcDbHandle(h)) != Zcad::eOk; ++h) {
   }
 }
 

@@ -29,11 +29,33 @@ const char* const kFiledItemsMarker = "ZcDbFiledItems";
 namespace {
 
 using dxf::AppendEncodedText;
+using dxf::Degrees;
+using dxf::ToOcs;
 
-double Degrees(double radians) { return radians * (180.0 / kPi); }
 bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
-ZcGePoint3d ToOcs(const ZcGeVector3d& normal, const ZcGePoint3d& p) {
-  return IsZAxis(normal) ? p : OcsToWorld(normal).inverse() * p;
+
+// What the file an entity was read from held (AsRead) is written again
+// while it reads back as what the entity holds: a normal the entity made a
+// unit vector, a point in object coordinates (of the normal written), an
+// MTEXT's direction. Else the entity's own, converted.
+ZcGeVector3d UnitNormalToWrite(const ZcDbEntity* e, const ZcGeVector3d& normal) {
+  if (IsZAxis(normal)) return normal;
+  const AsRead* read = DbInternals::AsReadOf(e);
+  return read != nullptr && dxf::Same(read->normal.normal(), normal) ? read->normal : normal;
+}
+ZcGePoint3d OcsToWrite(const ZcDbEntity* e, const ZcGeVector3d& normal, const ZcGePoint3d& world,
+                       double elevation = 0.0) {
+  if (IsZAxis(normal) && elevation == 0.0) return world;
+  if (const AsRead* read = DbInternals::AsReadOf(e))
+    for (const ZcGePoint3d& p : read->values)
+      if (dxf::Same(dxf::FromOcs(normal, p, elevation), world)) return p;
+  return ToOcs(normal, world, elevation);
+}
+ZcGeVector3d DirectionToWrite(const ZcDbMText* m, const ZcGeVector3d& normal) {
+  if (const AsRead* read = DbInternals::AsReadOf(m))
+    for (const ZcGePoint3d& p : read->values)
+      if (dxf::Same(dxf::RotationOfDirection(normal, p.asVector()), m->rotation())) return p.asVector();
+  return dxf::DirectionOfRotation(normal, m->rotation());
 }
 
 // What an entity draws now, into `drawn`, within the save's draw budget:
@@ -58,7 +80,7 @@ struct SaveError {
 class Writer {
  public:
   Writer(ZcDbDatabase* db, TextOutput& output)
-      : m_db(db), m_output(output), m_next(db->handseed().value()), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
+      : m_db(db), m_output(output), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
   // False when the output could not be written.
   bool Write();
 
@@ -162,13 +184,11 @@ class Writer {
     throw SaveError{what + ": the number " + text + " (group " + std::to_string(code) +
                     ") is not finite; a drawing holding it could not be opened again"};
   }
-  // Handles of what the drawing does not keep as objects: from the seed on,
-  // passing over any that an object has.
-  uint64_t NewHandle() {
-    ZcDbObjectId id;
-    while (m_next == 0 || m_db->getZcDbObjectId(id, false, ZcDbHandle(m_next)) == Zcad::eOk) ++m_next;
-    return m_next++;
-  }
+  // Handles of what the drawing does not keep as objects: after every
+  // object the file holds (Pictures finds the last), so that the drawing
+  // opened from the file gives the same ones again (it holds no object it
+  // did not save, an erased one, say, whose handle would come in between).
+  uint64_t NewHandle() { return m_next++; }
   // Hands the text written so far on once it is a piece.
   void Flush(bool always = false) {
     if (!always && m_out.size() < TextOutput::kTextPiece) return;
@@ -221,7 +241,7 @@ class Writer {
 
   ZcDbDatabase* m_db;
   TextOutput& m_output;
-  uint64_t m_next;
+  uint64_t m_next = 1;
   std::string m_out;
   size_t m_written = 0;       // bytes handed on
   size_t m_seedAt = 0;        // where the handle seed's digits are
@@ -482,23 +502,82 @@ void Writer::Blocks() {
   Raw(0, "ENDSEC");
 }
 
+// A dimension as the drawing opened from the file will hold it (its angles
+// read back from degrees, its normal and text position as written), or null
+// when that is the dimension to the last digit: its picture is drawn from
+// that, so that a second save draws the same picture.
+std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> DimensionAsRead(const ZcDbDimension* d) {
+  auto destroy = [](ZcDbDimension* dimension) { dimension->isA()->destroy(dimension); };
+  std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> none(nullptr, destroy);
+  auto* rotated = ZcDbRotatedDimension::cast(d);
+  auto* aligned = ZcDbAlignedDimension::cast(d);
+  ZcGeVector3d written = UnitNormalToWrite(d, d->normal()), normal = written.normal();
+  ZcGePoint3d text = dxf::FromOcs(written, OcsToWrite(d, written, d->textPosition()));
+  double horizontal = dxf::AngleAsRead(d->horizontalRotation());
+  double rotation = rotated ? dxf::AngleAsRead(rotated->rotation()) : 0.0;
+  double oblique = rotated ? rotated->oblique() : aligned ? aligned->oblique() : 0.0;
+  bool same = dxf::Same(normal, d->normal()) && dxf::Same(text, d->textPosition()) &&
+              dxf::Same(horizontal, d->horizontalRotation()) &&
+              (!rotated || dxf::Same(rotation, rotated->rotation())) && dxf::Same(dxf::AngleAsRead(oblique), oblique);
+  if (same) return none;
+  ZcDbDimension* copy = ZcDbDimension::cast(d->clone());
+  if (copy == nullptr) return none;
+  std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> asRead(copy, destroy);
+  copy->setNormal(normal);
+  copy->setTextPosition(text);
+  copy->setHorizontalRotation(horizontal);
+  if (auto* r = ZcDbRotatedDimension::cast(copy)) r->setRotation(rotation), r->setOblique(dxf::AngleAsRead(oblique));
+  if (auto* a = ZcDbAlignedDimension::cast(copy)) a->setOblique(dxf::AngleAsRead(oblique));
+  return asRead;
+}
+
 void Writer::Pictures() {
+  // The last handle of an object the file holds, in the walk that finds the dimensions.
+  uint64_t last = 0;
+  auto holds = [&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); };
+  for (ZcDbObjectId tableId : {m_db->blockTableId(), m_db->layerTableId(), m_db->linetypeTableId(),
+                               m_db->textStyleTableId(), m_db->regAppTableId()}) {
+    auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
+    holds(table);
+    for (ZcDbSymbolTableRecord* r : table->records())
+      if (!r->isErased()) holds(r);
+  }
+  std::function<void(const ZcDbDictionary*)> dictionaries = [&](const ZcDbDictionary* dictionary) {
+    holds(dictionary);
+    for (const auto& entry : dictionary->entries()) {
+      auto* child = ObjectAs<ZcDbDictionary>(entry.second);
+      if (child != nullptr && !child->isErased()) dictionaries(child);
+    }
+  };
+  dictionaries(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()));
+  std::vector<const ZcDbEntity*> dimensions;
+  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    holds(e);
+    std::unique_ptr<ZcDbObjectIterator> owned;
+    if (auto* pline = ZcDb2dPolyline::cast(e)) owned.reset(pline->vertexIterator());
+    else if (auto* ref = ZcDbBlockReference::cast(e)) owned.reset(ref->attributeIterator());
+    if (owned)
+      for (owned->start(); !owned->done(); owned->step()) holds(owned->entity());
+    if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) dimensions.push_back(e);
+  });
+  m_next = last + 1;
+
   ZcDbBlockTable* blocks = BlockTableOf(m_db);
   int number = 0;
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
-    if (ZcDbDimension::cast(e) == nullptr || !e->isA()->isBuiltIn()) return;
+  for (const ZcDbEntity* e : dimensions) {
     std::string name;
     do name = "*D" + std::to_string(++number);
     while (!RecordId(blocks, name.c_str()).isNull());
     m_pictureOf[e] = m_pictures.size();
     m_pictures.push_back(Picture{name, NewHandle(), {}});
     std::vector<GiPrimitive>& drawn = m_pictures.back().primitives;
-    DrawnNow(e, m_graphicsBudget, drawn);
+    auto asRead = DimensionAsRead(static_cast<const ZcDbDimension*>(e));
+    DrawnNow(asRead ? asRead.get() : e, m_graphicsBudget, drawn);
     // The picture is for other programs: a part that runs past the number
     // range is left out of it rather than refuse the save.
     drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const GiPrimitive& p) { return !IsFinite(p); }),
                 drawn.end());
-  });
+  }
 }
 
 void Writer::PictureBlock(const Picture& picture) {
@@ -694,7 +773,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Common(e, "CIRCLE", owner, paper);
     Marker("AcDbCircle");
     if (circle->thickness() != 0.0) Real(39, circle->thickness());
-    Point(10, ToOcs(circle->normal(), circle->center()));
+    Point(10, OcsToWrite(e, circle->normal(), circle->center()));
     Real(40, circle->radius());
     Normal(circle->normal());
   } else if (cls == ZcDbArc::desc()) {
@@ -702,7 +781,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Common(e, "ARC", owner, paper);
     Marker("AcDbCircle");
     if (arc->thickness() != 0.0) Real(39, arc->thickness());
-    Point(10, ToOcs(arc->normal(), arc->center()));
+    Point(10, OcsToWrite(e, arc->normal(), arc->center()));
     Real(40, arc->radius());
     Normal(arc->normal());
     Marker("AcDbArc");
@@ -750,8 +829,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
       Common(v, "VERTEX", e->objectHandle().value(), paper);
       Marker("AcDbVertex");
       Marker("AcDb2dVertex");
-      ZcGePoint3d p = ToOcs(pline->normal(), v->position());
-      Point(10, ZcGePoint3d(p.x, p.y, p.z - pline->elevation()));
+      Point(10, OcsToWrite(v, pline->normal(), v->position(), pline->elevation()));
       if (v->startWidth() != 0.0) Real(40, v->startWidth());
       if (v->endWidth() != 0.0) Real(41, v->endWidth());
       if (v->bulge() != 0.0) Real(42, v->bulge());
@@ -788,13 +866,14 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Marker("AcDbBlockReference");
     if (attributes) Int(66, 1);
     Str(2, block);
-    Point(10, ToOcs(ref->normal(), ref->position()));
+    ZcGeVector3d n = UnitNormalToWrite(e, ref->normal());
+    Point(10, OcsToWrite(e, n, ref->position()));
     ZcGeScale3d s = ref->scaleFactors();
     if (s.sx != 1.0) Real(41, s.sx);
     if (s.sy != 1.0) Real(42, s.sy);
     if (s.sz != 1.0) Real(43, s.sz);
     if (ref->rotation() != 0.0) Real(50, Degrees(ref->rotation()));
-    Normal(ref->normal());
+    Normal(n);
     if (cls == ZcDbTable::desc()) {
       Marker("AcDbTable");
       Int(280, 0);
@@ -825,11 +904,10 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Int(72, 1);
     LongStr(1, 3, mtext->contents().str());
     Str(7, mtext->textStyleName());
-    Normal(mtext->normal());
-    if (mtext->rotation() != 0.0) {  // as the direction of the text, which every reader takes alike
-      ZcGeVector3d z = mtext->normal().normal(), x = OcsXAxis(z), y = z.crossProduct(x);
-      Point(11, x * std::cos(mtext->rotation()) + y * std::sin(mtext->rotation()));
-    }
+    ZcGeVector3d n = UnitNormalToWrite(e, mtext->normal());
+    Normal(n);
+    if (mtext->rotation() != 0.0)  // as the direction of the text, which every reader takes alike
+      Point(11, DirectionToWrite(mtext, n));
   } else if (cls == ZcDbHatch::desc()) {
     Common(e, "HATCH", owner, paper);
     Hatch(static_cast<const ZcDbHatch*>(e));
@@ -843,10 +921,10 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
 }
 
 void Writer::TextBody(const ZcDbText* t) {
-  ZcGeVector3d n = t->normal();
+  ZcGeVector3d n = UnitNormalToWrite(t, t->normal());
   Marker("AcDbText");
   if (t->thickness() != 0.0) Real(39, t->thickness());
-  Point(10, ToOcs(n, t->position()));
+  Point(10, OcsToWrite(t, n, t->position()));
   Real(40, t->height());
   Str(1, t->textStringConst());
   if (t->rotation() != 0.0) Real(50, Degrees(t->rotation()));
@@ -854,14 +932,14 @@ void Writer::TextBody(const ZcDbText* t) {
   if (t->oblique() != 0.0) Real(51, Degrees(t->oblique()));
   Str(7, t->textStyleName());
   if (t->horizontalMode() != ZcDb::kTextLeft) Int(72, t->horizontalMode());
-  if (!t->isDefaultAlignment() || t->alignmentPoint() != t->position()) Point(11, ToOcs(n, t->alignmentPoint()));
+  if (!t->isDefaultAlignment() || t->alignmentPoint() != t->position()) Point(11, OcsToWrite(t, n, t->alignmentPoint()));
   Normal(n);
 }
 
 void Writer::Hatch(const ZcDbHatch* h) {
   Marker("AcDbHatch");
   Point(10, ZcGePoint3d(0.0, 0.0, h->elevation()));
-  Point(210, h->normal());
+  Point(210, UnitNormalToWrite(h, h->normal()));
   Str(2, h->patternName());
   bool solid = h->isSolidFill();
   Int(70, solid ? 1 : 0);
@@ -884,6 +962,8 @@ void Writer::Hatch(const ZcDbHatch* h) {
   Int(76, h->patternType());
   if (!solid) {
     bool user = h->patternType() == ZcDbHatch::kUserDefined;
+    // The angle as it reads back, which the lines follow.
+    double turn = dxf::AngleAsRead(h->patternAngle());
     Real(52, Degrees(h->patternAngle()));
     Real(41, user ? h->patternSpace() : h->patternScale());
     Int(77, h->patternDouble() ? 1 : 0);
@@ -892,7 +972,7 @@ void Writer::Hatch(const ZcDbHatch* h) {
     std::vector<HatchPatternLine> lines = PatternLinesOf(*h, scale);
     Int(78, static_cast<int64_t>(lines.size()));
     for (const HatchPatternLine& line : lines) {
-      double a = line.angle * kPi / 180.0 + h->patternAngle(), turn = h->patternAngle();
+      double a = line.angle * kPi / 180.0 + turn;
       Real(53, Degrees(a));
       Real(43, scale * (line.originX * std::cos(turn) - line.originY * std::sin(turn)));
       Real(44, scale * (line.originX * std::sin(turn) + line.originY * std::cos(turn)));
@@ -913,12 +993,13 @@ void Writer::Dimension(const ZcDbDimension* d) {
   auto picture = m_pictureOf.find(d);
   if (picture != m_pictureOf.end()) Str(2, m_pictures[picture->second].name);
   Point(10, rotated ? rotated->dimLinePoint() : aligned ? aligned->dimLinePoint() : angular->arcPoint());
-  Point(11, ToOcs(d->normal(), d->textPosition()));
+  ZcGeVector3d normal = UnitNormalToWrite(d, d->normal());
+  Point(11, OcsToWrite(d, normal, d->textPosition()));
   Int(70, rotated ? 0 : aligned ? 1 : 5);
   if (!d->dimensionText().IsEmpty()) Str(1, d->dimensionText());
   if (d->horizontalRotation() != 0.0) Real(51, Degrees(d->horizontalRotation()));
   Raw(3, "Standard");
-  Normal(d->normal());
+  Normal(normal);
   if (rotated || aligned) {
     Marker("AcDbAlignedDimension");
     Point(13, rotated ? rotated->xLine1Point() : aligned->xLine1Point());

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Opens and saves drawings of other programs with the installed host, and
+prints what came of it: how many opened, the refusals by reason, how many of
+the saved ones open again and save again byte for byte the same, the
+entities whose layer, colour, linetype, line weight or handle changed on the
+way, and whether ezdxf (python3-ezdxf) reads every saved file and keeps every
+entity of each layout and block in it.
+
+Usage: drawing-roundtrip.py HOST ROOT WORK FOLDER
+  HOST    the installed kalvex-host
+  ROOT    a sandbox root for its settings (--root)
+  WORK    a folder for the saved drawings (first/ and second/ in it)
+  FOLDER  the drawings, every *.dxf below it
+Ends with status 1 when a target is missed: less than 95% open, a saved
+drawing does not open again or changes on a second save, an entity lost its
+layer, colour, linetype or handle, or ezdxf does not keep an entity.
+"""
+import collections
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+
+try:
+    import ezdxf
+except ImportError:
+    ezdxf = None
+
+
+def run_host(host, root, source, target):
+    """Opens `source` and saves it as `target`: (opened, saved, message)."""
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    done = subprocess.run([host, "--root", root, "--open", source, "--script", "/dev/null", "--save", target],
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    message = done.stderr.decode("utf-8", "replace").strip()
+    if done.returncode == 0 and os.path.exists(target):
+        return True, True, ""
+    # The host names the file it could not read or write first.
+    opened = (source + ":") not in message
+    return opened, False, message
+
+
+# ---------------------------------------------------------------- a small DXF reader
+
+def groups(path):
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    pairs = []
+    for i in range(0, len(lines) - 1, 2):
+        code = lines[i].strip()
+        if not code.lstrip(b"-").isdigit():
+            break
+        pairs.append((int(code), lines[i + 1].rstrip(b"\r")))
+    return pairs
+
+
+def decoder(pairs):
+    version, codepage = b"", b""
+    for i in range(len(pairs) - 1):
+        if pairs[i] == (9, b"$ACADVER"):
+            version = pairs[i + 1][1].strip()
+        elif pairs[i] == (9, b"$DWGCODEPAGE"):
+            codepage = pairs[i + 1][1].strip().upper()
+    encoding = "utf-8" if version >= b"AC1021" else {b"ANSI_1251": "cp1251"}.get(codepage, "cp1252")
+
+    def decode(raw):
+        try:
+            text = raw.decode(encoding)
+        except UnicodeDecodeError:
+            text = raw.decode("cp1252", "replace")
+        return re.sub(r"\\[Uu]\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
+    return decode
+
+
+# What the host keeps: these entity kinds, 2D polylines, and dimensions it models.
+KEPT = {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "TEXT", "MTEXT", "ATTDEF", "INSERT", "ACAD_TABLE",
+        "HATCH", "DIMENSION"}
+FOLLOWERS = {"VERTEX", "SEQEND", "ATTRIB"}
+
+
+def is_dimension_picture(name):
+    return re.fullmatch(r"\*[Dd]\d+", name) is not None
+
+
+class Entity:
+    def __init__(self, kind, fields):
+        self.kind = kind
+        self.fields = fields  # code -> first value (before extended data)
+
+
+def entities(path):
+    """The entities of a file by layout or block: {name: [Entity]}; model and
+    paper space as "*Model_Space" and "*Paper_Space"."""
+    pairs = groups(path)
+    decode = decoder(pairs)
+    layouts = collections.defaultdict(list)
+    section, block, record = None, None, None
+
+    def close():
+        if record is None:
+            return
+        kind, fields = record
+        if kind in FOLLOWERS or kind in ("BLOCK", "ENDBLK"):
+            return
+        owner = block if section == "BLOCKS" else ("*Paper_Space" if fields.get(67) == "1" else "*Model_Space")
+        if owner is not None:
+            layouts[owner].append(Entity(kind, fields))
+
+    i = 0
+    while i < len(pairs):
+        code, value = pairs[i]
+        if code == 0:
+            close()
+            record = None
+            kind = value.strip().decode("latin-1")
+            if kind == "SECTION" and i + 1 < len(pairs):
+                section = pairs[i + 1][1].strip().decode("latin-1")
+                i += 2
+                continue
+            if kind == "ENDSEC":
+                section = None
+            elif section in ("ENTITIES", "BLOCKS"):
+                record = (kind, {})
+                if kind == "BLOCK":
+                    j = i + 1
+                    while j < len(pairs) and pairs[j][0] != 0 and pairs[j][0] != 2:
+                        j += 1
+                    block = decode(pairs[j][1]) if j < len(pairs) and pairs[j][0] == 2 else None
+        elif record is not None and code < 1000 and code not in record[1]:
+            record[1][code] = decode(value).strip() if code in (1, 2, 3, 6, 7, 8) else value.strip().decode("latin-1")
+        i += 1
+    close()
+    return layouts
+
+
+def kept(e):
+    if e.kind not in KEPT:
+        return False
+    flags = int(e.fields.get(70, "0") or 0)
+    if e.kind == "POLYLINE" and flags & (8 | 16 | 64):
+        return False
+    if e.kind == "DIMENSION" and flags & 7 in (3, 4, 6):
+        return False
+    if e.kind == "INSERT" and is_dimension_picture(e.fields.get(2, "")):
+        return False
+    return True
+
+
+def properties(e):
+    f = e.fields
+    return {
+        "layer": f.get(8, "0").upper(),
+        "colour": (int(f.get(62, "256")), f.get(420)),
+        "linetype": f.get(6, "BYLAYER").upper(),
+        "weight": int(f.get(370, "-1")),
+    }
+
+
+def compare(original, saved, counts):
+    """Counts the kept entities of `original` whose properties or handle
+    changed in `saved`, and those lost."""
+    before, after = entities(original), entities(saved)
+    for layout, items in before.items():
+        if is_dimension_picture(layout):
+            continue
+        mine = [e for e in items if kept(e)]
+        for e in items:
+            if not kept(e) and e.kind not in FOLLOWERS:
+                counts["skipped " + e.kind] += 1
+        theirs = [e for e in after.get(layout, []) if e.kind in KEPT]
+        by_handle = {e.fields[5].upper(): e for e in theirs if 5 in e.fields}
+        unmatched = [e for e in theirs]
+        for k, e in enumerate(mine):
+            counts["entities"] += 1
+            handle = e.fields.get(5, "").upper()
+            twin = by_handle.get(handle) if handle else None
+            if twin is None and handle:
+                counts["handle"] += 1
+            if twin is None and k < len(unmatched) and unmatched[k].kind == e.kind:
+                twin = unmatched[k]  # no handle in the file: the same place
+            if twin is None:
+                counts["lost"] += 1
+                continue
+            a, b = properties(e), properties(twin)
+            for what in a:
+                if a[what] != b[what]:
+                    counts[what] += 1
+
+
+def ezdxf_counts(path):
+    """What ezdxf keeps of a file after its audit, and what the file holds:
+    entity counts per layout and block, and the audit's errors."""
+    doc = ezdxf.readfile(path)
+    auditor = doc.audit()
+    theirs = collections.Counter()
+    for block in doc.blocks:
+        name = block.name
+        if name.lower() == "*model_space":
+            name = "*Model_Space"
+        elif name.lower().startswith("*paper_space"):
+            name = "*Paper_Space"
+        theirs[name] += len(block)
+    ours = collections.Counter({name: len(items) for name, items in entities(path).items()})
+    return theirs, ours, len(auditor.errors)
+
+
+def check(host, root, work, folder, path):
+    rel = os.path.relpath(path, folder)
+    first = os.path.join(work, "first", rel)
+    second = os.path.join(work, "second", rel)
+    result = {"path": rel}
+    opened, saved, message = run_host(host, root, path, first)
+    result["opened"] = opened and saved
+    if not result["opened"]:
+        result["refusal"] = message
+        return result
+    again, saved_again, message = run_host(host, root, first, second)
+    result["reopened"] = again and saved_again
+    result["reopen_message"] = message
+    if not result["reopened"]:
+        return result
+    with open(first, "rb") as a, open(second, "rb") as b:
+        result["equal"] = a.read() == b.read()
+    counts = collections.Counter()
+    compare(path, first, counts)
+    result["counts"] = counts
+    return result
+
+
+def reason(message):
+    """A refusal without the file's path and the line, so that alike ones group."""
+    message = re.sub(r"^kalvex-host: ", "", message.splitlines()[-1] if message else "(no message)")
+    message = re.sub(r"^\S+\.dxf: ", "", message, flags=re.I)
+    return re.sub(r"^line \d+: ", "", message)
+
+
+def main():
+    host, root, work, folder = sys.argv[1:5]
+    paths = sorted(os.path.join(d, f) for d, _, files in os.walk(folder) for f in files if f.lower().endswith(".dxf"))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=int(os.environ.get("JOBS", "4"))) as pool:
+        results = list(pool.map(lambda p: check(host, root, work, folder, p), paths))
+
+    total = len(results)
+    opened = [r for r in results if r["opened"]]
+    refusals = collections.Counter(reason(r["refusal"]) for r in results if not r["opened"])
+    reopened = [r for r in opened if r["reopened"]]
+    equal = [r for r in reopened if r["equal"]]
+    counts = collections.Counter()
+    for r in reopened:
+        counts.update(r["counts"])
+    ok = True
+    print("drawings: %d" % total)
+    print("opened: %d (%.1f%%)" % (len(opened), 100.0 * len(opened) / max(total, 1)))
+    ok = ok and len(opened) * 100 >= 95 * total
+    print("refused: %d" % (total - len(opened)))
+    for why, n in refusals.most_common():
+        examples = [r["path"] for r in results if not r["opened"] and reason(r["refusal"]) == why][:3]
+        print("  %4d  %s  (%s)" % (n, why, ", ".join(examples)))
+    print("reopened: %d of %d" % (len(reopened), len(opened)))
+    for r in opened:
+        if not r["reopened"]:
+            print("  does not open again: %s: %s" % (r["path"], r["reopen_message"]))
+    print("equal on a second save: %d of %d" % (len(equal), len(reopened)))
+    for r in reopened:
+        if not r["equal"]:
+            print("  changed on a second save: %s" % r["path"])
+    ok = ok and len(reopened) == len(opened) and len(equal) == len(reopened)
+    skipped = sorted((n, k[len("skipped "):]) for k, n in counts.items() if k.startswith("skipped "))
+    print("entities of kinds the host does not keep (skipped with a note): %d%s" % (
+        sum(n for n, _ in skipped), "".join(" %s %d" % (k, n) for n, k in reversed(skipped))))
+    print("entities compared: %d" % counts["entities"])
+    for what in ("layer", "colour", "linetype", "weight", "handle", "lost"):
+        print("  %s changed: %d" % (what, counts[what]) if what != "lost" else "  lost: %d" % counts[what])
+        ok = ok and counts[what] == 0
+    for r in reopened:
+        bad = {k: v for k, v in r["counts"].items() if k != "entities" and not k.startswith("skipped ") and v}
+        if bad:
+            print("    %s: %s" % (r["path"], bad))
+
+    if ezdxf is None:
+        print("ezdxf: not installed (python3-ezdxf)")
+        return 0 if ok else 1
+    read, kept_files, wrote, kept_entities, audit_errors = 0, 0, 0, 0, 0
+    for r in opened:
+        path = os.path.join(work, "first", r["path"])
+        try:
+            theirs, ours, errors = ezdxf_counts(path)
+        except Exception as e:  # a file ezdxf refuses
+            print("  ezdxf cannot read %s: %s" % (r["path"], e))
+            continue
+        read += 1
+        audit_errors += errors
+        wrote += sum(ours.values())
+        kept_entities += sum(min(theirs[name], n) for name, n in ours.items())
+        if all(theirs[name] >= n for name, n in ours.items()):
+            kept_files += 1
+        else:
+            short = {name: (n, theirs[name]) for name, n in ours.items() if theirs[name] < n}
+            print("  ezdxf keeps fewer entities of %s (written, kept): %s" % (r["path"], short))
+    print("ezdxf %s: read %d of %d saved files; kept every entity of %d; entities kept %d of %d; audit errors %d"
+          % (ezdxf.__version__, read, len(opened), kept_files, kept_entities, wrote, audit_errors))
+    ok = ok and read == len(opened) and kept_files == len(opened)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Opens and saves every drawing of the parts library that Debian's LibreCAD
+# ships (librecad-data) with the installed host, opens each saved one again
+# and has ezdxf read it, and prints the figures (scripts/drawing-roundtrip.py):
+# opened, refused by reason, reopened, equal on a second save, entities whose
+# layer, colour, linetype, line weight or handle changed, and what ezdxf
+# keeps. Not part of CI: it takes some minutes. Installs librecad-data when
+# it is missing (as root); works in out/librecad.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+library=/usr/share/librecad
+if ! dpkg-query -W -f='${Status}' librecad-data 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "librecad-data is not installed (run as root to install it)" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq librecad-data >/dev/null
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "${JOBS:-$(nproc)}"
+work=out/librecad
+rm -rf "$work"
+mkdir -p "$work/root"
+# The product folder, as a package puts it on a machine, and a sandbox root
+# for the host's settings.
+cmake --install build --prefix "$work/product" >/dev/null
+/usr/bin/python3 scripts/drawing-roundtrip.py "$work/product/bin/kalvex-host" "$work/root" "$work" "$library"
