@@ -563,7 +563,7 @@ TEST(CatalogRoad, OverallDimensionsReadTheObjectsOwnSizeAtEveryScale) {
   EXPECT_EQ(smaller.dimensionTexts, std::vector<std::string>{"100"});
 }
 
-// A frame and a specification placed on layers typed into the sheet format
+// A frame and a parts list placed on layers typed into the sheet format
 // dialog, and a new frame whose multiple is chosen after its layer was typed:
 // a change of the multiple or of the number of rows keeps the layer the
 // dialog shows, as an unchanged OK does.
