@@ -120,9 +120,7 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   }
   m_ownType = block->GetType();
   if (TooManyAxes(block)) {
-    AfxMessageBox(kvx::Format("В ряду сетки больше %d осей: такую сетку диалог не открывает.", kMaxAxesPerFamily)
-                      .c_str(),
-                  MB_ICONEXCLAMATION);
+    AfxMessageBox(kvx::Format(kTooManyAxesFormat, kMaxAxesPerFamily).c_str(), MB_ICONEXCLAMATION);
     m_space = nullptr;
     m_block = nullptr;
     return IDCANCEL;

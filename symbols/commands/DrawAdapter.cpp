@@ -138,9 +138,7 @@ bool DrawAdapter::EditAxes(KvxSymAxis* entity, ZcDbObjectId id) {
   // block for nothing.
   if (entity != nullptr && (entity->GetRecsAx().size() > static_cast<size_t>(kMaxAxesPerFamily) ||
                             entity->GetRecsNx().size() > static_cast<size_t>(kMaxAxesPerFamily))) {
-    AfxMessageBox(kvx::Format("В ряду сетки больше %d осей: такую сетку диалог не открывает.", kMaxAxesPerFamily)
-                      .c_str(),
-                  MB_ICONEXCLAMATION);
+    AfxMessageBox(kvx::Format(kTooManyAxesFormat, kMaxAxesPerFamily).c_str(), MB_ICONEXCLAMATION);
     return true;
   }
   return Edit(entity, id, &FxSymbolParser::ReadAxisSymbol, &FxSymbolParser::WriteAxisSymbol,

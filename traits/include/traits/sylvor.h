@@ -39,6 +39,8 @@ SYLVOR_API int ObjectColor(int objectId);
 // SaveDefaultAxis refuses a block with more (false; the stored rows stay) and
 // GetDefaultAxis reads no more of each family.
 constexpr int kMaxAxesPerFamily = 500;
+// What the user reads when a grid has more (its argument: kMaxAxesPerFamily).
+constexpr const char* kTooManyAxesFormat = "В ряду сетки больше %d осей: такую сетку диалог не открывает.";
 SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* GetDefaultAxis(int objectId);
 SYLVOR_API bool SaveDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block);
 
