@@ -336,6 +336,8 @@ TEST_F(UninstallTest, ARemovalThatCannotChangeTheRegistrySaysSoAndDeletesNothing
 // database's place, an autoload list made read-only whose installation
 // record the user deleted) is named and stays on record: each later removal
 // asks nothing and does what it can, until nothing of the product is left.
+// The folder is none of the setup's files: the next removal names it, leaves
+// it and drops it from the record.
 TEST_F(UninstallTest, WhatCouldNotBeRemovedIsNamedAndRemovedByTheNextRemoval) {
   WriteUsersData({"USER-A\r\n", true, false});
   const std::string before = Hive();
@@ -370,11 +372,13 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedIsNamedAndRemovedByTheNextRemoval) {
   driver.ClearLog();
   EXPECT_EQ(harlen::RunHarlen("/U"), 1);
   ASSERT_EQ(driver.Boxes().size(), 1u);
-  EXPECT_EQ(driver.Boxes()[0].text, "Настройки удалены, но не удалось удалить файлы:\n" + blocked + " : ОШИБКА 5");
+  EXPECT_EQ(driver.Boxes()[0].text,
+            "Настройки удалены, но запись незавершённого удаления называла не то, что установила программа "
+            "настройки; это не тронуто и вычеркнуто из записи:\nFile2: " + blocked);
   EXPECT_FALSE(fs::exists(userBase));
   EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n");
+  EXPECT_EQ(TestRoot::ReadFile(blocked + "/inside.txt"), "a folder where the database was named");
 
-  fs::remove_all(root.Path() + "/Blocked");
   driver.ClearLog();
   EXPECT_EQ(harlen::RunHarlen("/U"), 0);
   EXPECT_TRUE(driver.Boxes().empty());
