@@ -20,6 +20,47 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr const char* kWork = "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Work";
+constexpr const char* kRemovalKey = "Software\\DORVEK Software\\KVX\\Removal";
+
+// The entries below the folder: a file's bytes, "<folder>" for a folder; the
+// registry's lock files only as names, their counter is the registry's own.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory())
+      tree[name] = "<folder>";
+    else
+      tree[name] = entry.path().extension() == ".lock" ? "<lock>" : TestRoot::ReadFile(entry.path().string());
+  }
+  return tree;
+}
+
+// The names of the entries that the two trees do not hold alike.
+std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : a) {
+    auto other = b.find(name);
+    if (other == b.end() || other->second != content) names.push_back(name);
+  }
+  for (const auto& entry : b)
+    if (a.count(entry.first) == 0) names.push_back(entry.first);
+  return names;
+}
+
+// A folder outside the root, gone with the test.
+struct WorkFolder {
+  WorkFolder() {
+    path = (fs::temp_directory_path() / "kvxsetup-XXXXXX").string();
+    if (mkdtemp(&path[0]) == nullptr) path.clear();
+  }
+  ~WorkFolder() {
+    if (!path.empty()) fs::remove_all(path);
+  }
+  std::string path;
+};
+
 
 // What the user has before any installation.
 struct UsersData {
@@ -62,6 +103,13 @@ class UninstallTest : public SetupTest {
     FxSettings().SetString(CString(kProfiles) + "\\" + profile + "\\Menus", "KVXEX", (product + "KvxExMenu.mns").c_str(),
                            false);
     driver.ClearLog();
+  }
+  // The paths the installation registered are in the root: a state of it is
+  // copied back there to start from it again.
+  void SaveRoot(const std::string& copy) const { fs::copy(root.Path(), copy, fs::copy_options::recursive); }
+  void RestoreRoot(const std::string& copy) const {
+    for (const auto& entry : fs::directory_iterator(root.Path())) fs::remove_all(entry.path());
+    fs::copy(copy, root.Path(), fs::copy_options::recursive);
   }
   std::string Hive() const { return TestRoot::ReadFile(root.UserHive()); }
   std::string Bases() const { return root.Path() + "/Bases"; }
@@ -454,33 +502,6 @@ TEST_F(UninstallTest, OnlyWholeModuleLinesOfTheLastInstallationsHostAreRemoved) 
   EXPECT_EQ(TestRoot::ReadFile(older), belvik + "\r\n" + quorin);
 }
 
-// The entries below the folder: a file's bytes, "<folder>" for a folder; the
-// registry's lock files only as names, their counter is the registry's own.
-std::map<std::string, std::string> Tree(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    if (entry.is_directory())
-      tree[name] = "<folder>";
-    else
-      tree[name] = entry.path().extension() == ".lock" ? "<lock>" : TestRoot::ReadFile(entry.path().string());
-  }
-  return tree;
-}
-
-// The names of the entries that the two trees do not hold alike.
-std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
-                                     const std::map<std::string, std::string>& b) {
-  std::vector<std::string> names;
-  for (const auto& [name, content] : a) {
-    auto other = b.find(name);
-    if (other == b.end() || other->second != content) names.push_back(name);
-  }
-  for (const auto& entry : b)
-    if (a.count(entry.first) == 0) names.push_back(entry.first);
-  return names;
-}
-
 // A removal killed at any moment of its work, every question answered Yes,
 // then run to its end, leaves what a removal never killed leaves: nothing of
 // the product, everything of the user's. The kills land at system calls
@@ -491,20 +512,13 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
   WriteUsersData({"USER-A\r\n", true, true});
   const std::map<std::string, std::string> before = Tree(root.Path());
   Install();
-  std::string work = (fs::temp_directory_path() / "kvxkill-XXXXXX").string();
-  ASSERT_NE(mkdtemp(&work[0]), nullptr);
-  struct Cleanup {
-    std::string folder;
-    ~Cleanup() { fs::remove_all(folder); }
-  } cleanup{work};
-  // The paths the installation registered are in the root: each run starts
-  // from the installation copied back there.
-  const std::string installed = work + "/installed", script = work + "/remove.scr", output = work + "/output.txt";
-  fs::copy(root.Path(), installed, fs::copy_options::recursive);
-  auto restore = [&] {
-    for (const auto& entry : fs::directory_iterator(root.Path())) fs::remove_all(entry.path());
-    fs::copy(installed, root.Path(), fs::copy_options::recursive);
-  };
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  // Each run starts from the installation.
+  const std::string installed = work.path + "/installed", script = work.path + "/remove.scr",
+                    output = work.path + "/output.txt";
+  SaveRoot(installed);
+  auto restore = [&] { RestoreRoot(installed); };
   TestRoot::WriteFile(script, "msg yes\nmsg yes\n");
   const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script, "/U"};
 
@@ -539,6 +553,225 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
     EXPECT_THAT(Differences(removed, Tree(root.Path())), IsEmpty());
   }
   EXPECT_EQ(kills, kStretches);
+}
+
+
+// A record of what a removal left to do, forged as a local user may forge
+// their hive: files in and outside the root, reached by ".." or through
+// links, values of other types, a folder, a record longer than removals
+// write, a host named by a path, also with nothing installed. Nothing of it
+// is followed: the removal names each entry, drops the record and leaves
+// every file the setup did not install as it was; the next removal has
+// nothing to say.
+TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases) {
+  const WorkFolder outside;
+  ASSERT_FALSE(outside.path.empty());
+  ASSERT_EQ(chmod(outside.path.c_str(), 0700), 0);
+  const std::string secret = outside.path + "/secret.txt";
+  const std::string documents = root.Path() + "/Documents/Drawings";
+  // A copy of the catalog the user keeps, and a folder where a base would be.
+  const std::string catalog = root.Path() + "/Mine/Data/arm.db", folder = root.Path() + "/Old/UserData/user.db";
+  auto file = [](const std::string& name, const std::string& path) {
+    FxRegistry().SetString(kRemovalKey, name.c_str(), path.c_str(), false);
+  };
+  auto typed = [](const char* name, DWORD type, const std::string& bytes) {
+    FxRegistry().SetValue(kRemovalKey, name, reinterpret_cast<const BYTE*>(bytes.data()),
+                          static_cast<DWORD>(bytes.size()), type, false);
+  };
+  const std::string dotted = Bases() + "\\Data\\..\\..\\Documents\\Drawings\\plan.dxf";
+  const std::string dottedBase = Bases() + "\\Data\\..\\..\\Mine\\Data\\arm.db";
+  const std::string linked = Bases() + "\\Data\\docs\\plan.dxf", linkedBase = root.Path() + "/Fake/Data/arm.db";
+  const char* const upward = "..\\..\\Documents\\Drawings";
+  const char* const separated = "ZWCAD 2011/../../../Documents/Drawings";
+  const struct {
+    const char* what;
+    bool installed;
+    std::function<void()> forge;
+    std::string named;
+  } records[] = {
+      {"a drawing in the documents", true, [&] { file("File1", Drawing()); }, "\nFile1: " + Drawing()},
+      {"a file outside the root", true, [&] { file("File1", secret); }, "\nFile1: " + secret},
+      {"out of the installation by ..", true, [&] { file("File1", dotted); }, "\nFile1: " + dotted},
+      {"a base's name reached by ..", true, [&] { file("File1", dottedBase); }, "\nFile1: " + dottedBase},
+      {"through a link to a folder placed in Data", true,
+       [&] {
+         fs::create_directory_symlink(documents, Bases() + "/Data/docs");
+         file("File1", linked);
+       },
+       "\nFile1: " + linked},
+      {"a base in a Data folder that is a link", true,
+       [&] {
+         fs::create_directories(root.Path() + "/Fake");
+         fs::create_directory_symlink(root.Path() + "/Mine/Data", root.Path() + "/Fake/Data");
+         file("File1", linkedBase);
+       },
+       "\nFile1: " + linkedBase},
+      {"REG_BINARY", true, [&] { typed("File1", REG_BINARY, Drawing()); }, "\nFile1: значение типа 3"},
+      {"REG_EXPAND_SZ", true, [&] { typed("File1", 2, Drawing()); }, "\nFile1: значение типа 2"},
+      {"after a DWORD File1", true,
+       [&] {
+         FxRegistry().SetDword(kRemovalKey, "File1", 1, false);
+         file("File2", Drawing());
+       },
+       "\nFile1: значение типа 4\nFile2: " + Drawing()},
+      {"a folder", true, [&] { file("File1", folder); }, "\nFile1: " + folder},
+      {"a long record", true,
+       [&] {
+         kvx::RegistryBatch batch;
+         for (int n = 1; n <= 5000; ++n) file("File" + std::to_string(n), Drawing());
+       },
+       std::string("\nHKEY_CURRENT_USER\\") + kRemovalKey + ": 5000 значений, больше, чем записывает программа настройки"},
+      {"nothing installed", false, [&] { file("File1", Drawing()); }, "\nFile1: " + Drawing()},
+      {"a host by a path", false, [&] { file("Host", upward); }, std::string("\nHost: ") + upward},
+      {"a host name with separators", false, [&] { file("Host", separated); }, std::string("\nHost: ") + separated},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.what);
+    Restart();
+    WriteUsersData({"USER-A\r\n", true, true});
+    TestRoot::WriteFile(secret, "only its owner's");
+    TestRoot::WriteFile(catalog, Source("arm"));
+    TestRoot::WriteFile(folder + "/inside.txt", "the user's");
+    TestRoot::WriteFile(documents + "/AppAutoLoad.app", "USER-A\r\n" + ModuleLine("belvik") + "\r\n");
+    const std::map<std::string, std::string> before = Tree(root.Path());
+    if (record.installed) {
+      Install();
+      driver.QueueAnswer(IDYES);
+      driver.QueueAnswer(IDYES);
+    }
+    record.forge();
+    EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+    EXPECT_EQ(driver.Boxes().empty() ? std::string() : driver.Boxes().back().text,
+              "Настройки удалены, но запись незавершённого удаления называла не то, что установила программа "
+              "настройки; это не тронуто и вычеркнуто из записи:" + record.named);
+    for (const std::string& name : Differences(before, Tree(root.Path())))
+      EXPECT_EQ(before.count(name), 0u) << name << " was changed";
+    EXPECT_EQ(TestRoot::ReadFile(secret), "only its owner's");
+    driver.ClearLog();
+    EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+    EXPECT_TRUE(driver.Boxes().empty());
+  }
+}
+
+// An "Original" in the record of changes that is no string, as no host
+// value the setup writes holds, is not written back: the value stays as the
+// setup wrote it and is named for the user to set again.
+TEST_F(UninstallTest, AnOriginalThatIsNoStringIsNotWrittenBack) {
+  WriteUsersData({"USER-A\r\n", false, false});
+  Install("Work");
+  const CString config = CString(kWork) + "\\Config";
+  for (const harlen::ValueChange& change : harlen::ReadValueChanges())
+    if (change.name == "BASEFILE") {
+      const BYTE forged = 1;
+      ASSERT_EQ(FxRegistry().SetValue(change.record, "Original", &forged, 1, REG_DWORD, false), 0u);
+    }
+  driver.QueueAnswer(IDYES);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  ASSERT_EQ(driver.Boxes().size(), 2u);
+  EXPECT_EQ(driver.Boxes()[1].text,
+            "Настройки удалены, но не удалось вернуть прежние значения профилей, они остались такими, как их "
+            "записала программа настройки:\nПрофиль Work ( ZWCAD 2011 ): BASEFILE");
+  const harlen::RawValue basefile = harlen::ReadRawValue(config, "BASEFILE");
+  EXPECT_EQ(basefile.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(basefile.bytes, "KVXSPDS.dwt");
+  EXPECT_EQ(harlen::ReadRawValue(config, "QnewTemplate").bytes, std::string("mine.dwt", sizeof "mine.dwt"));
+}
+
+// A removal answering Yes throughout is cut off once the registry is done,
+// so its record names the three bases; the product is installed again, the
+// user base named in another spelling (as the settings' file page may write
+// it) and objects stored in it. A removal answering No about the user base
+// keeps it, whether the second installation took the bases over or went
+// elsewhere and the file page points at the old base.
+TEST_F(UninstallTest, TheUserBaseGoesOnlyOnThisRemovalsYesWhateverItsSpelling) {
+  const std::string userBase = Bases() + "/UserData/user.db";
+  const struct {
+    const char* spelling;
+    std::string path;
+  } spellings[] = {
+      {"as the installation writes it", Bases() + "\\UserData\\user.db"},
+      {"/ throughout", userBase},
+      {"with ./", Bases() + "/UserData/./user.db"},
+  };
+  for (const auto& spelling : spellings) {
+    for (bool elsewhere : {false, true}) {
+      SCOPED_TRACE(std::string(spelling.spelling) + (elsewhere ? ", installed elsewhere" : ", installed again"));
+      Restart();
+      WriteUsersData({"USER-A\r\n", true, false});
+      Install();
+      // The host holds the bases open: everything else is done, they stay on record.
+      std::vector<HANDLE> held;
+      for (const char* base : {"/UserData/user.db", "/Data/arm.db", "/Data/gbases.db"})
+        held.push_back(CreateFile((Bases() + base).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      driver.QueueAnswer(IDYES);
+      driver.QueueAnswer(IDYES);
+      EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+      for (HANDLE handle : held) CloseHandle(handle);
+      ASSERT_EQ(UserString(kRemovalKey, "File1"), CString(Bases() + "\\UserData\\user.db"));
+
+      TSetupOptions options = Options();
+      if (elsewhere) {
+        options.SetMainDatabaseFolder((root.Path() + "/Elsewhere").c_str());
+        options.SetUserDatabaseFolder((root.Path() + "/Elsewhere").c_str());
+      }
+      ASSERT_TRUE(harlen::RunSetup(nullptr, options)) << LogText();
+      // An installation in the same folders takes its bases over from the record.
+      EXPECT_EQ(FxRegistry().KeyExists(kRemovalKey, false) == ERROR_SUCCESS, elsewhere);
+      FxSettings().SetString(FxSettings::kModuleKey, "USDB", spelling.path.c_str(), false);
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(userBase.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "create table mine(y); insert into mine values ('my objects');", nullptr, nullptr,
+                             nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+      const std::string objects = TestRoot::ReadFile(userBase);
+
+      driver.ClearLog();
+      driver.QueueAnswer(IDYES);  // the profile
+      driver.QueueAnswer(IDNO);   // the user base
+      EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+      ASSERT_EQ(driver.Boxes().size(), 2u);
+      EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + spelling.path + " >"));
+      EXPECT_TRUE(TestRoot::ReadFile(userBase) == objects) << "the user's objects are gone";
+      EXPECT_FALSE(fs::exists(Bases() + "/Data/arm.db"));
+      EXPECT_EQ(TestRoot::ReadFile(Drawing()), "the user's drawing");
+      EXPECT_EQ(Hive().find("DORVEK Software\\KVX"), std::string::npos);
+    }
+  }
+}
+
+// A second removal started while the first is at work says so and leaves
+// everything to the first, which ends as if it had run alone.
+TEST_F(UninstallTest, ASecondRemovalMeanwhileLeavesTheWorkToTheFirst) {
+  WriteUsersData({"USER-A\r\n", true, true});
+  Install();
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string installed = work.path + "/installed", script = work.path + "/remove.scr";
+  SaveRoot(installed);
+  TestRoot::WriteFile(script, "msg yes\nmsg yes\n");
+  const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script, "/U"};
+  ASSERT_EQ(RunProgram(removal, work.path + "/alone.txt"), 0);
+  const std::map<std::string, std::string> alone = Tree(root.Path());
+
+  RestoreRoot(installed);
+  const TracedRun whole = RunKilledAt(removal, script, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
+  RestoreRoot(installed);
+  // Its boxes take their defaults.
+  TestRoot::WriteFile(work.path + "/second.scr", "");
+  int second = -2;
+  const TracedRun first = RunStoppedAt(removal, script, whole.calls / 2, [&] {
+    second = RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", work.path + "/second.scr", "/U"},
+                        work.path + "/second.txt", 20);
+  });
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(TestRoot::ReadFile(work.path + "/second.txt"),
+            "** Удаление настроек: Настройки уже удаляет программа настройки, запущенная раньше. Дождитесь окончания "
+            "её работы.\n");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_THAT(Differences(alone, Tree(root.Path())), IsEmpty());
 }
 
 }  // namespace
