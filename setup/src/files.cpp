@@ -249,6 +249,10 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
       }
       WriteInstallLogLine(wanted);
     }
+    // The record names the list the setup makes, so that the removal takes
+    // away the file too once nothing of the user's is in it; named before
+    // the list is there, so that no list the setup made is left unnamed.
+    if (!exists) WriteInstallLogLine(path);
     // Replaced as a whole: a crash mid-write leaves the old list, not a short one.
     if ((added || !exists) && !kvx::TextFile::ReplaceBytes(path.str(), text)) {
       const DWORD failed = GetLastError();
@@ -257,9 +261,6 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
       return failed;
     }
     if (!exists) {
-      // The record names the list the setup made, so that the removal takes
-      // away the file too once nothing of the user's is in it.
-      WriteInstallLogLine(path);
       line.Format("Создание файла автозагрузки < %s > : OK", path.GetString());
       log.Write(line);
     }

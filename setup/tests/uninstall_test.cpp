@@ -556,6 +556,87 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
 }
 
 
+// An installation killed at any moment of its work, over the record of an
+// earlier removal that could not delete the bases, then run again to its
+// end, leaves what an installation never killed leaves: it takes the bases
+// over, and the user's profile, values and files stay theirs. The removal
+// after it leaves what it leaves after an installation never killed. The
+// kills land at system calls spread over the whole installation, as in the
+// removal's loop.
+TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
+  WriteUsersData({std::nullopt, true, true});
+  const std::map<std::string, std::string> users = Tree(root.Path());
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string prepared = work.path + "/prepared", output = work.path + "/output.txt";
+  const std::string installScript = work.path + "/install.scr", removeScript = work.path + "/remove.scr";
+  TestRoot::WriteFile(installScript, "dlg ok\n");
+  TestRoot::WriteFile(removeScript, "msg yes\nmsg yes\n");
+  const std::vector<std::string> installation = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", installScript};
+  const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", removeScript, "/U"};
+  ASSERT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+  // The host holds the bases open while the removal runs: they stay on record.
+  const std::string bases = root.Path() + "/Documents/Kalvex DIVO 1.0";
+  std::vector<HANDLE> held;
+  for (const char* base : {"/UserData/user.db", "/Data/arm.db", "/Data/gbases.db"})
+    held.push_back(CreateFile((bases + base).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  ASSERT_EQ(harlen::RunHarlen("/U"), 1);
+  for (HANDLE handle : held) CloseHandle(handle);
+  ASSERT_NE(UserString(kRemovalKey, "File3"), "<missing>");
+  SaveRoot(prepared);
+
+  // What the setup's runs add to its log differs from run to run; the
+  // installation record holds the lines of each run, killed or not.
+  auto state = [&](bool installed) {
+    std::map<std::string, std::string> tree = Tree(root.Path());
+    tree.erase("Documents/Kalvex DIVO/HRLOG.txt");
+    if (installed) tree.erase("Documents/Kalvex DIVO/install.log");
+    return tree;
+  };
+  ASSERT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+  EXPECT_EQ(FxRegistry().KeyExists(kRemovalKey, false), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  const std::map<std::string, std::string> installed = state(true);
+  for (const auto& [name, content] : users) {
+    if (name == "registry/user.reg") continue;
+    EXPECT_EQ(installed.count(name) ? installed.at(name) : "<gone>", content) << name;
+  }
+  ASSERT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+  const std::map<std::string, std::string> removed = state(false);
+  std::vector<std::string> left;
+  for (const std::string& name : Differences(users, removed)) {
+    EXPECT_EQ(users.count(name), 0u) << name << " of the user's was changed";
+    left.push_back(name);
+  }
+  EXPECT_THAT(left, ElementsAre("Documents/Kalvex DIVO 1.0", "Documents/Kalvex DIVO 1.0/Data",
+                                "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+
+  RestoreRoot(prepared);
+  const TracedRun whole = RunKilledAt(installation, installScript, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
+  ASSERT_GT(whole.calls, 40);
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(whole.calls) + " system calls");
+  std::mt19937 random(seed);
+  constexpr long kStretches = 40;
+  long kills = 0;
+  for (int runs = 0; kills < kStretches && runs < 4 * kStretches && !HasFailure(); ++runs) {
+    const long from = whole.calls * kills / kStretches, to = whole.calls * (kills + 1) / kStretches;
+    const long at = std::uniform_int_distribution<long>(from, std::max(from, to - 1))(random);
+    RestoreRoot(prepared);
+    if (!RunKilledAt(installation, installScript, at).killed) continue;
+    ++kills;
+    SCOPED_TRACE("killed at system call " + std::to_string(at));
+    EXPECT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+    EXPECT_THAT(Differences(installed, state(true)), IsEmpty());
+    EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+    EXPECT_THAT(Differences(removed, state(false)), IsEmpty());
+  }
+  EXPECT_EQ(kills, kStretches);
+}
+
 // A record of what a removal left to do, forged as a local user may forge
 // their hive: files in and outside the root, reached by ".." or through
 // links, values of other types, a folder, a record longer than removals
