@@ -31,9 +31,9 @@ namespace {
 
 constexpr const char* kMakerKey = "Software\\DORVEK Software";
 constexpr const char* kRemovalKey = "Software\\DORVEK Software\\KVX\\Removal";
-// More files than removals leave on record: the three bases of an
-// installation, and those of earlier installations elsewhere whose removals
-// were cut off too.
+// The most files the record may name, more than removals leave there: the
+// three bases of an installation, and those of earlier installations
+// elsewhere whose removals were cut off too.
 constexpr DWORD kMostRecordedFiles = 30;
 
 // What a removal leaves to the next one: "Host" and "File1", "File2", ...
@@ -117,10 +117,12 @@ const InstalledBase* InstalledPlace(const CString& path, std::string* folder) {
 enum class Entry { kBase, kGone, kOther };
 
 // Whether a file on record is one of the bases the setup installs, where it
-// installs it: in its place, neither its folder nor the file a link, and a
-// database of the product's tables. kGone: such a base that is no longer
-// there; kOther: anything else, which the removal never deletes.
-Entry Classify(const CString& path) {
+// installs it: in its place, neither its folder nor the file a link, a file
+// of the user whose hive holds the record (an administrator's removal on
+// that user's root deletes nothing of another's), and a database of the
+// product's tables. kGone: such a base that is no longer there; kOther:
+// anything else, which the removal never deletes.
+Entry Classify(const CString& path, uid_t user) {
   std::string folder;
   const InstalledBase* base = InstalledPlace(path, &folder);
   if (base == nullptr) return Entry::kOther;
@@ -133,6 +135,7 @@ Entry Classify(const CString& path) {
     struct stat info;
     if (lstat(step.path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? Entry::kGone : Entry::kOther;
     if (step.folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) return Entry::kOther;
+    if (!step.folder && info.st_uid != user) return Entry::kOther;
   }
   return CheckDatabase(ProductFolder() + "DataRO\\" + base->file, CString(file)) == ERROR_SUCCESS ? Entry::kBase
                                                                                                   : Entry::kOther;
@@ -151,6 +154,8 @@ Unfinished ReadUnfinished(std::vector<CString>& passedOver) {
   std::vector<RecordValue> values;
   DWORD count = 0;
   CString line;
+  struct stat hive;
+  const uid_t user = stat(kvx::GetHiveFilePath(HKEY_CURRENT_USER).c_str(), &hive) == 0 ? hive.st_uid : uid_t(-1);
   if (!ReadRecordValues(values, &count)) {
     line.Format("HKEY_CURRENT_USER\\%s: %u значений, больше, чем записывает программа настройки", kRemovalKey,
                 static_cast<unsigned>(count));
@@ -164,7 +169,7 @@ Unfinished ReadUnfinished(std::vector<CString>& passedOver) {
       continue;
     }
     if (value.IsText() && value.IsFile()) {
-      const Entry entry = Classify(text);
+      const Entry entry = Classify(text, user);
       if (entry == Entry::kGone) continue;
       if (entry == Entry::kBase) {
         if (!HoldsFile(left.files, text)) left.files.push_back(text);

@@ -639,8 +639,9 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
 
 // A record of what a removal left to do, forged as a local user may forge
 // their hive: files in and outside the root, reached by ".." or through
-// links, values of other types, a folder, a record longer than removals
-// write, a host named by a path, also with nothing installed. Nothing of it
+// links, another user's base, values of other types, a folder, a record
+// longer than removals write, a host named by a path, also with nothing
+// installed. Nothing of it
 // is followed: the removal names each entry, drops the record and leaves
 // every file the setup did not install as it was; the next removal has
 // nothing to say.
@@ -650,8 +651,10 @@ TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases)
   ASSERT_EQ(chmod(outside.path.c_str(), 0700), 0);
   const std::string secret = outside.path + "/secret.txt";
   const std::string documents = root.Path() + "/Documents/Drawings";
-  // A copy of the catalog the user keeps, and a folder where a base would be.
-  const std::string catalog = root.Path() + "/Mine/Data/arm.db", folder = root.Path() + "/Old/UserData/user.db";
+  // A copy of the catalog the user keeps, another user's base, and a folder
+  // where a base would be.
+  const std::string catalog = root.Path() + "/Mine/Data/arm.db", othersBase = root.Path() + "/Other/Data/arm.db";
+  const std::string folder = root.Path() + "/Old/UserData/user.db";
   auto file = [](const std::string& name, const std::string& path) {
     FxRegistry().SetString(kRemovalKey, name.c_str(), path.c_str(), false);
   };
@@ -669,6 +672,7 @@ TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases)
     bool installed;
     std::function<void()> forge;
     std::string named;
+    bool asAdministrator = false;  // only an administrator gives a file to another user
   } records[] = {
       {"a drawing in the documents", true, [&] { file("File1", Drawing()); }, "\nFile1: " + Drawing()},
       {"a file outside the root", true, [&] { file("File1", secret); }, "\nFile1: " + secret},
@@ -687,6 +691,12 @@ TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases)
          file("File1", linkedBase);
        },
        "\nFile1: " + linkedBase},
+      {"another user's base", true,
+       [&] {
+         ASSERT_EQ(chown(othersBase.c_str(), geteuid() + 1, getegid()), 0);
+         file("File1", othersBase);
+       },
+       "\nFile1: " + othersBase, true},
       {"REG_BINARY", true, [&] { typed("File1", REG_BINARY, Drawing()); }, "\nFile1: значение типа 3"},
       {"REG_EXPAND_SZ", true, [&] { typed("File1", 2, Drawing()); }, "\nFile1: значение типа 2"},
       {"after a DWORD File1", true,
@@ -707,11 +717,13 @@ TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases)
       {"a host name with separators", false, [&] { file("Host", separated); }, std::string("\nHost: ") + separated},
   };
   for (const auto& record : records) {
+    if (record.asAdministrator && geteuid() != 0) continue;
     SCOPED_TRACE(record.what);
     Restart();
     WriteUsersData({"USER-A\r\n", true, true});
     TestRoot::WriteFile(secret, "only its owner's");
     TestRoot::WriteFile(catalog, Source("arm"));
+    TestRoot::WriteFile(othersBase, Source("arm"));
     TestRoot::WriteFile(folder + "/inside.txt", "the user's");
     TestRoot::WriteFile(documents + "/AppAutoLoad.app", "USER-A\r\n" + ModuleLine("belvik") + "\r\n");
     const std::map<std::string, std::string> before = Tree(root.Path());
