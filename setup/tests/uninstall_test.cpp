@@ -49,6 +49,18 @@ std::vector<std::string> Differences(const std::map<std::string, std::string>& a
   return names;
 }
 
+// The names the second tree holds that the first does not. Nothing of the
+// first may be changed or gone.
+std::vector<std::string> AddedTo(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+  std::vector<std::string> added;
+  for (const std::string& name : Differences(before, after)) {
+    EXPECT_EQ(before.count(name), 0u) << name << " of the user's was changed";
+    added.push_back(name);
+  }
+  return added;
+}
+
 // A folder outside the root, gone with the test.
 struct WorkFolder {
   WorkFolder() {
@@ -110,6 +122,36 @@ class UninstallTest : public SetupTest {
   void RestoreRoot(const std::string& copy) const {
     for (const auto& entry : fs::directory_iterator(root.Path())) fs::remove_all(entry.path());
     fs::copy(copy, root.Path(), fs::copy_options::recursive);
+  }
+  // Kills the program 40 times, each at a random system call of its own
+  // fortieth of the run, counted from its opening of the script, so that
+  // every step between two changes on disk is met however loaded the
+  // machine is. Each run starts from the state `start` copied back into the
+  // root; after each kill `finish` checks what the next runs make of it.
+  // False when this system does not let a process trace its child.
+  bool KillAtAnyMoment(const std::vector<std::string>& program, const std::string& script, const std::string& start,
+                       const std::function<void()>& finish) {
+    RestoreRoot(start);
+    const TracedRun whole = RunKilledAt(program, script, -1);
+    if (!whole.traced) return false;
+    EXPECT_GT(whole.calls, 40);
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(whole.calls) + " system calls");
+    std::mt19937 random(seed);
+    constexpr long kStretches = 40;
+    long kills = 0;
+    for (int runs = 0; kills < kStretches && runs < 4 * kStretches && !HasFailure(); ++runs) {
+      const long from = whole.calls * kills / kStretches, to = whole.calls * (kills + 1) / kStretches;
+      const long at = std::uniform_int_distribution<long>(from, std::max(from, to - 1))(random);
+      RestoreRoot(start);
+      // A run that ended before that call is tried again.
+      if (!RunKilledAt(program, script, at).killed) continue;
+      ++kills;
+      SCOPED_TRACE("killed at system call " + std::to_string(at));
+      finish();
+    }
+    EXPECT_EQ(kills, kStretches);
+    return true;
   }
   std::string Hive() const { return TestRoot::ReadFile(root.UserHive()); }
   std::string Bases() const { return root.Path() + "/Bases"; }
@@ -504,10 +546,7 @@ TEST_F(UninstallTest, OnlyWholeModuleLinesOfTheLastInstallationsHostAreRemoved) 
 
 // A removal killed at any moment of its work, every question answered Yes,
 // then run to its end, leaves what a removal never killed leaves: nothing of
-// the product, everything of the user's. The kills land at system calls
-// spread over the whole removal, each at a random one of its stretch,
-// counted from the program's opening of its script: every step between two
-// changes on disk is met, however loaded the machine is.
+// the product, everything of the user's.
 TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
   WriteUsersData({"USER-A\r\n", true, true});
   const std::map<std::string, std::string> before = Tree(root.Path());
@@ -518,41 +557,20 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
   const std::string installed = work.path + "/installed", script = work.path + "/remove.scr",
                     output = work.path + "/output.txt";
   SaveRoot(installed);
-  auto restore = [&] { RestoreRoot(installed); };
   TestRoot::WriteFile(script, "msg yes\nmsg yes\n");
   const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script, "/U"};
 
   ASSERT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
   const std::map<std::string, std::string> removed = Tree(root.Path());
-  std::vector<std::string> left;
-  for (const std::string& name : Differences(before, removed)) {
-    EXPECT_EQ(before.count(name), 0u) << name << " of the user's was changed";
-    left.push_back(name);
-  }
-  EXPECT_THAT(left, ElementsAre("Bases", "Bases/Data", "Bases/UserData", "Documents/Kalvex DIVO/HRLOG.txt",
-                                "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+  EXPECT_THAT(AddedTo(before, removed), ElementsAre("Bases", "Bases/Data", "Bases/UserData",
+                                                    "Documents/Kalvex DIVO/HRLOG.txt",
+                                                    "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
 
-  restore();
-  const TracedRun whole = RunKilledAt(removal, script, -1);
-  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
-  ASSERT_GT(whole.calls, 40);
-  const unsigned seed = std::random_device()();
-  SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(whole.calls) + " system calls");
-  std::mt19937 random(seed);
-  constexpr long kStretches = 40;
-  long kills = 0;
-  for (int runs = 0; kills < kStretches && runs < 4 * kStretches && !HasFailure(); ++runs) {
-    const long from = whole.calls * kills / kStretches, to = whole.calls * (kills + 1) / kStretches;
-    const long at = std::uniform_int_distribution<long>(from, std::max(from, to - 1))(random);
-    restore();
-    // A run that ended before that call is tried again.
-    if (!RunKilledAt(removal, script, at).killed) continue;
-    ++kills;
-    SCOPED_TRACE("killed at system call " + std::to_string(at));
+  const bool traced = KillAtAnyMoment(removal, script, installed, [&] {
     EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
     EXPECT_THAT(Differences(removed, Tree(root.Path())), IsEmpty());
-  }
-  EXPECT_EQ(kills, kStretches);
+  });
+  if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
 }
 
 
@@ -560,9 +578,7 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
 // earlier removal that could not delete the bases, then run again to its
 // end, leaves what an installation never killed leaves: it takes the bases
 // over, and the user's profile, values and files stay theirs. The removal
-// after it leaves what it leaves after an installation never killed. The
-// kills land at system calls spread over the whole installation, as in the
-// removal's loop.
+// after it leaves what it leaves after an installation never killed.
 TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
   WriteUsersData({std::nullopt, true, true});
   const std::map<std::string, std::string> users = Tree(root.Path());
@@ -605,36 +621,17 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
   }
   ASSERT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
   const std::map<std::string, std::string> removed = state(false);
-  std::vector<std::string> left;
-  for (const std::string& name : Differences(users, removed)) {
-    EXPECT_EQ(users.count(name), 0u) << name << " of the user's was changed";
-    left.push_back(name);
-  }
-  EXPECT_THAT(left, ElementsAre("Documents/Kalvex DIVO 1.0", "Documents/Kalvex DIVO 1.0/Data",
-                                "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+  EXPECT_THAT(AddedTo(users, removed),
+              ElementsAre("Documents/Kalvex DIVO 1.0", "Documents/Kalvex DIVO 1.0/Data",
+                          "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
 
-  RestoreRoot(prepared);
-  const TracedRun whole = RunKilledAt(installation, installScript, -1);
-  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
-  ASSERT_GT(whole.calls, 40);
-  const unsigned seed = std::random_device()();
-  SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(whole.calls) + " system calls");
-  std::mt19937 random(seed);
-  constexpr long kStretches = 40;
-  long kills = 0;
-  for (int runs = 0; kills < kStretches && runs < 4 * kStretches && !HasFailure(); ++runs) {
-    const long from = whole.calls * kills / kStretches, to = whole.calls * (kills + 1) / kStretches;
-    const long at = std::uniform_int_distribution<long>(from, std::max(from, to - 1))(random);
-    RestoreRoot(prepared);
-    if (!RunKilledAt(installation, installScript, at).killed) continue;
-    ++kills;
-    SCOPED_TRACE("killed at system call " + std::to_string(at));
+  const bool traced = KillAtAnyMoment(installation, installScript, prepared, [&] {
     EXPECT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
     EXPECT_THAT(Differences(installed, state(true)), IsEmpty());
     EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
     EXPECT_THAT(Differences(removed, state(false)), IsEmpty());
-  }
-  EXPECT_EQ(kills, kStretches);
+  });
+  if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
 }
 
 // A record of what a removal left to do, forged as a local user may forge
@@ -737,8 +734,7 @@ TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases)
     EXPECT_EQ(driver.Boxes().empty() ? std::string() : driver.Boxes().back().text,
               "Настройки удалены, но запись незавершённого удаления называла не то, что установила программа "
               "настройки; это не тронуто и вычеркнуто из записи:" + record.named);
-    for (const std::string& name : Differences(before, Tree(root.Path())))
-      EXPECT_EQ(before.count(name), 0u) << name << " was changed";
+    AddedTo(before, Tree(root.Path()));
     EXPECT_EQ(TestRoot::ReadFile(secret), "only its owner's");
     driver.ClearLog();
     EXPECT_EQ(harlen::RunHarlen("/U"), 0);
