@@ -73,7 +73,6 @@ struct WorkFolder {
   std::string path;
 };
 
-
 // What the user has before any installation.
 struct UsersData {
   std::optional<std::string> autoload;  // their own autoload list, if they have one
@@ -152,6 +151,15 @@ class UninstallTest : public SetupTest {
     }
     EXPECT_EQ(kills, kStretches);
     return true;
+  }
+  // The host holds the three bases installed into the folder open, so that a
+  // removal cannot delete them; CloseHandle lets them go.
+  static std::vector<HANDLE> HoldBases(const std::string& folder) {
+    std::vector<HANDLE> held;
+    for (const char* base : {"/UserData/user.db", "/Data/arm.db", "/Data/gbases.db"})
+      held.push_back(CreateFile((folder + base).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return held;
   }
   std::string Hive() const { return TestRoot::ReadFile(root.UserHive()); }
   std::string Bases() const { return root.Path() + "/Bases"; }
@@ -573,7 +581,6 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
   if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
 }
 
-
 // An installation killed at any moment of its work, over the record of an
 // earlier removal that could not delete the bases, then run again to its
 // end, leaves what an installation never killed leaves: it takes the bases
@@ -592,11 +599,7 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
   const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", removeScript, "/U"};
   ASSERT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
   // The host holds the bases open while the removal runs: they stay on record.
-  const std::string bases = root.Path() + "/Documents/Kalvex DIVO 1.0";
-  std::vector<HANDLE> held;
-  for (const char* base : {"/UserData/user.db", "/Data/arm.db", "/Data/gbases.db"})
-    held.push_back(CreateFile((bases + base).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::vector<HANDLE> held = HoldBases(root.Path() + "/Documents/Kalvex DIVO 1.0");
   driver.QueueAnswer(IDYES);
   driver.QueueAnswer(IDYES);
   ASSERT_EQ(harlen::RunHarlen("/U"), 1);
@@ -789,10 +792,7 @@ TEST_F(UninstallTest, TheUserBaseGoesOnlyOnThisRemovalsYesWhateverItsSpelling) {
       WriteUsersData({"USER-A\r\n", true, false});
       Install();
       // The host holds the bases open: everything else is done, they stay on record.
-      std::vector<HANDLE> held;
-      for (const char* base : {"/UserData/user.db", "/Data/arm.db", "/Data/gbases.db"})
-        held.push_back(CreateFile((Bases() + base).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      const std::vector<HANDLE> held = HoldBases(Bases());
       driver.QueueAnswer(IDYES);
       driver.QueueAnswer(IDYES);
       EXPECT_EQ(harlen::RunHarlen("/U"), 1);
