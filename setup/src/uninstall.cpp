@@ -8,7 +8,9 @@
 // files it deletes, the host whose autoload list it edits) is kept under the
 // product's key, written in the same registry batch that takes the
 // configuration away and deleted once the files are gone: a removal killed
-// or failed in between is finished by the next one.
+// or failed in between is finished by the next one. Any local user can write
+// that record in their hive, so it is followed only as far as it names the
+// setup's own bases and hosts.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
