@@ -139,6 +139,10 @@ bool WithoutAppended(const ValueChange& change, const RawValue& current, std::st
 // the setup wrote; a search path the user changed since loses only the
 // product's folders; any other value the user changed stays theirs.
 DWORD RestoreValue(const ValueChange& change) {
+  // The values the setup writes are texts the host keeps as strings: an
+  // original of another type is none the host left there. The value stays as
+  // the setup wrote it, and the removal names it.
+  if (change.original.present && change.original.type != REG_SZ) return ERROR_SUCCESS;
   FxRegistry registry;
   const RawValue current = ReadRawValue(change.key, change.name);
   if (current.present && current.type == REG_SZ && current.bytes == change.written) {

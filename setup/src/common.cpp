@@ -1,9 +1,12 @@
 // Paths the setup builds, the product's library names on this platform, the
 // installation record and the progress dialog.
+#include <sys/stat.h>
+
 #include <cctype>
 
 #include "harlen.h"
 #include "registry/FxSettings.h"
+#include "win/path.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -92,6 +95,13 @@ bool ReadFileBytes(const CString& path, std::string& bytes, DWORD* code) {
   if (!ok && code != nullptr) *code = GetLastError();
   CloseHandle(file);
   return ok;
+}
+
+bool SameFile(const CString& first, const CString& second) {
+  struct stat one, other;
+  return stat(kvx::ToNativePath(first.str()).c_str(), &one) == 0 &&
+         stat(kvx::ToNativePath(second.str()).c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
 }
 
 LONG TouchUserKey(const char* key) {

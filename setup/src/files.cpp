@@ -64,6 +64,8 @@ DWORD ReadTableNames(const CString& path, std::set<std::string>& names) {
   return read ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
+}  // namespace
+
 // A database is registered only when it is one: a file SQLite reads that
 // holds every table of the product's copy (a user's base may hold more).
 DWORD CheckDatabase(const CString& source, const CString& target) {
@@ -76,10 +78,14 @@ DWORD CheckDatabase(const CString& source, const CString& target) {
   return code;
 }
 
+namespace {
+
 // Registers the database's path under the module key and logs the line of
-// the given format (with the path), or the error.
+// the given format (with the path), or the error. A removal cut off before it
+// deleted the file leaves it to this installation.
 DWORD RegisterDatabase(const CString& target, const char* value, const char* okFormat, FxLogger& log) {
   DWORD written = FxRegistry().SetString(FxSettings::kModuleKey, value, target, false);
+  if (written == ERROR_SUCCESS) written = ForgetRemovalOf(target);
   if (written != ERROR_SUCCESS) {
     LogFileError(log, target, written);
     return written;
@@ -243,6 +249,10 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
       }
       WriteInstallLogLine(wanted);
     }
+    // The record names the list the setup makes, so that the removal takes
+    // away the file too once nothing of the user's is in it; named before
+    // the list is there, so that no list the setup made is left unnamed.
+    if (!exists) WriteInstallLogLine(path);
     // Replaced as a whole: a crash mid-write leaves the old list, not a short one.
     if ((added || !exists) && !kvx::TextFile::ReplaceBytes(path.str(), text)) {
       const DWORD failed = GetLastError();
@@ -251,9 +261,6 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
       return failed;
     }
     if (!exists) {
-      // The record names the list the setup made, so that the removal takes
-      // away the file too once nothing of the user's is in it.
-      WriteInstallLogLine(path);
       line.Format("Создание файла автозагрузки < %s > : OK", path.GetString());
       log.Write(line);
     }

@@ -89,6 +89,8 @@ bool HoldsLine(const std::string& text, const std::string& line);
 // The whole file as it stands on disk, line ends and all; false with the
 // file call's code in *code.
 bool ReadFileBytes(const CString& path, std::string& bytes, DWORD* code);
+// Whether both paths reach one file that exists, however each is spelled.
+bool SameFile(const CString& first, const CString& second);
 
 // Creates or opens a key of the current user with full access and closes it
 // again: 0, or the failing call's code.
@@ -119,6 +121,10 @@ DWORD RegisterModules(FxLogger& log);
 
 // Databases, template, autoload list.
 DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log);
+// Whether the target is a database of the source's kind: a regular file that
+// SQLite reads and that holds every table of the source. ERROR_SUCCESS, or
+// the code that tells why it is none.
+DWORD CheckDatabase(const CString& source, const CString& target);
 DWORD CopyTemplate(FxLogger& log, const CString& hostFolder);
 DWORD RegisterAutoLoad(const CString& host, FxLogger& log);
 
@@ -128,7 +134,8 @@ CString ProfilesKey(const CString& host);
 bool FillProfileList(CComboBox& combo, const CString& host, bool offerNewName);
 // The hosts under "Software\RUDodo" that are hosts: "ZWCAD <version>" keys with profiles.
 std::vector<CString> FindTargetPrograms();
-// Whether the key name is one of a host the setup offers: "ZWCAD <version>".
+// Whether the key name is one of a host the setup offers: "ZWCAD <version>",
+// one name without a path separator.
 bool IsTargetProgramName(const CString& name);
 // The existing profile's name as the registry spells it; "" when there is none.
 CString FindProfile(const CString& host, const CString& profile);
@@ -212,6 +219,10 @@ bool RunUninstall();
 // host (installedHost when the record names none) and empties the
 // installation record; ERROR_SUCCESS, or the failing code and *failedFile.
 DWORD RemoveAutoLoad(const CString& installedHost = CString(), CString* failedFile = nullptr);
+// An installation that registers a database again takes it over from the
+// record of an earlier removal that was still to delete it: that removal's
+// entries naming the file go. ERROR_SUCCESS, or the failing write's code.
+DWORD ForgetRemovalOf(const CString& database);
 
 // The shell: the main dialog's help, the program's start.
 void ShowSetupHelp(CWnd* window);

@@ -114,7 +114,11 @@ std::vector<CString> FindTargetPrograms() {
   return hosts;
 }
 
-bool IsTargetProgramName(const CString& name) { return name.Find("ZWCAD ") == 0 && name.GetLength() > 6; }
+// The name is also the host's folder below "<application data>\RUDodo":
+// a separator in it would lead the setup to another folder.
+bool IsTargetProgramName(const CString& name) {
+  return name.Find("ZWCAD ") == 0 && name.GetLength() > 6 && name.FindOneOf("\\/") < 0;
+}
 
 std::vector<HostProfile> HostProfiles() {
   std::vector<HostProfile> profiles;

@@ -8,13 +8,22 @@
 // files it deletes, the host whose autoload list it edits) is kept under the
 // product's key, written in the same registry batch that takes the
 // configuration away and deleted once the files are gone: a removal killed
-// or failed in between is finished by the next one.
+// or failed in between is finished by the next one. Any local user can write
+// that record in their hive, so it is followed only as far as it names the
+// setup's own bases and hosts.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
+#include "win/path.h"
 #include "win/textfile.h"
 #include "win/windows.h"
 
@@ -24,6 +33,10 @@ namespace {
 
 constexpr const char* kMakerKey = "Software\\DORVEK Software";
 constexpr const char* kRemovalKey = "Software\\DORVEK Software\\KVX\\Removal";
+// The most files the record may name, more than removals leave there: the
+// three bases of an installation, and those of earlier installations
+// elsewhere whose removals were cut off too.
+constexpr DWORD kMostRecordedFiles = 30;
 
 // What a removal leaves to the next one: "Host" and "File1", "File2", ...
 struct Unfinished {
@@ -31,16 +44,145 @@ struct Unfinished {
   CString host;
 };
 
-Unfinished ReadUnfinished() {
+// A value of that record as it is stored.
+struct RecordValue {
+  CString name;
+  DWORD type;
+  std::string bytes;
+  // A string as the setup writes it: REG_SZ, no zero byte in it.
+  bool IsText() const { return type == REG_SZ && bytes.find('\0') == std::string::npos; }
+  // "File<n>".
+  bool IsFile() const {
+    const std::string text = name.str();
+    return text.size() > 4 && CString(text.substr(0, 4)).CompareNoCase("File") == 0 &&
+           text.find_first_not_of("0123456789", 4) == std::string::npos;
+  }
+};
+
+// The record's values; false when it holds more than a removal writes there
+// (*count tells how many), and then none is read.
+bool ReadRecordValues(std::vector<RecordValue>& values, DWORD* count) {
+  *count = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kRemovalKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
+  DWORD longestName = 0, largest = 0;
+  bool read = RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, count, &longestName,
+                              &largest, nullptr, nullptr) == ERROR_SUCCESS;
+  read = read && *count <= kMostRecordedFiles + 1;
+  std::vector<char> name(longestName + 1);
+  std::vector<BYTE> data(largest + 1);
+  for (DWORD index = 0; read && index < *count; ++index) {
+    DWORD nameSize = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
+    if (RegEnumValue(key, index, name.data(), &nameSize, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) break;
+    values.push_back({CString(std::string(name.data(), nameSize)), type,
+                      std::string(reinterpret_cast<const char*>(data.data()), size)});
+  }
+  RegCloseKey(key);
+  return read;
+}
+
+// The bases the setup installs, each in its folder of the installation.
+struct InstalledBase {
+  const char* folder;
+  const char* file;
+};
+constexpr InstalledBase kInstalledBases[] = {{"Data", "gbases.db"}, {"Data", "arm.db"}, {"UserData", "user.db"}};
+
+// The base a path names as the setup names it, right in its "Data" or
+// "UserData" folder and without ".." on the way, with the native path of
+// that folder; null for any other path. A path the user pointed elsewhere
+// (the settings module's file page) may be any file of theirs.
+const InstalledBase* InstalledPlace(const CString& path, std::string* folder) {
+  const std::string native = kvx::ToNativePath(path.str());
+  if (native.empty() || native[0] != '/') return nullptr;
+  std::vector<std::string> names;
+  for (size_t start = 1; start <= native.size();) {
+    size_t end = native.find('/', start);
+    if (end == std::string::npos) end = native.size();
+    const std::string name = native.substr(start, end - start);
+    if (name == "..") return nullptr;
+    if (!name.empty() && name != ".") names.push_back(name);
+    start = end + 1;
+  }
+  if (names.size() < 2) return nullptr;
+  for (const InstalledBase& base : kInstalledBases) {
+    if (names.back() != base.file || names[names.size() - 2] != base.folder) continue;
+    if (folder != nullptr) {
+      folder->clear();
+      for (size_t i = 0; i + 1 < names.size(); ++i) *folder += "/" + names[i];
+    }
+    return &base;
+  }
+  return nullptr;
+}
+
+enum class Entry { kBase, kGone, kOther };
+
+// Whether a file on record is one of the bases the setup installs, where it
+// installs it: in its place, neither its folder nor the file a link, a file
+// of the user whose hive holds the record (an administrator's removal on
+// that user's root deletes nothing of another's), and a database of the
+// product's tables. kGone: such a base that is no longer there; kOther:
+// anything else, which the removal never deletes.
+Entry Classify(const CString& path, uid_t user) {
+  std::string folder;
+  const InstalledBase* base = InstalledPlace(path, &folder);
+  if (base == nullptr) return Entry::kOther;
+  const std::string file = folder + "/" + base->file;
+  const struct {
+    const std::string& path;
+    bool folder;
+  } steps[] = {{folder, true}, {file, false}};
+  for (const auto& step : steps) {
+    struct stat info;
+    if (lstat(step.path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? Entry::kGone : Entry::kOther;
+    if (step.folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) return Entry::kOther;
+    if (!step.folder && info.st_uid != user) return Entry::kOther;
+  }
+  return CheckDatabase(ProductFolder() + "DataRO\\" + base->file, CString(file)) == ERROR_SUCCESS ? Entry::kBase
+                                                                                                  : Entry::kOther;
+}
+
+bool HoldsFile(const std::vector<CString>& files, const CString& file) {
+  return std::any_of(files.begin(), files.end(), [&](const CString& each) { return SameFile(each, file); });
+}
+
+// What an earlier removal left to do. Only what the setup writes there is
+// followed: a host it offers and bases it installs. Anything else (another
+// file, a value of another type or name, a record longer than removals
+// write) is named in *passedOver and goes with the record.
+Unfinished ReadUnfinished(std::vector<CString>& passedOver) {
   Unfinished left;
-  FxSettings settings;
-  left.host = settings.GetString(kRemovalKey, "Host", "", false);
-  for (int n = 1;; ++n) {
-    CString name;
-    name.Format("File%d", n);
-    const CString file = settings.GetString(kRemovalKey, name, "", false);
-    if (file.IsEmpty()) break;
-    left.files.push_back(file);
+  std::vector<RecordValue> values;
+  DWORD count = 0;
+  CString line;
+  struct stat hive;
+  const uid_t user = stat(kvx::GetHiveFilePath(HKEY_CURRENT_USER).c_str(), &hive) == 0 ? hive.st_uid : uid_t(-1);
+  if (!ReadRecordValues(values, &count)) {
+    line.Format("HKEY_CURRENT_USER\\%s: %u значений, больше, чем записывает программа настройки", kRemovalKey,
+                static_cast<unsigned>(count));
+    passedOver.push_back(line);
+    return left;
+  }
+  for (const RecordValue& value : values) {
+    const CString text(value.bytes);
+    if (value.IsText() && value.name.CompareNoCase("Host") == 0 && IsTargetProgramName(text)) {
+      left.host = text;
+      continue;
+    }
+    if (value.IsText() && value.IsFile()) {
+      const Entry entry = Classify(text, user);
+      if (entry == Entry::kGone) continue;
+      if (entry == Entry::kBase) {
+        if (!HoldsFile(left.files, text)) left.files.push_back(text);
+        continue;
+      }
+    }
+    if (value.IsText())
+      line.Format("%s: %s", value.name.GetString(), text.GetString());
+    else
+      line.Format("%s: значение типа %u", value.name.GetString(), static_cast<unsigned>(value.type));
+    passedOver.push_back(line);
   }
   return left;
 }
@@ -97,25 +239,14 @@ std::vector<std::string> ReadRecord() {
   return lines;
 }
 
-// The host of the last installation: the last line of the record, other than
-// a module line or the path of a list the setup made, that names a host of
-// this user.
+// The host of the last installation: the last line of the record that names
+// a host of this user (not a module line, the profile or the path of a list
+// the setup made).
 CString RecordedHost(const std::vector<std::string>& record) {
   for (auto it = record.rbegin(); it != record.rend(); ++it)
-    if (!IsModuleLine(*it) && it->find('\\') == std::string::npos && HostKeyExists(CString(*it)))
+    if (IsTargetProgramName(CString(*it)) && HostKeyExists(CString(*it)))
       return CString(*it);
   return CString();
-}
-
-// A database file where the installation puts it: "...\Data\gbases.db",
-// "...\Data\arm.db", "...\UserData\user.db". A path the user pointed
-// elsewhere (the settings module's file page) may be any file of theirs.
-bool IsInstalledDatabase(const CString& path, const char* folder, const char* file) {
-  std::string native = path.str();
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  const std::string tail = std::string("/") + folder + "/" + file;
-  return native.size() > tail.size() && native.compare(native.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // How many bytes of line end the text ends with.
@@ -134,6 +265,7 @@ struct Removal {
   std::vector<HostProfile> profiles;  // the profiles the setup made that go
   std::vector<CString> databases;     // the files that go
   CString host;                       // "Application": the host when the record names none
+  std::vector<CString> passedOver;    // what the record of an earlier removal named that is not the setup's
 };
 
 Removal AskTheUser(CWnd* owner) {
@@ -151,6 +283,7 @@ Removal AskTheUser(CWnd* owner) {
   }
   FxSettings settings;
   removal.host = settings.GetString(FxSettings::kMakerKey, "Application", "", false);
+  if (!IsTargetProgramName(removal.host)) removal.host = CString();
   const CString objects = settings.GetString(FxSettings::kModuleKey, "ARM", "", false);
   const CString symbols = settings.GetString(FxSettings::kModuleKey, "GBASES", "", false);
   const CString user = settings.GetString(FxSettings::kModuleKey, "USDB", "", false);
@@ -165,7 +298,8 @@ Removal AskTheUser(CWnd* owner) {
   } bases[] = {{objects, "arm.db"}, {symbols, "gbases.db"}};
   for (const auto& base : bases) {
     if (base.path.IsEmpty()) continue;
-    if (!IsInstalledDatabase(base.path, "Data", base.file)) {
+    const InstalledBase* place = InstalledPlace(base.path, nullptr);
+    if (place == nullptr || std::string(place->file) != base.file) {
       text.Format("Файл базы данных < %s > находится вне папок, в которые его установила программа настройки.\n"
                   "Удалить его? \n ДА - Удалить, \n НЕТ - Файл не будет удален",
                   base.path.GetString());
@@ -174,12 +308,12 @@ Removal AskTheUser(CWnd* owner) {
     removal.databases.push_back(base.path);
   }
   // A removal cut off after its registry part left what it was still to
-  // delete, answered for then; a file the configuration names again (an
-  // installation since) has been asked about above.
-  const Unfinished earlier = ReadUnfinished();
+  // delete, answered for then; a file the configuration names again, in
+  // whatever spelling (an installation since, the settings' file page), has
+  // been asked about above and goes only on this removal's Yes.
+  const Unfinished earlier = ReadUnfinished(removal.passedOver);
   for (const CString& file : earlier.files)
-    if (file != user && file != objects && file != symbols &&
-        std::find(removal.databases.begin(), removal.databases.end(), file) == removal.databases.end())
+    if (!HoldsFile({user, objects, symbols}, file) && !HoldsFile(removal.databases, file))
       removal.databases.push_back(file);
   if (removal.host.IsEmpty()) removal.host = earlier.host;
   return removal;
@@ -226,7 +360,7 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
     CString host = RecordedHost(record);
     if (host.IsEmpty()) host = installedHost;
     FirstFailure failure;
-    if (!host.IsEmpty()) {
+    if (IsTargetProgramName(host)) {
       // Lines of this installation: those of the product folder and those the record holds.
       std::vector<std::string> ours;
       const CString product = ProductFolder();
@@ -274,7 +408,64 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
   });
 }
 
+DWORD ForgetRemovalOf(const CString& database) {
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+    std::vector<RecordValue> values;
+    DWORD count = 0;
+    // A record longer than removals write is left to the removal, which names it.
+    if (!ReadRecordValues(values, &count)) return ERROR_SUCCESS;
+    FxRegistry registry;
+    bool forgotten = false;
+    for (const RecordValue& value : values) {
+      if (!value.IsText() || !value.IsFile() || !SameFile(CString(value.bytes), database)) continue;
+      const DWORD code = registry.DeleteValue(kRemovalKey, value.name);
+      if (code != ERROR_SUCCESS) return code;
+      forgotten = true;
+    }
+    if (!forgotten || registry.GetValueCount(kRemovalKey) != 0 || registry.GetSubkeyCount(kRemovalKey) != 0)
+      return ERROR_SUCCESS;
+    return registry.DeleteKeyTree("Software\\DORVEK Software\\KVX", "Removal");
+  });
+}
+
+namespace {
+
+// Two removals for one user at once would change the same keys and files
+// under each other: the first keeps the folder of the user's registry locked
+// until it ends, and a second one finds it so and leaves the work to it. The
+// kernel drops the lock of a removal that is killed.
+class RemovalLock {
+ public:
+  RemovalLock() {
+    const std::string hive = kvx::GetHiveFilePath(HKEY_CURRENT_USER);
+    const size_t slash = hive.rfind('/');
+    if (slash == std::string::npos) return;
+    m_folder = open(hive.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_taken = m_folder >= 0 && flock(m_folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  }
+  ~RemovalLock() {
+    if (m_folder >= 0) close(m_folder);
+  }
+  RemovalLock(const RemovalLock&) = delete;
+  RemovalLock& operator=(const RemovalLock&) = delete;
+  // Another removal of this user runs.
+  bool TakenByAnother() const { return m_taken; }
+
+ private:
+  int m_folder = -1;
+  bool m_taken = false;
+};
+
+}  // namespace
+
 bool RunUninstall() {
+  const RemovalLock lock;
+  if (lock.TakenByAnother()) {
+    MessageBox(nullptr,
+               "Настройки уже удаляет программа настройки, запущенная раньше. Дождитесь окончания её работы.",
+               "Удаление настроек", MB_ICONERROR | MB_OK);
+    return false;
+  }
   CDlgSetupProgress progress(nullptr);
   if (!progress.Create(130, nullptr)) return false;
   bool complete = false;
@@ -317,21 +508,30 @@ bool RunUninstall() {
     if (closed != ERROR_SUCCESS)
       failed.AppendFormat("\nHKEY_CURRENT_USER\\%s : ОШИБКА %d", kRemovalKey, static_cast<int>(closed));
     progress.Bar().SetPos(40);
-    if (failed.IsEmpty() && values.empty()) {
+    // One box says what was not done, a part each.
+    std::vector<CString> parts;
+    if (!failed.IsEmpty()) parts.push_back("не удалось удалить файлы:" + failed);
+    if (!values.empty()) {
+      // Nothing tells what they held before: the user gives them back.
+      CString part = "не удалось вернуть прежние значения профилей, они остались такими, как их записала программа "
+                     "настройки:";
+      for (const ProfileValue& value : values)
+        part.AppendFormat("\nПрофиль %s ( %s ): %s", value.profile.profile.GetString(), value.profile.host.GetString(),
+                          value.name.GetString());
+      parts.push_back(part);
+    }
+    if (!removal.passedOver.empty()) {
+      CString part = "запись незавершённого удаления называла не то, что установила программа настройки; это не "
+                     "тронуто и вычеркнуто из записи:";
+      for (const CString& entry : removal.passedOver) part += "\n" + entry;
+      parts.push_back(part);
+    }
+    if (parts.empty()) {
       complete = true;
       return;
     }
     text = "Настройки удалены, но";
-    if (!failed.IsEmpty()) text += " не удалось удалить файлы:" + failed;
-    if (!values.empty()) {
-      // Nothing tells what they held before: the user gives them back.
-      text += failed.IsEmpty() ? " " : "\nи ";
-      text += "не удалось вернуть прежние значения профилей, они остались такими, как их записала программа "
-              "настройки:";
-      for (const ProfileValue& value : values)
-        text.AppendFormat("\nПрофиль %s ( %s ): %s", value.profile.profile.GetString(), value.profile.host.GetString(),
-                          value.name.GetString());
-    }
+    for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? " " : "\nи ") + parts[i];
     MessageBox(window, text, "Удаление настроек", MB_ICONWARNING | MB_OK);
   });
   progress.DestroyWindow();

@@ -1,7 +1,7 @@
 // Running a program of the build as another process would: to its end, or
-// killed at a chosen system call, counted from the moment it opened a given
-// file, so that kills land at every step of its work however loaded the
-// machine is.
+// killed or held at a chosen system call, counted from the moment it opened
+// a given file, so that kills land at every step of its work however loaded
+// the machine is.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,19 +34,32 @@ namespace harlentest {
   _exit(127);
 }
 
-// The exit status of a run to its end; -1 when it did not exit.
-inline int RunProgram(const std::vector<std::string>& args, const std::string& output) {
+// The exit status of a run to its end; -1 when it did not exit. With a limit,
+// a run that takes longer is killed.
+inline int RunProgram(const std::vector<std::string>& args, const std::string& output, int limitSeconds = 0) {
   const pid_t pid = fork();
   if (pid == 0) ExecProgram(args, output);
+  if (pid < 0) return -1;
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (long waited = 0; limitSeconds > 0; waited += 10) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (ended < 0) return -1;
+    if (waited >= limitSeconds * 1000L) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    usleep(10000);
+  }
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return limitSeconds == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct TracedRun {
   bool traced = false;  // false: this system does not let a process trace its child
   bool killed = false;
   long calls = -1;  // system calls made from the opening of the file on; -1: it never opened it
+  int status = -1;  // the exit status of a run that was not killed
 };
 
 // The zero-terminated text at an address of the stopped child.
@@ -65,9 +79,12 @@ inline std::string TextOf(pid_t pid, unsigned long long address) {
 }
 
 // Runs the program, counts its system calls from the one that opens `marker`
-// (that one is call 0) and kills it at the entry of call `killAt`, before
-// the call does anything; killAt < 0 lets it run to its end.
-inline TracedRun RunKilledAt(const std::vector<std::string>& args, const std::string& marker, long killAt) {
+// (that one is call 0) and stops it at the entry of call `at`, before the
+// call does anything: there `meanwhile` runs and the program goes on to its
+// end untraced, or without it the program is killed. at < 0 lets it run to
+// its end.
+inline TracedRun RunStoppedAt(const std::vector<std::string>& args, const std::string& marker, long at,
+                              const std::function<void()>& meanwhile) {
   TracedRun run;
   const pid_t pid = fork();
   if (pid == 0) {
@@ -87,7 +104,11 @@ inline TracedRun RunKilledAt(const std::vector<std::string>& args, const std::st
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) != 0) break;
     deliver = 0;
-    if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) return run;
+    if (waitpid(pid, &status, 0) != pid || WIFSIGNALED(status)) return run;
+    if (WIFEXITED(status)) {
+      run.status = WEXITSTATUS(status);
+      return run;
+    }
     if (!WIFSTOPPED(status)) continue;
     if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
       // The stop before the program and the trap of its start are the
@@ -109,7 +130,13 @@ inline TracedRun RunKilledAt(const std::vector<std::string>& args, const std::st
 #endif
       if (opens) run.calls = 0;
     }
-    if (run.calls >= 0 && run.calls == killAt) {
+    if (run.calls >= 0 && run.calls == at) {
+      if (meanwhile) {
+        meanwhile();
+        ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        return run;
+      }
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       run.killed = true;
@@ -119,6 +146,10 @@ inline TracedRun RunKilledAt(const std::vector<std::string>& args, const std::st
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return run;
+}
+
+inline TracedRun RunKilledAt(const std::vector<std::string>& args, const std::string& marker, long killAt) {
+  return RunStoppedAt(args, marker, killAt, nullptr);
 }
 
 }  // namespace harlentest

@@ -20,6 +20,58 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr const char* kWork = "Software\\RUDodo\\ZWCAD 2011\\Profiles\\Work";
+constexpr const char* kRemovalKey = "Software\\DORVEK Software\\KVX\\Removal";
+
+// The entries below the folder: a file's bytes, "<folder>" for a folder; the
+// registry's lock files only as names, their counter is the registry's own.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory())
+      tree[name] = "<folder>";
+    else
+      tree[name] = entry.path().extension() == ".lock" ? "<lock>" : TestRoot::ReadFile(entry.path().string());
+  }
+  return tree;
+}
+
+// The names of the entries that the two trees do not hold alike.
+std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : a) {
+    auto other = b.find(name);
+    if (other == b.end() || other->second != content) names.push_back(name);
+  }
+  for (const auto& entry : b)
+    if (a.count(entry.first) == 0) names.push_back(entry.first);
+  return names;
+}
+
+// The names the second tree holds that the first does not. Nothing of the
+// first may be changed or gone.
+std::vector<std::string> AddedTo(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+  std::vector<std::string> added;
+  for (const std::string& name : Differences(before, after)) {
+    EXPECT_EQ(before.count(name), 0u) << name << " of the user's was changed";
+    added.push_back(name);
+  }
+  return added;
+}
+
+// A folder outside the root, gone with the test.
+struct WorkFolder {
+  WorkFolder() {
+    path = (fs::temp_directory_path() / "kvxsetup-XXXXXX").string();
+    if (mkdtemp(&path[0]) == nullptr) path.clear();
+  }
+  ~WorkFolder() {
+    if (!path.empty()) fs::remove_all(path);
+  }
+  std::string path;
+};
 
 // What the user has before any installation.
 struct UsersData {
@@ -62,6 +114,52 @@ class UninstallTest : public SetupTest {
     FxSettings().SetString(CString(kProfiles) + "\\" + profile + "\\Menus", "KVXEX", (product + "KvxExMenu.mns").c_str(),
                            false);
     driver.ClearLog();
+  }
+  // The paths the installation registered are in the root: a state of it is
+  // copied back there to start from it again.
+  void SaveRoot(const std::string& copy) const { fs::copy(root.Path(), copy, fs::copy_options::recursive); }
+  void RestoreRoot(const std::string& copy) const {
+    for (const auto& entry : fs::directory_iterator(root.Path())) fs::remove_all(entry.path());
+    fs::copy(copy, root.Path(), fs::copy_options::recursive);
+  }
+  // Kills the program 40 times, each at a random system call of its own
+  // fortieth of the run, counted from its opening of the script, so that
+  // every step between two changes on disk is met however loaded the
+  // machine is. Each run starts from the state `start` copied back into the
+  // root; after each kill `finish` checks what the next runs make of it.
+  // False when this system does not let a process trace its child.
+  bool KillAtAnyMoment(const std::vector<std::string>& program, const std::string& script, const std::string& start,
+                       const std::function<void()>& finish) {
+    RestoreRoot(start);
+    const TracedRun whole = RunKilledAt(program, script, -1);
+    if (!whole.traced) return false;
+    EXPECT_GT(whole.calls, 40);
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(whole.calls) + " system calls");
+    std::mt19937 random(seed);
+    constexpr long kStretches = 40;
+    long kills = 0;
+    for (int runs = 0; kills < kStretches && runs < 4 * kStretches && !HasFailure(); ++runs) {
+      const long from = whole.calls * kills / kStretches, to = whole.calls * (kills + 1) / kStretches;
+      const long at = std::uniform_int_distribution<long>(from, std::max(from, to - 1))(random);
+      RestoreRoot(start);
+      // A run that ended before that call is tried again.
+      if (!RunKilledAt(program, script, at).killed) continue;
+      ++kills;
+      SCOPED_TRACE("killed at system call " + std::to_string(at));
+      finish();
+    }
+    EXPECT_EQ(kills, kStretches);
+    return true;
+  }
+  // The host holds the three bases installed into the folder open, so that a
+  // removal cannot delete them; CloseHandle lets them go.
+  static std::vector<HANDLE> HoldBases(const std::string& folder) {
+    std::vector<HANDLE> held;
+    for (const char* base : {"/UserData/user.db", "/Data/arm.db", "/Data/gbases.db"})
+      held.push_back(CreateFile((folder + base).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return held;
   }
   std::string Hive() const { return TestRoot::ReadFile(root.UserHive()); }
   std::string Bases() const { return root.Path() + "/Bases"; }
@@ -336,6 +434,8 @@ TEST_F(UninstallTest, ARemovalThatCannotChangeTheRegistrySaysSoAndDeletesNothing
 // database's place, an autoload list made read-only whose installation
 // record the user deleted) is named and stays on record: each later removal
 // asks nothing and does what it can, until nothing of the product is left.
+// The folder is none of the setup's files: the next removal names it, leaves
+// it and drops it from the record.
 TEST_F(UninstallTest, WhatCouldNotBeRemovedIsNamedAndRemovedByTheNextRemoval) {
   WriteUsersData({"USER-A\r\n", true, false});
   const std::string before = Hive();
@@ -370,11 +470,13 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedIsNamedAndRemovedByTheNextRemoval) {
   driver.ClearLog();
   EXPECT_EQ(harlen::RunHarlen("/U"), 1);
   ASSERT_EQ(driver.Boxes().size(), 1u);
-  EXPECT_EQ(driver.Boxes()[0].text, "Настройки удалены, но не удалось удалить файлы:\n" + blocked + " : ОШИБКА 5");
+  EXPECT_EQ(driver.Boxes()[0].text,
+            "Настройки удалены, но запись незавершённого удаления называла не то, что установила программа "
+            "настройки; это не тронуто и вычеркнуто из записи:\nFile2: " + blocked);
   EXPECT_FALSE(fs::exists(userBase));
   EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n");
+  EXPECT_EQ(TestRoot::ReadFile(blocked + "/inside.txt"), "a folder where the database was named");
 
-  fs::remove_all(root.Path() + "/Blocked");
   driver.ClearLog();
   EXPECT_EQ(harlen::RunHarlen("/U"), 0);
   EXPECT_TRUE(driver.Boxes().empty());
@@ -450,91 +552,315 @@ TEST_F(UninstallTest, OnlyWholeModuleLinesOfTheLastInstallationsHostAreRemoved) 
   EXPECT_EQ(TestRoot::ReadFile(older), belvik + "\r\n" + quorin);
 }
 
-// The entries below the folder: a file's bytes, "<folder>" for a folder; the
-// registry's lock files only as names, their counter is the registry's own.
-std::map<std::string, std::string> Tree(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    if (entry.is_directory())
-      tree[name] = "<folder>";
-    else
-      tree[name] = entry.path().extension() == ".lock" ? "<lock>" : TestRoot::ReadFile(entry.path().string());
-  }
-  return tree;
-}
-
-// The names of the entries that the two trees do not hold alike.
-std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
-                                     const std::map<std::string, std::string>& b) {
-  std::vector<std::string> names;
-  for (const auto& [name, content] : a) {
-    auto other = b.find(name);
-    if (other == b.end() || other->second != content) names.push_back(name);
-  }
-  for (const auto& entry : b)
-    if (a.count(entry.first) == 0) names.push_back(entry.first);
-  return names;
-}
-
 // A removal killed at any moment of its work, every question answered Yes,
 // then run to its end, leaves what a removal never killed leaves: nothing of
-// the product, everything of the user's. The kills land at system calls
-// spread over the whole removal, each at a random one of its stretch,
-// counted from the program's opening of its script: every step between two
-// changes on disk is met, however loaded the machine is.
+// the product, everything of the user's.
 TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
   WriteUsersData({"USER-A\r\n", true, true});
   const std::map<std::string, std::string> before = Tree(root.Path());
   Install();
-  std::string work = (fs::temp_directory_path() / "kvxkill-XXXXXX").string();
-  ASSERT_NE(mkdtemp(&work[0]), nullptr);
-  struct Cleanup {
-    std::string folder;
-    ~Cleanup() { fs::remove_all(folder); }
-  } cleanup{work};
-  // The paths the installation registered are in the root: each run starts
-  // from the installation copied back there.
-  const std::string installed = work + "/installed", script = work + "/remove.scr", output = work + "/output.txt";
-  fs::copy(root.Path(), installed, fs::copy_options::recursive);
-  auto restore = [&] {
-    for (const auto& entry : fs::directory_iterator(root.Path())) fs::remove_all(entry.path());
-    fs::copy(installed, root.Path(), fs::copy_options::recursive);
-  };
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  // Each run starts from the installation.
+  const std::string installed = work.path + "/installed", script = work.path + "/remove.scr",
+                    output = work.path + "/output.txt";
+  SaveRoot(installed);
   TestRoot::WriteFile(script, "msg yes\nmsg yes\n");
   const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script, "/U"};
 
   ASSERT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
   const std::map<std::string, std::string> removed = Tree(root.Path());
-  std::vector<std::string> left;
-  for (const std::string& name : Differences(before, removed)) {
-    EXPECT_EQ(before.count(name), 0u) << name << " of the user's was changed";
-    left.push_back(name);
-  }
-  EXPECT_THAT(left, ElementsAre("Bases", "Bases/Data", "Bases/UserData", "Documents/Kalvex DIVO/HRLOG.txt",
-                                "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+  EXPECT_THAT(AddedTo(before, removed), ElementsAre("Bases", "Bases/Data", "Bases/UserData",
+                                                    "Documents/Kalvex DIVO/HRLOG.txt",
+                                                    "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
 
-  restore();
-  const TracedRun whole = RunKilledAt(removal, script, -1);
-  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
-  ASSERT_GT(whole.calls, 40);
-  const unsigned seed = std::random_device()();
-  SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(whole.calls) + " system calls");
-  std::mt19937 random(seed);
-  constexpr long kStretches = 40;
-  long kills = 0;
-  for (int runs = 0; kills < kStretches && runs < 4 * kStretches && !HasFailure(); ++runs) {
-    const long from = whole.calls * kills / kStretches, to = whole.calls * (kills + 1) / kStretches;
-    const long at = std::uniform_int_distribution<long>(from, std::max(from, to - 1))(random);
-    restore();
-    // A run that ended before that call is tried again.
-    if (!RunKilledAt(removal, script, at).killed) continue;
-    ++kills;
-    SCOPED_TRACE("killed at system call " + std::to_string(at));
+  const bool traced = KillAtAnyMoment(removal, script, installed, [&] {
     EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
     EXPECT_THAT(Differences(removed, Tree(root.Path())), IsEmpty());
+  });
+  if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
+}
+
+// An installation killed at any moment of its work, over the record of an
+// earlier removal that could not delete the bases, then run again to its
+// end, leaves what an installation never killed leaves: it takes the bases
+// over, and the user's profile, values and files stay theirs. The removal
+// after it leaves what it leaves after an installation never killed.
+TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
+  WriteUsersData({std::nullopt, true, true});
+  const std::map<std::string, std::string> users = Tree(root.Path());
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string prepared = work.path + "/prepared", output = work.path + "/output.txt";
+  const std::string installScript = work.path + "/install.scr", removeScript = work.path + "/remove.scr";
+  TestRoot::WriteFile(installScript, "dlg ok\n");
+  TestRoot::WriteFile(removeScript, "msg yes\nmsg yes\n");
+  const std::vector<std::string> installation = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", installScript};
+  const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", removeScript, "/U"};
+  ASSERT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+  // The host holds the bases open while the removal runs: they stay on record.
+  const std::vector<HANDLE> held = HoldBases(root.Path() + "/Documents/Kalvex DIVO 1.0");
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  ASSERT_EQ(harlen::RunHarlen("/U"), 1);
+  for (HANDLE handle : held) CloseHandle(handle);
+  ASSERT_NE(UserString(kRemovalKey, "File3"), "<missing>");
+  SaveRoot(prepared);
+
+  // What the setup's runs add to its log differs from run to run; the
+  // installation record holds the lines of each run, killed or not.
+  auto state = [&](bool installed) {
+    std::map<std::string, std::string> tree = Tree(root.Path());
+    tree.erase("Documents/Kalvex DIVO/HRLOG.txt");
+    if (installed) tree.erase("Documents/Kalvex DIVO/install.log");
+    return tree;
+  };
+  ASSERT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+  EXPECT_EQ(FxRegistry().KeyExists(kRemovalKey, false), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  const std::map<std::string, std::string> installed = state(true);
+  for (const auto& [name, content] : users) {
+    if (name == "registry/user.reg") continue;
+    EXPECT_EQ(installed.count(name) ? installed.at(name) : "<gone>", content) << name;
   }
-  EXPECT_EQ(kills, kStretches);
+  ASSERT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+  const std::map<std::string, std::string> removed = state(false);
+  EXPECT_THAT(AddedTo(users, removed),
+              ElementsAre("Documents/Kalvex DIVO 1.0", "Documents/Kalvex DIVO 1.0/Data",
+                          "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+
+  const bool traced = KillAtAnyMoment(installation, installScript, prepared, [&] {
+    EXPECT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+    EXPECT_THAT(Differences(installed, state(true)), IsEmpty());
+    EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+    EXPECT_THAT(Differences(removed, state(false)), IsEmpty());
+  });
+  if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
+}
+
+// A record of what a removal left to do, forged as a local user may forge
+// their hive: files in and outside the root, reached by ".." or through
+// links, another user's base, values of other types, a folder, a record
+// longer than removals write, a host named by a path, also with nothing
+// installed. Nothing of it
+// is followed: the removal names each entry, drops the record and leaves
+// every file the setup did not install as it was; the next removal has
+// nothing to say.
+TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases) {
+  const WorkFolder outside;
+  ASSERT_FALSE(outside.path.empty());
+  ASSERT_EQ(chmod(outside.path.c_str(), 0700), 0);
+  const std::string secret = outside.path + "/secret.txt";
+  const std::string documents = root.Path() + "/Documents/Drawings";
+  // A copy of the catalog the user keeps, another user's base, and a folder
+  // where a base would be.
+  const std::string catalog = root.Path() + "/Mine/Data/arm.db", othersBase = root.Path() + "/Other/Data/arm.db";
+  const std::string folder = root.Path() + "/Old/UserData/user.db";
+  auto file = [](const std::string& name, const std::string& path) {
+    FxRegistry().SetString(kRemovalKey, name.c_str(), path.c_str(), false);
+  };
+  auto typed = [](const char* name, DWORD type, const std::string& bytes) {
+    FxRegistry().SetValue(kRemovalKey, name, reinterpret_cast<const BYTE*>(bytes.data()),
+                          static_cast<DWORD>(bytes.size()), type, false);
+  };
+  const std::string dotted = Bases() + "\\Data\\..\\..\\Documents\\Drawings\\plan.dxf";
+  const std::string dottedBase = Bases() + "\\Data\\..\\..\\Mine\\Data\\arm.db";
+  const std::string linked = Bases() + "\\Data\\docs\\plan.dxf", linkedBase = root.Path() + "/Fake/Data/arm.db";
+  const char* const upward = "..\\..\\Documents\\Drawings";
+  const char* const separated = "ZWCAD 2011/../../../Documents/Drawings";
+  const struct {
+    const char* what;
+    bool installed;
+    std::function<void()> forge;
+    std::string named;
+    bool asAdministrator = false;  // only an administrator gives a file to another user
+  } records[] = {
+      {"a drawing in the documents", true, [&] { file("File1", Drawing()); }, "\nFile1: " + Drawing()},
+      {"a file outside the root", true, [&] { file("File1", secret); }, "\nFile1: " + secret},
+      {"out of the installation by ..", true, [&] { file("File1", dotted); }, "\nFile1: " + dotted},
+      {"a base's name reached by ..", true, [&] { file("File1", dottedBase); }, "\nFile1: " + dottedBase},
+      {"through a link to a folder placed in Data", true,
+       [&] {
+         fs::create_directory_symlink(documents, Bases() + "/Data/docs");
+         file("File1", linked);
+       },
+       "\nFile1: " + linked},
+      {"a base in a Data folder that is a link", true,
+       [&] {
+         fs::create_directories(root.Path() + "/Fake");
+         fs::create_directory_symlink(root.Path() + "/Mine/Data", root.Path() + "/Fake/Data");
+         file("File1", linkedBase);
+       },
+       "\nFile1: " + linkedBase},
+      {"another user's base", true,
+       [&] {
+         ASSERT_EQ(chown(othersBase.c_str(), geteuid() + 1, getegid()), 0);
+         file("File1", othersBase);
+       },
+       "\nFile1: " + othersBase, true},
+      {"REG_BINARY", true, [&] { typed("File1", REG_BINARY, Drawing()); }, "\nFile1: значение типа 3"},
+      {"REG_EXPAND_SZ", true, [&] { typed("File1", 2, Drawing()); }, "\nFile1: значение типа 2"},
+      {"after a DWORD File1", true,
+       [&] {
+         FxRegistry().SetDword(kRemovalKey, "File1", 1, false);
+         file("File2", Drawing());
+       },
+       "\nFile1: значение типа 4\nFile2: " + Drawing()},
+      {"a folder", true, [&] { file("File1", folder); }, "\nFile1: " + folder},
+      {"a long record", true,
+       [&] {
+         kvx::RegistryBatch batch;
+         for (int n = 1; n <= 5000; ++n) file("File" + std::to_string(n), Drawing());
+       },
+       std::string("\nHKEY_CURRENT_USER\\") + kRemovalKey + ": 5000 значений, больше, чем записывает программа настройки"},
+      {"nothing installed", false, [&] { file("File1", Drawing()); }, "\nFile1: " + Drawing()},
+      {"a host by a path", false, [&] { file("Host", upward); }, std::string("\nHost: ") + upward},
+      {"a host name with separators", false, [&] { file("Host", separated); }, std::string("\nHost: ") + separated},
+  };
+  for (const auto& record : records) {
+    if (record.asAdministrator && geteuid() != 0) continue;
+    SCOPED_TRACE(record.what);
+    Restart();
+    WriteUsersData({"USER-A\r\n", true, true});
+    TestRoot::WriteFile(secret, "only its owner's");
+    TestRoot::WriteFile(catalog, Source("arm"));
+    TestRoot::WriteFile(othersBase, Source("arm"));
+    TestRoot::WriteFile(folder + "/inside.txt", "the user's");
+    TestRoot::WriteFile(documents + "/AppAutoLoad.app", "USER-A\r\n" + ModuleLine("belvik") + "\r\n");
+    const std::map<std::string, std::string> before = Tree(root.Path());
+    if (record.installed) {
+      Install();
+      driver.QueueAnswer(IDYES);
+      driver.QueueAnswer(IDYES);
+    }
+    record.forge();
+    EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+    EXPECT_EQ(driver.Boxes().empty() ? std::string() : driver.Boxes().back().text,
+              "Настройки удалены, но запись незавершённого удаления называла не то, что установила программа "
+              "настройки; это не тронуто и вычеркнуто из записи:" + record.named);
+    AddedTo(before, Tree(root.Path()));
+    EXPECT_EQ(TestRoot::ReadFile(secret), "only its owner's");
+    driver.ClearLog();
+    EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+    EXPECT_TRUE(driver.Boxes().empty());
+  }
+}
+
+// An "Original" in the record of changes that is no string, as no host
+// value the setup writes holds, is not written back: the value stays as the
+// setup wrote it and is named for the user to set again.
+TEST_F(UninstallTest, AnOriginalThatIsNoStringIsNotWrittenBack) {
+  WriteUsersData({"USER-A\r\n", false, false});
+  Install("Work");
+  const CString config = CString(kWork) + "\\Config";
+  for (const harlen::ValueChange& change : harlen::ReadValueChanges())
+    if (change.name == "BASEFILE") {
+      const BYTE forged = 1;
+      ASSERT_EQ(FxRegistry().SetValue(change.record, "Original", &forged, 1, REG_DWORD, false), 0u);
+    }
+  driver.QueueAnswer(IDYES);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  ASSERT_EQ(driver.Boxes().size(), 2u);
+  EXPECT_EQ(driver.Boxes()[1].text,
+            "Настройки удалены, но не удалось вернуть прежние значения профилей, они остались такими, как их "
+            "записала программа настройки:\nПрофиль Work ( ZWCAD 2011 ): BASEFILE");
+  const harlen::RawValue basefile = harlen::ReadRawValue(config, "BASEFILE");
+  EXPECT_EQ(basefile.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(basefile.bytes, "KVXSPDS.dwt");
+  EXPECT_EQ(harlen::ReadRawValue(config, "QnewTemplate").bytes, std::string("mine.dwt", sizeof "mine.dwt"));
+}
+
+// A removal answering Yes throughout is cut off once the registry is done,
+// so its record names the three bases; the product is installed again, the
+// user base named in another spelling (as the settings' file page may write
+// it) and objects stored in it. A removal answering No about the user base
+// keeps it, whether the second installation took the bases over or went
+// elsewhere and the file page points at the old base.
+TEST_F(UninstallTest, TheUserBaseGoesOnlyOnThisRemovalsYesWhateverItsSpelling) {
+  const std::string userBase = Bases() + "/UserData/user.db";
+  const struct {
+    const char* spelling;
+    std::string path;
+  } spellings[] = {
+      {"as the installation writes it", Bases() + "\\UserData\\user.db"},
+      {"/ throughout", userBase},
+      {"with ./", Bases() + "/UserData/./user.db"},
+  };
+  for (const auto& spelling : spellings) {
+    for (bool elsewhere : {false, true}) {
+      SCOPED_TRACE(std::string(spelling.spelling) + (elsewhere ? ", installed elsewhere" : ", installed again"));
+      Restart();
+      WriteUsersData({"USER-A\r\n", true, false});
+      Install();
+      // The host holds the bases open: everything else is done, they stay on record.
+      const std::vector<HANDLE> held = HoldBases(Bases());
+      driver.QueueAnswer(IDYES);
+      driver.QueueAnswer(IDYES);
+      EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+      for (HANDLE handle : held) CloseHandle(handle);
+      ASSERT_EQ(UserString(kRemovalKey, "File1"), CString(Bases() + "\\UserData\\user.db"));
+
+      TSetupOptions options = Options();
+      if (elsewhere) {
+        options.SetMainDatabaseFolder((root.Path() + "/Elsewhere").c_str());
+        options.SetUserDatabaseFolder((root.Path() + "/Elsewhere").c_str());
+      }
+      ASSERT_TRUE(harlen::RunSetup(nullptr, options)) << LogText();
+      // An installation in the same folders takes its bases over from the record.
+      EXPECT_EQ(FxRegistry().KeyExists(kRemovalKey, false) == ERROR_SUCCESS, elsewhere);
+      FxSettings().SetString(FxSettings::kModuleKey, "USDB", spelling.path.c_str(), false);
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(userBase.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "create table mine(y); insert into mine values ('my objects');", nullptr, nullptr,
+                             nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+      const std::string objects = TestRoot::ReadFile(userBase);
+
+      driver.ClearLog();
+      driver.QueueAnswer(IDYES);  // the profile
+      driver.QueueAnswer(IDNO);   // the user base
+      EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+      ASSERT_EQ(driver.Boxes().size(), 2u);
+      EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + spelling.path + " >"));
+      EXPECT_TRUE(TestRoot::ReadFile(userBase) == objects) << "the user's objects are gone";
+      EXPECT_FALSE(fs::exists(Bases() + "/Data/arm.db"));
+      EXPECT_EQ(TestRoot::ReadFile(Drawing()), "the user's drawing");
+      EXPECT_EQ(Hive().find("DORVEK Software\\KVX"), std::string::npos);
+    }
+  }
+}
+
+// A second removal started while the first is at work says so and leaves
+// everything to the first, which ends as if it had run alone.
+TEST_F(UninstallTest, ASecondRemovalMeanwhileLeavesTheWorkToTheFirst) {
+  WriteUsersData({"USER-A\r\n", true, true});
+  Install();
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string installed = work.path + "/installed", script = work.path + "/remove.scr";
+  SaveRoot(installed);
+  TestRoot::WriteFile(script, "msg yes\nmsg yes\n");
+  const std::vector<std::string> removal = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script, "/U"};
+  ASSERT_EQ(RunProgram(removal, work.path + "/alone.txt"), 0);
+  const std::map<std::string, std::string> alone = Tree(root.Path());
+
+  RestoreRoot(installed);
+  const TracedRun whole = RunKilledAt(removal, script, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
+  RestoreRoot(installed);
+  // Its boxes take their defaults.
+  TestRoot::WriteFile(work.path + "/second.scr", "");
+  int second = -2;
+  const TracedRun first = RunStoppedAt(removal, script, whole.calls / 2, [&] {
+    second = RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", work.path + "/second.scr", "/U"},
+                        work.path + "/second.txt", 20);
+  });
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(TestRoot::ReadFile(work.path + "/second.txt"),
+            "** Удаление настроек: Настройки уже удаляет программа настройки, запущенная раньше. Дождитесь окончания "
+            "её работы.\n");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_THAT(Differences(alone, Tree(root.Path())), IsEmpty());
 }
 
 }  // namespace
