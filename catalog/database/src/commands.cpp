@@ -9,6 +9,15 @@ namespace FxDataServices {
 
 CString CommandDatabaseOf(const CString& dbKey) { return dbKey == "USDB" ? CString("USDB") : CString("GBASES"); }
 
+namespace {
+
+// Whether the key's command rows lie in the key's own file.
+bool CommandsLieInBase(const CString& dbKey) {
+  return ConnectionStringOf(CommandDatabaseOf(dbKey)) == ConnectionStringOf(dbKey);
+}
+
+}  // namespace
+
 bool FxDataAdapter::ReadCommandDefinition(CString dbKey, CString commandName, ICmdPattern** definition) {
   if (definition == nullptr || *definition == nullptr || dbKey.IsEmpty()) return false;
   ICmdPattern* target = *definition;
@@ -88,6 +97,28 @@ bool DeleteCommandRows(FxDataService& commands, int objectId) {
   return commands.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
 }
 
+// Several objects bases may share one command file (each base the settings
+// name "ARM" in turn, beside the one the product brings, whose rows name its
+// sheet frames and title blocks with commands of their own). A row names an
+// object by its id alone, so a new object whose id a row already names
+// would run that row's command, or lose its own to it. New objects take ids
+// above every object the file names: no row ever serves two of them, and a
+// row left by a store that ended between its two commits names an id no
+// later object takes.
+int LargestObjectOfCommands(const CString& dbKey, FxDataService& base) {
+  auto largest = [](FxDataService& commands) {
+    int found = -1;
+    Quietly([&] {
+      ForEachRow(commands, "SELECT coalesce(max(c4), 0) AS named FROM c000 WHERE c4 BETWEEN 1 AND ?",
+                 {kLargestObjectKey}, [&](const ADODB::Recordset& rs) { found = IntField(rs, "named"); });
+    });
+    return found;
+  };
+  if (CommandsLieInBase(dbKey)) return largest(base);
+  Operation file(CommandDatabaseOf(dbKey));
+  return file.IsOpen() ? largest(file.Service()) : -1;
+}
+
 // The command file commits first and the base last: when the base then
 // cannot commit, the command file's change is taken back on its connection,
 // which is still open, while taking back the base's rows would be a write
@@ -95,13 +126,12 @@ bool DeleteCommandRows(FxDataService& commands, int objectId) {
 bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
                            const std::function<bool(FxDataService&)>& commands,
                            const std::function<bool(FxDataService&)>& undo) {
-  CString commandKey = CommandDatabaseOf(dbKey);
-  if (ConnectionStringOf(commandKey) == ConnectionStringOf(dbKey)) {
+  if (CommandsLieInBase(dbKey)) {
     if (!commands(base)) return false;
     transaction.Commit();
     return true;
   }
-  Operation file(commandKey);
+  Operation file(CommandDatabaseOf(dbKey));
   if (!file.IsOpen()) return false;
   FxDataService& service = file.Service();
   if (!InOneTransaction(service, commands)) return false;

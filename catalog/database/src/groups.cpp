@@ -240,12 +240,12 @@ bool FxDataAdapterX::DeleteGroupRow(FxDataService* service, int groupId) {
 }
 
 int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CString designation,
-                                     CString description, int groupId) {
+                                     CString description, int groupId, int above) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = NextKey(*service, " select max(a0)+1 as rn from a210 ", {}, kLargestObjectKey);
+    int next = NextKey(*service, " select max(coalesce(max(a0), 0), ?)+1 as rn from a210 ", {above}, kLargestObjectKey);
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
                                  {next, name, designation, description}) ||
@@ -326,7 +326,8 @@ bool FxDataAdapterX::UpdateGroup(CString dbKey, CString name, int groupId) {
 int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString designation, CString description,
                                  int groupId) {
   return OnOwnConnection(dbKey, 0, [&](FxDataService& s) {
-    return InsertObjectRows(&s, name, designation, description, groupId);
+    int named = LargestObjectOfCommands(dbKey, s);
+    return named < 0 ? 0 : InsertObjectRows(&s, name, designation, description, groupId, named);
   });
 }
 

@@ -171,3 +171,42 @@ TEST_F(ShippedCatalog, EveryObjectReadsAsABlockAndStoresAgain) {
                                                                                   " (SELECT min(s0) FROM a192 WHERE a0 = 200))"));
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
+
+// "ARM" named in turn a second objects base, made from the shipped one and
+// holding its sheet frames (objects up to 138), while gbases.db serves both:
+// objects stored there take ids that no command row names, and every row of
+// the shipped commands stays, so the shipped base's title block keeps its
+// own command when "ARM" names that base again.
+TEST_F(ShippedCatalog, ASecondObjectsBaseLeavesTheCommandsOfTheShippedOneAlone) {
+  const std::string second = m_dir.File("second-arm.db");
+  std::filesystem::copy_file(m_shippedArm, second);
+  Seed(second, "DELETE FROM a220 WHERE a0 > 138; DELETE FROM a210 WHERE a0 > 138;");
+  SetModule("ARM", second);
+  const std::string shipped = Rows(m_shippedGbases, "SELECT * FROM c000 ORDER BY c0");
+  for (int stored : {212, 213}) {
+    GEOTYPE_DEFINITION::TGeoBlock block;
+    block.GetExtData()->SetCaption("Узел");
+    block.SetIntValue3(1);
+    block.GetScopePointBlock()->AddScopePoint(0, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+    block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
+    EXPECT_EQ(InsertGeoBlock("ARM", 239, &block), stored);
+  }
+  EXPECT_EQ(Rows(second, "SELECT a0 FROM a210 WHERE a0 > 138"), "212; 213");
+  EXPECT_EQ(Rows(m_shippedGbases, "SELECT * FROM c000 ORDER BY c0"),
+            shipped + "; 312|obj212|obj212|RNM.DLL|212|ObjectCreate|Создание объекта #212|4"
+                      "; 313|obj213|obj213|RNM.DLL|213|ObjectCreate|Создание объекта #213|4");
+
+  SetModule("ARM", m_shippedArm);
+  const struct {
+    const char* name;
+    int object;
+  } titleBlock[] = {{"kxTitleBlock", 0}, {"obj140", 0}, {"", 140}};
+  for (const auto& request : titleBlock) {
+    TCmdDefinition definition;
+    ICmdPattern* pattern = &definition;
+    EXPECT_TRUE(GetCommandDefine("GBASES", request.name, request.object, &pattern)) << request.name;
+    EXPECT_EQ(definition.GetFunction(), "FormatCreate") << request.name;
+    EXPECT_EQ(definition.GetObjectId(), 140u) << request.name;
+  }
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
