@@ -334,8 +334,8 @@ int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString designatio
 // The object's command rows lie in the command file of its key, another
 // database: they go with the object's rows or neither does, so that no
 // object stays without its command and a new object under the same key
-// (keys are the largest plus one) never runs the old one. An object that is
-// not there leaves the command file alone.
+// never runs the old one. An object that is not there leaves the command
+// file alone.
 bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
   bool result = false;
   Reported([&] {
