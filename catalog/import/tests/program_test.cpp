@@ -99,6 +99,16 @@ bool ReadUntil(int out, const std::string& mark, std::string& seen) {
   return true;
 }
 
+// The menu's store of the drawing's window into the objects base, as a new
+// object of "Металлические конструкции".
+constexpr const char* kMenuStore =
+    "menu \"Kalvex/Запись объекта в базу\"\n"
+    "W\n-10,-40\n140,70\n\n"
+    "dlg select 23001 \"Металлические конструкции\"\n"
+    "dlg set 23008 \"Опорный узел\"\n"
+    "dlg click 23012\n"
+    "dlg ok\n";
+
 // The numbers of a one-column result, "1; 2; 3".
 std::vector<int> Numbers(const std::string& rows) {
   std::vector<int> numbers;
@@ -270,15 +280,8 @@ TEST_F(ImportRoad, StoresIntoASecondObjectsBaseLeaveTheCommandsOfTheShippedOne) 
                            .c_str());
   };
   const std::string shipped = Rows(settingsBase, "select * from c000 order by c0");
-  const std::string store =
-      "menu \"Kalvex/Запись объекта в базу\"\n"
-      "W\n-10,-40\n140,70\n\n"
-      "dlg select 23001 \"Металлические конструкции\"\n"
-      "dlg set 23008 \"Опорный узел\"\n"
-      "dlg click 23012\n"
-      "dlg ok\n";
   ASSERT_EQ(objectsBase(second), 0);
-  ASSERT_EQ(Host(store + store), "");
+  ASSERT_EQ(Host(std::string(kMenuStore) + kMenuStore), "");
   EXPECT_EQ(Rows(second, "select a0 from a210 where a0 > 138"), "212; 213");
   EXPECT_EQ(Rows(settingsBase, "select * from c000 order by c0"),
             shipped + "; 312|obj212|obj212|RNM.DLL|212|ObjectCreate|Создание объекта #212|4"
@@ -303,14 +306,7 @@ TEST_F(ImportRoad, StoresIntoASecondObjectsBaseLeaveTheCommandsOfTheShippedOne) 
 TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
   const std::string settingsBase = m_config + "/Data/gbases.db";
   const std::string script = m_dir.File("kill.scr");
-  const std::string road =
-      "menu \"Kalvex/Запись объекта в базу\"\n"
-      "W\n-10,-40\n140,70\n\n"
-      "dlg select 23001 \"Металлические конструкции\"\n"
-      "dlg set 23008 \"Опорный узел\"\n"
-      "dlg click 23012\n"
-      "dlg ok\n";
-  std::ofstream(script) << road;
+  std::ofstream(script) << kMenuStore;
   const char* kStored = "Объект сохранен в базе данных";
   auto objects = [&] { return Numbers(Rows(m_objectsBase, "select a0 from a210 order by a0")); };
   auto named = [&] { return Numbers(Rows(settingsBase, "select c4 from c000 where c4 <> 0 order by c4")); };
@@ -377,7 +373,7 @@ TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
     left = nowLeft;
     const int next = (left.empty() ? largest : std::max(largest, left.back())) + 1;
 
-    ASSERT_EQ(Host(road), "") << m_output;
+    ASSERT_EQ(Host(kMenuStore), "") << m_output;
     EXPECT_TRUE(Printed(kStored)) << m_output;
     EXPECT_EQ(objects().back(), next);
     EXPECT_EQ(withoutObject(), left);

@@ -2,11 +2,11 @@
 
 #include "data/ado.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -85,7 +85,11 @@ std::optional<std::string> AfterReadOnlyMount(const std::string& folder, const s
   int pipes[2];
   if (pipe(pipes) != 0) return "no pipe";
   const pid_t child = fork();
-  if (child < 0) return "no child";
+  if (child < 0) {
+    close(pipes[0]);
+    close(pipes[1]);
+    return "no child";
+  }
   if (child == 0) {
     close(pipes[0]);
     if (!OwnMountNamespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kNoMount);
