@@ -316,8 +316,13 @@ void InsertListItem(CListCtrl* list, int position, const CString& text, int id, 
 // symbols for every other key.
 CString CommandDatabaseOf(const CString& dbKey);
 
-// Deletes the command rows that name the object (c4) in an open command file.
-bool DeleteCommandRows(FxDataService& commands, int objectId);
+// Takes back, in an open command file, the command rows that a store wrote
+// for the object: those of exactly the form InsertCommandRow writes for its
+// id, while the command file's own base holds no object of that id. Every
+// other row naming the object stays. The rows taken are added to `taken`,
+// to be put back by PutBackCommandRows.
+bool TakeBackStoredCommandRows(FxDataService& commands, int objectId, std::vector<Values>& taken);
+bool PutBackCommandRows(FxDataService& commands, const std::vector<Values>& rows);
 
 // The largest object of the coded tables (1 to 0xFFFFFF) that a row of the
 // key's command file names, 0 when none does; -1 when the file cannot be
