@@ -178,8 +178,9 @@ class FxDataAdapterX : public FxDataAdapter {
   int InsertGroupRow(FxDataService* service, CString name, int parentId);
   bool UpdateGroupRow(FxDataService* service, int groupId, CString name);
   bool DeleteGroupRow(FxDataService* service, int groupId);
+  // The object's key is the largest plus one, and above `above` too.
   int InsertObjectRows(FxDataService* service, CString name, CString designation, CString description,
-                       int groupId);
+                       int groupId, int above);
   bool InsertMembershipRow(FxDataService* service, int objectId, int groupId);
   bool DeleteMembershipRow(FxDataService* service, int objectId, int groupId);
   bool DeleteObjectRow(FxDataService* service, int objectId);
@@ -315,8 +316,19 @@ void InsertListItem(CListCtrl* list, int position, const CString& text, int id, 
 // symbols for every other key.
 CString CommandDatabaseOf(const CString& dbKey);
 
-// Deletes the command rows that name the object (c4) in an open command file.
-bool DeleteCommandRows(FxDataService& commands, int objectId);
+// Takes back, in an open command file, the command rows that a store wrote
+// for the object: those of exactly the form InsertCommandRow writes for its
+// id, while the command file's own base holds no object of that id. Every
+// other row naming the object stays. The rows taken are added to `taken`,
+// to be put back by PutBackCommandRows.
+bool TakeBackStoredCommandRows(FxDataService& commands, int objectId, std::vector<Values>& taken);
+bool PutBackCommandRows(FxDataService& commands, const std::vector<Values>& rows);
+
+// The largest object of the coded tables (1 to 0xFFFFFF) that a row of the
+// key's command file names, 0 when none does; -1 when the file cannot be
+// read (its error has been shown). `base` is the open connection of the
+// key's own file, read when the command rows lie there.
+int LargestObjectOfCommands(const CString& dbKey, FxDataService& base);
 
 class Transaction;
 // Commits a write that spans a base and the command file of its key as one:

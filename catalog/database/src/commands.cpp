@@ -1,6 +1,6 @@
 // Catalog commands: the rows of c000 read into a command definition, the row
-// written for a newly stored object, and the commit of a write that spans a
-// base and the command file of its key.
+// written for a newly stored object and taken back when it is deleted, and
+// the commit of a write that spans a base and the command file of its key.
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
@@ -8,6 +8,22 @@
 namespace FxDataServices {
 
 CString CommandDatabaseOf(const CString& dbKey) { return dbKey == "USDB" ? CString("USDB") : CString("GBASES"); }
+
+namespace {
+
+// Whether the key's command rows lie in the key's own file.
+bool CommandsLieInBase(const CString& dbKey) {
+  return ConnectionStringOf(CommandDatabaseOf(dbKey)) == ConnectionStringOf(dbKey);
+}
+
+// The columns c1 to c7 of the row a store writes for a new object. The same
+// values tell a deletion which rows are the store's own.
+Values StoredCommandRow(int objectId) {
+  const CString name = kvx::Format("obj%d", objectId);
+  return {name, name, "RNM.DLL", objectId, "ObjectCreate", kvx::Format("Создание объекта #%d", objectId), 4};
+}
+
+}  // namespace
 
 bool FxDataAdapter::ReadCommandDefinition(CString dbKey, CString commandName, ICmdPattern** definition) {
   if (definition == nullptr || *definition == nullptr || dbKey.IsEmpty()) return false;
@@ -70,10 +86,11 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId, int*
     if (!exists) {
       int key = NextKey(*service, "select max(c0)+1 as MaxId from c000");
       if (key <= 0) return;
-      CString name = kvx::Format("obj%d", objectId);
+      Values row{key};
+      for (const auto& value : StoredCommandRow(objectId)) row.push_back(value);
       if (!service->ExecuteSql("insert into [c000] ([c0], [c1], [c2], [c3], [c4], [c5], [c6], [c7]) "
-                               "values( ?, ?, ?, 'RNM.DLL', ?, 'ObjectCreate', ?, 4 )",
-                               {key, name, name, objectId, kvx::Format("Создание объекта #%d", objectId)})) {
+                               "values( ?, ?, ?, ?, ?, ?, ?, ? )",
+                               row)) {
         return;
       }
       if (inserted != nullptr) *inserted = key;
@@ -84,8 +101,65 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId, int*
   return result;
 }
 
-bool DeleteCommandRows(FxDataService& commands, int objectId) {
-  return commands.ExecuteCommand(" delete from c000 where c4 = ? ", {objectId});
+// A command file holds rows that no store wrote: those the shipped data
+// brought (each describes its object by name, so none has the store's form)
+// and those another program or a user wrote. A row names its object by the
+// id alone, so a row of another form may serve an object of another base
+// that shares the file, and only the store's own row, letter for letter
+// (the columns compare without case otherwise), is known to be the
+// deleted object's. The command file's own objects are the only other base
+// it serves that can be asked now: "ARM" names one base at a time, and the
+// bases it named before are not there to ask.
+bool TakeBackStoredCommandRows(FxDataService& commands, int objectId, std::vector<Values>& taken) {
+  std::vector<int> keys;
+  bool read = ForEachRow(commands,
+                         "SELECT c0, c1, c2, c3, c4, c5, c6, c7 FROM c000"
+                         " WHERE c1 = ? COLLATE BINARY AND c2 = ? COLLATE BINARY AND c3 = ? COLLATE BINARY"
+                         " AND c4 = ? AND c5 = ? COLLATE BINARY AND c6 = ? COLLATE BINARY AND c7 = ?"
+                         " AND NOT EXISTS (SELECT a0 FROM a210 WHERE a0 = c000.c4)",
+                         StoredCommandRow(objectId), [&](const ADODB::Recordset& rs) {
+                           Values row;
+                           for (int i = 0; i < 8; ++i) row.push_back(rs.GetField(i));
+                           keys.push_back(IntField(rs, 0));
+                           taken.push_back(row);
+                         });
+  if (!read) return false;
+  for (int key : keys) {
+    if (!commands.ExecuteCommand("DELETE FROM c000 WHERE c0 = ?", {key})) return false;
+  }
+  return true;
+}
+
+bool PutBackCommandRows(FxDataService& commands, const std::vector<Values>& rows) {
+  for (const Values& row : rows) {
+    if (!commands.ExecuteCommand("INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                 row)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Several objects bases may share one command file (each base the settings
+// name "ARM" in turn, beside the one the product brings, whose rows name its
+// sheet frames and title blocks with commands of their own). A row names an
+// object by its id alone, so a new object whose id a row already names
+// would run that row's command, or lose its own to it. New objects take ids
+// above every object the file names: no row ever serves two of them, and a
+// row left by a store that ended between its two commits names an id no
+// later object takes.
+int LargestObjectOfCommands(const CString& dbKey, FxDataService& base) {
+  auto largest = [](FxDataService& commands) {
+    int found = -1;
+    Quietly([&] {
+      ForEachRow(commands, "SELECT coalesce(max(c4), 0) AS named FROM c000 WHERE c4 BETWEEN 1 AND ?",
+                 {kLargestObjectKey}, [&](const ADODB::Recordset& rs) { found = IntField(rs, "named"); });
+    });
+    return found;
+  };
+  if (CommandsLieInBase(dbKey)) return largest(base);
+  Operation file(CommandDatabaseOf(dbKey));
+  return file.IsOpen() ? largest(file.Service()) : -1;
 }
 
 // The command file commits first and the base last: when the base then
@@ -95,13 +169,12 @@ bool DeleteCommandRows(FxDataService& commands, int objectId) {
 bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
                            const std::function<bool(FxDataService&)>& commands,
                            const std::function<bool(FxDataService&)>& undo) {
-  CString commandKey = CommandDatabaseOf(dbKey);
-  if (ConnectionStringOf(commandKey) == ConnectionStringOf(dbKey)) {
+  if (CommandsLieInBase(dbKey)) {
     if (!commands(base)) return false;
     transaction.Commit();
     return true;
   }
-  Operation file(commandKey);
+  Operation file(CommandDatabaseOf(dbKey));
   if (!file.IsOpen()) return false;
   FxDataService& service = file.Service();
   if (!InOneTransaction(service, commands)) return false;

@@ -65,7 +65,12 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
     Quietly([&] {
       Transaction transaction(*service);
       if (!newObject && !OwnerExists(*service, type, newVariant ? 0 : subtype, "геометрия не записана")) return;
-      int object = newObject ? InsertObjectRows(service, caption, "", "", groupId) : static_cast<int>(type);
+      int object = static_cast<int>(type);
+      if (newObject) {
+        int named = LargestObjectOfCommands(dbKey, *service);
+        if (named < 0) return;
+        object = InsertObjectRows(service, caption, "", "", groupId, named);
+      }
       if (object <= 0) return;
       int variant = newObject || newVariant ? InsertVariantRow(service, object, 0, variantName) : static_cast<int>(subtype);
       if (variant <= 0) return;
@@ -120,17 +125,11 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
         }
       }
       // The object's command row (in its command file) goes with it: an
-      // object without one could never be placed. Rows that already name a
-      // new object's key named an object that was not there: left by a store
-      // whose command file committed and whose base did not (the process
-      // ended between the two commits). They go, and the object gets a row
-      // of its own, rather than one it was never given.
+      // object without one could never be placed. A new object's id is one
+      // that no row names (LargestObjectOfCommands), so its row is its own.
       int commandRow = 0;
       if (!CommitWithCommandFile(
-              dbKey, *service, transaction,
-              [&](FxDataService& s) {
-                return (!newObject || DeleteCommandRows(s, object)) && InsertCommandRow(&s, object, &commandRow);
-              },
+              dbKey, *service, transaction, [&](FxDataService& s) { return InsertCommandRow(&s, object, &commandRow); },
               [&](FxDataService& s) {
                 return commandRow == 0 || s.ExecuteCommand("DELETE FROM c000 WHERE c0 = ?", {commandRow});
               })) {

@@ -240,12 +240,12 @@ bool FxDataAdapterX::DeleteGroupRow(FxDataService* service, int groupId) {
 }
 
 int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CString designation,
-                                     CString description, int groupId) {
+                                     CString description, int groupId, int above) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = NextKey(*service, " select max(a0)+1 as rn from a210 ", {}, kLargestObjectKey);
+    int next = NextKey(*service, " select max(coalesce(max(a0), 0), ?)+1 as rn from a210 ", {above}, kLargestObjectKey);
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
                                  {next, name, designation, description}) ||
@@ -326,15 +326,16 @@ bool FxDataAdapterX::UpdateGroup(CString dbKey, CString name, int groupId) {
 int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString designation, CString description,
                                  int groupId) {
   return OnOwnConnection(dbKey, 0, [&](FxDataService& s) {
-    return InsertObjectRows(&s, name, designation, description, groupId);
+    int named = LargestObjectOfCommands(dbKey, s);
+    return named < 0 ? 0 : InsertObjectRows(&s, name, designation, description, groupId, named);
   });
 }
 
-// The object's command rows lie in the command file of its key, another
-// database: they go with the object's rows or neither does, so that no
-// object stays without its command and a new object under the same key
-// (keys are the largest plus one) never runs the old one. An object that is
-// not there leaves the command file alone.
+// The command row that a store wrote for the object lies in the command
+// file of its key, another database: it goes with the object's rows or
+// neither does, so that no object stays without its command. Every other
+// row naming the id stays (TakeBackStoredCommandRows). An object that is not
+// there leaves the command file alone.
 bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
   bool result = false;
   Reported([&] {
@@ -354,28 +355,14 @@ bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
         result = true;
         return;
       }
-      std::vector<Values> commandRows;  // to be put back when the objects base cannot commit
+      std::vector<Values> taken;  // to be put back when the objects base cannot commit
       result = CommitWithCommandFile(
           dbKey, service, transaction,
           [&](FxDataService& s) {
-            commandRows.clear();
-            return ForEachRow(s, "SELECT c0, c1, c2, c3, c4, c5, c6, c7 FROM c000 WHERE c4 = ?", {objectId},
-                              [&](const ADODB::Recordset& rs) {
-                                Values row;
-                                for (int i = 0; i < 8; ++i) row.push_back(rs.GetField(i));
-                                commandRows.push_back(row);
-                              }) &&
-                   DeleteCommandRows(s, objectId);
+            taken.clear();
+            return TakeBackStoredCommandRows(s, objectId, taken);
           },
-          [&](FxDataService& s) {
-            for (const Values& row : commandRows) {
-              if (!s.ExecuteCommand("INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                    row)) {
-                return false;
-              }
-            }
-            return true;
-          });
+          [&](FxDataService& s) { return PutBackCommandRows(s, taken); });
     });
   });
   return result;

@@ -350,28 +350,41 @@ TEST_F(CatalogTest, AWriteThatCannotStoreItsCommandRowStoresNothingInEitherFile)
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
 
-// A command row that names no object (left by a store whose command file
-// committed and whose base did not, the process ended between the two) is
-// taken back by the next new object under that key, which gets a row of its
-// own; the row of an object that is there stays when a view is added to it.
-TEST_F(CatalogTest, ACommandRowLeftWithoutItsObjectIsTakenBackByTheNextNewObject) {
+// A new object takes an id that no command row of its command file names,
+// whatever the row is: its own base's, another base's sharing the file, or
+// one left by a store that ended between its two commits. Every row stays
+// as it was; ids outside the objects' range (the user base's import command)
+// and rows of no object (a menu's) do not count. The row of an object that
+// is there stays when a view is added to it.
+TEST_F(CatalogTest, ANewObjectTakesAnIdThatNoCommandRowNames) {
   struct Case {
     const char* key;
     std::string base, commands;
-    int object;
-  } cases[] = {{"ARM", m_arm, m_gbases, 6}, {"USDB", m_user, m_user, 6}};
+  } cases[] = {{"ARM", m_arm, m_gbases}, {"USDB", m_user, m_user}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     Seed(c.base, kExisting);
     Seed(c.commands,
          "INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES (1, 'obj5', 'obj5', 'RNM.DLL', 5, 'ObjectCreate', '', 4),"
-         " (2, 'obj6', 'obj6', 'OBJIN.DLL', 6, 'SImport', 'оставлена', 5), (3, 'menu', 'menu', '', 0, 'REGEN', '', 1001);");
+         " (2, 'obj6', 'obj6', 'OBJIN.DLL', 6, 'SImport', 'оставлена', 5), (3, 'menu', 'menu', '', 0, 'REGEN', '', 1001),"
+         " (7, 'obj9', 'kxOther', 'RNM.DLL', 9, 'FormatCreate', 'другой базы', 4),"
+         " (5, 'kxUserImport', 'kxUserImport', 'OBJIN.DLL', 268435455, 'UImport', '', 5);");
+    const std::string rows = Rows(c.commands, "SELECT * FROM c000 ORDER BY c0");
     m_ui.ClearLog();
     auto block = BeamBlock();
-    ASSERT_EQ(InsertGeoBlock(c.key, 3, block.get()), c.object);
+    ASSERT_EQ(InsertGeoBlock(c.key, 3, block.get()), 10);  // above 9, named by the command file
     EXPECT_EQ(Boxes(), 0u) << LastBox();
-    EXPECT_EQ(Rows(c.commands, "SELECT c0, c1, c3, c4, c5, c6, c7 FROM c000 ORDER BY c0"),
-              "1|obj5|RNM.DLL|5|ObjectCreate||4; 3|menu||0|REGEN||1001; 4|obj6|RNM.DLL|6|ObjectCreate|Создание объекта #6|4");
+    EXPECT_EQ(Rows(c.commands, "SELECT * FROM c000 WHERE c0 <> 8 ORDER BY c0"), rows);
+    EXPECT_EQ(Rows(c.commands, "SELECT c0, c1, c2, c3, c4, c5, c6, c7 FROM c000 WHERE c0 = 8"),
+              "8|obj10|obj10|RNM.DLL|10|ObjectCreate|Создание объекта #10|4");
+
+    // The base ahead of its command file: its own largest id plus one.
+    Seed(c.base, "INSERT INTO a210 (a0, a1) VALUES (40, 'Сорок');");
+    block = BeamBlock();
+    EXPECT_EQ(InsertGeoBlock(c.key, 3, block.get()), 41);
+    // An object made by its name alone keeps clear of the rows as well.
+    Seed(c.commands, "INSERT INTO c000 (c0, c1, c4) VALUES (20, 'obj60', 60);");
+    EXPECT_EQ(InsertObjectName(c.key, "Без геометрии", "", "", 3), 61);
 
     // A view added to the stored object 5 keeps its row.
     block = BeamBlock();
@@ -380,6 +393,7 @@ TEST_F(CatalogTest, ACommandRowLeftWithoutItsObjectIsTakenBackByTheNextNewObject
     block->SetIntValue3(3);
     ASSERT_EQ(InsertGeoBlock(c.key, 3, block.get()), 5);
     EXPECT_EQ(Rows(c.commands, "SELECT c0 FROM c000 WHERE c4 = 5"), "1");
+    EXPECT_EQ(Boxes(), 0u) << LastBox();
   }
 }
 

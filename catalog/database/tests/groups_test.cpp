@@ -208,7 +208,10 @@ TEST_F(CatalogTest, DeletingAnObjectTakesEverythingThatHangsOnItAndItsCommandRow
     INSERT INTO a296t (r0, r1, p22) VALUES (1, 1, '100'), (2, 2, '100');
     INSERT INTO a296d (r0, r1, p22) VALUES (11, 1, 6000), (12, 2, 6000);
   )");
-  Seed(m_gbases, "INSERT INTO c000 (c0, c1, c4) VALUES (1, 'obj9', 9), (2, 'obj6', 6), (3, 'kxExplorer', 0);");
+  Seed(m_gbases, "INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES"
+                 " (1, 'obj9', 'obj9', 'RNM.DLL', 9, 'ObjectCreate', 'Создание объекта #9', 4),"
+                 " (2, 'obj6', 'obj6', 'RNM.DLL', 6, 'ObjectCreate', 'Создание объекта #6', 4),"
+                 " (3, 'kxExplorer', '', '', 0, '', '', 3);");
 
   EXPECT_TRUE(DeleteObjectDb("ARM", 9));
   for (const char* table : {"a210 WHERE a0", "a220 WHERE a0", "a222 WHERE r0", "a192 WHERE a0", "a196 WHERE p1"}) {
@@ -307,13 +310,14 @@ TEST_F(CatalogTest, ANodeFilledFromARecordHoldsTheRecordsChildrenOnly) {
   EXPECT_EQ(names, (std::vector<std::string>{"Двутавры", "Швеллеры"}));
 }
 
-// The command rows lie in another file: an object goes with them or not at
-// all. A delete the objects base cannot commit puts the command rows back.
+// The command row its store wrote lies in another file: an object goes with
+// it or not at all. A delete the objects base cannot commit puts the row back.
 TEST_F(CatalogTest, AnObjectWhoseCommandRowsCannotGoStaysWithThem) {
   Seed(m_arm, kCatalog);
   Seed(m_arm, "INSERT INTO a192 (s0, a0, a01, a1) VALUES (2, 6, 1, 'v6'); INSERT INTO a5720 (o0, s0, kg0) VALUES (12, 2, 1);");
   Seed(m_gbases, "INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES"
-                 " (2, 'obj6', 'швеллер', 'RNM.DLL', 6, 'ObjectEdit', 'свой', 4), (3, 'obj6b', '', '', 6, '', '', 1001);");
+                 " (2, 'obj6', 'obj6', 'RNM.DLL', 6, 'ObjectCreate', 'Создание объекта #6', 4),"
+                 " (3, 'obj6b', '', '', 6, '', '', 1001);");
   const std::string objects = Rows(m_arm, "SELECT * FROM a210") + Rows(m_arm, "SELECT * FROM a220") +
                               Rows(m_arm, "SELECT * FROM a192") + Rows(m_arm, "SELECT * FROM a5720");
   const std::string commands = Rows(m_gbases, "SELECT * FROM c000 ORDER BY c0");
@@ -342,6 +346,6 @@ TEST_F(CatalogTest, AnObjectWhoseCommandRowsCannotGoStaysWithThem) {
   m_ui.ClearLog();
   EXPECT_TRUE(DeleteObjectDb("ARM", 6));
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a210 WHERE a0 = 6"), "0");
-  EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000"), "0");
+  EXPECT_EQ(Rows(m_gbases, "SELECT c0 FROM c000"), "3");  // the row no store writes stays
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }

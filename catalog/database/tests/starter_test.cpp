@@ -24,6 +24,16 @@ class ShippedCatalog : public CatalogTest {
   std::string m_shippedUser = m_dir.File("shipped-user.db");
 };
 
+// Stores a node of one line as a new object of the group; its id.
+int StoreNode(const char* key, int group) {
+  GEOTYPE_DEFINITION::TGeoBlock block;
+  block.GetExtData()->SetCaption("Узел");
+  block.SetIntValue3(1);
+  block.GetScopePointBlock()->AddScopePoint(0, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
+  return InsertGeoBlock(key, group, &block);
+}
+
 }  // namespace
 
 TEST_F(ShippedCatalog, EveryRowOfTheGeometryRefersToRowsThatExist) {
@@ -169,5 +179,86 @@ TEST_F(ShippedCatalog, EveryObjectReadsAsABlockAndStoresAgain) {
   EXPECT_EQ(Rows(m_shippedUser, "SELECT count(*) FROM a0920"), Rows(m_shippedArm, "SELECT count(*) FROM a0920 WHERE it01 = "
                                                                                   "(SELECT min(o0) FROM a5720 WHERE s0 ="
                                                                                   " (SELECT min(s0) FROM a192 WHERE a0 = 200))"));
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
+// "ARM" named in turn a second objects base, made from the shipped one and
+// holding its sheet frames (objects up to 138), while gbases.db serves both:
+// objects stored there take ids that no command row names, and every row of
+// the shipped commands stays, so the shipped base's title block keeps its
+// own command when "ARM" names that base again.
+TEST_F(ShippedCatalog, ASecondObjectsBaseLeavesTheCommandsOfTheShippedOneAlone) {
+  const std::string second = m_dir.File("second-arm.db");
+  std::filesystem::copy_file(m_shippedArm, second);
+  Seed(second, "DELETE FROM a220 WHERE a0 > 138; DELETE FROM a210 WHERE a0 > 138;");
+  SetModule("ARM", second);
+  const std::string shipped = Rows(m_shippedGbases, "SELECT * FROM c000 ORDER BY c0");
+  for (int stored : {212, 213}) EXPECT_EQ(StoreNode("ARM", 239), stored);
+  EXPECT_EQ(Rows(second, "SELECT a0 FROM a210 WHERE a0 > 138"), "212; 213");
+  EXPECT_EQ(Rows(m_shippedGbases, "SELECT * FROM c000 ORDER BY c0"),
+            shipped + "; 312|obj212|obj212|RNM.DLL|212|ObjectCreate|Создание объекта #212|4"
+                      "; 313|obj213|obj213|RNM.DLL|213|ObjectCreate|Создание объекта #213|4");
+
+  SetModule("ARM", m_shippedArm);
+  const struct {
+    const char* name;
+    int object;
+  } titleBlock[] = {{"kxTitleBlock", 0}, {"obj140", 0}, {"", 140}};
+  for (const auto& request : titleBlock) {
+    TCmdDefinition definition;
+    ICmdPattern* pattern = &definition;
+    EXPECT_TRUE(GetCommandDefine("GBASES", request.name, request.object, &pattern)) << request.name;
+    EXPECT_EQ(definition.GetFunction(), "FormatCreate") << request.name;
+    EXPECT_EQ(definition.GetObjectId(), 140u) << request.name;
+  }
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
+// "ARM" names a whole copy of the shipped objects base while gbases.db serves
+// both. Deleting there a sheet frame, the title block and a beam, whose ids
+// the shipped rows name, leaves every row of gbases.db: the shipped base
+// keeps their commands. Deleting an object stored there takes back the row
+// its store wrote, and only a row of that form, letter for letter: one that
+// another program changed stays, as does one whose id an object of
+// gbases.db itself bears. The user base takes its own rows back alike.
+TEST_F(ShippedCatalog, DeletingAnObjectTakesBackOnlyTheCommandRowItsStoreWrote) {
+  const std::string second = m_dir.File("second-arm.db");
+  std::filesystem::copy_file(m_shippedArm, second);
+  SetModule("ARM", second);
+  const std::string shipped = Rows(m_shippedGbases, "SELECT * FROM c000 ORDER BY c0");
+  const char* changed[] = {"c1 = 'OBJ' || c4", "c2 = 'kxMine'",      "c3 = 'rnm.dll'",
+                           "c5 = 'objectcreate'", "c6 = 'Моя балка'", "c7 = 5"};
+  const int count = static_cast<int>(std::size(changed)) + 2;
+  for (int i = 0; i < count; ++i) ASSERT_EQ(StoreNode("ARM", 239), 212 + i);
+  const std::string all = "SELECT * FROM c000 ORDER BY c0";
+  std::string stored = Rows(m_shippedGbases, "SELECT * FROM c000 WHERE c0 > 311 ORDER BY c0");
+  ASSERT_EQ(Rows(m_shippedGbases, all), shipped + "; " + stored);
+
+  for (int object : {134, 140, 200}) EXPECT_TRUE(DeleteObjectDb("ARM", object)) << object;
+  EXPECT_EQ(Rows(second, "SELECT count(*) FROM a210 WHERE a0 IN (134, 140, 200)"), "0");
+  EXPECT_EQ(Rows(m_shippedGbases, all), shipped + "; " + stored);
+
+  EXPECT_TRUE(DeleteObjectDb("ARM", 212));
+  stored = Rows(m_shippedGbases, "SELECT * FROM c000 WHERE c0 > 312 ORDER BY c0");
+  EXPECT_EQ(Rows(m_shippedGbases, all), shipped + "; " + stored);
+
+  int object = 213;
+  for (const char* change : changed) {
+    Seed(m_shippedGbases, std::string("UPDATE c000 SET ") + change + " WHERE c4 = " + std::to_string(object));
+    const std::string before = Rows(m_shippedGbases, all);
+    EXPECT_TRUE(DeleteObjectDb("ARM", object)) << change;
+    EXPECT_EQ(Rows(m_shippedGbases, all), before) << change;
+    ++object;
+  }
+  Seed(m_shippedGbases, "INSERT INTO a210 (a0, a1) VALUES (" + std::to_string(object) + ", 'своя')");
+  const std::string before = Rows(m_shippedGbases, all);
+  EXPECT_TRUE(DeleteObjectDb("ARM", object));
+  EXPECT_EQ(Rows(m_shippedGbases, all), before);
+  EXPECT_EQ(Rows(second, "SELECT count(*) FROM a210 WHERE a0 > 211"), "0");
+
+  const std::string user = Rows(m_shippedUser, all);
+  ASSERT_EQ(StoreNode("USDB", 1), 1);
+  EXPECT_TRUE(DeleteObjectDb("USDB", 1));
+  EXPECT_EQ(Rows(m_shippedUser, all), user);
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }

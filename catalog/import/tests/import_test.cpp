@@ -345,6 +345,33 @@ TEST_F(PellorTest, ABaseMadeReadOnlyDuringTheRunTakesNoPartOfAStore) {
   EXPECT_EQ(Rows(m_user, "select count(*) from a296t"), "2");
 }
 
+// The user base's folder mounted read-only over itself during the run: the
+// same file, with the connection of the first store still open for writing
+// in the pool. The next store is refused as that of a base made read-only
+// is, with the same boxes, and changes nothing.
+TEST_F(PellorTest, AStoreRefusedByAReadOnlyMountIsToldAsThatOfABaseMadeReadOnly) {
+  auto refused = [&] {
+    m_ui.ClearLog();
+    const std::string before = kvx::testing::ReadFile(m_user);
+    std::string told = StoreSupport() ? "stored" : "refused";
+    told += kvx::testing::ReadFile(m_user) == before ? ", unchanged" : ", changed";
+    for (const std::string& text : BoxTexts()) told += " | " + text;
+    return told;
+  };
+  const std::optional<std::string> mounted =
+      kvx::testing::AfterReadOnlyMount(m_dir.Path(), [&] { StoreSupport(); }, refused);
+  if (!mounted) GTEST_SKIP() << "this system lets the test make no read-only mount";
+
+  kvx::testing::OrdinaryUserPermissions ordinary;
+  ASSERT_TRUE(StoreSupport()) << Transcript();
+  ASSERT_EQ(chmod(m_user.c_str(), 0444), 0);
+  const std::string madeReadOnly = refused();
+  ASSERT_EQ(chmod(m_user.c_str(), 0644), 0);
+  EXPECT_EQ(*mounted, madeReadOnly);
+  EXPECT_EQ(madeReadOnly.rfind("refused, unchanged | Ошибка записи: 3081 - ", 0), 0u) << madeReadOnly;
+  EXPECT_NE(madeReadOnly.find("readonly"), std::string::npos) << madeReadOnly;
+}
+
 // A new object whose parameters fail and that the base then will not give
 // back either: the user is told that it stays without its parameters.
 TEST_F(PellorTest, AStoreThatCannotBeTakenBackSaysWhatTheBaseHolds) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -97,6 +98,16 @@ bool ReadUntil(int out, const std::string& mark, std::string& seen) {
   }
   return true;
 }
+
+// The menu's store of the drawing's window into the objects base, as a new
+// object of "Металлические конструкции".
+constexpr const char* kMenuStore =
+    "menu \"Kalvex/Запись объекта в базу\"\n"
+    "W\n-10,-40\n140,70\n\n"
+    "dlg select 23001 \"Металлические конструкции\"\n"
+    "dlg set 23008 \"Опорный узел\"\n"
+    "dlg click 23012\n"
+    "dlg ok\n";
 
 // The numbers of a one-column result, "1; 2; 3".
 std::vector<int> Numbers(const std::string& rows) {
@@ -252,33 +263,59 @@ TEST_F(ImportRoad, AStoreTheBaseRefusesStoresNothingAndFailsTheRun) {
   }
 }
 
+// The settings' file page let "ARM" name a second objects base, made from
+// the shipped one and keeping its sheet frames (objects up to 138), while
+// gbases.db serves both. Objects stored there from the menu take ids that no
+// command row names and leave every row of the shipped base in place: with
+// "ARM" back at that base, the menu's title block opens the sheet format
+// dialog, by its own name and by its object's.
+TEST_F(ImportRoad, StoresIntoASecondObjectsBaseLeaveTheCommandsOfTheShippedOne) {
+  const std::string settingsBase = m_config + "/Data/gbases.db";
+  const std::string second = m_config + "/Data/second.db";
+  std::filesystem::copy_file(m_objectsBase, second);
+  kvx::testing::RunScript(second, "DELETE FROM a220 WHERE a0 > 138; DELETE FROM a210 WHERE a0 > 138;");
+  auto objectsBase = [&](const std::string& path) {
+    return std::system(("KALVEX_ROOT='" + m_config + "' '" KVX_BUILD_DIR "/bin/kvx-reg' "
+                        "'Software\\DORVEK Software\\KVX\\modz11' ARM sz '" + path + "'")
+                           .c_str());
+  };
+  const std::string shipped = Rows(settingsBase, "select * from c000 order by c0");
+  ASSERT_EQ(objectsBase(second), 0);
+  ASSERT_EQ(Host(std::string(kMenuStore) + kMenuStore), "");
+  EXPECT_EQ(Rows(second, "select a0 from a210 where a0 > 138"), "212; 213");
+  EXPECT_EQ(Rows(settingsBase, "select * from c000 order by c0"),
+            shipped + "; 312|obj212|obj212|RNM.DLL|212|ObjectCreate|Создание объекта #212|4"
+                      "; 313|obj213|obj213|RNM.DLL|213|ObjectCreate|Создание объекта #213|4");
+
+  ASSERT_EQ(objectsBase(m_objectsBase), 0);
+  ASSERT_EQ(Host("kxCom\nkxTitleBlock\ndlg show\ndlg cancel\nkxCom\nobj140\ndlg show\ndlg cancel\n"), "") << m_output;
+  const std::string formatDialog = "dialog 27037 \"Штампы\"";
+  const size_t first = m_output.find(formatDialog);
+  ASSERT_NE(first, std::string::npos) << m_output;
+  EXPECT_NE(m_output.find(formatDialog, first + 1), std::string::npos) << m_output;
+  EXPECT_FALSE(Printed("Не удалось загрузить функции")) << m_output;
+}
+
 // The menu's store killed at random moments after the dialog's OK, until
 // the success is printed, 40 times: each kill leaves a state the next run
 // finishes. A kill between the commit of the settings base (the command
 // row) and that of the objects base leaves a command row without its object
-// under the key of the next object (marked here, to tell it from a new one);
-// the next store takes it back and writes the object's own, never using it.
-// Every command row of an object then names one that is there, and no
-// object has two.
+// (marked here, to tell it from a new one); it names an id no later object
+// takes, since a new object's id is above every object a command row names,
+// and it stays as it is. Every object then has its one row of its own.
 TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
   const std::string settingsBase = m_config + "/Data/gbases.db";
   const std::string script = m_dir.File("kill.scr");
-  const std::string road =
-      "menu \"Kalvex/Запись объекта в базу\"\n"
-      "W\n-10,-40\n140,70\n\n"
-      "dlg select 23001 \"Металлические конструкции\"\n"
-      "dlg set 23008 \"Опорный узел\"\n"
-      "dlg click 23012\n"
-      "dlg ok\n";
-  std::ofstream(script) << road;
+  std::ofstream(script) << kMenuStore;
   const char* kStored = "Объект сохранен в базе данных";
   auto objects = [&] { return Numbers(Rows(m_objectsBase, "select a0 from a210 order by a0")); };
+  auto named = [&] { return Numbers(Rows(settingsBase, "select c4 from c000 where c4 <> 0 order by c4")); };
   // The command rows that name an object the objects base does not hold.
   auto withoutObject = [&] {
     const std::vector<int> held = objects();
     std::vector<int> left;
-    for (int named : Numbers(Rows(settingsBase, "select c4 from c000 where c4 <> 0 order by c4"))) {
-      if (!std::binary_search(held.begin(), held.end(), named)) left.push_back(named);
+    for (int id : named()) {
+      if (!std::binary_search(held.begin(), held.end(), id)) left.push_back(id);
     }
     return left;
   };
@@ -306,6 +343,7 @@ TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<long> moment(0, store.count());
   int betweenCommits = 0, beforeSuccess = 0;
+  std::vector<int> left;  // the rows the kills left, by the ids they name
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("kill " + std::to_string(round));
     int out = -1;
@@ -321,22 +359,28 @@ TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
     close(out);
     if (seen.find(kStored) == std::string::npos) ++beforeSuccess;
 
-    // What the kill left: at most a command row of the next object.
-    const std::vector<int> left = withoutObject();
-    const std::vector<int> held = objects();
-    for (int named : left) EXPECT_EQ(named, held.back() + 1);
-    betweenCommits += !left.empty();
-    // The row left is marked, to tell it from the one the next store writes.
-    const std::string nextRow = kvx::Format("select c6 from c000 where c4 = %d", held.back() + 1);
-    kvx::testing::RunScript(settingsBase, kvx::Format("update c000 set c6 = 'оставлена' where c4 = %d", held.back() + 1));
+    // What the kill left: at most a command row of the object it was
+    // storing, which took the id above every one named before.
+    const int largest = std::max(objects().back(), left.empty() ? 0 : left.back());
+    std::vector<int> expected = left;
+    expected.push_back(largest + 1);
+    const std::vector<int> nowLeft = withoutObject();
+    if (nowLeft != left) {
+      EXPECT_EQ(nowLeft, expected);
+      kvx::testing::RunScript(settingsBase, kvx::Format("update c000 set c6 = 'оставлена' where c4 = %d", largest + 1));
+      ++betweenCommits;
+    }
+    left = nowLeft;
+    const int next = (left.empty() ? largest : std::max(largest, left.back())) + 1;
 
-    ASSERT_EQ(Host(road), "") << m_output;
+    ASSERT_EQ(Host(kMenuStore), "") << m_output;
     EXPECT_TRUE(Printed(kStored)) << m_output;
-    EXPECT_EQ(withoutObject(), std::vector<int>{});
-    EXPECT_EQ(Rows(settingsBase, nextRow), kvx::Format("Создание объекта #%d", held.back() + 1));
+    EXPECT_EQ(objects().back(), next);
+    EXPECT_EQ(withoutObject(), left);
+    EXPECT_EQ(Rows(settingsBase, "select count(*) from c000 where c6 = 'оставлена'"), std::to_string(left.size()));
+    EXPECT_EQ(Rows(settingsBase, kvx::Format("select c3 || ' ' || c5 || ' ' || c6 from c000 where c4 = %d", next)),
+              kvx::Format("RNM.DLL ObjectCreate Создание объекта #%d", next));
     EXPECT_EQ(Rows(settingsBase, "select c4 from c000 where c4 <> 0 group by c4 having count(*) > 1"), "");
-    EXPECT_EQ(Rows(settingsBase, "select c3 || ' ' || c5 from c000 where c4 = (select max(c4) from c000)"),
-              "RNM.DLL ObjectCreate");
     for (const std::string& base : {m_objectsBase, settingsBase}) EXPECT_EQ(Rows(base, "PRAGMA integrity_check"), "ok");
   }
   std::printf("40 kills within %ld us of the store: %d before its success was printed, %d between its two commits\n",

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <climits>
 #include <cstdlib>
@@ -119,7 +120,11 @@ void CloseWithKept(sqlite3* db, KeptStatements& kept) {
 // What tells a file that nobody touched since it was last seen: the same
 // file (device and inode, so not one renamed over it), of the same size,
 // modification time, mode and change time (so not made read-only, nor given
-// to another owner, however its contents stayed).
+// to another owner, however its contents stayed), reached through a mount
+// that is still read-only or still writable. A folder mounted read-only
+// over itself (a bind mount) leaves all the rest as it was, while a
+// connection opened before still holds the file open for writing and only
+// fails to make its journal beside it.
 struct FileMark {
   dev_t device = 0;
   ino_t inode = 0;
@@ -127,14 +132,18 @@ struct FileMark {
   mode_t mode = 0;
   timespec modified{};
   timespec changed{};
+  bool readOnlyMount = false;
 
-  explicit FileMark(const struct stat& st)
+  FileMark(const std::string& file, const struct stat& st)
       : device(st.st_dev), inode(st.st_ino), size(st.st_size), mode(st.st_mode), modified(st.st_mtim),
-        changed(st.st_ctim) {}
+        changed(st.st_ctim) {
+    struct statvfs mount;
+    readOnlyMount = statvfs(file.c_str(), &mount) != 0 || (mount.f_flag & ST_RDONLY) != 0;
+  }
   bool operator==(const FileMark& other) const {
     auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
     return device == other.device && inode == other.inode && size == other.size && mode == other.mode &&
-           same(modified, other.modified) && same(changed, other.changed);
+           same(modified, other.modified) && same(changed, other.changed) && readOnlyMount == other.readOnlyMount;
   }
 };
 
@@ -210,7 +219,7 @@ class ConnectionPool {
       return;
     }
     state.target->state = nullptr;
-    Idle idle{state.file, FileMark(st), state.db, std::move(state.kept), std::move(state.target)};
+    Idle idle{state.file, FileMark(state.file, st), state.db, std::move(state.kept), std::move(state.target)};
     state.db = nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_idle.size() >= kMostIdle) {
@@ -305,7 +314,7 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
   // A pooled connection serves only the path it was opened with, resolved
   // as it is now.
   const std::string file = ExistingFile(path, st);
-  const bool fresh = ConnectionPool::Gone() || !Pool().Take(file, FileMark(st), *m_state);
+  const bool fresh = ConnectionPool::Gone() || !Pool().Take(file, FileMark(file, st), *m_state);
   if (fresh) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);

@@ -2,10 +2,14 @@
 
 #include "data/ado.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,6 +53,69 @@ OrdinaryUserPermissions::~OrdinaryUserPermissions() {
   if (!m_lowered || !Capabilities(data, false)) return;
   data[0].effective = m_effective;
   Capabilities(data, true);
+}
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& text) {
+  int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return close(fd) == 0 && written;
+}
+
+// A mount namespace of the calling (single-threaded) process: the system's
+// own when the process may make one, else one inside a user namespace in
+// which the caller is root.
+bool OwnMountNamespace() {
+  if (unshare(CLONE_NEWNS) == 0) return true;
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && WriteText("/proc/self/setgroups", "deny") &&
+         WriteText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+         WriteText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
+constexpr int kNoMount = 77;
+
+}  // namespace
+
+std::optional<std::string> AfterReadOnlyMount(const std::string& folder, const std::function<void()>& before,
+                                              const std::function<std::string()>& after) {
+  int pipes[2];
+  if (pipe(pipes) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) {
+    close(pipes[0]);
+    close(pipes[1]);
+    return "no child";
+  }
+  if (child == 0) {
+    close(pipes[0]);
+    if (!OwnMountNamespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kNoMount);
+    std::string text;
+    try {
+      before();
+      if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        _exit(kNoMount);
+      }
+      text = after();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(write(pipes[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(pipes[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipes[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  close(pipes[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return "the child was lost";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoMount) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed with status " + std::to_string(status);
+  return text;
 }
 
 void RunScript(const std::string& path, const std::string& script) {

@@ -516,3 +516,30 @@ TEST_F(DataTest, AFileMadeReadOnlyTakesNoWriteThroughAPooledConnection) {
   EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }), 0);
   EXPECT_EQ(Count(c), 4);
 }
+
+// A folder mounted read-only over itself leaves its files as they were (the
+// same inode, size, times and mode): a connection opened before is not taken
+// again, and a write is refused as for a read-only file, not as a file that
+// cannot be opened.
+TEST_F(DataTest, AFileUnderAReadOnlyMountTakesNoWriteThroughAPooledConnection) {
+  const std::string rows = kvx::testing::Rows(m_path, "SELECT count(*) FROM kinds");
+  const std::optional<std::string> answer = kvx::testing::AfterReadOnlyMount(
+      m_dir.Path(),
+      [&] {
+        Connection c;
+        c.Open(Jet().c_str());
+        Count(c);
+      },
+      [&] {
+        Connection c;
+        c.Open(Jet().c_str());
+        CString description;
+        const HRESULT error = ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }, &description);
+        return kvx::Format("%08X %s %ld", static_cast<unsigned>(error), description.GetString(), Count(c));
+      });
+  if (!answer) GTEST_SKIP() << "this system lets the test make no read-only mount";
+  EXPECT_EQ(*answer, "80040E09 Нет доступа к базе данных: attempt to write a readonly database. " + rows);
+  Connection c;
+  c.Open(Jet().c_str());
+  EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }), 0);
+}

@@ -2,6 +2,8 @@
 // built on it: a temporary folder and databases made from SQL scripts.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace kvx::testing {
@@ -37,6 +39,16 @@ class OrdinaryUserPermissions {
   unsigned m_effective = 0;  // the first word of the effective set it found
   bool m_lowered = false;
 };
+
+// Runs `before`, then `after` in a child process of a mount namespace of its
+// own, in which `folder` is mounted read-only over itself between the two
+// (as `mount --bind -o ro` leaves it: the same files, their connections
+// opened before still holding them for writing); nothing outside the child
+// sees the mount. The answer is the text `after` gave, or nothing when this
+// system lets no such mount be made (the test then skips). A child that
+// fails otherwise answers with what went wrong.
+std::optional<std::string> AfterReadOnlyMount(const std::string& folder, const std::function<void()>& before,
+                                              const std::function<std::string()>& after);
 
 // Creates (or extends) the database file `path` by running `script`, which
 // may hold several statements. Throws std::runtime_error on failure.
