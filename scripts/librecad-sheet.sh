@@ -12,19 +12,7 @@
 # when it is missing (as root), with xvfb and poppler-utils.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-missing=()
-for p in librecad xvfb poppler-utils; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+scripts/deps.sh librecad xvfb poppler-utils
 scripts/run.sh >/dev/null
 work=out/librecad-sheet
 rm -rf "$work"
