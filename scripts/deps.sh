@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build and test Kalvex.
+# Installs what a fresh Debian 12 machine lacks to build and test Kalvex,
+# and the packages named as arguments (what a project script needs besides).
 # Only as root, and only the packages that are missing.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-dev
-          python3 python3-ezdxf librsvg2-bin libedit-dev xdg-utils libssl-dev libengine-gost-openssl)
+          python3 python3-ezdxf librsvg2-bin libedit-dev xdg-utils libssl-dev libengine-gost-openssl "$@")
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -99,6 +99,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
             (std::vector<double>{221001, 200, size("№20"), 5, 0.4}));
   ExpectSection(placed[0], 420, 100 * 0.4, 200 * 0.4);
   EXPECT_EQ(placed[0].dimensionTexts, std::vector<std::string>{"100"});
+  EXPECT_EQ(placed[0].ownTexts, std::vector<std::string>{"100"});
 
   ASSERT_EQ(RunHost(root, "catalog-edit.scr",
                     "--open " + first + " --save " + second + " --svg " + root.Path() + "/second.svg", &output),
@@ -120,6 +121,7 @@ TEST(CatalogRoad, AnObjectIsChosenPlacedSavedOpenedEditedAndReplacedInPlace) {
             (std::vector<double>{221001, 200, size("№30"), 5, 0.4}));
   ExpectSection(edited[0], 420, 135 * 0.4, 300 * 0.4);
   EXPECT_EQ(edited[0].dimensionTexts, std::vector<std::string>{"135"});
+  EXPECT_EQ(edited[0].ownTexts, std::vector<std::string>{"135"});
 }
 
 // A section stands on the middle of its bottom, a beam's front view turned
@@ -548,6 +550,9 @@ TEST(CatalogRoad, OverallDimensionsReadTheObjectsOwnSizeAtEveryScale) {
       const PlacedObject section = At(placed, c.x, 0);
       ExpectSection(section, c.x, 100 * c.factor, 200 * c.factor);
       EXPECT_EQ(section.dimensionTexts, std::vector<std::string>{"100"});
+      // The text itself, which programs that measure the drawn length
+      // again show instead of applying the factor.
+      EXPECT_EQ(section.ownTexts, std::vector<std::string>{"100"});
     }
   }
   // The override other programs read: DIMLFAC (144) of the section at 1 : 2.5.
@@ -561,6 +566,7 @@ TEST(CatalogRoad, OverallDimensionsReadTheObjectsOwnSizeAtEveryScale) {
   const PlacedObject smaller = At(ReadPlacedObjects(third), 0, 0);
   ExpectSection(smaller, 0, 100 * 0.2, 200 * 0.2);
   EXPECT_EQ(smaller.dimensionTexts, std::vector<std::string>{"100"});
+  EXPECT_EQ(smaller.ownTexts, std::vector<std::string>{"100"});
 }
 
 // A frame and a parts list placed on layers typed into the sheet format

@@ -2,6 +2,7 @@
 // parameters ask for, built after the object's own entities.
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "objects/CatalogXData.h"
 #include "objects/GeoParser.h"
@@ -18,6 +19,15 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kQuarterTurn = kPi / 2.0;
 constexpr double kThreeQuarterTurn = 3.0 * kPi / 2.0;
 constexpr double kDefaultDistance = CatalogParam::kDefaultDimensionDistance;
+
+// A size as a dimension of a catalog object shows it: up to two decimals,
+// without trailing zeros ("135", "6000", "5.2").
+std::string SizeText(double size) {
+  std::string text = kvx::Format("%.2f", size);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
 
 }  // namespace
 
@@ -44,8 +54,10 @@ bool FxGeoParserBlock::AddDimensions(IGeoBlock* block, IDrawGeometry* target) {
     ZcDbDatabase* database = m_space != nullptr ? m_space->GetDatabase() : nullptr;
     double distance = block->GetParam(CatalogParam::kDimensionDistance);
     const double d = (distance > 0.0 ? distance : kDefaultDistance) * DimensionFactor(block);
-    // The object is drawn at its scale: its dimensions show its own size,
-    // in the drawing and in every program that reads the dimension's style.
+    // The object is drawn at its scale: its dimensions show its own size.
+    // The factor makes the host measure it; the text written into each
+    // dimension makes every program show it, also those that measure again
+    // and ignore the factor. Both are made anew whenever the object is built.
     const double scale = block->GetScale();
     const double lengthFactor = scale > 0.0 && std::isfinite(1.0 / scale) ? 1.0 / scale : 1.0;
     struct Side {
@@ -74,6 +86,9 @@ bool FxGeoParserBlock::AddDimensions(IGeoBlock* block, IDrawGeometry* target) {
       if (side.turned) dimension->setRotation(side.rotation);
       dimension->setDimLinePoint(side.line);
       dimension->setDimlfac(lengthFactor);
+      double drawn = 0.0;
+      if (dimension->measurement(drawn) == Zcad::eOk && std::isfinite(drawn * lengthFactor))
+        dimension->setDimensionText(SizeText(drawn * lengthFactor).c_str());
       ZcDbRotatedDimension* raw = dimension.release();
       if (!target->AppendEntity(raw, nullptr)) delete raw;
     }

@@ -358,6 +358,41 @@ TEST_F(Parser, OverallDimensionsStandAtTheirDistanceTimesTheFactor) {
   EXPECT_EQ(db.dimscale(), 1.0);
 }
 
+// Each dimension carries the object's own size as its text, which programs
+// that measure the drawn length again show, and the factor that makes the
+// host measure the same.
+TEST_F(Parser, OverallDimensionsCarryTheObjectsOwnSizeAsTheirText) {
+  const struct {
+    double scale;
+    double right;  // the object's right edge (the sample's is 100)
+    const char* width;
+    const char* height;
+  } cases[] = {
+      {2.0, 100, "100", "50"},       {0.4, 102.75, "102.75", "50"}, {1.0 / 3.0, 100, "100", "50"},
+      {0.05, 100.5, "100.5", "50"},  {1.0, 100.004, "100", "50"},    {2.5, 1030, "1030", "50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    target.Clear();
+    target.Initialize();
+    SampleOptions o;
+    o.scale = c.scale;
+    auto block = SampleObject(o);
+    if (c.right != 100) block->GetPointsBlock()->AddPoint(1, 0, c.right, 10, 0);
+    for (DWORD side : {1001u, 1002u, 1003u, 1004u}) block->SetParam(side, 1.0);
+    FxGeoParserBlock fresh;
+    ASSERT_TRUE(fresh.Parse(block.get(), &target, &space));
+    auto dims = Entities<ZcDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 4u);
+    const char* expected[] = {c.height, c.width, c.height, c.width};  // left, top, right, bottom
+    for (size_t i = 0; i < dims.size(); ++i) {
+      EXPECT_EQ(dims[i]->dimensionText().str(), expected[i]) << i;
+      EXPECT_EQ(dims[i]->formattedText().str(), expected[i]) << i;
+      EXPECT_DOUBLE_EQ(dims[i]->dimlfac(), 1.0 / c.scale) << i;
+    }
+  }
+}
+
 TEST_F(Parser, TheConfiguredDimensionScaleAppliesOnlyWhenSwitchedOnAndValid) {
   // How far the left dimension line of a new object stands from it (distance 4).
   auto leftDistance = [&](double scale) {

@@ -20,6 +20,7 @@
 #include "framework/dlgdriver.h"
 #include "host/host.h"
 #include "terminal.h"
+#include "win/safesave.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -64,8 +65,42 @@ bool OpenDrawing(const std::string& path, std::string& error, const std::string&
   return true;
 }
 
+// A file name in `folder` that names nothing yet: "<stem>.unsaved.dxf", or
+// with a number ("<stem>.unsaved-2.dxf") when that exists.
+std::string FreeName(const fs::path& folder, const std::string& stem) {
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    fs::path path = folder / (stem + (n == 1 ? std::string(".unsaved") : kvx::Format(".unsaved-%d", n)) + ".dxf");
+    if (!fs::exists(fs::symlink_status(path, ec))) return path.string();
+  }
+}
+
+// The save was checked before the run; when it fails all the same (a full
+// disk, the folder removed meanwhile), the drawing goes to a new file beside
+// the target, else into the root (KALVEX_ROOT, or the documents folder),
+// which the message names: nothing of a run is lost to a save. The run still
+// fails.
 bool SaveDrawing(const std::string& path, std::string& error) {
-  return kvx::host::WriteDxfFile(curDoc()->database(), path.c_str(), &error) == Zcad::eOk;
+  ZcDbDatabase* database = curDoc()->database();
+  if (kvx::host::WriteDxfFile(database, path.c_str(), &error) == Zcad::eOk) return true;
+  std::vector<fs::path> folders{fs::path(path).parent_path()};
+  if (folders.back().empty()) folders.back() = ".";
+  if (const char* root = std::getenv("KALVEX_ROOT"); root != nullptr && *root != '\0') {
+    folders.push_back(root);
+  } else {
+    char documents[MAX_PATH];
+    if (SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, TRUE)) folders.push_back(documents);
+  }
+  const std::string stem = fs::path(path).stem().string();
+  for (const fs::path& folder : folders) {
+    const std::string other = FreeName(folder, stem.empty() ? std::string("drawing") : stem);
+    std::string ignored;
+    if (kvx::host::WriteDxfFile(database, other.c_str(), &ignored) == Zcad::eOk) {
+      error += " The drawing was saved as \"" + other + "\" instead.";
+      return false;
+    }
+  }
+  return false;
 }
 
 // A picture is written as the drawing is walked, and even when the drawing
@@ -212,6 +247,15 @@ int Run(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+  // A run whose drawing could not be saved would be for nothing: the save
+  // target is refused before anything runs.
+  if (options.save) {
+    kvx::SafeSaveResult writable = kvx::CheckSaveTarget(*options.save);
+    if (!writable) {
+      std::fprintf(stderr, "kalvex-host: --save: %s\n", writable.message.c_str());
+      return 2;
+    }
   }
   std::ifstream scriptFile;
   if (options.script) {

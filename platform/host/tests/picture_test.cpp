@@ -19,7 +19,7 @@ using Pictures = SampleDrawing;
 // The stroke width of the first element drawn in a colour: its class's style.
 double StrokeWidth(const std::string& svg, const std::string& color) {
   std::smatch m, width;
-  std::regex stroke("class=\"(w[0-9]+)\" stroke=\"" + color + "\"");
+  std::regex stroke("class=\"(w[0-9]+)[^\"]*\" stroke=\"" + color + "\"");
   if (!std::regex_search(svg, m, stroke)) return 0.0;
   std::regex style("\\." + m[1].str() + "\\{stroke-width:([0-9.e-]+)\\}");
   return std::regex_search(svg, width, style) ? std::atof(width[1].str().c_str()) : 0.0;
@@ -43,6 +43,8 @@ TEST_F(Pictures, SvgDrawsModelSpaceInPaletteColoursAndLineWeights) {
   EXPECT_NE(svg.find("stroke=\"#C86432\""), std::string::npos);
   EXPECT_NE(svg.find("stroke=\"#000000\""), std::string::npos);
   EXPECT_EQ(svg.find("stroke=\"#FFFFFF\""), std::string::npos);
+  // The red line's axis linetype at LTSCALE 0.5 and its own scale 2.
+  EXPECT_NE(svg.find("stroke=\"#FF0000\" stroke-dasharray=\"12.5 3 1 3\"/>"), std::string::npos);
   // A layer that is off shows nothing.
   EXPECT_EQ(svg.find("#00FF00"), std::string::npos);
   // The red line weighs 0.35 mm, the yellow circle the default 0.25 mm.
@@ -67,6 +69,189 @@ TEST_F(Pictures, ATextWiderThanTheNumberRangeGivesAFinitePicture) {
   EXPECT_NE(svg.find("<polyline points=\"0,0 10,0\""), std::string::npos) << svg;
   EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
   EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+}
+
+// The elements drawn in a colour, one a line.
+std::vector<std::string> ElementsIn(const std::string& svg, const std::string& color) {
+  std::vector<std::string> found;
+  std::istringstream lines(svg);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("stroke=\"" + color + "\"") != std::string::npos) found.push_back(line);
+  return found;
+}
+
+// The dashes of an element ("" for a solid one) and where the pattern starts.
+std::string DashesOf(const std::string& element) {
+  std::smatch m;
+  std::string dashes;
+  if (std::regex_search(element, m, std::regex(" stroke-dasharray=\"([^\"]*)\""))) dashes = m[1];
+  if (std::regex_search(element, m, std::regex(" stroke-dashoffset=\"([^\"]*)\""))) dashes += " from " + m[1].str();
+  return dashes;
+}
+
+// Lines, arcs, circles and polylines are stroked with the dashes of their
+// linetype as resolved for them (by layer, by block inside a block), times
+// LTSCALE and their own linetype scale, each from its own start; the
+// pattern's runs of dashes and gaps in a row are one, and a pattern that
+// starts with a gap starts that far into its dashes. Texts, arrows and fills
+// stay whole, and so does a linetype without a gap or without a dash.
+TEST_F(Pictures, StrokesAreDashedByTheirLinetypeAtItsScale) {
+  auto linetype = [&](const char* name, std::vector<double> dashes) {
+    auto* record = new ZcDbLinetypeTableRecord();
+    record->setName(name);
+    record->setNumDashes(static_cast<int>(dashes.size()));
+    for (size_t i = 0; i < dashes.size(); ++i) record->setDashLengthAt(static_cast<int>(i), dashes[i]);
+    return Add<ZcDbLinetypeTable>(db.linetypeTableId(), record);
+  };
+  const ZcDbObjectId dashed = linetype("DASHED", {12, -6});
+  linetype("GAPFIRST", {-2, 6, -1});
+  linetype("DASHDOT", {10, -2, 0, -2, 4});
+  linetype("DOTS", {0, -2});
+  linetype("NOGAP", {5, 5});
+  linetype("NODASH", {-3});
+  auto* hidden = new ZcDbLayerTableRecord();
+  hidden->setName("Невидимые");
+  hidden->setLinetypeObjectId(dashed);
+  Add<ZcDbLayerTable>(db.layerTableId(), hidden);
+  db.setLtscale(2.0);
+
+  // Each entity in a colour of its own: what it draws is found by it.
+  uint8_t next = 1;
+  std::map<std::string, std::string> colorOf;
+  auto add = [&](const std::string& what, ZcDbEntity* e, const char* linetypeName, double scale = 1.0) {
+    ZcCmColor rgb;
+    rgb.setRGB(0, 0, next);
+    e->setColor(rgb);
+    char color[8];
+    std::snprintf(color, sizeof color, "#0000%02X", next++);
+    colorOf[what] = color;
+    if (linetypeName != nullptr) {
+      EXPECT_EQ(e->setLinetype(linetypeName), Zcad::eOk) << what;
+    }
+    e->setLinetypeScale(scale);
+    Append(e);
+  };
+  add("line", new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(100, 0, 0)), "DASHED");
+  add("line backwards", new ZcDbLine(ZcGePoint3d(100, 10, 0), ZcGePoint3d(0, 10, 0)), "DASHED", 0.5);
+  auto* byLayer = new ZcDbLine(ZcGePoint3d(100, 100, 0), ZcGePoint3d(0, 20, 0));
+  byLayer->setLayer("Невидимые");
+  add("line by layer", byLayer, nullptr, 3.0);
+  add("arc", new ZcDbArc(ZcGePoint3d(50, 50, 0), 10, 0, 1.5), "GAPFIRST");
+  auto* clockwise = new ZcDbArc(ZcGePoint3d(50, 80, 0), 10, 0, 1.5);
+  clockwise->setNormal(-ZcGeVector3d::kZAxis);
+  add("arc clockwise", clockwise, "DASHDOT");
+  add("circle", new ZcDbCircle(ZcGePoint3d(80, 50, 0), ZcGeVector3d::kZAxis, 5), "DOTS", 0.25);
+  auto* polyline = new ZcDbPolyline();
+  polyline->addVertexAt(0, ZcGePoint2d(0, 40));
+  polyline->addVertexAt(1, ZcGePoint2d(20, 40));
+  polyline->addVertexAt(2, ZcGePoint2d(20, 60));
+  add("polyline", polyline, "DASHED", 1.5);
+  add("no gap", new ZcDbLine(ZcGePoint3d(0, 70, 0), ZcGePoint3d(10, 70, 0)), "NOGAP");
+  add("no dash", new ZcDbLine(ZcGePoint3d(0, 72, 0), ZcGePoint3d(10, 72, 0)), "NODASH");
+  add("continuous", new ZcDbLine(ZcGePoint3d(0, 74, 0), ZcGePoint3d(10, 74, 0)), "Continuous");
+  add("by block outside a block", new ZcDbLine(ZcGePoint3d(0, 76, 0), ZcGePoint3d(10, 76, 0)), "ByBlock");
+  auto* text = new ZcDbText(ZcGePoint3d(0, 90, 0), "Т", ZcDbObjectId(), 2.0);
+  text->setLayer("Невидимые");
+  add("text", text, nullptr);
+  auto* dimension = new ZcDbRotatedDimension(0.0, ZcGePoint3d(0, 95, 0), ZcGePoint3d(30, 95, 0),
+                                             ZcGePoint3d(0, 99, 0));
+  add("dimension", dimension, "DASHED");
+  // A block whose line is by block, placed with DASHED at the entity's scale 0.25.
+  auto* block = new ZcDbBlockTableRecord();
+  block->setName("Деталь");
+  auto* inner = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 0, 0));
+  inner->setLinetype("ByBlock");
+  inner->setColorIndex(0);
+  block->appendZcDbEntity(inner);
+  const ZcDbObjectId blockId = Add<ZcDbBlockTable>(db.blockTableId(), block);
+  add("block by block", new ZcDbBlockReference(ZcGePoint3d(0, 110, 0), blockId), "DASHED", 0.25);
+
+  const std::string svg = kvx::host::DrawingToSvg(&db);
+  const struct {
+    const char* what;
+    const char* start;  // how the element begins
+    const char* dashes;
+  } cases[] = {
+      {"line", "<polyline points=\"0,0 100,0\"", "24 12"},
+      {"line backwards", "<polyline points=\"100,10 0,10\"", "12 6"},
+      {"line by layer", "<polyline points=\"100,100 0,20\"", "72 36"},
+      {"arc", "<path d=\"M 60 50 A 10 10 0 0 1 ", "12 6 from 14"},
+      {"arc clockwise", "<path d=\"M 40 80 A 10 10 0 0 0 ", "28 4 0 4 from 8"},
+      {"circle", "<circle cx=\"80\" cy=\"50\" r=\"5\"", "0 1"},
+      {"polyline", "<polyline points=\"0,40 20,40 20,60\"", "36 18"},
+      {"no gap", "<polyline", ""},
+      {"no dash", "<polyline", ""},
+      {"continuous", "<polyline", ""},
+      {"by block outside a block", "<polyline", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> elements = ElementsIn(svg, colorOf[c.what]);
+    ASSERT_EQ(elements.size(), 1u) << svg;
+    EXPECT_EQ(elements[0].rfind(c.start, 0), 0u) << elements[0];
+    EXPECT_EQ(DashesOf(elements[0]), c.dashes) << elements[0];
+  }
+  // The block's line, by block, takes the reference's colour and linetype;
+  // its scale is its own (1) with LTSCALE, not the reference's.
+  const std::vector<std::string> inBlock = ElementsIn(svg, colorOf["block by block"]);
+  ASSERT_EQ(inBlock.size(), 1u) << svg;
+  EXPECT_EQ(DashesOf(inBlock[0]), "24 12") << inBlock[0];
+  // The text is no stroke; the dimension's lines are dashed, its arrows whole.
+  const size_t textEnd = svg.find(">Т</text>");
+  ASSERT_NE(textEnd, std::string::npos);
+  EXPECT_EQ(svg.substr(svg.rfind('\n', textEnd), textEnd - svg.rfind('\n', textEnd)).find("dash"), std::string::npos);
+  size_t lines = 0, arrows = 0;
+  for (const std::string& element : ElementsIn(svg, colorOf["dimension"])) {
+    if (element.rfind("<polyline", 0) == 0) {
+      ++lines;
+      EXPECT_EQ(DashesOf(element), "24 12") << element;
+    } else if (element.rfind("<polygon", 0) == 0) {
+      ++arrows;
+      EXPECT_EQ(DashesOf(element), "") << element;
+    }
+  }
+  EXPECT_EQ(lines, 3u);
+  EXPECT_EQ(arrows, 2u);
+}
+
+// A pattern whose narrowest gap would be under two pixels of the picture is
+// drawn solid: the picture's scale is known only at its end, which takes the
+// dashes of those strokes back by their class.
+TEST_F(Pictures, APatternWhoseGapsThePictureCannotShowIsDrawnSolid) {
+  auto* record = new ZcDbLinetypeTableRecord();
+  record->setName("DASHED");
+  record->setNumDashes(2);
+  record->setDashLengthAt(0, 12);
+  record->setDashLengthAt(1, -6);
+  Add<ZcDbLinetypeTable>(db.linetypeTableId(), record);
+  // 1000 wide and margins: 1000 pixels show 1040 units, so a gap of 2.08 units is 2 pixels.
+  Append(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1000, 0, 0)));
+  auto* narrow = new ZcDbLine(ZcGePoint3d(0, 5, 0), ZcGePoint3d(100, 5, 0));
+  auto* wide = new ZcDbLine(ZcGePoint3d(0, 10, 0), ZcGePoint3d(100, 10, 0));
+  for (ZcDbLine* line : {narrow, wide}) line->setLinetype("DASHED");
+  ZcDbObjectId narrowId = Append(narrow), wideId = Append(wide);
+  const struct {
+    double ltscale, narrowScale, wideScale;  // gaps of 2.04 and 2.1 units
+  } cases[] = {{1.0, 0.34, 0.35}, {2.0, 0.17, 0.175}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ltscale);
+    db.setLtscale(c.ltscale);
+    for (auto [id, scale] : {std::make_pair(narrowId, c.narrowScale), std::make_pair(wideId, c.wideScale)}) {
+      ZcDbLine* line = nullptr;
+      ASSERT_EQ(zcdbOpenObject(line, id, ZcDb::kForWrite), Zcad::eOk);
+      line->setLinetypeScale(scale);
+      line->close();
+    }
+    const std::string svg = kvx::host::DrawingToSvg(&db);
+    std::smatch narrowClass, wideClass, tail;
+    ASSERT_TRUE(std::regex_search(svg, narrowClass, std::regex("points=\"0,5 100,5\" class=\"w25 (g[0-9A-F]{16})\"")))
+        << svg;
+    ASSERT_TRUE(std::regex_search(svg, wideClass, std::regex("points=\"0,10 100,10\" class=\"w25 (g[0-9A-F]{16})\"")))
+        << svg;
+    ASSERT_TRUE(std::regex_search(svg, tail, std::regex("</g>\n<style>([^<]*)</style>\n</svg>\n$"))) << svg;
+    EXPECT_EQ(tail[1].str(), "." + narrowClass[1].str() + "{stroke-dasharray:none}");
+    EXPECT_NE(narrowClass[1].str(), wideClass[1].str());
+  }
 }
 
 TEST_F(Pictures, JsonLinesHoldEveryPrimitiveOfModelSpace) {

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fanout.h"
+#include "host/files/dxffile.h"
 #include "session_fixture.h"
 #include "win/registry.h"
 
@@ -209,10 +212,90 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
 
   std::ofstream(root / "bad.dxf") << "garbage\n";
   Result bad = Run({"--root", root.string(), "--open", (root / "bad.dxf").string(), "--script", "/dev/null",
-                    "--save", (root / "nodir" / "b.dxf").string()});
+                    "--save", (root / "b.dxf").string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("bad.dxf: line 1: "), std::string::npos) << bad.err;
-  EXPECT_FALSE(fs::exists(root / "nodir" / "b.dxf"));  // nothing ran after the drawing did not open
+  EXPECT_FALSE(fs::exists(root / "b.dxf"));  // nothing ran after the drawing did not open
+}
+
+// A save target that cannot be written is refused before anything runs, as
+// a wrong option is, and a file there stays whole.
+TEST_F(HostProgram, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path readOnly = root / "read-only.dxf", plain = root / "plain.txt";
+  std::ofstream(readOnly) << "kept";
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::ofstream(plain) << "kept";
+  fs::create_directories(root / "folder.dxf");
+  const struct {
+    fs::path save;
+    std::string message;
+  } cases[] = {
+      {root / "missing" / "a.dxf", "its folder \"" + (root / "missing").string() + "\" does not exist."},
+      {plain / "a.dxf", "its folder \"" + plain.string() + "\" is no folder."},
+      {readOnly, "\"" + readOnly.string() + "\" is read-only; it was not replaced."},
+      {root / "folder.dxf", "is a folder; it was not replaced."},
+  };
+  const fs::path svg = root / "a.svg";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.save);
+    Result r = Run({"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string(), "--save",
+                    c.save.string(), "--svg", svg.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("kalvex-host: --save: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+    EXPECT_EQ(r.out.find("tpline"), std::string::npos) << r.out;  // nothing ran
+    EXPECT_FALSE(fs::exists(svg));
+  }
+  EXPECT_EQ(Read(readOnly), "kept");
+  EXPECT_EQ(Read(plain), "kept");
+}
+
+// A save that fails at the end all the same writes the drawing to a new file
+// beside its target, or into the root when that folder is gone, and names it;
+// the run fails. The script comes through a pipe, so that the target changes
+// after the check and before the save.
+TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoTheRoot) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path folder = root / "drawings", target = folder / "user.dxf", script = root / "script.pipe";
+  ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::function<void()> change;  // after the check, before the save
+    fs::path saved;                // where the drawing goes instead
+  } cases[] = {
+      {"made read-only", [&] { fs::permissions(target, fs::perms::owner_read); }, folder / "user.unsaved.dxf"},
+      {"made read-only, a file of the first name there", [&] { fs::permissions(target, fs::perms::owner_read); },
+       folder / "user.unsaved-2.dxf"},
+      {"its folder removed", [&] { fs::remove_all(folder); }, root / "user.unsaved.dxf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(folder);
+    if (fs::exists(target)) fs::permissions(target, fs::perms::owner_all);
+    std::ofstream(target) << "kept";
+    Result r;
+    std::thread host([&] {
+      r = Run({"--root", root.string(), "--script", script.string(), "--save", target.string()});
+    });
+    {
+      std::ofstream lines(script);  // opens once the host reads the script, after its check
+      c.change();
+      lines << "tpline 0,0 10,0\n";
+    }
+    host.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The drawing was saved as \"" + c.saved.string() + "\" instead."), std::string::npos)
+        << r.err;
+    kvx::host::DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> saved = kvx::host::ReadDxfFile(c.saved.c_str(), report);
+    ASSERT_NE(saved, nullptr) << report.error;
+    EXPECT_NE(Read(c.saved).find("\nLINE\n"), std::string::npos);
+    if (fs::exists(target)) {
+      EXPECT_EQ(Read(target), "kept");
+    }
+  }
 }
 
 // A drawing whose extended data holds a real that is no finite number

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "fsutil.h"
 #include "tempfiles.h"
@@ -43,7 +44,7 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& error) {
   for (int hops = 0; hops <= kMostLinks; ++hops) {
     struct stat st;
     if (lstat(resolved.c_str(), &st) != 0) {
-      if (errno == ENOENT) return true;
+      if (errno == ENOENT || errno == ENOTDIR) return true;  // the folder open says which
       error = errno;
       return false;
     }
@@ -108,63 +109,103 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write, SaveFlush flush) {
-  if (target.empty()) return Failure(EINVAL, "Cannot save a file without a name.");
-  std::string path;
-  int error = 0;
-  if (!FollowLinks(target, path, error)) return Failure(error, CannotSave(target, error));
-  const std::string folderPath = win::ParentFolder(path);
-  const std::string name = win::FileName(path);
-  if (name.empty() || name == "." || name == "..") return Failure(EISDIR, CannotSave(target, EISDIR));
+namespace {
 
-  struct stat old;
-  bool exists = stat(path.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return Failure(errno, CannotSave(path, errno));
-  if (exists && S_ISDIR(old.st_mode)) return Failure(EISDIR, Quoted(path) + " is a folder; it was not replaced.");
-  if (exists && !S_ISREG(old.st_mode))
+// A save under way: the file it replaces, its folder and the fresh temporary
+// file beside it.
+struct Prepared {
+  std::string path;  // the file replaced, links followed
+  std::string name;  // its name in its folder
+  bool exists = false;
+  struct stat old;   // the replaced file, when it exists
+  int folder = -1;
+  struct stat folderStat;
+  std::string temporary;
+  int fd = -1;
+};
+
+// Everything a save does before it writes: follows the links of `target`,
+// refuses a file it may not replace, opens the folder and makes the
+// temporary file there. On failure nothing is left open or made.
+SafeSaveResult Prepare(const std::string& target, Prepared& p) {
+  if (target.empty()) return Failure(EINVAL, "Cannot save a file without a name.");
+  int error = 0;
+  if (!FollowLinks(target, p.path, error)) return Failure(error, CannotSave(target, error));
+  const std::string& path = p.path;
+  const std::string folderPath = win::ParentFolder(path);
+  p.name = win::FileName(path);
+  if (p.name.empty() || p.name == "." || p.name == "..") return Failure(EISDIR, CannotSave(target, EISDIR));
+
+  p.exists = stat(path.c_str(), &p.old) == 0;
+  if (!p.exists && errno != ENOENT && errno != ENOTDIR) return Failure(errno, CannotSave(path, errno));
+  if (p.exists && S_ISDIR(p.old.st_mode)) return Failure(EISDIR, Quoted(path) + " is a folder; it was not replaced.");
+  if (p.exists && !S_ISREG(p.old.st_mode))
     return Failure(EINVAL, Quoted(path) + " is not a regular file; it was not replaced.");
   // A file without any write bit stays as it is, also for root; otherwise the
   // process's own right to write it counts, not only the folder's.
-  if (exists && (old.st_mode & 0222) == 0)
+  if (p.exists && (p.old.st_mode & 0222) == 0)
     return Failure(EACCES, Quoted(path) + " is read-only; it was not replaced.");
-  if (exists && access(path.c_str(), W_OK) != 0)
+  if (p.exists && access(path.c_str(), W_OK) != 0)
     return Failure(EACCES, "You may not write " + Quoted(path) + "; it was not replaced.");
 
-  int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return Failure(errno, CannotSave(path, errno));
-  struct stat folderStat;
-  if (fstat(folder, &folderStat) != 0) {
+  p.folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (p.folder < 0) {
     error = errno;
-    close(folder);
+    if (error == ENOENT || error == ENOTDIR)
+      return Failure(error, "Cannot save " + Quoted(path) + ": its folder " + Quoted(folderPath) +
+                                (error == ENOENT ? " does not exist." : " is no folder."));
     return Failure(error, CannotSave(path, error));
   }
-  std::string temporary;
-  int fd = win::CreateTemporaryBeside(folder, name, kTempTag, temporary);
-  if (fd < 0) {
+  if (fstat(p.folder, &p.folderStat) != 0) {
     error = errno;
-    close(folder);
+    close(std::exchange(p.folder, -1));
+    return Failure(error, CannotSave(path, error));
+  }
+  p.fd = win::CreateTemporaryBeside(p.folder, p.name, kTempTag, p.temporary);
+  if (p.fd < 0) {
+    error = errno;
+    close(std::exchange(p.folder, -1));
     return Failure(error, "Cannot save " + Quoted(path) + ": no new file can be made in its folder (" +
                               std::strerror(error) + ").");
   }
+  return SafeSaveResult();
+}
+
+}  // namespace
+
+SafeSaveResult CheckSaveTarget(const std::string& target) {
+  Prepared p;
+  SafeSaveResult prepared = Prepare(target, p);
+  if (!prepared) return prepared;
+  close(p.fd);
+  unlinkat(p.folder, p.temporary.c_str(), 0);
+  close(p.folder);
+  return SafeSaveResult();
+}
+
+SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write, SaveFlush flush) {
+  Prepared p;
+  SafeSaveResult prepared = Prepare(target, p);
+  if (!prepared) return prepared;
   const bool toDevice = flush == SaveFlush::kToDevice;
   errno = 0;
-  bool ok = TakeOverModeAndOwner(fd, exists, old, folderStat) && write(fd) && (!toDevice || Fsync(fd));
-  error = errno;
-  if (close(fd) != 0 && ok) {
+  bool ok = TakeOverModeAndOwner(p.fd, p.exists, p.old, p.folderStat) && write(p.fd) && (!toDevice || Fsync(p.fd));
+  int error = errno;
+  if (close(p.fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (ok && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+  if (ok && renameat(p.folder, p.temporary.c_str(), p.folder, p.name.c_str()) != 0) {
     ok = false;
     error = errno;
   }
   if (!ok) {
-    unlinkat(folder, temporary.c_str(), 0);
-    close(folder);
-    return Failure(error, CannotSave(path, error != 0 ? error : EIO));
+    unlinkat(p.folder, p.temporary.c_str(), 0);
+    close(p.folder);
+    return Failure(error, CannotSave(p.path, error != 0 ? error : EIO));
   }
-  if (toDevice) Fsync(folder);
-  close(folder);
+  if (toDevice) Fsync(p.folder);
+  close(p.folder);
   return SafeSaveResult();
 }
 

@@ -169,4 +169,46 @@ TEST_F(SafeSave, RefusesWhatIsNoRegularFile) {
   EXPECT_EQ(kvx::SaveFileSafely("", std::string("x")).error, EINVAL);
 }
 
+// The check before a save refuses what the save would refuse, in the same
+// words, and changes nothing: no file made, none replaced.
+TEST_F(SafeSave, TheCheckBeforeASaveRefusesWhatTheSaveWouldRefuse) {
+  const std::string readOnly = Path("read-only.dxf"), plain = Path("plain.dxf"), folder = Path("folder.dxf");
+  TestRoot::WriteFile(readOnly, "kept");
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  TestRoot::WriteFile(plain, "kept");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(symlink("new-by-link.dxf", Path("dangling.dxf").c_str()), 0);
+  const struct {
+    std::string target;
+    int error;
+    std::string message;
+  } cases[] = {
+      {Path("missing/x.dxf"), ENOENT,
+       "Cannot save \"" + Path("missing/x.dxf") + "\": its folder \"" + Path("missing") + "\" does not exist."},
+      {plain + "/x.dxf", ENOTDIR, "Cannot save \"" + plain + "/x.dxf\": its folder \"" + plain + "\" is no folder."},
+      {readOnly, EACCES, "\"" + readOnly + "\" is read-only; it was not replaced."},
+      {folder, EISDIR, "\"" + folder + "\" is a folder; it was not replaced."},
+      {"", EINVAL, "Cannot save a file without a name."},
+      {plain, 0, ""},
+      {Path("new.dxf"), 0, ""},
+      {Path("dangling.dxf"), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const kvx::SafeSaveResult checked = kvx::CheckSaveTarget(c.target);
+    EXPECT_EQ(checked.error, c.error);
+    EXPECT_EQ(checked.message, c.message);
+    if (c.error == 0) continue;
+    const kvx::SafeSaveResult saved = kvx::SaveFileSafely(c.target, std::string("x"));
+    EXPECT_EQ(saved.error, c.error);
+    EXPECT_EQ(saved.message, c.message);
+  }
+  EXPECT_EQ(TestRoot::ReadFile(readOnly), "kept");
+  EXPECT_EQ(TestRoot::ReadFile(plain), "kept");
+  EXPECT_EQ(access(Path("new.dxf").c_str(), F_OK), -1);
+  EXPECT_EQ(access(Path("new-by-link.dxf").c_str(), F_OK), -1);
+  EXPECT_TRUE(Leftovers(plain).empty());
+  EXPECT_TRUE(Leftovers(Path("new.dxf")).empty());
+}
+
 }  // namespace

@@ -30,6 +30,7 @@ struct PlacedObject {
   ZcDbExtents outline;             // of those polylines, where the drawing shows them
   int dimensions = 0;              // rotated dimensions of the block definition
   std::vector<std::string> dimensionTexts;  // the texts those dimensions show
+  std::vector<std::string> ownTexts;        // the texts they carry (group 1), which every program shows
   int centreLines = 0;             // lines the placement drew in the block definition (marked "APP_KALVEX")
 };
 
@@ -79,6 +80,7 @@ inline std::vector<PlacedObject> ReadPlacedObjects(const std::string& path) {
         if (auto* dimension = ZcDbRotatedDimension::cast(part)) {
           ++placed.dimensions;
           placed.dimensionTexts.push_back(dimension->formattedText().str());
+          placed.ownTexts.push_back(dimension->dimensionText().str());
         }
         ZcDbLine* line = nullptr;
         if (ZcDbLine::cast(part) != nullptr && zcdbOpenObject(line, part->objectId(), ZcDb::kForRead) == Zcad::eOk) {

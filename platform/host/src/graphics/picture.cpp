@@ -2,6 +2,7 @@
 #include "host/graphics/picture.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -551,10 +552,64 @@ constexpr double kPictureSize = 1000.0;       // pixels, the longer side
 constexpr double kPixelsPerMillimetre = 96.0 / 25.4;
 constexpr int kDefaultLineWeight = 25;        // hundredths of a millimetre
 
+// A gap of a linetype narrower than this on the picture (in pixels of its
+// longer side) cannot be seen: such a pattern is drawn solid.
+constexpr double kNarrowestGap = 2.0;
+
+// A linetype's dashes as the picture strokes them: runs of dash and gap in
+// turn, a dash first (a dot is a dash of length 0), at the pattern's scale 1,
+// and where the linetype's own pattern starts among them. A pattern without
+// a gap, or without a dash, has no runs: it is drawn solid.
+struct DashPattern {
+  std::vector<double> runs;
+  double offset = 0.0;
+  double length = 0.0;  // of all runs
+  double narrowestGap = 0.0;
+};
+
+// The runs of a linetype's dash lengths (a dash above 0, a gap below, a dot 0).
+// Dashes or gaps in a row are one run, and so are the last and the first,
+// which meet where the pattern repeats.
+DashPattern MakeDashPattern(const std::vector<double>& lengths) {
+  DashPattern pattern;
+  std::vector<double> runs;  // gap first when the linetype starts with one
+  bool gapFirst = false;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    bool gap = lengths[i] < 0.0;
+    if (i == 0) gapFirst = gap;
+    if (i > 0 && gap == (lengths[i - 1] < 0.0))
+      runs.back() += std::fabs(lengths[i]);
+    else
+      runs.push_back(std::fabs(lengths[i]));
+  }
+  if (runs.size() < 2) return pattern;
+  double shift = 0.0;  // how far into the first run the linetype starts
+  if (runs.size() % 2 == 1) {
+    shift = runs.back();
+    runs.front() += runs.back();
+    runs.pop_back();
+  }
+  double total = 0.0;
+  for (double run : runs) total += run;
+  if (!(total > 0.0) || !std::isfinite(total)) return pattern;
+  if (gapFirst) {
+    // The first run is a gap: the runs start with the dash after it.
+    std::rotate(runs.begin(), runs.begin() + 1, runs.end());
+    shift += total - runs.back();
+  }
+  pattern.offset = std::fmod(shift, total);
+  pattern.length = total;
+  pattern.narrowestGap = runs[1];
+  for (size_t i = 1; i < runs.size(); i += 2) pattern.narrowestGap = std::min(pattern.narrowestGap, runs[i]);
+  pattern.runs = std::move(runs);
+  return pattern;
+}
+
 struct LayerLook {
   ZcCmColor color;
   int lineWeight = kDefaultLineWeight;
   bool hidden = false;
+  DashPattern dashes;  // of the layer's linetype
 };
 
 // Writes model space as it is drawn. The head of the picture (its size, the
@@ -563,6 +618,15 @@ struct LayerLook {
 class SvgWriter {
  public:
   SvgWriter(ZcDbDatabase* db, PictureSink& sink) : m_sink(sink) {
+    if (db != nullptr) m_ltscale = db->ltscale();
+    if (ZcDbLinetypeTable* linetypes = LinetypeTableOf(db))
+      for (ZcDbSymbolTableRecord* r : linetypes->records()) {
+        auto* linetype = static_cast<ZcDbLinetypeTableRecord*>(r);
+        if (linetype->isErased()) continue;
+        std::vector<double> lengths;
+        for (int i = 0; i < linetype->numDashes(); ++i) lengths.push_back(linetype->dashLengthAt(i));
+        m_linetypes[Utf8ToLower(linetype->name())] = MakeDashPattern(lengths);
+      }
     if (ZcDbLayerTable* layers = LayerTableOf(db))
       for (ZcDbSymbolTableRecord* r : layers->records()) {
         auto* layer = static_cast<ZcDbLayerTableRecord*>(r);
@@ -571,13 +635,17 @@ class SvgWriter {
         look.color = layer->color();
         look.lineWeight = layer->lineWeight() >= 0 ? layer->lineWeight() : kDefaultLineWeight;
         look.hidden = layer->isHidden();
+        auto linetype = m_linetypes.find(Utf8ToLower(RecordName(layer->linetypeObjectId())));
+        if (linetype != m_linetypes.end()) look.dashes = linetype->second;
         m_layers[Utf8ToLower(layer->name())] = look;
       }
   }
 
-  // Each worker of the picture is a copy; its layers resolve anew (the kept
-  // resolutions point into the layers of the writer they were made by).
-  SvgWriter(const SvgWriter& other) : m_sink(other.m_sink), m_layers(other.m_layers) {}
+  // Each worker of the picture is a copy; its layers and linetypes resolve
+  // anew (the kept resolutions point into the tables of the writer they were
+  // made by).
+  SvgWriter(const SvgWriter& other)
+      : m_sink(other.m_sink), m_layers(other.m_layers), m_linetypes(other.m_linetypes), m_ltscale(other.m_ltscale) {}
   SvgWriter& operator=(const SvgWriter&) = delete;
 
   // What a batch of primitives adds to the picture.
@@ -585,13 +653,16 @@ class SvgWriter {
     std::string text;
     ZcDbExtents box;
     std::set<int> weights;
+    std::set<double> gaps;  // the narrowest gaps of the dashed strokes
   };
-  // As a worker: a batch's elements, box and line weights.
+  // As a worker: a batch's elements, box, line weights and gaps.
   void Start(Part& part) {
     m_made.Begin(part.text);
     m_box = ZcDbExtents();
     m_weights.clear();
+    m_gaps.clear();
     m_lastWeight = -1;
+    m_lastGap = -1.0;
   }
   void Add(const GiPrimitive& p) {
     const LayerLook& layer = Layer(p.traits.layer);
@@ -599,6 +670,7 @@ class SvgWriter {
     // on any picture.
     if (layer.hidden || !IsFinite(p)) return;
     AddExtents(m_box, p);
+    ResolveDashes(p, layer);
     Primitive(p, layer);
   }
   size_t Mark() const { return m_made.size(); }
@@ -607,6 +679,7 @@ class SvgWriter {
     m_made.End(part.text);
     part.box = m_box;
     std::swap(part.weights, m_weights);
+    std::swap(part.gaps, m_gaps);
   }
 
   bool Write(ZcDbDatabase* database, bool* complete) {
@@ -621,12 +694,15 @@ class SvgWriter {
       m_box = ZcDbExtents(ZcGePoint3d(std::fmin(a0.x, b0.x), std::fmin(a0.y, b0.y), std::fmin(a0.z, b0.z)),
                           ZcGePoint3d(std::fmax(a1.x, b1.x), std::fmax(a1.y, b1.y), std::fmax(a1.z, b1.z)));
       m_weights.insert(part.weights.begin(), part.weights.end());
+      m_gaps.insert(part.gaps.begin(), part.gaps.end());
       if (m_out.size() >= kPiece) Flush();
     };
     DrawModelSpace(database, *this, deliver, false, complete);
-    m_out += "</g>\n</svg>\n";
-    Flush();
     std::string head = Head();
+    m_out += "</g>\n";
+    TooFineDashes();
+    m_out += "</svg>\n";
+    Flush();
     if (head.size() > kHeadRoom) return false;  // never: the head holds a style per line weight
     head.resize(kHeadRoom, ' ');
     head.back() = '\n';
@@ -671,6 +747,75 @@ class SvgWriter {
     return at;
   }
 
+  // The dashes a line, arc, circle or polyline is stroked with: those of its
+  // linetype (by layer the layer's; by block the recorder resolved inside a
+  // block, and outside one it has none) at LTSCALE times the entity's
+  // linetype scale, each primitive one stroke from its start (an arc's start
+  // point, a circle's point at angle 0). Solid when the linetype has no
+  // dashes or the scale makes no finite pattern. Kept for Style.
+  void ResolveDashes(const GiPrimitive& p, const LayerLook& layer) {
+    m_dashes = nullptr;
+    m_dashRoom = 0;
+    if (p.kind != GiPrimitiveKind::kPolyline && p.kind != GiPrimitiveKind::kArc &&
+        p.kind != GiPrimitiveKind::kCircle)
+      return;
+    const DashPattern& pattern = Linetype(p.traits.linetype, layer);
+    const double scale = m_ltscale * p.traits.linetypeScale;
+    if (pattern.runs.empty() || !(scale > 0.0) || !std::isfinite(pattern.length * scale) ||
+        !(pattern.narrowestGap * scale > 0.0))
+      return;
+    m_dashes = &pattern;
+    m_dashScale = scale;
+    m_dashGap = pattern.narrowestGap * scale;
+    m_dashRoom = 96 + (pattern.runs.size() + 1) * (dxf::kShortestRoom + 1);
+  }
+
+  // A linetype by its name as the primitive's traits give it.
+  const DashPattern& Linetype(const std::string& name, const LayerLook& layer) {
+    static const DashPattern solid;
+    if (strcasecmp(name.c_str(), "ByLayer") == 0) return layer.dashes;
+    if (m_lastLinetype == nullptr || name != m_lastLinetypeName) {
+      auto it = m_linetypes.find(Utf8ToLower(name));
+      m_lastLinetypeName = name;
+      m_lastLinetype = it == m_linetypes.end() ? &solid : &it->second;
+    }
+    return *m_lastLinetype;
+  }
+
+  // The stroke's dashes, in drawing units, from where its linetype starts.
+  char* PutDashes(char* at) const {
+    at = Put(at, " stroke-dasharray=\"");
+    for (size_t i = 0; i < m_dashes->runs.size(); ++i) {
+      if (i) *at++ = ' ';
+      at = NumberText(at, m_dashes->runs[i] * m_dashScale);
+    }
+    *at++ = '"';
+    if (m_dashes->offset != 0.0)
+      at = NumberText(Put(at, " stroke-dashoffset=\""), m_dashes->offset * m_dashScale), *at++ = '"';
+    return at;
+  }
+
+  // Dashed strokes are classed by their narrowest gap (its bits in
+  // hexadecimal), so that the end of the picture, where its scale is known,
+  // draws solid those whose gaps it cannot show.
+  static char* PutGapClass(char* at, double gap) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &gap, sizeof bits);
+    for (int shift = 60; shift >= 0; shift -= 4) *at++ = kUpperHex[(bits >> shift) & 15];
+    return at;
+  }
+  void TooFineDashes() {
+    bool any = false;
+    for (double gap : m_gaps) {  // the narrowest first
+      if (!(gap * m_pixelsPerUnit < kNarrowestGap)) break;
+      char name[24];
+      m_out += any ? ",.g" : "<style>.g";
+      m_out.append(name, PutGapClass(name, gap));
+      any = true;
+    }
+    if (any) m_out += "{stroke-dasharray:none}</style>\n";
+  }
+
   // Strokes are as wide as their line weight on the picture: the widths in
   // drawing units are known at the end, so each weight is a style of the head.
   static constexpr size_t kStyleRoom = 64 + dxf::kShortestRoom;
@@ -680,9 +825,14 @@ class SvgWriter {
     if (weight < 0) weight = kDefaultLineWeight;
     if (weight != m_lastWeight) m_weights.insert(weight), m_lastWeight = weight;
     at = NumberText(Put(at, " class=\"w"), weight);
+    if (m_dashes != nullptr) {
+      if (m_dashGap != m_lastGap) m_gaps.insert(m_dashGap), m_lastGap = m_dashGap;
+      at = PutGapClass(Put(at, " g"), m_dashGap);
+    }
     char* color = Put(at, "\" stroke=\"");
     at = PutColor(color, p, layer);
     *at++ = '"';
+    if (m_dashes != nullptr) at = PutDashes(at);
     if (filled) at = Put(Put(at, " fill=\""), std::string_view(color, 7)), *at++ = '"';
     m_made.Took(Put(at, "/>\n"));
   }
@@ -702,7 +852,7 @@ class SvgWriter {
   template <size_t N>
   void Lines(const char (&tag)[N], const std::vector<ZcGePoint3d>& points, const GiPrimitive& p,
              const LayerLook& layer, bool filled) {
-    char* at = m_made.Room(N + PointsRoom(points.size()) + kStyleRoom);
+    char* at = m_made.Room(N + PointsRoom(points.size()) + kStyleRoom + m_dashRoom);
     Style(PutPoints(Put(at, tag), points), p, layer, filled);
   }
 
@@ -710,7 +860,7 @@ class SvgWriter {
   void Curve(const GiPrimitive& p, const LayerLook& layer) {
     bool whole = p.kind == GiPrimitiveKind::kCircle;
     if (std::fabs(std::fabs(p.normal.z) - 1.0) > 1e-9) return Lines("<polyline", ArcPoints(p, 64), p, layer, false);
-    char* at = m_made.Room(64 + 6 * dxf::kShortestRoom + kStyleRoom);
+    char* at = m_made.Room(64 + 6 * dxf::kShortestRoom + kStyleRoom + m_dashRoom);
     if (whole || p.points.size() < 3) {
       at = NumberText(Put(at, "<circle cx=\""), p.center.x);
       at = NumberText(Put(at, "\" cy=\""), p.center.y);
@@ -799,6 +949,7 @@ class SvgWriter {
     x0 -= margin, y0 -= margin;
     w += 2.0 * margin, h += 2.0 * margin;
     double scale = kPictureSize / std::max(w, h);  // pixels per unit of the picture
+    m_pixelsPerUnit = scale * k;
     std::string head;
     std::swap(head, m_out);
     m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
@@ -818,9 +969,21 @@ class SvgWriter {
 
   PictureSink& m_sink;
   std::map<std::string, LayerLook> m_layers;
+  std::map<std::string, DashPattern> m_linetypes;  // by name in lower case
+  double m_ltscale = 1.0;
   std::unordered_map<std::string, const LayerLook*> m_resolved;
   std::set<int> m_weights;
   int m_lastWeight = -1;  // in m_weights
+  std::set<double> m_gaps;
+  double m_lastGap = -1.0;  // in m_gaps
+  std::string m_lastLinetypeName;
+  const DashPattern* m_lastLinetype = nullptr;  // that name's
+  // The current primitive's dashes (none: solid), their scale and narrowest
+  // gap, and the room they take.
+  const DashPattern* m_dashes = nullptr;
+  double m_dashScale = 1.0, m_dashGap = 0.0;
+  size_t m_dashRoom = 0;
+  double m_pixelsPerUnit = 1.0;  // of the finished picture
   std::string m_lastLayerName;
   const LayerLook* m_lastLayer = nullptr;  // that name's
   ZcDbExtents m_box;

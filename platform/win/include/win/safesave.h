@@ -48,6 +48,11 @@ KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const 
                                                SaveFlush flush = SaveFlush::kToDevice);
 KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const std::string& contents);
 
+// Whether SaveFileSafely could replace `target` now: the same refusals, with
+// the same messages, and its folder must exist and take a new file (a
+// temporary file is made there and removed). Nothing else changes.
+KVX_PLATFORM_API SafeSaveResult CheckSaveTarget(const std::string& target);
+
 // Writes all of `size` bytes to a file descriptor, retrying short writes;
 // false with errno set on failure.
 KVX_PLATFORM_API bool WriteAll(int fd, const void* data, size_t size);
