@@ -484,6 +484,28 @@ TEST_F(HostSession, ACommandThatEndsOnAnErrorItToldFailsItsLine) {
   EXPECT_EQ(session->Failures()[0], "line 5: Command TPERROR ended with the error \"Not stored\".");
 }
 
+// A command that told the host it failed fails its line, though it went on
+// asking after it, also when text another command sent started it; a
+// double-click whose reactor told the host so fails its line too. The same
+// box that only informs, and a command that goes on to succeed, fail nothing.
+TEST_F(HostSession, ACommandThatToldTheHostItFailedFailsItsLine) {
+  ASSERT_TRUE(session->LoadModule(kPlugin));
+  Run({"tpnotdone", "msg ok", "first", "tpnotdone", "msg cancel", "second", "tpsendnotdone", "tpmark after",
+       "dblclick 5,5", "dblclick -5,5", "tpmark x"});
+  EXPECT_TRUE(InOrder(Transcript(), {"** Test: Not done [OK]", "mark first", "** Test: Not done [Cancel]",
+                                     "mark second", "** Test: Not done [OK]", "mark sent", "mark after",
+                                     "[double click 5,5: nothing]", "[double click -5,5: nothing]",
+                                     "** Test: Nothing to edit [OK]", "mark x"}))
+      << Transcript();
+  EXPECT_EQ(session->Failures(), (std::vector<std::string>{"line 3: Command TPNOTDONE failed: Not done",
+                                                          "sent \"sent\": Command TPNOTDONE failed: Not done",
+                                                          "line 10: the double-click edit failed: Nothing to edit"}));
+  // Told outside a command, it changes nothing.
+  kvx::host::FailCommand("Nothing runs");
+  Run({"tpmark y"});
+  EXPECT_EQ(Failures(), 3u);
+}
+
 TEST_F(HostSession, DialogsBoxesAndTheColourDialogAreAnsweredFromTheInput) {
   ASSERT_TRUE(session->LoadModule(kPlugin));
   Run({"tpbox", "msg no", "tpbox",                                            // an answer, then the default
