@@ -341,6 +341,13 @@ TEST_F(QuorinSession, EditWithoutADialogChangesNothing) {
   EXPECT_FALSE(Symbols<KvxSymBreak>()[0]->IsFixed());
   EXPECT_EQ(Symbols<KvxSymJNode>()[0]->GetType(), 4u);
   EXPECT_NE(Transcript().find("Error on load library </nonexistent/libtamsel.so> : 126"), std::string::npos);
+  // Each edit has failed, and so has a command that has no dialog to show.
+  const std::string failed = "the double-click edit failed: Библиотека SYMEXP.DLL не загружена";
+  EXPECT_EQ(session->Failures(), (std::vector<std::string>{"line 16: " + failed, "line 17: " + failed,
+                                                           "line 18: " + failed}));
+  Run({"ncsec"});
+  EXPECT_EQ(session->Failures().back(), "line 19: Command NCSEC failed: Библиотека SYMEXP.DLL не загружена");
+  EXPECT_TRUE(Symbols<KvxSymSection>().empty());
 }
 
 TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
@@ -408,12 +415,14 @@ TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlon
   EXPECT_EQ(EntityCount(), 0u);
   EXPECT_EQ(GetModuleHandleA(KVX_TABLE_EDITOR), nullptr);
 
-  // Without the editor's value the user is told and nothing else happens.
+  // Without the editor's value the user is told, nothing else happens, and
+  // the command has failed.
   FxSettings().SetString(kModuleKey, "SYMTBL.DLL", "", false);
   EXPECT_EQ(RunCounting({"NCTABLE"}), 0);
   EXPECT_NE(Transcript().find("конфигурация библиотек. #1"), std::string::npos);
   EXPECT_EQ(EntityCount(), 0u);
-  EXPECT_EQ(Failures(), 0u);
+  EXPECT_EQ(session->Failures(),
+            std::vector<std::string>{"line 7: Command NCTABLE failed: Библиотека SYMTBL.DLL не загружена"});
 }
 
 TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
