@@ -250,6 +250,60 @@ TEST_F(HostSession, SelectionByPointWindowAndTheUser) {
   EXPECT_EQ(zcedSSGet(nullptr, nullptr, nullptr, nullptr, set), RTCAN);
 }
 
+// Short lines one above the other, 10 apart from y = 0, as many as it has
+// rungs, drawn while the draw context lets it; it counts the lines it drew.
+class Ladder : public ZcDbEntity {
+ public:
+  static ZcRxClass* gpDesc;
+  static ZcRxClass* desc() { return gpDesc; }
+  ZcRxClass* isA() const override { return gpDesc; }
+  static ZcRxObject* Make() { return new Ladder; }
+  bool worldDraw(ZcGiWorldDraw* mode) override {
+    for (int i = 0; i < rungs && !mode->regenAbort(); ++i) {
+      const ZcGePoint3d rung[2] = {ZcGePoint3d(0, 10.0 * i, 0), ZcGePoint3d(5, 10.0 * i, 0)};
+      mode->geometry().polyline(2, rung);
+      ++drawn;
+    }
+    return true;
+  }
+  int rungs = 0;
+  int drawn = 0;
+};
+ZcRxClass* Ladder::gpDesc = nullptr;
+
+// A pick needs one primitive under the point: the entity's drawing ends
+// there, and the entities below the top-most one it finds are not drawn.
+TEST_F(HostSession, APickEndsAtTheFirstPrimitiveUnderThePoint) {
+  if (Ladder::gpDesc == nullptr)
+    Ladder::gpDesc = newZcRxClass("KvxTestLadder", "GxDbEntity", 0, 0, 0, &Ladder::Make, "KVXTESTLADDER", "KVX_TEST");
+  Ladder* below = new Ladder;
+  Ladder* above = new Ladder;
+  below->rungs = above->rungs = 1000;
+  const ZcDbObjectId lower = Append(below), upper = Append(above);
+  const struct {
+    double y;
+    ZcDbObjectId found;
+    int belowDrawn, aboveDrawn;
+  } cases[] = {{0, upper, 0, 1}, {5000, upper, 0, 501}, {99999, ZcDbObjectId(), 1000, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    below->drawn = above->drawn = 0;
+    zds_point p = {2, c.y, 0};
+    zds_name set;
+    ZcDbObjectId id;
+    if (zcedSSGet(nullptr, p, nullptr, nullptr, set) == RTNORM) {
+      zds_name entity;
+      zcedSSName(set, 0, entity);
+      zcdbGetObjectId(id, entity);
+      zcedSSFree(set);
+    }
+    EXPECT_EQ(id, c.found);
+    EXPECT_EQ(below->drawn, c.belowDrawn);
+    EXPECT_EQ(above->drawn, c.aboveDrawn);
+  }
+  EXPECT_NE(lower, upper);
+}
+
 double g_dragged[2] = {0, 0};
 int DragSample(zds_point point, zds_matrix matrix) {
   g_dragged[0] = point[0];

@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include "framework/testing/failing_allocator.h"
 #include "registry/FxSettings.h"
 #include "grid_of_axes.h"
 #include "session_fixture.h"
@@ -376,8 +377,10 @@ TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
 }
 
 // A grid with more axes in a family than its dialog takes is refused at the
-// double-click by its counts, before it is read into a block: the dialog
-// library is not called, the user is told, and the grid stays as it was. A
+// double-click by its counts, before it is copied or read into a block: the
+// dialog library is not called, the user is told, and the grid stays as it
+// was. The pick that finds it ends at the first primitive under the click,
+// so the refusal of 100,000 axes allocates about as much as that of 501. A
 // grid at the limit opens.
 TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) {
   const struct {
@@ -385,13 +388,18 @@ TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) 
     bool opens;
   } cases[] = {{100000, 2, false}, {2, 501, false}, {500, 500, true}};
   double x = 0.0;
+  std::vector<long> allocations;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letters << " " << c.digits);
     x += 1e7;
     Append(kvx::symtest::GridOfAxes(c.letters, c.digits, ZcGePoint3d(x, 0, 0)));
     const size_t said = Transcript().size(), boxes = session->Driver()->Boxes().size();
     const std::string click = kvx::Format("dblclick %g,0", x);
+    constexpr long kCounted = 1L << 40;  // counts allocations down, none fails
+    kvx::testing::g_allocationsBeforeFailure = kCounted;
     const int regens = c.opens ? RunCounting({click, Choose("p1=7")}) : RunCounting({click});
+    allocations.push_back(kCounted - kvx::testing::g_allocationsBeforeFailure);
+    kvx::testing::g_allocationsBeforeFailure = -1;
     const std::string told = Transcript().substr(said);
     EXPECT_EQ(told.find("CoordLineSymbol [type=801") != std::string::npos, c.opens) << told.substr(0, 200);
     const auto& shown = session->Driver()->Boxes();
@@ -404,7 +412,16 @@ TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) 
     EXPECT_EQ(placed->GetRecsAx().size(), static_cast<size_t>(c.letters));
     EXPECT_EQ(placed->GetRecsNx().size(), static_cast<size_t>(c.digits));
     EXPECT_EQ(placed->GetOlSize(), c.opens ? 7.0 : 5.0);
+    // Each grid alone in the drawing.
+    ZcDbEntity* gone = nullptr;
+    ASSERT_EQ(zcdbOpenObject(gone, placed->objectId(), ZcDb::kForWrite), Zcad::eOk);
+    gone->erase();
+    gone->close();
   }
+  // Buffers (the command line's text, the boxes shown) grow in one run and not
+  // in the other: a few allocations either way, none for an axis.
+  fprintf(stderr, "ALLOC %ld %ld %ld\n", allocations[0], allocations[1], allocations[2]);
+  EXPECT_LT(allocations[0], 2 * allocations[1]) << allocations[0] << " " << allocations[1];
 }
 
 TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlone) {
