@@ -172,6 +172,19 @@ TEST_F(Console, ControlDTypedWhileTheModulesLoadEndsTheRun) {
   EXPECT_TRUE(fs::exists(root / "saved.dxf")) << seen;
 }
 
+// Ctrl-D typed while a command works, with the terminal in the line
+// discipline's line mode between prompts, ends the run at the next prompt.
+TEST_F(Console, ControlDTypedWhileACommandWorksEndsTheRun) {
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("tpwork\r");
+  ASSERT_TRUE(WaitFor("[working]")) << seen;
+  Type("\x04");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_NE(seen.find("[worked]"), std::string::npos) << seen;
+  EXPECT_TRUE(fs::exists(root / "saved.dxf")) << seen;
+}
+
 // Keys typed before the program even starts wait in the line discipline's
 // line mode, Ctrl-D there as the end of the input and not as a key: the
 // lines typed ahead run, and Ctrl-D ends the run as at the prompt, which
