@@ -513,6 +513,10 @@ TEST_F(HostSession, DoubleClickTellsTheReactorsAndEditsBlockReferences) {
   EXPECT_EQ(counts.commandPromptsPosted, 3);
   Run({"dblclick", "dblclick 1"});
   EXPECT_EQ(Failures(), 2u);
+  // A line drawn over the reference hides it: the double-click edits nothing.
+  Run({"tpline 15,20 30,20", "dblclick 22,20"});
+  EXPECT_TRUE(InOrder(Transcript(), {"[double click 22,20: ZcDbLine]"}));
+  EXPECT_EQ(Transcript().find("[edit ZcDbBlockReference"), Transcript().rfind("[edit ZcDbBlockReference"));
 }
 
 TEST_F(HostSession, FailingLinesAreRecordedAndTheSessionGoesOn) {

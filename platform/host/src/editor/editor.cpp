@@ -83,7 +83,9 @@ bool DoubleClick(const ZcGePoint3d& point) {
       NotifyEditorReactors("beginDoubleClick", [&](ZcEditorReactor* r) { r->beginDoubleClick(point); });
   ZcApDocument* document = curDoc();
   if (document == nullptr) return told;
-  ZcDbObjectId id = EntityAt(document->database(), point);
+  ZcDbObjectId id = EntityAt(document->database(), point, [](const ZcDbEntity* entity) {
+    return entity->queryX(ZcDbDoubleClickEdit::desc()) != nullptr;
+  });
   ZcDbEntity* entity = nullptr;
   if (id.isNull() || zcdbOpenZcDbEntity(entity, id, ZcDb::kForRead) != Zcad::eOk) return told;
   auto* handler = ZcDbDoubleClickEdit::cast(entity->queryX(ZcDbDoubleClickEdit::desc()));

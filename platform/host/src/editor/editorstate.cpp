@@ -336,16 +336,23 @@ void Editor::NoteToldError(const std::string& text) {
 }
 
 void Editor::NoteFailure(const std::string& reason) {
-  if (commandDepth > 0 && m_told.failure.empty()) m_told.failure = reason.empty() ? "a failure" : reason;
+  if (commandDepth > 0 && m_told.failure.empty()) m_told.failure = reason.empty() ? "no reason was told" : reason;
 }
 
 Editor::Told Editor::ExchangeTold(Told next) { return std::exchange(m_told, std::move(next)); }
 
 void Editor::RunTelling(const std::string& what, const std::function<bool()>& body) {
   ++commandDepth;
-  const Told outer = ExchangeTold({});
-  const bool done = body();
-  const Told told = ExchangeTold(outer);
+  Told told = ExchangeTold({});  // the outer command's, given back after
+  bool done = false;
+  try {
+    done = body();
+  } catch (...) {  // out of memory outside the guards: the session ends
+    ExchangeTold(std::move(told));
+    --commandDepth;
+    throw;
+  }
+  told = ExchangeTold(std::move(told));
   --commandDepth;
   if (!done) return;
   if (!told.failure.empty())

@@ -249,8 +249,12 @@ void PickMenuItem(std::string path);
 bool NotifyEditorReactors(const std::string& what, const std::function<void(ZcEditorReactor*)>& notify);
 
 // The top-most entity of the current drawing under a point (null when none)
-// and the entities inside a window.
-ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point);
+// and the entities inside a window. With `wanted`, the caller has a use only
+// for an entity it accepts: the entities below the lowest it accepts are not
+// tested (whatever lies there, the answer is of no use), while one above it
+// that it does not accept still answers, since it hides what lies below.
+ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point,
+                      const std::function<bool(const ZcDbEntity*)>& wanted = nullptr);
 std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoint3d& corner1,
                                            const ZcGePoint3d& corner2);
 

@@ -208,11 +208,16 @@ int SelectInteractively(ZcDbDatabase* database, std::vector<ZcDbObjectId>& ids) 
 
 }  // namespace
 
-ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point) {
-  // The top-most wins: the entities below it need no drawing.
+ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point,
+                      const std::function<bool(const ZcDbEntity*)>& wanted) {
   const std::vector<ZcDbEntity*> entities = Selectable(database);
-  for (auto it = entities.rbegin(); it != entities.rend(); ++it)
+  auto lowest = entities.begin();
+  if (wanted) lowest = std::find_if(entities.begin(), entities.end(), wanted);
+  // The top-most wins: the entities below it need no drawing.
+  for (auto it = entities.end(); it != lowest;) {
+    --it;
     if (Hit(*it, Flat(point))) return (*it)->objectId();
+  }
   return ZcDbObjectId();
 }
 
