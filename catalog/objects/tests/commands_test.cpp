@@ -415,47 +415,46 @@ TEST_F(CatalogCommands, ADoubleClickOnABlockWithoutCatalogDataDoesNothing) {
 TEST_F(CatalogCommands, RowsThatCannotRunTellWhyFailAndCallNothing) {
   const std::string gone = "Ошибка загрузки библиотеки " + root.Path() + "/Data/gone.so";
   struct Case {
-    std::vector<std::string> lines;
+    const char* name;
     std::vector<std::string> messages;
-    const char* failure;
+    std::string failure;
   };
   const Case cases[] = {
-      {{"kxCom", "noSuchCommand"}, {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
+      {"noSuchCommand", {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
       // Texts of SQL in a name are a name like any other.
-      {{"kxCom", "x'OR'1'='1"}, {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
-      {{"kxCom", "kxAbout'--"}, {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
+      {"x'OR'1'='1", {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
+      {"kxAbout'--", {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
       // A store export named by a select row, and an export outside the table.
-      {{"kxCom", "tWrongForm"}, {kNoFunction, kNotDone}, "Command KXCOM failed: Функция в библиотеке не найдена"},
-      {{"kxCom", "tNotListed"}, {kNotDone}, "Command KXCOM failed: Функция не выполнена"},
-      {{"kxCom", "tNoKey"}, {kNotDone}, "Command KXCOM failed: Функция не выполнена"},
+      {"tWrongForm", {kNoFunction, kNotDone}, "Command KXCOM failed: Функция в библиотеке не найдена"},
+      {"tNotListed", {kNotDone}, "Command KXCOM failed: Функция не выполнена"},
+      {"tNoKey", {kNotDone}, "Command KXCOM failed: Функция не выполнена"},
       // The module's value is missing, or names no file: a select row has
       // then chosen nothing, a geometry row is not done.
-      {{"kxCom", "tNoValue"},
+      {"tNoValue",
        {"Не найден параметр в реестре для загрузки : NOSUCH.DLL"},
        "Command KXCOM failed: Не найден параметр в реестре для загрузки : NOSUCH.DLL"},
-      {{"kxCom", "tGoneSelect"}, {gone}, ""},
-      {{"kxCom", "tGone"}, {gone, kNotDone}, ""},
-      {{"kxCom", "tMissing"}, {kNoFunction, kNotDone}, "Command KXCOM failed: Функция в библиотеке не найдена"},
+      {"tGoneSelect", {gone}, "Command KXCOM failed: " + gone},
+      {"tGone", {gone, kNotDone}, "Command KXCOM failed: " + gone},
+      {"tMissing", {kNoFunction, kNotDone}, "Command KXCOM failed: Функция в библиотеке не найдена"},
       // Sent by a host command row: the typed command did its part.
-      {{"kxCom", "tSendMissing"},
+      {"tSendMissing",
        {kNoFunction, kNotDone},
        "sent \"kxCom tMissing\": Command KXCOM failed: Функция в библиотеке не найдена"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lines[1]);
-    Outcome outcome = RunLines(c.lines);
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunLines({"kxCom", c.name});
     EXPECT_EQ(Messages(outcome), c.messages);
     EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
     EXPECT_EQ(outcome.printed.find("[OBJIN]"), std::string::npos);
-    EXPECT_EQ(outcome.failures, std::vector<std::string>{*c.failure ? c.failure : "Command KXCOM failed: " + gone});
+    EXPECT_EQ(outcome.failures, std::vector<std::string>{c.failure});
   }
   // The edit of a placed object whose row is gone fails as the command does.
   PlaceAt(777, 0, 0);
   Outcome edit = RunLines({"dblclick 0,0"});
   EXPECT_EQ(Messages(edit), std::vector<std::string>{kNoRow});
   EXPECT_EQ(edit.failures, std::vector<std::string>{"the double-click edit failed: " + std::string(kNoRow)});
-  Objects();  // the object stays
-  ASSERT_EQ(Objects().size(), 1u);
+  ASSERT_EQ(Objects().size(), 1u);  // the object stays
   {
     ZcDbEntity* placed = nullptr;
     ASSERT_EQ(zcdbOpenObject(placed, Objects()[0].id, ZcDb::kForWrite), Zcad::eOk);

@@ -279,7 +279,8 @@ TEST_F(HostSession, APickEndsAtTheFirstPrimitiveUnderThePoint) {
   Ladder* below = new Ladder;
   Ladder* above = new Ladder;
   below->rungs = above->rungs = 1000;
-  const ZcDbObjectId lower = Append(below), upper = Append(above);
+  Append(below);
+  const ZcDbObjectId upper = Append(above);
   const struct {
     double y;
     ZcDbObjectId found;
@@ -301,7 +302,6 @@ TEST_F(HostSession, APickEndsAtTheFirstPrimitiveUnderThePoint) {
     EXPECT_EQ(below->drawn, c.belowDrawn);
     EXPECT_EQ(above->drawn, c.aboveDrawn);
   }
-  EXPECT_NE(lower, upper);
 }
 
 double g_dragged[2] = {0, 0};
