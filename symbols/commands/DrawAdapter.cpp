@@ -132,15 +132,17 @@ bool DrawAdapter::EditBoundary(KvxSymBound* entity, ZcDbObjectId id) {
               &SymbolDialogLibrary::BoundHatchSymbol);
 }
 
+bool RefusesGrid(KvxSymAxis* grid) {
+  if (grid == nullptr || (grid->GetRecsAx().size() <= static_cast<size_t>(kMaxAxesPerFamily) &&
+                          grid->GetRecsNx().size() <= static_cast<size_t>(kMaxAxesPerFamily)))
+    return false;
+  AfxMessageBox(kvx::Format(kTooManyAxesFormat, kMaxAxesPerFamily).c_str(), MB_ICONEXCLAMATION);
+  return true;
+}
+
 bool DrawAdapter::EditAxes(KvxSymAxis* entity, ZcDbObjectId id) {
-  // The dialog opens no grid with more axes in a family than it takes: such
-  // a grid is refused here, by its counts, before its axes are read into a
-  // block for nothing.
-  if (entity != nullptr && (entity->GetRecsAx().size() > static_cast<size_t>(kMaxAxesPerFamily) ||
-                            entity->GetRecsNx().size() > static_cast<size_t>(kMaxAxesPerFamily))) {
-    AfxMessageBox(kvx::Format(kTooManyAxesFormat, kMaxAxesPerFamily).c_str(), MB_ICONEXCLAMATION);
-    return true;
-  }
+  // Not read into a block for nothing.
+  if (RefusesGrid(entity)) return true;
   return Edit(entity, id, &FxSymbolParser::ReadAxisSymbol, &FxSymbolParser::WriteAxisSymbol,
               &SymbolDialogLibrary::CoordLineSymbol, &KeepGridWhole);
 }

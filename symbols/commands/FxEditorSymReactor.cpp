@@ -4,6 +4,7 @@
 
 #include "CommandGuard.h"
 #include "commands/DrawAdapter.h"
+#include "symbols/KvxSymAxis.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ void FxEditorSymReactor::beginDoubleClick(const ZcGePoint3d& clickPoint) {
     ZcDbObjectId id = EntityAt(clickPoint);
     ZcDbEntity* entity = nullptr;
     if (id.isNull() || zcdbOpenZcDbEntity(entity, id, ZcDb::kForRead) != Zcad::eOk) return;
+    // A grid its dialog does not take is refused before it is copied: the
+    // copy would read every axis.
+    if (RefusesGrid(KvxSymAxis::cast(entity))) {
+      entity->close();
+      return;
+    }
     // The dispatch tells the kind by the pointer and opens the entity again
     // by its id, for write. The drawing's object must be closed by then, so
     // the dispatch gets a copy of it that stays valid for the whole call.

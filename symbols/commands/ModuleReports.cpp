@@ -1,5 +1,7 @@
 #include "commands/ModuleReports.h"
 
+#include "host/host.h"
+
 namespace kvx {
 namespace quorin {
 
@@ -27,6 +29,13 @@ class QuorinReports : public loader::LoadReports {
 const loader::LoadReports& ModuleReports() {
   static const QuorinReports reports;
   return reports;
+}
+
+void FailForLibrary(const char* valueName, const char* missingExport) {
+  const std::string reason = missingExport == nullptr
+                                 ? kvx::Format("Библиотека %s не загружена", valueName)
+                                 : kvx::Format("В библиотеке %s нет функции \"%s\"", valueName, missingExport);
+  kvx::host::FailCommand(reason.c_str());
 }
 
 }  // namespace quorin

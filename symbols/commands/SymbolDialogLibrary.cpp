@@ -10,7 +10,10 @@ HMODULE SymbolDialogLibrary::Load() {
 }
 
 bool SymbolDialogLibrary::RunDialog(const char* exportName, HWND parent, IDrawingSpace* space, IGeoBlock* block) {
-  if (Load() == nullptr) return false;
+  if (Load() == nullptr) {
+    kvx::quorin::FailForLibrary("SYMEXP.DLL");
+    return false;
+  }
   // Released on every way out, an exception of any kind included.
   struct Release {
     SymbolDialogLibrary* self;
@@ -21,7 +24,9 @@ bool SymbolDialogLibrary::RunDialog(const char* exportName, HWND parent, IDrawin
   if (dialog == nullptr || freeBlock == nullptr) {
     // A library that loads but is not the dialog library: no dialog is shown,
     // and the user is told why.
-    kvx::loader::TellMissingExport("SYMEXP.DLL", dialog == nullptr ? exportName : "FreeBlock");
+    const char* missing = dialog == nullptr ? exportName : "FreeBlock";
+    kvx::loader::TellMissingExport("SYMEXP.DLL", missing);
+    kvx::quorin::FailForLibrary("SYMEXP.DLL", missing);
     return false;
   }
   return kvx::GuardedCall([&] {

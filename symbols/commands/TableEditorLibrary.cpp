@@ -9,7 +9,10 @@ HMODULE TableEditorLibrary::Load() {
 }
 
 void TableEditorLibrary::EditDocument(HWND parent, DATA_TABLES::IcTable* document) {
-  if (Load() == nullptr) return;
+  if (Load() == nullptr) {
+    kvx::quorin::FailForLibrary(kValueName);
+    return;
+  }
   auto edit = reinterpret_cast<TableEditDocumentProc>(GetProcAddress(m_module, "EditDocument"));
   auto free = reinterpret_cast<TableFreeDocMemProc>(GetProcAddress(m_module, "FreeDocMem"));
   if (edit != nullptr && free != nullptr) {

@@ -34,7 +34,8 @@ class AxisSink {
                        double rotation) = 0;
   virtual void Angular(const ZcGePoint3d& arcPoint, const ZcGePoint3d& center, const ZcGePoint3d& xLine1,
                        const ZcGePoint3d& xLine2) = 0;
-  // True once the sink takes nothing more (a write failed).
+  // True once the sink takes nothing more (a write failed, the draw context
+  // stops the drawing).
   virtual bool Done() const { return false; }
 };
 

@@ -272,6 +272,9 @@ class DrawSink : public AxisSink {
     dim.setXLine2Point(xLine2);
     DrawDimension(dim, 0.0);
   }
+  // The draw context has all it needs (a pick that found the grid, a pass
+  // past its budget): the axes left are not laid out.
+  bool Done() const override { return m_mode->regenAbort(); }
 
  private:
   // A dimension made for this pass only: the working drawing's dimension

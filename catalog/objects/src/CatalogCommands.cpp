@@ -18,8 +18,14 @@ namespace {
 // The command prompt takes names of at most this many bytes.
 constexpr int kMaxCommandName = 127;
 
-void TellNotDone(GEOSPACE::IApplicationService* service) {
-  MessageBox(service->GetMainWindow(), "Функция не выполнена", "Ошибка приложения", MB_ICONWARNING);
+void TellNotDone(GEOSPACE::IApplicationService* service) { TellFailure(service->GetMainWindow(), "Функция не выполнена"); }
+
+// A name longer than any the catalog holds names no catalog command.
+void TellNoSuchName(FxCommandLineIO* io) {
+  const std::string text =
+      kvx::Format("Имя команды длиннее %d байт: такой команды в каталоге нет", kMaxCommandName);
+  io->Print(("\n" + text).c_str());
+  kvx::host::FailCommand(text.c_str());
 }
 
 // The catalog identifier (entry 2) and subtype (entry 3) of the object's
@@ -93,7 +99,7 @@ void CommandExecute() {
     if (status != RTNORM && status != RTNONE)
       io->Print("\nОтменено пользователем");
     else if (name.GetLength() > kMaxCommandName)
-      io->Print(kvx::Format("\nИмя команды длиннее %d байт: такой команды в каталоге нет", kMaxCommandName).c_str());
+      TellNoSuchName(io.get());
     else
       FxCommandExecute(name, service.get(), io.get());
   });

@@ -50,11 +50,7 @@ const ExportEntry kExports[] = {
     {"UImport", ExportForm::kStore},
 };
 
-constexpr const char* kAppError = "Ошибка приложения";
-
-void TellMissingFunction(HWND owner) {
-  MessageBox(owner, "Функция в библиотеке не найдена", kAppError, MB_ICONWARNING);
-}
+void TellMissingFunction(HWND owner) { TellFailure(owner, "Функция в библиотеке не найдена"); }
 
 bool NamesModuleAndFunction(const TCmdDefinition* definition) {
   return !definition->GetLibraryKey().IsEmpty() && !definition->GetFunction().IsEmpty();
@@ -127,7 +123,9 @@ bool PerformSelectCommand(TCmdDefinition* definition, GEOSPACE::IApplicationServ
       return;
     }
     if (g_selectDepth >= kMaxSelectChain) {
-      io->Print(kvx::Format("\nЦепочка команд выбора прервана: больше %d выборов подряд", kMaxSelectChain).c_str());
+      const std::string text = kvx::Format("Цепочка команд выбора прервана: больше %d выборов подряд", kMaxSelectChain);
+      io->Print(("\n" + text).c_str());
+      kvx::host::FailCommand(text.c_str());
       return;
     }
     SelectLevel level;

@@ -14,17 +14,15 @@ namespace belvik {
 
 namespace {
 
-constexpr const char* kAppError = "Ошибка приложения";
-
 // The catalog database library's reader of command rows.
 typedef bool (*GetCommandDefineFn)(CString databaseKey, CString name, int objectId, ICmdPattern** definition);
 
-void Warn(HWND owner, const CString& text, const char* caption = kAppError) {
-  MessageBox(owner, text, caption, MB_ICONWARNING);
-}
+constexpr const char* kNoLibrary = "Не удалось загрузить библиотеку для определения команды";
+constexpr const char* kNoRow = "Не удалось загрузить функции для определения команды";
 
 void TellSettingsUnavailable() {
-  Warn(nullptr, "Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля", "Системная ошибка приложения");
+  TellFailure(nullptr, "Ошибка подготовки параметров библиотеки. Подготовка загрузки модуля",
+              "Системная ошибка приложения");
 }
 
 // The loader's shared words, and the library named when it does not load:
@@ -32,15 +30,23 @@ void TellSettingsUnavailable() {
 class CatalogLibraryReports : public kvx::loader::LoadReports {
  public:
   void LoadFailed(const CString& path, DWORD) const override {
-    Warn(nullptr, CString("Ошибка загрузки библиотеки ") + path);
+    TellFailure(nullptr, CString("Ошибка загрузки библиотеки ") + path);
   }
 };
 
 }  // namespace
 
+void TellFailure(HWND owner, const CString& text, const char* caption) {
+  MessageBox(owner, text, caption, MB_ICONWARNING);
+  kvx::host::FailCommand(text);
+}
+
 bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition) {
   if (definition == nullptr) return false;
   bool read = false;
+  // What kept the row from being read, as the host learns it; the user has
+  // been told (by the loader's words when the library cannot be had).
+  const char* failure = kNoLibrary;
   kvx::GuardedCall<ZcRxFatalError>([&] {
     // Kept while the catalog module is loaded: every catalog command reads its
     // row, and the dialog libraries it starts then find Orvana loaded.
@@ -49,9 +55,10 @@ bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* de
     if (library.Load() == nullptr) return;
     auto getCommandDefine = library.Export<GetCommandDefineFn>("GetCommandDefine");
     if (getCommandDefine == nullptr) {
-      AfxMessageBox("Не удалось загрузить библиотеку для определения команды");
+      AfxMessageBox(kNoLibrary);
       return;
     }
+    failure = kNoRow;
     auto found = std::make_unique<TCmdDefinition>();
     found->SetObjectId(definition->GetObjectId());
     found->SetName(name);
@@ -60,8 +67,9 @@ bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* de
     if (read)
       definition->CopyFrom(found.get());
     else
-      AfxMessageBox("Не удалось загрузить функции для определения команды");
+      AfxMessageBox(kNoRow);
   });
+  if (!read) kvx::host::FailCommand(failure);
   return read;
 }
 
@@ -71,24 +79,24 @@ void CommandModuleReports::SettingsUnavailable() const {
 }
 
 void CommandModuleReports::NotConfigured(int) const {
-  Warn(m_owner, CString("Не найден параметр в реестре для загрузки : ") + m_key);
+  TellFailure(m_owner, CString("Не найден параметр в реестре для загрузки : ") + m_key);
 }
 
 void CommandModuleReports::ReadFailed(CException* e) const {
   LogFailure(11, GetLastError());
   Report(e);
-  Warn(m_owner,
+  TellFailure(m_owner,
        "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - конфигурация библиотек. #3");
 }
 
 void CommandModuleReports::LoadFailed(const CString& path, DWORD) const {
-  Warn(m_owner, CString("Ошибка загрузки библиотеки ") + path);
+  TellFailure(m_owner, CString("Ошибка загрузки библиотеки ") + path);
 }
 
 void CommandModuleReports::LoadRaised(CException* e) const {
   LogFailure(12, GetLastError());
   Report(e);
-  Warn(m_owner, "Ошибка загрузки библиотеки");
+  TellFailure(m_owner, "Ошибка загрузки библиотеки");
 }
 
 struct KeptCommandModule {

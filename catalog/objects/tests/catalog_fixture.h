@@ -35,7 +35,10 @@ constexpr const char* kTestCommandRows = R"(
     (914, 'tSetVar', 'tSetVar', '', 0, 'SETVAR' || char(10) || 'DIMSCALE' || char(10) || '3.5', 'строки по очереди',
      1001),
     (915, 'tLoopAsk', 'tLoopAsk', '', 0, 'kxCom' || char(10) || 'tLoopAsk', 'шлёт себя и ответ на вопрос', 1001),
-    (916, 'tFan2', 'tFan2', '', 0, 'kxCom tFan2' || char(10) || 'kxCom tFan2', 'шлёт себя дважды', 1001);
+    (916, 'tFan2', 'tFan2', '', 0, 'kxCom tFan2' || char(10) || 'kxCom tFan2', 'шлёт себя дважды', 1001),
+    (917, 'tGone', 'tGone', 'GONE.DLL', 0, 'ObjectCreate', 'модуля нет на месте', 4),
+    (918, 'tGoneSelect', 'tGoneSelect', 'GONE.DLL', 0, 'ExploreDialog', 'модуля выбора нет на месте', 3),
+    (919, 'tSendMissing', 'tSendMissing', '', 0, 'kxCom tMissing', 'шлёт строку, что не выполняется', 1001);
 )";
 
 // The user base's row of its object 6 beside its seeded kxUserImport (object 0x0FFFFFFF, type 5).
@@ -62,6 +65,7 @@ inline void PrepareCatalog(const std::string& root) {
   settings.SetString(FxSettings::kModuleKey, "RNM.DLL", KVX_TEST_EXPLORER, false);
   settings.SetString(FxSettings::kModuleKey, "WENCFG.DLL", KVX_TEST_EXPLORER, false);
   settings.SetString(FxSettings::kModuleKey, "OBJIN.DLL", KVX_TEST_IMPORT, false);
+  settings.SetString(FxSettings::kModuleKey, "GONE.DLL", (data / "gone.so").string().c_str(), false);
 }
 
 }  // namespace belviktest

@@ -56,20 +56,27 @@ class CatalogCommands : public HostSession {
     HostSession::TearDown();
   }
 
-  // Runs the lines; what they printed and the texts of the boxes they showed.
+  // Runs the lines; what they printed, the texts of the boxes they showed
+  // and the lines that failed, each without its "line N: ".
   struct Outcome {
     std::string printed;
     std::vector<std::string> boxes;
+    std::vector<std::string> failures;
   };
   Outcome RunLines(const std::vector<std::string>& lines) {
     const size_t printed = Transcript().size();
     const size_t boxes = session->Driver()->Boxes().size();
+    const size_t failures = Failures();
     for (const std::string& line : lines) input.Push(line);
     session->Run();
     Outcome outcome;
     outcome.printed = Transcript().substr(printed);
     const auto& all = session->Driver()->Boxes();
     for (size_t i = boxes; i < all.size(); ++i) outcome.boxes.push_back(all[i].text);
+    for (size_t i = failures; i < Failures(); ++i) {
+      const std::string& failure = session->Failures()[i];
+      outcome.failures.push_back(failure.rfind("line ", 0) == 0 ? failure.substr(failure.find(": ") + 2) : failure);
+    }
     return outcome;
   }
   // The boxes of the catalog commands' own messages (the exceptions' reports
@@ -151,6 +158,7 @@ TEST_F(CatalogCommands, EveryTypeCallsItsExportWithItsOwnArguments) {
       // No collection at all: nothing is drawn, and that is no failure.
       {{"kxCom", "obj200", "null"}, {"[RNM] ObjectCreate owner=main space=working type=200"}, {}, 1},
       {{"kxCom", "tRegen"}, {"Regenerating model."}, {}, 1},
+      // Types that call nothing: the command has failed.
       {{"kxCom", "tReserved"}, {}, {kNotDone}, 1},
       {{"kxCom", "tOdd"}, {}, {kNotDone}, 1},
   };
@@ -162,8 +170,10 @@ TEST_F(CatalogCommands, EveryTypeCallsItsExportWithItsOwnArguments) {
     if (c.printed.empty()) {
       EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos) << outcome.printed;
     }
+    EXPECT_EQ(outcome.failures, c.messages.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"Command KXCOM failed: " + c.messages[0]})
+        << c.lines[1];
   }
-  EXPECT_EQ(Failures(), 0u) << Transcript();
   // The module the commands loaded stays for the next command while the
   // catalog module is loaded, and goes with it.
   EXPECT_NE(GetModuleHandleA(KVX_TEST_EXPLORER), nullptr);
@@ -179,8 +189,11 @@ TEST_F(CatalogCommands, ARowThatSendsItselfEndsWhenTheHostRefusesTheText) {
   EXPECT_NE(outcome.printed.find("Text sent for execution was refused"), std::string::npos) << outcome.printed;
   EXPECT_GT(Count(outcome.printed, "<Kalvex>:"), 2u);
   EXPECT_EQ(Messages(outcome), std::vector<std::string>{kNotDone});
-  // The host counts its refusal as the run's one failure; nothing else failed.
-  EXPECT_EQ(Failures(), 1u) << Transcript();
+  // The host's refusal fails the line that started the chain, and the run
+  // whose text was refused has failed too; nothing else failed.
+  ASSERT_EQ(outcome.failures.size(), 2u) << Transcript();
+  EXPECT_NE(outcome.failures[0].find("Text sent for execution was refused"), std::string::npos);
+  EXPECT_EQ(outcome.failures[1], "sent \"kxCom tLoop\": Command KXCOM failed: " + std::string(kNotDone));
 }
 
 TEST_F(CatalogCommands, AStoreRowHandsTheSelectionToItsModule) {
@@ -395,35 +408,64 @@ TEST_F(CatalogCommands, ADoubleClickOnABlockWithoutCatalogDataDoesNothing) {
   EXPECT_EQ(Failures(), 0u);
 }
 
-// Rows and names that run nothing, each with what the user is told.
-TEST_F(CatalogCommands, RowsThatCannotRunTellWhyAndCallNothing) {
+// Rows and names that run nothing, each with what the user is told: the
+// command has failed, and its line fails with the first thing told, also
+// where the row's module does not load and a select row counts as done,
+// and where text a command sent started the command.
+TEST_F(CatalogCommands, RowsThatCannotRunTellWhyFailAndCallNothing) {
+  const std::string gone = "Ошибка загрузки библиотеки " + root.Path() + "/Data/gone.so";
   struct Case {
     const char* name;
     std::vector<std::string> messages;
+    std::string failure;
   };
   const Case cases[] = {
-      {"noSuchCommand", {kNoRow}},
+      {"noSuchCommand", {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
       // Texts of SQL in a name are a name like any other.
-      {"x'OR'1'='1", {kNoRow}},
-      {"kxAbout'--", {kNoRow}},
+      {"x'OR'1'='1", {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
+      {"kxAbout'--", {kNoRow}, "Command KXCOM failed: Не удалось загрузить функции для определения команды"},
       // A store export named by a select row, and an export outside the table.
-      {"tWrongForm", {kNoFunction, kNotDone}},
-      {"tNotListed", {kNotDone}},
-      {"tNoKey", {kNotDone}},
-      // The module's value is missing: nothing was chosen.
-      {"tNoValue", {"Не найден параметр в реестре для загрузки : NOSUCH.DLL"}},
-      {"tMissing", {kNoFunction, kNotDone}},
+      {"tWrongForm", {kNoFunction, kNotDone}, "Command KXCOM failed: Функция в библиотеке не найдена"},
+      {"tNotListed", {kNotDone}, "Command KXCOM failed: Функция не выполнена"},
+      {"tNoKey", {kNotDone}, "Command KXCOM failed: Функция не выполнена"},
+      // The module's value is missing, or names no file: a select row has
+      // then chosen nothing, a geometry row is not done.
+      {"tNoValue",
+       {"Не найден параметр в реестре для загрузки : NOSUCH.DLL"},
+       "Command KXCOM failed: Не найден параметр в реестре для загрузки : NOSUCH.DLL"},
+      {"tGoneSelect", {gone}, "Command KXCOM failed: " + gone},
+      {"tGone", {gone, kNotDone}, "Command KXCOM failed: " + gone},
+      {"tMissing", {kNoFunction, kNotDone}, "Command KXCOM failed: Функция в библиотеке не найдена"},
+      // Sent by a host command row: the typed command did its part.
+      {"tSendMissing",
+       {kNoFunction, kNotDone},
+       "sent \"kxCom tMissing\": Command KXCOM failed: Функция в библиотеке не найдена"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Outcome outcome = RunLines({"kxCom", c.name});
-    EXPECT_EQ(Messages(outcome), c.messages) << c.name;
-    EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos) << c.name;
-    EXPECT_EQ(outcome.printed.find("[OBJIN]"), std::string::npos) << c.name;
+    EXPECT_EQ(Messages(outcome), c.messages);
+    EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
+    EXPECT_EQ(outcome.printed.find("[OBJIN]"), std::string::npos);
+    EXPECT_EQ(outcome.failures, std::vector<std::string>{c.failure});
+  }
+  // The edit of a placed object whose row is gone fails as the command does.
+  PlaceAt(777, 0, 0);
+  Outcome edit = RunLines({"dblclick 0,0"});
+  EXPECT_EQ(Messages(edit), std::vector<std::string>{kNoRow});
+  EXPECT_EQ(edit.failures, std::vector<std::string>{"the double-click edit failed: " + std::string(kNoRow)});
+  ASSERT_EQ(Objects().size(), 1u);  // the object stays
+  {
+    ZcDbEntity* placed = nullptr;
+    ASSERT_EQ(zcdbOpenObject(placed, Objects()[0].id, ZcDb::kForWrite), Zcad::eOk);
+    placed->erase();
+    placed->close();
   }
   // The prompt takes names of up to 127 bytes; a longer one is said to be so,
   // and the next line is a command again, not a second try at the name.
   Outcome longest = RunLines({"kxCom", std::string(127, 'x')});
   EXPECT_EQ(Messages(longest), std::vector<std::string>{kNoRow});
+  EXPECT_EQ(longest.failures.size(), 1u);
   for (size_t size : {128, 4095}) {
     Outcome tooLong = RunLines({"kxCom", std::string(size, 'x'), "REGEN"});
     EXPECT_TRUE(tooLong.boxes.empty()) << size;
@@ -431,16 +473,19 @@ TEST_F(CatalogCommands, RowsThatCannotRunTellWhyAndCallNothing) {
                                           "Regenerating model."}))
         << size << ": " << tooLong.printed.substr(tooLong.printed.size() > 300 ? tooLong.printed.size() - 300 : 0);
     EXPECT_EQ(tooLong.printed.find("Отменено пользователем"), std::string::npos) << size;
+    EXPECT_EQ(tooLong.failures,
+              std::vector<std::string>{"Command KXCOM failed: Имя команды длиннее 127 байт: такой команды в каталоге нет"});
   }
-  // Enter runs nothing; Esc cancels.
+  // Enter runs nothing; Esc cancels: neither has failed.
   Outcome enter = RunLines({"kxCom", ""});
   EXPECT_TRUE(enter.boxes.empty());
   EXPECT_EQ(enter.printed.find("Отменено пользователем"), std::string::npos) << enter.printed;
   Outcome cancel = RunLines({"kxCom", "^C"});
   EXPECT_NE(cancel.printed.find("Отменено пользователем"), std::string::npos);
   EXPECT_TRUE(cancel.boxes.empty());
+  EXPECT_TRUE(enter.failures.empty());
+  EXPECT_TRUE(cancel.failures.empty());
   EXPECT_EQ(Objects().size(), 0u);
-  EXPECT_EQ(Failures(), 0u) << Transcript();
 }
 
 // A catalog database library that does not load is named to the user.
@@ -450,6 +495,7 @@ TEST_F(CatalogCommands, ACatalogLibraryThatDoesNotLoadIsNamed) {
   Outcome outcome = RunLines({"kxCom", "kxAbout"});
   EXPECT_EQ(Messages(outcome), std::vector<std::string>{"Ошибка загрузки библиотеки " + path});
   EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
+  EXPECT_EQ(outcome.failures, std::vector<std::string>{"Command KXCOM failed: Ошибка загрузки библиотеки " + path});
 }
 
 TEST_F(CatalogCommands, AChainOfSelectsEndsAfterItsBound) {
@@ -459,7 +505,9 @@ TEST_F(CatalogCommands, AChainOfSelectsEndsAfterItsBound) {
   EXPECT_EQ(Count(outcome.printed, "[RNM] ExploreDialog"), static_cast<size_t>(kvx::belvik::kMaxSelectChain));
   EXPECT_NE(outcome.printed.find("Цепочка команд выбора прервана"), std::string::npos);
   EXPECT_EQ(Messages(outcome), std::vector<std::string>{kNotDone});
-  EXPECT_EQ(Failures(), 0u) << Transcript();
+  EXPECT_EQ(outcome.failures,
+            std::vector<std::string>{"Command KXCOM failed: Цепочка команд выбора прервана: больше " +
+                                     std::to_string(kvx::belvik::kMaxSelectChain) + " выборов подряд"});
 }
 
 TEST_F(CatalogCommands, AModuleHeldElsewhereIsUsedAndStaysLoaded) {
@@ -531,10 +579,9 @@ TEST_F(CatalogCommands, EachFailurePointLogsItsEntryAndShowsItsMessage) {
     probe::memory = c.memory;
     Outcome outcome = RunLines(c.lines);
     probe::point = 0;
-    // A typed command that ends on its failure's report has failed the
-    // script's line; a double-click runs no command, and the command of
-    // point 13 goes on to ask after it.
-    EXPECT_EQ(Failures() - failures, c.edit || c.point == 13 ? 0u : 1u) << Transcript();
+    // A command or a double-click edit that ends on its failure's report has
+    // failed the script's line; those of points 8 and 13 go on to ask after it.
+    EXPECT_EQ(Failures() - failures, c.point == 8 || c.point == 13 ? 0u : 1u) << Transcript();
     EXPECT_EQ(Log().substr(logged), "\r\n" + std::string(kvx::belvik::FailureEntry(c.entry, 4321)));
     std::vector<std::string> messages = Messages(outcome);
     ASSERT_FALSE(messages.empty());

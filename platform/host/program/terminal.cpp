@@ -1,7 +1,9 @@
 #include "terminal.h"
 
 #include <histedit.h>
+#include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,9 +100,48 @@ Terminal::Terminal(std::function<std::string()> promptOnScreen) : m_promptOnScre
   sigaction(SIGINT, &action, &g_previousInterrupt);
   // The editor's mode from the start, while the modules load and the drawing
   // opens: a key typed before the first prompt shows waits as that key
-  // (Ctrl-D ends the run), where the line discipline would keep Ctrl-D as a
-  // NUL for the editor.
+  // (Ctrl-D ends the run).
+  EnterEditorMode();
+}
+
+// In the line discipline's line mode (before the program set the terminal,
+// and while a command works between prompts) Ctrl-D ends the input instead
+// of being kept as a key: a read answers nothing for it, and once the
+// terminal leaves that mode it is a NUL, which the editor would take for
+// Ctrl-Space, and the run would not end. So what was typed in that mode is
+// read as that mode gives it, lines and ends, and handed to the editor as
+// the keys they were, Ctrl-D included. Ctrl-D is first made an ordinary key
+// of the line being typed, so that none typed while this runs is lost.
+void Terminal::EnterEditorMode() {
+  struct termios lineMode;
+  if (tcgetattr(STDIN_FILENO, &lineMode) != 0 || (lineMode.c_lflag & ICANON) == 0) {
+    el_set(m_editor, EL_PREP_TERM, 1);
+    return;
+  }
+  struct termios keyKept = lineMode;
+  keyKept.c_cc[VEOF] = _POSIX_VDISABLE;
+  tcsetattr(STDIN_FILENO, TCSANOW, &keyKept);
+  std::string typed;
+  for (;;) {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) != 1 || (input.revents & POLLIN) == 0) break;
+    char buffer[4096];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) {
+      typed += '\x04';  // the input ends here: what follows is never read
+      break;
+    }
+    typed.append(buffer, static_cast<size_t>(n));
+  }
+  // Out of the line mode with Ctrl-D as it was, before the editor sets its
+  // own mode: the keys typed since are readable as they are.
+  struct termios keys = lineMode;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   el_set(m_editor, EL_PREP_TERM, 1);
+  if (!typed.empty()) el_push(m_editor, typed.c_str());
 }
 
 Terminal::~Terminal() {
@@ -123,9 +164,8 @@ bool Terminal::ReadLine(const std::string& prompt, std::string& line) {
   m_cancelled = false;
   // The terminal takes the editor's mode before the prompt shows (the editor
   // itself would switch only at its first read): a key typed as soon as the
-  // prompt is seen is read as that key. Ctrl-D typed in the line discipline's
-  // own mode would reach the editor as a NUL, and the run would not end.
-  el_set(m_editor, EL_PREP_TERM, 1);
+  // prompt is seen is read as that key.
+  EnterEditorMode();
   int count = 0;
   const char* read = el_gets(m_editor, &count);
   if (m_cancelled) {

@@ -37,6 +37,10 @@ class Terminal : public ILineSource, public IConsoleInput {
   void Cancel() { m_cancelled = true; }
 
  private:
+  // Puts the terminal in the line editor's mode, with what was typed before
+  // waiting for the editor as the keys typed.
+  void EnterEditorMode();
+
   std::function<std::string()> m_promptOnScreen;
   editline* m_editor = nullptr;
   history* m_history = nullptr;

@@ -42,11 +42,20 @@ class Console : public ::testing::Test {
   }
 
   // `preload`: a library put before the C library of the program.
-  void Start(const char* preload = nullptr) {
+  // `typedAhead`: keys typed before the program starts, waiting in the
+  // terminal's line discipline when it comes up.
+  void Start(const char* preload = nullptr, const std::string& typedAhead = std::string()) {
+    if (m_fd >= 0) close(m_fd);  // a run before, which has ended
+    seen.clear();
+    m_from = 0;
     struct winsize size = {30, 100, 0, 0};
     m_pid = forkpty(&m_fd, nullptr, nullptr, &size);
     ASSERT_GE(m_pid, 0);
+    if (m_pid != 0 && !typedAhead.empty()) Type(typedAhead);
     if (m_pid == 0) {
+      // A key that ends a line (Enter, Ctrl-D) makes the input readable.
+      struct pollfd typed = {STDIN_FILENO, POLLIN, 0};
+      if (!typedAhead.empty() && poll(&typed, 1, 30000) != 1) _exit(126);
       setenv("TERM", "xterm", 1);
       if (preload != nullptr) {
         setenv("LD_PRELOAD", preload, 1);
@@ -161,6 +170,36 @@ TEST_F(Console, ControlDTypedWhileTheModulesLoadEndsTheRun) {
   Type("\x04");
   EXPECT_EQ(Exit(), 0) << seen;
   EXPECT_TRUE(fs::exists(root / "saved.dxf")) << seen;
+}
+
+// Ctrl-D typed while a command works, with the terminal in the line
+// discipline's line mode between prompts, ends the run at the next prompt.
+TEST_F(Console, ControlDTypedWhileACommandWorksEndsTheRun) {
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("tpwork\r");
+  ASSERT_TRUE(WaitFor("[working]")) << seen;
+  Type("\x04");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_NE(seen.find("[worked]"), std::string::npos) << seen;
+  EXPECT_TRUE(fs::exists(root / "saved.dxf")) << seen;
+}
+
+// Keys typed before the program even starts wait in the line discipline's
+// line mode, Ctrl-D there as the end of the input and not as a key: the
+// lines typed ahead run, and Ctrl-D ends the run as at the prompt, which
+// saves the drawing.
+TEST_F(Console, ControlDTypedBeforeTheProgramStartsEndsTheRun) {
+  for (const std::string& typed : {std::string("\x04"), std::string("SETVAR\rAUNITS\r3\r\x04")}) {
+    SCOPED_TRACE(typed);
+    fs::remove(root / "saved.dxf");
+    Start(nullptr, typed);
+    EXPECT_EQ(Exit(), 0) << seen;
+    std::ifstream saved(root / "saved.dxf");
+    std::string dxf((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dxf.find("$AUNITS\n 70\n"), std::string::npos) << seen;
+    EXPECT_EQ(dxf.find("$AUNITS\n 70\n3\n") != std::string::npos, typed.size() > 1) << seen;
+  }
 }
 
 }  // namespace

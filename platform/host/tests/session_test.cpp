@@ -250,6 +250,60 @@ TEST_F(HostSession, SelectionByPointWindowAndTheUser) {
   EXPECT_EQ(zcedSSGet(nullptr, nullptr, nullptr, nullptr, set), RTCAN);
 }
 
+// Short lines one above the other, 10 apart from y = 0, as many as it has
+// rungs, drawn while the draw context lets it; it counts the lines it drew.
+class Ladder : public ZcDbEntity {
+ public:
+  static ZcRxClass* gpDesc;
+  static ZcRxClass* desc() { return gpDesc; }
+  ZcRxClass* isA() const override { return gpDesc; }
+  static ZcRxObject* Make() { return new Ladder; }
+  bool worldDraw(ZcGiWorldDraw* mode) override {
+    for (int i = 0; i < rungs && !mode->regenAbort(); ++i) {
+      const ZcGePoint3d rung[2] = {ZcGePoint3d(0, 10.0 * i, 0), ZcGePoint3d(5, 10.0 * i, 0)};
+      mode->geometry().polyline(2, rung);
+      ++drawn;
+    }
+    return true;
+  }
+  int rungs = 0;
+  int drawn = 0;
+};
+ZcRxClass* Ladder::gpDesc = nullptr;
+
+// A pick needs one primitive under the point: the entity's drawing ends
+// there, and the entities below the top-most one it finds are not drawn.
+TEST_F(HostSession, APickEndsAtTheFirstPrimitiveUnderThePoint) {
+  if (Ladder::gpDesc == nullptr)
+    Ladder::gpDesc = newZcRxClass("KvxTestLadder", "GxDbEntity", 0, 0, 0, &Ladder::Make, "KVXTESTLADDER", "KVX_TEST");
+  Ladder* below = new Ladder;
+  Ladder* above = new Ladder;
+  below->rungs = above->rungs = 1000;
+  Append(below);
+  const ZcDbObjectId upper = Append(above);
+  const struct {
+    double y;
+    ZcDbObjectId found;
+    int belowDrawn, aboveDrawn;
+  } cases[] = {{0, upper, 0, 1}, {5000, upper, 0, 501}, {99999, ZcDbObjectId(), 1000, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    below->drawn = above->drawn = 0;
+    zds_point p = {2, c.y, 0};
+    zds_name set;
+    ZcDbObjectId id;
+    if (zcedSSGet(nullptr, p, nullptr, nullptr, set) == RTNORM) {
+      zds_name entity;
+      zcedSSName(set, 0, entity);
+      zcdbGetObjectId(id, entity);
+      zcedSSFree(set);
+    }
+    EXPECT_EQ(id, c.found);
+    EXPECT_EQ(below->drawn, c.belowDrawn);
+    EXPECT_EQ(above->drawn, c.aboveDrawn);
+  }
+}
+
 double g_dragged[2] = {0, 0};
 int DragSample(zds_point point, zds_matrix matrix) {
   g_dragged[0] = point[0];
@@ -459,6 +513,10 @@ TEST_F(HostSession, DoubleClickTellsTheReactorsAndEditsBlockReferences) {
   EXPECT_EQ(counts.commandPromptsPosted, 3);
   Run({"dblclick", "dblclick 1"});
   EXPECT_EQ(Failures(), 2u);
+  // A line drawn over the reference hides it: the double-click edits nothing.
+  Run({"tpline 15,20 30,20", "dblclick 22,20"});
+  EXPECT_TRUE(InOrder(Transcript(), {"[double click 22,20: ZcDbLine]"}));
+  EXPECT_EQ(Transcript().find("[edit ZcDbBlockReference"), Transcript().rfind("[edit ZcDbBlockReference"));
 }
 
 TEST_F(HostSession, FailingLinesAreRecordedAndTheSessionGoesOn) {
@@ -482,6 +540,28 @@ TEST_F(HostSession, ACommandThatEndsOnAnErrorItToldFailsItsLine) {
                                      "** Test: Not stored [Cancel]", "mark x"}));
   ASSERT_EQ(Failures(), 1u);
   EXPECT_EQ(session->Failures()[0], "line 5: Command TPERROR ended with the error \"Not stored\".");
+}
+
+// A command that told the host it failed fails its line, though it went on
+// asking after it, also when text another command sent started it; a
+// double-click whose reactor told the host so fails its line too. The same
+// box that only informs, and a command that goes on to succeed, fail nothing.
+TEST_F(HostSession, ACommandThatToldTheHostItFailedFailsItsLine) {
+  ASSERT_TRUE(session->LoadModule(kPlugin));
+  Run({"tpnotdone", "msg ok", "first", "tpnotdone", "msg cancel", "second", "tpsendnotdone", "tpmark after",
+       "dblclick 5,5", "dblclick -5,5", "tpmark x"});
+  EXPECT_TRUE(InOrder(Transcript(), {"** Test: Not done [OK]", "mark first", "** Test: Not done [Cancel]",
+                                     "mark second", "** Test: Not done [OK]", "mark sent", "mark after",
+                                     "[double click 5,5: nothing]", "[double click -5,5: nothing]",
+                                     "** Test: Nothing to edit [OK]", "mark x"}))
+      << Transcript();
+  EXPECT_EQ(session->Failures(), (std::vector<std::string>{"line 3: Command TPNOTDONE failed: Not done",
+                                                          "sent \"sent\": Command TPNOTDONE failed: Not done",
+                                                          "line 10: the double-click edit failed: Nothing to edit"}));
+  // Told outside a command, it changes nothing.
+  kvx::host::FailCommand("Nothing runs");
+  Run({"tpmark y"});
+  EXPECT_EQ(Failures(), 3u);
 }
 
 TEST_F(HostSession, DialogsBoxesAndTheColourDialogAreAnsweredFromTheInput) {

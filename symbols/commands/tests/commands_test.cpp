@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include "framework/testing/failing_allocator.h"
 #include "registry/FxSettings.h"
 #include "grid_of_axes.h"
 #include "session_fixture.h"
@@ -341,6 +342,13 @@ TEST_F(QuorinSession, EditWithoutADialogChangesNothing) {
   EXPECT_FALSE(Symbols<KvxSymBreak>()[0]->IsFixed());
   EXPECT_EQ(Symbols<KvxSymJNode>()[0]->GetType(), 4u);
   EXPECT_NE(Transcript().find("Error on load library </nonexistent/libtamsel.so> : 126"), std::string::npos);
+  // Each edit has failed, and so has a command that has no dialog to show.
+  const std::string failed = "the double-click edit failed: Библиотека SYMEXP.DLL не загружена";
+  EXPECT_EQ(session->Failures(), (std::vector<std::string>{"line 16: " + failed, "line 17: " + failed,
+                                                           "line 18: " + failed}));
+  Run({"ncsec"});
+  EXPECT_EQ(session->Failures().back(), "line 19: Command NCSEC failed: Библиотека SYMEXP.DLL не загружена");
+  EXPECT_TRUE(Symbols<KvxSymSection>().empty());
 }
 
 TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
@@ -369,8 +377,10 @@ TEST_F(QuorinSession, AxisGridInExplodeStateBecomesPlainEntities) {
 }
 
 // A grid with more axes in a family than its dialog takes is refused at the
-// double-click by its counts, before it is read into a block: the dialog
-// library is not called, the user is told, and the grid stays as it was. A
+// double-click by its counts, before it is copied or read into a block: the
+// dialog library is not called, the user is told, and the grid stays as it
+// was. The pick that finds it ends at the first primitive under the click,
+// so the refusal of 100,000 axes allocates about as much as that of 501. A
 // grid at the limit opens.
 TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) {
   const struct {
@@ -378,13 +388,18 @@ TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) 
     bool opens;
   } cases[] = {{100000, 2, false}, {2, 501, false}, {500, 500, true}};
   double x = 0.0;
+  std::vector<long> allocations;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letters << " " << c.digits);
     x += 1e7;
     Append(kvx::symtest::GridOfAxes(c.letters, c.digits, ZcGePoint3d(x, 0, 0)));
     const size_t said = Transcript().size(), boxes = session->Driver()->Boxes().size();
     const std::string click = kvx::Format("dblclick %g,0", x);
+    constexpr long kCounted = 1L << 40;  // counts allocations down, none fails
+    kvx::testing::g_allocationsBeforeFailure = kCounted;
     const int regens = c.opens ? RunCounting({click, Choose("p1=7")}) : RunCounting({click});
+    allocations.push_back(kCounted - kvx::testing::g_allocationsBeforeFailure);
+    kvx::testing::g_allocationsBeforeFailure = -1;
     const std::string told = Transcript().substr(said);
     EXPECT_EQ(told.find("CoordLineSymbol [type=801") != std::string::npos, c.opens) << told.substr(0, 200);
     const auto& shown = session->Driver()->Boxes();
@@ -397,7 +412,16 @@ TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) 
     EXPECT_EQ(placed->GetRecsAx().size(), static_cast<size_t>(c.letters));
     EXPECT_EQ(placed->GetRecsNx().size(), static_cast<size_t>(c.digits));
     EXPECT_EQ(placed->GetOlSize(), c.opens ? 7.0 : 5.0);
+    // Each grid alone in the drawing.
+    ZcDbEntity* gone = nullptr;
+    ASSERT_EQ(zcdbOpenObject(gone, placed->objectId(), ZcDb::kForWrite), Zcad::eOk);
+    gone->erase();
+    gone->close();
   }
+  // Buffers (the command line's text, the boxes shown) grow in one run and not
+  // in the other: a few allocations either way, none for an axis.
+  fprintf(stderr, "ALLOC %ld %ld %ld\n", allocations[0], allocations[1], allocations[2]);
+  EXPECT_LT(allocations[0], 2 * allocations[1]) << allocations[0] << " " << allocations[1];
 }
 
 TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlone) {
@@ -408,12 +432,14 @@ TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlon
   EXPECT_EQ(EntityCount(), 0u);
   EXPECT_EQ(GetModuleHandleA(KVX_TABLE_EDITOR), nullptr);
 
-  // Without the editor's value the user is told and nothing else happens.
+  // Without the editor's value the user is told, nothing else happens, and
+  // the command has failed.
   FxSettings().SetString(kModuleKey, "SYMTBL.DLL", "", false);
   EXPECT_EQ(RunCounting({"NCTABLE"}), 0);
   EXPECT_NE(Transcript().find("конфигурация библиотек. #1"), std::string::npos);
   EXPECT_EQ(EntityCount(), 0u);
-  EXPECT_EQ(Failures(), 0u);
+  EXPECT_EQ(session->Failures(),
+            std::vector<std::string>{"line 7: Command NCTABLE failed: Библиотека SYMTBL.DLL не загружена"});
 }
 
 TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "grid_of_axes.h"
 #include "symbol_checks.h"
 #include "symbols/KvxSymAxis.h"
 #include "symbols/MirtolClient.h"
@@ -297,6 +298,25 @@ TEST_F(AxisTest, NothingToDrawWithoutOriginOrKnownType) {
   KvxSymAxis odd = Orthogonal();
   odd.SetType(803);
   EXPECT_TRUE(Draw(&odd).empty());
+}
+
+// A draw context that has what it needs (a pick that found the grid) stops
+// the grid's drawing: the axes after it are not laid out.
+TEST_F(AxisTest, GridStopsDrawingWhenTheContextAsksIt) {
+  class Stopping : public kvx::host::GiRecorder {
+   public:
+    bool regenAbort() const override { return primitives().size() >= 5; }
+  };
+  KvxSymAxis* grid = GridOfAxes(1000, 2, ZcGePoint3d(0, 0, 0));
+  Stopping stopping;
+  stopping.drawEntity(grid);
+  kvx::host::GiRecorder whole;
+  whole.drawEntity(grid);
+  // The axis that was being drawn is finished: its bubble and line.
+  EXPECT_GE(stopping.primitives().size(), 5u);
+  EXPECT_LT(stopping.primitives().size(), 10u);
+  EXPECT_GT(whole.primitives().size(), 3000u);
+  delete grid;
 }
 
 // ---------------------------------------------------------------- explosion

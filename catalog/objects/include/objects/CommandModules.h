@@ -14,12 +14,19 @@
 namespace kvx {
 namespace belvik {
 
+// A catalog command's failure: the box (warning icon, caption "Ошибка
+// приложения" unless another is given) tells the user, and the host learns
+// with the same text that the running command failed, so that a script's
+// line fails as for a command that throws.
+void TellFailure(HWND owner, const CString& text, const char* caption = "Ошибка приложения");
+
 // Fills the definition from the command table "c000" of the database of
 // `databaseKey` ("GBASES", "USDB" or "ARM"): the row named `name` (its first
 // or second name), or for an empty name the row of the definition's object
-// identifier. False, the definition unchanged and the user told, when the
-// catalog database library cannot be had, lacks "GetCommandDefine", or no
-// row matches. The names and the subtype stay as they were.
+// identifier. False, the definition unchanged and the user and the host
+// told, when the catalog database library cannot be had, lacks
+// "GetCommandDefine", or no row matches. The names and the subtype stay as
+// they were.
 bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition);
 
 // What the user is told when a command row's module cannot be had; the

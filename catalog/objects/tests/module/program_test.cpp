@@ -3,6 +3,8 @@
 // double-click and saved again.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
 
 #include "catalog_fixture.h"
@@ -151,6 +153,37 @@ TEST(BelvikProgram, ARowThatSendsItselfTwiceEndsAndTheScriptGoesOn) {
   std::unique_ptr<ZcDbDatabase> saved = kvx::host::ReadDxfFile(drawing.c_str(), report);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->dimscale(), 4.0);
+}
+
+// A catalog command that failed ends the run with status 1 and names the
+// failure, whether its box had the error icon or not, and also when text
+// another command sent started it; one that did its work ends it with 0.
+TEST(BelvikProgram, AFailedCatalogCommandEndsTheRunWithStatusOne) {
+  TestRoot root;
+  PrepareCatalogRoot(root);
+  const std::string gone = "Ошибка загрузки библиотеки " + root.Path() + "/Data/gone.so";
+  const std::string line = root.Path() + "/run.scr:2: Command KXCOM failed: ";
+  const struct {
+    const char* script;
+    std::string failure;  // "" : none
+  } cases[] = {
+      {"kxCom\ntMissing\n", line + "Функция в библиотеке не найдена"},
+      {"kxCom\ntGone\n", line + gone},
+      {"kxCom\nnoSuchCommand\n", line + "Не удалось загрузить функции для определения команды"},
+      {"kxCom\ntSendMissing\n", "sent \"kxCom tMissing\": Command KXCOM failed: Функция в библиотеке не найдена"},
+      {"kxCom\nkxAbout\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string output;
+    const int status = RunHost(root, c.script, "", &output);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.failure.empty() ? 0 : 1) << output;
+    EXPECT_EQ(output.find("kalvex-host: ") != std::string::npos, !c.failure.empty()) << output;
+    if (!c.failure.empty()) {
+      EXPECT_NE(output.find("kalvex-host: " + c.failure + "\n"), std::string::npos) << output;
+    }
+  }
 }
 
 // The development configuration: Belvik and Quorin from the autoload list,

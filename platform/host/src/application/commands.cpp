@@ -85,3 +85,5 @@ bool ZcEdCommandStack::hasGroup(const char* groupName) const {
     if (SameName(command->m_group, groupName)) return true;
   return false;
 }
+
+void kvx::host::FailCommand(const char* reason) { Editor::Get().NoteFailure(reason != nullptr ? reason : ""); }

@@ -141,14 +141,8 @@ void Execute(const std::string& globalName, const std::function<void()>& body) {
   NotifyEditorReactors("commandWillStart", [&](ZcEditorReactor* r) { r->commandWillStart(globalName.c_str()); });
   ZcApDocument* document = curDoc();
   if (document) zcDocManager->lockDocument(document, ZcAp::kAutoWrite);
-  ++editor.commandDepth;
-  const Editor::ToldError outer = editor.ExchangeToldError({});
-  const bool done = GuardedCallback("Command " + globalName, body);
-  const Editor::ToldError told = editor.ExchangeToldError(outer);
-  if (done && editor.EndsOn(told)) {
-    editor.FailAlways("Command " + globalName + " ended with the error " + QuotedValue(told.text) + ".");
-  }
-  --editor.commandDepth;
+  const std::string what = "Command " + globalName;
+  editor.RunTelling(what, [&] { return GuardedCallback(what, body); });
   if (document && document == curDoc()) zcDocManager->unlockDocument(document);
   editor.TakeInitGet();  // flags a command set and did not use go with it
 }
@@ -221,7 +215,7 @@ bool CommandPrompt() {
     if (!editor.TakeRestOfLine(text) || !ParsePoint(text, point))
       editor.Reject("A double-click needs its point: dblclick x,y");
     else
-      DoubleClick(point);
+      editor.RunTelling("the double-click edit", [&] { return DoubleClick(point); });
     return !editor.quit;
   }
   if (SameName(word, "menu")) {

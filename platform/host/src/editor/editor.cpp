@@ -64,34 +64,40 @@ namespace kvx {
 namespace host {
 
 // Tells each editor reactor, in order; a reactor removed on the way is not told.
-void NotifyEditorReactors(const std::string& what, const std::function<void(ZcEditorReactor*)>& notify) {
+bool NotifyEditorReactors(const std::string& what, const std::function<void(ZcEditorReactor*)>& notify) {
   ZcEditor* editor = zcedEditor;
-  if (editor == nullptr) return;
+  if (editor == nullptr) return true;
+  bool done = true;
   std::vector<ZcRxEventReactor*> reactors = editor->reactors();
   for (ZcRxEventReactor* r : reactors) {
     const auto& now = editor->reactors();
     if (std::find(now.begin(), now.end(), r) == now.end()) continue;
-    if (ZcEditorReactor* reactor = ZcEditorReactor::cast(r)) GuardedCallback(what, [&] { notify(reactor); });
+    if (ZcEditorReactor* reactor = ZcEditorReactor::cast(r))
+      done = GuardedCallback(what, [&] { notify(reactor); }) && done;
   }
+  return done;
 }
 
-void DoubleClick(const ZcGePoint3d& point) {
-  NotifyEditorReactors("beginDoubleClick", [&](ZcEditorReactor* r) { r->beginDoubleClick(point); });
+bool DoubleClick(const ZcGePoint3d& point) {
+  const bool told =
+      NotifyEditorReactors("beginDoubleClick", [&](ZcEditorReactor* r) { r->beginDoubleClick(point); });
   ZcApDocument* document = curDoc();
-  if (document == nullptr) return;
-  ZcDbObjectId id = EntityAt(document->database(), point);
+  if (document == nullptr) return told;
+  ZcDbObjectId id = EntityAt(document->database(), point, [](const ZcDbEntity* entity) {
+    return entity->queryX(ZcDbDoubleClickEdit::desc()) != nullptr;
+  });
   ZcDbEntity* entity = nullptr;
-  if (id.isNull() || zcdbOpenZcDbEntity(entity, id, ZcDb::kForRead) != Zcad::eOk) return;
+  if (id.isNull() || zcdbOpenZcDbEntity(entity, id, ZcDb::kForRead) != Zcad::eOk) return told;
   auto* handler = ZcDbDoubleClickEdit::cast(entity->queryX(ZcDbDoubleClickEdit::desc()));
   if (handler == nullptr) {
     entity->close();
-    return;
+    return told;
   }
   // The handler closes the entity.
-  GuardedCallback("the double-click edit", [&] {
+  return GuardedCallback("the double-click edit", [&] {
     handler->startEdit(entity, point);
     handler->finishEdit();
-  });
+  }) && told;
 }
 
 }  // namespace host

@@ -330,10 +330,36 @@ void Editor::FailAlways(const std::string& message) {
 }
 
 void Editor::NoteToldError(const std::string& text) {
-  if (commandDepth > 0) m_toldError = ToldError{text, InputsTaken()};
+  if (commandDepth == 0) return;
+  m_told.error = text;
+  m_told.errorTakenAt = InputsTaken();
 }
 
-Editor::ToldError Editor::ExchangeToldError(ToldError next) { return std::exchange(m_toldError, std::move(next)); }
+void Editor::NoteFailure(const std::string& reason) {
+  if (commandDepth > 0 && m_told.failure.empty()) m_told.failure = reason.empty() ? "no reason was told" : reason;
+}
+
+Editor::Told Editor::ExchangeTold(Told next) { return std::exchange(m_told, std::move(next)); }
+
+void Editor::RunTelling(const std::string& what, const std::function<bool()>& body) {
+  ++commandDepth;
+  Told told = ExchangeTold({});  // the outer command's, given back after
+  bool done = false;
+  try {
+    done = body();
+  } catch (...) {  // out of memory outside the guards: the session ends
+    ExchangeTold(std::move(told));
+    --commandDepth;
+    throw;
+  }
+  told = ExchangeTold(std::move(told));
+  --commandDepth;
+  if (!done) return;
+  if (!told.failure.empty())
+    FailAlways(what + " failed: " + told.failure);
+  else if (!told.error.empty() && told.errorTakenAt == InputsTaken())
+    FailAlways(what + " ended with the error " + QuotedValue(told.error) + ".");
+}
 
 void Editor::AddFailure(std::string failure) {
   ++m_failureCount;

@@ -127,20 +127,28 @@ class Editor {
   // Records a failure of the line taken last from the input.
   void FailLastLine(const std::string& message);
 
-  // An error the running command told the user (a message box with the
-  // error icon). A command whose last word to the user is such a message,
-  // with no input taken after it, has failed: it ends on an error, as a
-  // store the database refused does, while one that told an error and went
-  // on asking (a dialog's check of a field) has not.
-  struct ToldError {
-    std::string text;
-    long takenAt = 0;  // InputsTaken() when it was told
+  // What the running command told: the last error it showed the user (a
+  // message box with the error icon) and the first failure it told the host
+  // (FailCommand). A command that told the host it failed has failed; so has
+  // one whose last word to the user is such an error, with no input taken
+  // after it: it ends on an error, as a store the database refused does,
+  // while one that showed an error and went on asking (a dialog's check of a
+  // field) has not.
+  struct Told {
+    std::string error;
+    long errorTakenAt = 0;  // InputsTaken() when the error was shown
+    std::string failure;
   };
   void NoteToldError(const std::string& text);
-  // The error noted since the last exchange, which `next` replaces.
-  ToldError ExchangeToldError(ToldError next);
-  // Whether the command ended on the error: nothing was taken after it.
-  bool EndsOn(const ToldError& told) const { return !told.text.empty() && told.takenAt == InputsTaken(); }
+  void NoteFailure(const std::string& reason);
+  // What was told since the last exchange, which `next` replaces.
+  Told ExchangeTold(Told next);
+  // Runs a command, or a double-click, which counts as one: what it tells
+  // is its own (not that of the command it runs in), and when it has failed
+  // by what it told, its line fails as "<what> failed: <reason>" or "<what>
+  // ended with the error ...". `body` answers false when it failed by
+  // throwing, which was reported already.
+  void RunTelling(const std::string& what, const std::function<bool()>& body);
 
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
@@ -184,7 +192,7 @@ class Editor {
 
   ScriptLines m_lines;
   long m_answersTaken = 0;  // answers taken by the editor, from any input
-  ToldError m_toldError;
+  Told m_told;
   bool m_active = false;  // a session runs
   SessionOptions m_options;
   std::deque<PendingInput> m_front, m_sent;
@@ -218,8 +226,9 @@ bool RunCommand(const std::string& name);
 // The command prompt: reads one command line and runs it; false at the end
 // of input or after QUIT.
 bool CommandPrompt();
-// A double-click at a point of the current space.
-void DoubleClick(const ZcGePoint3d& point);
+// A double-click at a point of the current space; false when a reactor or
+// the edit threw (reported already).
+bool DoubleClick(const ZcGePoint3d& point);
 
 // Menus (menus.cpp). A menu file's text in the host's menu syntax, as far
 // as docs/host-program.md describes it; false with the line at fault.
@@ -235,12 +244,17 @@ void LoadProfileMenus();
 // "menu <path>": types the macro of that item; without a path, lists the
 // items and asks for one.
 void PickMenuItem(std::string path);
-// Tells each editor reactor, in the order they were added, guarded.
-void NotifyEditorReactors(const std::string& what, const std::function<void(ZcEditorReactor*)>& notify);
+// Tells each editor reactor, in the order they were added, guarded; false
+// when one threw.
+bool NotifyEditorReactors(const std::string& what, const std::function<void(ZcEditorReactor*)>& notify);
 
 // The top-most entity of the current drawing under a point (null when none)
-// and the entities inside a window.
-ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point);
+// and the entities inside a window. With `wanted`, the caller has a use only
+// for an entity it accepts: the entities below the lowest it accepts are not
+// tested (whatever lies there, the answer is of no use), while one above it
+// that it does not accept still answers, since it hides what lies below.
+ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point,
+                      const std::function<bool(const ZcDbEntity*)>& wanted = nullptr);
 std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoint3d& corner1,
                                            const ZcGePoint3d& corner2);
 

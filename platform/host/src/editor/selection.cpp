@@ -77,18 +77,33 @@ bool PathHit(const std::vector<Point2>& points, bool closed, const Point2& c) {
 }
 
 // Whether a primitive, flattened to lines and filled areas in the XY plane,
-// passes through the pick box around `c` or covers it.
+// passes through the pick box around `c` or covers it. What lies wholly off
+// the box is passed over before it is flattened: a pick through a drawing
+// of many primitives (a grid of many axes) tests each at little cost.
 bool Hit(const GiPrimitive& p, const Point2& c) {
   switch (p.kind) {
     case GiPrimitiveKind::kPolyline:
     case GiPrimitiveKind::kPolygon: {
+      bool off[4] = {true, true, true, true};  // every point left, right, below, above the box
+      for (const ZcGePoint3d& q : p.points) {
+        off[0] = off[0] && q.x < c.x - kPickBox;
+        off[1] = off[1] && q.x > c.x + kPickBox;
+        off[2] = off[2] && q.y < c.y - kPickBox;
+        off[3] = off[3] && q.y > c.y + kPickBox;
+      }
+      if (off[0] || off[1] || off[2] || off[3]) return false;
       std::vector<Point2> points;
       for (const ZcGePoint3d& q : p.points) points.push_back(Flat(q));
       const bool closed = p.kind == GiPrimitiveKind::kPolygon;
       return PathHit(points, closed, c) || (closed && p.traits.fillType == kZcGiFillAlways && Inside(points, c));
     }
     case GiPrimitiveKind::kCircle:
-    case GiPrimitiveKind::kArc: return PathHit(Flattened(p), false, c);
+    case GiPrimitiveKind::kArc: {
+      // In whatever plane it lies, it stays within its radius of its centre.
+      const double reach = std::fabs(p.radius) + kPickBox;
+      if (std::fabs(p.center.x - c.x) > reach || std::fabs(p.center.y - c.y) > reach) return false;
+      return PathHit(Flattened(p), false, c);
+    }
     case GiPrimitiveKind::kText: {
       if (p.points.empty()) return false;
       ZcGeVector3d along = p.direction.isZeroLength() ? ZcGeVector3d(1, 0, 0) : p.direction.normal();
@@ -104,11 +119,21 @@ bool Hit(const GiPrimitive& p, const Point2& c) {
 
 // Whether what the entity draws meets the pick box around `c`. Each
 // primitive is tested as it is drawn and not kept: an entity that draws
-// millions of lines (a grid of many axes) is neither copied nor held.
+// millions of lines (a grid of many axes) is neither copied nor held. The
+// first primitive that meets the box answers: it ends the pass as a spent
+// budget does, and an entity that asks whether to stop (regenAbort) draws
+// no more.
 bool Hit(const ZcDbEntity* entity, const Point2& c) {
-  GiRecorder recorder;
+  DrawBudget budget = DrawBudget::ForDrawing(entity->database());
+  GiRecorder recorder(&budget);
   bool hit = false;
-  recorder.setSink([&](const GiPrimitive& p) { hit = hit || Hit(p, c); }, false);
+  recorder.setSink(
+      [&](const GiPrimitive& p) {
+        if (!Hit(p, c)) return;
+        hit = true;
+        budget.exceeded = true;
+      },
+      false);
   recorder.drawEntity(entity);
   return hit;
 }
@@ -183,11 +208,17 @@ int SelectInteractively(ZcDbDatabase* database, std::vector<ZcDbObjectId>& ids) 
 
 }  // namespace
 
-ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point) {
-  ZcDbObjectId found;
-  for (ZcDbEntity* entity : Selectable(database))
-    if (Hit(entity, Flat(point))) found = entity->objectId();  // the top-most wins
-  return found;
+ZcDbObjectId EntityAt(ZcDbDatabase* database, const ZcGePoint3d& point,
+                      const std::function<bool(const ZcDbEntity*)>& wanted) {
+  const std::vector<ZcDbEntity*> entities = Selectable(database);
+  auto lowest = entities.begin();
+  if (wanted) lowest = std::find_if(entities.begin(), entities.end(), wanted);
+  // The top-most wins: the entities below it need no drawing.
+  for (auto it = entities.end(); it != lowest;) {
+    --it;
+    if (Hit(*it, Flat(point))) return (*it)->objectId();
+  }
+  return ZcDbObjectId();
 }
 
 std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoint3d& corner1,

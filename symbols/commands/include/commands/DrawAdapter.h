@@ -68,6 +68,11 @@ class DrawAdapter : public IDrawAdapter {
 // Asks the host to regenerate the drawing after the current command.
 void RequestRegen();
 
+// The dialog opens no grid with more axes in a family than it takes: true,
+// the user told so, for such a grid, which is refused by its counts before
+// any of its axes is read.
+bool RefusesGrid(KvxSymAxis* grid);
+
 // The edit dispatch: the double-clicked entity's exact class chooses the
 // edit operation. Exported for the double-click handling.
 extern "C" __attribute__((visibility("default"))) void CommandEdit(ZcDbObject* entity, ZcDbObjectId id);

@@ -11,5 +11,10 @@ namespace quorin {
 
 const loader::LoadReports& ModuleReports();
 
+// The command that needed the library of that value has failed, and the
+// host learns it: the library cannot be had (the user was told why), or it
+// lacks the export (null: the library itself).
+void FailForLibrary(const char* valueName, const char* missingExport = nullptr);
+
 }  // namespace quorin
 }  // namespace kvx

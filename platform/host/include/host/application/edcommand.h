@@ -71,3 +71,19 @@ class KVX_PLATFORM_API ZcEdCommandStack : public ZcRxObject {
 };
 
 #define zcedRegCmds ZcEdCommandStack::cast(zcrxSysRegistry()->at(ZCRX_COMMAND_STACK))
+
+namespace kvx {
+namespace host {
+
+// A command tells the host that it failed, having told the user why: the
+// host learns it as it learns of a command that throws, but the command
+// goes on to its end (it releases what it holds, it may say more). A script
+// line whose command failed fails ("Command KXCOM failed: <reason>"), so
+// the run ends with status 1; the first reason a command tells stands. A
+// double-click counts as a command: the handlers and reactors it runs tell
+// the same way. Told outside a command, it changes nothing. A box that only
+// informs, after which the command goes on and succeeds, is no failure.
+KVX_PLATFORM_API void FailCommand(const char* reason);
+
+}  // namespace host
+}  // namespace kvx
