@@ -248,7 +248,7 @@ TEST(DrawingFileFixtures, Release12OpensWithItsCodePage) {
   walls->close();
 
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
-  ASSERT_EQ(model.size(), 7u);
+  ASSERT_EQ(model.size(), 9u);
   EXPECT_EQ(model[0]->layer(), "СТЕНЫ");
   auto* circle = ZcDbCircle::cast(model[1]);
   ASSERT_NE(circle, nullptr);
@@ -274,7 +274,12 @@ TEST(DrawingFileFixtures, Release12OpensWithItsCodePage) {
   auto* attribute = ZcDbAttribute::cast(attributes->entity());
   EXPECT_EQ(attribute->tag(), "MARK");
   EXPECT_EQ(attribute->textStringConst(), std::string("Д-1"));
-  EXPECT_EQ(model[6]->layer(), "НЕТ");
+  for (int k : {6, 7}) {
+    auto* kept = ZcDbKeptEntity::cast(model[k]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->dxfName(), k == 6 ? "POINT" : "SOLID");
+  }
+  EXPECT_EQ(model[8]->layer(), "НЕТ");
   Close(model);
 
   std::vector<ZcDbEntity*> block = EntitiesOf(*db, "DOOR");
@@ -299,7 +304,7 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   blocks->close();
 
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
-  ASSERT_EQ(model.size(), 6u);
+  ASSERT_EQ(model.size(), 7u);
   EXPECT_EQ(model[0]->objectHandle(), ZcDbHandle(0x70));
   auto* lw = ZcDbPolyline::cast(model[0]);
   ASSERT_NE(lw, nullptr);
@@ -334,9 +339,12 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   EXPECT_NEAR(angle, kvx::host::kPi / 2, 1e-12);
   auto* tag = ZcDbBlockReference::cast(model[5]);
   ASSERT_NE(tag, nullptr);
+  auto* ellipse = ZcDbKeptEntity::cast(model[6]);
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_STREQ(ellipse->dxfName(), "ELLIPSE");
   Close(model);
-  // The file ends at 76; the table styles dictionary it lacks comes after.
-  EXPECT_EQ(db->handseed(), ZcDbHandle(0x78));
+  // The file ends at 78 (the ellipse); the table styles dictionary it lacks comes after.
+  EXPECT_EQ(db->handseed(), ZcDbHandle(0x7A));
 }
 
 // A dimension's linear factor travels as its style's override (DIMLFAC,
@@ -405,7 +413,8 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       {"vertex count", Lines(InEntities("0|LWPOLYLINE|90|3|10|0|20|0|10|1|20|1")), 7, "counts 3 vertices"},
       {"undefined block", Lines(InEntities("0|INSERT|2|NOBLOCK|10|0|20|0")), 7, "does not define"},
       {"negative radius", Lines(InEntities("0|CIRCLE|10|0|20|0|40|-1")), 11, "radius is not accepted"},
-      {"a scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|1|42|1|43|0")), 17, "scale is not accepted"},
+      {"an X scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|0|42|1|43|1")), 13, "scale is not accepted"},
+      {"a Y scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|1|42|0|43|0")), 15, "scale is not accepted"},
       {"text mode out of range", Lines(InEntities("0|TEXT|10|0|20|0|40|1|1|x|72|9")), 15, "group 72"},
       {"polyline without its end", Lines(InEntities("0|POLYLINE|66|1|0|VERTEX|10|0|20|0|0|LINE|10|0")), 15,
        "VERTEX or SEQEND"},
@@ -1051,35 +1060,38 @@ TEST(DrawingFilesOfOtherPrograms, CommonGroupsAfterTheSubclassMarkerAreRead) {
 }
 
 // An entity of a class the host does not register is kept as it is, and so
-// are its references, which other programs follow: one naming an object or
-// a block the host does not keep (an image's definition, an arc dimension's
-// picture) is left out with a note; the others name what they named, under
-// its handle in the drawing.
+// are its references, which other programs follow: one naming an object the
+// host does not keep (an image's definition) is left out with a note; the
+// others name what they named, under its handle in the drawing, and an arc
+// dimension keeps its picture, the block it names.
 TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHolds) {
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = OpenFixture("unkept-references.dxf", report);
   ASSERT_NE(db, nullptr);
   EXPECT_TRUE(Noted(report, "IMAGE entities that name objects or blocks the host does not keep are left out"));
-  EXPECT_TRUE(Noted(report, "ARC_DIMENSION entities that name"));
+  EXPECT_FALSE(Noted(report, "ARC_DIMENSION entities that name"));
   EXPECT_FALSE(Noted(report, "KVXPEG entities that name"));
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
   model.erase(std::remove(model.begin(), model.end(), nullptr), model.end());  // left out: erased
   std::vector<std::string> kept;
   std::string line;
   for (ZcDbEntity* e : model) {
-    kept.push_back(e->isA()->name());
+    kept.push_back(ZcDbProxyEntity::cast(e) ? ZcDbProxyEntity::cast(e)->originalDxfName() : e->isA()->name());
     if (ZcDbLine::cast(e)) line = e->objectHandle().ascii();
-    if (auto* peg = ZcDbProxyEntity::cast(e)) {
+    auto* peg = ZcDbProxyEntity::cast(e);
+    if (peg != nullptr && std::string(peg->originalDxfName()) == "KVXPEG") {
       std::vector<std::string> values;
       for (const ZcDbProxyEntity::Group& g : peg->groups()) values.push_back(std::to_string(g.code) + " " + g.value);
       EXPECT_EQ(values, (std::vector<std::string>{"100 KvxPeg", "340 " + line, "330 10", "40 2.5"}));
     }
   }
   Close(model);
-  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "ZcDbProxyEntity"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "ARC_DIMENSION", "KVXPEG"}));
+  EXPECT_EQ(EntitiesOf(*db, "*D1").size(), 1u);
 
   std::string saved = Save(*db);
-  for (const char* gone : {"\nIMAGE\n", "\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
+  EXPECT_EQ(saved.find("\nIMAGE\n"), std::string::npos);
+  for (const char* there : {"\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_NE(saved.find(there), std::string::npos) << there;
   EXPECT_NE(saved.find("\nKvxPeg\n340\n" + line + "\n"), std::string::npos);
   std::string file = TempPath("unkept_references.dxf"), output;
   std::ofstream(file, std::ios::binary) << saved;
