@@ -650,6 +650,7 @@ std::vector<kvx::host::GiPrimitive> DrawnByHandle(ZcDbDatabase& db, ZcDbHandle h
   EXPECT_EQ(db.getZcDbObjectId(id, false, handle), Zcad::eOk);
   ZcDbEntity* entity = nullptr;
   EXPECT_EQ(zcdbOpenObject(entity, id, ZcDb::kForRead), Zcad::eOk);
+  if (entity == nullptr) return {};
   kvx::host::GiRecorder recorder;
   recorder.drawEntity(entity);
   entity->close();
