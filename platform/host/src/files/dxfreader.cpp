@@ -1917,6 +1917,14 @@ bool IsCommonCode(int code) {
   }
 }
 
+// A kind's name for a note: as it is when a plain word, else quoted with
+// its bytes escaped (a file may hold any).
+std::string KindForNote(std::string_view kind) {
+  bool plain = !kind.empty();
+  for (char c : kind) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+  return plain ? std::string(kind) : dxf::Quoted(kind);
+}
+
 // What a note calls the entities of a record kept as read.
 std::string KeptKind(const Record& r) {
   if (r.type == "DIMENSION") {
@@ -1929,7 +1937,7 @@ std::string KeptKind(const Record& r) {
     int64_t flags = r.Int(70);
     return flags & 64 ? "polyface meshes" : flags & 16 ? "polygon meshes" : "3D polylines";
   }
-  return std::string(r.type) + " entities";
+  return KindForNote(r.type) + " entities";
 }
 
 std::vector<ZcDbKeptEntity::Group> Reader::KeptGroups(const Record& r, bool standard) const {
@@ -2109,7 +2117,7 @@ void Reader::AsReadReferences() {
       std::string kind = ZcDbProxyEntity::cast(e) ? ZcDbProxyEntity::cast(e)->originalDxfName()
                                                   : ZcDbKeptEntity::cast(e) ? ZcDbKeptEntity::cast(e)->dxfName()
                                                                             : e->isA()->dxfName();
-      Note(kind + " entities that name objects or blocks the host does not keep are left out");
+      Note(KindForNote(kind) + " entities that name objects or blocks the host does not keep are left out");
       e->erase();
       e->close();
     }

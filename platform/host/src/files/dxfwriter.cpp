@@ -1219,7 +1219,7 @@ void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
       if (g.code == 100) return true;
     return false;
   };
-  Str(0, k->dxfName());
+  Raw(0, k->dxfName());  // as the file held it, bytes and all
   Hex(5, k->objectHandle().value());
   Hex(330, owner);
   Properties(k, paper, marked(k));
@@ -1230,7 +1230,7 @@ void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
     auto* f = ZcDbKeptEntity::cast(it->entity());
     if (f == nullptr) continue;
     HostRead access(f);
-    Str(0, f->dxfName());
+    Raw(0, f->dxfName());
     Hex(5, f->objectHandle().value());
     Hex(330, k->objectHandle().value());
     Properties(f, paper, marked(f));
