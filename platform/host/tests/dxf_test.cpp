@@ -1411,7 +1411,7 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
   EXPECT_NE(saved.find("\n*D1\n"), std::string::npos);
   // A kind's name is kept byte for byte, whatever bytes it holds.
   DxfReadReport odd;
-  EXPECT_NE(SavedTwice(ReadFile(Fixture("seed-kept-kind-odd-name.dxf")), odd).find("\nIN\x08\x08SERT\n5\n20\n"),
+  EXPECT_NE(SavedTwice(ReadFile(Fixture("seed-kept-kind-odd-name.dxf")), odd).find("\nIN\x08\x08SERT\n  5\n20\n"),
             std::string::npos);
   EXPECT_TRUE(Noted(odd, "\"IN\\x08\\x08SERT\" entities are kept as read"));
 
