@@ -1409,11 +1409,11 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
     EXPECT_EQ(multiple->Value(code), value) << code;
   EXPECT_EQ(KindsAndHandles(RecordsOf(saved, "BLOCKS")).size(), KindsAndHandles(RecordsOf(original, "BLOCKS")).size());
   EXPECT_NE(saved.find("\n*D1\n"), std::string::npos);
-  // A kind's name is kept byte for byte, whatever bytes it holds.
+  // A kind whose name holds control characters could not be written as
+  // read (a line's end, a NUL): left out with a note.
   DxfReadReport odd;
-  EXPECT_NE(SavedTwice(ReadFile(Fixture("seed-kept-kind-odd-name.dxf")), odd).find("\nIN\x08\x08SERT\n  5\n20\n"),
-            std::string::npos);
-  EXPECT_TRUE(Noted(odd, "\"IN\\x08\\x08SERT\" entities are kept as read"));
+  EXPECT_EQ(SavedTwice(ReadFile(Fixture("seed-kept-kind-odd-name.dxf")), odd).find("SERT"), std::string::npos);
+  EXPECT_TRUE(Noted(odd, "\"IN\\x08\\x0DSERT\" entities are left out: the name of their kind holds control characters"));
 
   if (access("/usr/bin/python3", X_OK) != 0) return;
   std::string file = TempPath("kept_kinds.dxf"), output, theirs;

@@ -1967,7 +1967,27 @@ std::vector<ZcDbKeptEntity::Group> Reader::KeptGroups(const Record& r, bool stan
   return kept;
 }
 
+// Whether a kind's name can be written again as read: a line of the file
+// holds no control character that a reader would take for a line's end or
+// drop.
+bool WritableKind(std::string_view kind) {
+  for (char c : kind)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 void Reader::Kept(const Record& r, ZcDbObjectId block) {
+  bool followed = r.type == "POLYLINE" || r.Int(66) == 1;
+  if (!WritableKind(r.type)) {
+    Note(KeptKind(r) + " are left out: the name of their kind holds control characters");
+    Record f;
+    while (followed) {
+      ReadRecord(f);
+      if (f.type == "ENDSEC" || f.type == "ENDBLK") Fail(f.line, "SEQEND expected");
+      followed = f.type != "SEQEND";
+    }
+    return;
+  }
   Note(KeptKind(r) + " are kept as read: the host does not model them");
   auto kept = Make<ZcDbKeptEntity>();
   bool standard = IsStandardKind(r.type);
@@ -1979,7 +1999,7 @@ void Reader::Kept(const Record& r, ZcDbObjectId block) {
   m_asReadEntities.push_back(added->objectId());
   auto* owner = static_cast<ZcDbKeptEntity*>(added);
   CloseOnExit closeOwner{owner};
-  if (r.type != "POLYLINE" && r.Int(66) != 1) return;
+  if (!followed) return;
   bool polyline = r.type == "POLYLINE";
   Record f;
   for (;;) {
@@ -1987,6 +2007,10 @@ void Reader::Kept(const Record& r, ZcDbObjectId block) {
     if (f.type == "SEQEND") break;
     if (polyline ? f.type != "VERTEX" : f.type == "ENDSEC" || f.type == "ENDBLK")
       Fail(f.line, polyline ? "VERTEX or SEQEND expected after a POLYLINE" : "SEQEND expected");
+    if (!WritableKind(f.type)) {
+      Note(KindForNote(f.type) + " entities are left out: the name of their kind holds control characters");
+      continue;
+    }
     m_asRead = AsRead();
     auto follower = Make<ZcDbKeptEntity>();
     bool standardFollower = IsStandardKind(f.type);
