@@ -1652,7 +1652,8 @@ TEST(WhatASaveKeeps, AFlatBlockReferenceOpensAndKeepsItsZScale) {
   const std::string saved = SavedTwice(ReadFile(Fixture("flat-insert.dxf")), report);
   ASSERT_FALSE(saved.empty());
   EXPECT_TRUE(Noted(report, "block references of Z scale 0 were read with Z scale 1"));
-  const FileRecord* insert = RecordOfHandle(RecordsOf(saved, "ENTITIES"), "40");
+  const std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  const FileRecord* insert = RecordOfHandle(entities, "40");
   ASSERT_NE(insert, nullptr);
   EXPECT_EQ(insert->Value(41), "");
   EXPECT_EQ(insert->Value(43), "0.0");
@@ -1679,6 +1680,7 @@ TEST(WhatASaveKeeps, RealsTooSmallForADoubleReadAsZero) {
   EXPECT_EQ(start.y, 0.0);
   EXPECT_TRUE(std::signbit(start.y));
   EXPECT_EQ(end.y, 4e-320);  // a number below the normal ones that a double holds is kept
-  const FileRecord* written = RecordOfHandle(RecordsOf(saved, "ENTITIES"), "20");
+  const std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  const FileRecord* written = RecordOfHandle(entities, "20");
   EXPECT_EQ(written->Value(1040), "0.0");
 }
