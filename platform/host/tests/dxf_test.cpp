@@ -1586,12 +1586,14 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
 
 // The palette colour a file holds beside a true colour is the one programs
 // without true colours show: it is saved as read, not replaced by the one
-// nearest the true colour (of entities and layers alike).
+// nearest the true colour (of entities and layers alike); a true colour
+// without one gets the nearest.
 TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   DxfReadReport report;
   const std::string saved = SavedTwice(ReadFile(Fixture("palette-beside-true-colour.dxf")), report);
   std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
-  const char* const expected[][3] = {{"20", "49", "4342338"}, {"21", "250", "4342338"}, {"22", "3", ""}, {"23", "7", "16711680"}};
+  const char* const expected[][3] = {
+      {"20", "49", "4342338"}, {"21", "250", "4342338"}, {"22", "3", ""}, {"23", "7", "16711680"}, {"24", "5", "255"}};
   for (const auto& e : expected) {
     const FileRecord* line = RecordOfHandle(entities, e[0]);
     ASSERT_NE(line, nullptr) << e[0];

@@ -259,7 +259,8 @@ class Reader {
   // `own`: an entity of a class the host does not know the groups of.
   void Properties(ZcDbEntity* e, const Record& r, bool own = false);
   // Keeps for the writer a palette index read beside a true colour (group
-  // 62 beside 420), which differs from the one nearest to the true colour.
+  // 62 beside 420), which differs from the one nearest to the true colour;
+  // an index out of -256 to 256 is none.
   void KeepPaletteIndex(const ZcCmColor& color, int64_t index);
   void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);
@@ -1025,7 +1026,7 @@ ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record&
 void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   std::vector<DxfGroup> common;
   const Group* colorName = nullptr;
-  int64_t paletteIndex = -1;
+  int64_t paletteIndex = INT64_MIN;  // none
   for (const Group& g : r.groups) {
     if (g.code >= 1000) break;
     if (g.code == 100 && Trim(g.value) != "AcDbEntity" && (own || Trim(g.value) == "AcDbTable")) break;
@@ -1068,8 +1069,9 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
 }
 
 void Reader::KeepPaletteIndex(const ZcCmColor& color, int64_t index) {
-  if (index < 0) index = -index;  // a layer's off mark, which means nothing here
-  if (color.isByColor() && index <= 256 && index != color.colorIndex()) {
+  if (index < -256 || index > 256) return;
+  if (index < 0) index = -index;            // a layer's off mark, which means nothing here
+  if (color.isByColor() && index != color.colorIndex()) {
     m_asRead.colorIndex = static_cast<int16_t>(index);
     m_asRead.colorRgb = color.rgb();
   }
@@ -1989,6 +1991,7 @@ void Reader::Kept(const Record& r, ZcDbObjectId block) {
     return;
   }
   Note(KeptKind(r) + " are kept as read: the host does not model them");
+  m_asRead = AsRead();  // what a builder that gave the record up kept of it
   auto kept = Make<ZcDbKeptEntity>();
   bool standard = IsStandardKind(r.type);
   Properties(kept.get(), r, !standard);
@@ -2114,7 +2117,12 @@ void Reader::AsReadReferences() {
           }
         });
       }
+      // What names one of its followers names it.
       at[id.handle().value()] = referrers.size();
+      if (auto* kept = ZcDbKeptEntity::cast(e)) {
+        std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+        for (it->start(); !it->done(); it->step()) at[it->objectId().handle().value()] = referrers.size();
+      }
       referrers.push_back(std::move(ref));
     }
     // What names what is left out is left out: along the names backwards
