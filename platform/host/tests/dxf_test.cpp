@@ -1536,7 +1536,8 @@ TEST(WhatASaveKeeps, AChainOfReferencesIsLeftOutWholeOnTheFirstSave) {
 // other program's DIMTAD, which stays), what is no variable and value (a
 // list in the list) kept as it was and not applied, a factor that is no
 // real or has no value dropped with a note, the application's other data
-// kept beside the override. ezdxf reads the same factors.
+// kept beside the override; the override is read as the text it spells
+// (escapes and all), as the saved one reads. ezdxf reads the same factors.
 TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
   DxfReadReport report;
   const std::string saved = SavedTwice(ReadFile(Fixture("dimension-overrides.dxf")), report);
@@ -1547,7 +1548,8 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
     uint64_t handle;
     double factor, scale;
     const char* text;
-  } const expected[] = {{0x20, 1, 1, "10"}, {0x21, 1, 1, "10"}, {0x22, 1, 1, "10"}, {0x23, 2, 1, "20"}, {0x24, 1, 3, "10"}};
+  } const expected[] = {{0x20, 1, 1, "10"}, {0x21, 1, 1, "10"}, {0x22, 1, 1, "10"},
+                        {0x23, 2, 1, "20"}, {0x24, 1, 3, "10"}, {0x25, 3, 1, "30"}};
   std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
   ASSERT_NE(db, nullptr);
   for (const Expected& e : expected) {
@@ -1573,6 +1575,7 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
   EXPECT_EQ(xdata(0x22), "");
   EXPECT_EQ(xdata(0x23), "1001 ACAD|1000 DSTYLE|1002 {|1070 144|1040 2.0|1070 77|1070 1|1002 }|");
   EXPECT_EQ(xdata(0x24), "1001 ACAD|1000 KEEP|1000 DSTYLE|1002 {|1070 40|1040 3.0|1002 }|1001 OTHER|1070 5|");
+  EXPECT_EQ(xdata(0x25), "1001 ACAD|1000 DSTYLE|1002 {|1070 144|1040 3.0|1002 }|");  // read as the text it spells
 
   if (access("/usr/bin/python3", X_OK) != 0) return;
   std::string file = TempPath("dimension_overrides.dxf"), output;
@@ -1581,7 +1584,7 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
   std::remove(file.c_str());
   if (status == 77) return;
   ASSERT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("\"dimlfac\": [1.0, 1.0, 1.0, 1.0, 2.0]"), std::string::npos) << output;
+  EXPECT_NE(output.find("\"dimlfac\": [1.0, 1.0, 1.0, 1.0, 2.0, 3.0]"), std::string::npos) << output;
 }
 
 // The palette colour a file holds beside a true colour is the one programs

@@ -188,6 +188,8 @@ class Reader {
   // as text.
   void SkipRecordBody(Record* unread = nullptr);
   std::string Text(const Group& g) const { return dxf::DecodeText(g.value, m_encoding); }
+  // A text as extended data holds it: up to a NUL character.
+  std::string Stored(const Group& g) const { return Text(g).c_str(); }
   std::string Text(const Record& r, int code) const {
     const Group* g = r.Find(code);
     return g ? Text(*g) : std::string();
@@ -1103,7 +1105,7 @@ void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double
     if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
     switch (g.code) {
       case 1001:
-        app = Text(g);
+        app = Stored(g);
         if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
         EnsureRegApp(app, g.line);
         add(1001)->resval.rstring = zcutNewString(app.c_str());
@@ -1150,10 +1152,12 @@ void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double
       default: Fail(g.line, "group code " + std::to_string(g.code) + " has no place in extended data");
     }
   };
-  auto brace = [&](size_t i, const char* which) { return groups[i].code == 1002 && Trim(groups[i].value) == which; };
+  // What the data is read as, it is read as when the writer wrote it: the
+  // texts as the extended data holds them.
+  auto brace = [&](size_t i, const char* which) { return groups[i].code == 1002 && Trim(Stored(groups[i])) == which; };
   for (size_t i = first; i < groups.size();) {
     const Group& g = groups[i];
-    if (dimscale != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(g.value), "DSTYLE") &&
+    if (dimscale != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(Stored(g)), "DSTYLE") &&
         i + 1 < groups.size() && brace(i + 1, "{")) {
       // A dimension style override: the dimension's own scale and linear
       // factor (40 and 144) are not extended data; what else it holds is
