@@ -891,6 +891,19 @@ int RunChecker(const char* script, const std::string& file, std::string& output)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What ezdxf reads of a drawing's text (tests/ezdxf_check.py: counts, audit,
+// factors), into `output`; false when there is no ezdxf to read it.
+bool EzdxfReads(const std::string& text, std::string& output) {
+  if (access("/usr/bin/python3", X_OK) != 0) return false;
+  std::string file = TempPath("ezdxf_reads.dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  int status = RunChecker("ezdxf_check.py", file, output);
+  std::remove(file.c_str());
+  if (status == 77) return false;
+  EXPECT_EQ(status, 0) << output;
+  return status == 0;
+}
+
 TEST_F(DrawingFile, OtherReadersOpenTheSavedDrawing) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no Python";
   Fill();
@@ -1105,12 +1118,8 @@ TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHol
   EXPECT_EQ(saved.find("\nIMAGE\n"), std::string::npos);
   for (const char* there : {"\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_NE(saved.find(there), std::string::npos) << there;
   EXPECT_NE(saved.find("\nKvxPeg\n340\n" + line + "\n"), std::string::npos);
-  std::string file = TempPath("unkept_references.dxf"), output;
-  std::ofstream(file, std::ios::binary) << saved;
-  int status = access("/usr/bin/python3", X_OK) == 0 ? RunChecker("ezdxf_check.py", file, output) : 77;
-  std::remove(file.c_str());
-  if (status == 77) return;
-  EXPECT_EQ(status, 0) << output;
+  std::string output;
+  if (!EzdxfReads(saved, output)) return;
   EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
 }
 
@@ -1415,15 +1424,9 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
   EXPECT_EQ(SavedTwice(ReadFile(Fixture("seed-kept-kind-odd-name.dxf")), odd).find("SERT"), std::string::npos);
   EXPECT_TRUE(Noted(odd, "\"IN\\x08\\x0DSERT\" entities are left out: the name of their kind holds control characters"));
 
-  if (access("/usr/bin/python3", X_OK) != 0) return;
-  std::string file = TempPath("kept_kinds.dxf"), output, theirs;
-  std::ofstream(file, std::ios::binary) << saved;
-  int status = RunChecker("ezdxf_check.py", file, output);
-  std::remove(file.c_str());
-  if (status == 77) return;
-  ASSERT_EQ(status, 0) << output;
+  std::string output, theirs;
+  if (!EzdxfReads(saved, output) || !EzdxfReads(original, theirs)) return;
   EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
-  ASSERT_EQ(RunChecker("ezdxf_check.py", Fixture("kept-kinds.dxf"), theirs), 0) << theirs;
   auto counts = [](const std::string& json) { return json.substr(json.find("\"entities\""), json.find("\"errors\"")); };
   EXPECT_EQ(counts(output), counts(theirs));
 }
@@ -1577,13 +1580,8 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
   EXPECT_EQ(xdata(0x24), "1001 ACAD|1000 KEEP|1000 DSTYLE|1002 {|1070 40|1040 3.0|1002 }|1001 OTHER|1070 5|");
   EXPECT_EQ(xdata(0x25), "1001 ACAD|1000 DSTYLE|1002 {|1070 144|1040 3.0|1002 }|");  // read as the text it spells
 
-  if (access("/usr/bin/python3", X_OK) != 0) return;
-  std::string file = TempPath("dimension_overrides.dxf"), output;
-  std::ofstream(file, std::ios::binary) << saved;
-  int status = RunChecker("ezdxf_check.py", file, output);
-  std::remove(file.c_str());
-  if (status == 77) return;
-  ASSERT_EQ(status, 0) << output;
+  std::string output;
+  if (!EzdxfReads(saved, output)) return;
   EXPECT_NE(output.find("\"dimlfac\": [1.0, 1.0, 1.0, 1.0, 2.0, 3.0]"), std::string::npos) << output;
 }
 

@@ -253,6 +253,18 @@ class Reader {
   void KeepAsRead(ZcDbObject* object);
   void Entity(Record& r, ZcDbObjectId block);
   ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
+  // Hands an entity that follows its owner in the file (a vertex, an
+  // attribute) to the owner through `append`, with its record's handle and
+  // what was kept of the record.
+  template <class T, class F>
+  void Follower(std::unique_ptr<T, DestroyEntity> entity, const Record& r, const char* what, F&& append) {
+    UseHandle(&r);
+    Check(append(entity.get()), r.line, r, what);
+    T* appended = entity.release();
+    Keep(appended, &r);
+    KeepAsRead(appended);
+    appended->close();
+  }
   // The handle the next object added takes: its record's in the file when
   // no object has that one yet, else a provisional one.
   void UseHandle(const Record* r);
@@ -1333,12 +1345,7 @@ void Reader::Polyline(const Record& r, ZcDbObjectId block) {
     if (v.Find(41)) Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
     Properties(vertex.get(), v);
     XData(vertex.get(), v);
-    UseHandle(&v);
-    Check(owner->appendVertex(vertex.get()), v.line, v, "the vertex");
-    ZcDb2dVertex* appended = vertex.release();
-    Keep(appended, &v);
-    KeepAsRead(appended);
-    appended->close();
+    Follower(std::move(vertex), v, "the vertex", [&](ZcDb2dVertex* e) { return owner->appendVertex(e); });
   }
 }
 
@@ -1453,12 +1460,8 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     EntityPtr attribute = Attribute(a);
     Properties(attribute.get(), a);
     XData(attribute.get(), a);
-    UseHandle(&a);
-    Check(owner->appendAttribute(static_cast<ZcDbAttribute*>(attribute.get())), a.line, a, "the attribute");
-    ZcDbEntity* appended = attribute.release();
-    Keep(appended, &a);
-    KeepAsRead(appended);
-    appended->close();
+    Follower(std::move(attribute), a, "the attribute",
+             [&](ZcDbEntity* e) { return owner->appendAttribute(static_cast<ZcDbAttribute*>(e)); });
   }
 }
 
@@ -2024,12 +2027,7 @@ void Reader::Kept(const Record& r, ZcDbObjectId block) {
     Properties(follower.get(), f, !standardFollower);
     XData(follower.get(), f);
     follower->setOriginal(std::string(f.type).c_str(), KeptGroups(f, standardFollower));
-    UseHandle(&f);
-    Check(owner->appendFollower(follower.get()), f.line, f, "the entity");
-    ZcDbKeptEntity* appended = follower.release();
-    Keep(appended, &f);
-    KeepAsRead(appended);
-    appended->close();
+    Follower(std::move(follower), f, "the entity", [&](ZcDbKeptEntity* e) { return owner->appendFollower(e); });
   }
 }
 
