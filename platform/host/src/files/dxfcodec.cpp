@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
