@@ -276,14 +276,13 @@ def main():
     for kind in sorted(kinds):
         n, m = kinds[kind]
         print("  %-20s %7d %7d%s" % (kind, n, m, "" if n <= m else "  (%d left out)" % (n - m)))
-    lost_kinds = sorted(k for k, (n, m) in kinds.items() if m < n and k not in LEFT_OUT and k not in FOLLOWERS)
-    if lost_kinds:
-        print("  lost of kinds the host keeps: %s" % ", ".join(lost_kinds))
-        for r in reopened:
-            lost = {k: (n, m) for k, (n, m) in r["kinds"].items() if m < n and k in lost_kinds}
-            if lost:
-                print("    %s (before, after): %s" % (r["path"], lost))
-    ok = ok and not lost_kinds
+    # Each drawing keeps every entity of a kind the host keeps.
+    losing = [(r["path"], {k: (n, m) for k, (n, m) in r["kinds"].items() if m < n and k not in LEFT_OUT})
+              for r in reopened]
+    losing = [(path, lost) for path, lost in losing if lost]
+    for path, lost in losing:
+        print("  lost of kinds the host keeps, in %s (before, after): %s" % (path, lost))
+    ok = ok and not losing
     left = sorted((n - m, k) for k, (n, m) in kinds.items() if m < n and k in LEFT_OUT)
     print("left out, of the kinds the README names: %d%s" % (
         sum(n for n, _ in left), "".join(" %s %d" % (k, n) for n, k in reversed(left))))
