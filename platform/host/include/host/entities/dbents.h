@@ -458,10 +458,15 @@ class KVX_PLATFORM_API ZcDbMInsertBlock : public ZcDbBlockReference {
 
   bool worldDraw(ZcGiWorldDraw* mode) override;
   Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
+  // The block's entities of every copy, transformed into the drawing.
+  Zcad::ErrorStatus explode(ZcDbVoidPtrArray& entities) const override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  private:
+  // Moves the reference to the copy in a row and a column.
+  ZcGeMatrix3d copyTransform(int32_t row, int32_t column) const;
+
   int32_t m_columns = 1, m_rows = 1;
   double m_columnSpacing = 0.0, m_rowSpacing = 0.0;
 };
