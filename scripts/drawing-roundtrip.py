@@ -78,7 +78,10 @@ def decoder(pairs):
 # What the host leaves out of a drawing it opens, as the README says: the
 # entities that name an object it does not keep (an image's or an underlay's
 # definition, a multileader's or a multiline's style, a viewport's settings).
-LEFT_OUT = {"IMAGE", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY", "MULTILEADER", "MLEADER", "MLINE", "VIEWPORT"}
+# And a reference to a dimension's picture that the file lacks.
+NO_PICTURE = "INSERT, no picture"
+LEFT_OUT = {"IMAGE", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY", "MULTILEADER", "MLEADER", "MLINE", "VIEWPORT",
+            NO_PICTURE}
 FOLLOWERS = {"VERTEX", "SEQEND", "ATTRIB"}
 
 
@@ -157,6 +160,12 @@ def compare(original, saved, counts, kinds):
     before and after (the pictures of dimensions aside, which the host draws
     anew for the dimensions it models)."""
     before, after = entities(original), entities(saved)
+    defined = {name.upper() for name in before}
+    for items in before.values():
+        for e in items:
+            name = e.fields.get(2, "")
+            if e.kind == "INSERT" and is_dimension_picture(name) and name.upper() not in defined:
+                e.kind = NO_PICTURE
     for layout, items in after.items():
         if not is_dimension_picture(layout):
             for e in items:

@@ -1687,3 +1687,21 @@ TEST(WhatASaveKeeps, RealsTooSmallForADoubleReadAsZero) {
   const FileRecord* written = RecordOfHandle(entities, "20");
   EXPECT_EQ(written->Value(1040), "0.0");
 }
+
+// A reference to a dimension's picture that the file lacks is left out,
+// noted, as other programs show nothing for it; the drawing opens.
+TEST(WhatASaveKeeps, AReferenceToADimensionPictureTheFileLacksIsLeftOut) {
+  const std::string text = Lines(InEntities("0|LINE|5|20|10|0|20|0|11|1|21|1|0|INSERT|5|21|2|*D7|10|0|20|0"));
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "block references to dimension pictures the file does not define are left out"));
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  model.erase(std::remove(model.begin(), model.end(), nullptr), model.end());  // left out: erased
+  ASSERT_EQ(model.size(), 1u);
+  EXPECT_TRUE(ZcDbLine::cast(model[0]));
+  Close(model);
+  const std::string saved = SavedTwice(text, report);
+  EXPECT_EQ(KindsAndHandles(RecordsOf(saved, "ENTITIES")), std::vector<std::string>{"LINE 20"});
+  EXPECT_EQ(saved.find("*D7"), std::string::npos);
+}

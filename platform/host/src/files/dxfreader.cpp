@@ -2331,6 +2331,25 @@ void Reader::Objects() {
 
 void Reader::Finish() {
   NamedPictures();
+  // A reference to a dimension's picture that the file lacks shows nothing
+  // in other programs either: it is left out, not the drawing refused.
+  for (auto it = m_undefinedBlocks.begin(); it != m_undefinedBlocks.end();) {
+    if (!IsDimensionPicture(it->first)) {
+      ++it;
+      continue;
+    }
+    ZcDbObjectId picture = RecordId(BlockTableOf(m_db.get()), it->first.c_str());
+    for (ZcDbObjectId id : m_asReadEntities) {
+      auto* reference = ZcDbBlockReference::cast(DbInternals::ObjectOf(id));
+      if (reference == nullptr || reference->blockTableRecord() != picture) continue;
+      zcdbOpenObject(reference, id, ZcDb::kForWrite);
+      reference->erase();
+      reference->close();
+    }
+    DbInternals::SetErased(DbInternals::ObjectOf(picture), true);
+    Note("block references to dimension pictures the file does not define are left out");
+    it = m_undefinedBlocks.erase(it);
+  }
   if (!m_undefinedBlocks.empty())
     Fail(m_undefinedBlocks.begin()->second, "a block reference names \"" + m_undefinedBlocks.begin()->first +
                                                 "\", a block the file does not define");
