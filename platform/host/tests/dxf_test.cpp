@@ -396,6 +396,14 @@ std::string InEntities(const std::string& entities) {
 }
 
 TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
+  // Tables that define the blocks, then entities and a block.
+  const std::string tables =
+      "0|SECTION|2|TABLES|0|TABLE|2|BLOCK_RECORD|0|BLOCK_RECORD|5|1A|2|*Model_Space|0|BLOCK_RECORD|5|1B|2|*Paper_Space|"
+      "0|BLOCK_RECORD|5|1C|2|X|0|ENDTAB|0|ENDSEC|";
+  auto entitiesThenBlock = [&](const std::string& entity, const std::string& inBlock) {
+    return Lines(tables + "0|SECTION|2|ENTITIES|" + entity + "|0|ENDSEC|0|SECTION|2|BLOCKS|0|BLOCK|5|20|2|X|" + inBlock +
+                 "|0|ENDBLK|0|ENDSEC|0|EOF");
+  };
   struct Case {
     const char* what;
     std::string text;
@@ -444,11 +452,28 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
        "ends inside a section"},
       {"NUL in a section name", Lines(std::string("0|SECTION|2|ENTI\0TIES|0|ENDSEC|0|EOF", 36)), 3,
        "no section \"ENTI\\x00TIES\""},
-      // A section that defines what others use comes before them, once.
+      // A section that defines what others use comes before them where
+      // reading them first would find its names taken, or add records in
+      // another order; and once.
       {"tables after the entities", ReadFile(Fixture("sections-out-of-place.dxf")), 21,
        "the section TABLES is out of place: it must come before ENTITIES"},
-      {"blocks after the entities", Lines("0|SECTION|2|ENTITIES|0|ENDSEC|0|SECTION|2|BLOCKS|0|ENDSEC|0|EOF"), 9,
+      {"blocks without records after the entities",
+       Lines("0|SECTION|2|ENTITIES|0|ENDSEC|0|SECTION|2|BLOCKS|0|BLOCK|2|X|0|ENDBLK|0|ENDSEC|0|EOF"), 9,
        "the section BLOCKS is out of place: it must come before ENTITIES"},
+      // The drawing's own handles would be given in another order; the
+      // entities would keep a handle the block's entity keeps in that order,
+      // or make a layer the block's entity would make.
+      {"blocks after entities, both without handles", entitiesThenBlock("0|LINE", "0|LINE"), 41,
+       "the section BLOCKS is out of place: it must come before ENTITIES"},
+      {"blocks after entities, one handle in both", entitiesThenBlock("0|LINE|5|30", "0|LINE|5|30"), 43,
+       "the section BLOCKS is out of place: it must come before ENTITIES"},
+      {"blocks after entities, one layer added", entitiesThenBlock("0|LINE|5|30|8|L", "0|LINE|5|31|8|L"), 45,
+       "the section BLOCKS is out of place: it must come before ENTITIES"},
+      // The header's code page reads the text otherwise than a guess did.
+      {"header after a text",
+       Lines("0|SECTION|2|ENTITIES|0|TEXT|1|é|0|ENDSEC|0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DWGCODEPAGE|3|ANSI_1252|"
+             "0|ENDSEC|0|EOF"),
+       13, "the section HEADER is out of place: it must come before ENTITIES"},
       {"entities twice", Lines("0|SECTION|2|ENTITIES|0|ENDSEC|0|SECTION|2|ENTITIES|0|ENDSEC|0|EOF"), 9,
        "the section ENTITIES comes twice"},
       // Bytes that are no text are shown as their numbers; characters as they are.
@@ -1686,6 +1711,59 @@ TEST(WhatASaveKeeps, RealsTooSmallForADoubleReadAsZero) {
   const std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
   const FileRecord* written = RecordOfHandle(entities, "20");
   EXPECT_EQ(written->Value(1040), "0.0");
+}
+
+// A file may hold its sections in any order in which reading them as they
+// stand gives the drawing their own order gives; any other is refused
+// naming the section out of place (at its name's line) and one before it
+// that it must come before. Here the tables define what the blocks and the
+// entities name, the classes the proxy among the entities, the header the
+// code page of a text among the entities and the scale of a dimension in a
+// block; the objects may come anywhere, the blocks (the kept dimension's
+// picture, the reference's block) before or after the entities.
+TEST(WhatASaveKeeps, SectionsOpenInEveryOrderThatReadsAsTheirOwn) {
+  const std::string original = ReadFile(Fixture("section-orders.dxf"));
+  std::map<std::string, std::string> sections;  // each from its 0 SECTION to its ENDSEC, by name
+  for (size_t at = original.find("  0\nSECTION\n"); at != std::string::npos;
+       at = original.find("  0\nSECTION\n", at + 1)) {
+    size_t name = original.find("\n", at + 12) + 1, end = original.find("ENDSEC\n", at) + 7;
+    sections[original.substr(name, original.find('\n', name) - name)] = original.substr(at, end - at);
+  }
+  ASSERT_EQ(sections.size(), 6u);
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(original, report);
+  ASSERT_NE(db, nullptr);
+  const std::string standard = Save(*db);
+  const std::set<std::pair<std::string, std::string>> before = {
+      {"TABLES", "BLOCKS"}, {"TABLES", "ENTITIES"}, {"CLASSES", "ENTITIES"}, {"HEADER", "BLOCKS"}, {"HEADER", "ENTITIES"}};
+  const std::regex outOfPlace("line ([0-9]+): the section ([A-Z]+) is out of place: it must come before ([A-Z]+)");
+  const std::vector<std::string> own = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+  auto rank = [&](const std::string& section) { return std::find(own.begin(), own.end(), section) - own.begin(); };
+  std::vector<std::string> order = {"BLOCKS", "CLASSES", "ENTITIES", "HEADER", "OBJECTS", "TABLES"}, wrong;
+  do {
+    std::string text, name;
+    std::map<std::string, size_t> place;
+    for (const std::string& section : order) {
+      place[section] = place.size();
+      text += sections[section];
+      name += section.substr(0, 1);
+    }
+    text += "  0\nEOF\n";
+    bool fits = true;
+    for (const auto& [first, then] : before) fits = fits && place[first] < place[then];
+    db = kvx::host::ReadDxf(text, report);
+    std::smatch m;
+    if (db != nullptr) {
+      if (!fits) wrong.push_back(name + " opened");
+      else if (Save(*db) != standard) wrong.push_back(name + " saved otherwise");
+    } else if (fits || !std::regex_match(report.error, m, outOfPlace)) {
+      wrong.push_back(name + ": " + report.error);
+    } else if (rank(m[2]) > rank(m[3]) || place[m[3].str()] > place[m[2].str()] ||
+               std::stoul(m[1].str()) != LineOf(text, text.find("\n" + m[2].str() + "\n"))) {
+      wrong.push_back(name + ": " + report.error);
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(wrong, std::vector<std::string>());
 }
 
 // A reference to a dimension's picture that the file lacks is left out,

@@ -268,13 +268,6 @@ bool NextChar(std::string_view s, size_t& i, uint32_t& cp) {
   return true;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  uint32_t cp = 0;
-  for (size_t i = 0; i < s.size();)
-    if (!NextChar(s, i, cp)) return false;
-  return true;
-}
-
 // The value of a "\U+XXXX" escape at `i`, or -1.
 long EscapeAt(std::string_view s, size_t i) {
   if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+') return -1;
@@ -287,6 +280,13 @@ long EscapeAt(std::string_view s, size_t i) {
 }
 
 }  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  uint32_t cp = 0;
+  for (size_t i = 0; i < s.size();)
+    if (!NextChar(s, i, cp)) return false;
+  return true;
+}
 
 std::string Quoted(std::string_view value) {
   const size_t kShown = 200;

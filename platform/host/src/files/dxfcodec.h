@@ -98,6 +98,8 @@ void AppendBytes(std::string& out, std::string_view hex);
 // host knows, a text that is valid UTF-8 is taken as UTF-8, any other as code
 // page 1252 (kGuess).
 enum class Encoding { kUtf8, kCp1251, kCp1252, kGuess };
+// Whether bytes are text in UTF-8 (what a guess reads as UTF-8).
+bool IsValidUtf8(std::string_view s);
 // The encoding that a $DWGCODEPAGE value names; false for a code page the
 // host does not know (kGuess then).
 bool EncodingOfCodePage(std::string_view name, Encoding& encoding);

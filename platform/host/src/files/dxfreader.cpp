@@ -2,11 +2,13 @@
 // is read once, section by section; anything that does not hold together
 // refuses the whole file (dxf::Error, naming the line) and the new drawing is
 // dropped, so no half-read drawing ever reaches a caller.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,6 +51,9 @@ bool IsDimensionPicture(std::string_view name) {
     if (c < '0' || c > '9') return false;
   return true;
 }
+
+// The sections in the order in which each uses what those before it define.
+const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 
 // An entity or object of the file: the groups from its 0 group to the next.
 struct Record {
@@ -187,7 +192,11 @@ class Reader {
   // reading their values (what the reader skips whole); `unread` keeps them
   // as text.
   void SkipRecordBody(Record* unread = nullptr);
-  std::string Text(const Group& g) const { return dxf::DecodeText(g.value, m_encoding); }
+  std::string Text(const Group& g) const { return Decode(g.value); }
+  std::string Decode(std::string_view raw) const {
+    if (m_guessing) Guessed(raw);
+    return dxf::DecodeText(raw, m_encoding);
+  }
   // A text as extended data holds it: up to a NUL character.
   std::string Stored(const Group& g) const { return Text(g).c_str(); }
   std::string Text(const Record& r, int code) const {
@@ -203,8 +212,41 @@ class Reader {
   }
   void Check(Zcad::ErrorStatus es, const Record& r, int code, const char* what) { Check(es, r.LineOf(code), r, what); }
 
-  // Sections.
+  // Sections. Their own order (kSectionNames) is that in which each uses
+  // what those before it define; a file may hold them in another as long as
+  // reading them as they stand gives the drawing that order gives. A
+  // section read after one that follows it in their order is out of place
+  // where the other did what its own reading would change: added records
+  // to the tables (their order, the names made for what it defines), gave
+  // out handles of the drawing's own (their order; which of two objects of
+  // a handle keeps it), read texts, dimensions or entities that its
+  // encoding, scale or classes read otherwise.
+  enum Rank { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
+  struct SectionRead {
+    Rank rank;
+    size_t line;  // of its name
+    bool ownHandles = false, records = false;
+  };
   void ReadSections();
+  // Refuses the file: the section being read must come before `before`.
+  [[noreturn]] void OutOfPlace(Rank before) const;
+  // Refuses the file when a section read before the one being read, but
+  // after it in their order, did what `did` tells.
+  template <class F>
+  void InPlace(F&& did) const {
+    if (!m_afterLater) return;
+    for (const SectionRead& s : m_sections)
+      if (s.rank > m_sections.back().rank && did(s)) OutOfPlace(s.rank);
+  }
+  // While a section is read: a record is added to a table (`made`: for a
+  // name the file uses without defining it), or found for a name; an object
+  // is to take a handle of the drawing's own (`taken`: its handle in the
+  // file is another object's).
+  void AddedRecord(ZcDbObjectId id, bool made);
+  void FoundRecord(ZcDbObjectId id) const;
+  void OwnHandle(bool taken);
+  // Notes a text read before the header told the file's encoding.
+  void Guessed(std::string_view raw) const;
   void Header();
   void Classes();
   void Tables();
@@ -393,6 +435,23 @@ class Reader {
   std::vector<ZcDbObject*> m_xdataHandles;
   AsRead m_asRead;  // of the record being read
   double m_dimscale = 1.0;
+  // The sections read, in the file's order; whether one is being read, and
+  // one that comes after it in their order was read before it.
+  std::vector<SectionRead> m_sections;
+  bool m_inSection = false, m_afterLater = false;
+  unsigned m_ranksRead = 0;  // a bit for each rank
+  bool WasRead(Rank rank) const { return (m_ranksRead >> rank) & 1; }
+  std::unordered_map<uint64_t, Rank> m_madeIn;  // records made for names, by handle
+  // Where sections read before the header or the classes read what those
+  // decide (places in m_sections): the first text with bytes above 127 read
+  // as UTF-8 and as code page 1252 (no encoding known yet), the first
+  // dimension that took the scale 1 (no $DIMSCALE yet), the first entity of
+  // each kind kept as read for want of a class.
+  static constexpr size_t kNowhere = SIZE_MAX;
+  mutable bool m_guessing = false;
+  mutable size_t m_guessedUtf8 = kNowhere, m_guessedCp1252 = kNowhere;
+  size_t m_unscaled = kNowhere;
+  std::map<std::string, size_t, std::less<>> m_keptForWantOfClass;
 };
 
 // ---------------------------------------------------------------- records
@@ -448,7 +507,6 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
 void Reader::ReadSections() {
   Group g;
   bool end = false;
-  int lastRank = -1;  // of the sections read so far, in their order
   // The drawing's objects come from its arena, up to the entities' own reading
   // of their filed items (code of other modules) at the end.
   ArenaScope arena(DbInternals::ArenaOf(m_db.get()));
@@ -465,28 +523,64 @@ void Reader::ReadSections() {
       SkipSection();
       continue;
     }
-    // What a section defines, the ones after it use: a section out of its
-    // place would find names taken or missing.
-    static const char* const kOrder[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
     int rank = 0;
-    while (rank < 6 && name != kOrder[rank]) ++rank;
+    while (rank < 6 && name != kSectionNames[rank]) ++rank;
     if (rank == 6) Fail(g.line, "there is no section " + dxf::Quoted(g.value) + " (names are written in capitals)");
-    if (rank <= lastRank)
-      Fail(g.line, rank == lastRank ? "the section " + std::string(name) + " comes twice"
-                                    : "the section " + std::string(name) + " is out of place: it must come before " +
-                                          kOrder[lastRank]);
-    lastRank = rank;
+    if (WasRead(static_cast<Rank>(rank))) Fail(g.line, "the section " + std::string(name) + " comes twice");
+    m_afterLater = false;
+    for (const SectionRead& s : m_sections) m_afterLater = m_afterLater || s.rank > rank;
+    m_sections.push_back({static_cast<Rank>(rank), g.line});
+    // Till the header tells the file's encoding, texts are read by a guess.
+    m_guessing = !WasRead(kHeader) && (m_guessedUtf8 == kNowhere || m_guessedCp1252 == kNowhere);
+    m_inSection = true;
     switch (rank) {
-      case 0: Header(); break;
-      case 1: Classes(); break;
-      case 2: Tables(); break;
-      case 3: Blocks(); break;
-      case 4: Entities(); break;
+      case kHeader: Header(); break;
+      case kClasses: Classes(); break;
+      case kTables: Tables(); break;
+      case kBlocks: Blocks(); break;
+      case kEntities: Entities(); break;
       default: Objects(); break;
     }
+    m_inSection = false;
+    m_ranksRead |= 1u << rank;
   }
+  m_afterLater = m_guessing = false;
   if (!end) Fail(m_lexer.Line(), "the file ends before its end mark (0 EOF)");
   if (m_file != nullptr) m_file->Release(m_size, true);  // the text is read: only the drawing stays
+}
+
+void Reader::OutOfPlace(Rank before) const {
+  const SectionRead& now = m_sections.back();
+  Fail(now.line, std::string("the section ") + kSectionNames[now.rank] + " is out of place: it must come before " +
+                     kSectionNames[before]);
+}
+
+void Reader::AddedRecord(ZcDbObjectId id, bool made) {
+  if (!m_inSection) return;
+  InPlace([](const SectionRead& s) { return s.records; });  // the tables' order of records
+  m_sections.back().records = true;
+  if (made) m_madeIn.emplace(id.handle().value(), m_sections.back().rank);
+}
+
+void Reader::FoundRecord(ZcDbObjectId id) const {
+  if (!m_afterLater) return;
+  auto made = m_madeIn.find(id.handle().value());
+  if (made != m_madeIn.end() && made->second > m_sections.back().rank) OutOfPlace(made->second);
+}
+
+void Reader::OwnHandle(bool taken) {
+  if (!m_inSection) return;
+  // Of two objects of one handle the first keeps it; the drawing's own
+  // handles are given in the order of reading.
+  InPlace([&](const SectionRead& s) { return taken || s.ownHandles; });
+  m_sections.back().ownHandles = true;
+}
+
+void Reader::Guessed(std::string_view raw) const {
+  if (std::none_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return;
+  size_t& first = dxf::IsValidUtf8(raw) ? m_guessedUtf8 : m_guessedCp1252;
+  first = std::min(first, m_sections.size() - 1);
+  m_guessing = m_guessedUtf8 == kNowhere || m_guessedCp1252 == kNowhere;
 }
 
 // A section skipped whole: whatever groups it holds up to its ENDSEC.
@@ -530,6 +624,14 @@ void Reader::Header() {
   auto dimscale = m_header.find("$DIMSCALE");
   if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
     m_dimscale = dimscale->second.group.real;
+  // The sections read before it read texts and dimensions without what it
+  // tells: where that changes what they read, it is out of place.
+  size_t first = kNowhere;
+  if (m_encoding != dxf::Encoding::kGuess && m_encoding != dxf::Encoding::kUtf8) first = std::min(first, m_guessedUtf8);
+  if (m_encoding != dxf::Encoding::kGuess && m_encoding != dxf::Encoding::kCp1252)
+    first = std::min(first, m_guessedCp1252);
+  if (m_dimscale != 1.0) first = std::min(first, m_unscaled);
+  if (first != kNowhere) OutOfPlace(m_sections[first].rank);
 }
 
 void Reader::Classes() {
@@ -540,6 +642,12 @@ void Reader::Classes() {
     if (r.type != "CLASS") Fail(r.line, "CLASS expected");
     m_classes[Text(r, 1)] = ClassInfo{Text(r, 2), Text(r, 3), static_cast<int>(r.Int(90))};
   }
+  // Entities of a class read before it were kept as of a kind the host does
+  // not know, not as proxies of the class.
+  size_t first = kNowhere;
+  for (const auto& [kind, at] : m_keptForWantOfClass)
+    if (m_classes.count(kind)) first = std::min(first, at);
+  if (first != kNowhere) OutOfPlace(m_sections[first].rank);
 }
 
 // ---------------------------------------------------------------- tables
@@ -557,6 +665,7 @@ void Reader::UseHandle(const Record* r) {
   const Group* h = r != nullptr ? r->Find(5) : nullptr;
   uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
   if (named != 0 && named <= kLastKeptHandle && m_db->setHandseed(ZcDbHandle(named)) == Zcad::eOk) return;
+  OwnHandle(named != 0 && named <= kLastKeptHandle);
   m_db->setHandseed(ZcDbHandle(m_nextProvisional));
 }
 
@@ -634,6 +743,7 @@ ZcDbObjectId Reader::ObjectOfFileHandle(uint64_t handle) const {
 
 void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
   ZcDbSymbolTableRecord* record = owned.get();
+  AddedRecord(ZcDbObjectId(), false);
   ZcDbSymbolTable* table = nullptr;
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
   if (table->has(record->name())) {
@@ -817,7 +927,10 @@ ZcDbObjectId Reader::Ensure(ZcDbObjectId tableId, const std::string& name, size_
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
   ZcDbObjectId id = RecordId(table, name.c_str());
   made = id.isNull();
-  if (!made) return id;
+  if (!made) {
+    FoundRecord(id);
+    return id;
+  }
   std::unique_ptr<T> record(new T());
   if (record->setName(name.c_str()) != Zcad::eOk) Fail(line, "\"" + name + "\" is no valid name");
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
@@ -826,11 +939,12 @@ ZcDbObjectId Reader::Ensure(ZcDbObjectId tableId, const std::string& name, size_
   table->close();
   Keep(record.get(), r);
   record.release()->close();
+  AddedRecord(id, r == nullptr);
   return id;
 }
 
 void Reader::EnsureLayer(const std::string& name, size_t line) {
-  if (m_knownLayers.count(name)) return;  // most entities share a few layers
+  if (m_knownLayers.count(name) && !m_afterLater) return;  // most entities share a few layers
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_db->layerTableId(), name, line, made);
   if (made) {
@@ -841,7 +955,7 @@ void Reader::EnsureLayer(const std::string& name, size_t line) {
 }
 
 void Reader::EnsureLinetype(const std::string& name, size_t line) {
-  if (m_knownLinetypes.count(name)) return;
+  if (m_knownLinetypes.count(name) && !m_afterLater) return;
   bool made = false;
   Ensure<ZcDbLinetypeTableRecord>(m_db->linetypeTableId(), name, line, made);
   if (made && !SameName(name, "ByLayer") && !SameName(name, "ByBlock"))
@@ -1009,7 +1123,11 @@ void Reader::Entity(Record& r, ZcDbObjectId block) {
     Fail(r.line, std::string(type) + " outside a POLYLINE or INSERT");
   else if (const ZcRxClass* cls = CustomClass(type)) return Custom(r, cls, block);
   else if (m_classes.count(type)) return Proxy(r, block);
-  else return Kept(r, block);
+  else {
+    if (m_inSection && !WasRead(kClasses) && m_keptForWantOfClass.find(type) == m_keptForWantOfClass.end())
+      m_keptForWantOfClass.emplace(std::string(type), m_sections.size() - 1);
+    return Kept(r, block);
+  }
   if (e == nullptr) return Kept(r, block);  // a form of its kind the host does not model
   Properties(e.get(), r);
   if (!ZcDbDimension::cast(e.get())) XData(e.get(), r);
@@ -1478,7 +1596,7 @@ EntityPtr Reader::MText(const Record& r) {
   for (const Group& g : r.groups)
     if (g.code == 3) raw += g.value;
   if (const Group* end = r.Find(1)) raw += end->value;
-  Check(mtext->setContents(dxf::DecodeText(raw, m_encoding).c_str()), r, 1, "the text");
+  Check(mtext->setContents(Decode(raw).c_str()), r, 1, "the text");
   std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
   Check(mtext->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
   double rotation = Radians(r.Real(50));
@@ -1682,8 +1800,13 @@ EntityPtr Reader::Dimension(const Record& r) {
   Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
   Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
   Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
-  double scale = m_dimscale, factor = 1.0;
+  // The drawing's scale unless the dimension's style override gives one.
+  double scale = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
   XData(dim.get(), r, &scale, &factor);
+  if (std::isnan(scale)) {
+    scale = m_dimscale;
+    if (m_inSection && !WasRead(kHeader)) m_unscaled = std::min(m_unscaled, m_sections.size() - 1);
+  }
   Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
   // A factor not above 0 (another program's negative one applies on its
   // sheets only) leaves the lengths as measured.
@@ -1861,7 +1984,7 @@ void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
         break;
       case 1:
         text += g.value;
-        add(FilerItemType::kString).text = dxf::DecodeText(text, m_encoding);
+        add(FilerItemType::kString).text = Decode(text);
         text.clear();
         break;
       case 94: {
