@@ -2,9 +2,10 @@
 """Opens and saves drawings of other programs with the installed host, and
 prints what came of it: how many opened, the refusals by reason, how many of
 the saved ones open again and save again byte for byte the same, the
-entities whose layer, colour, linetype, line weight or handle changed on the
-way, and whether ezdxf (python3-ezdxf) reads every saved file and keeps every
-entity of each layout and block in it.
+entities of each kind before and after the save, the entities whose layer,
+colour, linetype, line weight or handle changed on the way, and whether ezdxf
+(python3-ezdxf) reads every saved file and keeps every entity of each layout
+and block in it.
 
 Usage: drawing-roundtrip.py HOST ROOT WORK FOLDER
   HOST    the installed kalvex-host
@@ -12,8 +13,9 @@ Usage: drawing-roundtrip.py HOST ROOT WORK FOLDER
   WORK    a folder for the saved drawings (first/ and second/ in it)
   FOLDER  the drawings, every *.dxf below it
 Ends with status 1 when a target is missed: less than 95% open, a saved
-drawing does not open again or changes on a second save, an entity lost its
-layer, colour, linetype or handle, or ezdxf does not keep an entity.
+drawing does not open again or changes on a second save, an entity is lost
+(but of the kinds the README names as left out), an entity lost its layer,
+colour, linetype or handle, or ezdxf does not keep an entity.
 """
 import collections
 import concurrent.futures
@@ -73,9 +75,13 @@ def decoder(pairs):
     return decode
 
 
-# What the host keeps: these entity kinds, 2D polylines, and dimensions it models.
-KEPT = {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "TEXT", "MTEXT", "ATTDEF", "INSERT", "ACAD_TABLE",
-        "HATCH", "DIMENSION"}
+# What the host leaves out of a drawing it opens, as the README says: the
+# entities that name an object it does not keep (an image's or an underlay's
+# definition, a multileader's or a multiline's style, a viewport's settings).
+# And a reference to a dimension's picture that the file lacks.
+NO_PICTURE = "INSERT, no picture"
+LEFT_OUT = {"IMAGE", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY", "MULTILEADER", "MLEADER", "MLINE", "VIEWPORT",
+            NO_PICTURE}
 FOLLOWERS = {"VERTEX", "SEQEND", "ATTRIB"}
 
 
@@ -135,16 +141,7 @@ def entities(path):
 
 
 def kept(e):
-    if e.kind not in KEPT:
-        return False
-    flags = int(e.fields.get(70, "0") or 0)
-    if e.kind == "POLYLINE" and flags & (8 | 16 | 64):
-        return False
-    if e.kind == "DIMENSION" and flags & 7 in (3, 4, 6):
-        return False
-    if e.kind == "INSERT" and is_dimension_picture(e.fields.get(2, "")):
-        return False
-    return True
+    return e.kind not in LEFT_OUT and e.kind not in FOLLOWERS
 
 
 def properties(e):
@@ -157,18 +154,29 @@ def properties(e):
     }
 
 
-def compare(original, saved, counts):
-    """Counts the kept entities of `original` whose properties or handle
-    changed in `saved`, and those lost."""
+def compare(original, saved, counts, kinds):
+    """Counts the entities of `original` whose properties or handle changed
+    in `saved`, and those lost; and in `kinds` the entities of each kind
+    before and after (the pictures of dimensions aside, which the host draws
+    anew for the dimensions it models)."""
     before, after = entities(original), entities(saved)
+    defined = {name.upper() for name in before}
+    for items in before.values():
+        for e in items:
+            name = e.fields.get(2, "")
+            if e.kind == "INSERT" and is_dimension_picture(name) and name.upper() not in defined:
+                e.kind = NO_PICTURE
+    for layout, items in after.items():
+        if not is_dimension_picture(layout):
+            for e in items:
+                kinds[e.kind][1] += 1
     for layout, items in before.items():
         if is_dimension_picture(layout):
             continue
         mine = [e for e in items if kept(e)]
         for e in items:
-            if not kept(e) and e.kind not in FOLLOWERS:
-                counts["skipped " + e.kind] += 1
-        theirs = [e for e in after.get(layout, []) if e.kind in KEPT]
+            kinds[e.kind][0] += 1
+        theirs = [e for e in after.get(layout, []) if kept(e)]
         by_handle = {e.fields[5].upper(): e for e in theirs if 5 in e.fields}
         unmatched = [e for e in theirs]
         for k, e in enumerate(mine):
@@ -223,8 +231,10 @@ def check(host, root, work, folder, path):
     with open(first, "rb") as a, open(second, "rb") as b:
         result["equal"] = a.read() == b.read()
     counts = collections.Counter()
-    compare(path, first, counts)
+    kinds = collections.defaultdict(lambda: [0, 0])
+    compare(path, first, counts, kinds)
     result["counts"] = counts
+    result["kinds"] = dict(kinds)
     return result
 
 
@@ -266,15 +276,31 @@ def main():
         if not r["equal"]:
             print("  changed on a second save: %s" % r["path"])
     ok = ok and len(reopened) == len(opened) and len(equal) == len(reopened)
-    skipped = sorted((n, k[len("skipped "):]) for k, n in counts.items() if k.startswith("skipped "))
-    print("entities of kinds the host does not keep (skipped with a note): %d%s" % (
-        sum(n for n, _ in skipped), "".join(" %s %d" % (k, n) for n, k in reversed(skipped))))
+    kinds = collections.defaultdict(lambda: [0, 0])
+    for r in reopened:
+        for kind, (n, m) in r["kinds"].items():
+            kinds[kind][0] += n
+            kinds[kind][1] += m
+    print("entities by kind, before and after the save (dimension pictures aside):")
+    for kind in sorted(kinds):
+        n, m = kinds[kind]
+        print("  %-20s %7d %7d%s" % (kind, n, m, "" if n <= m else "  (%d left out)" % (n - m)))
+    # Each drawing keeps every entity of a kind the host keeps.
+    losing = [(r["path"], {k: (n, m) for k, (n, m) in r["kinds"].items() if m < n and k not in LEFT_OUT})
+              for r in reopened]
+    losing = [(path, lost) for path, lost in losing if lost]
+    for path, lost in losing:
+        print("  lost of kinds the host keeps, in %s (before, after): %s" % (path, lost))
+    ok = ok and not losing
+    left = sorted((n - m, k) for k, (n, m) in kinds.items() if m < n and k in LEFT_OUT)
+    print("left out, of the kinds the README names: %d%s" % (
+        sum(n for n, _ in left), "".join(" %s %d" % (k, n) for n, k in reversed(left))))
     print("entities compared: %d" % counts["entities"])
     for what in ("layer", "colour", "linetype", "weight", "handle", "lost"):
         print("  %s changed: %d" % (what, counts[what]) if what != "lost" else "  lost: %d" % counts[what])
         ok = ok and counts[what] == 0
     for r in reopened:
-        bad = {k: v for k, v in r["counts"].items() if k != "entities" and not k.startswith("skipped ") and v}
+        bad = {k: v for k, v in r["counts"].items() if k != "entities" and v}
         if bad:
             print("    %s: %s" % (r["path"], bad))
 

@@ -2,15 +2,32 @@
 # Opens and saves every drawing of the parts library that Debian's LibreCAD
 # ships (librecad-data) with the installed host, opens each saved one again
 # and has ezdxf read it, and prints the figures (scripts/drawing-roundtrip.py):
-# opened, refused by reason, reopened, equal on a second save, entities whose
-# layer, colour, linetype, line weight or handle changed, and what ezdxf
-# keeps. Not part of CI: it takes some minutes. Installs librecad-data when
-# it is missing (as root); works in out/librecad.
+# opened, refused by reason, reopened, equal on a second save, entities by
+# kind before and after the save, entities whose layer, colour, linetype,
+# line weight or handle changed, and what ezdxf keeps. Not part of CI: it
+# takes some minutes. Installs librecad-data when it is missing (as root);
+# works in out/librecad.
+#
+#   scripts/librecad-check.sh           the LibreCAD library
+#   scripts/librecad-check.sh --ezdxf   drawings ezdxf writes with every entity
+#                                       kind it can write, releases 2000 and
+#                                       2018 (scripts/ezdxf-every-kind.py)
+#   scripts/librecad-check.sh FOLDER    every drawing below FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 library=/usr/share/librecad
-if ! dpkg-query -W -f='${Status}' librecad-data 2>/dev/null | grep -q "install ok installed"; then
+work=out/librecad
+if [ "${1:-}" = "--ezdxf" ]; then
+  library=out/ezdxf-kinds
+  work=out/ezdxf-check
+  rm -rf "$library"
+  mkdir -p "$library"
+  /usr/bin/python3 scripts/ezdxf-every-kind.py "$library" R2000 R2018
+elif [ -n "${1:-}" ]; then
+  library=$1
+  work=out/drawings-check
+elif ! dpkg-query -W -f='${Status}' librecad-data 2>/dev/null | grep -q "install ok installed"; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "librecad-data is not installed (run as root to install it)" >&2
     exit 1
@@ -21,7 +38,6 @@ if ! dpkg-query -W -f='${Status}' librecad-data 2>/dev/null | grep -q "install o
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${JOBS:-$(nproc)}"
-work=out/librecad
 rm -rf "$work"
 mkdir -p "$work/root"
 # The product folder, as a package puts it on a machine, and a sandbox root

@@ -1,7 +1,9 @@
 // Opening and saving a drawing file of 100,000 lines, arcs, circles and texts,
-// and opening the drawings another program wrote (the test fixtures) from
-// disk. Opening aims above 50 MB of DXF text a second on one core. Bytes are
-// DXF text, items entities (BM_OpenForeignDxf: files).
+// opening the drawings another program wrote (the test fixtures) from disk,
+// and opening a line whose extended data names N applications (linear in N).
+// Opening aims above 50 MB of DXF text a second on one core. Bytes are DXF
+// text, items entities (BM_OpenForeignDxf: files; BM_OpenXDataApplications:
+// applications).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -69,6 +71,24 @@ void BM_OpenForeignDxf(benchmark::State& state, const char* name) {
 }
 BENCHMARK_CAPTURE(BM_OpenForeignDxf, r12, "r12.dxf")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OpenForeignDxf, r2000, "r2000.dxf")->Unit(benchmark::kMicrosecond);
+
+// One line whose extended data names `state.range(0)` applications, each
+// with a value, none of them in the APPID table: the reader registers each,
+// the line takes them in one list (and drops it as too long past 16383 bytes).
+void BM_OpenXDataApplications(benchmark::State& state) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  for (int64_t i = 0; i < state.range(0); ++i) text += "1001\nAPP" + std::to_string(i) + "\n1070\n1\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  for (auto _ : state) {
+    kvx::host::DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+    if (db == nullptr) state.SkipWithError(report.error.c_str());
+    benchmark::DoNotOptimize(db.get());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenXDataApplications)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveDxf(benchmark::State& state) {
   std::unique_ptr<ZcDbDatabase> db = Drawing();

@@ -1,8 +1,6 @@
 // libFuzzer target of the drawing file reader: any input is opened or refused
 // without a crash, a drawing that opens saves to a file that opens again, and
-// that one saves again the same, byte for byte (but for a drawing that gives
-// out handles past those a file keeps, whose newest objects are numbered
-// anew at each open).
+// that one saves again the same, byte for byte.
 #include <cstdint>
 #include <string>
 
@@ -18,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (again == nullptr) __builtin_trap();
   std::string second;
   if (kvx::host::WriteDxf(again.get(), second) != Zcad::eOk) __builtin_trap();
-  if (second != saved && db->handseed().value() <= 0x3FFFFFFFFFFFFFFFull) __builtin_trap();
+  if (second != saved) __builtin_trap();
   kvx::host::DrawingToSvg(db.get());
   return 0;
 }

@@ -193,6 +193,15 @@ struct XDataApp {
 struct AsRead {
   ZcGeVector3d normal = ZcGeVector3d::kZAxis;
   std::vector<ZcGePoint3d> values;
+  // The palette index (62) the file held beside a true colour, which
+  // programs without true colours show, and that true colour; -1: none.
+  int16_t colorIndex = -1;
+  uint32_t colorRgb = 0;
+  // A block reference's Z scale of 0, which the entity holds as 1.
+  bool zeroZScale = false;
+  bool Holds() const {
+    return !values.empty() || normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0 || colorIndex >= 0 || zeroZScale;
+  }
 };
 
 struct XDataStore {

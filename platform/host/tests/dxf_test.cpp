@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 
@@ -248,7 +249,7 @@ TEST(DrawingFileFixtures, Release12OpensWithItsCodePage) {
   walls->close();
 
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
-  ASSERT_EQ(model.size(), 7u);
+  ASSERT_EQ(model.size(), 9u);
   EXPECT_EQ(model[0]->layer(), "СТЕНЫ");
   auto* circle = ZcDbCircle::cast(model[1]);
   ASSERT_NE(circle, nullptr);
@@ -274,7 +275,12 @@ TEST(DrawingFileFixtures, Release12OpensWithItsCodePage) {
   auto* attribute = ZcDbAttribute::cast(attributes->entity());
   EXPECT_EQ(attribute->tag(), "MARK");
   EXPECT_EQ(attribute->textStringConst(), std::string("Д-1"));
-  EXPECT_EQ(model[6]->layer(), "НЕТ");
+  for (int k : {6, 7}) {
+    auto* kept = ZcDbKeptEntity::cast(model[k]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->dxfName(), k == 6 ? "POINT" : "SOLID");
+  }
+  EXPECT_EQ(model[8]->layer(), "НЕТ");
   Close(model);
 
   std::vector<ZcDbEntity*> block = EntitiesOf(*db, "DOOR");
@@ -299,7 +305,7 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   blocks->close();
 
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
-  ASSERT_EQ(model.size(), 6u);
+  ASSERT_EQ(model.size(), 7u);
   EXPECT_EQ(model[0]->objectHandle(), ZcDbHandle(0x70));
   auto* lw = ZcDbPolyline::cast(model[0]);
   ASSERT_NE(lw, nullptr);
@@ -334,9 +340,12 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   EXPECT_NEAR(angle, kvx::host::kPi / 2, 1e-12);
   auto* tag = ZcDbBlockReference::cast(model[5]);
   ASSERT_NE(tag, nullptr);
+  auto* ellipse = ZcDbKeptEntity::cast(model[6]);
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_STREQ(ellipse->dxfName(), "ELLIPSE");
   Close(model);
-  // The file ends at 76; the table styles dictionary it lacks comes after.
-  EXPECT_EQ(db->handseed(), ZcDbHandle(0x78));
+  // The file ends at 78 (the ellipse); the table styles dictionary it lacks comes after.
+  EXPECT_EQ(db->handseed(), ZcDbHandle(0x7A));
 }
 
 // A dimension's linear factor travels as its style's override (DIMLFAC,
@@ -387,6 +396,14 @@ std::string InEntities(const std::string& entities) {
 }
 
 TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
+  // Tables that define the blocks, then entities and a block.
+  const std::string tables =
+      "0|SECTION|2|TABLES|0|TABLE|2|BLOCK_RECORD|0|BLOCK_RECORD|5|1A|2|*Model_Space|0|BLOCK_RECORD|5|1B|2|*Paper_Space|"
+      "0|BLOCK_RECORD|5|1C|2|X|0|ENDTAB|0|ENDSEC|";
+  auto entitiesThenBlock = [&](const std::string& entity, const std::string& inBlock) {
+    return Lines(tables + "0|SECTION|2|ENTITIES|" + entity + "|0|ENDSEC|0|SECTION|2|BLOCKS|0|BLOCK|5|20|2|X|" + inBlock +
+                 "|0|ENDBLK|0|ENDSEC|0|EOF");
+  };
   struct Case {
     const char* what;
     std::string text;
@@ -405,7 +422,8 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       {"vertex count", Lines(InEntities("0|LWPOLYLINE|90|3|10|0|20|0|10|1|20|1")), 7, "counts 3 vertices"},
       {"undefined block", Lines(InEntities("0|INSERT|2|NOBLOCK|10|0|20|0")), 7, "does not define"},
       {"negative radius", Lines(InEntities("0|CIRCLE|10|0|20|0|40|-1")), 11, "radius is not accepted"},
-      {"a scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|1|42|1|43|0")), 17, "scale is not accepted"},
+      {"an X scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|0|42|1|43|1")), 13, "scale is not accepted"},
+      {"a Y scale of 0", Lines(InEntities("0|INSERT|2|B|10|0|20|0|41|1|42|0|43|0")), 15, "scale is not accepted"},
       {"text mode out of range", Lines(InEntities("0|TEXT|10|0|20|0|40|1|1|x|72|9")), 15, "group 72"},
       {"polyline without its end", Lines(InEntities("0|POLYLINE|66|1|0|VERTEX|10|0|20|0|0|LINE|10|0")), 15,
        "VERTEX or SEQEND"},
@@ -434,6 +452,33 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
        "ends inside a section"},
       {"NUL in a section name", Lines(std::string("0|SECTION|2|ENTI\0TIES|0|ENDSEC|0|EOF", 36)), 3,
        "no section \"ENTI\\x00TIES\""},
+      // A section that defines what others use comes before them where
+      // reading them first would find its names taken, or add records in
+      // another order; and once.
+      {"tables after the entities", ReadFile(Fixture("sections-out-of-place.dxf")), 21,
+       "the section TABLES is out of place: it must come before ENTITIES"},
+      {"blocks without records after the entities",
+       Lines("0|SECTION|2|ENTITIES|0|ENDSEC|0|SECTION|2|BLOCKS|0|BLOCK|2|X|0|ENDBLK|0|ENDSEC|0|EOF"), 9,
+       "the section BLOCKS is out of place: it must come before ENTITIES"},
+      // The drawing's own handles would be given in another order; the
+      // entities would keep a handle the block's entity keeps in that order,
+      // or make a layer the block's entity would make.
+      {"blocks after entities, both without handles", entitiesThenBlock("0|LINE", "0|LINE"), 41,
+       "the section BLOCKS is out of place: it must come before ENTITIES"},
+      {"blocks after entities, one handle in both", entitiesThenBlock("0|LINE|5|30", "0|LINE|5|30"), 43,
+       "the section BLOCKS is out of place: it must come before ENTITIES"},
+      {"blocks after entities, one layer added", entitiesThenBlock("0|LINE|5|30|8|L", "0|LINE|5|31|8|L"), 45,
+       "the section BLOCKS is out of place: it must come before ENTITIES"},
+      // The header's code page reads the text otherwise than a guess did.
+      {"header after a text",
+       Lines("0|SECTION|2|ENTITIES|0|TEXT|1|é|0|ENDSEC|0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DWGCODEPAGE|3|ANSI_1252|"
+             "0|ENDSEC|0|EOF"),
+       13, "the section HEADER is out of place: it must come before ENTITIES"},
+      {"entities twice", Lines("0|SECTION|2|ENTITIES|0|ENDSEC|0|SECTION|2|ENTITIES|0|ENDSEC|0|EOF"), 9,
+       "the section ENTITIES comes twice"},
+      // Bytes that are no text are shown as their numbers; characters as they are.
+      {"a picture file", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), 1, "\"\\x89PNG\" is not a group code"},
+      {"a name for a code", Lines("Зона|x"), 1, "\"Зона\" is not a group code"},
   };
   for (const Case& c : cases) {
     DxfReadReport report;
@@ -630,6 +675,7 @@ std::vector<kvx::host::GiPrimitive> DrawnByHandle(ZcDbDatabase& db, ZcDbHandle h
   EXPECT_EQ(db.getZcDbObjectId(id, false, handle), Zcad::eOk);
   ZcDbEntity* entity = nullptr;
   EXPECT_EQ(zcdbOpenObject(entity, id, ZcDb::kForRead), Zcad::eOk);
+  if (entity == nullptr) return {};
   kvx::host::GiRecorder recorder;
   recorder.drawEntity(entity);
   entity->close();
@@ -870,6 +916,19 @@ int RunChecker(const char* script, const std::string& file, std::string& output)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What ezdxf reads of a drawing's text (tests/ezdxf_check.py: counts, audit,
+// factors), into `output`; false when there is no ezdxf to read it.
+bool EzdxfReads(const std::string& text, std::string& output) {
+  if (access("/usr/bin/python3", X_OK) != 0) return false;
+  std::string file = TempPath("ezdxf_reads.dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  int status = RunChecker("ezdxf_check.py", file, output);
+  std::remove(file.c_str());
+  if (status == 77) return false;
+  EXPECT_EQ(status, 0) << output;
+  return status == 0;
+}
+
 TEST_F(DrawingFile, OtherReadersOpenTheSavedDrawing) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no Python";
   Fill();
@@ -1051,42 +1110,41 @@ TEST(DrawingFilesOfOtherPrograms, CommonGroupsAfterTheSubclassMarkerAreRead) {
 }
 
 // An entity of a class the host does not register is kept as it is, and so
-// are its references, which other programs follow: one naming an object or
-// a block the host does not keep (an image's definition, an arc dimension's
-// picture) is left out with a note; the others name what they named, under
-// its handle in the drawing.
+// are its references, which other programs follow: one naming an object the
+// host does not keep (an image's definition) is left out with a note; the
+// others name what they named, under its handle in the drawing, and an arc
+// dimension keeps its picture, the block it names.
 TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHolds) {
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = OpenFixture("unkept-references.dxf", report);
   ASSERT_NE(db, nullptr);
   EXPECT_TRUE(Noted(report, "IMAGE entities that name objects or blocks the host does not keep are left out"));
-  EXPECT_TRUE(Noted(report, "ARC_DIMENSION entities that name"));
+  EXPECT_FALSE(Noted(report, "ARC_DIMENSION entities that name"));
   EXPECT_FALSE(Noted(report, "KVXPEG entities that name"));
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
   model.erase(std::remove(model.begin(), model.end(), nullptr), model.end());  // left out: erased
   std::vector<std::string> kept;
   std::string line;
   for (ZcDbEntity* e : model) {
-    kept.push_back(e->isA()->name());
+    kept.push_back(ZcDbProxyEntity::cast(e) ? ZcDbProxyEntity::cast(e)->originalDxfName() : e->isA()->name());
     if (ZcDbLine::cast(e)) line = e->objectHandle().ascii();
-    if (auto* peg = ZcDbProxyEntity::cast(e)) {
+    auto* peg = ZcDbProxyEntity::cast(e);
+    if (peg != nullptr && std::string(peg->originalDxfName()) == "KVXPEG") {
       std::vector<std::string> values;
       for (const ZcDbProxyEntity::Group& g : peg->groups()) values.push_back(std::to_string(g.code) + " " + g.value);
       EXPECT_EQ(values, (std::vector<std::string>{"100 KvxPeg", "340 " + line, "330 10", "40 2.5"}));
     }
   }
   Close(model);
-  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "ZcDbProxyEntity"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "ARC_DIMENSION", "KVXPEG"}));
+  EXPECT_EQ(EntitiesOf(*db, "*D1").size(), 1u);
 
   std::string saved = Save(*db);
-  for (const char* gone : {"\nIMAGE\n", "\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
+  EXPECT_EQ(saved.find("\nIMAGE\n"), std::string::npos);
+  for (const char* there : {"\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_NE(saved.find(there), std::string::npos) << there;
   EXPECT_NE(saved.find("\nKvxPeg\n340\n" + line + "\n"), std::string::npos);
-  std::string file = TempPath("unkept_references.dxf"), output;
-  std::ofstream(file, std::ios::binary) << saved;
-  int status = access("/usr/bin/python3", X_OK) == 0 ? RunChecker("ezdxf_check.py", file, output) : 77;
-  std::remove(file.c_str());
-  if (status == 77) return;
-  EXPECT_EQ(status, 0) << output;
+  std::string output;
+  if (!EzdxfReads(saved, output)) return;
   EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
 }
 
@@ -1255,3 +1313,473 @@ TEST(DrawingFilesOfOtherPrograms, ALayerOfColourZeroTakesTheDefaultColour) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- what a save keeps
+
+namespace {
+
+// A record of a drawing file's section as its text holds it: its kind and
+// groups (values trimmed), in order.
+struct FileRecord {
+  std::string kind;
+  std::vector<std::pair<int, std::string>> groups;
+  std::string Value(int code) const {
+    for (const auto& [c, v] : groups)
+      if (c == code) return v;
+    return std::string();
+  }
+  // The groups from the record's own subclass marker (after AcDbEntity) on.
+  std::vector<std::pair<int, std::string>> Own() const {
+    auto at = std::find_if(groups.begin(), groups.end(),
+                           [](const auto& g) { return g.first == 100 && g.second != "AcDbEntity"; });
+    return std::vector<std::pair<int, std::string>>(at, groups.end());
+  }
+};
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
+}
+
+// The records of a section, from its first record to its ENDSEC.
+std::vector<FileRecord> RecordsOf(const std::string& text, const std::string& section) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(Trimmed(line));
+  std::vector<FileRecord> records;
+  bool inside = false;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    int code = std::atoi(lines[i].c_str());
+    const std::string& value = lines[i + 1];
+    if (code == 0 && value == "SECTION" && i + 3 < lines.size()) {
+      inside = lines[i + 3] == section;
+      i += 2;
+      continue;
+    }
+    if (!inside) continue;
+    if (code == 0 && value == "ENDSEC") break;
+    if (code == 0)
+      records.push_back(FileRecord{value, {}});
+    else if (!records.empty())
+      records.back().groups.emplace_back(code, value);
+  }
+  return records;
+}
+
+// Kind and handle of each record, the ends of sequences aside (the writer
+// numbers those anew).
+std::vector<std::string> KindsAndHandles(const std::vector<FileRecord>& records) {
+  std::vector<std::string> all;
+  for (const FileRecord& r : records)
+    if (r.kind != "SEQEND") all.push_back(r.kind + " " + r.Value(5));
+  return all;
+}
+
+const FileRecord* RecordOfHandle(const std::vector<FileRecord>& records, const std::string& handle) {
+  for (const FileRecord& r : records)
+    if (r.Value(5) == handle) return &r;
+  return nullptr;
+}
+
+// Opens and saves a drawing, and checks that a save of what was saved is
+// the same, byte for byte; the first save.
+std::string SavedTwice(const std::string& text, DxfReadReport& report) {
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+  EXPECT_NE(db, nullptr) << report.error;
+  if (db == nullptr) return std::string();
+  const std::string first = Save(*db);
+  DxfReadReport again;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(first, again);
+  if (reopened == nullptr) return first;
+  const std::string second = Save(*reopened);
+  if (second != first) {
+    size_t at = std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
+    size_t from = at - std::min<size_t>(at, 60);
+    ADD_FAILURE() << "the second save differs at line " << LineOf(first, at) << ":\n" << first.substr(from, 120)
+                  << "\n-- against --\n" << second.substr(from, 120);
+  }
+  return first;
+}
+
+}  // namespace
+
+// Entities of the kinds the host does not model stay as the file held them:
+// in their place, with their handles, their groups, what follows them (the
+// vertices of a 3D polyline and a polyface mesh), in blocks and in model
+// space, in the form of release 12 too; a dimension keeps its picture, a
+// multiple insert its rows and columns; other programs read them all.
+TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
+  const std::string original = ReadFile(Fixture("kept-kinds.dxf"));
+  DxfReadReport report;
+  const std::string saved = SavedTwice(original, report);
+  ASSERT_FALSE(saved.empty());
+  for (const char* kind : {"ELLIPSE", "SPLINE", "3D polylines", "polyface meshes", "diameter dimensions", "SHAPE"})
+    EXPECT_TRUE(Noted(report, kind)) << kind;
+  EXPECT_FALSE(Noted(report, "left out"));
+
+  std::vector<FileRecord> before = RecordsOf(original, "ENTITIES"), after = RecordsOf(saved, "ENTITIES");
+  EXPECT_EQ(KindsAndHandles(after), KindsAndHandles(before));
+  for (const char* handle : {"21", "22", "23", "25", "26", "29", "2B", "34", "36", "38", "39", "3A"}) {
+    const FileRecord *a = RecordOfHandle(before, handle), *b = RecordOfHandle(after, handle);
+    ASSERT_NE(b, nullptr) << handle;
+    EXPECT_EQ(b->Own(), a->Own()) << handle;
+  }
+  // The common groups that stood after the subclass marker are where every
+  // program looks for them.
+  const FileRecord* point = RecordOfHandle(after, "20");
+  EXPECT_EQ(point->Value(8), "plate");
+  EXPECT_EQ(point->Value(62), "1");
+  EXPECT_EQ(point->Value(370), "50");
+  EXPECT_EQ(point->Own(), (std::vector<std::pair<int, std::string>>{
+                              {100, "AcDbPoint"}, {10, "-5"}, {20, "5"}, {30, "0"}}));
+  // Without markers as it was read: no AcDbEntity before its point.
+  const FileRecord* flat = RecordOfHandle(after, "3E");
+  EXPECT_EQ(flat->Value(100), "");
+  EXPECT_EQ(flat->Value(8), "plate");
+  EXPECT_EQ(flat->Value(10), "7");
+  const FileRecord* multiple = RecordOfHandle(after, "3B");
+  EXPECT_EQ(multiple->Own().at(0).second, "AcDbMInsertBlock");
+  for (auto [code, value] : std::vector<std::pair<int, const char*>>{{70, "2"}, {71, "3"}, {44, "10.0"}, {45, "5.0"}})
+    EXPECT_EQ(multiple->Value(code), value) << code;
+  EXPECT_EQ(KindsAndHandles(RecordsOf(saved, "BLOCKS")).size(), KindsAndHandles(RecordsOf(original, "BLOCKS")).size());
+  EXPECT_NE(saved.find("\n*D1\n"), std::string::npos);
+  // A kind whose name holds control characters could not be written as
+  // read (a line's end, a NUL): left out with a note.
+  DxfReadReport odd;
+  EXPECT_EQ(SavedTwice(ReadFile(Fixture("seed-kept-kind-odd-name.dxf")), odd).find("SERT"), std::string::npos);
+  EXPECT_TRUE(Noted(odd, "\"IN\\x08\\x0DSERT\" entities are left out: the name of their kind holds control characters"));
+
+  std::string output, theirs;
+  if (!EzdxfReads(saved, output) || !EzdxfReads(original, theirs)) return;
+  EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
+  auto counts = [](const std::string& json) { return json.substr(json.find("\"entities\""), json.find("\"errors\"")); };
+  EXPECT_EQ(counts(output), counts(theirs));
+}
+
+// What is plain geometry among them draws as such: a point as a dot, a
+// solid filled, a 3D face's visible edges, an ellipse, a spline's curve, a
+// leader's line, a 3D polyline, a polyface mesh's visible edges, a
+// dimension's picture, every copy of a multiple insert; construction lines,
+// rays, regions, solids of modelling data, tolerances and shapes draw
+// nothing.
+TEST(WhatASaveKeeps, KeptKindsDrawTheirPlainGeometry) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("kept-kinds.dxf", report);
+  ASSERT_NE(db, nullptr);
+  using Kind = kvx::host::GiPrimitiveKind;
+  auto drawn = [&](uint64_t handle) { return DrawnByHandle(*db, ZcDbHandle(handle)); };
+  auto expectPoints = [](const kvx::host::GiPrimitive& p, std::vector<ZcGePoint3d> points) {
+    ASSERT_EQ(p.points.size(), points.size());
+    for (size_t k = 0; k < points.size(); ++k) ExpectPoint(p.points[k], points[k].x, points[k].y, points[k].z, 1e-9);
+  };
+  std::vector<kvx::host::GiPrimitive> p = drawn(0x20);
+  ASSERT_EQ(p.size(), 1u);
+  expectPoints(p[0], {ZcGePoint3d(-5, 5, 0), ZcGePoint3d(-5, 5, 0)});
+  p = drawn(0x23);  // corners in the order 1, 2, 4, 3
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].kind, Kind::kPolygon);
+  EXPECT_EQ(p[0].traits.fillType, kZcGiFillAlways);
+  expectPoints(p[0], {ZcGePoint3d(20, 0, 0), ZcGePoint3d(21, 0, 0), ZcGePoint3d(21, 1, 0), ZcGePoint3d(20, 1, 0)});
+  p = drawn(0x25);  // the second edge hidden
+  ASSERT_EQ(p.size(), 2u);
+  expectPoints(p[0], {ZcGePoint3d(30, 0, 0), ZcGePoint3d(32, 0, 0)});
+  expectPoints(p[1], {ZcGePoint3d(32, 2, 1), ZcGePoint3d(30, 2, 1), ZcGePoint3d(30, 0, 0)});
+  p = drawn(0x21);  // the upper half of an ellipse of axes 4 and 2 about (10, 0)
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_GT(p[0].points.size(), 8u);
+  ExpectPoint(p[0].points.front(), 14, 0);
+  ExpectPoint(p[0].points[p[0].points.size() / 2], 10, 2);
+  ExpectPoint(p[0].points.back(), 6, 0);
+  for (const ZcGePoint3d& q : p[0].points) EXPECT_NEAR((q.x - 10) * (q.x - 10) / 16 + q.y * q.y / 4, 1.0, 1e-9);
+  p = drawn(0x22);  // a cubic Bézier curve
+  ASSERT_EQ(p.size(), 1u);
+  ExpectPoint(p[0].points.front(), 0, 0);
+  ExpectPoint(p[0].points[p[0].points.size() / 2], 2, 1.5);
+  ExpectPoint(p[0].points.back(), 4, 0);
+  p = drawn(0x29);
+  ASSERT_EQ(p.size(), 1u);
+  expectPoints(p[0], {ZcGePoint3d(40, 0, 0), ZcGePoint3d(43, 3, 0), ZcGePoint3d(45, 3, 0)});
+  p = drawn(0x2A);
+  ASSERT_EQ(p.size(), 1u);
+  expectPoints(p[0], {ZcGePoint3d(50, 0, 0), ZcGePoint3d(51, 1, 1), ZcGePoint3d(52, 0, 2)});
+  p = drawn(0x2F);  // a square face whose third edge is hidden
+  ASSERT_EQ(p.size(), 3u);
+  expectPoints(p[2], {ZcGePoint3d(60, 2, 0), ZcGePoint3d(60, 0, 0)});
+  p = drawn(0x38);  // its picture: a line, an arrow, a text and a point
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[1].kind, Kind::kPolygon);
+  EXPECT_EQ(p[2].kind, Kind::kText);
+  p = drawn(0x3B);  // six copies of a line, a point and the attribute, 10 apart in columns, 5 in rows
+  ASSERT_EQ(p.size(), 18u);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 2; ++column) {
+      const kvx::host::GiPrimitive& line = p[3 * (row * 2 + column)];
+      expectPoints(line, {ZcGePoint3d(80 + 10 * column, 5 * row, 0), ZcGePoint3d(81 + 10 * column, 5 * row, 0)});
+      EXPECT_EQ(p[3 * (row * 2 + column) + 2].text, "A-1");
+    }
+  for (uint64_t handle : {0x26, 0x27, 0x36, 0x37, 0x39, 0x3A}) EXPECT_TRUE(drawn(handle).empty()) << std::hex << handle;
+}
+
+// Entities kept as read that name one another: one that names what the
+// file lacks is left out, and so is whatever names it, along the whole
+// chain and round a ring, on the first save; the rest name what they named
+// under its handle in the drawing, and so do handles in extended data,
+// which name none (0) where what they named is left out. A second save
+// changes nothing.
+TEST(WhatASaveKeeps, AChainOfReferencesIsLeftOutWholeOnTheFirstSave) {
+  DxfReadReport report;
+  const std::string saved = SavedTwice(ReadFile(Fixture("proxy-chains.dxf")), report);
+  EXPECT_TRUE(Noted(report, "KVXPEG entities that name objects or blocks the host does not keep are left out"));
+  EXPECT_TRUE(Noted(report, "LEADER entities that name"));
+  EXPECT_TRUE(Noted(report, "handles in extended data that name nothing the drawing holds were written as none (0)"));
+  std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  std::string line = entities.at(0).Value(5);  // the line's new handle
+  EXPECT_EQ(entities.at(0).kind, "LINE");
+  std::vector<std::string> kept;
+  for (const FileRecord& r : entities) kept.push_back(r.kind + " " + r.Value(5) + " " + r.Value(340));
+  EXPECT_EQ(kept, (std::vector<std::string>{"LINE " + line + " ", "KVXPEG 23 24", "KVXPEG 24 23", "KVXPEG 27 " + line,
+                                            "LINE 29 "}));
+  EXPECT_NE(saved.find("\n1001\nKVXAPP\n1000\nnames\n1005\n0\n1005\n" + line + "\n"), std::string::npos);
+
+  // A chain of a thousand, whose end names what the file lacks, goes whole;
+  // one whose end names a line stays whole.
+  for (bool broken : {true, false}) {
+    std::string chain = "0|SECTION|2|CLASSES|0|CLASS|1|KVXPEG|2|KvxPeg|3|KVX_TESTS|90|1025|0|ENDSEC|0|SECTION|2|ENTITIES";
+    chain += "|0|LINE|5|FFF|10|0|20|0|11|1|21|1";
+    for (int i = 0; i < 1000; ++i) {
+      char handle[16], next[16];
+      std::snprintf(handle, sizeof handle, "%X", 0x1000 + i);
+      std::snprintf(next, sizeof next, "%X", i == 999 ? (broken ? 0xFFFF : 0xFFF) : 0x1000 + i + 1);
+      chain += std::string("|0|KVXPEG|5|") + handle + "|100|AcDbEntity|8|0|100|KvxPeg|340|" + next;
+    }
+    chain += "|0|ENDSEC|0|EOF";
+    DxfReadReport chained;
+    std::string first = SavedTwice(Lines(chain), chained);
+    EXPECT_EQ(RecordsOf(first, "ENTITIES").size(), broken ? 1u : 1001u);
+  }
+}
+
+// A dimension's style override keeps its meaning through a save, written
+// balanced: the scale and the linear factor it applies (here 2 after the
+// other program's DIMTAD, which stays), what is no variable and value (a
+// list in the list) kept as it was and not applied, a factor that is no
+// real or has no value dropped with a note, the application's other data
+// kept beside the override; the override is read as the text it spells
+// (escapes and all), as the saved one reads. ezdxf reads the same factors.
+TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
+  DxfReadReport report;
+  const std::string saved = SavedTwice(ReadFile(Fixture("dimension-overrides.dxf")), report);
+  EXPECT_TRUE(Noted(report, "keep what is no variable and value as it was, not applied"));
+  EXPECT_TRUE(Noted(report, "that are no real number were dropped"));
+  EXPECT_TRUE(Noted(report, "of a variable without its value were dropped"));
+  struct Expected {
+    uint64_t handle;
+    double factor, scale;
+    const char* text;
+  } const expected[] = {{0x20, 1, 1, "10"}, {0x21, 1, 1, "10"}, {0x22, 1, 1, "10"},
+                        {0x23, 2, 1, "20"}, {0x24, 1, 3, "10"}, {0x25, 3, 1, "30"}};
+  std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
+  ASSERT_NE(db, nullptr);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.handle);
+    auto* dimension = OpenByHandle<ZcDbRotatedDimension>(*db, e.handle);
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_EQ(dimension->dimlfac(), e.factor);
+    EXPECT_EQ(dimension->dimscale(), e.scale);
+    EXPECT_EQ(dimension->formattedText(), e.text);
+    dimension->close();
+  }
+  std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  auto xdata = [&](uint64_t handle) {
+    std::string all;
+    char h[17];
+    std::snprintf(h, sizeof h, "%llX", static_cast<unsigned long long>(handle));
+    for (const auto& [code, value] : RecordOfHandle(entities, h)->groups)
+      if (code >= 1000) all += std::to_string(code) + " " + value + "|";
+    return all;
+  };
+  EXPECT_EQ(xdata(0x20), "1001 ACAD|1000 DSTYLE|1002 {|1002 {|1070 144|1040 2.0|1002 }|1002 }|");
+  EXPECT_EQ(xdata(0x21), "");
+  EXPECT_EQ(xdata(0x22), "");
+  EXPECT_EQ(xdata(0x23), "1001 ACAD|1000 DSTYLE|1002 {|1070 144|1040 2.0|1070 77|1070 1|1002 }|");
+  EXPECT_EQ(xdata(0x24), "1001 ACAD|1000 KEEP|1000 DSTYLE|1002 {|1070 40|1040 3.0|1002 }|1001 OTHER|1070 5|");
+  EXPECT_EQ(xdata(0x25), "1001 ACAD|1000 DSTYLE|1002 {|1070 144|1040 3.0|1002 }|");  // read as the text it spells
+
+  std::string output;
+  if (!EzdxfReads(saved, output)) return;
+  EXPECT_NE(output.find("\"dimlfac\": [1.0, 1.0, 1.0, 1.0, 2.0, 3.0]"), std::string::npos) << output;
+}
+
+// The palette colour a file holds beside a true colour is the one programs
+// without true colours show: it is saved as read, not replaced by the one
+// nearest the true colour (of entities and layers alike); a true colour
+// without one gets the nearest.
+TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
+  DxfReadReport report;
+  const std::string saved = SavedTwice(ReadFile(Fixture("palette-beside-true-colour.dxf")), report);
+  std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  const char* const expected[][3] = {
+      {"20", "49", "4342338"}, {"21", "250", "4342338"}, {"22", "3", ""}, {"23", "7", "16711680"}, {"24", "5", "255"}};
+  for (const auto& e : expected) {
+    const FileRecord* line = RecordOfHandle(entities, e[0]);
+    ASSERT_NE(line, nullptr) << e[0];
+    EXPECT_EQ(line->Value(62), e[1]) << e[0];
+    EXPECT_EQ(line->Value(420), e[2]) << e[0];
+  }
+  std::vector<FileRecord> tables = RecordsOf(saved, "TABLES");
+  auto warm = std::find_if(tables.begin(), tables.end(), [](const FileRecord& r) { return r.Value(2) == "warm"; });
+  ASSERT_NE(warm, tables.end());
+  EXPECT_EQ(warm->Value(62), "5");
+  EXPECT_EQ(warm->Value(420), "16744448");
+  // A true colour that changes takes the palette colour nearest to it.
+  std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
+  ASSERT_NE(db, nullptr);
+  ZcDbObjectId id;
+  ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x20)), Zcad::eOk);
+  ZcDbEntity* line = nullptr;
+  ASSERT_EQ(zcdbOpenObject(line, id, ZcDb::kForWrite), Zcad::eOk);
+  ZcCmColor red;
+  red.setRGB(255, 0, 0);
+  line->setColor(red);
+  line->close();
+  EXPECT_EQ(RecordOfHandle(RecordsOf(Save(*db), "ENTITIES"), "20")->Value(62), "1");
+}
+
+// A file whose handles reach the top of those a drawing keeps: the records
+// the reader adds (a layer the file names without defining it, the tables)
+// and what the writer numbers itself (block begins and ends, sequence
+// ends) take free handles at or below it, so a second open keeps every
+// handle and a second save is the same.
+TEST(WhatASaveKeeps, RecordsAddedAtTheTopOfTheHandlesTakeFreeOnes) {
+  DxfReadReport report;
+  const std::string saved = SavedTwice(ReadFile(Fixture("top-handles-added-records.dxf")), report);
+  std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_FALSE(Noted(report, "new numbers"));
+  std::set<uint64_t> handles;
+  for (const char* section : {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}) {
+    for (const FileRecord& r : RecordsOf(saved, section)) {
+      for (const auto& [code, value] : r.groups) {
+        if (code != 5 && code != 105 && code != 330 && code != 340 && code != 350 && code != 360) continue;
+        uint64_t handle = std::stoull(value, nullptr, 16);
+        EXPECT_LE(handle, 0x3FFFFFFFFFFFFFFFull) << r.kind << " " << code;
+        if (code == 5 || code == 105) {
+          EXPECT_TRUE(handles.insert(handle).second) << value << " twice";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(RecordOfHandle(RecordsOf(saved, "ENTITIES"), "3FFFFFFFFFFFFFFE")->Value(8), "plate");
+}
+
+// A block reference scaled 1 : 1 : 0, as LibreCAD's parts library holds
+// them, opens with a note and draws its flat block; its Z scale of 0 is
+// saved again. A zero X or Y scale is still refused.
+TEST(WhatASaveKeeps, AFlatBlockReferenceOpensAndKeepsItsZScale) {
+  DxfReadReport report;
+  const std::string saved = SavedTwice(ReadFile(Fixture("flat-insert.dxf")), report);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_TRUE(Noted(report, "block references of Z scale 0 were read with Z scale 1"));
+  const std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  const FileRecord* insert = RecordOfHandle(entities, "40");
+  ASSERT_NE(insert, nullptr);
+  EXPECT_EQ(insert->Value(41), "");
+  EXPECT_EQ(insert->Value(43), "0.0");
+  std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
+  ASSERT_NE(db, nullptr);
+  std::vector<kvx::host::GiPrimitive> drawn = DrawnByHandle(*db, ZcDbHandle(0x40));
+  ASSERT_EQ(drawn.size(), 1u);
+  ExpectPoint(drawn[0].points[1], 13, 14);
+}
+
+// A real too small for a double (1e-400) reads as 0, as other readers read
+// it, noted, in an entity's groups and in extended data alike.
+TEST(WhatASaveKeeps, RealsTooSmallForADoubleReadAsZero) {
+  DxfReadReport report;
+  const std::string saved = SavedTwice(ReadFile(Fixture("underflow.dxf")), report);
+  EXPECT_TRUE(Noted(report, "numbers too small for a double (1e-400) were read as 0"));
+  std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
+  ASSERT_NE(db, nullptr);
+  auto* line = OpenByHandle<ZcDbLine>(*db, 0x20);
+  ASSERT_NE(line, nullptr);
+  ZcGePoint3d start = line->startPoint(), end = line->endPoint();
+  line->close();
+  EXPECT_EQ(start.x, 0.0);
+  EXPECT_EQ(start.y, 0.0);
+  EXPECT_TRUE(std::signbit(start.y));
+  EXPECT_EQ(end.y, 4e-320);  // a number below the normal ones that a double holds is kept
+  const std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  const FileRecord* written = RecordOfHandle(entities, "20");
+  EXPECT_EQ(written->Value(1040), "0.0");
+}
+
+// A file may hold its sections in any order in which reading them as they
+// stand gives the drawing their own order gives; any other is refused
+// naming the section out of place (at its name's line) and one before it
+// that it must come before. Here the tables define what the blocks and the
+// entities name, the classes the proxy among the entities, the header the
+// code page of a text among the entities and the scale of a dimension in a
+// block; the objects may come anywhere, the blocks (the kept dimension's
+// picture, the reference's block) before or after the entities.
+TEST(WhatASaveKeeps, SectionsOpenInEveryOrderThatReadsAsTheirOwn) {
+  const std::string original = ReadFile(Fixture("section-orders.dxf"));
+  std::map<std::string, std::string> sections;  // each from its 0 SECTION to its ENDSEC, by name
+  for (size_t at = original.find("  0\nSECTION\n"); at != std::string::npos;
+       at = original.find("  0\nSECTION\n", at + 1)) {
+    size_t name = original.find("\n", at + 12) + 1, end = original.find("ENDSEC\n", at) + 7;
+    sections[original.substr(name, original.find('\n', name) - name)] = original.substr(at, end - at);
+  }
+  ASSERT_EQ(sections.size(), 6u);
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(original, report);
+  ASSERT_NE(db, nullptr);
+  const std::string standard = Save(*db);
+  const std::set<std::pair<std::string, std::string>> before = {
+      {"TABLES", "BLOCKS"}, {"TABLES", "ENTITIES"}, {"CLASSES", "ENTITIES"}, {"HEADER", "BLOCKS"}, {"HEADER", "ENTITIES"}};
+  const std::regex outOfPlace("line ([0-9]+): the section ([A-Z]+) is out of place: it must come before ([A-Z]+)");
+  const std::vector<std::string> own = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+  auto rank = [&](const std::string& section) { return std::find(own.begin(), own.end(), section) - own.begin(); };
+  std::vector<std::string> order = {"BLOCKS", "CLASSES", "ENTITIES", "HEADER", "OBJECTS", "TABLES"}, wrong;
+  do {
+    std::string text, name;
+    std::map<std::string, size_t> place;
+    for (const std::string& section : order) {
+      place[section] = place.size();
+      text += sections[section];
+      name += section.substr(0, 1);
+    }
+    text += "  0\nEOF\n";
+    bool fits = true;
+    for (const auto& [first, then] : before) fits = fits && place[first] < place[then];
+    db = kvx::host::ReadDxf(text, report);
+    std::smatch m;
+    if (db != nullptr) {
+      if (!fits) wrong.push_back(name + " opened");
+      else if (Save(*db) != standard) wrong.push_back(name + " saved otherwise");
+    } else if (fits || !std::regex_match(report.error, m, outOfPlace)) {
+      wrong.push_back(name + ": " + report.error);
+    } else if (rank(m[2]) > rank(m[3]) || place[m[3].str()] > place[m[2].str()] ||
+               std::stoul(m[1].str()) != LineOf(text, text.find("\n" + m[2].str() + "\n"))) {
+      wrong.push_back(name + ": " + report.error);
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
+// A reference to a dimension's picture that the file lacks is left out,
+// noted, as other programs show nothing for it; the drawing opens.
+TEST(WhatASaveKeeps, AReferenceToADimensionPictureTheFileLacksIsLeftOut) {
+  const std::string text = Lines(InEntities("0|LINE|5|20|10|0|20|0|11|1|21|1|0|INSERT|5|21|2|*D7|10|0|20|0"));
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "block references to dimension pictures the file does not define are left out"));
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  model.erase(std::remove(model.begin(), model.end(), nullptr), model.end());  // left out: erased
+  ASSERT_EQ(model.size(), 1u);
+  EXPECT_TRUE(ZcDbLine::cast(model[0]));
+  Close(model);
+  const std::string saved = SavedTwice(text, report);
+  EXPECT_EQ(KindsAndHandles(RecordsOf(saved, "ENTITIES")), std::vector<std::string>{"LINE 20"});
+  EXPECT_EQ(saved.find("*D7"), std::string::npos);
+}

@@ -201,6 +201,50 @@ TEST_F(BlockReferences, DrawTheirBlockTransformedWithInheritedTraits) {
   for (void* p : pieces) delete static_cast<ZcDbEntity*>(p);
 }
 
+// A multiple insert explodes into every copy, row by row: the copies stand
+// at the column spacing along the reference's rotated X axis and at the row
+// spacing along its rotated Y axis (spacings are not scaled).
+TEST_F(BlockReferences, AMultipleInsertExplodesIntoEveryCopy) {
+  ZcDbObjectId blockId = MakeBlock();
+  for (double degrees : {30.0, 200.0}) {
+    SCOPED_TRACE(degrees);
+    const double angle = degrees * kPi / 180, c = std::cos(angle), s = std::sin(angle);
+    auto* multiple = new ZcDbMInsertBlock();
+    ASSERT_EQ(multiple->setBlockTableRecord(blockId), Zcad::eOk);
+    multiple->setPosition(ZcGePoint3d(100, 50, 0));
+    multiple->setRotation(angle);
+    multiple->setScaleFactors(ZcGeScale3d(2.0));
+    multiple->setColumns(3);
+    multiple->setRows(2);
+    multiple->setColumnSpacing(15);
+    multiple->setRowSpacing(-40);
+    ZcDbObjectId id = Append(multiple);
+    ZcDbMInsertBlock* opened = nullptr;
+    ASSERT_EQ(zcdbOpenObject(opened, id, ZcDb::kForRead), Zcad::eOk);
+    ZcDbVoidPtrArray pieces;
+    ASSERT_EQ(opened->explode(pieces), Zcad::eOk);
+    opened->close();
+    ASSERT_EQ(pieces.length(), 12);  // the line and the circle of each of 2 rows of 3
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(std::to_string(row) + " " + std::to_string(column));
+        const double x = 15.0 * column, y = -40.0 * row;
+        const ZcGePoint3d base(100 + x * c - y * s, 50 + x * s + y * c, 0);
+        const int at = 2 * (3 * row + column);
+        auto* line = ZcDbLine::cast(static_cast<ZcRxObject*>(pieces[at]));
+        auto* circle = ZcDbCircle::cast(static_cast<ZcRxObject*>(pieces[at + 1]));
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(circle, nullptr);
+        ExpectPoint(line->startPoint(), base.x, base.y);
+        ExpectPoint(line->endPoint(), base.x + 20 * c, base.y + 20 * s);
+        ExpectPoint(circle->center(), base.x, base.y);
+        EXPECT_NEAR(circle->radius(), 2.0, 1e-12);
+      }
+    }
+    for (void* p : pieces) delete static_cast<ZcDbEntity*>(p);
+  }
+}
+
 TEST_F(BlockReferences, ABlockThatHoldsItselfStopsDrawing) {
   ZcDbObjectId blockId = MakeBlock();
   ZcDbBlockTableRecord* block = nullptr;

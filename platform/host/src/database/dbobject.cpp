@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "host/graphics/girecorder.h"
 #include "host/runtime/hostio.h"
@@ -324,22 +325,24 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata) {
   const resbuf* rb = xdata;
   if (rb != nullptr && rb->restype == -3) rb = rb->rbnext;
   XDataStore updated = m_xdata ? *m_xdata : XDataStore();
+  auto& apps = updated.apps;
+  // The applications by name (folded), so that a list naming many finds
+  // each in one look.
+  std::unordered_map<std::string, size_t> at;
+  for (size_t i = 0; i < apps.size(); ++i) at.emplace(kvx::Utf8ToLower(apps[i].name), i);
   XDataApp* current = nullptr;
-  std::vector<std::string> named;
   for (; rb != nullptr; rb = rb->rbnext) {
     if (rb->restype == 1001) {
       const char* name = rb->resval.rstring;
       if (name == nullptr || *name == '\0') return Zcad::eInvalidResBuf;
       if (isDatabaseResident()) {
-        ZcDbRegAppTable* apps = kvx::host::RegAppTableOf(database());
-        if (kvx::host::RecordId(apps, name).isNull()) return Zcad::eRegappIdNotFound;
+        ZcDbRegAppTable* table = kvx::host::RegAppTableOf(database());
+        if (kvx::host::RecordId(table, name).isNull()) return Zcad::eRegappIdNotFound;
       }
-      auto& apps = updated.apps;
-      auto it = std::find_if(apps.begin(), apps.end(),
-                             [&](const XDataApp& a) { return CString(a.name.c_str()).CompareNoCase(name) == 0; });
-      if (it == apps.end()) it = apps.insert(apps.end(), XDataApp{name, {}});
-      it->items.clear();
-      current = &*it;
+      auto [it, added] = at.emplace(kvx::Utf8ToLower(name), apps.size());
+      if (added) apps.push_back(XDataApp{name, {}});
+      current = &apps[it->second];
+      current->items.clear();
       continue;
     }
     if (current == nullptr) return Zcad::eBadDxfSequence;

@@ -16,6 +16,25 @@ void ChangeOwned(ZcDbObject* object, F&& change) {
   change();
   if (resident) object->close();
 }
+
+// The entities of a block (but its attribute definitions) copied and
+// transformed by `xform`; one that cannot follow the transform stays out.
+Zcad::ErrorStatus ExplodeBlock(ZcDbObjectId blockId, const ZcGeMatrix3d& xform, ZcDbVoidPtrArray& entities) {
+  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(blockId);
+  if (block == nullptr) return Zcad::eNullObjectId;
+  for (ZcDbEntity* entity : block->entities()) {
+    if (entity->isErased() || ZcDbAttributeDefinition::cast(entity)) continue;
+    HostRead access(entity);
+    ZcDbEntity* copy = ZcDbEntity::cast(entity->clone());
+    if (copy == nullptr) continue;
+    if (copy->transformBy(xform) != Zcad::eOk) {
+      delete copy;
+      continue;
+    }
+    entities.append(copy);
+  }
+  return Zcad::eOk;
+}
 }  // namespace
 
 ZcDbBlockReference::~ZcDbBlockReference() {
@@ -114,21 +133,7 @@ Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& xform) {
 
 Zcad::ErrorStatus ZcDbBlockReference::explode(ZcDbVoidPtrArray& entities) const {
   assertReadEnabled();
-  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(m_block);
-  if (block == nullptr) return Zcad::eNullObjectId;
-  ZcGeMatrix3d xform = blockTransform();
-  for (ZcDbEntity* entity : block->entities()) {
-    if (entity->isErased() || ZcDbAttributeDefinition::cast(entity)) continue;
-    HostRead access(entity);
-    ZcDbEntity* copy = ZcDbEntity::cast(entity->clone());
-    if (copy == nullptr) continue;
-    if (copy->transformBy(xform) != Zcad::eOk) {
-      delete copy;  // an entity that cannot follow this transform stays out
-      continue;
-    }
-    entities.append(copy);
-  }
-  return Zcad::eOk;
+  return ExplodeBlock(m_block, blockTransform(), entities);
 }
 
 Zcad::ErrorStatus ZcDbBlockReference::getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray&, ZcDbIntArray&) const {
@@ -163,4 +168,85 @@ Zcad::ErrorStatus ZcDbBlockReference::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readDouble(&m_rotation);
   filer->readVector3d(&m_normal);
   return kvx::host::ReadOwned(filer, this, m_attributes);
+}
+
+// ---------------------------------------------------------------- multiple inserts
+
+Zcad::ErrorStatus ZcDbMInsertBlock::setColumns(int32_t columns) {
+  return kvx::host::Assign(this, m_columns, columns, columns >= 1);
+}
+
+Zcad::ErrorStatus ZcDbMInsertBlock::setRows(int32_t rows) { return kvx::host::Assign(this, m_rows, rows, rows >= 1); }
+
+Zcad::ErrorStatus ZcDbMInsertBlock::setColumnSpacing(double spacing) {
+  return kvx::host::Assign(this, m_columnSpacing, spacing, std::isfinite(spacing));
+}
+
+Zcad::ErrorStatus ZcDbMInsertBlock::setRowSpacing(double spacing) {
+  return kvx::host::Assign(this, m_rowSpacing, spacing, std::isfinite(spacing));
+}
+
+ZcGeMatrix3d ZcDbMInsertBlock::copyTransform(int32_t row, int32_t column) const {
+  // The copies' axes: the reference's X and Y turned by its rotation, in the plane of its normal.
+  ZcGeMatrix3d axes = kvx::host::OcsToWorld(normal()) * ZcGeMatrix3d::rotation(rotation(), ZcGeVector3d::kZAxis);
+  return ZcGeMatrix3d::translation(ZcGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0).transformBy(axes));
+}
+
+bool ZcDbMInsertBlock::worldDraw(ZcGiWorldDraw* mode) {
+  assertReadEnabled();
+  for (int32_t row = 0; row < m_rows; ++row) {
+    for (int32_t column = 0; column < m_columns; ++column) {
+      if (mode->regenAbort()) return true;
+      mode->geometry().pushModelTransform(copyTransform(row, column));
+      ZcDbBlockReference::worldDraw(mode);
+      mode->geometry().popModelTransform();
+    }
+  }
+  return true;
+}
+
+Zcad::ErrorStatus ZcDbMInsertBlock::explode(ZcDbVoidPtrArray& entities) const {
+  assertReadEnabled();
+  for (int32_t row = 0; row < m_rows; ++row) {
+    for (int32_t column = 0; column < m_columns; ++column) {
+      Zcad::ErrorStatus es = ExplodeBlock(blockTableRecord(), copyTransform(row, column) * blockTransform(), entities);
+      if (es != Zcad::eOk) return es;
+    }
+  }
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbMInsertBlock::transformBy(const ZcGeMatrix3d& xform) {
+  Zcad::ErrorStatus es = ZcDbBlockReference::transformBy(xform);
+  if (es != Zcad::eOk) return es;
+  m_columnSpacing *= xform.scale();
+  m_rowSpacing *= xform.scale();
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbMInsertBlock::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbBlockReference::dwgOutFields(filer);
+  filer->writeInt32(m_columns);
+  filer->writeInt32(m_rows);
+  filer->writeDouble(m_columnSpacing);
+  filer->writeDouble(m_rowSpacing);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbMInsertBlock::dwgInFields(ZcDbDwgFiler* filer) {
+  Zcad::ErrorStatus es = ZcDbBlockReference::dwgInFields(filer);
+  if (es != Zcad::eOk) return es;
+  int32_t columns = 1, rows = 1;
+  double columnSpacing = 0.0, rowSpacing = 0.0;
+  filer->readInt32(&columns);
+  filer->readInt32(&rows);
+  filer->readDouble(&columnSpacing);
+  filer->readDouble(&rowSpacing);
+  if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
+  if (columns < 1 || rows < 1 || !std::isfinite(columnSpacing) || !std::isfinite(rowSpacing)) return Zcad::eInvalidInput;
+  m_columns = columns;
+  m_rows = rows;
+  m_columnSpacing = columnSpacing;
+  m_rowSpacing = rowSpacing;
+  return Zcad::eOk;
 }

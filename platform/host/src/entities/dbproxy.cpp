@@ -1,8 +1,13 @@
-// The proxy entity of custom entities whose class is not registered.
+// Entities kept as their drawing file held them: the proxy entity of custom
+// entities whose class is not registered, and the entities of standard kinds
+// the host does not model.
 #include "host/entities/dbproxy.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
+#include "graphics/keptgraphics.h"
 #include "graphics/proxygraphics.h"
 #include "internal.h"
 
@@ -24,6 +29,31 @@ bool GraphicsFit(std::string& data, size_t layers, size_t linetypes) {
       },
       at, why);
   return ok && inLists;
+}
+}  // namespace
+
+namespace {
+void WriteGroups(ZcDbDwgFiler* filer, const std::vector<ZcDbProxyEntity::Group>& groups) {
+  filer->writeInt32(static_cast<int32_t>(groups.size()));
+  for (const ZcDbProxyEntity::Group& g : groups) {
+    filer->writeInt16(static_cast<int16_t>(g.code));
+    filer->writeString(g.value.c_str());
+  }
+}
+
+// The count comes from outside: reading stops at the filer's first error.
+std::vector<ZcDbProxyEntity::Group> ReadGroups(ZcDbDwgFiler* filer) {
+  int32_t count = 0;
+  filer->readInt32(&count);
+  std::vector<ZcDbProxyEntity::Group> groups;
+  for (int32_t i = 0; i < count && filer->filerStatus() == Zcad::eOk; ++i) {
+    int16_t code = 0;
+    ZcString value;
+    filer->readInt16(&code);
+    filer->readString(value);
+    groups.push_back(ZcDbProxyEntity::Group{code, value.str()});
+  }
+  return groups;
 }
 }  // namespace
 
@@ -67,11 +97,7 @@ Zcad::ErrorStatus ZcDbProxyEntity::dwgOutFields(ZcDbDwgFiler* filer) const {
   filer->writeString(m_className.c_str());
   filer->writeString(m_appName.c_str());
   filer->writeInt32(m_proxyFlags);
-  filer->writeInt32(static_cast<int32_t>(m_groups.size()));
-  for (const Group& g : m_groups) {
-    filer->writeInt16(static_cast<int16_t>(g.code));
-    filer->writeString(g.value.c_str());
-  }
+  WriteGroups(filer, m_groups);
   filer->writeUInt32(static_cast<uint32_t>(m_graphics.size()));
   for (size_t at = 0; at < m_graphics.size(); at += kGraphicsPiece)
     filer->writeBytes(m_graphics.data() + at, std::min(kGraphicsPiece, m_graphics.size() - at));
@@ -85,21 +111,12 @@ Zcad::ErrorStatus ZcDbProxyEntity::dwgOutFields(ZcDbDwgFiler* filer) const {
 Zcad::ErrorStatus ZcDbProxyEntity::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbEntity::dwgInFields(filer);
   ZcString dxfName, className, appName;
-  int32_t flags = 0, count = 0;
+  int32_t flags = 0;
   filer->readString(dxfName);
   filer->readString(className);
   filer->readString(appName);
   filer->readInt32(&flags);
-  filer->readInt32(&count);
-  // The count comes from outside: reading stops at the filer's first error.
-  std::vector<Group> groups;
-  for (int32_t i = 0; i < count && filer->filerStatus() == Zcad::eOk; ++i) {
-    int16_t code = 0;
-    ZcString value;
-    filer->readInt16(&code);
-    filer->readString(value);
-    groups.push_back(Group{code, value.str()});
-  }
+  std::vector<Group> groups = ReadGroups(filer);
   uint32_t size = 0;
   filer->readUInt32(&size);
   std::string graphics;
@@ -132,4 +149,67 @@ Zcad::ErrorStatus ZcDbProxyEntity::dwgInFields(ZcDbDwgFiler* filer) {
   m_proxyFlags = flags;
   m_groups = std::move(groups);
   return Zcad::eOk;
+}
+
+// ---------------------------------------------------------------- entities of kinds the host does not model
+
+ZcDbKeptEntity::~ZcDbKeptEntity() {
+  if (!isDatabaseResident())
+    for (ZcDbKeptEntity* f : m_followers) delete f;
+}
+
+void ZcDbKeptEntity::forEachOwned(const std::function<void(ZcDbObject*)>& visit) const {
+  for (ZcDbKeptEntity* f : m_followers) visit(f);
+}
+
+void ZcDbKeptEntity::setOriginal(const char* dxfName, std::vector<Group> groups) {
+  assertWriteEnabled();
+  m_dxfName = dxfName ? dxfName : "";
+  m_groups = std::move(groups);
+}
+
+bool ZcDbKeptEntity::isFollowed() const {
+  if (m_dxfName == "POLYLINE") return true;
+  for (const Group& g : m_groups) {
+    if (g.code != 66) continue;
+    std::string_view v(g.value);
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    int64_t value = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+    return r.ec == std::errc() && value == 1;
+  }
+  return false;
+}
+
+Zcad::ErrorStatus ZcDbKeptEntity::appendFollower(ZcDbObjectId& id, ZcDbKeptEntity* follower) {
+  return kvx::host::AppendOwned(this, m_followers, follower, id);
+}
+
+ZcDbObjectIterator* ZcDbKeptEntity::followerIterator() const {
+  return new ZcDbObjectIterator(kvx::host::LiveOwned(m_followers));
+}
+
+bool ZcDbKeptEntity::worldDraw(ZcGiWorldDraw* mode) {
+  assertReadEnabled();
+  kvx::host::DrawKept(*this, mode);
+  return true;
+}
+
+Zcad::ErrorStatus ZcDbKeptEntity::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbEntity::dwgOutFields(filer);
+  filer->writeString(m_dxfName.c_str());
+  WriteGroups(filer, m_groups);
+  kvx::host::WriteOwned(filer, m_followers);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbKeptEntity::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbEntity::dwgInFields(filer);
+  ZcString dxfName;
+  filer->readString(dxfName);
+  std::vector<Group> groups = ReadGroups(filer);
+  if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
+  m_dxfName = dxfName.str();
+  m_groups = std::move(groups);
+  return kvx::host::ReadOwned(filer, this, m_followers);
 }

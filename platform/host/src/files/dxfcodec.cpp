@@ -2,10 +2,15 @@
 #include "files/dxfcodec.h"
 
 #include <array>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+
+#include <locale.h>
 
 #include "framework/cstring.h"
 #include "internal.h"
@@ -58,27 +63,24 @@ std::string_view Trim(std::string_view s) {
 
 namespace {
 
+// Whether a number that from_chars found out of range is one too small for
+// a double (1e-400) rather than too large; `value` is then what it comes
+// nearest to (0 with its sign). Parsed in the "C" locale.
+bool TooSmallForDouble(const char* first, const char* last, double& value) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  if (c == static_cast<locale_t>(0)) return false;
+  std::string text(first, last);
+  errno = 0;
+  double v = strtod_l(text.c_str(), nullptr, c);
+  if (errno != ERANGE || !std::isfinite(v) || std::fabs(v) >= DBL_MIN) return false;
+  value = v;
+  return true;
+}
+
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 }  // namespace
-
-std::string Quoted(std::string_view value) {
-  const size_t kShown = 200;
-  std::string out = "\"";
-  for (unsigned char c : value.substr(0, kShown)) {
-    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, c == '"' || c == '\\' ? "\\%c" : "\\x%02X", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += "\"";
-  if (value.size() > kShown) out += " (" + std::to_string(value.size()) + " bytes, the first " + std::to_string(kShown) + " shown)";
-  return out;
-}
 
 bool ReadHandle(std::string_view text, uint64_t& handle) {
   handle = 0;
@@ -94,7 +96,7 @@ void AppendBytes(std::string& out, std::string_view hex) {
   for (size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
 }
 
-Lexer::Lexer(std::string_view text) : m_text(text) {
+Lexer::Lexer(std::string_view text, size_t line) : m_text(text), m_line(line) {
   if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;  // a byte order mark
   if (m_text.substr(m_pos, 18) == "AutoCAD Binary DXF") Fail(1, "binary DXF files are not supported");
 }
@@ -162,6 +164,10 @@ bool Lexer::Read(Group& group, bool values) {
       case Kind::kReal: {
         if (ok && *first == '+') ++first;
         auto r = std::from_chars(first, last, g.real);
+        if (ok && r.ec == std::errc::result_out_of_range && r.ptr == last && TooSmallForDouble(first, last, g.real)) {
+          ++m_underflows;  // too small for a double: the number nearest to it, as other readers take it
+          break;
+        }
         // "inf" and "nan" read as numbers, but no drawing holding one could be saved.
         ok = ok && r.ec == std::errc() && r.ptr == last && std::isfinite(g.real);
         break;
@@ -262,13 +268,6 @@ bool NextChar(std::string_view s, size_t& i, uint32_t& cp) {
   return true;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  uint32_t cp = 0;
-  for (size_t i = 0; i < s.size();)
-    if (!NextChar(s, i, cp)) return false;
-  return true;
-}
-
 // The value of a "\U+XXXX" escape at `i`, or -1.
 long EscapeAt(std::string_view s, size_t i) {
   if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+') return -1;
@@ -281,6 +280,41 @@ long EscapeAt(std::string_view s, size_t i) {
 }
 
 }  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  uint32_t cp = 0;
+  for (size_t i = 0; i < s.size();)
+    if (!NextChar(s, i, cp)) return false;
+  return true;
+}
+
+std::string Quoted(std::string_view value) {
+  const size_t kShown = 200;
+  std::string_view shown = value.substr(0, kShown);
+  std::string out = "\"";
+  for (size_t i = 0; i < shown.size();) {
+    unsigned char c = static_cast<unsigned char>(shown[i]);
+    size_t start = i;
+    uint32_t cp = 0;
+    // A character of several bytes stays as it is; a byte that starts none
+    // (the first bytes of a picture file, say) is shown as its number.
+    if (c >= 0x80 && NextChar(shown, i, cp)) {
+      out.append(shown.substr(start, i - start));
+      continue;
+    }
+    i = start + 1;
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, c == '"' || c == '\\' ? "\\%c" : "\\x%02X", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += "\"";
+  if (value.size() > kShown) out += " (" + std::to_string(value.size()) + " bytes, the first " + std::to_string(kShown) + " shown)";
+  return out;
+}
 
 bool EncodingOfCodePage(std::string_view name, Encoding& encoding) {
   std::string upper = Utf8ToUpper(std::string(Trim(name)));

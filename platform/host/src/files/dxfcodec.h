@@ -16,6 +16,12 @@ namespace kvx {
 namespace host {
 namespace dxf {
 
+// The highest handle a drawing file's objects keep: a drawing must be able
+// to give out handles after its last one, and other programs to read them
+// as numbers. What is numbered anew (by the reader or the writer) takes a
+// free handle at or below it.
+constexpr uint64_t kLastKeptHandle = 0x3FFFFFFFFFFFFFFF;
+
 // What the value of a group code is.
 enum class Kind { kInvalid, kString, kReal, kInteger, kHandle, kBinary };
 Kind KindOf(int code);
@@ -39,11 +45,12 @@ struct Group {
 
 // Reads groups from ASCII DXF text. A group code that is not a number or no
 // DXF code, a value that its code does not allow (a real that is not a
-// finite number among them), or a file that ends after a code is refused
-// (Error). Comments (999) are skipped.
+// finite number among them, but for one too small for a double), or a file
+// that ends after a code is refused (Error). Comments (999) are skipped.
 class Lexer {
  public:
-  explicit Lexer(std::string_view text);
+  // `line`: the line the text starts on in its file.
+  explicit Lexer(std::string_view text, size_t line = 1);
   // The next group; false at the end of the text.
   bool Next(Group& group);
   // The same for what the reader skips whole: the code must be a number,
@@ -57,12 +64,17 @@ class Lexer {
   // Where the text still to be read starts (the group pushed back included):
   // what lies before it is not looked at again by the lexer.
   size_t KeepFrom() const { return m_pushedBack ? m_lastStart : m_pos; }
+  // The text between two such places.
+  std::string_view Slice(size_t from, size_t to) const { return m_text.substr(from, to - from); }
+  // How many reals were too small for a double (1e-400): each was read as
+  // the number nearest to it, 0 mostly, as other readers read them.
+  size_t Underflows() const { return m_underflows; }
 
  private:
   bool ReadLine(std::string_view& line);
   bool Read(Group& group, bool values);
   std::string_view m_text;
-  size_t m_pos = 0, m_line = 1, m_lastStart = 0;
+  size_t m_pos = 0, m_line = 1, m_lastStart = 0, m_underflows = 0;
   Group m_last;
   bool m_pushedBack = false;
   bool m_lastRead = true;  // whether the value of the last group was read
@@ -86,6 +98,8 @@ void AppendBytes(std::string& out, std::string_view hex);
 // host knows, a text that is valid UTF-8 is taken as UTF-8, any other as code
 // page 1252 (kGuess).
 enum class Encoding { kUtf8, kCp1251, kCp1252, kGuess };
+// Whether bytes are text in UTF-8 (what a guess reads as UTF-8).
+bool IsValidUtf8(std::string_view s);
 // The encoding that a $DWGCODEPAGE value names; false for a code page the
 // host does not know (kGuess then).
 bool EncodingOfCodePage(std::string_view name, Encoding& encoding);

@@ -2,11 +2,13 @@
 // is read once, section by section; anything that does not hold together
 // refuses the whole file (dxf::Error, naming the line) and the new drawing is
 // dropped, so no half-read drawing ever reaches a caller.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,9 +41,7 @@ using dxf::Group;
 using dxf::Radians;
 using dxf::Trim;
 
-// The highest handle the reader keeps: a drawing must be able to give out
-// handles after its last one, and other programs to read them as numbers.
-constexpr uint64_t kLastKeptHandle = 0x3FFFFFFFFFFFFFFF;
+using dxf::kLastKeptHandle;
 
 // An anonymous block that draws a dimension ("*D12"): the host's dimensions
 // draw themselves, so these are not kept.
@@ -51,6 +51,9 @@ bool IsDimensionPicture(std::string_view name) {
     if (c < '0' || c > '9') return false;
   return true;
 }
+
+// The sections in the order in which each uses what those before it define.
+const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 
 // An entity or object of the file: the groups from its 0 group to the next.
 struct Record {
@@ -189,7 +192,13 @@ class Reader {
   // reading their values (what the reader skips whole); `unread` keeps them
   // as text.
   void SkipRecordBody(Record* unread = nullptr);
-  std::string Text(const Group& g) const { return dxf::DecodeText(g.value, m_encoding); }
+  std::string Text(const Group& g) const { return Decode(g.value); }
+  std::string Decode(std::string_view raw) const {
+    if (m_guessing) Guessed(raw);
+    return dxf::DecodeText(raw, m_encoding);
+  }
+  // A text as extended data holds it: up to a NUL character.
+  std::string Stored(const Group& g) const { return Text(g).c_str(); }
   std::string Text(const Record& r, int code) const {
     const Group* g = r.Find(code);
     return g ? Text(*g) : std::string();
@@ -203,12 +212,53 @@ class Reader {
   }
   void Check(Zcad::ErrorStatus es, const Record& r, int code, const char* what) { Check(es, r.LineOf(code), r, what); }
 
-  // Sections.
+  // Sections. Their own order (kSectionNames) is that in which each uses
+  // what those before it define; a file may hold them in another as long as
+  // reading them as they stand gives the drawing that order gives. A
+  // section read after one that follows it in their order is out of place
+  // where the other did what its own reading would change: added records
+  // to the tables (their order, the names made for what it defines), gave
+  // out handles of the drawing's own (their order; which of two objects of
+  // a handle keeps it), read texts, dimensions or entities that its
+  // encoding, scale or classes read otherwise.
+  enum Rank { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
+  struct SectionRead {
+    Rank rank;
+    size_t line;  // of its name
+    bool ownHandles = false, records = false;
+  };
   void ReadSections();
+  // Refuses the file: the section being read must come before `before`.
+  [[noreturn]] void OutOfPlace(Rank before) const;
+  // Refuses the file when a section read before the one being read, but
+  // after it in their order, did what `did` tells.
+  template <class F>
+  void InPlace(F&& did) const {
+    if (!m_afterLater) return;
+    for (const SectionRead& s : m_sections)
+      if (s.rank > m_sections.back().rank && did(s)) OutOfPlace(s.rank);
+  }
+  // While a section is read: a record is added to a table (`made`: for a
+  // name the file uses without defining it), or found for a name; an object
+  // is to take a handle of the drawing's own (`taken`: its handle in the
+  // file is another object's).
+  void AddedRecord(ZcDbObjectId id, bool made);
+  void FoundRecord(ZcDbObjectId id) const;
+  void OwnHandle(bool taken);
+  // Notes a text read before the header told the file's encoding.
+  void Guessed(std::string_view raw) const;
   void Header();
   void Classes();
   void Tables();
   void Blocks();
+  // A block's entities up to its ENDBLK; its record takes the handle of
+  // `handleOf` (the file's block record, or the BLOCK).
+  void Block(const Record& r, const std::string& name, const Record& handleOf);
+  // Reads the dimension pictures something names, once the file is read.
+  void NamedPictures();
+  // Notes the picture a dimension names (group 2 after its AcDbDimension
+  // marker; anywhere in a file without markers: `dimension`).
+  void NamePicture(const std::vector<Group>& groups, bool dimension);
   void Entities();
   void Objects();
   void SkipSection();
@@ -245,6 +295,18 @@ class Reader {
   void KeepAsRead(ZcDbObject* object);
   void Entity(Record& r, ZcDbObjectId block);
   ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
+  // Hands an entity that follows its owner in the file (a vertex, an
+  // attribute) to the owner through `append`, with its record's handle and
+  // what was kept of the record.
+  template <class T, class F>
+  void Follower(std::unique_ptr<T, DestroyEntity> entity, const Record& r, const char* what, F&& append) {
+    UseHandle(&r);
+    Check(append(entity.get()), r.line, r, what);
+    T* appended = entity.release();
+    Keep(appended, &r);
+    KeepAsRead(appended);
+    appended->close();
+  }
   // The handle the next object added takes: its record's in the file when
   // no object has that one yet, else a provisional one.
   void UseHandle(const Record* r);
@@ -252,6 +314,10 @@ class Reader {
   void Keep(ZcDbObject* object, const Record* r);
   // `own`: an entity of a class the host does not know the groups of.
   void Properties(ZcDbEntity* e, const Record& r, bool own = false);
+  // Keeps for the writer a palette index read beside a true colour (group
+  // 62 beside 420), which differs from the one nearest to the true colour;
+  // an index out of -256 to 256 is none.
+  void KeepPaletteIndex(const ZcCmColor& color, int64_t index);
   void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);
   EntityPtr Line(const Record& r);
@@ -271,14 +337,24 @@ class Reader {
   // given back, which name the records.
   std::string ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes);
   void Proxy(const Record& r, ZcDbObjectId block);
-  // A proxy names other objects by the file's handles, and a dimension its
-  // picture's block by name: once every object exists they become the
-  // drawing's handles, and a proxy naming what the drawing does not hold
-  // (an object or block the host does not keep) is left out, for other
-  // programs would drop it or find it pointing at nothing.
-  void ProxyReferences();
+  // An entity of a kind the host does not model, kept as read with what
+  // follows it up to its SEQEND.
+  void Kept(const Record& r, ZcDbObjectId block);
+  // Its groups after the common entity data; `standard`: a kind whose groups
+  // give the common codes no meaning of their own.
+  std::vector<ZcDbKeptEntity::Group> KeptGroups(const Record& r, bool standard) const;
+  // Entities kept as read name other objects by the file's handles, and a
+  // dimension its picture's block by name: once every object exists they
+  // become the drawing's handles. One naming what the drawing does not hold
+  // (an object or block the host does not keep), or one that is left out,
+  // is left out, for other programs would drop it or find it pointing at
+  // nothing; a dimension picture that nothing left names goes. So the first
+  // save holds only what a second open keeps.
+  void AsReadReferences();
+  // Whether an object is erased or stands in an erased block.
+  bool Gone(ZcDbObjectId id) const;
+  void XDataHandles();
   const ZcRxClass* CustomClass(std::string_view dxfName);
-  void SkipFollowers(const Record& r);
   std::vector<DxfGroup> DxfGroups(const Record& r, size_t from) const;
 
   // What the file's handle names: the object that has it, or the one the
@@ -340,9 +416,42 @@ class Reader {
   std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
   std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
   std::vector<PendingCustom> m_customs;
-  std::vector<ZcDbObjectId> m_proxies;
+  // The entities kept as read (proxies, kinds the host does not model) and
+  // the references to dimension pictures, in the file's order; the
+  // dimension pictures (blocks "*D" and digits); the objects whose extended
+  // data holds handles.
+  std::vector<ZcDbObjectId> m_asReadEntities, m_pictures;
+  // The text of each dimension picture of the file, in its order, till
+  // something names it; the handles of their block records (by folded name).
+  struct PictureText {
+    std::string name, text;
+    size_t line;
+    uint64_t handle;  // the BLOCK's
+    bool read;
+  };
+  std::vector<PictureText> m_pictureTexts;
+  std::unordered_map<std::string, uint64_t> m_pictureRecords;
+  std::unordered_set<std::string> m_namedPictures;  // folded
+  std::vector<ZcDbObject*> m_xdataHandles;
   AsRead m_asRead;  // of the record being read
   double m_dimscale = 1.0;
+  // The sections read, in the file's order; whether one is being read, and
+  // one that comes after it in their order was read before it.
+  std::vector<SectionRead> m_sections;
+  bool m_inSection = false, m_afterLater = false;
+  unsigned m_ranksRead = 0;  // a bit for each rank
+  bool WasRead(Rank rank) const { return (m_ranksRead >> rank) & 1; }
+  std::unordered_map<uint64_t, Rank> m_madeIn;  // records made for names, by handle
+  // Where sections read before the header or the classes read what those
+  // decide (places in m_sections): the first text with bytes above 127 read
+  // as UTF-8 and as code page 1252 (no encoding known yet), the first
+  // dimension that took the scale 1 (no $DIMSCALE yet), the first entity of
+  // each kind kept as read for want of a class.
+  static constexpr size_t kNowhere = SIZE_MAX;
+  mutable bool m_guessing = false;
+  mutable size_t m_guessedUtf8 = kNowhere, m_guessedCp1252 = kNowhere;
+  size_t m_unscaled = kNowhere;
+  std::map<std::string, size_t, std::less<>> m_keptForWantOfClass;
 };
 
 // ---------------------------------------------------------------- records
@@ -390,6 +499,7 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
   }
   WorkingDatabase working(m_db.get());
   ReadSections();
+  if (m_lexer.Underflows() != 0) Note("numbers too small for a double (1e-400) were read as 0");
   Finish();
   return std::move(m_db);
 }
@@ -409,17 +519,68 @@ void Reader::ReadSections() {
     if (g.code != 0 || mark != "SECTION") Fail(g.line, "a section or the end of the file (0 EOF) expected");
     if (!m_lexer.Next(g) || g.code != 2) Fail(g.line, "a section name (group 2) expected");
     std::string_view name = Trim(g.value);
-    if (name == "HEADER") Header();
-    else if (name == "CLASSES") Classes();
-    else if (name == "TABLES") Tables();
-    else if (name == "BLOCKS") Blocks();
-    else if (name == "ENTITIES") Entities();
-    else if (name == "OBJECTS") Objects();
-    else if (name == "THUMBNAILIMAGE" || name == "ACDSDATA") SkipSection();  // a preview, data of 3D solids
-    else Fail(g.line, "there is no section " + dxf::Quoted(g.value) + " (names are written in capitals)");
+    if (name == "THUMBNAILIMAGE" || name == "ACDSDATA") {  // a preview, data of 3D solids
+      SkipSection();
+      continue;
+    }
+    int rank = 0;
+    while (rank < 6 && name != kSectionNames[rank]) ++rank;
+    if (rank == 6) Fail(g.line, "there is no section " + dxf::Quoted(g.value) + " (names are written in capitals)");
+    if (WasRead(static_cast<Rank>(rank))) Fail(g.line, "the section " + std::string(name) + " comes twice");
+    m_afterLater = false;
+    for (const SectionRead& s : m_sections) m_afterLater = m_afterLater || s.rank > rank;
+    m_sections.push_back({static_cast<Rank>(rank), g.line});
+    // Till the header tells the file's encoding, texts are read by a guess.
+    m_guessing = !WasRead(kHeader) && (m_guessedUtf8 == kNowhere || m_guessedCp1252 == kNowhere);
+    m_inSection = true;
+    switch (rank) {
+      case kHeader: Header(); break;
+      case kClasses: Classes(); break;
+      case kTables: Tables(); break;
+      case kBlocks: Blocks(); break;
+      case kEntities: Entities(); break;
+      default: Objects(); break;
+    }
+    m_inSection = false;
+    m_ranksRead |= 1u << rank;
   }
+  m_afterLater = m_guessing = false;
   if (!end) Fail(m_lexer.Line(), "the file ends before its end mark (0 EOF)");
   if (m_file != nullptr) m_file->Release(m_size, true);  // the text is read: only the drawing stays
+}
+
+void Reader::OutOfPlace(Rank before) const {
+  const SectionRead& now = m_sections.back();
+  Fail(now.line, std::string("the section ") + kSectionNames[now.rank] + " is out of place: it must come before " +
+                     kSectionNames[before]);
+}
+
+void Reader::AddedRecord(ZcDbObjectId id, bool made) {
+  if (!m_inSection) return;
+  InPlace([](const SectionRead& s) { return s.records; });  // the tables' order of records
+  m_sections.back().records = true;
+  if (made) m_madeIn.emplace(id.handle().value(), m_sections.back().rank);
+}
+
+void Reader::FoundRecord(ZcDbObjectId id) const {
+  if (!m_afterLater) return;
+  auto made = m_madeIn.find(id.handle().value());
+  if (made != m_madeIn.end() && made->second > m_sections.back().rank) OutOfPlace(made->second);
+}
+
+void Reader::OwnHandle(bool taken) {
+  if (!m_inSection) return;
+  // Of two objects of one handle the first keeps it; the drawing's own
+  // handles are given in the order of reading.
+  InPlace([&](const SectionRead& s) { return taken || s.ownHandles; });
+  m_sections.back().ownHandles = true;
+}
+
+void Reader::Guessed(std::string_view raw) const {
+  if (std::none_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return;
+  size_t& first = dxf::IsValidUtf8(raw) ? m_guessedUtf8 : m_guessedCp1252;
+  first = std::min(first, m_sections.size() - 1);
+  m_guessing = m_guessedUtf8 == kNowhere || m_guessedCp1252 == kNowhere;
 }
 
 // A section skipped whole: whatever groups it holds up to its ENDSEC.
@@ -463,6 +624,14 @@ void Reader::Header() {
   auto dimscale = m_header.find("$DIMSCALE");
   if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
     m_dimscale = dimscale->second.group.real;
+  // The sections read before it read texts and dimensions without what it
+  // tells: where that changes what they read, it is out of place.
+  size_t first = kNowhere;
+  if (m_encoding != dxf::Encoding::kGuess && m_encoding != dxf::Encoding::kUtf8) first = std::min(first, m_guessedUtf8);
+  if (m_encoding != dxf::Encoding::kGuess && m_encoding != dxf::Encoding::kCp1252)
+    first = std::min(first, m_guessedCp1252);
+  if (m_dimscale != 1.0) first = std::min(first, m_unscaled);
+  if (first != kNowhere) OutOfPlace(m_sections[first].rank);
 }
 
 void Reader::Classes() {
@@ -473,6 +642,12 @@ void Reader::Classes() {
     if (r.type != "CLASS") Fail(r.line, "CLASS expected");
     m_classes[Text(r, 1)] = ClassInfo{Text(r, 2), Text(r, 3), static_cast<int>(r.Int(90))};
   }
+  // Entities of a class read before it were kept as of a kind the host does
+  // not know, not as proxies of the class.
+  size_t first = kNowhere;
+  for (const auto& [kind, at] : m_keptForWantOfClass)
+    if (m_classes.count(kind)) first = std::min(first, at);
+  if (first != kNowhere) OutOfPlace(m_sections[first].rank);
 }
 
 // ---------------------------------------------------------------- tables
@@ -490,6 +665,7 @@ void Reader::UseHandle(const Record* r) {
   const Group* h = r != nullptr ? r->Find(5) : nullptr;
   uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
   if (named != 0 && named <= kLastKeptHandle && m_db->setHandseed(ZcDbHandle(named)) == Zcad::eOk) return;
+  OwnHandle(named != 0 && named <= kLastKeptHandle);
   m_db->setHandseed(ZcDbHandle(m_nextProvisional));
 }
 
@@ -532,12 +708,16 @@ void Reader::GiveHandles() {
       rest.push_back(&p);
     }
   }
-  uint64_t next = m_maxHandle + 1;
+  // After the file's last handle; from there on, up from the first one
+  // free, so that no handle lies past those the reader keeps.
+  uint64_t next = m_maxHandle + 1, low = 1;
   for (const ProvisionalObject* p : rest) {
-    while (taken(next)) ++next;
-    DbInternals::SetHandle(DbInternals::ObjectOf(p->id), ZcDbHandle(next));
-    m_givenHandles.insert(next);
-    m_maxHandle = std::max(m_maxHandle, next++);
+    uint64_t h = 0;
+    do h = next <= kLastKeptHandle ? next++ : low++;
+    while (taken(h));
+    DbInternals::SetHandle(DbInternals::ObjectOf(p->id), ZcDbHandle(h));
+    m_givenHandles.insert(h);
+    m_maxHandle = std::max(m_maxHandle, h);
   }
   m_provisional.clear();
   m_provisionalAt.clear();
@@ -563,6 +743,7 @@ ZcDbObjectId Reader::ObjectOfFileHandle(uint64_t handle) const {
 
 void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
   ZcDbSymbolTableRecord* record = owned.get();
+  AddedRecord(ZcDbObjectId(), false);
   ZcDbSymbolTable* table = nullptr;
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
   if (table->has(record->name())) {
@@ -628,7 +809,11 @@ void Reader::Tables() {
         AppId(r);
       } else {
         auto block = NewRecord<ZcDbBlockTableRecord>(r);
-        if (!IsDimensionPicture(block->name())) AddRecord(m_db->blockTableId(), std::move(block), r);
+        if (!IsDimensionPicture(block->name())) {
+          AddRecord(m_db->blockTableId(), std::move(block), r);
+        } else if (const Group* h = r.Find(5)) {  // made if something names the picture
+          m_pictureRecords[Utf8ToLower(block->name())] = static_cast<uint64_t>(h->integer);
+        }
       }
     }
   }
@@ -681,6 +866,7 @@ void Reader::Linetype(const Record& r) {
 }
 
 void Reader::Layer(const Record& r) {
+  m_asRead = AsRead();
   std::unique_ptr<ZcDbLayerTableRecord> owned = NewRecord<ZcDbLayerTableRecord>(r);
   ZcDbLayerTableRecord* layer = owned.get();
   int64_t flags = r.Int(70);
@@ -702,6 +888,7 @@ void Reader::Layer(const Record& r) {
                    static_cast<uint8_t>(rgb->integer));
     layer->setColor(color);
     layer->setIsOff(c->integer < 0);
+    KeepPaletteIndex(color, index);
   }
   if (const Group* w = r.Find(370)) {
     if (!ZcDb::IsValidLineWeight(static_cast<int>(w->integer)) || w->integer != static_cast<int>(w->integer))
@@ -711,6 +898,7 @@ void Reader::Layer(const Record& r) {
   if (const Group* plot = r.Find(290)) layer->setIsPlottable(plot->integer != 0);
   XData(layer, r);
   AddRecord(m_db->layerTableId(), std::move(owned), r);
+  KeepAsRead(layer);
   std::string linetype = r.Find(6) ? Text(r, 6) : std::string("Continuous");
   m_layerLinetypes.push_back({layer->objectId(), {linetype, r.LineOf(6)}});
   m_knownLayers.insert(layer->name());
@@ -739,7 +927,10 @@ ZcDbObjectId Reader::Ensure(ZcDbObjectId tableId, const std::string& name, size_
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
   ZcDbObjectId id = RecordId(table, name.c_str());
   made = id.isNull();
-  if (!made) return id;
+  if (!made) {
+    FoundRecord(id);
+    return id;
+  }
   std::unique_ptr<T> record(new T());
   if (record->setName(name.c_str()) != Zcad::eOk) Fail(line, "\"" + name + "\" is no valid name");
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
@@ -748,11 +939,12 @@ ZcDbObjectId Reader::Ensure(ZcDbObjectId tableId, const std::string& name, size_
   table->close();
   Keep(record.get(), r);
   record.release()->close();
+  AddedRecord(id, r == nullptr);
   return id;
 }
 
 void Reader::EnsureLayer(const std::string& name, size_t line) {
-  if (m_knownLayers.count(name)) return;  // most entities share a few layers
+  if (m_knownLayers.count(name) && !m_afterLater) return;  // most entities share a few layers
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_db->layerTableId(), name, line, made);
   if (made) {
@@ -763,7 +955,7 @@ void Reader::EnsureLayer(const std::string& name, size_t line) {
 }
 
 void Reader::EnsureLinetype(const std::string& name, size_t line) {
-  if (m_knownLinetypes.count(name)) return;
+  if (m_knownLinetypes.count(name) && !m_afterLater) return;
   bool made = false;
   Ensure<ZcDbLinetypeTableRecord>(m_db->linetypeTableId(), name, line, made);
   if (made && !SameName(name, "ByLayer") && !SameName(name, "ByBlock"))
@@ -796,33 +988,85 @@ ZcDbObjectId Reader::BlockNamed(const std::string& name, size_t line, const Reco
 // ---------------------------------------------------------------- blocks and entities
 
 void Reader::Blocks() {
-  Record r, e;
+  Record r;
   for (;;) {
+    size_t start = m_lexer.KeepFrom();
     ReadRecord(r);
     if (r.type == "ENDSEC") break;
     if (r.type != "BLOCK") Fail(r.line, "BLOCK expected");
     std::string name = Text(r, 2);
     if (name.empty()) Fail(r.LineOf(2), "BLOCK without a name");
-    bool skip = IsDimensionPicture(name);
-    ZcDbObjectId id;
-    if (!skip) {
-      id = BlockNamed(name, r.line, &r);  // made here for a file without block records (release 12)
-      m_undefinedBlocks.erase(Utf8ToLower(name));
-      ZcDbBlockTableRecord* block = nullptr;
-      zcdbOpenObject(block, id, ZcDb::kForWrite);
-      Zcad::ErrorStatus es = block->setOrigin(r.Point(10));
-      block->close();
-      Check(es, r, 10, "the base point");
+    if (!IsDimensionPicture(name)) {
+      Block(r, name, r);  // the record made here for a file without block records (release 12)
+      continue;
     }
-    for (;;) {
-      Release();  // the BLOCK record is not looked at again
+    // A dimension's picture is read only if something names it (a dimension
+    // the host keeps as read): its text is kept till the file is read.
+    Record e;
+    do {
       ReadRecord(e);
-      if (e.type == "ENDBLK") break;
       if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
-      if (skip)
-        SkipFollowers(e);
-      else
-        Entity(e, id);
+    } while (e.type != "ENDBLK");
+    const Group* h = r.Find(5);
+    m_pictureTexts.push_back({name, std::string(m_lexer.Slice(start, m_lexer.KeepFrom())), r.line,
+                              h != nullptr ? static_cast<uint64_t>(h->integer) : 0, false});
+  }
+}
+
+void Reader::Block(const Record& r, const std::string& name, const Record& handleOf) {
+  ZcDbObjectId id = BlockNamed(name, r.line, &handleOf);
+  m_undefinedBlocks.erase(Utf8ToLower(name));
+  ZcDbBlockTableRecord* block = nullptr;
+  zcdbOpenObject(block, id, ZcDb::kForWrite);
+  Zcad::ErrorStatus es = block->setOrigin(r.Point(10));
+  block->close();
+  Check(es, r, 10, "the base point");
+  Record e;
+  for (;;) {
+    Release();  // the BLOCK record is not looked at again
+    ReadRecord(e);
+    if (e.type == "ENDBLK") break;
+    if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
+    Entity(e, id);
+  }
+}
+
+void Reader::NamedPictures() {
+  for (bool more = true; more;) {  // a picture read may name others
+    more = false;
+    for (PictureText& picture : m_pictureTexts) {
+      if (picture.read || !m_namedPictures.count(Utf8ToLower(picture.name))) continue;
+      picture.read = more = true;
+      dxf::Lexer lexer(picture.text, picture.line);
+      std::swap(m_lexer, lexer);
+      FileText* file = m_file;
+      m_file = nullptr;  // the file's text is given back already
+      ArenaScope arena(DbInternals::ArenaOf(m_db.get()));
+      Record r;
+      ReadRecord(r);
+      // The block record takes the handle of the file's, else the BLOCK's (release 12).
+      auto record = m_pictureRecords.find(Utf8ToLower(picture.name));
+      Record handleOf;
+      Group h;
+      h.code = 5;
+      h.integer = static_cast<int64_t>(record != m_pictureRecords.end() ? record->second : picture.handle);
+      if (h.integer != 0) handleOf.groups.push_back(h);
+      Block(r, picture.name, handleOf);
+      m_pictures.push_back(RecordId(BlockTableOf(m_db.get()), picture.name.c_str()));
+      if (m_lexer.Underflows() != 0) Note("numbers too small for a double (1e-400) were read as 0");
+      std::swap(m_lexer, lexer);
+      m_file = file;
+    }
+  }
+}
+
+void Reader::NamePicture(const std::vector<Group>& groups, bool dimension) {
+  for (const Group& g : groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+    if (dimension && g.code == 2) {
+      std::string name = Text(g);
+      if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
     }
   }
 }
@@ -841,15 +1085,6 @@ void Reader::Entities() {
   }
 }
 
-void Reader::SkipFollowers(const Record& r) {
-  if (r.type != "POLYLINE" && r.Int(66) != 1) return;
-  Record f;
-  do {
-    ReadRecord(f);
-    if (f.type == "ENDSEC") Fail(f.line, "SEQEND expected");
-  } while (f.type != "SEQEND");
-}
-
 ZcGePoint3d Reader::Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation) {
   ZcGePoint3d p = r.Point(code);
   if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || elevation != 0.0) {
@@ -865,9 +1100,7 @@ ZcGeVector3d Reader::NormalKept(const Record& r) {
 }
 
 void Reader::KeepAsRead(ZcDbObject* object) {
-  const ZcGeVector3d& n = m_asRead.normal;
-  if (!m_asRead.values.empty() || n.x != 0.0 || n.y != 0.0 || n.z != 1.0)
-    DbInternals::SetAsRead(object, std::move(m_asRead));
+  if (m_asRead.Holds()) DbInternals::SetAsRead(object, std::move(m_asRead));
   m_asRead = AsRead();
 }
 
@@ -891,10 +1124,11 @@ void Reader::Entity(Record& r, ZcDbObjectId block) {
   else if (const ZcRxClass* cls = CustomClass(type)) return Custom(r, cls, block);
   else if (m_classes.count(type)) return Proxy(r, block);
   else {
-    Note(std::string(type) + " entities are not modelled: skipped");
-    return SkipFollowers(r);
+    if (m_inSection && !WasRead(kClasses) && m_keptForWantOfClass.find(type) == m_keptForWantOfClass.end())
+      m_keptForWantOfClass.emplace(std::string(type), m_sections.size() - 1);
+    return Kept(r, block);
   }
-  if (e == nullptr) return;  // a kind the builder skipped
+  if (e == nullptr) return Kept(r, block);  // a form of its kind the host does not model
   Properties(e.get(), r);
   if (!ZcDbDimension::cast(e.get())) XData(e.get(), r);
   Append(block, std::move(e), r)->close();
@@ -924,6 +1158,7 @@ ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record&
 void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   std::vector<DxfGroup> common;
   const Group* colorName = nullptr;
+  int64_t paletteIndex = INT64_MIN;  // none
   for (const Group& g : r.groups) {
     if (g.code >= 1000) break;
     if (g.code == 100 && Trim(g.value) != "AcDbEntity" && (own || Trim(g.value) == "AcDbTable")) break;
@@ -937,6 +1172,9 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
         g.code == 8 ? EnsureLayer(d.text, g.line) : EnsureLinetype(d.text, g.line);
         break;
       case 62:
+        d.integer = g.integer;
+        paletteIndex = g.integer;
+        break;
       case 420:
       case 370:
       case 60: d.integer = g.integer; break;
@@ -949,6 +1187,7 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   DxfGroupFiler filer(m_db.get());
   filer.setGroups(std::move(common));
   e->ZcDbEntity::dxfInFields(&filer);
+  KeepPaletteIndex(e->color(), paletteIndex);
   if (colorName != nullptr) {
     std::string name = Text(*colorName);
     size_t dollar = name.find('$');
@@ -958,6 +1197,15 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
     else
       color.setNames(name.substr(dollar + 1).c_str(), name.substr(0, dollar).c_str());
     e->setColor(color);
+  }
+}
+
+void Reader::KeepPaletteIndex(const ZcCmColor& color, int64_t index) {
+  if (index < -256 || index > 256) return;
+  if (index < 0) index = -index;            // a layer's off mark, which means nothing here
+  if (color.isByColor() && index != color.colorIndex()) {
+    m_asRead.colorIndex = static_cast<int16_t>(index);
+    m_asRead.colorRgb = color.rgb();
   }
 }
 
@@ -978,24 +1226,16 @@ void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double
     tail = &rb->rbnext;
     return rb;
   };
+  const std::vector<Group>& groups = r.groups;
   std::string app;
-  for (size_t i = first; i < r.groups.size(); ++i) {
-    const Group& g = r.groups[i];
+  // Takes the group at `i` (a point with the groups of its other
+  // coordinates) and moves past it.
+  auto take = [&](size_t& i) {
+    const Group& g = groups[i++];
     if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
-    if (dimscale != nullptr && SameName(app, "ACAD") && g.code == 1000 && Trim(g.value) == "DSTYLE" &&
-        i + 1 < r.groups.size() && Trim(r.groups[i + 1].value) == "{") {
-      // A dimension style override: the dimension's own scale and linear
-      // factor, not extended data.
-      for (i += 2; i < r.groups.size() && !(r.groups[i].code == 1002 && Trim(r.groups[i].value) == "}"); ++i) {
-        if (r.groups[i].code != 1070 || i + 1 >= r.groups.size() || r.groups[i + 1].code != 1040) continue;
-        double* value = r.groups[i].integer == 40 ? dimscale : r.groups[i].integer == 144 ? dimlfac : nullptr;
-        if (value != nullptr) *value = r.groups[++i].real;
-      }
-      continue;
-    }
     switch (g.code) {
       case 1001:
-        app = Text(g);
+        app = Stored(g);
         if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
         EnsureRegApp(app, g.line);
         add(1001)->resval.rstring = zcutNewString(app.c_str());
@@ -1003,7 +1243,10 @@ void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double
       case 1000:
       case 1002:
       case 1003: add(g.code)->resval.rstring = zcutNewString(Text(g).c_str()); break;
-      case 1005: add(g.code)->resval.rstring = zcutNewString(std::string(g.value).c_str()); break;
+      case 1005:
+        add(g.code)->resval.rstring = zcutNewString(std::string(g.value).c_str());
+        if (m_xdataHandles.empty() || m_xdataHandles.back() != object) m_xdataHandles.push_back(object);
+        break;
       case 1004: {
         std::string bytes;
         AppendBytes(bytes, g.value);
@@ -1021,8 +1264,8 @@ void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double
       case 1013: {
         resbuf* rb = add(g.code);
         rb->resval.rpoint[0] = g.real;
-        for (int k = 1; k <= 2 && i + 1 < r.groups.size() && r.groups[i + 1].code == g.code + 10 * k; ++k)
-          rb->resval.rpoint[k] = r.groups[++i].real;
+        for (int k = 1; k <= 2 && i < groups.size() && groups[i].code == g.code + 10 * k; ++k)
+          rb->resval.rpoint[k] = groups[i++].real;
         break;
       }
       case 1040:
@@ -1038,6 +1281,73 @@ void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double
         break;
       default: Fail(g.line, "group code " + std::to_string(g.code) + " has no place in extended data");
     }
+  };
+  // What the data is read as, it is read as when the writer wrote it: the
+  // texts as the extended data holds them.
+  auto brace = [&](size_t i, const char* which) { return groups[i].code == 1002 && Trim(Stored(groups[i])) == which; };
+  for (size_t i = first; i < groups.size();) {
+    const Group& g = groups[i];
+    if (dimscale != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(Stored(g)), "DSTYLE") &&
+        i + 1 < groups.size() && brace(i + 1, "{")) {
+      // A dimension style override: the dimension's own scale and linear
+      // factor (40 and 144) are not extended data; what else it holds is
+      // kept as it was, balanced, for the writer to add them to again.
+      size_t close = i + 2, depth = 1, appEnd = i + 2;
+      while (appEnd < groups.size() && groups[appEnd].code != 1001) ++appEnd;
+      for (; close < appEnd; ++close) {
+        depth += brace(close, "{") ? 1 : 0;
+        depth -= brace(close, "}") ? 1 : 0;
+        if (depth == 0) break;
+      }
+      if (close == appEnd) {
+        Note("dimension style overrides without their closing brace were dropped");
+        i = appEnd;
+        continue;
+      }
+      // The index after a value (a point with the groups of its other coordinates).
+      auto after = [&](size_t j) {
+        int code = groups[j++].code;
+        for (int k = 1; k <= 2 && code >= 1010 && code <= 1013 && j < close && groups[j].code == code + 10 * k; ++k) ++j;
+        return j;
+      };
+      const char* const kUnapplied = "dimension style overrides keep what is no variable and value as it was, not applied";
+      std::vector<std::pair<size_t, size_t>> kept;  // ranges of groups kept as they were
+      for (size_t j = i + 2; j < close;) {
+        if (brace(j, "{")) {  // a list in the list
+          size_t end = j + 1;
+          for (int inner = 1; inner > 0; ++end) inner += brace(end, "{") ? 1 : brace(end, "}") ? -1 : 0;
+          Note(kUnapplied);
+          kept.emplace_back(j, end);
+          j = end;
+        } else if (groups[j].code != 1070) {
+          Note(kUnapplied);
+          kept.emplace_back(j, after(j));
+          j = kept.back().second;
+        } else if (j + 1 == close || groups[j + 1].code == 1002) {
+          Note("dimension style overrides of a variable without its value were dropped");
+          ++j;
+        } else if (groups[j].integer == 40 || groups[j].integer == 144) {
+          if (groups[j + 1].code == 1040)
+            *(groups[j].integer == 40 ? dimscale : dimlfac) = groups[j + 1].real;
+          else
+            Note("dimension style overrides of the scale or the linear factor that are no real number were dropped");
+          j = after(j + 1);
+        } else {
+          kept.emplace_back(j, after(j + 1));
+          j = kept.back().second;
+        }
+      }
+      if (!kept.empty()) {
+        add(1000)->resval.rstring = zcutNewString("DSTYLE");
+        add(1002)->resval.rstring = zcutNewString("{");
+        for (auto [from, to] : kept)
+          for (size_t k = from; k < to;) take(k);
+        add(1002)->resval.rstring = zcutNewString("}");
+      }
+      i = close + 1;
+      continue;
+    }
+    take(i);
   }
   Zcad::ErrorStatus es = head ? object->setXData(head) : Zcad::eOk;
   if (es == Zcad::eXdataSizeExceeded)
@@ -1118,10 +1428,7 @@ EntityPtr Reader::LwPolyline(const Record& r) {
 
 void Reader::Polyline(const Record& r, ZcDbObjectId block) {
   int64_t flags = r.Int(70);
-  if (flags & (8 | 16 | 64)) {
-    Note(std::string(flags & 8 ? "3D polylines" : "polygon meshes") + " are not modelled: skipped");
-    return SkipFollowers(r);
-  }
+  if (flags & (8 | 16 | 64)) return Kept(r, block);  // 3D polylines and meshes
   auto pline = Make<ZcDb2dPolyline>();
   ZcGeVector3d n = r.Normal();
   double elevation = r.Point(10).z;
@@ -1156,12 +1463,7 @@ void Reader::Polyline(const Record& r, ZcDbObjectId block) {
     if (v.Find(41)) Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
     Properties(vertex.get(), v);
     XData(vertex.get(), v);
-    UseHandle(&v);
-    Check(owner->appendVertex(vertex.get()), v.line, v, "the vertex");
-    ZcDb2dVertex* appended = vertex.release();
-    Keep(appended, &v);
-    KeepAsRead(appended);
-    appended->close();
+    Follower(std::move(vertex), v, "the vertex", [&](ZcDb2dVertex* e) { return owner->appendVertex(e); });
   }
 }
 
@@ -1220,29 +1522,50 @@ EntityPtr Reader::Attribute(const Record& r) {
 
 void Reader::Insert(const Record& r, ZcDbObjectId block) {
   std::string name = Text(r, 2);
-  if (IsDimensionPicture(name)) {
-    Note("references to dimension pictures are not kept");
-    return SkipFollowers(r);
-  }
   if (name.empty()) Fail(r.LineOf(2), std::string(r.type) + " without a block name");
   std::unique_ptr<ZcDbBlockReference, DestroyEntity> ref;
-  if (r.type == "ACAD_TABLE")
+  int64_t columns = 1, rows = 1;
+  if (r.type == "INSERT") {
+    columns = std::max<int64_t>(1, InRange(r, 70, 1, INT32_MIN, INT32_MAX));
+    rows = std::max<int64_t>(1, InRange(r, 71, 1, INT32_MIN, INT32_MAX));
+  }
+  if (r.type == "ACAD_TABLE") {
     ref.reset(Make<ZcDbTable>().release());
-  else
+  } else if (columns > 1 || rows > 1) {
+    auto multiple = Make<ZcDbMInsertBlock>();
+    multiple->setColumns(static_cast<int32_t>(columns));
+    multiple->setRows(static_cast<int32_t>(rows));
+    Check(multiple->setColumnSpacing(r.Real(44)), r, 44, "the column spacing");
+    Check(multiple->setRowSpacing(r.Real(45)), r, 45, "the row spacing");
+    ref.reset(multiple.release());
+  } else {
     ref = Make<ZcDbBlockReference>();
+  }
   ZcGeVector3d n = NormalKept(r);
   Check(ref->setNormal(n), r, 210, "the normal");
   Check(ref->setPosition(Ocs(r, 10, n)), r, 10, "the insertion point");
+  ZcGeScale3d scaled(r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0));
+  if (scaled.sz == 0.0 && scaled.sx != 0.0 && scaled.sy != 0.0) {
+    // A flat reference (other programs write one of a block in one plane):
+    // a Z scale of 1 draws the same where the block is flat, and the file's
+    // 0 is written again.
+    Note("block references of Z scale 0 were read with Z scale 1");
+    scaled.sz = 1.0;
+    m_asRead.zeroZScale = true;
+  }
   int scale = 41;  // the group a refusal names: the first scale of 0 if there is one
   for (int code : {43, 42, 41})
     if (r.Real(code, 1.0) == 0.0) scale = code;
-  Check(ref->setScaleFactors(ZcGeScale3d(r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0))), r, scale, "the scale");
+  Check(ref->setScaleFactors(scaled), r, scale, "the scale");
   if (r.Find(50)) Check(ref->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
-  if (r.Int(70, 1) > 1 || r.Int(71, 1) > 1) Note("block references in rows and columns keep their first copy");
   Check(ref->setBlockTableRecord(BlockNamed(name, r.LineOf(2))), r, 2, "the block");
   Properties(ref.get(), r);
   XData(ref.get(), r);
   ZcDbEntity* added = Append(block, EntityPtr(ref.release()), r);
+  if (IsDimensionPicture(name)) {
+    m_asReadEntities.push_back(added->objectId());
+    m_namedPictures.insert(Utf8ToLower(name));
+  }
   auto* owner = static_cast<ZcDbBlockReference*>(added);
   CloseOnExit closeOwner{owner};
   if (r.Int(66) != 1) return;
@@ -1255,12 +1578,8 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     EntityPtr attribute = Attribute(a);
     Properties(attribute.get(), a);
     XData(attribute.get(), a);
-    UseHandle(&a);
-    Check(owner->appendAttribute(static_cast<ZcDbAttribute*>(attribute.get())), a.line, a, "the attribute");
-    ZcDbEntity* appended = attribute.release();
-    Keep(appended, &a);
-    KeepAsRead(appended);
-    appended->close();
+    Follower(std::move(attribute), a, "the attribute",
+             [&](ZcDbEntity* e) { return owner->appendAttribute(static_cast<ZcDbAttribute*>(e)); });
   }
 }
 
@@ -1277,7 +1596,7 @@ EntityPtr Reader::MText(const Record& r) {
   for (const Group& g : r.groups)
     if (g.code == 3) raw += g.value;
   if (const Group* end = r.Find(1)) raw += end->value;
-  Check(mtext->setContents(dxf::DecodeText(raw, m_encoding).c_str()), r, 1, "the text");
+  Check(mtext->setContents(Decode(raw).c_str()), r, 1, "the text");
   std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
   Check(mtext->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
   double rotation = Radians(r.Real(50));
@@ -1462,10 +1781,7 @@ EntityPtr Reader::Dimension(const Record& r) {
       ZcGePoint3d a = r.Point(13), b = r.Point(14), p = r.Point(15), q = r.Point(10);
       ZcGeVector3d u = b - a, v = q - p;
       double den = u.x * v.y - u.y * v.x;
-      if (std::fabs(den) < 1e-12 * (u.length() * v.length() + 1e-300)) {
-        Note("angular dimensions between parallel lines are skipped");
-        return nullptr;
-      }
+      if (std::fabs(den) < 1e-12 * (u.length() * v.length() + 1e-300)) return nullptr;  // between parallel lines
       double t = ((p.x - a.x) * v.y - (p.y - a.y) * v.x) / den;
       center = a + u * t;
       x1 = center.distanceTo(a) > center.distanceTo(b) ? a : b;
@@ -1478,16 +1794,19 @@ EntityPtr Reader::Dimension(const Record& r) {
     Check(d->setArcPoint(arc), r, 10, "the arc point");
     dim.reset(d.release());
   } else {
-    static const char* const kinds[] = {"", "", "", "diameter", "radius", "", "ordinate", ""};
-    Note(std::string(kinds[type]) + " dimensions are not modelled: skipped");
-    return nullptr;
+    return nullptr;  // diameter, radius and ordinate dimensions
   }
   Check(dim->setNormal(n), r, 210, "the normal");
   Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
   Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
   Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
-  double scale = m_dimscale, factor = 1.0;
+  // The drawing's scale unless the dimension's style override gives one.
+  double scale = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
   XData(dim.get(), r, &scale, &factor);
+  if (std::isnan(scale)) {
+    scale = m_dimscale;
+    if (m_inSection && !WasRead(kHeader)) m_unscaled = std::min(m_unscaled, m_sections.size() - 1);
+  }
   Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
   // A factor not above 0 (another program's negative one applies on its
   // sheets only) leaves the lengths as measured.
@@ -1665,7 +1984,7 @@ void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
         break;
       case 1:
         text += g.value;
-        add(FilerItemType::kString).text = dxf::DecodeText(text, m_encoding);
+        add(FilerItemType::kString).text = Decode(text);
         text.clear();
         break;
       case 94: {
@@ -1706,6 +2025,135 @@ void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
   m_customs.push_back(std::move(pending));
 }
 
+// Kinds of entities the host keeps as read whose groups give the common
+// codes no meaning of their own: those are read wherever they stand, as for
+// the kinds the host models (LibreCAD writes them after the subclass marker).
+bool IsStandardKind(std::string_view type) {
+  static const char* const kKinds[] = {"POINT", "ELLIPSE", "SPLINE",    "SOLID",  "TRACE",   "3DFACE",
+                                       "XLINE", "RAY",     "LEADER",    "POLYLINE", "VERTEX", "REGION",
+                                       "3DSOLID", "BODY",  "DIMENSION", "TOLERANCE", "SHAPE", "MESH",
+                                       "MLINE", "OLEFRAME", "OLE2FRAME"};
+  for (const char* kind : kKinds)
+    if (type == kind) return true;
+  return false;
+}
+
+// The groups of the common entity data, which the entity's properties hold.
+bool IsCommonCode(int code) {
+  switch (code) {
+    case 8: case 6: case 62: case 420: case 430: case 370: case 48: case 60: case 67:
+    case 347: case 348: case 284: case 390: case 440:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A kind's name for a note: as it is when a plain word, else quoted with
+// its bytes escaped (a file may hold any).
+std::string KindForNote(std::string_view kind) {
+  bool plain = !kind.empty();
+  for (char c : kind) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+  return plain ? std::string(kind) : dxf::Quoted(kind);
+}
+
+// What a note calls the entities of a record kept as read.
+std::string KeptKind(const Record& r) {
+  if (r.type == "DIMENSION") {
+    static const char* const kTypes[] = {"rotated", "aligned", "angular", "diameter",
+                                         "radius",  "angular", "ordinate", "other"};
+    int64_t type = r.Int(70) & 7;
+    return type == 2 ? "angular dimensions between parallel lines" : std::string(kTypes[type]) + " dimensions";
+  }
+  if (r.type == "POLYLINE") {
+    int64_t flags = r.Int(70);
+    return flags & 64 ? "polyface meshes" : flags & 16 ? "polygon meshes" : "3D polylines";
+  }
+  return KindForNote(r.type) + " entities";
+}
+
+std::vector<ZcDbKeptEntity::Group> Reader::KeptGroups(const Record& r, bool standard) const {
+  // The entity's own data starts at its first subclass marker after
+  // AcDbEntity; without one (release 12) it is mixed with the common data.
+  size_t from = 0;
+  while (from < r.groups.size() && r.groups[from].code < 1000 &&
+         !(r.groups[from].code == 100 && Trim(r.groups[from].value) != "AcDbEntity"))
+    ++from;
+  bool marked = from < r.groups.size() && r.groups[from].code == 100;
+  if (!marked) from = 0;
+  std::vector<ZcDbKeptEntity::Group> kept;
+  for (size_t i = from; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
+    const Group& g = r.groups[i];
+    if (!marked) {
+      if (g.code == 102 && Trim(g.value).substr(0, 1) == "{") {  // another application's data
+        while (i + 1 < r.groups.size() && !(r.groups[i].code == 102 && Trim(r.groups[i].value) == "}")) ++i;
+        continue;
+      }
+      // The handle, a subclass marker of the common data, the owner before
+      // the entity's own groups.
+      if (g.code == 5 || g.code == 100 || g.code == 102 || (kept.empty() && g.code == 330)) continue;
+    }
+    if ((standard || !marked) && IsCommonCode(g.code)) continue;
+    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+  }
+  return kept;
+}
+
+// Whether a kind's name can be written again as read: a line of the file
+// holds no control character that a reader would take for a line's end or
+// drop.
+bool WritableKind(std::string_view kind) {
+  for (char c : kind)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+void Reader::Kept(const Record& r, ZcDbObjectId block) {
+  bool followed = r.type == "POLYLINE" || r.Int(66) == 1;
+  if (!WritableKind(r.type)) {
+    Note(KeptKind(r) + " are left out: the name of their kind holds control characters");
+    Record f;
+    while (followed) {
+      ReadRecord(f);
+      if (f.type == "ENDSEC" || f.type == "ENDBLK") Fail(f.line, "SEQEND expected");
+      followed = f.type != "SEQEND";
+    }
+    return;
+  }
+  Note(KeptKind(r) + " are kept as read: the host does not model them");
+  m_asRead = AsRead();  // what a builder that gave the record up kept of it
+  auto kept = Make<ZcDbKeptEntity>();
+  bool standard = IsStandardKind(r.type);
+  Properties(kept.get(), r, !standard);
+  XData(kept.get(), r);
+  kept->setOriginal(std::string(r.type).c_str(), KeptGroups(r, standard));
+  if (r.type == "DIMENSION") NamePicture(r.groups, true);
+  ZcDbEntity* added = Append(block, EntityPtr(kept.release()), r);
+  m_asReadEntities.push_back(added->objectId());
+  auto* owner = static_cast<ZcDbKeptEntity*>(added);
+  CloseOnExit closeOwner{owner};
+  if (!followed) return;
+  bool polyline = r.type == "POLYLINE";
+  Record f;
+  for (;;) {
+    ReadRecord(f);
+    if (f.type == "SEQEND") break;
+    if (polyline ? f.type != "VERTEX" : f.type == "ENDSEC" || f.type == "ENDBLK")
+      Fail(f.line, polyline ? "VERTEX or SEQEND expected after a POLYLINE" : "SEQEND expected");
+    if (!WritableKind(f.type)) {
+      Note(KindForNote(f.type) + " entities are left out: the name of their kind holds control characters");
+      continue;
+    }
+    m_asRead = AsRead();
+    auto follower = Make<ZcDbKeptEntity>();
+    bool standardFollower = IsStandardKind(f.type);
+    Properties(follower.get(), f, !standardFollower);
+    XData(follower.get(), f);
+    follower->setOriginal(std::string(f.type).c_str(), KeptGroups(f, standardFollower));
+    Follower(std::move(follower), f, "the entity", [&](ZcDbKeptEntity* e) { return owner->appendFollower(e); });
+  }
+}
+
 void Reader::Proxy(const Record& r, ZcDbObjectId block) {
   auto proxy = Make<ZcDbProxyEntity>();
   Properties(proxy.get(), r, true);
@@ -1726,39 +2174,206 @@ void Reader::Proxy(const Record& r, ZcDbObjectId block) {
   std::string graphics = ProxyGraphics(r, layers, linetypes);
   Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92, "the proxy graphics");
   Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
+  NamePicture(r.groups, false);
   ZcDbEntity* added = Append(block, EntityPtr(proxy.release()), r);
-  m_proxies.push_back(added->objectId());
+  m_asReadEntities.push_back(added->objectId());
   added->close();
 }
 
-void Reader::ProxyReferences() {
-  for (ZcDbObjectId id : m_proxies) {
-    ZcDbProxyEntity* proxy = nullptr;
-    zcdbOpenObject(proxy, id, ZcDb::kForWrite);
-    CloseOnExit close{proxy};
-    std::vector<ZcDbProxyEntity::Group> groups = proxy->groups();
-    bool whole = true, dimension = false;
-    for (ZcDbProxyEntity::Group& g : groups) {
-      if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
-      uint64_t handle = 0;
-      if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
-        ZcDbObjectId named = ObjectOfFileHandle(handle);
-        whole = !named.isNull() && !named.isErased();
-        if (whole) g.value = named.handle().ascii();
-      } else if (dimension && g.code == 2) {
-        whole = !RecordId(BlockTableOf(m_db.get()), g.value.c_str()).isNull();
+bool Reader::Gone(ZcDbObjectId id) const {
+  ZcDbObject* object = DbInternals::ObjectOf(id);
+  for (ZcDbObject* o = object; o != nullptr; o = DbInternals::ObjectOf(o->ownerId())) {
+    if (o->isErased()) return true;
+    if (!ZcDbEntity::cast(o)) break;  // the block (or table) it stands in, checked
+  }
+  return object == nullptr;
+}
+
+void Reader::AsReadReferences() {
+  ZcDbBlockTable* blocks = BlockTableOf(m_db.get());
+  auto gone = [&](ZcDbObjectId id) { return Gone(id); };
+  struct Referrer {
+    ZcDbObjectId id;
+    std::vector<ZcDbObjectId> named;  // objects it names by handle
+    std::vector<ZcDbObjectId> pictures;  // dimension pictures it names (a reference's block too)
+    bool broken = false;  // names what the drawing does not hold
+    bool out = false;     // left out
+  };
+  // The groups a referrer names others in: its own and its followers'.
+  auto groupsOf = [&](ZcDbEntity* e, const std::function<void(const std::vector<ZcDbProxyEntity::Group>&, bool)>& visit) {
+    if (auto* proxy = ZcDbProxyEntity::cast(e)) return visit(proxy->groups(), false);
+    auto* kept = ZcDbKeptEntity::cast(e);
+    if (kept == nullptr) return;
+    visit(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
+    std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+    for (it->start(); !it->done(); it->step())
+      if (auto* follower = ZcDbKeptEntity::cast(it->entity())) visit(follower->groups(), false);
+  };
+  // What is left out never comes back, and a picture block goes once nothing
+  // that stays names it: the entities in it are then gone too, so the rounds
+  // go on until one leaves out nothing more.
+  for (;;) {
+    std::vector<Referrer> referrers;
+    std::unordered_map<uint64_t, size_t> at;  // by handle
+    for (ZcDbObjectId id : m_asReadEntities) {
+      if (gone(id)) continue;
+      Referrer ref;
+      ref.id = id;
+      ZcDbEntity* e = ObjectAs<ZcDbEntity>(id);
+      HostRead access(e);
+      if (ZcDbBlockReference::cast(e)) {
+        ref.pictures.push_back(static_cast<ZcDbBlockReference*>(e)->blockTableRecord());
+      } else {
+        groupsOf(e, [&](const std::vector<ZcDbProxyEntity::Group>& groups, bool dimension) {
+          for (const ZcDbProxyEntity::Group& g : groups) {
+            if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+            uint64_t handle = 0;
+            if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
+              ZcDbObjectId named = ObjectOfFileHandle(handle);
+              if (named.isNull() || gone(named))
+                ref.broken = true;
+              else
+                ref.named.push_back(named);
+            } else if (dimension && g.code == 2) {
+              ZcDbObjectId block = RecordId(blocks, g.value.c_str());
+              if (block.isNull()) ref.broken = true;
+              else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
+            }
+          }
+        });
       }
-      if (!whole) break;
+      // What names one of its followers names it.
+      at[id.handle().value()] = referrers.size();
+      if (auto* kept = ZcDbKeptEntity::cast(e)) {
+        std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+        for (it->start(); !it->done(); it->step()) at[it->objectId().handle().value()] = referrers.size();
+      }
+      referrers.push_back(std::move(ref));
     }
-    if (whole) {
-      std::string dxfName = proxy->originalDxfName(), className = proxy->originalClassName(),
-                  appName = proxy->applicationDescription();
-      proxy->setOriginal(dxfName.c_str(), className.c_str(), appName.c_str(), proxy->proxyFlags(), std::move(groups));
-    } else {
-      Note(std::string(proxy->originalDxfName()) +
-           " entities that name objects or blocks the host does not keep are left out");
-      proxy->erase();
+    // What names what is left out is left out: along the names backwards
+    // from what names what the drawing does not hold.
+    std::vector<std::vector<size_t>> namedBy(referrers.size());
+    std::vector<size_t> queue;
+    for (size_t i = 0; i < referrers.size(); ++i) {
+      for (ZcDbObjectId named : referrers[i].named) {
+        auto j = at.find(named.handle().value());
+        if (j != at.end()) namedBy[j->second].push_back(i);
+      }
+      if (referrers[i].broken) referrers[i].out = true, queue.push_back(i);
     }
+    while (!queue.empty()) {
+      size_t j = queue.back();
+      queue.pop_back();
+      for (size_t i : namedBy[j])
+        if (!referrers[i].out) referrers[i].out = true, queue.push_back(i);
+    }
+    for (const Referrer& ref : referrers) {
+      if (!ref.out) continue;
+      ZcDbEntity* e = nullptr;
+      zcdbOpenObject(e, ref.id, ZcDb::kForWrite);
+      std::string kind = ZcDbProxyEntity::cast(e) ? ZcDbProxyEntity::cast(e)->originalDxfName()
+                                                  : ZcDbKeptEntity::cast(e) ? ZcDbKeptEntity::cast(e)->dxfName()
+                                                                            : e->isA()->dxfName();
+      Note(KindForNote(kind) + " entities that name objects or blocks the host does not keep are left out");
+      e->erase();
+      e->close();
+    }
+    // The dimension pictures that stay: those an entity that stays names,
+    // from outside the pictures or from a picture that stays.
+    std::unordered_set<uint64_t> live;
+    std::unordered_map<uint64_t, std::vector<size_t>> namedFrom;  // by the picture the referrer stands in
+    std::unordered_set<uint64_t> pictures;
+    for (ZcDbObjectId id : m_pictures)
+      if (!gone(id)) pictures.insert(id.handle().value());
+    std::vector<uint64_t> reached;
+    for (size_t i = 0; i < referrers.size(); ++i) {
+      if (referrers[i].out || referrers[i].pictures.empty()) continue;
+      uint64_t owner = DbInternals::ObjectOf(referrers[i].id)->ownerId().handle().value();
+      if (pictures.count(owner)) {
+        namedFrom[owner].push_back(i);
+        continue;
+      }
+      for (ZcDbObjectId p : referrers[i].pictures) reached.push_back(p.handle().value());
+    }
+    while (!reached.empty()) {
+      uint64_t p = reached.back();
+      reached.pop_back();
+      if (!pictures.count(p) || !live.insert(p).second) continue;
+      for (size_t i : namedFrom[p])
+        for (ZcDbObjectId q : referrers[i].pictures) reached.push_back(q.handle().value());
+    }
+    bool erased = false;
+    for (ZcDbObjectId id : m_pictures) {
+      if (gone(id) || live.count(id.handle().value())) continue;
+      DbInternals::SetErased(DbInternals::ObjectOf(id), true);
+      erased = true;
+    }
+    if (erased) continue;
+    // Those that stay name what they named, under its handle in the drawing.
+    for (const Referrer& ref : referrers) {
+      if (ref.out || ref.named.empty()) continue;
+      ZcDbEntity* e = nullptr;
+      zcdbOpenObject(e, ref.id, ZcDb::kForWrite);
+      CloseOnExit close{e};
+      auto map = [&](std::vector<ZcDbProxyEntity::Group> groups) {
+        for (ZcDbProxyEntity::Group& g : groups) {
+          uint64_t handle = 0;
+          if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0)
+            g.value = ObjectOfFileHandle(handle).handle().ascii();
+        }
+        return groups;
+      };
+      if (auto* proxy = ZcDbProxyEntity::cast(e)) {
+        std::string dxfName = proxy->originalDxfName(), className = proxy->originalClassName(),
+                    appName = proxy->applicationDescription();
+        proxy->setOriginal(dxfName.c_str(), className.c_str(), appName.c_str(), proxy->proxyFlags(),
+                           map(proxy->groups()));
+        continue;
+      }
+      auto* kept = ZcDbKeptEntity::cast(e);
+      if (kept == nullptr) continue;
+      std::string dxfName = kept->dxfName();
+      kept->setOriginal(dxfName.c_str(), map(kept->groups()));
+      std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+      for (it->start(); !it->done(); it->step()) {
+        ZcDbKeptEntity* follower = nullptr;
+        zcdbOpenObject(follower, it->objectId(), ZcDb::kForWrite);
+        std::string name = follower->dxfName();
+        follower->setOriginal(name.c_str(), map(follower->groups()));
+        follower->close();
+      }
+    }
+    return;
+  }
+}
+
+// Handles in extended data (1005) name what they named, under its handle in
+// the drawing; one that names nothing the drawing holds is written as none
+// (0), so that it never comes to name what gets its handle later.
+void Reader::XDataHandles() {
+  for (ZcDbObject* object : m_xdataHandles) {
+    if (object->isErased()) continue;
+    ZcDbObject* open = nullptr;
+    zcdbOpenObject(open, object->objectId(), ZcDb::kForWrite);
+    if (open == nullptr) continue;
+    CloseOnExit close{open};
+    resbuf* xdata = open->xData();
+    for (resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
+      uint64_t handle = 0;
+      if (rb->restype != 1005 || !dxf::ReadHandle(Trim(rb->resval.rstring ? rb->resval.rstring : ""), handle) ||
+          handle == 0)
+        continue;
+      ZcDbObjectId named = ObjectOfFileHandle(handle);
+      std::string now = "0";
+      if (named.isNull() || Gone(named))
+        Note("handles in extended data that name nothing the drawing holds were written as none (0)");
+      else
+        now = named.handle().ascii();
+      std::free(rb->resval.rstring);
+      rb->resval.rstring = zcutNewString(now.c_str());
+    }
+    open->setXData(xdata);
+    zcutRelRb(xdata);
   }
 }
 
@@ -1838,6 +2453,26 @@ void Reader::Objects() {
 // ---------------------------------------------------------------- the end
 
 void Reader::Finish() {
+  NamedPictures();
+  // A reference to a dimension's picture that the file lacks shows nothing
+  // in other programs either: it is left out, not the drawing refused.
+  for (auto it = m_undefinedBlocks.begin(); it != m_undefinedBlocks.end();) {
+    if (!IsDimensionPicture(it->first)) {
+      ++it;
+      continue;
+    }
+    ZcDbObjectId picture = RecordId(BlockTableOf(m_db.get()), it->first.c_str());
+    for (ZcDbObjectId id : m_asReadEntities) {
+      auto* reference = ZcDbBlockReference::cast(DbInternals::ObjectOf(id));
+      if (reference == nullptr || reference->blockTableRecord() != picture) continue;
+      zcdbOpenObject(reference, id, ZcDb::kForWrite);
+      reference->erase();
+      reference->close();
+    }
+    DbInternals::SetErased(DbInternals::ObjectOf(picture), true);
+    Note("block references to dimension pictures the file does not define are left out");
+    it = m_undefinedBlocks.erase(it);
+  }
   if (!m_undefinedBlocks.empty())
     Fail(m_undefinedBlocks.begin()->second, "a block reference names \"" + m_undefinedBlocks.begin()->first +
                                                 "\", a block the file does not define");
@@ -1863,7 +2498,8 @@ void Reader::Finish() {
   // New objects get handles after every one the drawing holds.
   for (uint64_t h = m_maxHandle + 1; m_db->setHandseed(ZcDbHandle(h)) != Zcad::eOk; ++h) {
   }
-  ProxyReferences();
+  AsReadReferences();
+  XDataHandles();
   // The header.
   auto var = [&](const char* name, int code) -> const Group* {
     auto it = m_header.find(name);

@@ -51,6 +51,15 @@ ZcGePoint3d OcsToWrite(const ZcDbEntity* e, const ZcGeVector3d& normal, const Zc
       if (dxf::Same(dxf::FromOcs(normal, p, elevation), world)) return p;
   return ToOcs(normal, world, elevation);
 }
+// The palette index beside a colour: for a true colour the one its file held
+// beside it (what programs without true colours show), while the object
+// still has that true colour; else the colour's own.
+int PaletteIndexToWrite(const ZcDbObject* object, const ZcCmColor& color) {
+  if (color.isByColor())
+    if (const AsRead* read = DbInternals::AsReadOf(object))
+      if (read->colorIndex >= 0 && read->colorRgb == color.rgb()) return read->colorIndex;
+  return color.colorIndex();
+}
 ZcGeVector3d DirectionToWrite(const ZcDbMText* m, const ZcGeVector3d& normal) {
   if (const AsRead* read = DbInternals::AsReadOf(m))
     for (const ZcGePoint3d& p : read->values)
@@ -188,7 +197,8 @@ class Writer {
   // object the file holds (Pictures finds the last), so that the drawing
   // opened from the file gives the same ones again (it holds no object it
   // did not save, an erased one, say, whose handle would come in between).
-  uint64_t NewHandle() { return m_next++; }
+  uint64_t NewHandle();
+  void Held(const std::function<void(const ZcDbObject*)>& holds, const std::function<void(const ZcDbEntity*)>& entity);
   // Hands the text written so far on once it is a piece.
   void Flush(bool always = false) {
     if (!always && m_out.size() < TextOutput::kTextPiece) return;
@@ -215,13 +225,18 @@ class Writer {
 
   void Entity(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Common(const ZcDbEntity* entity, const char* type, uint64_t owner, bool paper);
-  void Properties(const ZcDbEntity* entity, bool paper);
+  // `marked`: the common data under its subclass marker (AcDbEntity), as
+  // every entity but one kept as read from a file without markers.
+  void Properties(const ZcDbEntity* entity, bool paper, bool marked = true);
   void Seqend(const ZcDbEntity* owner);
   void TextBody(const ZcDbText* text);
   void Hatch(const ZcDbHatch* hatch);
   void Dimension(const ZcDbDimension* dimension);
   void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
+  void Kept(const ZcDbKeptEntity* kept, uint64_t owner, bool paper);
+  // Groups kept as the file held them: texts encoded again, the rest as written.
+  void GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups);
   // `entityEnd` runs where the common entity groups end (before the class's own).
   void DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd);
   // Proxy graphics: the byte count and the bytes in pieces.
@@ -242,6 +257,8 @@ class Writer {
   ZcDbDatabase* m_db;
   TextOutput& m_output;
   uint64_t m_next = 1;
+  uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
+  std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order
   std::string m_out;
   size_t m_written = 0;       // bytes handed on
   size_t m_seedAt = 0;        // where the handle seed's digits are
@@ -408,7 +425,7 @@ void Writer::Tables() {
   SymbolTable<ZcDbLayerTable, ZcDbLayerTableRecord>("LAYER", m_db->layerTableId(), [&](auto* r, uint64_t t) {
     RecordStart("LAYER", r, t, "AcDbLayerTableRecord");
     Int(70, (r->isFrozen() ? 1 : 0) | (r->VPDFLT() ? 2 : 0) | (r->isLocked() ? 4 : 0));
-    int color = r->color().colorIndex();
+    int color = PaletteIndexToWrite(r, r->color());
     Int(62, r->isOff() ? -color : color);
     if (r->color().isByColor()) Int(420, r->color().rgb());
     std::string linetype = RecordName(r->linetypeObjectId());
@@ -531,10 +548,10 @@ std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> DimensionAsRead(const Z
   return asRead;
 }
 
-void Writer::Pictures() {
-  // The last handle of an object the file holds, in the walk that finds the dimensions.
-  uint64_t last = 0;
-  auto holds = [&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); };
+// Every object the file holds, with what it owns; `entity` sees each entity
+// of a block.
+void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
+                  const std::function<void(const ZcDbEntity*)>& entity) {
   for (ZcDbObjectId tableId : {m_db->blockTableId(), m_db->layerTableId(), m_db->linetypeTableId(),
                                m_db->textStyleTableId(), m_db->regAppTableId()}) {
     auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
@@ -550,17 +567,39 @@ void Writer::Pictures() {
     }
   };
   dictionaries(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()));
-  std::vector<const ZcDbEntity*> dimensions;
   ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
     holds(e);
     std::unique_ptr<ZcDbObjectIterator> owned;
     if (auto* pline = ZcDb2dPolyline::cast(e)) owned.reset(pline->vertexIterator());
     else if (auto* ref = ZcDbBlockReference::cast(e)) owned.reset(ref->attributeIterator());
+    else if (auto* kept = ZcDbKeptEntity::cast(e)) owned.reset(kept->followerIterator());
     if (owned)
       for (owned->start(); !owned->done(); owned->step()) holds(owned->entity());
-    if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) dimensions.push_back(e);
+    if (entity) entity(e);
   });
+}
+
+uint64_t Writer::NewHandle() {
+  if (m_next <= dxf::kLastKeptHandle) return m_next++;
+  while (std::binary_search(m_held.begin(), m_held.end(), m_low)) ++m_low;
+  return m_low++;
+}
+
+void Writer::Pictures() {
+  // The last handle of an object the file holds, in the walk that finds the dimensions.
+  uint64_t last = 0;
+  std::vector<const ZcDbEntity*> dimensions;
+  Held([&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); },
+       [&](const ZcDbEntity* e) {
+         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) dimensions.push_back(e);
+       });
   m_next = last + 1;
+  // A drawing whose handles reach far up may run past those a file keeps:
+  // then the free handles below them are given out.
+  if (last > dxf::kLastKeptHandle / 2) {
+    Held([&](const ZcDbObject* object) { m_held.push_back(object->objectHandle().value()); }, nullptr);
+    std::sort(m_held.begin(), m_held.end());
+  }
 
   ZcDbBlockTable* blocks = BlockTableOf(m_db);
   int number = 0;
@@ -682,15 +721,33 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
 // ---------------------------------------------------------------- extended data
 
 void Writer::XData(const ZcDbObject* object, const double* dimscale, const double* dimlfac) {
-  resbuf* list = object->xData();
-  bool ownAcad = false;
-  for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+  resbuf* xdata = object->xData();
+  // A dimension's own scale and linear factor open its style override
+  // (1000 DSTYLE, 1002 {) in the application "ACAD": the one the extended
+  // data holds, or one written at the end of that application's data, or
+  // with the application.
+  bool override = dimscale != nullptr || dimlfac != nullptr, acad = false, dstyle = false;
+  auto pairs = [&] {
+    if (dimscale != nullptr) Int(1070, 40), Real(1040, *dimscale);
+    if (dimlfac != nullptr) Int(1070, 144), Real(1040, *dimlfac);
+    override = false;
+  };
+  auto whole = [&] {
+    Raw(1000, "DSTYLE");
+    Raw(1002, "{");
+    pairs();
+    Raw(1002, "}");
+  };
+  for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
+    bool opens = dstyle && rb->restype == 1002 && std::string_view(rb->resval.rstring ? rb->resval.rstring : "") == "{";
+    if (rb->restype == 1001) {
+      if (override && acad) whole();
+      acad = CString(rb->resval.rstring).CompareNoCase("ACAD") == 0;
+    }
+    dstyle = acad && rb->restype == 1000 && CString(rb->resval.rstring).CompareNoCase("DSTYLE") == 0;
     switch (zcutResbufKind(rb->restype)) {
       case ZcRbKind::kString:
-      case ZcRbKind::kHandle:
-        Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");
-        ownAcad = ownAcad || (rb->restype == 1001 && CString(rb->resval.rstring).CompareNoCase("ACAD") == 0);
-        break;
+      case ZcRbKind::kHandle: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
       case ZcRbKind::kReal: Real(rb->restype, rb->resval.rreal); break;
       case ZcRbKind::kPoint:
         Point(rb->restype, ZcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
@@ -703,21 +760,12 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
         break;
       default: break;
     }
+    if (override && opens) pairs();
   }
-  zcutRelRb(list);
-  if ((dimscale != nullptr || dimlfac != nullptr) && !ownAcad) {
-    Raw(1001, "ACAD");
-    Raw(1000, "DSTYLE");
-    Raw(1002, "{");
-    if (dimscale != nullptr) {
-      Int(1070, 40);
-      Real(1040, *dimscale);
-    }
-    if (dimlfac != nullptr) {
-      Int(1070, 144);
-      Real(1040, *dimlfac);
-    }
-    Raw(1002, "}");
+  zcutRelRb(xdata);
+  if (override) {
+    if (!acad) Raw(1001, "ACAD");
+    whole();
   }
 }
 
@@ -730,14 +778,14 @@ void Writer::Common(const ZcDbEntity* e, const char* type, uint64_t owner, bool 
   Properties(e, paper);
 }
 
-void Writer::Properties(const ZcDbEntity* e, bool paper) {
-  Marker("AcDbEntity");
+void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
+  if (marked) Marker("AcDbEntity");
   if (paper) Int(67, 1);
   Str(8, e->layer());
   if (e->linetype().CompareNoCase("ByLayer") != 0) Str(6, e->linetype());
   ZcCmColor color = e->color();
   if (!color.isByLayer()) {
-    Int(62, color.colorIndex());
+    Int(62, PaletteIndexToWrite(e, color));
     if (color.isByColor()) Int(420, color.rgb());
   }
   if (*color.colorName())
@@ -758,6 +806,7 @@ void Writer::Seqend(const ZcDbEntity* owner) {
 void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
   HostRead access(e);
   if (auto* proxy = ZcDbProxyEntity::cast(e)) return Proxy(proxy, owner, paper);
+  if (auto* kept = ZcDbKeptEntity::cast(e)) return Kept(kept, owner, paper);
   if (!e->isA()->isBuiltIn()) return Custom(e, owner, paper);
   const ZcRxClass* cls = e->isA();
   if (cls == ZcDbLine::desc()) {
@@ -855,7 +904,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
                 (def->isPreset() ? 8 : 0));
     if (def->fieldLength() != 0) Int(73, def->fieldLength());
     if (def->verticalMode() != ZcDb::kTextBase) Int(74, def->verticalMode());
-  } else if (cls == ZcDbBlockReference::desc() || cls == ZcDbTable::desc()) {
+  } else if (cls == ZcDbBlockReference::desc() || cls == ZcDbTable::desc() || cls == ZcDbMInsertBlock::desc()) {
     auto* ref = static_cast<const ZcDbBlockReference*>(e);
     std::string block = RecordName(ref->blockTableRecord());
     if (block.empty() || ref->blockTableRecord().isErased()) return;  // it shows nothing and could not be read back
@@ -863,7 +912,8 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     it->start();
     bool attributes = !it->done();
     Common(e, cls == ZcDbTable::desc() ? "ACAD_TABLE" : "INSERT", owner, paper);
-    Marker("AcDbBlockReference");
+    auto* multiple = ZcDbMInsertBlock::cast(e);
+    Marker(multiple != nullptr ? "AcDbMInsertBlock" : "AcDbBlockReference");
     if (attributes) Int(66, 1);
     Str(2, block);
     ZcGeVector3d n = UnitNormalToWrite(e, ref->normal());
@@ -871,8 +921,15 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     ZcGeScale3d s = ref->scaleFactors();
     if (s.sx != 1.0) Real(41, s.sx);
     if (s.sy != 1.0) Real(42, s.sy);
-    if (s.sz != 1.0) Real(43, s.sz);
+    const AsRead* read = DbInternals::AsReadOf(e);
+    if (s.sz != 1.0 || (read != nullptr && read->zeroZScale)) Real(43, s.sz == 1.0 ? 0.0 : s.sz);
     if (ref->rotation() != 0.0) Real(50, Degrees(ref->rotation()));
+    if (multiple != nullptr) {
+      Int(70, multiple->columns());
+      Int(71, multiple->rows());
+      if (multiple->columnSpacing() != 0.0) Real(44, multiple->columnSpacing());
+      if (multiple->rowSpacing() != 0.0) Real(45, multiple->rowSpacing());
+    }
     Normal(n);
     if (cls == ZcDbTable::desc()) {
       Marker("AcDbTable");
@@ -1141,13 +1198,46 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
         at, why);
     Graphics(graphics);
   }
-  for (const ZcDbProxyEntity::Group& g : p->groups()) {
+  GroupsAsRead(p->groups());
+  XData(p);
+}
+
+void Writer::GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups) {
+  for (const ZcDbProxyEntity::Group& g : groups) {
     if (dxf::KindOf(g.code) == dxf::Kind::kString)
       Str(g.code, g.value);
     else
       Raw(g.code, g.value);
   }
-  XData(p);
+}
+
+void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
+  // What a file of release 12 held has no subclass markers: so it is written
+  // again, whole, for readers that tell the form by the markers.
+  auto marked = [](const ZcDbKeptEntity* e) {
+    for (const ZcDbProxyEntity::Group& g : e->groups())
+      if (g.code == 100) return true;
+    return false;
+  };
+  Raw(0, k->dxfName());  // as the file held it, bytes and all
+  Hex(5, k->objectHandle().value());
+  Hex(330, owner);
+  Properties(k, paper, marked(k));
+  GroupsAsRead(k->groups());
+  XData(k);
+  std::unique_ptr<ZcDbObjectIterator> it(k->followerIterator());
+  for (it->start(); !it->done(); it->step()) {
+    auto* f = ZcDbKeptEntity::cast(it->entity());
+    if (f == nullptr) continue;
+    HostRead access(f);
+    Raw(0, f->dxfName());
+    Hex(5, f->objectHandle().value());
+    Hex(330, k->objectHandle().value());
+    Properties(f, paper, marked(f));
+    GroupsAsRead(f->groups());
+    XData(f);
+  }
+  if (k->isFollowed()) Seqend(k);
 }
 
 }  // namespace

@@ -58,12 +58,14 @@ void RegisterBuiltinClasses(ZcRxDictionary* classes) {
       {"ZcDbBlockReference", "ZcDbEntity", &Make<ZcDbBlockReference>, "INSERT"},
       {"ZcDbMText", "ZcDbEntity", &Make<ZcDbMText>, "MTEXT"},
       {"ZcDbTable", "ZcDbBlockReference", &Make<ZcDbTable>, "ACAD_TABLE"},
+      {"ZcDbMInsertBlock", "ZcDbBlockReference", &Make<ZcDbMInsertBlock>, "INSERT"},
       {"ZcDbHatch", "ZcDbEntity", &Make<ZcDbHatch>, "HATCH"},
       {"ZcDbDimension", "ZcDbEntity", nullptr, "DIMENSION"},
       {"ZcDbAlignedDimension", "ZcDbDimension", &Make<ZcDbAlignedDimension>, "DIMENSION"},
       {"ZcDbRotatedDimension", "ZcDbDimension", &Make<ZcDbRotatedDimension>, "DIMENSION"},
       {"ZcDb3PointAngularDimension", "ZcDbDimension", &Make<ZcDb3PointAngularDimension>, "DIMENSION"},
       {"ZcDbProxyEntity", "ZcDbEntity", &Make<ZcDbProxyEntity>, "ACAD_PROXY_ENTITY"},
+      {"ZcDbKeptEntity", "ZcDbEntity", &Make<ZcDbKeptEntity>, ""},
   };
   for (const Entry& e : entries) AddBuiltinClass(classes, e.name, e.parent, e.constructor, e.dxfName);
 }
@@ -108,9 +110,11 @@ KVX_DEFINE_BUILTIN(ZcDbAttribute)
 KVX_DEFINE_BUILTIN(ZcDbBlockReference)
 KVX_DEFINE_BUILTIN(ZcDbMText)
 KVX_DEFINE_BUILTIN(ZcDbTable)
+KVX_DEFINE_BUILTIN(ZcDbMInsertBlock)
 KVX_DEFINE_BUILTIN(ZcDbHatch)
 KVX_DEFINE_BUILTIN(ZcDbDimension)
 KVX_DEFINE_BUILTIN(ZcDbAlignedDimension)
 KVX_DEFINE_BUILTIN(ZcDbRotatedDimension)
 KVX_DEFINE_BUILTIN(ZcDb3PointAngularDimension)
 KVX_DEFINE_BUILTIN(ZcDbProxyEntity)
+KVX_DEFINE_BUILTIN(ZcDbKeptEntity)

@@ -440,6 +440,37 @@ class KVX_PLATFORM_API ZcDbBlockReference : public ZcDbEntity {
   std::vector<ZcDbAttribute*> m_attributes;
 };
 
+// A block reference repeated in rows and columns (a multiple insert): the
+// copy in column c and row r is the reference moved by c times the column
+// spacing and r times the row spacing along its rotated X and Y axes (the
+// spacings are not scaled). The attributes belong to every copy.
+class KVX_PLATFORM_API ZcDbMInsertBlock : public ZcDbBlockReference {
+  ZCRX_DECLARE_MEMBERS(ZcDbMInsertBlock);
+  ZcDbMInsertBlock() = default;
+  int32_t columns() const { return m_columns; }
+  Zcad::ErrorStatus setColumns(int32_t columns);  // >= 1
+  int32_t rows() const { return m_rows; }
+  Zcad::ErrorStatus setRows(int32_t rows);  // >= 1
+  double columnSpacing() const { return m_columnSpacing; }
+  Zcad::ErrorStatus setColumnSpacing(double spacing);
+  double rowSpacing() const { return m_rowSpacing; }
+  Zcad::ErrorStatus setRowSpacing(double spacing);
+
+  bool worldDraw(ZcGiWorldDraw* mode) override;
+  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
+  // The block's entities of every copy, transformed into the drawing.
+  Zcad::ErrorStatus explode(ZcDbVoidPtrArray& entities) const override;
+  Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
+  Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ private:
+  // Moves the reference to the copy in a row and a column.
+  ZcGeMatrix3d copyTransform(int32_t row, int32_t column) const;
+
+  int32_t m_columns = 1, m_rows = 1;
+  double m_columnSpacing = 0.0, m_rowSpacing = 0.0;
+};
+
 // A multiline text: lines separated by "\P" (or line breaks), each drawn as a
 // text line 5/3 of the height below the one before; no word wrap.
 class KVX_PLATFORM_API ZcDbMText : public ZcDbEntity {

@@ -1,6 +1,7 @@
-// The stand-in for a custom entity whose class is not registered when its
-// drawing opens: it keeps the entity's class and its DXF groups, draws the
-// graphics the file stored with it (proxy graphics), and is written back as
+// Entities a drawing file holds that the host keeps as the file held them:
+// a custom entity whose class is not registered when its drawing opens
+// (ZcDbProxyEntity), and an entity of a standard kind the host does not
+// model (ZcDbKeptEntity). Each keeps its DXF groups and is written back as
 // it was read.
 #pragma once
 
@@ -8,7 +9,11 @@
 #include <vector>
 
 #include "host/database/dbmain.h"
+#include "host/entities/dbents.h"
 
+// The stand-in for a custom entity whose class is not registered: it keeps
+// the entity's class and its DXF groups, and draws the graphics the file
+// stored with it (proxy graphics).
 class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
   ZCRX_DECLARE_MEMBERS(ZcDbProxyEntity);
   // One DXF group as the file held it: a text as UTF-8, a number as written.
@@ -45,4 +50,45 @@ class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
   std::vector<Group> m_groups;
   std::string m_graphics;
   std::vector<std::string> m_graphicsLayers, m_graphicsLinetypes;
+};
+
+// An entity of a standard kind the host does not model (a point, an
+// ellipse, a spline, a solid, a 3D face, a 3D polyline or mesh, a leader, a
+// diameter dimension, ...): its kind (the DXF name) and its groups after the
+// common entity data, texts as UTF-8 and numbers as written, and the
+// entities that follow it in the file up to their SEQEND (a polyline's
+// vertices), each kept alike and owned by it. It draws the plain geometry
+// its groups describe (kvx::host::DrawKept) and is written back as it was
+// read.
+class KVX_PLATFORM_API ZcDbKeptEntity : public ZcDbEntity {
+  ZCRX_DECLARE_MEMBERS(ZcDbKeptEntity);
+  using Group = ZcDbProxyEntity::Group;
+  ZcDbKeptEntity() = default;
+  ~ZcDbKeptEntity() override;
+  ZcDbKeptEntity(const ZcDbKeptEntity&) = delete;
+  ZcDbKeptEntity& operator=(const ZcDbKeptEntity&) = delete;
+
+  const char* dxfName() const { return m_dxfName.c_str(); }
+  const std::vector<Group>& groups() const { return m_groups; }
+  void setOriginal(const char* dxfName, std::vector<Group> groups);
+  // Whether entities follow it in a file, ended by a SEQEND: a polyline's
+  // vertices, or what its group 66 announces.
+  bool isFollowed() const;
+  // Takes over an entity that belongs to no database (needs write access).
+  Zcad::ErrorStatus appendFollower(ZcDbObjectId& id, ZcDbKeptEntity* follower);
+  Zcad::ErrorStatus appendFollower(ZcDbKeptEntity* follower) { ZcDbObjectId id; return appendFollower(id, follower); }
+  // The caller deletes the iterator.
+  ZcDbObjectIterator* followerIterator() const;
+
+  bool worldDraw(ZcGiWorldDraw* mode) override;
+  Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
+  Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
+
+ private:
+  std::string m_dxfName;
+  std::vector<Group> m_groups;
+  std::vector<ZcDbKeptEntity*> m_followers;
 };

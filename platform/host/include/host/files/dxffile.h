@@ -20,15 +20,17 @@ struct KVX_PLATFORM_API DxfReadReport {
   // Why the file was refused ("" when it opened), and the line it names.
   std::string error;
   size_t errorLine = 0;
-  // What the host does not model and skipped, and what it mended (a layer an
-  // entity names that the file did not define, ...): each kind once.
+  // What the host does not model and kept as read, what it left out, and
+  // what it mended (a layer an entity names that the file did not define,
+  // ...): each kind once.
   std::vector<std::string> notes;
 };
 
 // Reads a drawing from DXF text into a new database; null when the file is
 // refused (the report says why, naming the line). Custom entities are made
 // through the classes registered under their DXF names; one whose class is
-// not registered is kept as a ZcDbProxyEntity and written back unchanged.
+// not registered is kept as a ZcDbProxyEntity and written back unchanged, and
+// so is an entity of a kind the host does not model, as a ZcDbKeptEntity.
 KVX_PLATFORM_API std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& report);
 // The same from a file. Only a regular file of at most kMaxDrawingFileSize
 // bytes is read; a folder, a pipe, a device or a file that cannot be read is

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes, with ezdxf (python3-ezdxf), a drawing holding one entity of every
+kind ezdxf can write for each DXF release named, for scripts/librecad-check.sh
+--ezdxf: model space with points, lines, circles, arcs, ellipses, solids,
+traces, 3D faces, texts, block references (one with attributes, one in rows
+and columns), 2D and 3D polylines, polygon and polyface meshes, light-weight
+polylines, multiline texts, rays, construction lines, splines, ACIS bodies,
+regions, 3D solids and surfaces, hatches, multi-polygons, meshes, an image,
+a wipeout, an underlay, a leader, a multileader, a multiline, a helix, a
+shape and dimensions of every type; paper space with a viewport and a line.
+A kind the release cannot hold is left out, and named on stderr.
+
+Usage: ezdxf-every-kind.py FOLDER RELEASE...   (every-kind-r2000.dxf, ...)
+"""
+import math
+import sys
+
+import ezdxf
+from ezdxf.lldxf.const import DXFVersionError
+from ezdxf.math import Vec2
+
+
+def make(version, path):
+    doc = ezdxf.new(version, setup=True)
+    msp = doc.modelspace()
+    blk = doc.blocks.new("B")
+    blk.add_line((0, 0), (1, 1))
+    blk.add_attdef("TAG", (0, 0), dxfattribs={"height": 0.5})
+
+    def blockref():
+        r = msp.add_blockref("B", (5, 5))
+        r.add_attrib("TAG", "v", (5, 5))
+
+    def minsert():
+        msp.add_blockref("B", (20, 5)).grid(size=(2, 3), spacing=(2, 2))
+
+    def polymesh():
+        mesh = msp.add_polymesh((3, 3))
+        for i in range(3):
+            for j in range(3):
+                mesh.set_mesh_vertex((i, j), (i, j, i * j))
+
+    def hatch(add):
+        h = add()
+        h.paths.add_polyline_path([(0, 0), (4, 0), (4, 4)], is_closed=True)
+
+    def mesh():
+        with msp.add_mesh().edit_data() as d:
+            d.vertices = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]
+            d.faces = [(0, 1, 2)]
+
+    makers = [
+        lambda: msp.add_point((1, 2)),
+        lambda: msp.add_line((0, 0), (10, 0)),
+        lambda: msp.add_circle((0, 0), 5),
+        lambda: msp.add_arc((0, 0), 3, 0, 90),
+        lambda: msp.add_ellipse((0, 0), (4, 0), 0.5, 0, math.pi),
+        lambda: msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)]),
+        lambda: msp.add_trace([(2, 0), (3, 0), (2, 1), (3, 1)]),
+        lambda: msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)]),
+        lambda: msp.add_text("text"),
+        blockref, minsert,
+        lambda: msp.add_polyline2d([(0, 0), (1, 1), (2, 0)]),
+        lambda: msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 2)]),
+        polymesh,
+        lambda: msp.add_polyface().append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]),
+        lambda: msp.add_lwpolyline([(0, 0), (1, 0), (1, 1)]),
+        lambda: msp.add_mtext("mtext"),
+        lambda: msp.add_ray((0, 0), (1, 1)),
+        lambda: msp.add_xline((0, 0), (1, 0)),
+        lambda: msp.add_spline([(0, 0), (1, 1), (2, 0), (3, 1)]),
+        lambda: msp.add_open_spline([(0, 0), (1, 2), (3, 2), (4, 0)]),
+        lambda: msp.add_rational_spline([(0, 0), (1, 2), (3, 2), (4, 0)], [1, 2, 2, 1]),
+        lambda: msp.add_body(), lambda: msp.add_region(), lambda: msp.add_3dsolid(),
+        lambda: msp.add_surface(), lambda: msp.add_extruded_surface(), lambda: msp.add_lofted_surface(),
+        lambda: msp.add_revolved_surface(), lambda: msp.add_swept_surface(),
+        lambda: hatch(lambda: msp.add_hatch(color=2)),
+        lambda: hatch(msp.add_mpolygon),
+        mesh,
+        lambda: msp.add_image(doc.add_image_def("x.png", (64, 64)), (0, 0), (4, 4)),
+        lambda: msp.add_wipeout([(0, 0), (2, 0), (2, 2)]),
+        lambda: msp.add_underlay(doc.add_underlay_def("x.pdf", "pdf", "1"), (0, 0)),
+        lambda: msp.add_leader([(0, 0), (3, 3), (5, 3)]),
+        lambda: msp.add_multileader_mtext("Standard").quick_leader("ml", Vec2(0, 0), Vec2(4, 4)),
+        lambda: msp.add_mline([(0, 0), (5, 0), (5, 5)]),
+        lambda: msp.add_helix(2, 1, 3),
+        lambda: msp.add_shape("X", (0, 0), 1),
+        lambda: msp.add_linear_dim((0, 10), (0, 0), (10, 0)).render(),
+        lambda: msp.add_aligned_dim((0, 0), (10, 5), 2).render(),
+        lambda: msp.add_angular_dim_3p((0, 0), (5, 0), (0, 5), (3, 3)).render(),
+        lambda: msp.add_angular_dim_2l((2, 2), ((0, 0), (5, 0)), ((0, 0), (0, 5))).render(),
+        lambda: msp.add_diameter_dim((0, 0), radius=5, angle=45).render(),
+        lambda: msp.add_radius_dim((0, 0), radius=5, angle=30).render(),
+        lambda: msp.add_ordinate_x_dim((3, 3), (1, 1)).render(),
+        lambda: doc.layout().add_viewport((100, 100), (100, 100), (0, 0), 50),
+        lambda: doc.layout().add_line((0, 0), (10, 10)),
+        lambda: msp.add_arc_dim_3p((3, 3), (0, 0), (5, 0), (0, 5)).render(),
+    ]
+    for make_one in makers:
+        try:
+            make_one()
+        except (DXFVersionError, AttributeError, TypeError) as e:
+            print("%s: left out: %s" % (version, e), file=sys.stderr)
+    doc.saveas(path)
+
+
+if __name__ == "__main__":
+    for release in sys.argv[2:]:
+        make(release, "%s/every-kind-%s.dxf" % (sys.argv[1], release.lower()))
