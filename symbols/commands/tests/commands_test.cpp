@@ -420,7 +420,6 @@ TEST_F(QuorinSession, AGridOfMoreAxesThanItsDialogTakesIsRefusedBeforeItIsRead) 
   }
   // Buffers (the command line's text, the boxes shown) grow in one run and not
   // in the other: a few allocations either way, none for an axis.
-  fprintf(stderr, "ALLOC %ld %ld %ld\n", allocations[0], allocations[1], allocations[2]);
   EXPECT_LT(allocations[0], 2 * allocations[1]) << allocations[0] << " " << allocations[1];
 }
 

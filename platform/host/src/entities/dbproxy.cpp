@@ -4,9 +4,8 @@
 #include "host/entities/dbproxy.h"
 
 #include <algorithm>
-#include <charconv>
-#include <string_view>
 
+#include "files/dxfcodec.h"
 #include "graphics/keptgraphics.h"
 #include "graphics/proxygraphics.h"
 #include "internal.h"
@@ -30,9 +29,7 @@ bool GraphicsFit(std::string& data, size_t layers, size_t linetypes) {
       at, why);
   return ok && inLists;
 }
-}  // namespace
 
-namespace {
 void WriteGroups(ZcDbDwgFiler* filer, const std::vector<ZcDbProxyEntity::Group>& groups) {
   filer->writeInt32(static_cast<int32_t>(groups.size()));
   for (const ZcDbProxyEntity::Group& g : groups) {
@@ -172,11 +169,8 @@ bool ZcDbKeptEntity::isFollowed() const {
   if (m_dxfName == "POLYLINE") return true;
   for (const Group& g : m_groups) {
     if (g.code != 66) continue;
-    std::string_view v(g.value);
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     int64_t value = 0;
-    auto r = std::from_chars(v.data(), v.data() + v.size(), value);
-    return r.ec == std::errc() && value == 1;
+    return kvx::host::dxf::ReadInteger(g.value, value) && value == 1;
   }
   return false;
 }

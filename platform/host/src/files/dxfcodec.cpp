@@ -82,6 +82,28 @@ int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 }  // namespace
 
+bool ReadReal(std::string_view text, double& value, bool* underflow) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto r = std::from_chars(first, last, value);
+  if (!text.empty() && r.ec == std::errc::result_out_of_range && r.ptr == last &&
+      TooSmallForDouble(first, last, value)) {
+    if (underflow != nullptr) *underflow = true;
+    return true;
+  }
+  // "inf" and "nan" read as numbers, but no drawing holding one could be saved.
+  return !text.empty() && r.ec == std::errc() && r.ptr == last && std::isfinite(value);
+}
+
+bool ReadInteger(std::string_view text, int64_t& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
 bool ReadHandle(std::string_view text, uint64_t& handle) {
   handle = 0;
   if (text.empty() || text.size() > 16) return false;
@@ -162,22 +184,12 @@ bool Lexer::Read(Group& group, bool values) {
     bool ok = !v.empty();
     switch (kind) {
       case Kind::kReal: {
-        if (ok && *first == '+') ++first;
-        auto r = std::from_chars(first, last, g.real);
-        if (ok && r.ec == std::errc::result_out_of_range && r.ptr == last && TooSmallForDouble(first, last, g.real)) {
-          ++m_underflows;  // too small for a double: the number nearest to it, as other readers take it
-          break;
-        }
-        // "inf" and "nan" read as numbers, but no drawing holding one could be saved.
-        ok = ok && r.ec == std::errc() && r.ptr == last && std::isfinite(g.real);
+        bool underflow = false;
+        ok = ReadReal(v, g.real, &underflow);
+        if (underflow) ++m_underflows;  // the number nearest to it, as other readers take it
         break;
       }
-      case Kind::kInteger: {
-        if (ok && *first == '+') ++first;
-        auto r = std::from_chars(first, last, g.integer);
-        ok = ok && r.ec == std::errc() && r.ptr == last;
-        break;
-      }
+      case Kind::kInteger: ok = ReadInteger(v, g.integer); break;
       case Kind::kHandle: {
         uint64_t h = 0;
         ok = ReadHandle(v, h);

@@ -86,6 +86,11 @@ std::string Quoted(std::string_view value);
 
 // A value without the blanks and tabs around it.
 std::string_view Trim(std::string_view s);
+// A number as a group of its kind holds it (blanks around it and a "+"
+// before it allowed); false for any other text. A real must be finite; one
+// too small for a double reads as the number nearest to it (*underflow set).
+bool ReadReal(std::string_view text, double& value, bool* underflow = nullptr);
+bool ReadInteger(std::string_view text, int64_t& value);
 // A handle's hexadecimal digits (at most 16, blanks trimmed) as its number;
 // false for text that is no handle.
 bool ReadHandle(std::string_view text, uint64_t& handle);

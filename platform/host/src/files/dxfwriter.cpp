@@ -1214,28 +1214,24 @@ void Writer::GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups) {
 void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
   // What a file of release 12 held has no subclass markers: so it is written
   // again, whole, for readers that tell the form by the markers.
-  auto marked = [](const ZcDbKeptEntity* e) {
-    for (const ZcDbProxyEntity::Group& g : e->groups())
-      if (g.code == 100) return true;
-    return false;
+  auto record = [&](const ZcDbKeptEntity* e, uint64_t ownedBy) {
+    const std::vector<ZcDbProxyEntity::Group>& groups = e->groups();
+    const bool marked =
+        std::any_of(groups.begin(), groups.end(), [](const ZcDbProxyEntity::Group& g) { return g.code == 100; });
+    Raw(0, e->dxfName());  // as the file held it, bytes and all
+    Hex(5, e->objectHandle().value());
+    Hex(330, ownedBy);
+    Properties(e, paper, marked);
+    GroupsAsRead(groups);
+    XData(e);
   };
-  Raw(0, k->dxfName());  // as the file held it, bytes and all
-  Hex(5, k->objectHandle().value());
-  Hex(330, owner);
-  Properties(k, paper, marked(k));
-  GroupsAsRead(k->groups());
-  XData(k);
+  record(k, owner);
   std::unique_ptr<ZcDbObjectIterator> it(k->followerIterator());
   for (it->start(); !it->done(); it->step()) {
     auto* f = ZcDbKeptEntity::cast(it->entity());
     if (f == nullptr) continue;
     HostRead access(f);
-    Raw(0, f->dxfName());
-    Hex(5, f->objectHandle().value());
-    Hex(330, k->objectHandle().value());
-    Properties(f, paper, marked(f));
-    GroupsAsRead(f->groups());
-    XData(f);
+    record(f, k->objectHandle().value());
   }
   if (k->isFollowed()) Seqend(k);
 }

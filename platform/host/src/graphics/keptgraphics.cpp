@@ -3,12 +3,12 @@
 #include "graphics/keptgraphics.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "files/dxfcodec.h"
 #include "internal.h"
 
 namespace kvx {
@@ -21,11 +21,8 @@ using Groups = std::vector<ZcDbKeptEntity::Group>;
 // A number as the file wrote it; 0 for one the host reads as 0 (too small
 // for a double).
 double Number(const std::string& text) {
-  std::string_view v(text);
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
   double value = 0.0;
-  auto r = std::from_chars(v.data(), v.data() + v.size(), value);
-  return r.ec == std::errc() && std::isfinite(value) ? value : 0.0;
+  return dxf::ReadReal(text, value) ? value : 0.0;
 }
 
 // The groups of one entity, looked up by code.
@@ -46,11 +43,8 @@ class Fields {
     return i < Size() ? Real(i) : fallback;
   }
   int64_t Int(size_t i) const {
-    std::string_view v(m_groups[i].value);
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     int64_t value = 0;
-    std::from_chars(v.data(), v.data() + v.size(), value);
-    return value;
+    return dxf::ReadInteger(m_groups[i].value, value) ? value : 0;
   }
   int64_t Int(int code, int64_t fallback) const {
     size_t i = Find(code);
