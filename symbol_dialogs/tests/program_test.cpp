@@ -260,4 +260,39 @@ TEST_F(SymbolRoad, LevelMarkConfirmedUnchangedKeepsItsExactValue) {
   }
 }
 
+// The records of a multi-layer note are texts: each odd value typed into the
+// record editor is a record as typed, and a later run that opens the saved
+// drawing shows every record as it was typed.
+TEST_F(SymbolRoad, ANoteKeepsItsRecordsAsTypedThroughASaveAndALaterRun) {
+  const std::vector<std::string> records = {"",      "0",   "-0",  "-5",    "1e308",      "1e-320",
+                                            "nan",   "inf", "1,5", "2147483648", "9223372036854775808",
+                                            std::string(100 * 1024, '7'), "a\nb\tc\x01\x7f" "d"};
+  // A text as a script line quotes it, and as the dialog's picture shows it.
+  auto quoted = [](const std::string& text, bool script) {
+    std::string out = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\n' || (script && c == '\t')) {
+        out += c == '\n' ? "\\n" : "\\t";
+        continue;
+      }
+      out += c;
+    }
+    return out + "\"";
+  };
+  std::string place = "ncnote\ndlg select 12013 2\n";
+  for (size_t i = 3; i < records.size(); ++i) place += "dlg click 12060\n";
+  std::string shown;
+  for (size_t i = 0; i < records.size(); ++i) {
+    place += "dlg select 12059 " + std::to_string(i) + "\ndlg set 12062 " + quoted(records[i], true) + "\n";
+    shown += (i == 0 ? "" : ", ") + std::to_string(i) + " " + quoted(records[i], false);
+  }
+  place += "dlg select 12059 0\ndlg ok\n100,0\n110,10\n130,10\n";
+  const std::string placed = m_dir.File("note-placed.dxf"), edited = m_dir.File("note-edited.dxf");
+  ASSERT_EQ(HostLines("note-place", place, "--save " + placed), "");
+  ASSERT_EQ(HostLines("note-edit", "dblclick 100,0\ndlg show\ndlg ok\n", "--open " + placed + " --save " + edited), "");
+  EXPECT_NE(m_output.find("#12059 list selected -1 of {" + shown + "}"), std::string::npos)
+      << m_output.substr(0, 2000);
+}
+
 }  // namespace
