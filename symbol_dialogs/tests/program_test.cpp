@@ -295,4 +295,26 @@ TEST_F(SymbolRoad, ANoteKeepsItsRecordsAsTypedThroughASaveAndALaterRun) {
       << m_output.substr(0, 2000);
 }
 
+// A weld's parameter typed beyond the bounds is refused and the properties
+// stay open for another value, which becomes the kind's default: the wall (the
+// same kind) placed by a later run draws with it, and its drawing opens again
+// as saved.
+TEST_F(SymbolRoad, AWeldParameterTakenInOneRunIsTheDefaultOfTheNextRun) {
+  const std::string placed = m_dir.File("weld.dxf"), next = m_dir.File("wall.dxf"), reopened = m_dir.File("again.dxf");
+  ASSERT_EQ(HostLines("weld", "ncweld\ndlg click 12103\ndlg select 12104 0\ndlg set 12062 \"1e308\"\ndlg ok\nmsg ok\n"
+                              "dlg set 12062 \"-5\"\ndlg ok\ndlg ok\n300,90\n370,90\n\n",
+                      "--save " + placed + " --graphics " + placed + ".jsonl"),
+            "");
+  EXPECT_NE(m_output.find("Введите число от -3.402823e+38 до 3.402823e+38: Вылет штрихов."), std::string::npos)
+      << m_output;
+  ASSERT_EQ(HostLines("wall", "ncwall\ndlg ok\n300,90\n370,90\n\n", "--save " + next + " --graphics " + next + ".jsonl"),
+            "");
+  ASSERT_EQ(HostLines("again", "", "--open " + next + " --save " + reopened + " --graphics " + reopened + ".jsonl"), "");
+  const std::string drawn = ReadFile(placed + ".jsonl");
+  // The first mark reaches 5 below the seam.
+  EXPECT_NE(drawn.find("\"points\":[[301.5,90,0],[301.5,85,0]]"), std::string::npos) << drawn.substr(0, 400);
+  EXPECT_EQ(ReadFile(next + ".jsonl"), drawn);
+  EXPECT_EQ(ReadFile(reopened + ".jsonl"), drawn);
+}
+
 }  // namespace
