@@ -124,6 +124,39 @@ TEST_F(WendraTest, FilesPageShowsAndStoresTheDatabasePaths) {
   EXPECT_EQ(Module("USDB"), user);
 }
 
+// Odd texts in the path fields: each is stored as the field shows it, and a
+// later reading of the registry (the hive read again from its file) gives
+// it back, which the page then shows again.
+TEST_F(WendraTest, FilesPageStoresOddTextsAsShownAndReadsThemBack) {
+  const std::string values[] = {"",         "0",   "-0",  "-5",         "1e308",
+                                "1e-320",   "nan", "inf", "1,5",        "2147483648",
+                                "9223372036854775808", std::string(100 * 1024, 'x'), "a\tb\x01\x7f" "c\\d\"e"};
+  const struct {
+    int field;
+    const char* value;
+  } fields[] = {{12043, "ARM"}, {12038, "GBASES"}, {12039, "USDB"}};
+  for (const auto& f : fields) {
+    for (const std::string& value : values) {
+      SCOPED_TRACE(std::string(f.value) + " " + value.substr(0, 20));
+      std::string quoted;
+      for (char c : value) quoted += c == '"' || c == '\\' ? std::string("\\") + c : c == '\t' ? "\\t" : std::string(1, c);
+      const std::string set = "dlg set " + std::to_string(f.field) + " \"" + quoted + "\"";
+      std::string shown = "(not shown)";
+      Answer({kSelectFiles, set.c_str()});
+      Check([&](HWND d) { shown = Text(d, f.field); });
+      Answer({"dlg click 12006"});
+      RunDialog();
+      EXPECT_EQ(shown, value);
+      kvx::ResetRegistry();
+      EXPECT_EQ(Module(f.value), shown);
+      Answer({kSelectFiles});
+      Check([&](HWND d) { EXPECT_EQ(Text(d, f.field), shown); });
+      RunDialog();
+      EXPECT_TRUE(BoxTexts().empty());
+    }
+  }
+}
+
 TEST_F(WendraTest, FilesPageBrowsesForTheFolderOfEachDatabase) {
   const std::string folder = m_dir.Path();
   const struct {

@@ -71,9 +71,9 @@ class CDlgObjProperties : public CDialog {
   // The parameter values of the rows of the first page as held, whatever
   // number of decimals the list shows.
   std::vector<double> m_values;
-  // Rows whose editor holds a text that is no number; nothing is stored
-  // while one does.
-  std::vector<bool> m_unreadable;
+  // Per row, what its editor's text is (ReadValue): kValueRead, or a number
+  // out of range or no number, which stores nothing while a row holds one.
+  std::vector<int> m_unreadable;
   DWORD m_decimals = 0;
   bool m_settingEditor = false;
   bool m_stored = false;

@@ -260,4 +260,61 @@ TEST_F(SymbolRoad, LevelMarkConfirmedUnchangedKeepsItsExactValue) {
   }
 }
 
+// The records of a multi-layer note are texts: each odd value typed into the
+// record editor is a record as typed, and a later run that opens the saved
+// drawing shows every record as it was typed.
+TEST_F(SymbolRoad, ANoteKeepsItsRecordsAsTypedThroughASaveAndALaterRun) {
+  const std::vector<std::string> records = {"",      "0",   "-0",  "-5",    "1e308",      "1e-320",
+                                            "nan",   "inf", "1,5", "2147483648", "9223372036854775808",
+                                            std::string(100 * 1024, '7'), "a\nb\tc\x01\x7f" "d"};
+  // A text as a script line quotes it, and as the dialog's picture shows it.
+  auto quoted = [](const std::string& text, bool script) {
+    std::string out = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\n' || (script && c == '\t')) {
+        out += c == '\n' ? "\\n" : "\\t";
+        continue;
+      }
+      out += c;
+    }
+    return out + "\"";
+  };
+  std::string place = "ncnote\ndlg select 12013 2\n";
+  for (size_t i = 3; i < records.size(); ++i) place += "dlg click 12060\n";
+  std::string shown;
+  for (size_t i = 0; i < records.size(); ++i) {
+    place += "dlg select 12059 " + std::to_string(i) + "\ndlg set 12062 " + quoted(records[i], true) + "\n";
+    shown += (i == 0 ? "" : ", ") + std::to_string(i) + " " + quoted(records[i], false);
+  }
+  place += "dlg select 12059 0\ndlg ok\n100,0\n110,10\n130,10\n";
+  const std::string placed = m_dir.File("note-placed.dxf"), edited = m_dir.File("note-edited.dxf");
+  ASSERT_EQ(HostLines("note-place", place, "--save " + placed), "");
+  ASSERT_EQ(HostLines("note-edit", "dblclick 100,0\ndlg show\ndlg ok\n", "--open " + placed + " --save " + edited), "");
+  EXPECT_NE(m_output.find("#12059 list selected -1 of {" + shown + "}"), std::string::npos)
+      << m_output.substr(0, 2000);
+}
+
+// A weld's parameter typed beyond the bounds is refused and the properties
+// stay open for another value, which becomes the kind's default: the wall (the
+// same kind) placed by a later run draws with it, and its drawing opens again
+// as saved.
+TEST_F(SymbolRoad, AWeldParameterTakenInOneRunIsTheDefaultOfTheNextRun) {
+  const std::string placed = m_dir.File("weld.dxf"), next = m_dir.File("wall.dxf"), reopened = m_dir.File("again.dxf");
+  ASSERT_EQ(HostLines("weld", "ncweld\ndlg click 12103\ndlg select 12104 0\ndlg set 12062 \"1e308\"\ndlg ok\nmsg ok\n"
+                              "dlg set 12062 \"-5\"\ndlg ok\ndlg ok\n300,90\n370,90\n\n",
+                      "--save " + placed + " --graphics " + placed + ".jsonl"),
+            "");
+  EXPECT_NE(m_output.find("Введите число от -3.402823e+38 до 3.402823e+38: Вылет штрихов."), std::string::npos)
+      << m_output;
+  ASSERT_EQ(HostLines("wall", "ncwall\ndlg ok\n300,90\n370,90\n\n", "--save " + next + " --graphics " + next + ".jsonl"),
+            "");
+  ASSERT_EQ(HostLines("again", "", "--open " + next + " --save " + reopened + " --graphics " + reopened + ".jsonl"), "");
+  const std::string drawn = ReadFile(placed + ".jsonl");
+  // The first mark reaches 5 below the seam.
+  EXPECT_NE(drawn.find("\"points\":[[301.5,90,0],[301.5,85,0]]"), std::string::npos) << drawn.substr(0, 400);
+  EXPECT_EQ(ReadFile(next + ".jsonl"), drawn);
+  EXPECT_EQ(ReadFile(reopened + ".jsonl"), drawn);
+}
+
 }  // namespace

@@ -117,6 +117,45 @@ TEST_F(TableEditor, RefusesASizeOutOfRangeAndKeepsTheDialogOpen) {
   free(result);
 }
 
+// Odd values in the size fields are refused with a message while the dialog
+// stays open, or taken (blanks around a count aside); in a cell they are its
+// text as typed.
+TEST_F(TableEditor, OddValuesAreRefusedAsSizesAndKeptAsTexts) {
+  const char kNoCount[] = "Введите целое неотрицательное число.";
+  const char kRange[] = "Введите целое число от 0 до 100.";
+  const struct {
+    std::string text;
+    const char* refusal;  // null: taken as the number of rows
+    UINT rows;            // taken, or the good size typed after the refusal
+  } values[] = {{"", kNoCount, 1},      {"0", nullptr, 0},      {"-0", kNoCount, 1},      {"-5", kNoCount, 1},
+                {"1e308", kNoCount, 1}, {"1e-320", kNoCount, 1}, {"nan", kNoCount, 1},     {"inf", kNoCount, 1},
+                {"1,5", kNoCount, 1},   {"2147483648", kRange, 1}, {"9223372036854775808", kNoCount, 1},
+                {std::string(100 * 1024, '9'), kNoCount, 1},     {"2\\t", nullptr, 2},    {"\x01" "2", kNoCount, 1}};
+  for (const auto& value : values) {
+    SCOPED_TRACE(value.text.substr(0, 20));
+    driver.ClearLog();
+    // After a refusal the box is answered and a good size confirms.
+    std::vector<std::string> lines = {"dlg set 30102 \"1\"", "dlg set 30101 \"" + value.text + "\"", "dlg ok"};
+    if (value.refusal != nullptr) lines.insert(lines.end(), {"msg ok", "dlg set 30101 \"1\"", "dlg ok"});
+    IcTable* result = Edit(nullptr, lines);
+    ASSERT_NE(result, nullptr);
+    if (value.refusal != nullptr) {
+      ASSERT_EQ(driver.Boxes().size(), 1u);
+      EXPECT_EQ(driver.Boxes()[0].text, value.refusal);
+    } else {
+      EXPECT_TRUE(driver.Boxes().empty());
+    }
+    EXPECT_EQ(result->GetRowCount(), value.rows);
+    free(result);
+
+    IcTable* texts = Edit(nullptr, {"dlg set 30101 \"1\"", "dlg set 30102 \"1\"", "dlg select 30104 0",
+                                    "dlg set 30105 \"" + value.text + "\"", "dlg ok"});
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(Text(texts, 1, 1), value.text == "2\\t" ? "2\t" : value.text);
+    free(texts);
+  }
+}
+
 TEST_F(TableEditor, CancellingAnswersNullAndFreeingNullIsHarmless) {
   TcTableEx document;
   document.AddCell(1, 1, 0, 0, 10, 10, 0, 10, "А");
