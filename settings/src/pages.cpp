@@ -1,7 +1,7 @@
 #include "pages.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cfloat>
 #include <vector>
 
 #include "registry/FxSettings.h"
@@ -16,8 +16,20 @@ const char* const kModules = FxSettings::kModuleKey;
 // (the registry is outside input) would ask printf for an absurd precision.
 constexpr DWORD kMaxDecimals = 10;
 
-// A rounding that the page saves: 0 to 9 decimals.
-bool IsStorableRounding(int rounding) { return rounding >= 0 && rounding <= 9; }
+// The roundings the page saves: 0 to 9 decimals.
+constexpr int kMaxRounding = 9;
+
+// The rounding a field's text gives: one digit from 0 to 9, spaces around
+// it aside; -1 for any other text ("12", "-1", "1e1", "5abc", a full-width
+// digit, empty), which the page refuses to save.
+int ParseRounding(const CString& text) {
+  const char* p = text.GetString();
+  while (*p == ' ') ++p;
+  if (*p < '0' || *p > '9') return -1;
+  const int rounding = *p++ - '0';
+  while (*p == ' ') ++p;
+  return *p == '\0' ? rounding : -1;
+}
 
 // The number of decimals the scales have: "Roundz", read afresh.
 DWORD ScaleDecimals() { return std::min(FxSettings().GetDword(kParams, "Roundz"), kMaxDecimals); }
@@ -29,6 +41,16 @@ CString WindowText(const CWnd& wnd) {
   CString text;
   wnd.GetWindowText(text);
   return text;
+}
+
+// A stored scale as its field takes it; a value the field would refuse
+// ("inf", "1e308", "nan", text) reads as missing, so that saving the page
+// does not store it again.
+double StoredScale(FxSettings& settings, const char* name, const CString& missing) {
+  double value = 0.0;
+  const CString text = settings.GetString(kParams, name, missing, false);
+  if (CheckNumberText(text, -FLT_MAX, FLT_MAX, &value) == 0) return value;
+  return kvx::Atof(missing);
 }
 
 }  // namespace
@@ -77,10 +99,27 @@ void CFxPageUicom::Initialize() {
 
 void CFxPageUicom::Save() {
   kvx::GuardedCall([&] {
+    // A rounding that is no whole number from 0 to 9 keeps the page open
+    // with what was typed, and nothing is stored.
+    const struct {
+      int rounding;
+      CEdit& edit;
+      const char* label;
+    } roundings[] = {{m_roundz, m_roundzEdit, "в общих диалогах интерфейса"},
+                     {m_roundzLevel, m_roundzLevelEdit, "для символов чертежа и их диалогов"}};
+    for (const auto& r : roundings) {
+      if (r.rounding >= 0 && r.rounding <= kMaxRounding) continue;
+      MessageBox(kvx::Format("Количество знаков после запятой %s: «%s» не является целым числом от 0 до %d.", r.label,
+                             WindowText(r.edit).GetString(), kMaxRounding)
+                     .c_str(),
+                 "Интерфейс пользователя", MB_ICONERROR | MB_OK);
+      r.edit.SetFocus();
+      return;
+    }
     FxSettings settings;
     if (!m_faceName.IsEmpty()) settings.SetString(kParams, "DocUIFont", m_faceName, false);
-    if (IsStorableRounding(m_roundz)) settings.SetDword(kParams, "Roundz", static_cast<DWORD>(m_roundz));
-    if (IsStorableRounding(m_roundzLevel)) settings.SetDword(kParams, "RoundzLevel", static_cast<DWORD>(m_roundzLevel));
+    settings.SetDword(kParams, "Roundz", static_cast<DWORD>(m_roundz));
+    settings.SetDword(kParams, "RoundzLevel", static_cast<DWORD>(m_roundzLevel));
     settings.SetDword(kParams, "InfView", m_infView ? 1 : 0);
     settings.SetDword(kParams, "InfSym", m_infSym ? 1 : 0);
     SetChanged(false);
@@ -99,17 +138,18 @@ void CFxPageUicom::OnChooseFont() {
 }
 
 void CFxPageUicom::OnRoundzChanged() {
-  m_roundz = std::atoi(WindowText(m_roundzEdit));
+  m_roundz = ParseRounding(WindowText(m_roundzEdit));
   SetChanged(true);
 }
 
 void CFxPageUicom::OnRoundzLevelChanged() {
-  m_roundzLevel = std::atoi(WindowText(m_roundzLevelEdit));
+  m_roundzLevel = ParseRounding(WindowText(m_roundzLevelEdit));
   SetChanged(true);
 }
 
 void CFxPageUicom::Step(int& rounding, CEdit& edit, NMHDR* hdr, LRESULT* result) {
-  rounding -= reinterpret_cast<NMUPDOWN*>(hdr)->iDelta;
+  // From a text that is no rounding the arrows start at 0.
+  rounding = std::max(rounding, 0) - reinterpret_cast<NMUPDOWN*>(hdr)->iDelta;
   edit.SetWindowText(kvx::Format("%d", rounding).c_str());
   SetChanged(true);
   *result = 0;
@@ -237,11 +277,11 @@ void CFxPageObjCommon::LoadValues() {
     m_byOwnScaleRadio.SetCheck(m_byDimscale ? BST_UNCHECKED : BST_CHECKED);
     const CString format = ScaleFormat(ScaleDecimals());
     // A missing scale shows what the field above it shows.
-    m_dimscale = kvx::Atof(settings.GetString(kParams, "DDIMSCALE", "", false));
+    m_dimscale = StoredScale(settings, "DDIMSCALE", "");
     m_dimscaleEdit.SetWindowText(kvx::Format(format, m_dimscale).c_str());
-    m_objectScale = kvx::Atof(settings.GetString(kParams, "Scl", WindowText(m_dimscaleEdit), false));
+    m_objectScale = StoredScale(settings, "Scl", WindowText(m_dimscaleEdit));
     m_objectScaleEdit.SetWindowText(kvx::Format(format, m_objectScale).c_str());
-    m_symbolScale = kvx::Atof(settings.GetString(kParams, "SymScl", WindowText(m_objectScaleEdit), false));
+    m_symbolScale = StoredScale(settings, "SymScl", WindowText(m_objectScaleEdit));
     m_symbolScaleEdit.SetWindowText(kvx::Format(format, m_symbolScale).c_str());
     m_loaded[0] = m_dimscale;
     m_loaded[1] = m_objectScale;

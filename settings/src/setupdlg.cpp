@@ -174,7 +174,11 @@ void CDlgSetup::OnSave() {
 }
 
 void CDlgSetup::OnCloseButton() {
-  if (IsChanged() && m_current != nullptr && AskToSave()) m_current->Save();
+  if (IsChanged() && m_current != nullptr && AskToSave()) {
+    m_current->Save();
+    // The page refused what it holds (it has said why): it stays open.
+    if (IsChanged()) return;
+  }
   SendMessage(WM_CLOSE);
 }
 

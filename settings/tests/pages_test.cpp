@@ -46,23 +46,52 @@ TEST_F(WendraTest, UserInterfacePageShowsTheStoredValues) {
   }
 }
 
-// Only roundings from 0 to 9 are written; what the field shows stays.
-TEST_F(WendraTest, UserInterfacePageWritesRoundingsFromZeroToNine) {
+// Only a whole number from 0 to 9 is written. Any other text is refused with
+// a message when Save is pressed: the page stays open with what was typed and
+// nothing is stored; "Закрыть" then leaves the dialog open too.
+TEST_F(WendraTest, UserInterfacePageSavesOnlyRoundingsFromZeroToNine) {
   const struct {
     const char* typed;
-    DWORD stored;
-  } cases[] = {{"9", 9}, {"0", 0}, {"10", 4}, {"12", 4}, {"-1", 4}, {"abc", 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    SetParam("Roundz", 4);
-    SetParam("RoundzLevel", 4);
-    const std::string set = std::string("dlg set 12022 \"") + c.typed + "\"";
-    const std::string setLevel = std::string("dlg set 12023 \"") + c.typed + "\"";
-    Answer({kSelectUi, set.c_str(), setLevel.c_str(), "dlg click 12006"});
-    Check([&](HWND d) { EXPECT_EQ(Text(d, 12022), c.typed); });
-    RunDialog();
-    EXPECT_EQ(ParamDword("Roundz"), c.stored);
-    EXPECT_EQ(ParamDword("RoundzLevel"), c.stored);
+    int stored;  // -1: refused
+  } cases[] = {{"9", 9},   {"0", 0},           {" 7 ", 7},    {"10", -1}, {"12", -1},  {"-1", -1},
+               {"abc", -1}, {"4294967301", -1}, {"1e1", -1},  {"5abc", -1}, {"７", -1}, {"", -1},
+               {"5.0", -1}, {"+5", -1},         {"0x5", -1}, {"2147483647", -1}};
+  for (int field : {12022, 12023}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(field) + " \"" + c.typed + "\"");
+      SetParam("Roundz", 4);
+      SetParam("RoundzLevel", 3);
+      m_ui.ClearLog();
+      const std::string set = kvx::Format("dlg set %d \"%s\"", field, c.typed);
+      Answer({kSelectUi, set.c_str(), "dlg click 12006"});
+      Check([&](HWND d) {
+        EXPECT_EQ(Text(d, field), c.typed);
+        // Refused: the page is still the one shown and still holds a change.
+        EXPECT_TRUE(Visible(d, field));
+        EXPECT_EQ(SetupOf(d).IsChanged(), c.stored < 0);
+      });
+      if (c.stored < 0) {
+        Answer({"dlg click 8"});  // "Закрыть", the save asked for: refused again
+        Check([&](HWND d) { EXPECT_TRUE(Visible(d, field)); });
+        Answer({"dlg cancel"});
+      }
+      RunDialog();
+      const DWORD roundz = field == 12022 && c.stored >= 0 ? static_cast<DWORD>(c.stored) : 4;
+      const DWORD level = field == 12023 && c.stored >= 0 ? static_cast<DWORD>(c.stored) : 3;
+      EXPECT_EQ(ParamDword("Roundz"), roundz);
+      EXPECT_EQ(ParamDword("RoundzLevel"), level);
+      const std::vector<std::string> boxes = BoxTexts();
+      if (c.stored >= 0) {
+        EXPECT_TRUE(boxes.empty());
+      } else {
+        const std::string said =
+            kvx::Format("Количество знаков после запятой %s: «%s» не является целым числом от 0 до 9.",
+                        field == 12022 ? "в общих диалогах интерфейса" : "для символов чертежа и их диалогов", c.typed);
+        // Refused on Save; "Закрыть" asks, and refuses again.
+        EXPECT_EQ(boxes, (std::vector<std::string>{said, "Данные не сохранены. Сохранить?", said}));
+      }
+      EXPECT_TRUE(m_ui.Errors().empty());
+    }
   }
 }
 
@@ -197,6 +226,10 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
       {2, nullptr, nullptr, "7", {"0.00", "0.00", "7.00"}},
       // Beyond any sensible rounding: ten decimals, not an absurd precision.
       {0xFFFFFFFEu, "1", "1", "1", {"1.0000000000", "1.0000000000", "1.0000000000"}},
+      // What the fields would refuse reads as missing, and saving mends it.
+      {2, "inf", "3", "inf", {"0.00", "3.00", "3.00"}},
+      {2, "1.5", "1e308", "nan", {"1.50", "1.50", "1.50"}},
+      {2, "2", "1,5", "abc", {"2.00", "2.00", "2.00"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.roundz);

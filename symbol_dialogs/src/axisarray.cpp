@@ -1,7 +1,9 @@
 #include "axisarray.h"
 
 #include <algorithm>
+#include <cfloat>
 
+#include "dialogs/numedit.h"
 #include "format.h"
 #include "traits/TraitsLibrary.h"
 #include "traits/sylvor.h"
@@ -225,7 +227,7 @@ DWORD CDlgAxisArray::SelectedType() const {
 
 bool CDlgAxisArray::TakesKindDefaults() const { return !m_block->IsFixed() || m_switched; }
 
-void CDlgAxisArray::ReadNumberFormat() { m_decimals = ReadParamDword("Roundz"); }
+void CDlgAxisArray::ReadNumberFormat() { m_decimals = ReadDecimals("Roundz"); }
 
 CString CDlgAxisArray::FormatNumber(double value) const { return FormatWithDecimals(value, m_decimals); }
 
@@ -339,10 +341,36 @@ void CDlgAxisArray::OnDimensionBox(UINT id) {
 }
 
 void CDlgAxisArray::OnOK() {
-  // The fields are checked before anything of the block changes.
-  if (!UpdateData(TRUE)) return;
+  // The fields are checked before anything of the block changes, and before
+  // the axes become the kind's defaults.
+  if (!UpdateData(TRUE) || !SpacingsInRange()) return;
   StoreControls();
   EndDialog(IDOK);
+}
+
+bool CDlgAxisArray::SpacingsInRange() {
+  // A spacing read from a drawing or typed: one not finite, or spacings whose
+  // sum runs past the range, would draw the grid at infinity, make the
+  // drawing unsaveable and, stored as the defaults, every later grid too.
+  const double lower = -FLT_MAX, upper = FLT_MAX;
+  for (AxisList& axes : m_axes) {
+    double sum = 0.0;
+    for (int row = 0; row < axes.list.GetItemCount(); ++row) {
+      const double spacing = RowSpacing(axes, row);
+      sum += spacing;
+      CString message;
+      if (!(spacing >= lower && spacing <= upper))
+        message.Format("Ось «%s», шаг %s: %s", axes.list.GetItemText(row, 0).GetString(), ExactText(spacing).GetString(),
+                       NumberMessage(1, lower, upper).GetString());
+      else if (!(sum >= lower && sum <= upper))
+        message.Format("Сумма шагов до оси «%s» (%s) выходит за пределы от %.7g до %.7g.",
+                       axes.list.GetItemText(row, 0).GetString(), ExactText(sum).GetString(), lower, upper);
+      if (message.IsEmpty()) continue;
+      AfxMessageBox(message, MB_ICONEXCLAMATION);
+      return false;
+    }
+  }
+  return true;
 }
 
 void CDlgAxisArray::StoreControls() {

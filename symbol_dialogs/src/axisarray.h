@@ -83,6 +83,10 @@ class CDlgAxisArray : public CSymbolDialog {
   // Whether a family of the block holds more axes than a drawing needs
   // (kMaxAxesPerFamily, traits/sylvor.h).
   bool TooManyAxes(GEOTYPE_DEFINITION::IGeoBlock* block) const;
+  // Whether every spacing of the lists, and every sum of the spacings of a
+  // list up to a row, is a number within the range of a numeric field; the
+  // user is told of the first that is not.
+  bool SpacingsInRange();
   // Whether the block takes its kind's defaults: a new grid always, an
   // existing one once it has been switched to the other kind.
   bool TakesKindDefaults() const;

@@ -1,10 +1,11 @@
 #include "format.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "registry/FxSettings.h"
 
-DWORD ReadParamDword(const char* valueName) { return FxSettings().GetDword("", valueName); }
+DWORD ReadDecimals(const char* valueName) { return std::min(FxSettings().GetDword("", valueName), kMaxDecimals); }
 
 CString FormatWithDecimals(double value, DWORD decimals) {
   CString text;
@@ -13,7 +14,7 @@ CString FormatWithDecimals(double value, DWORD decimals) {
 }
 
 CString FormatRoundedValue(double value) {
-  DWORD decimals = ReadParamDword("Roundz");
+  DWORD decimals = ReadDecimals("Roundz");
   return FormatWithDecimals(value, decimals == 0 ? 4 : decimals);
 }
 

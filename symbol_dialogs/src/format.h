@@ -11,5 +11,9 @@ CString FormatRoundedValue(double value);
 CString FormatScaleCaption(double scale);
 // "%.Nf" with N decimals.
 CString FormatWithDecimals(double value, DWORD decimals);
-// A DWORD of the parameters key ("Roundz", "RoundzLevel"); 0 when missing.
-DWORD ReadParamDword(const char* valueName);
+// The most decimals a number is shown with. A stored rounding is outside
+// input: beyond this it would ask printf for an absurd precision.
+constexpr DWORD kMaxDecimals = 10;
+// A rounding of the parameters key ("Roundz", "RoundzLevel"): 0 when missing,
+// kMaxDecimals when above it.
+DWORD ReadDecimals(const char* valueName);

@@ -47,7 +47,8 @@ class CSymbolDialog : public CDialog {
   // as cancelled, so the command ends instead of placing a symbol of empty
   // sizes.
   bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type);
-  // The default symbol scale ("SymScl"; 1.0 unless above 0) becomes the block's.
+  // The default symbol scale ("SymScl") becomes the block's: 1.0 unless the
+  // text is a number the scale dialog takes (IsSymbolScale).
   void TakeDefaultScale();
   void ShowScaleCaption();
   // The layer list from the drawing, writing into the layer name.

@@ -115,7 +115,7 @@ BOOL CDlgLevelMark::OnInitDialog() {
 void CDlgLevelMark::SetLevelValue(double value) {
   m_level = value;
   m_showingLevel = true;
-  m_levelEdit.SetWindowText(FormatWithDecimals(value, ReadParamDword("RoundzLevel")));
+  m_levelEdit.SetWindowText(FormatWithDecimals(value, ReadDecimals("RoundzLevel")));
   m_showingLevel = false;
   // The caption keeps the value held, whatever decimals the field shows.
   WriteLevelCaption();

@@ -136,7 +136,7 @@ void CDlgObjProperties::FillParameters() {
   // traits library cannot fill this one.
   m_list.DeleteAllItems();
   TraitsLibrary().FillParamRecs(static_cast<int>(m_block->GetType()), &m_list);
-  m_decimals = ReadParamDword("Roundz");
+  m_decimals = ReadDecimals("Roundz");
   m_values.assign(static_cast<size_t>(m_list.GetItemCount()), 0.0);
   m_unreadable.assign(m_values.size(), kValueRead);
   for (int row = 0; row < m_list.GetItemCount(); ++row) {

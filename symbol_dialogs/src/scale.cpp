@@ -1,6 +1,9 @@
 #include "scale.h"
 
+#include <cmath>
+
 #include "controls.h"
+#include "dialogs/numedit.h"
 #include "registry/FxSettings.h"
 
 namespace {
@@ -20,6 +23,10 @@ void Enable(CComboBoxEx& list, bool enable) {
 }
 
 }  // namespace
+
+bool IsSymbolScale(double scale) {
+  return scale >= kMinScaleTerm / kMaxScaleTerm && scale <= kMaxScaleTerm / kMinScaleTerm;
+}
 
 BEGIN_MESSAGE_MAP(CDialogScale, CDialog)
   ON_CBN_SETFOCUS(12013, &CDialogScale::OnFirstFocus)
@@ -76,15 +83,36 @@ double CDialogScale::RunScale(double current) {
   else
     m_currentText.Format(" %.1f : 1 ", current);
   m_scale = current;
-  if (DoModalReported(*this) == IDOK) {
-    double first = kvx::Atof(m_firstText);
-    double second = kvx::Atof(m_secondText);
-    if (first > 0.0 && second > 0.0) {
-      m_scale = first / second;
-      SaveDefaultScale(m_scale);
-    }
-  }
+  DoModalReported(*this);
   return m_scale;
+}
+
+void CDialogScale::OnOK() {
+  CString first, second;
+  m_first.GetWindowText(first);
+  m_second.GetWindowText(second);
+  // Neither list touched: the scale stays as it was, and nothing is stored.
+  if (first.Trim().IsEmpty() && second.Trim().IsEmpty()) {
+    CDialog::OnOK();
+    return;
+  }
+  double numerator = 0.0, denominator = 0.0;
+  if (!TakeTerm(m_first, numerator) || !TakeTerm(m_second, denominator)) return;
+  if (!UpdateData(TRUE)) return;
+  m_scale = numerator / denominator;
+  SaveDefaultScale(m_scale);
+  EndDialog(IDOK);
+}
+
+bool CDialogScale::TakeTerm(CComboBoxEx& list, double& value) {
+  CString text;
+  list.GetWindowText(text);
+  const int check = CheckNumberText(text, kMinScaleTerm, kMaxScaleTerm, &value);
+  if (check == 0) return true;
+  AfxMessageBox(NumberMessage(check, kMinScaleTerm, kMaxScaleTerm), MB_ICONEXCLAMATION);
+  if (!list.IsWindowEnabled()) list.EnableWindow(TRUE);
+  list.SetFocus();
+  return false;
 }
 
 void CDialogScale::SaveDefaultScale(double scale) {

@@ -4,12 +4,22 @@
 
 #include "framework/framework.h"
 
+// The bounds of each of the dialog's two values. A scale is one of them to
+// the other, so every scale lies from 1 : kMaxScaleTerm to kMaxScaleTerm : 1:
+// finite, its reciprocal finite, and "%f" keeps it above 0.
+constexpr double kMinScaleTerm = 1.0;
+constexpr double kMaxScaleTerm = 1000000.0;
+// Whether a scale lies in those bounds (a stored default is taken only then).
+bool IsSymbolScale(double scale);
+
 class CDialogScale : public CDialog {
  public:
   explicit CDialogScale(CWnd* parent);
 
-  // Shows the dialog and returns the new scale (current when the lists do
-  // not give two values above 0).
+  // Shows the dialog and returns the new scale (current when it is cancelled
+  // or confirmed with both lists left empty). OK takes two numbers from
+  // kMinScaleTerm to kMaxScaleTerm only; any other text is refused with a
+  // message and the dialog stays open.
   double RunScale(double current);
   // Stores the scale as the default symbol scale ("SymScl") when the
   // save-as-default box is checked.
@@ -28,6 +38,7 @@ class CDialogScale : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
+  void OnOK() override;
   afx_msg void OnFirstFocus();
   afx_msg void OnSecondFocus();
   afx_msg void OnFirstBlur();
@@ -39,4 +50,7 @@ class CDialogScale : public CDialog {
  private:
   // A list took a value: the other, while disabled, falls back to "1".
   void Chosen(CComboBoxEx& list, CString& text, CComboBoxEx& other, CString& otherText);
+  // The value a list holds; false, the user told and the list focused, when
+  // it holds none within the bounds.
+  bool TakeTerm(CComboBoxEx& list, double& value);
 };

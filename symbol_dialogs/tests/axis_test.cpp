@@ -1,6 +1,9 @@
 // The axis grid dialog: the stored default axes of each kind, the axis lists
 // with their in-place editors, and what a new and an existing grid leave in
 // the block.
+#include <cmath>
+#include <limits>
+
 #include "fixture.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
@@ -124,6 +127,58 @@ TEST_F(TamselTest, AnExistingGridKeepsWhatItHolds) {
   EXPECT_EQ(ScopePoints(grid.block), "10,20,0/1");
   EXPECT_EQ(grid->GetScale(), 2.0);
   EXPECT_STREQ(grid->GetTraits()->GetLayerName(), "Разрезы");
+}
+
+// A grid read from a drawing whose spacing is not finite, or whose spacings'
+// sum runs past the range, is refused when OK is pressed: the dialog stays
+// open, and neither the grid nor the default axes change. (A spacing typed
+// into a row's editor is refused by the editor itself.)
+TEST_F(TamselTest, AGridWhoseSpacingsRunPastTheRangeIsNeitherTakenNorStored) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string range = "от -3.402823e+38 до 3.402823e+38.";
+  const struct {
+    const char* name;
+    std::vector<double> letters;  // the existing grid's letter spacings
+    std::string said;
+  } cases[] = {
+      {"an infinite spacing", {0, inf}, "Ось «Б», шаг inf: Введите число " + range},
+      {"not a number", {std::nan("")}, "Ось «А», шаг nan: Введите число " + range},
+      {"two of 1e308", {1e308, 1e308}, "Ось «А», шаг 1e+308: Введите число " + range},
+      {"past a field's range", {0, -1e39}, "Ось «Б», шаг -1e+39: Введите число " + range},
+      {"a sum past a field's range", {3e38, 3e38}, "Сумма шагов до оси «Б» (6e+38) выходит за пределы " + range},
+      {"a sum that comes back", {3e38, 3e38, -3e38}, "Сумма шагов до оси «Б» (6e+38) выходит за пределы " + range},
+  };
+  const std::string stored = Rows("SELECT objID, objSubty, axN, axDX, axDY FROM deflAxis ORDER BY 1, 2, 3");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoBlock existing;
+    existing.SetType(801);
+    existing.SetFixed(true);
+    DWORD key = 0;
+    const char* const names[] = {"А", "Б", "В"};
+    for (size_t i = 0; i < c.letters.size(); ++i) {
+      GeoPointRefMap refs;
+      refs.SetAt(1, existing.GetPointsBlock()->AddPoint(0, 0, 0.0, c.letters[i], 0.0));
+      existing.AddItem(7, key++, &refs, names[i], 0);
+    }
+    GeoPointRefMap refs;
+    refs.SetAt(1, existing.GetPointsBlock()->AddPoint(0, 0, 0.0, 0.0, 0.0));
+    existing.AddItem(4, key++, &refs, "1", 0);
+    existing.GetScopePointBlock()->AddScopePoint(1, 1, 1, 10.0, 20.0, 0.0, 0, 0, 0, 0);
+    const std::string before = Axes(&existing);
+    m_ui.ClearLog();
+    Answer({"dlg ok", "dlg show", "dlg cancel"});
+    // Cancelled in the end: an empty block comes back.
+    Returned result(Run(CoordLineSymbol, &existing));
+    ASSERT_NE(result.block, nullptr);
+    EXPECT_TRUE(result->IsEmpty());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.said});
+    // Still open after the refusal.
+    EXPECT_NE(Shown().find("dialog 12060"), std::string::npos);
+    EXPECT_EQ(Axes(&existing), before);
+    EXPECT_EQ(Rows("SELECT objID, objSubty, axN, axDX, axDY FROM deflAxis ORDER BY 1, 2, 3"), stored);
+    EXPECT_TRUE(m_ui.Errors().empty());
+  }
 }
 
 // Switched to the other kind, an existing grid takes that kind's defaults as a

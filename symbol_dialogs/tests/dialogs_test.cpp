@@ -1,6 +1,7 @@
 // The symbol dialogs: what each writes into the block it returns, with the
 // defaults of the base of settings and symbols.
 #include "fixture.h"
+#include "format.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
@@ -42,6 +43,29 @@ TEST_F(TamselTest, NewSymbolsTakeTheDefaultsOfTheirKind) {
     EXPECT_EQ(Params(result.block), c.params) << c.type;
     EXPECT_STREQ(result->GetTraits()->GetLayerName(), c.layer) << c.type;
     EXPECT_EQ(result->GetScale(), 2.5) << c.type;
+  }
+  EXPECT_TRUE(m_ui.Errors().empty());
+  EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+// The stored default scale is outside input: only a scale the scale dialog
+// could have stored is taken, anything else gives 1 (a stored "inf" would
+// make every new symbol unsaveable).
+TEST_F(TamselTest, NewSymbolsTakeOnlyAStoredScaleTheScaleDialogAllows) {
+  const struct {
+    const char* stored;
+    double scale;
+  } cases[] = {{"inf", 1.0},      {"1e308", 1.0}, {"1e-320", 1.0},  {"nan", 1.0},    {"-2", 1.0},
+               {"0", 1.0},        {"1,5", 1.0},   {"2.5abc", 1.0},  {"1e7", 1.0},    {"0.000001", 1e-6},
+               {"2.500000", 2.5}, {" 200 ", 200}, {"1000000", 1e6}, {"0.0000009", 1.0}};
+  for (const auto& c : cases) {
+    FxSettings().SetString("", "SymScl", c.stored, false);
+    for (SymbolDialogProc proc : {JpntSymbol, DivisionSymbol}) {
+      Answer({"dlg ok"});
+      Returned result(Run(proc));
+      ASSERT_NE(result.block, nullptr) << c.stored;
+      EXPECT_EQ(result->GetScale(), c.scale) << c.stored;
+    }
   }
   EXPECT_TRUE(m_ui.Errors().empty());
   EXPECT_TRUE(m_ui.Boxes().empty());
@@ -124,6 +148,26 @@ TEST_F(TamselTest, BreakSizesBecomeItsPoints) {
   EXPECT_TRUE(Disabled(ControlLine(shown, 12013)));
   EXPECT_EQ(other->GetSubtype(), 203u);
   EXPECT_EQ(Params(other.block), "1=5 2=3 3=0.05");
+}
+
+// A stored rounding is outside input: beyond 10 the dialogs show 10 decimals
+// (2147483647 would have printf work for minutes, 4294967295 reads as -1).
+TEST_F(TamselTest, RoundingsBeyondTenShowTenDecimalsInEveryDialog) {
+  for (DWORD stored : {11u, 100000u, 2147483647u, 4294967295u}) {
+    SCOPED_TRACE(stored);
+    SetParam("Roundz", stored);
+    SetParam("RoundzLevel", stored);
+    EXPECT_STREQ(FormatRoundedValue(1.5), "1.5000000000");
+    m_ui.ClearLog();
+    Answer({"dlg show", "dlg ok"});
+    Returned grid(Run(CoordLineSymbol));
+    EXPECT_NE(ControlLine(Shown(), 12066).find("| \"6000.0000000000\""), std::string::npos) << Shown();
+    m_ui.ClearLog();
+    Answer({"dlg show", "dlg ok"});
+    Returned mark(Run(LvlMrkSymbol));
+    EXPECT_NE(ControlLine(Shown(), 12034).find("\"0.0000000000\""), std::string::npos) << Shown();
+    EXPECT_TRUE(m_ui.Errors().empty());
+  }
 }
 
 TEST_F(TamselTest, LevelMarkKeepsItsValueLinkAndExtensionLines) {

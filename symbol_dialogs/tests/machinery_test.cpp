@@ -58,6 +58,52 @@ TEST_F(TamselTest, ScaleDialogMakesTheOtherListOneAndStoresWhatItReturns) {
   EXPECT_TRUE(m_ui.Errors().empty());
 }
 
+// A value of either list that is no number from 1 to 1000000 is refused with
+// the message of a numeric field, the dialog stays open and nothing is
+// stored; the value typed over it afterwards is taken.
+TEST_F(TamselTest, ScaleDialogRefusesWhatIsNoScaleAndStaysOpen) {
+  const char* const kNoNumber = "Введите число.";
+  const char* const kRange = "Введите число от 1 до 1000000.";
+  const struct {
+    int list;
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {12013, "inf", kRange},   {12014, "1e-320", kRange}, {12013, "1e-320", kRange}, {12014, "1e308", kRange},
+      {12013, "1,5", kNoNumber}, {12013, "abc", kNoNumber}, {12014, "nan", kNoNumber}, {12013, "5abc", kNoNumber},
+      {12013, "-5", kRange},    {12014, "0", kRange},      {12014, "", kNoNumber},    {12013, "0.5", kRange},
+      {12014, "1000001", kRange},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.list) + " \"" + c.typed + "\"");
+    FxSettings().SetString("", "SymScl", "3.000000", false);
+    m_ui.ClearLog();
+    // An empty list is typed only beside a value (both empty is no change).
+    if (*c.typed == '\0') m_ui.QueueLine("dlg select 12013 \"10\"");
+    const std::string typed = kvx::Format("dlg set %d \"%s\"", c.list, c.typed);
+    const std::string fixed = kvx::Format("dlg set %d \"4\"", c.list);
+    for (const std::string& line : {typed, std::string("dlg ok"), fixed, std::string("dlg ok")})
+      m_ui.QueueLine(line.c_str());
+    CDialogScale dialog(nullptr);
+    const double scale = dialog.RunScale(2.0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.said});
+    // Still open after the refusal: the value typed next is the one taken.
+    EXPECT_DOUBLE_EQ(scale, c.list == 12013 ? 4.0 : 0.25);
+    EXPECT_STREQ(FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false),
+                 c.list == 12013 ? "4.000000" : "0.250000");
+    EXPECT_TRUE(m_ui.Errors().empty());
+  }
+}
+
+// A dialog left with a refused value stores nothing and keeps the scale.
+TEST_F(TamselTest, ScaleDialogCancelledAfterARefusalKeepsTheScale) {
+  FxSettings().SetString("", "SymScl", "3.000000", false);
+  for (const char* line : {"dlg set 12013 \"inf\"", "dlg ok", "dlg cancel"}) m_ui.QueueLine(line);
+  CDialogScale dialog(nullptr);
+  EXPECT_DOUBLE_EQ(dialog.RunScale(2.0), 2.0);
+  EXPECT_STREQ(FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false), "3.000000");
+}
+
 TEST_F(TamselTest, ScaleDialogShowsTheCurrentScaleAndItsLists) {
   for (double current : {0.01, 4.0}) {
     m_ui.ClearLog();

@@ -243,6 +243,65 @@ TEST_F(SymbolRoad, EveryCommandIsPlacedSavedReopenedAndEdited) {
   }
 }
 
+// A grid's spacings are filed as bytes, which the reader of numbers does not
+// see: a drawing whose grid holds a spacing that is not finite, or spacings
+// whose sum runs past the range, is refused naming the grid's line.
+TEST_F(SymbolRoad, AGridWhoseSpacingsRunPastTheRangeIsRefused) {
+  const std::string placed = m_dir.File("grid-placed.dxf");
+  ASSERT_EQ(HostLines("grid-place", kGrid, "--save " + placed), "");
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(ReadFile(placed));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  auto trimmed = [](std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+  };
+  // The line of the grid's entity and of the hex of its letter spacings (the
+  // first byte block: three axes, 24 bytes, in one piece).
+  size_t entity = 0, hex = 0;
+  bool block = false;  // past the group 94 that counts the block's bytes
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    if (trimmed(lines[i]) == "0" && trimmed(lines[i + 1]) == "KVXSYMAXIS") entity = i + 1;  // counted from 1
+    if (entity != 0 && trimmed(lines[i]) == "94") block = true;
+    if (block && hex == 0 && trimmed(lines[i]) == "310") hex = i + 1;
+  }
+  ASSERT_NE(hex, 0u);
+  ASSERT_EQ(trimmed(lines[hex]).size(), 48u) << lines[hex];
+  const struct {
+    const char* name;
+    const char* second;  // the hex of the second and third spacings
+  } cases[] = {
+      {"infinite", "000000000000F07F0000000000004E40"},
+      {"not a number", "000000000000F87F0000000000004E40"},
+      {"two of 1e308", "A0C8EB85F3CCE17FA0C8EB85F3CCE17F"},
+      {"past the range of a field", "0000000000004E400000000000005048"},  // 60, 2^134
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> changed = lines;
+    std::string bytes = trimmed(lines[hex]);
+    bytes.replace(16, 32, c.second);
+    changed[hex] = bytes;
+    const std::string tag = std::to_string(&c - cases);
+    const std::string file = m_dir.File("grid-" + tag + ".dxf");
+    {
+      std::ofstream out(file, std::ios::binary);
+      for (const std::string& line : changed) out << line << "\n";
+    }
+    const std::string saved = m_dir.File("grid-" + tag + "-saved.dxf");
+    const std::string output =
+        HostLines("grid-open-" + tag, "dblclick 40,60\ndlg ok\n", "--open " + file + " --save " + saved);
+    // The record's line: its group code's or its name's.
+    const bool named = output.find("line " + std::to_string(entity) + ": KvxSymAxis") != std::string::npos ||
+                       output.find("line " + std::to_string(entity + 1) + ": KvxSymAxis") != std::string::npos;
+    EXPECT_TRUE(named) << output;
+    EXPECT_FALSE(std::filesystem::exists(saved));
+  }
+}
+
 // The level mark shows its value rounded ("RoundzLevel" 3) and keeps the value
 // typed: confirming its dialog unchanged keeps every decimal.
 TEST_F(SymbolRoad, LevelMarkConfirmedUnchangedKeepsItsExactValue) {

@@ -1,6 +1,7 @@
 // The axis grid's data: registration, grips, snaps, transformation and filing.
 #include "symbols/KvxSymAxis.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -93,6 +94,30 @@ bool ReadSpacings(ZcDbDwgFiler* filer, int64_t count, std::vector<double>& spaci
   return true;
 }
 
+// The largest spacing, and sum of spacings, a grid holds: the range of a
+// numeric field (FLT_MAX). Spacings are filed as bytes, which the drawing's
+// reader does not check as it checks its numbers; a spacing that is not
+// finite, or spacings whose sum runs past the range, would draw the grid at
+// infinity and make every later save of the drawing fail.
+constexpr double kMaxSpacing = FLT_MAX;
+
+// Whether every spacing and every running sum of them lies within the range.
+bool SpacingsInRange(const std::vector<double>& spacings) {
+  double sum = 0.0;
+  for (double spacing : spacings) {
+    sum += spacing;
+    if (!(std::fabs(spacing) <= kMaxSpacing) || !(std::fabs(sum) <= kMaxSpacing)) return false;
+  }
+  return true;
+}
+
+std::vector<double> SpacingsOf(const KvxSymAxis::SpacingMap& spacings, double factor = 1.0) {
+  std::vector<double> values;
+  values.reserve(spacings.size());
+  for (const auto& entry : spacings) values.push_back(entry.second * factor);
+  return values;
+}
+
 // Reads a name count: a negative one, or one beyond kMaxFiledAxes, marks the
 // stream as corrupt.
 bool ReadNameCount(ZcDbDwgFiler* filer, int64_t& count) {
@@ -120,7 +145,6 @@ Zcad::ErrorStatus KvxSymAxis::explode(ZcDbVoidPtrArray&) const { return Zcad::eO
 Zcad::ErrorStatus KvxSymAxis::transformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   if (m_basePoints.empty()) return Zcad::eOk;
-  for (auto& entry : m_basePoints) entry.second.transformBy(xform);
   // The grid has one base point, so its angle and spacings follow the
   // transformation of its own axes.
   const double a = MirtolClient::DegToRad(m_angle);
@@ -128,6 +152,16 @@ Zcad::ErrorStatus KvxSymAxis::transformBy(const ZcGeMatrix3d& xform) {
   ZcGeVector3d tu = u, tv = v;
   tu.transformBy(xform);
   tv.transformBy(xform);
+  if (tu.x != 0.0 || tu.y != 0.0) {
+    // A stretch that would run the spacings past their range is refused
+    // whole, the grid left as it was.
+    const double axFactor = m_type == 802 ? Stretch(tu) : Stretch(tv);
+    const double nxFactor = m_type == 802 ? 1.0 : Stretch(tu);
+    if (!SpacingsInRange(SpacingsOf(SpacingsAx, axFactor)) || !SpacingsInRange(SpacingsOf(SpacingsNx, nxFactor)) ||
+        !SpacingsInRange({m_axlong * axFactor}) || !SpacingsInRange({m_nxlong * nxFactor}))
+      return Zcad::eInvalidInput;
+  }
+  for (auto& entry : m_basePoints) entry.second.transformBy(xform);
   if (tu.x == 0.0 && tu.y == 0.0) return Zcad::eOk;
   const double turn = std::atan2(MirtolClient::CrossProduct2d(u.x, u.y, tu.x, tu.y),
                                  MirtolClient::DotProduct2d(u.x, u.y, tu.x, tu.y));
@@ -228,6 +262,8 @@ Zcad::ErrorStatus KvxSymAxis::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readString(joinedNx);
   std::vector<double> spacingsAx, spacingsNx;
   if (!ReadSpacings(filer, nAx, spacingsAx) || !ReadSpacings(filer, nNx, spacingsNx)) return filer->filerStatus();
+  // The drawing is refused, naming the entity's line, and the grid stays as it was.
+  if (!SpacingsInRange(spacingsAx) || !SpacingsInRange(spacingsNx)) return Zcad::eInvalidInput;
   // Every item is there: the grid takes what was read.
   m_basePoints[1] = origin;
   m_angle = angle;

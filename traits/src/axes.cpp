@@ -1,5 +1,7 @@
 // The default axes of the axis grids: one deflAxis row per axis, one item and
 // one point of a block per row.
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 #include "session.h"
@@ -52,6 +54,28 @@ bool TooManyAxes(IGeoBlock& block) {
   return count[0] > kMaxAxesPerFamily || count[1] > kMaxAxesPerFamily;
 }
 
+// Whether every axis's coordinates, and their sums over the axes, lie within
+// the range of a numeric field: rows beyond it (a spacing that is not finite,
+// two of 1e308) would make every later grid of the kind unsaveable.
+bool AxesInRange(IGeoBlock& block) {
+  double sumX = 0.0, sumY = 0.0;
+  GEOTYPE_DEFINITION::IGeoPointsBlock* points = block.GetPointsBlock();
+  POSITION end = points->GetEndPosition();
+  auto within = [](double v) { return std::fabs(v) <= FLT_MAX; };
+  for (POSITION pos = points->GetStartPosition(); pos != end;) {
+    DWORD key = 0;
+    GEOTYPE_DEFINITION::IGeoPoint* point = nullptr;
+    points->GetNextAssoc(pos, key, point);
+    if (point == nullptr) continue;
+    sumX += point->GetX();
+    sumY += point->GetY();
+    if (!within(point->GetX()) || !within(point->GetY()) || !within(point->GetZ()) || !within(sumX) ||
+        !within(sumY))
+      return false;
+  }
+  return true;
+}
+
 // The stored rows of the block's object replaced by its items, all or nothing.
 bool ReplaceAxes(IGeoBlock& block) {
   Session db;
@@ -99,5 +123,5 @@ TGeoBlock* GetDefaultAxis(int objectId) {
 
 bool SaveDefaultAxis(IGeoBlock* block) {
   if (block == nullptr || block->IsEmpty()) return false;
-  return Guard(false, [&] { return !TooManyAxes(*block) && ReplaceAxes(*block); });
+  return Guard(false, [&] { return !TooManyAxes(*block) && AxesInRange(*block) && ReplaceAxes(*block); });
 }

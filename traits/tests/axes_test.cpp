@@ -1,4 +1,7 @@
 // The default axes of the axis grids.
+#include <cmath>
+#include <limits>
+
 #include "fixture.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
@@ -92,6 +95,33 @@ TEST_F(SylvorTest, AFailedSaveKeepsTheStoredAxes) {
 
   SetGbases(m_dir.File("missing.db"));
   EXPECT_FALSE(SaveDefaultAxis(&block));
+}
+
+// Axes whose spacings, or their sums, are past the range of a numeric field
+// are not stored: every later grid of the kind would take them.
+TEST_F(SylvorTest, AxesPastTheNumberRangeAreNotStored) {
+  Seed("INSERT INTO deflAxis VALUES (801, 0, 'А', 0, 0, 0);");
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::initializer_list<Axis> axes;
+    bool stored;
+  } cases[] = {
+      {"infinite", {{7, "Б", 0.0, inf}}, false},
+      {"not a number", {{4, "1", std::nan(""), 0.0}}, false},
+      {"a sum past the range", {{7, "Б", 0.0, 1e308}, {7, "В", 0.0, 1e308}}, false},
+      {"past a field's range", {{4, "1", -1e39, 0.0}}, false},
+      {"letters and digits each within it", {{7, "Б", 0.0, 3e38}, {4, "1", 3e38, 0.0}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoBlock block;
+    AddAxes(block, c.axes);
+    EXPECT_EQ(SaveDefaultAxis(&block), c.stored);
+    if (!c.stored) {
+      EXPECT_EQ(Rows("SELECT axN, axDX, axDY FROM deflAxis WHERE objID = 801"), "А|0|0");
+    }
+  }
 }
 
 // No drawing needs more than kMaxAxesPerFamily axes in a family: a block with

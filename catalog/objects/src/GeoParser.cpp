@@ -20,6 +20,16 @@ bool FxGeoParserBlock::Parse(IGeoBlock* block, IDrawGeometry* target, GEOSPACE::
   m_space = space;
   m_block = block;
   m_scale = block->GetScale() > 0.0 ? block->GetScale() : 1.0;
+  m_dimscaleNoted = false;
+  // A scale this small (a "Scl" of 1e-320) would build the object as one
+  // point; its reciprocal is past the range of any number field.
+  if (m_scale < kvx::belvik::kMinDimscale) {
+    Refuse(kvx::Format("масштаб %g", m_scale).c_str(),
+           kvx::Format("он меньше %g; объект не построен.", kvx::belvik::kMinDimscale).c_str());
+    m_block = nullptr;
+    m_space = nullptr;
+    return false;
+  }
   target->SetLocked(false);
   if (!AddScopePoints(block->GetScopePointBlock(), target)) return false;
   if (!AddPoints(block->GetPointsBlock(), block->GetScopePointBlock(), target)) return false;

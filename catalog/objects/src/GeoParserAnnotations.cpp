@@ -31,17 +31,37 @@ std::string SizeText(double size) {
 
 }  // namespace
 
-double kvx::belvik::DimensionFactor(ZcDbDatabase* database, double scale) {
+double kvx::belvik::DimensionFactor(ZcDbDatabase* database, double scale, bool note) {
   FxSettings settings;
   if (settings.GetDword("", "SzDscale") == 0) return scale;
-  const double configured = kvx::Atof(settings.GetString(FxSettings::kParamsKey, "DDIMSCALE", "", false));
-  if (configured > 0.0) return configured;
-  return database != nullptr ? database->dimscale() : 1.0;
+  const double fallback = database != nullptr ? database->dimscale() : 1.0;
+  // The value is outside input (a hand edit, another program). Missing or 0
+  // means none is set; any other value that is no scale in the range of the
+  // settings page's field (nan, -1, inf, 1e308) would leave the dimensions
+  // out or spoil the drawing's DIMSCALE.
+  CString text = settings.GetString(FxSettings::kParamsKey, "DDIMSCALE", "", false);
+  char* end = nullptr;
+  const double configured = kvx::StrToDouble(text, &end);
+  bool number = end != text.GetString();
+  for (; number && *end != '\0'; ++end) number = *end == ' ';
+  if (number && configured >= kMinDimscale && configured <= kMaxDimscale) return configured;
+  if (note && !(number && configured == 0.0) && !text.Trim().IsEmpty()) {
+    if (number)
+      zcutPrintf("\nЗначение DIMSCALE по умолчанию в настройках (%g) не является числом от %g до %g: взят DIMSCALE "
+                 "чертежа (%g).",
+                 configured, kMinDimscale, kMaxDimscale, fallback);
+    else
+      zcutPrintf("\nЗначение DIMSCALE по умолчанию в настройках не является числом: взят DIMSCALE чертежа (%g).",
+                 fallback);
+  }
+  return fallback;
 }
 
 double FxGeoParserBlock::DimensionFactor(IGeoBlock* block) {
   ZcDbDatabase* database = m_space != nullptr ? m_space->GetDatabase() : nullptr;
-  const double factor = kvx::belvik::DimensionFactor(database, block->GetScale());
+  // Told once per object, though its dimensions and centre lines both ask.
+  const double factor = kvx::belvik::DimensionFactor(database, block->GetScale(), !m_dimscaleNoted);
+  m_dimscaleNoted = true;
   // The configured dimension scale becomes the drawing's.
   if (database != nullptr && FxSettings().GetDword("", "SzDscale") != 0 && factor != database->dimscale())
     database->setDimscale(factor);

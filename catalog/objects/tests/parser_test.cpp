@@ -256,6 +256,8 @@ TEST_F(Parser, WhatRunsPastTheNumberRangeIsRefusedWithAMessage) {
     bool parsed;
     const char* said;
   } cases[] = {
+      {"a scale too small to draw (a stored \"Scl\")", [](TGeoBlock& b) { b.SetScale(1e-320); }, false,
+       "масштаб 9.99989e-321: он меньше 2.93874e-39; объект не построен."},
       {"a scale that takes the frame past the range", [](TGeoBlock& b) { b.SetScale(1e307); }, false,
        "точка привязки 2: её смещение от точки вставки в этом масштабе не является конечным числом; объект не "
        "построен."},
@@ -424,11 +426,40 @@ TEST_F(Parser, TheConfiguredDimensionScaleAppliesOnlyWhenSwitchedOnAndValid) {
   EXPECT_EQ(db.dimscale(), 2.5);
   EXPECT_DOUBLE_EQ(leftDistance(1.0), 10.0);  // found set already
 
+  // A value that is no usable scale falls back to the drawing's DIMSCALE,
+  // which stays as it is; one that is set is told, once per object.
   db.setDimscale(3.0);
-  for (const char* text : {"", "abc", "0", "-2"}) {
-    settings.SetString(FxSettings::kParamsKey, "DDIMSCALE", text, false);
-    EXPECT_DOUBLE_EQ(leftDistance(1.0), 12.0) << text;
-    EXPECT_EQ(db.dimscale(), 3.0);
+  const char* const kNoNumber =
+      "\nЗначение DIMSCALE по умолчанию в настройках не является числом: взят DIMSCALE чертежа (3).";
+  const struct {
+    const char* text;
+    std::string said;
+  } fallbacks[] = {
+      {"", ""},
+      {"0", ""},
+      {"abc", kNoNumber},
+      {"1,5", kNoNumber},
+      {"nan", "(nan) не является числом от"},
+      {"-2", "\nЗначение DIMSCALE по умолчанию в настройках (-2) не является числом от 2.93874e-39 до 3.40282e+38: "
+             "взят DIMSCALE чертежа (3)."},
+      {"inf", "(inf) не является числом от"},
+      {"1e308", "(1e+308) не является числом от"},
+      {"1e39", "(1e+39) не является числом от"},
+      {"1e-320", "(9.99989e-321) не является числом от"},
+  };
+  for (const auto& c : fallbacks) {
+    settings.SetString(FxSettings::kParamsKey, "DDIMSCALE", c.text, false);
+    double distance = 0.0;
+    const std::string said = Printed([&] { distance = leftDistance(1.0); });
+    EXPECT_DOUBLE_EQ(distance, 12.0) << c.text;
+    EXPECT_EQ(db.dimscale(), 3.0) << c.text;
+    if (c.said.empty()) {
+      EXPECT_EQ(said, "") << c.text;
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << c.text << ": " << said;
+      const std::string told = "\nЗначение DIMSCALE";
+      EXPECT_EQ(said.find(told, said.find(told) + 1), std::string::npos) << "told twice: " << said;
+    }
   }
   settings.SetDword("", "SzDscale", 0);
   settings.SetString(FxSettings::kParamsKey, "DDIMSCALE", "7", false);

@@ -8,9 +8,7 @@ namespace {
 constexpr const char* kNotANumber = "Введите число.";
 
 CString RangeMessage(const CNumEdit& edit) {
-  return kvx::Format("Введите число от %.7g до %.7g.", static_cast<double>(edit.m_lower),
-                     static_cast<double>(edit.m_upper))
-      .c_str();
+  return NumberMessage(1, static_cast<double>(edit.m_lower), static_cast<double>(edit.m_upper));
 }
 
 // Whether text is the beginning of a number that more typing can finish:
@@ -32,6 +30,22 @@ bool IsNumberPrefix(const CString& text) {
 
 }  // namespace
 
+int CheckNumberText(const CString& text, double lower, double upper, double* value) {
+  char* end = nullptr;
+  const double number = kvx::StrToDouble(text, &end);
+  if (end == text.GetString() || std::isnan(number)) return 2;
+  for (; *end != '\0'; ++end)
+    if (!std::isspace(static_cast<unsigned char>(*end))) return 2;
+  if (number < lower || number > upper) return 1;
+  if (value != nullptr) *value = number;
+  return 0;
+}
+
+CString NumberMessage(int check, double lower, double upper) {
+  if (check != 1) return kNotANumber;
+  return kvx::Format("Введите число от %.7g до %.7g.", lower, upper).c_str();
+}
+
 BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
   ON_WM_CHAR()
   ON_WM_KILLFOCUS()
@@ -41,12 +55,7 @@ END_MESSAGE_MAP()
 int CNumEdit::CheckValue() {
   CString text;
   GetWindowText(text);
-  char* end = nullptr;
-  double value = kvx::StrToDouble(text, &end);
-  if (end == text.GetString() || std::isnan(value)) return 2;
-  for (; *end != '\0'; ++end)
-    if (!std::isspace(static_cast<unsigned char>(*end))) return 2;
-  return value < m_lower || value > m_upper ? 1 : 0;
+  return CheckNumberText(text, m_lower, m_upper);
 }
 
 void CNumEdit::OnChar(UINT ch, UINT, UINT) {

@@ -587,6 +587,47 @@ TEST_F(AxisTest, CorruptNameCountsAreRefused) {
   }
 }
 
+// Spacings are filed as bytes: a block holding a spacing that is not finite,
+// or spacings whose sum runs past the range of a numeric field, is refused
+// and the grid keeps what it held. A stretch that would take the spacings
+// there is refused as well.
+TEST_F(AxisTest, SpacingsPastTheNumberRangeAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::vector<double> letters;
+    bool read;
+  } cases[] = {
+      {"infinite", {0, inf, 10}, false},
+      {"minus infinite", {0, -inf, 10}, false},
+      {"not a number", {std::nan(""), 0, 10}, false},
+      {"a sum that overflows", {0, 1e308, 1e308}, false},
+      {"a sum past the range", {3e38, 3e38, 0}, false},
+      {"a spacing past the range", {0, 4e38, -4e38}, false},
+      {"sums within the range", {3e38, -3e38, 3e38}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KvxSymAxis g = Orthogonal();
+    for (size_t k = 0; k < c.letters.size(); ++k) g.SpacingsAx[static_cast<DWORD>(k)] = c.letters[k];
+    KvxSymAxis target = Polar(kAbStart);
+    EXPECT_EQ(RoundTrip(&g, &target) == Zcad::eOk, c.read);
+    if (c.read) continue;
+    EXPECT_EQ(target.GetType(), 802u);
+    EXPECT_EQ(target.RecsAx.size(), 2u);
+  }
+
+  // Scaled by 1e300, 6000 runs past the range: the grid stays as it was.
+  KvxSymAxis g = Orthogonal();
+  g.GetBasePoints()[1] = ZcGePoint3d(100, 0, 0);
+  EXPECT_NE(g.transformBy(ZcGeMatrix3d::scaling(1e300)), Zcad::eOk);
+  EXPECT_EQ(g.SpacingsAx.at(2), 6000.0);
+  ExpectPoint(g.GetBasePoints().at(1), 100, 0);
+  KvxSymAxis polar = Polar(kAbStart);
+  EXPECT_NE(polar.transformBy(ZcGeMatrix3d::scaling(1e300)), Zcad::eOk);
+  EXPECT_EQ(polar.SpacingsNx.at(2), 60.0);
+}
+
 TEST_F(AxisTest, GridToBeExplodedFilesOnlyTheEntity) {
   KvxSymAxis g = Orthogonal();
   g.SetExplodeState(true);

@@ -37,7 +37,9 @@ SYLVOR_API int ObjectColor(int objectId);
 // Default axes. No drawing needs more than kMaxAxesPerFamily axes in one
 // family (letters or digits) of a grid: the axis grid dialog takes no more,
 // SaveDefaultAxis refuses a block with more (false; the stored rows stay) and
-// GetDefaultAxis reads no more of each family.
+// GetDefaultAxis reads no more of each family. SaveDefaultAxis refuses as
+// well a block whose axis coordinates, or their sums, are not finite numbers
+// within ±FLT_MAX.
 constexpr int kMaxAxesPerFamily = 500;
 // What the user reads when a grid has more (its argument: kMaxAxesPerFamily).
 constexpr const char* kTooManyAxesFormat = "В ряду сетки больше %d осей: такую сетку диалог не открывает.";

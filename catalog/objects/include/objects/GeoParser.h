@@ -4,6 +4,8 @@
 // numbered parameters ask for.
 #pragma once
 
+#include <cfloat>
+
 #include "geometry/geometry.h"
 #include "geospace/HostServices.h"
 #include "host/host.h"
@@ -28,10 +30,15 @@ namespace kvx {
 namespace belvik {
 // The size factor of the dimensions and centre lines of an object of that
 // scale in the drawing: the configured dimension scale when the
-// configuration applies it ("SzDscale" set, "DDIMSCALE" above 0), the
-// drawing's DIMSCALE when it is set without a usable value, else the
-// object's scale. The drawing is not changed.
-double DimensionFactor(ZcDbDatabase* database, double scale);
+// configuration applies it ("SzDscale" set, "DDIMSCALE" a number from
+// kMinDimscale to kMaxDimscale), the drawing's DIMSCALE when it is set without
+// a usable value (with `note`, a value that is set but unusable is told on
+// the command line), else the object's scale. The drawing is not changed.
+double DimensionFactor(ZcDbDatabase* database, double scale, bool note = false);
+// The range of the settings page's numeric fields: a larger factor runs the
+// dimensions past the number range, a smaller one leaves them nothing.
+constexpr double kMaxDimscale = FLT_MAX;
+constexpr double kMinDimscale = 1.0 / kMaxDimscale;
 }  // namespace belvik
 }  // namespace kvx
 
@@ -106,6 +113,8 @@ class FxGeoParserBlock : public IGeoParser {
 
   ZcGePoint3d m_upperLeft, m_lowerLeft, m_upperRight, m_lowerRight;
   bool m_hasCorners = false;
+  // The object being parsed has had its unusable configured DIMSCALE told.
+  bool m_dimscaleNoted = false;
   GEOSPACE::IDrawingSpace* m_space = nullptr;
   GEOTYPE_DEFINITION::IGeoBlock* m_block = nullptr;  // the block being parsed
   DWORD m_itemKey = 0;                                // the key of the item being built

@@ -28,6 +28,16 @@ class CNumEdit : public CEdit {
   CString m_validText;
 };
 
+// The check of a numeric field, for any text: 0 when the whole text (spaces
+// around it aside) is a number from `lower` to `upper`, read in the "C"
+// locale, written to `value` when it is given; 1 when it is a number outside
+// them ("inf" and "-inf" included); 2 when it is no number ("nan", "1,5",
+// "5abc", empty).
+int CheckNumberText(const CString& text, double lower, double upper, double* value = nullptr);
+// What the user is told of a check that is not 0: "Введите число." for no
+// number, "Введите число от <lower> до <upper>." for one outside the bounds.
+CString NumberMessage(int check, double lower, double upper);
+
 // For DoDataExchange: when saving, an enabled numeric field must hold a number
 // within its bounds; otherwise the user is told and the exchange fails.
 void DDV_NumEdit(CDataExchange* dx, int id, CNumEdit& edit);
