@@ -387,6 +387,32 @@ TEST_F(HostProgram, ASaveThatFailsWhileWritingGivesTheReasonAndWhereItWasTried) 
   EXPECT_FALSE(fs::exists(root / "user.unsaved.dxf"));
 }
 
+// A full disk (a small file system, where the test may mount one): the
+// system's reason, and the drawing goes into the root.
+TEST_F(HostProgram, ASaveOnAFullDiskGivesTheReasonAndGoesIntoTheRoot) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "tpline 0," + std::to_string(i) + " 10," + std::to_string(i) + "\n";
+  const fs::path disk = root / "disk";
+  fs::create_directories(disk);
+  if (std::system(("mount -t tmpfs -o size=16k tmpfs " + Quote(disk.string()) + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { [[maybe_unused]] const int status = std::system(("umount " + Quote(at.string())).c_str()); }
+  } unmount{disk};
+  const fs::path full = disk / "user.dxf";
+  std::ofstream(full) << "kept";
+  Result r = Run({"--root", root.string(), "--script", Script(lines).string(), "--save", full.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Cannot save \"" + full.string() + "\": " + std::strerror(ENOSPC) +
+                        ". The drawing was saved as \"" + (root / "user.unsaved.dxf").string() + "\" instead."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Read(full), "kept");
+  EXPECT_NE(Read(root / "user.unsaved.dxf").find("\nLINE\n"), std::string::npos);
+}
+
 // A picture or graphics output that names the opened drawing, the save
 // target or the other output, however spelled, is refused before the run
 // and replaces nothing; saving over the opened drawing is what a save does.
