@@ -225,15 +225,18 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     ok = false;
     error = errno;
   }
+  bool taken = false;  // an entry took the new file's name meanwhile
   if (ok && !LinkIn(p)) {
     ok = false;
     error = errno;
+    taken = error == EEXIST;
   }
   if (!ok) {
     unlinkat(p.folder, p.temporary.c_str(), 0);
     close(p.folder);
-    if (error == EEXIST)
-      return Failure(error, "Cannot save " + Quoted(p.path) + ": a file of that name was made meanwhile; it was not replaced.");
+    if (taken)
+      return Failure(EEXIST, "Cannot save " + Quoted(p.path) + ": a file of that name was made meanwhile; " +
+                                 "it was not replaced.");
     return Failure(error, CannotSave(p.path, error != 0 ? error : EIO));
   }
   if (toDevice) Fsync(p.folder);
