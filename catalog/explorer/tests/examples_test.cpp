@@ -1,8 +1,9 @@
 // The script examples of the docs. A block fenced as ```script is a whole
 // script: it runs as written through the host program with the real modules
-// and dialogs, on a root the development configuration set up and on a new
-// drawing, and no line of it fails. The other examples say what they leave
-// out.
+// and dialogs, on a root as the README's main job leaves it (the demo
+// scripts run on it, which store defaults of their own) and on a new drawing,
+// and no line of it fails, the second time as the first. The other examples
+// say what they leave out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,14 +57,26 @@ TEST(DocsExamples, EveryWholeScriptOfTheDocsRunsAsWritten) {
   }));
   TestRoot root;
   ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  // The main job's runs (scripts/run.sh): the demo scripts one after another
+  // on one drawing.
+  const std::string demo = root.Path() + "/demo.dxf";
+  std::string output;
+  for (const char* script : {"symbols", "catalog", "catalog-edit", "sheet", "sheet-edit"}) {
+    const std::string open = std::filesystem::exists(demo) ? "--open " + demo + " " : std::string();
+    ASSERT_EQ(kvx::test::RunHostScript(root, KVX_SOURCE_DIR "/scripts/demo/" + std::string(script) + ".scr",
+                                       open + "--save " + demo, &output),
+              0)
+        << script << "\n" << output;
+  }
   const std::string script = root.Path() + "/example.scr", drawing = root.Path() + "/example";
   for (const Example& example : examples) {
     SCOPED_TRACE(example.where);
     TestRoot::WriteFile(script, example.script);
-    std::string output;
-    EXPECT_EQ(kvx::test::RunHostScript(root, script, "--save " + drawing + ".dxf --svg " + drawing + ".svg", &output),
-              0)
-        << example.script << "\n" << output;
+    for (const char* run : {"first run", "second run"}) {
+      EXPECT_EQ(
+          kvx::test::RunHostScript(root, script, "--save " + drawing + ".dxf --svg " + drawing + ".svg", &output), 0)
+          << run << "\n" << example.script << "\n" << output;
+    }
   }
 }
 

@@ -3,6 +3,10 @@
 // terminal's command line, and writes the drawing and its pictures at exit.
 // docs/host-program.md describes the options, the script syntax and the
 // exit status.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,24 +69,41 @@ bool OpenDrawing(const std::string& path, std::string& error, const std::string&
   return true;
 }
 
-// A file name in `folder` that names nothing yet: "<stem>.unsaved.dxf", or
-// with a number ("<stem>.unsaved-2.dxf") when that exists.
-std::string FreeName(const fs::path& folder, const std::string& stem) {
-  std::error_code ec;
-  for (int n = 1;; ++n) {
-    fs::path path = folder / (stem + (n == 1 ? std::string(".unsaved") : kvx::Format(".unsaved-%d", n)) + ".dxf");
-    if (!fs::exists(fs::symlink_status(path, ec))) return path.string();
+// The name of a new file for a drawing whose save failed:
+// "<stem>.unsaved.dxf", "<stem>.unsaved-<n>.dxf" for n > 1. A stem too long
+// for a name of the folder's file system is shortened, never within a
+// character.
+std::string UnsavedName(const fs::path& folder, const std::string& stem, int n) {
+  const std::string tail = (n == 1 ? std::string(".unsaved") : kvx::Format(".unsaved-%d", n)) + ".dxf";
+  long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (longest <= 0) longest = NAME_MAX;
+  size_t keep = stem.size();
+  if (keep + tail.size() > static_cast<size_t>(longest)) {
+    keep = tail.size() < static_cast<size_t>(longest) ? static_cast<size_t>(longest) - tail.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
   }
+  return (folder / (stem.substr(0, keep) + tail)).string();
 }
+
+// A save failed while writing: the writer's own words name no reason, which
+// the safe save leaves in errno (a full disk: "No space left on device").
+const char kWriteFailed[] = "the file could not be written";
 
 // The save was checked before the run; when it fails all the same (a full
 // disk, the folder removed meanwhile), the drawing goes to a new file beside
 // the target, else into the root (KALVEX_ROOT, or the documents folder),
-// which the message names: nothing of a run is lost to a save. The run still
-// fails.
+// which the message names: nothing of a run is lost to a save. Such a file is
+// only ever made new, never through a link nor over anything that has its
+// name (kvx::NewFilesOnly); a name taken meanwhile moves on to the next
+// number. When none can be written the message says the drawing was saved
+// nowhere and where it was tried. The run fails either way.
 bool SaveDrawing(const std::string& path, std::string& error) {
   ZcDbDatabase* database = curDoc()->database();
+  errno = 0;
   if (kvx::host::WriteDxfFile(database, path.c_str(), &error) == Zcad::eOk) return true;
+  if (error == kWriteFailed && errno != 0)
+    error = "Cannot save \"" + path + "\": " + std::strerror(errno) + ".";
+  if (!error.empty() && error.back() != '.') error += '.';
   std::vector<fs::path> folders{fs::path(path).parent_path()};
   if (folders.back().empty()) folders.back() = ".";
   if (const char* root = std::getenv("KALVEX_ROOT"); root != nullptr && *root != '\0') {
@@ -91,15 +112,34 @@ bool SaveDrawing(const std::string& path, std::string& error) {
     char documents[MAX_PATH];
     if (SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, TRUE)) folders.push_back(documents);
   }
-  const std::string stem = fs::path(path).stem().string();
+  std::string stem = fs::path(path).stem().string();
+  if (stem.empty()) stem = "drawing";
+  // Names taken while the drawing was written: a few, then the next folder.
+  constexpr int kMostTaken = 8;
+  std::vector<std::string> tried;
+  kvx::NewFilesOnly exclusive;
   for (const fs::path& folder : folders) {
-    const std::string other = FreeName(folder, stem.empty() ? std::string("drawing") : stem);
-    std::string ignored;
-    if (kvx::host::WriteDxfFile(database, other.c_str(), &ignored) == Zcad::eOk) {
-      error += " The drawing was saved as \"" + other + "\" instead.";
-      return false;
+    std::string other;
+    for (int n = 1, taken = 0; taken <= kMostTaken; ++n) {
+      other = UnsavedName(folder, stem, n);
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(other, ec))) continue;
+      std::string ignored;
+      errno = 0;
+      if (kvx::host::WriteDxfFile(database, other.c_str(), &ignored) == Zcad::eOk) {
+        error += " The drawing was saved as \"" + other + "\" instead.";
+        return false;
+      }
+      if (errno != EEXIST) break;
+      ++taken;
     }
+    tried.push_back("\"" + other + "\"");
   }
+  std::string where;
+  for (size_t i = 0; i < tried.size(); ++i)
+    where += (i == 0 ? " as " : i + 1 == tried.size() ? " nor as " : ", as ") + tried[i];
+  error += " The drawing was saved nowhere: it could not be written" + (where.empty() ? std::string(" elsewhere") : where) +
+           " either.";
   return false;
 }
 
@@ -122,6 +162,61 @@ bool WritePicture(const std::string& path, std::string& error) {
 
 bool WriteGraphics(const std::string& path, std::string& error) {
   return WritePictureFile(path, kvx::host::WriteDrawingJsonLines, error);
+}
+
+// What names a file, whatever the spelling: its device and inode when it
+// exists (links followed, as a save follows them), else the real path of its
+// folder and its name.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+  bool operator==(const FileIdentity& other) const {
+    if (exists != other.exists) return false;
+    return exists ? device == other.device && inode == other.inode : path == other.path;
+  }
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+  }
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  fs::path canonical = fs::weakly_canonical(absolute, ec);
+  id.path = (ec ? absolute.lexically_normal() : canonical).string();
+  return id;
+}
+
+// A picture or graphics output written over the opened drawing, the save
+// target or the other output would replace it; refused before the run. The
+// save over the opened drawing is what a save is for.
+bool CheckOutputsReplaceNoInput(const Options& options, std::string& error) {
+  const struct {
+    const char* name;
+    const std::optional<std::string>& path;
+    bool output;
+  } files[] = {{"--open", options.open, false},
+               {"--save", options.save, false},
+               {"--svg", options.svg, true},
+               {"--graphics", options.graphics, true}};
+  for (size_t i = 0; i < std::size(files); ++i) {
+    if (!files[i].output || !files[i].path) continue;
+    const FileIdentity output = IdentityOf(*files[i].path);
+    for (size_t j = 0; j < std::size(files); ++j) {
+      if (j == i || !files[j].path || !(IdentityOf(*files[j].path) == output)) continue;
+      error = std::string(files[i].name) + ": \"" + *files[i].path + "\" names the file of " + files[j].name +
+              (files[j].output ? "; the two outputs would replace each other." : "; the output would replace it.");
+      return false;
+    }
+  }
+  return true;
 }
 
 // Reads the options; false with the reason for options that make no sense.
@@ -256,6 +351,10 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "kalvex-host: --save: %s\n", writable.message.c_str());
       return 2;
     }
+  }
+  if (!CheckOutputsReplaceNoInput(options, error)) {
+    std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
+    return 2;
   }
   std::ifstream scriptFile;
   if (options.script) {

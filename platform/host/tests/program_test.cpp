@@ -4,8 +4,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -254,24 +258,35 @@ TEST_F(HostProgram, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
 
 // A save that fails at the end all the same writes the drawing to a new file
 // beside its target, or into the root when that folder is gone, and names it;
-// the run fails. The script comes through a pipe, so that the target changes
-// after the check and before the save.
+// the run fails. A stem too long for the fall-back's name is shortened to fit,
+// never within a character. The script comes through a pipe, so that the
+// target changes after the check and before the save.
 TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoTheRoot) {
   AutoLoad({KVX_TEST_PLUGIN});
-  const fs::path folder = root / "drawings", target = folder / "user.dxf", script = root / "script.pipe";
+  const fs::path folder = root / "drawings", script = root / "script.pipe";
   ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+  fs::path target;
+  const auto readOnly = [&] { fs::permissions(target, fs::perms::owner_read); };
+  // Names of 254 bytes, the longest a target may have beside its temporary file.
+  std::string cyrillic;
+  for (int i = 0; i < 125; ++i) cyrillic += "я";
+  const std::string ascii(250, 'a');
   const struct {
     const char* what;
+    std::string name;              // of the target
     std::function<void()> change;  // after the check, before the save
     fs::path saved;                // where the drawing goes instead
   } cases[] = {
-      {"made read-only", [&] { fs::permissions(target, fs::perms::owner_read); }, folder / "user.unsaved.dxf"},
-      {"made read-only, a file of the first name there", [&] { fs::permissions(target, fs::perms::owner_read); },
-       folder / "user.unsaved-2.dxf"},
-      {"its folder removed", [&] { fs::remove_all(folder); }, root / "user.unsaved.dxf"},
+      {"made read-only", "user.dxf", readOnly, folder / "user.unsaved.dxf"},
+      {"made read-only, a file of the first name there", "user.dxf", readOnly, folder / "user.unsaved-2.dxf"},
+      {"its folder removed", "user.dxf", [&] { fs::remove_all(folder); }, root / "user.unsaved.dxf"},
+      {"a long name", ascii + ".dxf", readOnly, folder / (ascii.substr(0, 243) + ".unsaved.dxf")},
+      {"a long name of two-byte letters", cyrillic + ".dxf", readOnly,
+       folder / (cyrillic.substr(0, 242) + ".unsaved.dxf")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    target = folder / c.name;
     fs::create_directories(folder);
     if (fs::exists(target)) fs::permissions(target, fs::perms::owner_all);
     std::ofstream(target) << "kept";
@@ -296,6 +311,152 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
       EXPECT_EQ(Read(target), "kept");
     }
   }
+}
+
+// The fall-back is made new, never through a link: a link to another file
+// planted at its name over and over while the host saves is never followed.
+// Each run saves the drawing somewhere that holds it, or says it saved it
+// nowhere.
+TEST_F(HostProgram, AFallBackIsNeverWrittenThroughALinkPlantedAtItsName) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path target = root / "user.dxf", fallBack = root / "user.unsaved.dxf", script = root / "script.pipe";
+  const fs::path precious = root / "precious.txt";
+  std::ofstream(precious) << "precious";
+  ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    for (const auto& entry : fs::directory_iterator(root))
+      if (entry.path().filename().string().rfind("user.", 0) == 0) fs::remove(entry.path());
+    std::ofstream(target) << "kept";
+    // The first run finds the link there, the others race with it.
+    if (run == 0) fs::create_symlink(precious, fallBack);
+    std::atomic<bool> done{false};
+    std::thread racer([&] {
+      while (!done) {
+        struct stat st;
+        if (symlink(precious.c_str(), fallBack.c_str()) != 0 && lstat(fallBack.c_str(), &st) == 0 &&
+            S_ISLNK(st.st_mode) && run > 0)
+          unlink(fallBack.c_str());
+      }
+    });
+    Result r;
+    std::thread host([&] {
+      r = Run({"--root", root.string(), "--script", script.string(), "--save", target.string()});
+    });
+    {
+      std::ofstream lines(script);
+      fs::permissions(target, fs::perms::owner_read);
+      lines << "tpline 0,0 10,0\n";
+    }
+    host.join();
+    done = true;
+    racer.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Read(precious), "precious");
+    const std::string before = "The drawing was saved as \"";
+    const size_t at = r.err.find(before);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const fs::path saved = r.err.substr(at + before.size(), r.err.find('"', at + before.size()) - at - before.size());
+    EXPECT_FALSE(fs::is_symlink(saved)) << saved;
+    EXPECT_NE(Read(saved).find("\nLINE\n"), std::string::npos) << saved;
+    fs::permissions(target, fs::perms::owner_all);
+  }
+}
+
+// A save that fails while it writes gives the system's reason; when no
+// fall-back can be written either, the message says that the drawing was
+// saved nowhere and where it was tried. A limit on the size of files the
+// process writes fails every write, as a full disk would.
+TEST_F(HostProgram, ASaveThatFailsWhileWritingGivesTheReasonAndWhereItWasTried) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path folder = root / "drawings", target = folder / "user.dxf";
+  fs::create_directories(folder);
+  std::ofstream(target) << "kept";
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "tpline 0," + std::to_string(i) + " 10," + std::to_string(i) + "\n";
+  Result r = Run({"--root", root.string(), "--script", Script(lines).string(), "--save", target.string()},
+                 "trap '' XFSZ; ulimit -f 16");
+  EXPECT_EQ(r.status, 1);
+  const std::string expected = "Cannot save \"" + target.string() + "\": " + std::strerror(EFBIG) +
+                               ". The drawing was saved nowhere: it could not be written as \"" +
+                               (folder / "user.unsaved.dxf").string() + "\" nor as \"" +
+                               (root / "user.unsaved.dxf").string() + "\" either.";
+  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  EXPECT_EQ(Read(target), "kept");
+  EXPECT_FALSE(fs::exists(folder / "user.unsaved.dxf"));
+  EXPECT_FALSE(fs::exists(root / "user.unsaved.dxf"));
+}
+
+// A full disk (a small file system, where the test may mount one): the
+// system's reason, and the drawing goes into the root.
+TEST_F(HostProgram, ASaveOnAFullDiskGivesTheReasonAndGoesIntoTheRoot) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "tpline 0," + std::to_string(i) + " 10," + std::to_string(i) + "\n";
+  const fs::path disk = root / "disk";
+  fs::create_directories(disk);
+  if (std::system(("mount -t tmpfs -o size=16k tmpfs " + Quote(disk.string()) + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { [[maybe_unused]] const int status = std::system(("umount " + Quote(at.string())).c_str()); }
+  } unmount{disk};
+  const fs::path full = disk / "user.dxf";
+  std::ofstream(full) << "kept";
+  Result r = Run({"--root", root.string(), "--script", Script(lines).string(), "--save", full.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Cannot save \"" + full.string() + "\": " + std::strerror(ENOSPC) +
+                        ". The drawing was saved as \"" + (root / "user.unsaved.dxf").string() + "\" instead."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Read(full), "kept");
+  EXPECT_NE(Read(root / "user.unsaved.dxf").find("\nLINE\n"), std::string::npos);
+}
+
+// A picture or graphics output that names the opened drawing, the save
+// target or the other output, however spelled, is refused before the run
+// and replaces nothing; saving over the opened drawing is what a save does.
+TEST_F(HostProgram, AnOutputThatNamesTheDrawingOrAnotherOutputIsRefusedBeforeTheRun) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path a = root / "a.dxf", sub = root / "sub", link = root / "link";
+  fs::create_directories(sub);
+  fs::create_directory_symlink(root, link);
+  ASSERT_EQ(Run({"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string(), "--save", a.string()})
+                .status,
+            0);
+  fs::create_hard_link(a, root / "hard.dxf");
+  const std::string drawing = Read(a);
+  const std::string b = (root / "b.dxf").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--open", a.string(), "--svg", a.string()}, "--svg: \"" + a.string() + "\" names the file of --open"},
+      {{"--open", a.string(), "--graphics", (sub / ".." / "a.dxf").string()}, "names the file of --open"},
+      {{"--open", a.string(), "--svg", (root / "hard.dxf").string()}, "names the file of --open"},
+      {{"--save", b, "--graphics", b}, "--graphics: \"" + b + "\" names the file of --save"},
+      {{"--save", b, "--svg", (link / "b.dxf").string()}, "names the file of --save"},
+      {{"--svg", (root / "p").string(), "--graphics", (root / "p").string()},
+       "names the file of --graphics; the two outputs would replace each other."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("kalvex-host: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+    EXPECT_EQ(r.out.find("tpline"), std::string::npos) << r.out;  // nothing ran
+    EXPECT_EQ(Read(a), drawing);
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(root / "p"));
+  }
+  Result over = Run({"--root", root.string(), "--open", a.string(), "--script", Script("tpline 0,0 0,10\n").string(),
+                     "--save", a.string(), "--svg", (root / "a.svg").string()});
+  EXPECT_EQ(over.status, 0) << over.err;
+  EXPECT_NE(Read(a), drawing);
 }
 
 // A drawing whose extended data holds a real that is no finite number

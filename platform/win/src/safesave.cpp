@@ -4,6 +4,7 @@
 #include "win/safesave.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +24,14 @@ constexpr char kTempTag[] = ".kvxtmp.";
 // More links in a row than this is a loop, as the kernel counts.
 constexpr int kMostLinks = 40;
 
+// Whether the saves of this thread make new files only (NewFilesOnly).
+thread_local bool t_newFilesOnly = false;
+
 SafeSaveResult Failure(int error, const std::string& message) {
   SafeSaveResult result;
   result.error = error != 0 ? error : EIO;
   result.message = message;
+  errno = result.error;
   return result;
 }
 
@@ -130,7 +135,15 @@ struct Prepared {
 SafeSaveResult Prepare(const std::string& target, Prepared& p) {
   if (target.empty()) return Failure(EINVAL, "Cannot save a file without a name.");
   int error = 0;
-  if (!FollowLinks(target, p.path, error)) return Failure(error, CannotSave(target, error));
+  if (t_newFilesOnly) {
+    // Not even a link is followed: whatever has the name stays as it is.
+    p.path = target;
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0) return Failure(EEXIST, Quoted(target) + " exists; it was not replaced.");
+    if (errno != ENOENT && errno != ENOTDIR) return Failure(errno, CannotSave(target, errno));
+  } else if (!FollowLinks(target, p.path, error)) {
+    return Failure(error, CannotSave(target, error));
+  }
   const std::string& path = p.path;
   const std::string folderPath = win::ParentFolder(path);
   p.name = win::FileName(path);
@@ -171,7 +184,24 @@ SafeSaveResult Prepare(const std::string& target, Prepared& p) {
   return SafeSaveResult();
 }
 
+// Puts the written temporary file in place. A file that did not exist is
+// linked in only while nothing has its name, so that an entry made meanwhile
+// (another user's file, a planted link) is never replaced; EEXIST then.
+bool LinkIn(const Prepared& p) {
+  if (p.exists) return renameat(p.folder, p.temporary.c_str(), p.folder, p.name.c_str()) == 0;
+  if (renameat2(p.folder, p.temporary.c_str(), p.folder, p.name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the exclusive rename: a second link, made only
+  // where no entry is, then the temporary name removed.
+  if (linkat(p.folder, p.temporary.c_str(), p.folder, p.name.c_str(), 0) != 0) return false;
+  unlinkat(p.folder, p.temporary.c_str(), 0);
+  return true;
+}
+
 }  // namespace
+
+NewFilesOnly::NewFilesOnly() : m_outer(std::exchange(t_newFilesOnly, true)) {}
+NewFilesOnly::~NewFilesOnly() { t_newFilesOnly = m_outer; }
 
 SafeSaveResult CheckSaveTarget(const std::string& target) {
   Prepared p;
@@ -195,13 +225,18 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     ok = false;
     error = errno;
   }
-  if (ok && renameat(p.folder, p.temporary.c_str(), p.folder, p.name.c_str()) != 0) {
+  bool taken = false;  // an entry took the new file's name meanwhile
+  if (ok && !LinkIn(p)) {
     ok = false;
     error = errno;
+    taken = error == EEXIST;
   }
   if (!ok) {
     unlinkat(p.folder, p.temporary.c_str(), 0);
     close(p.folder);
+    if (taken)
+      return Failure(EEXIST, "Cannot save " + Quoted(p.path) + ": a file of that name was made meanwhile; " +
+                                 "it was not replaced.");
     return Failure(error, CannotSave(p.path, error != 0 ? error : EIO));
   }
   if (toDevice) Fsync(p.folder);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "save_checks.h"
@@ -209,6 +210,71 @@ TEST_F(SafeSave, TheCheckBeforeASaveRefusesWhatTheSaveWouldRefuse) {
   EXPECT_EQ(access(Path("new-by-link.dxf").c_str(), F_OK), -1);
   EXPECT_TRUE(Leftovers(plain).empty());
   EXPECT_TRUE(Leftovers(Path("new.dxf")).empty());
+}
+
+// A new file is made only where nothing has its name, also when an entry
+// appears while it is written: another user's file or a planted link there is
+// neither replaced nor followed. With NewFilesOnly not even a link that is
+// there from the start is followed, dangling or not.
+TEST_F(SafeSave, ANewFileReplacesNothingThatAppearsAndNewFilesOnlyFollowNoLink) {
+  const std::string precious = Path("precious.txt");
+  TestRoot::WriteFile(precious, "precious");
+  enum Planted { kNone, kLink, kDanglingLink, kFile };
+  const struct {
+    const char* what;
+    bool newFilesOnly;
+    Planted before, during;  // at the target before the save, and while it writes
+    int error;
+  } cases[] = {
+      {"a link planted while writing", false, kNone, kLink, EEXIST},
+      {"a file made while writing", false, kNone, kFile, EEXIST},
+      {"only new: a link planted while writing", true, kNone, kLink, EEXIST},
+      {"only new: a link there before", true, kLink, kNone, EEXIST},
+      {"only new: a dangling link there before", true, kDanglingLink, kNone, EEXIST},
+      {"only new: a file there before", true, kFile, kNone, EEXIST},
+      {"only new: nothing there", true, kNone, kNone, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = Path("x" + std::to_string(++n) + ".unsaved.dxf");
+    const auto plant = [&](Planted what) {
+      if (what == kLink) {
+        ASSERT_EQ(symlink(precious.c_str(), target.c_str()), 0);
+      } else if (what == kDanglingLink) {
+        ASSERT_EQ(symlink(Path("made-by-link.dxf").c_str(), target.c_str()), 0);
+      } else if (what == kFile) {
+        TestRoot::WriteFile(target, "theirs");
+      }
+    };
+    plant(c.before);
+    kvx::SafeSaveResult saved;
+    {
+      std::optional<kvx::NewFilesOnly> only;
+      if (c.newFilesOnly) only.emplace();
+      saved = kvx::SaveFileSafely(target, [&](int fd) {
+        plant(c.during);
+        return kvx::WriteAll(fd, "drawing", 7);
+      });
+    }
+    EXPECT_EQ(saved.error, c.error) << saved.message;
+    EXPECT_EQ(TestRoot::ReadFile(precious), "precious");
+    EXPECT_EQ(access(Path("made-by-link.dxf").c_str(), F_OK), -1);
+    EXPECT_TRUE(Leftovers(target).empty());
+    const Planted there = c.before != kNone ? c.before : c.during;
+    if (there == kNone) {
+      EXPECT_EQ(TestRoot::ReadFile(target), "drawing");
+    } else if (there == kFile) {
+      EXPECT_EQ(TestRoot::ReadFile(target), "theirs");
+    } else {
+      EXPECT_TRUE(S_ISLNK(StatOf(target).st_mode));
+    }
+  }
+  // Outside the scope a link is followed again, as for any save.
+  const std::string link = Path("link.dxf");
+  ASSERT_EQ(symlink("followed.dxf", link.c_str()), 0);
+  EXPECT_TRUE(kvx::SaveFileSafely(link, std::string("made")));
+  EXPECT_EQ(TestRoot::ReadFile(Path("followed.dxf")), "made");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using FileContentWriter = std::function<bool(int fd)>;
 enum class SaveFlush { kToDevice, kBySystem };
 
 struct SafeSaveResult {
-  int error = 0;        // 0, or the errno of the failure (EACCES for a refused file)
+  int error = 0;        // 0, or the errno of the failure (EACCES for a refused file); errno too on return
   std::string message;  // a sentence for the user naming the file; empty on success
   explicit operator bool() const { return error == 0; }
 };
@@ -36,7 +36,9 @@ struct SafeSaveResult {
 // - the new contents go to a fresh temporary file created exclusively beside
 //   that file (".<name>.kvxtmp.<pid>.<random>", never opened when any entry of
 //   that name exists), flushed, renamed over the target, and the folder flushed
-//   (the two flushes as `flush` asks);
+//   (the two flushes as `flush` asks); a target that did not exist is linked
+//   in only while nothing has its name: an entry made meanwhile is never
+//   replaced (EEXIST);
 // - the target's permission bits and owner are kept (a process running as root
 //   gives the new file the replaced file's owner, or for a new file the folder's
 //   owner); a new file gets 0666 less the umask;
@@ -52,6 +54,22 @@ KVX_PLATFORM_API SafeSaveResult SaveFileSafely(const std::string& target, const 
 // the same messages, and its folder must exist and take a new file (a
 // temporary file is made there and removed). Nothing else changes.
 KVX_PLATFORM_API SafeSaveResult CheckSaveTarget(const std::string& target);
+
+// While one lives, the saves of its thread make new files only, as a file
+// that must replace nothing does (the drawing written elsewhere when its save
+// failed): a link as target is not followed, a target that names anything
+// (a file, a folder, a link, dangling or not) fails with EEXIST, and the new
+// file is linked in only while nothing has its name.
+class KVX_PLATFORM_API NewFilesOnly {
+ public:
+  NewFilesOnly();
+  ~NewFilesOnly();
+  NewFilesOnly(const NewFilesOnly&) = delete;
+  NewFilesOnly& operator=(const NewFilesOnly&) = delete;
+
+ private:
+  bool m_outer;
+};
 
 // Writes all of `size` bytes to a file descriptor, retrying short writes;
 // false with errno set on failure.
