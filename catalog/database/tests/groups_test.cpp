@@ -428,4 +428,19 @@ TEST_F(CatalogTest, ADeletionCutBetweenItsCommitsLeavesNoObjectWithoutItsCommand
     }
     for (const std::string* db : {&m_arm, &m_gbases}) EXPECT_EQ(Rows(*db, "PRAGMA integrity_check"), "ok");
   }
+
+  // Not cut, a command file read by another program past the busy timeout
+  // keeps the row as a cut would, and nothing is told: the object is gone
+  // as asked.
+  Seed(m_arm, "INSERT INTO a210 (a0, a1) VALUES (6, 'Швеллер');");
+  Seed(m_gbases, "DELETE FROM c000; INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES"
+                 " (2, 'obj6', 'obj6', 'RNM.DLL', 6, 'ObjectCreate', 'Создание объекта #6', 4);");
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(m_gbases.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM c000;", nullptr, nullptr, nullptr), SQLITE_OK);
+  m_ui.ClearLog();
+  EXPECT_TRUE(DeleteObjectDb("ARM", 6));
+  sqlite3_close(reader);
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+  EXPECT_EQ(Rows(m_arm, kObject) + Rows(m_gbases, kRow), "01");
 }
