@@ -319,15 +319,15 @@ CString CommandDatabaseOf(const CString& dbKey);
 // Takes back, in an open command file, the command rows that a store wrote
 // for the object: those of exactly the form InsertCommandRow writes for its
 // id, while the command file's own base holds no object of that id. Every
-// other row naming the object stays. The rows taken are added to `taken`,
-// to be put back by PutBackCommandRows.
-bool TakeBackStoredCommandRows(FxDataService& commands, int objectId, std::vector<Values>& taken);
-bool PutBackCommandRows(FxDataService& commands, const std::vector<Values>& rows);
+// other row naming the object stays.
+bool TakeBackStoredCommandRows(FxDataService& commands, int objectId);
 
 // The largest object of the coded tables (1 to 0xFFFFFF) that a row of the
 // key's command file names, 0 when none does; -1 when the file cannot be
-// read (its error has been shown). `base` is the open connection of the
-// key's own file, read when the command rows lie there.
+// read (its error has been shown) and when a row names 0xFFFFFF itself, so
+// that no new object can be given an id: the message names that row and its
+// file. `base` is the open connection of the key's own file, read when the
+// command rows lie there.
 int LargestObjectOfCommands(const CString& dbKey, FxDataService& base);
 
 class Transaction;
@@ -341,5 +341,13 @@ class Transaction;
 bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
                            const std::function<bool(FxDataService&)>& commands,
                            const std::function<bool(FxDataService&)>& undo);
+
+// The same for a deletion, whose command rows go last: `commands` runs in a
+// transaction of the command file, the base commits, then the command file.
+// A base that cannot commit takes the command rows back with it (false); a
+// command file that cannot commit after it keeps its rows, which name an id
+// no new object takes, and the deletion stands (true).
+bool CommitBeforeCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
+                             const std::function<bool(FxDataService&)>& commands);
 
 }  // namespace FxDataServices

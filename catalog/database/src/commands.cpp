@@ -1,8 +1,11 @@
 // Catalog commands: the rows of c000 read into a command definition, the row
 // written for a newly stored object and taken back when it is deleted, and
 // the commit of a write that spans a base and the command file of its key.
+#include <string>
+
 #include "adapters.h"
 #include "framework/exceptions.h"
+#include "framework/msgbox.h"
 #include "operation.h"
 
 namespace FxDataServices {
@@ -10,6 +13,23 @@ namespace FxDataServices {
 CString CommandDatabaseOf(const CString& dbKey) { return dbKey == "USDB" ? CString("USDB") : CString("GBASES"); }
 
 namespace {
+
+// The path a connection string names (Data Source="<path>", its quotes doubled).
+CString FileOfConnection(const CString& connection) {
+  const std::string text = connection.GetString();
+  const std::string opening = "Data Source=\"";
+  size_t at = text.find(opening);
+  if (at == std::string::npos) return CString();
+  std::string path;
+  for (at += opening.size(); at < text.size(); ++at) {
+    if (text[at] == '"') {
+      if (at + 1 >= text.size() || text[at + 1] != '"') break;
+      ++at;
+    }
+    path += text[at];
+  }
+  return CString(path.c_str());
+}
 
 // Whether the key's command rows lie in the key's own file.
 bool CommandsLieInBase(const CString& dbKey) {
@@ -110,32 +130,18 @@ bool FxDataAdapterX::InsertCommandRow(FxDataService* service, int objectId, int*
 // deleted object's. The command file's own objects are the only other base
 // it serves that can be asked now: "ARM" names one base at a time, and the
 // bases it named before are not there to ask.
-bool TakeBackStoredCommandRows(FxDataService& commands, int objectId, std::vector<Values>& taken) {
+bool TakeBackStoredCommandRows(FxDataService& commands, int objectId) {
   std::vector<int> keys;
   bool read = ForEachRow(commands,
-                         "SELECT c0, c1, c2, c3, c4, c5, c6, c7 FROM c000"
+                         "SELECT c0 FROM c000"
                          " WHERE c1 = ? COLLATE BINARY AND c2 = ? COLLATE BINARY AND c3 = ? COLLATE BINARY"
                          " AND c4 = ? AND c5 = ? COLLATE BINARY AND c6 = ? COLLATE BINARY AND c7 = ?"
                          " AND NOT EXISTS (SELECT a0 FROM a210 WHERE a0 = c000.c4)",
-                         StoredCommandRow(objectId), [&](const ADODB::Recordset& rs) {
-                           Values row;
-                           for (int i = 0; i < 8; ++i) row.push_back(rs.GetField(i));
-                           keys.push_back(IntField(rs, 0));
-                           taken.push_back(row);
-                         });
+                         StoredCommandRow(objectId),
+                         [&](const ADODB::Recordset& rs) { keys.push_back(IntField(rs, 0)); });
   if (!read) return false;
   for (int key : keys) {
     if (!commands.ExecuteCommand("DELETE FROM c000 WHERE c0 = ?", {key})) return false;
-  }
-  return true;
-}
-
-bool PutBackCommandRows(FxDataService& commands, const std::vector<Values>& rows) {
-  for (const Values& row : rows) {
-    if (!commands.ExecuteCommand("INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                 row)) {
-      return false;
-    }
   }
   return true;
 }
@@ -147,18 +153,35 @@ bool PutBackCommandRows(FxDataService& commands, const std::vector<Values>& rows
 // would run that row's command, or lose its own to it. New objects take ids
 // above every object the file names: no row ever serves two of them, and a
 // row left by a store that ended between its two commits names an id no
-// later object takes.
+// later object takes. A row that names the last id of the range thus holds
+// the whole of it: the refusal names that row, which the objects base alone
+// would never show.
 int LargestObjectOfCommands(const CString& dbKey, FxDataService& base) {
-  auto largest = [](FxDataService& commands) {
+  const CString fileKey = CommandDatabaseOf(dbKey);
+  auto largest = [&](FxDataService& commands) {
     int found = -1;
     Quietly([&] {
       ForEachRow(commands, "SELECT coalesce(max(c4), 0) AS named FROM c000 WHERE c4 BETWEEN 1 AND ?",
                  {kLargestObjectKey}, [&](const ADODB::Recordset& rs) { found = IntField(rs, "named"); });
+      if (found < kLargestObjectKey) return;
+      CString row;
+      ForEachRow(commands, "SELECT c0, c1 FROM c000 WHERE c4 = ? ORDER BY c0 LIMIT 1", {kLargestObjectKey},
+                 [&](const ADODB::Recordset& rs) {
+                   row = kvx::Format("№ %d «%s»", IntField(rs, "c0"), TextField(rs, "c1").GetString()).c_str();
+                 });
+      AfxMessageBox(kvx::Format("Новая запись не добавлена: её номер превысил бы %d, наибольший номер, который она "
+                                "может получить. Номер %d занят строкой команды %s в файле «%s»: новый объект "
+                                "получает номер больше каждого, названного строкой команды.",
+                                kLargestObjectKey, kLargestObjectKey, row.GetString(),
+                                FileOfConnection(ConnectionStringOf(fileKey)).GetString())
+                        .c_str(),
+                    MB_OK | MB_ICONERROR);
+      found = -1;
     });
     return found;
   };
   if (CommandsLieInBase(dbKey)) return largest(base);
-  Operation file(CommandDatabaseOf(dbKey));
+  Operation file(fileKey);
   return file.IsOpen() ? largest(file.Service()) : -1;
 }
 
@@ -187,6 +210,40 @@ bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transactio
   UndoScope undoing;
   InOneTransaction(service, undo);
   return false;
+}
+
+// A deletion commits the other way round: a process that ends between the
+// two commits then leaves a command row without its object, which names an
+// id no later object takes (LargestObjectOfCommands), and never an object
+// without the row that places it.
+bool CommitBeforeCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
+                             const std::function<bool(FxDataService&)>& commands) {
+  if (CommandsLieInBase(dbKey)) {
+    if (!commands(base)) return false;
+    transaction.Commit();
+    return true;
+  }
+  Operation file(CommandDatabaseOf(dbKey));
+  if (!file.IsOpen()) return false;
+  FxDataService& service = file.Service();
+  bool committed = false;
+  Quietly([&] {
+    Transaction commandTransaction(service);
+    if (!commands(service)) return;
+    try {
+      transaction.Commit();
+    } catch (const _com_error& e) {
+      ReportProviderError(e);
+      return;  // the command rows roll back with it
+    }
+    committed = true;
+    // The object is gone whatever follows. A command file that cannot
+    // commit now keeps the rows, as a cut would, and nothing is told: the
+    // deletion the user asked for is done.
+    UndoScope quiet;
+    commandTransaction.Commit();
+  });
+  return committed;
 }
 
 }  // namespace FxDataServices

@@ -332,8 +332,9 @@ int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString designatio
 }
 
 // The command row that a store wrote for the object lies in the command
-// file of its key, another database: it goes with the object's rows or
-// neither does, so that no object stays without its command. Every other
+// file of its key, another database: a deletion that cannot take it keeps
+// the object, and the object's rows commit before the row goes, so that no
+// object stays without its command (CommitBeforeCommandFile). Every other
 // row naming the id stays (TakeBackStoredCommandRows). An object that is not
 // there leaves the command file alone.
 bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
@@ -355,14 +356,8 @@ bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
         result = true;
         return;
       }
-      std::vector<Values> taken;  // to be put back when the objects base cannot commit
-      result = CommitWithCommandFile(
-          dbKey, service, transaction,
-          [&](FxDataService& s) {
-            taken.clear();
-            return TakeBackStoredCommandRows(s, objectId, taken);
-          },
-          [&](FxDataService& s) { return PutBackCommandRows(s, taken); });
+      result = CommitBeforeCommandFile(dbKey, service, transaction,
+                                       [&](FxDataService& s) { return TakeBackStoredCommandRows(s, objectId); });
     });
   });
   return result;

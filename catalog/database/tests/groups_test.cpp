@@ -1,5 +1,8 @@
 // Groups, objects and favourites of the coded tables, through the exports.
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "fixture.h"
 
@@ -311,7 +314,7 @@ TEST_F(CatalogTest, ANodeFilledFromARecordHoldsTheRecordsChildrenOnly) {
 }
 
 // The command row its store wrote lies in another file: an object goes with
-// it or not at all. A delete the objects base cannot commit puts the row back.
+// it or not at all. A delete the objects base cannot commit keeps the row.
 TEST_F(CatalogTest, AnObjectWhoseCommandRowsCannotGoStaysWithThem) {
   Seed(m_arm, kCatalog);
   Seed(m_arm, "INSERT INTO a192 (s0, a0, a01, a1) VALUES (2, 6, 1, 'v6'); INSERT INTO a5720 (o0, s0, kg0) VALUES (12, 2, 1);");
@@ -348,4 +351,96 @@ TEST_F(CatalogTest, AnObjectWhoseCommandRowsCannotGoStaysWithThem) {
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a210 WHERE a0 = 6"), "0");
   EXPECT_EQ(Rows(m_gbases, "SELECT c0 FROM c000"), "3");  // the row no store writes stays
   EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
+namespace {
+
+// The count a statement gives, read past a writer's locks; -1 while the file
+// cannot be read.
+int CountNow(const std::string& db, const char* sql) {
+  sqlite3* reader = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(db.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(reader, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+      count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(reader);
+  return count;
+}
+
+}  // namespace
+
+// A deletion cut between its two commits: each file in turn is read by
+// another program, so that the deletion waits on its commit, and the
+// process is killed as soon as the other file shows the first commit. No
+// cut leaves the object without its command row: at most the row stays
+// without its object, and the next new object takes an id above it.
+TEST_F(CatalogTest, ADeletionCutBetweenItsCommitsLeavesNoObjectWithoutItsCommandRow) {
+  const char* kObject = "SELECT count(*) FROM a210 WHERE a0 = 6";
+  const char* kRow = "SELECT count(*) FROM c000 WHERE c4 = 6";
+  for (const std::string* held : {&m_arm, &m_gbases}) {
+    SCOPED_TRACE(*held);
+    Seed(m_arm, "DELETE FROM a210; DELETE FROM a220; DELETE FROM a192;"
+                "INSERT INTO a210 (a0, a1) VALUES (5, 'Двутавр'), (6, 'Швеллер'); INSERT INTO a220 (a0, b0) VALUES (6, 3);"
+                "INSERT INTO a192 (s0, a0, a01, a1) VALUES (2, 6, 1, 'v6');");
+    Seed(m_gbases, "DELETE FROM c000; INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES"
+                   " (2, 'obj6', 'obj6', 'RNM.DLL', 6, 'ObjectCreate', 'Создание объекта #6', 4);");
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(held->c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(DeleteObjectDb("ARM", 6) ? 0 : 1);
+    int status = 0;
+    bool cut = false;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      const std::string& other = held == &m_arm ? m_gbases : m_arm;
+      if (CountNow(other, other == m_arm ? kObject : kRow) == 0) {
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        cut = true;
+        break;
+      }
+      usleep(500);
+    }
+    sqlite3_close(reader);
+
+    const bool object = Rows(m_arm, kObject) == "1", row = Rows(m_gbases, kRow) == "1";
+    EXPECT_TRUE(row || !object) << "the object stayed without its command row";
+    // Held, the objects base refuses the commit and the deletion keeps both;
+    // the command file held commits last, and the cut comes after the object went.
+    if (held == &m_arm) {
+      EXPECT_FALSE(cut);
+      EXPECT_TRUE(object && row);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+    } else {
+      EXPECT_TRUE(cut);
+      EXPECT_TRUE(!object && row);
+      EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE a0 = 6") + Rows(m_arm, "SELECT count(*) FROM a192"), "00");
+      // The row left names an id no new object takes.
+      EXPECT_EQ(InsertObjectName("ARM", "Новый", "", "", 3), 7);
+      EXPECT_TRUE(DeleteObjectDb("ARM", 6));  // nothing there: the row stays
+      EXPECT_EQ(Rows(m_gbases, "SELECT c1 FROM c000"), "obj6");
+    }
+    for (const std::string* db : {&m_arm, &m_gbases}) EXPECT_EQ(Rows(*db, "PRAGMA integrity_check"), "ok");
+  }
+
+  // Not cut, a command file read by another program past the busy timeout
+  // keeps the row as a cut would, and nothing is told: the object is gone
+  // as asked.
+  Seed(m_arm, "INSERT INTO a210 (a0, a1) VALUES (6, 'Швеллер');");
+  Seed(m_gbases, "DELETE FROM c000; INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES"
+                 " (2, 'obj6', 'obj6', 'RNM.DLL', 6, 'ObjectCreate', 'Создание объекта #6', 4);");
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(m_gbases.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM c000;", nullptr, nullptr, nullptr), SQLITE_OK);
+  m_ui.ClearLog();
+  EXPECT_TRUE(DeleteObjectDb("ARM", 6));
+  sqlite3_close(reader);
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+  EXPECT_EQ(Rows(m_arm, kObject) + Rows(m_gbases, kRow), "01");
 }

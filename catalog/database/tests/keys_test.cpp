@@ -87,3 +87,49 @@ TEST_F(CatalogTest, NewKeysStopAtTheBoundsOfTheirRanges) {
   EXPECT_EQ(FxDataServices::FxDataAdapter().InsertObject("ARM", "Последний", 2), 2146463856);
   EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
+
+// A command row that names the last object id holds the whole range for
+// every base its file serves: each new object is refused, and the message
+// names that row and its file, which the objects base alone would not show.
+TEST_F(CatalogTest, ACommandRowAtTheLastObjectIdIsNamedWhereNewObjectsAreRefused) {
+  struct Case {
+    const char* key;
+    const std::string* base;
+    const std::string* commands;
+    std::function<bool(const char*)> write;
+  } cases[] = {
+      {"ARM", &m_arm, &m_gbases, [](const char* key) { return InsertObjectName(key, "Новый", "", "", 3) != 0; }},
+      {"USDB", &m_user, &m_user, [](const char* key) { return InsertObjectName(key, "Новый", "", "", 3) != 0; }},
+      {"ARM", &m_arm, &m_gbases,
+       [](const char* key) {
+         TGeoBlock block;
+         block.GetExtData()->SetCaption("Балка");
+         block.SetIntValue3(1);
+         block.GetScopePointBlock()->AddScopePoint(0, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+         block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
+         return InsertGeoBlock(key, 3, &block) != 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + *c.commands);
+    Seed(*c.base, "DELETE FROM a210; INSERT INTO a210 (a0, a1) VALUES (5, 'Старый');");
+    Seed(*c.commands, "DELETE FROM c000; INSERT INTO c000 (c0, c1, c2, c4, c7) VALUES"
+                      " (40, 'kxChannel', 'kxChannel', 16777214, 4), (41, 'obj16777215', 'чужая', 16777215, 4),"
+                      " (42, 'kxUserImport', 'kxUserImport', 268435455, 5);");
+    const std::string before = Counts(*c.base) + Rows(*c.commands, "SELECT * FROM c000");
+    m_ui.ClearLog();
+    EXPECT_FALSE(c.write(c.key));
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_NE(LastBox().find("её номер превысил бы 16777215"), std::string::npos) << LastBox();
+    EXPECT_NE(LastBox().find("строкой команды № 41 «obj16777215» в файле «" + *c.commands + "»"), std::string::npos)
+        << LastBox();
+    EXPECT_EQ(Counts(*c.base) + Rows(*c.commands, "SELECT * FROM c000"), before);
+
+    // Below the last id the row of the largest one named still leaves room.
+    Seed(*c.commands, "DELETE FROM c000 WHERE c0 = 41;");
+    m_ui.ClearLog();
+    EXPECT_TRUE(c.write(c.key));
+    EXPECT_EQ(Rows(*c.base, "SELECT max(a0) FROM a210"), "16777215");
+    EXPECT_EQ(Boxes(), 0u) << LastBox();
+  }
+}

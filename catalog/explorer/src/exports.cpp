@@ -1,10 +1,15 @@
 // The library's application object and its exports. Every export catches
 // what its dialog throws and answers its neutral value.
+#include <sys/stat.h>
+
 #include "explore.h"
 #include "explorer/ferlin.h"
 #include "help.h"
+#include "host/application/edcommand.h"
 #include "objattributes.h"
+#include "registry/FxSettings.h"
 #include "smalldialogs.h"
+#include "win/path.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::TGeoBlockCollection;
@@ -31,6 +36,19 @@ void DropCollection() {
   gCollection = nullptr;
 }
 
+// Why the objects base the registry names cannot be browsed at all, in the
+// words its every reading shows; empty when its file is there (or no file
+// is named, when the readings stay quiet).
+std::string MissingObjectsBase() {
+  CString path;
+  if (!FxSettings().GetModulePath(CatalogBaseKey(true), path) || path.IsEmpty()) return std::string();
+  if (path.GetLength() >= 2 && path[0] == '"' && path[path.GetLength() - 1] == '"') path = path.Mid(1, path.GetLength() - 2);
+  struct stat st {};
+  if (stat(kvx::ToNativePath(path.GetString()).c_str(), &st) != 0) return "Не удалось найти файл «" + path.str() + "».";
+  if (!S_ISREG(st.st_mode)) return "«" + path.str() + "» не является файлом базы данных.";
+  return std::string();
+}
+
 }  // namespace
 
 TGeoBlockCollection* gCollection = nullptr;
@@ -38,6 +56,10 @@ TGeoBlockCollection* gCollection = nullptr;
 DWORD ExploreDialog(HWND parent) {
   (void)initialised;
   return kvx::GuardedValue<DWORD>(0, [&] {
+    // Without its objects base the explorer still shows the user base, but
+    // the command has failed: the host learns it, whatever the user does next.
+    const std::string missing = MissingObjectsBase();
+    if (!missing.empty()) kvx::host::FailCommand(missing.c_str());
     auto dialog = std::make_unique<CDialogExplore>(CWnd::FromHandle(parent));
     bool objectsBase = true;
     const DWORD chosen = dialog->RunModal(objectsBase);

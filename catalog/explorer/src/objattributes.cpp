@@ -1,5 +1,6 @@
 #include "objattributes.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "client.h"
@@ -693,7 +694,21 @@ void CDlgObjectAttributes::CommitVariableParam() {
   kvx::GuardedCall([&] {
     CString text;
     m_edit.GetWindowText(text);
-    if (!CPropertyEdit::IsNumberText(text)) return;
+    // A length is a positive number whose geometry every later run can
+    // still draw and save: within the bounds of the settings' number fields,
+    // and not so small that the object shrinks to a point.
+    if (!CPropertyEdit::IsNumberText(text)) {
+      AfxMessageBox("Введите число.", MB_ICONEXCLAMATION);
+      return;
+    }
+    const double typed = kvx::StrToDouble(text.GetString(), nullptr);
+    if (!(typed >= FLT_MIN && typed <= FLT_MAX)) {
+      AfxMessageBox(kvx::Format("Введите число от %.7g до %.7g.", static_cast<double>(FLT_MIN),
+                                static_cast<double>(FLT_MAX))
+                        .c_str(),
+                    MB_ICONEXCLAMATION);
+      return;
+    }
     TGeoBlock* block = CurrentBlock();
     // A block without the frame of nine scope points has nothing the value moves.
     if (!HasVariableFrame(block)) return;
@@ -709,7 +724,7 @@ void CDlgObjectAttributes::CommitVariableParam() {
       block->CopyFrom(&catalog);
       m_bReadFromDrawing = false;
     }
-    const double value = kvx::StrToDouble(text.GetString(), nullptr);
+    const double value = typed;
     const int row = m_edit.GetRow();
     if (row >= 0 && row < m_params.GetItemCount()) m_params.SetItemText(row, 1, text);
     IScopePointBlock* points = block->GetScopePointBlock();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 
 #include "client.h"
@@ -127,6 +128,30 @@ void CDialogScale::OnOK() {
   m_right.GetWindowText(right);
   // Without a value on a side there is no ratio: the scale stays as it was.
   if (!left.IsEmpty() && !right.IsEmpty()) {
+    // Each side is a number within the bounds of the settings' number
+    // fields, so that the ratio is neither 0, nor infinite, nor so small
+    // that the object shrinks to a point; otherwise the dialog stays.
+    for (CComboBoxEx* side : {&m_left, &m_right}) {
+      const CString& text = side == &m_left ? left : right;
+      const char* why = nullptr;
+      CString range;
+      if (!CPropertyEdit::IsNumberText(text)) {
+        why = "Введите число.";
+      } else {
+        const double value = TextToDouble(text);
+        if (!(value >= FLT_MIN && value <= FLT_MAX)) {
+          range = kvx::Format("Введите число от %.7g до %.7g.", static_cast<double>(FLT_MIN),
+                              static_cast<double>(FLT_MAX))
+                      .c_str();
+          why = range.GetString();
+        }
+      }
+      if (why != nullptr) {
+        MessageBox(why, "Масштаб", MB_ICONEXCLAMATION);
+        side->SetFocus();
+        return;
+      }
+    }
     const double scale = TextToDouble(left) / TextToDouble(right);
     if (std::isfinite(scale) && scale > 0.0) {
       if (!std::isfinite(scale * m_dLargest)) {

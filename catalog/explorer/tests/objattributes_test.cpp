@@ -3,6 +3,7 @@
 // the scale button, an edited block and its options, the variable
 // parameter, objects of the user base, and the small exports.
 #include <algorithm>
+#include <cmath>
 
 #include "fixture.h"
 #include "geometry/block.h"
@@ -444,6 +445,55 @@ TEST_F(ObjectAttributesTest, AVariableLengthMovesTheEndOfANewOrAnEditedBeam) {
   Answer({"dlg click 27094 \"Высота h, мм\"", "dlg set 27136 \"5\"", "dlg ok"});
   ASSERT_NE(Create(placed.get()), nullptr);
   EXPECT_EQ(m_ui.Errors().size(), 1u);
+}
+
+// Every value typed as a length: a positive number within the bounds of
+// the settings' number fields moves the end of the beam and is shown as
+// typed; anything else is refused with the fields' message and moves
+// nothing, and the dialog stays open.
+TEST_F(ObjectAttributesTest, ALengthThatIsNoDrawableNumberIsRefusedAndMovesNothing) {
+  const std::string range = "Введите число от 1.175494e-38 до 3.402823e+38.";
+  const std::string many(100 * 1024, '9');
+  const struct {
+    std::string typed;
+    std::string box;  // "" : taken
+    double end;       // point 7 when taken
+  } cases[] = {
+      {"", "Введите число.", 0},           {"0", range, 0},
+      {"-0", range, 0},                    {"-5", range, 0},
+      {"1e308", range, 0},                 {"1e-320", range, 0},
+      {"nan", "Введите число.", 0},        {"inf", range, 0},
+      {"1,5", "Введите число.", 0},        {"1\\t5", "Введите число.", 0},
+      {many, range, 0},                    {"abc", "Введите число.", 0},
+      {"2147483648", "", 2147483648.0},    {"9223372036854775808", "", 9223372036854775808.0},
+      {"1.5", "", 1.5},
+  };
+  TGeoBlock fresh;
+  fresh.SetType(200);
+  Answer({"dlg ok"});
+  ASSERT_NE(Create(&fresh), nullptr);
+  ASSERT_NE(Only(), nullptr);
+  const double before = Only()->GetScopePointBlock()->GetScopePoint(7)->GetX();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 20));
+    m_ui.ClearLog();
+    const std::string set = "dlg set 27136 \"" + c.typed + "\"";
+    Answer({"dlg click 27094 \"Длина L, мм\"", set.c_str(), "dlg key 27136 return", "dlg show", "dlg ok"});
+    ASSERT_NE(Create(&fresh), nullptr);
+    ASSERT_NE(Only(), nullptr);
+    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+    const double end = Only()->GetScopePointBlock()->GetScopePoint(7)->GetX();
+    if (c.box.empty()) {
+      EXPECT_TRUE(BoxTexts().empty() || BoxTexts().back().find("Введите") == std::string::npos) << BoxTexts().back();
+      EXPECT_EQ(end, c.end);
+      EXPECT_TRUE(Shows("\"Длина L, мм\" | \"" + c.typed + "\"")) << Transcript();
+    } else {
+      ASSERT_FALSE(BoxTexts().empty());
+      EXPECT_EQ(BoxTexts().back(), c.box);
+      EXPECT_EQ(end, before);
+      EXPECT_TRUE(std::isfinite(Only()->GetScopePointBlock()->GetScopePoint(4)->GetX()));
+    }
+  }
 }
 
 TEST_F(ObjectAttributesTest, EveryBlockOfAUserBaseObjectTravelsWithTheOffset) {

@@ -97,4 +97,38 @@ TEST_F(ExplorerRoad, ACancelledExplorerRunsNothing) {
   EXPECT_EQ(m_output.find("Ошибка"), std::string::npos) << m_output;
 }
 
+// What the catalog cannot do ends the run with status 1, naming why: a row
+// that sends the host a command there is not, and the explorer without its
+// objects base (it still opens, for the user base).
+TEST_F(ExplorerRoad, ACommandThatCannotBeDoneEndsTheRunWithStatusOne) {
+  const std::string arm = Database("arm.db");
+  const struct {
+    const char* what;
+    std::string prepare;  // SQL on gbases.db, or "rm" for the objects base
+    std::string lines;
+    std::string failure;
+  } cases[] = {
+      {"an unknown host command", "UPDATE c000 SET c3 = '', c5 = 'NOSUCHCMD', c7 = 1001 WHERE c4 = 200",
+       "menu \"Kalvex/Обозреватель каталога\"\n"
+       "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\ndlg ok\n",
+       "sent \"NOSUCHCMD\": Unknown command \"NOSUCHCMD\"."},
+      {"the objects base missing", "rm", "menu \"Kalvex/Обозреватель каталога\"\ndlg show\ndlg cancel\n",
+       "Command KXCOM failed: Не удалось найти файл «" + arm + "»."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.prepare == "rm")
+      std::filesystem::remove(arm);
+    else
+      kvx::testing::RunScript(Database("gbases.db"), c.prepare);
+    ASSERT_NE(Host(c.lines, ""), "");
+    // "kalvex-host: <the line>: <the failure>"
+    const size_t told = m_output.find("kalvex-host: ");
+    ASSERT_NE(told, std::string::npos) << m_output;
+    EXPECT_NE(m_output.find(": " + c.failure + "\n", told), std::string::npos) << m_output;
+  }
+  // The explorer said why, and its user base page was still there.
+  EXPECT_TRUE(InOrder({"Не удалось найти файл «" + arm + "»", "dialog 27001 \"База данных объектов\""})) << m_output;
+}
+
 }  // namespace

@@ -34,7 +34,8 @@ TEST_F(SmallDialogsTest, TheScaleIsARatioWithOneSideAtOne) {
       // Without a value on either side there is nothing to divide: the scale stays.
       {0.5, {"dlg ok"}, 0.5, ""},
       {0.5, {"dlg set 27026 \"\"", "dlg set 27028 \"\"", "dlg ok"}, 0.5, ""},
-      {0.5, {"dlg set 27026 \"abc\"", "dlg select 27028 \"2\"", "dlg ok"}, 0.5, ""},
+      // A side that is no number is refused (below): the dialog stays, until cancelled.
+      {0.5, {"dlg set 27026 \"abc\"", "dlg select 27028 \"2\"", "dlg ok", "dlg cancel"}, 0.5, ""},
   };
   for (const auto& c : cases) {
     m_ui.ClearLog();
@@ -55,12 +56,12 @@ TEST_F(SmallDialogsTest, AScaleThatTakesTheObjectPastTheNumberRangeIsRefused) {
     double result;
     bool refused;
   } cases[] = {
-      {600.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e306\"", "dlg ok"}, 2.5, true},
-      {600.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e306\"", "dlg ok", "dlg select 27026 \"5\"", "dlg ok"},
+      {1e300, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e10\"", "dlg ok"}, 2.5, true},
+      {1e300, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e10\"", "dlg ok", "dlg select 27026 \"5\"", "dlg ok"},
        5.0, true},
       // Within the range, however large.
-      {600.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e305\"", "dlg ok"}, 1e305, false},
-      {1.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e306\"", "dlg ok"}, 1e306, false},
+      {1e300, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e7\"", "dlg ok"}, 1e7, false},
+      {1.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"3e38\"", "dlg ok"}, 3e38, false},
   };
   for (const auto& c : cases) {
     m_ui.ClearLog();
@@ -70,7 +71,48 @@ TEST_F(SmallDialogsTest, AScaleThatTakesTheObjectPastTheNumberRangeIsRefused) {
     ASSERT_EQ(m_ui.Boxes().size(), c.refused ? 1u : 0u) << Transcript();
     if (c.refused) {
       EXPECT_EQ(m_ui.Boxes()[0].text,
-                "Масштаб 1e306 : 1 не подходит: размеры объекта в нём не являются конечными числами.");
+                "Масштаб 1e10 : 1 не подходит: размеры объекта в нём не являются конечными числами.");
+    }
+  }
+}
+
+// Every value typed on a side of the scale: a number within the bounds of
+// the settings' number fields is taken as shown, anything else is refused
+// with the fields' message and the dialog stays, keeping the scale it had.
+TEST_F(SmallDialogsTest, ASideThatIsNoNumberInRangeIsRefusedAndTheDialogStays) {
+  const std::string range = "Введите число от 1.175494e-38 до 3.402823e+38.";
+  const struct {
+    std::string typed;
+    std::string box;  // "" : taken
+  } cases[] = {
+      {"0", range},          {"-0", range},         {"-5", range},
+      {"1e308", range},      {"1e-320", range},     {"nan", "Введите число."},
+      {"inf", range},        {"1,5", "Введите число."}, {"1e", "Введите число."},
+      {"abc", "Введите число."}, {"2147483648", ""},
+      {"9223372036854775808", ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* side : {"27026", "27028"}) {
+      SCOPED_TRACE(c.typed.substr(0, 20) + " " + side);
+      m_ui.ClearLog();
+      const bool left = std::string(side) == "27026";
+      const std::string set = std::string("dlg set ") + side + " \"" + c.typed + "\"";
+      const std::string other = std::string("dlg select ") + (left ? "27028" : "27026") + " \"1\"";
+      std::vector<std::string> lines = {other, set, "dlg ok"};
+      if (!c.box.empty()) lines.insert(lines.end(), {"dlg show", "dlg cancel"});
+      for (const std::string& line : lines) m_ui.QueueLine(line.c_str());
+      CDialogScale dialog;
+      const double result = dialog.Run(2.5, 1.0);
+      if (c.box.empty()) {
+        const double value = std::stod(c.typed);
+        EXPECT_DOUBLE_EQ(result, left ? value : 1.0 / value);
+        EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes()[0].text;
+      } else {
+        EXPECT_EQ(result, 2.5);
+        ASSERT_EQ(m_ui.Boxes().size(), 1u) << Transcript();
+        EXPECT_EQ(m_ui.Boxes()[0].text, c.box);
+        EXPECT_NE(Transcript().find("dialog 27036"), std::string::npos) << Transcript();  // still open
+      }
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "importdlg.h"
 
+#include <cctype>
+
 #include "catalog/FxCatalogClient.h"
 #include "dialogs/help.h"
 #include "dialogs/layers.h"
@@ -8,6 +10,14 @@
 using GEOTYPE_DEFINITION::IGeoBlock;
 
 namespace {
+
+// A name of blanks and control characters alone names nothing: the list
+// and the tree would show an empty line for it.
+bool NamesNothing(const CString& name) {
+  for (const char* c = name.GetString(); *c != '\0'; ++c)
+    if (!std::isspace(static_cast<unsigned char>(*c)) && !std::iscntrl(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
 
 constexpr UINT kFirstView = 23010;
 constexpr UINT kPickButtons[3] = {23016, 23019, 23020};
@@ -452,7 +462,7 @@ bool CDlgImportObject::TakeChosenVariant() {
 void CDlgImportObject::OnAddVariant() {
   kvx::GuardedCall([&] {
     CString name;
-    if (CDlgNewName(this).Run(name) != IDOK || name.IsEmpty() || m_pWorkBlock == nullptr) return;
+    if (CDlgNewName(this).Run(name) != IDOK || NamesNothing(name) || m_pWorkBlock == nullptr) return;
     const int index = AppendComboItem(m_variants, name, 0);
     if (index < 0) {
       Tell(this, kvx::Format("Код ошибки: %d", static_cast<int>(GetLastError())).c_str(), "Ошибка");
@@ -549,7 +559,7 @@ void CDlgImportObject::OnOK() {
     CommitEditor();
     if (!m_bEditMode) {
       if (IsTreeEditing()) return;
-      if (m_nMode == 0 && Identity()->GetCaption().IsEmpty()) {
+      if (m_nMode == 0 && NamesNothing(Identity()->GetCaption())) {
         MessageBox("Не указано имя нового объекта", "Предупреждение", MB_ICONERROR | MB_OK);
         return;
       }
@@ -569,7 +579,7 @@ void CDlgImportObject::OnOK() {
     if (m_bParamsChanged) {
       // A parameter is stored by its name: a row without one cannot be.
       for (int row = 0; row < m_params.GetItemCount(); ++row) {
-        if (m_params.GetItemText(row, 0).IsEmpty()) {
+        if (NamesNothing(m_params.GetItemText(row, 0))) {
           MessageBox("Не указано имя параметра", "Предупреждение", MB_ICONERROR | MB_OK);
           return;
         }

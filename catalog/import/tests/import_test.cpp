@@ -410,3 +410,53 @@ TEST_F(PellorTest, GroupsMadeInTheTreeKeepTheirNamesAsTyped) {
 }
 
 }  // namespace
+
+// Every name typed for a new object and its parameter: one that names
+// nothing (empty, blanks, control characters alone) is refused with the
+// dialog's message and the dialog stays; any other is stored and read back
+// as typed, however long or odd.
+TEST_F(PellorTest, ANameOfNothingIsRefusedAndAnyOtherIsStoredAsTyped) {
+  const std::string many(100 * 1024, 'x');
+  const struct {
+    std::string typed;  // as the script line gives it
+    std::string stored; // as read back; "" : refused
+  } cases[] = {
+      {"", ""},           {"   ", ""},      {"\\t\\n", ""},   {" \\b", ""},
+      {"0", "0"},         {"-0", "-0"},    {"-5", "-5"},     {"1e308", "1e308"},
+      {"1e-320", "1e-320"}, {"nan", "nan"}, {"inf", "inf"}, {"1,5", "1,5"},
+      {"2147483648", "2147483648"}, {"9223372036854775808", "9223372036854775808"},
+      {"a\\tb", "a\tb"},  {"a\\nb", "a\nb"}, {many, many},
+  };
+  for (const auto& c : cases) {
+    for (const bool parameter : {false, true}) {
+      SCOPED_TRACE(c.typed.substr(0, 20) + (parameter ? " (parameter)" : " (object)"));
+      m_ui.ClearLog();
+      kvx::testing::RunScript(m_user, "DELETE FROM a210; DELETE FROM a196; DELETE FROM a622;");
+      auto block = pellortest::Selection(1);
+      const std::string name = "dlg set 23008 \"" + (parameter ? std::string("Опора") : c.typed) + "\"";
+      const std::string header = "dlg set 23037 \"" + c.typed + "\"";
+      m_ui.QueueLine(name);
+      Answer({"dlg click 23010"});
+      if (parameter) {
+        Answer({"dlg click 23032", "dlg dblclick 23029 0 0"});
+        m_ui.QueueLine(header);
+        Answer({"dlg dblclick 23029 0 1", "dlg set 23037 \"10\""});
+      }
+      Answer({"dlg ok"});
+      if (c.stored.empty()) Answer({"msg ok", "dlg show", "dlg cancel"});
+      const bool stored = UserImport(block.get());
+      EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+      const std::string read = Rows(m_user, parameter ? "select p12 from a622" : "select a1 from a210");
+      if (c.stored.empty()) {
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{parameter ? "Не указано имя параметра"
+                                                                   : "Не указано имя нового объекта"});
+        EXPECT_TRUE(Shows("dialog 23000")) << Transcript();
+        EXPECT_EQ(Rows(m_user, "select count(*) from a210"), "0");
+      } else {
+        EXPECT_TRUE(stored) << Transcript().substr(0, 2000);
+        EXPECT_EQ(read, c.stored);
+      }
+    }
+  }
+}

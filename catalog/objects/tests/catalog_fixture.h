@@ -38,7 +38,8 @@ constexpr const char* kTestCommandRows = R"(
     (916, 'tFan2', 'tFan2', '', 0, 'kxCom tFan2' || char(10) || 'kxCom tFan2', 'шлёт себя дважды', 1001),
     (917, 'tGone', 'tGone', 'GONE.DLL', 0, 'ObjectCreate', 'модуля нет на месте', 4),
     (918, 'tGoneSelect', 'tGoneSelect', 'GONE.DLL', 0, 'ExploreDialog', 'модуля выбора нет на месте', 3),
-    (919, 'tSendMissing', 'tSendMissing', '', 0, 'kxCom tMissing', 'шлёт строку, что не выполняется', 1001);
+    (919, 'tSendMissing', 'tSendMissing', '', 0, 'kxCom tMissing', 'шлёт строку, что не выполняется', 1001),
+    (920, 'tSendUnknown', 'tSendUnknown', '', 0, 'NOSUCHCMD', 'шлёт неизвестную команду', 1001);
 )";
 
 // The user base's row of its object 6 beside its seeded kxUserImport (object 0x0FFFFFFF, type 5).

@@ -157,7 +157,8 @@ TEST(BelvikProgram, ARowThatSendsItselfTwiceEndsAndTheScriptGoesOn) {
 
 // A catalog command that failed ends the run with status 1 and names the
 // failure, whether its box had the error icon or not, and also when text
-// another command sent started it; one that did its work ends it with 0.
+// another command sent started it or named no command at all; one that did
+// its work ends it with 0.
 TEST(BelvikProgram, AFailedCatalogCommandEndsTheRunWithStatusOne) {
   TestRoot root;
   PrepareCatalogRoot(root);
@@ -171,6 +172,8 @@ TEST(BelvikProgram, AFailedCatalogCommandEndsTheRunWithStatusOne) {
       {"kxCom\ntGone\n", line + gone},
       {"kxCom\nnoSuchCommand\n", line + "Не удалось загрузить функции для определения команды"},
       {"kxCom\ntSendMissing\n", "sent \"kxCom tMissing\": Command KXCOM failed: Функция в библиотеке не найдена"},
+      {"kxCom\ntSendUnknown\n", "sent \"NOSUCHCMD\": Unknown command \"NOSUCHCMD\"."},
+      {"kxCom\ntRegen\n", ""},
       {"kxCom\nkxAbout\n", ""},
   };
   for (const auto& c : cases) {

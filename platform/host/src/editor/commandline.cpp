@@ -224,7 +224,13 @@ bool CommandPrompt() {
     PickMenuItem(path);
     return !editor.quit;
   }
-  if (!RunCommand(word)) RejectWithRestOfLine("Unknown command " + QuotedValue(word) + ".");
+  if (!RunCommand(word)) {
+    // Text a command sent that names no command is that command's failure,
+    // as a command it started that fails is: recorded under the sent line.
+    const bool sent = editor.LastInputSent();
+    RejectWithRestOfLine("Unknown command " + QuotedValue(word) + ".");
+    if (sent) editor.FailAlways("Unknown command " + QuotedValue(word) + ".");
+  }
   return !editor.quit;
 }
 

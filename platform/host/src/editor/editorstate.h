@@ -175,6 +175,8 @@ class Editor {
   std::vector<LoadedMenu> menus;
 
   bool LastInputFromScript() const { return m_last.fromScript; }
+  // Whether the input taken last is text a command sent.
+  bool LastInputSent() const { return m_last.sentDepth > 0; }
 
   // Selection sets by number.
   std::map<int64_t, std::vector<EntityName>> selectionSets;
