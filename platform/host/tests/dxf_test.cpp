@@ -99,7 +99,9 @@ void ExpectSameDrawing(ZcDbDatabase& a, ZcDbDatabase& b) {
   EXPECT_EQ(a.textsize(), b.textsize());
   EXPECT_EQ(a.clayer().handle(), b.clayer().handle());
   EXPECT_EQ(a.textstyle().handle(), b.textstyle().handle());
-  EXPECT_EQ(a.handseed(), b.handseed());
+  // The drawing opened holds the records and objects kept as read that the
+  // writer added (the viewport, the dimension style): new objects come after.
+  EXPECT_LE(a.handseed().value(), b.handseed().value());
 }
 
 using DrawingFile = SampleDrawing;
@@ -296,7 +298,7 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   std::unique_ptr<ZcDbDatabase> db = Open(ReadFile(Fixture("r2000.dxf")), report);
   ASSERT_NE(db, nullptr);
   EXPECT_TRUE(Noted(report, "ELLIPSE"));
-  EXPECT_TRUE(Noted(report, "LAYOUT"));
+  EXPECT_FALSE(Noted(report, "LAYOUT"));  // kept as read
   EXPECT_FALSE(Noted(report, "VPORT"));
   EXPECT_EQ(db->ltscale(), 2.0);
   ZcDbBlockTable* blocks = nullptr;
@@ -1110,15 +1112,15 @@ TEST(DrawingFilesOfOtherPrograms, CommonGroupsAfterTheSubclassMarkerAreRead) {
 }
 
 // An entity of a class the host does not register is kept as it is, and so
-// are its references, which other programs follow: one naming an object the
-// host does not keep (an image's definition) is left out with a note; the
-// others name what they named, under its handle in the drawing, and an arc
-// dimension keeps its picture, the block it names.
+// are its references, which other programs follow: they name what they
+// named, under its handle in the drawing (an image its definition, an
+// object kept as read), and an arc dimension keeps its picture, the block
+// it names.
 TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHolds) {
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = OpenFixture("unkept-references.dxf", report);
   ASSERT_NE(db, nullptr);
-  EXPECT_TRUE(Noted(report, "IMAGE entities that name objects or blocks the host does not keep are left out"));
+  EXPECT_FALSE(Noted(report, "IMAGE entities that name"));
   EXPECT_FALSE(Noted(report, "ARC_DIMENSION entities that name"));
   EXPECT_FALSE(Noted(report, "KVXPEG entities that name"));
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
@@ -1136,12 +1138,12 @@ TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHol
     }
   }
   Close(model);
-  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "ARC_DIMENSION", "KVXPEG"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "IMAGE", "ARC_DIMENSION", "KVXPEG"}));
   EXPECT_EQ(EntitiesOf(*db, "*D1").size(), 1u);
 
   std::string saved = Save(*db);
-  EXPECT_EQ(saved.find("\nIMAGE\n"), std::string::npos);
-  for (const char* there : {"\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_NE(saved.find(there), std::string::npos) << there;
+  for (const char* there : {"\nIMAGE\n", "\nIMAGEDEF\n", "\nplan.png\n", "\nARC_DIMENSION\n", "\n*D1\n"})
+    EXPECT_NE(saved.find(there), std::string::npos) << there;
   EXPECT_NE(saved.find("\nKvxPeg\n340\n" + line + "\n"), std::string::npos);
   std::string output;
   if (!EzdxfReads(saved, output)) return;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <set>
@@ -52,6 +53,9 @@ bool IsDimensionPicture(std::string_view name) {
   return true;
 }
 
+bool WritableKind(std::string_view kind);
+std::string KindForNote(std::string_view kind);
+
 // The sections in the order in which each uses what those before it define.
 const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 
@@ -90,7 +94,9 @@ struct Record {
 // Closes an object that sub-objects are appended to, also when reading them fails.
 struct CloseOnExit {
   ZcDbObject* object;
-  ~CloseOnExit() { object->close(); }
+  ~CloseOnExit() {
+    if (object != nullptr) object->close();
+  }
 };
 
 // Frees an entity that has not joined the drawing through its class.
@@ -373,6 +379,20 @@ class Reader {
   // the handle it wished when no object has it, the others take handles
   // after the file's last.
   void GiveHandles();
+  // A record or object the host does not model, kept as read: its groups
+  // before its extended data but its handle (the first group
+  // `handleCode`), and its extended data.
+  // `unread`: groups of a record whose values were not read, its extended
+  // data among them.
+  std::unique_ptr<ZcDbKeptObject> KeptObject(const Record& r, int handleCode, bool unread = false);
+  // A table record or a table's head kept as read, with the handle of
+  // group `handleCode`.
+  void KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept);
+  // The handles that the header variables, records and objects kept as read
+  // hold name what they named, under its handle in the drawing; those
+  // naming nothing the drawing holds are written as none (0), a header
+  // variable's are left out with the variable.
+  void KeptHandles();
   // The records read so far are not looked at again: their text may go.
   void Release() {
     if (m_file != nullptr) m_file->Release(m_lexer.KeepFrom());
@@ -391,6 +411,10 @@ class Reader {
     std::string text;
   };
   std::map<std::string, HeaderValue> m_header;
+  // The variables kept as read, in the file's order (those the writer
+  // writes from the drawing among them, for their place).
+  std::deque<KeptVariable> m_keptHeader;
+  std::vector<ZcDbObjectId> m_keptRecords, m_keptObjects;  // in the file's order
   struct ClassInfo {
     std::string className, appName;
     int proxyFlags = 0;
@@ -593,9 +617,22 @@ void Reader::SkipSection() {
 
 // ---------------------------------------------------------------- header and classes
 
+// The variables the writer writes itself from what the drawing holds, or
+// anew: the version and code page it writes, the handle seed, the extents
+// and the save times (which a save makes stale).
+bool IsWrittenAnew(std::string_view name) {
+  static const char* const kNames[] = {"$ACADVER",  "$DWGCODEPAGE", "$HANDSEED",  "$EXTMIN", "$EXTMAX",
+                                       "$TDUPDATE", "$TDUUPDATE"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
 void Reader::Header() {
   Group g;
   std::string name;
+  std::unordered_set<std::string> keptNames;
+  KeptVariable* kept = nullptr;
   for (;;) {
     if (!m_lexer.Next(g)) Fail(m_lexer.Line(), "the file ends inside the header");
     if (g.code == 0) {
@@ -604,6 +641,11 @@ void Reader::Header() {
     }
     if (g.code == 9) {
       name = std::string(Trim(g.value));
+      kept = nullptr;
+      if (!IsWrittenAnew(name) && keptNames.insert(name).second) {  // a variable's first place
+        m_keptHeader.push_back({name, {}});
+        kept = &m_keptHeader.back();
+      }
     } else if (!name.empty()) {
       auto [it, first] = m_header.try_emplace(name);  // a variable's first value
       if (first) {
@@ -611,6 +653,7 @@ void Reader::Header() {
         it->second.group = g;
         it->second.group.value = it->second.text;
       }
+      if (kept != nullptr) kept->groups.emplace_back(g.code, std::string(g.value));
     }
   }
   auto version = m_header.find("$ACADVER");
@@ -621,6 +664,11 @@ void Reader::Header() {
     Note("code page " + std::string(Trim(codePage->second.group.value)) +
          " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
   }
+  // Every other variable is kept as read, in its place; texts are read in
+  // the encoding the header told.
+  for (KeptVariable& v : m_keptHeader)
+    for (auto& [code, value] : v.groups)
+      if (dxf::KindOf(code) == dxf::Kind::kString) value = dxf::DecodeText(value, m_encoding);
   auto dimscale = m_header.find("$DIMSCALE");
   if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
     m_dimscale = dimscale->second.group.real;
@@ -773,8 +821,19 @@ void Reader::Tables() {
     const Group* name = r.Find(2);
     const Group* handle = r.Find(5);
     uint64_t fileHandle = 0;
-    if (name != nullptr && handle != nullptr && dxf::ReadHandle(Trim(handle->value), fileHandle)) {
-      std::string_view table = Trim(name->value);
+    bool handled = handle != nullptr && dxf::ReadHandle(Trim(handle->value), fileHandle);
+    std::string_view table = name != nullptr ? Trim(name->value) : std::string_view();
+    if (table == "VPORT" || table == "VIEW" || table == "UCS" || table == "DIMSTYLE") {
+      // The head of a table kept as read: its name, and its handle.
+      Record head;
+      head.type = "TABLE";
+      head.line = r.line;
+      if (handled) head.groups.push_back(*handle);
+      auto kept = std::make_unique<ZcDbKeptObject>();
+      kept->setOriginal("TABLE", {{2, std::string(table)}});
+      KeepRecord(head, 5, std::move(kept));
+    }
+    if (name != nullptr && handled) {
       ZcDbObjectId id = table == "LTYPE"          ? m_db->linetypeTableId()
                         : table == "LAYER"        ? m_db->layerTableId()
                         : table == "STYLE"        ? m_db->textStyleTableId()
@@ -788,14 +847,21 @@ void Reader::Tables() {
       std::string_view type = r.type;
       if (type == "ENDSEC" || type == "TABLE") Fail(r.line, "ENDTAB expected");
       bool kept = type == "LTYPE" || type == "LAYER" || type == "STYLE" || type == "APPID" || type == "BLOCK_RECORD";
-      if (!kept) {
-        // Records of the tables the host does not keep are skipped whole:
-        // their values are never read (some programs put names where
-        // handles belong).
-        if (type != "ENDTAB" && type != "VPORT" && type != "VIEW" && type != "UCS" && type != "DIMSTYLE")
-          Note(std::string(type) + " table records are not kept");
+      bool asRead = type == "VPORT" || type == "VIEW" || type == "UCS" || type == "DIMSTYLE";
+      if (!kept && !asRead) {
+        // Records of tables no drawing holds are skipped whole: their
+        // values are never read.
+        if (type != "ENDTAB") Note(std::string(type) + " table records are not kept");
         SkipRecordBody();
         if (type == "ENDTAB") break;
+        continue;
+      }
+      if (asRead) {
+        // Their values are kept as the file held them, not read (some
+        // programs put names where handles belong).
+        SkipRecordBody(&r);
+        int handleCode = type == "DIMSTYLE" && r.Find(105) != nullptr ? 105 : 5;
+        KeepRecord(r, handleCode, KeptObject(r, handleCode, true));
         continue;
       }
       ReadRecordBody(r);
@@ -817,6 +883,41 @@ void Reader::Tables() {
       }
     }
   }
+}
+
+std::unique_ptr<ZcDbKeptObject> Reader::KeptObject(const Record& r, int handleCode, bool unread) {
+  std::vector<ZcDbKeptObject::Group> groups;
+  bool handled = false;
+  for (const Group& g : r.groups) {
+    if (g.code >= 1000 && !unread) break;
+    if (g.code == handleCode && !handled) {
+      handled = true;
+      continue;
+    }
+    groups.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+  }
+  auto kept = std::make_unique<ZcDbKeptObject>();
+  kept->setOriginal(std::string(r.type).c_str(), std::move(groups));
+  if (!unread) XData(kept.get(), r);
+  return kept;
+}
+
+void Reader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept) {
+  Record handle;
+  handle.type = r.type;
+  handle.line = r.line;
+  uint64_t fileHandle = 0;
+  if (const Group* h = r.Find(handleCode); h != nullptr && dxf::ReadHandle(Trim(h->value), fileHandle)) {
+    handle.groups.push_back(*h);
+    handle.groups.back().code = 5;
+    handle.groups.back().integer = static_cast<int64_t>(fileHandle);
+  }
+  AddedRecord(ZcDbObjectId(), false);
+  UseHandle(&handle);
+  ZcDbKeptObject* added = kept.release();
+  DbInternals::AddObject(m_db.get(), added, ZcDbObjectId(), false);
+  Keep(added, &handle);
+  m_keptRecords.push_back(added->objectId());
 }
 
 // An application that extended data named before its APPID record is the
@@ -2377,10 +2478,60 @@ void Reader::XDataHandles() {
   }
 }
 
+void Reader::KeptHandles() {
+  auto map = [&](std::string& value) {
+    uint64_t handle = 0;
+    if (!dxf::ReadHandle(Trim(value), handle) || handle == 0) return true;
+    ZcDbObjectId named = ObjectOfFileHandle(handle);
+    bool found = !named.isNull() && !Gone(named);
+    value = found ? named.handle().ascii() : "0";
+    return found;
+  };
+  for (std::vector<ZcDbObjectId>* list : {&m_keptRecords, &m_keptObjects}) {
+    for (ZcDbObjectId id : *list) {
+      ZcDbKeptObject* kept = nullptr;
+      zcdbOpenObject(kept, id, ZcDb::kForWrite);
+      if (kept == nullptr) continue;
+      CloseOnExit close{kept};
+      std::vector<ZcDbKeptObject::Group> groups = kept->groups();
+      bool changed = false;
+      for (ZcDbKeptObject::Group& g : groups) {
+        // (A group 5 left is no handle: a dimension style's arrow block.)
+        if (dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105) continue;
+        changed = true;
+        if (!map(g.value)) Note("handles of records and objects kept as read that name nothing the drawing holds were written as none (0)");
+      }
+      if (changed) kept->setOriginal(std::string(kept->dxfName()).c_str(), std::move(groups));
+    }
+  }
+  DrawingKept& drawing = DbInternals::KeptOf(m_db.get());
+  for (KeptVariable& v : m_keptHeader) {
+    bool found = true;
+    for (auto& [code, value] : v.groups)
+      if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
+    if (!found) {
+      Note(v.name + " names nothing the drawing holds: it is left out");
+      continue;
+    }
+    drawing.header.push_back(std::move(v));
+  }
+  m_keptHeader.clear();
+  std::set<std::string, std::less<>> kinds;
+  for (ZcDbObjectId id : m_keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
+  for (const std::string& kind : kinds) {
+    auto c = m_classes.find(kind);
+    if (c != m_classes.end())
+      drawing.classes.push_back({kind, c->second.className, c->second.appName, c->second.proxyFlags});
+  }
+  drawing.records = std::move(m_keptRecords);
+  drawing.objects = std::move(m_keptObjects);
+}
+
 // ---------------------------------------------------------------- objects
 
-// The named objects dictionary and the dictionaries in it; other objects are
-// not modelled.
+// The named objects dictionary and the dictionaries it reaches through
+// dictionaries are the drawing's dictionaries; every other object is kept as
+// read, in the file's order, an entry of those dictionaries in its place.
 void Reader::Objects() {
   std::vector<Record> objects;
   std::unordered_map<uint64_t, size_t> byHandle;
@@ -2391,63 +2542,74 @@ void Reader::Objects() {
     if (const Group* h = objects.back().Find(5)) byHandle.emplace(h->integer, objects.size() - 1);
   }
   objects.pop_back();
-  size_t root = 0;
-  while (root < objects.size() && objects[root].type != "DICTIONARY") ++root;
-  if (root == objects.size()) return;
-  if (const Group* h = objects[root].Find(5)) Wish(m_db->namedObjectsDictionaryId(), static_cast<uint64_t>(h->integer));
-  // A dictionary is kept when everything in it is a dictionary that is kept.
-  std::function<bool(size_t, int)> keepable = [&](size_t index, int depth) {
-    if (depth > 64 || objects[index].type != "DICTIONARY") return false;
-    for (const Group& g : objects[index].groups) {
-      if (g.code != 350 && g.code != 360) continue;
-      auto child = byHandle.find(g.integer);
-      if (child == byHandle.end() || !keepable(child->second, depth + 1)) return false;
-    }
-    return true;
-  };
-  // Names the kinds of objects that a skipped entry holds.
-  std::function<void(size_t, int)> noteSkipped = [&](size_t index, int depth) {
-    if (objects[index].type != "DICTIONARY") {
-      Note(std::string(objects[index].type) + " objects are not modelled: skipped");
+  std::vector<bool> done(objects.size(), false);
+  std::vector<std::pair<size_t, ZcDbObjectId>> kept;  // by place in the file
+  auto keep = [&](size_t index, ZcDbDictionary* dictionary, const std::string& key) {
+    const Record& r = objects[index];
+    done[index] = true;
+    if (!WritableKind(r.type)) {
+      Note(KindForNote(r.type) + " objects are left out: the name of their kind holds control characters");
       return;
     }
-    for (const Group& g : objects[index].groups) {
-      auto child = byHandle.find(g.integer);
-      if ((g.code == 350 || g.code == 360) && child != byHandle.end() && depth < 64) noteSkipped(child->second, depth + 1);
+    std::unique_ptr<ZcDbKeptObject> object = KeptObject(r, 5);
+    UseHandle(&r);
+    ZcDbObjectId id;
+    if (dictionary != nullptr) {
+      if (dictionary->setAt(key.c_str(), object.get(), id) != Zcad::eOk) return;
+    } else {
+      DbInternals::AddObject(m_db.get(), object.get(), ZcDbObjectId(), false);
     }
+    ZcDbKeptObject* added = object.release();
+    Keep(added, &r);
+    if (dictionary != nullptr) added->close();
+    kept.emplace_back(index, added->objectId());
   };
-  std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
-    const Record& r = objects[index];
-    std::string key;
-    for (const Group& g : r.groups) {
-      if (g.code == 3) key = Text(g);
-      if ((g.code != 350 && g.code != 360) || key.empty()) continue;
-      auto child = byHandle.find(g.integer);
-      if (child == byHandle.end()) continue;
-      if (!keepable(child->second, depth + 1)) {
-        noteSkipped(child->second, depth + 1);
-        continue;
-      }
-      ZcDbDictionary* dictionary = nullptr;
-      zcdbOpenObject(dictionary, id, ZcDb::kForWrite);
-      ZcDbObjectId childId;
-      const Group* childHandle = objects[child->second].Find(5);
-      if (dictionary->getAt(key.c_str(), childId) != Zcad::eOk) {
-        std::unique_ptr<ZcDbDictionary> made(new ZcDbDictionary());
-        UseHandle(&objects[child->second]);
-        Zcad::ErrorStatus es = dictionary->setAt(key.c_str(), made.get(), childId);
-        if (es == Zcad::eOk) {
-          Keep(made.get(), &objects[child->second]);
-          made.release()->close();
+  size_t root = 0;
+  while (root < objects.size() && objects[root].type != "DICTIONARY") ++root;
+  if (root < objects.size()) {
+    if (const Group* h = objects[root].Find(5))
+      Wish(m_db->namedObjectsDictionaryId(), static_cast<uint64_t>(h->integer));
+    done[root] = true;
+    std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
+      const Record& r = objects[index];
+      std::string key;
+      for (const Group& g : r.groups) {
+        if (g.code == 3) key = Text(g);
+        if ((g.code != 350 && g.code != 360) || key.empty()) continue;
+        auto child = byHandle.find(g.integer);
+        if (child == byHandle.end() || done[child->second]) continue;
+        ZcDbDictionary* dictionary = nullptr;
+        zcdbOpenObject(dictionary, id, ZcDb::kForWrite);
+        CloseOnExit closeDictionary{dictionary};
+        ZcDbObjectId childId;
+        const Record& c = objects[child->second];
+        bool held = dictionary->getAt(key.c_str(), childId) == Zcad::eOk;
+        if (c.type != "DICTIONARY" || depth >= 64 || (held && !ZcDbDictionary::cast(DbInternals::ObjectOf(childId)))) {
+          if (!held) keep(child->second, dictionary, key);
+          continue;
         }
-      } else if (childHandle != nullptr) {  // one the drawing holds from the start
-        Wish(childId, static_cast<uint64_t>(childHandle->integer));
+        done[child->second] = true;
+        if (!held) {
+          std::unique_ptr<ZcDbDictionary> made(new ZcDbDictionary());
+          UseHandle(&c);
+          if (dictionary->setAt(key.c_str(), made.get(), childId) == Zcad::eOk) {
+            Keep(made.get(), &c);
+            made.release()->close();
+          }
+        } else if (const Group* childHandle = c.Find(5)) {  // one the drawing holds from the start
+          Wish(childId, static_cast<uint64_t>(childHandle->integer));
+        }
+        closeDictionary.object = nullptr;
+        dictionary->close();
+        if (!childId.isNull()) fill(child->second, childId, depth + 1);
       }
-      dictionary->close();
-      if (!childId.isNull()) fill(child->second, childId, depth + 1);
-    }
-  };
-  fill(root, m_db->namedObjectsDictionaryId(), 0);
+    };
+    fill(root, m_db->namedObjectsDictionaryId(), 0);
+  }
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (!done[i]) keep(i, nullptr, std::string());
+  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& k : kept) m_keptObjects.push_back(k.second);
 }
 
 // ---------------------------------------------------------------- the end
@@ -2500,6 +2662,7 @@ void Reader::Finish() {
   }
   AsReadReferences();
   XDataHandles();
+  KeptHandles();
   // The header.
   auto var = [&](const char* name, int code) -> const Group* {
     auto it = m_header.find(name);
