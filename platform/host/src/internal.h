@@ -199,8 +199,12 @@ struct AsRead {
   uint32_t colorRgb = 0;
   // A block reference's Z scale of 0, which the entity holds as 1.
   bool zeroZScale = false;
+  // An entity's linetype scale (48) of 0 or below, as written, which the
+  // entity holds (and draws) as 1.
+  std::string linetypeScale;
   bool Holds() const {
-    return !values.empty() || normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0 || colorIndex >= 0 || zeroZScale;
+    return !values.empty() || normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0 || colorIndex >= 0 || zeroZScale ||
+           !linetypeScale.empty();
   }
 };
 

@@ -1279,7 +1279,14 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
       case 420:
       case 370:
       case 60: d.integer = g.integer; break;
-      case 48: d.real[0] = g.real; break;
+      case 48:
+        if (!(g.real > 0.0)) {  // kept as written, drawn at 1
+          Note("linetype scales of entities of 0 or below (group 48) are drawn at 1 and kept as read");
+          m_asRead.linetypeScale = std::string(Trim(g.value));
+          continue;
+        }
+        d.real[0] = g.real;
+        break;
       case 430: colorName = &g; continue;
       default: continue;
     }
@@ -1627,8 +1634,13 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
   std::unique_ptr<ZcDbBlockReference, DestroyEntity> ref;
   int64_t columns = 1, rows = 1;
   if (r.type == "INSERT") {
-    columns = std::max<int64_t>(1, InRange(r, 70, 1, INT32_MIN, INT32_MAX));
-    rows = std::max<int64_t>(1, InRange(r, 71, 1, INT32_MIN, INT32_MAX));
+    columns = InRange(r, 70, 1, INT32_MIN, INT32_MAX);
+    rows = InRange(r, 71, 1, INT32_MIN, INT32_MAX);
+    if (columns < 1 || rows < 1) {
+      Note("multiple inserts of a row or column count below 1 were read with 1 row or column there");
+      columns = std::max<int64_t>(1, columns);
+      rows = std::max<int64_t>(1, rows);
+    }
   }
   if (r.type == "ACAD_TABLE") {
     ref.reset(Make<ZcDbTable>().release());
@@ -2183,6 +2195,14 @@ std::vector<ZcDbKeptEntity::Group> Reader::KeptGroups(const Record& r, bool stan
   bool marked = from < r.groups.size() && r.groups[from].code == 100;
   if (!marked) from = 0;
   std::vector<ZcDbKeptEntity::Group> kept;
+  // The flag that entities follow (66) may stand among the common groups:
+  // it goes first among the entity's own, where the writer finds it.
+  if (marked && std::none_of(r.groups.begin() + from, r.groups.end(), [](const Group& g) { return g.code == 66; }))
+    for (size_t i = 0; i < from; ++i)
+      if (r.groups[i].code == 66) {
+        kept.push_back({66, std::string(r.groups[i].value)});
+        break;
+      }
   for (size_t i = from; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
     const Group& g = r.groups[i];
     if (!marked) {

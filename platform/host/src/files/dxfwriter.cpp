@@ -876,7 +876,9 @@ void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
   if (*color.colorName())
     Str(430, *color.bookName() ? std::string(color.bookName()) + "$" + color.colorName() : color.colorName());
   if (e->lineWeight() != ZcDb::kLnWtByLayer) Int(370, e->lineWeight());
-  if (e->linetypeScale() != 1.0) Real(48, e->linetypeScale());
+  const AsRead* read = e->linetypeScale() == 1.0 ? DbInternals::AsReadOf(e) : nullptr;
+  if (read != nullptr && !read->linetypeScale.empty()) Raw(48, read->linetypeScale);
+  else if (e->linetypeScale() != 1.0) Real(48, e->linetypeScale());
   if (e->visibility() == ZcDb::kInvisible) Int(60, 1);
 }
 
