@@ -32,14 +32,13 @@ void Reader::Objects() {
     std::unique_ptr<ZcDbKeptObject> object = KeptObject(r, 5);
     UseHandle(&r);
     ZcDbObjectId id;
-    if (dictionary != nullptr) {
-      if (dictionary->setAt(key.c_str(), object.get(), id) != Zcad::eOk) return;
-    } else {
-      DbInternals::AddObject(m_db.get(), object.get(), ZcDbObjectId(), false);
-    }
+    // (An entry the dictionary refuses is kept beside it, as are the objects
+    // no dictionary of the drawing holds.)
+    bool entry = dictionary != nullptr && dictionary->setAt(key.c_str(), object.get(), id) == Zcad::eOk;
+    if (!entry) DbInternals::AddObject(m_db.get(), object.get(), ZcDbObjectId(), false);
     ZcDbKeptObject* added = object.release();
     Keep(added, &r);
-    if (dictionary != nullptr) added->close();
+    if (entry) added->close();
     kept.emplace_back(index, added->objectId());
   };
   size_t root = 0;
