@@ -227,7 +227,11 @@ def ezdxf_levels(path):
     (but those written anew), the records of each table by name, the objects
     by kind, and how many faults its audit finds."""
     doc = ezdxf.readfile(path)
-    header = {name: str(doc.header[name]) for name in doc.header.varnames() if name not in WRITTEN_ANEW}
+    with open(path, "rb") as f:
+        text = f.read()
+    # (ezdxf adds variables a file lacks, new GUIDs among them.)
+    header = {name: str(doc.header[name]) for name in doc.header.varnames()
+              if name not in WRITTEN_ANEW and ("\n" + name).encode() in text}
     tables = {t: collections.Counter(r.dxf.name.upper() for r in getattr(doc, t)) for t in TABLES}
     objects = collections.Counter(o.dxftype() for o in doc.objects)
     return header, tables, objects, len(doc.audit().errors)
@@ -240,7 +244,10 @@ def compare_levels(original, saved, levels):
     h1, t1, o1, a1 = ezdxf_levels(saved)
     levels["variables"] += len(h0)
     levels["variables lost"] += sum(1 for name in h0 if name not in h1)
-    levels["variables changed"] += sum(1 for name in h0 if name in h1 and h1[name] != h0[name])
+    changed = [name for name in h0 if name in h1 and h1[name] != h0[name]]
+    # A name written in other letters names the same record (the host writes the record's own).
+    levels["variables changed in letter case only"] += sum(1 for name in changed if h1[name].upper() == h0[name].upper())
+    levels["variables changed"] += sum(1 for name in changed if h1[name].upper() != h0[name].upper())
     for t in TABLES:
         levels["records " + t] += sum(t0[t].values())
         levels["records lost " + t] += sum((t0[t] - t1[t]).values())
@@ -249,7 +256,7 @@ def compare_levels(original, saved, levels):
         levels["objects lost " + kind] += max(0, n - o1[kind])
     levels["audit faults before"] += a0
     levels["audit faults new"] += max(0, a1 - a0)
-    return {name for name in h0 if name not in h1 or h1[name] != h0[name]}
+    return {name for name in h0 if name not in h1 or h1[name].upper() != h0[name].upper()}
 
 
 def check(host, root, work, folder, path):
@@ -377,8 +384,9 @@ def main():
         except Exception as e:  # a file ezdxf refuses
             print("  ezdxf cannot compare %s: %s" % (r["path"], e))
     print("levels compared in %d drawings (before, lost or changed):" % compared)
-    print("  header variables (but those written anew) %d, lost %d, changed %d%s" % (
+    print("  header variables (but those written anew) %d, lost %d, changed %d (in letter case only %d)%s" % (
         levels["variables"], levels["variables lost"], levels["variables changed"],
+        levels["variables changed in letter case only"],
         "".join(" %s %d" % (name, n) for name, n in differing.most_common(8))))
     for t in TABLES:
         print("  %-14s %6d, lost %d" % (t, levels["records " + t], levels["records lost " + t]))
