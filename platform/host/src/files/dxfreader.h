@@ -422,6 +422,7 @@ class Reader {
   // writes from the drawing among them, for their place).
   std::deque<KeptVariable> m_keptHeader;
   std::vector<ZcDbObjectId> m_keptRecords, m_keptObjects;  // in the file's order
+  std::set<std::string> m_keptHeads;  // the tables whose head is kept
   struct ClassInfo {
     std::string className, appName;
     int proxyFlags = 0;

@@ -50,8 +50,10 @@ void Reader::Tables() {
     uint64_t fileHandle = 0;
     bool handled = handle != nullptr && dxf::ReadHandle(Trim(handle->value), fileHandle);
     std::string_view table = name != nullptr ? Trim(name->value) : std::string_view();
-    if (table == "VPORT" || table == "VIEW" || table == "UCS" || table == "DIMSTYLE") {
-      // The head of a table kept as read: its name, and its handle.
+    if ((table == "VPORT" || table == "VIEW" || table == "UCS" || table == "DIMSTYLE") &&
+        m_keptHeads.insert(std::string(table)).second) {
+      // The head of a table kept as read: its name, and its handle (the
+      // first head of a name: the file's table, which the writer writes).
       Record head;
       head.type = "TABLE";
       head.line = r.line;
