@@ -1339,6 +1339,30 @@ TEST(DrawingFilesOfOtherPrograms, WhatTheHostDoesNotModelIsKeptAtEveryLevel) {
     EXPECT_NE(output.find(there), std::string::npos) << there << " in " << output;
 }
 
+// What is kept as read names what it named under its handle in the drawing:
+// a text style whose handle lies above those a drawing keeps gets a new one,
+// and the dimension style kept as read names that one.
+TEST(DrawingFilesOfOtherPrograms, WhatIsKeptAsReadNamesWhatItNamedUnderItsNewHandle) {
+  std::string text = ReadFile(Fixture("kept-levels.dxf"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"STYLE\n  5\n11\n", "STYLE\n  5\n4000000000000011\n"},
+                                 {"340\n11\n", "340\n4000000000000011\n"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+  }
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  ZcDbObjectId standard = db->textstyle();  // "Standard", the only one
+  ASSERT_FALSE(standard.isNull());
+  const std::string moved = standard.handle().ascii();
+  EXPECT_NE(moved, "4000000000000011");
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("144\n100.0\n140\n3.5\n340\n" + moved + "\n"), std::string::npos) << moved;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Save(*reopened), saved);
+}
+
 // The flag that entities follow (66 1) may stand among an entity's common
 // groups, before its own subclass marker: the entity kept as read is saved
 // with it and its followers up to their SEQEND, and opens again the same.
