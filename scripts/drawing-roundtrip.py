@@ -3,9 +3,12 @@
 prints what came of it: how many opened, the refusals by reason, how many of
 the saved ones open again and save again byte for byte the same, the
 entities of each kind before and after the save, the entities whose layer,
-colour, linetype, line weight or handle changed on the way, and whether ezdxf
+colour, linetype, line weight or handle changed on the way, whether ezdxf
 (python3-ezdxf) reads every saved file and keeps every entity of each layout
-and block in it.
+and block in it, and, as ezdxf reads each drawing before and after the save,
+the header variables (but those the writer writes anew), the table records
+by table and the objects by kind lost or changed, and the faults its audit
+finds that it did not find before.
 
 Usage: drawing-roundtrip.py HOST ROOT WORK FOLDER
   HOST    the installed kalvex-host
@@ -213,6 +216,49 @@ def ezdxf_counts(path):
     return theirs, ours, len(auditor.errors)
 
 
+# Header variables the writer writes anew (its version and code page, the
+# handle seed) or leaves out because a save makes them stale.
+WRITTEN_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$EXTMIN", "$EXTMAX", "$TDUPDATE", "$TDUUPDATE"}
+TABLES = ("layers", "linetypes", "styles", "dimstyles", "views", "ucs", "viewports", "appids", "block_records")
+
+
+def ezdxf_levels(path):
+    """What ezdxf reads of a file beside its entities: the header variables
+    (but those written anew), the records of each table by name, the objects
+    by kind, and how many faults its audit finds."""
+    doc = ezdxf.readfile(path)
+    with open(path, "rb") as f:
+        text = f.read()
+    # (ezdxf adds variables a file lacks, new GUIDs among them.)
+    header = {name: str(doc.header[name]) for name in doc.header.varnames()
+              if name not in WRITTEN_ANEW and ("\n" + name).encode() in text}
+    tables = {t: collections.Counter(r.dxf.name.upper() for r in getattr(doc, t)) for t in TABLES}
+    objects = collections.Counter(o.dxftype() for o in doc.objects)
+    return header, tables, objects, len(doc.audit().errors)
+
+
+def compare_levels(original, saved, levels):
+    """Adds to `levels` what a save kept of the header, the tables and the
+    objects of `original` as ezdxf reads them."""
+    h0, t0, o0, a0 = ezdxf_levels(original)
+    h1, t1, o1, a1 = ezdxf_levels(saved)
+    levels["variables"] += len(h0)
+    levels["variables lost"] += sum(1 for name in h0 if name not in h1)
+    changed = [name for name in h0 if name in h1 and h1[name] != h0[name]]
+    # A name written in other letters names the same record (the host writes the record's own).
+    levels["variables changed in letter case only"] += sum(1 for name in changed if h1[name].upper() == h0[name].upper())
+    levels["variables changed"] += sum(1 for name in changed if h1[name].upper() != h0[name].upper())
+    for t in TABLES:
+        levels["records " + t] += sum(t0[t].values())
+        levels["records lost " + t] += sum((t0[t] - t1[t]).values())
+    for kind, n in o0.items():
+        levels["objects " + kind] += n
+        levels["objects lost " + kind] += max(0, n - o1[kind])
+    levels["audit faults before"] += a0
+    levels["audit faults new"] += max(0, a1 - a0)
+    return {name for name in h0 if name not in h1 or h1[name].upper() != h0[name].upper()}
+
+
 def check(host, root, work, folder, path):
     rel = os.path.relpath(path, folder)
     first = os.path.join(work, "first", rel)
@@ -326,6 +372,30 @@ def main():
             print("  ezdxf keeps fewer entities of %s (written, kept): %s" % (r["path"], short))
     print("ezdxf %s: read %d of %d saved files; kept every entity of %d; entities kept %d of %d; audit errors %d"
           % (ezdxf.__version__, read, len(opened), kept_files, kept_entities, wrote, audit_errors))
+    # Every level of the file, as ezdxf reads the drawing before and after the save.
+    levels = collections.Counter()
+    differing = collections.Counter()
+    compared = 0
+    for r in opened:
+        try:
+            differing.update(compare_levels(os.path.join(folder, r["path"]), os.path.join(work, "first", r["path"]),
+                                            levels))
+            compared += 1
+        except Exception as e:  # a file ezdxf refuses
+            print("  ezdxf cannot compare %s: %s" % (r["path"], e))
+    print("levels compared in %d drawings (before, lost or changed):" % compared)
+    print("  header variables (but those written anew) %d, lost %d, changed %d (in letter case only %d)%s" % (
+        levels["variables"], levels["variables lost"], levels["variables changed"],
+        levels["variables changed in letter case only"],
+        "".join(" %s %d" % (name, n) for name, n in differing.most_common(8))))
+    for t in TABLES:
+        print("  %-14s %6d, lost %d" % (t, levels["records " + t], levels["records lost " + t]))
+    kinds = sorted(k[len("objects "):] for k in levels if k.startswith("objects ") and not k.startswith("objects lost "))
+    print("  objects: %d, lost %d%s" % (
+        sum(levels["objects " + k] for k in kinds), sum(levels["objects lost " + k] for k in kinds),
+        "".join(" %s %d/%d" % (k, levels["objects lost " + k], levels["objects " + k]) for k in kinds
+                if levels["objects lost " + k])))
+    print("  audit faults: before %d, new after the save %d" % (levels["audit faults before"], levels["audit faults new"]))
     ok = ok and read == len(opened) and kept_files == len(opened)
     return 0 if ok else 1
 

@@ -199,9 +199,32 @@ struct AsRead {
   uint32_t colorRgb = 0;
   // A block reference's Z scale of 0, which the entity holds as 1.
   bool zeroZScale = false;
+  // An entity's linetype scale (48) of 0 or below, as written, which the
+  // entity holds (and draws) as 1.
+  std::string linetypeScale;
   bool Holds() const {
-    return !values.empty() || normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0 || colorIndex >= 0 || zeroZScale;
+    return !values.empty() || normal.x != 0.0 || normal.y != 0.0 || normal.z != 1.0 || colorIndex >= 0 || zeroZScale ||
+           !linetypeScale.empty();
   }
+};
+
+// What a drawing file held that the host does not model, beside its
+// objects (ZcDbKeptObject): the header variables in the file's order (the
+// groups of one the host models stand empty: its place), the kept table
+// records and heads of tables (by table), the kept objects of OBJECTS, each
+// in the file's order.
+struct KeptVariable {
+  std::string name;
+  std::vector<std::pair<int, std::string>> groups;  // texts as UTF-8, the rest as written
+};
+struct KeptClass {
+  std::string dxfName, className, appName;
+  int proxyFlags = 0;
+};
+struct DrawingKept {
+  std::vector<KeptVariable> header;
+  std::vector<ZcDbObjectId> records, objects;
+  std::vector<KeptClass> classes;  // of the objects' kinds, as the file's CLASSES held them
 };
 
 struct XDataStore {
@@ -226,6 +249,7 @@ struct DbInternals {
   // What the drawing file held of a database-resident object (AsRead); null when nothing was kept.
   static void SetAsRead(ZcDbObject* object, AsRead read);
   static const AsRead* AsReadOf(const ZcDbObject* object);
+  static DrawingKept& KeptOf(ZcDbDatabase* database);
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).

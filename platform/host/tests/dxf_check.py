@@ -54,7 +54,9 @@ def records(groups):
             continue
         if current is None:
             fail("a group before the first section")
-        if current[1] == "SECTION" and code == 2:
+        # The section's name is its first group; the header's variables may
+        # hold groups 2 too ($DIMSTYLE).
+        if current[1] == "SECTION" and code == 2 and not current[2]:
             if section is not None:
                 fail("section %s inside section %s" % (value, section))
             section = value
@@ -78,13 +80,14 @@ def main(path):
     seed = None
     for section, kind, groups in all_records:
         values = dict(groups)
-        if kind == "SECTION" and values.get(2) == "HEADER":
+        if kind == "SECTION" and groups[:1] == [(2, "HEADER")]:
             for i, (code, value) in enumerate(groups):
                 if code == 9 and i + 1 < len(groups):
                     header[value] = groups[i + 1][1]
             seed = int(header.get("$HANDSEED", "0"), 16)
             continue
-        handle = values.get(5, values.get(105))
+        # A dimension style's handle is its group 105 (its 5 is an arrow's name).
+        handle = values.get(105) if kind == "DIMSTYLE" else values.get(5, values.get(105))
         if handle is not None:
             if handle in handles:
                 fail("handle %s used twice" % handle)

@@ -99,7 +99,9 @@ void ExpectSameDrawing(ZcDbDatabase& a, ZcDbDatabase& b) {
   EXPECT_EQ(a.textsize(), b.textsize());
   EXPECT_EQ(a.clayer().handle(), b.clayer().handle());
   EXPECT_EQ(a.textstyle().handle(), b.textstyle().handle());
-  EXPECT_EQ(a.handseed(), b.handseed());
+  // The drawing opened holds the records and objects kept as read that the
+  // writer added (the viewport, the dimension style): new objects come after.
+  EXPECT_LE(a.handseed().value(), b.handseed().value());
 }
 
 using DrawingFile = SampleDrawing;
@@ -296,7 +298,7 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   std::unique_ptr<ZcDbDatabase> db = Open(ReadFile(Fixture("r2000.dxf")), report);
   ASSERT_NE(db, nullptr);
   EXPECT_TRUE(Noted(report, "ELLIPSE"));
-  EXPECT_TRUE(Noted(report, "LAYOUT"));
+  EXPECT_FALSE(Noted(report, "LAYOUT"));  // kept as read
   EXPECT_FALSE(Noted(report, "VPORT"));
   EXPECT_EQ(db->ltscale(), 2.0);
   ZcDbBlockTable* blocks = nullptr;
@@ -1110,15 +1112,15 @@ TEST(DrawingFilesOfOtherPrograms, CommonGroupsAfterTheSubclassMarkerAreRead) {
 }
 
 // An entity of a class the host does not register is kept as it is, and so
-// are its references, which other programs follow: one naming an object the
-// host does not keep (an image's definition) is left out with a note; the
-// others name what they named, under its handle in the drawing, and an arc
-// dimension keeps its picture, the block it names.
+// are its references, which other programs follow: they name what they
+// named, under its handle in the drawing (an image its definition, an
+// object kept as read), and an arc dimension keeps its picture, the block
+// it names.
 TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHolds) {
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = OpenFixture("unkept-references.dxf", report);
   ASSERT_NE(db, nullptr);
-  EXPECT_TRUE(Noted(report, "IMAGE entities that name objects or blocks the host does not keep are left out"));
+  EXPECT_FALSE(Noted(report, "IMAGE entities that name"));
   EXPECT_FALSE(Noted(report, "ARC_DIMENSION entities that name"));
   EXPECT_FALSE(Noted(report, "KVXPEG entities that name"));
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
@@ -1136,12 +1138,12 @@ TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHol
     }
   }
   Close(model);
-  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "ARC_DIMENSION", "KVXPEG"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"ZcDbLine", "IMAGE", "ARC_DIMENSION", "KVXPEG"}));
   EXPECT_EQ(EntitiesOf(*db, "*D1").size(), 1u);
 
   std::string saved = Save(*db);
-  EXPECT_EQ(saved.find("\nIMAGE\n"), std::string::npos);
-  for (const char* there : {"\nARC_DIMENSION\n", "\n*D1\n"}) EXPECT_NE(saved.find(there), std::string::npos) << there;
+  for (const char* there : {"\nIMAGE\n", "\nIMAGEDEF\n", "\nplan.png\n", "\nARC_DIMENSION\n", "\n*D1\n"})
+    EXPECT_NE(saved.find(there), std::string::npos) << there;
   EXPECT_NE(saved.find("\nKvxPeg\n340\n" + line + "\n"), std::string::npos);
   std::string output;
   if (!EzdxfReads(saved, output)) return;
@@ -1290,6 +1292,101 @@ TEST(DrawingFilesOfOtherPrograms, LibreCadAndEzdxfDrawingsOpenSaveAndSaveAgainUn
     EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
     EXPECT_NE(output.find(c.counts), std::string::npos) << output;
   }
+}
+
+// What the host does not model is kept as read at every level of the file:
+// header variables in their place (but those the writer writes anew, the
+// extents), dimension styles other than the host's with their references,
+// views and coordinate systems, xrecords, variables and layouts under the
+// dictionaries that hold them, an entity's linetype scale of 0 or below
+// (drawn at 1). A multiple insert's count below 1 is mended with a note.
+// Other programs read the same again, and a second save is the same.
+TEST(DrawingFilesOfOtherPrograms, WhatTheHostDoesNotModelIsKeptAtEveryLevel) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("kept-levels.dxf", report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "linetype scales of entities of 0 or below (group 48) are drawn at 1 and kept as read"));
+  EXPECT_TRUE(Noted(report, "multiple inserts of a row or column count below 1 were read with 1 row or column there"));
+  std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
+  ASSERT_EQ(model.size(), 4u);
+  EXPECT_EQ(model[0]->linetypeScale(), 1.0);
+  auto* grid = ZcDbMInsertBlock::cast(model[2]);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->columns(), 3);
+  EXPECT_EQ(grid->rows(), 1);
+  EXPECT_EQ(ZcDbMInsertBlock::cast(model[3]), nullptr);  // 0 x 0: one copy
+  Close(model);
+
+  const std::string saved = Save(*db);
+  for (const char* there :
+       {"$INSUNITS\n 70\n6\n", "$MEASUREMENT\n 70\n1\n", "$LIMMAX\n 10\n420.0\n 20\n297.0\n", "$DIMSTYLE\n  2\nBig\n",
+        "$PDMODE\n 70\n3\n", "$LTSCALE\n 40\n2.0\n  9\n$DIMSTYLE\n", "VPORT\n  5\n30\n330\n8\n", "VIEW\n  5\n31\n330\n6\n",
+        "UCS\n  5\n32\n330\n7\n", "DIMSTYLE\n105\n33\n330\nA\n", "144\n100.0\n140\n3.5\n340\n11\n",
+        "XRECORD\n  5\n63\n330\n61\n", "kept by another program", "DICTIONARYVAR\n  5\n62\n", "LAYOUT\n  5\n1E\n",
+        "Layout1\n350\n1E\n", "note\n350\n63\n", "AcDbLine\n", " 48\n-2.0\n", " 48\n0.0\n", " 70\n3\n 71\n1\n"})
+    EXPECT_NE(saved.find(there), std::string::npos) << there;
+  EXPECT_EQ(saved.find("$EXTMAX"), std::string::npos);
+  EXPECT_EQ(saved.find("Standard\n 70\n0\n 40\n1\n 41\n2.5"), std::string::npos);  // the file's own "Standard" only
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Save(*reopened), saved);
+
+  std::string output;
+  if (!EzdxfReads(saved, output)) return;
+  for (const char* there : {"\"errors\": []", "\"$INSUNITS\": \"6\"", "\"$DIMSTYLE\": \"Big\"",
+                            "\"dimstyles\": [\"Big/100\", \"Standard/1\"]", "\"ucs\": [\"Tilted\"]",
+                            "\"views\": [\"Front\"]", "\"LAYOUT\": 2", "\"XRECORD\": 1", "\"DICTIONARYVAR\": 1"})
+    EXPECT_NE(output.find(there), std::string::npos) << there << " in " << output;
+}
+
+// What is kept as read names what it named under its handle in the drawing:
+// a text style whose handle lies above those a drawing keeps gets a new one,
+// and the dimension style kept as read names that one.
+TEST(DrawingFilesOfOtherPrograms, WhatIsKeptAsReadNamesWhatItNamedUnderItsNewHandle) {
+  std::string text = ReadFile(Fixture("kept-levels.dxf"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"STYLE\n  5\n11\n", "STYLE\n  5\n4000000000000011\n"},
+                                 {"340\n11\n", "340\n4000000000000011\n"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+  }
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  ZcDbObjectId standard = db->textstyle();  // "Standard", the only one
+  ASSERT_FALSE(standard.isNull());
+  const std::string moved = standard.handle().ascii();
+  EXPECT_NE(moved, "4000000000000011");
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("144\n100.0\n140\n3.5\n340\n" + moved + "\n"), std::string::npos) << moved;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Save(*reopened), saved);
+}
+
+// The flag that entities follow (66 1) may stand among an entity's common
+// groups, before its own subclass marker: the entity kept as read is saved
+// with it and its followers up to their SEQEND, and opens again the same.
+TEST(DrawingFilesOfOtherPrograms, AFollowFlagAmongTheCommonGroupsIsSavedWithTheFollowers) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("follow-flag-among-common-groups.dxf", report);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  size_t seqends = 0;
+  for (size_t at = saved.find("\nSEQEND\n"); at != std::string::npos; at = saved.find("\nSEQEND\n", at + 1)) ++seqends;
+  EXPECT_EQ(seqends, 2u);
+  for (const char* follows : {"AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbPoint\n", "AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbSpline\n"})
+    EXPECT_NE(saved.find(follows), std::string::npos) << follows;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+  ASSERT_NE(reopened, nullptr);
+  std::vector<ZcDbEntity*> model = EntitiesOf(*reopened, "*Model_Space");
+  ASSERT_EQ(model.size(), 2u);
+  for (ZcDbEntity* e : model) {
+    auto* kept = ZcDbKeptEntity::cast(e);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isFollowed()) << kept->dxfName();
+  }
+  Close(model);
+  EXPECT_EQ(Save(*reopened), saved);
 }
 
 // A layer of colour 0 ("by block", which means nothing for a layer) takes

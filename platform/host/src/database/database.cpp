@@ -93,6 +93,7 @@ struct ZcDbDatabase::Impl {
   uint64_t graphicsGeneration = 1;
   size_t entities = 0;  // of the block records
   std::unordered_map<const ObjectSlot*, kvx::host::AsRead> asRead;  // the few entities a file left any
+  kvx::host::DrawingKept kept;
 };
 
 namespace kvx {
@@ -143,6 +144,8 @@ const kvx::host::AsRead* DbInternals::AsReadOf(const ZcDbObject* object) {
   auto it = object->m_database->m_impl->asRead.find(object->m_id.slot());
   return it == object->m_database->m_impl->asRead.end() ? nullptr : &it->second;
 }
+
+DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_impl->kept; }
 
 Zcad::ErrorStatus DbInternals::SetHandle(ZcDbObject* object, const ZcDbHandle& handle) {
   if (object == nullptr) return Zcad::eNullObjectPointer;

@@ -207,3 +207,29 @@ Zcad::ErrorStatus ZcDbKeptEntity::dwgInFields(ZcDbDwgFiler* filer) {
   m_groups = std::move(groups);
   return kvx::host::ReadOwned(filer, this, m_followers);
 }
+
+// ---------------------------------------------------------------- records and objects the host does not model
+
+void ZcDbKeptObject::setOriginal(const char* dxfName, std::vector<Group> groups) {
+  assertWriteEnabled();
+  m_dxfName = dxfName ? dxfName : "";
+  m_groups = std::move(groups);
+}
+
+Zcad::ErrorStatus ZcDbKeptObject::dwgOutFields(ZcDbDwgFiler* filer) const {
+  ZcDbObject::dwgOutFields(filer);
+  filer->writeString(m_dxfName.c_str());
+  WriteGroups(filer, m_groups);
+  return filer->filerStatus();
+}
+
+Zcad::ErrorStatus ZcDbKeptObject::dwgInFields(ZcDbDwgFiler* filer) {
+  ZcDbObject::dwgInFields(filer);
+  ZcString dxfName;
+  filer->readString(dxfName);
+  std::vector<Group> groups = ReadGroups(filer);
+  if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
+  m_dxfName = dxfName.str();
+  m_groups = std::move(groups);
+  return Zcad::eOk;
+}

@@ -218,6 +218,11 @@ class Writer {
   void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
                    const std::function<void(uint64_t)>& tail = {});
   void TableStart(const char* name, uint64_t handle, int count);
+  // A table the host does not model: its head and records kept as read, and
+  // `own` writes a record of the host's when `ownToo` tells so.
+  void KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
+                 const std::function<void(uint64_t)>& own);
+  void KeptObject(const ZcDbKeptObject* kept, int handleCode);
   void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
   // The extended data of an object; a dimension adds its scale and its
   // linear factor as a dimension style override of the application "ACAD".
@@ -259,6 +264,7 @@ class Writer {
   uint64_t m_next = 1;
   uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
   std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order
+  std::vector<uint64_t> m_kept;   // the handles of the records and objects kept as read, in order
   std::string m_out;
   size_t m_written = 0;       // bytes handed on
   size_t m_seedAt = 0;        // where the handle seed's digits are
@@ -304,18 +310,43 @@ void Writer::Header() {
   var("$HANDSEED"), Code(5);
   m_seedAt = m_written + m_out.size();
   m_out += "0000000000000000\n";
-  var("$AUNITS"), Int(70, m_db->aunits());
-  var("$AUPREC"), Int(70, m_db->auprec());
-  var("$DIMSCALE"), Real(40, m_db->dimscale());
-  var("$LTSCALE"), Real(40, m_db->ltscale());
-  var("$CLAYER"), Str(8, RecordName(m_db->clayer()));
-  var("$CELTYPE"), Str(6, RecordName(m_db->celtype()));
-  var("$CECOLOR"), Int(62, m_db->cecolor().colorIndex());
-  var("$CELWEIGHT"), Int(370, m_db->celweight());
-  var("$CELTSCALE"), Real(40, m_db->celtscale());
-  var("$TEXTSTYLE"), Str(7, RecordName(m_db->textstyle()));
-  var("$TEXTSIZE"), Real(40, m_db->textsize());
-  var("$PROXYGRAPHICS"), Int(70, m_db->saveproxygraphics());
+  // The variables the drawing holds, each in its place among those kept as
+  // read (after these where the file had none).
+  const std::pair<const char*, std::function<void()>> modelled[] = {
+      {"$AUNITS", [&] { Int(70, m_db->aunits()); }},
+      {"$AUPREC", [&] { Int(70, m_db->auprec()); }},
+      {"$DIMSCALE", [&] { Real(40, m_db->dimscale()); }},
+      {"$LTSCALE", [&] { Real(40, m_db->ltscale()); }},
+      {"$CLAYER", [&] { Str(8, RecordName(m_db->clayer())); }},
+      {"$CELTYPE", [&] { Str(6, RecordName(m_db->celtype())); }},
+      {"$CECOLOR", [&] { Int(62, m_db->cecolor().colorIndex()); }},
+      {"$CELWEIGHT", [&] { Int(370, m_db->celweight()); }},
+      {"$CELTSCALE", [&] { Real(40, m_db->celtscale()); }},
+      {"$TEXTSTYLE", [&] { Str(7, RecordName(m_db->textstyle())); }},
+      {"$TEXTSIZE", [&] { Real(40, m_db->textsize()); }},
+      {"$PROXYGRAPHICS", [&] { Int(70, m_db->saveproxygraphics()); }},
+  };
+  bool written[std::size(modelled)] = {};
+  auto own = [&](std::string_view name) {
+    for (size_t i = 0; i < std::size(modelled); ++i) {
+      if (name != modelled[i].first) continue;
+      if (!written[i]) var(modelled[i].first), modelled[i].second();
+      written[i] = true;
+      return true;
+    }
+    return false;
+  };
+  for (const KeptVariable& v : DbInternals::KeptOf(m_db).header) {
+    if (own(v.name)) continue;
+    Str(9, v.name);
+    for (const auto& [code, value] : v.groups) {
+      if (dxf::KindOf(code) == dxf::Kind::kString)
+        Str(code, value);
+      else
+        Raw(code, value);
+    }
+  }
+  for (const auto& m : modelled) own(m.first);
   Raw(0, "ENDSEC");
 }
 
@@ -346,6 +377,8 @@ void Writer::Classes() {
       classes.emplace(dxfName, Info{cls->name(), cls->appName(), cls->proxyFlags()});
     }
   });
+  for (const KeptClass& c : DbInternals::KeptOf(m_db).classes)
+    classes.emplace(c.dxfName, Info{c.className, c.appName, c.proxyFlags});
   Raw(0, "SECTION");
   Raw(2, "CLASSES");
   for (const auto& [dxfName, info] : classes) {
@@ -399,16 +432,17 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
 void Writer::Tables() {
   Raw(0, "SECTION");
   Raw(2, "TABLES");
-  uint64_t vports = NewHandle();
-  TableStart("VPORT", vports, 1);
-  Raw(0, "VPORT");
-  Hex(5, NewHandle());
-  Hex(330, vports);
-  Marker("AcDbSymbolTableRecord");
-  Marker("AcDbViewportTableRecord");
-  Raw(2, "*Active");
-  Int(70, 0);
-  Raw(0, "ENDTAB");
+  // The viewport of the drawing's view where the file held none.
+  KeptTable("VPORT", [&](const std::vector<const ZcDbKeptObject*>& kept) { return kept.empty(); },
+            [&](uint64_t vports) {
+              Raw(0, "VPORT");
+              Hex(5, NewHandle());
+              Hex(330, vports);
+              Marker("AcDbSymbolTableRecord");
+              Marker("AcDbViewportTableRecord");
+              Raw(2, "*Active");
+              Int(70, 0);
+            });
 
   SymbolTable<ZcDbLinetypeTable, ZcDbLinetypeTableRecord>("LTYPE", m_db->linetypeTableId(), [&](auto* r, uint64_t t) {
     RecordStart("LTYPE", r, t, "AcDbLinetypeTableRecord");
@@ -444,32 +478,36 @@ void Writer::Tables() {
     Str(3, r->fileName());
     Str(4, r->bigFontFileName());
   });
-  TableStart("VIEW", NewHandle(), 0);
-  Raw(0, "ENDTAB");
-  TableStart("UCS", NewHandle(), 0);
-  Raw(0, "ENDTAB");
+  KeptTable("VIEW", nullptr, nullptr);
+  KeptTable("UCS", nullptr, nullptr);
   SymbolTable<ZcDbRegAppTable, ZcDbRegAppTableRecord>("APPID", m_db->regAppTableId(), [&](auto* r, uint64_t t) {
     RecordStart("APPID", r, t, "AcDbRegAppTableRecord");
     Int(70, 0);
   });
-  // The host's one dimension style, so that other programs draw dimensions alike.
-  uint64_t dimstyles = NewHandle();
-  TableStart("DIMSTYLE", dimstyles, 1);
-  Marker("AcDbDimStyleTable");
-  Raw(0, "DIMSTYLE");
-  Hex(105, NewHandle());
-  Hex(330, dimstyles);
-  Marker("AcDbSymbolTableRecord");
-  Marker("AcDbDimStyleTableRecord");
-  Raw(2, "Standard");
-  Int(70, 0);
-  Real(40, m_db->dimscale() > 0.0 ? m_db->dimscale() : 1.0);
-  Real(41, 2.5);
-  Real(42, 0.625);
-  Real(44, 1.25);
-  Real(140, 2.5);
-  Real(147, 0.625);
-  Raw(0, "ENDTAB");
+  // The host's one dimension style, so that other programs draw dimensions
+  // alike, where the file held no style of its name.
+  KeptTable("DIMSTYLE",
+            [&](const std::vector<const ZcDbKeptObject*>& kept) {
+              for (const ZcDbKeptObject* r : kept)
+                for (const ZcDbKeptObject::Group& g : r->groups())
+                  if (g.code == 2 && CString(g.value.c_str()).CompareNoCase("Standard") == 0) return false;
+              return true;
+            },
+            [&](uint64_t dimstyles) {
+              Raw(0, "DIMSTYLE");
+              Hex(105, NewHandle());
+              Hex(330, dimstyles);
+              Marker("AcDbSymbolTableRecord");
+              Marker("AcDbDimStyleTableRecord");
+              Raw(2, "Standard");
+              Int(70, 0);
+              Real(40, m_db->dimscale() > 0.0 ? m_db->dimscale() : 1.0);
+              Real(41, 2.5);
+              Real(42, 0.625);
+              Real(44, 1.25);
+              Real(140, 2.5);
+              Real(147, 0.625);
+            });
   SymbolTable<ZcDbBlockTable, ZcDbBlockTableRecord>(
       "BLOCK_RECORD", m_db->blockTableId(),
       [&](auto* r, uint64_t t) { RecordStart("BLOCK_RECORD", r, t, "AcDbBlockTableRecord"); },
@@ -484,6 +522,37 @@ void Writer::Tables() {
         }
       });
   Raw(0, "ENDSEC");
+}
+
+void Writer::KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
+                       const std::function<void(uint64_t)>& own) {
+  const ZcDbKeptObject* head = nullptr;
+  std::vector<const ZcDbKeptObject*> records;
+  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).records) {
+    auto* kept = ObjectAs<ZcDbKeptObject>(id);
+    if (kept == nullptr || kept->isErased()) continue;
+    std::string_view type = kept->dxfName();
+    if (type == name) {
+      records.push_back(kept);
+    } else if (type == "TABLE" && head == nullptr && !kept->groups().empty() && kept->groups()[0].value == name) {
+      head = kept;
+    }
+  }
+  bool withOwn = ownToo && ownToo(records);
+  uint64_t handle = head != nullptr ? head->objectHandle().value() : NewHandle();
+  TableStart(name, handle, static_cast<int>(records.size()) + (withOwn ? 1 : 0));
+  if (std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");
+  for (const ZcDbKeptObject* r : records) KeptObject(r, std::string_view(name) == "DIMSTYLE" ? 105 : 5);
+  if (withOwn) own(handle);
+  Raw(0, "ENDTAB");
+}
+
+void Writer::KeptObject(const ZcDbKeptObject* kept, int handleCode) {
+  HostRead access(kept);
+  Raw(0, kept->dxfName());
+  Hex(handleCode, kept->objectHandle().value());
+  GroupsAsRead(kept->groups());
+  XData(kept);
 }
 
 void Writer::Blocks() {
@@ -580,8 +649,11 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
 }
 
 uint64_t Writer::NewHandle() {
+  while (m_next <= dxf::kLastKeptHandle && std::binary_search(m_kept.begin(), m_kept.end(), m_next)) ++m_next;
   if (m_next <= dxf::kLastKeptHandle) return m_next++;
-  while (std::binary_search(m_held.begin(), m_held.end(), m_low)) ++m_low;
+  while (std::binary_search(m_held.begin(), m_held.end(), m_low) ||
+         std::binary_search(m_kept.begin(), m_kept.end(), m_low))
+    ++m_low;
   return m_low++;
 }
 
@@ -594,6 +666,13 @@ void Writer::Pictures() {
          if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) dimensions.push_back(e);
        });
   m_next = last + 1;
+  // The records and objects kept as read keep their handles wherever they
+  // lie: they are passed over, so that a drawing opened from the file gives
+  // the others the same handles again.
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
+    for (ZcDbObjectId id : *list) m_kept.push_back(id.handle().value());
+  std::sort(m_kept.begin(), m_kept.end());
   // A drawing whose handles reach far up may run past those a file keeps:
   // then the free handles below them are given out.
   if (last > dxf::kLastKeptHandle / 2) {
@@ -696,10 +775,15 @@ void Writer::Objects() {
   Raw(0, "SECTION");
   Raw(2, "OBJECTS");
   Dictionary(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()), 0);
+  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).objects) {
+    auto* kept = ObjectAs<ZcDbKeptObject>(id);
+    if (kept != nullptr && !kept->isErased()) KeptObject(kept, 5), Flush();
+  }
   Raw(0, "ENDSEC");
 }
 
-// A dictionary with the dictionaries it holds; other entries are not saved.
+// A dictionary with the dictionaries it holds; its entries kept as read are
+// written with the objects kept as read, others are not saved.
 void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   HostRead access(dictionary);
   std::vector<const ZcDbDictionary*> children;
@@ -709,11 +793,12 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   Marker("AcDbDictionary");
   Int(281, 1);
   for (const auto& [key, id] : dictionary->entries()) {
-    auto* child = ObjectAs<ZcDbDictionary>(id);
-    if (child == nullptr || child->isErased()) continue;
+    const ZcDbObject* entry = DbInternals::ObjectOf(id);
+    auto* child = ZcDbDictionary::cast(entry);
+    if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || entry->isErased()) continue;
     Str(3, key);
     Hex(350, id.handle().value());
-    children.push_back(child);
+    if (child != nullptr) children.push_back(child);
   }
   for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
 }
@@ -791,7 +876,9 @@ void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
   if (*color.colorName())
     Str(430, *color.bookName() ? std::string(color.bookName()) + "$" + color.colorName() : color.colorName());
   if (e->lineWeight() != ZcDb::kLnWtByLayer) Int(370, e->lineWeight());
-  if (e->linetypeScale() != 1.0) Real(48, e->linetypeScale());
+  const AsRead* read = e->linetypeScale() == 1.0 ? DbInternals::AsReadOf(e) : nullptr;
+  if (read != nullptr && !read->linetypeScale.empty()) Raw(48, read->linetypeScale);
+  else if (e->linetypeScale() != 1.0) Real(48, e->linetypeScale());
   if (e->visibility() == ZcDb::kInvisible) Int(60, 1);
 }
 

@@ -66,6 +66,7 @@ void RegisterBuiltinClasses(ZcRxDictionary* classes) {
       {"ZcDb3PointAngularDimension", "ZcDbDimension", &Make<ZcDb3PointAngularDimension>, "DIMENSION"},
       {"ZcDbProxyEntity", "ZcDbEntity", &Make<ZcDbProxyEntity>, "ACAD_PROXY_ENTITY"},
       {"ZcDbKeptEntity", "ZcDbEntity", &Make<ZcDbKeptEntity>, ""},
+      {"ZcDbKeptObject", "ZcDbObject", &Make<ZcDbKeptObject>, ""},
   };
   for (const Entry& e : entries) AddBuiltinClass(classes, e.name, e.parent, e.constructor, e.dxfName);
 }
@@ -118,3 +119,4 @@ KVX_DEFINE_BUILTIN(ZcDbRotatedDimension)
 KVX_DEFINE_BUILTIN(ZcDb3PointAngularDimension)
 KVX_DEFINE_BUILTIN(ZcDbProxyEntity)
 KVX_DEFINE_BUILTIN(ZcDbKeptEntity)
+KVX_DEFINE_BUILTIN(ZcDbKeptObject)

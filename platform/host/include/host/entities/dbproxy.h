@@ -1,8 +1,9 @@
 // Entities a drawing file holds that the host keeps as the file held them:
 // a custom entity whose class is not registered when its drawing opens
 // (ZcDbProxyEntity), and an entity of a standard kind the host does not
-// model (ZcDbKeptEntity). Each keeps its DXF groups and is written back as
-// it was read.
+// model (ZcDbKeptEntity); and an object the host does not model
+// (ZcDbKeptObject). Each keeps its DXF groups and is written back as it was
+// read.
 #pragma once
 
 #include <string>
@@ -91,4 +92,27 @@ class KVX_PLATFORM_API ZcDbKeptEntity : public ZcDbEntity {
   std::string m_dxfName;
   std::vector<Group> m_groups;
   std::vector<ZcDbKeptEntity*> m_followers;
+};
+
+// A record or object of a drawing file the host does not model (a VPORT,
+// VIEW, UCS or DIMSTYLE table record or the head of such a table; an object
+// of OBJECTS other than the dictionaries the host keeps): its kind (the DXF
+// name) and its groups after its handle, texts as UTF-8 and numbers as
+// written, handles naming the objects of the drawing. It is written back as
+// it was read, with its handle.
+class KVX_PLATFORM_API ZcDbKeptObject : public ZcDbObject {
+  ZCRX_DECLARE_MEMBERS(ZcDbKeptObject);
+  using Group = ZcDbProxyEntity::Group;
+  ZcDbKeptObject() = default;
+
+  const char* dxfName() const { return m_dxfName.c_str(); }
+  const std::vector<Group>& groups() const { return m_groups; }
+  void setOriginal(const char* dxfName, std::vector<Group> groups);
+
+  Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
+  Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ private:
+  std::string m_dxfName;
+  std::vector<Group> m_groups;
 };

@@ -1,0 +1,1226 @@
+// The blocks and entities of a drawing file: the standard entities into the
+// host's, custom entities, proxies and the kinds kept as read.
+#include "files/dxfreader.h"
+
+namespace kvx {
+namespace host {
+namespace dxfread {
+
+// ---------------------------------------------------------------- blocks and entities
+
+void Reader::Blocks() {
+  Record r;
+  for (;;) {
+    size_t start = m_lexer.KeepFrom();
+    ReadRecord(r);
+    if (r.type == "ENDSEC") break;
+    if (r.type != "BLOCK") Fail(r.line, "BLOCK expected");
+    std::string name = Text(r, 2);
+    if (name.empty()) Fail(r.LineOf(2), "BLOCK without a name");
+    if (!IsDimensionPicture(name)) {
+      Block(r, name, r);  // the record made here for a file without block records (release 12)
+      continue;
+    }
+    // A dimension's picture is read only if something names it (a dimension
+    // the host keeps as read): its text is kept till the file is read.
+    Record e;
+    do {
+      ReadRecord(e);
+      if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
+    } while (e.type != "ENDBLK");
+    const Group* h = r.Find(5);
+    m_pictureTexts.push_back({name, std::string(m_lexer.Slice(start, m_lexer.KeepFrom())), r.line,
+                              h != nullptr ? static_cast<uint64_t>(h->integer) : 0, false});
+  }
+}
+
+void Reader::Block(const Record& r, const std::string& name, const Record& handleOf) {
+  ZcDbObjectId id = BlockNamed(name, r.line, &handleOf);
+  m_undefinedBlocks.erase(Utf8ToLower(name));
+  ZcDbBlockTableRecord* block = nullptr;
+  zcdbOpenObject(block, id, ZcDb::kForWrite);
+  Zcad::ErrorStatus es = block->setOrigin(r.Point(10));
+  block->close();
+  Check(es, r, 10, "the base point");
+  Record e;
+  for (;;) {
+    Release();  // the BLOCK record is not looked at again
+    ReadRecord(e);
+    if (e.type == "ENDBLK") break;
+    if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
+    Entity(e, id);
+  }
+}
+
+void Reader::NamedPictures() {
+  for (bool more = true; more;) {  // a picture read may name others
+    more = false;
+    for (PictureText& picture : m_pictureTexts) {
+      if (picture.read || !m_namedPictures.count(Utf8ToLower(picture.name))) continue;
+      picture.read = more = true;
+      dxf::Lexer lexer(picture.text, picture.line);
+      std::swap(m_lexer, lexer);
+      FileText* file = m_file;
+      m_file = nullptr;  // the file's text is given back already
+      ArenaScope arena(DbInternals::ArenaOf(m_db.get()));
+      Record r;
+      ReadRecord(r);
+      // The block record takes the handle of the file's, else the BLOCK's (release 12).
+      auto record = m_pictureRecords.find(Utf8ToLower(picture.name));
+      Record handleOf;
+      Group h;
+      h.code = 5;
+      h.integer = static_cast<int64_t>(record != m_pictureRecords.end() ? record->second : picture.handle);
+      if (h.integer != 0) handleOf.groups.push_back(h);
+      Block(r, picture.name, handleOf);
+      m_pictures.push_back(RecordId(BlockTableOf(m_db.get()), picture.name.c_str()));
+      if (m_lexer.Underflows() != 0) Note("numbers too small for a double (1e-400) were read as 0");
+      std::swap(m_lexer, lexer);
+      m_file = file;
+    }
+  }
+}
+
+void Reader::NamePicture(const std::vector<Group>& groups, bool dimension) {
+  for (const Group& g : groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+    if (dimension && g.code == 2) {
+      std::string name = Text(g);
+      if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
+    }
+  }
+}
+
+void Reader::Entities() {
+  ZcDbObjectId model = BlockNamed("*Model_Space", m_lexer.Line());
+  ZcDbObjectId paper = BlockNamed("*Paper_Space", m_lexer.Line());
+  m_undefinedBlocks.erase("*model_space");
+  m_undefinedBlocks.erase("*paper_space");
+  Record r;
+  for (;;) {
+    Release();
+    ReadRecord(r);
+    if (r.type == "ENDSEC") break;
+    Entity(r, r.Int(67) == 1 ? paper : model);
+  }
+}
+
+ZcGePoint3d Reader::Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation) {
+  ZcGePoint3d p = r.Point(code);
+  if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || elevation != 0.0) {
+    m_asRead.normal = n;
+    m_asRead.values.push_back(p);
+  }
+  return FromOcs(n, p, elevation);
+}
+
+ZcGeVector3d Reader::NormalKept(const Record& r) {
+  m_asRead.normal = r.Normal();
+  return m_asRead.normal;
+}
+
+void Reader::KeepAsRead(ZcDbObject* object) {
+  if (m_asRead.Holds()) DbInternals::SetAsRead(object, std::move(m_asRead));
+  m_asRead = AsRead();
+}
+
+void Reader::Entity(Record& r, ZcDbObjectId block) {
+  m_asRead = AsRead();
+  std::string_view type = r.type;
+  EntityPtr e;
+  if (type == "LINE") e = Line(r);
+  else if (type == "CIRCLE") e = Circle(r, false);
+  else if (type == "ARC") e = Circle(r, true);
+  else if (type == "LWPOLYLINE") e = LwPolyline(r);
+  else if (type == "TEXT") e = TextEntity(r);
+  else if (type == "ATTDEF") e = AttributeDefinition(r);
+  else if (type == "MTEXT") e = MText(r);
+  else if (type == "HATCH") e = Hatch(r);
+  else if (type == "DIMENSION") e = Dimension(r);
+  else if (type == "POLYLINE") return Polyline(r, block);
+  else if (type == "INSERT" || type == "ACAD_TABLE") return Insert(r, block);
+  else if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")
+    Fail(r.line, std::string(type) + " outside a POLYLINE or INSERT");
+  else if (const ZcRxClass* cls = CustomClass(type)) return Custom(r, cls, block);
+  else if (m_classes.count(type)) return Proxy(r, block);
+  else {
+    if (m_inSection && !WasRead(kClasses) && m_keptForWantOfClass.find(type) == m_keptForWantOfClass.end())
+      m_keptForWantOfClass.emplace(std::string(type), m_sections.size() - 1);
+    return Kept(r, block);
+  }
+  if (e == nullptr) return Kept(r, block);  // a form of its kind the host does not model
+  Properties(e.get(), r);
+  if (!ZcDbDimension::cast(e.get())) XData(e.get(), r);
+  Append(block, std::move(e), r)->close();
+}
+
+ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record& r) {
+  ZcDbBlockTableRecord* block = nullptr;
+  zcdbOpenObject(block, blockId, ZcDb::kForWrite);
+  UseHandle(&r);
+  ZcDbObjectId id;
+  Zcad::ErrorStatus es = block->appendZcDbEntity(id, entity.get());
+  block->close();
+  Check(es, r.line, r, "the entity");
+  ZcDbEntity* added = entity.release();
+  Keep(added, &r);
+  KeepAsRead(added);
+  return added;
+}
+
+// The common properties: layer, linetype, colour, line weight, linetype
+// scale, visibility; read by the entity base. Other programs write them
+// after the entity's own subclass marker too ("100 AcDbLine 8 plate"): no
+// subclass of the standard entities gives their codes another meaning, so
+// they are read wherever they stand before the extended data, up to a
+// table's own data. Of a class of another program (custom entities, proxies)
+// only the groups before its first subclass are read: the rest is its own.
+void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
+  std::vector<DxfGroup> common;
+  const Group* colorName = nullptr;
+  int64_t paletteIndex = INT64_MIN;  // none
+  for (const Group& g : r.groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 100 && Trim(g.value) != "AcDbEntity" && (own || Trim(g.value) == "AcDbTable")) break;
+    DxfGroup d;
+    d.code = g.code;
+    switch (g.code) {
+      case 8:
+      case 6:
+        d.text = Text(g);
+        if (d.text.empty()) continue;
+        g.code == 8 ? EnsureLayer(d.text, g.line) : EnsureLinetype(d.text, g.line);
+        break;
+      case 62:
+        d.integer = g.integer;
+        paletteIndex = g.integer;
+        break;
+      case 420:
+      case 370:
+      case 60: d.integer = g.integer; break;
+      case 48:
+        if (!(g.real > 0.0)) {  // kept as written, drawn at 1
+          Note("linetype scales of entities of 0 or below (group 48) are drawn at 1 and kept as read");
+          m_asRead.linetypeScale = std::string(Trim(g.value));
+          continue;
+        }
+        d.real[0] = g.real;
+        break;
+      case 430: colorName = &g; continue;
+      default: continue;
+    }
+    common.push_back(std::move(d));
+  }
+  DxfGroupFiler filer(m_db.get());
+  filer.setGroups(std::move(common));
+  e->ZcDbEntity::dxfInFields(&filer);
+  KeepPaletteIndex(e->color(), paletteIndex);
+  if (colorName != nullptr) {
+    std::string name = Text(*colorName);
+    size_t dollar = name.find('$');
+    ZcCmColor color = e->color();
+    if (dollar == std::string::npos)
+      color.setNames(name.c_str());
+    else
+      color.setNames(name.substr(dollar + 1).c_str(), name.substr(0, dollar).c_str());
+    e->setColor(color);
+  }
+}
+
+void Reader::KeepPaletteIndex(const ZcCmColor& color, int64_t index) {
+  if (index < -256 || index > 256) return;
+  if (index < 0) index = -index;            // a layer's off mark, which means nothing here
+  if (color.isByColor() && index != color.colorIndex()) {
+    m_asRead.colorIndex = static_cast<int16_t>(index);
+    m_asRead.colorRgb = color.rgb();
+  }
+}
+
+void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double* dimlfac) {
+  size_t first = 0;
+  while (first < r.groups.size() && r.groups[first].code != 1001) ++first;
+  if (first == r.groups.size()) return;
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  struct Free {
+    resbuf*& list;
+    ~Free() { zcutRelRb(list); }
+  } guard{head};
+  auto add = [&](int type) {
+    resbuf* rb = zcutNewRb(type);
+    if (rb == nullptr) throw std::bad_alloc();
+    *tail = rb;
+    tail = &rb->rbnext;
+    return rb;
+  };
+  const std::vector<Group>& groups = r.groups;
+  std::string app;
+  // Takes the group at `i` (a point with the groups of its other
+  // coordinates) and moves past it.
+  auto take = [&](size_t& i) {
+    const Group& g = groups[i++];
+    if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
+    switch (g.code) {
+      case 1001:
+        app = Stored(g);
+        if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
+        EnsureRegApp(app, g.line);
+        add(1001)->resval.rstring = zcutNewString(app.c_str());
+        break;
+      case 1000:
+      case 1002:
+      case 1003: add(g.code)->resval.rstring = zcutNewString(Text(g).c_str()); break;
+      case 1005:
+        add(g.code)->resval.rstring = zcutNewString(std::string(g.value).c_str());
+        if (m_xdataHandles.empty() || m_xdataHandles.back() != object) m_xdataHandles.push_back(object);
+        break;
+      case 1004: {
+        std::string bytes;
+        AppendBytes(bytes, g.value);
+        if (bytes.size() > 32767) Fail(g.line, "extended binary data too long");
+        resbuf* rb = add(g.code);
+        rb->resval.rbinary.clen = static_cast<short>(bytes.size());
+        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() + 1));
+        if (rb->resval.rbinary.buf == nullptr) throw std::bad_alloc();
+        std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
+        break;
+      }
+      case 1010:
+      case 1011:
+      case 1012:
+      case 1013: {
+        resbuf* rb = add(g.code);
+        rb->resval.rpoint[0] = g.real;
+        for (int k = 1; k <= 2 && i < groups.size() && groups[i].code == g.code + 10 * k; ++k)
+          rb->resval.rpoint[k] = groups[i++].real;
+        break;
+      }
+      case 1040:
+      case 1041:
+      case 1042: add(g.code)->resval.rreal = g.real; break;
+      case 1070:
+        if (g.integer < -32768 || g.integer > 32767) Fail(g.line, "a 16-bit number out of range");
+        add(g.code)->resval.rint = static_cast<short>(g.integer);
+        break;
+      case 1071:
+        if (g.integer != static_cast<int32_t>(g.integer)) Fail(g.line, "a 32-bit number out of range");
+        add(g.code)->resval.rlong = static_cast<int32_t>(g.integer);
+        break;
+      default: Fail(g.line, "group code " + std::to_string(g.code) + " has no place in extended data");
+    }
+  };
+  // What the data is read as, it is read as when the writer wrote it: the
+  // texts as the extended data holds them.
+  auto brace = [&](size_t i, const char* which) { return groups[i].code == 1002 && Trim(Stored(groups[i])) == which; };
+  for (size_t i = first; i < groups.size();) {
+    const Group& g = groups[i];
+    if (dimscale != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(Stored(g)), "DSTYLE") &&
+        i + 1 < groups.size() && brace(i + 1, "{")) {
+      // A dimension style override: the dimension's own scale and linear
+      // factor (40 and 144) are not extended data; what else it holds is
+      // kept as it was, balanced, for the writer to add them to again.
+      size_t close = i + 2, depth = 1, appEnd = i + 2;
+      while (appEnd < groups.size() && groups[appEnd].code != 1001) ++appEnd;
+      for (; close < appEnd; ++close) {
+        depth += brace(close, "{") ? 1 : 0;
+        depth -= brace(close, "}") ? 1 : 0;
+        if (depth == 0) break;
+      }
+      if (close == appEnd) {
+        Note("dimension style overrides without their closing brace were dropped");
+        i = appEnd;
+        continue;
+      }
+      // The index after a value (a point with the groups of its other coordinates).
+      auto after = [&](size_t j) {
+        int code = groups[j++].code;
+        for (int k = 1; k <= 2 && code >= 1010 && code <= 1013 && j < close && groups[j].code == code + 10 * k; ++k) ++j;
+        return j;
+      };
+      const char* const kUnapplied = "dimension style overrides keep what is no variable and value as it was, not applied";
+      std::vector<std::pair<size_t, size_t>> kept;  // ranges of groups kept as they were
+      for (size_t j = i + 2; j < close;) {
+        if (brace(j, "{")) {  // a list in the list
+          size_t end = j + 1;
+          for (int inner = 1; inner > 0; ++end) inner += brace(end, "{") ? 1 : brace(end, "}") ? -1 : 0;
+          Note(kUnapplied);
+          kept.emplace_back(j, end);
+          j = end;
+        } else if (groups[j].code != 1070) {
+          Note(kUnapplied);
+          kept.emplace_back(j, after(j));
+          j = kept.back().second;
+        } else if (j + 1 == close || groups[j + 1].code == 1002) {
+          Note("dimension style overrides of a variable without its value were dropped");
+          ++j;
+        } else if (groups[j].integer == 40 || groups[j].integer == 144) {
+          if (groups[j + 1].code == 1040)
+            *(groups[j].integer == 40 ? dimscale : dimlfac) = groups[j + 1].real;
+          else
+            Note("dimension style overrides of the scale or the linear factor that are no real number were dropped");
+          j = after(j + 1);
+        } else {
+          kept.emplace_back(j, after(j + 1));
+          j = kept.back().second;
+        }
+      }
+      if (!kept.empty()) {
+        add(1000)->resval.rstring = zcutNewString("DSTYLE");
+        add(1002)->resval.rstring = zcutNewString("{");
+        for (auto [from, to] : kept)
+          for (size_t k = from; k < to;) take(k);
+        add(1002)->resval.rstring = zcutNewString("}");
+      }
+      i = close + 1;
+      continue;
+    }
+    take(i);
+  }
+  Zcad::ErrorStatus es = head ? object->setXData(head) : Zcad::eOk;
+  if (es == Zcad::eXdataSizeExceeded)
+    Note("extended data of more than 16383 bytes was dropped");
+  else if (es != Zcad::eOk)
+    Check(es, r.LineOf(1001), r, "the extended data");
+}
+
+// ---------------------------------------------------------------- the standard entities
+
+// A number of a group that must lie in [low, high] (flags, modes, counts).
+int64_t InRange(const Record& r, int code, int64_t fallback, int64_t low, int64_t high) {
+  const Group* g = r.Find(code);
+  if (g == nullptr) return fallback;
+  if (g->integer < low || g->integer > high)
+    Fail(g->line, std::string(r.type) + ": " + std::to_string(g->integer) + " is no value for group " +
+                      std::to_string(code));
+  return g->integer;
+}
+
+EntityPtr Reader::Line(const Record& r) {
+  auto line = Make<ZcDbLine>();
+  Check(line->setStartPoint(r.Point(10)), r, 10, "the start point");
+  Check(line->setEndPoint(r.Point(11)), r, 11, "the end point");
+  if (r.Find(39)) Check(line->setThickness(r.Real(39)), r, 39, "the thickness");
+  if (r.Find(210)) Check(line->setNormal(r.Normal()), r, 210, "the normal");
+  return EntityPtr(line.release());
+}
+
+EntityPtr Reader::Circle(const Record& r, bool arc) {
+  ZcGeVector3d n = r.Normal();
+  auto set = [&](auto* c) {
+    Check(c->setNormal(n), r, 210, "the normal");
+    Check(c->setCenter(Ocs(r, 10, n)), r, 10, "the centre");
+    Check(c->setRadius(r.Real(40)), r, 40, "the radius");
+    if (r.Find(39)) Check(c->setThickness(r.Real(39)), r, 39, "the thickness");
+  };
+  if (!arc) {
+    auto circle = Make<ZcDbCircle>();
+    set(circle.get());
+    return EntityPtr(circle.release());
+  }
+  auto a = Make<ZcDbArc>();
+  set(a.get());
+  Check(a->setStartAngle(Radians(r.Real(50))), r, 50, "the start angle");
+  Check(a->setEndAngle(Radians(r.Real(51))), r, 51, "the end angle");
+  return EntityPtr(a.release());
+}
+
+EntityPtr Reader::LwPolyline(const Record& r) {
+  auto pline = Make<ZcDbPolyline>();
+  std::vector<ZcDbPolyline::Vertex> vertices;
+  for (size_t i = 0; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 10) {
+      ZcDbPolyline::Vertex v;
+      v.point.x = g.real;
+      if (i + 1 < r.groups.size() && r.groups[i + 1].code == 20) v.point.y = r.groups[++i].real;
+      vertices.push_back(v);
+    } else if (!vertices.empty() && (g.code == 40 || g.code == 41 || g.code == 42)) {
+      (g.code == 40 ? vertices.back().startWidth : g.code == 41 ? vertices.back().endWidth : vertices.back().bulge) =
+          g.real;
+    }
+  }
+  if (const Group* count = r.Find(90))
+    if (count->integer != static_cast<int64_t>(vertices.size()))
+      Fail(count->line, "LWPOLYLINE: group 90 counts " + std::to_string(count->integer) + " vertices, the entity has " +
+                            std::to_string(vertices.size()));
+  for (const ZcDbPolyline::Vertex& v : vertices)
+    Check(pline->addVertexAt(pline->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth), r, 10, "a vertex");
+  pline->setClosed(r.Int(70) & 1);
+  pline->setElevation(r.Real(38));
+  Check(pline->setNormal(r.Normal()), r, 210, "the normal");
+  if (r.Find(43)) Check(pline->setConstantWidth(r.Real(43)), r, 43, "the width");
+  if (r.Find(39)) Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
+  return EntityPtr(pline.release());
+}
+
+void Reader::Polyline(const Record& r, ZcDbObjectId block) {
+  int64_t flags = r.Int(70);
+  if (flags & (8 | 16 | 64)) return Kept(r, block);  // 3D polylines and meshes
+  auto pline = Make<ZcDb2dPolyline>();
+  ZcGeVector3d n = r.Normal();
+  double elevation = r.Point(10).z;
+  Check(pline->setNormal(n), r, 210, "the normal");
+  Check(pline->setElevation(elevation), r, 30, "the elevation");
+  if (r.Find(39)) Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
+  if (r.Find(40)) Check(pline->setDefaultStartWidth(r.Real(40)), r, 40, "the width");
+  if (r.Find(41)) Check(pline->setDefaultEndWidth(r.Real(41)), r, 41, "the width");
+  int64_t curve = r.Int(75);
+  pline->setPolyType(flags & 4 ? (curve == 5 ? ZcDb::k2dQuadSplinePoly : ZcDb::k2dCubicSplinePoly)
+                               : flags & 2 ? ZcDb::k2dFitCurvePoly : ZcDb::k2dSimplePoly);
+  if (flags & 1) pline->makeClosed();
+  Properties(pline.get(), r);
+  XData(pline.get(), r);
+  ZcDbEntity* added = Append(block, EntityPtr(pline.release()), r);
+  auto* owner = static_cast<ZcDb2dPolyline*>(added);
+  CloseOnExit closeOwner{owner};
+  Record v;
+  for (;;) {
+    ReadRecord(v);
+    if (v.type == "SEQEND") break;
+    if (v.type != "VERTEX") Fail(v.line, "VERTEX or SEQEND expected after a POLYLINE");
+    if (v.Int(70) & 16) {  // a spline's frame: the host draws the fitted vertices
+      Note("the frame points of spline-fit polylines are not kept");
+      continue;
+    }
+    m_asRead = AsRead();
+    auto vertex = Make<ZcDb2dVertex>();
+    Check(vertex->setPosition(Ocs(v, 10, n, elevation)), v, 10, "the position");
+    if (v.Find(42)) Check(vertex->setBulge(v.Real(42)), v, 42, "the bulge");
+    if (v.Find(40)) Check(vertex->setStartWidth(v.Real(40)), v, 40, "the width");
+    if (v.Find(41)) Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
+    Properties(vertex.get(), v);
+    XData(vertex.get(), v);
+    Follower(std::move(vertex), v, "the vertex", [&](ZcDb2dVertex* e) { return owner->appendVertex(e); });
+  }
+}
+
+void Reader::TextFields(ZcDbText* t, const Record& r, int verticalCode) {
+  ZcGeVector3d n = NormalKept(r);
+  Check(t->setNormal(n), r, 210, "the normal");
+  Check(t->setPosition(Ocs(r, 10, n)), r, 10, "the position");
+  Check(t->setAlignmentPoint(r.Find(11) ? Ocs(r, 11, n) : t->position()), r, 11, "the alignment point");
+  if (r.Find(40)) Check(t->setHeight(r.Real(40)), r, 40, "the height");
+  Check(t->setTextString(Text(r, 1).c_str()), r, 1, "the text");
+  if (r.Find(50)) Check(t->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+  if (r.Find(41)) Check(t->setWidthFactor(r.Real(41)), r, 41, "the width factor");
+  if (r.Find(51)) Check(t->setOblique(Radians(r.Real(51))), r, 51, "the oblique angle");
+  if (r.Find(39)) Check(t->setThickness(r.Real(39)), r, 39, "the thickness");
+  std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
+  Check(t->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
+  t->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(InRange(r, 72, 0, 0, 5)));
+  t->setVerticalMode(static_cast<ZcDb::TextVertMode>(InRange(r, verticalCode, 0, 0, 3)));
+}
+
+EntityPtr Reader::TextEntity(const Record& r) {
+  auto text = Make<ZcDbText>();
+  TextFields(text.get(), r, 73);
+  return EntityPtr(text.release());
+}
+
+EntityPtr Reader::AttributeDefinition(const Record& r) {
+  auto def = Make<ZcDbAttributeDefinition>();
+  TextFields(def.get(), r, 74);
+  Check(def->setTag(Text(r, 2).c_str()), r, 2, "the tag");
+  def->setPrompt(Text(r, 3).c_str());
+  int64_t flags = r.Int(70);
+  def->setInvisible(flags & 1);
+  def->setConstant(flags & 2);
+  def->setVerifiable(flags & 4);
+  def->setPreset(flags & 8);
+  def->setFieldLength(static_cast<int16_t>(InRange(r, 73, 0, 0, 32767)));
+  return EntityPtr(def.release());
+}
+
+EntityPtr Reader::Attribute(const Record& r) {
+  auto attribute = Make<ZcDbAttribute>();
+  std::string tag = Text(r, 2);
+  int64_t flags = r.Int(70);
+  if (flags & 2) {  // constant: only a definition hands that on
+    ZcDbAttributeDefinition def;
+    def.setConstant(true);
+    attribute->setAttributeFromBlock(&def, ZcGeMatrix3d());
+  }
+  TextFields(attribute.get(), r, 74);
+  Check(attribute->setTag(tag.c_str()), r, 2, "the tag");
+  attribute->setInvisible(flags & 1);
+  attribute->setFieldLength(static_cast<int16_t>(InRange(r, 73, 0, 0, 32767)));
+  return EntityPtr(attribute.release());
+}
+
+void Reader::Insert(const Record& r, ZcDbObjectId block) {
+  std::string name = Text(r, 2);
+  if (name.empty()) Fail(r.LineOf(2), std::string(r.type) + " without a block name");
+  std::unique_ptr<ZcDbBlockReference, DestroyEntity> ref;
+  int64_t columns = 1, rows = 1;
+  if (r.type == "INSERT") {
+    columns = InRange(r, 70, 1, INT32_MIN, INT32_MAX);
+    rows = InRange(r, 71, 1, INT32_MIN, INT32_MAX);
+    if (columns < 1 || rows < 1) {
+      Note("multiple inserts of a row or column count below 1 were read with 1 row or column there");
+      columns = std::max<int64_t>(1, columns);
+      rows = std::max<int64_t>(1, rows);
+    }
+  }
+  if (r.type == "ACAD_TABLE") {
+    ref.reset(Make<ZcDbTable>().release());
+  } else if (columns > 1 || rows > 1) {
+    auto multiple = Make<ZcDbMInsertBlock>();
+    multiple->setColumns(static_cast<int32_t>(columns));
+    multiple->setRows(static_cast<int32_t>(rows));
+    Check(multiple->setColumnSpacing(r.Real(44)), r, 44, "the column spacing");
+    Check(multiple->setRowSpacing(r.Real(45)), r, 45, "the row spacing");
+    ref.reset(multiple.release());
+  } else {
+    ref = Make<ZcDbBlockReference>();
+  }
+  ZcGeVector3d n = NormalKept(r);
+  Check(ref->setNormal(n), r, 210, "the normal");
+  Check(ref->setPosition(Ocs(r, 10, n)), r, 10, "the insertion point");
+  ZcGeScale3d scaled(r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0));
+  if (scaled.sz == 0.0 && scaled.sx != 0.0 && scaled.sy != 0.0) {
+    // A flat reference (other programs write one of a block in one plane):
+    // a Z scale of 1 draws the same where the block is flat, and the file's
+    // 0 is written again.
+    Note("block references of Z scale 0 were read with Z scale 1");
+    scaled.sz = 1.0;
+    m_asRead.zeroZScale = true;
+  }
+  int scale = 41;  // the group a refusal names: the first scale of 0 if there is one
+  for (int code : {43, 42, 41})
+    if (r.Real(code, 1.0) == 0.0) scale = code;
+  Check(ref->setScaleFactors(scaled), r, scale, "the scale");
+  if (r.Find(50)) Check(ref->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+  Check(ref->setBlockTableRecord(BlockNamed(name, r.LineOf(2))), r, 2, "the block");
+  Properties(ref.get(), r);
+  XData(ref.get(), r);
+  ZcDbEntity* added = Append(block, EntityPtr(ref.release()), r);
+  if (IsDimensionPicture(name)) {
+    m_asReadEntities.push_back(added->objectId());
+    m_namedPictures.insert(Utf8ToLower(name));
+  }
+  auto* owner = static_cast<ZcDbBlockReference*>(added);
+  CloseOnExit closeOwner{owner};
+  if (r.Int(66) != 1) return;
+  Record a;
+  for (;;) {
+    ReadRecord(a);
+    if (a.type == "SEQEND") break;
+    if (a.type != "ATTRIB") Fail(a.line, "ATTRIB or SEQEND expected after a block reference");
+    m_asRead = AsRead();
+    EntityPtr attribute = Attribute(a);
+    Properties(attribute.get(), a);
+    XData(attribute.get(), a);
+    Follower(std::move(attribute), a, "the attribute",
+             [&](ZcDbEntity* e) { return owner->appendAttribute(static_cast<ZcDbAttribute*>(e)); });
+  }
+}
+
+EntityPtr Reader::MText(const Record& r) {
+  auto mtext = Make<ZcDbMText>();
+  ZcGeVector3d n = NormalKept(r);
+  Check(mtext->setNormal(n), r, 210, "the normal");
+  Check(mtext->setLocation(r.Point(10)), r, 10, "the insertion point");
+  if (r.Find(40)) Check(mtext->setTextHeight(r.Real(40)), r, 40, "the height");
+  if (r.Find(41)) Check(mtext->setWidth(r.Real(41)), r, 41, "the width");
+  mtext->setAttachment(static_cast<ZcDbMText::AttachmentPoint>(InRange(r, 71, 1, 1, 9)));
+  // The text comes in pieces (3) before its end (1).
+  std::string raw;
+  for (const Group& g : r.groups)
+    if (g.code == 3) raw += g.value;
+  if (const Group* end = r.Find(1)) raw += end->value;
+  Check(mtext->setContents(Decode(raw).c_str()), r, 1, "the text");
+  std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
+  Check(mtext->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
+  double rotation = Radians(r.Real(50));
+  if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
+    ZcGePoint3d d = r.Point(11);
+    rotation = dxf::RotationOfDirection(n, ZcGeVector3d(d.x, d.y, d.z));
+    m_asRead.values.push_back(d);
+  }
+  Check(mtext->setRotation(rotation), r, 50, "the rotation");
+  return EntityPtr(mtext.release());
+}
+
+// Walks a record's groups in the order their counts and codes prescribe.
+class Cursor {
+ public:
+  Cursor(const Record& r, size_t at) : m_r(r), m_i(at) {}
+  bool At(int code) const { return m_i < m_r.groups.size() && m_r.groups[m_i].code == code; }
+  // The next group, whatever its code; null at the end or at extended data.
+  const Group* Take() {
+    if (m_i >= m_r.groups.size() || m_r.groups[m_i].code >= 1000) return nullptr;
+    return &m_r.groups[m_i++];
+  }
+  const Group& Expect(int code) {
+    if (!At(code))
+      Fail(m_i < m_r.groups.size() ? m_r.groups[m_i].line : m_r.line,
+           std::string(m_r.type) + ": group " + std::to_string(code) + " expected");
+    return m_r.groups[m_i++];
+  }
+  double Real(int code) { return Expect(code).real; }
+  ZcGePoint2d Point(int code) {
+    double x = Real(code);
+    return ZcGePoint2d(x, Real(code + 10));
+  }
+  // A count of what follows; the file holds what it counts or is refused.
+  int64_t Count(int code) {
+    const Group& g = Expect(code);
+    if (g.integer < 0) Fail(g.line, std::string(m_r.type) + ": a negative count");
+    return g.integer;
+  }
+
+ private:
+  const Record& m_r;
+  size_t m_i;
+};
+
+// A hatch loop as vertices with bulges.
+struct LoopPath {
+  std::vector<ZcGePoint2d> vertices;
+  std::vector<double> bulges;
+  void Add(const ZcGePoint2d& p, double bulge) {
+    vertices.push_back(p);
+    bulges.push_back(bulge);
+  }
+};
+
+// An arc edge from its DXF form: clockwise arcs keep their angles mirrored.
+void AddArcEdge(LoopPath& path, const ZcGePoint2d& c, double radius, double a0, double a1, bool ccw) {
+  double start = ccw ? a0 : -a0, end = ccw ? a1 : -a1;
+  double sweep = ccw ? NormalizeAngle(end - start) : NormalizeAngle(start - end);
+  if (sweep == 0.0) sweep = 2.0 * kPi;
+  double sign = ccw ? 1.0 : -1.0;
+  auto at = [&](double t) { return ZcGePoint2d(c.x + radius * std::cos(t), c.y + radius * std::sin(t)); };
+  if (sweep > 2.0 * kPi - 1e-9) {  // a whole circle: two halves, as a bulge cannot turn all round
+    path.Add(at(start), sign);
+    path.Add(at(start + sign * kPi), sign);
+  } else {
+    path.Add(at(start), sign * std::tan(sweep / 4.0));
+  }
+}
+
+EntityPtr Reader::Hatch(const Record& r) {
+  auto hatch = Make<ZcDbHatch>();
+  size_t at = 0;
+  while (at < r.groups.size() && r.groups[at].code != 91) ++at;
+  Cursor c(r, at);
+  int64_t loops = r.Find(91) ? c.Count(91) : 0;
+  for (int64_t l = 0; l < loops; ++l) {
+    int64_t flags = c.Expect(92).integer;
+    LoopPath path;
+    if (flags & ZcDbHatch::kPolyline) {
+      bool bulged = c.Expect(72).integer != 0;
+      c.Expect(73);
+      for (int64_t n = c.Count(93), k = 0; k < n; ++k) {
+        ZcGePoint2d p = c.Point(10);
+        path.Add(p, bulged && c.At(42) ? c.Real(42) : 0.0);
+      }
+    } else {
+      for (int64_t n = c.Count(93), k = 0; k < n; ++k) {
+        const Group& type = c.Expect(72);
+        if (type.integer == 1) {
+          path.Add(c.Point(10), 0.0);
+          c.Point(11);
+        } else if (type.integer == 2) {
+          ZcGePoint2d center = c.Point(10);
+          double radius = c.Real(40), a0 = c.Real(50), a1 = c.Real(51);
+          AddArcEdge(path, center, radius, Radians(a0), Radians(a1), c.Expect(73).integer != 0);
+        } else if (type.integer == 3) {  // an elliptic arc, as short lines
+          ZcGePoint2d center = c.Point(10), major = c.Point(11);
+          double ratio = c.Real(40), a0 = Radians(c.Real(50)), a1 = Radians(c.Real(51));
+          bool ccw = c.Expect(73).integer != 0;
+          double start = ccw ? a0 : -a0, sweep = ccw ? NormalizeAngle(a1 - a0) : -NormalizeAngle(a0 - a1);
+          if (sweep == 0.0) sweep = 2.0 * kPi;
+          int steps = 32;
+          for (int s = 0; s < steps; ++s) {
+            double t = start + sweep * s / steps;
+            path.Add(ZcGePoint2d(center.x + major.x * std::cos(t) - ratio * major.y * std::sin(t),
+                                 center.y + major.y * std::cos(t) + ratio * major.x * std::sin(t)),
+                     0.0);
+          }
+        } else if (type.integer == 4) {  // a spline, through its control points
+          Note("spline edges of hatches are drawn through their control points");
+          c.Expect(94);
+          bool rational = c.Expect(73).integer != 0;
+          c.Expect(74);
+          int64_t knots = c.Count(95), points = c.Count(96);
+          for (int64_t k2 = 0; k2 < knots; ++k2) c.Expect(40);
+          for (int64_t k2 = 0; k2 < points; ++k2) {
+            path.Add(c.Point(10), 0.0);
+            if (rational && c.At(42)) c.Expect(42);
+          }
+          if (c.At(97))
+            for (int64_t fit = c.Count(97), k2 = 0; k2 < fit; ++k2) c.Point(11);
+          if (c.At(12)) c.Point(12);
+          if (c.At(13)) c.Point(13);
+        } else {
+          Fail(type.line, "HATCH: edge type " + std::to_string(type.integer) + " is not known");
+        }
+      }
+    }
+    if (c.At(97))
+      for (int64_t n = c.Count(97), k = 0; k < n; ++k) c.Expect(330);
+    ZcGePoint2dArray vertices;
+    ZcGeDoubleArray bulges;
+    for (const ZcGePoint2d& p : path.vertices) vertices.append(p);
+    bool bulged = false;
+    for (double b : path.bulges) bulged = bulged || b != 0.0;
+    if (bulged)
+      for (double b : path.bulges) bulges.append(b);
+    Check(hatch->appendLoop(static_cast<int>(flags & ~ZcDbHatch::kPolyline), vertices, bulges), r.LineOf(92), r,
+          "a boundary loop");
+  }
+  auto type = static_cast<ZcDbHatch::HatchPatternType>(InRange(r, 76, 1, 0, 2));
+  Zcad::ErrorStatus es = hatch->setPattern(type, Text(r, 2).c_str());
+  if (es != Zcad::eUnknownHatchPattern) Check(es, r, 2, "the pattern");
+  if (r.Find(41))
+    Check(type == ZcDbHatch::kUserDefined ? hatch->setPatternSpace(r.Real(41)) : hatch->setPatternScale(r.Real(41)),
+          r, 41, "the pattern scale");
+  if (r.Find(52)) Check(hatch->setPatternAngle(Radians(r.Real(52))), r, 52, "the pattern angle");
+  hatch->setPatternDouble(r.Int(77) != 0);
+  hatch->setHatchStyle(static_cast<ZcDbHatch::HatchStyle>(InRange(r, 75, 0, 0, 2)));
+  hatch->setAssociative(r.Int(71) != 0);
+  Check(hatch->setNormal(NormalKept(r)), r, 210, "the normal");
+  Check(hatch->setElevation(r.Point(10).z), r, 30, "the elevation");
+  return EntityPtr(hatch.release());
+}
+
+EntityPtr Reader::Dimension(const Record& r) {
+  int64_t type = r.Int(70) & 7;
+  ZcGeVector3d n = NormalKept(r);
+  std::unique_ptr<ZcDbDimension, DestroyEntity> dim;
+  if (type == 0) {
+    auto d = Make<ZcDbRotatedDimension>();
+    Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
+    Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
+    Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
+    Check(d->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+    Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
+    dim.reset(d.release());
+  } else if (type == 1) {
+    auto d = Make<ZcDbAlignedDimension>();
+    Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
+    Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
+    Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
+    Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
+    dim.reset(d.release());
+  } else if (type == 2 || type == 5) {
+    auto d = Make<ZcDb3PointAngularDimension>();
+    ZcGePoint3d center = r.Point(15), x1 = r.Point(13), x2 = r.Point(14), arc = r.Point(10);
+    if (type == 2) {
+      // Between two lines (13-14 and 15-10): their crossing is the centre, and
+      // each line's end away from it gives the side of the angle.
+      ZcGePoint3d a = r.Point(13), b = r.Point(14), p = r.Point(15), q = r.Point(10);
+      ZcGeVector3d u = b - a, v = q - p;
+      double den = u.x * v.y - u.y * v.x;
+      if (std::fabs(den) < 1e-12 * (u.length() * v.length() + 1e-300)) return nullptr;  // between parallel lines
+      double t = ((p.x - a.x) * v.y - (p.y - a.y) * v.x) / den;
+      center = a + u * t;
+      x1 = center.distanceTo(a) > center.distanceTo(b) ? a : b;
+      x2 = center.distanceTo(p) > center.distanceTo(q) ? p : q;
+      arc = FromOcs(n, r.Point(16));
+    }
+    Check(d->setCenterPoint(center), r, 15, "the centre");
+    Check(d->setXLine1Point(x1), r, 13, "the first point");
+    Check(d->setXLine2Point(x2), r, 14, "the second point");
+    Check(d->setArcPoint(arc), r, 10, "the arc point");
+    dim.reset(d.release());
+  } else {
+    return nullptr;  // diameter, radius and ordinate dimensions
+  }
+  Check(dim->setNormal(n), r, 210, "the normal");
+  Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
+  Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
+  Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
+  // The drawing's scale unless the dimension's style override gives one.
+  double scale = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
+  XData(dim.get(), r, &scale, &factor);
+  if (std::isnan(scale)) {
+    scale = m_dimscale;
+    if (m_inSection && !WasRead(kHeader)) m_unscaled = std::min(m_unscaled, m_sections.size() - 1);
+  }
+  Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
+  // A factor not above 0 (another program's negative one applies on its
+  // sheets only) leaves the lengths as measured.
+  if (dim->setDimlfac(factor) != Zcad::eOk) Note("dimension linear factors not above 0 are read as 1");
+  return EntityPtr(dim.release());
+}
+
+// ---------------------------------------------------------------- custom entities and proxies
+
+const ZcRxClass* Reader::CustomClass(std::string_view dxfName) {
+  auto cached = m_customClasses.find(dxfName);
+  if (cached != m_customClasses.end()) return cached->second;
+  auto fits = [&](const ZcRxClass* cls) {
+    return cls != nullptr && !cls->isBuiltIn() && cls->constructor() != nullptr &&
+           cls->isDerivedFrom(ZcDbEntity::desc()) && SameName(cls->dxfName(), dxfName);
+  };
+  const ZcRxClass* found = nullptr;
+  auto info = m_classes.find(dxfName);
+  if (info != m_classes.end())
+    found = ZcRxClass::cast(zcrxClassDictionary()->at(info->second.className.c_str()));
+  if (!fits(found)) {
+    found = nullptr;
+    for (const auto& entry : zcrxClassDictionary()->entries())
+      if (fits(ZcRxClass::cast(entry.second))) {
+        found = ZcRxClass::cast(entry.second);
+        break;
+      }
+  }
+  m_customClasses.emplace(std::string(dxfName), found);
+  return found;
+}
+
+// The groups of a record as DXF filer groups (points joined), for an
+// entity's own DXF reader; the entity's handle and owner stay out.
+std::vector<DxfGroup> Reader::DxfGroups(const Record& r, size_t from) const {
+  std::vector<DxfGroup> groups;
+  bool owner = true;
+  for (size_t i = from; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 100) owner = false;
+    if (g.code == 5 || g.code == 102 || (owner && g.code == 330)) continue;
+    DxfGroup d;
+    d.code = g.code;
+    switch (DxfKindOfGroupCode(g.code)) {
+      case DxfValueKind::kPoint:
+        d.real[0] = g.real;
+        for (int k = 1; k <= 2 && i + 1 < r.groups.size() && r.groups[i + 1].code == g.code + 10 * k; ++k)
+          d.real[k] = r.groups[++i].real;
+        break;
+      case DxfValueKind::kReal: d.real[0] = g.real; break;
+      case DxfValueKind::kString: d.text = Text(g); break;
+      case DxfValueKind::kHandle:
+      case DxfValueKind::kBinary: d.text = std::string(g.value); break;
+      default: d.integer = g.integer; break;
+    }
+    groups.push_back(std::move(d));
+  }
+  return groups;
+}
+
+std::string Reader::ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes) {
+  size_t i = 0;
+  for (; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 100 && Trim(g.value) != "AcDbEntity") return std::string();
+    if (g.code == 92) break;
+  }
+  if (i == r.groups.size()) return std::string();
+  const Group& count = r.groups[i];
+  std::string data;
+  std::vector<std::pair<size_t, size_t>> chunks;  // where each 310 group starts in the data, and its line
+  for (++i; i < r.groups.size() && r.groups[i].code == 310; ++i) {
+    chunks.emplace_back(data.size(), r.groups[i].line);
+    AppendBytes(data, r.groups[i].value);
+  }
+  if (count.integer != static_cast<int64_t>(data.size()))
+    Fail(count.line, std::string(r.type) + ": group 92 counts " + std::to_string(count.integer) +
+                         " bytes of graphics, the 310 groups after it hold " + std::to_string(data.size()));
+  if (data.empty()) return data;
+  // The numbers become places in the entity's own lists of names.
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> local;
+  size_t badOffset = 0;
+  std::string why;
+  bool ok = proxy::Check(
+      data,
+      [&](uint32_t command, uint32_t number) {
+        bool layer = command == proxy::kLayer;
+        auto [it, added] = local.emplace(std::make_pair(command, number), 0);
+        if (added) {
+          const std::vector<std::string>& table = layer ? m_fileLayers : m_fileLinetypes;
+          std::vector<std::string>& names = layer ? layers : linetypes;
+          it->second = static_cast<uint32_t>(names.size());
+          names.push_back(number < table.size() ? table[number] : std::string());  // none: the trait stays
+        }
+        return it->second;
+      },
+      badOffset, why);
+  if (!ok) {
+    size_t line = chunks.front().second;
+    for (const auto& [start, chunkLine] : chunks)
+      if (start <= badOffset) line = chunkLine;
+    Fail(line, std::string(r.type) + ": " + why);
+  }
+  return data;
+}
+
+void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
+  {
+    // The class draws itself: stored graphics are checked only.
+    std::vector<std::string> layers, linetypes;
+    ProxyGraphics(r, layers, linetypes);
+  }
+  ZcRxObject* made = cls->create();
+  EntityPtr entity(ZcDbEntity::cast(made));
+  if (entity == nullptr) {
+    cls->destroy(made);
+    Fail(r.line, std::string(cls->name()) + " makes no entity");
+  }
+  size_t marker = 0;
+  while (marker < r.groups.size() && !(r.groups[marker].code == 100 && Trim(r.groups[marker].value) == kFiledItemsMarker))
+    ++marker;
+  if (marker == r.groups.size()) {
+    // Written by a program that knows only the class's DXF form: the class
+    // reads what it reads of it.
+    Properties(entity.get(), r, true);
+    DxfGroupFiler filer(m_db.get());
+    filer.setGroups(DxfGroups(r, 0));
+    Zcad::ErrorStatus es = Zcad::eOk;
+    std::string failure;
+    if (!dxf::GuardedCall(failure, [&] { es = entity->dxfInFields(&filer); })) Fail(r.line, std::string(r.type) + ": " + failure);
+    Check(es, r.line, r, "the entity's DXF data");
+    XData(entity.get(), r);
+    Append(block, std::move(entity), r)->close();
+    return;
+  }
+  // The filed items, checked against their count.
+  PendingCustom pending;
+  pending.line = r.line;
+  Cursor c(r, marker + 1);
+  const Group& countGroup = c.Expect(90);
+  if (countGroup.integer < 0) Fail(countGroup.line, std::string(r.type) + ": a negative count");
+  auto add = [&](FilerItemType type) -> FilerItem& {
+    pending.items.emplace_back();
+    pending.items.back().type = type;
+    return pending.items.back();
+  };
+  auto integer = [&](const Group& g, FilerItemType type, int64_t low, int64_t high) {
+    if (g.integer < low || g.integer > high)
+      Fail(g.line, std::string(r.type) + ": " + std::to_string(g.integer) + " is out of range for a " +
+                       FilerItemTypeName(type));
+    add(type).integer = g.integer;
+  };
+  auto real = [&](const Group& g, FilerItemType type, int n) {
+    FilerItem& item = add(type);
+    item.real[0] = g.real;
+    for (int k = 1; k < n; ++k) item.real[k] = c.Real(g.code + 10 * k);
+  };
+  std::string text;
+  while (const Group* next = c.Take()) {
+    const Group& g = *next;
+    switch (g.code) {
+      case 290: integer(g, FilerItemType::kBool, 0, 1); break;
+      case 70: integer(g, FilerItemType::kInt16, INT16_MIN, INT16_MAX); break;
+      case 71: integer(g, FilerItemType::kUInt16, 0, UINT16_MAX); break;
+      case 91: integer(g, FilerItemType::kInt32, INT32_MIN, INT32_MAX); break;
+      case 92: integer(g, FilerItemType::kUInt32, 0, UINT32_MAX); break;
+      case 40: real(g, FilerItemType::kDouble, 1); break;
+      case 11: real(g, FilerItemType::kPoint2d, 2); break;
+      case 10: real(g, FilerItemType::kPoint3d, 3); break;
+      case 12: real(g, FilerItemType::kVector3d, 3); break;
+      case 13: real(g, FilerItemType::kScale3d, 3); break;
+      case 3:
+        text += g.value;
+        if (!c.At(3) && !c.At(1)) Fail(g.line, std::string(r.type) + ": a text piece without its end");
+        break;
+      case 1:
+        text += g.value;
+        add(FilerItemType::kString).text = Decode(text);
+        text.clear();
+        break;
+      case 94: {
+        if (g.integer < 0) Fail(g.line, std::string(r.type) + ": a negative count");
+        std::string bytes;
+        while (static_cast<int64_t>(bytes.size()) < g.integer) {
+          const Group& chunk = c.Expect(310);
+          if (bytes.size() + chunk.value.size() / 2 > static_cast<size_t>(g.integer))
+            Fail(chunk.line, std::string(r.type) + ": more bytes than group 94 counts");
+          AppendBytes(bytes, chunk.value);
+        }
+        add(FilerItemType::kBytes).text = std::move(bytes);
+        break;
+      }
+      case 360:
+      case 350:
+      case 340:
+      case 330: {
+        pending.idHandles.push_back(pending.items.size());
+        add(g.code == 360   ? FilerItemType::kHardOwnershipId
+            : g.code == 350 ? FilerItemType::kSoftOwnershipId
+            : g.code == 340 ? FilerItemType::kHardPointerId
+                            : FilerItemType::kSoftPointerId)
+            .handle = ZcDbHandle(static_cast<uint64_t>(g.integer));
+        break;
+      }
+      default:
+        Fail(g.line, std::string(r.type) + ": group code " + std::to_string(g.code) +
+                         " has no place among the filed items");
+    }
+  }
+  if (countGroup.integer != static_cast<int64_t>(pending.items.size()))
+    Fail(countGroup.line, std::string(r.type) + ": group 90 counts " + std::to_string(countGroup.integer) +
+                              " filed items, the entity has " + std::to_string(pending.items.size()));
+  ZcDbEntity* added = Append(block, std::move(entity), r);
+  pending.id = added->objectId();
+  added->close();
+  m_customs.push_back(std::move(pending));
+}
+
+// Kinds of entities the host keeps as read whose groups give the common
+// codes no meaning of their own: those are read wherever they stand, as for
+// the kinds the host models (LibreCAD writes them after the subclass marker).
+bool IsStandardKind(std::string_view type) {
+  static const char* const kKinds[] = {"POINT", "ELLIPSE", "SPLINE",    "SOLID",  "TRACE",   "3DFACE",
+                                       "XLINE", "RAY",     "LEADER",    "POLYLINE", "VERTEX", "REGION",
+                                       "3DSOLID", "BODY",  "DIMENSION", "TOLERANCE", "SHAPE", "MESH",
+                                       "MLINE", "OLEFRAME", "OLE2FRAME"};
+  for (const char* kind : kKinds)
+    if (type == kind) return true;
+  return false;
+}
+
+// The groups of the common entity data, which the entity's properties hold.
+bool IsCommonCode(int code) {
+  switch (code) {
+    case 8: case 6: case 62: case 420: case 430: case 370: case 48: case 60: case 67:
+    case 347: case 348: case 284: case 390: case 440:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A kind's name for a note: as it is when a plain word, else quoted with
+// its bytes escaped (a file may hold any).
+std::string KindForNote(std::string_view kind) {
+  bool plain = !kind.empty();
+  for (char c : kind) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+  return plain ? std::string(kind) : dxf::Quoted(kind);
+}
+
+// What a note calls the entities of a record kept as read.
+std::string KeptKind(const Record& r) {
+  if (r.type == "DIMENSION") {
+    static const char* const kTypes[] = {"rotated", "aligned", "angular", "diameter",
+                                         "radius",  "angular", "ordinate", "other"};
+    int64_t type = r.Int(70) & 7;
+    return type == 2 ? "angular dimensions between parallel lines" : std::string(kTypes[type]) + " dimensions";
+  }
+  if (r.type == "POLYLINE") {
+    int64_t flags = r.Int(70);
+    return flags & 64 ? "polyface meshes" : flags & 16 ? "polygon meshes" : "3D polylines";
+  }
+  return KindForNote(r.type) + " entities";
+}
+
+std::vector<ZcDbKeptEntity::Group> Reader::KeptGroups(const Record& r, bool standard) const {
+  // The entity's own data starts at its first subclass marker after
+  // AcDbEntity; without one (release 12) it is mixed with the common data.
+  size_t from = 0;
+  while (from < r.groups.size() && r.groups[from].code < 1000 &&
+         !(r.groups[from].code == 100 && Trim(r.groups[from].value) != "AcDbEntity"))
+    ++from;
+  bool marked = from < r.groups.size() && r.groups[from].code == 100;
+  if (!marked) from = 0;
+  std::vector<ZcDbKeptEntity::Group> kept;
+  // The flag that entities follow (66) may stand among the common groups:
+  // it goes first among the entity's own, where the writer finds it.
+  if (marked && std::none_of(r.groups.begin() + from, r.groups.end(), [](const Group& g) { return g.code == 66; }))
+    for (size_t i = 0; i < from; ++i)
+      if (r.groups[i].code == 66) {
+        kept.push_back({66, std::string(r.groups[i].value)});
+        break;
+      }
+  for (size_t i = from; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
+    const Group& g = r.groups[i];
+    if (!marked) {
+      if (g.code == 102 && Trim(g.value).substr(0, 1) == "{") {  // another application's data
+        while (i + 1 < r.groups.size() && !(r.groups[i].code == 102 && Trim(r.groups[i].value) == "}")) ++i;
+        continue;
+      }
+      // The handle, a subclass marker of the common data, the owner before
+      // the entity's own groups.
+      if (g.code == 5 || g.code == 100 || g.code == 102 || (kept.empty() && g.code == 330)) continue;
+    }
+    if ((standard || !marked) && IsCommonCode(g.code)) continue;
+    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+  }
+  return kept;
+}
+
+// Whether a kind's name can be written again as read: a line of the file
+// holds no control character that a reader would take for a line's end or
+// drop.
+bool WritableKind(std::string_view kind) {
+  for (char c : kind)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+void Reader::Kept(const Record& r, ZcDbObjectId block) {
+  bool followed = r.type == "POLYLINE" || r.Int(66) == 1;
+  if (!WritableKind(r.type)) {
+    Note(KeptKind(r) + " are left out: the name of their kind holds control characters");
+    Record f;
+    while (followed) {
+      ReadRecord(f);
+      if (f.type == "ENDSEC" || f.type == "ENDBLK") Fail(f.line, "SEQEND expected");
+      followed = f.type != "SEQEND";
+    }
+    return;
+  }
+  Note(KeptKind(r) + " are kept as read: the host does not model them");
+  m_asRead = AsRead();  // what a builder that gave the record up kept of it
+  auto kept = Make<ZcDbKeptEntity>();
+  bool standard = IsStandardKind(r.type);
+  Properties(kept.get(), r, !standard);
+  XData(kept.get(), r);
+  kept->setOriginal(std::string(r.type).c_str(), KeptGroups(r, standard));
+  if (r.type == "DIMENSION") NamePicture(r.groups, true);
+  ZcDbEntity* added = Append(block, EntityPtr(kept.release()), r);
+  m_asReadEntities.push_back(added->objectId());
+  auto* owner = static_cast<ZcDbKeptEntity*>(added);
+  CloseOnExit closeOwner{owner};
+  if (!followed) return;
+  bool polyline = r.type == "POLYLINE";
+  Record f;
+  for (;;) {
+    ReadRecord(f);
+    if (f.type == "SEQEND") break;
+    if (polyline ? f.type != "VERTEX" : f.type == "ENDSEC" || f.type == "ENDBLK")
+      Fail(f.line, polyline ? "VERTEX or SEQEND expected after a POLYLINE" : "SEQEND expected");
+    if (!WritableKind(f.type)) {
+      Note(KindForNote(f.type) + " entities are left out: the name of their kind holds control characters");
+      continue;
+    }
+    m_asRead = AsRead();
+    auto follower = Make<ZcDbKeptEntity>();
+    bool standardFollower = IsStandardKind(f.type);
+    Properties(follower.get(), f, !standardFollower);
+    XData(follower.get(), f);
+    follower->setOriginal(std::string(f.type).c_str(), KeptGroups(f, standardFollower));
+    Follower(std::move(follower), f, "the entity", [&](ZcDbKeptEntity* e) { return owner->appendFollower(e); });
+  }
+}
+
+void Reader::Proxy(const Record& r, ZcDbObjectId block) {
+  auto proxy = Make<ZcDbProxyEntity>();
+  Properties(proxy.get(), r, true);
+  XData(proxy.get(), r);
+  // What follows the common data is kept as the file held it.
+  std::vector<ZcDbProxyEntity::Group> kept;
+  bool own = false;
+  for (const Group& g : r.groups) {
+    if (g.code >= 1000) break;
+    own = own || (g.code == 100 && Trim(g.value) != "AcDbEntity");
+    if (!own) continue;
+    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+  }
+  const ClassInfo& info = m_classes[std::string(r.type)];
+  proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
+                     std::move(kept));
+  std::vector<std::string> layers, linetypes;
+  std::string graphics = ProxyGraphics(r, layers, linetypes);
+  Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92, "the proxy graphics");
+  Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
+  NamePicture(r.groups, false);
+  ZcDbEntity* added = Append(block, EntityPtr(proxy.release()), r);
+  m_asReadEntities.push_back(added->objectId());
+  added->close();
+}
+
+}  // namespace dxfread
+}  // namespace host
+}  // namespace kvx

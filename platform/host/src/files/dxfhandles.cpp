@@ -1,0 +1,339 @@
+// The handle map: the file's handles and the drawing's, the handles given
+// out while the file is read, and the references among what is kept as read.
+#include "files/dxfreader.h"
+
+namespace kvx {
+namespace host {
+namespace dxfread {
+
+// ---------------------------------------------------------------- handles
+
+void Reader::UseHandle(const Record* r) {
+  const Group* h = r != nullptr ? r->Find(5) : nullptr;
+  uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
+  if (named != 0 && named <= kLastKeptHandle && m_db->setHandseed(ZcDbHandle(named)) == Zcad::eOk) return;
+  OwnHandle(named != 0 && named <= kLastKeptHandle);
+  m_db->setHandseed(ZcDbHandle(m_nextProvisional));
+}
+
+void Reader::Keep(ZcDbObject* object, const Record* r) {
+  uint64_t handle = object->objectHandle().value();
+  if (handle <= kLastKeptHandle) {  // the file's
+    m_maxHandle = std::max(m_maxHandle, handle);
+    return;
+  }
+  const Group* h = r != nullptr ? r->Find(5) : nullptr;
+  uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
+  if (named > kLastKeptHandle) Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
+  MapFileHandle(named, object->objectId());
+  Provisional(object->objectId());
+}
+
+void Reader::Provisional(ZcDbObjectId id) {
+  uint64_t handle = id.handle().value();
+  m_provisionalAt[handle] = m_provisional.size();
+  m_provisional.push_back({id, 0});
+  m_nextProvisional = std::max(m_nextProvisional, handle + 1);
+}
+
+void Reader::Wish(ZcDbObjectId id, uint64_t fileHandle) {
+  auto at = m_provisionalAt.find(id.handle().value());
+  if (at != m_provisionalAt.end() && m_provisional[at->second].wished == 0) m_provisional[at->second].wished = fileHandle;
+}
+
+void Reader::GiveHandles() {
+  auto taken = [&](uint64_t h) {
+    ZcDbObjectId id;
+    return m_db->getZcDbObjectId(id, false, ZcDbHandle(h)) == Zcad::eOk;
+  };
+  std::vector<const ProvisionalObject*> rest;
+  for (const ProvisionalObject& p : m_provisional) {
+    if (p.wished != 0 && p.wished <= kLastKeptHandle && !taken(p.wished)) {
+      DbInternals::SetHandle(DbInternals::ObjectOf(p.id), ZcDbHandle(p.wished));
+      m_maxHandle = std::max(m_maxHandle, p.wished);
+    } else {
+      rest.push_back(&p);
+    }
+  }
+  // After the file's last handle; from there on, up from the first one
+  // free, so that no handle lies past those the reader keeps.
+  uint64_t next = m_maxHandle + 1, low = 1;
+  for (const ProvisionalObject* p : rest) {
+    uint64_t h = 0;
+    do h = next <= kLastKeptHandle ? next++ : low++;
+    while (taken(h));
+    DbInternals::SetHandle(DbInternals::ObjectOf(p->id), ZcDbHandle(h));
+    m_givenHandles.insert(h);
+    m_maxHandle = std::max(m_maxHandle, h);
+  }
+  m_provisional.clear();
+  m_provisionalAt.clear();
+}
+
+void Reader::MapFileHandle(uint64_t named, ZcDbObjectId id) {
+  // The first object of a handle in the file keeps it: a later one of the
+  // same handle is found through it only while no object of the file has it.
+  // (Above the handles kept, the drawing's are provisional.)
+  ZcDbObjectId holder;
+  bool held = named <= kLastKeptHandle && m_db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk;
+  if (named != 0 && !held) m_movedHandles.emplace(named, id);
+}
+
+ZcDbObjectId Reader::ObjectOfFileHandle(uint64_t handle) const {
+  auto moved = m_movedHandles.find(handle);
+  if (moved != m_movedHandles.end()) return moved->second;
+  ZcDbObjectId id;
+  if (m_givenHandles.count(handle) || m_db->getZcDbObjectId(id, false, ZcDbHandle(handle)) != Zcad::eOk)
+    return ZcDbObjectId();
+  return id;
+}
+
+bool Reader::Gone(ZcDbObjectId id) const {
+  ZcDbObject* object = DbInternals::ObjectOf(id);
+  for (ZcDbObject* o = object; o != nullptr; o = DbInternals::ObjectOf(o->ownerId())) {
+    if (o->isErased()) return true;
+    if (!ZcDbEntity::cast(o)) break;  // the block (or table) it stands in, checked
+  }
+  return object == nullptr;
+}
+
+void Reader::AsReadReferences() {
+  ZcDbBlockTable* blocks = BlockTableOf(m_db.get());
+  auto gone = [&](ZcDbObjectId id) { return Gone(id); };
+  struct Referrer {
+    ZcDbObjectId id;
+    std::vector<ZcDbObjectId> named;  // objects it names by handle
+    std::vector<ZcDbObjectId> pictures;  // dimension pictures it names (a reference's block too)
+    bool broken = false;  // names what the drawing does not hold
+    bool out = false;     // left out
+  };
+  // The groups a referrer names others in: its own and its followers'.
+  auto groupsOf = [&](ZcDbEntity* e, const std::function<void(const std::vector<ZcDbProxyEntity::Group>&, bool)>& visit) {
+    if (auto* proxy = ZcDbProxyEntity::cast(e)) return visit(proxy->groups(), false);
+    auto* kept = ZcDbKeptEntity::cast(e);
+    if (kept == nullptr) return;
+    visit(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
+    std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+    for (it->start(); !it->done(); it->step())
+      if (auto* follower = ZcDbKeptEntity::cast(it->entity())) visit(follower->groups(), false);
+  };
+  // What is left out never comes back, and a picture block goes once nothing
+  // that stays names it: the entities in it are then gone too, so the rounds
+  // go on until one leaves out nothing more.
+  for (;;) {
+    std::vector<Referrer> referrers;
+    std::unordered_map<uint64_t, size_t> at;  // by handle
+    for (ZcDbObjectId id : m_asReadEntities) {
+      if (gone(id)) continue;
+      Referrer ref;
+      ref.id = id;
+      ZcDbEntity* e = ObjectAs<ZcDbEntity>(id);
+      HostRead access(e);
+      if (ZcDbBlockReference::cast(e)) {
+        ref.pictures.push_back(static_cast<ZcDbBlockReference*>(e)->blockTableRecord());
+      } else {
+        groupsOf(e, [&](const std::vector<ZcDbProxyEntity::Group>& groups, bool dimension) {
+          for (const ZcDbProxyEntity::Group& g : groups) {
+            if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+            uint64_t handle = 0;
+            if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
+              ZcDbObjectId named = ObjectOfFileHandle(handle);
+              if (named.isNull() || gone(named))
+                ref.broken = true;
+              else
+                ref.named.push_back(named);
+            } else if (dimension && g.code == 2) {
+              ZcDbObjectId block = RecordId(blocks, g.value.c_str());
+              if (block.isNull()) ref.broken = true;
+              else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
+            }
+          }
+        });
+      }
+      // What names one of its followers names it.
+      at[id.handle().value()] = referrers.size();
+      if (auto* kept = ZcDbKeptEntity::cast(e)) {
+        std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+        for (it->start(); !it->done(); it->step()) at[it->objectId().handle().value()] = referrers.size();
+      }
+      referrers.push_back(std::move(ref));
+    }
+    // What names what is left out is left out: along the names backwards
+    // from what names what the drawing does not hold.
+    std::vector<std::vector<size_t>> namedBy(referrers.size());
+    std::vector<size_t> queue;
+    for (size_t i = 0; i < referrers.size(); ++i) {
+      for (ZcDbObjectId named : referrers[i].named) {
+        auto j = at.find(named.handle().value());
+        if (j != at.end()) namedBy[j->second].push_back(i);
+      }
+      if (referrers[i].broken) referrers[i].out = true, queue.push_back(i);
+    }
+    while (!queue.empty()) {
+      size_t j = queue.back();
+      queue.pop_back();
+      for (size_t i : namedBy[j])
+        if (!referrers[i].out) referrers[i].out = true, queue.push_back(i);
+    }
+    for (const Referrer& ref : referrers) {
+      if (!ref.out) continue;
+      ZcDbEntity* e = nullptr;
+      zcdbOpenObject(e, ref.id, ZcDb::kForWrite);
+      std::string kind = ZcDbProxyEntity::cast(e) ? ZcDbProxyEntity::cast(e)->originalDxfName()
+                                                  : ZcDbKeptEntity::cast(e) ? ZcDbKeptEntity::cast(e)->dxfName()
+                                                                            : e->isA()->dxfName();
+      Note(KindForNote(kind) + " entities that name objects or blocks the host does not keep are left out");
+      e->erase();
+      e->close();
+    }
+    // The dimension pictures that stay: those an entity that stays names,
+    // from outside the pictures or from a picture that stays.
+    std::unordered_set<uint64_t> live;
+    std::unordered_map<uint64_t, std::vector<size_t>> namedFrom;  // by the picture the referrer stands in
+    std::unordered_set<uint64_t> pictures;
+    for (ZcDbObjectId id : m_pictures)
+      if (!gone(id)) pictures.insert(id.handle().value());
+    std::vector<uint64_t> reached;
+    for (size_t i = 0; i < referrers.size(); ++i) {
+      if (referrers[i].out || referrers[i].pictures.empty()) continue;
+      uint64_t owner = DbInternals::ObjectOf(referrers[i].id)->ownerId().handle().value();
+      if (pictures.count(owner)) {
+        namedFrom[owner].push_back(i);
+        continue;
+      }
+      for (ZcDbObjectId p : referrers[i].pictures) reached.push_back(p.handle().value());
+    }
+    while (!reached.empty()) {
+      uint64_t p = reached.back();
+      reached.pop_back();
+      if (!pictures.count(p) || !live.insert(p).second) continue;
+      for (size_t i : namedFrom[p])
+        for (ZcDbObjectId q : referrers[i].pictures) reached.push_back(q.handle().value());
+    }
+    bool erased = false;
+    for (ZcDbObjectId id : m_pictures) {
+      if (gone(id) || live.count(id.handle().value())) continue;
+      DbInternals::SetErased(DbInternals::ObjectOf(id), true);
+      erased = true;
+    }
+    if (erased) continue;
+    // Those that stay name what they named, under its handle in the drawing.
+    for (const Referrer& ref : referrers) {
+      if (ref.out || ref.named.empty()) continue;
+      ZcDbEntity* e = nullptr;
+      zcdbOpenObject(e, ref.id, ZcDb::kForWrite);
+      CloseOnExit close{e};
+      auto map = [&](std::vector<ZcDbProxyEntity::Group> groups) {
+        for (ZcDbProxyEntity::Group& g : groups) {
+          uint64_t handle = 0;
+          if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0)
+            g.value = ObjectOfFileHandle(handle).handle().ascii();
+        }
+        return groups;
+      };
+      if (auto* proxy = ZcDbProxyEntity::cast(e)) {
+        std::string dxfName = proxy->originalDxfName(), className = proxy->originalClassName(),
+                    appName = proxy->applicationDescription();
+        proxy->setOriginal(dxfName.c_str(), className.c_str(), appName.c_str(), proxy->proxyFlags(),
+                           map(proxy->groups()));
+        continue;
+      }
+      auto* kept = ZcDbKeptEntity::cast(e);
+      if (kept == nullptr) continue;
+      std::string dxfName = kept->dxfName();
+      kept->setOriginal(dxfName.c_str(), map(kept->groups()));
+      std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+      for (it->start(); !it->done(); it->step()) {
+        ZcDbKeptEntity* follower = nullptr;
+        zcdbOpenObject(follower, it->objectId(), ZcDb::kForWrite);
+        std::string name = follower->dxfName();
+        follower->setOriginal(name.c_str(), map(follower->groups()));
+        follower->close();
+      }
+    }
+    return;
+  }
+}
+
+// Handles in extended data (1005) name what they named, under its handle in
+// the drawing; one that names nothing the drawing holds is written as none
+// (0), so that it never comes to name what gets its handle later.
+void Reader::XDataHandles() {
+  for (ZcDbObject* object : m_xdataHandles) {
+    if (object->isErased()) continue;
+    ZcDbObject* open = nullptr;
+    zcdbOpenObject(open, object->objectId(), ZcDb::kForWrite);
+    if (open == nullptr) continue;
+    CloseOnExit close{open};
+    resbuf* xdata = open->xData();
+    for (resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
+      uint64_t handle = 0;
+      if (rb->restype != 1005 || !dxf::ReadHandle(Trim(rb->resval.rstring ? rb->resval.rstring : ""), handle) ||
+          handle == 0)
+        continue;
+      ZcDbObjectId named = ObjectOfFileHandle(handle);
+      std::string now = "0";
+      if (named.isNull() || Gone(named))
+        Note("handles in extended data that name nothing the drawing holds were written as none (0)");
+      else
+        now = named.handle().ascii();
+      std::free(rb->resval.rstring);
+      rb->resval.rstring = zcutNewString(now.c_str());
+    }
+    open->setXData(xdata);
+    zcutRelRb(xdata);
+  }
+}
+
+void Reader::KeptHandles() {
+  auto map = [&](std::string& value) {
+    uint64_t handle = 0;
+    if (!dxf::ReadHandle(Trim(value), handle) || handle == 0) return true;
+    ZcDbObjectId named = ObjectOfFileHandle(handle);
+    bool found = !named.isNull() && !Gone(named);
+    value = found ? named.handle().ascii() : "0";
+    return found;
+  };
+  for (std::vector<ZcDbObjectId>* list : {&m_keptRecords, &m_keptObjects}) {
+    for (ZcDbObjectId id : *list) {
+      ZcDbKeptObject* kept = nullptr;
+      zcdbOpenObject(kept, id, ZcDb::kForWrite);
+      if (kept == nullptr) continue;
+      CloseOnExit close{kept};
+      std::vector<ZcDbKeptObject::Group> groups = kept->groups();
+      bool changed = false;
+      for (ZcDbKeptObject::Group& g : groups) {
+        // (A group 5 left is no handle: a dimension style's arrow block.)
+        if (dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105) continue;
+        changed = true;
+        if (!map(g.value)) Note("handles of records and objects kept as read that name nothing the drawing holds were written as none (0)");
+      }
+      if (changed) kept->setOriginal(std::string(kept->dxfName()).c_str(), std::move(groups));
+    }
+  }
+  DrawingKept& drawing = DbInternals::KeptOf(m_db.get());
+  for (KeptVariable& v : m_keptHeader) {
+    bool found = true;
+    for (auto& [code, value] : v.groups)
+      if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
+    if (!found) {
+      Note(v.name + " names nothing the drawing holds: it is left out");
+      continue;
+    }
+    drawing.header.push_back(std::move(v));
+  }
+  m_keptHeader.clear();
+  std::set<std::string, std::less<>> kinds;
+  for (ZcDbObjectId id : m_keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
+  for (const std::string& kind : kinds) {
+    auto c = m_classes.find(kind);
+    if (c != m_classes.end())
+      drawing.classes.push_back({kind, c->second.className, c->second.appName, c->second.proxyFlags});
+  }
+  drawing.records = std::move(m_keptRecords);
+  drawing.objects = std::move(m_keptObjects);
+}
+
+}  // namespace dxfread
+}  // namespace host
+}  // namespace kvx

@@ -1,0 +1,492 @@
+// The reader of drawing files, shared by its parts: the cursor over the
+// file's groups, the sections' order, the handle map and what the reader
+// keeps while it reads. Each section is read in a file of its own:
+// dxfreader.cpp (the cursor, the sections, the end), dxfheader.cpp (header
+// and classes), dxftables.cpp, dxfentities.cpp (blocks and entities),
+// dxfobjects.cpp, dxfhandles.cpp (handles and the references among what
+// is kept as read).
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/dxfcodec.h"
+#include "graphics/proxygraphics.h"
+#include "host/entities/dbdim.h"
+#include "host/entities/dbents.h"
+#include "host/entities/dbhatch.h"
+#include "host/entities/dbproxy.h"
+#include "host/files/dxffile.h"
+#include "internal.h"
+
+namespace kvx {
+namespace host {
+
+extern const char* const kFiledItemsMarker;
+
+namespace dxfread {
+
+
+using dxf::AppendBytes;
+using dxf::Fail;
+using dxf::FromOcs;
+using dxf::Group;
+using dxf::Radians;
+using dxf::Trim;
+
+using dxf::kLastKeptHandle;
+
+// An anonymous block that draws a dimension ("*D12"): the host's dimensions
+// draw themselves, so these are not kept.
+inline bool IsDimensionPicture(std::string_view name) {
+  if (name.size() < 3 || name[0] != '*' || (name[1] != 'D' && name[1] != 'd')) return false;
+  for (char c : name.substr(2))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Whether a kind's name can be written again as read; a kind's name for a note.
+bool WritableKind(std::string_view kind);
+std::string KindForNote(std::string_view kind);
+
+// The sections in the order in which each uses what those before it define.
+const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+
+// An entity or object of the file: the groups from its 0 group to the next.
+struct Record {
+  std::string_view type;
+  size_t line = 0;
+  std::vector<Group> groups;
+
+  const Group* Find(int code) const {
+    for (const Group& g : groups)
+      if (g.code == code) return &g;
+    return nullptr;
+  }
+  size_t LineOf(int code) const {
+    const Group* g = Find(code);
+    return g ? g->line : line;
+  }
+  double Real(int code, double fallback = 0.0) const {
+    const Group* g = Find(code);
+    return g ? g->real : fallback;
+  }
+  int64_t Int(int code, int64_t fallback = 0) const {
+    const Group* g = Find(code);
+    return g ? g->integer : fallback;
+  }
+  ZcGePoint3d Point(int code, const ZcGePoint3d& fallback = ZcGePoint3d()) const {
+    return ZcGePoint3d(Real(code, fallback.x), Real(code + 10, fallback.y), Real(code + 20, fallback.z));
+  }
+  ZcGeVector3d Normal() const {
+    ZcGePoint3d n = Point(210, ZcGePoint3d(0.0, 0.0, 1.0));
+    return ZcGeVector3d(n.x, n.y, n.z);
+  }
+};
+
+// Closes an object that sub-objects are appended to, also when reading them fails.
+struct CloseOnExit {
+  ZcDbObject* object;
+  ~CloseOnExit() {
+    if (object != nullptr) object->close();
+  }
+};
+
+// Frees an entity that has not joined the drawing through its class.
+struct DestroyEntity {
+  void operator()(ZcDbEntity* e) const { e->isA()->destroy(e); }
+};
+using EntityPtr = std::unique_ptr<ZcDbEntity, DestroyEntity>;
+
+template <class T>
+inline std::unique_ptr<T, DestroyEntity> Make() {
+  return std::unique_ptr<T, DestroyEntity>(static_cast<T*>(T::desc()->create()));
+}
+
+// While a file is read, host calls without a database work on the new one.
+class WorkingDatabase {
+ public:
+  explicit WorkingDatabase(ZcDbDatabase* db) : m_previous(zcdbHostApplicationServices()->workingDatabase()) {
+    zcdbHostApplicationServices()->setWorkingDatabase(db);
+  }
+  ~WorkingDatabase() { zcdbHostApplicationServices()->setWorkingDatabase(m_previous); }
+  WorkingDatabase(const WorkingDatabase&) = delete;
+  WorkingDatabase& operator=(const WorkingDatabase&) = delete;
+
+ private:
+  ZcDbDatabase* m_previous;
+};
+
+// A custom entity whose filed items are read once every object exists, so
+// that its ids may name objects further on in the file.
+struct PendingCustom {
+  ZcDbObjectId id;
+  size_t line;
+  std::vector<FilerItem> items;
+  std::vector<size_t> idHandles;  // positions of the items that are ids
+};
+
+// The text of a drawing file read into memory of its own, so that what the
+// reader has passed can be given back while the drawing grows: the open
+// needs about the drawing's memory, not the drawing's and the file's.
+class FileText {
+ public:
+  FileText() = default;
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+  ~FileText() {
+    if (m_data != nullptr) munmap(m_data, m_capacity);
+  }
+  // Reads up to `size` bytes of an open file; false with errno set.
+  bool Read(int fd, size_t size) {
+    if (size == 0) return true;
+    m_capacity = size;
+    void* p = mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    m_data = static_cast<char*>(p);
+    madvise(m_data, m_capacity, MADV_HUGEPAGE);  // fewer page faults while it is filled
+    while (m_size < size) {
+      ssize_t n = ::read(fd, m_data + m_size, size - m_size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;  // the file became shorter while it was read: what was there
+      m_size += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  std::string_view Text() const { return std::string_view(m_data ? m_data : "", m_size); }
+  // Gives back the memory of the text before `offset` (in pieces of a
+  // megabyte, or all of it at the end); nothing before it may be read again.
+  void Release(size_t offset, bool all = false) {
+    const size_t kPiece = size_t{1} << 20;
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t end = all ? (offset + page - 1) / page * page : offset / page * page;
+    if (m_data == nullptr || end <= m_released || (!all && end < m_released + kPiece)) return;
+    madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
+  }
+
+ private:
+  char* m_data = nullptr;
+  size_t m_capacity = 0, m_size = 0, m_released = 0;
+};
+
+class Reader {
+ public:
+  Reader(std::string_view text, DxfReadReport& report, FileText* file = nullptr)
+      : m_lexer(text), m_report(report), m_file(file), m_size(text.size()) {}
+  std::unique_ptr<ZcDbDatabase> Read();
+
+ private:
+  // Groups and records.
+  // The 0 group that starts the next record: its type and line.
+  void ReadRecordStart(Record& r);
+  // The groups of the record up to the next 0 group.
+  void ReadRecordBody(Record& r);
+  void ReadRecord(Record& r) {
+    ReadRecordStart(r);
+    ReadRecordBody(r);
+  }
+  // Passes over the groups of a record up to the next 0 group without
+  // reading their values (what the reader skips whole); `unread` keeps them
+  // as text.
+  void SkipRecordBody(Record* unread = nullptr);
+  std::string Text(const Group& g) const { return Decode(g.value); }
+  std::string Decode(std::string_view raw) const {
+    if (m_guessing) Guessed(raw);
+    return dxf::DecodeText(raw, m_encoding);
+  }
+  // A text as extended data holds it: up to a NUL character.
+  std::string Stored(const Group& g) const { return Text(g).c_str(); }
+  std::string Text(const Record& r, int code) const {
+    const Group* g = r.Find(code);
+    return g ? Text(*g) : std::string();
+  }
+  void Note(const std::string& what) {
+    if (m_noted.insert(what).second) m_report.notes.push_back(what);
+  }
+  void Check(Zcad::ErrorStatus es, size_t line, const Record& r, const char* what) {
+    if (es != Zcad::eOk)
+      Fail(line, std::string(r.type) + ": " + what + " is not accepted (" + zcadErrorStatusText(es) + ")");
+  }
+  void Check(Zcad::ErrorStatus es, const Record& r, int code, const char* what) { Check(es, r.LineOf(code), r, what); }
+
+  // Sections. Their own order (kSectionNames) is that in which each uses
+  // what those before it define; a file may hold them in another as long as
+  // reading them as they stand gives the drawing that order gives. A
+  // section read after one that follows it in their order is out of place
+  // where the other did what its own reading would change: added records
+  // to the tables (their order, the names made for what it defines), gave
+  // out handles of the drawing's own (their order; which of two objects of
+  // a handle keeps it), read texts, dimensions or entities that its
+  // encoding, scale or classes read otherwise.
+  enum Rank { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
+  struct SectionRead {
+    Rank rank;
+    size_t line;  // of its name
+    bool ownHandles = false, records = false;
+  };
+  void ReadSections();
+  // Refuses the file: the section being read must come before `before`.
+  [[noreturn]] void OutOfPlace(Rank before) const;
+  // Refuses the file when a section read before the one being read, but
+  // after it in their order, did what `did` tells.
+  template <class F>
+  void InPlace(F&& did) const {
+    if (!m_afterLater) return;
+    for (const SectionRead& s : m_sections)
+      if (s.rank > m_sections.back().rank && did(s)) OutOfPlace(s.rank);
+  }
+  // While a section is read: a record is added to a table (`made`: for a
+  // name the file uses without defining it), or found for a name; an object
+  // is to take a handle of the drawing's own (`taken`: its handle in the
+  // file is another object's).
+  void AddedRecord(ZcDbObjectId id, bool made);
+  void FoundRecord(ZcDbObjectId id) const;
+  void OwnHandle(bool taken);
+  // Notes a text read before the header told the file's encoding.
+  void Guessed(std::string_view raw) const;
+  void Header();
+  void Classes();
+  void Tables();
+  void Blocks();
+  // A block's entities up to its ENDBLK; its record takes the handle of
+  // `handleOf` (the file's block record, or the BLOCK).
+  void Block(const Record& r, const std::string& name, const Record& handleOf);
+  // Reads the dimension pictures something names, once the file is read.
+  void NamedPictures();
+  // Notes the picture a dimension names (group 2 after its AcDbDimension
+  // marker; anywhere in a file without markers: `dimension`).
+  void NamePicture(const std::vector<Group>& groups, bool dimension);
+  void Entities();
+  void Objects();
+  void SkipSection();
+  void Finish();
+
+  // Tables.
+  template <class T>
+  std::unique_ptr<T> NewRecord(const Record& r);
+  void AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> record, const Record& r);
+  void Linetype(const Record& r);
+  void Layer(const Record& r);
+  void Style(const Record& r);
+  void AppId(const Record& r);
+  void EnsureLayer(const std::string& name, size_t line);
+  void EnsureLinetype(const std::string& name, size_t line);
+  ZcDbObjectId EnsureStyle(const std::string& name, size_t line);
+  void EnsureRegApp(const std::string& name, size_t line);
+  // The block record of a name; `r` is the BLOCK that defines it (a file
+  // without block records), whose handle it takes.
+  ZcDbObjectId BlockNamed(const std::string& name, size_t line, const Record* r = nullptr);
+  // A record that something names: the table's, or a new one made for it.
+  template <class T>
+  ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr);
+
+  // Entities.
+  // A point of the file in the entity's object coordinates (of normal `n`),
+  // in the world's; what the file held is kept for the writer where the
+  // two differ (AsRead).
+  ZcGePoint3d Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation = 0.0);
+  // The normal of an entity that keeps it as a unit vector; kept as the
+  // file held it for the writer.
+  ZcGeVector3d NormalKept(const Record& r);
+  // Gives an object that joined the drawing what was kept of its record.
+  void KeepAsRead(ZcDbObject* object);
+  void Entity(Record& r, ZcDbObjectId block);
+  ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
+  // Hands an entity that follows its owner in the file (a vertex, an
+  // attribute) to the owner through `append`, with its record's handle and
+  // what was kept of the record.
+  template <class T, class F>
+  void Follower(std::unique_ptr<T, DestroyEntity> entity, const Record& r, const char* what, F&& append) {
+    UseHandle(&r);
+    Check(append(entity.get()), r.line, r, what);
+    T* appended = entity.release();
+    Keep(appended, &r);
+    KeepAsRead(appended);
+    appended->close();
+  }
+  // The handle the next object added takes: its record's in the file when
+  // no object has that one yet, else a provisional one.
+  void UseHandle(const Record* r);
+  // Notes the handle an object added after UseHandle took.
+  void Keep(ZcDbObject* object, const Record* r);
+  // `own`: an entity of a class the host does not know the groups of.
+  void Properties(ZcDbEntity* e, const Record& r, bool own = false);
+  // Keeps for the writer a palette index read beside a true colour (group
+  // 62 beside 420), which differs from the one nearest to the true colour;
+  // an index out of -256 to 256 is none.
+  void KeepPaletteIndex(const ZcCmColor& color, int64_t index);
+  void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
+  void TextFields(ZcDbText* t, const Record& r, int verticalCode);
+  EntityPtr Line(const Record& r);
+  EntityPtr Circle(const Record& r, bool arc);
+  EntityPtr LwPolyline(const Record& r);
+  void Polyline(const Record& r, ZcDbObjectId block);
+  EntityPtr TextEntity(const Record& r);
+  EntityPtr AttributeDefinition(const Record& r);
+  EntityPtr Attribute(const Record& r);
+  void Insert(const Record& r, ZcDbObjectId block);
+  EntityPtr MText(const Record& r);
+  EntityPtr Hatch(const Record& r);
+  EntityPtr Dimension(const Record& r);
+  void Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block);
+  // The proxy graphics an entity carries among its common groups (92, 310),
+  // checked; their layer and linetype numbers become places in the lists
+  // given back, which name the records.
+  std::string ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes);
+  void Proxy(const Record& r, ZcDbObjectId block);
+  // An entity of a kind the host does not model, kept as read with what
+  // follows it up to its SEQEND.
+  void Kept(const Record& r, ZcDbObjectId block);
+  // Its groups after the common entity data; `standard`: a kind whose groups
+  // give the common codes no meaning of their own.
+  std::vector<ZcDbKeptEntity::Group> KeptGroups(const Record& r, bool standard) const;
+  // Entities kept as read name other objects by the file's handles, and a
+  // dimension its picture's block by name: once every object exists they
+  // become the drawing's handles. One naming what the drawing does not hold
+  // (an object or block the host does not keep), or one that is left out,
+  // is left out, for other programs would drop it or find it pointing at
+  // nothing; a dimension picture that nothing left names goes. So the first
+  // save holds only what a second open keeps.
+  void AsReadReferences();
+  // Whether an object is erased or stands in an erased block.
+  bool Gone(ZcDbObjectId id) const;
+  void XDataHandles();
+  const ZcRxClass* CustomClass(std::string_view dxfName);
+  std::vector<DxfGroup> DxfGroups(const Record& r, size_t from) const;
+
+  // What the file's handle names: the object that has it, or the one the
+  // file gave it to when that object got another handle.
+  ZcDbObjectId ObjectOfFileHandle(uint64_t handle) const;
+  void MapFileHandle(uint64_t named, ZcDbObjectId id);
+  // What the reader makes itself (the drawing's own tables and dictionaries,
+  // records that something names before the file defines them, objects of
+  // a handle another object has) is numbered provisionally while the file
+  // is read, above every handle the reader keeps, so that it takes no
+  // handle an object further on in the file has; the handle the file gives
+  // such an object later is its wish.
+  void Provisional(ZcDbObjectId id);
+  void Wish(ZcDbObjectId id, uint64_t fileHandle);
+  // Once every handle of the file is known: each provisional object takes
+  // the handle it wished when no object has it, the others take handles
+  // after the file's last.
+  void GiveHandles();
+  // A record or object the host does not model, kept as read: its groups
+  // before its extended data but its handle (the first group
+  // `handleCode`), and its extended data.
+  // `unread`: groups of a record whose values were not read, its extended
+  // data among them.
+  std::unique_ptr<ZcDbKeptObject> KeptObject(const Record& r, int handleCode, bool unread = false);
+  // A table record or a table's head kept as read, with the handle of
+  // group `handleCode`.
+  void KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept);
+  // The handles that the header variables, records and objects kept as read
+  // hold name what they named, under its handle in the drawing; those
+  // naming nothing the drawing holds are written as none (0), a header
+  // variable's are left out with the variable.
+  void KeptHandles();
+  // The records read so far are not looked at again: their text may go.
+  void Release() {
+    if (m_file != nullptr) m_file->Release(m_lexer.KeepFrom());
+  }
+
+  dxf::Lexer m_lexer;
+  DxfReadReport& m_report;
+  FileText* m_file;
+  size_t m_size;
+  std::unique_ptr<ZcDbDatabase> m_db;
+  dxf::Encoding m_encoding = dxf::Encoding::kGuess;
+  std::set<std::string> m_noted;
+  // Each variable's first value, its text held apart from the file's.
+  struct HeaderValue {
+    Group group;
+    std::string text;
+  };
+  std::map<std::string, HeaderValue> m_header;
+  // The variables kept as read, in the file's order (those the writer
+  // writes from the drawing among them, for their place).
+  std::deque<KeptVariable> m_keptHeader;
+  std::vector<ZcDbObjectId> m_keptRecords, m_keptObjects;  // in the file's order
+  std::set<std::string> m_keptHeads;  // the tables whose head is kept
+  struct ClassInfo {
+    std::string className, appName;
+    int proxyFlags = 0;
+  };
+  std::map<std::string, ClassInfo, std::less<>> m_classes;
+  std::map<std::string, const ZcRxClass*, std::less<>> m_customClasses;
+  // File handles that name an object of another handle (the handle was taken,
+  // or lies above the handles the reader keeps), and the handles the drawing
+  // gave out itself to objects without one of the file's.
+  std::unordered_map<uint64_t, ZcDbObjectId> m_movedHandles;
+  std::unordered_set<uint64_t> m_givenHandles;
+  uint64_t m_maxHandle = 0;
+  struct ProvisionalObject {
+    ZcDbObjectId id;
+    uint64_t wished;  // 0: none
+  };
+  std::vector<ProvisionalObject> m_provisional;
+  std::unordered_map<uint64_t, size_t> m_provisionalAt;  // by provisional handle
+  uint64_t m_nextProvisional = kLastKeptHandle + 1;
+  std::unordered_set<std::string> m_madeApps;  // made for extended data before the APPID table (folded)
+  std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
+  std::vector<std::string> m_fileLayers, m_fileLinetypes;  // the tables in the file's order, for proxy graphics
+  std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
+  std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
+  std::vector<PendingCustom> m_customs;
+  // The entities kept as read (proxies, kinds the host does not model) and
+  // the references to dimension pictures, in the file's order; the
+  // dimension pictures (blocks "*D" and digits); the objects whose extended
+  // data holds handles.
+  std::vector<ZcDbObjectId> m_asReadEntities, m_pictures;
+  // The text of each dimension picture of the file, in its order, till
+  // something names it; the handles of their block records (by folded name).
+  struct PictureText {
+    std::string name, text;
+    size_t line;
+    uint64_t handle;  // the BLOCK's
+    bool read;
+  };
+  std::vector<PictureText> m_pictureTexts;
+  std::unordered_map<std::string, uint64_t> m_pictureRecords;
+  std::unordered_set<std::string> m_namedPictures;  // folded
+  std::vector<ZcDbObject*> m_xdataHandles;
+  AsRead m_asRead;  // of the record being read
+  double m_dimscale = 1.0;
+  // The sections read, in the file's order; whether one is being read, and
+  // one that comes after it in their order was read before it.
+  std::vector<SectionRead> m_sections;
+  bool m_inSection = false, m_afterLater = false;
+  unsigned m_ranksRead = 0;  // a bit for each rank
+  bool WasRead(Rank rank) const { return (m_ranksRead >> rank) & 1; }
+  std::unordered_map<uint64_t, Rank> m_madeIn;  // records made for names, by handle
+  // Where sections read before the header or the classes read what those
+  // decide (places in m_sections): the first text with bytes above 127 read
+  // as UTF-8 and as code page 1252 (no encoding known yet), the first
+  // dimension that took the scale 1 (no $DIMSCALE yet), the first entity of
+  // each kind kept as read for want of a class.
+  static constexpr size_t kNowhere = SIZE_MAX;
+  mutable bool m_guessing = false;
+  mutable size_t m_guessedUtf8 = kNowhere, m_guessedCp1252 = kNowhere;
+  size_t m_unscaled = kNowhere;
+  std::map<std::string, size_t, std::less<>> m_keptForWantOfClass;
+};
+
+
+}  // namespace dxfread
+}  // namespace host
+}  // namespace kvx
