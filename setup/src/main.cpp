@@ -79,6 +79,13 @@ int main(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(root).c_str(), 1);
     kvx::ResetRegistry();
   }
+  // An administrator's run for a user's root acts with the user's rights
+  // from here on: the kernel lets it make and delete only what the user may.
+  std::string identity;
+  if (!harlen::ActAsHiveOwner(&identity)) {
+    std::fprintf(stderr, "harlen: cannot act as the owner of the user's registry: %s\n", identity.c_str());
+    return 1;
+  }
   std::ifstream scriptFile;
   std::unique_ptr<AnswerLines> lines;
   std::unique_ptr<kvx::IUiDriver> driver;

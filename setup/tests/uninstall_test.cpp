@@ -572,7 +572,8 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
   const std::map<std::string, std::string> removed = Tree(root.Path());
   EXPECT_THAT(AddedTo(before, removed), ElementsAre("Bases", "Bases/Data", "Bases/UserData",
                                                     "Documents/Kalvex DIVO/HRLOG.txt",
-                                                    "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+                                                    "Programs/ZWCAD 2011/Template/KVXSPDS.dwt",
+                                                    "registry/setup.lock"));
 
   const bool traced = KillAtAnyMoment(removal, script, installed, [&] {
     EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
@@ -626,7 +627,8 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
   const std::map<std::string, std::string> removed = state(false);
   EXPECT_THAT(AddedTo(users, removed),
               ElementsAre("Documents/Kalvex DIVO 1.0", "Documents/Kalvex DIVO 1.0/Data",
-                          "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+                          "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt",
+                          "registry/setup.lock"));
 
   const bool traced = KillAtAnyMoment(installation, installScript, prepared, [&] {
     EXPECT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
