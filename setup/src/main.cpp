@@ -79,13 +79,6 @@ int main(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(root).c_str(), 1);
     kvx::ResetRegistry();
   }
-  // An administrator's run for a user's root acts with the user's rights
-  // from here on: the kernel lets it make and delete only what the user may.
-  std::string identity;
-  if (!harlen::ActAsHiveOwner(&identity)) {
-    std::fprintf(stderr, "harlen: cannot act as the owner of the user's registry: %s\n", identity.c_str());
-    return 1;
-  }
   std::ifstream scriptFile;
   std::unique_ptr<AnswerLines> lines;
   std::unique_ptr<kvx::IUiDriver> driver;
@@ -105,6 +98,13 @@ int main(int argc, char** argv) {
     driver = std::move(scripted);
   } else {
     driver = std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
+  }
+  // An administrator's run for a user's root acts with the user's rights
+  // from here on (the script, the administrator's, is open already): the kernel lets it make and delete only what the user may.
+  std::string identity;
+  if (!harlen::ActAsHiveOwner(&identity)) {
+    std::fprintf(stderr, "harlen: cannot act as the owner of the user's registry: %s\n", identity.c_str());
+    return 1;
   }
   kvx::ScopedUiDriver installed(driver.get());
   int status = harlen::RunHarlen(commandLine);
