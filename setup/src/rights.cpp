@@ -16,6 +16,7 @@
 #include "win/path.h"
 #include "win/registry.h"
 #include "win/shell.h"
+#include "win/textfile.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -261,30 +262,10 @@ bool PlacedFile::Read(std::string& bytes, DWORD* code) const {
 DWORD PlacedFile::Replace(const std::string& bytes) const {
   if (m_folder < 0) return m_error;
   struct stat info;
-  // A list without a write bit is refused, even to root.
-  if (!Stat(info) || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 ||
-      faccessat(m_folder, m_name.c_str(), W_OK, AT_EACCESS) != 0)
-    return ERROR_ACCESS_DENIED;
-  // Written beside it and renamed over it: never left short.
-  const std::string temporary = "." + m_name + "." + std::to_string(getpid()) + ".new";
-  const int fd = openat(m_folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        info.st_mode & 07777);
-  if (fd < 0) return ERROR_ACCESS_DENIED;
-  bool written = true;
-  for (size_t done = 0; written && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
-  }
-  written = written && fchmod(fd, info.st_mode & 07777) == 0 && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (written && renameat(m_folder, temporary.c_str(), m_folder, m_name.c_str()) == 0) {
-    fsync(m_folder);
-    return ERROR_SUCCESS;
-  }
-  unlinkat(m_folder, temporary.c_str(), 0);
-  return ERROR_ACCESS_DENIED;
+  if (!Stat(info) || !S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+  // Replaced safely beside it, through the folder's descriptor (a read-only
+  // list is refused, even to root; a killed write leaves nothing for long).
+  return kvx::TextFile::ReplaceBytes(ThroughFolder(), bytes) ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace harlen

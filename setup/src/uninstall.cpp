@@ -381,7 +381,8 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
         if (IsModuleLine(line)) ours.push_back(line);
 
       const CString path = AutoLoadListPath(host);
-      const bool made = std::find(record.begin(), record.end(), path.str()) != record.end();
+      const bool made = std::find(record.begin(), record.end(), kvx::PathInRoot(path.str())) != record.end() ||
+                        std::find(record.begin(), record.end(), path.str()) != record.end();
       // The list reached from the root down: a host folder or a list that is
       // a link names another's list, which stays as it is.
       const PlacedFile list(path);

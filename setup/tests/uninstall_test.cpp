@@ -222,7 +222,7 @@ TEST_F(UninstallTest, YesToBothRemovesEverythingOfTheProductAndNothingElse) {
   EXPECT_EQ(driver.Boxes()[0].text,
             "Удалить профиль пользователя UserVIDU ( ZWCAD 2011 )? \n ДА - Профиль будет удален, \n НЕТ - Будут удалены "
             "только настройки программы из профиля");
-  EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + Bases() + "\\UserData\\user.db >"));
+  EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + Recorded(Bases() + "\\UserData\\user.db") + " >"));
 
   const std::string hive = Hive();
   EXPECT_EQ(hive.find("DORVEK Software"), std::string::npos) << hive;
@@ -799,7 +799,7 @@ TEST_F(UninstallTest, TheUserBaseGoesOnlyOnThisRemovalsYesWhateverItsSpelling) {
       driver.QueueAnswer(IDYES);
       EXPECT_EQ(harlen::RunHarlen("/U"), 1);
       for (HANDLE handle : held) CloseHandle(handle);
-      ASSERT_EQ(UserString(kRemovalKey, "File1"), CString(Bases() + "\\UserData\\user.db"));
+      ASSERT_EQ(UserString(kRemovalKey, "File1"), CString(Recorded(Bases() + "\\UserData\\user.db")));
 
       TSetupOptions options = Options();
       if (elsewhere) {
@@ -983,6 +983,38 @@ TEST_F(UninstallTest, AnAdministratorsRunOnAUsersRootActsWithThatUsersRights) {
   EXPECT_TRUE(fs::exists(locked));
   EXPECT_FALSE(fs::exists(bases + "/Data/arm.db"));
   EXPECT_FALSE(fs::exists(RecordPath()));
+}
+
+// A root copied as a whole (cp -a) is a root of its own: the bases its
+// installation recorded are the copy's, and its removal deletes nothing
+// outside it. A base still named by its absolute path in the original root
+// is named and left.
+TEST_F(UninstallTest, ACopiedRootWorksOnItsOwnBasesAndItsRemovalStaysInside) {
+  Install();
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string copy = work.path + "/copy", original = Bases() + "/Data/arm.db";
+  fs::copy(root.Path(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const std::map<std::string, std::string> originalTree = Tree(root.Path());
+  setenv("KALVEX_ROOT", copy.c_str(), 1);
+  kvx::ResetRegistry();
+  const std::string objects = FxSettings().GetString(FxSettings::kModuleKey, "ARM", "", false).GetString();
+  FxSettings().SetString(FxSettings::kModuleKey, "ARM", original.c_str(), false);
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  const int status = harlen::RunHarlen("/U");
+  const std::vector<kvx::MessageBoxRequest> boxes = driver.Boxes();
+  setenv("KALVEX_ROOT", root.Path().c_str(), 1);
+  kvx::ResetRegistry();
+  EXPECT_EQ(objects, "%KALVEX_ROOT%\\Bases\\Data\\arm.db");
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_THAT(boxes[2].text, HasSubstr("файлы вне корневой папки, для которой запущено удаление, не тронуты:\n" +
+                                       original));
+  EXPECT_FALSE(fs::exists(copy + "/Bases/UserData/user.db"));
+  EXPECT_FALSE(fs::exists(copy + "/Bases/Data/gbases.db"));
+  EXPECT_TRUE(fs::exists(copy + "/Bases/Data/arm.db"));
+  EXPECT_THAT(Differences(originalTree, Tree(root.Path())), IsEmpty());
 }
 
 }  // namespace
