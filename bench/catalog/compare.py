@@ -23,7 +23,7 @@ objects against Python's sqlite3 reading that group; 3 InsertGeoBlock and
 GetGeometryBlock of N items against Python's sqlite3 writing (one transaction)
 and reading the same rows; 4 the explorer's search against the plain LIKE scan
 of the sqlite3 shell over the same 100,000 objects; 5 the setup program against
-cp of the files it installs; 6 the graphics lines of 1,000,000 entities against
+cp of the files it installs, each file and folder synced; 6 the graphics lines of 1,000,000 entities against
 the open alone.
 """
 import argparse
@@ -354,13 +354,16 @@ def goal5(args, table, scratch):
         contenders.append((label, run))
     product = os.path.join(scratch, "product-ours")
 
+    # The setup syncs what it writes: the files copied are synced too, each
+    # file and folder, as whole processes. Aim: the setup within 1.5 times.
     def copy():
         target = os.path.join(scratch, "copied")
         shutil.rmtree(target, ignore_errors=True)
         os.makedirs(target)
-        return whole(["cp", "-r", os.path.join(product, "DataRO"), os.path.join(product, "DrawSpace"),
+        return whole(["sh", "-c", 'cp -r "$@" && find "$0" -exec sync {} +', target,
+                      os.path.join(product, "DataRO"), os.path.join(product, "DrawSpace"),
                       os.path.join(product, "KvxExMenu.mns"), target])
-    contenders.append(("cp of the files", copy))
+    contenders.append(("cp of the files, synced", copy))
     table.measure("5: setup program", contenders, args.rounds)
 
 

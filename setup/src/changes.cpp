@@ -135,14 +135,24 @@ bool WithoutAppended(const ValueChange& change, const RawValue& current, std::st
   return true;
 }
 
+// A value as a hive holds one: a type of the registry's (REG_NONE to
+// REG_QWORD), a DWORD of four bytes, a QWORD of eight.
+bool IsRecordable(const RawValue& value) {
+  constexpr DWORD kDwordBigEndian = 5, kQword = 11;
+  if (value.type == REG_DWORD || value.type == kDwordBigEndian) return value.bytes.size() == 4;
+  if (value.type == kQword) return value.bytes.size() == 8;
+  return value.type <= kQword;
+}
+
 // One recorded value given back: the original while the value holds what
 // the setup wrote; a search path the user changed since loses only the
 // product's folders; any other value the user changed stays theirs.
 DWORD RestoreValue(const ValueChange& change) {
-  // The values the setup writes are texts the host keeps as strings: an
-  // original of another type is none the host left there. The value stays as
-  // the setup wrote it, and the removal names it.
-  if (change.original.present && change.original.type != REG_SZ) return ERROR_SUCCESS;
+  // The installation records the user's value as it was, of whatever type
+  // the user gave it: only an original no hive holds (no type of the
+  // registry's, a number of the wrong size) is not written back. The value
+  // then stays as the setup wrote it, and the removal names it.
+  if (change.original.present && !IsRecordable(change.original)) return ERROR_SUCCESS;
   FxRegistry registry;
   const RawValue current = ReadRawValue(change.key, change.name);
   if (current.present && current.type == REG_SZ && current.bytes == change.written) {

@@ -27,6 +27,9 @@ bool HostSettingsFolderExists(const CString& host) {
 
 namespace {
 
+// How long an installation waits for a removal or installation at work.
+constexpr int kInstallationWaitMilliseconds = 3000;
+
 struct Step {
   const char* status;
   const char* failure;
@@ -82,6 +85,14 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     text.Format("Установка невозможна, не найден каталог установки! \n Требуется запуск программы %s для создания каталога настроек!",
                 target.GetString());
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
+    return false;
+  }
+  // A removal between its registry part and its files would delete what
+  // this installation writes: the installation waits for it a little, else
+  // leaves the work to it and says so.
+  const SetupLock lock(SetupLock::kInstallation, kInstallationWaitMilliseconds);
+  if (lock.TakenByAnother()) {
+    MessageBox(owner, lock.Refusal(SetupLock::kInstallation), "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }
 

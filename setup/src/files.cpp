@@ -84,7 +84,10 @@ namespace {
 // the given format (with the path), or the error. A removal cut off before it
 // deleted the file leaves it to this installation.
 DWORD RegisterDatabase(const CString& target, const char* value, const char* okFormat, FxLogger& log) {
-  DWORD written = FxRegistry().SetString(FxSettings::kModuleKey, value, target, false);
+  // A base in the configuration root is named from the root, so that a copy
+  // of the root works on its own bases.
+  DWORD written =
+      FxRegistry().SetString(FxSettings::kModuleKey, value, CString(kvx::PathInRoot(target.str())), false);
   if (written == ERROR_SUCCESS) written = ForgetRemovalOf(target);
   if (written != ERROR_SUCCESS) {
     LogFileError(log, target, written);
@@ -252,7 +255,7 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
     // The record names the list the setup makes, so that the removal takes
     // away the file too once nothing of the user's is in it; named before
     // the list is there, so that no list the setup made is left unnamed.
-    if (!exists) WriteInstallLogLine(path);
+    if (!exists) WriteInstallLogLine(CString(kvx::PathInRoot(path.str())));
     // Replaced as a whole: a crash mid-write leaves the old list, not a short one.
     if ((added || !exists) && !kvx::TextFile::ReplaceBytes(path.str(), text)) {
       const DWORD failed = GetLastError();

@@ -6,6 +6,8 @@
 // Notes: docs/setup.md.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -223,6 +225,71 @@ DWORD RemoveAutoLoad(const CString& installedHost = CString(), CString* failedFi
 // record of an earlier removal that was still to delete it: that removal's
 // entries naming the file go. ERROR_SUCCESS, or the failing write's code.
 DWORD ForgetRemovalOf(const CString& database);
+
+// Acting for a user (rights.cpp).
+// Run by root on a root or hive of another user, the program takes that
+// user's identity (groups, group, user) for good, before it touches anything
+// of theirs; anything else runs as it is. False, with *error, when the
+// identity could not be taken.
+bool ActAsHiveOwner(std::string* error);
+
+// One installation or removal of a user at a time: an exclusive flock on
+// "setup.lock" in the folder of the user's hive, a file of the user's alone
+// (0600). A run that finds it held waits at most the given time; Held()
+// then tells whether it got it, and Refusal() what the box says.
+class SetupLock {
+ public:
+  enum Kind { kUnknown, kInstallation, kRemoval };
+  SetupLock(Kind kind, int waitMilliseconds);
+  ~SetupLock();
+  SetupLock(const SetupLock&) = delete;
+  SetupLock& operator=(const SetupLock&) = delete;
+  // Another run holds it (a lock that cannot be made at all holds nothing).
+  bool TakenByAnother() const { return m_taken; }
+  CString Refusal(Kind waiting) const;
+
+ private:
+  int m_fd = -1;
+  Kind m_heldBy = kUnknown;
+  bool m_taken = false;
+};
+
+// A file of the user reached from the root down: KALVEX_ROOT when set (a
+// file outside it is refused), else the home folder or "/"; every folder
+// below that is opened without following a link, and the file is looked at,
+// read, replaced and deleted through the descriptor of its folder, so that
+// the file acted on is the file checked.
+class PlacedFile {
+ public:
+  explicit PlacedFile(const CString& path);
+  ~PlacedFile();
+  PlacedFile(const PlacedFile&) = delete;
+  PlacedFile& operator=(const PlacedFile&) = delete;
+  bool Opened() const { return m_folder >= 0; }
+  // Why the folder could not be reached: a path outside the root, a link or
+  // a file on the way (ERROR_ACCESS_DENIED), a folder missing.
+  DWORD Error() const { return m_error; }
+  bool Outside() const { return m_outside; }
+  bool Linked() const { return m_linked; }
+  // The file itself, not what a link names.
+  bool Stat(struct stat& info) const;
+  // A path that reaches the file through the folder's descriptor (for SQLite).
+  std::string ThroughFolder() const;
+  // Deletes it (a file, never a folder); with `checked`, only while it is
+  // still that file.
+  DWORD Delete(const struct stat* checked = nullptr) const;
+  // A regular file that is no link: its bytes.
+  bool Read(std::string& bytes, DWORD* code) const;
+  // Replaced whole, its mode kept.
+  DWORD Replace(const std::string& bytes) const;
+
+ private:
+  int m_folder = -1;
+  std::string m_name;
+  DWORD m_error = 0;
+  bool m_outside = false;
+  bool m_linked = false;
+};
 
 // The shell: the main dialog's help, the program's start.
 void ShowSetupHelp(CWnd* window);

@@ -99,6 +99,13 @@ int main(int argc, char** argv) {
   } else {
     driver = std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
   }
+  // An administrator's run for a user's root acts with the user's rights
+  // from here on (the script, the administrator's, is open already): the kernel lets it make and delete only what the user may.
+  std::string identity;
+  if (!harlen::ActAsHiveOwner(&identity)) {
+    std::fprintf(stderr, "harlen: cannot act as the owner of the user's registry: %s\n", identity.c_str());
+    return 1;
+  }
   kvx::ScopedUiDriver installed(driver.get());
   int status = harlen::RunHarlen(commandLine);
   // A script run shows what the boxes said, as a person would have read it.

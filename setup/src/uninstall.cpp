@@ -42,6 +42,7 @@ constexpr DWORD kMostRecordedFiles = 30;
 struct Unfinished {
   std::vector<CString> files;
   CString host;
+  std::vector<struct stat> checked;  // of each file, as ReadUnfinished found it
 };
 
 // A value of that record as it is stored.
@@ -119,28 +120,25 @@ const InstalledBase* InstalledPlace(const CString& path, std::string* folder) {
 enum class Entry { kBase, kGone, kOther };
 
 // Whether a file on record is one of the bases the setup installs, where it
-// installs it: in its place, neither its folder nor the file a link, a file
-// of the user whose hive holds the record (an administrator's removal on
-// that user's root deletes nothing of another's), and a database of the
-// product's tables. kGone: such a base that is no longer there; kOther:
-// anything else, which the removal never deletes.
-Entry Classify(const CString& path, uid_t user) {
-  std::string folder;
-  const InstalledBase* base = InstalledPlace(path, &folder);
+// installs it: in its place, reached from the root down through folders that
+// are no links, the file no link, a file of the user whose hive holds the
+// record (an administrator's removal on that user's root deletes nothing of
+// another's), and a database of the product's tables. kGone: such a base
+// that is no longer there; kOther: anything else, which the removal never
+// deletes. A base gets the file's identity in *checked: only that file is
+// deleted later.
+Entry Classify(const CString& path, uid_t user, struct stat* checked) {
+  const InstalledBase* base = InstalledPlace(path, nullptr);
   if (base == nullptr) return Entry::kOther;
-  const std::string file = folder + "/" + base->file;
-  const struct {
-    const std::string& path;
-    bool folder;
-  } steps[] = {{folder, true}, {file, false}};
-  for (const auto& step : steps) {
-    struct stat info;
-    if (lstat(step.path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? Entry::kGone : Entry::kOther;
-    if (step.folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) return Entry::kOther;
-    if (!step.folder && info.st_uid != user) return Entry::kOther;
-  }
-  return CheckDatabase(ProductFolder() + "DataRO\\" + base->file, CString(file)) == ERROR_SUCCESS ? Entry::kBase
-                                                                                                  : Entry::kOther;
+  const PlacedFile placed(path);
+  if (!placed.Opened()) return placed.Error() == ERROR_PATH_NOT_FOUND ? Entry::kGone : Entry::kOther;
+  struct stat info;
+  if (!placed.Stat(info)) return errno == ENOENT ? Entry::kGone : Entry::kOther;
+  if (!S_ISREG(info.st_mode) || info.st_uid != user) return Entry::kOther;
+  if (CheckDatabase(ProductFolder() + "DataRO\\" + base->file, CString(placed.ThroughFolder())) != ERROR_SUCCESS)
+    return Entry::kOther;
+  *checked = info;
+  return Entry::kBase;
 }
 
 bool HoldsFile(const std::vector<CString>& files, const CString& file) {
@@ -171,10 +169,14 @@ Unfinished ReadUnfinished(std::vector<CString>& passedOver) {
       continue;
     }
     if (value.IsText() && value.IsFile()) {
-      const Entry entry = Classify(text, user);
+      struct stat checked;
+      const Entry entry = Classify(text, user, &checked);
       if (entry == Entry::kGone) continue;
       if (entry == Entry::kBase) {
-        if (!HoldsFile(left.files, text)) left.files.push_back(text);
+        if (!HoldsFile(left.files, text)) {
+          left.files.push_back(text);
+          left.checked.push_back(checked);
+        }
         continue;
       }
     }
@@ -264,8 +266,10 @@ int AskAboutDatabase(CWnd* owner, const CString& text, UINT buttons) {
 struct Removal {
   std::vector<HostProfile> profiles;  // the profiles the setup made that go
   std::vector<CString> databases;     // the files that go
+  std::vector<int> checked;           // of each: its identity in `earlier`, or -1 (no record named it)
   CString host;                       // "Application": the host when the record names none
   std::vector<CString> passedOver;    // what the record of an earlier removal named that is not the setup's
+  Unfinished earlier;                 // what that record named that is the setup's
 };
 
 Removal AskTheUser(CWnd* owner) {
@@ -290,7 +294,10 @@ Removal AskTheUser(CWnd* owner) {
   if (!user.IsEmpty()) {
     text.Format("Удалить базу объектов пользователя:< %s >? \n ДА - Удалить, \n НЕТ - Файл пользовательских объектов не будет удален",
                 user.GetString());
-    if (AskAboutDatabase(owner, text, MB_YESNO) == IDYES) removal.databases.push_back(user);
+    if (AskAboutDatabase(owner, text, MB_YESNO) == IDYES) {
+      removal.databases.push_back(user);
+      removal.checked.push_back(-1);
+    }
   }
   const struct {
     const CString& path;
@@ -306,16 +313,20 @@ Removal AskTheUser(CWnd* owner) {
       if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) continue;
     }
     removal.databases.push_back(base.path);
+    removal.checked.push_back(-1);
   }
   // A removal cut off after its registry part left what it was still to
   // delete, answered for then; a file the configuration names again, in
   // whatever spelling (an installation since, the settings' file page), has
   // been asked about above and goes only on this removal's Yes.
-  const Unfinished earlier = ReadUnfinished(removal.passedOver);
-  for (const CString& file : earlier.files)
-    if (!HoldsFile({user, objects, symbols}, file) && !HoldsFile(removal.databases, file))
-      removal.databases.push_back(file);
-  if (removal.host.IsEmpty()) removal.host = earlier.host;
+  removal.earlier = ReadUnfinished(removal.passedOver);
+  for (size_t i = 0; i < removal.earlier.files.size(); ++i) {
+    const CString& file = removal.earlier.files[i];
+    if (HoldsFile({user, objects, symbols}, file) || HoldsFile(removal.databases, file)) continue;
+    removal.databases.push_back(file);
+    removal.checked.push_back(static_cast<int>(i));
+  }
+  if (removal.host.IsEmpty()) removal.host = removal.earlier.host;
   return removal;
 }
 
@@ -348,7 +359,7 @@ DWORD RemoveFromRegistry(const Removal& removal, std::vector<ProfileValue>* left
     const DWORD code = RestoreRecordedChanges();
     if (code != ERROR_SUCCESS) return code;
     *left = ProductValuesInProfiles();
-    return ReplaceProductKey({removal.databases, removal.host});
+    return ReplaceProductKey({removal.databases, removal.host, {}});
   });
 }
 
@@ -370,9 +381,14 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
         if (IsModuleLine(line)) ours.push_back(line);
 
       const CString path = AutoLoadListPath(host);
-      const bool made = std::find(record.begin(), record.end(), path.str()) != record.end();
+      const bool made = std::find(record.begin(), record.end(), kvx::PathInRoot(path.str())) != record.end() ||
+                        std::find(record.begin(), record.end(), path.str()) != record.end();
+      // The list reached from the root down: a host folder or a list that is
+      // a link names another's list, which stays as it is.
+      const PlacedFile list(path);
       std::string text;
-      if (ReadFileBytes(path, text, nullptr)) {
+      DWORD read = ERROR_SUCCESS;
+      if (list.Read(text, &read)) {
         // Each module line goes with the line end it brought: its own, or for
         // the last line the one before it. The user's lines stay byte for byte.
         std::string kept;
@@ -387,22 +403,31 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
         }
         // A list the setup made goes once nothing is left in it; the user's
         // own list stays, even an empty one.
-        const bool written = made && kept.empty() ? DeleteFile(path) || GetLastError() == ERROR_FILE_NOT_FOUND
-                             : removed            ? kvx::TextFile::ReplaceBytes(path.str(), kept)
-                                                  : true;
-        if (!written) {
-          failure.Add(GetLastError());
+        DWORD written = ERROR_SUCCESS;
+        if (made && kept.empty()) {
+          written = list.Delete();
+          if (written == ERROR_FILE_NOT_FOUND) written = ERROR_SUCCESS;
+        } else if (removed) {
+          written = list.Replace(kept);
+        }
+        if (written != ERROR_SUCCESS) {
+          failure.Add(written);
           if (failedFile != nullptr) *failedFile = path;
         }
+      } else if (read != ERROR_FILE_NOT_FOUND && read != ERROR_PATH_NOT_FOUND) {
+        failure.Add(read);
+        if (failedFile != nullptr) *failedFile = path;
       }
     }
     // The record has been read back and goes, as the next installation starts
     // a new one; kept while the list still holds the lines it names.
     const CString recordPath = InstallLogPath();
-    if (!recordPath.IsEmpty() && !failure.Failed() && !DeleteFile(recordPath) &&
-        GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
-      failure.Add(GetLastError());
-      if (failedFile != nullptr) *failedFile = recordPath;
+    if (!recordPath.IsEmpty() && !failure.Failed()) {
+      const DWORD deleted = PlacedFile(recordPath).Delete();
+      if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND && deleted != ERROR_PATH_NOT_FOUND) {
+        failure.Add(deleted);
+        if (failedFile != nullptr) *failedFile = recordPath;
+      }
     }
     return failure.Code();
   });
@@ -428,42 +453,13 @@ DWORD ForgetRemovalOf(const CString& database) {
   });
 }
 
-namespace {
-
-// Two removals for one user at once would change the same keys and files
-// under each other: the first keeps the folder of the user's registry locked
-// until it ends, and a second one finds it so and leaves the work to it. The
-// kernel drops the lock of a removal that is killed.
-class RemovalLock {
- public:
-  RemovalLock() {
-    const std::string hive = kvx::GetHiveFilePath(HKEY_CURRENT_USER);
-    const size_t slash = hive.rfind('/');
-    if (slash == std::string::npos) return;
-    m_folder = open(hive.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    m_taken = m_folder >= 0 && flock(m_folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  }
-  ~RemovalLock() {
-    if (m_folder >= 0) close(m_folder);
-  }
-  RemovalLock(const RemovalLock&) = delete;
-  RemovalLock& operator=(const RemovalLock&) = delete;
-  // Another removal of this user runs.
-  bool TakenByAnother() const { return m_taken; }
-
- private:
-  int m_folder = -1;
-  bool m_taken = false;
-};
-
-}  // namespace
-
 bool RunUninstall() {
-  const RemovalLock lock;
+  // Two removals, or a removal and an installation, at once would change
+  // the same keys and files under each other: a second run leaves the work
+  // to the first and says so. The kernel drops the lock of a run that is killed.
+  const SetupLock lock(SetupLock::kRemoval, 0);
   if (lock.TakenByAnother()) {
-    MessageBox(nullptr,
-               "Настройки уже удаляет программа настройки, запущенная раньше. Дождитесь окончания её работы.",
-               "Удаление настроек", MB_ICONERROR | MB_OK);
+    MessageBox(nullptr, lock.Refusal(SetupLock::kRemoval), "Удаление настроек", MB_ICONERROR | MB_OK);
     return false;
   }
   CDlgSetupProgress progress(nullptr);
@@ -492,8 +488,17 @@ bool RunUninstall() {
     CString failed;
     // What could not be done stays on record for the next removal.
     Unfinished left;
-    for (const CString& database : removal.databases) {
-      const DWORD deleted = DeleteFile(database) ? ERROR_SUCCESS : GetLastError();
+    std::vector<CString> outside;
+    for (size_t i = 0; i < removal.databases.size(); ++i) {
+      const CString& database = removal.databases[i];
+      // Reached from the root down, and only the file that was checked.
+      const PlacedFile placed(database);
+      if (placed.Outside()) {
+        outside.push_back(database);
+        continue;
+      }
+      const DWORD deleted =
+          placed.Delete(removal.checked[i] < 0 ? nullptr : &removal.earlier.checked[removal.checked[i]]);
       if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || deleted == ERROR_PATH_NOT_FOUND) continue;
       failed.AppendFormat("\n%s : ОШИБКА %d", database.GetString(), static_cast<int>(deleted));
       left.files.push_back(database);
@@ -511,6 +516,11 @@ bool RunUninstall() {
     // One box says what was not done, a part each.
     std::vector<CString> parts;
     if (!failed.IsEmpty()) parts.push_back("не удалось удалить файлы:" + failed);
+    if (!outside.empty()) {
+      CString part = "файлы вне корневой папки, для которой запущено удаление, не тронуты:";
+      for (const CString& file : outside) part += "\n" + file;
+      parts.push_back(part);
+    }
     if (!values.empty()) {
       // Nothing tells what they held before: the user gives them back.
       CString part = "не удалось вернуть прежние значения профилей, они остались такими, как их записала программа "

@@ -72,14 +72,14 @@ TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
   EXPECT_EQ(driver.Boxes()[0].text, "Настройки выполнены. Запустите ZWCAD 2011 для начала работы.");
   EXPECT_EQ(driver.Boxes()[0].Icon(), static_cast<UINT>(MB_ICONINFORMATION));
   const std::string main = root.Path() + "/Documents\\Kalvex DIVO 1.0";
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(main + "\\Data\\arm.db"));
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(root.Path() + "/Documents\\UserData\\user.db"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(Recorded(main + "\\Data\\arm.db")));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(Recorded(root.Path() + "/Documents\\UserData\\user.db")));
   EXPECT_EQ(UserString(FxSettings::kMakerKey, "Application"), "ZWCAD 2011");
   EXPECT_EQ(UserString(kProfiles, ""), "UserVIDU");
   EXPECT_EQ(TestRoot::ReadFile(hostFolder + "Template/KVXSPDS.dwt"), "template");
   // The list was missing: the record names it as the setup's.
   EXPECT_EQ(Record(), "ZWCAD 2011\r\nUserVIDU\r\n" + ModuleLine("belvik") + "\r\n" + ModuleLine("quorin") + "\r\n" +
-                          root.Path() + "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app\r\n");
+                          Recorded(root.Path() + "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app") + "\r\n");
   EXPECT_TRUE(InOrder(LogText(), {" install of Kalvex for ZWCAD 2011( DATE :  ",
                                   "\r\nОпределение целевой программы (ZWCAD 2011) : OK",
                                   "\r\nСОЗДАНИЕ ПАРАМЕТРОВ В РЕЕСТРЕ...", "\r\nДобавление параметров программы : ОК",
@@ -113,8 +113,8 @@ TEST_F(ShellTest, AUserFolderThatCannotBeMadeLeavesTheMainDatabasesInstalled) {
   EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("HRLOG.txt"));
   EXPECT_TRUE(TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/gbases.db") == Source("gbases"));
   EXPECT_TRUE(TestRoot::ReadFile(objects) == mine) << "the user's own base changed";
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), CString(main + "\\Data\\gbases.db"));
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(main + "\\Data\\arm.db"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), CString(Recorded(main + "\\Data\\gbases.db")));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(Recorded(main + "\\Data\\arm.db")));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), "<missing>");
   EXPECT_FALSE(fs::exists(root.Path() + "/new"));
   EXPECT_TRUE(InOrder(LogText(), {"\r\nКОПИРОВАНИЕ И РЕГИСТРАЦИЯ ФАЙЛОВ БАЗ ДАННЫХ...",

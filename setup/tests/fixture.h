@@ -78,6 +78,13 @@ class SetupTest : public ::testing::Test {
     return counter / 2;
   }
 
+  // A path in the root as the setup records it: named from the root, so that
+  // a copy of the root works on its own files.
+  std::string Recorded(const std::string& path) const {
+    const std::string prefix = root.Path() + "/";
+    return path.compare(0, prefix.size(), prefix) == 0 ? "%KALVEX_ROOT%\\" + path.substr(prefix.size()) : path;
+  }
+
   static CString UserString(const CString& key, const char* name) {
     return FxSettings().GetString(key, name, "<missing>", false);
   }

@@ -82,8 +82,8 @@ TEST_F(DatabasesTest, CopiedOnceThenRegisteredAsTheyStand) {
   const std::string bases = root.Path() + "/Bases";
   EXPECT_EQ(TestRoot::ReadFile(bases + "/Data/arm.db"), Source("arm"));
   EXPECT_EQ(TestRoot::ReadFile(bases + "/UserData/user.db"), Source("user"));
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(bases + "\\Data\\arm.db"));
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(bases + "\\UserData\\user.db"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(Recorded(bases + "\\Data\\arm.db")));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(Recorded(bases + "\\UserData\\user.db")));
   EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + bases + "\\Data\\gbases.db : создание - OK "));
 
   // What the user stored stays, tables of their own included: a second
@@ -122,7 +122,7 @@ TEST_F(DatabasesTest, AnEmptyFileAKilledCopyLeftIsCopiedOver) {
   ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
   EXPECT_EQ(TestRoot::ReadFile(bases + "/Data/gbases.db"), Source("gbases"));
   EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + bases + "\\Data\\gbases.db : создание - OK "));
-  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), CString(bases + "\\Data\\gbases.db"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), CString(Recorded(bases + "\\Data\\gbases.db")));
 }
 
 // Whatever stands where a database should be and is none stays as it is and
@@ -150,7 +150,7 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
     driver.ClearLog();
     EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
     EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), "<missing>");
-    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(bases + "\\Data\\arm.db"));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(Recorded(bases + "\\Data\\arm.db")));
     EXPECT_THAT(LogText(), HasSubstr("\r\nФайл " + bases + "\\Data\\gbases.db : ОШИБКА "));
     ASSERT_EQ(driver.Boxes().size(), 1u);
     EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("Настройки выполнены не полностью"));
@@ -207,7 +207,7 @@ TEST_F(DatabasesTest, EachDatabaseFolderStandsOnItsOwn) {
           std::tuple{"user", "USDB", user + "\\UserData", c.userInstalled}}) {
       SCOPED_TRACE(db);
       const std::string path = folder + "\\" + db + ".db";
-      EXPECT_EQ(UserString(FxSettings::kModuleKey, value), installed ? CString(path) : CString("<missing>"));
+      EXPECT_EQ(UserString(FxSettings::kModuleKey, value), installed ? CString(Recorded(path)) : CString("<missing>"));
       if (installed)
         EXPECT_TRUE(TestRoot::ReadFile(kvx::ToNativePath(path)) == Source(db)) << path;
       else

@@ -222,7 +222,7 @@ TEST_F(UninstallTest, YesToBothRemovesEverythingOfTheProductAndNothingElse) {
   EXPECT_EQ(driver.Boxes()[0].text,
             "Удалить профиль пользователя UserVIDU ( ZWCAD 2011 )? \n ДА - Профиль будет удален, \n НЕТ - Будут удалены "
             "только настройки программы из профиля");
-  EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + Bases() + "\\UserData\\user.db >"));
+  EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + Recorded(Bases() + "\\UserData\\user.db") + " >"));
 
   const std::string hive = Hive();
   EXPECT_EQ(hive.find("DORVEK Software"), std::string::npos) << hive;
@@ -572,7 +572,8 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
   const std::map<std::string, std::string> removed = Tree(root.Path());
   EXPECT_THAT(AddedTo(before, removed), ElementsAre("Bases", "Bases/Data", "Bases/UserData",
                                                     "Documents/Kalvex DIVO/HRLOG.txt",
-                                                    "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+                                                    "Programs/ZWCAD 2011/Template/KVXSPDS.dwt",
+                                                    "registry/setup.lock"));
 
   const bool traced = KillAtAnyMoment(removal, script, installed, [&] {
     EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
@@ -626,7 +627,8 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
   const std::map<std::string, std::string> removed = state(false);
   EXPECT_THAT(AddedTo(users, removed),
               ElementsAre("Documents/Kalvex DIVO 1.0", "Documents/Kalvex DIVO 1.0/Data",
-                          "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt"));
+                          "Documents/Kalvex DIVO 1.0/UserData", "Programs/ZWCAD 2011/Template/KVXSPDS.dwt",
+                          "registry/setup.lock"));
 
   const bool traced = KillAtAnyMoment(installation, installScript, prepared, [&] {
     EXPECT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
@@ -745,10 +747,10 @@ TEST_F(UninstallTest, ARecordOfUnfinishedWorkIsFollowedOnlyForTheSetupsOwnBases)
   }
 }
 
-// An "Original" in the record of changes that is no string, as no host
-// value the setup writes holds, is not written back: the value stays as the
-// setup wrote it and is named for the user to set again.
-TEST_F(UninstallTest, AnOriginalThatIsNoStringIsNotWrittenBack) {
+// An "Original" in the record of changes that no hive holds (a DWORD of
+// one byte) is none the installation recorded: it is not written back, the
+// value stays as the setup wrote it and is named for the user to set again.
+TEST_F(UninstallTest, AnOriginalNoHiveHoldsIsNotWrittenBack) {
   WriteUsersData({"USER-A\r\n", false, false});
   Install("Work");
   const CString config = CString(kWork) + "\\Config";
@@ -797,7 +799,7 @@ TEST_F(UninstallTest, TheUserBaseGoesOnlyOnThisRemovalsYesWhateverItsSpelling) {
       driver.QueueAnswer(IDYES);
       EXPECT_EQ(harlen::RunHarlen("/U"), 1);
       for (HANDLE handle : held) CloseHandle(handle);
-      ASSERT_EQ(UserString(kRemovalKey, "File1"), CString(Bases() + "\\UserData\\user.db"));
+      ASSERT_EQ(UserString(kRemovalKey, "File1"), CString(Recorded(Bases() + "\\UserData\\user.db")));
 
       TSetupOptions options = Options();
       if (elsewhere) {
@@ -861,6 +863,158 @@ TEST_F(UninstallTest, ASecondRemovalMeanwhileLeavesTheWorkToTheFirst) {
             "её работы.\n");
   EXPECT_EQ(first.status, 0);
   EXPECT_THAT(Differences(alone, Tree(root.Path())), IsEmpty());
+}
+
+// The user's own value of another type than text, which the installation
+// replaced, is given back as it was, type and all.
+TEST_F(UninstallTest, AUsersValueOfAnotherTypeIsGivenBackAsItWas) {
+  WriteUsersData({"USER-A\r\n", false, false});
+  const CString config = CString(kWork) + "\\Config";
+  ASSERT_EQ(FxRegistry().SetDword(config, "Font", 7, false), 0u);
+  Install("Work");
+  ASSERT_EQ(harlen::ReadRawValue(config, "Font").type, static_cast<DWORD>(REG_SZ));
+  driver.QueueAnswer(IDYES);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+  const harlen::RawValue font = harlen::ReadRawValue(config, "Font");
+  EXPECT_EQ(font.type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(font.bytes, std::string("\x07\0\0\0", 4));
+}
+
+// A record that names a base of the user's through a folder link (which the
+// user may point elsewhere between the check and the deletion) is not
+// followed: the file reached through it stays and the record's line is named.
+TEST_F(UninstallTest, ARecordedBaseReachedThroughALinkIsLeft) {
+  const std::string own = root.Path() + "/Own/UserData/user.db";
+  MakeDatabase(own, "user_rows");
+  fs::create_directory_symlink(root.Path() + "/Own", root.Path() + "/w");
+  const std::string named = root.Path() + "/w/UserData/user.db";
+  ASSERT_EQ(FxSettings().SetString(kRemovalKey, "File1", named.c_str(), false), 0u);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  EXPECT_TRUE(fs::exists(own));
+  ASSERT_FALSE(driver.Boxes().empty());
+  EXPECT_THAT(driver.Boxes().back().text, HasSubstr("\nFile1: " + named));
+}
+
+// The host's settings folder replaced by a link to another user's: the
+// removal reaches the autoload list from the root down, so the other list
+// keeps every line, and the removal names it.
+TEST_F(UninstallTest, AnAutoloadListBehindALinkedHostFolderIsLeft) {
+  Install();
+  const std::string other = root.Path() + "/Other/ZWCAD 2011";
+  const std::string theirs = "THEIRS\r\n" + ModuleLine("belvik") + "\r\n" + ModuleLine("quorin") + "\r\n";
+  TestRoot::WriteFile(other + "/AppAutoLoad.app", theirs);
+  const std::string hostSettings = root.Path() + "/AppData/RUDodo/ZWCAD 2011";
+  fs::remove_all(hostSettings);
+  fs::create_directory_symlink(other, hostSettings);
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  EXPECT_EQ(TestRoot::ReadFile(other + "/AppAutoLoad.app"), theirs);
+  ASSERT_FALSE(driver.Boxes().empty());
+  EXPECT_THAT(driver.Boxes().back().text, HasSubstr("AppAutoLoad.app : ОШИБКА 5"));
+  EXPECT_FALSE(fs::exists(Bases() + "/Data/arm.db"));
+}
+
+// An installation and a removal never run at once: the one that comes
+// second waits a little, then leaves the work to the first, says which it
+// is, and changes nothing.
+TEST_F(UninstallTest, AnInstallationAndARemovalExcludeEachOther) {
+  {
+    const harlen::SetupLock removal(harlen::SetupLock::kRemoval, 0);
+    ASSERT_FALSE(removal.TakenByAnother());
+    EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    EXPECT_EQ(driver.Boxes()[0].text,
+              "Настройки сейчас удаляет программа настройки, запущенная раньше. Дождитесь окончания её работы и "
+              "запустите программу настройки снова.");
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+    EXPECT_FALSE(fs::exists(Bases()));
+  }
+  Install();
+  {
+    const harlen::SetupLock installation(harlen::SetupLock::kInstallation, 0);
+    ASSERT_FALSE(installation.TakenByAnother());
+    EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    EXPECT_EQ(driver.Boxes()[0].text,
+              "Настройки сейчас устанавливает программа настройки, запущенная раньше. Дождитесь окончания её "
+              "работы и запустите программу настройки снова.");
+    EXPECT_TRUE(fs::exists(Bases() + "/Data/arm.db"));
+    EXPECT_NE(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+  }
+}
+
+// An administrator runs the installation and the removal for a user's root:
+// both act as that user. What the installation makes is the user's; the
+// removal deletes only what the user could, so a base of theirs in a folder
+// of the administrator's, named on record, stays and is named.
+TEST_F(UninstallTest, AnAdministratorsRunOnAUsersRootActsWithThatUsersRights) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUser = 54321;
+  WriteUsersData({"USER-A\r\n", false, false});
+  const std::string locked = root.Path() + "/Locked/Data/arm.db";
+  MakeDatabase(locked, "arm_rows");
+  ASSERT_EQ(FxSettings().SetString(kRemovalKey, "File1", locked.c_str(), false), 0u);
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path()))
+    ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+  ASSERT_EQ(chown(root.Path().c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown((root.Path() + "/Locked/Data").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod((root.Path() + "/Locked/Data").c_str(), 0755), 0);
+
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string output = work.path + "/output.txt";
+  TestRoot::WriteFile(work.path + "/install.scr", "dlg ok\n");
+  TestRoot::WriteFile(work.path + "/remove.scr", "msg yes\nmsg yes\n");
+  ASSERT_EQ(RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", work.path + "/install.scr"}, output), 0)
+      << TestRoot::ReadFile(output);
+  const std::string bases = root.Path() + "/Documents/Kalvex DIVO 1.0";
+  for (const std::string& made : {bases + "/Data", bases + "/Data/arm.db", bases + "/Data/gbases.db",
+                                  bases + "/UserData", bases + "/UserData/user.db", RecordPath(),
+                                  root.UserHive(), root.UserHive() + ".lock", root.Path() + "/registry/setup.lock"}) {
+    struct stat info;
+    ASSERT_EQ(lstat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_uid, kUser) << made;
+  }
+  EXPECT_EQ(RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", work.path + "/remove.scr", "/U"},
+                       output),
+            1);
+  EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr(locked + " : ОШИБКА 5"));
+  EXPECT_TRUE(fs::exists(locked));
+  EXPECT_FALSE(fs::exists(bases + "/Data/arm.db"));
+  EXPECT_FALSE(fs::exists(RecordPath()));
+}
+
+// A root copied as a whole (cp -a) is a root of its own: the bases its
+// installation recorded are the copy's, and its removal deletes nothing
+// outside it. A base still named by its absolute path in the original root
+// is named and left.
+TEST_F(UninstallTest, ACopiedRootWorksOnItsOwnBasesAndItsRemovalStaysInside) {
+  Install();
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string copy = work.path + "/copy", original = Bases() + "/Data/arm.db";
+  fs::copy(root.Path(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const std::map<std::string, std::string> originalTree = Tree(root.Path());
+  setenv("KALVEX_ROOT", copy.c_str(), 1);
+  kvx::ResetRegistry();
+  const std::string objects = FxSettings().GetString(FxSettings::kModuleKey, "ARM", "", false).GetString();
+  FxSettings().SetString(FxSettings::kModuleKey, "ARM", original.c_str(), false);
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  const int status = harlen::RunHarlen("/U");
+  const std::vector<kvx::MessageBoxRequest> boxes = driver.Boxes();
+  setenv("KALVEX_ROOT", root.Path().c_str(), 1);
+  kvx::ResetRegistry();
+  EXPECT_EQ(objects, "%KALVEX_ROOT%\\Bases\\Data\\arm.db");
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_THAT(boxes[2].text, HasSubstr("файлы вне корневой папки, для которой запущено удаление, не тронуты:\n" +
+                                       original));
+  EXPECT_FALSE(fs::exists(copy + "/Bases/UserData/user.db"));
+  EXPECT_FALSE(fs::exists(copy + "/Bases/Data/gbases.db"));
+  EXPECT_TRUE(fs::exists(copy + "/Bases/Data/arm.db"));
+  EXPECT_THAT(Differences(originalTree, Tree(root.Path())), IsEmpty());
 }
 
 }  // namespace

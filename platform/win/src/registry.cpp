@@ -123,6 +123,8 @@ struct Hive {
   int batchLockFd = -1;
   bool batchChanged = false;
   bool InBatch() const { return batchLockFd >= 0; }
+  // The user's lock file and its folder were made the user's alone (once per run).
+  bool lockKeptPrivate = false;
 };
 
 struct KeyHandle {
@@ -183,6 +185,7 @@ const std::string& HivePath(Hive& hive) {
 LONG FromErrno(int err) {
   if (err == EACCES || err == EPERM || err == EROFS) return ERROR_ACCESS_DENIED;
   if (err == ENOMEM) return ERROR_OUTOFMEMORY;
+  if (err == EWOULDBLOCK) return ERROR_LOCK_VIOLATION;
   return ERROR_REGISTRY_IO_FAILED;
 }
 
@@ -251,21 +254,45 @@ void Adopt(Hive& hive, LONG error, std::unique_ptr<Key> tree, const FileId& id, 
   ++hive.generation;
 }
 
+bool IsUserHive(const Hive& hive) { return &hive == &g_hives[0]; }
+
+// A user's lock file and the folder it is in are theirs alone (0600 in a
+// 0700 folder): flock needs no write access, so anyone who may open the
+// file may hold the lock. Made so when found wider, by the owner or by root.
+void KeepLockPrivate(Hive& hive, int fd) {
+  if (hive.lockKeptPrivate) return;
+  hive.lockKeptPrivate = true;
+  const uid_t me = geteuid();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_uid == me || me == 0) && (st.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
+    // Left as it is: the bounded wait still names whoever holds it.
+  }
+  const int folder = open(kvx::win::ParentFolder(HivePath(hive)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  if (fstat(folder, &st) == 0 && (st.st_uid == me || me == 0) && (st.st_mode & 077) != 0 && fchmod(folder, 0700) != 0) {
+    // Likewise.
+  }
+  close(folder);
+}
+
 // Opens (and where the folder allows, makes) "<hive>.lock", the writers' lock
 // that also holds the shared generation counter, for reading and writing, or
 // for reading only when the process may not write it. Made by root, it belongs
-// to the folder's owner, so that the user can still write the hive. Answers -1
-// with errno set when there is none to open.
-int OpenLockFile(const std::string& hivePath, bool& writable) {
-  const std::string lockPath = hivePath + ".lock";
+// to the folder's owner, so that the user can still write the hive. The user
+// hive's lock is made 0600 (KeepLockPrivate); the machine hive's is readable
+// by every user, who map its counter. Answers -1 with errno set when there is
+// none to open.
+int OpenLockFile(Hive& hive, bool& writable) {
+  const std::string lockPath = HivePath(hive) + ".lock";
+  const mode_t mode = IsUserHive(hive) ? 0600 : 0666;
   writable = true;
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd < 0 && errno == EEXIST) continue;  // made meanwhile by another process
       struct stat folder;
-      if (fd >= 0 && geteuid() == 0 && stat(kvx::win::ParentFolder(hivePath).c_str(), &folder) == 0 &&
+      if (fd >= 0 && geteuid() == 0 && stat(kvx::win::ParentFolder(HivePath(hive)).c_str(), &folder) == 0 &&
           fchown(fd, folder.st_uid, folder.st_gid) != 0) {
         // Best effort: the lock and the counter work all the same.
       }
@@ -276,6 +303,7 @@ int OpenLockFile(const std::string& hivePath, bool& writable) {
           ftruncate(fd, sizeof(uint64_t)) != 0) {
         // Without the counter readers compare the file's identity.
       }
+      if (IsUserHive(hive)) KeepLockPrivate(hive, fd);
       return fd;
     }
     if (errno != EACCES && errno != EPERM && errno != EROFS) return -1;
@@ -290,7 +318,7 @@ int OpenLockFile(const std::string& hivePath, bool& writable) {
 void MapSharedGeneration(Hive& hive) {
   if (hive.shared.word != nullptr || HivePath(hive).empty()) return;
   bool writable = false;
-  int fd = OpenLockFile(HivePath(hive), writable);
+  int fd = OpenLockFile(hive, writable);
   if (fd < 0) return;
   struct stat st;
   void* word = MAP_FAILED;
@@ -453,26 +481,73 @@ LONG CheckWritable(Hive& hive) {
   return ERROR_SUCCESS;
 }
 
-// The writers' lock of a hive, held from construction to destruction.
+// How long a writer waits for the hive's lock: other writers hold it for a
+// save, a batch for one step of a program's work.
+constexpr int kLockWaitMilliseconds = 10000;
+
+// "process <pid> (<name>) of user <uid>" for the process /proc/locks names as
+// holding a flock on the file, or "another process".
+std::string LockHolder(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return "another process";
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return "another process";
+  char line[256];
+  long holder = -1;
+  const std::string inode = ":" + std::to_string(static_cast<unsigned long long>(st.st_ino)) + " ";
+  while (holder < 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    char kind[16] = "", mode[16] = "", file[64] = "";
+    long pid = -1;
+    if (std::sscanf(line, "%*[^:]: %15s %*s %15s %ld %63s", kind, mode, &pid, file) == 4 &&
+        std::strcmp(kind, "FLOCK") == 0 && (std::string(file) + " ").find(inode) != std::string::npos)
+      holder = pid;
+  }
+  std::fclose(locks);
+  if (holder <= 0) return "another process";
+  std::string text = "process " + std::to_string(holder);
+  const std::string proc = "/proc/" + std::to_string(holder);
+  FILE* comm = std::fopen((proc + "/comm").c_str(), "re");
+  if (comm != nullptr) {
+    char name[64] = "";
+    if (std::fgets(name, sizeof name, comm) != nullptr) text += " (" + std::string(name, std::strcspn(name, "\n")) + ")";
+    std::fclose(comm);
+  }
+  struct stat owner;
+  if (stat(proc.c_str(), &owner) == 0) text += " of user " + std::to_string(owner.st_uid);
+  return text;
+}
+
+// The writers' lock of a hive, held from construction to destruction. The
+// wait is bounded: a lock still held after it fails the write with 33
+// (ERROR_LOCK_VIOLATION), and the message names who holds it.
 class HiveLock {
   explicit HiveLock(int fd) : m_fd(fd) {}
 
  public:
-  explicit HiveLock(const std::string& path) {
+  explicit HiveLock(Hive& hive) {
     bool writable = false;
-    m_fd = OpenLockFile(path, writable);
+    m_fd = OpenLockFile(hive, writable);
     if (m_fd >= 0 && !writable) {
       close(m_fd);
       m_fd = -1;
       errno = EACCES;
     }
     if (m_fd < 0) return;
-    while (flock(m_fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(m_fd);
-        m_fd = -1;
-        return;
+    for (int waited = 0; flock(m_fd, LOCK_EX | LOCK_NB) != 0;) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EWOULDBLOCK && waited < kLockWaitMilliseconds) {
+        usleep(10000);
+        waited += 10;
+        continue;
       }
+      if (error == EWOULDBLOCK)
+        std::fprintf(stderr, "Kalvex registry: %s.lock is held by %s for more than %d s: the change is not made\n",
+                     HivePath(hive).c_str(), LockHolder(m_fd).c_str(), kLockWaitMilliseconds / 1000);
+      close(m_fd);
+      m_fd = -1;
+      errno = error;
+      return;
     }
   }
   // Takes over a lock held by an open batch.
@@ -532,7 +607,7 @@ struct WriteStart {
 LONG LockAndRead(Hive& hive, WriteStart& start) {
   LONG result = CheckWritable(hive);
   if (result != ERROR_SUCCESS) return result;
-  start.lock.emplace(HivePath(hive));
+  start.lock.emplace(hive);
   if (!start.lock->Held()) return FromErrno(errno);
   MapSharedGeneration(hive);
   // Under the lock the counter stands still, unless a writer died in its write.
@@ -907,6 +982,7 @@ void ResetRegistry() {
     UnmapSharedGeneration(hive);
     hive.nextIdentityCheck = timespec{};
     hive.paths.clear();
+    hive.lockKeptPrivate = false;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -437,6 +439,67 @@ TEST(Registry, HiveSavesFollowLinksAndKeepModeAndOwner) {
     EXPECT_EQ(kvx::test::StatOf(made).st_uid, 4323u);
     EXPECT_EQ(kvx::test::StatOf(made).st_gid, 4324u);
   }
+}
+
+// flock needs no write access: whoever may open the user's lock file may hold
+// it. The file is the user's alone (0600) in a folder of theirs alone (0700),
+// made so when found wider; a writer waits for a lock held elsewhere only so
+// long, and says which process holds it.
+TEST(Registry, TheUsersLockIsTheirsAloneAndAWriterWaitsForItOnlySoLong) {
+  TestRoot root;
+  const std::string folder = root.Path() + "/registry", lock = root.UserHive() + ".lock";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  TestRoot::WriteFile(lock, std::string(8, '\0'));
+  ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(kvx::test::StatOf(lock).st_mode & 07777, 0600u);
+  EXPECT_EQ(kvx::test::StatOf(folder).st_mode & 07777, 0700u);
+  if (geteuid() == 0) {
+    // Another local user can no longer open it, so cannot hold it.
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      if (setgroups(0, nullptr) != 0 || setresgid(54321, 54321, 54321) != 0 || setresuid(54321, 54321, 54321) != 0)
+        _exit(2);
+      _exit(open(lock.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1);
+    }
+    EXPECT_TRUE(ChildSucceeded(other));
+  }
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = open(lock.c_str(), O_RDWR);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const std::string said = root.Path() + "/stderr.txt";
+  const int saved = dup(2), out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(out, 2);
+  timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const LONG written = PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 2);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  dup2(saved, 2);
+  close(saved);
+  close(out);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(written, ERROR_LOCK_VIOLATION);
+  EXPECT_GE(end.tv_sec - start.tv_sec, 9);
+  EXPECT_LE(end.tv_sec - start.tv_sec, 30);
+  EXPECT_NE(TestRoot::ReadFile(said).find(lock + " is held by process " + std::to_string(holder) + " ("),
+            std::string::npos)
+      << TestRoot::ReadFile(said);
+  // The holder gone, writes go on.
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 2), ERROR_SUCCESS);
 }
 
 }  // namespace

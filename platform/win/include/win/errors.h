@@ -17,6 +17,8 @@
 // The file is open elsewhere in this process with a share mode that excludes
 // the access asked for.
 #define ERROR_SHARING_VIOLATION 32L
+// A lock another process holds past the wait for it.
+#define ERROR_LOCK_VIOLATION 33L
 // CREATE_NEW and CopyFile(..., TRUE) on a file that exists.
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
