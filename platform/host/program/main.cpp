@@ -85,10 +85,6 @@ std::string UnsavedName(const fs::path& folder, const std::string& stem, int n) 
   return (folder / (stem.substr(0, keep) + tail)).string();
 }
 
-// A save failed while writing: the writer's own words name no reason, which
-// the safe save leaves in errno (a full disk: "No space left on device").
-const char kWriteFailed[] = "the file could not be written";
-
 // The save was checked before the run; when it fails all the same (a full
 // disk, the folder removed meanwhile), the drawing goes to a new file beside
 // the target, else into the root (KALVEX_ROOT, or the documents folder),
@@ -99,10 +95,7 @@ const char kWriteFailed[] = "the file could not be written";
 // nowhere and where it was tried. The run fails either way.
 bool SaveDrawing(const std::string& path, std::string& error) {
   ZcDbDatabase* database = curDoc()->database();
-  errno = 0;
   if (kvx::host::WriteDxfFile(database, path.c_str(), &error) == Zcad::eOk) return true;
-  if (error == kWriteFailed && errno != 0)
-    error = "Cannot save \"" + path + "\": " + std::strerror(errno) + ".";
   if (!error.empty() && error.back() != '.') error += '.';
   std::vector<fs::path> folders{fs::path(path).parent_path()};
   if (folders.back().empty()) folders.back() = ".";

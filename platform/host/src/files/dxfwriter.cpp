@@ -1334,7 +1334,8 @@ Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::
   try {
     if (dxf::GuardedCall(failure, [&] { written = Writer(database, output).Write(); })) {
       if (written) return Zcad::eOk;
-      failure = "the file could not be written";
+      // The output refused a write: its own reason is the caller's to tell.
+      failure.clear();
     }
   } catch (const SaveError& e) {
     failure = e.message;
@@ -1349,6 +1350,7 @@ Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::strin
   std::string written;
   StringOutput output(written);
   Zcad::ErrorStatus es = WriteDrawing(database, output, error);
+  if (es != Zcad::eOk && error != nullptr && error->empty()) *error = "the text could not be written";
   if (es == Zcad::eOk) text = std::move(written);
   return es;
 }
@@ -1364,18 +1366,18 @@ Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::st
       [&](std::FILE* out) {
         FileOutput output(out);
         es = WriteDrawing(database, output, &failure);
-        if (!output.Finish() && es == Zcad::eOk) {
-          es = Zcad::eFilerError;
-          failure = "the file could not be written";
-        }
-        return es == Zcad::eOk;
+        // A write the system refused (a full disk) leaves its reason in
+        // errno, which the safe save words into its own message.
+        return output.Finish() && es == Zcad::eOk;
       },
       error);
-  if (es != Zcad::eOk) {
+  // A write the output refused has the safe save's words, which hold the
+  // system's reason; what the writer itself refused has its own.
+  if (es != Zcad::eOk && !failure.empty()) {
     if (error != nullptr) *error = failure;
     return es;
   }
-  return saved;
+  return saved != Zcad::eOk ? saved : es;
 }
 
 }  // namespace host
