@@ -8,14 +8,14 @@ namespace dxfread {
 
 // ---------------------------------------------------------------- blocks and entities
 
-void Reader::Blocks() {
+void EntitiesReader::Blocks() {
   Record r;
   for (;;) {
-    size_t start = m_lexer.KeepFrom();
-    ReadRecord(r);
+    size_t start = m_cx.lexer.KeepFrom();
+    m_cx.ReadRecord(r);
     if (r.type == "ENDSEC") break;
     if (r.type != "BLOCK") Fail(r.line, "BLOCK expected");
-    std::string name = Text(r, 2);
+    std::string name = m_cx.Text(r, 2);
     if (name.empty()) Fail(r.LineOf(2), "BLOCK without a name");
     if (!IsDimensionPicture(name)) {
       Block(r, name, r);  // the record made here for a file without block records (release 12)
@@ -25,108 +25,103 @@ void Reader::Blocks() {
     // the host keeps as read): its text is kept till the file is read.
     Record e;
     do {
-      ReadRecord(e);
+      m_cx.ReadRecord(e);
       if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
     } while (e.type != "ENDBLK");
     const Group* h = r.Find(5);
-    m_pictureTexts.push_back({name, std::string(m_lexer.Slice(start, m_lexer.KeepFrom())), r.line,
+    m_pictureTexts.push_back({name, std::string(m_cx.lexer.Slice(start, m_cx.lexer.KeepFrom())), r.line,
                               h != nullptr ? static_cast<uint64_t>(h->integer) : 0, false});
   }
 }
 
-void Reader::Block(const Record& r, const std::string& name, const Record& handleOf) {
-  ZcDbObjectId id = BlockNamed(name, r.line, &handleOf);
-  m_undefinedBlocks.erase(Utf8ToLower(name));
+void EntitiesReader::Block(const Record& r, const std::string& name, const Record& handleOf) {
+  ZcDbObjectId id = m_tables.BlockNamed(name, r.line, &handleOf);
+  m_tables.undefinedBlocks.erase(Utf8ToLower(name));
   ZcDbBlockTableRecord* block = nullptr;
   zcdbOpenObject(block, id, ZcDb::kForWrite);
   Zcad::ErrorStatus es = block->setOrigin(r.Point(10));
   block->close();
-  Check(es, r, 10, "the base point");
+  m_cx.Check(es, r, 10, "the base point");
   Record e;
   for (;;) {
-    Release();  // the BLOCK record is not looked at again
-    ReadRecord(e);
+    m_cx.Release();  // the BLOCK record is not looked at again
+    m_cx.ReadRecord(e);
     if (e.type == "ENDBLK") break;
     if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
     Entity(e, id);
   }
 }
 
-void Reader::NamedPictures() {
+void EntitiesReader::NamedPictures() {
   for (bool more = true; more;) {  // a picture read may name others
     more = false;
     for (PictureText& picture : m_pictureTexts) {
       if (picture.read || !m_namedPictures.count(Utf8ToLower(picture.name))) continue;
       picture.read = more = true;
       dxf::Lexer lexer(picture.text, picture.line);
-      std::swap(m_lexer, lexer);
-      FileText* file = m_file;
-      m_file = nullptr;  // the file's text is given back already
-      ArenaScope arena(DbInternals::ArenaOf(m_db.get()));
+      std::swap(m_cx.lexer, lexer);
+      FileText* file = m_cx.file;
+      m_cx.file = nullptr;  // the file's text is given back already
+      ArenaScope arena(DbInternals::ArenaOf(m_cx.db.get()));
       Record r;
-      ReadRecord(r);
+      m_cx.ReadRecord(r);
       // The block record takes the handle of the file's, else the BLOCK's (release 12).
-      auto record = m_pictureRecords.find(Utf8ToLower(picture.name));
+      auto record = m_tables.pictureRecords.find(Utf8ToLower(picture.name));
       Record handleOf;
       Group h;
       h.code = 5;
-      h.integer = static_cast<int64_t>(record != m_pictureRecords.end() ? record->second : picture.handle);
+      h.integer = static_cast<int64_t>(record != m_tables.pictureRecords.end() ? record->second : picture.handle);
       if (h.integer != 0) handleOf.groups.push_back(h);
       Block(r, picture.name, handleOf);
-      m_pictures.push_back(RecordId(BlockTableOf(m_db.get()), picture.name.c_str()));
-      if (m_lexer.Underflows() != 0) Note("numbers too small for a double (1e-400) were read as 0");
-      std::swap(m_lexer, lexer);
-      m_file = file;
+      m_handles.pictureBlocks.push_back(RecordId(BlockTableOf(m_cx.db.get()), picture.name.c_str()));
+      if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");
+      std::swap(m_cx.lexer, lexer);
+      m_cx.file = file;
     }
   }
 }
 
-void Reader::NamePicture(const std::vector<Group>& groups, bool dimension) {
+void EntitiesReader::NamePicture(const std::vector<Group>& groups, bool dimension) {
   for (const Group& g : groups) {
     if (g.code >= 1000) break;
     if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
     if (dimension && g.code == 2) {
-      std::string name = Text(g);
+      std::string name = m_cx.Text(g);
       if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
     }
   }
 }
 
-void Reader::Entities() {
-  ZcDbObjectId model = BlockNamed("*Model_Space", m_lexer.Line());
-  ZcDbObjectId paper = BlockNamed("*Paper_Space", m_lexer.Line());
-  m_undefinedBlocks.erase("*model_space");
-  m_undefinedBlocks.erase("*paper_space");
+void EntitiesReader::Entities() {
+  ZcDbObjectId model = m_tables.BlockNamed("*Model_Space", m_cx.lexer.Line());
+  ZcDbObjectId paper = m_tables.BlockNamed("*Paper_Space", m_cx.lexer.Line());
+  m_tables.undefinedBlocks.erase("*model_space");
+  m_tables.undefinedBlocks.erase("*paper_space");
   Record r;
   for (;;) {
-    Release();
-    ReadRecord(r);
+    m_cx.Release();
+    m_cx.ReadRecord(r);
     if (r.type == "ENDSEC") break;
     Entity(r, r.Int(67) == 1 ? paper : model);
   }
 }
 
-ZcGePoint3d Reader::Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation) {
+ZcGePoint3d EntitiesReader::Ocs(const Record& r, int code, const ZcGeVector3d& n, double elevation) {
   ZcGePoint3d p = r.Point(code);
   if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || elevation != 0.0) {
-    m_asRead.normal = n;
-    m_asRead.values.push_back(p);
+    m_cx.asRead.normal = n;
+    m_cx.asRead.values.push_back(p);
   }
   return FromOcs(n, p, elevation);
 }
 
-ZcGeVector3d Reader::NormalKept(const Record& r) {
-  m_asRead.normal = r.Normal();
-  return m_asRead.normal;
+ZcGeVector3d EntitiesReader::NormalKept(const Record& r) {
+  m_cx.asRead.normal = r.Normal();
+  return m_cx.asRead.normal;
 }
 
-void Reader::KeepAsRead(ZcDbObject* object) {
-  if (m_asRead.Holds()) DbInternals::SetAsRead(object, std::move(m_asRead));
-  m_asRead = AsRead();
-}
-
-void Reader::Entity(Record& r, ZcDbObjectId block) {
-  m_asRead = AsRead();
+void EntitiesReader::Entity(Record& r, ZcDbObjectId block) {
+  m_cx.asRead = AsRead();
   std::string_view type = r.type;
   EntityPtr e;
   if (type == "LINE") e = Line(r);
@@ -143,29 +138,30 @@ void Reader::Entity(Record& r, ZcDbObjectId block) {
   else if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")
     Fail(r.line, std::string(type) + " outside a POLYLINE or INSERT");
   else if (const ZcRxClass* cls = CustomClass(type)) return Custom(r, cls, block);
-  else if (m_classes.count(type)) return Proxy(r, block);
+  else if (m_cx.classes.count(type)) return Proxy(r, block);
   else {
-    if (m_inSection && !WasRead(kClasses) && m_keptForWantOfClass.find(type) == m_keptForWantOfClass.end())
-      m_keptForWantOfClass.emplace(std::string(type), m_sections.size() - 1);
+    if (m_cx.inSection && !m_cx.WasRead(kClasses) &&
+        m_cx.keptForWantOfClass.find(type) == m_cx.keptForWantOfClass.end())
+      m_cx.keptForWantOfClass.emplace(std::string(type), m_cx.sections.size() - 1);
     return Kept(r, block);
   }
   if (e == nullptr) return Kept(r, block);  // a form of its kind the host does not model
   Properties(e.get(), r);
-  if (!ZcDbDimension::cast(e.get())) XData(e.get(), r);
+  if (!ZcDbDimension::cast(e.get())) m_tables.XData(e.get(), r);
   Append(block, std::move(e), r)->close();
 }
 
-ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record& r) {
+ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record& r) {
   ZcDbBlockTableRecord* block = nullptr;
   zcdbOpenObject(block, blockId, ZcDb::kForWrite);
-  UseHandle(&r);
+  m_handles.UseHandle(&r);
   ZcDbObjectId id;
   Zcad::ErrorStatus es = block->appendZcDbEntity(id, entity.get());
   block->close();
-  Check(es, r.line, r, "the entity");
+  m_cx.Check(es, r.line, r, "the entity");
   ZcDbEntity* added = entity.release();
-  Keep(added, &r);
-  KeepAsRead(added);
+  m_handles.Keep(added, &r);
+  m_cx.KeepAsRead(added);
   return added;
 }
 
@@ -176,7 +172,7 @@ ZcDbEntity* Reader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record&
 // they are read wherever they stand before the extended data, up to a
 // table's own data. Of a class of another program (custom entities, proxies)
 // only the groups before its first subclass are read: the rest is its own.
-void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
+void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   std::vector<DxfGroup> common;
   const Group* colorName = nullptr;
   int64_t paletteIndex = INT64_MIN;  // none
@@ -188,9 +184,9 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
     switch (g.code) {
       case 8:
       case 6:
-        d.text = Text(g);
+        d.text = m_cx.Text(g);
         if (d.text.empty()) continue;
-        g.code == 8 ? EnsureLayer(d.text, g.line) : EnsureLinetype(d.text, g.line);
+        g.code == 8 ? m_tables.EnsureLayer(d.text, g.line) : m_tables.EnsureLinetype(d.text, g.line);
         break;
       case 62:
         d.integer = g.integer;
@@ -201,8 +197,8 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
       case 60: d.integer = g.integer; break;
       case 48:
         if (!(g.real > 0.0)) {  // kept as written, drawn at 1
-          Note("linetype scales of entities of 0 or below (group 48) are drawn at 1 and kept as read");
-          m_asRead.linetypeScale = std::string(Trim(g.value));
+          m_cx.Note("linetype scales of entities of 0 or below (group 48) are drawn at 1 and kept as read");
+          m_cx.asRead.linetypeScale = std::string(Trim(g.value));
           continue;
         }
         d.real[0] = g.real;
@@ -212,12 +208,12 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
     }
     common.push_back(std::move(d));
   }
-  DxfGroupFiler filer(m_db.get());
+  DxfGroupFiler filer(m_cx.db.get());
   filer.setGroups(std::move(common));
   e->ZcDbEntity::dxfInFields(&filer);
-  KeepPaletteIndex(e->color(), paletteIndex);
+  m_cx.KeepPaletteIndex(e->color(), paletteIndex);
   if (colorName != nullptr) {
-    std::string name = Text(*colorName);
+    std::string name = m_cx.Text(*colorName);
     size_t dollar = name.find('$');
     ZcCmColor color = e->color();
     if (dollar == std::string::npos)
@@ -226,162 +222,6 @@ void Reader::Properties(ZcDbEntity* e, const Record& r, bool own) {
       color.setNames(name.substr(dollar + 1).c_str(), name.substr(0, dollar).c_str());
     e->setColor(color);
   }
-}
-
-void Reader::KeepPaletteIndex(const ZcCmColor& color, int64_t index) {
-  if (index < -256 || index > 256) return;
-  if (index < 0) index = -index;            // a layer's off mark, which means nothing here
-  if (color.isByColor() && index != color.colorIndex()) {
-    m_asRead.colorIndex = static_cast<int16_t>(index);
-    m_asRead.colorRgb = color.rgb();
-  }
-}
-
-void Reader::XData(ZcDbObject* object, const Record& r, double* dimscale, double* dimlfac) {
-  size_t first = 0;
-  while (first < r.groups.size() && r.groups[first].code != 1001) ++first;
-  if (first == r.groups.size()) return;
-  resbuf* head = nullptr;
-  resbuf** tail = &head;
-  struct Free {
-    resbuf*& list;
-    ~Free() { zcutRelRb(list); }
-  } guard{head};
-  auto add = [&](int type) {
-    resbuf* rb = zcutNewRb(type);
-    if (rb == nullptr) throw std::bad_alloc();
-    *tail = rb;
-    tail = &rb->rbnext;
-    return rb;
-  };
-  const std::vector<Group>& groups = r.groups;
-  std::string app;
-  // Takes the group at `i` (a point with the groups of its other
-  // coordinates) and moves past it.
-  auto take = [&](size_t& i) {
-    const Group& g = groups[i++];
-    if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
-    switch (g.code) {
-      case 1001:
-        app = Stored(g);
-        if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
-        EnsureRegApp(app, g.line);
-        add(1001)->resval.rstring = zcutNewString(app.c_str());
-        break;
-      case 1000:
-      case 1002:
-      case 1003: add(g.code)->resval.rstring = zcutNewString(Text(g).c_str()); break;
-      case 1005:
-        add(g.code)->resval.rstring = zcutNewString(std::string(g.value).c_str());
-        if (m_xdataHandles.empty() || m_xdataHandles.back() != object) m_xdataHandles.push_back(object);
-        break;
-      case 1004: {
-        std::string bytes;
-        AppendBytes(bytes, g.value);
-        if (bytes.size() > 32767) Fail(g.line, "extended binary data too long");
-        resbuf* rb = add(g.code);
-        rb->resval.rbinary.clen = static_cast<short>(bytes.size());
-        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() + 1));
-        if (rb->resval.rbinary.buf == nullptr) throw std::bad_alloc();
-        std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
-        break;
-      }
-      case 1010:
-      case 1011:
-      case 1012:
-      case 1013: {
-        resbuf* rb = add(g.code);
-        rb->resval.rpoint[0] = g.real;
-        for (int k = 1; k <= 2 && i < groups.size() && groups[i].code == g.code + 10 * k; ++k)
-          rb->resval.rpoint[k] = groups[i++].real;
-        break;
-      }
-      case 1040:
-      case 1041:
-      case 1042: add(g.code)->resval.rreal = g.real; break;
-      case 1070:
-        if (g.integer < -32768 || g.integer > 32767) Fail(g.line, "a 16-bit number out of range");
-        add(g.code)->resval.rint = static_cast<short>(g.integer);
-        break;
-      case 1071:
-        if (g.integer != static_cast<int32_t>(g.integer)) Fail(g.line, "a 32-bit number out of range");
-        add(g.code)->resval.rlong = static_cast<int32_t>(g.integer);
-        break;
-      default: Fail(g.line, "group code " + std::to_string(g.code) + " has no place in extended data");
-    }
-  };
-  // What the data is read as, it is read as when the writer wrote it: the
-  // texts as the extended data holds them.
-  auto brace = [&](size_t i, const char* which) { return groups[i].code == 1002 && Trim(Stored(groups[i])) == which; };
-  for (size_t i = first; i < groups.size();) {
-    const Group& g = groups[i];
-    if (dimscale != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(Stored(g)), "DSTYLE") &&
-        i + 1 < groups.size() && brace(i + 1, "{")) {
-      // A dimension style override: the dimension's own scale and linear
-      // factor (40 and 144) are not extended data; what else it holds is
-      // kept as it was, balanced, for the writer to add them to again.
-      size_t close = i + 2, depth = 1, appEnd = i + 2;
-      while (appEnd < groups.size() && groups[appEnd].code != 1001) ++appEnd;
-      for (; close < appEnd; ++close) {
-        depth += brace(close, "{") ? 1 : 0;
-        depth -= brace(close, "}") ? 1 : 0;
-        if (depth == 0) break;
-      }
-      if (close == appEnd) {
-        Note("dimension style overrides without their closing brace were dropped");
-        i = appEnd;
-        continue;
-      }
-      // The index after a value (a point with the groups of its other coordinates).
-      auto after = [&](size_t j) {
-        int code = groups[j++].code;
-        for (int k = 1; k <= 2 && code >= 1010 && code <= 1013 && j < close && groups[j].code == code + 10 * k; ++k) ++j;
-        return j;
-      };
-      const char* const kUnapplied = "dimension style overrides keep what is no variable and value as it was, not applied";
-      std::vector<std::pair<size_t, size_t>> kept;  // ranges of groups kept as they were
-      for (size_t j = i + 2; j < close;) {
-        if (brace(j, "{")) {  // a list in the list
-          size_t end = j + 1;
-          for (int inner = 1; inner > 0; ++end) inner += brace(end, "{") ? 1 : brace(end, "}") ? -1 : 0;
-          Note(kUnapplied);
-          kept.emplace_back(j, end);
-          j = end;
-        } else if (groups[j].code != 1070) {
-          Note(kUnapplied);
-          kept.emplace_back(j, after(j));
-          j = kept.back().second;
-        } else if (j + 1 == close || groups[j + 1].code == 1002) {
-          Note("dimension style overrides of a variable without its value were dropped");
-          ++j;
-        } else if (groups[j].integer == 40 || groups[j].integer == 144) {
-          if (groups[j + 1].code == 1040)
-            *(groups[j].integer == 40 ? dimscale : dimlfac) = groups[j + 1].real;
-          else
-            Note("dimension style overrides of the scale or the linear factor that are no real number were dropped");
-          j = after(j + 1);
-        } else {
-          kept.emplace_back(j, after(j + 1));
-          j = kept.back().second;
-        }
-      }
-      if (!kept.empty()) {
-        add(1000)->resval.rstring = zcutNewString("DSTYLE");
-        add(1002)->resval.rstring = zcutNewString("{");
-        for (auto [from, to] : kept)
-          for (size_t k = from; k < to;) take(k);
-        add(1002)->resval.rstring = zcutNewString("}");
-      }
-      i = close + 1;
-      continue;
-    }
-    take(i);
-  }
-  Zcad::ErrorStatus es = head ? object->setXData(head) : Zcad::eOk;
-  if (es == Zcad::eXdataSizeExceeded)
-    Note("extended data of more than 16383 bytes was dropped");
-  else if (es != Zcad::eOk)
-    Check(es, r.LineOf(1001), r, "the extended data");
 }
 
 // ---------------------------------------------------------------- the standard entities
@@ -396,22 +236,22 @@ int64_t InRange(const Record& r, int code, int64_t fallback, int64_t low, int64_
   return g->integer;
 }
 
-EntityPtr Reader::Line(const Record& r) {
+EntityPtr EntitiesReader::Line(const Record& r) {
   auto line = Make<ZcDbLine>();
-  Check(line->setStartPoint(r.Point(10)), r, 10, "the start point");
-  Check(line->setEndPoint(r.Point(11)), r, 11, "the end point");
-  if (r.Find(39)) Check(line->setThickness(r.Real(39)), r, 39, "the thickness");
-  if (r.Find(210)) Check(line->setNormal(r.Normal()), r, 210, "the normal");
+  m_cx.Check(line->setStartPoint(r.Point(10)), r, 10, "the start point");
+  m_cx.Check(line->setEndPoint(r.Point(11)), r, 11, "the end point");
+  if (r.Find(39)) m_cx.Check(line->setThickness(r.Real(39)), r, 39, "the thickness");
+  if (r.Find(210)) m_cx.Check(line->setNormal(r.Normal()), r, 210, "the normal");
   return EntityPtr(line.release());
 }
 
-EntityPtr Reader::Circle(const Record& r, bool arc) {
+EntityPtr EntitiesReader::Circle(const Record& r, bool arc) {
   ZcGeVector3d n = r.Normal();
   auto set = [&](auto* c) {
-    Check(c->setNormal(n), r, 210, "the normal");
-    Check(c->setCenter(Ocs(r, 10, n)), r, 10, "the centre");
-    Check(c->setRadius(r.Real(40)), r, 40, "the radius");
-    if (r.Find(39)) Check(c->setThickness(r.Real(39)), r, 39, "the thickness");
+    m_cx.Check(c->setNormal(n), r, 210, "the normal");
+    m_cx.Check(c->setCenter(Ocs(r, 10, n)), r, 10, "the centre");
+    m_cx.Check(c->setRadius(r.Real(40)), r, 40, "the radius");
+    if (r.Find(39)) m_cx.Check(c->setThickness(r.Real(39)), r, 39, "the thickness");
   };
   if (!arc) {
     auto circle = Make<ZcDbCircle>();
@@ -420,12 +260,12 @@ EntityPtr Reader::Circle(const Record& r, bool arc) {
   }
   auto a = Make<ZcDbArc>();
   set(a.get());
-  Check(a->setStartAngle(Radians(r.Real(50))), r, 50, "the start angle");
-  Check(a->setEndAngle(Radians(r.Real(51))), r, 51, "the end angle");
+  m_cx.Check(a->setStartAngle(Radians(r.Real(50))), r, 50, "the start angle");
+  m_cx.Check(a->setEndAngle(Radians(r.Real(51))), r, 51, "the end angle");
   return EntityPtr(a.release());
 }
 
-EntityPtr Reader::LwPolyline(const Record& r) {
+EntityPtr EntitiesReader::LwPolyline(const Record& r) {
   auto pline = Make<ZcDbPolyline>();
   std::vector<ZcDbPolyline::Vertex> vertices;
   for (size_t i = 0; i < r.groups.size(); ++i) {
@@ -445,84 +285,84 @@ EntityPtr Reader::LwPolyline(const Record& r) {
       Fail(count->line, "LWPOLYLINE: group 90 counts " + std::to_string(count->integer) + " vertices, the entity has " +
                             std::to_string(vertices.size()));
   for (const ZcDbPolyline::Vertex& v : vertices)
-    Check(pline->addVertexAt(pline->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth), r, 10, "a vertex");
+    m_cx.Check(pline->addVertexAt(pline->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth), r, 10, "a vertex");
   pline->setClosed(r.Int(70) & 1);
   pline->setElevation(r.Real(38));
-  Check(pline->setNormal(r.Normal()), r, 210, "the normal");
-  if (r.Find(43)) Check(pline->setConstantWidth(r.Real(43)), r, 43, "the width");
-  if (r.Find(39)) Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
+  m_cx.Check(pline->setNormal(r.Normal()), r, 210, "the normal");
+  if (r.Find(43)) m_cx.Check(pline->setConstantWidth(r.Real(43)), r, 43, "the width");
+  if (r.Find(39)) m_cx.Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
   return EntityPtr(pline.release());
 }
 
-void Reader::Polyline(const Record& r, ZcDbObjectId block) {
+void EntitiesReader::Polyline(const Record& r, ZcDbObjectId block) {
   int64_t flags = r.Int(70);
   if (flags & (8 | 16 | 64)) return Kept(r, block);  // 3D polylines and meshes
   auto pline = Make<ZcDb2dPolyline>();
   ZcGeVector3d n = r.Normal();
   double elevation = r.Point(10).z;
-  Check(pline->setNormal(n), r, 210, "the normal");
-  Check(pline->setElevation(elevation), r, 30, "the elevation");
-  if (r.Find(39)) Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
-  if (r.Find(40)) Check(pline->setDefaultStartWidth(r.Real(40)), r, 40, "the width");
-  if (r.Find(41)) Check(pline->setDefaultEndWidth(r.Real(41)), r, 41, "the width");
+  m_cx.Check(pline->setNormal(n), r, 210, "the normal");
+  m_cx.Check(pline->setElevation(elevation), r, 30, "the elevation");
+  if (r.Find(39)) m_cx.Check(pline->setThickness(r.Real(39)), r, 39, "the thickness");
+  if (r.Find(40)) m_cx.Check(pline->setDefaultStartWidth(r.Real(40)), r, 40, "the width");
+  if (r.Find(41)) m_cx.Check(pline->setDefaultEndWidth(r.Real(41)), r, 41, "the width");
   int64_t curve = r.Int(75);
   pline->setPolyType(flags & 4 ? (curve == 5 ? ZcDb::k2dQuadSplinePoly : ZcDb::k2dCubicSplinePoly)
                                : flags & 2 ? ZcDb::k2dFitCurvePoly : ZcDb::k2dSimplePoly);
   if (flags & 1) pline->makeClosed();
   Properties(pline.get(), r);
-  XData(pline.get(), r);
+  m_tables.XData(pline.get(), r);
   ZcDbEntity* added = Append(block, EntityPtr(pline.release()), r);
   auto* owner = static_cast<ZcDb2dPolyline*>(added);
   CloseOnExit closeOwner{owner};
   Record v;
   for (;;) {
-    ReadRecord(v);
+    m_cx.ReadRecord(v);
     if (v.type == "SEQEND") break;
     if (v.type != "VERTEX") Fail(v.line, "VERTEX or SEQEND expected after a POLYLINE");
     if (v.Int(70) & 16) {  // a spline's frame: the host draws the fitted vertices
-      Note("the frame points of spline-fit polylines are not kept");
+      m_cx.Note("the frame points of spline-fit polylines are not kept");
       continue;
     }
-    m_asRead = AsRead();
+    m_cx.asRead = AsRead();
     auto vertex = Make<ZcDb2dVertex>();
-    Check(vertex->setPosition(Ocs(v, 10, n, elevation)), v, 10, "the position");
-    if (v.Find(42)) Check(vertex->setBulge(v.Real(42)), v, 42, "the bulge");
-    if (v.Find(40)) Check(vertex->setStartWidth(v.Real(40)), v, 40, "the width");
-    if (v.Find(41)) Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
+    m_cx.Check(vertex->setPosition(Ocs(v, 10, n, elevation)), v, 10, "the position");
+    if (v.Find(42)) m_cx.Check(vertex->setBulge(v.Real(42)), v, 42, "the bulge");
+    if (v.Find(40)) m_cx.Check(vertex->setStartWidth(v.Real(40)), v, 40, "the width");
+    if (v.Find(41)) m_cx.Check(vertex->setEndWidth(v.Real(41)), v, 41, "the width");
     Properties(vertex.get(), v);
-    XData(vertex.get(), v);
+    m_tables.XData(vertex.get(), v);
     Follower(std::move(vertex), v, "the vertex", [&](ZcDb2dVertex* e) { return owner->appendVertex(e); });
   }
 }
 
-void Reader::TextFields(ZcDbText* t, const Record& r, int verticalCode) {
+void EntitiesReader::TextFields(ZcDbText* t, const Record& r, int verticalCode) {
   ZcGeVector3d n = NormalKept(r);
-  Check(t->setNormal(n), r, 210, "the normal");
-  Check(t->setPosition(Ocs(r, 10, n)), r, 10, "the position");
-  Check(t->setAlignmentPoint(r.Find(11) ? Ocs(r, 11, n) : t->position()), r, 11, "the alignment point");
-  if (r.Find(40)) Check(t->setHeight(r.Real(40)), r, 40, "the height");
-  Check(t->setTextString(Text(r, 1).c_str()), r, 1, "the text");
-  if (r.Find(50)) Check(t->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
-  if (r.Find(41)) Check(t->setWidthFactor(r.Real(41)), r, 41, "the width factor");
-  if (r.Find(51)) Check(t->setOblique(Radians(r.Real(51))), r, 51, "the oblique angle");
-  if (r.Find(39)) Check(t->setThickness(r.Real(39)), r, 39, "the thickness");
-  std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
-  Check(t->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
+  m_cx.Check(t->setNormal(n), r, 210, "the normal");
+  m_cx.Check(t->setPosition(Ocs(r, 10, n)), r, 10, "the position");
+  m_cx.Check(t->setAlignmentPoint(r.Find(11) ? Ocs(r, 11, n) : t->position()), r, 11, "the alignment point");
+  if (r.Find(40)) m_cx.Check(t->setHeight(r.Real(40)), r, 40, "the height");
+  m_cx.Check(t->setTextString(m_cx.Text(r, 1).c_str()), r, 1, "the text");
+  if (r.Find(50)) m_cx.Check(t->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+  if (r.Find(41)) m_cx.Check(t->setWidthFactor(r.Real(41)), r, 41, "the width factor");
+  if (r.Find(51)) m_cx.Check(t->setOblique(Radians(r.Real(51))), r, 51, "the oblique angle");
+  if (r.Find(39)) m_cx.Check(t->setThickness(r.Real(39)), r, 39, "the thickness");
+  std::string style = r.Find(7) ? m_cx.Text(r, 7) : std::string("Standard");
+  m_cx.Check(t->setTextStyle(m_tables.EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
   t->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(InRange(r, 72, 0, 0, 5)));
   t->setVerticalMode(static_cast<ZcDb::TextVertMode>(InRange(r, verticalCode, 0, 0, 3)));
 }
 
-EntityPtr Reader::TextEntity(const Record& r) {
+EntityPtr EntitiesReader::TextEntity(const Record& r) {
   auto text = Make<ZcDbText>();
   TextFields(text.get(), r, 73);
   return EntityPtr(text.release());
 }
 
-EntityPtr Reader::AttributeDefinition(const Record& r) {
+EntityPtr EntitiesReader::AttributeDefinition(const Record& r) {
   auto def = Make<ZcDbAttributeDefinition>();
   TextFields(def.get(), r, 74);
-  Check(def->setTag(Text(r, 2).c_str()), r, 2, "the tag");
-  def->setPrompt(Text(r, 3).c_str());
+  m_cx.Check(def->setTag(m_cx.Text(r, 2).c_str()), r, 2, "the tag");
+  def->setPrompt(m_cx.Text(r, 3).c_str());
   int64_t flags = r.Int(70);
   def->setInvisible(flags & 1);
   def->setConstant(flags & 2);
@@ -532,9 +372,9 @@ EntityPtr Reader::AttributeDefinition(const Record& r) {
   return EntityPtr(def.release());
 }
 
-EntityPtr Reader::Attribute(const Record& r) {
+EntityPtr EntitiesReader::Attribute(const Record& r) {
   auto attribute = Make<ZcDbAttribute>();
-  std::string tag = Text(r, 2);
+  std::string tag = m_cx.Text(r, 2);
   int64_t flags = r.Int(70);
   if (flags & 2) {  // constant: only a definition hands that on
     ZcDbAttributeDefinition def;
@@ -542,14 +382,14 @@ EntityPtr Reader::Attribute(const Record& r) {
     attribute->setAttributeFromBlock(&def, ZcGeMatrix3d());
   }
   TextFields(attribute.get(), r, 74);
-  Check(attribute->setTag(tag.c_str()), r, 2, "the tag");
+  m_cx.Check(attribute->setTag(tag.c_str()), r, 2, "the tag");
   attribute->setInvisible(flags & 1);
   attribute->setFieldLength(static_cast<int16_t>(InRange(r, 73, 0, 0, 32767)));
   return EntityPtr(attribute.release());
 }
 
-void Reader::Insert(const Record& r, ZcDbObjectId block) {
-  std::string name = Text(r, 2);
+void EntitiesReader::Insert(const Record& r, ZcDbObjectId block) {
+  std::string name = m_cx.Text(r, 2);
   if (name.empty()) Fail(r.LineOf(2), std::string(r.type) + " without a block name");
   std::unique_ptr<ZcDbBlockReference, DestroyEntity> ref;
   int64_t columns = 1, rows = 1;
@@ -557,7 +397,7 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     columns = InRange(r, 70, 1, INT32_MIN, INT32_MAX);
     rows = InRange(r, 71, 1, INT32_MIN, INT32_MAX);
     if (columns < 1 || rows < 1) {
-      Note("multiple inserts of a row or column count below 1 were read with 1 row or column there");
+      m_cx.Note("multiple inserts of a row or column count below 1 were read with 1 row or column there");
       columns = std::max<int64_t>(1, columns);
       rows = std::max<int64_t>(1, rows);
     }
@@ -568,35 +408,35 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
     auto multiple = Make<ZcDbMInsertBlock>();
     multiple->setColumns(static_cast<int32_t>(columns));
     multiple->setRows(static_cast<int32_t>(rows));
-    Check(multiple->setColumnSpacing(r.Real(44)), r, 44, "the column spacing");
-    Check(multiple->setRowSpacing(r.Real(45)), r, 45, "the row spacing");
+    m_cx.Check(multiple->setColumnSpacing(r.Real(44)), r, 44, "the column spacing");
+    m_cx.Check(multiple->setRowSpacing(r.Real(45)), r, 45, "the row spacing");
     ref.reset(multiple.release());
   } else {
     ref = Make<ZcDbBlockReference>();
   }
   ZcGeVector3d n = NormalKept(r);
-  Check(ref->setNormal(n), r, 210, "the normal");
-  Check(ref->setPosition(Ocs(r, 10, n)), r, 10, "the insertion point");
+  m_cx.Check(ref->setNormal(n), r, 210, "the normal");
+  m_cx.Check(ref->setPosition(Ocs(r, 10, n)), r, 10, "the insertion point");
   ZcGeScale3d scaled(r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0));
   if (scaled.sz == 0.0 && scaled.sx != 0.0 && scaled.sy != 0.0) {
     // A flat reference (other programs write one of a block in one plane):
     // a Z scale of 1 draws the same where the block is flat, and the file's
     // 0 is written again.
-    Note("block references of Z scale 0 were read with Z scale 1");
+    m_cx.Note("block references of Z scale 0 were read with Z scale 1");
     scaled.sz = 1.0;
-    m_asRead.zeroZScale = true;
+    m_cx.asRead.zeroZScale = true;
   }
   int scale = 41;  // the group a refusal names: the first scale of 0 if there is one
   for (int code : {43, 42, 41})
     if (r.Real(code, 1.0) == 0.0) scale = code;
-  Check(ref->setScaleFactors(scaled), r, scale, "the scale");
-  if (r.Find(50)) Check(ref->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
-  Check(ref->setBlockTableRecord(BlockNamed(name, r.LineOf(2))), r, 2, "the block");
+  m_cx.Check(ref->setScaleFactors(scaled), r, scale, "the scale");
+  if (r.Find(50)) m_cx.Check(ref->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+  m_cx.Check(ref->setBlockTableRecord(m_tables.BlockNamed(name, r.LineOf(2))), r, 2, "the block");
   Properties(ref.get(), r);
-  XData(ref.get(), r);
+  m_tables.XData(ref.get(), r);
   ZcDbEntity* added = Append(block, EntityPtr(ref.release()), r);
   if (IsDimensionPicture(name)) {
-    m_asReadEntities.push_back(added->objectId());
+    m_handles.asReadEntities.push_back(added->objectId());
     m_namedPictures.insert(Utf8ToLower(name));
   }
   auto* owner = static_cast<ZcDbBlockReference*>(added);
@@ -604,41 +444,41 @@ void Reader::Insert(const Record& r, ZcDbObjectId block) {
   if (r.Int(66) != 1) return;
   Record a;
   for (;;) {
-    ReadRecord(a);
+    m_cx.ReadRecord(a);
     if (a.type == "SEQEND") break;
     if (a.type != "ATTRIB") Fail(a.line, "ATTRIB or SEQEND expected after a block reference");
-    m_asRead = AsRead();
+    m_cx.asRead = AsRead();
     EntityPtr attribute = Attribute(a);
     Properties(attribute.get(), a);
-    XData(attribute.get(), a);
+    m_tables.XData(attribute.get(), a);
     Follower(std::move(attribute), a, "the attribute",
              [&](ZcDbEntity* e) { return owner->appendAttribute(static_cast<ZcDbAttribute*>(e)); });
   }
 }
 
-EntityPtr Reader::MText(const Record& r) {
+EntityPtr EntitiesReader::MText(const Record& r) {
   auto mtext = Make<ZcDbMText>();
   ZcGeVector3d n = NormalKept(r);
-  Check(mtext->setNormal(n), r, 210, "the normal");
-  Check(mtext->setLocation(r.Point(10)), r, 10, "the insertion point");
-  if (r.Find(40)) Check(mtext->setTextHeight(r.Real(40)), r, 40, "the height");
-  if (r.Find(41)) Check(mtext->setWidth(r.Real(41)), r, 41, "the width");
+  m_cx.Check(mtext->setNormal(n), r, 210, "the normal");
+  m_cx.Check(mtext->setLocation(r.Point(10)), r, 10, "the insertion point");
+  if (r.Find(40)) m_cx.Check(mtext->setTextHeight(r.Real(40)), r, 40, "the height");
+  if (r.Find(41)) m_cx.Check(mtext->setWidth(r.Real(41)), r, 41, "the width");
   mtext->setAttachment(static_cast<ZcDbMText::AttachmentPoint>(InRange(r, 71, 1, 1, 9)));
   // The text comes in pieces (3) before its end (1).
   std::string raw;
   for (const Group& g : r.groups)
     if (g.code == 3) raw += g.value;
   if (const Group* end = r.Find(1)) raw += end->value;
-  Check(mtext->setContents(Decode(raw).c_str()), r, 1, "the text");
-  std::string style = r.Find(7) ? Text(r, 7) : std::string("Standard");
-  Check(mtext->setTextStyle(EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
+  m_cx.Check(mtext->setContents(m_cx.Decode(raw).c_str()), r, 1, "the text");
+  std::string style = r.Find(7) ? m_cx.Text(r, 7) : std::string("Standard");
+  m_cx.Check(mtext->setTextStyle(m_tables.EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
   double rotation = Radians(r.Real(50));
   if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
     ZcGePoint3d d = r.Point(11);
     rotation = dxf::RotationOfDirection(n, ZcGeVector3d(d.x, d.y, d.z));
-    m_asRead.values.push_back(d);
+    m_cx.asRead.values.push_back(d);
   }
-  Check(mtext->setRotation(rotation), r, 50, "the rotation");
+  m_cx.Check(mtext->setRotation(rotation), r, 50, "the rotation");
   return EntityPtr(mtext.release());
 }
 
@@ -700,7 +540,7 @@ void AddArcEdge(LoopPath& path, const ZcGePoint2d& c, double radius, double a0, 
   }
 }
 
-EntityPtr Reader::Hatch(const Record& r) {
+EntityPtr EntitiesReader::Hatch(const Record& r) {
   auto hatch = Make<ZcDbHatch>();
   size_t at = 0;
   while (at < r.groups.size() && r.groups[at].code != 91) ++at;
@@ -740,7 +580,7 @@ EntityPtr Reader::Hatch(const Record& r) {
                      0.0);
           }
         } else if (type.integer == 4) {  // a spline, through its control points
-          Note("spline edges of hatches are drawn through their control points");
+          m_cx.Note("spline edges of hatches are drawn through their control points");
           c.Expect(94);
           bool rational = c.Expect(73).integer != 0;
           c.Expect(74);
@@ -768,42 +608,42 @@ EntityPtr Reader::Hatch(const Record& r) {
     for (double b : path.bulges) bulged = bulged || b != 0.0;
     if (bulged)
       for (double b : path.bulges) bulges.append(b);
-    Check(hatch->appendLoop(static_cast<int>(flags & ~ZcDbHatch::kPolyline), vertices, bulges), r.LineOf(92), r,
+    m_cx.Check(hatch->appendLoop(static_cast<int>(flags & ~ZcDbHatch::kPolyline), vertices, bulges), r.LineOf(92), r,
           "a boundary loop");
   }
   auto type = static_cast<ZcDbHatch::HatchPatternType>(InRange(r, 76, 1, 0, 2));
-  Zcad::ErrorStatus es = hatch->setPattern(type, Text(r, 2).c_str());
-  if (es != Zcad::eUnknownHatchPattern) Check(es, r, 2, "the pattern");
+  Zcad::ErrorStatus es = hatch->setPattern(type, m_cx.Text(r, 2).c_str());
+  if (es != Zcad::eUnknownHatchPattern) m_cx.Check(es, r, 2, "the pattern");
   if (r.Find(41))
-    Check(type == ZcDbHatch::kUserDefined ? hatch->setPatternSpace(r.Real(41)) : hatch->setPatternScale(r.Real(41)),
+    m_cx.Check(type == ZcDbHatch::kUserDefined ? hatch->setPatternSpace(r.Real(41)) : hatch->setPatternScale(r.Real(41)),
           r, 41, "the pattern scale");
-  if (r.Find(52)) Check(hatch->setPatternAngle(Radians(r.Real(52))), r, 52, "the pattern angle");
+  if (r.Find(52)) m_cx.Check(hatch->setPatternAngle(Radians(r.Real(52))), r, 52, "the pattern angle");
   hatch->setPatternDouble(r.Int(77) != 0);
   hatch->setHatchStyle(static_cast<ZcDbHatch::HatchStyle>(InRange(r, 75, 0, 0, 2)));
   hatch->setAssociative(r.Int(71) != 0);
-  Check(hatch->setNormal(NormalKept(r)), r, 210, "the normal");
-  Check(hatch->setElevation(r.Point(10).z), r, 30, "the elevation");
+  m_cx.Check(hatch->setNormal(NormalKept(r)), r, 210, "the normal");
+  m_cx.Check(hatch->setElevation(r.Point(10).z), r, 30, "the elevation");
   return EntityPtr(hatch.release());
 }
 
-EntityPtr Reader::Dimension(const Record& r) {
+EntityPtr EntitiesReader::Dimension(const Record& r) {
   int64_t type = r.Int(70) & 7;
   ZcGeVector3d n = NormalKept(r);
   std::unique_ptr<ZcDbDimension, DestroyEntity> dim;
   if (type == 0) {
     auto d = Make<ZcDbRotatedDimension>();
-    Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
-    Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
-    Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
-    Check(d->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
-    Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
+    m_cx.Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
+    m_cx.Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
+    m_cx.Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
+    m_cx.Check(d->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
+    m_cx.Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
     dim.reset(d.release());
   } else if (type == 1) {
     auto d = Make<ZcDbAlignedDimension>();
-    Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
-    Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
-    Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
-    Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
+    m_cx.Check(d->setXLine1Point(r.Point(13)), r, 13, "the first point");
+    m_cx.Check(d->setXLine2Point(r.Point(14)), r, 14, "the second point");
+    m_cx.Check(d->setDimLinePoint(r.Point(10)), r, 10, "the dimension line point");
+    m_cx.Check(d->setOblique(Radians(r.Real(52))), r, 52, "the oblique angle");
     dim.reset(d.release());
   } else if (type == 2 || type == 5) {
     auto d = Make<ZcDb3PointAngularDimension>();
@@ -821,35 +661,35 @@ EntityPtr Reader::Dimension(const Record& r) {
       x2 = center.distanceTo(p) > center.distanceTo(q) ? p : q;
       arc = FromOcs(n, r.Point(16));
     }
-    Check(d->setCenterPoint(center), r, 15, "the centre");
-    Check(d->setXLine1Point(x1), r, 13, "the first point");
-    Check(d->setXLine2Point(x2), r, 14, "the second point");
-    Check(d->setArcPoint(arc), r, 10, "the arc point");
+    m_cx.Check(d->setCenterPoint(center), r, 15, "the centre");
+    m_cx.Check(d->setXLine1Point(x1), r, 13, "the first point");
+    m_cx.Check(d->setXLine2Point(x2), r, 14, "the second point");
+    m_cx.Check(d->setArcPoint(arc), r, 10, "the arc point");
     dim.reset(d.release());
   } else {
     return nullptr;  // diameter, radius and ordinate dimensions
   }
-  Check(dim->setNormal(n), r, 210, "the normal");
-  Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
-  Check(dim->setDimensionText(Text(r, 1).c_str()), r, 1, "the text");
-  Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
+  m_cx.Check(dim->setNormal(n), r, 210, "the normal");
+  m_cx.Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
+  m_cx.Check(dim->setDimensionText(m_cx.Text(r, 1).c_str()), r, 1, "the text");
+  m_cx.Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
   // The drawing's scale unless the dimension's style override gives one.
   double scale = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
-  XData(dim.get(), r, &scale, &factor);
+  m_tables.XData(dim.get(), r, &scale, &factor);
   if (std::isnan(scale)) {
-    scale = m_dimscale;
-    if (m_inSection && !WasRead(kHeader)) m_unscaled = std::min(m_unscaled, m_sections.size() - 1);
+    scale = m_cx.dimscale;
+    if (m_cx.inSection && !m_cx.WasRead(kHeader)) m_cx.unscaled = std::min(m_cx.unscaled, m_cx.sections.size() - 1);
   }
-  Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
+  m_cx.Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
   // A factor not above 0 (another program's negative one applies on its
   // sheets only) leaves the lengths as measured.
-  if (dim->setDimlfac(factor) != Zcad::eOk) Note("dimension linear factors not above 0 are read as 1");
+  if (dim->setDimlfac(factor) != Zcad::eOk) m_cx.Note("dimension linear factors not above 0 are read as 1");
   return EntityPtr(dim.release());
 }
 
 // ---------------------------------------------------------------- custom entities and proxies
 
-const ZcRxClass* Reader::CustomClass(std::string_view dxfName) {
+const ZcRxClass* EntitiesReader::CustomClass(std::string_view dxfName) {
   auto cached = m_customClasses.find(dxfName);
   if (cached != m_customClasses.end()) return cached->second;
   auto fits = [&](const ZcRxClass* cls) {
@@ -857,8 +697,8 @@ const ZcRxClass* Reader::CustomClass(std::string_view dxfName) {
            cls->isDerivedFrom(ZcDbEntity::desc()) && SameName(cls->dxfName(), dxfName);
   };
   const ZcRxClass* found = nullptr;
-  auto info = m_classes.find(dxfName);
-  if (info != m_classes.end())
+  auto info = m_cx.classes.find(dxfName);
+  if (info != m_cx.classes.end())
     found = ZcRxClass::cast(zcrxClassDictionary()->at(info->second.className.c_str()));
   if (!fits(found)) {
     found = nullptr;
@@ -874,7 +714,7 @@ const ZcRxClass* Reader::CustomClass(std::string_view dxfName) {
 
 // The groups of a record as DXF filer groups (points joined), for an
 // entity's own DXF reader; the entity's handle and owner stay out.
-std::vector<DxfGroup> Reader::DxfGroups(const Record& r, size_t from) const {
+std::vector<DxfGroup> EntitiesReader::DxfGroups(const Record& r, size_t from) const {
   std::vector<DxfGroup> groups;
   bool owner = true;
   for (size_t i = from; i < r.groups.size(); ++i) {
@@ -890,7 +730,7 @@ std::vector<DxfGroup> Reader::DxfGroups(const Record& r, size_t from) const {
           d.real[k] = r.groups[++i].real;
         break;
       case DxfValueKind::kReal: d.real[0] = g.real; break;
-      case DxfValueKind::kString: d.text = Text(g); break;
+      case DxfValueKind::kString: d.text = m_cx.Text(g); break;
       case DxfValueKind::kHandle:
       case DxfValueKind::kBinary: d.text = std::string(g.value); break;
       default: d.integer = g.integer; break;
@@ -900,7 +740,8 @@ std::vector<DxfGroup> Reader::DxfGroups(const Record& r, size_t from) const {
   return groups;
 }
 
-std::string Reader::ProxyGraphics(const Record& r, std::vector<std::string>& layers, std::vector<std::string>& linetypes) {
+std::string EntitiesReader::ProxyGraphics(const Record& r, std::vector<std::string>& layers,
+                                          std::vector<std::string>& linetypes) {
   size_t i = 0;
   for (; i < r.groups.size(); ++i) {
     const Group& g = r.groups[i];
@@ -929,7 +770,7 @@ std::string Reader::ProxyGraphics(const Record& r, std::vector<std::string>& lay
         bool layer = command == proxy::kLayer;
         auto [it, added] = local.emplace(std::make_pair(command, number), 0);
         if (added) {
-          const std::vector<std::string>& table = layer ? m_fileLayers : m_fileLinetypes;
+          const std::vector<std::string>& table = layer ? m_tables.fileLayers : m_tables.fileLinetypes;
           std::vector<std::string>& names = layer ? layers : linetypes;
           it->second = static_cast<uint32_t>(names.size());
           names.push_back(number < table.size() ? table[number] : std::string());  // none: the trait stays
@@ -946,7 +787,7 @@ std::string Reader::ProxyGraphics(const Record& r, std::vector<std::string>& lay
   return data;
 }
 
-void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
+void EntitiesReader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
   {
     // The class draws itself: stored graphics are checked only.
     std::vector<std::string> layers, linetypes;
@@ -965,13 +806,13 @@ void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
     // Written by a program that knows only the class's DXF form: the class
     // reads what it reads of it.
     Properties(entity.get(), r, true);
-    DxfGroupFiler filer(m_db.get());
+    DxfGroupFiler filer(m_cx.db.get());
     filer.setGroups(DxfGroups(r, 0));
     Zcad::ErrorStatus es = Zcad::eOk;
     std::string failure;
     if (!dxf::GuardedCall(failure, [&] { es = entity->dxfInFields(&filer); })) Fail(r.line, std::string(r.type) + ": " + failure);
-    Check(es, r.line, r, "the entity's DXF data");
-    XData(entity.get(), r);
+    m_cx.Check(es, r.line, r, "the entity's DXF data");
+    m_tables.XData(entity.get(), r);
     Append(block, std::move(entity), r)->close();
     return;
   }
@@ -1017,7 +858,7 @@ void Reader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId block) {
         break;
       case 1:
         text += g.value;
-        add(FilerItemType::kString).text = Decode(text);
+        add(FilerItemType::kString).text = m_cx.Decode(text);
         text.clear();
         break;
       case 94: {
@@ -1105,7 +946,7 @@ std::string KeptKind(const Record& r) {
   return KindForNote(r.type) + " entities";
 }
 
-std::vector<ZcDbKeptEntity::Group> Reader::KeptGroups(const Record& r, bool standard) const {
+std::vector<ZcDbKeptEntity::Group> EntitiesReader::KeptGroups(const Record& r, bool standard) const {
   // The entity's own data starts at its first subclass marker after
   // AcDbEntity; without one (release 12) it is mixed with the common data.
   size_t from = 0;
@@ -1135,7 +976,7 @@ std::vector<ZcDbKeptEntity::Group> Reader::KeptGroups(const Record& r, bool stan
       if (g.code == 5 || g.code == 100 || g.code == 102 || (kept.empty() && g.code == 330)) continue;
     }
     if ((standard || !marked) && IsCommonCode(g.code)) continue;
-    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? m_cx.Text(g) : std::string(g.value)});
   }
   return kept;
 }
@@ -1149,56 +990,56 @@ bool WritableKind(std::string_view kind) {
   return true;
 }
 
-void Reader::Kept(const Record& r, ZcDbObjectId block) {
+void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
   bool followed = r.type == "POLYLINE" || r.Int(66) == 1;
   if (!WritableKind(r.type)) {
-    Note(KeptKind(r) + " are left out: the name of their kind holds control characters");
+    m_cx.Note(KeptKind(r) + " are left out: the name of their kind holds control characters");
     Record f;
     while (followed) {
-      ReadRecord(f);
+      m_cx.ReadRecord(f);
       if (f.type == "ENDSEC" || f.type == "ENDBLK") Fail(f.line, "SEQEND expected");
       followed = f.type != "SEQEND";
     }
     return;
   }
-  Note(KeptKind(r) + " are kept as read: the host does not model them");
-  m_asRead = AsRead();  // what a builder that gave the record up kept of it
+  m_cx.Note(KeptKind(r) + " are kept as read: the host does not model them");
+  m_cx.asRead = AsRead();  // what a builder that gave the record up kept of it
   auto kept = Make<ZcDbKeptEntity>();
   bool standard = IsStandardKind(r.type);
   Properties(kept.get(), r, !standard);
-  XData(kept.get(), r);
+  m_tables.XData(kept.get(), r);
   kept->setOriginal(std::string(r.type).c_str(), KeptGroups(r, standard));
   if (r.type == "DIMENSION") NamePicture(r.groups, true);
   ZcDbEntity* added = Append(block, EntityPtr(kept.release()), r);
-  m_asReadEntities.push_back(added->objectId());
+  m_handles.asReadEntities.push_back(added->objectId());
   auto* owner = static_cast<ZcDbKeptEntity*>(added);
   CloseOnExit closeOwner{owner};
   if (!followed) return;
   bool polyline = r.type == "POLYLINE";
   Record f;
   for (;;) {
-    ReadRecord(f);
+    m_cx.ReadRecord(f);
     if (f.type == "SEQEND") break;
     if (polyline ? f.type != "VERTEX" : f.type == "ENDSEC" || f.type == "ENDBLK")
       Fail(f.line, polyline ? "VERTEX or SEQEND expected after a POLYLINE" : "SEQEND expected");
     if (!WritableKind(f.type)) {
-      Note(KindForNote(f.type) + " entities are left out: the name of their kind holds control characters");
+      m_cx.Note(KindForNote(f.type) + " entities are left out: the name of their kind holds control characters");
       continue;
     }
-    m_asRead = AsRead();
+    m_cx.asRead = AsRead();
     auto follower = Make<ZcDbKeptEntity>();
     bool standardFollower = IsStandardKind(f.type);
     Properties(follower.get(), f, !standardFollower);
-    XData(follower.get(), f);
+    m_tables.XData(follower.get(), f);
     follower->setOriginal(std::string(f.type).c_str(), KeptGroups(f, standardFollower));
     Follower(std::move(follower), f, "the entity", [&](ZcDbKeptEntity* e) { return owner->appendFollower(e); });
   }
 }
 
-void Reader::Proxy(const Record& r, ZcDbObjectId block) {
+void EntitiesReader::Proxy(const Record& r, ZcDbObjectId block) {
   auto proxy = Make<ZcDbProxyEntity>();
   Properties(proxy.get(), r, true);
-  XData(proxy.get(), r);
+  m_tables.XData(proxy.get(), r);
   // What follows the common data is kept as the file held it.
   std::vector<ZcDbProxyEntity::Group> kept;
   bool own = false;
@@ -1206,19 +1047,72 @@ void Reader::Proxy(const Record& r, ZcDbObjectId block) {
     if (g.code >= 1000) break;
     own = own || (g.code == 100 && Trim(g.value) != "AcDbEntity");
     if (!own) continue;
-    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? m_cx.Text(g) : std::string(g.value)});
   }
-  const ClassInfo& info = m_classes[std::string(r.type)];
+  const ReadContext::ClassInfo& info = m_cx.classes[std::string(r.type)];
   proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
                      std::move(kept));
   std::vector<std::string> layers, linetypes;
   std::string graphics = ProxyGraphics(r, layers, linetypes);
-  Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92, "the proxy graphics");
-  Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
+  m_cx.Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92,
+             "the proxy graphics");
+  m_cx.Note(std::string(r.type) + " entities are kept as they are: their class is not registered");
   NamePicture(r.groups, false);
   ZcDbEntity* added = Append(block, EntityPtr(proxy.release()), r);
-  m_asReadEntities.push_back(added->objectId());
+  m_handles.asReadEntities.push_back(added->objectId());
   added->close();
+}
+
+// ---------------------------------------------------------------- the end
+
+void EntitiesReader::UndefinedBlocks() {
+  // A reference to a dimension's picture that the file lacks shows nothing
+  // in other programs either: it is left out, not the drawing refused.
+  for (auto it = m_tables.undefinedBlocks.begin(); it != m_tables.undefinedBlocks.end();) {
+    if (!IsDimensionPicture(it->first)) {
+      ++it;
+      continue;
+    }
+    ZcDbObjectId picture = RecordId(BlockTableOf(m_cx.db.get()), it->first.c_str());
+    for (ZcDbObjectId id : m_handles.asReadEntities) {
+      auto* reference = ZcDbBlockReference::cast(DbInternals::ObjectOf(id));
+      if (reference == nullptr || reference->blockTableRecord() != picture) continue;
+      zcdbOpenObject(reference, id, ZcDb::kForWrite);
+      reference->erase();
+      reference->close();
+    }
+    DbInternals::SetErased(DbInternals::ObjectOf(picture), true);
+    m_cx.Note("block references to dimension pictures the file does not define are left out");
+    it = m_tables.undefinedBlocks.erase(it);
+  }
+  if (!m_tables.undefinedBlocks.empty())
+    Fail(m_tables.undefinedBlocks.begin()->second, "a block reference names \"" + m_tables.undefinedBlocks.begin()->first +
+                                                       "\", a block the file does not define");
+}
+
+void EntitiesReader::ReadFiledItems() {
+  // Custom entities read their filed items, ids resolved through the file's handles.
+  for (PendingCustom& pending : m_customs) {
+    for (size_t index : pending.idHandles) {
+      FilerItem& item = pending.items[index];
+      item.id = m_handles.ObjectOfFileHandle(item.handle.value());
+      item.handle = item.id.handle();
+    }
+    ZcDbEntity* entity = nullptr;
+    zcdbOpenObject(entity, pending.id, ZcDb::kForWrite);
+    ItemFiler filer(ZcDb::kFileFiler, m_cx.db.get());
+    filer.setItems(std::move(pending.items));
+    Zcad::ErrorStatus es = Zcad::eOk;
+    std::string failure, what = std::string(entity->isA()->name()) + " " + entity->objectHandle().ascii();
+    bool ran = dxf::GuardedCall(failure, [&] { es = entity->dwgInFields(&filer); });
+    entity->close();
+    if (!ran) Fail(pending.line, what + ": " + failure);
+    if (es != Zcad::eOk)
+      Fail(pending.line, what + ": the filed items do not fit its class (" + zcadErrorStatusText(es) + ")");
+    if (!filer.atEnd())
+      Fail(pending.line, what + ": " + std::to_string(filer.items().size() - filer.position()) +
+                             " filed items were left over");
+  }
 }
 
 }  // namespace dxfread

@@ -8,15 +8,15 @@ namespace dxfread {
 
 // ---------------------------------------------------------------- handles
 
-void Reader::UseHandle(const Record* r) {
+void HandleMap::UseHandle(const Record* r) {
   const Group* h = r != nullptr ? r->Find(5) : nullptr;
   uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
-  if (named != 0 && named <= kLastKeptHandle && m_db->setHandseed(ZcDbHandle(named)) == Zcad::eOk) return;
-  OwnHandle(named != 0 && named <= kLastKeptHandle);
-  m_db->setHandseed(ZcDbHandle(m_nextProvisional));
+  if (named != 0 && named <= kLastKeptHandle && m_cx.db->setHandseed(ZcDbHandle(named)) == Zcad::eOk) return;
+  m_cx.OwnHandle(named != 0 && named <= kLastKeptHandle);
+  m_cx.db->setHandseed(ZcDbHandle(m_nextProvisional));
 }
 
-void Reader::Keep(ZcDbObject* object, const Record* r) {
+void HandleMap::Keep(ZcDbObject* object, const Record* r) {
   uint64_t handle = object->objectHandle().value();
   if (handle <= kLastKeptHandle) {  // the file's
     m_maxHandle = std::max(m_maxHandle, handle);
@@ -24,27 +24,32 @@ void Reader::Keep(ZcDbObject* object, const Record* r) {
   }
   const Group* h = r != nullptr ? r->Find(5) : nullptr;
   uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
-  if (named > kLastKeptHandle) Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
+  if (named > kLastKeptHandle) m_cx.Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
   MapFileHandle(named, object->objectId());
   Provisional(object->objectId());
 }
 
-void Reader::Provisional(ZcDbObjectId id) {
+void HandleMap::TakeProvisional(ZcDbObjectId id) {
+  DbInternals::SetHandle(DbInternals::ObjectOf(id), ZcDbHandle(m_nextProvisional));
+  Provisional(id);
+}
+
+void HandleMap::Provisional(ZcDbObjectId id) {
   uint64_t handle = id.handle().value();
   m_provisionalAt[handle] = m_provisional.size();
   m_provisional.push_back({id, 0});
   m_nextProvisional = std::max(m_nextProvisional, handle + 1);
 }
 
-void Reader::Wish(ZcDbObjectId id, uint64_t fileHandle) {
+void HandleMap::Wish(ZcDbObjectId id, uint64_t fileHandle) {
   auto at = m_provisionalAt.find(id.handle().value());
   if (at != m_provisionalAt.end() && m_provisional[at->second].wished == 0) m_provisional[at->second].wished = fileHandle;
 }
 
-void Reader::GiveHandles() {
+void HandleMap::GiveHandles() {
   auto taken = [&](uint64_t h) {
     ZcDbObjectId id;
-    return m_db->getZcDbObjectId(id, false, ZcDbHandle(h)) == Zcad::eOk;
+    return m_cx.db->getZcDbObjectId(id, false, ZcDbHandle(h)) == Zcad::eOk;
   };
   std::vector<const ProvisionalObject*> rest;
   for (const ProvisionalObject& p : m_provisional) {
@@ -68,27 +73,30 @@ void Reader::GiveHandles() {
   }
   m_provisional.clear();
   m_provisionalAt.clear();
+  // New objects get handles after every one the drawing holds.
+  for (uint64_t h = m_maxHandle + 1; m_cx.db->setHandseed(ZcDbHandle(h)) != Zcad::eOk; ++h) {
+  }
 }
 
-void Reader::MapFileHandle(uint64_t named, ZcDbObjectId id) {
+void HandleMap::MapFileHandle(uint64_t named, ZcDbObjectId id) {
   // The first object of a handle in the file keeps it: a later one of the
   // same handle is found through it only while no object of the file has it.
   // (Above the handles kept, the drawing's are provisional.)
   ZcDbObjectId holder;
-  bool held = named <= kLastKeptHandle && m_db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk;
+  bool held = named <= kLastKeptHandle && m_cx.db->getZcDbObjectId(holder, false, ZcDbHandle(named)) == Zcad::eOk;
   if (named != 0 && !held) m_movedHandles.emplace(named, id);
 }
 
-ZcDbObjectId Reader::ObjectOfFileHandle(uint64_t handle) const {
+ZcDbObjectId HandleMap::ObjectOfFileHandle(uint64_t handle) const {
   auto moved = m_movedHandles.find(handle);
   if (moved != m_movedHandles.end()) return moved->second;
   ZcDbObjectId id;
-  if (m_givenHandles.count(handle) || m_db->getZcDbObjectId(id, false, ZcDbHandle(handle)) != Zcad::eOk)
+  if (m_givenHandles.count(handle) || m_cx.db->getZcDbObjectId(id, false, ZcDbHandle(handle)) != Zcad::eOk)
     return ZcDbObjectId();
   return id;
 }
 
-bool Reader::Gone(ZcDbObjectId id) const {
+bool HandleMap::Gone(ZcDbObjectId id) const {
   ZcDbObject* object = DbInternals::ObjectOf(id);
   for (ZcDbObject* o = object; o != nullptr; o = DbInternals::ObjectOf(o->ownerId())) {
     if (o->isErased()) return true;
@@ -97,8 +105,8 @@ bool Reader::Gone(ZcDbObjectId id) const {
   return object == nullptr;
 }
 
-void Reader::AsReadReferences() {
-  ZcDbBlockTable* blocks = BlockTableOf(m_db.get());
+void HandleMap::AsReadReferences() {
+  ZcDbBlockTable* blocks = BlockTableOf(m_cx.db.get());
   auto gone = [&](ZcDbObjectId id) { return Gone(id); };
   struct Referrer {
     ZcDbObjectId id;
@@ -123,7 +131,7 @@ void Reader::AsReadReferences() {
   for (;;) {
     std::vector<Referrer> referrers;
     std::unordered_map<uint64_t, size_t> at;  // by handle
-    for (ZcDbObjectId id : m_asReadEntities) {
+    for (ZcDbObjectId id : asReadEntities) {
       if (gone(id)) continue;
       Referrer ref;
       ref.id = id;
@@ -182,7 +190,7 @@ void Reader::AsReadReferences() {
       std::string kind = ZcDbProxyEntity::cast(e) ? ZcDbProxyEntity::cast(e)->originalDxfName()
                                                   : ZcDbKeptEntity::cast(e) ? ZcDbKeptEntity::cast(e)->dxfName()
                                                                             : e->isA()->dxfName();
-      Note(KindForNote(kind) + " entities that name objects or blocks the host does not keep are left out");
+      m_cx.Note(KindForNote(kind) + " entities that name objects or blocks the host does not keep are left out");
       e->erase();
       e->close();
     }
@@ -191,7 +199,7 @@ void Reader::AsReadReferences() {
     std::unordered_set<uint64_t> live;
     std::unordered_map<uint64_t, std::vector<size_t>> namedFrom;  // by the picture the referrer stands in
     std::unordered_set<uint64_t> pictures;
-    for (ZcDbObjectId id : m_pictures)
+    for (ZcDbObjectId id : pictureBlocks)
       if (!gone(id)) pictures.insert(id.handle().value());
     std::vector<uint64_t> reached;
     for (size_t i = 0; i < referrers.size(); ++i) {
@@ -211,7 +219,7 @@ void Reader::AsReadReferences() {
         for (ZcDbObjectId q : referrers[i].pictures) reached.push_back(q.handle().value());
     }
     bool erased = false;
-    for (ZcDbObjectId id : m_pictures) {
+    for (ZcDbObjectId id : pictureBlocks) {
       if (gone(id) || live.count(id.handle().value())) continue;
       DbInternals::SetErased(DbInternals::ObjectOf(id), true);
       erased = true;
@@ -258,8 +266,8 @@ void Reader::AsReadReferences() {
 // Handles in extended data (1005) name what they named, under its handle in
 // the drawing; one that names nothing the drawing holds is written as none
 // (0), so that it never comes to name what gets its handle later.
-void Reader::XDataHandles() {
-  for (ZcDbObject* object : m_xdataHandles) {
+void HandleMap::XDataHandles() {
+  for (ZcDbObject* object : xdataHandles) {
     if (object->isErased()) continue;
     ZcDbObject* open = nullptr;
     zcdbOpenObject(open, object->objectId(), ZcDb::kForWrite);
@@ -274,7 +282,7 @@ void Reader::XDataHandles() {
       ZcDbObjectId named = ObjectOfFileHandle(handle);
       std::string now = "0";
       if (named.isNull() || Gone(named))
-        Note("handles in extended data that name nothing the drawing holds were written as none (0)");
+        m_cx.Note("handles in extended data that name nothing the drawing holds were written as none (0)");
       else
         now = named.handle().ascii();
       std::free(rb->resval.rstring);
@@ -285,7 +293,7 @@ void Reader::XDataHandles() {
   }
 }
 
-void Reader::KeptHandles() {
+void HandleMap::KeptHandles() {
   auto map = [&](std::string& value) {
     uint64_t handle = 0;
     if (!dxf::ReadHandle(Trim(value), handle) || handle == 0) return true;
@@ -294,7 +302,7 @@ void Reader::KeptHandles() {
     value = found ? named.handle().ascii() : "0";
     return found;
   };
-  for (std::vector<ZcDbObjectId>* list : {&m_keptRecords, &m_keptObjects}) {
+  for (std::vector<ZcDbObjectId>* list : {&keptRecords, &keptObjects}) {
     for (ZcDbObjectId id : *list) {
       ZcDbKeptObject* kept = nullptr;
       zcdbOpenObject(kept, id, ZcDb::kForWrite);
@@ -306,32 +314,34 @@ void Reader::KeptHandles() {
         // (A group 5 left is no handle: a dimension style's arrow block.)
         if (dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105) continue;
         changed = true;
-        if (!map(g.value)) Note("handles of records and objects kept as read that name nothing the drawing holds were written as none (0)");
+        if (!map(g.value))
+          m_cx.Note(
+              "handles of records and objects kept as read that name nothing the drawing holds were written as none (0)");
       }
       if (changed) kept->setOriginal(std::string(kept->dxfName()).c_str(), std::move(groups));
     }
   }
-  DrawingKept& drawing = DbInternals::KeptOf(m_db.get());
-  for (KeptVariable& v : m_keptHeader) {
+  DrawingKept& drawing = DbInternals::KeptOf(m_cx.db.get());
+  for (KeptVariable& v : keptHeader) {
     bool found = true;
     for (auto& [code, value] : v.groups)
       if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
     if (!found) {
-      Note(v.name + " names nothing the drawing holds: it is left out");
+      m_cx.Note(v.name + " names nothing the drawing holds: it is left out");
       continue;
     }
     drawing.header.push_back(std::move(v));
   }
-  m_keptHeader.clear();
+  keptHeader.clear();
   std::set<std::string, std::less<>> kinds;
-  for (ZcDbObjectId id : m_keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
+  for (ZcDbObjectId id : keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
   for (const std::string& kind : kinds) {
-    auto c = m_classes.find(kind);
-    if (c != m_classes.end())
+    auto c = m_cx.classes.find(kind);
+    if (c != m_cx.classes.end())
       drawing.classes.push_back({kind, c->second.className, c->second.appName, c->second.proxyFlags});
   }
-  drawing.records = std::move(m_keptRecords);
-  drawing.objects = std::move(m_keptObjects);
+  drawing.records = std::move(keptRecords);
+  drawing.objects = std::move(keptObjects);
 }
 
 }  // namespace dxfread

@@ -18,13 +18,13 @@ bool IsWrittenAnew(std::string_view name) {
   return false;
 }
 
-void Reader::Header() {
+void HeaderReader::Header() {
   Group g;
   std::string name;
   std::unordered_set<std::string> keptNames;
   KeptVariable* kept = nullptr;
   for (;;) {
-    if (!m_lexer.Next(g)) Fail(m_lexer.Line(), "the file ends inside the header");
+    if (!m_cx.lexer.Next(g)) Fail(m_cx.lexer.Line(), "the file ends inside the header");
     if (g.code == 0) {
       if (Trim(g.value) != "ENDSEC") Fail(g.line, "ENDSEC expected at the end of the header");
       break;
@@ -33,8 +33,8 @@ void Reader::Header() {
       name = std::string(Trim(g.value));
       kept = nullptr;
       if (!IsWrittenAnew(name) && keptNames.insert(name).second) {  // a variable's first place
-        m_keptHeader.push_back({name, {}});
-        kept = &m_keptHeader.back();
+        m_handles.keptHeader.push_back({name, {}});
+        kept = &m_handles.keptHeader.back();
       }
     } else if (!name.empty()) {
       auto [it, first] = m_header.try_emplace(name);  // a variable's first value
@@ -49,43 +49,95 @@ void Reader::Header() {
   auto version = m_header.find("$ACADVER");
   auto codePage = m_header.find("$DWGCODEPAGE");
   if (version != m_header.end() && Trim(version->second.group.value) >= "AC1021") {
-    m_encoding = dxf::Encoding::kUtf8;
-  } else if (codePage != m_header.end() && !dxf::EncodingOfCodePage(codePage->second.group.value, m_encoding)) {
-    Note("code page " + std::string(Trim(codePage->second.group.value)) +
+    m_cx.encoding = dxf::Encoding::kUtf8;
+  } else if (codePage != m_header.end() && !dxf::EncodingOfCodePage(codePage->second.group.value, m_cx.encoding)) {
+    m_cx.Note("code page " + std::string(Trim(codePage->second.group.value)) +
          " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
   }
   // Every other variable is kept as read, in its place; texts are read in
   // the encoding the header told.
-  for (KeptVariable& v : m_keptHeader)
+  for (KeptVariable& v : m_handles.keptHeader)
     for (auto& [code, value] : v.groups)
-      if (dxf::KindOf(code) == dxf::Kind::kString) value = dxf::DecodeText(value, m_encoding);
+      if (dxf::KindOf(code) == dxf::Kind::kString) value = dxf::DecodeText(value, m_cx.encoding);
   auto dimscale = m_header.find("$DIMSCALE");
   if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
-    m_dimscale = dimscale->second.group.real;
+    m_cx.dimscale = dimscale->second.group.real;
   // The sections read before it read texts and dimensions without what it
   // tells: where that changes what they read, it is out of place.
-  size_t first = kNowhere;
-  if (m_encoding != dxf::Encoding::kGuess && m_encoding != dxf::Encoding::kUtf8) first = std::min(first, m_guessedUtf8);
-  if (m_encoding != dxf::Encoding::kGuess && m_encoding != dxf::Encoding::kCp1252)
-    first = std::min(first, m_guessedCp1252);
-  if (m_dimscale != 1.0) first = std::min(first, m_unscaled);
-  if (first != kNowhere) OutOfPlace(m_sections[first].rank);
+  size_t first = ReadContext::kNowhere;
+  if (m_cx.encoding != dxf::Encoding::kGuess && m_cx.encoding != dxf::Encoding::kUtf8)
+    first = std::min(first, m_cx.guessedUtf8);
+  if (m_cx.encoding != dxf::Encoding::kGuess && m_cx.encoding != dxf::Encoding::kCp1252)
+    first = std::min(first, m_cx.guessedCp1252);
+  if (m_cx.dimscale != 1.0) first = std::min(first, m_cx.unscaled);
+  if (first != ReadContext::kNowhere) m_cx.OutOfPlace(m_cx.sections[first].rank);
 }
 
-void Reader::Classes() {
+void HeaderReader::Classes() {
   Record r;
   for (;;) {
-    ReadRecord(r);
+    m_cx.ReadRecord(r);
     if (r.type == "ENDSEC") break;
     if (r.type != "CLASS") Fail(r.line, "CLASS expected");
-    m_classes[Text(r, 1)] = ClassInfo{Text(r, 2), Text(r, 3), static_cast<int>(r.Int(90))};
+    m_cx.classes[m_cx.Text(r, 1)] =
+        ReadContext::ClassInfo{m_cx.Text(r, 2), m_cx.Text(r, 3), static_cast<int>(r.Int(90))};
   }
   // Entities of a class read before it were kept as of a kind the host does
   // not know, not as proxies of the class.
-  size_t first = kNowhere;
-  for (const auto& [kind, at] : m_keptForWantOfClass)
-    if (m_classes.count(kind)) first = std::min(first, at);
-  if (first != kNowhere) OutOfPlace(m_sections[first].rank);
+  size_t first = ReadContext::kNowhere;
+  for (const auto& [kind, at] : m_cx.keptForWantOfClass)
+    if (m_cx.classes.count(kind)) first = std::min(first, at);
+  if (first != ReadContext::kNowhere) m_cx.OutOfPlace(m_cx.sections[first].rank);
+}
+
+void HeaderReader::SetVariables() {
+  auto var = [&](const char* name, int code) -> const Group* {
+    auto it = m_header.find(name);
+    if (it == m_header.end()) return nullptr;
+    if (it->second.group.code != code)
+      Fail(it->second.group.line, std::string(name) + " is written with group " + std::to_string(code));
+    return &it->second.group;
+  };
+  auto check = [&](const Group* g, Zcad::ErrorStatus es, const char* name) {
+    if (es != Zcad::eOk) Fail(g->line, std::string(name) + ": the value is not accepted (" + zcadErrorStatusText(es) + ")");
+  };
+  auto small = [&](const Group* g, const char* name) {
+    if (g->integer < INT16_MIN || g->integer > INT16_MAX) Fail(g->line, std::string(name) + ": the value is out of range");
+    return static_cast<int16_t>(g->integer);
+  };
+  if (const Group* g = var("$AUNITS", 70)) check(g, m_cx.db->setAunits(small(g, "$AUNITS")), "$AUNITS");
+  if (const Group* g = var("$AUPREC", 70)) check(g, m_cx.db->setAuprec(small(g, "$AUPREC")), "$AUPREC");
+  if (const Group* g = var("$DIMSCALE", 40)) check(g, m_cx.db->setDimscale(g->real), "$DIMSCALE");
+  if (const Group* g = var("$LTSCALE", 40)) check(g, m_cx.db->setLtscale(g->real), "$LTSCALE");
+  if (const Group* g = var("$CELTSCALE", 40)) check(g, m_cx.db->setCeltscale(g->real), "$CELTSCALE");
+  if (const Group* g = var("$TEXTSIZE", 40)) check(g, m_cx.db->setTextsize(g->real), "$TEXTSIZE");
+  if (const Group* g = var("$PROXYGRAPHICS", 70))
+    check(g, m_cx.db->setSaveproxygraphics(g->integer == 0 || g->integer == 1 ? static_cast<int16_t>(g->integer) : -1),
+          "$PROXYGRAPHICS");
+  if (const Group* g = var("$CECOLOR", 62)) {
+    ZcCmColor color;
+    check(g, g->integer < 0 || g->integer > 256 ? Zcad::eInvalidInput : color.setColorIndex(small(g, "$CECOLOR")),
+          "$CECOLOR");
+    m_cx.db->setCecolor(color);
+  }
+  if (const Group* g = var("$CELWEIGHT", 370))
+    check(g, ZcDb::IsValidLineWeight(small(g, "$CELWEIGHT")) ? m_cx.db->setCelweight(static_cast<ZcDb::LineWeight>(g->integer))
+                                                           : Zcad::eInvalidInput,
+          "$CELWEIGHT");
+  auto current = [&](const char* name, int code, ZcDbSymbolTable* table, auto set) {
+    const Group* g = var(name, code);
+    if (g == nullptr) return;
+    std::string value = m_cx.Text(*g);
+    ZcDbObjectId id = RecordId(table, value.c_str());
+    if (id.isNull() || set(id) != Zcad::eOk)
+      m_cx.Note(std::string(name) + " names \"" + value + "\", which cannot be current");
+  };
+  current("$CLAYER", 8, LayerTableOf(m_cx.db.get()), [&](ZcDbObjectId id) { return m_cx.db->setClayer(id); });
+  current("$CELTYPE", 6, LinetypeTableOf(m_cx.db.get()), [&](ZcDbObjectId id) { return m_cx.db->setCeltype(id); });
+  current("$TEXTSTYLE", 7, TextStyleTableOf(m_cx.db.get()), [&](ZcDbObjectId id) { return m_cx.db->setTextstyle(id); });
+  if (m_cx.db->clayer().isNull()) m_cx.db->setClayer(RecordId(LayerTableOf(m_cx.db.get()), "0"));
+  if (m_cx.db->celtype().isNull()) m_cx.db->setCeltype(m_cx.db->byLayerLinetype());
+  if (m_cx.db->textstyle().isNull()) m_cx.db->setTextstyle(RecordId(TextStyleTableOf(m_cx.db.get()), "Standard"));
 }
 
 }  // namespace dxfread

@@ -10,12 +10,12 @@ namespace dxfread {
 // The named objects dictionary and the dictionaries it reaches through
 // dictionaries are the drawing's dictionaries; every other object is kept as
 // read, in the file's order, an entry of those dictionaries in its place.
-void Reader::Objects() {
+void ObjectsReader::Objects() {
   std::vector<Record> objects;
   std::unordered_map<uint64_t, size_t> byHandle;
   for (;;) {
     objects.emplace_back();
-    ReadRecord(objects.back());
+    m_cx.ReadRecord(objects.back());
     if (objects.back().type == "ENDSEC") break;
     if (const Group* h = objects.back().Find(5)) byHandle.emplace(h->integer, objects.size() - 1);
   }
@@ -26,18 +26,18 @@ void Reader::Objects() {
     const Record& r = objects[index];
     done[index] = true;
     if (!WritableKind(r.type)) {
-      Note(KindForNote(r.type) + " objects are left out: the name of their kind holds control characters");
+      m_cx.Note(KindForNote(r.type) + " objects are left out: the name of their kind holds control characters");
       return;
     }
-    std::unique_ptr<ZcDbKeptObject> object = KeptObject(r, 5);
-    UseHandle(&r);
+    std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(r, 5);
+    m_handles.UseHandle(&r);
     ZcDbObjectId id;
     // (An entry the dictionary refuses is kept beside it, as are the objects
     // no dictionary of the drawing holds.)
     bool entry = dictionary != nullptr && dictionary->setAt(key.c_str(), object.get(), id) == Zcad::eOk;
-    if (!entry) DbInternals::AddObject(m_db.get(), object.get(), ZcDbObjectId(), false);
+    if (!entry) DbInternals::AddObject(m_cx.db.get(), object.get(), ZcDbObjectId(), false);
     ZcDbKeptObject* added = object.release();
-    Keep(added, &r);
+    m_handles.Keep(added, &r);
     if (entry) added->close();
     kept.emplace_back(index, added->objectId());
   };
@@ -45,13 +45,13 @@ void Reader::Objects() {
   while (root < objects.size() && objects[root].type != "DICTIONARY") ++root;
   if (root < objects.size()) {
     if (const Group* h = objects[root].Find(5))
-      Wish(m_db->namedObjectsDictionaryId(), static_cast<uint64_t>(h->integer));
+      m_handles.Wish(m_cx.db->namedObjectsDictionaryId(), static_cast<uint64_t>(h->integer));
     done[root] = true;
     std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
       const Record& r = objects[index];
       std::string key;
       for (const Group& g : r.groups) {
-        if (g.code == 3) key = Text(g);
+        if (g.code == 3) key = m_cx.Text(g);
         if ((g.code != 350 && g.code != 360) || key.empty()) continue;
         auto child = byHandle.find(g.integer);
         if (child == byHandle.end() || done[child->second]) continue;
@@ -68,25 +68,25 @@ void Reader::Objects() {
         done[child->second] = true;
         if (!held) {
           std::unique_ptr<ZcDbDictionary> made(new ZcDbDictionary());
-          UseHandle(&c);
+          m_handles.UseHandle(&c);
           if (dictionary->setAt(key.c_str(), made.get(), childId) == Zcad::eOk) {
-            Keep(made.get(), &c);
+            m_handles.Keep(made.get(), &c);
             made.release()->close();
           }
         } else if (const Group* childHandle = c.Find(5)) {  // one the drawing holds from the start
-          Wish(childId, static_cast<uint64_t>(childHandle->integer));
+          m_handles.Wish(childId, static_cast<uint64_t>(childHandle->integer));
         }
         closeDictionary.object = nullptr;
         dictionary->close();
         if (!childId.isNull()) fill(child->second, childId, depth + 1);
       }
     };
-    fill(root, m_db->namedObjectsDictionaryId(), 0);
+    fill(root, m_cx.db->namedObjectsDictionaryId(), 0);
   }
   for (size_t i = 0; i < objects.size(); ++i)
     if (!done[i]) keep(i, nullptr, std::string());
   std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& k : kept) m_keptObjects.push_back(k.second);
+  for (const auto& k : kept) m_handles.keptObjects.push_back(k.second);
 }
 
 }  // namespace dxfread

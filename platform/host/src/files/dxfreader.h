@@ -1,10 +1,12 @@
-// The reader of drawing files, shared by its parts: the cursor over the
-// file's groups, the sections' order, the handle map and what the reader
-// keeps while it reads. Each section is read in a file of its own:
-// dxfreader.cpp (the cursor, the sections, the end), dxfheader.cpp (header
-// and classes), dxftables.cpp, dxfentities.cpp (blocks and entities),
-// dxfobjects.cpp, dxfhandles.cpp (handles and the references among what
-// is kept as read).
+// The reader of drawing files, a class per concern: ReadContext, what every
+// part shares (the cursor over the file's groups, the report, the encoding,
+// the drawing, the sections read; dxfcontext.cpp); HandleMap, the file's
+// handles and the drawing's and the references among what is kept as read
+// (dxfhandles.cpp); HeaderReader (header and classes, dxfheader.cpp),
+// TablesReader (dxftables.cpp), EntitiesReader (blocks and entities,
+// dxfentities.cpp) and ObjectsReader (dxfobjects.cpp), a section each; and
+// Reader, which runs the sections in the file's order and then what needs
+// the whole file (dxfreader.cpp).
 #pragma once
 
 #include <algorithm>
@@ -185,13 +187,30 @@ class FileText {
   size_t m_capacity = 0, m_size = 0, m_released = 0;
 };
 
-class Reader {
- public:
-  Reader(std::string_view text, DxfReadReport& report, FileText* file = nullptr)
-      : m_lexer(text), m_report(report), m_file(file), m_size(text.size()) {}
-  std::unique_ptr<ZcDbDatabase> Read();
+// The sections. Their own order (kSectionNames) is that in which each uses
+// what those before it define; a file may hold them in another as long as
+// reading them as they stand gives the drawing that order gives. A section
+// read after one that follows it in their order is out of place where the
+// other did what its own reading would change: added records to the tables
+// (their order, the names made for what it defines), gave out handles of
+// the drawing's own (their order; which of two objects of a handle keeps
+// it), read texts, dimensions or entities that its encoding, scale or
+// classes read otherwise.
+enum Rank { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
+struct SectionRead {
+  Rank rank;
+  size_t line;  // of its name
+  bool ownHandles = false, records = false;
+};
 
- private:
+// What every part of the reader shares: the cursor over the file's groups,
+// the report and its notes, the encoding, the drawing being read, the
+// sections read so far and what the header and classes tell the others.
+class ReadContext {
+ public:
+  ReadContext(std::string_view text, DxfReadReport& report, FileText* file)
+      : lexer(text), report(report), file(file), size(text.size()) {}
+
   // Groups and records.
   // The 0 group that starts the next record: its type and line.
   void ReadRecordStart(Record& r);
@@ -207,8 +226,8 @@ class Reader {
   void SkipRecordBody(Record* unread = nullptr);
   std::string Text(const Group& g) const { return Decode(g.value); }
   std::string Decode(std::string_view raw) const {
-    if (m_guessing) Guessed(raw);
-    return dxf::DecodeText(raw, m_encoding);
+    if (guessing) Guessed(raw);
+    return dxf::DecodeText(raw, encoding);
   }
   // A text as extended data holds it: up to a NUL character.
   std::string Stored(const Group& g) const { return Text(g).c_str(); }
@@ -217,39 +236,34 @@ class Reader {
     return g ? Text(*g) : std::string();
   }
   void Note(const std::string& what) {
-    if (m_noted.insert(what).second) m_report.notes.push_back(what);
+    if (noted.insert(what).second) report.notes.push_back(what);
   }
   void Check(Zcad::ErrorStatus es, size_t line, const Record& r, const char* what) {
     if (es != Zcad::eOk)
       Fail(line, std::string(r.type) + ": " + what + " is not accepted (" + zcadErrorStatusText(es) + ")");
   }
   void Check(Zcad::ErrorStatus es, const Record& r, int code, const char* what) { Check(es, r.LineOf(code), r, what); }
+  // Gives an object that joined the drawing what was kept of its record.
+  void KeepAsRead(ZcDbObject* object);
+  // Keeps for the writer a palette index read beside a true colour (group
+  // 62 beside 420), which differs from the one nearest to the true colour;
+  // an index out of -256 to 256 is none.
+  void KeepPaletteIndex(const ZcCmColor& color, int64_t index);
+  // The records read so far are not looked at again: their text may go.
+  void Release() {
+    if (file != nullptr) file->Release(lexer.KeepFrom());
+  }
 
-  // Sections. Their own order (kSectionNames) is that in which each uses
-  // what those before it define; a file may hold them in another as long as
-  // reading them as they stand gives the drawing that order gives. A
-  // section read after one that follows it in their order is out of place
-  // where the other did what its own reading would change: added records
-  // to the tables (their order, the names made for what it defines), gave
-  // out handles of the drawing's own (their order; which of two objects of
-  // a handle keeps it), read texts, dimensions or entities that its
-  // encoding, scale or classes read otherwise.
-  enum Rank { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
-  struct SectionRead {
-    Rank rank;
-    size_t line;  // of its name
-    bool ownHandles = false, records = false;
-  };
-  void ReadSections();
+  // Sections.
   // Refuses the file: the section being read must come before `before`.
   [[noreturn]] void OutOfPlace(Rank before) const;
   // Refuses the file when a section read before the one being read, but
   // after it in their order, did what `did` tells.
   template <class F>
   void InPlace(F&& did) const {
-    if (!m_afterLater) return;
-    for (const SectionRead& s : m_sections)
-      if (s.rank > m_sections.back().rank && did(s)) OutOfPlace(s.rank);
+    if (!afterLater) return;
+    for (const SectionRead& s : sections)
+      if (s.rank > sections.back().rank && did(s)) OutOfPlace(s.rank);
   }
   // While a section is read: a record is added to a table (`made`: for a
   // name the file uses without defining it), or found for a name; an object
@@ -260,31 +274,143 @@ class Reader {
   void OwnHandle(bool taken);
   // Notes a text read before the header told the file's encoding.
   void Guessed(std::string_view raw) const;
+  bool WasRead(Rank rank) const { return (ranksRead >> rank) & 1; }
+
+  dxf::Lexer lexer;
+  DxfReadReport& report;
+  FileText* file;
+  size_t size;
+  std::unique_ptr<ZcDbDatabase> db;
+  dxf::Encoding encoding = dxf::Encoding::kGuess;
+  std::set<std::string> noted;
+  struct ClassInfo {
+    std::string className, appName;
+    int proxyFlags = 0;
+  };
+  std::map<std::string, ClassInfo, std::less<>> classes;
+  AsRead asRead;  // of the record being read
+  double dimscale = 1.0;
+  // The sections read, in the file's order; whether one is being read, and
+  // one that comes after it in their order was read before it.
+  std::vector<SectionRead> sections;
+  bool inSection = false, afterLater = false;
+  unsigned ranksRead = 0;  // a bit for each rank
+  std::unordered_map<uint64_t, Rank> madeIn;  // records made for names, by handle
+  // Where sections read before the header or the classes read what those
+  // decide (places in `sections`): the first text with bytes above 127 read
+  // as UTF-8 and as code page 1252 (no encoding known yet), the first
+  // dimension that took the scale 1 (no $DIMSCALE yet), the first entity of
+  // each kind kept as read for want of a class.
+  static constexpr size_t kNowhere = SIZE_MAX;
+  mutable bool guessing = false;
+  mutable size_t guessedUtf8 = kNowhere, guessedCp1252 = kNowhere;
+  size_t unscaled = kNowhere;
+  std::map<std::string, size_t, std::less<>> keptForWantOfClass;
+};
+
+// The handle map: which object each of the file's handles names, the
+// handles the reader gives out while the file is read, and what is kept as
+// read naming others by the file's handles.
+class HandleMap {
+ public:
+  explicit HandleMap(ReadContext& cx) : m_cx(cx) {}
+  // An object the empty drawing holds from the start: numbered
+  // provisionally till the file tells its handle (Wish).
+  void TakeProvisional(ZcDbObjectId id);
+  // The handle the next object added takes: its record's in the file when
+  // no object has that one yet, else a provisional one.
+  void UseHandle(const Record* r);
+  // Notes the handle an object added after UseHandle took.
+  void Keep(ZcDbObject* object, const Record* r);
+  // What the reader makes itself (the drawing's own tables and dictionaries,
+  // records that something names before the file defines them, objects of
+  // a handle another object has) is numbered provisionally while the file
+  // is read, above every handle the reader keeps, so that it takes no
+  // handle an object further on in the file has; the handle the file gives
+  // such an object later is its wish.
+  void Wish(ZcDbObjectId id, uint64_t fileHandle);
+  // Once every handle of the file is known: each provisional object takes
+  // the handle it wished when no object has it, the others take handles
+  // after the file's last; new objects get handles after every one the
+  // drawing holds.
+  void GiveHandles();
+  // What the file's handle names: the object that has it, or the one the
+  // file gave it to when that object got another handle.
+  ZcDbObjectId ObjectOfFileHandle(uint64_t handle) const;
+  // Whether an object is erased or stands in an erased block.
+  bool Gone(ZcDbObjectId id) const;
+  // Entities kept as read name other objects by the file's handles, and a
+  // dimension its picture's block by name: once every object exists they
+  // become the drawing's handles. One naming what the drawing does not hold
+  // (an object or block the host does not keep), or one that is left out,
+  // is left out, for other programs would drop it or find it pointing at
+  // nothing; a dimension picture that nothing left names goes. So the first
+  // save holds only what a second open keeps.
+  void AsReadReferences();
+  void XDataHandles();
+  // The handles that the header variables, records and objects kept as read
+  // hold name what they named, under its handle in the drawing; those
+  // naming nothing the drawing holds are written as none (0), a header
+  // variable's are left out with the variable.
+  void KeptHandles();
+
+  // The variables kept as read, in the file's order (those the writer
+  // writes from the drawing among them, for their place).
+  std::deque<KeptVariable> keptHeader;
+  std::vector<ZcDbObjectId> keptRecords, keptObjects;  // in the file's order
+  // The entities kept as read (proxies, kinds the host does not model) and
+  // the references to dimension pictures, in the file's order; the
+  // dimension pictures (blocks "*D" and digits); the objects whose extended
+  // data holds handles.
+  std::vector<ZcDbObjectId> asReadEntities, pictureBlocks;
+  std::vector<ZcDbObject*> xdataHandles;
+
+ private:
+  void Provisional(ZcDbObjectId id);
+  void MapFileHandle(uint64_t named, ZcDbObjectId id);
+
+  ReadContext& m_cx;
+  // File handles that name an object of another handle (the handle was taken,
+  // or lies above the handles the reader keeps), and the handles the drawing
+  // gave out itself to objects without one of the file's.
+  std::unordered_map<uint64_t, ZcDbObjectId> m_movedHandles;
+  std::unordered_set<uint64_t> m_givenHandles;
+  uint64_t m_maxHandle = 0;
+  struct ProvisionalObject {
+    ZcDbObjectId id;
+    uint64_t wished;  // 0: none
+  };
+  std::vector<ProvisionalObject> m_provisional;
+  std::unordered_map<uint64_t, size_t> m_provisionalAt;  // by provisional handle
+  uint64_t m_nextProvisional = kLastKeptHandle + 1;
+};
+
+// The header and the classes.
+class HeaderReader {
+ public:
+  HeaderReader(ReadContext& cx, HandleMap& handles) : m_cx(cx), m_handles(handles) {}
   void Header();
   void Classes();
-  void Tables();
-  void Blocks();
-  // A block's entities up to its ENDBLK; its record takes the handle of
-  // `handleOf` (the file's block record, or the BLOCK).
-  void Block(const Record& r, const std::string& name, const Record& handleOf);
-  // Reads the dimension pictures something names, once the file is read.
-  void NamedPictures();
-  // Notes the picture a dimension names (group 2 after its AcDbDimension
-  // marker; anywhere in a file without markers: `dimension`).
-  void NamePicture(const std::vector<Group>& groups, bool dimension);
-  void Entities();
-  void Objects();
-  void SkipSection();
-  void Finish();
+  // Once the tables are read: the variables the drawing holds.
+  void SetVariables();
 
-  // Tables.
-  template <class T>
-  std::unique_ptr<T> NewRecord(const Record& r);
-  void AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> record, const Record& r);
-  void Linetype(const Record& r);
-  void Layer(const Record& r);
-  void Style(const Record& r);
-  void AppId(const Record& r);
+ private:
+  ReadContext& m_cx;
+  HandleMap& m_handles;
+  // Each variable's first value, its text held apart from the file's.
+  struct HeaderValue {
+    Group group;
+    std::string text;
+  };
+  std::map<std::string, HeaderValue> m_header;
+};
+
+// The tables, the records that something names, and extended data (which
+// names its applications' records).
+class TablesReader {
+ public:
+  TablesReader(ReadContext& cx, HandleMap& handles) : m_cx(cx), m_handles(handles) {}
+  void Tables();
   void EnsureLayer(const std::string& name, size_t line);
   void EnsureLinetype(const std::string& name, size_t line);
   ZcDbObjectId EnsureStyle(const std::string& name, size_t line);
@@ -292,11 +418,66 @@ class Reader {
   // The block record of a name; `r` is the BLOCK that defines it (a file
   // without block records), whose handle it takes.
   ZcDbObjectId BlockNamed(const std::string& name, size_t line, const Record* r = nullptr);
+  void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
+  // A record or object the host does not model, kept as read: its groups
+  // before its extended data but its handle (the first group
+  // `handleCode`), and its extended data.
+  // `unread`: groups of a record whose values were not read, its extended
+  // data among them.
+  std::unique_ptr<ZcDbKeptObject> KeptObject(const Record& r, int handleCode, bool unread = false);
+  // Once the file is read: the records every drawing holds, the layers'
+  // linetypes.
+  void Finish();
+
+  std::map<std::string, size_t> undefinedBlocks;  // referenced, not yet defined: first line
+  std::vector<std::string> fileLayers, fileLinetypes;  // the tables in the file's order, for proxy graphics
+  std::unordered_map<std::string, uint64_t> pictureRecords;  // the dimension pictures' block records (by folded name)
+
+ private:
+  template <class T>
+  std::unique_ptr<T> NewRecord(const Record& r);
+  void AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> record, const Record& r);
+  void Linetype(const Record& r);
+  void Layer(const Record& r);
+  void Style(const Record& r);
+  void AppId(const Record& r);
   // A record that something names: the table's, or a new one made for it.
   template <class T>
   ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr);
+  // A table record or a table's head kept as read, with the handle of
+  // group `handleCode`.
+  void KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept);
 
-  // Entities.
+  ReadContext& m_cx;
+  HandleMap& m_handles;
+  std::set<std::string> m_keptHeads;  // the tables whose head is kept
+  std::unordered_set<std::string> m_madeApps;  // made for extended data before the APPID table (folded)
+  std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
+  std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
+};
+
+// The blocks and the entities: the standard entities into the host's,
+// custom entities, proxies and the kinds kept as read.
+class EntitiesReader {
+ public:
+  EntitiesReader(ReadContext& cx, HandleMap& handles, TablesReader& tables)
+      : m_cx(cx), m_handles(handles), m_tables(tables) {}
+  void Blocks();
+  void Entities();
+  // Once the file is read: the dimension pictures something names; the
+  // blocks named but not defined.
+  void NamedPictures();
+  void UndefinedBlocks();
+  // Once every object has its handle: custom entities read their filed items.
+  void ReadFiledItems();
+
+ private:
+  // A block's entities up to its ENDBLK; its record takes the handle of
+  // `handleOf` (the file's block record, or the BLOCK).
+  void Block(const Record& r, const std::string& name, const Record& handleOf);
+  // Notes the picture a dimension names (group 2 after its AcDbDimension
+  // marker; anywhere in a file without markers: `dimension`).
+  void NamePicture(const std::vector<Group>& groups, bool dimension);
   // A point of the file in the entity's object coordinates (of normal `n`),
   // in the world's; what the file held is kept for the writer where the
   // two differ (AsRead).
@@ -304,8 +485,6 @@ class Reader {
   // The normal of an entity that keeps it as a unit vector; kept as the
   // file held it for the writer.
   ZcGeVector3d NormalKept(const Record& r);
-  // Gives an object that joined the drawing what was kept of its record.
-  void KeepAsRead(ZcDbObject* object);
   void Entity(Record& r, ZcDbObjectId block);
   ZcDbEntity* Append(ZcDbObjectId block, EntityPtr entity, const Record& r);
   // Hands an entity that follows its owner in the file (a vertex, an
@@ -313,25 +492,15 @@ class Reader {
   // what was kept of the record.
   template <class T, class F>
   void Follower(std::unique_ptr<T, DestroyEntity> entity, const Record& r, const char* what, F&& append) {
-    UseHandle(&r);
-    Check(append(entity.get()), r.line, r, what);
+    m_handles.UseHandle(&r);
+    m_cx.Check(append(entity.get()), r.line, r, what);
     T* appended = entity.release();
-    Keep(appended, &r);
-    KeepAsRead(appended);
+    m_handles.Keep(appended, &r);
+    m_cx.KeepAsRead(appended);
     appended->close();
   }
-  // The handle the next object added takes: its record's in the file when
-  // no object has that one yet, else a provisional one.
-  void UseHandle(const Record* r);
-  // Notes the handle an object added after UseHandle took.
-  void Keep(ZcDbObject* object, const Record* r);
   // `own`: an entity of a class the host does not know the groups of.
   void Properties(ZcDbEntity* e, const Record& r, bool own = false);
-  // Keeps for the writer a palette index read beside a true colour (group
-  // 62 beside 420), which differs from the one nearest to the true colour;
-  // an index out of -256 to 256 is none.
-  void KeepPaletteIndex(const ZcCmColor& color, int64_t index);
-  void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);
   EntityPtr Line(const Record& r);
   EntityPtr Circle(const Record& r, bool arc);
@@ -356,105 +525,16 @@ class Reader {
   // Its groups after the common entity data; `standard`: a kind whose groups
   // give the common codes no meaning of their own.
   std::vector<ZcDbKeptEntity::Group> KeptGroups(const Record& r, bool standard) const;
-  // Entities kept as read name other objects by the file's handles, and a
-  // dimension its picture's block by name: once every object exists they
-  // become the drawing's handles. One naming what the drawing does not hold
-  // (an object or block the host does not keep), or one that is left out,
-  // is left out, for other programs would drop it or find it pointing at
-  // nothing; a dimension picture that nothing left names goes. So the first
-  // save holds only what a second open keeps.
-  void AsReadReferences();
-  // Whether an object is erased or stands in an erased block.
-  bool Gone(ZcDbObjectId id) const;
-  void XDataHandles();
   const ZcRxClass* CustomClass(std::string_view dxfName);
   std::vector<DxfGroup> DxfGroups(const Record& r, size_t from) const;
 
-  // What the file's handle names: the object that has it, or the one the
-  // file gave it to when that object got another handle.
-  ZcDbObjectId ObjectOfFileHandle(uint64_t handle) const;
-  void MapFileHandle(uint64_t named, ZcDbObjectId id);
-  // What the reader makes itself (the drawing's own tables and dictionaries,
-  // records that something names before the file defines them, objects of
-  // a handle another object has) is numbered provisionally while the file
-  // is read, above every handle the reader keeps, so that it takes no
-  // handle an object further on in the file has; the handle the file gives
-  // such an object later is its wish.
-  void Provisional(ZcDbObjectId id);
-  void Wish(ZcDbObjectId id, uint64_t fileHandle);
-  // Once every handle of the file is known: each provisional object takes
-  // the handle it wished when no object has it, the others take handles
-  // after the file's last.
-  void GiveHandles();
-  // A record or object the host does not model, kept as read: its groups
-  // before its extended data but its handle (the first group
-  // `handleCode`), and its extended data.
-  // `unread`: groups of a record whose values were not read, its extended
-  // data among them.
-  std::unique_ptr<ZcDbKeptObject> KeptObject(const Record& r, int handleCode, bool unread = false);
-  // A table record or a table's head kept as read, with the handle of
-  // group `handleCode`.
-  void KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept);
-  // The handles that the header variables, records and objects kept as read
-  // hold name what they named, under its handle in the drawing; those
-  // naming nothing the drawing holds are written as none (0), a header
-  // variable's are left out with the variable.
-  void KeptHandles();
-  // The records read so far are not looked at again: their text may go.
-  void Release() {
-    if (m_file != nullptr) m_file->Release(m_lexer.KeepFrom());
-  }
-
-  dxf::Lexer m_lexer;
-  DxfReadReport& m_report;
-  FileText* m_file;
-  size_t m_size;
-  std::unique_ptr<ZcDbDatabase> m_db;
-  dxf::Encoding m_encoding = dxf::Encoding::kGuess;
-  std::set<std::string> m_noted;
-  // Each variable's first value, its text held apart from the file's.
-  struct HeaderValue {
-    Group group;
-    std::string text;
-  };
-  std::map<std::string, HeaderValue> m_header;
-  // The variables kept as read, in the file's order (those the writer
-  // writes from the drawing among them, for their place).
-  std::deque<KeptVariable> m_keptHeader;
-  std::vector<ZcDbObjectId> m_keptRecords, m_keptObjects;  // in the file's order
-  std::set<std::string> m_keptHeads;  // the tables whose head is kept
-  struct ClassInfo {
-    std::string className, appName;
-    int proxyFlags = 0;
-  };
-  std::map<std::string, ClassInfo, std::less<>> m_classes;
+  ReadContext& m_cx;
+  HandleMap& m_handles;
+  TablesReader& m_tables;
   std::map<std::string, const ZcRxClass*, std::less<>> m_customClasses;
-  // File handles that name an object of another handle (the handle was taken,
-  // or lies above the handles the reader keeps), and the handles the drawing
-  // gave out itself to objects without one of the file's.
-  std::unordered_map<uint64_t, ZcDbObjectId> m_movedHandles;
-  std::unordered_set<uint64_t> m_givenHandles;
-  uint64_t m_maxHandle = 0;
-  struct ProvisionalObject {
-    ZcDbObjectId id;
-    uint64_t wished;  // 0: none
-  };
-  std::vector<ProvisionalObject> m_provisional;
-  std::unordered_map<uint64_t, size_t> m_provisionalAt;  // by provisional handle
-  uint64_t m_nextProvisional = kLastKeptHandle + 1;
-  std::unordered_set<std::string> m_madeApps;  // made for extended data before the APPID table (folded)
-  std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
-  std::vector<std::string> m_fileLayers, m_fileLinetypes;  // the tables in the file's order, for proxy graphics
-  std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
-  std::map<std::string, size_t> m_undefinedBlocks;   // referenced, not yet defined: first line
   std::vector<PendingCustom> m_customs;
-  // The entities kept as read (proxies, kinds the host does not model) and
-  // the references to dimension pictures, in the file's order; the
-  // dimension pictures (blocks "*D" and digits); the objects whose extended
-  // data holds handles.
-  std::vector<ZcDbObjectId> m_asReadEntities, m_pictures;
   // The text of each dimension picture of the file, in its order, till
-  // something names it; the handles of their block records (by folded name).
+  // something names it.
   struct PictureText {
     std::string name, text;
     size_t line;
@@ -462,28 +542,46 @@ class Reader {
     bool read;
   };
   std::vector<PictureText> m_pictureTexts;
-  std::unordered_map<std::string, uint64_t> m_pictureRecords;
   std::unordered_set<std::string> m_namedPictures;  // folded
-  std::vector<ZcDbObject*> m_xdataHandles;
-  AsRead m_asRead;  // of the record being read
-  double m_dimscale = 1.0;
-  // The sections read, in the file's order; whether one is being read, and
-  // one that comes after it in their order was read before it.
-  std::vector<SectionRead> m_sections;
-  bool m_inSection = false, m_afterLater = false;
-  unsigned m_ranksRead = 0;  // a bit for each rank
-  bool WasRead(Rank rank) const { return (m_ranksRead >> rank) & 1; }
-  std::unordered_map<uint64_t, Rank> m_madeIn;  // records made for names, by handle
-  // Where sections read before the header or the classes read what those
-  // decide (places in m_sections): the first text with bytes above 127 read
-  // as UTF-8 and as code page 1252 (no encoding known yet), the first
-  // dimension that took the scale 1 (no $DIMSCALE yet), the first entity of
-  // each kind kept as read for want of a class.
-  static constexpr size_t kNowhere = SIZE_MAX;
-  mutable bool m_guessing = false;
-  mutable size_t m_guessedUtf8 = kNowhere, m_guessedCp1252 = kNowhere;
-  size_t m_unscaled = kNowhere;
-  std::map<std::string, size_t, std::less<>> m_keptForWantOfClass;
+};
+
+// The objects.
+class ObjectsReader {
+ public:
+  ObjectsReader(ReadContext& cx, HandleMap& handles, TablesReader& tables)
+      : m_cx(cx), m_handles(handles), m_tables(tables) {}
+  void Objects();
+
+ private:
+  ReadContext& m_cx;
+  HandleMap& m_handles;
+  TablesReader& m_tables;
+};
+
+// Reads the sections in the order the file holds them, then what needs
+// the whole file.
+class Reader {
+ public:
+  Reader(std::string_view text, DxfReadReport& report, FileText* file = nullptr)
+      : m_cx(text, report, file),
+        m_handles(m_cx),
+        m_header(m_cx, m_handles),
+        m_tables(m_cx, m_handles),
+        m_entities(m_cx, m_handles, m_tables),
+        m_objects(m_cx, m_handles, m_tables) {}
+  std::unique_ptr<ZcDbDatabase> Read();
+
+ private:
+  void ReadSections();
+  void SkipSection();
+  void Finish();
+
+  ReadContext m_cx;
+  HandleMap m_handles;
+  HeaderReader m_header;
+  TablesReader m_tables;
+  EntitiesReader m_entities;
+  ObjectsReader m_objects;
 };
 
 

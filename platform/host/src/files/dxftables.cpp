@@ -8,43 +8,43 @@ namespace dxfread {
 // ---------------------------------------------------------------- tables
 
 template <class T>
-std::unique_ptr<T> Reader::NewRecord(const Record& r) {
+std::unique_ptr<T> TablesReader::NewRecord(const Record& r) {
   std::unique_ptr<T> record(new T());
-  std::string name = Text(r, 2);
+  std::string name = m_cx.Text(r, 2);
   if (record->setName(name.c_str()) != Zcad::eOk)
     Fail(r.LineOf(2), std::string(r.type) + ": \"" + name + "\" is no valid name");
   return record;
 }
 
-void Reader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
+void TablesReader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTableRecord> owned, const Record& r) {
   ZcDbSymbolTableRecord* record = owned.get();
-  AddedRecord(ZcDbObjectId(), false);
+  m_cx.AddedRecord(ZcDbObjectId(), false);
   ZcDbSymbolTable* table = nullptr;
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
   if (table->has(record->name())) {
     table->close();
     Fail(r.LineOf(2), std::string(r.type) + ": the name \"" + record->name() + "\" is used twice");
   }
-  UseHandle(&r);
+  m_handles.UseHandle(&r);
   Zcad::ErrorStatus es = table->add(record);
   table->close();
-  Check(es, r.line, r, "the record");
+  m_cx.Check(es, r.line, r, "the record");
   owned.release();
-  Keep(record, &r);
+  m_handles.Keep(record, &r);
   record->close();
 }
 
-void Reader::Tables() {
+void TablesReader::Tables() {
   Record r;
   for (;;) {
-    ReadRecordStart(r);
+    m_cx.ReadRecordStart(r);
     if (r.type == "ENDSEC") {
-      ReadRecordBody(r);
+      m_cx.ReadRecordBody(r);
       break;
     }
     if (r.type != "TABLE") Fail(r.line, "TABLE expected");
     // The head: only its name and handle are of use.
-    SkipRecordBody(&r);
+    m_cx.SkipRecordBody(&r);
     const Group* name = r.Find(2);
     const Group* handle = r.Find(5);
     uint64_t fileHandle = 0;
@@ -63,16 +63,16 @@ void Reader::Tables() {
       KeepRecord(head, 5, std::move(kept));
     }
     if (name != nullptr && handled) {
-      ZcDbObjectId id = table == "LTYPE"          ? m_db->linetypeTableId()
-                        : table == "LAYER"        ? m_db->layerTableId()
-                        : table == "STYLE"        ? m_db->textStyleTableId()
-                        : table == "APPID"        ? m_db->regAppTableId()
-                        : table == "BLOCK_RECORD" ? m_db->blockTableId()
+      ZcDbObjectId id = table == "LTYPE"          ? m_cx.db->linetypeTableId()
+                        : table == "LAYER"        ? m_cx.db->layerTableId()
+                        : table == "STYLE"        ? m_cx.db->textStyleTableId()
+                        : table == "APPID"        ? m_cx.db->regAppTableId()
+                        : table == "BLOCK_RECORD" ? m_cx.db->blockTableId()
                                                   : ZcDbObjectId();
-      if (!id.isNull()) Wish(id, fileHandle);
+      if (!id.isNull()) m_handles.Wish(id, fileHandle);
     }
     for (;;) {
-      ReadRecordStart(r);
+      m_cx.ReadRecordStart(r);
       std::string_view type = r.type;
       if (type == "ENDSEC" || type == "TABLE") Fail(r.line, "ENDTAB expected");
       bool kept = type == "LTYPE" || type == "LAYER" || type == "STYLE" || type == "APPID" || type == "BLOCK_RECORD";
@@ -80,20 +80,20 @@ void Reader::Tables() {
       if (!kept && !asRead) {
         // Records of tables no drawing holds are skipped whole: their
         // values are never read.
-        if (type != "ENDTAB") Note(std::string(type) + " table records are not kept");
-        SkipRecordBody();
+        if (type != "ENDTAB") m_cx.Note(std::string(type) + " table records are not kept");
+        m_cx.SkipRecordBody();
         if (type == "ENDTAB") break;
         continue;
       }
       if (asRead) {
         // Their values are kept as the file held them, not read (some
         // programs put names where handles belong).
-        SkipRecordBody(&r);
+        m_cx.SkipRecordBody(&r);
         int handleCode = type == "DIMSTYLE" && r.Find(105) != nullptr ? 105 : 5;
         KeepRecord(r, handleCode, KeptObject(r, handleCode, true));
         continue;
       }
-      ReadRecordBody(r);
+      m_cx.ReadRecordBody(r);
       if (type == "LTYPE") {
         Linetype(r);
       } else if (type == "LAYER") {
@@ -105,16 +105,16 @@ void Reader::Tables() {
       } else {
         auto block = NewRecord<ZcDbBlockTableRecord>(r);
         if (!IsDimensionPicture(block->name())) {
-          AddRecord(m_db->blockTableId(), std::move(block), r);
+          AddRecord(m_cx.db->blockTableId(), std::move(block), r);
         } else if (const Group* h = r.Find(5)) {  // made if something names the picture
-          m_pictureRecords[Utf8ToLower(block->name())] = static_cast<uint64_t>(h->integer);
+          pictureRecords[Utf8ToLower(block->name())] = static_cast<uint64_t>(h->integer);
         }
       }
     }
   }
 }
 
-std::unique_ptr<ZcDbKeptObject> Reader::KeptObject(const Record& r, int handleCode, bool unread) {
+std::unique_ptr<ZcDbKeptObject> TablesReader::KeptObject(const Record& r, int handleCode, bool unread) {
   std::vector<ZcDbKeptObject::Group> groups;
   bool handled = false;
   for (const Group& g : r.groups) {
@@ -123,7 +123,7 @@ std::unique_ptr<ZcDbKeptObject> Reader::KeptObject(const Record& r, int handleCo
       handled = true;
       continue;
     }
-    groups.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? Text(g) : std::string(g.value)});
+    groups.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? m_cx.Text(g) : std::string(g.value)});
   }
   auto kept = std::make_unique<ZcDbKeptObject>();
   kept->setOriginal(std::string(r.type).c_str(), std::move(groups));
@@ -131,7 +131,7 @@ std::unique_ptr<ZcDbKeptObject> Reader::KeptObject(const Record& r, int handleCo
   return kept;
 }
 
-void Reader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept) {
+void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept) {
   Record handle;
   handle.type = r.type;
   handle.line = r.line;
@@ -141,62 +141,62 @@ void Reader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKep
     handle.groups.back().code = 5;
     handle.groups.back().integer = static_cast<int64_t>(fileHandle);
   }
-  AddedRecord(ZcDbObjectId(), false);
-  UseHandle(&handle);
+  m_cx.AddedRecord(ZcDbObjectId(), false);
+  m_handles.UseHandle(&handle);
   ZcDbKeptObject* added = kept.release();
-  DbInternals::AddObject(m_db.get(), added, ZcDbObjectId(), false);
-  Keep(added, &handle);
-  m_keptRecords.push_back(added->objectId());
+  DbInternals::AddObject(m_cx.db.get(), added, ZcDbObjectId(), false);
+  m_handles.Keep(added, &handle);
+  m_handles.keptRecords.push_back(added->objectId());
 }
 
 // An application that extended data named before its APPID record is the
 // same application: the record the reader made for it takes the file's.
-void Reader::AppId(const Record& r) {
+void TablesReader::AppId(const Record& r) {
   auto app = NewRecord<ZcDbRegAppTableRecord>(r);
   std::string folded = Utf8ToLower(app->name());
   if (!m_madeApps.erase(folded)) {
     XData(app.get(), r);
-    AddRecord(m_db->regAppTableId(), std::move(app), r);
+    AddRecord(m_cx.db->regAppTableId(), std::move(app), r);
     return;
   }
   ZcDbRegAppTableRecord* made = nullptr;
-  zcdbOpenObject(made, RecordId(RegAppTableOf(m_db.get()), app->name()), ZcDb::kForWrite);
+  zcdbOpenObject(made, RecordId(RegAppTableOf(m_cx.db.get()), app->name()), ZcDb::kForWrite);
   CloseOnExit close{made};
   XData(made, r);
-  if (const Group* h = r.Find(5)) Wish(made->objectId(), static_cast<uint64_t>(h->integer));
-  DbInternals::MoveRecordToEnd(RegAppTableOf(m_db.get()), made);  // where the file has it
+  if (const Group* h = r.Find(5)) m_handles.Wish(made->objectId(), static_cast<uint64_t>(h->integer));
+  DbInternals::MoveRecordToEnd(RegAppTableOf(m_cx.db.get()), made);  // where the file has it
 }
 
-void Reader::Linetype(const Record& r) {
+void TablesReader::Linetype(const Record& r) {
   std::unique_ptr<ZcDbLinetypeTableRecord> owned = NewRecord<ZcDbLinetypeTableRecord>(r);
   ZcDbLinetypeTableRecord* linetype = owned.get();
-  linetype->setComments(Text(r, 3).c_str());
+  linetype->setComments(m_cx.Text(r, 3).c_str());
   std::vector<double> dashes;
   for (const Group& g : r.groups) {
     if (g.code == 49) dashes.push_back(g.real);
-    if (g.code == 74 && g.integer != 0) Note("shapes and texts in linetypes are not kept");
+    if (g.code == 74 && g.integer != 0) m_cx.Note("shapes and texts in linetypes are not kept");
   }
   if (const Group* count = r.Find(73))
     if (count->integer != static_cast<int64_t>(dashes.size()))
       Fail(count->line, "LTYPE: group 73 counts " + std::to_string(count->integer) + " dashes, the record has " +
                             std::to_string(dashes.size()));
-  if (dashes.size() > 12) Note("linetypes of more than 12 dashes keep their first 12");
+  if (dashes.size() > 12) m_cx.Note("linetypes of more than 12 dashes keep their first 12");
   linetype->setNumDashes(static_cast<int>(dashes.size()));
   double sum = 0.0;
   for (int i = 0; i < linetype->numDashes(); ++i) {
-    Check(linetype->setDashLengthAt(i, dashes[i]), r, 49, "a dash length");
+    m_cx.Check(linetype->setDashLengthAt(i, dashes[i]), r, 49, "a dash length");
     sum += std::fabs(dashes[i]);
   }
   // A pattern length that is the sum of the dashes is the one the record works out itself.
-  if (r.Find(40) && r.Real(40) != sum) Check(linetype->setPatternLength(r.Real(40)), r, 40, "the pattern length");
+  if (r.Find(40) && r.Real(40) != sum) m_cx.Check(linetype->setPatternLength(r.Real(40)), r, 40, "the pattern length");
   XData(linetype, r);
-  AddRecord(m_db->linetypeTableId(), std::move(owned), r);
+  AddRecord(m_cx.db->linetypeTableId(), std::move(owned), r);
   m_knownLinetypes.insert(linetype->name());
-  m_fileLinetypes.push_back(linetype->name());
+  fileLinetypes.push_back(linetype->name());
 }
 
-void Reader::Layer(const Record& r) {
-  m_asRead = AsRead();
+void TablesReader::Layer(const Record& r) {
+  m_cx.asRead = AsRead();
   std::unique_ptr<ZcDbLayerTableRecord> owned = NewRecord<ZcDbLayerTableRecord>(r);
   ZcDbLayerTableRecord* layer = owned.get();
   int64_t flags = r.Int(70);
@@ -208,7 +208,7 @@ void Reader::Layer(const Record& r) {
     ZcCmColor color;
     if (index == 0) {
       // "By block" means nothing for a layer; other programs draw such a layer in the default colour.
-      Note("layers of colour 0 (by block) were given colour 7");
+      m_cx.Note("layers of colour 0 (by block) were given colour 7");
       index = 7;
     }
     if (index < 1 || index > 255) Fail(c->line, "LAYER: colour " + std::to_string(c->integer) + " is not accepted");
@@ -218,101 +218,276 @@ void Reader::Layer(const Record& r) {
                    static_cast<uint8_t>(rgb->integer));
     layer->setColor(color);
     layer->setIsOff(c->integer < 0);
-    KeepPaletteIndex(color, index);
+    m_cx.KeepPaletteIndex(color, index);
   }
   if (const Group* w = r.Find(370)) {
     if (!ZcDb::IsValidLineWeight(static_cast<int>(w->integer)) || w->integer != static_cast<int>(w->integer))
       Fail(w->line, "LAYER: line weight " + std::to_string(w->integer) + " is not accepted");
-    Check(layer->setLineWeight(static_cast<ZcDb::LineWeight>(w->integer)), r, 370, "the line weight");
+    m_cx.Check(layer->setLineWeight(static_cast<ZcDb::LineWeight>(w->integer)), r, 370, "the line weight");
   }
   if (const Group* plot = r.Find(290)) layer->setIsPlottable(plot->integer != 0);
   XData(layer, r);
-  AddRecord(m_db->layerTableId(), std::move(owned), r);
-  KeepAsRead(layer);
-  std::string linetype = r.Find(6) ? Text(r, 6) : std::string("Continuous");
+  AddRecord(m_cx.db->layerTableId(), std::move(owned), r);
+  m_cx.KeepAsRead(layer);
+  std::string linetype = r.Find(6) ? m_cx.Text(r, 6) : std::string("Continuous");
   m_layerLinetypes.push_back({layer->objectId(), {linetype, r.LineOf(6)}});
   m_knownLayers.insert(layer->name());
-  m_fileLayers.push_back(layer->name());
+  fileLayers.push_back(layer->name());
 }
 
-void Reader::Style(const Record& r) {
+void TablesReader::Style(const Record& r) {
   if (r.Int(70) & 1) {
-    Note("shape files in the text style table are not kept");
+    m_cx.Note("shape files in the text style table are not kept");
     return;
   }
   std::unique_ptr<ZcDbTextStyleTableRecord> owned = NewRecord<ZcDbTextStyleTableRecord>(r);
   ZcDbTextStyleTableRecord* style = owned.get();
-  if (r.Find(3)) style->setFileName(Text(r, 3).c_str());
-  if (r.Find(4)) style->setBigFontFileName(Text(r, 4).c_str());
-  if (r.Find(40)) Check(style->setTextSize(r.Real(40)), r, 40, "the text size");
-  if (r.Find(41)) Check(style->setXScale(r.Real(41)), r, 41, "the width factor");
-  if (r.Find(50)) Check(style->setObliquingAngle(Radians(r.Real(50))), r, 50, "the oblique angle");
-  if (r.Find(42)) Check(style->setPriorSize(r.Real(42)), r, 42, "the last height");
+  if (r.Find(3)) style->setFileName(m_cx.Text(r, 3).c_str());
+  if (r.Find(4)) style->setBigFontFileName(m_cx.Text(r, 4).c_str());
+  if (r.Find(40)) m_cx.Check(style->setTextSize(r.Real(40)), r, 40, "the text size");
+  if (r.Find(41)) m_cx.Check(style->setXScale(r.Real(41)), r, 41, "the width factor");
+  if (r.Find(50)) m_cx.Check(style->setObliquingAngle(Radians(r.Real(50))), r, 50, "the oblique angle");
+  if (r.Find(42)) m_cx.Check(style->setPriorSize(r.Real(42)), r, 42, "the last height");
   XData(style, r);
-  AddRecord(m_db->textStyleTableId(), std::move(owned), r);
+  AddRecord(m_cx.db->textStyleTableId(), std::move(owned), r);
 }
 
 template <class T>
-ZcDbObjectId Reader::Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r) {
+ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r) {
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
   ZcDbObjectId id = RecordId(table, name.c_str());
   made = id.isNull();
   if (!made) {
-    FoundRecord(id);
+    m_cx.FoundRecord(id);
     return id;
   }
   std::unique_ptr<T> record(new T());
   if (record->setName(name.c_str()) != Zcad::eOk) Fail(line, "\"" + name + "\" is no valid name");
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
-  UseHandle(r);
+  m_handles.UseHandle(r);
   table->add(id, record.get());
   table->close();
-  Keep(record.get(), r);
+  m_handles.Keep(record.get(), r);
   record.release()->close();
-  AddedRecord(id, r == nullptr);
+  m_cx.AddedRecord(id, r == nullptr);
   return id;
 }
 
-void Reader::EnsureLayer(const std::string& name, size_t line) {
-  if (m_knownLayers.count(name) && !m_afterLater) return;  // most entities share a few layers
+void TablesReader::EnsureLayer(const std::string& name, size_t line) {
+  if (m_knownLayers.count(name) && !m_cx.afterLater) return;  // most entities share a few layers
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_db->layerTableId(), name, line, made);
+  ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_cx.db->layerTableId(), name, line, made);
   if (made) {
-    Note("layer \"" + name + "\" was not defined: it was added");
+    m_cx.Note("layer \"" + name + "\" was not defined: it was added");
     m_layerLinetypes.push_back({id, {"Continuous", line}});
   }
   m_knownLayers.insert(name);
 }
 
-void Reader::EnsureLinetype(const std::string& name, size_t line) {
-  if (m_knownLinetypes.count(name) && !m_afterLater) return;
+void TablesReader::EnsureLinetype(const std::string& name, size_t line) {
+  if (m_knownLinetypes.count(name) && !m_cx.afterLater) return;
   bool made = false;
-  Ensure<ZcDbLinetypeTableRecord>(m_db->linetypeTableId(), name, line, made);
+  Ensure<ZcDbLinetypeTableRecord>(m_cx.db->linetypeTableId(), name, line, made);
   if (made && !SameName(name, "ByLayer") && !SameName(name, "ByBlock"))
-    Note("linetype \"" + name + "\" was not defined: it was added as a solid line");
+    m_cx.Note("linetype \"" + name + "\" was not defined: it was added as a solid line");
   m_knownLinetypes.insert(name);
 }
 
-ZcDbObjectId Reader::EnsureStyle(const std::string& name, size_t line) {
+ZcDbObjectId TablesReader::EnsureStyle(const std::string& name, size_t line) {
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbTextStyleTableRecord>(m_db->textStyleTableId(), name, line, made);
-  if (made && !SameName(name, "Standard")) Note("text style \"" + name + "\" was not defined: it was added");
+  ZcDbObjectId id = Ensure<ZcDbTextStyleTableRecord>(m_cx.db->textStyleTableId(), name, line, made);
+  if (made && !SameName(name, "Standard")) m_cx.Note("text style \"" + name + "\" was not defined: it was added");
   return id;
 }
 
-void Reader::EnsureRegApp(const std::string& name, size_t line) {
+void TablesReader::EnsureRegApp(const std::string& name, size_t line) {
   bool made = false;
-  Ensure<ZcDbRegAppTableRecord>(m_db->regAppTableId(), name, line, made);
+  Ensure<ZcDbRegAppTableRecord>(m_cx.db->regAppTableId(), name, line, made);
   if (made) m_madeApps.insert(Utf8ToLower(name));
 }
 
-ZcDbObjectId Reader::BlockNamed(const std::string& name, size_t line, const Record* r) {
+ZcDbObjectId TablesReader::BlockNamed(const std::string& name, size_t line, const Record* r) {
   bool made = false;
-  ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_db->blockTableId(), name, line, made, r);
-  if (made && r == nullptr) m_undefinedBlocks.emplace(Utf8ToLower(name), line);
+  ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_cx.db->blockTableId(), name, line, made, r);
+  if (made && r == nullptr) undefinedBlocks.emplace(Utf8ToLower(name), line);
   if (!made && r != nullptr)
-    if (const Group* h = r->Find(5)) Wish(id, static_cast<uint64_t>(h->integer));
+    if (const Group* h = r->Find(5)) m_handles.Wish(id, static_cast<uint64_t>(h->integer));
   return id;
+}
+
+// ---------------------------------------------------------------- extended data
+
+void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, double* dimlfac) {
+  size_t first = 0;
+  while (first < r.groups.size() && r.groups[first].code != 1001) ++first;
+  if (first == r.groups.size()) return;
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  struct Free {
+    resbuf*& list;
+    ~Free() { zcutRelRb(list); }
+  } guard{head};
+  auto add = [&](int type) {
+    resbuf* rb = zcutNewRb(type);
+    if (rb == nullptr) throw std::bad_alloc();
+    *tail = rb;
+    tail = &rb->rbnext;
+    return rb;
+  };
+  const std::vector<Group>& groups = r.groups;
+  std::string app;
+  // Takes the group at `i` (a point with the groups of its other
+  // coordinates) and moves past it.
+  auto take = [&](size_t& i) {
+    const Group& g = groups[i++];
+    if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
+    switch (g.code) {
+      case 1001:
+        app = m_cx.Stored(g);
+        if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
+        EnsureRegApp(app, g.line);
+        add(1001)->resval.rstring = zcutNewString(app.c_str());
+        break;
+      case 1000:
+      case 1002:
+      case 1003: add(g.code)->resval.rstring = zcutNewString(m_cx.Text(g).c_str()); break;
+      case 1005:
+        add(g.code)->resval.rstring = zcutNewString(std::string(g.value).c_str());
+        if (m_handles.xdataHandles.empty() || m_handles.xdataHandles.back() != object)
+          m_handles.xdataHandles.push_back(object);
+        break;
+      case 1004: {
+        std::string bytes;
+        AppendBytes(bytes, g.value);
+        if (bytes.size() > 32767) Fail(g.line, "extended binary data too long");
+        resbuf* rb = add(g.code);
+        rb->resval.rbinary.clen = static_cast<short>(bytes.size());
+        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() + 1));
+        if (rb->resval.rbinary.buf == nullptr) throw std::bad_alloc();
+        std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
+        break;
+      }
+      case 1010:
+      case 1011:
+      case 1012:
+      case 1013: {
+        resbuf* rb = add(g.code);
+        rb->resval.rpoint[0] = g.real;
+        for (int k = 1; k <= 2 && i < groups.size() && groups[i].code == g.code + 10 * k; ++k)
+          rb->resval.rpoint[k] = groups[i++].real;
+        break;
+      }
+      case 1040:
+      case 1041:
+      case 1042: add(g.code)->resval.rreal = g.real; break;
+      case 1070:
+        if (g.integer < -32768 || g.integer > 32767) Fail(g.line, "a 16-bit number out of range");
+        add(g.code)->resval.rint = static_cast<short>(g.integer);
+        break;
+      case 1071:
+        if (g.integer != static_cast<int32_t>(g.integer)) Fail(g.line, "a 32-bit number out of range");
+        add(g.code)->resval.rlong = static_cast<int32_t>(g.integer);
+        break;
+      default: Fail(g.line, "group code " + std::to_string(g.code) + " has no place in extended data");
+    }
+  };
+  // What the data is read as, it is read as when the writer wrote it: the
+  // texts as the extended data holds them.
+  auto brace = [&](size_t i, const char* which) {
+    return groups[i].code == 1002 && Trim(m_cx.Stored(groups[i])) == which;
+  };
+  for (size_t i = first; i < groups.size();) {
+    const Group& g = groups[i];
+    if (dimscale != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(m_cx.Stored(g)), "DSTYLE") &&
+        i + 1 < groups.size() && brace(i + 1, "{")) {
+      // A dimension style override: the dimension's own scale and linear
+      // factor (40 and 144) are not extended data; what else it holds is
+      // kept as it was, balanced, for the writer to add them to again.
+      size_t close = i + 2, depth = 1, appEnd = i + 2;
+      while (appEnd < groups.size() && groups[appEnd].code != 1001) ++appEnd;
+      for (; close < appEnd; ++close) {
+        depth += brace(close, "{") ? 1 : 0;
+        depth -= brace(close, "}") ? 1 : 0;
+        if (depth == 0) break;
+      }
+      if (close == appEnd) {
+        m_cx.Note("dimension style overrides without their closing brace were dropped");
+        i = appEnd;
+        continue;
+      }
+      // The index after a value (a point with the groups of its other coordinates).
+      auto after = [&](size_t j) {
+        int code = groups[j++].code;
+        for (int k = 1; k <= 2 && code >= 1010 && code <= 1013 && j < close && groups[j].code == code + 10 * k; ++k) ++j;
+        return j;
+      };
+      const char* const kUnapplied = "dimension style overrides keep what is no variable and value as it was, not applied";
+      std::vector<std::pair<size_t, size_t>> kept;  // ranges of groups kept as they were
+      for (size_t j = i + 2; j < close;) {
+        if (brace(j, "{")) {  // a list in the list
+          size_t end = j + 1;
+          for (int inner = 1; inner > 0; ++end) inner += brace(end, "{") ? 1 : brace(end, "}") ? -1 : 0;
+          m_cx.Note(kUnapplied);
+          kept.emplace_back(j, end);
+          j = end;
+        } else if (groups[j].code != 1070) {
+          m_cx.Note(kUnapplied);
+          kept.emplace_back(j, after(j));
+          j = kept.back().second;
+        } else if (j + 1 == close || groups[j + 1].code == 1002) {
+          m_cx.Note("dimension style overrides of a variable without its value were dropped");
+          ++j;
+        } else if (groups[j].integer == 40 || groups[j].integer == 144) {
+          if (groups[j + 1].code == 1040)
+            *(groups[j].integer == 40 ? dimscale : dimlfac) = groups[j + 1].real;
+          else
+            m_cx.Note("dimension style overrides of the scale or the linear factor that are no real number were dropped");
+          j = after(j + 1);
+        } else {
+          kept.emplace_back(j, after(j + 1));
+          j = kept.back().second;
+        }
+      }
+      if (!kept.empty()) {
+        add(1000)->resval.rstring = zcutNewString("DSTYLE");
+        add(1002)->resval.rstring = zcutNewString("{");
+        for (auto [from, to] : kept)
+          for (size_t k = from; k < to;) take(k);
+        add(1002)->resval.rstring = zcutNewString("}");
+      }
+      i = close + 1;
+      continue;
+    }
+    take(i);
+  }
+  Zcad::ErrorStatus es = head ? object->setXData(head) : Zcad::eOk;
+  if (es == Zcad::eXdataSizeExceeded)
+    m_cx.Note("extended data of more than 16383 bytes was dropped");
+  else if (es != Zcad::eOk)
+    m_cx.Check(es, r.LineOf(1001), r, "the extended data");
+}
+
+// ---------------------------------------------------------------- the end
+
+void TablesReader::Finish() {
+  // What every drawing holds.
+  for (const char* name : {"*Model_Space", "*Paper_Space"}) BlockNamed(name, 0);
+  undefinedBlocks.clear();
+  for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) EnsureLinetype(name, 0);
+  EnsureLayer("0", 0);
+  EnsureStyle("Standard", 0);
+  EnsureRegApp("ACAD", 0);
+  for (auto& [layerId, linetype] : m_layerLinetypes) {
+    ZcDbObjectId id = RecordId(LinetypeTableOf(m_cx.db.get()), linetype.first.c_str());
+    if (id.isNull()) {
+      m_cx.Note("linetype \"" + linetype.first + "\" of a layer was not defined: the layer draws solid lines");
+      id = m_cx.db->continuousLinetype();
+    }
+    ZcDbLayerTableRecord* layer = nullptr;
+    zcdbOpenObject(layer, layerId, ZcDb::kForWrite);
+    layer->setLinetypeObjectId(id);
+    layer->close();
+  }
 }
 
 }  // namespace dxfread
