@@ -1,5 +1,6 @@
 // Block references: the insertion of a block definition with its attributes.
 #include <cmath>
+#include <memory>
 
 #include "host/entities/dbents.h"
 #include "host/graphics/girecorder.h"
@@ -209,15 +210,34 @@ class NoDrawing : public ZcGiDrawable {
  public:
   bool worldDraw(ZcGiWorldDraw*) override { return true; }
 };
+
+
+// Whether a reference draws nothing: its block has no entity it draws and
+// it shows no attribute.
+bool DrawsNothing(const ZcDbBlockReference& reference) {
+  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(reference.blockTableRecord());
+  if (block != nullptr && !block->isErased())
+    for (ZcDbEntity* entity : block->entities())
+      if (!entity->isErased() && entity->visibility() != ZcDb::kInvisible && !ZcDbAttributeDefinition::cast(entity))
+        return false;
+  std::unique_ptr<ZcDbObjectIterator> it(reference.attributeIterator());
+  for (it->start(); !it->done(); it->step())
+    if (!it->entity()->isErased() && it->entity()->visibility() != ZcDb::kInvisible) return false;
+  return true;
+}
 }  // namespace
 
 bool ZcDbMInsertBlock::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
   const ZcGeMatrix3d axes = copyAxes(), block = blockTransform();
+  // Copies that draw nothing cost their unit only; the first is drawn, for
+  // the block it shows.
+  const bool nothing = DrawsNothing(*this);
   NoDrawing copy;
   for (int32_t row = 0; row < m_rows; ++row) {
     for (int32_t column = 0; column < m_columns; ++column) {
       if (mode->regenAbort() || mode->geometry().draw(&copy)) return true;
+      if (nothing && (row != 0 || column != 0)) continue;
       mode->geometry().pushModelTransform(copyTransform(axes, row, column));
       drawBlockAndAttributes(mode, block);
       mode->geometry().popModelTransform();
