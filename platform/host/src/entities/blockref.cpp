@@ -211,7 +211,6 @@ class NoDrawing : public ZcGiDrawable {
   bool worldDraw(ZcGiWorldDraw*) override { return true; }
 };
 
-
 // Whether a reference draws nothing: its block has no entity it draws and
 // it shows no attribute.
 bool DrawsNothing(const ZcDbBlockReference& reference) {
