@@ -190,6 +190,28 @@ TEST_F(Regeneration, OnePassStaysWithinTheDrawBudget) {
   }
 }
 
+// A grid of 32767 x 32767 copies of an empty block: every copy costs the
+// budget, and REGEN ends with its note.
+TEST_F(Regeneration, AGridOfCopiesThatDrawNothingEndsWithTheBudget) {
+  ZcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(Db()->getBlockTable(blocks, ZcDb::kForWrite), Zcad::eOk);
+  auto* empty = new ZcDbBlockTableRecord();
+  empty->setName("EMPTY");
+  ZcDbObjectId emptyId;
+  ASSERT_EQ(blocks->add(emptyId, empty), Zcad::eOk);
+  empty->close();
+  blocks->close();
+  auto* grid = new ZcDbMInsertBlock();
+  ASSERT_EQ(grid->setBlockTableRecord(emptyId), Zcad::eOk);
+  grid->setColumns(32767);
+  grid->setRows(32767);
+  Append(grid);
+  Run({"REGEN"});
+  EXPECT_TRUE(InOrder(Transcript(), {"Regenerating model.", "The drawing needs more than 1000100 primitives and points",
+                                     "only a part of it was drawn."}));
+  EXPECT_EQ(Failures(), 1u);
+}
+
 // A drawing of plain entities that together draw past the base limit draws
 // whole: its own entities raise its budget. Entities of block definitions
 // count as well as those of model space.

@@ -1,7 +1,10 @@
 // Block references: the insertion of a block definition with its attributes.
 #include <cmath>
+#include <memory>
 
 #include "host/entities/dbents.h"
+#include "host/graphics/girecorder.h"
+#include "host/runtime/hostio.h"
 #include "internal.h"
 
 using kvx::host::DbInternals;
@@ -92,11 +95,16 @@ ZcDbObjectIterator* ZcDbBlockReference::attributeIterator() const {
 
 bool ZcDbBlockReference::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
+  drawBlockAndAttributes(mode, blockTransform());
+  return true;
+}
+
+void ZcDbBlockReference::drawBlockAndAttributes(ZcGiWorldDraw* mode, const ZcGeMatrix3d& xform) {
   auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(m_block);
   // A block that holds itself ends where the recorder's nesting bound does.
   if (block != nullptr && !block->isErased()) {
     kvx::host::DbInternals::BlockDrawn(block);
-    mode->geometry().pushModelTransform(blockTransform());
+    mode->geometry().pushModelTransform(xform);
     for (ZcDbEntity* entity : block->entities()) {
       if (mode->regenAbort()) break;  // the drawing's budget ran out (or it nests too deep): nested blocks end here
       if (entity->isErased() || entity->visibility() == ZcDb::kInvisible || ZcDbAttributeDefinition::cast(entity))
@@ -111,7 +119,6 @@ bool ZcDbBlockReference::worldDraw(ZcGiWorldDraw* mode) {
     HostRead access(attribute);
     mode->geometry().draw(attribute);
   }
-  return true;
 }
 
 Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& xform) {
@@ -186,19 +193,52 @@ Zcad::ErrorStatus ZcDbMInsertBlock::setRowSpacing(double spacing) {
   return kvx::host::Assign(this, m_rowSpacing, spacing, std::isfinite(spacing));
 }
 
-ZcGeMatrix3d ZcDbMInsertBlock::copyTransform(int32_t row, int32_t column) const {
-  // The copies' axes: the reference's X and Y turned by its rotation, in the plane of its normal.
-  ZcGeMatrix3d axes = kvx::host::OcsToWorld(normal()) * ZcGeMatrix3d::rotation(rotation(), ZcGeVector3d::kZAxis);
+ZcGeMatrix3d ZcDbMInsertBlock::copyAxes() const {
+  return kvx::host::OcsToWorld(normal()) * ZcGeMatrix3d::rotation(rotation(), ZcGeVector3d::kZAxis);
+}
+
+ZcGeMatrix3d ZcDbMInsertBlock::copyTransform(const ZcGeMatrix3d& axes, int32_t row, int32_t column) const {
   return ZcGeMatrix3d::translation(ZcGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0).transformBy(axes));
 }
 
+namespace {
+// Draws nothing: each copy of a multiple insert draws one first, so that
+// every copy costs the pass's draw budget whatever its block draws (it may
+// be empty, or hold only invisible entities or attribute definitions), and
+// a grid of millions of copies ends with the budget.
+class NoDrawing : public ZcGiDrawable {
+ public:
+  bool worldDraw(ZcGiWorldDraw*) override { return true; }
+};
+
+// Whether a reference draws nothing: its block has no entity it draws and
+// it shows no attribute.
+bool DrawsNothing(const ZcDbBlockReference& reference) {
+  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(reference.blockTableRecord());
+  if (block != nullptr && !block->isErased())
+    for (ZcDbEntity* entity : block->entities())
+      if (!entity->isErased() && entity->visibility() != ZcDb::kInvisible && !ZcDbAttributeDefinition::cast(entity))
+        return false;
+  std::unique_ptr<ZcDbObjectIterator> it(reference.attributeIterator());
+  for (it->start(); !it->done(); it->step())
+    if (!it->entity()->isErased() && it->entity()->visibility() != ZcDb::kInvisible) return false;
+  return true;
+}
+}  // namespace
+
 bool ZcDbMInsertBlock::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
+  const ZcGeMatrix3d axes = copyAxes(), block = blockTransform();
+  // Copies that draw nothing cost their unit only; the first is drawn, for
+  // the block it shows.
+  const bool nothing = DrawsNothing(*this);
+  NoDrawing copy;
   for (int32_t row = 0; row < m_rows; ++row) {
     for (int32_t column = 0; column < m_columns; ++column) {
-      if (mode->regenAbort()) return true;
-      mode->geometry().pushModelTransform(copyTransform(row, column));
-      ZcDbBlockReference::worldDraw(mode);
+      if (mode->regenAbort() || mode->geometry().draw(&copy)) return true;
+      if (nothing && (row != 0 || column != 0)) continue;
+      mode->geometry().pushModelTransform(copyTransform(axes, row, column));
+      drawBlockAndAttributes(mode, block);
       mode->geometry().popModelTransform();
     }
   }
@@ -207,12 +247,23 @@ bool ZcDbMInsertBlock::worldDraw(ZcGiWorldDraw* mode) {
 
 Zcad::ErrorStatus ZcDbMInsertBlock::explode(ZcDbVoidPtrArray& entities) const {
   assertReadEnabled();
-  for (int32_t row = 0; row < m_rows; ++row) {
-    for (int32_t column = 0; column < m_columns; ++column) {
-      Zcad::ErrorStatus es = ExplodeBlock(blockTableRecord(), copyTransform(row, column) * blockTransform(), entities);
-      if (es != Zcad::eOk) return es;
-    }
+  auto* block = kvx::host::ObjectAs<ZcDbBlockTableRecord>(blockTableRecord());
+  if (block == nullptr) return Zcad::eNullObjectId;
+  // The pieces cost as a picture of them would, each copy 1 and each piece
+  // 1: a grid past the drawing's budget gives none, with the budget's note,
+  // before a piece is made.
+  size_t pieces = 0;
+  for (ZcDbEntity* entity : block->entities())
+    if (!entity->isErased() && !ZcDbAttributeDefinition::cast(entity)) ++pieces;
+  const kvx::host::DrawBudget budget = kvx::host::DrawBudget::ForDrawing(database());
+  if (static_cast<uint64_t>(m_rows) * static_cast<uint64_t>(m_columns) > budget.limit / (1 + pieces)) {
+    zcutPrintf("\n%s", kvx::host::DrawBudgetMessage(budget).c_str());
+    return Zcad::eOutOfMemory;
   }
+  const ZcGeMatrix3d axes = copyAxes(), reference = blockTransform();
+  for (int32_t row = 0; row < m_rows; ++row)
+    for (int32_t column = 0; column < m_columns; ++column)
+      ExplodeBlock(blockTableRecord(), copyTransform(axes, row, column) * reference, entities);
   return Zcad::eOk;
 }
 

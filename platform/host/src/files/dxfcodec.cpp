@@ -489,7 +489,35 @@ void AppendHex(std::string& out, uint64_t value) {
 // ---------------------------------------------------------------- angles and coordinates
 
 double Radians(double degrees) { return degrees * (kPi / 180.0); }
-double Degrees(double radians) { return radians * (180.0 / kPi); }
+
+namespace {
+// The degrees nearest the product that read back as exactly `radians`, into
+// `degrees` (else the product itself). A double of degrees is about as fine
+// as one of radians, so when any reads back so, it is one of the few beside
+// the product.
+bool ExactDegrees(double radians, double& degrees) {
+  const double product = radians * (180.0 / kPi);
+  degrees = product;
+  if (!std::isfinite(product) || Radians(product) == radians) return true;
+  double down = product, up = product;
+  for (int step = 0; step < 4; ++step) {
+    down = std::nextafter(down, -HUGE_VAL);
+    up = std::nextafter(up, HUGE_VAL);
+    if (Radians(down) == radians) return degrees = down, true;
+    if (Radians(up) == radians) return degrees = up, true;
+  }
+  return false;
+}
+}  // namespace
+
+double Degrees(double radians) {
+  double degrees;
+  if (ExactDegrees(radians, degrees)) return degrees;
+  // No degrees read back as this angle: those written read back as an angle
+  // whose own degrees they are, so that the next save writes them again.
+  ExactDegrees(Radians(degrees), degrees);
+  return degrees;
+}
 
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool Same(const ZcGePoint3d& a, const ZcGePoint3d& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }

@@ -140,7 +140,9 @@ void AppendHex(std::string& out, uint64_t value);
 
 // ---------------------------------------------------------------- angles and coordinates
 // Angles are in degrees in drawing files and in radians in the drawing; an
-// angle the writer writes reads back as AngleAsRead.
+// angle the writer writes reads back as AngleAsRead, whose degrees are those
+// written (a second save writes them again). Degrees gives those that read
+// back as the angle itself when any do.
 double Radians(double degrees);
 double Degrees(double radians);
 inline double AngleAsRead(double radians) { return Radians(Degrees(radians)); }

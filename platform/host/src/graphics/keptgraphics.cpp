@@ -224,10 +224,16 @@ void Polyline(ZcGiWorldDraw* mode, const ZcDbKeptEntity& entity, const Fields& f
       std::vector<int64_t> corners;
       for (int code = 71; code <= 74; ++code)
         if (int64_t index = v.fields.Int(code, 0)) corners.push_back(index);
+      // A vertex the face names, from 1; 0 for an index outside the
+      // vertices (the smallest integer has no magnitude of its own type).
+      auto vertex = [&](int64_t index) -> uint64_t {
+        uint64_t magnitude = index < 0 ? 0 - static_cast<uint64_t>(index) : static_cast<uint64_t>(index);
+        return magnitude <= positions.size() ? magnitude : 0;
+      };
       for (size_t k = 0; k < corners.size() && corners.size() >= 2; ++k) {
-        int64_t from = corners[k], to = std::llabs(corners[(k + 1) % corners.size()]);
-        if (from < 0 || from > static_cast<int64_t>(positions.size()) || to > static_cast<int64_t>(positions.size()))
-          continue;
+        if (corners[k] < 0) continue;
+        uint64_t from = vertex(corners[k]), to = vertex(corners[(k + 1) % corners.size()]);
+        if (from == 0 || to == 0) continue;
         Line(mode, {positions[from - 1], positions[to - 1]});
       }
     }

@@ -430,6 +430,9 @@ class KVX_PLATFORM_API ZcDbBlockReference : public ZcDbEntity {
 
  protected:
   void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
+  // Draws the block's entities through `xform` (blockTransform(), which a
+  // caller drawing many copies computes once), then the attributes.
+  void drawBlockAndAttributes(ZcGiWorldDraw* mode, const ZcGeMatrix3d& xform);
 
  private:
   ZcGePoint3d m_position;
@@ -464,8 +467,11 @@ class KVX_PLATFORM_API ZcDbMInsertBlock : public ZcDbBlockReference {
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  private:
+  // The copies' axes: the reference's X and Y turned by its rotation, in the
+  // plane of its normal.
+  ZcGeMatrix3d copyAxes() const;
   // Moves the reference to the copy in a row and a column.
-  ZcGeMatrix3d copyTransform(int32_t row, int32_t column) const;
+  ZcGeMatrix3d copyTransform(const ZcGeMatrix3d& axes, int32_t row, int32_t column) const;
 
   int32_t m_columns = 1, m_rows = 1;
   double m_columnSpacing = 0.0, m_rowSpacing = 0.0;
