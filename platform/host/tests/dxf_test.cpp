@@ -1339,6 +1339,35 @@ TEST(DrawingFilesOfOtherPrograms, WhatTheHostDoesNotModelIsKeptAtEveryLevel) {
     EXPECT_NE(output.find(there), std::string::npos) << there << " in " << output;
 }
 
+// A current layer or text style the file names in other letters than its
+// record's keeps the file's spelling; one the drawing changed is written anew.
+TEST(DrawingFilesOfOtherPrograms, ACurrentRecordNamedInOtherLettersKeepsTheFilesSpelling) {
+  std::string text = ReadFile(Fixture("kept-levels.dxf"));
+  const std::string at = "  9\n$PDMODE\n";
+  ASSERT_NE(text.find(at), std::string::npos);
+  text.insert(text.find(at), "  9\n$TEXTSTYLE\n  7\nSTANDARD\n  9\n$CLAYER\n  8\n0\n");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("$DIMSTYLE\n  2\nBig\n  9\n$TEXTSTYLE\n  7\nSTANDARD\n  9\n$CLAYER\n  8\n0\n"), std::string::npos);
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Save(*reopened), saved);
+
+  ZcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db->getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+  auto* walls = new ZcDbLayerTableRecord();
+  walls->setName("Walls");
+  ZcDbObjectId other;
+  ASSERT_EQ(layers->add(other, walls), Zcad::eOk);
+  walls->close();
+  layers->close();
+  ASSERT_EQ(db->setClayer(other), Zcad::eOk);
+  const std::string changed = Save(*db);
+  EXPECT_NE(changed.find("$TEXTSTYLE\n  7\nSTANDARD\n  9\n$CLAYER\n  8\nWalls\n"), std::string::npos);
+}
+
 // What is kept as read names what it named under its handle in the drawing:
 // a text style whose handle lies above those a drawing keeps gets a new one,
 // and the dimension style kept as read names that one.

@@ -52,6 +52,23 @@ std::vector<ZcDbProxyEntity::Group> ReadGroups(ZcDbDwgFiler* filer) {
   }
   return groups;
 }
+
+// A kind kept as read files its name and its groups; both are taken only
+// when the whole of them reads.
+void WriteKind(ZcDbDwgFiler* filer, const std::string& dxfName, const std::vector<ZcDbProxyEntity::Group>& groups) {
+  filer->writeString(dxfName.c_str());
+  WriteGroups(filer, groups);
+}
+
+Zcad::ErrorStatus ReadKind(ZcDbDwgFiler* filer, std::string& dxfName, std::vector<ZcDbProxyEntity::Group>& groups) {
+  ZcString name;
+  filer->readString(name);
+  std::vector<ZcDbProxyEntity::Group> read = ReadGroups(filer);
+  if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
+  dxfName = name.str();
+  groups = std::move(read);
+  return Zcad::eOk;
+}
 }  // namespace
 
 Zcad::ErrorStatus ZcDbProxyEntity::setGraphics(std::string data, std::vector<std::string> layers,
@@ -191,20 +208,14 @@ bool ZcDbKeptEntity::worldDraw(ZcGiWorldDraw* mode) {
 
 Zcad::ErrorStatus ZcDbKeptEntity::dwgOutFields(ZcDbDwgFiler* filer) const {
   ZcDbEntity::dwgOutFields(filer);
-  filer->writeString(m_dxfName.c_str());
-  WriteGroups(filer, m_groups);
+  WriteKind(filer, m_dxfName, m_groups);
   kvx::host::WriteOwned(filer, m_followers);
   return filer->filerStatus();
 }
 
 Zcad::ErrorStatus ZcDbKeptEntity::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbEntity::dwgInFields(filer);
-  ZcString dxfName;
-  filer->readString(dxfName);
-  std::vector<Group> groups = ReadGroups(filer);
-  if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
-  m_dxfName = dxfName.str();
-  m_groups = std::move(groups);
+  if (Zcad::ErrorStatus es = ReadKind(filer, m_dxfName, m_groups); es != Zcad::eOk) return es;
   return kvx::host::ReadOwned(filer, this, m_followers);
 }
 
@@ -218,18 +229,11 @@ void ZcDbKeptObject::setOriginal(const char* dxfName, std::vector<Group> groups)
 
 Zcad::ErrorStatus ZcDbKeptObject::dwgOutFields(ZcDbDwgFiler* filer) const {
   ZcDbObject::dwgOutFields(filer);
-  filer->writeString(m_dxfName.c_str());
-  WriteGroups(filer, m_groups);
+  WriteKind(filer, m_dxfName, m_groups);
   return filer->filerStatus();
 }
 
 Zcad::ErrorStatus ZcDbKeptObject::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbObject::dwgInFields(filer);
-  ZcString dxfName;
-  filer->readString(dxfName);
-  std::vector<Group> groups = ReadGroups(filer);
-  if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
-  m_dxfName = dxfName.str();
-  m_groups = std::move(groups);
-  return Zcad::eOk;
+  return ReadKind(filer, m_dxfName, m_groups);
 }

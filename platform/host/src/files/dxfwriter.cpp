@@ -312,24 +312,34 @@ void Writer::Header() {
   m_out += "0000000000000000\n";
   // The variables the drawing holds, each in its place among those kept as
   // read (after these where the file had none).
+  const KeptVariable* asRead = nullptr;
+  // A record the file named in other letters keeps the file's spelling while
+  // it is still the record the drawing names: the variable reads as it did.
+  auto name = [&](int code, ZcDbObjectId id) {
+    std::string held = RecordName(id);
+    if (asRead != nullptr && asRead->groups.size() == 1 && asRead->groups[0].first == code &&
+        SameName(asRead->groups[0].second, held))
+      held = asRead->groups[0].second;
+    Str(code, held);
+  };
   const std::pair<const char*, std::function<void()>> modelled[] = {
       {"$AUNITS", [&] { Int(70, m_db->aunits()); }},
       {"$AUPREC", [&] { Int(70, m_db->auprec()); }},
       {"$DIMSCALE", [&] { Real(40, m_db->dimscale()); }},
       {"$LTSCALE", [&] { Real(40, m_db->ltscale()); }},
-      {"$CLAYER", [&] { Str(8, RecordName(m_db->clayer())); }},
-      {"$CELTYPE", [&] { Str(6, RecordName(m_db->celtype())); }},
+      {"$CLAYER", [&] { name(8, m_db->clayer()); }},
+      {"$CELTYPE", [&] { name(6, m_db->celtype()); }},
       {"$CECOLOR", [&] { Int(62, m_db->cecolor().colorIndex()); }},
       {"$CELWEIGHT", [&] { Int(370, m_db->celweight()); }},
       {"$CELTSCALE", [&] { Real(40, m_db->celtscale()); }},
-      {"$TEXTSTYLE", [&] { Str(7, RecordName(m_db->textstyle())); }},
+      {"$TEXTSTYLE", [&] { name(7, m_db->textstyle()); }},
       {"$TEXTSIZE", [&] { Real(40, m_db->textsize()); }},
       {"$PROXYGRAPHICS", [&] { Int(70, m_db->saveproxygraphics()); }},
   };
   bool written[std::size(modelled)] = {};
-  auto own = [&](std::string_view name) {
+  auto own = [&](std::string_view variable) {
     for (size_t i = 0; i < std::size(modelled); ++i) {
-      if (name != modelled[i].first) continue;
+      if (variable != modelled[i].first) continue;
       if (!written[i]) var(modelled[i].first), modelled[i].second();
       written[i] = true;
       return true;
@@ -337,6 +347,7 @@ void Writer::Header() {
     return false;
   };
   for (const KeptVariable& v : DbInternals::KeptOf(m_db).header) {
+    asRead = &v;
     if (own(v.name)) continue;
     Str(9, v.name);
     for (const auto& [code, value] : v.groups) {
@@ -346,6 +357,7 @@ void Writer::Header() {
         Raw(code, value);
     }
   }
+  asRead = nullptr;
   for (const auto& m : modelled) own(m.first);
   Raw(0, "ENDSEC");
 }
