@@ -1339,6 +1339,32 @@ TEST(DrawingFilesOfOtherPrograms, WhatTheHostDoesNotModelIsKeptAtEveryLevel) {
     EXPECT_NE(output.find(there), std::string::npos) << there << " in " << output;
 }
 
+// A variable's name is read as the writer writes it, escapes and control
+// characters and all: the save writes it once, and the next save the same.
+// A name that reads as a variable written anew, or as one before it, is
+// that variable's.
+TEST(DrawingFilesOfOtherPrograms, AHeaderVariableNamedWithEscapesSavesTheSameTwice) {
+  std::string text = ReadFile(Fixture("kept-levels.dxf"));
+  const std::string at = "  9\n$PDMODE\n";
+  ASSERT_NE(text.find(at), std::string::npos);
+  text.insert(text.find(at),
+              "  9\n$MY\\U+FFFDVAR\n 70\n1\n  9\n$ONE\x01\n 70\n2\n  9\n$HANDSE\\U+0045D\n  5\nABC\n"
+              "  9\n$INS\\U+0055NITS\n 70\n4\n");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  for (const char* once : {"$MY\\U+FFFDVAR\n 70\n1\n", "$ONE\\U+0001\n 70\n2\n", "$HANDSEED\n", "$INSUNITS\n"}) {
+    const size_t first = saved.find(once);
+    EXPECT_NE(first, std::string::npos) << once;
+    EXPECT_EQ(saved.find(once, first + 1), std::string::npos) << once;
+  }
+  EXPECT_NE(saved.find("$INSUNITS\n 70\n6\n"), std::string::npos);
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Save(*reopened), saved);
+}
+
 // A current layer or text style the file names in other letters than its
 // record's keeps the file's spelling; one the drawing changed is written anew.
 TEST(DrawingFilesOfOtherPrograms, ACurrentRecordNamedInOtherLettersKeepsTheFilesSpelling) {

@@ -22,7 +22,7 @@ void HeaderReader::Header() {
   Group g;
   std::string name;
   std::unordered_set<std::string> keptNames;
-  KeptVariable* kept = nullptr;
+  KeptVariable* variable = nullptr;
   for (;;) {
     if (!m_cx.lexer.Next(g)) Fail(m_cx.lexer.Line(), "the file ends inside the header");
     if (g.code == 0) {
@@ -31,10 +31,10 @@ void HeaderReader::Header() {
     }
     if (g.code == 9) {
       name = std::string(Trim(g.value));
-      kept = nullptr;
+      variable = nullptr;
       if (!IsWrittenAnew(name) && keptNames.insert(name).second) {  // a variable's first place
         m_handles.keptHeader.push_back({name, {}});
-        kept = &m_handles.keptHeader.back();
+        variable = &m_handles.keptHeader.back();
       }
     } else if (!name.empty()) {
       auto [it, first] = m_header.try_emplace(name);  // a variable's first value
@@ -43,7 +43,7 @@ void HeaderReader::Header() {
         it->second.group = g;
         it->second.group.value = it->second.text;
       }
-      if (kept != nullptr) kept->groups.emplace_back(g.code, std::string(g.value));
+      if (variable != nullptr) variable->groups.emplace_back(g.code, std::string(g.value));
     }
   }
   auto version = m_header.find("$ACADVER");
@@ -54,9 +54,19 @@ void HeaderReader::Header() {
     m_cx.Note("code page " + std::string(Trim(codePage->second.group.value)) +
          " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
   }
-  // Every other variable is kept as read, in its place; texts are read in
-  // the encoding the header told.
-  for (KeptVariable& v : m_handles.keptHeader)
+  // Every other variable is kept as read, in its place; texts, and the
+  // names themselves, are read in the encoding the header told, as the
+  // writer writes them. A name that reads as one written anew, or as one
+  // before it, is that variable's and is not kept twice.
+  std::unordered_set<std::string> decodedNames;
+  std::deque<KeptVariable>& kept = m_handles.keptHeader;
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [&](KeptVariable& v) {
+                              v.name = dxf::DecodeText(v.name, m_cx.encoding);
+                              return IsWrittenAnew(v.name) || !decodedNames.insert(v.name).second;
+                            }),
+             kept.end());
+  for (KeptVariable& v : kept)
     for (auto& [code, value] : v.groups)
       if (dxf::KindOf(code) == dxf::Kind::kString) value = dxf::DecodeText(value, m_cx.encoding);
   auto dimscale = m_header.find("$DIMSCALE");
