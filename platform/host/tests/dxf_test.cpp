@@ -1365,6 +1365,23 @@ TEST(DrawingFilesOfOtherPrograms, AHeaderVariableNamedWithEscapesSavesTheSameTwi
   EXPECT_EQ(Save(*reopened), saved);
 }
 
+// A value kept as read that ends in a carriage return before the line's own
+// end is saved as it reads, without it, and then saves the same again.
+TEST(DrawingFilesOfOtherPrograms, AKeptValueEndingInACarriageReturnSavesAsItReads) {
+  std::string text = ReadFile(Fixture("kept-levels.dxf"));
+  const std::string at = "AcDbDimStyleTableRecord\n  2\nBig\n";
+  ASSERT_NE(text.find(at), std::string::npos);
+  text.insert(text.find(at) + at.size(), " 41\n2.5\r\r\n");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("Big\n 41\n2.5\n"), std::string::npos);
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Save(*reopened), saved);
+}
+
 // A current layer or text style the file names in other letters than its
 // record's keeps the file's spelling; one the drawing changed is written anew.
 TEST(DrawingFilesOfOtherPrograms, ACurrentRecordNamedInOtherLettersKeepsTheFilesSpelling) {

@@ -100,6 +100,9 @@ class Writer {
     m_out.append(line, dxf::CodeLine(line, code) - line);
   }
   void Raw(int code, std::string_view text) {
+    // A carriage return at a line's end reads as part of the line's end, so a
+    // value kept as read with one there is written without it: as it reads.
+    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (code == 0 || code == 9) Begin(code, text);
     char line[256];
     char* end = dxf::CodeLine(line, code);
