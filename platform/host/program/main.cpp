@@ -123,7 +123,8 @@ bool SaveDrawing(const std::string& path, std::string& error) {
         error += " The drawing was saved as \"" + other + "\" instead.";
         return false;
       }
-      if (errno != EEXIST) break;
+      // Taken meanwhile, whatever the save met there: the next number.
+      if (errno != EEXIST && !fs::exists(fs::symlink_status(other, ec))) break;
       ++taken;
     }
     tried.push_back("\"" + other + "\"");

@@ -358,7 +358,7 @@ TEST_F(HostProgram, AFallBackIsNeverWrittenThroughALinkPlantedAtItsName) {
     ASSERT_NE(at, std::string::npos) << r.err;
     const fs::path saved = r.err.substr(at + before.size(), r.err.find('"', at + before.size()) - at - before.size());
     EXPECT_FALSE(fs::is_symlink(saved)) << saved;
-    EXPECT_NE(Read(saved).find("\nLINE\n"), std::string::npos) << saved;
+    EXPECT_NE(Read(saved).find("\nLINE\n"), std::string::npos) << saved << ": " << Read(saved).substr(0, 200) << r.err;
     fs::permissions(target, fs::perms::owner_all);
   }
 }

@@ -149,8 +149,12 @@ SafeSaveResult Prepare(const std::string& target, Prepared& p) {
   p.name = win::FileName(path);
   if (p.name.empty() || p.name == "." || p.name == "..") return Failure(EISDIR, CannotSave(target, EISDIR));
 
-  p.exists = stat(path.c_str(), &p.old) == 0;
-  if (!p.exists && errno != ENOENT && errno != ENOTDIR) return Failure(errno, CannotSave(path, errno));
+  // A new file only: nothing had the name, and whatever takes it meanwhile
+  // (a link planted there) is neither followed nor replaced when the file is
+  // linked in.
+  p.exists = !t_newFilesOnly && stat(path.c_str(), &p.old) == 0;
+  if (!p.exists && !t_newFilesOnly && errno != ENOENT && errno != ENOTDIR)
+    return Failure(errno, CannotSave(path, errno));
   if (p.exists && S_ISDIR(p.old.st_mode)) return Failure(EISDIR, Quoted(path) + " is a folder; it was not replaced.");
   if (p.exists && !S_ISREG(p.old.st_mode))
     return Failure(EINVAL, Quoted(path) + " is not a regular file; it was not replaced.");
