@@ -21,7 +21,6 @@ bool IsWrittenAnew(std::string_view name) {
 void HeaderReader::Header() {
   Group g;
   std::string name;
-  std::unordered_set<std::string> keptNames;
   KeptVariable* variable = nullptr;
   for (;;) {
     if (!m_cx.lexer.Next(g)) Fail(m_cx.lexer.Line(), "the file ends inside the header");
@@ -31,11 +30,10 @@ void HeaderReader::Header() {
     }
     if (g.code == 9) {
       name = std::string(Trim(g.value));
-      variable = nullptr;
-      if (!IsWrittenAnew(name) && keptNames.insert(name).second) {  // a variable's first place
-        m_handles.keptHeader.push_back({name, {}});
-        variable = &m_handles.keptHeader.back();
-      }
+      // Which places are kept is told once the names read in the file's
+      // encoding (below).
+      m_handles.keptHeader.push_back({name, {}});
+      variable = &m_handles.keptHeader.back();
     } else if (!name.empty()) {
       auto [it, first] = m_header.try_emplace(name);  // a variable's first value
       if (first) {
