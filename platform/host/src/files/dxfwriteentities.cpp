@@ -1,0 +1,658 @@
+// The blocks and entities of a drawing file: the standard entities in their
+// standard form, custom entities under their DXF names with the items of
+// their drawing filer, proxies and the kinds kept as read as they were read,
+// and the pictures of dimensions that other programs draw them from.
+#include "files/dxfwriter.h"
+
+namespace kvx {
+namespace host {
+namespace dxfwrite {
+
+void Writer::Blocks() {
+  Raw(0, "SECTION");
+  Raw(2, "BLOCKS");
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
+    if (r->isErased()) continue;
+    auto* block = static_cast<ZcDbBlockTableRecord*>(r);
+    HostRead access(block);
+    uint64_t handle = block->objectHandle().value();
+    bool paper = CString(block->name()).CompareNoCase("*Paper_Space") == 0;
+    auto begin = [&](const char* type, const char* subclass) {
+      Raw(0, type);
+      Hex(5, NewHandle());
+      Hex(330, handle);
+      Marker("AcDbEntity");
+      if (paper) Int(67, 1);
+      Raw(8, "0");
+      Marker(subclass);
+    };
+    begin("BLOCK", "AcDbBlockBegin");
+    Str(2, block->name());
+    Int(70, (block->name()[0] == '*' && !block->isLayout() ? 1 : 0) | (block->hasAttributeDefinitions() ? 2 : 0));
+    Point(10, block->origin());
+    Str(3, block->name());
+    Raw(1, "");
+    if (!block->isLayout())
+      for (ZcDbEntity* e : block->entities())
+        if (!e->isErased()) Entity(e, handle, false), Flush();
+    begin("ENDBLK", "AcDbBlockEnd");
+  }
+  for (const Picture& picture : m_pictures) PictureBlock(picture);
+  Raw(0, "ENDSEC");
+}
+
+// A dimension as the drawing opened from the file will hold it (its angles
+// read back from degrees, its normal and text position as written), or null
+// when that is the dimension to the last digit: its picture is drawn from
+// that, so that a second save draws the same picture.
+std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> DimensionAsRead(const ZcDbDimension* d) {
+  auto destroy = [](ZcDbDimension* dimension) { dimension->isA()->destroy(dimension); };
+  std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> none(nullptr, destroy);
+  auto* rotated = ZcDbRotatedDimension::cast(d);
+  auto* aligned = ZcDbAlignedDimension::cast(d);
+  ZcGeVector3d written = UnitNormalToWrite(d, d->normal()), normal = written.normal();
+  ZcGePoint3d text = dxf::FromOcs(written, OcsToWrite(d, written, d->textPosition()));
+  double horizontal = dxf::AngleAsRead(d->horizontalRotation());
+  double rotation = rotated ? dxf::AngleAsRead(rotated->rotation()) : 0.0;
+  double oblique = rotated ? rotated->oblique() : aligned ? aligned->oblique() : 0.0;
+  bool same = dxf::Same(normal, d->normal()) && dxf::Same(text, d->textPosition()) &&
+              dxf::Same(horizontal, d->horizontalRotation()) &&
+              (!rotated || dxf::Same(rotation, rotated->rotation())) && dxf::Same(dxf::AngleAsRead(oblique), oblique);
+  if (same) return none;
+  ZcDbDimension* copy = ZcDbDimension::cast(d->clone());
+  if (copy == nullptr) return none;
+  std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> asRead(copy, destroy);
+  copy->setNormal(normal);
+  copy->setTextPosition(text);
+  copy->setHorizontalRotation(horizontal);
+  if (auto* r = ZcDbRotatedDimension::cast(copy)) r->setRotation(rotation), r->setOblique(dxf::AngleAsRead(oblique));
+  if (auto* a = ZcDbAlignedDimension::cast(copy)) a->setOblique(dxf::AngleAsRead(oblique));
+  return asRead;
+}
+
+void Writer::Pictures() {
+  // The last handle of an object the file holds, in the walk that finds the dimensions.
+  uint64_t last = 0;
+  std::vector<const ZcDbEntity*> dimensions;
+  Held([&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); },
+       [&](const ZcDbEntity* e) {
+         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) dimensions.push_back(e);
+       });
+  m_next = last + 1;
+  // The records and objects kept as read keep their handles wherever they
+  // lie: they are passed over, so that a drawing opened from the file gives
+  // the others the same handles again.
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
+    for (ZcDbObjectId id : *list) m_kept.push_back(id.handle().value());
+  std::sort(m_kept.begin(), m_kept.end());
+  // A drawing whose handles reach far up may run past those a file keeps:
+  // then the free handles below them are given out.
+  if (last > dxf::kLastKeptHandle / 2) {
+    Held([&](const ZcDbObject* object) { m_held.push_back(object->objectHandle().value()); }, nullptr);
+    std::sort(m_held.begin(), m_held.end());
+  }
+
+  ZcDbBlockTable* blocks = BlockTableOf(m_db);
+  int number = 0;
+  for (const ZcDbEntity* e : dimensions) {
+    std::string name;
+    do name = "*D" + std::to_string(++number);
+    while (!RecordId(blocks, name.c_str()).isNull());
+    m_pictureOf[e] = m_pictures.size();
+    m_pictures.push_back(Picture{name, NewHandle(), {}});
+    std::vector<GiPrimitive>& drawn = m_pictures.back().primitives;
+    auto asRead = DimensionAsRead(static_cast<const ZcDbDimension*>(e));
+    DrawnNow(asRead ? asRead.get() : e, m_graphicsBudget, drawn);
+    // The picture is for other programs: a part that runs past the number
+    // range is left out of it rather than refuse the save.
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const GiPrimitive& p) { return !IsFinite(p); }),
+                drawn.end());
+  }
+}
+
+void Writer::PictureBlock(const Picture& picture) {
+  auto start = [&](const char* type, const char* subclass) {
+    Raw(0, type);
+    Hex(5, NewHandle());
+    Hex(330, picture.record);
+    Marker("AcDbEntity");
+    Raw(8, "0");
+    if (std::string_view(type) != "BLOCK" && std::string_view(type) != "ENDBLK") Int(62, 0);
+    Marker(subclass);
+  };
+  start("BLOCK", "AcDbBlockBegin");
+  Str(2, picture.name);
+  Int(70, 1);
+  Point(10, ZcGePoint3d::kOrigin);
+  Str(3, picture.name);
+  Raw(1, "");
+  for (const GiPrimitive& p : picture.primitives) {
+    switch (p.kind) {
+      case GiPrimitiveKind::kPolyline:
+      case GiPrimitiveKind::kPolygon:
+        if (p.kind == GiPrimitiveKind::kPolygon && p.points.size() >= 3 && p.points.size() <= 4) {
+          start("SOLID", "AcDbTrace");  // the arrows: corners in the order 1, 2, 4, 3
+          Point(10, p.points[0]);
+          Point(11, p.points[1]);
+          Point(12, p.points.back());
+          Point(13, p.points[2]);
+          break;
+        }
+        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
+          start("LINE", "AcDbLine");
+          Point(10, p.points[i]);
+          Point(11, p.points[i + 1]);
+        }
+        break;
+      case GiPrimitiveKind::kCircle:
+      case GiPrimitiveKind::kArc:
+        start(p.kind == GiPrimitiveKind::kArc ? "ARC" : "CIRCLE", "AcDbCircle");
+        Point(10, ToOcs(p.normal, p.center));
+        Real(40, p.radius);
+        Normal(p.normal);
+        if (p.kind == GiPrimitiveKind::kArc) {
+          Marker("AcDbArc");
+          Real(50, Degrees(p.startAngle));
+          Real(51, Degrees(p.startAngle + p.sweep));
+        }
+        break;
+      case GiPrimitiveKind::kText:
+        if (p.points.empty()) break;
+        start("TEXT", "AcDbText");
+        Point(10, p.points[0]);
+        Real(40, p.height);
+        Str(1, p.text);
+        Real(50, Degrees(std::atan2(p.direction.y, p.direction.x)));
+        if (p.widthFactor != 1.0) Real(41, p.widthFactor);
+        Marker("AcDbText");
+        break;
+    }
+  }
+  start("ENDBLK", "AcDbBlockEnd");
+}
+
+void Writer::EntitiesSection() {
+  Raw(0, "SECTION");
+  Raw(2, "ENTITIES");
+  for (bool paper : {false, true}) {
+    auto* space = ObjectAs<ZcDbBlockTableRecord>(paper ? m_db->paperSpaceId() : m_db->modelSpaceId());
+    if (space == nullptr) continue;
+    for (ZcDbEntity* e : space->entities())
+      if (!e->isErased()) Entity(e, space->objectHandle().value(), paper), Flush();
+  }
+  Raw(0, "ENDSEC");
+}
+
+// ---------------------------------------------------------------- entities
+
+void Writer::Common(const ZcDbEntity* e, const char* type, uint64_t owner, bool paper) {
+  Raw(0, type);
+  Hex(5, e->objectHandle().value());
+  Hex(330, owner);
+  Properties(e, paper);
+}
+
+void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
+  if (marked) Marker("AcDbEntity");
+  if (paper) Int(67, 1);
+  Str(8, e->layer());
+  if (e->linetype().CompareNoCase("ByLayer") != 0) Str(6, e->linetype());
+  ZcCmColor color = e->color();
+  if (!color.isByLayer()) {
+    Int(62, PaletteIndexToWrite(e, color));
+    if (color.isByColor()) Int(420, color.rgb());
+  }
+  if (*color.colorName())
+    Str(430, *color.bookName() ? std::string(color.bookName()) + "$" + color.colorName() : color.colorName());
+  if (e->lineWeight() != ZcDb::kLnWtByLayer) Int(370, e->lineWeight());
+  const AsRead* read = e->linetypeScale() == 1.0 ? DbInternals::AsReadOf(e) : nullptr;
+  if (read != nullptr && !read->linetypeScale.empty()) Raw(48, read->linetypeScale);
+  else if (e->linetypeScale() != 1.0) Real(48, e->linetypeScale());
+  if (e->visibility() == ZcDb::kInvisible) Int(60, 1);
+}
+
+void Writer::Seqend(const ZcDbEntity* owner) {
+  Raw(0, "SEQEND");
+  Hex(5, NewHandle());
+  Hex(330, owner->objectHandle().value());
+  Marker("AcDbEntity");
+  Str(8, owner->layer());
+}
+
+void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
+  HostRead access(e);
+  if (auto* proxy = ZcDbProxyEntity::cast(e)) return Proxy(proxy, owner, paper);
+  if (auto* kept = ZcDbKeptEntity::cast(e)) return Kept(kept, owner, paper);
+  if (!e->isA()->isBuiltIn()) return Custom(e, owner, paper);
+  const ZcRxClass* cls = e->isA();
+  if (cls == ZcDbLine::desc()) {
+    auto* line = static_cast<const ZcDbLine*>(e);
+    Common(e, "LINE", owner, paper);
+    Marker("AcDbLine");
+    if (line->thickness() != 0.0) Real(39, line->thickness());
+    Point(10, line->startPoint());
+    Point(11, line->endPoint());
+    Normal(line->normal());
+  } else if (cls == ZcDbCircle::desc()) {
+    auto* circle = static_cast<const ZcDbCircle*>(e);
+    Common(e, "CIRCLE", owner, paper);
+    Marker("AcDbCircle");
+    if (circle->thickness() != 0.0) Real(39, circle->thickness());
+    Point(10, OcsToWrite(e, circle->normal(), circle->center()));
+    Real(40, circle->radius());
+    Normal(circle->normal());
+  } else if (cls == ZcDbArc::desc()) {
+    auto* arc = static_cast<const ZcDbArc*>(e);
+    Common(e, "ARC", owner, paper);
+    Marker("AcDbCircle");
+    if (arc->thickness() != 0.0) Real(39, arc->thickness());
+    Point(10, OcsToWrite(e, arc->normal(), arc->center()));
+    Real(40, arc->radius());
+    Normal(arc->normal());
+    Marker("AcDbArc");
+    Real(50, Degrees(arc->startAngle()));
+    Real(51, Degrees(arc->endAngle()));
+  } else if (cls == ZcDbPolyline::desc()) {
+    auto* pline = static_cast<const ZcDbPolyline*>(e);
+    Common(e, "LWPOLYLINE", owner, paper);
+    Marker("AcDbPolyline");
+    Int(90, pline->numVerts());
+    Int(70, pline->isClosed() ? 1 : 0);
+    if (pline->constantWidth() != 0.0) Real(43, pline->constantWidth());
+    if (pline->elevation() != 0.0) Real(38, pline->elevation());
+    if (pline->thickness() != 0.0) Real(39, pline->thickness());
+    for (unsigned int i = 0; i < pline->numVerts(); ++i) {
+      ZcGePoint2d p;
+      double bulge = 0.0, start = 0.0, end = 0.0;
+      pline->getPointAt(i, p);
+      pline->getBulgeAt(i, bulge);
+      pline->getWidthsAt(i, start, end);
+      Point2(10, p.x, p.y);
+      if (start != -1.0) Real(40, start);
+      if (end != -1.0) Real(41, end);
+      if (bulge != 0.0) Real(42, bulge);
+    }
+    Normal(pline->normal());
+  } else if (cls == ZcDb2dPolyline::desc()) {
+    auto* pline = static_cast<const ZcDb2dPolyline*>(e);
+    Common(e, "POLYLINE", owner, paper);
+    Marker("AcDb2dPolyline");
+    Int(66, 1);
+    Point(10, ZcGePoint3d(0.0, 0.0, pline->elevation()));
+    if (pline->thickness() != 0.0) Real(39, pline->thickness());
+    static const int typeFlags[] = {0, 2, 4, 4}, curveTypes[] = {0, 0, 5, 6};
+    Int(70, (pline->isClosed() ? 1 : 0) | typeFlags[pline->polyType()]);
+    if (pline->defaultStartWidth() != 0.0) Real(40, pline->defaultStartWidth());
+    if (pline->defaultEndWidth() != 0.0) Real(41, pline->defaultEndWidth());
+    if (curveTypes[pline->polyType()] != 0) Int(75, curveTypes[pline->polyType()]);
+    Normal(pline->normal());
+    XData(e);
+    std::unique_ptr<ZcDbObjectIterator> it(pline->vertexIterator());
+    for (it->start(); !it->done(); it->step()) {
+      auto* v = static_cast<const ZcDb2dVertex*>(it->entity());
+      HostRead vertexAccess(v);
+      Common(v, "VERTEX", e->objectHandle().value(), paper);
+      Marker("AcDbVertex");
+      Marker("AcDb2dVertex");
+      Point(10, OcsToWrite(v, pline->normal(), v->position(), pline->elevation()));
+      if (v->startWidth() != 0.0) Real(40, v->startWidth());
+      if (v->endWidth() != 0.0) Real(41, v->endWidth());
+      if (v->bulge() != 0.0) Real(42, v->bulge());
+      static const int vertexFlags[] = {0, 16, 8, 1};
+      Int(70, vertexFlags[v->vertexType()]);
+      XData(v);
+    }
+    return Seqend(e);
+  } else if (cls == ZcDbText::desc()) {
+    Common(e, "TEXT", owner, paper);
+    TextBody(static_cast<const ZcDbText*>(e));
+    Marker("AcDbText");
+    if (static_cast<const ZcDbText*>(e)->verticalMode() != ZcDb::kTextBase)
+      Int(73, static_cast<const ZcDbText*>(e)->verticalMode());
+  } else if (cls == ZcDbAttributeDefinition::desc()) {
+    auto* def = static_cast<const ZcDbAttributeDefinition*>(e);
+    Common(e, "ATTDEF", owner, paper);
+    TextBody(def);
+    Marker("AcDbAttributeDefinition");
+    Str(3, def->prompt());
+    Str(2, def->tag());
+    Int(70, (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) | (def->isVerifiable() ? 4 : 0) |
+                (def->isPreset() ? 8 : 0));
+    if (def->fieldLength() != 0) Int(73, def->fieldLength());
+    if (def->verticalMode() != ZcDb::kTextBase) Int(74, def->verticalMode());
+  } else if (cls == ZcDbBlockReference::desc() || cls == ZcDbTable::desc() || cls == ZcDbMInsertBlock::desc()) {
+    auto* ref = static_cast<const ZcDbBlockReference*>(e);
+    std::string block = RecordName(ref->blockTableRecord());
+    if (block.empty() || ref->blockTableRecord().isErased()) return;  // it shows nothing and could not be read back
+    std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
+    it->start();
+    bool attributes = !it->done();
+    Common(e, cls == ZcDbTable::desc() ? "ACAD_TABLE" : "INSERT", owner, paper);
+    auto* multiple = ZcDbMInsertBlock::cast(e);
+    Marker(multiple != nullptr ? "AcDbMInsertBlock" : "AcDbBlockReference");
+    if (attributes) Int(66, 1);
+    Str(2, block);
+    ZcGeVector3d n = UnitNormalToWrite(e, ref->normal());
+    Point(10, OcsToWrite(e, n, ref->position()));
+    ZcGeScale3d s = ref->scaleFactors();
+    if (s.sx != 1.0) Real(41, s.sx);
+    if (s.sy != 1.0) Real(42, s.sy);
+    const AsRead* read = DbInternals::AsReadOf(e);
+    if (s.sz != 1.0 || (read != nullptr && read->zeroZScale)) Real(43, s.sz == 1.0 ? 0.0 : s.sz);
+    if (ref->rotation() != 0.0) Real(50, Degrees(ref->rotation()));
+    if (multiple != nullptr) {
+      Int(70, multiple->columns());
+      Int(71, multiple->rows());
+      if (multiple->columnSpacing() != 0.0) Real(44, multiple->columnSpacing());
+      if (multiple->rowSpacing() != 0.0) Real(45, multiple->rowSpacing());
+    }
+    Normal(n);
+    if (cls == ZcDbTable::desc()) {
+      Marker("AcDbTable");
+      Int(280, 0);
+    }
+    XData(e);
+    if (!attributes) return;
+    for (; !it->done(); it->step()) {
+      auto* a = static_cast<const ZcDbAttribute*>(it->entity());
+      HostRead attributeAccess(a);
+      Common(a, "ATTRIB", e->objectHandle().value(), paper);
+      TextBody(a);
+      Marker("AcDbAttribute");
+      Str(2, a->tag());
+      Int(70, (a->isInvisible() ? 1 : 0) | (a->isConstant() ? 2 : 0));
+      if (a->fieldLength() != 0) Int(73, a->fieldLength());
+      if (a->verticalMode() != ZcDb::kTextBase) Int(74, a->verticalMode());
+      XData(a);
+    }
+    return Seqend(e);
+  } else if (cls == ZcDbMText::desc()) {
+    auto* mtext = static_cast<const ZcDbMText*>(e);
+    Common(e, "MTEXT", owner, paper);
+    Marker("AcDbMText");
+    Point(10, mtext->location());
+    Real(40, mtext->textHeight());
+    Real(41, mtext->width());
+    Int(71, mtext->attachment());
+    Int(72, 1);
+    LongStr(1, 3, mtext->contents().str());
+    Str(7, mtext->textStyleName());
+    ZcGeVector3d n = UnitNormalToWrite(e, mtext->normal());
+    Normal(n);
+    if (mtext->rotation() != 0.0)  // as the direction of the text, which every reader takes alike
+      Point(11, DirectionToWrite(mtext, n));
+  } else if (cls == ZcDbHatch::desc()) {
+    Common(e, "HATCH", owner, paper);
+    Hatch(static_cast<const ZcDbHatch*>(e));
+  } else if (auto* dim = ZcDbDimension::cast(e)) {
+    Common(e, "DIMENSION", owner, paper);
+    return Dimension(dim);
+  } else {
+    return;  // a host class with no form in drawing files (a vertex or attribute on its own)
+  }
+  XData(e);
+}
+
+void Writer::TextBody(const ZcDbText* t) {
+  ZcGeVector3d n = UnitNormalToWrite(t, t->normal());
+  Marker("AcDbText");
+  if (t->thickness() != 0.0) Real(39, t->thickness());
+  Point(10, OcsToWrite(t, n, t->position()));
+  Real(40, t->height());
+  Str(1, t->textStringConst());
+  if (t->rotation() != 0.0) Real(50, Degrees(t->rotation()));
+  if (t->widthFactor() != 1.0) Real(41, t->widthFactor());
+  if (t->oblique() != 0.0) Real(51, Degrees(t->oblique()));
+  Str(7, t->textStyleName());
+  if (t->horizontalMode() != ZcDb::kTextLeft) Int(72, t->horizontalMode());
+  if (!t->isDefaultAlignment() || t->alignmentPoint() != t->position()) Point(11, OcsToWrite(t, n, t->alignmentPoint()));
+  Normal(n);
+}
+
+void Writer::Hatch(const ZcDbHatch* h) {
+  Marker("AcDbHatch");
+  Point(10, ZcGePoint3d(0.0, 0.0, h->elevation()));
+  Point(210, UnitNormalToWrite(h, h->normal()));
+  Str(2, h->patternName());
+  bool solid = h->isSolidFill();
+  Int(70, solid ? 1 : 0);
+  Int(71, h->associative() ? 1 : 0);
+  Int(91, h->numLoops());
+  for (const ZcDbHatch::Loop& loop : h->loops()) {
+    // Loops are kept as polylines; the polyline flag tells the form, not the loop.
+    Int(92, loop.type | ZcDbHatch::kPolyline);
+    bool bulged = !loop.bulges.empty();
+    Int(72, bulged ? 1 : 0);
+    Int(73, 1);
+    Int(93, static_cast<int64_t>(loop.vertices.size()));
+    for (size_t i = 0; i < loop.vertices.size(); ++i) {
+      Point2(10, loop.vertices[i].x, loop.vertices[i].y);
+      if (bulged) Real(42, loop.bulges[i]);
+    }
+    Int(97, 0);
+  }
+  Int(75, h->hatchStyle());
+  Int(76, h->patternType());
+  if (!solid) {
+    bool user = h->patternType() == ZcDbHatch::kUserDefined;
+    // The angle as it reads back, which the lines follow.
+    double turn = dxf::AngleAsRead(h->patternAngle());
+    Real(52, Degrees(h->patternAngle()));
+    Real(41, user ? h->patternSpace() : h->patternScale());
+    Int(77, h->patternDouble() ? 1 : 0);
+    // The pattern's lines in drawing units, so that other programs draw it.
+    double scale = 1.0;
+    std::vector<HatchPatternLine> lines = PatternLinesOf(*h, scale);
+    Int(78, static_cast<int64_t>(lines.size()));
+    for (const HatchPatternLine& line : lines) {
+      double a = line.angle * kPi / 180.0 + turn;
+      Real(53, Degrees(a));
+      Real(43, scale * (line.originX * std::cos(turn) - line.originY * std::sin(turn)));
+      Real(44, scale * (line.originX * std::sin(turn) + line.originY * std::cos(turn)));
+      Real(45, scale * (line.offsetX * std::cos(a) - line.offsetY * std::sin(a)));
+      Real(46, scale * (line.offsetX * std::sin(a) + line.offsetY * std::cos(a)));
+      Int(79, static_cast<int64_t>(line.dashes.size()));
+      for (double d : line.dashes) Real(49, d * scale);
+    }
+  }
+  Int(98, 0);
+}
+
+void Writer::Dimension(const ZcDbDimension* d) {
+  auto* rotated = ZcDbRotatedDimension::cast(d);
+  auto* aligned = ZcDbAlignedDimension::cast(d);
+  auto* angular = ZcDb3PointAngularDimension::cast(d);
+  Marker("AcDbDimension");
+  auto picture = m_pictureOf.find(d);
+  if (picture != m_pictureOf.end()) Str(2, m_pictures[picture->second].name);
+  Point(10, rotated ? rotated->dimLinePoint() : aligned ? aligned->dimLinePoint() : angular->arcPoint());
+  ZcGeVector3d normal = UnitNormalToWrite(d, d->normal());
+  Point(11, OcsToWrite(d, normal, d->textPosition()));
+  Int(70, rotated ? 0 : aligned ? 1 : 5);
+  if (!d->dimensionText().IsEmpty()) Str(1, d->dimensionText());
+  if (d->horizontalRotation() != 0.0) Real(51, Degrees(d->horizontalRotation()));
+  Raw(3, "Standard");
+  Normal(normal);
+  if (rotated || aligned) {
+    Marker("AcDbAlignedDimension");
+    Point(13, rotated ? rotated->xLine1Point() : aligned->xLine1Point());
+    Point(14, rotated ? rotated->xLine2Point() : aligned->xLine2Point());
+    if (rotated) Real(50, Degrees(rotated->rotation()));
+    double oblique = rotated ? rotated->oblique() : aligned->oblique();
+    if (oblique != 0.0) Real(52, Degrees(oblique));
+    if (rotated) Marker("AcDbRotatedDimension");
+  } else {
+    Marker("AcDb3PointAngularDimension");
+    Point(13, angular->xLine1Point());
+    Point(14, angular->xLine2Point());
+    Point(15, angular->centerPoint());
+  }
+  // The scale and the linear factor go as overrides of the drawing's style
+  // (whose factor is 1) where they differ from it.
+  double scale = d->dimscale(), factor = d->dimlfac();
+  XData(d, scale != m_db->dimscale() ? &scale : nullptr, factor != 1.0 ? &factor : nullptr);
+}
+
+// Groups an object wrote through its DXF filer. Codes that would break the
+// file's structure (entity start, handle, extended data) are left out.
+void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd) {
+  bool ended = false;
+  for (const DxfGroup& g : groups) {
+    if (g.code == 0 || g.code == 5 || g.code >= 1000) continue;
+    if (g.code == 100 && g.text != "AcDbEntity" && !ended) ended = true, entityEnd();
+    switch (DxfKindOfGroupCode(g.code)) {
+      case DxfValueKind::kPoint: Point(g.code, ZcGePoint3d(g.real[0], g.real[1], g.real[2])); break;
+      case DxfValueKind::kReal: Real(g.code, g.real[0]); break;
+      case DxfValueKind::kInt16:
+      case DxfValueKind::kInt32:
+      case DxfValueKind::kInt64:
+      case DxfValueKind::kBool: Int(g.code, g.integer); break;
+      case DxfValueKind::kString: Str(g.code, g.text); break;
+      case DxfValueKind::kHandle:
+      case DxfValueKind::kBinary: Raw(g.code, g.text); break;
+      case DxfValueKind::kUnknown: continue;
+    }
+    if (paper && g.code == 100 && g.text == "AcDbEntity") Int(67, 1);
+  }
+  if (!ended) entityEnd();
+}
+
+void Writer::Graphics(std::string_view data) {
+  if (data.empty()) return;
+  Int(92, static_cast<int64_t>(data.size()));
+  for (size_t at = 0; at < data.size(); at += 127) Binary(310, data.substr(at, 127));
+}
+
+uint32_t Writer::TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string, uint32_t>& index, const std::string& name) {
+  if (index.empty()) {
+    uint32_t at = 0;
+    for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(tableId)->records())
+      if (!r->isErased()) index.emplace(Utf8ToLower(r->name()), at++);
+  }
+  auto it = index.find(Utf8ToLower(name));
+  return it == index.end() ? 0 : it->second;
+}
+
+void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
+  const ZcRxClass* cls = e->isA();
+  std::string what = std::string(cls->name()) + " " + e->objectHandle().ascii();
+  Str(0, *cls->dxfName() ? cls->dxfName() : Utf8ToUpper(cls->name()));
+  Hex(5, e->objectHandle().value());
+  Hex(330, owner);
+  DxfGroupFiler groups(m_db);
+  ItemFiler items(ZcDb::kFileFiler, m_db);
+  Zcad::ErrorStatus es = Zcad::eOk;
+  std::string failure;
+  bool ran = dxf::GuardedCall(failure, [&] {
+    e->dxfOutFields(&groups);
+    es = e->dwgOutFields(&items);
+  });
+  if (!ran) throw SaveError{what + ": " + failure};
+  if (es != Zcad::eOk) throw SaveError{what + " could not file its fields (" + zcadErrorStatusText(es) + ")"};
+  // Its graphics as drawn now, for programs without its module.
+  std::string graphics;
+  if (m_db->saveproxygraphics()) {
+    std::vector<GiPrimitive> drawn;
+    bool whole = true;
+    if (!dxf::GuardedCall(failure, [&] { whole = DrawnNow(e, m_graphicsBudget, drawn); }))
+      throw SaveError{what + ": " + failure};
+    if (whole)
+      graphics = proxy::Encode(
+          drawn,
+          [&](const std::string& name) { return TableIndex(m_db->layerTableId(), m_layerIndex, name); },
+          [&](const std::string& name) { return TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name); });
+  }
+  DxfGroups(groups.groups(), paper, [&] { Graphics(graphics); });
+  Marker(kFiledItemsMarker);
+  Int(90, static_cast<int64_t>(items.items().size()));
+  for (const FilerItem& item : items.items()) {
+    const double* r = item.real;
+    switch (item.type) {
+      case FilerItemType::kBool: Int(290, item.integer); break;
+      case FilerItemType::kInt16: Int(70, item.integer); break;
+      case FilerItemType::kUInt16: Int(71, item.integer); break;
+      case FilerItemType::kInt32: Int(91, item.integer); break;
+      case FilerItemType::kUInt32: Int(92, item.integer); break;
+      case FilerItemType::kDouble: Real(40, r[0]); break;
+      case FilerItemType::kPoint2d: Point2(11, r[0], r[1]); break;
+      case FilerItemType::kPoint3d: Point(10, ZcGePoint3d(r[0], r[1], r[2])); break;
+      case FilerItemType::kVector3d: Point(12, ZcGePoint3d(r[0], r[1], r[2])); break;
+      case FilerItemType::kScale3d: Point(13, ZcGePoint3d(r[0], r[1], r[2])); break;
+      case FilerItemType::kString: LongStr(1, 3, item.text); break;
+      case FilerItemType::kBytes:
+        Int(94, static_cast<int64_t>(item.text.size()));
+        for (size_t at = 0; at < item.text.size(); at += 127)
+          Binary(310, std::string_view(item.text).substr(at, 127));
+        break;
+      case FilerItemType::kHardOwnershipId: Hex(360, item.handle.value()); break;
+      case FilerItemType::kSoftOwnershipId: Hex(350, item.handle.value()); break;
+      case FilerItemType::kHardPointerId: Hex(340, item.handle.value()); break;
+      case FilerItemType::kSoftPointerId: Hex(330, item.handle.value()); break;
+    }
+  }
+}
+
+void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
+  Str(0, p->originalDxfName());
+  Hex(5, p->objectHandle().value());
+  Hex(330, owner);
+  Properties(p, paper);
+  if (m_db->saveproxygraphics() && !p->graphics().empty()) {
+    // The graphics as read, their layers and linetypes numbered as written now.
+    std::string graphics = p->graphics();
+    size_t at = 0;
+    std::string why;
+    proxy::Check(
+        graphics,
+        [&](uint32_t command, uint32_t number) {
+          bool layer = command == proxy::kLayer;
+          const std::vector<std::string>& names = layer ? p->graphicsLayers() : p->graphicsLinetypes();
+          std::string name = number < names.size() ? names[number] : std::string();
+          return layer ? TableIndex(m_db->layerTableId(), m_layerIndex, name)
+                       : TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name);
+        },
+        at, why);
+    Graphics(graphics);
+  }
+  GroupsAsRead(p->groups());
+  XData(p);
+}
+
+void Writer::GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups) {
+  for (const ZcDbProxyEntity::Group& g : groups) {
+    if (dxf::KindOf(g.code) == dxf::Kind::kString)
+      Str(g.code, g.value);
+    else
+      Raw(g.code, g.value);
+  }
+}
+
+void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
+  // What a file of release 12 held has no subclass markers: so it is written
+  // again, whole, for readers that tell the form by the markers.
+  auto record = [&](const ZcDbKeptEntity* e, uint64_t ownedBy) {
+    const std::vector<ZcDbProxyEntity::Group>& groups = e->groups();
+    const bool marked =
+        std::any_of(groups.begin(), groups.end(), [](const ZcDbProxyEntity::Group& g) { return g.code == 100; });
+    Raw(0, e->dxfName());  // as the file held it, bytes and all
+    Hex(5, e->objectHandle().value());
+    Hex(330, ownedBy);
+    Properties(e, paper, marked);
+    GroupsAsRead(groups);
+    XData(e);
+  };
+  record(k, owner);
+  std::unique_ptr<ZcDbObjectIterator> it(k->followerIterator());
+  for (it->start(); !it->done(); it->step()) {
+    auto* f = ZcDbKeptEntity::cast(it->entity());
+    if (f == nullptr) continue;
+    HostRead access(f);
+    record(f, k->objectHandle().value());
+  }
+  if (k->isFollowed()) Seqend(k);
+}
+
+}  // namespace dxfwrite
+}  // namespace host
+}  // namespace kvx

@@ -1,0 +1,303 @@
+// The writer of drawing files, a file per section as the reader has them:
+// Writer is the one pass over the drawing, with the groups, handles and
+// extended data every section writes (dxfwriter.cpp); the header and the
+// classes (dxfwriteheader.cpp), the tables (dxfwritetables.cpp), the blocks
+// and entities (dxfwriteentities.cpp) and the objects (dxfwriteobjects.cpp).
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+#include "files/dxfcodec.h"
+#include "graphics/proxygraphics.h"
+#include "host/entities/dbdim.h"
+#include "host/entities/dbents.h"
+#include "host/entities/dbhatch.h"
+#include "host/entities/dbproxy.h"
+#include "host/files/dxffile.h"
+#include "host/graphics/girecorder.h"
+#include "host/graphics/picture.h"
+#include "internal.h"
+
+namespace kvx {
+namespace host {
+
+// The subclass marker after which a custom entity's filed items follow.
+extern const char* const kFiledItemsMarker;
+
+namespace dxfwrite {
+
+using dxf::AppendEncodedText;
+using dxf::Degrees;
+using dxf::ToOcs;
+
+inline bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
+
+// What the file an entity was read from held (AsRead) is written again
+// while it reads back as what the entity holds: a normal the entity made a
+// unit vector, a point in object coordinates (of the normal written), an
+// MTEXT's direction. Else the entity's own, converted.
+inline ZcGeVector3d UnitNormalToWrite(const ZcDbEntity* e, const ZcGeVector3d& normal) {
+  if (IsZAxis(normal)) return normal;
+  const AsRead* read = DbInternals::AsReadOf(e);
+  return read != nullptr && dxf::Same(read->normal.normal(), normal) ? read->normal : normal;
+}
+inline ZcGePoint3d OcsToWrite(const ZcDbEntity* e, const ZcGeVector3d& normal, const ZcGePoint3d& world,
+                       double elevation = 0.0) {
+  if (IsZAxis(normal) && elevation == 0.0) return world;
+  if (const AsRead* read = DbInternals::AsReadOf(e))
+    for (const ZcGePoint3d& p : read->values)
+      if (dxf::Same(dxf::FromOcs(normal, p, elevation), world)) return p;
+  return ToOcs(normal, world, elevation);
+}
+// The palette index beside a colour: for a true colour the one its file held
+// beside it (what programs without true colours show), while the object
+// still has that true colour; else the colour's own.
+inline int PaletteIndexToWrite(const ZcDbObject* object, const ZcCmColor& color) {
+  if (color.isByColor())
+    if (const AsRead* read = DbInternals::AsReadOf(object))
+      if (read->colorIndex >= 0 && read->colorRgb == color.rgb()) return read->colorIndex;
+  return color.colorIndex();
+}
+inline ZcGeVector3d DirectionToWrite(const ZcDbMText* m, const ZcGeVector3d& normal) {
+  if (const AsRead* read = DbInternals::AsReadOf(m))
+    for (const ZcGePoint3d& p : read->values)
+      if (dxf::Same(dxf::RotationOfDirection(normal, p.asVector()), m->rotation())) return p.asVector();
+  return dxf::DirectionOfRotation(normal, m->rotation());
+}
+
+// What an entity draws now, into `drawn`, within the save's draw budget:
+// false, with nothing drawn, once the budget ran out (a part of its graphics
+// would show what it is not). A save streams past the graphics the display
+// keeps for each entity: it neither uses nor keeps them.
+inline bool DrawnNow(const ZcDbEntity* entity, DrawBudget& budget, std::vector<GiPrimitive>& drawn) {
+  drawn.clear();
+  GiRecorder recorder(&budget);
+  recorder.setSink([&](const GiPrimitive& p) { drawn.push_back(p); });
+  recorder.drawEntity(entity);
+  if (!recorder.budgetExceeded()) return true;
+  drawn.clear();
+  return false;
+}
+
+// A refusal to save, with why.
+struct SaveError {
+  std::string message;
+};
+
+
+class Writer {
+ public:
+  Writer(ZcDbDatabase* db, TextOutput& output)
+      : m_db(db), m_output(output), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
+  // False when the output could not be written.
+  bool Write();
+
+ private:
+  // Groups.
+  void Code(int code) {
+    char line[24];
+    m_out.append(line, dxf::CodeLine(line, code) - line);
+  }
+  void Raw(int code, std::string_view text) {
+    // A carriage return at a line's end reads as part of the line's end, so a
+    // value kept as read with one there is written without it: as it reads.
+    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (code == 0 || code == 9) Begin(code, text);
+    char line[256];
+    char* end = dxf::CodeLine(line, code);
+    if (text.size() < sizeof line - 25) {
+      end = std::copy(text.begin(), text.end(), end);
+      *end++ = '\n';
+      m_out.append(line, end - line);
+      return;
+    }
+    m_out.append(line, end - line);
+    m_out += text;
+    m_out += '\n';
+  }
+  void Str(int code, std::string_view utf8) {
+    if (code == 0 || code == 9) Begin(code, utf8);
+    Code(code);
+    AppendEncodedText(m_out, utf8);
+    m_out += '\n';
+  }
+  void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
+  void Str(int code, const char* utf8) { Str(code, std::string_view(utf8 ? utf8 : "")); }
+  void Str(int code, const std::string& utf8) { Str(code, std::string_view(utf8)); }
+  // A long text as pieces under `pieceCode` and its end under `code`.
+  void LongStr(int code, int pieceCode, std::string_view utf8) {
+    std::vector<std::string> pieces = dxf::EncodeTextPieces(utf8, 250);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) Raw(pieceCode, pieces[i]);
+    Raw(code, pieces.back());
+  }
+  // A number group goes on in one piece: code, value and both line ends.
+  // The reader takes finite numbers only: a drawing holding another would
+  // be saved for good and never open again.
+  void Real(int code, double v) {
+    if (!std::isfinite(v)) NotFinite(code, v);
+    char line[24 + dxf::kShortestRoom + 2 + 1];
+    char* end = dxf::RealText(dxf::CodeLine(line, code), v);
+    *end++ = '\n';
+    m_out.append(line, end - line);
+  }
+  void Int(int code, int64_t v) {
+    char line[24 + 21 + 1];
+    char* end = std::to_chars(dxf::CodeLine(line, code), line + sizeof line - 1, v).ptr;
+    *end++ = '\n';
+    m_out.append(line, end - line);
+  }
+  void Hex(int code, uint64_t v) {
+    if (code == 5 || code == 105) {
+      if (v > m_lastHandle) m_lastHandle = v;
+      m_handle = v;
+    }
+    char line[24 + 16 + 1];
+    char* digits = dxf::CodeLine(line, code);
+    char* end = std::to_chars(digits, line + sizeof line - 1, v, 16).ptr;
+    for (char* p = digits; p < end; ++p)
+      if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    *end++ = '\n';
+    m_out.append(line, end - line);
+  }
+  void Point(int code, const ZcGePoint3d& p) {
+    Real(code, p.x);
+    Real(code + 10, p.y);
+    Real(code + 20, p.z);
+  }
+  void Point(int code, const ZcGeVector3d& v) { Point(code, ZcGePoint3d(v.x, v.y, v.z)); }
+  void Point2(int code, double x, double y) {
+    Real(code, x);
+    Real(code + 10, y);
+  }
+  void Normal(const ZcGeVector3d& n) {
+    if (!IsZAxis(n)) Point(210, n);
+  }
+  void Binary(int code, std::string_view bytes) {
+    Code(code);
+    for (unsigned char b : bytes) {
+      m_out += "0123456789ABCDEF"[b >> 4];
+      m_out += "0123456789ABCDEF"[b & 15];
+    }
+    m_out += '\n';
+  }
+  void Marker(const char* subclass) { Raw(100, subclass); }
+  // What is being written, for a refusal to name: a record starts at group
+  // 0, a header variable at group 9.
+  void Begin(int code, std::string_view name) {
+    m_what.assign(name);
+    if (code == 0) m_handle = 0;
+  }
+  [[noreturn]] void NotFinite(int code, double v) const {
+    char number[dxf::kShortestRoom];
+    std::string text(number, dxf::ShortestReal(number, v));
+    std::string what = m_what;
+    if (m_handle != 0) what += " " + ZcDbHandle(m_handle).ascii();
+    throw SaveError{what + ": the number " + text + " (group " + std::to_string(code) +
+                    ") is not finite; a drawing holding it could not be opened again"};
+  }
+  // Handles of what the drawing does not keep as objects: after every
+  // object the file holds (Pictures finds the last), so that the drawing
+  // opened from the file gives the same ones again (it holds no object it
+  // did not save, an erased one, say, whose handle would come in between).
+  uint64_t NewHandle();
+  void Held(const std::function<void(const ZcDbObject*)>& holds, const std::function<void(const ZcDbEntity*)>& entity);
+  // Hands the text written so far on once it is a piece.
+  void Flush(bool always = false) {
+    if (!always && m_out.size() < TextOutput::kTextPiece) return;
+    m_written += m_out.size();
+    m_ok = m_output.Hand(m_out) && m_ok;
+  }
+
+  void Header();
+  void Classes();
+  void Tables();
+  void Blocks();
+  void EntitiesSection();
+  void Objects();
+  void Dictionary(const ZcDbDictionary* dictionary, uint64_t owner);
+  // A table's live records; `extra` more are written by `tail` before its end.
+  template <class Table, class Record, class F>
+  void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
+                   const std::function<void(uint64_t)>& tail = {});
+  void TableStart(const char* name, uint64_t handle, int count);
+  // A table the host does not model: its head and records kept as read, and
+  // `own` writes a record of the host's when `ownToo` tells so.
+  void KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
+                 const std::function<void(uint64_t)>& own);
+  void KeptObject(const ZcDbKeptObject* kept, int handleCode);
+  void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
+  // The extended data of an object; a dimension adds its scale and its
+  // linear factor as a dimension style override of the application "ACAD".
+  void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);
+
+  void Entity(const ZcDbEntity* entity, uint64_t owner, bool paper);
+  void Common(const ZcDbEntity* entity, const char* type, uint64_t owner, bool paper);
+  // `marked`: the common data under its subclass marker (AcDbEntity), as
+  // every entity but one kept as read from a file without markers.
+  void Properties(const ZcDbEntity* entity, bool paper, bool marked = true);
+  void Seqend(const ZcDbEntity* owner);
+  void TextBody(const ZcDbText* text);
+  void Hatch(const ZcDbHatch* hatch);
+  void Dimension(const ZcDbDimension* dimension);
+  void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
+  void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
+  void Kept(const ZcDbKeptEntity* kept, uint64_t owner, bool paper);
+  // Groups kept as the file held them: texts encoded again, the rest as written.
+  void GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups);
+  // `entityEnd` runs where the common entity groups end (before the class's own).
+  void DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd);
+  // Proxy graphics: the byte count and the bytes in pieces.
+  void Graphics(std::string_view data);
+  // A name's place in the written layer or linetype table.
+  uint32_t TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string, uint32_t>& index, const std::string& name);
+
+  // Other programs draw a dimension from an anonymous block of its picture;
+  // the host's dimensions draw themselves, and its reader skips these blocks.
+  struct Picture {
+    std::string name;
+    uint64_t record;
+    std::vector<GiPrimitive> primitives;
+  };
+  void Pictures();
+  void PictureBlock(const Picture& picture);
+
+  ZcDbDatabase* m_db;
+  TextOutput& m_output;
+  uint64_t m_next = 1;
+  uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
+  std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order
+  std::vector<uint64_t> m_kept;   // the handles of the records and objects kept as read, in order
+  std::string m_out;
+  size_t m_written = 0;       // bytes handed on
+  size_t m_seedAt = 0;        // where the handle seed's digits are
+  uint64_t m_lastHandle = 0;  // the highest handle written
+  std::string m_what;         // the record or header variable being written
+  uint64_t m_handle = 0;      // that record's handle, 0 before it is written
+  bool m_ok = true;
+  std::vector<Picture> m_pictures;
+  std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
+  std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
+  // The graphics the save writes (dimension pictures, proxy graphics) are one
+  // pass over the drawing: a drawing that fans out saves whole, with the
+  // graphics of the entities after the budget ran out left out.
+  DrawBudget m_graphicsBudget;
+};
+
+// Every live entity of every live block record, in order.
+template <class F>
+void ForEachEntity(ZcDbDatabase* db, F&& visit) {
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(db)->records()) {
+    if (r->isErased()) continue;
+    for (ZcDbEntity* e : static_cast<ZcDbBlockTableRecord*>(r)->entities())
+      if (!e->isErased()) visit(static_cast<ZcDbBlockTableRecord*>(r), e);
+  }
+}
+
+}  // namespace dxfwrite
+}  // namespace host
+}  // namespace kvx

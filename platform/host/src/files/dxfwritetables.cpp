@@ -1,0 +1,164 @@
+// The tables of a drawing file: the records the host models, and those kept as read.
+#include "files/dxfwriter.h"
+
+namespace kvx {
+namespace host {
+namespace dxfwrite {
+
+void Writer::TableStart(const char* name, uint64_t handle, int count) {
+  Raw(0, "TABLE");
+  Raw(2, name);
+  Hex(5, handle);
+  Raw(330, "0");
+  Marker("AcDbSymbolTable");
+  Int(70, count);
+}
+
+void Writer::RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass) {
+  Raw(0, type);
+  Hex(5, record->objectHandle().value());
+  Hex(330, table);
+  Marker("AcDbSymbolTableRecord");
+  Marker(subclass);
+  Str(2, static_cast<const ZcDbSymbolTableRecord*>(record)->name());
+}
+
+template <class Table, class Record, class F>
+void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra,
+                         const std::function<void(uint64_t)>& tail) {
+  auto* table = ObjectAs<Table>(tableId);
+  std::vector<Record*> live;
+  for (ZcDbSymbolTableRecord* r : table->records())
+    if (!r->isErased()) live.push_back(static_cast<Record*>(r));
+  uint64_t handle = tableId.handle().value();
+  TableStart(name, handle, static_cast<int>(live.size()) + extra);
+  for (Record* r : live) {
+    HostRead access(r);
+    body(r, handle);
+    XData(r);
+  }
+  if (tail) tail(handle);
+  Raw(0, "ENDTAB");
+}
+
+void Writer::Tables() {
+  Raw(0, "SECTION");
+  Raw(2, "TABLES");
+  // The viewport of the drawing's view where the file held none.
+  KeptTable("VPORT", [&](const std::vector<const ZcDbKeptObject*>& kept) { return kept.empty(); },
+            [&](uint64_t vports) {
+              Raw(0, "VPORT");
+              Hex(5, NewHandle());
+              Hex(330, vports);
+              Marker("AcDbSymbolTableRecord");
+              Marker("AcDbViewportTableRecord");
+              Raw(2, "*Active");
+              Int(70, 0);
+            });
+
+  SymbolTable<ZcDbLinetypeTable, ZcDbLinetypeTableRecord>("LTYPE", m_db->linetypeTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("LTYPE", r, t, "AcDbLinetypeTableRecord");
+    Int(70, 0);
+    Str(3, r->comments());
+    Int(72, 65);
+    Int(73, r->numDashes());
+    Real(40, r->patternLength());
+    for (int i = 0; i < r->numDashes(); ++i) {
+      Real(49, r->dashLengthAt(i));
+      Int(74, 0);
+    }
+  });
+  SymbolTable<ZcDbLayerTable, ZcDbLayerTableRecord>("LAYER", m_db->layerTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("LAYER", r, t, "AcDbLayerTableRecord");
+    Int(70, (r->isFrozen() ? 1 : 0) | (r->VPDFLT() ? 2 : 0) | (r->isLocked() ? 4 : 0));
+    int color = PaletteIndexToWrite(r, r->color());
+    Int(62, r->isOff() ? -color : color);
+    if (r->color().isByColor()) Int(420, r->color().rgb());
+    std::string linetype = RecordName(r->linetypeObjectId());
+    Str(6, linetype.empty() ? "Continuous" : linetype);
+    if (!r->isPlottable()) Int(290, 0);
+    Int(370, r->lineWeight());
+  });
+  SymbolTable<ZcDbTextStyleTable, ZcDbTextStyleTableRecord>("STYLE", m_db->textStyleTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("STYLE", r, t, "AcDbTextStyleTableRecord");
+    Int(70, 0);
+    Real(40, r->textSize());
+    Real(41, r->xScale());
+    Real(50, Degrees(r->obliquingAngle()));
+    Int(71, 0);
+    Real(42, r->priorSize());
+    Str(3, r->fileName());
+    Str(4, r->bigFontFileName());
+  });
+  KeptTable("VIEW", nullptr, nullptr);
+  KeptTable("UCS", nullptr, nullptr);
+  SymbolTable<ZcDbRegAppTable, ZcDbRegAppTableRecord>("APPID", m_db->regAppTableId(), [&](auto* r, uint64_t t) {
+    RecordStart("APPID", r, t, "AcDbRegAppTableRecord");
+    Int(70, 0);
+  });
+  // The host's one dimension style, so that other programs draw dimensions
+  // alike, where the file held no style of its name.
+  KeptTable("DIMSTYLE",
+            [&](const std::vector<const ZcDbKeptObject*>& kept) {
+              for (const ZcDbKeptObject* r : kept)
+                for (const ZcDbKeptObject::Group& g : r->groups())
+                  if (g.code == 2 && CString(g.value.c_str()).CompareNoCase("Standard") == 0) return false;
+              return true;
+            },
+            [&](uint64_t dimstyles) {
+              Raw(0, "DIMSTYLE");
+              Hex(105, NewHandle());
+              Hex(330, dimstyles);
+              Marker("AcDbSymbolTableRecord");
+              Marker("AcDbDimStyleTableRecord");
+              Raw(2, "Standard");
+              Int(70, 0);
+              Real(40, m_db->dimscale() > 0.0 ? m_db->dimscale() : 1.0);
+              Real(41, 2.5);
+              Real(42, 0.625);
+              Real(44, 1.25);
+              Real(140, 2.5);
+              Real(147, 0.625);
+            });
+  SymbolTable<ZcDbBlockTable, ZcDbBlockTableRecord>(
+      "BLOCK_RECORD", m_db->blockTableId(),
+      [&](auto* r, uint64_t t) { RecordStart("BLOCK_RECORD", r, t, "AcDbBlockTableRecord"); },
+      static_cast<int>(m_pictures.size()), [&](uint64_t t) {
+        for (const Picture& picture : m_pictures) {
+          Raw(0, "BLOCK_RECORD");
+          Hex(5, picture.record);
+          Hex(330, t);
+          Marker("AcDbSymbolTableRecord");
+          Marker("AcDbBlockTableRecord");
+          Str(2, picture.name);
+        }
+      });
+  Raw(0, "ENDSEC");
+}
+
+void Writer::KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
+                       const std::function<void(uint64_t)>& own) {
+  const ZcDbKeptObject* head = nullptr;
+  std::vector<const ZcDbKeptObject*> records;
+  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).records) {
+    auto* kept = ObjectAs<ZcDbKeptObject>(id);
+    if (kept == nullptr || kept->isErased()) continue;
+    std::string_view type = kept->dxfName();
+    if (type == name) {
+      records.push_back(kept);
+    } else if (type == "TABLE" && head == nullptr && !kept->groups().empty() && kept->groups()[0].value == name) {
+      head = kept;
+    }
+  }
+  bool withOwn = ownToo && ownToo(records);
+  uint64_t handle = head != nullptr ? head->objectHandle().value() : NewHandle();
+  TableStart(name, handle, static_cast<int>(records.size()) + (withOwn ? 1 : 0));
+  if (std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");
+  for (const ZcDbKeptObject* r : records) KeptObject(r, std::string_view(name) == "DIMSTYLE" ? 105 : 5);
+  if (withOwn) own(handle);
+  Raw(0, "ENDTAB");
+}
+
+}  // namespace dxfwrite
+}  // namespace host
+}  // namespace kvx
