@@ -27,6 +27,9 @@ import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dxf_records  # noqa: E402
+
 try:
     import ezdxf
 except ImportError:
@@ -281,6 +284,9 @@ def check(host, root, work, folder, path):
     compare(path, first, counts, kinds)
     result["counts"] = counts
     result["kinds"] = dict(kinds)
+    groups = collections.Counter()
+    dxf_records.compare(path, first, groups)
+    result["groups"] = groups
     return result
 
 
@@ -349,6 +355,25 @@ def main():
         bad = {k: v for k, v in r["counts"].items() if k != "entities" and v}
         if bad:
             print("    %s: %s" % (r["path"], bad))
+    # Every group of every record, found by handle or by name.
+    groups = collections.Counter()
+    where = {}
+    for r in reopened:
+        groups.update(r["groups"])
+        for k in r["groups"]:
+            where.setdefault(k, r["path"])
+    print("records compared group by group: %d, groups %d" % (groups["records"], groups["groups"]))
+    faults = sorted(((n, k) for k, n in groups.items() if isinstance(k, tuple) and k[0] != "anew"),
+                    key=lambda nk: (-nk[0], str(nk[1])))
+    print("  lost or changed: %d%s" % (sum(n for n, _ in faults), "" if faults else " (none)"))
+    for n, k in faults:
+        print("    %-44s %7d  (%s)" % (" ".join(str(x) for x in k), n, where[k]))
+    anew = sorted(((n, k) for k, n in groups.items() if isinstance(k, tuple) and k[0] == "anew"),
+                  key=lambda nk: (-nk[0], str(nk[1])))
+    print("  written anew as docs/drawing-format.md lists: %d" % sum(n for n, _ in anew))
+    for n, k in anew:
+        print("    %-44s %7d  (%s)" % (" ".join(str(x) for x in k[1:]), n, where[k]))
+    ok = ok and not faults
 
     if ezdxf is None:
         print("ezdxf: not installed (python3-ezdxf)")

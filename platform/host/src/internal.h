@@ -5,17 +5,20 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/cstring.h"
 #include "host/entities/dbhatch.h"
 #include "host/database/dbmain.h"
 #include "host/database/dbsymtb.h"
+#include "host/database/keptgroups.h"
 #include "host/graphics/girecorder.h"
 
 namespace kvx {
@@ -170,6 +173,8 @@ struct ObjectSlot {
   // A block definition whose entities a reference drew since it last
   // changed: only then may kept graphics hold what it draws.
   bool drawnSinceChange = false;
+  // The groups of the object's record in the file that its model does not hold.
+  KeptGroups kept;
 };
 
 struct XDataItem {
@@ -222,9 +227,21 @@ struct KeptClass {
   int proxyFlags = 0;
 };
 struct DrawingKept {
+  // The comments before the file's first section: the program that wrote
+  // it, by which readers tell how it wrote what they correct for.
+  std::vector<std::string> comments;
   std::vector<KeptVariable> header;
   std::vector<ZcDbObjectId> records, objects;
-  std::vector<KeptClass> classes;  // of the objects' kinds, as the file's CLASSES held them
+  std::vector<KeptClass> classes;  // as the file's CLASSES held them
+  std::map<std::string, KeptGroups> classGroups;  // the file's CLASS records by DXF name: what they keep
+  std::vector<ZcDbObjectId> pictures;  // the dimension pictures read with the entities that name them
+  // What the BLOCK and ENDBLK of a block record kept of their groups, and
+  // their handles (0: none, or one an object of the drawing has).
+  struct BlockEnds {
+    KeptGroups begin, end;
+    uint64_t beginHandle = 0, endHandle = 0;
+  };
+  std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
 };
 
 struct XDataStore {
@@ -249,7 +266,16 @@ struct DbInternals {
   // What the drawing file held of a database-resident object (AsRead); null when nothing was kept.
   static void SetAsRead(ZcDbObject* object, AsRead read);
   static const AsRead* AsReadOf(const ZcDbObject* object);
+  // The groups of a database-resident object's record that its model does
+  // not hold (null when it keeps none); those of an object kept whole (a
+  // ZcDbKeptObject, ZcDbKeptEntity or ZcDbProxyEntity) are its own.
+  static void SetKeptGroups(ZcDbObject* object, KeptGroups kept);
+  static const KeptGroups* KeptGroupsOf(const ZcDbObject* object);
   static DrawingKept& KeptOf(ZcDbDatabase* database);
+  // Marks every object of a drawing just read unchanged: what a run changes
+  // is known at the save (isModified), and what a record keeps that says
+  // again what its model holds is written as read only while it is not.
+  static void ReadUnchanged(ZcDbDatabase* database);
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).
@@ -434,6 +460,10 @@ Zcad::ErrorStatus Assign(ZcDbObject* object, M& member, const V& value, bool val
 inline bool SameName(std::string_view a, std::string_view b) {
   return kvx::Utf8CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
 }
+
+// The picture (an anonymous "*D" block) that a dimension read from a file
+// named as read (group 2), while the drawing holds it; null otherwise.
+ZcDbObjectId KeptDimensionPicture(const ZcDbEntity* dimension);
 
 // The database an object works with: its own, else the working one.
 ZcDbDatabase* DatabaseOf(const ZcDbObject* object);

@@ -37,7 +37,8 @@ def read_groups(path):
             code = int(lines[i].strip())
         except ValueError:
             fail("line %d is no group code" % (i + 1))
-        groups.append((code, lines[i + 1].rstrip("\r")))
+        if code != 999:  # a comment
+            groups.append((code, lines[i + 1].rstrip("\r")))
     return groups
 
 

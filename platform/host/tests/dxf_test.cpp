@@ -65,7 +65,9 @@ void ExpectSameItems(const std::vector<FilerItem>& a, const std::vector<FilerIte
   }
 }
 
-// Every live record of the tables and every live entity of every block, in order.
+// Every live record of the tables and every live entity of every block, in
+// order; but the pictures of dimensions, which a save draws for other
+// programs and a drawing opened from the file holds as blocks.
 std::vector<std::pair<std::string, ZcDbObjectId>> Contents(ZcDbDatabase& db) {
   std::vector<std::pair<std::string, ZcDbObjectId>> all;
   for (ZcDbObjectId tableId : {db.blockTableId(), db.layerTableId(), db.linetypeTableId(), db.textStyleTableId(),
@@ -73,7 +75,10 @@ std::vector<std::pair<std::string, ZcDbObjectId>> Contents(ZcDbDatabase& db) {
     ZcDbSymbolTable* table = nullptr;
     zcdbOpenObject(table, tableId, ZcDb::kForRead);
     for (ZcDbSymbolTableRecord* record : table->records()) {
-      if (record->isErased()) continue;
+      const std::string name = record->name();
+      bool picture = name.size() > 2 && name.compare(0, 2, "*D") == 0 &&
+                     name.find_first_not_of("0123456789", 2) == std::string::npos;
+      if (record->isErased() || picture) continue;
       all.emplace_back(std::string(record->isA()->name()) + " " + record->name(), record->objectId());
       if (auto* block = ZcDbBlockTableRecord::cast(record))
         for (ZcDbEntity* e : block->entities())
@@ -303,7 +308,7 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
   EXPECT_EQ(db->ltscale(), 2.0);
   ZcDbBlockTable* blocks = nullptr;
   zcdbOpenObject(blocks, db->blockTableId(), ZcDb::kForRead);
-  EXPECT_FALSE(blocks->has("*D1"));  // the dimension's picture: dimensions draw themselves
+  EXPECT_TRUE(blocks->has("*D1"));  // the dimension's picture, saved again while the dimension is unchanged
   blocks->close();
 
   std::vector<ZcDbEntity*> model = EntitiesOf(*db, "*Model_Space");
@@ -1133,8 +1138,9 @@ TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHol
     auto* peg = ZcDbProxyEntity::cast(e);
     if (peg != nullptr && std::string(peg->originalDxfName()) == "KVXPEG") {
       std::vector<std::string> values;
-      for (const ZcDbProxyEntity::Group& g : peg->groups()) values.push_back(std::to_string(g.code) + " " + g.value);
-      EXPECT_EQ(values, (std::vector<std::string>{"100 KvxPeg", "340 " + line, "330 10", "40 2.5"}));
+      for (const kvx::host::KeptGroups::Group& g : peg->groups())
+        values.push_back(std::to_string(g.code) + " " + std::string(g.value));
+      EXPECT_EQ(values, (std::vector<std::string>{"100 AcDbEntity", "100 KvxPeg", "340 " + line, "330 10", "40 2.5"}));
     }
   }
   Close(model);
@@ -1341,8 +1347,8 @@ TEST(DrawingFilesOfOtherPrograms, WhatTheHostDoesNotModelIsKeptAtEveryLevel) {
 
 // A variable's name is read as the writer writes it, escapes and control
 // characters and all: the save writes it once, and the next save the same.
-// A name that reads as a variable written anew, or as one before it, is
-// that variable's.
+// A name that reads as a variable written anew is that variable's; one that
+// reads as one before it is that variable again, kept as read after it.
 TEST(DrawingFilesOfOtherPrograms, AHeaderVariableNamedWithEscapesSavesTheSameTwice) {
   std::string text = ReadFile(Fixture("kept-levels.dxf"));
   const std::string at = "  9\n$PDMODE\n";
@@ -1354,12 +1360,14 @@ TEST(DrawingFilesOfOtherPrograms, AHeaderVariableNamedWithEscapesSavesTheSameTwi
   std::unique_ptr<ZcDbDatabase> db = Open(text, report);
   ASSERT_NE(db, nullptr);
   const std::string saved = Save(*db);
-  for (const char* once : {"$MY\\U+FFFDVAR\n 70\n1\n", "$ONE\\U+0001\n 70\n2\n", "$HANDSEED\n", "$INSUNITS\n"}) {
+  for (const char* once : {"$MY\\U+FFFDVAR\n 70\n1\n", "$ONE\\U+0001\n 70\n2\n", "$HANDSEED\n"}) {
     const size_t first = saved.find(once);
     EXPECT_NE(first, std::string::npos) << once;
     EXPECT_EQ(saved.find(once, first + 1), std::string::npos) << once;
   }
-  EXPECT_NE(saved.find("$INSUNITS\n 70\n6\n"), std::string::npos);
+  const size_t units = saved.find("$INSUNITS\n 70\n6\n");
+  EXPECT_NE(units, std::string::npos);
+  EXPECT_NE(saved.find("$INSUNITS\n 70\n4\n", units), std::string::npos);
   std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Save(*reopened), saved);

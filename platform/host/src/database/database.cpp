@@ -107,7 +107,9 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   ZcDbDatabase::Impl& db = *database->m_impl;
   // Handle 0 is no handle: a seed that ran past the last one starts again at 1.
   while (db.handseed == 0 || db.byHandle.Has(db.handseed)) ++db.handseed;
-  db.slots.push_back(ObjectSlot{ZcDbHandle(db.handseed), object, nullptr});
+  db.slots.emplace_back();
+  db.slots.back().handle = ZcDbHandle(db.handseed);
+  db.slots.back().object = object;
   ObjectSlot* slot = &db.slots.back();
   db.byHandle.Insert(slot);
   ++db.handseed;
@@ -145,7 +147,21 @@ const kvx::host::AsRead* DbInternals::AsReadOf(const ZcDbObject* object) {
   return it == object->m_database->m_impl->asRead.end() ? nullptr : &it->second;
 }
 
+void DbInternals::SetKeptGroups(ZcDbObject* object, KeptGroups kept) {
+  if (ObjectSlot* slot = object->m_id.slot()) slot->kept = std::move(kept);
+}
+
+const KeptGroups* DbInternals::KeptGroupsOf(const ZcDbObject* object) {
+  ObjectSlot* slot = object->m_id.slot();
+  return slot != nullptr && !slot->kept.empty() ? &slot->kept : nullptr;
+}
+
 DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_impl->kept; }
+
+void DbInternals::ReadUnchanged(ZcDbDatabase* database) {
+  for (ObjectSlot& slot : database->m_impl->slots)
+    if (slot.object != nullptr) slot.object->m_modified = false;
+}
 
 Zcad::ErrorStatus DbInternals::SetHandle(ZcDbObject* object, const ZcDbHandle& handle) {
   if (object == nullptr) return Zcad::eNullObjectPointer;

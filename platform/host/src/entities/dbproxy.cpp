@@ -30,43 +30,40 @@ bool GraphicsFit(std::string& data, size_t layers, size_t linetypes) {
   return ok && inLists;
 }
 
-void WriteGroups(ZcDbDwgFiler* filer, const std::vector<ZcDbProxyEntity::Group>& groups) {
+using kvx::host::KeptGroups;
+
+// Each group: its code, its use and place (one number), its text.
+void WriteGroups(ZcDbDwgFiler* filer, const KeptGroups& groups) {
+  filer->writeString(std::string(groups.kind()).c_str());
   filer->writeInt32(static_cast<int32_t>(groups.size()));
-  for (const ZcDbProxyEntity::Group& g : groups) {
+  for (const KeptGroups::Group& g : groups) {
     filer->writeInt16(static_cast<int16_t>(g.code));
-    filer->writeString(g.value.c_str());
+    filer->writeUInt16(static_cast<uint16_t>(g.use << 8 | g.place));
+    filer->writeString(std::string(g.value).c_str());
   }
 }
 
 // The count comes from outside: reading stops at the filer's first error.
-std::vector<ZcDbProxyEntity::Group> ReadGroups(ZcDbDwgFiler* filer) {
+// Taken only when the whole of them reads.
+Zcad::ErrorStatus ReadGroups(ZcDbDwgFiler* filer, KeptGroups& groups) {
+  ZcString kind;
+  filer->readString(kind);
   int32_t count = 0;
   filer->readInt32(&count);
-  std::vector<ZcDbProxyEntity::Group> groups;
+  KeptGroups::Builder read(kind.str());
   for (int32_t i = 0; i < count && filer->filerStatus() == Zcad::eOk; ++i) {
     int16_t code = 0;
+    uint16_t usePlace = 0;
     ZcString value;
     filer->readInt16(&code);
+    filer->readUInt16(&usePlace);
     filer->readString(value);
-    groups.push_back(ZcDbProxyEntity::Group{code, value.str()});
+    uint8_t use = static_cast<uint8_t>(usePlace >> 8);
+    if (use > KeptGroups::kRestates) return Zcad::eInvalidInput;
+    read.Add(code, value.str(), static_cast<KeptGroups::Use>(use), static_cast<uint8_t>(usePlace));
   }
-  return groups;
-}
-
-// A kind kept as read files its name and its groups; both are taken only
-// when the whole of them reads.
-void WriteKind(ZcDbDwgFiler* filer, const std::string& dxfName, const std::vector<ZcDbProxyEntity::Group>& groups) {
-  filer->writeString(dxfName.c_str());
-  WriteGroups(filer, groups);
-}
-
-Zcad::ErrorStatus ReadKind(ZcDbDwgFiler* filer, std::string& dxfName, std::vector<ZcDbProxyEntity::Group>& groups) {
-  ZcString name;
-  filer->readString(name);
-  std::vector<ZcDbProxyEntity::Group> read = ReadGroups(filer);
   if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
-  dxfName = name.str();
-  groups = std::move(read);
+  groups = read.Take();
   return Zcad::eOk;
 }
 }  // namespace
@@ -96,7 +93,7 @@ bool ZcDbProxyEntity::worldDraw(ZcGiWorldDraw* mode) {
 }
 
 void ZcDbProxyEntity::setOriginal(const char* dxfName, const char* className, const char* appName, int proxyFlags,
-                                  std::vector<Group> groups) {
+                                  KeptGroups groups) {
   assertWriteEnabled();
   m_dxfName = dxfName ? dxfName : "";
   m_className = className ? className : "";
@@ -130,7 +127,8 @@ Zcad::ErrorStatus ZcDbProxyEntity::dwgInFields(ZcDbDwgFiler* filer) {
   filer->readString(className);
   filer->readString(appName);
   filer->readInt32(&flags);
-  std::vector<Group> groups = ReadGroups(filer);
+  KeptGroups groups;
+  if (Zcad::ErrorStatus es = ReadGroups(filer, groups); es != Zcad::eOk) return es;
   uint32_t size = 0;
   filer->readUInt32(&size);
   std::string graphics;
@@ -176,15 +174,14 @@ void ZcDbKeptEntity::forEachOwned(const std::function<void(ZcDbObject*)>& visit)
   for (ZcDbKeptEntity* f : m_followers) visit(f);
 }
 
-void ZcDbKeptEntity::setOriginal(const char* dxfName, std::vector<Group> groups) {
+void ZcDbKeptEntity::setOriginal(KeptGroups groups) {
   assertWriteEnabled();
-  m_dxfName = dxfName ? dxfName : "";
   m_groups = std::move(groups);
 }
 
 bool ZcDbKeptEntity::isFollowed() const {
-  if (m_dxfName == "POLYLINE") return true;
-  for (const Group& g : m_groups) {
+  if (m_groups.kind() == "POLYLINE") return true;
+  for (const KeptGroups::Group& g : m_groups) {
     if (g.code != 66) continue;
     int64_t value = 0;
     return kvx::host::dxf::ReadInteger(g.value, value) && value == 1;
@@ -208,32 +205,31 @@ bool ZcDbKeptEntity::worldDraw(ZcGiWorldDraw* mode) {
 
 Zcad::ErrorStatus ZcDbKeptEntity::dwgOutFields(ZcDbDwgFiler* filer) const {
   ZcDbEntity::dwgOutFields(filer);
-  WriteKind(filer, m_dxfName, m_groups);
+  WriteGroups(filer, m_groups);
   kvx::host::WriteOwned(filer, m_followers);
   return filer->filerStatus();
 }
 
 Zcad::ErrorStatus ZcDbKeptEntity::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbEntity::dwgInFields(filer);
-  if (Zcad::ErrorStatus es = ReadKind(filer, m_dxfName, m_groups); es != Zcad::eOk) return es;
+  if (Zcad::ErrorStatus es = ReadGroups(filer, m_groups); es != Zcad::eOk) return es;
   return kvx::host::ReadOwned(filer, this, m_followers);
 }
 
 // ---------------------------------------------------------------- records and objects the host does not model
 
-void ZcDbKeptObject::setOriginal(const char* dxfName, std::vector<Group> groups) {
+void ZcDbKeptObject::setOriginal(KeptGroups groups) {
   assertWriteEnabled();
-  m_dxfName = dxfName ? dxfName : "";
   m_groups = std::move(groups);
 }
 
 Zcad::ErrorStatus ZcDbKeptObject::dwgOutFields(ZcDbDwgFiler* filer) const {
   ZcDbObject::dwgOutFields(filer);
-  WriteKind(filer, m_dxfName, m_groups);
+  WriteGroups(filer, m_groups);
   return filer->filerStatus();
 }
 
 Zcad::ErrorStatus ZcDbKeptObject::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbObject::dwgInFields(filer);
-  return ReadKind(filer, m_dxfName, m_groups);
+  return ReadGroups(filer, m_groups);
 }

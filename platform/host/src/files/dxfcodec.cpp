@@ -166,7 +166,11 @@ bool Lexer::Read(Group& group, bool values) {
     Kind kind = values ? KindOf(code) : Kind::kString;
     if (kind == Kind::kInvalid) Fail(line, "group code " + std::to_string(code) + " is no DXF group code");
     if (!ReadLine(value)) Fail(line, "the file ends after group code " + std::to_string(code));
-    if (code == 999) continue;
+    if (code == 999) {
+      if (!m_started) m_leading.push_back(value);
+      continue;
+    }
+    m_started = true;
     Group g;
     g.code = code;
     g.line = line;
@@ -498,7 +502,14 @@ namespace {
 bool ExactDegrees(double radians, double& degrees) {
   const double product = radians * (180.0 / kPi);
   degrees = product;
-  if (!std::isfinite(product) || Radians(product) == radians) return true;
+  if (!std::isfinite(product)) return true;
+  // Of those that read back so, the one of fewest decimals: the degrees a
+  // file wrote (30, not 29.999999999999996) are written again.
+  for (double scale = 1.0; scale <= 1e6; scale *= 10.0) {
+    double rounded = std::round(product * scale) / scale;
+    if (Radians(rounded) == radians) return degrees = rounded, true;
+  }
+  if (Radians(product) == radians) return true;
   double down = product, up = product;
   for (int step = 0; step < 4; ++step) {
     down = std::nextafter(down, -HUGE_VAL);

@@ -37,6 +37,10 @@ struct Error {
 // and handles are parsed and checked when the group is read.
 struct Group {
   int code = 0;
+  // What the reader made of it: a record keeps the groups its model does not
+  // hold (KeptGroups), so reading one marks it held.
+  enum Use : uint8_t { kUnread, kHeld, kHeldBits, kRestated };
+  mutable Use use = kUnread;
   size_t line = 0;  // the line of the group code; its value is on the next
   std::string_view value;
   double real = 0.0;
@@ -69,6 +73,9 @@ class Lexer {
   // How many reals were too small for a double (1e-400): each was read as
   // the number nearest to it, 0 mostly, as other readers read them.
   size_t Underflows() const { return m_underflows; }
+  // The comments (999) before the first group: the program that wrote the
+  // file, which readers may go by. Comments elsewhere are passed over.
+  const std::vector<std::string_view>& LeadingComments() const { return m_leading; }
 
  private:
   bool ReadLine(std::string_view& line);
@@ -78,6 +85,8 @@ class Lexer {
   Group m_last;
   bool m_pushedBack = false;
   bool m_lastRead = true;  // whether the value of the last group was read
+  bool m_started = false;  // a group other than a comment was read
+  std::vector<std::string_view> m_leading;
 };
 
 // A value of the file for a message: quoted, control characters and bytes

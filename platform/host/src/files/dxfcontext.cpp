@@ -4,6 +4,19 @@
 
 namespace kvx {
 namespace host {
+
+ZcDbObjectId KeptDimensionPicture(const ZcDbEntity* dimension) {
+  const KeptGroups* kept = DbInternals::KeptGroupsOf(dimension);
+  if (kept == nullptr) return ZcDbObjectId();
+  for (const KeptGroups::Group& g : *kept) {
+    if (g.code != 2 || g.use != KeptGroups::kRestates) continue;
+    if (!dxfread::IsDimensionPicture(g.value)) break;
+    ZcDbObjectId id = RecordId(BlockTableOf(DatabaseOf(dimension)), std::string(g.value).c_str());
+    return id.isNull() || DbInternals::ObjectOf(id)->isErased() ? ZcDbObjectId() : id;
+  }
+  return ZcDbObjectId();
+}
+
 namespace dxfread {
 
 // ---------------------------------------------------------------- records
@@ -15,6 +28,7 @@ void ReadContext::ReadRecordStart(Record& r) {
   r.type = Trim(g.value);
   r.line = g.line;
   r.groups.clear();
+  r.bits.clear();
 }
 
 void ReadContext::ReadRecordBody(Record& r) {
@@ -71,6 +85,64 @@ void ReadContext::Guessed(std::string_view raw) const {
   size_t& first = dxf::IsValidUtf8(raw) ? guessedUtf8 : guessedCp1252;
   first = std::min(first, sections.size() - 1);
   guessing = guessedUtf8 == kNowhere || guessedCp1252 == kNowhere;
+}
+
+KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole) const {
+  size_t end = 0, unread = 0;
+  bool marked = false;
+  for (; end < r.groups.size() && (whole || r.groups[end].code < 1000); ++end) {
+    const Group& g = r.groups[end];
+    marked = marked || g.code == 100;
+    if (g.code != 100 && g.use != Group::kHeld) ++unread;
+  }
+  if (unread == 0 && kind.empty()) return KeptGroups();  // what most records come to
+  // The codes the model read: one more group of such a code is a repeat.
+  std::vector<int> held;
+  for (size_t i = 0; i < end; ++i)
+    if (r.groups[i].use == Group::kHeld || r.groups[i].use == Group::kHeldBits) held.push_back(r.groups[i].code);
+  std::sort(held.begin(), held.end());
+  KeptGroups::Builder kept(kind);
+  uint8_t place = marked ? KeptGroups::kHead : KeptGroups::kEnd, markers = 0;
+  bool any = false;
+  for (size_t i = 0; i < end; ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 100) {
+      if (markers < KeptGroups::kEnd - 1) ++markers;
+      place = markers;
+      kept.Add(100, Trim(g.value), KeptGroups::kMarker, place);
+      continue;
+    }
+    if (g.use == Group::kHeld) continue;
+    if (g.use == Group::kHeldBits) {
+      for (const auto& [group, bits] : r.bits)
+        if (group == &g && bits != 0) {
+          kept.Add(g.code, std::to_string(bits), KeptGroups::kBits, place);
+          any = true;
+        }
+      continue;
+    }
+    KeptGroups::Use use = g.use == Group::kRestated                          ? KeptGroups::kRestates
+                          : std::binary_search(held.begin(), held.end(), g.code) ? KeptGroups::kRepeat
+                                                                                 : KeptGroups::kAsRead;
+    if (dxf::KindOf(g.code) == dxf::Kind::kString)
+      kept.Add(g.code, Text(g), use, place);
+    else
+      kept.Add(g.code, g.value, use, place);
+    any = true;
+  }
+  if (!any && kind.empty()) return KeptGroups();
+  return kept.Take();
+}
+
+void ReadContext::KeepGroups(const Record& r, ZcDbObject* object) { KeepGroups(Kept(r), object); }
+
+void ReadContext::KeepGroups(KeptGroups kept, ZcDbObject* object) {
+  if (kept.empty()) return;
+  if (std::any_of(kept.begin(), kept.end(), [](const KeptGroups::Group& g) {
+        return g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle;
+      }))
+    groupHandles.push_back(object->objectId());
+  DbInternals::SetKeptGroups(object, std::move(kept));
 }
 
 void ReadContext::KeepAsRead(ZcDbObject* object) {

@@ -42,6 +42,16 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   Zcad::ErrorStatus es = block->setOrigin(r.Point(10));
   block->close();
   m_cx.Check(es, r, 10, "the base point");
+  // The BLOCK and ENDBLK keep for the block record what the block does not
+  // hold: their handles, the flags but anonymous and with attributes, a
+  // description, the layer.
+  const Group* beginHandle = r.Find(5);
+  r.Owner();
+  r.Bits(70, 1 | 2);
+  if (const Group* layer = r.Peek(8); layer != nullptr && !m_cx.Text(*layer).empty())
+    m_tables.EnsureLayer(m_cx.Text(*layer), layer->line);
+  DrawingKept::BlockEnds ends{m_cx.Kept(r), KeptGroups()};
+  if (beginHandle != nullptr && &handleOf != &r) ends.beginHandle = static_cast<uint64_t>(beginHandle->integer);
   Record e;
   for (;;) {
     m_cx.Release();  // the BLOCK record is not looked at again
@@ -50,6 +60,10 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
     if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
     Entity(e, id);
   }
+  if (const Group* endHandle = e.Find(5)) ends.endHandle = static_cast<uint64_t>(endHandle->integer);
+  e.Owner();
+  ends.end = m_cx.Kept(e);
+  DbInternals::KeptOf(m_cx.db.get()).blocks[id.slot()] = std::move(ends);
 }
 
 void EntitiesReader::NamedPictures() {
@@ -70,10 +84,15 @@ void EntitiesReader::NamedPictures() {
       Record handleOf;
       Group h;
       h.code = 5;
-      h.integer = static_cast<int64_t>(record != m_tables.pictureRecords.end() ? record->second : picture.handle);
+      h.integer = static_cast<int64_t>(record != m_tables.pictureRecords.end() ? record->second.handle : picture.handle);
       if (h.integer != 0) handleOf.groups.push_back(h);
+      m_inPicture = true;
       Block(r, picture.name, handleOf);
-      m_handles.pictureBlocks.push_back(RecordId(BlockTableOf(m_cx.db.get()), picture.name.c_str()));
+      m_inPicture = false;
+      ZcDbObjectId pictureId = RecordId(BlockTableOf(m_cx.db.get()), picture.name.c_str());
+      m_handles.pictureBlocks.push_back(pictureId);
+      if (record != m_tables.pictureRecords.end())
+        m_cx.KeepGroups(std::move(record->second.kept), DbInternals::ObjectOf(pictureId));
       if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");
       std::swap(m_cx.lexer, lexer);
       m_cx.file = file;
@@ -145,10 +164,16 @@ void EntitiesReader::Entity(Record& r, ZcDbObjectId block) {
       m_cx.keptForWantOfClass.emplace(std::string(type), m_cx.sections.size() - 1);
     return Kept(r, block);
   }
-  if (e == nullptr) return Kept(r, block);  // a form of its kind the host does not model
+  if (e == nullptr) {  // a form of its kind the host does not model
+    r.Unread();
+    return Kept(r, block);
+  }
   Properties(e.get(), r);
-  if (!ZcDbDimension::cast(e.get())) m_tables.XData(e.get(), r);
-  Append(block, std::move(e), r)->close();
+  bool dimension = ZcDbDimension::cast(e.get()) != nullptr;
+  if (!dimension) m_tables.XData(e.get(), r);
+  ZcDbEntity* added = Append(block, std::move(e), r);
+  if (dimension) m_handles.asReadEntities.push_back(added->objectId());  // it names its picture
+  added->close();
 }
 
 ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const Record& r) {
@@ -162,6 +187,11 @@ ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const
   ZcDbEntity* added = entity.release();
   m_handles.Keep(added, &r);
   m_cx.KeepAsRead(added);
+  // What an entity kept whole holds is its own (Kept, Proxy).
+  if (!ZcDbKeptEntity::cast(added) && !ZcDbProxyEntity::cast(added)) {
+    r.Owner();
+    m_cx.KeepGroups(r, added);
+  }
   return added;
 }
 
@@ -176,9 +206,18 @@ void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   std::vector<DxfGroup> common;
   const Group* colorName = nullptr;
   int64_t paletteIndex = INT64_MIN;  // none
+  std::vector<int> taken;  // the first group of each code is the entity's; a repeat is kept
   for (const Group& g : r.groups) {
     if (g.code >= 1000) break;
     if (g.code == 100 && Trim(g.value) != "AcDbEntity" && (own || Trim(g.value) == "AcDbTable")) break;
+    switch (g.code) {
+      case 8: case 6: case 62: case 420: case 370: case 48: case 60: case 430:
+        if (std::find(taken.begin(), taken.end(), g.code) != taken.end() || g.use != Group::kUnread) continue;
+        taken.push_back(g.code);
+        g.use = Group::kHeld;
+        break;
+      default: continue;
+    }
     DxfGroup d;
     d.code = g.code;
     switch (g.code) {
@@ -268,16 +307,21 @@ EntityPtr EntitiesReader::Circle(const Record& r, bool arc) {
 EntityPtr EntitiesReader::LwPolyline(const Record& r) {
   auto pline = Make<ZcDbPolyline>();
   std::vector<ZcDbPolyline::Vertex> vertices;
-  for (size_t i = 0; i < r.groups.size(); ++i) {
+  for (size_t i = 0; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
     const Group& g = r.groups[i];
     if (g.code == 10) {
       ZcDbPolyline::Vertex v;
       v.point.x = g.real;
-      if (i + 1 < r.groups.size() && r.groups[i + 1].code == 20) v.point.y = r.groups[++i].real;
+      g.use = Group::kHeld;
+      if (i + 1 < r.groups.size() && r.groups[i + 1].code == 20) {
+        v.point.y = r.groups[++i].real;
+        r.groups[i].use = Group::kHeld;
+      }
       vertices.push_back(v);
     } else if (!vertices.empty() && (g.code == 40 || g.code == 41 || g.code == 42)) {
       (g.code == 40 ? vertices.back().startWidth : g.code == 41 ? vertices.back().endWidth : vertices.back().bulge) =
           g.real;
+      g.use = Group::kHeld;
     }
   }
   if (const Group* count = r.Find(90))
@@ -286,7 +330,7 @@ EntityPtr EntitiesReader::LwPolyline(const Record& r) {
                             std::to_string(vertices.size()));
   for (const ZcDbPolyline::Vertex& v : vertices)
     m_cx.Check(pline->addVertexAt(pline->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth), r, 10, "a vertex");
-  pline->setClosed(r.Int(70) & 1);
+  pline->setClosed(r.Bits(70, 1));
   pline->setElevation(r.Real(38));
   m_cx.Check(pline->setNormal(r.Normal()), r, 210, "the normal");
   if (r.Find(43)) m_cx.Check(pline->setConstantWidth(r.Real(43)), r, 43, "the width");
@@ -295,8 +339,10 @@ EntityPtr EntitiesReader::LwPolyline(const Record& r) {
 }
 
 void EntitiesReader::Polyline(const Record& r, ZcDbObjectId block) {
-  int64_t flags = r.Int(70);
-  if (flags & (8 | 16 | 64)) return Kept(r, block);  // 3D polylines and meshes
+  const Group* flagGroup = r.Peek(70);
+  if (flagGroup != nullptr && (flagGroup->integer & (8 | 16 | 64))) return Kept(r, block);  // 3D polylines and meshes
+  int64_t flags = r.Bits(70, 1 | 2 | 4);
+  r.Find(66);
   auto pline = Make<ZcDb2dPolyline>();
   ZcGeVector3d n = r.Normal();
   double elevation = r.Point(10).z;
@@ -319,7 +365,7 @@ void EntitiesReader::Polyline(const Record& r, ZcDbObjectId block) {
     m_cx.ReadRecord(v);
     if (v.type == "SEQEND") break;
     if (v.type != "VERTEX") Fail(v.line, "VERTEX or SEQEND expected after a POLYLINE");
-    if (v.Int(70) & 16) {  // a spline's frame: the host draws the fitted vertices
+    if (v.Bits(70, 16) & 16) {  // a spline's frame: the host draws the fitted vertices
       m_cx.Note("the frame points of spline-fit polylines are not kept");
       continue;
     }
@@ -363,7 +409,7 @@ EntityPtr EntitiesReader::AttributeDefinition(const Record& r) {
   TextFields(def.get(), r, 74);
   m_cx.Check(def->setTag(m_cx.Text(r, 2).c_str()), r, 2, "the tag");
   def->setPrompt(m_cx.Text(r, 3).c_str());
-  int64_t flags = r.Int(70);
+  int64_t flags = r.Bits(70, 1 | 2 | 4 | 8);
   def->setInvisible(flags & 1);
   def->setConstant(flags & 2);
   def->setVerifiable(flags & 4);
@@ -375,7 +421,7 @@ EntityPtr EntitiesReader::AttributeDefinition(const Record& r) {
 EntityPtr EntitiesReader::Attribute(const Record& r) {
   auto attribute = Make<ZcDbAttribute>();
   std::string tag = m_cx.Text(r, 2);
-  int64_t flags = r.Int(70);
+  int64_t flags = r.Bits(70, 1 | 2);
   if (flags & 2) {  // constant: only a definition hands that on
     ZcDbAttributeDefinition def;
     def.setConstant(true);
@@ -389,6 +435,8 @@ EntityPtr EntitiesReader::Attribute(const Record& r) {
 }
 
 void EntitiesReader::Insert(const Record& r, ZcDbObjectId block) {
+  const Group* follows = r.Find(66);  // whether attributes follow: the writer's to tell
+  bool followed = follows != nullptr && follows->integer == 1;
   std::string name = m_cx.Text(r, 2);
   if (name.empty()) Fail(r.LineOf(2), std::string(r.type) + " without a block name");
   std::unique_ptr<ZcDbBlockReference, DestroyEntity> ref;
@@ -441,7 +489,7 @@ void EntitiesReader::Insert(const Record& r, ZcDbObjectId block) {
   }
   auto* owner = static_cast<ZcDbBlockReference*>(added);
   CloseOnExit closeOwner{owner};
-  if (r.Int(66) != 1) return;
+  if (!followed) return;
   Record a;
   for (;;) {
     m_cx.ReadRecord(a);
@@ -467,18 +515,24 @@ EntityPtr EntitiesReader::MText(const Record& r) {
   // The text comes in pieces (3) before its end (1).
   std::string raw;
   for (const Group& g : r.groups)
-    if (g.code == 3) raw += g.value;
+    if (g.code == 3) raw += g.value, g.use = Group::kHeld;
   if (const Group* end = r.Find(1)) raw += end->value;
   m_cx.Check(mtext->setContents(m_cx.Decode(raw).c_str()), r, 1, "the text");
   std::string style = r.Find(7) ? m_cx.Text(r, 7) : std::string("Standard");
   m_cx.Check(mtext->setTextStyle(m_tables.EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
-  double rotation = Radians(r.Real(50));
+  // The angle (50) is written again as read while the text is unchanged;
+  // the writer writes the direction.
+  r.Restated(50);
+  double rotation = r.Peek(50) != nullptr ? Radians(r.Peek(50)->real) : 0.0;
   if (r.Find(11)) {  // the direction of the text in the world, which wins over the angle
     ZcGePoint3d d = r.Point(11);
     rotation = dxf::RotationOfDirection(n, ZcGeVector3d(d.x, d.y, d.z));
     m_cx.asRead.values.push_back(d);
   }
   m_cx.Check(mtext->setRotation(rotation), r, 50, "the rotation");
+  // The extents the text took where it was written: true while it is unchanged.
+  r.Restated(42);
+  r.Restated(43);
   return EntityPtr(mtext.release());
 }
 
@@ -490,12 +544,14 @@ class Cursor {
   // The next group, whatever its code; null at the end or at extended data.
   const Group* Take() {
     if (m_i >= m_r.groups.size() || m_r.groups[m_i].code >= 1000) return nullptr;
+    m_r.groups[m_i].use = Group::kHeld;
     return &m_r.groups[m_i++];
   }
   const Group& Expect(int code) {
     if (!At(code))
       Fail(m_i < m_r.groups.size() ? m_r.groups[m_i].line : m_r.line,
            std::string(m_r.type) + ": group " + std::to_string(code) + " expected");
+    m_r.groups[m_i].use = Group::kHeld;
     return m_r.groups[m_i++];
   }
   double Real(int code) { return Expect(code).real; }
@@ -611,6 +667,16 @@ EntityPtr EntitiesReader::Hatch(const Record& r) {
     m_cx.Check(hatch->appendLoop(static_cast<int>(flags & ~ZcDbHatch::kPolyline), vertices, bulges), r.LineOf(92), r,
           "a boundary loop");
   }
+  // The solid flag and the pattern's lines restate the pattern the writer
+  // writes from its name.
+  r.Find(70);
+  if (const Group* lines = r.Find(78)) {
+    for (size_t i = static_cast<size_t>(lines - r.groups.data()) + 1; i < r.groups.size(); ++i) {
+      int code = r.groups[i].code;
+      if (code != 53 && code != 43 && code != 44 && code != 45 && code != 46 && code != 79 && code != 49) break;
+      r.groups[i].use = Group::kHeld;
+    }
+  }
   auto type = static_cast<ZcDbHatch::HatchPatternType>(InRange(r, 76, 1, 0, 2));
   Zcad::ErrorStatus es = hatch->setPattern(type, m_cx.Text(r, 2).c_str());
   if (es != Zcad::eUnknownHatchPattern) m_cx.Check(es, r, 2, "the pattern");
@@ -627,7 +693,7 @@ EntityPtr EntitiesReader::Hatch(const Record& r) {
 }
 
 EntityPtr EntitiesReader::Dimension(const Record& r) {
-  int64_t type = r.Int(70) & 7;
+  int64_t type = r.Bits(70, 7);
   ZcGeVector3d n = NormalKept(r);
   std::unique_ptr<ZcDbDimension, DestroyEntity> dim;
   if (type == 0) {
@@ -684,6 +750,19 @@ EntityPtr EntitiesReader::Dimension(const Record& r) {
   // A factor not above 0 (another program's negative one applies on its
   // sheets only) leaves the lengths as measured.
   if (dim->setDimlfac(factor) != Zcad::eOk) m_cx.Note("dimension linear factors not above 0 are read as 1");
+  // Its picture (group 2 of its AcDbDimension data), drawn in its style, is
+  // saved again while the dimension is unchanged; the writer draws one anew
+  // for a dimension the run changed.
+  bool marked = false, dimension = false;
+  for (const Group& g : r.groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 100) marked = true, dimension = Trim(g.value) == "AcDbDimension";
+    if (g.code == 2 && (dimension || !marked)) {
+      if (g.use == Group::kUnread) g.use = Group::kRestated;
+      break;
+    }
+  }
+  NamePicture(r.groups, true);
   return EntityPtr(dim.release());
 }
 
@@ -750,11 +829,13 @@ std::string EntitiesReader::ProxyGraphics(const Record& r, std::vector<std::stri
   }
   if (i == r.groups.size()) return std::string();
   const Group& count = r.groups[i];
+  count.use = Group::kHeld;  // written with the graphics the entity has when saved
   std::string data;
   std::vector<std::pair<size_t, size_t>> chunks;  // where each 310 group starts in the data, and its line
   for (++i; i < r.groups.size() && r.groups[i].code == 310; ++i) {
     chunks.emplace_back(data.size(), r.groups[i].line);
     AppendBytes(data, r.groups[i].value);
+    r.groups[i].use = Group::kHeld;
   }
   if (count.integer != static_cast<int64_t>(data.size()))
     Fail(count.line, std::string(r.type) + ": group 92 counts " + std::to_string(count.integer) +
@@ -804,8 +885,10 @@ void EntitiesReader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId 
     ++marker;
   if (marker == r.groups.size()) {
     // Written by a program that knows only the class's DXF form: the class
-    // reads what it reads of it.
+    // reads what it reads of it, and writes it all.
     Properties(entity.get(), r, true);
+    for (const Group& g : r.groups)
+      if (g.code != 102 && g.use == Group::kUnread) g.use = Group::kHeld;
     DxfGroupFiler filer(m_cx.db.get());
     filer.setGroups(DxfGroups(r, 0));
     Zcad::ErrorStatus es = Zcad::eOk;
@@ -816,7 +899,11 @@ void EntitiesReader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId 
     Append(block, std::move(entity), r)->close();
     return;
   }
-  // The filed items, checked against their count.
+  // The filed items, checked against their count; the common data before
+  // them is the class's to write again.
+  Properties(entity.get(), r, true);
+  r.Find(67);
+  r.groups[marker].use = Group::kHeld;
   PendingCustom pending;
   pending.line = r.line;
   Cursor c(r, marker + 1);
@@ -912,17 +999,6 @@ bool IsStandardKind(std::string_view type) {
   return false;
 }
 
-// The groups of the common entity data, which the entity's properties hold.
-bool IsCommonCode(int code) {
-  switch (code) {
-    case 8: case 6: case 62: case 420: case 430: case 370: case 48: case 60: case 67:
-    case 347: case 348: case 284: case 390: case 440:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A kind's name for a note: as it is when a plain word, else quoted with
 // its bytes escaped (a file may hold any).
 std::string KindForNote(std::string_view kind) {
@@ -936,49 +1012,14 @@ std::string KeptKind(const Record& r) {
   if (r.type == "DIMENSION") {
     static const char* const kTypes[] = {"rotated", "aligned", "angular", "diameter",
                                          "radius",  "angular", "ordinate", "other"};
-    int64_t type = r.Int(70) & 7;
+    int64_t type = r.Peek(70) != nullptr ? r.Peek(70)->integer & 7 : 0;
     return type == 2 ? "angular dimensions between parallel lines" : std::string(kTypes[type]) + " dimensions";
   }
   if (r.type == "POLYLINE") {
-    int64_t flags = r.Int(70);
+    int64_t flags = r.Peek(70) != nullptr ? r.Peek(70)->integer : 0;
     return flags & 64 ? "polyface meshes" : flags & 16 ? "polygon meshes" : "3D polylines";
   }
   return KindForNote(r.type) + " entities";
-}
-
-std::vector<ZcDbKeptEntity::Group> EntitiesReader::KeptGroups(const Record& r, bool standard) const {
-  // The entity's own data starts at its first subclass marker after
-  // AcDbEntity; without one (release 12) it is mixed with the common data.
-  size_t from = 0;
-  while (from < r.groups.size() && r.groups[from].code < 1000 &&
-         !(r.groups[from].code == 100 && Trim(r.groups[from].value) != "AcDbEntity"))
-    ++from;
-  bool marked = from < r.groups.size() && r.groups[from].code == 100;
-  if (!marked) from = 0;
-  std::vector<ZcDbKeptEntity::Group> kept;
-  // The flag that entities follow (66) may stand among the common groups:
-  // it goes first among the entity's own, where the writer finds it.
-  if (marked && std::none_of(r.groups.begin() + from, r.groups.end(), [](const Group& g) { return g.code == 66; }))
-    for (size_t i = 0; i < from; ++i)
-      if (r.groups[i].code == 66) {
-        kept.push_back({66, std::string(r.groups[i].value)});
-        break;
-      }
-  for (size_t i = from; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
-    const Group& g = r.groups[i];
-    if (!marked) {
-      if (g.code == 102 && Trim(g.value).substr(0, 1) == "{") {  // another application's data
-        while (i + 1 < r.groups.size() && !(r.groups[i].code == 102 && Trim(r.groups[i].value) == "}")) ++i;
-        continue;
-      }
-      // The handle, a subclass marker of the common data, the owner before
-      // the entity's own groups.
-      if (g.code == 5 || g.code == 100 || g.code == 102 || (kept.empty() && g.code == 330)) continue;
-    }
-    if ((standard || !marked) && IsCommonCode(g.code)) continue;
-    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? m_cx.Text(g) : std::string(g.value)});
-  }
-  return kept;
 }
 
 // Whether a kind's name can be written again as read: a line of the file
@@ -991,7 +1032,7 @@ bool WritableKind(std::string_view kind) {
 }
 
 void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
-  bool followed = r.type == "POLYLINE" || r.Int(66) == 1;
+  bool followed = r.type == "POLYLINE" || (r.Peek(66) != nullptr && r.Peek(66)->integer == 1);
   if (!WritableKind(r.type)) {
     m_cx.Note(KeptKind(r) + " are left out: the name of their kind holds control characters");
     Record f;
@@ -1002,13 +1043,16 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
     }
     return;
   }
-  m_cx.Note(KeptKind(r) + " are kept as read: the host does not model them");
+  // (A dimension's picture is kept as a whole.)
+  if (!m_inPicture) m_cx.Note(KeptKind(r) + " are kept as read: the host does not model them");
   m_cx.asRead = AsRead();  // what a builder that gave the record up kept of it
   auto kept = Make<ZcDbKeptEntity>();
   bool standard = IsStandardKind(r.type);
   Properties(kept.get(), r, !standard);
   m_tables.XData(kept.get(), r);
-  kept->setOriginal(std::string(r.type).c_str(), KeptGroups(r, standard));
+  r.Find(5);
+  r.Owner();
+  kept->setOriginal(m_cx.Kept(r, r.type));
   if (r.type == "DIMENSION") NamePicture(r.groups, true);
   ZcDbEntity* added = Append(block, EntityPtr(kept.release()), r);
   m_handles.asReadEntities.push_back(added->objectId());
@@ -1031,7 +1075,9 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
     bool standardFollower = IsStandardKind(f.type);
     Properties(follower.get(), f, !standardFollower);
     m_tables.XData(follower.get(), f);
-    follower->setOriginal(std::string(f.type).c_str(), KeptGroups(f, standardFollower));
+    f.Find(5);
+    f.Owner();
+    follower->setOriginal(m_cx.Kept(f, f.type));
     Follower(std::move(follower), f, "the entity", [&](ZcDbKeptEntity* e) { return owner->appendFollower(e); });
   }
 }
@@ -1040,20 +1086,14 @@ void EntitiesReader::Proxy(const Record& r, ZcDbObjectId block) {
   auto proxy = Make<ZcDbProxyEntity>();
   Properties(proxy.get(), r, true);
   m_tables.XData(proxy.get(), r);
-  // What follows the common data is kept as the file held it.
-  std::vector<ZcDbProxyEntity::Group> kept;
-  bool own = false;
-  for (const Group& g : r.groups) {
-    if (g.code >= 1000) break;
-    own = own || (g.code == 100 && Trim(g.value) != "AcDbEntity");
-    if (!own) continue;
-    kept.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? m_cx.Text(g) : std::string(g.value)});
-  }
-  const ReadContext::ClassInfo& info = m_cx.classes[std::string(r.type)];
-  proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
-                     std::move(kept));
   std::vector<std::string> layers, linetypes;
   std::string graphics = ProxyGraphics(r, layers, linetypes);
+  // What follows the common data is kept as the file held it.
+  r.Find(5);
+  r.Owner();
+  const ReadContext::ClassInfo& info = m_cx.classes[std::string(r.type)];
+  proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
+                     m_cx.Kept(r, r.type));
   m_cx.Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92,
              "the proxy graphics");
   m_cx.Note(std::string(r.type) + " entities are kept as they are: their class is not registered");

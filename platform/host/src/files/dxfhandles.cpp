@@ -115,15 +115,24 @@ void HandleMap::AsReadReferences() {
     bool broken = false;  // names what the drawing does not hold
     bool out = false;     // left out
   };
-  // The groups a referrer names others in: its own and its followers'.
-  auto groupsOf = [&](ZcDbEntity* e, const std::function<void(const std::vector<ZcDbProxyEntity::Group>&, bool)>& visit) {
-    if (auto* proxy = ZcDbProxyEntity::cast(e)) return visit(proxy->groups(), false);
+  // The groups a referrer names others in: its own and its followers'
+  // (those of its common data and other applications' name what they
+  // name, or none, like any kept group's: KeptHandles).
+  auto groupsOf = [&](ZcDbEntity* e, const std::function<void(const KeptGroups::Group&, bool&)>& visit) {
+    auto own = [&](const KeptGroups& groups, bool dimension) {
+      int entityPlace = -1;
+      for (const KeptGroups::Group& g : groups)
+        if (g.use == KeptGroups::kMarker && g.value == "AcDbEntity") entityPlace = g.place;
+      for (const KeptGroups::Group& g : groups)
+        if (g.place != KeptGroups::kHead && g.place != entityPlace) visit(g, dimension);
+    };
+    if (auto* proxy = ZcDbProxyEntity::cast(e)) return own(proxy->groups(), false);
     auto* kept = ZcDbKeptEntity::cast(e);
     if (kept == nullptr) return;
-    visit(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
+    own(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
     std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
     for (it->start(); !it->done(); it->step())
-      if (auto* follower = ZcDbKeptEntity::cast(it->entity())) visit(follower->groups(), false);
+      if (auto* follower = ZcDbKeptEntity::cast(it->entity())) own(follower->groups(), false);
   };
   // What is left out never comes back, and a picture block goes once nothing
   // that stays names it: the entities in it are then gone too, so the rounds
@@ -139,22 +148,24 @@ void HandleMap::AsReadReferences() {
       HostRead access(e);
       if (ZcDbBlockReference::cast(e)) {
         ref.pictures.push_back(static_cast<ZcDbBlockReference*>(e)->blockTableRecord());
+      } else if (ZcDbDimension::cast(e)) {  // a dimension the host models: its picture, while it has one
+        ZcDbObjectId picture = KeptDimensionPicture(e);
+        if (!picture.isNull()) ref.pictures.push_back(picture);
       } else {
-        groupsOf(e, [&](const std::vector<ZcDbProxyEntity::Group>& groups, bool dimension) {
-          for (const ZcDbProxyEntity::Group& g : groups) {
-            if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
-            uint64_t handle = 0;
-            if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
-              ZcDbObjectId named = ObjectOfFileHandle(handle);
-              if (named.isNull() || gone(named))
-                ref.broken = true;
-              else
-                ref.named.push_back(named);
-            } else if (dimension && g.code == 2) {
-              ZcDbObjectId block = RecordId(blocks, g.value.c_str());
-              if (block.isNull()) ref.broken = true;
-              else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
-            }
+        groupsOf(e, [&](const KeptGroups::Group& g, bool& dimension) {
+          if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+          uint64_t handle = 0;
+          if (g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle &&
+              dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
+            ZcDbObjectId named = ObjectOfFileHandle(handle);
+            if (named.isNull() || gone(named))
+              ref.broken = true;
+            else
+              ref.named.push_back(named);
+          } else if (dimension && g.code == 2) {
+            ZcDbObjectId block = RecordId(blocks, std::string(g.value).c_str());
+            if (block.isNull()) ref.broken = true;
+            else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
           }
         });
       }
@@ -225,40 +236,6 @@ void HandleMap::AsReadReferences() {
       erased = true;
     }
     if (erased) continue;
-    // Those that stay name what they named, under its handle in the drawing.
-    for (const Referrer& ref : referrers) {
-      if (ref.out || ref.named.empty()) continue;
-      ZcDbEntity* e = nullptr;
-      zcdbOpenObject(e, ref.id, ZcDb::kForWrite);
-      CloseOnExit close{e};
-      auto map = [&](std::vector<ZcDbProxyEntity::Group> groups) {
-        for (ZcDbProxyEntity::Group& g : groups) {
-          uint64_t handle = 0;
-          if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0)
-            g.value = ObjectOfFileHandle(handle).handle().ascii();
-        }
-        return groups;
-      };
-      if (auto* proxy = ZcDbProxyEntity::cast(e)) {
-        std::string dxfName = proxy->originalDxfName(), className = proxy->originalClassName(),
-                    appName = proxy->applicationDescription();
-        proxy->setOriginal(dxfName.c_str(), className.c_str(), appName.c_str(), proxy->proxyFlags(),
-                           map(proxy->groups()));
-        continue;
-      }
-      auto* kept = ZcDbKeptEntity::cast(e);
-      if (kept == nullptr) continue;
-      std::string dxfName = kept->dxfName();
-      kept->setOriginal(dxfName.c_str(), map(kept->groups()));
-      std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
-      for (it->start(); !it->done(); it->step()) {
-        ZcDbKeptEntity* follower = nullptr;
-        zcdbOpenObject(follower, it->objectId(), ZcDb::kForWrite);
-        std::string name = follower->dxfName();
-        follower->setOriginal(name.c_str(), map(follower->groups()));
-        follower->close();
-      }
-    }
     return;
   }
 }
@@ -302,23 +279,80 @@ void HandleMap::KeptHandles() {
     value = found ? named.handle().ascii() : "0";
     return found;
   };
+  // The groups with their handles turned into the drawing's; empty when
+  // none holds a handle.
+  auto mapped = [&](const KeptGroups& groups) {
+    bool any = false;
+    for (const KeptGroups::Group& g : groups)
+      any = any || (g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle);
+    if (!any) return KeptGroups();
+    KeptGroups::Builder builder(groups.kind());
+    for (KeptGroups::Group g : groups) {
+      std::string value(g.value);
+      // (A group 5 left is no handle: a dimension style's arrow block.)
+      if (g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle && g.code != 5 && g.code != 105 &&
+          !map(value))
+        m_cx.Note("handles of records, objects and entities kept as read that name nothing the drawing holds were "
+                  "written as none (0)");
+      g.value = value;
+      builder.Add(g);
+    }
+    return builder.Take();
+  };
+  auto open = [](ZcDbObjectId id, auto*& object) {
+    return !id.isNull() && zcdbOpenObject(object, id, ZcDb::kForWrite) == Zcad::eOk;
+  };
   for (std::vector<ZcDbObjectId>* list : {&keptRecords, &keptObjects}) {
     for (ZcDbObjectId id : *list) {
       ZcDbKeptObject* kept = nullptr;
-      zcdbOpenObject(kept, id, ZcDb::kForWrite);
-      if (kept == nullptr) continue;
-      CloseOnExit close{kept};
-      std::vector<ZcDbKeptObject::Group> groups = kept->groups();
-      bool changed = false;
-      for (ZcDbKeptObject::Group& g : groups) {
-        // (A group 5 left is no handle: a dimension style's arrow block.)
-        if (dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105) continue;
-        changed = true;
-        if (!map(g.value))
-          m_cx.Note(
-              "handles of records and objects kept as read that name nothing the drawing holds were written as none (0)");
+      if (!open(id, kept)) continue;
+      if (KeptGroups groups = mapped(kept->groups()); !groups.empty()) kept->setOriginal(std::move(groups));
+      kept->close();
+    }
+  }
+  for (ZcDbObjectId id : asReadEntities) {
+    ZcDbEntity* e = nullptr;
+    if (Gone(id) || !open(id, e)) continue;
+    CloseOnExit close{e};
+    if (auto* proxy = ZcDbProxyEntity::cast(e)) {
+      if (KeptGroups groups = mapped(proxy->groups()); !groups.empty()) {
+        std::string dxfName = proxy->originalDxfName(), className = proxy->originalClassName(),
+                    appName = proxy->applicationDescription();
+        proxy->setOriginal(dxfName.c_str(), className.c_str(), appName.c_str(), proxy->proxyFlags(), std::move(groups));
       }
-      if (changed) kept->setOriginal(std::string(kept->dxfName()).c_str(), std::move(groups));
+      continue;
+    }
+    auto* kept = ZcDbKeptEntity::cast(e);
+    if (kept == nullptr) continue;
+    if (KeptGroups groups = mapped(kept->groups()); !groups.empty()) kept->setOriginal(std::move(groups));
+    std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+    for (it->start(); !it->done(); it->step()) {
+      ZcDbKeptEntity* follower = nullptr;
+      if (!open(it->objectId(), follower)) continue;
+      if (KeptGroups groups = mapped(follower->groups()); !groups.empty()) follower->setOriginal(std::move(groups));
+      follower->close();
+    }
+  }
+  for (ZcDbObjectId id : m_cx.groupHandles) {
+    ZcDbObject* object = DbInternals::ObjectOf(id);
+    if (const KeptGroups* groups = object ? DbInternals::KeptGroupsOf(object) : nullptr)
+      if (KeptGroups m = mapped(*groups); !m.empty()) DbInternals::SetKeptGroups(object, std::move(m));
+  }
+  // A BLOCK's or ENDBLK's handle that an object has, or another of them,
+  // is written anew.
+  std::unordered_set<uint64_t> taken;
+  auto& blocks = DbInternals::KeptOf(m_cx.db.get()).blocks;
+  for (ZcDbSymbolTableRecord* record : BlockTableOf(m_cx.db.get())->records()) {
+    auto at = blocks.find(record->objectId().slot());
+    if (at == blocks.end()) continue;
+    DrawingKept::BlockEnds& ends = at->second;
+    for (KeptGroups* groups : {&ends.begin, &ends.end})
+      if (KeptGroups m = mapped(*groups); !m.empty()) *groups = std::move(m);
+    for (uint64_t* handle : {&ends.beginHandle, &ends.endHandle}) {
+      ZcDbObjectId id;
+      if (*handle == 0 || *handle > kLastKeptHandle || m_cx.db->getZcDbObjectId(id, false, ZcDbHandle(*handle)) == Zcad::eOk ||
+          !taken.insert(*handle).second)
+        *handle = 0;
     }
   }
   DrawingKept& drawing = DbInternals::KeptOf(m_cx.db.get());
@@ -333,15 +367,10 @@ void HandleMap::KeptHandles() {
     drawing.header.push_back(std::move(v));
   }
   keptHeader.clear();
-  std::set<std::string, std::less<>> kinds;
-  for (ZcDbObjectId id : keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
-  for (const std::string& kind : kinds) {
-    auto c = m_cx.classes.find(kind);
-    if (c != m_cx.classes.end())
-      drawing.classes.push_back({kind, c->second.className, c->second.appName, c->second.proxyFlags});
-  }
   drawing.records = std::move(keptRecords);
   drawing.objects = std::move(keptObjects);
+  for (ZcDbObjectId id : pictureBlocks)
+    if (!Gone(id)) drawing.pictures.push_back(id);
 }
 
 }  // namespace dxfread

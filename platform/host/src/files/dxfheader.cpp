@@ -52,16 +52,16 @@ void HeaderReader::Header() {
     m_cx.Note("code page " + std::string(Trim(codePage->second.group.value)) +
          " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
   }
-  // Every other variable is kept as read, in its place; texts, and the
-  // names themselves, are read in the encoding the header told, as the
-  // writer writes them. A name that reads as one written anew, or as one
-  // before it, is that variable's and is not kept twice.
-  std::unordered_set<std::string> decodedNames;
+  // Every other variable is kept as read, in its place, each time the file
+  // holds it (document properties come as pairs of variables, over and
+  // over); texts, and the names themselves, are read in the encoding the
+  // header told, as the writer writes them. A name that reads as one
+  // written anew is that variable's.
   std::deque<KeptVariable>& kept = m_handles.keptHeader;
   kept.erase(std::remove_if(kept.begin(), kept.end(),
                             [&](KeptVariable& v) {
                               v.name = dxf::DecodeText(v.name, m_cx.encoding);
-                              return IsWrittenAnew(v.name) || !decodedNames.insert(v.name).second;
+                              return IsWrittenAnew(v.name);
                             }),
              kept.end());
   for (KeptVariable& v : kept)
@@ -87,8 +87,15 @@ void HeaderReader::Classes() {
     m_cx.ReadRecord(r);
     if (r.type == "ENDSEC") break;
     if (r.type != "CLASS") Fail(r.line, "CLASS expected");
-    m_cx.classes[m_cx.Text(r, 1)] =
-        ReadContext::ClassInfo{m_cx.Text(r, 2), m_cx.Text(r, 3), static_cast<int>(r.Int(90))};
+    std::string name = m_cx.Text(r, 1);
+    ReadContext::ClassInfo info{m_cx.Text(r, 2), m_cx.Text(r, 3), static_cast<int>(r.Int(90))};
+    m_cx.classes[name] = info;
+    // Every class is kept (a save writes the host's own for the custom
+    // entities it holds); what the writer does not write of itself (the
+    // instance count, whether its objects are entities) as read.
+    DrawingKept& kept = DbInternals::KeptOf(m_cx.db.get());
+    kept.classes.push_back({name, info.className, info.appName, info.proxyFlags});
+    if (KeptGroups groups = m_cx.Kept(r); !groups.empty()) kept.classGroups[name] = std::move(groups);
   }
   // Entities of a class read before it were kept as of a kind the host does
   // not know, not as proxies of the class.

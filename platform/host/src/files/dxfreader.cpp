@@ -31,6 +31,8 @@ void Reader::ReadSections() {
   // of their filed items (code of other modules) at the end.
   ArenaScope arena(DbInternals::ArenaOf(m_cx.db.get()));
   while (!end && m_cx.lexer.Next(g)) {
+    if (m_cx.sections.empty() && m_cx.comments.empty())  // before their text goes
+      for (std::string_view comment : m_cx.lexer.LeadingComments()) m_cx.comments.emplace_back(comment);
     std::string_view mark = Trim(g.value);
     if (g.code == 0 && mark == "EOF") {
       end = true;
@@ -79,6 +81,8 @@ void Reader::SkipSection() {
 }
 
 void Reader::Finish() {
+  for (const std::string& comment : m_cx.comments)
+    DbInternals::KeptOf(m_cx.db.get()).comments.push_back(m_cx.Decode(comment));
   m_entities.NamedPictures();
   m_entities.UndefinedBlocks();
   m_tables.Finish();
@@ -88,6 +92,7 @@ void Reader::Finish() {
   m_handles.KeptHandles();
   m_header.SetVariables();
   m_entities.ReadFiledItems();
+  DbInternals::ReadUnchanged(m_cx.db.get());
 }
 
 }  // namespace dxfread

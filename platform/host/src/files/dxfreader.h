@@ -69,19 +69,79 @@ std::string KindForNote(std::string_view kind);
 const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 
 // An entity or object of the file: the groups from its 0 group to the next.
+// Reading a group through it marks the group held: what the model does not
+// read stays unread and is kept with the record (ReadContext::Kept).
 struct Record {
   std::string_view type;
   size_t line = 0;
   std::vector<Group> groups;
+  // The flags groups the model holds in part (Bits), and the bits it does not hold.
+  mutable std::vector<std::pair<const Group*, int64_t>> bits;
 
+  // The first group of a code, marked held.
   const Group* Find(int code) const {
+    const Group* g = Peek(code);
+    if (g != nullptr && g->use == Group::kUnread) g->use = Group::kHeld;
+    return g;
+  }
+  // The same without marking it.
+  const Group* Peek(int code) const {
     for (const Group& g : groups)
       if (g.code == code) return &g;
     return nullptr;
   }
+  // The bits of a flags group that the model holds (`held`); the others are kept.
+  int64_t Bits(int code, int64_t held) const {
+    const Group* g = Peek(code);
+    if (g == nullptr) return 0;
+    if (g->use == Group::kUnread) {
+      g->use = Group::kHeldBits;
+      bits.emplace_back(g, g->integer & ~held);
+    }
+    return g->integer & held;
+  }
+  // Forgets what the model read (a builder that gave the record up).
+  void Unread() const {
+    for (const Group& g : groups) g.use = Group::kUnread;
+    bits.clear();
+  }
+  // A group that says again, in another form, what the model read elsewhere:
+  // kept as read while the record is unchanged.
+  void Restated(int code) const {
+    const Group* g = Peek(code);
+    if (g != nullptr && g->use == Group::kUnread) g->use = Group::kRestated;
+  }
   size_t LineOf(int code) const {
-    const Group* g = Find(code);
+    const Group* g = Peek(code);
     return g ? g->line : line;
+  }
+  // The place among the subclass markers a group of the record stands in
+  // (KeptGroups: before the first, after the n-th, kEnd without markers).
+  uint8_t PlaceOf(const Group* g) const {
+    uint8_t place = KeptGroups::kHead;
+    bool marked = false;
+    for (const Group& e : groups) {
+      if (&e == g) break;
+      if (e.code == 100 && place < KeptGroups::kEnd - 1) ++place, marked = true;
+    }
+    if (marked) return place;
+    for (const Group& e : groups) marked = marked || e.code == 100;
+    return marked ? KeptGroups::kHead : KeptGroups::kEnd;
+  }
+  // Marks held the owner (330) the writer writes of itself: the first one
+  // outside other applications' data (102 braces), before the first
+  // subclass marker.
+  void Owner() const {
+    for (size_t i = 0; i < groups.size() && groups[i].code != 100 && groups[i].code < 1000; ++i) {
+      if (groups[i].code == 102 && Trim(groups[i].value).substr(0, 1) == "{") {
+        while (i + 1 < groups.size() && !(groups[i].code == 102 && Trim(groups[i].value) == "}")) ++i;
+        continue;
+      }
+      if (groups[i].code == 330) {
+        if (groups[i].use == Group::kUnread) groups[i].use = Group::kHeld;
+        return;
+      }
+    }
   }
   double Real(int code, double fallback = 0.0) const {
     const Group* g = Find(code);
@@ -243,6 +303,16 @@ class ReadContext {
       Fail(line, std::string(r.type) + ": " + what + " is not accepted (" + zcadErrorStatusText(es) + ")");
   }
   void Check(Zcad::ErrorStatus es, const Record& r, int code, const char* what) { Check(es, r.LineOf(code), r, what); }
+  // The groups of a record that its model did not read, in their places
+  // among its subclass markers, up to its extended data (`whole`: its
+  // extended data too, as groups): those of a record kept whole (its
+  // `kind`, all but what the reader took), or none when the model read
+  // them all.
+  KeptGroups Kept(const Record& r, std::string_view kind = std::string_view(), bool whole = false) const;
+  // Gives an object that joined the drawing the groups its record keeps
+  // beside what its model read.
+  void KeepGroups(const Record& r, ZcDbObject* object);
+  void KeepGroups(KeptGroups kept, ZcDbObject* object);
   // Gives an object that joined the drawing what was kept of its record.
   void KeepAsRead(ZcDbObject* object);
   // Keeps for the writer a palette index read beside a true colour (group
@@ -283,12 +353,16 @@ class ReadContext {
   std::unique_ptr<ZcDbDatabase> db;
   dxf::Encoding encoding = dxf::Encoding::kGuess;
   std::set<std::string> noted;
+  std::vector<std::string> comments;  // before the first group, as read
   struct ClassInfo {
     std::string className, appName;
     int proxyFlags = 0;
   };
   std::map<std::string, ClassInfo, std::less<>> classes;
   AsRead asRead;  // of the record being read
+  // The objects whose kept groups hold handles, which name what they named
+  // once every object has its handle (HandleMap::KeptHandles).
+  std::vector<ZcDbObjectId> groupHandles;
   double dimscale = 1.0;
   // The sections read, in the file's order; whether one is being read, and
   // one that comes after it in their order was read before it.
@@ -431,7 +505,13 @@ class TablesReader {
 
   std::map<std::string, size_t> undefinedBlocks;  // referenced, not yet defined: first line
   std::vector<std::string> fileLayers, fileLinetypes;  // the tables in the file's order, for proxy graphics
-  std::unordered_map<std::string, uint64_t> pictureRecords;  // the dimension pictures' block records (by folded name)
+  // The dimension pictures' block records (by folded name): their handles
+  // and the groups they keep.
+  struct PictureRecord {
+    uint64_t handle;
+    KeptGroups kept;
+  };
+  std::unordered_map<std::string, PictureRecord> pictureRecords;
 
  private:
   template <class T>
@@ -453,7 +533,15 @@ class TablesReader {
   std::set<std::string> m_keptHeads;  // the tables whose head is kept
   std::unordered_set<std::string> m_madeApps;  // made for extended data before the APPID table (folded)
   std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
-  std::vector<std::pair<ZcDbObjectId, std::pair<std::string, size_t>>> m_layerLinetypes;
+  // Each layer's linetype as the file names it: its line and place among the layer's groups.
+  struct LayerLinetype {
+    ZcDbObjectId layer;
+    std::string name;
+    size_t line;
+    uint8_t place;
+    bool named;  // by the file (else the default, for a layer made)
+  };
+  std::vector<LayerLinetype> m_layerLinetypes;
 };
 
 // The blocks and the entities: the standard entities into the host's,
@@ -497,6 +585,10 @@ class EntitiesReader {
     T* appended = entity.release();
     m_handles.Keep(appended, &r);
     m_cx.KeepAsRead(appended);
+    if (!ZcDbKeptEntity::cast(appended)) {
+      r.Owner();
+      m_cx.KeepGroups(r, appended);
+    }
     appended->close();
   }
   // `own`: an entity of a class the host does not know the groups of.
@@ -522,9 +614,6 @@ class EntitiesReader {
   // An entity of a kind the host does not model, kept as read with what
   // follows it up to its SEQEND.
   void Kept(const Record& r, ZcDbObjectId block);
-  // Its groups after the common entity data; `standard`: a kind whose groups
-  // give the common codes no meaning of their own.
-  std::vector<ZcDbKeptEntity::Group> KeptGroups(const Record& r, bool standard) const;
   const ZcRxClass* CustomClass(std::string_view dxfName);
   std::vector<DxfGroup> DxfGroups(const Record& r, size_t from) const;
 
@@ -543,6 +632,7 @@ class EntitiesReader {
   };
   std::vector<PictureText> m_pictureTexts;
   std::unordered_set<std::string> m_namedPictures;  // folded
+  bool m_inPicture = false;  // reading a dimension's picture
 };
 
 // The objects.

@@ -31,6 +31,8 @@ void TablesReader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTab
   m_cx.Check(es, r.line, r, "the record");
   owned.release();
   m_handles.Keep(record, &r);
+  r.Owner();
+  m_cx.KeepGroups(r, record);
   record->close();
 }
 
@@ -43,33 +45,36 @@ void TablesReader::Tables() {
       break;
     }
     if (r.type != "TABLE") Fail(r.line, "TABLE expected");
-    // The head: only its name and handle are of use.
+    // The head: its name and handle are of use; the count is written anew,
+    // the rest is kept as read (its values are not read).
     m_cx.SkipRecordBody(&r);
-    const Group* name = r.Find(2);
+    const Group* name = r.Peek(2);
     const Group* handle = r.Find(5);
+    r.Find(70);
+    r.Owner();
     uint64_t fileHandle = 0;
     bool handled = handle != nullptr && dxf::ReadHandle(Trim(handle->value), fileHandle);
     std::string_view table = name != nullptr ? Trim(name->value) : std::string_view();
     if ((table == "VPORT" || table == "VIEW" || table == "UCS" || table == "DIMSTYLE") &&
         m_keptHeads.insert(std::string(table)).second) {
-      // The head of a table kept as read: its name, and its handle (the
-      // first head of a name: the file's table, which the writer writes).
-      Record head;
-      head.type = "TABLE";
-      head.line = r.line;
-      if (handled) head.groups.push_back(*handle);
+      // The head of a table kept as read (the first head of a name: the
+      // file's table, which the writer writes): its name, which the writer
+      // writes again, and the rest as read.
+      r.Restated(2);
       auto kept = std::make_unique<ZcDbKeptObject>();
-      kept->setOriginal("TABLE", {{2, std::string(table)}});
-      KeepRecord(head, 5, std::move(kept));
+      kept->setOriginal(m_cx.Kept(r, "TABLE", true));
+      KeepRecord(r, 5, std::move(kept));
     }
-    if (name != nullptr && handled) {
-      ZcDbObjectId id = table == "LTYPE"          ? m_cx.db->linetypeTableId()
-                        : table == "LAYER"        ? m_cx.db->layerTableId()
-                        : table == "STYLE"        ? m_cx.db->textStyleTableId()
-                        : table == "APPID"        ? m_cx.db->regAppTableId()
-                        : table == "BLOCK_RECORD" ? m_cx.db->blockTableId()
-                                                  : ZcDbObjectId();
-      if (!id.isNull()) m_handles.Wish(id, fileHandle);
+    ZcDbObjectId id = table == "LTYPE"          ? m_cx.db->linetypeTableId()
+                      : table == "LAYER"        ? m_cx.db->layerTableId()
+                      : table == "STYLE"        ? m_cx.db->textStyleTableId()
+                      : table == "APPID"        ? m_cx.db->regAppTableId()
+                      : table == "BLOCK_RECORD" ? m_cx.db->blockTableId()
+                                                : ZcDbObjectId();
+    if (!id.isNull() && m_keptHeads.insert(std::string(table)).second) {
+      r.Find(2);
+      if (handled) m_handles.Wish(id, fileHandle);
+      m_cx.KeepGroups(m_cx.Kept(r, std::string_view(), true), DbInternals::ObjectOf(id));
     }
     for (;;) {
       m_cx.ReadRecordStart(r);
@@ -89,7 +94,7 @@ void TablesReader::Tables() {
         // Their values are kept as the file held them, not read (some
         // programs put names where handles belong).
         m_cx.SkipRecordBody(&r);
-        int handleCode = type == "DIMSTYLE" && r.Find(105) != nullptr ? 105 : 5;
+        int handleCode = type == "DIMSTYLE" && r.Peek(105) != nullptr ? 105 : 5;
         KeepRecord(r, handleCode, KeptObject(r, handleCode, true));
         continue;
       }
@@ -106,8 +111,10 @@ void TablesReader::Tables() {
         auto block = NewRecord<ZcDbBlockTableRecord>(r);
         if (!IsDimensionPicture(block->name())) {
           AddRecord(m_cx.db->blockTableId(), std::move(block), r);
-        } else if (const Group* h = r.Find(5)) {  // made if something names the picture
-          pictureRecords[Utf8ToLower(block->name())] = static_cast<uint64_t>(h->integer);
+        } else {  // made if something names the picture
+          const Group* h = r.Find(5);
+          r.Owner();
+          pictureRecords[Utf8ToLower(block->name())] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r)};
         }
       }
     }
@@ -115,18 +122,9 @@ void TablesReader::Tables() {
 }
 
 std::unique_ptr<ZcDbKeptObject> TablesReader::KeptObject(const Record& r, int handleCode, bool unread) {
-  std::vector<ZcDbKeptObject::Group> groups;
-  bool handled = false;
-  for (const Group& g : r.groups) {
-    if (g.code >= 1000 && !unread) break;
-    if (g.code == handleCode && !handled) {
-      handled = true;
-      continue;
-    }
-    groups.push_back({g.code, dxf::KindOf(g.code) == dxf::Kind::kString ? m_cx.Text(g) : std::string(g.value)});
-  }
+  r.Find(handleCode);
   auto kept = std::make_unique<ZcDbKeptObject>();
-  kept->setOriginal(std::string(r.type).c_str(), std::move(groups));
+  kept->setOriginal(m_cx.Kept(r, r.type, unread));
   if (!unread) XData(kept.get(), r);
   return kept;
 }
@@ -164,6 +162,8 @@ void TablesReader::AppId(const Record& r) {
   CloseOnExit close{made};
   XData(made, r);
   if (const Group* h = r.Find(5)) m_handles.Wish(made->objectId(), static_cast<uint64_t>(h->integer));
+  r.Owner();
+  m_cx.KeepGroups(r, made);
   DbInternals::MoveRecordToEnd(RegAppTableOf(m_cx.db.get()), made);  // where the file has it
 }
 
@@ -172,9 +172,21 @@ void TablesReader::Linetype(const Record& r) {
   ZcDbLinetypeTableRecord* linetype = owned.get();
   linetype->setComments(m_cx.Text(r, 3).c_str());
   std::vector<double> dashes;
+  bool shapes = false;
   for (const Group& g : r.groups) {
-    if (g.code == 49) dashes.push_back(g.real);
-    if (g.code == 74 && g.integer != 0) m_cx.Note("shapes and texts in linetypes are not kept");
+    if (g.code >= 1000) break;
+    if (g.code == 49) {
+      dashes.push_back(g.real);
+      g.use = Group::kHeld;
+      shapes = false;
+    } else if (g.code == 74) {
+      g.use = Group::kHeld;
+      shapes = g.integer != 0;
+      if (shapes) m_cx.Note("shapes and texts in linetypes are not kept");
+    } else if (shapes && (g.code == 75 || g.code == 340 || g.code == 46 || g.code == 50 || g.code == 44 ||
+                          g.code == 45 || g.code == 9)) {
+      g.use = Group::kHeld;  // a shape's or text's: left out with it
+    }
   }
   if (const Group* count = r.Find(73))
     if (count->integer != static_cast<int64_t>(dashes.size()))
@@ -199,7 +211,7 @@ void TablesReader::Layer(const Record& r) {
   m_cx.asRead = AsRead();
   std::unique_ptr<ZcDbLayerTableRecord> owned = NewRecord<ZcDbLayerTableRecord>(r);
   ZcDbLayerTableRecord* layer = owned.get();
-  int64_t flags = r.Int(70);
+  int64_t flags = r.Bits(70, 1 | 2 | 4);
   layer->setIsFrozen(flags & 1);
   layer->setVPDFLT(flags & 2);
   layer->setIsLocked(flags & 4);
@@ -226,17 +238,20 @@ void TablesReader::Layer(const Record& r) {
     m_cx.Check(layer->setLineWeight(static_cast<ZcDb::LineWeight>(w->integer)), r, 370, "the line weight");
   }
   if (const Group* plot = r.Find(290)) layer->setIsPlottable(plot->integer != 0);
+  const Group* linetypeGroup = r.Find(6);
+  std::string linetype = linetypeGroup ? m_cx.Text(*linetypeGroup) : std::string("Continuous");
   XData(layer, r);
   AddRecord(m_cx.db->layerTableId(), std::move(owned), r);
   m_cx.KeepAsRead(layer);
-  std::string linetype = r.Find(6) ? m_cx.Text(r, 6) : std::string("Continuous");
-  m_layerLinetypes.push_back({layer->objectId(), {linetype, r.LineOf(6)}});
+  m_layerLinetypes.push_back(
+      {layer->objectId(), linetype, r.LineOf(6), linetypeGroup ? r.PlaceOf(linetypeGroup) : KeptGroups::kEnd,
+       linetypeGroup != nullptr});
   m_knownLayers.insert(layer->name());
   fileLayers.push_back(layer->name());
 }
 
 void TablesReader::Style(const Record& r) {
-  if (r.Int(70) & 1) {
+  if (const Group* flags = r.Peek(70); flags != nullptr && (flags->integer & 1)) {
     m_cx.Note("shape files in the text style table are not kept");
     return;
   }
@@ -279,7 +294,7 @@ void TablesReader::EnsureLayer(const std::string& name, size_t line) {
   ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_cx.db->layerTableId(), name, line, made);
   if (made) {
     m_cx.Note("layer \"" + name + "\" was not defined: it was added");
-    m_layerLinetypes.push_back({id, {"Continuous", line}});
+    m_layerLinetypes.push_back({id, "Continuous", line, KeptGroups::kEnd, false});
   }
   m_knownLayers.insert(name);
 }
@@ -477,16 +492,27 @@ void TablesReader::Finish() {
   EnsureLayer("0", 0);
   EnsureStyle("Standard", 0);
   EnsureRegApp("ACAD", 0);
-  for (auto& [layerId, linetype] : m_layerLinetypes) {
-    ZcDbObjectId id = RecordId(LinetypeTableOf(m_cx.db.get()), linetype.first.c_str());
+  for (const LayerLinetype& linetype : m_layerLinetypes) {
+    ZcDbObjectId id = RecordId(LinetypeTableOf(m_cx.db.get()), linetype.name.c_str());
     if (id.isNull()) {
-      m_cx.Note("linetype \"" + linetype.first + "\" of a layer was not defined: the layer draws solid lines");
+      m_cx.Note("linetype \"" + linetype.name + "\" of a layer was not defined: the layer draws solid lines");
       id = m_cx.db->continuousLinetype();
     }
     ZcDbLayerTableRecord* layer = nullptr;
-    zcdbOpenObject(layer, layerId, ZcDb::kForWrite);
+    zcdbOpenObject(layer, linetype.layer, ZcDb::kForWrite);
     layer->setLinetypeObjectId(id);
     layer->close();
+    // The file's spelling of the name, while it names that linetype.
+    if (linetype.named && RecordName(id) != linetype.name && SameName(RecordName(id), linetype.name)) {
+      const KeptGroups* kept = DbInternals::KeptGroupsOf(layer);
+      KeptGroups::Builder spelt;
+      bool marked = false;
+      if (kept != nullptr)
+        for (const KeptGroups::Group& g : *kept) spelt.Add(g), marked = marked || g.use == KeptGroups::kMarker;
+      // (Among groups without their markers, its place is any.)
+      spelt.Add(6, linetype.name, KeptGroups::kRestates, marked ? linetype.place : KeptGroups::kEnd);
+      DbInternals::SetKeptGroups(layer, spelt.Take());
+    }
   }
 }
 

@@ -12,33 +12,58 @@ void Writer::Blocks() {
   Raw(0, "SECTION");
   Raw(2, "BLOCKS");
   for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
-    if (r->isErased()) continue;
+    if (r->isErased() || m_unwritten.count(r)) continue;
     auto* block = static_cast<ZcDbBlockTableRecord*>(r);
     HostRead access(block);
     uint64_t handle = block->objectHandle().value();
     bool paper = CString(block->name()).CompareNoCase("*Paper_Space") == 0;
-    auto begin = [&](const char* type, const char* subclass) {
+    auto ends = DbInternals::KeptOf(m_db).blocks.find(block->objectId().slot());
+    bool kept = ends != DbInternals::KeptOf(m_db).blocks.end();
+    auto handles = m_blockHandles.find(block);
+    auto begin = [&](const char* type, const char* subclass, const KeptGroups* groups, uint64_t asRead) {
       Raw(0, type);
-      Hex(5, NewHandle());
-      Hex(330, handle);
+      StartKept(groups);
+      Hex(5, asRead != 0 ? asRead : NewHandle());
+      Owner(handle);
       Marker("AcDbEntity");
       if (paper) Int(67, 1);
-      Raw(8, "0");
+      Default(8, "0");
       Marker(subclass);
     };
-    begin("BLOCK", "AcDbBlockBegin");
+    begin("BLOCK", "AcDbBlockBegin", kept ? &ends->second.begin : nullptr,
+          handles != m_blockHandles.end() ? handles->second.first : 0);
     Str(2, block->name());
-    Int(70, (block->name()[0] == '*' && !block->isLayout() ? 1 : 0) | (block->hasAttributeDefinitions() ? 2 : 0));
+    // Anonymous: a name of "*" but a layout's ("*Paper_Space0" too).
+    std::string folded = Utf8ToLower(block->name());
+    bool anonymous = folded[0] == '*' && folded.rfind("*model_space", 0) != 0 && folded.rfind("*paper_space", 0) != 0;
+    Flags(70, (anonymous ? 1 : 0) | (block->hasAttributeDefinitions() ? 2 : 0));
     Point(10, block->origin());
     Str(3, block->name());
-    Raw(1, "");
+    Default(1, "");
+    EndKept();
     if (!block->isLayout())
       for (ZcDbEntity* e : block->entities())
         if (!e->isErased()) Entity(e, handle, false), Flush();
-    begin("ENDBLK", "AcDbBlockEnd");
+    begin("ENDBLK", "AcDbBlockEnd", kept ? &ends->second.end : nullptr,
+          handles != m_blockHandles.end() ? handles->second.second : 0);
+    EndKept();
   }
   for (const Picture& picture : m_pictures) PictureBlock(picture);
   Raw(0, "ENDSEC");
+}
+
+// How many entities a primitive of a dimension's picture is written as.
+size_t PictureEntities(const GiPrimitive& p) {
+  switch (p.kind) {
+    case GiPrimitiveKind::kPolyline:
+    case GiPrimitiveKind::kPolygon:
+      if (p.kind == GiPrimitiveKind::kPolygon && p.points.size() >= 3 && p.points.size() <= 4) return 1;
+      return p.points.size() > 1 ? p.points.size() - 1 : 0;
+    case GiPrimitiveKind::kCircle:
+    case GiPrimitiveKind::kArc: return 1;
+    case GiPrimitiveKind::kText: return p.points.empty() ? 0 : 1;
+  }
+  return 0;
 }
 
 // A dimension as the drawing opened from the file will hold it (its angles
@@ -71,12 +96,42 @@ std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> DimensionAsRead(const Z
 }
 
 void Writer::Pictures() {
+  // The pictures read with the dimensions that name them: a dimension the
+  // host models names its own while the run did not change it; a picture no
+  // entity names any more is not written.
+  std::unordered_set<const ZcDbObject*> named;
+  auto names = [&](const KeptGroups& groups, bool dimension) {
+    for (const KeptGroups::Group& g : groups) {
+      if (g.use == KeptGroups::kMarker) dimension = g.value == "AcDbDimension";
+      if (dimension && g.code == 2)
+        named.insert(DbInternals::ObjectOf(RecordId(BlockTableOf(m_db), std::string(g.value).c_str())));
+    }
+  };
+  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    HostRead access(e);
+    if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) {
+      ZcDbObjectId picture = e->isModified() ? ZcDbObjectId() : KeptDimensionPicture(e);
+      if (!picture.isNull()) m_keptPictureOf[e] = RecordName(picture), named.insert(DbInternals::ObjectOf(picture));
+      else if (!KeptDimensionPicture(e).isNull())
+        Note("dimensions the run changed are saved with a picture the host draws anew in its own style");
+    } else if (auto* ref = ZcDbBlockReference::cast(e)) {
+      named.insert(DbInternals::ObjectOf(ref->blockTableRecord()));
+    } else if (auto* kept = ZcDbKeptEntity::cast(e)) {
+      names(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
+    } else if (auto* proxy = ZcDbProxyEntity::cast(e)) {
+      names(proxy->groups(), false);
+    }
+  });
+  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).pictures)
+    if (const ZcDbObject* picture = DbInternals::ObjectOf(id); picture != nullptr && !named.count(picture))
+      m_unwritten.insert(picture);
   // The last handle of an object the file holds, in the walk that finds the dimensions.
   uint64_t last = 0;
   std::vector<const ZcDbEntity*> dimensions;
   Held([&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); },
        [&](const ZcDbEntity* e) {
-         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) dimensions.push_back(e);
+         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e))
+           dimensions.push_back(e);
        });
   m_next = last + 1;
   // The records and objects kept as read keep their handles wherever they
@@ -84,8 +139,20 @@ void Writer::Pictures() {
   // the others the same handles again.
   const DrawingKept& kept = DbInternals::KeptOf(m_db);
   for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
-    for (ZcDbObjectId id : *list) m_kept.push_back(id.handle().value());
-  std::sort(m_kept.begin(), m_kept.end());
+    for (ZcDbObjectId id : *list) m_keptHandles.push_back(id.handle().value());
+  // So are those of the BLOCK and ENDBLK of the blocks written, while no
+  // object took them meanwhile.
+  for (const auto& [slot, ends] : kept.blocks) {
+    if (slot->object == nullptr || slot->object->isErased() || m_unwritten.count(slot->object)) continue;
+    std::pair<uint64_t, uint64_t>& handles = m_blockHandles[slot->object];
+    for (auto [from, to] : {std::pair{ends.beginHandle, &handles.first}, std::pair{ends.endHandle, &handles.second}}) {
+      ZcDbObjectId id;
+      if (from == 0 || m_db->getZcDbObjectId(id, false, ZcDbHandle(from)) == Zcad::eOk) continue;
+      *to = from;
+      m_keptHandles.push_back(from);
+    }
+  }
+  std::sort(m_keptHandles.begin(), m_keptHandles.end());
   // A drawing whose handles reach far up may run past those a file keeps:
   // then the free handles below them are given out.
   if (last > dxf::kLastKeptHandle / 2) {
@@ -100,21 +167,32 @@ void Writer::Pictures() {
     do name = "*D" + std::to_string(++number);
     while (!RecordId(blocks, name.c_str()).isNull());
     m_pictureOf[e] = m_pictures.size();
-    m_pictures.push_back(Picture{name, NewHandle(), {}});
-    std::vector<GiPrimitive>& drawn = m_pictures.back().primitives;
+    m_pictures.push_back(Picture{name, NewHandle(), {}, {}});
+    Picture& picture = m_pictures.back();
+    std::vector<GiPrimitive>& drawn = picture.primitives;
     auto asRead = DimensionAsRead(static_cast<const ZcDbDimension*>(e));
     DrawnNow(asRead ? asRead.get() : e, m_graphicsBudget, drawn);
     // The picture is for other programs: a part that runs past the number
     // range is left out of it rather than refuse the save.
     drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const GiPrimitive& p) { return !IsFinite(p); }),
                 drawn.end());
+    // Its entities' handles come next, before any other the save gives out:
+    // the drawing opened from the file holds them, and numbers the rest the
+    // same again.
+    size_t count = 2;  // BLOCK, ENDBLK
+    for (const GiPrimitive& p : drawn) count += PictureEntities(p);
+    for (size_t i = 0; i < count; ++i) picture.handles.push_back(NewHandle());
   }
 }
 
+// Written as the drawing opened from the file writes what it reads of it
+// (the arcs' angles in range, the text's style), so that a save of that
+// drawing, which keeps the picture, is the same.
 void Writer::PictureBlock(const Picture& picture) {
+  size_t next = 0;
   auto start = [&](const char* type, const char* subclass) {
     Raw(0, type);
-    Hex(5, NewHandle());
+    Hex(5, picture.handles[next++]);
     Hex(330, picture.record);
     Marker("AcDbEntity");
     Raw(8, "0");
@@ -153,20 +231,23 @@ void Writer::PictureBlock(const Picture& picture) {
         Normal(p.normal);
         if (p.kind == GiPrimitiveKind::kArc) {
           Marker("AcDbArc");
-          Real(50, Degrees(p.startAngle));
-          Real(51, Degrees(p.startAngle + p.sweep));
+          Real(50, Degrees(NormalizeAngle(p.startAngle)));
+          Real(51, Degrees(NormalizeAngle(p.startAngle + p.sweep)));
         }
         break;
-      case GiPrimitiveKind::kText:
+      case GiPrimitiveKind::kText: {
         if (p.points.empty()) break;
         start("TEXT", "AcDbText");
         Point(10, p.points[0]);
         Real(40, p.height);
         Str(1, p.text);
-        Real(50, Degrees(std::atan2(p.direction.y, p.direction.x)));
+        double rotation = std::atan2(p.direction.y, p.direction.x);
+        if (rotation != 0.0) Real(50, Degrees(rotation));
         if (p.widthFactor != 1.0) Real(41, p.widthFactor);
+        Raw(7, "Standard");
         Marker("AcDbText");
         break;
+      }
     }
   }
   start("ENDBLK", "AcDbBlockEnd");
@@ -188,8 +269,9 @@ void Writer::EntitiesSection() {
 
 void Writer::Common(const ZcDbEntity* e, const char* type, uint64_t owner, bool paper) {
   Raw(0, type);
+  StartKept(e);
   Hex(5, e->objectHandle().value());
-  Hex(330, owner);
+  Owner(owner);
   Properties(e, paper);
 }
 
@@ -215,7 +297,7 @@ void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
 void Writer::Seqend(const ZcDbEntity* owner) {
   Raw(0, "SEQEND");
   Hex(5, NewHandle());
-  Hex(330, owner->objectHandle().value());
+  Owner(owner->objectHandle().value());
   Marker("AcDbEntity");
   Str(8, owner->layer());
 }
@@ -258,7 +340,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Common(e, "LWPOLYLINE", owner, paper);
     Marker("AcDbPolyline");
     Int(90, pline->numVerts());
-    Int(70, pline->isClosed() ? 1 : 0);
+    Flags(70, pline->isClosed() ? 1 : 0);
     if (pline->constantWidth() != 0.0) Real(43, pline->constantWidth());
     if (pline->elevation() != 0.0) Real(38, pline->elevation());
     if (pline->thickness() != 0.0) Real(39, pline->thickness());
@@ -282,7 +364,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Point(10, ZcGePoint3d(0.0, 0.0, pline->elevation()));
     if (pline->thickness() != 0.0) Real(39, pline->thickness());
     static const int typeFlags[] = {0, 2, 4, 4}, curveTypes[] = {0, 0, 5, 6};
-    Int(70, (pline->isClosed() ? 1 : 0) | typeFlags[pline->polyType()]);
+    Flags(70, (pline->isClosed() ? 1 : 0) | typeFlags[pline->polyType()]);
     if (pline->defaultStartWidth() != 0.0) Real(40, pline->defaultStartWidth());
     if (pline->defaultEndWidth() != 0.0) Real(41, pline->defaultEndWidth());
     if (curveTypes[pline->polyType()] != 0) Int(75, curveTypes[pline->polyType()]);
@@ -300,7 +382,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
       if (v->endWidth() != 0.0) Real(41, v->endWidth());
       if (v->bulge() != 0.0) Real(42, v->bulge());
       static const int vertexFlags[] = {0, 16, 8, 1};
-      Int(70, vertexFlags[v->vertexType()]);
+      Flags(70, vertexFlags[v->vertexType()]);
       XData(v);
     }
     return Seqend(e);
@@ -317,8 +399,8 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Marker("AcDbAttributeDefinition");
     Str(3, def->prompt());
     Str(2, def->tag());
-    Int(70, (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) | (def->isVerifiable() ? 4 : 0) |
-                (def->isPreset() ? 8 : 0));
+    Flags(70, (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) | (def->isVerifiable() ? 4 : 0) |
+                  (def->isPreset() ? 8 : 0));
     if (def->fieldLength() != 0) Int(73, def->fieldLength());
     if (def->verticalMode() != ZcDb::kTextBase) Int(74, def->verticalMode());
   } else if (cls == ZcDbBlockReference::desc() || cls == ZcDbTable::desc() || cls == ZcDbMInsertBlock::desc()) {
@@ -350,7 +432,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Normal(n);
     if (cls == ZcDbTable::desc()) {
       Marker("AcDbTable");
-      Int(280, 0);
+      Default(280, "0");
     }
     XData(e);
     if (!attributes) return;
@@ -361,7 +443,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
       TextBody(a);
       Marker("AcDbAttribute");
       Str(2, a->tag());
-      Int(70, (a->isInvisible() ? 1 : 0) | (a->isConstant() ? 2 : 0));
+      Flags(70, (a->isInvisible() ? 1 : 0) | (a->isConstant() ? 2 : 0));
       if (a->fieldLength() != 0) Int(73, a->fieldLength());
       if (a->verticalMode() != ZcDb::kTextBase) Int(74, a->verticalMode());
       XData(a);
@@ -375,7 +457,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Real(40, mtext->textHeight());
     Real(41, mtext->width());
     Int(71, mtext->attachment());
-    Int(72, 1);
+    Default(72, "1");
     LongStr(1, 3, mtext->contents().str());
     Str(7, mtext->textStyleName());
     ZcGeVector3d n = UnitNormalToWrite(e, mtext->normal());
@@ -456,7 +538,7 @@ void Writer::Hatch(const ZcDbHatch* h) {
       for (double d : line.dashes) Real(49, d * scale);
     }
   }
-  Int(98, 0);
+  Default(98, "0");
 }
 
 void Writer::Dimension(const ZcDbDimension* d) {
@@ -465,14 +547,18 @@ void Writer::Dimension(const ZcDbDimension* d) {
   auto* angular = ZcDb3PointAngularDimension::cast(d);
   Marker("AcDbDimension");
   auto picture = m_pictureOf.find(d);
-  if (picture != m_pictureOf.end()) Str(2, m_pictures[picture->second].name);
+  auto kept = m_keptPictureOf.find(d);
+  if (kept != m_keptPictureOf.end())
+    Str(2, kept->second);
+  else if (picture != m_pictureOf.end())
+    Str(2, m_pictures[picture->second].name);
   Point(10, rotated ? rotated->dimLinePoint() : aligned ? aligned->dimLinePoint() : angular->arcPoint());
   ZcGeVector3d normal = UnitNormalToWrite(d, d->normal());
   Point(11, OcsToWrite(d, normal, d->textPosition()));
-  Int(70, rotated ? 0 : aligned ? 1 : 5);
+  Flags(70, rotated ? 0 : aligned ? 1 : 5);
   if (!d->dimensionText().IsEmpty()) Str(1, d->dimensionText());
   if (d->horizontalRotation() != 0.0) Real(51, Degrees(d->horizontalRotation()));
-  Raw(3, "Standard");
+  Default(3, "Standard");
   Normal(normal);
   if (rotated || aligned) {
     Marker("AcDbAlignedDimension");
@@ -501,6 +587,11 @@ void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const st
   for (const DxfGroup& g : groups) {
     if (g.code == 0 || g.code == 5 || g.code >= 1000) continue;
     if (g.code == 100 && g.text != "AcDbEntity" && !ended) ended = true, entityEnd();
+    if (g.code == 100) {
+      Marker(g.text);
+      if (paper && g.text == "AcDbEntity") Int(67, 1);
+      continue;
+    }
     switch (DxfKindOfGroupCode(g.code)) {
       case DxfValueKind::kPoint: Point(g.code, ZcGePoint3d(g.real[0], g.real[1], g.real[2])); break;
       case DxfValueKind::kReal: Real(g.code, g.real[0]); break;
@@ -538,8 +629,9 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
   const ZcRxClass* cls = e->isA();
   std::string what = std::string(cls->name()) + " " + e->objectHandle().ascii();
   Str(0, *cls->dxfName() ? cls->dxfName() : Utf8ToUpper(cls->name()));
+  StartKept(e);
   Hex(5, e->objectHandle().value());
-  Hex(330, owner);
+  Owner(owner);
   DxfGroupFiler groups(m_db);
   ItemFiler items(ZcDb::kFileFiler, m_db);
   Zcad::ErrorStatus es = Zcad::eOk;
@@ -595,8 +687,9 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
 
 void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
   Str(0, p->originalDxfName());
+  StartKept(p);
   Hex(5, p->objectHandle().value());
-  Hex(330, owner);
+  Owner(owner);
   Properties(p, paper);
   if (m_db->saveproxygraphics() && !p->graphics().empty()) {
     // The graphics as read, their layers and linetypes numbered as written now.
@@ -615,31 +708,21 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
         at, why);
     Graphics(graphics);
   }
-  GroupsAsRead(p->groups());
   XData(p);
-}
-
-void Writer::GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups) {
-  for (const ZcDbProxyEntity::Group& g : groups) {
-    if (dxf::KindOf(g.code) == dxf::Kind::kString)
-      Str(g.code, g.value);
-    else
-      Raw(g.code, g.value);
-  }
 }
 
 void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
   // What a file of release 12 held has no subclass markers: so it is written
   // again, whole, for readers that tell the form by the markers.
   auto record = [&](const ZcDbKeptEntity* e, uint64_t ownedBy) {
-    const std::vector<ZcDbProxyEntity::Group>& groups = e->groups();
-    const bool marked =
-        std::any_of(groups.begin(), groups.end(), [](const ZcDbProxyEntity::Group& g) { return g.code == 100; });
+    const KeptGroups& groups = e->groups();
+    const bool marked = std::any_of(groups.begin(), groups.end(),
+                                    [](const KeptGroups::Group& g) { return g.use == KeptGroups::kMarker; });
     Raw(0, e->dxfName());  // as the file held it, bytes and all
+    StartKept(e);
     Hex(5, e->objectHandle().value());
-    Hex(330, ownedBy);
+    Owner(ownedBy);
     Properties(e, paper, marked);
-    GroupsAsRead(groups);
     XData(e);
   };
   record(k, owner);

@@ -6,6 +6,9 @@ namespace host {
 namespace dxfwrite {
 
 void Writer::Header() {
+  // The comments the file began with: the program that wrote it, which
+  // readers may go by for what they correct in its drawings.
+  for (const std::string& comment : DbInternals::KeptOf(m_db).comments) Str(999, comment);
   Raw(0, "SECTION");
   Raw(2, "HEADER");
   auto var = [&](const char* name) { Raw(9, name); };
@@ -21,7 +24,7 @@ void Writer::Header() {
   // it is still the record the drawing names: the variable reads as it did.
   auto name = [&](int code, ZcDbObjectId id) {
     std::string held = RecordName(id);
-    if (asRead != nullptr && asRead->groups.size() == 1 && asRead->groups[0].first == code &&
+    if (asRead != nullptr && !asRead->groups.empty() && asRead->groups[0].first == code &&
         SameName(asRead->groups[0].second, held))
       held = asRead->groups[0].second;
     Str(code, held);
@@ -41,10 +44,13 @@ void Writer::Header() {
       {"$PROXYGRAPHICS", [&] { Int(70, m_db->saveproxygraphics()); }},
   };
   bool written[std::size(modelled)] = {};
+  // The first time the file holds a variable the drawing holds, the
+  // drawing's value, and the groups after the first as read; any other
+  // time, as read.
   auto own = [&](std::string_view variable) {
     for (size_t i = 0; i < std::size(modelled); ++i) {
-      if (variable != modelled[i].first) continue;
-      if (!written[i]) var(modelled[i].first), modelled[i].second();
+      if (variable != modelled[i].first || written[i]) continue;
+      var(modelled[i].first), modelled[i].second();
       written[i] = true;
       return true;
     }
@@ -52,14 +58,12 @@ void Writer::Header() {
   };
   for (const KeptVariable& v : DbInternals::KeptOf(m_db).header) {
     asRead = &v;
-    if (own(v.name)) continue;
-    Str(9, v.name);
-    for (const auto& [code, value] : v.groups) {
-      if (dxf::KindOf(code) == dxf::Kind::kString)
-        Str(code, value);
-      else
-        Raw(code, value);
-    }
+    size_t from = 0;
+    if (own(v.name))
+      from = 1;
+    else
+      Str(9, v.name);
+    for (size_t i = from; i < v.groups.size(); ++i) GroupAsRead(v.groups[i].first, v.groups[i].second);
   }
   asRead = nullptr;
   for (const auto& m : modelled) own(m.first);
@@ -87,14 +91,17 @@ void Writer::Classes() {
     classes.emplace(c.dxfName, Info{c.className, c.appName, c.proxyFlags});
   Raw(0, "SECTION");
   Raw(2, "CLASSES");
+  const std::map<std::string, KeptGroups>& kept = DbInternals::KeptOf(m_db).classGroups;
   for (const auto& [dxfName, info] : classes) {
     Raw(0, "CLASS");
+    auto groups = kept.find(dxfName);
+    StartKept(groups != kept.end() ? &groups->second : nullptr);
     Str(1, dxfName);
     Str(2, info.className);
     Str(3, info.appName);
     Int(90, info.proxyFlags);
-    Int(280, 0);
-    Int(281, 1);
+    Default(280, "0");
+    Default(281, "1");
   }
   Raw(0, "ENDSEC");
 }

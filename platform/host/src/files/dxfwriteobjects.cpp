@@ -31,10 +31,11 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   HostRead access(dictionary);
   std::vector<const ZcDbDictionary*> children;
   Raw(0, "DICTIONARY");
+  StartKept(dictionary);
   Hex(5, dictionary->objectHandle().value());
-  Hex(330, owner);
+  Owner(owner);
   Marker("AcDbDictionary");
-  Int(281, 1);
+  Default(281, "1");
   for (const auto& [key, id] : dictionary->entries()) {
     const ZcDbObject* entry = DbInternals::ObjectOf(id);
     auto* child = ZcDbDictionary::cast(entry);
@@ -43,6 +44,7 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
     Hex(350, id.handle().value());
     if (child != nullptr) children.push_back(child);
   }
+  XData(dictionary);
   for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
 }
 

@@ -39,7 +39,7 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
     holds(table);
     for (ZcDbSymbolTableRecord* r : table->records())
-      if (!r->isErased()) holds(r);
+      if (!r->isErased() && !m_unwritten.count(r)) holds(r);
   }
   std::function<void(const ZcDbDictionary*)> dictionaries = [&](const ZcDbDictionary* dictionary) {
     holds(dictionary);
@@ -49,7 +49,8 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     }
   };
   dictionaries(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()));
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+  ForEachEntity(m_db, [&](ZcDbBlockTableRecord* block, ZcDbEntity* e) {
+    if (m_unwritten.count(block)) return;
     holds(e);
     std::unique_ptr<ZcDbObjectIterator> owned;
     if (auto* pline = ZcDb2dPolyline::cast(e)) owned.reset(pline->vertexIterator());
@@ -62,17 +63,174 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
 }
 
 uint64_t Writer::NewHandle() {
-  while (m_next <= dxf::kLastKeptHandle && std::binary_search(m_kept.begin(), m_kept.end(), m_next)) ++m_next;
+  while (m_next <= dxf::kLastKeptHandle && std::binary_search(m_keptHandles.begin(), m_keptHandles.end(), m_next)) ++m_next;
   if (m_next <= dxf::kLastKeptHandle) return m_next++;
   while (std::binary_search(m_held.begin(), m_held.end(), m_low) ||
-         std::binary_search(m_kept.begin(), m_kept.end(), m_low))
+         std::binary_search(m_keptHandles.begin(), m_keptHandles.end(), m_low))
     ++m_low;
   return m_low++;
+}
+
+// ---------------------------------------------------------------- what records keep
+
+void Writer::StartKept(const ZcDbObject* object) {
+  if (auto* kept = ZcDbKeptObject::cast(object)) return StartKept(&kept->groups(), object);
+  if (auto* kept = ZcDbKeptEntity::cast(object)) return StartKept(&kept->groups(), object);
+  if (auto* proxy = ZcDbProxyEntity::cast(object)) return StartKept(&proxy->groups(), object);
+  StartKept(DbInternals::KeptGroupsOf(object), object);
+}
+
+void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
+  if (!m_keptAt.empty()) EndKept();
+  m_ownCodes.clear();
+  m_place = KeptGroups::kHead;
+  m_keptMarked = false;
+  m_keptChanged = object != nullptr && object->isModified();
+  if (groups == nullptr) return;
+  for (const KeptGroups::Group& g : *groups) {
+    m_keptAt.push_back({g, false});
+    m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
+  }
+}
+
+size_t Writer::FindKept(int code, bool bits) const {
+  for (size_t i = 0; i < m_keptAt.size(); ++i) {
+    const KeptAt& k = m_keptAt[i];
+    if (k.done || k.group.code != code || k.group.use == KeptGroups::kMarker || k.group.use == KeptGroups::kRepeat)
+      continue;
+    if ((k.group.use == KeptGroups::kBits) != bits) continue;
+    if (k.group.place == m_place || (!m_keptMarked && k.group.place == KeptGroups::kEnd)) return i;
+  }
+  return m_keptAt.size();
+}
+
+namespace {
+// Whether two values of a group say the same: names in any letters, numbers
+// and handles by their value.
+bool SaysTheSame(int code, std::string_view a, std::string_view b) {
+  switch (dxf::KindOf(code)) {
+    case dxf::Kind::kString: return SameName(a, b);
+    case dxf::Kind::kReal: {
+      double x = 0.0, y = 0.0;
+      return dxf::ReadReal(a, x) && dxf::ReadReal(b, y) && x == y;
+    }
+    case dxf::Kind::kInteger: {
+      int64_t x = 0, y = 0;
+      return dxf::ReadInteger(a, x) && dxf::ReadInteger(b, y) && x == y;
+    }
+    case dxf::Kind::kHandle: {
+      uint64_t x = 0, y = 0;
+      return dxf::ReadHandle(a, x) && dxf::ReadHandle(b, y) && x == y;
+    }
+    default: return a == b;
+  }
+}
+}  // namespace
+
+bool Writer::Own(int code, std::string_view text) {
+  if (code == 0 || code == 100) return false;
+  m_ownCodes.push_back(code);
+  size_t at = FindKept(code, false);
+  if (at == m_keptAt.size()) return false;
+  KeptAt& k = m_keptAt[at];
+  k.done = true;
+  if (k.group.use == KeptGroups::kRestates) {
+    if (m_keptChanged || !SaysTheSame(code, k.group.value, text)) return false;
+    m_writingKept = true;
+    GroupAsRead(code, k.group.value);
+    m_writingKept = false;
+    return true;
+  }
+  if (k.group.value != text)
+    Note(m_what + " records kept group " + std::to_string(code) + " as read where the host now writes its own value: " +
+         "the file's value was dropped");
+  return false;
+}
+
+void Writer::Default(int code, std::string_view text) {
+  size_t at = Watching() ? FindKept(code, false) : m_keptAt.size();
+  if (at == m_keptAt.size()) return Raw(code, text);
+  m_keptAt[at].done = true;
+  WriteKept(at);
+}
+
+void Writer::Flags(int code, int64_t value) {
+  if (Watching()) {
+    size_t at = FindKept(code, true);
+    if (at != m_keptAt.size()) {
+      int64_t bits = 0;
+      if (dxf::ReadInteger(m_keptAt[at].group.value, bits)) value |= bits;
+      m_keptAt[at].done = true;
+    }
+  }
+  Int(code, value);
+}
+
+void Writer::Marker(std::string_view subclass) {
+  if (Watching()) {
+    size_t at = 0;
+    while (at < m_keptAt.size() && !(m_keptAt[at].group.use == KeptGroups::kMarker && !m_keptAt[at].done &&
+                                     m_keptAt[at].group.value == subclass))
+      ++at;
+    if (at < m_keptAt.size()) {
+      for (size_t i = 0; i < at; ++i)
+        if (!m_keptAt[i].done) m_keptAt[i].done = true, WriteKept(i);
+      m_keptAt[at].done = true;
+      m_place = m_keptAt[at].group.place;
+    }
+  }
+  Raw(100, subclass);
+}
+
+void Writer::Owner(uint64_t owner) {
+  for (size_t i = 0; i < m_keptAt.size(); ++i)
+    if (!m_keptAt[i].done && m_keptAt[i].group.place == KeptGroups::kHead && m_keptAt[i].group.use != KeptGroups::kMarker)
+      m_keptAt[i].done = true, WriteKept(i);
+  Hex(330, owner);
+}
+
+void Writer::EndKept() {
+  for (size_t i = 0; i < m_keptAt.size(); ++i)
+    if (!m_keptAt[i].done) m_keptAt[i].done = true, WriteKept(i);
+  m_keptAt.clear();
+}
+
+void Writer::WriteKept(size_t at) {
+  const KeptGroups::Group& g = m_keptAt[at].group;
+  // What says again what the writer wrote of itself elsewhere in the record
+  // would say it twice.
+  if (g.use == KeptGroups::kRestates &&
+      std::find(m_ownCodes.begin(), m_ownCodes.end(), g.code) != m_ownCodes.end())
+    return;
+  if (g.use == KeptGroups::kRestates && m_keptChanged) {
+    Note(m_what + " records changed in this run leave out kept group " + std::to_string(g.code) +
+         ", which said again what the host now writes anew");
+    return;
+  }
+  m_writingKept = true;
+  GroupAsRead(g.code, g.value);
+  m_writingKept = false;
+}
+
+void Writer::GroupAsRead(int code, std::string_view value) {
+  if (dxf::KindOf(code) == dxf::Kind::kString)
+    Str(code, value);
+  else
+    Raw(code, value);
+}
+
+void Writer::GroupsAsRead(const KeptGroups& groups) {
+  for (const KeptGroups::Group& g : groups) GroupAsRead(g.code, g.value);
+}
+
+void Writer::Note(const std::string& what) {
+  if (m_notes != nullptr && m_noted.insert(what).second) m_notes->push_back(what);
 }
 
 // ---------------------------------------------------------------- extended data
 
 void Writer::XData(const ZcDbObject* object, const double* dimscale, const double* dimlfac) {
+  EndKept();
   resbuf* xdata = object->xData();
   // A dimension's own scale and linear factor open its style override
   // (1000 DSTYLE, 1002 {) in the application "ACAD": the one the extended
@@ -128,12 +286,13 @@ namespace {
 using dxfwrite::SaveError;
 using dxfwrite::Writer;
 
-Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::string* error) {
+Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::string* error,
+                               std::vector<std::string>* notes) {
   if (database == nullptr) return Zcad::eNullObjectPointer;
   std::string failure;
   bool written = false;
   try {
-    if (dxf::GuardedCall(failure, [&] { written = Writer(database, output).Write(); })) {
+    if (dxf::GuardedCall(failure, [&] { written = Writer(database, output, notes).Write(); })) {
       if (written) return Zcad::eOk;
       // The output refused a write: its own reason is the caller's to tell.
       failure.clear();
@@ -147,16 +306,18 @@ Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::
 
 }  // namespace
 
-Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error) {
+Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error,
+                           std::vector<std::string>* notes) {
   std::string written;
   StringOutput output(written);
-  Zcad::ErrorStatus es = WriteDrawing(database, output, error);
+  Zcad::ErrorStatus es = WriteDrawing(database, output, error, notes);
   if (es != Zcad::eOk && error != nullptr && error->empty()) *error = "the text could not be written";
   if (es == Zcad::eOk) text = std::move(written);
   return es;
 }
 
-Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::string* error) {
+Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::string* error,
+                               std::vector<std::string>* notes) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
   if (database == nullptr) return Zcad::eNullObjectPointer;
   // Written as the drawing is walked; the file is replaced only once all of it is written.
@@ -166,7 +327,7 @@ Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::st
       path,
       [&](std::FILE* out) {
         FileOutput output(out);
-        es = WriteDrawing(database, output, &failure);
+        es = WriteDrawing(database, output, &failure, notes);
         // A write the system refused (a full disk) leaves its reason in
         // errno, which the safe save words into its own message.
         return output.Finish() && es == Zcad::eOk;

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "files/dxfcodec.h"
 #include "graphics/proxygraphics.h"
@@ -92,13 +94,15 @@ struct SaveError {
 
 class Writer {
  public:
-  Writer(ZcDbDatabase* db, TextOutput& output)
-      : m_db(db), m_output(output), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
+  Writer(ZcDbDatabase* db, TextOutput& output, std::vector<std::string>* notes = nullptr)
+      : m_db(db), m_output(output), m_notes(notes), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
   // False when the output could not be written.
   bool Write();
 
  private:
-  // Groups.
+  // Groups. Every group the writer writes of itself passes the groups the
+  // record keeps beside its model (Watching): one of the same code in the
+  // same place is that group as the file held it.
   void Code(int code) {
     char line[24];
     m_out.append(line, dxf::CodeLine(line, code) - line);
@@ -108,6 +112,7 @@ class Writer {
     // value kept as read with one there is written without it: as it reads.
     while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (code == 0 || code == 9) Begin(code, text);
+    if (Watching() && Own(code, text)) return;
     char line[256];
     char* end = dxf::CodeLine(line, code);
     if (text.size() < sizeof line - 25) {
@@ -122,6 +127,7 @@ class Writer {
   }
   void Str(int code, std::string_view utf8) {
     if (code == 0 || code == 9) Begin(code, utf8);
+    if (Watching() && Own(code, utf8)) return;
     Code(code);
     AppendEncodedText(m_out, utf8);
     m_out += '\n';
@@ -141,13 +147,17 @@ class Writer {
   void Real(int code, double v) {
     if (!std::isfinite(v)) NotFinite(code, v);
     char line[24 + dxf::kShortestRoom + 2 + 1];
-    char* end = dxf::RealText(dxf::CodeLine(line, code), v);
+    char* value = dxf::CodeLine(line, code);
+    char* end = dxf::RealText(value, v);
+    if (Watching() && Own(code, std::string_view(value, end - value))) return;
     *end++ = '\n';
     m_out.append(line, end - line);
   }
   void Int(int code, int64_t v) {
     char line[24 + 21 + 1];
-    char* end = std::to_chars(dxf::CodeLine(line, code), line + sizeof line - 1, v).ptr;
+    char* value = dxf::CodeLine(line, code);
+    char* end = std::to_chars(value, line + sizeof line - 1, v).ptr;
+    if (Watching() && Own(code, std::string_view(value, end - value))) return;
     *end++ = '\n';
     m_out.append(line, end - line);
   }
@@ -161,6 +171,7 @@ class Writer {
     char* end = std::to_chars(digits, line + sizeof line - 1, v, 16).ptr;
     for (char* p = digits; p < end; ++p)
       if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    if (Watching() && Own(code, std::string_view(digits, end - digits))) return;
     *end++ = '\n';
     m_out.append(line, end - line);
   }
@@ -185,10 +196,41 @@ class Writer {
     }
     m_out += '\n';
   }
-  void Marker(const char* subclass) { Raw(100, subclass); }
+  // A subclass marker: a place among the groups a record keeps.
+  void Marker(std::string_view subclass);
+
+  // The groups the record being written keeps beside its model (or, for
+  // one kept whole, its groups), written in their places: those before the
+  // record's first subclass marker with its owner (Owner), those after a
+  // marker where the writer writes that marker again (Marker), the rest at
+  // the record's end (EndKept), before its extended data. The writer's own
+  // group of the same code in the same place meets the kept one there
+  // (Own): one that says again what the model holds is written as read
+  // while it reads the same; one the model does not hold gives way to the
+  // writer's only where the writer writes what the model holds (a note
+  // names it), and is written where the writer would write a constant
+  // (Default), or merged with the model's bits (Flags).
+  void StartKept(const ZcDbObject* object);
+  void StartKept(const KeptGroups* groups, const ZcDbObject* object = nullptr);
+  bool Watching() const { return !m_keptAt.empty() && !m_writingKept; }
+  // Whether a kept group takes the place of the writer's own `text`.
+  bool Own(int code, std::string_view text);
+  void Default(int code, std::string_view text);
+  void Flags(int code, int64_t value);
+  void Owner(uint64_t owner);
+  void EndKept();
+  // The one way a kept group is written: texts encoded again, handles and
+  // numbers as they are held.
+  void GroupAsRead(int code, std::string_view value);
+  void GroupsAsRead(const KeptGroups& groups);
+  void WriteKept(size_t at);
+  // The kept group of a code in the place being written, not yet written.
+  size_t FindKept(int code, bool bits) const;
+  void Note(const std::string& what);
   // What is being written, for a refusal to name: a record starts at group
   // 0, a header variable at group 9.
   void Begin(int code, std::string_view name) {
+    if (code == 0 && !m_keptAt.empty()) EndKept();
     m_what.assign(name);
     if (code == 0) m_handle = 0;
   }
@@ -224,7 +266,8 @@ class Writer {
   template <class Table, class Record, class F>
   void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
                    const std::function<void(uint64_t)>& tail = {});
-  void TableStart(const char* name, uint64_t handle, int count);
+  // `table`: the table (or head kept as read) whose kept groups it writes.
+  void TableStart(const char* name, const ZcDbObject* table, uint64_t handle, int count);
   // A table the host does not model: its head and records kept as read, and
   // `own` writes a record of the host's when `ownToo` tells so.
   void KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
@@ -247,8 +290,6 @@ class Writer {
   void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
   void Kept(const ZcDbKeptEntity* kept, uint64_t owner, bool paper);
-  // Groups kept as the file held them: texts encoded again, the rest as written.
-  void GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups);
   // `entityEnd` runs where the common entity groups end (before the class's own).
   void DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd);
   // Proxy graphics: the byte count and the bytes in pieces.
@@ -262,6 +303,7 @@ class Writer {
     std::string name;
     uint64_t record;
     std::vector<GiPrimitive> primitives;
+    std::vector<uint64_t> handles;  // of its BLOCK, entities and ENDBLK, in order
   };
   void Pictures();
   void PictureBlock(const Picture& picture);
@@ -271,7 +313,7 @@ class Writer {
   uint64_t m_next = 1;
   uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
   std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order
-  std::vector<uint64_t> m_kept;   // the handles of the records and objects kept as read, in order
+  std::vector<uint64_t> m_keptHandles;  // the handles of the records and objects kept as read, in order
   std::string m_out;
   size_t m_written = 0;       // bytes handed on
   size_t m_seedAt = 0;        // where the handle seed's digits are
@@ -279,8 +321,24 @@ class Writer {
   std::string m_what;         // the record or header variable being written
   uint64_t m_handle = 0;      // that record's handle, 0 before it is written
   bool m_ok = true;
+  std::vector<std::string>* m_notes;
+  std::set<std::string> m_noted;
+  // The kept groups of the record being written, each written yet or not;
+  // the place being written; whether the record's groups have places
+  // (subclass markers) and whether the run changed the record.
+  struct KeptAt {
+    KeptGroups::Group group;
+    bool done;
+  };
+  std::vector<KeptAt> m_keptAt;
+  std::vector<int> m_ownCodes;  // the codes the writer wrote of itself in the record
+  uint8_t m_place = KeptGroups::kHead;
+  bool m_keptMarked = false, m_keptChanged = false, m_writingKept = false;
   std::vector<Picture> m_pictures;
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
+  std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
+  std::unordered_set<const ZcDbObject*> m_unwritten;  // pictures read with dimensions that no entity names now
+  std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read
   std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
   // The graphics the save writes (dimension pictures, proxy graphics) are one
   // pass over the drawing: a drawing that fans out saves whole, with the

@@ -5,19 +5,21 @@ namespace kvx {
 namespace host {
 namespace dxfwrite {
 
-void Writer::TableStart(const char* name, uint64_t handle, int count) {
+void Writer::TableStart(const char* name, const ZcDbObject* table, uint64_t handle, int count) {
   Raw(0, "TABLE");
+  if (table != nullptr) StartKept(table);
   Raw(2, name);
   Hex(5, handle);
-  Raw(330, "0");
+  Owner(0);
   Marker("AcDbSymbolTable");
   Int(70, count);
 }
 
 void Writer::RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass) {
   Raw(0, type);
+  StartKept(record);
   Hex(5, record->objectHandle().value());
-  Hex(330, table);
+  Owner(table);
   Marker("AcDbSymbolTableRecord");
   Marker(subclass);
   Str(2, static_cast<const ZcDbSymbolTableRecord*>(record)->name());
@@ -29,9 +31,9 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
   auto* table = ObjectAs<Table>(tableId);
   std::vector<Record*> live;
   for (ZcDbSymbolTableRecord* r : table->records())
-    if (!r->isErased()) live.push_back(static_cast<Record*>(r));
+    if (!r->isErased() && !m_unwritten.count(r)) live.push_back(static_cast<Record*>(r));
   uint64_t handle = tableId.handle().value();
-  TableStart(name, handle, static_cast<int>(live.size()) + extra);
+  TableStart(name, table, handle, static_cast<int>(live.size()) + extra);
   for (Record* r : live) {
     HostRead access(r);
     body(r, handle);
@@ -49,7 +51,7 @@ void Writer::Tables() {
             [&](uint64_t vports) {
               Raw(0, "VPORT");
               Hex(5, NewHandle());
-              Hex(330, vports);
+              Owner(vports);
               Marker("AcDbSymbolTableRecord");
               Marker("AcDbViewportTableRecord");
               Raw(2, "*Active");
@@ -58,9 +60,9 @@ void Writer::Tables() {
 
   SymbolTable<ZcDbLinetypeTable, ZcDbLinetypeTableRecord>("LTYPE", m_db->linetypeTableId(), [&](auto* r, uint64_t t) {
     RecordStart("LTYPE", r, t, "AcDbLinetypeTableRecord");
-    Int(70, 0);
+    Default(70, "0");
     Str(3, r->comments());
-    Int(72, 65);
+    Default(72, "65");
     Int(73, r->numDashes());
     Real(40, r->patternLength());
     for (int i = 0; i < r->numDashes(); ++i) {
@@ -70,7 +72,7 @@ void Writer::Tables() {
   });
   SymbolTable<ZcDbLayerTable, ZcDbLayerTableRecord>("LAYER", m_db->layerTableId(), [&](auto* r, uint64_t t) {
     RecordStart("LAYER", r, t, "AcDbLayerTableRecord");
-    Int(70, (r->isFrozen() ? 1 : 0) | (r->VPDFLT() ? 2 : 0) | (r->isLocked() ? 4 : 0));
+    Flags(70, (r->isFrozen() ? 1 : 0) | (r->VPDFLT() ? 2 : 0) | (r->isLocked() ? 4 : 0));
     int color = PaletteIndexToWrite(r, r->color());
     Int(62, r->isOff() ? -color : color);
     if (r->color().isByColor()) Int(420, r->color().rgb());
@@ -81,11 +83,11 @@ void Writer::Tables() {
   });
   SymbolTable<ZcDbTextStyleTable, ZcDbTextStyleTableRecord>("STYLE", m_db->textStyleTableId(), [&](auto* r, uint64_t t) {
     RecordStart("STYLE", r, t, "AcDbTextStyleTableRecord");
-    Int(70, 0);
+    Default(70, "0");
     Real(40, r->textSize());
     Real(41, r->xScale());
     Real(50, Degrees(r->obliquingAngle()));
-    Int(71, 0);
+    Default(71, "0");
     Real(42, r->priorSize());
     Str(3, r->fileName());
     Str(4, r->bigFontFileName());
@@ -94,21 +96,21 @@ void Writer::Tables() {
   KeptTable("UCS", nullptr, nullptr);
   SymbolTable<ZcDbRegAppTable, ZcDbRegAppTableRecord>("APPID", m_db->regAppTableId(), [&](auto* r, uint64_t t) {
     RecordStart("APPID", r, t, "AcDbRegAppTableRecord");
-    Int(70, 0);
+    Default(70, "0");
   });
   // The host's one dimension style, so that other programs draw dimensions
   // alike, where the file held no style of its name.
   KeptTable("DIMSTYLE",
             [&](const std::vector<const ZcDbKeptObject*>& kept) {
               for (const ZcDbKeptObject* r : kept)
-                for (const ZcDbKeptObject::Group& g : r->groups())
-                  if (g.code == 2 && CString(g.value.c_str()).CompareNoCase("Standard") == 0) return false;
+                for (const KeptGroups::Group& g : r->groups())
+                  if (g.code == 2 && SameName(g.value, "Standard")) return false;
               return true;
             },
             [&](uint64_t dimstyles) {
               Raw(0, "DIMSTYLE");
               Hex(105, NewHandle());
-              Hex(330, dimstyles);
+              Owner(dimstyles);
               Marker("AcDbSymbolTableRecord");
               Marker("AcDbDimStyleTableRecord");
               Raw(2, "Standard");
@@ -127,7 +129,7 @@ void Writer::Tables() {
         for (const Picture& picture : m_pictures) {
           Raw(0, "BLOCK_RECORD");
           Hex(5, picture.record);
-          Hex(330, t);
+          Owner(t);
           Marker("AcDbSymbolTableRecord");
           Marker("AcDbBlockTableRecord");
           Str(2, picture.name);
@@ -146,13 +148,17 @@ void Writer::KeptTable(const char* name, const std::function<bool(const std::vec
     std::string_view type = kept->dxfName();
     if (type == name) {
       records.push_back(kept);
-    } else if (type == "TABLE" && head == nullptr && !kept->groups().empty() && kept->groups()[0].value == name) {
-      head = kept;
+    } else if (type == "TABLE" && head == nullptr) {
+      for (const KeptGroups::Group& g : kept->groups())
+        if (g.code == 2) {
+          if (g.value == name) head = kept;
+          break;
+        }
     }
   }
   bool withOwn = ownToo && ownToo(records);
   uint64_t handle = head != nullptr ? head->objectHandle().value() : NewHandle();
-  TableStart(name, handle, static_cast<int>(records.size()) + (withOwn ? 1 : 0));
+  TableStart(name, head, handle, static_cast<int>(records.size()) + (withOwn ? 1 : 0));
   if (std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");
   for (const ZcDbKeptObject* r : records) KeptObject(r, std::string_view(name) == "DIMSTYLE" ? 105 : 5);
   if (withOwn) own(handle);

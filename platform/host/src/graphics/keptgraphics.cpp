@@ -16,11 +16,9 @@ namespace host {
 
 namespace {
 
-using Groups = std::vector<ZcDbKeptEntity::Group>;
-
 // A number as the file wrote it; 0 for one the host reads as 0 (too small
 // for a double).
-double Number(const std::string& text) {
+double Number(std::string_view text) {
   double value = 0.0;
   return dxf::ReadReal(text, value) ? value : 0.0;
 }
@@ -28,9 +26,13 @@ double Number(const std::string& text) {
 // The groups of one entity, looked up by code.
 class Fields {
  public:
-  explicit Fields(const Groups& groups) : m_groups(groups) {}
+  explicit Fields(const KeptGroups& groups) {
+    m_groups.reserve(groups.size());
+    for (const KeptGroups::Group& g : groups) m_groups.push_back({g.code, g.value});
+  }
   size_t Size() const { return m_groups.size(); }
   int Code(size_t i) const { return m_groups[i].code; }
+  std::string_view Value(size_t i) const { return m_groups[i].value; }
   double Real(size_t i) const { return Number(m_groups[i].value); }
   // The first group of a code at or after `from`; Size() when there is none.
   size_t Find(int code, size_t from = 0) const {
@@ -77,7 +79,11 @@ class Fields {
   }
 
  private:
-  const Groups& m_groups;
+  struct Group {
+    int code;
+    std::string_view value;
+  };
+  std::vector<Group> m_groups;
 };
 
 void Line(ZcGiWorldDraw* mode, const std::vector<ZcGePoint3d>& points) {
@@ -292,7 +298,7 @@ void Dimension(const ZcDbKeptEntity& entity, ZcGiWorldDraw* mode, const Fields& 
   size_t at = f.Find(2);
   if (at == f.Size()) return;
   ZcDbDatabase* db = DatabaseOf(&entity);
-  ZcDbObjectId id = RecordId(BlockTableOf(db), entity.groups()[at].value.c_str());
+  ZcDbObjectId id = RecordId(BlockTableOf(db), std::string(f.Value(at)).c_str());
   auto* block = ObjectAs<ZcDbBlockTableRecord>(id);
   if (block == nullptr || block->isErased()) return;
   DbInternals::BlockDrawn(block);

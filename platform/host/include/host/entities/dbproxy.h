@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/database/dbmain.h"
+#include "host/database/keptgroups.h"
 #include "host/entities/dbents.h"
 
 // The stand-in for a custom entity whose class is not registered: it keeps
@@ -17,21 +18,17 @@
 // stored with it (proxy graphics).
 class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
   ZCRX_DECLARE_MEMBERS(ZcDbProxyEntity);
-  // One DXF group as the file held it: a text as UTF-8, a number as written.
-  struct Group {
-    int code = 0;
-    std::string value;
-  };
   ZcDbProxyEntity() = default;
 
   const char* originalDxfName() const { return m_dxfName.c_str(); }
   const char* originalClassName() const { return m_className.c_str(); }
   const char* applicationDescription() const { return m_appName.c_str(); }
   int proxyFlags() const { return m_proxyFlags; }
-  // The entity's groups after its common entity data.
-  const std::vector<Group>& groups() const { return m_groups; }
+  // The entity's groups after its common entity data (texts as UTF-8,
+  // numbers as written).
+  const kvx::host::KeptGroups& groups() const { return m_groups; }
   void setOriginal(const char* dxfName, const char* className, const char* appName, int proxyFlags,
-                   std::vector<Group> groups);
+                   kvx::host::KeptGroups groups);
   // The entity's graphics as the file stored them (proxy graphics, checked),
   // their layer and linetype numbers standing for the names given here.
   const std::string& graphics() const { return m_graphics; }
@@ -48,7 +45,7 @@ class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
  private:
   std::string m_dxfName, m_className, m_appName;
   int m_proxyFlags = 0;
-  std::vector<Group> m_groups;
+  kvx::host::KeptGroups m_groups;
   std::string m_graphics;
   std::vector<std::string> m_graphicsLayers, m_graphicsLinetypes;
 };
@@ -63,15 +60,15 @@ class KVX_PLATFORM_API ZcDbProxyEntity : public ZcDbEntity {
 // read.
 class KVX_PLATFORM_API ZcDbKeptEntity : public ZcDbEntity {
   ZCRX_DECLARE_MEMBERS(ZcDbKeptEntity);
-  using Group = ZcDbProxyEntity::Group;
   ZcDbKeptEntity() = default;
   ~ZcDbKeptEntity() override;
   ZcDbKeptEntity(const ZcDbKeptEntity&) = delete;
   ZcDbKeptEntity& operator=(const ZcDbKeptEntity&) = delete;
 
-  const char* dxfName() const { return m_dxfName.c_str(); }
-  const std::vector<Group>& groups() const { return m_groups; }
-  void setOriginal(const char* dxfName, std::vector<Group> groups);
+  const char* dxfName() const { return m_groups.kind().empty() ? "" : m_groups.kind().data(); }
+  // Its kind and its groups.
+  const kvx::host::KeptGroups& groups() const { return m_groups; }
+  void setOriginal(kvx::host::KeptGroups groups);
   // Whether entities follow it in a file, ended by a SEQEND: a polyline's
   // vertices, or what its group 66 announces.
   bool isFollowed() const;
@@ -89,8 +86,7 @@ class KVX_PLATFORM_API ZcDbKeptEntity : public ZcDbEntity {
   void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
 
  private:
-  std::string m_dxfName;
-  std::vector<Group> m_groups;
+  kvx::host::KeptGroups m_groups;
   std::vector<ZcDbKeptEntity*> m_followers;
 };
 
@@ -102,17 +98,16 @@ class KVX_PLATFORM_API ZcDbKeptEntity : public ZcDbEntity {
 // it was read, with its handle.
 class KVX_PLATFORM_API ZcDbKeptObject : public ZcDbObject {
   ZCRX_DECLARE_MEMBERS(ZcDbKeptObject);
-  using Group = ZcDbProxyEntity::Group;
   ZcDbKeptObject() = default;
 
-  const char* dxfName() const { return m_dxfName.c_str(); }
-  const std::vector<Group>& groups() const { return m_groups; }
-  void setOriginal(const char* dxfName, std::vector<Group> groups);
+  const char* dxfName() const { return m_groups.kind().empty() ? "" : m_groups.kind().data(); }
+  // Its kind and its groups.
+  const kvx::host::KeptGroups& groups() const { return m_groups; }
+  void setOriginal(kvx::host::KeptGroups groups);
 
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  private:
-  std::string m_dxfName;
-  std::vector<Group> m_groups;
+  kvx::host::KeptGroups m_groups;
 };

@@ -44,12 +44,16 @@ KVX_PLATFORM_API Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique
                                                   DxfReadReport& report);
 
 // Writes a drawing as DXF text. Fails (eFilerError) when an entity cannot
-// file its fields; `error` then names it.
-KVX_PLATFORM_API Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error = nullptr);
+// file its fields; `error` then names it. `notes` names, each kind once,
+// what the file held that the save left out (a group kept as read where
+// the host now writes its own value).
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error = nullptr,
+                                           std::vector<std::string>* notes = nullptr);
 // Saves a drawing to a file; the file is replaced only once the whole
 // drawing is written.
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path,
-                                               std::string* error = nullptr);
+                                               std::string* error = nullptr,
+                                               std::vector<std::string>* notes = nullptr);
 
 }  // namespace host
 }  // namespace kvx
