@@ -212,7 +212,7 @@ def ezdxf_counts(path):
         name = block.name
         if name.lower() == "*model_space":
             name = "*Model_Space"
-        elif name.lower().startswith("*paper_space"):
+        elif name.lower() == "*paper_space":
             name = "*Paper_Space"
         theirs[name] += len(block)
     ours = collections.Counter({name: len(items) for name, items in entities(path).items()})
@@ -232,9 +232,11 @@ def ezdxf_levels(path):
     doc = ezdxf.readfile(path)
     with open(path, "rb") as f:
         text = f.read()
-    # (ezdxf adds variables a file lacks, new GUIDs among them.)
+    # (ezdxf adds variables a file lacks, new GUIDs among them, and stamps
+    # the times of creation as it loads.)
     header = {name: str(doc.header[name]) for name in doc.header.varnames()
-              if name not in WRITTEN_ANEW and ("\n" + name).encode() in text}
+              if name not in WRITTEN_ANEW and name not in ("$TDCREATE", "$TDUCREATE") and
+              ("\n" + name).encode() in text}
     tables = {t: collections.Counter(r.dxf.name.upper() for r in getattr(doc, t)) for t in TABLES}
     objects = collections.Counter(o.dxftype() for o in doc.objects)
     return header, tables, objects, len(doc.audit().errors)
@@ -368,7 +370,7 @@ def main():
     print("  lost or changed: %d%s" % (sum(n for n, _ in faults), "" if faults else " (none)"))
     for n, k in faults:
         print("    %-44s %7d  (%s)" % (" ".join(str(x) for x in k), n, where[k]))
-    anew = sorted(((n, k) for k, n in groups.items() if isinstance(k, tuple) and k[0] == "anew"),
+    anew = sorted(((n, k) for k, n in groups.items() if isinstance(k, tuple) and k[0] == "anew" and n),
                   key=lambda nk: (-nk[0], str(nk[1])))
     print("  written anew as docs/drawing-format.md lists: %d" % sum(n for n, _ in anew))
     for n, k in anew:

@@ -196,7 +196,7 @@ def records(path):
         elif section in ("BLOCKS", "ENTITIES", "OBJECTS"):
             place = str(block).upper() if section == "BLOCKS" else section
             if kind == "SEQEND":  # written anew with each save: found by what it ends
-                add([("SEQEND", record.first(330))], record)
+                add([("SEQEND", record.first(330)), (section, place, kind)], record)
             else:
                 add(([(section, handle)] if handle else []) + [(section, place, kind)], record)
     return found, handles
@@ -274,6 +274,10 @@ def compare(original, saved, tally, skip=lambda key, record, code: False):
         if twin is None:
             tally[("record lost", section, record.kind)] += 1
             continue
+        if record.kind == "DIMENSION" and isinstance(record.first(70), int) and record.first(70) & 7 == 2 and \
+                isinstance(twin.first(70), int) and twin.first(70) & 7 == 5:
+            tally[("anew", "angular between lines as three-point", section, record.kind, 70)] += 1
+            continue
         mine, xdata = by_code(record)
         theirs, their_xdata = by_code(twin)
         if xdata and len(their_xdata) < len(xdata):
@@ -297,7 +301,7 @@ def compare(original, saved, tally, skip=lambda key, record, code: False):
             other = theirs.get(code, [])
             tally["groups"] += len(values)
             if code == 5 and record.kind in ("BLOCK", "ENDBLK", "SEQEND"):
-                tally[("anew", "handle", section, record.kind, code)] += len(values)
+                tally[("anew", "handle", section, record.kind, code)] += sum(a != b for a, b in zip(values, other))
                 continue
             if code == 330 and record.kind not in ("XRECORD",) and values[:1] != other[:1] and \
                     (section in ("TABLES", "BLOCKS", "ENTITIES") or record.kind == "DICTIONARY"):

@@ -8,14 +8,26 @@
 # takes some minutes. Installs librecad-data when it is missing (as root);
 # works in out/librecad.
 #
-#   scripts/librecad-check.sh           the LibreCAD library
-#   scripts/librecad-check.sh --ezdxf   drawings ezdxf writes with every entity
-#                                       kind it can write, releases 2000 and
-#                                       2018 (scripts/ezdxf-every-kind.py)
-#   scripts/librecad-check.sh FOLDER    every drawing below FOLDER
+#   scripts/librecad-check.sh            the LibreCAD library
+#   scripts/librecad-check.sh --ezdxf    drawings ezdxf writes with every entity
+#                                        kind it can write, releases 2000 and
+#                                        2018 (scripts/ezdxf-every-kind.py), and
+#                                        one rich in objects in every release it
+#                                        writes (scripts/ezdxf-object-rich.py)
+#   scripts/librecad-check.sh --pictures LibreCAD draws the sheets of its library
+#                                        before and after a save; the pixels
+#                                        that differ (scripts/librecad-pictures.py;
+#                                        installs librecad, xvfb, poppler-utils)
+#   scripts/librecad-check.sh FOLDER     every drawing below FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+pictures=
+if [ "${1:-}" = "--pictures" ]; then
+  pictures=1
+  scripts/deps.sh librecad xvfb poppler-utils
+else
+  scripts/deps.sh
+fi
 library=/usr/share/librecad
 work=out/librecad
 if [ "${1:-}" = "--ezdxf" ]; then
@@ -24,6 +36,10 @@ if [ "${1:-}" = "--ezdxf" ]; then
   rm -rf "$library"
   mkdir -p "$library"
   /usr/bin/python3 scripts/ezdxf-every-kind.py "$library" R2000 R2018
+  /usr/bin/python3 scripts/ezdxf-object-rich.py "$library" R12 R2000 R2004 R2007 R2010 R2013 R2018
+elif [ -n "$pictures" ]; then
+  library=/usr/share/librecad/library/sheets
+  work=out/librecad-pictures
 elif [ -n "${1:-}" ]; then
   library=$1
   work=out/drawings-check
@@ -43,4 +59,7 @@ mkdir -p "$work/root"
 # The product folder, as a package puts it on a machine, and a sandbox root
 # for the host's settings.
 cmake --install build --prefix "$work/product" >/dev/null
+if [ -n "$pictures" ]; then
+  exec /usr/bin/python3 scripts/librecad-pictures.py "$work/product/bin/kalvex-host" "$work/root" "$work" "$library"
+fi
 /usr/bin/python3 scripts/drawing-roundtrip.py "$work/product/bin/kalvex-host" "$work/root" "$work" "$library"

@@ -3,7 +3,9 @@
 how many entities of each kind its model space holds, the faults its audit
 found, the linear factor (DIMLFAC) of each dimension, the header variables,
 the records of the VPORT, VIEW, UCS and DIMSTYLE tables (a dimension
-style's DIMLFAC) and how many objects of each kind it holds, as JSON. Ends with
+style's DIMLFAC), how many objects of each kind it holds, each dimension's
+style and the texts of its picture with their heights, and the keys of the
+extension dictionaries that entities and table records reach, as JSON. Ends with
 status 77 when ezdxf is not installed.
 
 Usage: ezdxf_check.py FILE
@@ -29,7 +31,22 @@ records = {"viewports": sorted(v.dxf.name for v in doc.viewports), "views": sort
 objects = {}
 for o in doc.objects:
     objects[o.dxftype()] = objects.get(o.dxftype(), 0) + 1
+# Each dimension's style and what its picture reads, at what height.
+dimensions = []
+for d in doc.modelspace().query("DIMENSION"):
+    block = doc.blocks.get(d.dxf.get("geometry", "")) if d.dxf.get("geometry") else None
+    texts = sorted("%s@%g" % (t.plain_text() if t.dxftype() == "MTEXT" else t.dxf.text,
+                              t.dxf.char_height if t.dxftype() == "MTEXT" else t.dxf.height)
+                   for t in (block or []) if t.dxftype() in ("MTEXT", "TEXT"))
+    dimensions.append("%s %s" % (d.dxf.get("dimstyle", ""), " ".join(texts)))
+# The extension dictionaries that entities and table records reach, by their keys.
+reached = []
+for e in list(doc.modelspace()) + list(doc.layers) + list(doc.block_records):
+    if e.has_extension_dict:
+        reached.append("%s %s" % (e.dxftype(), ",".join(sorted(e.get_extension_dict().keys()))))
+
 print(json.dumps({"errors": [e.message for e in auditor.errors], "entities": kinds,
                   "layers": sorted(layer.dxf.name for layer in doc.layers), "dimlfac": factors,
-                  "header": header, "records": records, "objects": objects},
+                  "header": header, "records": records, "objects": objects, "dimensions": sorted(dimensions),
+                  "extension dictionaries": sorted(reached)},
                  ensure_ascii=False, sort_keys=True))

@@ -59,7 +59,7 @@ Zcad::ErrorStatus ReadGroups(ZcDbDwgFiler* filer, KeptGroups& groups) {
     filer->readUInt16(&usePlace);
     filer->readString(value);
     uint8_t use = static_cast<uint8_t>(usePlace >> 8);
-    if (use > KeptGroups::kRestates) return Zcad::eInvalidInput;
+    if (use > KeptGroups::kRepeatBefore) return Zcad::eInvalidInput;
     read.Add(code, value.str(), static_cast<KeptGroups::Use>(use), static_cast<uint8_t>(usePlace));
   }
   if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();

@@ -121,9 +121,16 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
         }
       continue;
     }
-    KeptGroups::Use use = g.use == Group::kRestated                          ? KeptGroups::kRestates
-                          : std::binary_search(held.begin(), held.end(), g.code) ? KeptGroups::kRepeat
-                                                                                 : KeptGroups::kAsRead;
+    KeptGroups::Use use = KeptGroups::kAsRead;
+    if (g.use == Group::kRestated) {
+      use = KeptGroups::kRestates;
+    } else if (std::binary_search(held.begin(), held.end(), g.code)) {
+      // Before the group the model took, or after it.
+      use = KeptGroups::kRepeat;
+      for (size_t j = i + 1; j < end; ++j)
+        if (r.groups[j].code == g.code && (r.groups[j].use == Group::kHeld || r.groups[j].use == Group::kHeldBits))
+          use = KeptGroups::kRepeatBefore;
+    }
     if (dxf::KindOf(g.code) == dxf::Kind::kString)
       kept.Add(g.code, Text(g), use, place);
     else

@@ -50,8 +50,12 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   r.Bits(70, 1 | 2);
   if (const Group* layer = r.Peek(8); layer != nullptr && !m_cx.Text(*layer).empty())
     m_tables.EnsureLayer(m_cx.Text(*layer), layer->line);
-  DrawingKept::BlockEnds ends{m_cx.Kept(r), KeptGroups()};
-  if (beginHandle != nullptr && &handleOf != &r) ends.beginHandle = static_cast<uint64_t>(beginHandle->integer);
+  // (Its extended data is kept with its groups: the applications it names are the drawing's.)
+  for (const Group& g : r.groups)
+    if (g.code == 1001 && !m_cx.Stored(g).empty()) m_tables.EnsureRegApp(m_cx.Stored(g), g.line);
+  DrawingKept::BlockEnds ends{m_cx.Kept(r, std::string_view(), true), KeptGroups()};
+  // (One the block record took, as in a file without block records, is the record's.)
+  if (beginHandle != nullptr) ends.beginHandle = static_cast<uint64_t>(beginHandle->integer);
   Record e;
   for (;;) {
     m_cx.Release();  // the BLOCK record is not looked at again
@@ -62,7 +66,9 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   }
   if (const Group* endHandle = e.Find(5)) ends.endHandle = static_cast<uint64_t>(endHandle->integer);
   e.Owner();
-  ends.end = m_cx.Kept(e);
+  for (const Group& g : e.groups)
+    if (g.code == 1001 && !m_cx.Stored(g).empty()) m_tables.EnsureRegApp(m_cx.Stored(g), g.line);
+  ends.end = m_cx.Kept(e, std::string_view(), true);
   DbInternals::KeptOf(m_cx.db.get()).blocks[id.slot()] = std::move(ends);
 }
 
@@ -203,21 +209,34 @@ ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const
 // table's own data. Of a class of another program (custom entities, proxies)
 // only the groups before its first subclass are read: the rest is its own.
 void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
-  std::vector<DxfGroup> common;
+  std::vector<DxfGroup> read;
   const Group* colorName = nullptr;
   int64_t paletteIndex = INT64_MIN;  // none
-  std::vector<int> taken;  // the first group of each code is the entity's; a repeat is kept
-  for (const Group& g : r.groups) {
-    if (g.code >= 1000) break;
+  // The last group of each code is the entity's, as other programs read
+  // it; one before it is kept, where it stands.
+  size_t end = 0;
+  for (; end < r.groups.size() && r.groups[end].code < 1000; ++end) {
+    const Group& g = r.groups[end];
     if (g.code == 100 && Trim(g.value) != "AcDbEntity" && (own || Trim(g.value) == "AcDbTable")) break;
-    switch (g.code) {
-      case 8: case 6: case 62: case 420: case 370: case 48: case 60: case 430:
-        if (std::find(taken.begin(), taken.end(), g.code) != taken.end() || g.use != Group::kUnread) continue;
-        taken.push_back(g.code);
-        g.use = Group::kHeld;
-        break;
-      default: continue;
+  }
+  auto common = [](int code) {
+    switch (code) {
+      case 8: case 6: case 62: case 420: case 370: case 48: case 60: case 430: return true;
+      default: return false;
     }
+  };
+  std::vector<const Group*> taken;
+  for (size_t i = end; i-- > 0;) {
+    const Group& g = r.groups[i];
+    if (!common(g.code) || g.use != Group::kUnread ||
+        std::any_of(taken.begin(), taken.end(), [&](const Group* t) { return t->code == g.code; }))
+      continue;
+    taken.push_back(&g);
+    g.use = Group::kHeld;
+  }
+  for (size_t i = 0; i < end; ++i) {
+    const Group& g = r.groups[i];
+    if (std::find(taken.begin(), taken.end(), &g) == taken.end()) continue;
     DxfGroup d;
     d.code = g.code;
     switch (g.code) {
@@ -245,10 +264,10 @@ void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
       case 430: colorName = &g; continue;
       default: continue;
     }
-    common.push_back(std::move(d));
+    read.push_back(std::move(d));
   }
   DxfGroupFiler filer(m_cx.db.get());
-  filer.setGroups(std::move(common));
+  filer.setGroups(std::move(read));
   e->ZcDbEntity::dxfInFields(&filer);
   m_cx.KeepPaletteIndex(e->color(), paletteIndex);
   if (colorName != nullptr) {

@@ -134,7 +134,10 @@ struct Record {
   void Owner() const {
     for (size_t i = 0; i < groups.size() && groups[i].code != 100 && groups[i].code < 1000; ++i) {
       if (groups[i].code == 102 && Trim(groups[i].value).substr(0, 1) == "{") {
-        while (i + 1 < groups.size() && !(groups[i].code == 102 && Trim(groups[i].value) == "}")) ++i;
+        size_t end = i + 1;  // (data without its end is no data)
+        while (end < groups.size() && groups[end].code != 100 && !(groups[end].code == 102 && Trim(groups[end].value) == "}"))
+          ++end;
+        if (end < groups.size() && groups[end].code == 102) i = end;
         continue;
       }
       if (groups[i].code == 330) {

@@ -100,6 +100,7 @@ void Writer::Classes() {
     Str(2, info.className);
     Str(3, info.appName);
     Int(90, info.proxyFlags);
+    Place(91);
     Default(280, "0");
     Default(281, "1");
   }

@@ -35,13 +35,18 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   Hex(5, dictionary->objectHandle().value());
   Owner(owner);
   Marker("AcDbDictionary");
+  // A dictionary that hard-owns its entries (280 1, as read) names them so.
+  bool hard = false;
+  if (const KeptGroups* kept = DbInternals::KeptGroupsOf(dictionary))
+    for (const KeptGroups::Group& g : *kept) hard = hard || (g.code == 280 && g.use == KeptGroups::kAsRead && Trim(g.value) == "1");
+  Place(280);
   Default(281, "1");
   for (const auto& [key, id] : dictionary->entries()) {
     const ZcDbObject* entry = DbInternals::ObjectOf(id);
     auto* child = ZcDbDictionary::cast(entry);
     if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || entry->isErased()) continue;
     Str(3, key);
-    Hex(350, id.handle().value());
+    Hex(hard ? 360 : 350, id.handle().value());
     if (child != nullptr) children.push_back(child);
   }
   XData(dictionary);

@@ -96,7 +96,8 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
 size_t Writer::FindKept(int code, bool bits) const {
   for (size_t i = 0; i < m_keptAt.size(); ++i) {
     const KeptAt& k = m_keptAt[i];
-    if (k.done || k.group.code != code || k.group.use == KeptGroups::kMarker || k.group.use == KeptGroups::kRepeat)
+    if (k.done || k.group.code != code || k.group.use == KeptGroups::kMarker || k.group.use == KeptGroups::kRepeat ||
+        k.group.use == KeptGroups::kRepeatBefore)
       continue;
     if ((k.group.use == KeptGroups::kBits) != bits) continue;
     if (k.group.place == m_place || (!m_keptMarked && k.group.place == KeptGroups::kEnd)) return i;
@@ -130,6 +131,10 @@ bool SaysTheSame(int code, std::string_view a, std::string_view b) {
 bool Writer::Own(int code, std::string_view text) {
   if (code == 0 || code == 100) return false;
   m_ownCodes.push_back(code);
+  // What stood before the group the model took stands before the writer's.
+  for (size_t i = 0; i < m_keptAt.size(); ++i)
+    if (!m_keptAt[i].done && m_keptAt[i].group.code == code && m_keptAt[i].group.use == KeptGroups::kRepeatBefore)
+      m_keptAt[i].done = true, WriteKept(i);
   size_t at = FindKept(code, false);
   if (at == m_keptAt.size()) return false;
   KeptAt& k = m_keptAt[at];
@@ -148,10 +153,15 @@ bool Writer::Own(int code, std::string_view text) {
 }
 
 void Writer::Default(int code, std::string_view text) {
+  if (!Place(code)) Raw(code, text);
+}
+
+bool Writer::Place(int code) {
   size_t at = Watching() ? FindKept(code, false) : m_keptAt.size();
-  if (at == m_keptAt.size()) return Raw(code, text);
+  if (at == m_keptAt.size()) return false;
   m_keptAt[at].done = true;
   WriteKept(at);
+  return true;
 }
 
 void Writer::Flags(int code, int64_t value) {
@@ -183,10 +193,16 @@ void Writer::Marker(std::string_view subclass) {
 }
 
 void Writer::Owner(uint64_t owner) {
-  for (size_t i = 0; i < m_keptAt.size(); ++i)
-    if (!m_keptAt[i].done && m_keptAt[i].group.place == KeptGroups::kHead && m_keptAt[i].group.use != KeptGroups::kMarker)
-      m_keptAt[i].done = true, WriteKept(i);
-  Hex(330, owner);
+  // Other applications' data before the owner; a second owner or handle after them.
+  for (bool repeats : {false, true}) {
+    for (size_t i = 0; i < m_keptAt.size(); ++i) {
+      const KeptAt& k = m_keptAt[i];
+      if (!k.done && k.group.place == KeptGroups::kHead && k.group.use != KeptGroups::kMarker &&
+          (k.group.use == KeptGroups::kRepeat) == repeats)
+        m_keptAt[i].done = true, WriteKept(i);
+    }
+    if (!repeats) Hex(330, owner);
+  }
 }
 
 void Writer::EndKept() {

@@ -36,6 +36,7 @@ namespace dxfwrite {
 using dxf::AppendEncodedText;
 using dxf::Degrees;
 using dxf::ToOcs;
+using dxf::Trim;
 
 inline bool IsZAxis(const ZcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
 
@@ -216,6 +217,9 @@ class Writer {
   // Whether a kept group takes the place of the writer's own `text`.
   bool Own(int code, std::string_view text);
   void Default(int code, std::string_view text);
+  // Writes the kept group of a code here, where the format has it; false
+  // when the record keeps none.
+  bool Place(int code);
   void Flags(int code, int64_t value);
   void Owner(uint64_t owner);
   void EndKept();

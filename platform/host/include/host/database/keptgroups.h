@@ -22,10 +22,11 @@ class KVX_PLATFORM_API KeptGroups {
   // What a kept group is to the writer.
   enum Use : uint8_t {
     kAsRead,    // a group the model does not hold: written back in its place
-    kRepeat,    // one more group of a code the model holds (the model took the first)
+    kRepeat,    // one more group of a code the model holds, after the one the model took
     kMarker,    // a subclass marker (100): the start of a place
     kBits,      // the bits of a flags group the model does not hold
     kRestates,  // says again, in another form, what the model holds: as read while the record is unchanged
+    kRepeatBefore,  // one more group of a code the model holds, before the one it took: written before it
   };
   // Places: before the first subclass marker (the handle's and owner's
   // place), after the marker of that number, and at the record's end (a

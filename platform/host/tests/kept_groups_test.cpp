@@ -1,0 +1,309 @@
+// The groups of a drawing file's records that the host's model does not
+// hold: each record keeps them in their places and a save writes them back,
+// on every level of the file; what the run changes is written anew.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/database/keptgroups.h"
+#include "host/host.h"
+#include "host_fixture.h"
+
+namespace {
+
+using kvx::host::DxfReadReport;
+using kvx::host::KeptGroups;
+
+std::string SourceDir() { return std::getenv("KVX_SOURCE_DIR") ? std::getenv("KVX_SOURCE_DIR") : "."; }
+
+std::string Fixture(const char* name) {
+  std::ifstream in(SourceDir() + "/platform/host/tests/fixtures/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport* report = nullptr) {
+  DxfReadReport own;
+  DxfReadReport& r = report != nullptr ? *report : own;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, r);
+  EXPECT_NE(db, nullptr) << r.error;
+  return db;
+}
+
+std::string Save(ZcDbDatabase& db, std::vector<std::string>* notes = nullptr) {
+  std::string text, error;
+  EXPECT_EQ(kvx::host::WriteDxf(&db, text, &error, notes), Zcad::eOk) << error;
+  return text;
+}
+
+// The save of a drawing opened from `text`, which saves the same again.
+std::string SavedTwice(const std::string& text) {
+  std::unique_ptr<ZcDbDatabase> db = Open(text);
+  if (db == nullptr) return std::string();
+  const std::string first = Save(*db);
+  std::unique_ptr<ZcDbDatabase> again = Open(first);
+  if (again == nullptr) return first;
+  EXPECT_EQ(Save(*again), first);
+  return first;
+}
+
+// What ezdxf reads of a drawing (tests/ezdxf_check.py); false without it.
+bool EzdxfReads(const std::string& text, std::string& output) {
+  if (access("/usr/bin/python3", X_OK) != 0) return false;
+  std::string file = TempPath("kept_groups.dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/ezdxf_check.py " + file + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  output.clear();
+  char buffer[4096];
+  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  int status = pipe != nullptr ? pclose(pipe) : -1;
+  std::remove(file.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) return false;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  return WEXITSTATUS(status) == 0;
+}
+
+template <class T>
+T* OpenByHandle(ZcDbDatabase& db, uint64_t handle) {
+  ZcDbObjectId id;
+  if (db.getZcDbObjectId(id, false, ZcDbHandle(handle)) != Zcad::eOk) return nullptr;
+  T* object = nullptr;
+  zcdbOpenObject(object, id, ZcDb::kForWrite);
+  return object;
+}
+
+bool Noted(const std::vector<std::string>& notes, const char* what) {
+  for (const std::string& note : notes)
+    if (note.find(what) != std::string::npos) return true;
+  return false;
+}
+
+TEST(KeptGroups, PackedGroupsReadBackAsAdded) {
+  const std::string long1(200, 'x'), long2(20000, 'y');
+  struct G {
+    int code;
+    std::string value;
+    KeptGroups::Use use;
+    uint8_t place;
+  } const groups[] = {{102, "{ACAD_XDICTIONARY", KeptGroups::kAsRead, KeptGroups::kHead},
+                      {100, "AcDbEntity", KeptGroups::kMarker, 1},
+                      {440, "33554534", KeptGroups::kAsRead, 1},
+                      {70, "64", KeptGroups::kBits, 2},
+                      {1, "", KeptGroups::kRepeat, 2},
+                      {50, "30.0", KeptGroups::kRestates, 2},
+                      {8, "Стены", KeptGroups::kRepeatBefore, 1},
+                      {-4, long1, KeptGroups::kAsRead, KeptGroups::kEnd},
+                      {1071, long2, KeptGroups::kAsRead, KeptGroups::kEnd}};
+  KeptGroups::Builder builder("XRECORD");
+  for (const G& g : groups) builder.Add(g.code, g.value, g.use, g.place);
+  KeptGroups kept = builder.Take();
+  KeptGroups copy = kept, moved = std::move(kept);
+  for (const KeptGroups* k : {&copy, &moved}) {
+    EXPECT_EQ(k->kind(), "XRECORD");
+    EXPECT_STREQ(k->kind().data(), "XRECORD");
+    ASSERT_EQ(k->size(), std::size(groups));
+    size_t i = 0;
+    for (const KeptGroups::Group& g : *k) {
+      EXPECT_EQ(g.code, groups[i].code) << i;
+      EXPECT_EQ(g.value, groups[i].value) << i;
+      EXPECT_EQ(g.use, groups[i].use) << i;
+      EXPECT_EQ(g.place, groups[i].place) << i;
+      ++i;
+    }
+    EXPECT_LT(k->bytes(), long1.size() + long2.size() + 120);  // a few bytes beside each text
+  }
+  EXPECT_TRUE(kept.empty());
+  EXPECT_TRUE(KeptGroups::Builder().Take().empty());
+}
+
+// Every level of a file keeps what its model does not hold, in its place:
+// the comment the file begins with, document properties (repeated
+// variables), extension dictionaries and reactors on entities, records and
+// a table's head, a layer's plot style, material and other flags, a text
+// style's flags, block records' layouts, units and flags, a block's
+// description, layer and extended data, an entity's material, transparency
+// and shadow mode, an MTEXT's direction, line spacing and angle, extended
+// data and flags of dictionaries, a class's counts. ezdxf reaches the
+// extension dictionaries again, and a second save is the same.
+TEST(KeptGroupsOfAFile, EveryLevelKeepsWhatItsModelDoesNotHold) {
+  const std::string saved = SavedTwice(Fixture("kept-groups.dxf"));
+  ASSERT_EQ(saved.rfind("999\nwritten by hand: groups a model does not hold, on every level\n  0\nSECTION\n", 0), 0u);
+  for (const char* there : {
+           "$CUSTOMPROPERTYTAG\n  1\nProject\n  9\n$CUSTOMPROPERTY\n  1\nHall 7\n  9\n$CUSTOMPROPERTYTAG\n  1\nStage\n"
+           "  9\n$CUSTOMPROPERTY\n  1\nP\n  9\n$CUSTOMPROPERTYTAG\n  1\nSheet\n  9\n$CUSTOMPROPERTY\n  1\n3\n",
+           "MATERIAL\n  2\nAcDbMaterial\n  3\nObjectDBX Classes\n 90\n1153\n 91\n1\n280\n0\n281\n0\n",
+           "LAYER\n  5\n2\n102\n{ACAD_XDICTIONARY\n360\nA0\n102\n}\n330\n0\n100\nAcDbSymbolTable\n",
+           "  2\n0\n 70\n0\n 62\n7\n  6\nContinuous\n370\n-3\n390\nF\n",
+           "  5\n11\n102\n{ACAD_XDICTIONARY\n360\nA1\n102\n}\n330\n2\n100\nAcDbSymbolTableRecord\n100\n"
+           "AcDbLayerTableRecord\n  2\nWalls\n 70\n64\n 62\n3\n  6\nCONTINUOUS\n370\n35\n390\nF\n347\nB0\n",
+           "  2\nStandard\n 70\n4\n 40\n0.0\n 41\n1.0\n 50\n0.0\n 71\n2\n",
+           "  2\nNOTES\n 70\n1\n",
+           "  5\n1F\n102\n{ACAD_XDICTIONARY\n360\nA2\n102\n}\n330\n1\n100\nAcDbSymbolTableRecord\n100\n"
+           "AcDbBlockTableRecord\n  2\n*Model_Space\n340\n22\n 70\n6\n280\n1\n281\n0\n",
+           "BLOCK\n  5\n31\n330\n30\n100\nAcDbEntity\n  8\nWalls\n100\nAcDbBlockBegin\n  2\nDoor\n",
+           "  1\n\n  4\na door of 900\n1001\nNOTES\n1000\nkept with the block\n",
+           "ENDBLK\n  5\n33\n330\n30\n100\nAcDbEntity\n  8\nWalls\n",
+           "LINE\n  5\n40\n102\n{ACAD_REACTORS\n330\nA3\n102\n}\n102\n{ACAD_XDICTIONARY\n360\nA4\n102\n}\n330\n1F\n"
+           "100\nAcDbEntity\n  8\nWalls\n347\nB0\n440\n33554534\n284\n1\n100\nAcDbLine\n",
+           " 71\n7\n 72\n3\n  1\nFirst\\PSecond\n",
+           " 50\n30.0\n 73\n2\n 44\n1.5\n",
+           "NOTES\n350\nA5\n1001\nNOTES\n1000\non the root\n",
+           "  5\nA5\n330\nC\n100\nAcDbDictionary\n280\n1\n281\n0\n  3\nNOTE\n360\nA6\n1001\nNOTES\n1000\non a dictionary in it\n"})
+    EXPECT_NE(saved.find(there), std::string::npos) << there;
+  std::string output;
+  if (!EzdxfReads(saved, output)) return;
+  for (const char* there : {"\"errors\": []", "\"extension dictionaries\": [\"BLOCK_RECORD NOTE\", \"LAYER NOTE\", \"LINE NOTE\"]"})
+    EXPECT_NE(output.find(there), std::string::npos) << there << " in " << output;
+}
+
+// Groups before the record's first subclass marker, in an unknown
+// subclass, repeated, in an unusual order, or of a code the writer writes
+// too: each record opens, saves, and saves the same again.
+TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
+  const std::string base = Fixture("kept-groups.dxf");
+  const std::string at = "  0\nCIRCLE\n";
+  ASSERT_NE(base.find(at), std::string::npos);
+  struct Case {
+    const char* what;
+    const char* record;
+    const char* saved;  // in the first save
+  } const cases[] = {
+      {"markers in reverse order",
+       "  0\nLINE\n  5\n50\n330\n1F\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"
+       "100\nAcDbEntity\n  8\n0\n440\n5\n",
+       "440\n5\n"},
+      {"an owner and a handle twice",
+       "  0\nLINE\n  5\n51\n330\n1F\n330\nA3\n  5\n52\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n"
+       " 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n",
+       "330\n1F\n330\nA3\n  5\n52\n"},
+      {"other applications' data without its end",
+       "  0\nLINE\n  5\n53\n102\n{OPEN\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+       " 11\n1.0\n 21\n1.0\n 31\n0.0\n",
+       "102\n{OPEN\n"},
+      {"groups of codes the writer writes of itself",
+       "  0\nMTEXT\n  5\n54\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbMText\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+       " 40\n2.5\n 71\n1\n 72\n5\n 72\n1\n 66\n1\n  3\npiece \n  1\nend\n 11\n0.0\n 21\n1.0\n 31\n0.0\n 50\n0.0\n",
+       " 72\n5\n"},
+      {"flags the model holds in part, twice",
+       "  0\nLWPOLYLINE\n  5\n55\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n129\n 70\n2\n"
+       " 10\n0.0\n 20\n0.0\n 91\n7\n 10\n1.0\n 20\n0.0\n 91\n8\n",
+       " 70\n129\n"},
+      {"a kept marker the writer does not write, with its groups",
+       "  0\nCIRCLE\n  5\n56\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+       " 40\n1.0\n100\nAcDbCircleOfAnother\n 40\n2.0\n 10\n9.0\n",
+       "100\nAcDbCircleOfAnother\n 40\n2.0\n 10\n9.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = base;
+    text.insert(text.find(at), c.record);
+    const std::string saved = SavedTwice(text);
+    EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
+  }
+}
+
+// Handles in kept groups name what they named, under the handle the
+// drawing gave it: a dictionary whose handle lies above those a drawing
+// keeps gets a new one, and the line's extension dictionary names that.
+TEST(KeptGroupsOfAFile, HandlesInKeptGroupsNameWhatTheyNamedUnderItsNewHandle) {
+  std::string text = Fixture("kept-groups.dxf");
+  for (const std::string& from : {std::string("360\nA4\n"), std::string("  5\nA4\n"), std::string("330\nA4\n")}) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), from.substr(0, 4) + "40000000000000A4\n");
+  }
+  std::unique_ptr<ZcDbDatabase> db = Open(text);
+  ASSERT_NE(db, nullptr);
+  auto* line = OpenByHandle<ZcDbLine>(*db, 0x40);
+  ASSERT_NE(line, nullptr);
+  line->close();
+  const std::string saved = Save(*db);
+  const size_t at = saved.find("{ACAD_XDICTIONARY\n360\n", saved.find("LINE\n  5\n40\n"));
+  ASSERT_NE(at, std::string::npos);
+  std::string named = saved.substr(at + 22, saved.find('\n', at + 22) - at - 22);
+  EXPECT_NE(named, "40000000000000A4");
+  EXPECT_NE(saved.find("DICTIONARY\n  5\n" + named + "\n330\n40\n"), std::string::npos) << named;
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
+}
+
+// What the run changes is the host's to write: a layer frozen keeps the
+// flags the model does not hold; an MTEXT turned writes its own direction,
+// and the angle the file held, which said otherwise, is left out with a
+// note; a second save is the same.
+TEST(KeptGroupsOfAFile, WhatTheRunChangesIsWrittenAnewBesideWhatIsKept) {
+  std::unique_ptr<ZcDbDatabase> db = Open(Fixture("kept-groups.dxf"));
+  ASSERT_NE(db, nullptr);
+  auto* walls = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x11);
+  ASSERT_NE(walls, nullptr);
+  walls->setIsFrozen(true);
+  walls->close();
+  auto* text = OpenByHandle<ZcDbMText>(*db, 0x42);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->setRotation(kvx::host::kPi / 2), Zcad::eOk);
+  text->close();
+  std::vector<std::string> notes;
+  const std::string saved = Save(*db, &notes);
+  EXPECT_NE(saved.find("  2\nWalls\n 70\n65\n"), std::string::npos);
+  const size_t mtext = saved.find("MTEXT\n  5\n42\n");
+  ASSERT_NE(mtext, std::string::npos);
+  const std::string record = saved.substr(mtext, saved.find("  0\n", mtext) - mtext);
+  EXPECT_EQ(record.find("\n 50\n"), std::string::npos) << record;
+  EXPECT_NE(record.find(" 72\n3\n"), std::string::npos) << record;
+  EXPECT_NE(record.find(" 73\n2\n 44\n1.5\n"), std::string::npos) << record;
+  EXPECT_TRUE(Noted(notes, "group 50")) << (notes.empty() ? "" : notes.front());
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
+}
+
+// A drawing in metres whose dimensions are of a style of their own (text
+// 0.35, arrows 0.25, DIMLFAC 1000) saves them naming that style, with the
+// pictures that read 6000 and 4000 at 0.35. A dimension the run moved is
+// saved with a picture the host draws anew (noted); its old picture goes.
+TEST(KeptGroupsOfAFile, ADimensionKeepsItsStyleAndPictureWhileUnchanged) {
+  const std::string text = Fixture("dimension-style-metres.dxf");
+  const std::string saved = SavedTwice(text);
+  for (const char* there : {"DIMENSION\n  5\n70\n", "  2\n*D1\n", "  2\n*D2\n", "  1\n6000\n", "  1\n4000\n",
+                            " 40\n0.35\n", "  3\nMetric\n"})
+    EXPECT_NE(saved.find(there), std::string::npos) << there;
+  EXPECT_EQ(saved.find("  3\nStandard\n"), std::string::npos);
+  std::string output;
+  if (EzdxfReads(saved, output)) {
+    EXPECT_NE(output.find("\"dimensions\": [\"Metric 4000@0.35\", \"Metric 6000@0.35\"]"), std::string::npos) << output;
+  }
+
+  std::unique_ptr<ZcDbDatabase> db = Open(text);
+  ASSERT_NE(db, nullptr);
+  auto* moved = OpenByHandle<ZcDbRotatedDimension>(*db, 0x70);
+  ASSERT_NE(moved, nullptr);
+  ZcGeMatrix3d down;
+  down.setToTranslation(ZcGeVector3d(0.0, -1.0, 0.0));
+  ASSERT_EQ(moved->transformBy(down), Zcad::eOk);
+  moved->close();
+  std::vector<std::string> notes;
+  const std::string edited = Save(*db, &notes);
+  EXPECT_TRUE(Noted(notes, "a picture the host draws anew")) << (notes.empty() ? "" : notes.front());
+  const size_t at = edited.find("DIMENSION\n  5\n70\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::string dimension = edited.substr(at, edited.find("  0\n", at) - at);
+  EXPECT_EQ(dimension.find("  2\n*D1\n"), std::string::npos) << dimension;
+  EXPECT_NE(dimension.find("  3\nMetric\n"), std::string::npos) << dimension;
+  EXPECT_EQ(edited.find("  2\n*D1\n"), std::string::npos);  // nothing names the old picture: it is not saved
+  EXPECT_NE(edited.find("  2\n*D2\n"), std::string::npos);
+  std::unique_ptr<ZcDbDatabase> again = Open(edited);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), edited);
+}
+
+}  // namespace
