@@ -2,17 +2,19 @@
 """Writes an ASCII DXF drawing (release 2000) of N entities for the drawing-file
 benchmarks, the way another CAD program writes one: every object with its
 handle and owner, entities in turn lines, arcs, circles, texts and light-weight
-polylines, spread over a grid and over 20 layers. The standard library alone;
-the same N gives the same file.
+polylines, spread over a grid and over 20 layers; or, with --xrecords, N
+xrecords of five groups each (a text, a real, two integers and a handle) in a
+dictionary of the named objects dictionary, as applications keep their data
+in a drawing. The standard library alone; the same N gives the same file.
 
-Usage: make_drawing.py N FILE
+Usage: make_drawing.py [--xrecords] N FILE
 """
 import sys
 
 LAYERS = ["0"] + ["Слой %02d" % i for i in range(1, 20)]
 
 
-def main(count, path):
+def main(count, path, xrecords=False):
     out = []
     w = out.append
     handle = [0x100]
@@ -66,7 +68,7 @@ def main(count, path):
     group(0, "ENDSEC")
 
     group(0, "SECTION"), group(2, "ENTITIES")
-    for i in range(count):
+    for i in range(0 if xrecords else count):
         x, y = (i % 1000) * 10.0 + 0.125, (i // 1000) * 10.0 + 0.375
         kind = i % 5
         name = ("LINE", "ARC", "CIRCLE", "TEXT", "LWPOLYLINE")[kind]
@@ -89,7 +91,21 @@ def main(count, path):
     group(0, "ENDSEC")
 
     group(0, "SECTION"), group(2, "OBJECTS")
-    group(0, "DICTIONARY"), group(5, new_handle()), group(330, "0"), group(100, "AcDbDictionary"), group(281, 1)
+    root = new_handle()
+    group(0, "DICTIONARY"), group(5, root), group(330, "0"), group(100, "AcDbDictionary"), group(281, 1)
+    if xrecords:
+        notes = new_handle()
+        group(3, "KALVEX_NOTES"), group(350, notes)
+        first = handle[0] + 1
+        handles = ["%X" % (first + i) for i in range(count)]
+        group(0, "DICTIONARY"), group(5, notes), group(330, root), group(100, "AcDbDictionary"), group(281, 1)
+        for i, h in enumerate(handles):
+            group(3, "NOTE%06d" % i), group(350, h)
+        handle[0] += count
+        for i, h in enumerate(handles):
+            group(0, "XRECORD"), group(5, h), group(330, notes), group(100, "AcDbXrecord"), group(280, 1)
+            group(1, "Отметка %d" % i), group(40, (i % 1000) * 0.125), group(70, i % 7), group(90, i)
+            group(330, handles[i - 1])
     group(0, "ENDSEC")
     group(0, "EOF")
     header = ("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_1251\n"
@@ -100,4 +116,5 @@ def main(count, path):
 
 
 if __name__ == "__main__":
-    main(int(sys.argv[1]), sys.argv[2])
+    arguments = [a for a in sys.argv[1:] if a != "--xrecords"]
+    main(int(arguments[0]), arguments[1], "--xrecords" in sys.argv)

@@ -340,6 +340,16 @@ struct DbInternals {
   static void ForEachOwned(const ZcDbObject* object, const std::function<void(ZcDbObject*)>& visit) {
     object->forEachOwned(visit);
   }
+  // Makes an object of the dictionary's database that no owner holds an
+  // entry of the dictionary (a drawing file's reader joins the objects it
+  // reads to the drawing before it knows the dictionaries that hold them);
+  // eDuplicateKey for a key in use.
+  static Zcad::ErrorStatus AdoptEntry(ZcDbDictionary* dictionary, const std::string& key, ZcDbObject* object);
+  // A dictionary's entries in order (as entries() gives them, without a copy of them all).
+  static void ForEachEntry(const ZcDbDictionary* dictionary,
+                           const std::function<void(const std::string&, const ZcDbObject*)>& visit) {
+    for (const auto& entry : dictionary->m_entries) visit(entry.second.first, entry.second.second);
+  }
   // Adds a record to a table's records without the open protocol.
   static void AppendRecord(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record) { table->Append(record); }
   static ZcDbSymbolTableRecord* FindRecord(const ZcDbSymbolTable* table, const char* name, bool includeErased) {

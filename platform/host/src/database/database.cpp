@@ -158,6 +158,16 @@ const KeptGroups* DbInternals::KeptGroupsOf(const ZcDbObject* object) {
 
 DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_impl->kept; }
 
+Zcad::ErrorStatus DbInternals::AdoptEntry(ZcDbDictionary* dictionary, const std::string& key, ZcDbObject* object) {
+  if (key.empty()) return Zcad::eInvalidInput;
+  if (object->m_database != dictionary->m_database || !object->m_owner.isNull()) return Zcad::eAlreadyInDb;
+  std::string folded = kvx::Utf8ToLower(key.c_str());
+  if (dictionary->m_entries.count(folded)) return Zcad::eDuplicateKey;
+  dictionary->m_entries[folded] = {key, object};
+  object->m_owner = dictionary->m_id;
+  return Zcad::eOk;
+}
+
 void DbInternals::ReadUnchanged(ZcDbDatabase* database) {
   for (ObjectSlot& slot : database->m_impl->slots)
     if (slot.object != nullptr) slot.object->m_modified = false;

@@ -2,6 +2,9 @@
 #include "host/database/keptgroups.h"
 
 #include <cstring>
+#include <new>
+
+#include "host/runtime/rx.h"
 
 namespace kvx {
 namespace host {
@@ -9,6 +12,14 @@ namespace host {
 namespace {
 
 constexpr size_t kHeader = 10;  // byte size, group count, kind length (the kind and a NUL follow)
+
+// The memory of the groups comes from where the host's objects come from:
+// the arena of a drawing being read, else the heap.
+char* Allocate(size_t size) {
+  void* p = ZcHeapOperators::allocRawMem(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<char*>(p);
+}
 
 uint32_t Read32(const char* p) {
   uint32_t v;
@@ -49,8 +60,12 @@ void KeptGroups::Iterator::Load() {
 KeptGroups::KeptGroups(const KeptGroups& other) {
   if (other.m_data == nullptr) return;
   size_t n = other.bytes();
-  m_data = new char[n];
+  m_data = Allocate(n);
   std::memcpy(m_data, other.m_data, n);
+}
+
+KeptGroups::~KeptGroups() {
+  if (m_data != nullptr) ZcHeapOperators::freeRawMem(m_data);
 }
 
 KeptGroups& KeptGroups::operator=(const KeptGroups& other) {
@@ -60,7 +75,7 @@ KeptGroups& KeptGroups::operator=(const KeptGroups& other) {
 
 KeptGroups& KeptGroups::operator=(KeptGroups&& other) noexcept {
   if (this != &other) {
-    delete[] m_data;
+    if (m_data != nullptr) ZcHeapOperators::freeRawMem(m_data);
     m_data = other.m_data;
     other.m_data = nullptr;
   }
@@ -86,12 +101,16 @@ KeptGroups::Iterator KeptGroups::end() const {
   return Iterator(m_data + bytes(), m_data + bytes());
 }
 
-KeptGroups::Builder::Builder(std::string_view kind) {
+KeptGroups::Builder::Builder(std::string_view kind, size_t bytes) { Reset(kind, bytes); }
+
+void KeptGroups::Builder::Reset(std::string_view kind, size_t bytes) {
+  m_bytes.reserve(kHeader + kind.size() + 1 + bytes);
   m_bytes.assign(8, '\0');
   if (kind.size() > UINT16_MAX) kind = kind.substr(0, UINT16_MAX);
   Append16(m_bytes, static_cast<uint16_t>(kind.size()));
   m_bytes += kind;
   m_bytes += '\0';  // so that the kind reads as a C string too
+  m_count = 0;
 }
 
 void KeptGroups::Builder::Add(int code, std::string_view value, Use use, uint8_t place) {
@@ -114,7 +133,7 @@ KeptGroups KeptGroups::Builder::Take() {
   uint32_t size = static_cast<uint32_t>(m_bytes.size());
   std::memcpy(&m_bytes[0], &size, sizeof size);
   std::memcpy(&m_bytes[4], &m_count, sizeof m_count);
-  kept.m_data = new char[m_bytes.size()];
+  kept.m_data = Allocate(m_bytes.size());
   std::memcpy(kept.m_data, m_bytes.data(), m_bytes.size());
   m_bytes.assign(kHeader + 1, '\0');  // the next one has no kind
   m_count = 0;

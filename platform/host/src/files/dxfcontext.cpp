@@ -101,7 +101,10 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
   for (size_t i = 0; i < end; ++i)
     if (r.groups[i].use == Group::kHeld || r.groups[i].use == Group::kHeldBits) held.push_back(r.groups[i].code);
   std::sort(held.begin(), held.end());
-  KeptGroups::Builder kept(kind);
+  size_t bytes = kind.size();
+  for (size_t i = 0; i < end; ++i) bytes += r.groups[i].value.size() + 6;
+  KeptGroups::Builder& kept = m_builder;
+  kept.Reset(kind, bytes);
   uint8_t place = marked ? KeptGroups::kHead : KeptGroups::kEnd, markers = 0;
   bool any = false;
   for (size_t i = 0; i < end; ++i) {

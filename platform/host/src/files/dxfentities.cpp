@@ -217,26 +217,21 @@ void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   size_t end = 0;
   for (; end < r.groups.size() && r.groups[end].code < 1000; ++end) {
     const Group& g = r.groups[end];
-    if (g.code == 100 && Trim(g.value) != "AcDbEntity" && (own || Trim(g.value) == "AcDbTable")) break;
+    if (g.code == 100 && (own || Trim(g.value) == "AcDbTable") && Trim(g.value) != "AcDbEntity") break;
   }
-  auto common = [](int code) {
-    switch (code) {
-      case 8: case 6: case 62: case 420: case 370: case 48: case 60: case 430: return true;
-      default: return false;
-    }
-  };
-  std::vector<const Group*> taken;
+  static const int kCommon[] = {8, 6, 62, 420, 370, 48, 60, 430};
+  const Group* taken[std::size(kCommon)] = {};
   for (size_t i = end; i-- > 0;) {
     const Group& g = r.groups[i];
-    if (!common(g.code) || g.use != Group::kUnread ||
-        std::any_of(taken.begin(), taken.end(), [&](const Group* t) { return t->code == g.code; }))
-      continue;
-    taken.push_back(&g);
-    g.use = Group::kHeld;
+    for (size_t k = 0; k < std::size(kCommon); ++k)
+      if (g.code == kCommon[k] && taken[k] == nullptr && g.use == Group::kUnread) {
+        taken[k] = &g;
+        g.use = Group::kHeld;
+      }
   }
   for (size_t i = 0; i < end; ++i) {
     const Group& g = r.groups[i];
-    if (std::find(taken.begin(), taken.end(), &g) == taken.end()) continue;
+    if (std::find(std::begin(taken), std::end(taken), &g) == std::end(taken)) continue;
     DxfGroup d;
     d.code = g.code;
     switch (g.code) {

@@ -280,21 +280,27 @@ void HandleMap::KeptHandles() {
     return found;
   };
   // The groups with their handles turned into the drawing's; empty when
-  // none holds a handle.
+  // none names another handle now (what most come to: the file's handles
+  // are the drawing's).
+  std::vector<std::string> values;
   auto mapped = [&](const KeptGroups& groups) {
-    bool any = false;
-    for (const KeptGroups::Group& g : groups)
-      any = any || (g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle);
-    if (!any) return KeptGroups();
-    KeptGroups::Builder builder(groups.kind());
-    for (KeptGroups::Group g : groups) {
-      std::string value(g.value);
+    values.clear();
+    bool changed = false;
+    for (const KeptGroups::Group& g : groups) {
+      values.emplace_back(g.value);
       // (A group 5 left is no handle: a dimension style's arrow block.)
-      if (g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle && g.code != 5 && g.code != 105 &&
-          !map(value))
+      if (g.use == KeptGroups::kMarker || dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105)
+        continue;
+      if (!map(values.back()))
         m_cx.Note("handles of records, objects and entities kept as read that name nothing the drawing holds were "
                   "written as none (0)");
-      g.value = value;
+      changed = changed || values.back() != g.value;
+    }
+    if (!changed) return KeptGroups();
+    KeptGroups::Builder builder(groups.kind());
+    size_t i = 0;
+    for (KeptGroups::Group g : groups) {
+      g.value = values[i++];
       builder.Add(g);
     }
     return builder.Take();
@@ -304,9 +310,11 @@ void HandleMap::KeptHandles() {
   };
   for (std::vector<ZcDbObjectId>* list : {&keptRecords, &keptObjects}) {
     for (ZcDbObjectId id : *list) {
-      ZcDbKeptObject* kept = nullptr;
-      if (!open(id, kept)) continue;
-      if (KeptGroups groups = mapped(kept->groups()); !groups.empty()) kept->setOriginal(std::move(groups));
+      auto* kept = ObjectAs<ZcDbKeptObject>(id);
+      if (kept == nullptr) continue;
+      KeptGroups groups = mapped(kept->groups());
+      if (groups.empty() || !open(id, kept)) continue;
+      kept->setOriginal(std::move(groups));
       kept->close();
     }
   }

@@ -9,25 +9,12 @@ namespace dxfread {
 
 namespace {
 
-// A dictionary's record, kept with its own copy of the text till every
-// object of the section is read: only then is it known whether it is one of
-// the drawing's dictionaries.
-struct DictionaryRecord {
+// A dictionary's record, its text kept till every object of the section is
+// read: only then is it known whether it is one of the drawing's
+// dictionaries. Its entries are read from the text one at a time.
+struct DictionaryText {
   std::string text;
-  Record record;
-  explicit DictionaryRecord(const Record& r) : record(r) {
-    size_t size = 0;
-    for (const Group& g : r.groups) size += g.value.size();
-    text.reserve(size + r.type.size());
-    text.append(r.type);
-    for (const Group& g : r.groups) text.append(g.value);
-    size_t at = r.type.size();
-    record.type = std::string_view(text).substr(0, at);
-    for (Group& g : record.groups) {
-      g.value = std::string_view(text).substr(at, g.value.size());
-      at += g.value.size();
-    }
-  }
+  size_t line;
 };
 
 }  // namespace
@@ -35,89 +22,138 @@ struct DictionaryRecord {
 // The named objects dictionary and the dictionaries it reaches through
 // dictionaries are the drawing's dictionaries; every other object is kept as
 // read, in the file's order, an entry of those dictionaries in its place.
-// Objects are made as they are read, so that their text may go; the
-// dictionaries wait for the end of the section.
+// Objects join the drawing as they are read, so that their text may go; the
+// dictionaries wait for the end of the section, when it is known which are
+// the drawing's.
 void ObjectsReader::Objects() {
-  struct Item {
-    std::unique_ptr<ZcDbKeptObject> kept;  // null for a dictionary (below) or an object left out
-    std::unique_ptr<DictionaryRecord> dictionary;
-    Record handle;  // its handle group alone, for the handle map
+  struct Dictionary {
+    DictionaryText text;
+    Record handle;  // its handle group alone, as the handle map takes a record's
+    size_t at;      // its place among the objects kept, should it be one
     bool placed = false;
   };
-  std::vector<Item> items;
-  std::unordered_map<uint64_t, size_t> byHandle;
+  std::vector<Dictionary> dictionaries;
+  std::unordered_map<uint64_t, size_t> dictionaryOf;  // by handle: the first
+  std::vector<ZcDbObjectId>& kept = m_handles.keptObjects;  // in the file's order
+  std::vector<uint64_t> read;  // the handles of the objects read here, sorted below
   Record r;
   for (;;) {
     m_cx.Release();
-    m_cx.ReadRecord(r);
-    if (r.type == "ENDSEC") break;
-    Item item;
-    if (const Group* h = r.Peek(5)) {
-      item.handle.groups.push_back(*h);
-      byHandle.emplace(h->integer, items.size());
+    size_t start = m_cx.lexer.KeepFrom();
+    m_cx.ReadRecordStart(r);
+    if (r.type == "DICTIONARY") {
+      // Its groups checked as they are read, its text kept for later (a
+      // dictionary may hold a great many entries).
+      Dictionary d{{std::string(), r.line}, Record(), kept.size()};
+      for (Group g; m_cx.lexer.Next(g);) {
+        if (g.code == 0) {
+          m_cx.lexer.PushBack();
+          break;
+        }
+        if (g.code == 5 && d.handle.groups.empty()) {
+          d.handle.groups.push_back(g);
+          d.handle.groups.back().value = std::string_view();  // (its text goes)
+          dictionaryOf.emplace(g.integer, dictionaries.size());
+        }
+      }
+      d.text.text = std::string(m_cx.lexer.Slice(start, m_cx.lexer.KeepFrom()));
+      kept.emplace_back();  // its place, should it be kept as read
+      dictionaries.push_back(std::move(d));
+      continue;
     }
-    item.handle.line = r.line;
+    m_cx.ReadRecordBody(r);
+    if (r.type == "ENDSEC") break;
     if (!WritableKind(r.type)) {
       m_cx.Note(KindForNote(r.type) + " objects are left out: the name of their kind holds control characters");
-      item.placed = true;
-    } else if (r.type == "DICTIONARY") {
-      item.dictionary = std::make_unique<DictionaryRecord>(r);
-    } else {
-      item.kept = m_tables.KeptObject(r, 5);
+      continue;
     }
-    items.push_back(std::move(item));
+    // Owned by a dictionary once one of the drawing's holds it.
+    std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(r, 5);
+    m_handles.UseHandle(&r);
+    DbInternals::AddObject(m_cx.db.get(), object.get(), ZcDbObjectId(), false);
+    ZcDbKeptObject* added = object.release();
+    m_handles.Keep(added, &r);
+    kept.push_back(added->objectId());
+    read.push_back(added->objectHandle().value());
   }
-  std::vector<std::pair<size_t, ZcDbObjectId>> kept;  // by place in the file
-  // An object kept as read, joined to the drawing in a dictionary's entry or beside them.
-  auto keep = [&](size_t index, ZcDbDictionary* dictionary, const std::string& key) {
-    Item& item = items[index];
-    item.placed = true;
-    if (item.dictionary != nullptr) item.kept = m_tables.KeptObject(item.dictionary->record, 5);
-    if (item.kept == nullptr) return;
-    m_handles.UseHandle(&item.handle);
-    ZcDbObjectId id;
-    // (An entry the dictionary refuses is kept beside it, as are the objects
-    // no dictionary of the drawing holds.)
-    bool entry = dictionary != nullptr && dictionary->setAt(key.c_str(), item.kept.get(), id) == Zcad::eOk;
-    if (!entry) DbInternals::AddObject(m_cx.db.get(), item.kept.get(), ZcDbObjectId(), false);
-    ZcDbKeptObject* added = item.kept.release();
-    m_handles.Keep(added, &item.handle);
-    if (entry) added->close();
-    kept.emplace_back(index, added->objectId());
+  std::sort(read.begin(), read.end());
+  // A dictionary's record read again from its text: `entry` takes each of
+  // its entries (a key and the group that names the object), `rest` the
+  // other groups (their text the dictionary's).
+  auto reread = [&](const DictionaryText& d, Record& rest,
+                    const std::function<void(const std::string&, const Group&)>& entry) {
+    dxf::Lexer lexer(d.text, d.line);
+    Group g;
+    lexer.Next(g);  // its 0 group
+    rest.type = "DICTIONARY";
+    rest.line = d.line;
+    rest.groups.clear();
+    rest.bits.clear();
+    std::string key;
+    while (lexer.Next(g) && g.code != 0) {
+      if (entry && g.code < 1000) {
+        if (g.code == 3) {
+          key = m_cx.Text(g);
+          continue;
+        }
+        if ((g.code == 350 || g.code == 360) && !key.empty()) {
+          entry(key, g);
+          continue;
+        }
+      }
+      rest.groups.push_back(g);
+    }
   };
-  // A dictionary of the drawing keeps the groups it does not hold and its
-  // extended data.
+  // A dictionary that is not the drawing's, kept as read: an entry of
+  // `dictionary` under `key`, or beside the dictionaries.
+  auto keepDictionary = [&](Dictionary& d, ZcDbDictionary* dictionary, const std::string& key) {
+    d.placed = true;
+    Record whole;
+    reread(d.text, whole, nullptr);
+    std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(whole, 5);
+    m_handles.UseHandle(&d.handle);
+    ZcDbObjectId id;
+    // (An entry the dictionary refuses is kept beside it.)
+    bool entry = dictionary != nullptr && dictionary->setAt(key.c_str(), object.get(), id) == Zcad::eOk;
+    if (!entry) DbInternals::AddObject(m_cx.db.get(), object.get(), ZcDbObjectId(), false);
+    ZcDbKeptObject* added = object.release();
+    m_handles.Keep(added, &d.handle);
+    if (entry) added->close();
+    kept[d.at] = added->objectId();
+  };
+  // A dictionary's record groups beside its entries, and its extended data.
   auto own = [&](const Record& d, ZcDbObject* dictionary) {
     d.Find(5);
     d.Owner();
     m_tables.XData(dictionary, d);
     m_cx.KeepGroups(d, dictionary);
   };
-  size_t root = 0;
-  while (root < items.size() && items[root].dictionary == nullptr) ++root;
-  if (root < items.size()) {
-    if (const Group* h = items[root].dictionary->record.Peek(5))
-      m_handles.Wish(m_cx.db->namedObjectsDictionaryId(), static_cast<uint64_t>(h->integer));
-    items[root].placed = true;
+  if (!dictionaries.empty()) {
+    if (dictionaries[0].handle.Peek(5) != nullptr)
+      m_handles.Wish(m_cx.db->namedObjectsDictionaryId(), static_cast<uint64_t>(dictionaries[0].handle.Peek(5)->integer));
+    dictionaries[0].placed = true;
     std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
-      const Record& d = items[index].dictionary->record;
-      std::string key;
-      for (const Group& g : d.groups) {
-        if (g.code >= 1000) break;
-        if (g.code == 3) key = m_cx.Text(g), g.use = Group::kHeld;
-        if ((g.code != 350 && g.code != 360) || key.empty()) continue;
-        g.use = Group::kHeld;
-        auto child = byHandle.find(g.integer);
-        if (child == byHandle.end() || items[child->second].placed) continue;
+      Record d;
+      reread(dictionaries[index].text, d, [&](const std::string& key, const Group& g) {
         ZcDbDictionary* dictionary = nullptr;
         zcdbOpenObject(dictionary, id, ZcDb::kForWrite);
         CloseOnExit closeDictionary{dictionary};
         ZcDbObjectId childId;
-        Item& c = items[child->second];
         bool held = dictionary->getAt(key.c_str(), childId) == Zcad::eOk;
-        if (c.dictionary == nullptr || depth >= 64 || (held && !ZcDbDictionary::cast(DbInternals::ObjectOf(childId)))) {
-          if (!held) keep(child->second, dictionary, key);
-          continue;
+        auto of = dictionaryOf.find(static_cast<uint64_t>(g.integer));
+        if (of == dictionaryOf.end()) {
+          // An object read here, while no dictionary holds it.
+          ZcDbObjectId named = m_handles.ObjectOfFileHandle(static_cast<uint64_t>(g.integer));
+          ZcDbObject* object = DbInternals::ObjectOf(named);
+          if (!held && object != nullptr && std::binary_search(read.begin(), read.end(), named.handle().value()))
+            DbInternals::AdoptEntry(dictionary, key, object);
+          return;
+        }
+        Dictionary& c = dictionaries[of->second];
+        if (c.placed) return;
+        if (depth >= 64 || (held && !ZcDbDictionary::cast(DbInternals::ObjectOf(childId)))) {
+          if (!held) keepDictionary(c, dictionary, key);
+          return;
         }
         c.placed = true;
         if (!held) {
@@ -125,34 +161,29 @@ void ObjectsReader::Objects() {
           m_handles.UseHandle(&c.handle);
           if (dictionary->setAt(key.c_str(), made.get(), childId) == Zcad::eOk) {
             m_handles.Keep(made.get(), &c.handle);
-            own(c.dictionary->record, made.get());
             made.release()->close();
           }
-        } else {  // one the drawing holds from the start
-          if (const Group* childHandle = c.handle.Peek(5))
-            m_handles.Wish(childId, static_cast<uint64_t>(childHandle->integer));
-          ZcDbObject* child = nullptr;
-          if (zcdbOpenObject(child, childId, ZcDb::kForWrite) == Zcad::eOk) {
-            own(c.dictionary->record, child);
-            child->close();
-          }
+        } else if (const Group* childHandle = c.handle.Peek(5)) {  // one the drawing holds from the start
+          m_handles.Wish(childId, static_cast<uint64_t>(childHandle->integer));
         }
         closeDictionary.object = nullptr;
         dictionary->close();
-        if (!childId.isNull()) fill(child->second, childId, depth + 1);
+        if (!childId.isNull()) fill(of->second, childId, depth + 1);
+      });
+      // Its entries read, what it keeps beside them.
+      ZcDbObject* dictionary = nullptr;
+      if (zcdbOpenObject(dictionary, id, ZcDb::kForWrite) == Zcad::eOk) {
+        own(d, dictionary);
+        dictionary->close();
       }
+      dictionaries[index].text = DictionaryText();
     };
-    fill(root, m_cx.db->namedObjectsDictionaryId(), 0);
-    ZcDbObject* named = nullptr;
-    if (zcdbOpenObject(named, m_cx.db->namedObjectsDictionaryId(), ZcDb::kForWrite) == Zcad::eOk) {
-      own(items[root].dictionary->record, named);
-      named->close();
-    }
+    fill(0, m_cx.db->namedObjectsDictionaryId(), 0);
   }
-  for (size_t i = 0; i < items.size(); ++i)
-    if (!items[i].placed) keep(i, nullptr, std::string());
-  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& k : kept) m_handles.keptObjects.push_back(k.second);
+  for (Dictionary& d : dictionaries)
+    if (!d.placed) keepDictionary(d, nullptr, std::string());
+  // (The drawing's dictionaries held their places.)
+  kept.erase(std::remove(kept.begin(), kept.end(), ZcDbObjectId()), kept.end());
 }
 
 }  // namespace dxfread

@@ -100,6 +100,7 @@ void Writer::Pictures() {
   // host models names its own while the run did not change it; a picture no
   // entity names any more is not written.
   std::unordered_set<const ZcDbObject*> named;
+  const bool pictures = !DbInternals::KeptOf(m_db).pictures.empty();  // (most drawings hold none)
   auto names = [&](const KeptGroups& groups, bool dimension) {
     for (const KeptGroups::Group& g : groups) {
       if (g.use == KeptGroups::kMarker) dimension = g.value == "AcDbDimension";
@@ -107,7 +108,7 @@ void Writer::Pictures() {
         named.insert(DbInternals::ObjectOf(RecordId(BlockTableOf(m_db), std::string(g.value).c_str())));
     }
   };
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+  if (pictures) ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
     HostRead access(e);
     if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) {
       ZcDbObjectId picture = e->isModified() ? ZcDbObjectId() : KeptDimensionPicture(e);
@@ -269,7 +270,7 @@ void Writer::EntitiesSection() {
 
 void Writer::Common(const ZcDbEntity* e, const char* type, uint64_t owner, bool paper) {
   Raw(0, type);
-  StartKept(e);
+  StartKept(DbInternals::KeptGroupsOf(e), e);
   Hex(5, e->objectHandle().value());
   Owner(owner);
   Properties(e, paper);
@@ -629,7 +630,7 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
   const ZcRxClass* cls = e->isA();
   std::string what = std::string(cls->name()) + " " + e->objectHandle().ascii();
   Str(0, *cls->dxfName() ? cls->dxfName() : Utf8ToUpper(cls->name()));
-  StartKept(e);
+  StartKept(DbInternals::KeptGroupsOf(e), e);
   Hex(5, e->objectHandle().value());
   Owner(owner);
   DxfGroupFiler groups(m_db);
@@ -687,7 +688,7 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
 
 void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
   Str(0, p->originalDxfName());
-  StartKept(p);
+  StartKept(&p->groups(), p);
   Hex(5, p->objectHandle().value());
   Owner(owner);
   Properties(p, paper);
@@ -719,7 +720,7 @@ void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
     const bool marked = std::any_of(groups.begin(), groups.end(),
                                     [](const KeptGroups::Group& g) { return g.use == KeptGroups::kMarker; });
     Raw(0, e->dxfName());  // as the file held it, bytes and all
-    StartKept(e);
+    StartKept(&groups, e);
     Hex(5, e->objectHandle().value());
     Owner(ownedBy);
     Properties(e, paper, marked);

@@ -31,7 +31,7 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   HostRead access(dictionary);
   std::vector<const ZcDbDictionary*> children;
   Raw(0, "DICTIONARY");
-  StartKept(dictionary);
+  StartKept(DbInternals::KeptGroupsOf(dictionary), dictionary);
   Hex(5, dictionary->objectHandle().value());
   Owner(owner);
   Marker("AcDbDictionary");
@@ -41,14 +41,13 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
     for (const KeptGroups::Group& g : *kept) hard = hard || (g.code == 280 && g.use == KeptGroups::kAsRead && Trim(g.value) == "1");
   Place(280);
   Default(281, "1");
-  for (const auto& [key, id] : dictionary->entries()) {
-    const ZcDbObject* entry = DbInternals::ObjectOf(id);
+  DbInternals::ForEachEntry(dictionary, [&](const std::string& key, const ZcDbObject* entry) {
     auto* child = ZcDbDictionary::cast(entry);
-    if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || entry->isErased()) continue;
+    if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || entry->isErased()) return;
     Str(3, key);
-    Hex(hard ? 360 : 350, id.handle().value());
+    Hex(hard ? 360 : 350, entry->objectHandle().value());
     if (child != nullptr) children.push_back(child);
-  }
+  });
   XData(dictionary);
   for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
 }

@@ -43,10 +43,10 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
   }
   std::function<void(const ZcDbDictionary*)> dictionaries = [&](const ZcDbDictionary* dictionary) {
     holds(dictionary);
-    for (const auto& entry : dictionary->entries()) {
-      auto* child = ObjectAs<ZcDbDictionary>(entry.second);
+    DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
+      auto* child = ZcDbDictionary::cast(entry);
       if (child != nullptr && !child->isErased()) dictionaries(child);
-    }
+    });
   };
   dictionaries(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()));
   ForEachEntity(m_db, [&](ZcDbBlockTableRecord* block, ZcDbEntity* e) {
@@ -73,20 +73,13 @@ uint64_t Writer::NewHandle() {
 
 // ---------------------------------------------------------------- what records keep
 
-void Writer::StartKept(const ZcDbObject* object) {
-  if (auto* kept = ZcDbKeptObject::cast(object)) return StartKept(&kept->groups(), object);
-  if (auto* kept = ZcDbKeptEntity::cast(object)) return StartKept(&kept->groups(), object);
-  if (auto* proxy = ZcDbProxyEntity::cast(object)) return StartKept(&proxy->groups(), object);
-  StartKept(DbInternals::KeptGroupsOf(object), object);
-}
-
 void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   if (!m_keptAt.empty()) EndKept();
+  if (groups == nullptr) return;
   m_ownCodes.clear();
   m_place = KeptGroups::kHead;
   m_keptMarked = false;
   m_keptChanged = object != nullptr && object->isModified();
-  if (groups == nullptr) return;
   for (const KeptGroups::Group& g : *groups) {
     m_keptAt.push_back({g, false});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;

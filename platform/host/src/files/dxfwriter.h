@@ -211,7 +211,8 @@ class Writer {
   // writer's only where the writer writes what the model holds (a note
   // names it), and is written where the writer would write a constant
   // (Default), or merged with the model's bits (Flags).
-  void StartKept(const ZcDbObject* object);
+  // `object`: the record's, whose change in the run drops what said again
+  // what it held.
   void StartKept(const KeptGroups* groups, const ZcDbObject* object = nullptr);
   bool Watching() const { return !m_keptAt.empty() && !m_writingKept; }
   // Whether a kept group takes the place of the writer's own `text`.
@@ -270,8 +271,8 @@ class Writer {
   template <class Table, class Record, class F>
   void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
                    const std::function<void(uint64_t)>& tail = {});
-  // `table`: the table (or head kept as read) whose kept groups it writes.
-  void TableStart(const char* name, const ZcDbObject* table, uint64_t handle, int count);
+  // `kept`: the groups the table's head keeps.
+  void TableStart(const char* name, const KeptGroups* kept, uint64_t handle, int count);
   // A table the host does not model: its head and records kept as read, and
   // `own` writes a record of the host's when `ownToo` tells so.
   void KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,

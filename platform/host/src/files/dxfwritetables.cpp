@@ -5,9 +5,9 @@ namespace kvx {
 namespace host {
 namespace dxfwrite {
 
-void Writer::TableStart(const char* name, const ZcDbObject* table, uint64_t handle, int count) {
+void Writer::TableStart(const char* name, const KeptGroups* kept, uint64_t handle, int count) {
   Raw(0, "TABLE");
-  if (table != nullptr) StartKept(table);
+  StartKept(kept);
   Raw(2, name);
   Hex(5, handle);
   Owner(0);
@@ -17,7 +17,7 @@ void Writer::TableStart(const char* name, const ZcDbObject* table, uint64_t hand
 
 void Writer::RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass) {
   Raw(0, type);
-  StartKept(record);
+  StartKept(DbInternals::KeptGroupsOf(record), record);
   Hex(5, record->objectHandle().value());
   Owner(table);
   Marker("AcDbSymbolTableRecord");
@@ -33,7 +33,7 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
   for (ZcDbSymbolTableRecord* r : table->records())
     if (!r->isErased() && !m_unwritten.count(r)) live.push_back(static_cast<Record*>(r));
   uint64_t handle = tableId.handle().value();
-  TableStart(name, table, handle, static_cast<int>(live.size()) + extra);
+  TableStart(name, DbInternals::KeptGroupsOf(table), handle, static_cast<int>(live.size()) + extra);
   for (Record* r : live) {
     HostRead access(r);
     body(r, handle);
@@ -158,7 +158,8 @@ void Writer::KeptTable(const char* name, const std::function<bool(const std::vec
   }
   bool withOwn = ownToo && ownToo(records);
   uint64_t handle = head != nullptr ? head->objectHandle().value() : NewHandle();
-  TableStart(name, head, handle, static_cast<int>(records.size()) + (withOwn ? 1 : 0));
+  TableStart(name, head != nullptr ? &head->groups() : nullptr, handle,
+             static_cast<int>(records.size()) + (withOwn ? 1 : 0));
   if (std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");
   for (const ZcDbKeptObject* r : records) KeptObject(r, std::string_view(name) == "DIMSTYLE" ? 105 : 5);
   if (withOwn) own(handle);

@@ -320,5 +320,6 @@ class KVX_PLATFORM_API ZcDbDictionary : public ZcDbObject {
   void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
 
  private:
+  friend struct kvx::host::DbInternals;
   std::map<std::string, std::pair<std::string, ZcDbObject*>> m_entries;  // folded key -> (key, object)
 };

@@ -77,7 +77,7 @@ class KVX_PLATFORM_API KeptGroups {
   KeptGroups& operator=(const KeptGroups& other);
   KeptGroups(KeptGroups&& other) noexcept : m_data(other.m_data) { other.m_data = nullptr; }
   KeptGroups& operator=(KeptGroups&& other) noexcept;
-  ~KeptGroups() { delete[] m_data; }
+  ~KeptGroups();
 
   bool empty() const { return m_data == nullptr || Count() == 0; }
   size_t size() const { return m_data == nullptr ? 0 : Count(); }
@@ -92,7 +92,10 @@ class KVX_PLATFORM_API KeptGroups {
   // Makes the block: groups added in order.
   class KVX_PLATFORM_API Builder {
    public:
-    explicit Builder(std::string_view kind = std::string_view());
+    // `bytes`: about how many its groups take.
+    explicit Builder(std::string_view kind = std::string_view(), size_t bytes = 0);
+    // Starts again, for groups of another record (its memory kept).
+    void Reset(std::string_view kind = std::string_view(), size_t bytes = 0);
     void Add(int code, std::string_view value, Use use = kAsRead, uint8_t place = kEnd);
     void Add(const Group& g) { Add(g.code, g.value, g.use, g.place); }
     size_t Count() const { return m_count; }
