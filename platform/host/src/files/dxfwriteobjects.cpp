@@ -9,9 +9,9 @@ namespace dxfwrite {
 void Writer::KeptObject(const ZcDbKeptObject* kept, int handleCode) {
   HostRead access(kept);
   Raw(0, kept->dxfName());
+  StartKept(&kept->groups(), kept);
   Hex(handleCode, kept->objectHandle().value());
-  GroupsAsRead(kept->groups());
-  XData(kept);
+  XData(kept);  // (after its groups)
 }
 
 void Writer::Objects() {

@@ -228,10 +228,6 @@ void Writer::GroupAsRead(int code, std::string_view value) {
     Raw(code, value);
 }
 
-void Writer::GroupsAsRead(const KeptGroups& groups) {
-  for (const KeptGroups::Group& g : groups) GroupAsRead(g.code, g.value);
-}
-
 void Writer::Note(const std::string& what) {
   if (m_notes != nullptr && m_noted.insert(what).second) m_notes->push_back(what);
 }

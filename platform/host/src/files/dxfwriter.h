@@ -213,6 +213,9 @@ class Writer {
   // (Default), or merged with the model's bits (Flags).
   // `object`: the record's, whose change in the run drops what said again
   // what it held.
+  // (Every kept group is written through here: where the whole of a
+  // record's are known before any is written, and WriteKept, which writes
+  // each.)
   void StartKept(const KeptGroups* groups, const ZcDbObject* object = nullptr);
   bool Watching() const { return !m_keptAt.empty() && !m_writingKept; }
   // Whether a kept group takes the place of the writer's own `text`.
@@ -227,7 +230,6 @@ class Writer {
   // The one way a kept group is written: texts encoded again, handles and
   // numbers as they are held.
   void GroupAsRead(int code, std::string_view value);
-  void GroupsAsRead(const KeptGroups& groups);
   void WriteKept(size_t at);
   // The kept group of a code in the place being written, not yet written.
   size_t FindKept(int code, bool bits) const;
