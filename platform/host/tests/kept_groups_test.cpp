@@ -15,7 +15,7 @@
 
 #include "host/database/keptgroups.h"
 #include "host/host.h"
-#include "host_fixture.h"
+#include "sample_drawing.h"
 
 namespace {
 
@@ -304,6 +304,38 @@ TEST(KeptGroupsOfAFile, ADimensionKeepsItsStyleAndPictureWhileUnchanged) {
   std::unique_ptr<ZcDbDatabase> again = Open(edited);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Save(*again), edited);
+}
+
+// A drawing the host saved keeps nothing beside its model when it opens
+// again: every group the writer writes of its own, the reader holds. So
+// when every entity moves, each is written anew, and no group kept as read
+// says otherwise (no note of one); the moved drawing saves the same twice.
+using SavedByTheHost = SampleDrawing;
+TEST_F(SavedByTheHost, KeepsNothingBesideItsModel) {
+  Fill();
+  std::unique_ptr<ZcDbDatabase> reopened = Open(Save(db));
+  ASSERT_NE(reopened, nullptr);
+  ZcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(zcdbOpenObject(space, reopened->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  std::vector<ZcDbObjectId> ids;
+  for (ZcDbEntity* e : space->entities()) ids.push_back(e->objectId());
+  space->close();
+  ZcGeMatrix3d moved;
+  moved.setToTranslation(ZcGeVector3d(7.0, -3.0, 2.0));
+  size_t moves = 0;
+  for (ZcDbObjectId id : ids) {
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
+    if (e->transformBy(moved) == Zcad::eOk) ++moves;
+    e->close();
+  }
+  EXPECT_GE(moves, 14u);
+  std::vector<std::string> notes;
+  const std::string saved = Save(*reopened, &notes);
+  for (const std::string& note : notes) EXPECT_EQ(note.find("kept as read, was dropped"), std::string::npos) << note;
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
 }
 
 }  // namespace

@@ -914,9 +914,14 @@ void EntitiesReader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId 
     return;
   }
   // The filed items, checked against their count; the common data before
-  // them is the class's to write again.
+  // them and the class's DXF form are the class's to write again.
   Properties(entity.get(), r, true);
   r.Find(67);
+  bool own = false;
+  for (size_t i = 0; i < marker; ++i) {
+    own = own || (r.groups[i].code == 100 && Trim(r.groups[i].value) != "AcDbEntity");
+    if (own) r.groups[i].use = Group::kHeld;
+  }
   r.groups[marker].use = Group::kHeld;
   PendingCustom pending;
   pending.line = r.line;

@@ -140,8 +140,8 @@ bool Writer::Own(int code, std::string_view text) {
     return true;
   }
   if (k.group.value != text)
-    Note(m_what + " records kept group " + std::to_string(code) + " as read where the host now writes its own value: " +
-         "the file's value was dropped");
+    Note("group " + std::to_string(code) + " of " + m_what +
+         " records, kept as read, was dropped: the host writes its own value there");
   return false;
 }
 
@@ -212,8 +212,8 @@ void Writer::WriteKept(size_t at) {
       std::find(m_ownCodes.begin(), m_ownCodes.end(), g.code) != m_ownCodes.end())
     return;
   if (g.use == KeptGroups::kRestates && m_keptChanged) {
-    Note(m_what + " records changed in this run leave out kept group " + std::to_string(g.code) +
-         ", which said again what the host now writes anew");
+    Note("group " + std::to_string(g.code) + " of " + m_what +
+         " records changed in this run, kept as read, was dropped: it said again what the host now writes anew");
     return;
   }
   m_writingKept = true;
