@@ -112,7 +112,7 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
     if (g.code == 100) {
       if (markers < KeptGroups::kEnd - 1) ++markers;
       place = markers;
-      kept.Add(100, Trim(g.value), KeptGroups::kMarker, place);
+      kept.Add(100, Text(g), KeptGroups::kMarker, place);
       continue;
     }
     if (g.use == Group::kHeld) continue;

@@ -122,7 +122,7 @@ void HandleMap::AsReadReferences() {
     auto own = [&](const KeptGroups& groups, bool dimension) {
       int entityPlace = -1;
       for (const KeptGroups::Group& g : groups)
-        if (g.use == KeptGroups::kMarker && g.value == "AcDbEntity") entityPlace = g.place;
+        if (g.use == KeptGroups::kMarker && Trim(g.value) == "AcDbEntity") entityPlace = g.place;
       for (const KeptGroups::Group& g : groups)
         if (g.place != KeptGroups::kHead && g.place != entityPlace) visit(g, dimension);
     };

@@ -103,7 +103,7 @@ void Writer::Pictures() {
   const bool pictures = !DbInternals::KeptOf(m_db).pictures.empty();  // (most drawings hold none)
   auto names = [&](const KeptGroups& groups, bool dimension) {
     for (const KeptGroups::Group& g : groups) {
-      if (g.use == KeptGroups::kMarker) dimension = g.value == "AcDbDimension";
+      if (g.use == KeptGroups::kMarker) dimension = Trim(g.value) == "AcDbDimension";
       if (dimension && g.code == 2)
         named.insert(DbInternals::ObjectOf(RecordId(BlockTableOf(m_db), std::string(g.value).c_str())));
     }

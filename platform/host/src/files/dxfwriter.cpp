@@ -173,7 +173,7 @@ void Writer::Marker(std::string_view subclass) {
   if (Watching()) {
     size_t at = 0;
     while (at < m_keptAt.size() && !(m_keptAt[at].group.use == KeptGroups::kMarker && !m_keptAt[at].done &&
-                                     m_keptAt[at].group.value == subclass))
+                                     Trim(m_keptAt[at].group.value) == subclass))
       ++at;
     if (at < m_keptAt.size()) {
       for (size_t i = 0; i < at; ++i)
