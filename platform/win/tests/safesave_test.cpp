@@ -102,6 +102,97 @@ TEST_F(SafeSave, RefusesAFileTheUserMayNotWriteInAWritableFolder) {
   EXPECT_TRUE(Leftovers(file).empty());
 }
 
+// A link that anyone else who may write its folder could have put there
+// (in a sticky folder such as /tmp, in a 0777 or group-writable folder, in
+// another user's folder) is followed only when it is the user's own: at the
+// end of the path or on the way, dangling or not. The check before a save
+// refuses it in the same words; nothing it points at is written or made.
+TEST_F(SafeSave, AnotherUsersLinkInAFolderOthersMayWriteIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  constexpr uid_t kOther = 1234;
+  ASSERT_EQ(chmod(m_root.Path().c_str(), 0755), 0);
+  const std::string victims = Path("victims");
+  ASSERT_EQ(mkdir(victims.c_str(), 0700), 0);
+  const struct {
+    const char* what;
+    mode_t mode;  // of the link's folder
+    uid_t folderOwner, linkOwner;
+    bool onTheWay, dangling, followed;
+  } cases[] = {
+      {"sticky, another's link", 01777, 0, kOther, false, false, false},
+      {"sticky, another's dangling link", 01777, 0, kOther, false, true, false},
+      {"sticky, another's folder link", 01777, 0, kOther, true, false, false},
+      {"0777, another's link", 0777, 0, kOther, false, false, false},
+      {"0777, another's dangling link", 0777, 0, kOther, false, true, false},
+      {"0777, another's dangling folder link", 0777, 0, kOther, true, true, false},
+      {"group-writable, another's link", 0775, 0, kOther, false, false, false},
+      {"another's folder, their link", 0755, kOther, kOther, false, false, false},
+      {"another's folder, their folder link", 0755, kOther, kOther, true, false, false},
+      {"sticky, the user's link", 01777, 0, 0, false, false, true},
+      {"0777, the user's dangling folder link", 0777, 0, 0, true, true, true},
+      {"the user's folder, another's link", 0755, 0, kOther, false, false, true},
+      {"the user's folder, another's dangling folder link", 0755, 0, kOther, true, true, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Path("folder" + std::to_string(++n)), number = std::to_string(n);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    // What the link leads to: a root-only file, or a name where nothing is yet.
+    const std::string reached = victims + "/x" + number + ".dxf";
+    if (!c.dangling) {
+      TestRoot::WriteFile(reached, "root only");
+      ASSERT_EQ(chmod(reached.c_str(), 0600), 0);
+    }
+    const std::string link = folder + (c.onTheWay ? "/sub" : "/x.dxf");
+    const std::string target = c.onTheWay ? link + "/x" + number + ".dxf" : link;
+    ASSERT_EQ(symlink(c.onTheWay ? victims.c_str() : reached.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    const kvx::SafeSaveResult checked = kvx::CheckSaveTarget(target);
+    const kvx::SafeSaveResult saved = kvx::SaveFileSafely(target, std::string("new"));
+    if (c.followed) {
+      EXPECT_TRUE(checked) << checked.message;
+      EXPECT_TRUE(saved) << saved.message;
+      EXPECT_EQ(TestRoot::ReadFile(reached), "new");
+      continue;
+    }
+    const std::string refusal = "Cannot save \"" + target + "\": " + (c.onTheWay ? "\"" + link + "\"" : "it") +
+                                " is another user's link in a folder others may write; it was not followed.";
+    for (const kvx::SafeSaveResult& result : {checked, saved}) {
+      EXPECT_EQ(result.error, EACCES);
+      EXPECT_EQ(result.message, refusal);
+    }
+    if (c.dangling) {
+      EXPECT_EQ(access(reached.c_str(), F_OK), -1);
+    } else {
+      EXPECT_EQ(TestRoot::ReadFile(reached), "root only");
+    }
+    EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+    EXPECT_TRUE(Leftovers(folder + "/x.dxf").empty());
+    EXPECT_TRUE(Leftovers(reached).empty());
+  }
+
+  // Another user running: the folder owner's link in a sticky folder is not
+  // theirs either; their own dangling link makes their file.
+  const std::string sticky = Path("sticky"), open = Path("open");
+  ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(symlink((open + "/by-root.dxf").c_str(), (sticky + "/root.dxf").c_str()), 0);
+  EXPECT_TRUE(kvx::test::AsUser(65534, 65534, [&] {
+    const bool refused = kvx::SaveFileSafely(sticky + "/root.dxf", std::string("new")).error == EACCES;
+    if (symlink((open + "/theirs.dxf").c_str(), (sticky + "/own.dxf").c_str()) != 0) return false;
+    return refused && kvx::SaveFileSafely(sticky + "/own.dxf", std::string("new"));
+  }));
+  EXPECT_EQ(access((open + "/by-root.dxf").c_str(), F_OK), -1);
+  EXPECT_EQ(TestRoot::ReadFile(open + "/theirs.dxf"), "new");
+  EXPECT_EQ(StatOf(open + "/theirs.dxf").st_uid, 65534u);
+}
+
 TEST_F(SafeSave, KeepsTheOwnerWhenRunAsRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can save another user's file";
   const std::string file = Path("drawing.dxf");
