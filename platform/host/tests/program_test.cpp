@@ -21,6 +21,7 @@
 #include "fanout.h"
 #include "framework/quoting.h"
 #include "host/files/dxffile.h"
+#include "save_checks.h"
 #include "session_fixture.h"
 #include "win/registry.h"
 
@@ -393,15 +394,18 @@ TEST_F(HostProgram, ASaveThatFailsWhileWritingGivesTheReasonAndWhereItWasTried) 
   std::ofstream(target) << "kept";
   std::string lines;
   for (int i = 0; i < 300; ++i) lines += "tpline 0," + std::to_string(i) + " 10," + std::to_string(i) + "\n";
-  Result r = Run({"--root", root.string(), "--script", Script(lines).string(), "--save", target.string(), "--svg",
-                  svg.string()},
-                 "ulimit -f 16");
+  const kvx::test::LimitedRun r = kvx::test::RunWithFileSizeLimit(
+      {KVX_HOST_PROGRAM, "--root", root.string(), "--script", Script(lines).string(), "--save", target.string(),
+       "--svg", svg.string()},
+      16 * 1024);
+  EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   const std::string expected = "Cannot save \"" + target.string() + "\": " + std::strerror(EFBIG) +
                                ". The drawing was saved nowhere: it could not be written as \"" +
                                (folder / "user.unsaved.dxf").string() + "\" nor as \"" +
                                (root / "user.unsaved.dxf").string() + "\" either. (and 1 more)";  // the picture
-  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  EXPECT_NE(r.output.find("kalvex-host: " + expected), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Cannot save \"" + svg.string() + "\": " + std::strerror(EFBIG) + "."), std::string::npos);
   EXPECT_EQ(Read(target), "kept");
   EXPECT_FALSE(fs::exists(folder / "user.unsaved.dxf"));
   EXPECT_FALSE(fs::exists(root / "user.unsaved.dxf"));

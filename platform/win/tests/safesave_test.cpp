@@ -249,6 +249,27 @@ TEST_F(SafeSave, FailedAndKilledSavesLeaveTheFileAndTheNextSaveClearsUp) {
   EXPECT_TRUE(Leftovers(file).empty());
 }
 
+// A write past the file-size limit (ulimit -f) fails with its reason, as a
+// full disk does: the program is not killed in the middle of a save, the
+// file stays as it was and no temporary file is left. Here the registry's
+// save, through kvx-reg; the drawings' and the setup's have tests of their own.
+TEST_F(SafeSave, AWritePastTheFileSizeLimitFailsAndLeavesTheFile) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("old"), 3), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string hive = TestRoot::ReadFile(m_root.UserHive());
+  const std::string big(64 * 1024, 'x');
+  const kvx::test::LimitedRun run =
+      kvx::test::RunWithFileSizeLimit({KVX_REG_PROGRAM, "Software\\Kept", "v", "sz", big}, 16 * 1024);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "kvx-reg: Software\\Kept\\v: error 1016\n");
+  EXPECT_EQ(TestRoot::ReadFile(m_root.UserHive()), hive);
+  EXPECT_TRUE(Leftovers(m_root.UserHive()).empty());
+}
+
 TEST_F(SafeSave, RefusesWhatIsNoRegularFile) {
   const std::string folder = Path("folder.dxf"), fifo = Path("fifo.dxf");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
