@@ -114,6 +114,13 @@ TEST_F(HostProgram, WrongOptionsAreRefusedWithOneLine) {
       {{"--root", "/nonexistent/root"}, 2, "--root /nonexistent/root is not a folder"},
       {{"--root", root.string(), "--script", "/nonexistent.scr"}, 1, "cannot read the script /nonexistent.scr"},
       {{"--root", root.string(), "--script", root.string()}, 1, "it is a folder"},
+      // A line break in a value is shown escaped: the message stays one line.
+      {{"--bo\ngus"}, 2, "unknown option --bo\\ngus"},
+      {{"--root", root.string(), "--script", "/no\nscript.scr"}, 1, "cannot read the script /no\\nscript.scr"},
+      {{"--root", root.string(), "--script", "/dev/null", "--open", "/no\ndrawing.dxf"}, 1,
+       "cannot open /no\\ndrawing.dxf"},
+      {{"--root", root.string(), "--script", "/dev/null", "--save", "/no\nfolder/a.dxf"}, 2,
+       "its folder \"/no\\nfolder\" does not exist."},
   };
   for (const auto& c : cases) {
     Result r = Run(c.args);
