@@ -1,7 +1,6 @@
 // Values as messages show them: whole, with control bytes escaped, so that
 // nothing a user or a file typed (a line break, a NUL) ends or garbles the
-// line of a message. Every message that names a file or a value goes
-// through these.
+// line of a message. Messages name files and typed values through these.
 #pragma once
 
 #include <string>

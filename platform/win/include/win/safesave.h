@@ -81,9 +81,9 @@ class KVX_PLATFORM_API NewFilesOnly {
 // Where a save of `target` would write now, found as a save that replaces
 // finds it (links checked and followed as it follows them): the folder's
 // device and inode and the name in it, and the file that has the name when
-// there is one. Two paths that give the same folder
-// and name name the same file, however they are spelled (through "..", links,
-// bind mounts), also while it does not exist yet.
+// there is one. Two paths that give the same folder and name name the same
+// file however they are spelled (through "..", links, bind mounts), also
+// while it does not exist yet.
 struct SaveTargetPlace {
   dev_t folderDevice = 0;
   ino_t folderInode = 0;
