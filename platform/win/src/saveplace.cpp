@@ -41,8 +41,13 @@ class Descriptor {
 // The user whose rights the kernel checks when this process uses files.
 uid_t FileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))); }
 
-bool OthersMayWrite(const struct stat& folder, uid_t user) {
-  return folder.st_uid != user || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+// Whether a link may be followed: the user or root made it (root may do
+// anything anyway: links such as /proc/self or /var/run are root's), or no
+// one else may write its folder, which is then the user's or root's and
+// neither its group nor everyone may write it.
+bool MayFollow(const struct stat& link, const struct stat& folder, uid_t user) {
+  if (link.st_uid == user || link.st_uid == 0) return true;
+  return (folder.st_uid == user || folder.st_uid == 0) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Puts the parts of `path` in front of `parts`; the empty ones (of "//")
@@ -127,7 +132,7 @@ bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& pl
     if (S_ISLNK(st.st_mode) && (!last || followLastLink)) {
       struct stat where;
       if (fstat(folder.Get(), &where) != 0) return fail(errno, CannotSave(place.path, errno));
-      if (st.st_uid != user && OthersMayWrite(where, user))
+      if (!MayFollow(st, where, user))
         return fail(EACCES, "Cannot save " + QuotedValue(place.path) + ": " +
                                 (last && !followedLast ? std::string("it") : QuotedValue(Join(spelled, part))) +
                                 " is another user's link in a folder others may write; it was not followed.");

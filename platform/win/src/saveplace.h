@@ -21,16 +21,16 @@ struct SavePlace {
 
 // Finds where a save of `target` lands. Each folder on the way is opened
 // without following a link there. A link (on the way, or at the end when
-// `followLastLink`) is followed, as often as the kernel would, only where it
-// is the user's own (the process's file-system user) or no other user may
-// write its folder (the folder is the user's, and neither its group nor
-// everyone may write it). Anyone else who may write that folder could have
-// put the link there to turn the save onto a file the user never named, so
-// it is refused (EACCES, naming the link). This holds the kernel's rule for
-// links in sticky folders such as /tmp (protected_symlinks, which a system
-// may leave off) and goes further: in any folder others may write, only the
-// user's own links are followed, the folder owner's too are not. False with
-// `error` and `message` set on failure; nothing is left open then.
+// `followLastLink`) is followed, as often as the kernel would, only where the
+// user (the process's file-system user) or root made it, or no other user
+// may write its folder (the folder is the user's or root's, and neither its
+// group nor everyone may write it). Anyone else who may write that folder
+// could have put the link there to turn the save onto a file the user never
+// named, so it is refused (EACCES, naming the link). This holds the kernel's
+// rule for links in sticky folders such as /tmp (protected_symlinks, which a
+// system may leave off) and goes further: in any folder others may write,
+// another user's link is not followed, not even the folder owner's. False
+// with `error` and `message` set on failure; nothing is left open then.
 bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& place);
 
 // "Cannot save "<path>": <the system's reason>."

@@ -175,22 +175,41 @@ TEST_F(SafeSave, AnotherUsersLinkInAFolderOthersMayWriteIsNotFollowed) {
     EXPECT_TRUE(Leftovers(reached).empty());
   }
 
-  // Another user running: the folder owner's link in a sticky folder is not
-  // theirs either; their own dangling link makes their file.
-  const std::string sticky = Path("sticky"), open = Path("open");
-  ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
-  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
-  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
-  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-  ASSERT_EQ(symlink((open + "/by-root.dxf").c_str(), (sticky + "/root.dxf").c_str()), 0);
+  // Another user running: root's links are followed, as the kernel follows
+  // them, and so are paths through /proc/self; a third user's link is not,
+  // nor that of the owner of a sticky folder that is not root's. Their own
+  // dangling link makes their file.
+  const std::string sticky = Path("sticky"), theirs = Path("theirs"), open = Path("open");
+  for (const std::string& folder : {sticky, theirs, open}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), folder == open ? 0777 : 01777), 0);
+  }
+  ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
+  const struct {
+    std::string link, to;
+    uid_t owner;
+  } links[] = {{sticky + "/root.dxf", open + "/by-root.dxf", 0},
+               {sticky + "/other.dxf", open + "/by-other.dxf", kOther},
+               {theirs + "/owner.dxf", open + "/by-owner.dxf", kOther}};
+  for (const auto& l : links) {
+    ASSERT_EQ(symlink(l.to.c_str(), l.link.c_str()), 0);
+    ASSERT_EQ(lchown(l.link.c_str(), l.owner, l.owner), 0);
+  }
   EXPECT_TRUE(kvx::test::AsUser(65534, 65534, [&] {
-    const bool refused = kvx::SaveFileSafely(sticky + "/root.dxf", std::string("new")).error == EACCES;
-    if (symlink((open + "/theirs.dxf").c_str(), (sticky + "/own.dxf").c_str()) != 0) return false;
-    return refused && kvx::SaveFileSafely(sticky + "/own.dxf", std::string("new"));
+    const int folder = ::open(open.c_str(), O_RDONLY | O_DIRECTORY);
+    return kvx::SaveFileSafely(sticky + "/root.dxf", std::string("new")) &&
+           kvx::SaveFileSafely(sticky + "/other.dxf", std::string("new")).error == EACCES &&
+           kvx::SaveFileSafely(theirs + "/owner.dxf", std::string("new")).error == EACCES &&
+           symlink((open + "/theirs.dxf").c_str(), (sticky + "/own.dxf").c_str()) == 0 &&
+           kvx::SaveFileSafely(sticky + "/own.dxf", std::string("new")) &&
+           kvx::SaveFileSafely("/proc/self/fd/" + std::to_string(folder) + "/through-proc.dxf", std::string("new"));
   }));
-  EXPECT_EQ(access((open + "/by-root.dxf").c_str(), F_OK), -1);
-  EXPECT_EQ(TestRoot::ReadFile(open + "/theirs.dxf"), "new");
-  EXPECT_EQ(StatOf(open + "/theirs.dxf").st_uid, 65534u);
+  for (const char* made : {"/by-root.dxf", "/theirs.dxf", "/through-proc.dxf"}) {
+    EXPECT_EQ(TestRoot::ReadFile(open + made), "new") << made;
+    EXPECT_EQ(StatOf(open + made).st_uid, 65534u) << made;
+  }
+  EXPECT_EQ(access((open + "/by-other.dxf").c_str(), F_OK), -1);
+  EXPECT_EQ(access((open + "/by-owner.dxf").c_str(), F_OK), -1);
 }
 
 TEST_F(SafeSave, KeepsTheOwnerWhenRunAsRoot) {

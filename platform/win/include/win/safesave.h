@@ -36,7 +36,7 @@ struct SafeSaveResult {
 // Replaces `target` with what `write` puts into a new file:
 // - a symbolic link as target is followed, and the file it names is replaced;
 //   the path is walked part by part through descriptors, and a link on the
-//   way or at the end is followed only where it is the user's own or no
+//   way or at the end is followed only where the user or root made it or no
 //   other user may write its folder; another user's link in a folder such as
 //   /tmp, or in any folder others may write, is refused (EACCES), since it
 //   could turn the save onto a file the user never named;
