@@ -11,6 +11,7 @@
 
 #include "framework/dlgdriver.h"
 #include "harlen.h"
+#include "win/safesave.h"
 #include "win/windows.h"
 
 namespace {
@@ -50,6 +51,7 @@ class AnswerLines : public kvx::ILineSource {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  kvx::LetWritesFailPastTheSizeLimit();
   std::string root, script, commandLine;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

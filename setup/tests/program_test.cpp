@@ -12,6 +12,7 @@
 #include "data/testing.h"
 #include "fixture.h"
 #include "host/host.h"
+#include "save_checks.h"
 
 namespace harlentest {
 namespace {
@@ -209,6 +210,33 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   // The host runs on as before the installation.
   Outcome after = Host("");
   EXPECT_EQ(after.status, 0) << after.output;
+}
+
+// Under a file-size limit (ulimit -f) the databases cannot be copied: the
+// setup says which steps failed and ends with status 1, never killed in the
+// middle of a copy, and leaves no temporary file; run again without the
+// limit, it finishes.
+TEST_F(ProductTest, AnInstallationUnderAFileSizeLimitFailsCleanlyAndTheNextRunFinishes) {
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
+                                   " --stage-install " + Quoted(product))
+                .status,
+            0);
+  ASSERT_EQ(Host("").status, 0);
+  TestRoot::WriteFile(root.Path() + "/setup.scr", "dlg ok\n");
+  const kvx::test::LimitedRun limited = kvx::test::RunWithFileSizeLimit(
+      {product + "/bin/harlen", "--root", root.Path(), "--script", root.Path() + "/setup.scr"}, 64 * 1024);
+  EXPECT_EQ(limited.signal, 0);
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_THAT(limited.output, HasSubstr("Настройки выполнены не полностью"));
+  EXPECT_THAT(TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt"),
+              HasSubstr("Ошибка при копировании и регистрации файлов баз данных"));
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".kvxtmp."), std::string::npos) << entry.path();
+    EXPECT_EQ(name.find(".kvx-copy."), std::string::npos) << entry.path();
+  }
+  Outcome again = Setup("dlg ok\n");
+  EXPECT_EQ(again.status, 0) << again.output;
 }
 
 // Wrong options and a script that cannot be read end the program before it

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "win/registry.h"
+#include "win/safesave.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kvx::LetWritesFailPastTheSizeLimit();
   int at = 1;
   HKEY root = HKEY_CURRENT_USER;
   if (at < argc && std::strcmp(argv[at], "--machine") == 0) {
