@@ -118,6 +118,27 @@ TEST_F(FormatTest, WithoutAnObjectTheDialogLoadsTheDefaultFrameA4) {
   EXPECT_EQ(frame.GetScale(), 1.0);
 }
 
+// The stored default scale frames a new sheet; one no dialog takes (a hand
+// edit of "Scl") is missing: the sheet stands at 1 : 1.
+TEST_F(FormatTest, ANewSheetTakesOnlyAStoredScaleTheDialogsTake) {
+  const struct {
+    const char* stored;
+    const char* shown;
+    double scale;
+  } cases[] = {{"2.5", "2.5 : 1", 2.5},         {"0.000001", "1 : 1000000", 1e-6}, {"1e39", "", 1.0},
+               {"2000000", "", 1.0},            {"1e-320", "", 1.0},               {"nan", "", 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    FxSettings().SetString(FxSettings::kParamsKey, "Scl", c.stored, false);
+    m_ui.ClearLog();
+    Answer({"dlg show", "dlg ok"});
+    TGeoBlock frame;
+    ASSERT_TRUE(Create(0, frame));
+    EXPECT_TRUE(Shows(std::string("#27040 button \"") + c.shown + "\"")) << Transcript();
+    EXPECT_EQ(frame.GetScale(), c.scale);
+  }
+}
+
 TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {
   const struct {
     const char* object;  // list entry, null for the default frame
