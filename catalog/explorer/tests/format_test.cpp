@@ -17,6 +17,7 @@
 #include "explorer/format_exports.h"
 #include "fixture.h"
 #include "format.h"
+#include "host/runtime/hostio.h"
 #include "placed_objects.h"
 #include "titleblock.h"
 
@@ -127,16 +128,22 @@ TEST_F(FormatTest, ANewSheetTakesOnlyAStoredScaleTheDialogsTake) {
     double scale;
   } cases[] = {{"2.5", "2.5 : 1", 2.5},         {"0.000001", "1 : 1000000", 1e-6}, {"1e39", "", 1.0},
                {"2000000", "", 1.0},            {"1e-320", "", 1.0},               {"nan", "", 1.0}};
+  std::string printed;
+  kvx::host::PrintSink before = kvx::host::SetPrintSink([&](const std::string& text) { printed += text; });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     FxSettings().SetString(FxSettings::kParamsKey, "Scl", c.stored, false);
     m_ui.ClearLog();
+    printed.clear();
     Answer({"dlg show", "dlg ok"});
     TGeoBlock frame;
     ASSERT_TRUE(Create(0, frame));
     EXPECT_TRUE(Shows(std::string("#27040 button \"") + c.shown + "\"")) << Transcript();
     EXPECT_EQ(frame.GetScale(), c.scale);
+    // Told when it is not taken.
+    EXPECT_EQ(printed.empty(), *c.shown != '\0') << printed;
   }
+  kvx::host::SetPrintSink(std::move(before));
 }
 
 TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {

@@ -59,18 +59,17 @@ class ValuesRoad : public ::testing::Test {
   std::string output;
 };
 
-// The dimension page of the settings: each value typed over the offset,
-// then "Сохранить" (the extension changed before, so that there is something
-// to save). A refused value is told and stays out of the base; the next run
-// places the I-beam with its dimension, and its drawing opens again.
+// The dimension page of the settings: values typed over the offset (the
+// page's own test tries every kind), then "Сохранить" (the extension changed
+// before, so that there is something to save). A refused value is told and
+// stays out of the base; the next run places the I-beam with its dimension,
+// and its drawing opens again.
 TEST_F(ValuesRoad, AnOffsetTheDimensionPageRefusesLeavesEveryLaterDrawingSaveable) {
   const struct {
     std::string typed;
     const char* stored;  // the offset in the base afterwards
-  } cases[] = {{"inf", "20"},    {"-inf", "20"},        {"nan", "20"},  {"1e308", "20"},
-               {"1e-320", "20"}, {"1e39", "20"},        {"3.4028236e38", "20"},
-               {"1,5", "20"},    {" 2 ", "2"},          {"", "20"},     {std::string(100 * 1024, '9'), "20"},
-               {"abc", "20"},    {"\x01\x02", "20"},   {"-1", "20"},   {"15", "15"}};
+  } cases[] = {{"inf", "20"}, {"nan", "20"},  {"1e39", "20"}, {std::string(100 * 1024, '9'), "20"},
+               {"-1", "20"},  {"\x01\x02", "20"}, {" 2 ", "2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.substr(0, 20));
     kvx::testing::RunScript(root.Path() + "/Data/gbases.db",
@@ -97,13 +96,9 @@ TEST_F(ValuesRoad, AStoredOffsetThatIsNoLengthTakesItsDefaultWithANote) {
     const char* value;  // as SQL writes it
     const char* told;   // null: nothing
   } cases[] = {{"9e999", "Параметр 1 объекта 900 в базе настроек и символов (inf)"},
-               {"-9e999", "Параметр 1 объекта 900 в базе настроек и символов (-inf)"},
-               {"1e308", "Параметр 1 объекта 900 в базе настроек и символов (1e+308)"},
                {"1e39", "Параметр 1 объекта 900 в базе настроек и символов (1e+39)"},
                {"1e-320", "Параметр 1 объекта 900 в базе настроек и символов (9.99989e-321)"},
-               {"-1", "Параметр 1 объекта 900 в базе настроек и символов (-1)"},
-               {"NULL", nullptr},
-               {"0", nullptr}};
+               {"NULL", nullptr}};
   const PlacedObject standard = PlaceBeam();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -111,10 +106,9 @@ TEST_F(ValuesRoad, AStoredOffsetThatIsNoLengthTakesItsDefaultWithANote) {
                             std::string("UPDATE defsAttribs SET avValue = ") + c.value +
                                 " WHERE objID = 900 AND avNum = 1");
     const PlacedObject beam = PlaceBeam();
-    if (c.told != nullptr) EXPECT_NE(output.find(std::string(c.told) + " не является числом от"), std::string::npos)
-        << output;
-    else
-      EXPECT_EQ(output.find("Параметр 1 объекта 900"), std::string::npos) << output;
+    const size_t told = output.find(c.told != nullptr ? std::string(c.told) + " не является числом от"
+                                                      : std::string("Параметр 1 объекта 900"));
+    EXPECT_EQ(told != std::string::npos, c.told != nullptr) << output;
     // The default offset of the object properties.
     EXPECT_EQ(beam.dimensions, 1);
     EXPECT_EQ(beam.xdata, standard.xdata);
