@@ -24,6 +24,7 @@
 #include "framework/dlgdriver.h"
 #include "host/host.h"
 #include "terminal.h"
+#include "win/identity.h"
 #include "win/safesave.h"
 #include "win/windows.h"
 
@@ -323,7 +324,12 @@ int Run(int argc, char** argv) {
       return 2;
     }
     setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
-    kvx::ResetRegistry();
+  }
+  // Run by root on a root another user may change, the run is that user's
+  // from here on, its script, drawings and outputs too (docs/host-program.md).
+  if (!kvx::SettleRunIdentity(&error)) {
+    std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
+    return 1;
   }
   if (options.stage) {
     // Only ever into a sandbox root: without one the machine hive is the system's.

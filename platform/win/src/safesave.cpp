@@ -26,6 +26,8 @@ constexpr int kMostLinks = 40;
 
 // Whether the saves of this thread make new files only (NewFilesOnly).
 thread_local bool t_newFilesOnly = false;
+// Whether the saves of this thread refuse a target that is a link (LinkedTargetsRefused).
+thread_local bool t_linksRefused = false;
 
 SafeSaveResult Failure(int error, const std::string& message) {
   SafeSaveResult result;
@@ -141,6 +143,12 @@ SafeSaveResult Prepare(const std::string& target, Prepared& p) {
     struct stat st;
     if (lstat(target.c_str(), &st) == 0) return Failure(EEXIST, Quoted(target) + " exists; it was not replaced.");
     if (errno != ENOENT && errno != ENOTDIR) return Failure(errno, CannotSave(target, errno));
+  } else if (t_linksRefused) {
+    // The rename below replaces a link put there meanwhile; it never writes through one.
+    p.path = target;
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      return Failure(ELOOP, Quoted(target) + " is a link; it was not replaced.");
   } else if (!FollowLinks(target, p.path, error)) {
     return Failure(error, CannotSave(target, error));
   }
@@ -206,6 +214,9 @@ bool LinkIn(const Prepared& p) {
 
 NewFilesOnly::NewFilesOnly() : m_outer(std::exchange(t_newFilesOnly, true)) {}
 NewFilesOnly::~NewFilesOnly() { t_newFilesOnly = m_outer; }
+
+LinkedTargetsRefused::LinkedTargetsRefused() : m_outer(std::exchange(t_linksRefused, true)) {}
+LinkedTargetsRefused::~LinkedTargetsRefused() { t_linksRefused = m_outer; }
 
 SafeSaveResult CheckSaveTarget(const std::string& target) {
   Prepared p;
