@@ -105,7 +105,7 @@ DWORD WriteInstallLogLine(FxLogger& log, const CString& text) {
   const CString path = InstallLogPath();
   // Reached from the root down: a link on the way, or in the record's
   // place, is refused and named, never written through.
-  const DWORD code = path.IsEmpty() ? ERROR_PATH_NOT_FOUND : kvx::PlacedFile(path.str()).Append(text.str() + "\r\n");
+  const DWORD code = path.IsEmpty() ? ERROR_PATH_NOT_FOUND : kvx::PlacedFile(path.str()).Append(text.str() + "\r\n", true);
   if (code == ERROR_SUCCESS) return code;
   CString message;
   message.Format("Error on create log file: %d", static_cast<int>(code));

@@ -202,9 +202,9 @@ DWORD PlacedFile::Create(bool exclusive) const {
   return Stat(info) && S_ISREG(info.st_mode) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-DWORD PlacedFile::Append(const std::string& bytes) const {
+DWORD PlacedFile::Append(const std::string& bytes, bool create) const {
   if (m_folder < 0) return m_error;
-  DWORD made = Create(false);
+  const DWORD made = create ? Create(false) : ERROR_SUCCESS;
   if (made != ERROR_SUCCESS) return made;
   const int fd = openat(m_folder, m_name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ELOOP ? ERROR_ACCESS_DENIED : win::ErrnoToWin(errno);

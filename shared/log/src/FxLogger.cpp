@@ -85,7 +85,7 @@ bool FxLogger::WriteLine(std::string text) {
   if (Interrupted([&] {
         // One write of the line break and the text, at the end of the file,
         // reached from the root down and flushed.
-        const DWORD error = kvx::PlacedFile(m_strFile.str()).Append("\r\n" + text);
+        const DWORD error = kvx::PlacedFile(m_strFile.str()).Append("\r\n" + text, false);
         if (error != ERROR_SUCCESS) {
           ReportFileError(error);
           return;

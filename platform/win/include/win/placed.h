@@ -66,9 +66,9 @@ class KVX_PLATFORM_API PlacedFile {
   // Replaced whole (or made), safely (win/safesave.h), its mode and owner
   // kept; a link in its place is refused.
   DWORD Replace(const std::string& bytes) const;
-  // The bytes at the end of a regular file of one name (made when missing),
-  // flushed to the device.
-  DWORD Append(const std::string& bytes) const;
+  // The bytes at the end of a regular file of one name (with `create` made
+  // when missing, else ERROR_FILE_NOT_FOUND), flushed to the device.
+  DWORD Append(const std::string& bytes, bool create) const;
   // An empty file made where nothing is: ERROR_SUCCESS; with `exclusive`
   // ERROR_FILE_EXISTS when anything has the name, else ERROR_SUCCESS for a
   // regular file there and ERROR_ACCESS_DENIED for anything else.
