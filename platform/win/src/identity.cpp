@@ -69,16 +69,19 @@ int Walk(int start, std::deque<std::string> names, Changers& changers) {
     int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = errno;
     struct stat link, folder;
-    if (next < 0 && (error == ELOOP || error == ENOTDIR) &&
-        fstatat(fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
-      const bool trusted = link.st_uid == 0 && fstat(fd, &folder) == 0 && folder.st_uid == 0 && !OpenToOthers(folder);
+    if (next < 0 && (error == ELOOP || error == ENOTDIR)) {
+      // A link, a file, or an entry swapped meanwhile: whoever owns what
+      // stands there now may have put it there.
+      const bool there = fstatat(fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0;
+      const bool trusted = there && S_ISLNK(link.st_mode) && link.st_uid == 0 && fstat(fd, &folder) == 0 &&
+                           folder.st_uid == 0 && !OpenToOthers(folder);
       std::string target(4096, '\0');
       const ssize_t n = trusted && ++links <= 40 ? readlinkat(fd, name.c_str(), &target[0], target.size()) : -1;
       if (n <= 0) {
-        if (link.st_uid != 0) changers.users.insert(link.st_uid);
+        if (there && link.st_uid != 0) changers.users.insert(link.st_uid);
         if (changers.where.empty()) changers.where = FolderName(fd) + "/" + name;
         close(fd);
-        errno = ELOOP;
+        errno = there && S_ISREG(link.st_mode) ? ENOTDIR : ELOOP;
         return -1;
       }
       target.resize(static_cast<size_t>(n));
@@ -197,8 +200,10 @@ bool SettleRunIdentity(std::string* error) {
   int folder = -1;
   if (geteuid() == 0) {
     Changers changers;
+    int unreached = 0;
     if (!root.empty()) {
       folder = WalkFromTop(root, changers);
+      if (folder < 0 && errno != ENOENT) unreached = errno;
       // The folder of the user's hive is the root's "registry".
       if (folder >= 0) {
         const int hives = Walk(fcntl(folder, F_DUPFD_CLOEXEC, 0), {"registry"}, changers);
@@ -219,18 +224,25 @@ bool SettleRunIdentity(std::string* error) {
                others + " (" + changers.where + "): run the program as the user whose root it is (runuser -u USER -- ...)";
       return false;
     }
-    if (!changers.users.empty()) {
+    if (changers.users.empty()) {
+      // Root's own root is only ever the folder its walk opened.
+      if (unreached != 0) {
+        *error = "the configuration root " + root + " cannot be opened: " + std::strerror(unreached);
+        return false;
+      }
+    } else {
       if (folder >= 0) close(folder);
       folder = -1;
       if (!ActAs(*changers.users.begin(), error)) {
         *error = "cannot act as " + UserName(*changers.users.begin()) + ", whose root it is: " + *error;
         return false;
       }
+      // Opened as the user: wherever the name leads then, they may go anyway.
+      if (!root.empty()) folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
+  } else if (!root.empty()) {
+    folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  // Opened as the run's user where root did not keep its own walk's folder:
-  // whatever the name leads to then, the user may reach it anyway.
-  if (folder < 0 && !root.empty()) folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     const std::string canonical = FolderName(folder);
     if (canonical.empty() || canonical[0] != '/') {
