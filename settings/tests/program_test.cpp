@@ -2,6 +2,13 @@
 // from a symbol dialog's object properties, its changes are seen by the next
 // symbol placed (scale, rounding of level marks, a layer added to or deleted
 // from the symbols' list, the path of the base of settings and symbols).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -100,6 +107,48 @@ TEST_F(SettingsRoad, TheNextSymbolReadsTheDatabaseTheFilesPageNames) {
                            "\"\ndlg click 12006\ndlg click 8\ndlg cancel\ndlg cancel\n" + kSection;
   ASSERT_EQ(Host(road), "");
   EXPECT_EQ(Texts(), (std::vector<std::string>{"KvxSymSection А 3 Оси", "KvxSymSection А 3 Оси"}));
+}
+
+// The menu's "Настройка" under a registry lock that a process of the
+// user's own holds: the save waits for it once, stores nothing, says so in
+// a box naming the holder and fails the run, whose other stores then fail
+// at once.
+TEST_F(SettingsRoad, ASettingThatCannotBeStoredIsToldInABoxAndFailsTheRun) {
+  const std::string lock = m_dir.File("root") + "/registry/user.reg.lock";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = open(lock.c_str(), O_RDWR);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const std::string road =
+      "menu \"Kalvex/Настройка\"\n"
+      "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\n"
+      "dlg set 12023 \"1\"\ndlg click 12006\nmsg ok\n"
+      // Still unsaved: asked again, it fails again at once, and "Закрыть" then lets it go.
+      "dlg click 8\nmsg ok\nmsg ok\ndlg click 8\nmsg cancel\n";
+  timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const std::string failed = Host(road);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_NE(failed, "");
+  EXPECT_NE(m_output.find("Настройки не сохранены: " + lock + " is held by process " + std::to_string(holder) + " ("),
+            std::string::npos)
+      << m_output;
+  EXPECT_GE(end.tv_sec - start.tv_sec, 9);
+  EXPECT_LT(end.tv_sec - start.tv_sec, 18);
+  const std::string hive = kvx::testing::ReadFile(m_dir.File("root") + "/registry/user.reg");
+  EXPECT_EQ(hive.find("\"RoundzLevel\"=dword:00000001"), std::string::npos) << hive;
 }
 
 }  // namespace

@@ -263,7 +263,9 @@ std::string SettingsFolder() {
   return ec ? std::string() : folder.string();
 }
 
-void RecordProfile() {
+// False when the registry could not record it: the run fails, as every
+// write that fails does.
+bool RecordProfile() {
   std::string key = std::string("Software\\RUDodo\\") + kHostName + "\\Profiles";
   HKEY profiles = nullptr, profile = nullptr;
   LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &profiles, nullptr);
@@ -276,6 +278,7 @@ void RecordProfile() {
     RegCloseKey(profiles);
   }
   if (code != ERROR_SUCCESS) Print(kvx::Format("\nCannot record the host profile in the registry (code %d).", code));
+  return code == ERROR_SUCCESS;
 }
 
 // The modules of the autoload list, one path a line; a relative path is
@@ -411,7 +414,7 @@ int Run(int argc, char** argv) {
     }
 
     std::string settings = SettingsFolder();
-    RecordProfile();
+    if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
     std::vector<std::string> modules;
     if (settings.empty())
       Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
