@@ -1,6 +1,7 @@
 // Whom a program acts as, decided from the root opened once (win/identity.h).
 #include "win/identity.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -51,6 +52,33 @@ void Note(int fd, Changers& changers) {
   if ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) changers.groups.insert(folder.st_gid);
   if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0) changers.everyone = true;
   if ((folder.st_uid != 0 || OpenToOthers(folder)) && changers.where.empty()) changers.where = FolderName(fd);
+}
+
+// Whoever owns an entry below the folder, or may write one (a folder or
+// file open to others), may change what the run reads and writes there:
+// every entry is noted, links as links, never followed.
+void NoteTree(int folder, Changers& changers, int depth) {
+  DIR* entries = depth < 64 ? fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0)) : nullptr;
+  if (entries == nullptr) return;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name == "." || name == ".." || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      const int below = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (below < 0) continue;
+      Note(below, changers);
+      NoteTree(below, changers, depth + 1);
+      close(below);
+      continue;
+    }
+    const bool open = !S_ISLNK(info.st_mode) && OpenToOthers(info);
+    if (info.st_uid != 0) changers.users.insert(info.st_uid);
+    if (open && (info.st_mode & S_IWOTH) != 0) changers.everyone = true;
+    if (open && (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0) changers.groups.insert(info.st_gid);
+    if ((info.st_uid != 0 || open) && changers.where.empty()) changers.where = FolderName(folder) + "/" + name;
+  }
+  closedir(entries);
 }
 
 // The folder the names lead to from `start` (which the walk owns), as root
@@ -204,17 +232,18 @@ bool SettleRunIdentity(std::string* error) {
     if (!root.empty()) {
       folder = WalkFromTop(root, changers);
       if (folder < 0 && errno != ENOENT) unreached = errno;
-      // The folder of the user's hive is the root's "registry".
-      if (folder >= 0) {
-        const int hives = Walk(fcntl(folder, F_DUPFD_CLOEXEC, 0), {"registry"}, changers);
-        if (hives >= 0) close(hives);
-      }
+      // Everything in the root: the run reads its hives, its modules' list
+      // and its documents there, and writes there.
+      if (folder >= 0) NoteTree(folder, changers, 0);
     } else {
-      for (const std::string& place :
-           {std::string(std::getenv("HOME") != nullptr ? std::getenv("HOME") : ""),
-            win::ParentFolder(GetConfigLocations().userHive)}) {
-        const int reached = WalkFromTop(place, changers);
-        if (reached >= 0) close(reached);
+      // The home folder's way, and the folder of the user's hive whole.
+      const char* home = std::getenv("HOME");
+      const int reached = WalkFromTop(home != nullptr ? home : "", changers);
+      if (reached >= 0) close(reached);
+      const int hives = WalkFromTop(win::ParentFolder(GetConfigLocations().userHive), changers);
+      if (hives >= 0) {
+        NoteTree(hives, changers, 0);
+        close(hives);
       }
     }
     const std::string others = OthersWho(changers);

@@ -105,12 +105,16 @@ int OpenUserLock(const std::string& path, bool privateFolder, std::string* probl
     if (fd < 0 && error == ENOENT) continue;  // taken away meanwhile
     struct stat found;
     const bool there = fd >= 0 ? fstat(fd, &found) == 0 : fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there && !S_ISLNK(found.st_mode) && found.st_uid != folderStat.st_uid) {
+    // Another user's lock file, or another name of a file (whose counter
+    // words the registry would write), is no lock of the user's.
+    if (there && !S_ISLNK(found.st_mode) && (found.st_uid != folderStat.st_uid || found.st_nlink > 1)) {
       if (fd >= 0) close(fd);
       fd = -1;
       if (TakeAwayForeignLock(folder, folderStat, name.c_str(), found)) continue;
-      *problem = path + " belongs to user " + std::to_string(found.st_uid) +
-                 ", not to the owner of its folder, and cannot be replaced";
+      *problem = path + (found.st_nlink > 1 ? std::string(" is another name of a file")
+                                             : " belongs to user " + std::to_string(found.st_uid) +
+                                                   ", not to the owner of its folder") +
+                 ", and cannot be replaced";
     } else if (fd < 0) {
       *problem = there && S_ISLNK(found.st_mode) ? path + " is a link" : path + ": " + std::strerror(error);
     } else if (!S_ISREG(found.st_mode)) {

@@ -123,6 +123,18 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
          own(root + "/registry", kUnknown);
        },
        true, kUnknown, unprivileged, ""},
+      {"a list of a user's deep in a root of root's",
+       [&] {
+         TestRoot::WriteFile(root + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app", "/home/user/evil.so\n");
+         own(root + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app", kUnknown);
+       },
+       true, kUnknown, unprivileged, ""},
+      {"a list anyone may write in a root of root's",
+       [&] {
+         TestRoot::WriteFile(root + "/AppData/AppAutoLoad.app", "");
+         fs::permissions(root + "/AppData/AppAutoLoad.app", fs::perms::others_write, fs::perm_options::add);
+       },
+       false, 0, 0, "can be changed by every user"},
       {"the root a link of root's in a folder of root's",
        [&] {
          fs::rename(root, empty);

@@ -483,6 +483,12 @@ TEST(Registry, LockFilesAreTheirOwnersAloneAndFailClosed) {
   DWORD value = 0;
   ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Own", "v", value), ERROR_SUCCESS);
   EXPECT_EQ(value, 1u);
+  // Nor is another name of a file: its bytes are not the registry's counter.
+  ASSERT_EQ(link(elsewhere.c_str(), lock.c_str()), 0);
+  kvx::ResetRegistry();
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 4), ERROR_SUCCESS);
+  EXPECT_EQ(TestRoot::ReadFile(elsewhere), "not a lock");
+  EXPECT_EQ(kvx::test::StatOf(lock).st_nlink, 1u);
 
   if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
   // Another local user cannot open the user's lock, so cannot hold it; one

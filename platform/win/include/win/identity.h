@@ -5,13 +5,14 @@
 // The configuration root (KALVEX_ROOT; without it the home folder and the
 // folder of the user's hive) is opened once, walking from "/" without
 // following a link that another user could have put on the way, and the
-// decision is made from the folders so opened: run by root, a program stays
-// root only where every folder on the way, the root itself and the folder of
-// the user's hive are root's and no other user may change them. Where one
-// other user may, it acts as that user for good (their groups; for a user
-// the system does not know, an unprivileged group, never root's); where more
-// than one may, or every user or a group may, it refuses and says to run it
-// as the user. Any other user's run stays as it is. KALVEX_ROOT then holds
+// decision is made from what was so opened: run by root, a program stays
+// root only where every folder on the way and everything in the root (every
+// entry below it, looked at without following a link: the hives, the
+// modules' list, the documents) are root's and no other user may change
+// them. Where one other user may, it acts as that user for good (their
+// groups; for a user the system does not know, an unprivileged group, never
+// root's); where more than one may, or every user or a group may, it
+// refuses and says to run it as the user. Any other user's run stays as it is. KALVEX_ROOT then holds
 // the root's canonical spelling, and its files are reached from the
 // descriptor opened (win/placed.h).
 #pragma once
