@@ -2,17 +2,12 @@
 // from a symbol dialog's object properties, its changes are seen by the next
 // symbol placed (scale, rounding of level marks, a layer added to or deleted
 // from the symbols' list, the path of the base of settings and symbols).
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "fixture.h"
+#include "held_lock.h"
 #include "host_program.h"
 
 namespace {
@@ -115,18 +110,8 @@ TEST_F(SettingsRoad, TheNextSymbolReadsTheDatabaseTheFilesPageNames) {
 // at once.
 TEST_F(SettingsRoad, ASettingThatCannotBeStoredIsToldInABoxAndFailsTheRun) {
   const std::string lock = m_dir.File("root") + "/registry/user.reg.lock";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = open(lock.c_str(), O_RDWR);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const kvx::test::HeldLock holder(lock);
+  ASSERT_TRUE(holder.Held());
   const std::string road =
       "menu \"Kalvex/Настройка\"\n"
       "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\n"
@@ -137,12 +122,8 @@ TEST_F(SettingsRoad, ASettingThatCannotBeStoredIsToldInABoxAndFailsTheRun) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   const std::string failed = Host(road);
   clock_gettime(CLOCK_MONOTONIC, &end);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
   EXPECT_NE(failed, "");
-  EXPECT_NE(m_output.find("Настройки не сохранены: " + lock + " is held by process " + std::to_string(holder) + " ("),
+  EXPECT_NE(m_output.find("Настройки не сохранены: " + lock + " is held by process " + std::to_string(holder.Pid()) + " ("),
             std::string::npos)
       << m_output;
   EXPECT_GE(end.tv_sec - start.tv_sec, 9);

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "fixture.h"
+#include "held_lock.h"
 #include "processes.h"
 #include "win/windows.h"
 
@@ -240,29 +241,15 @@ TEST_F(RightsTest, ASetupLockThatIsALinkRefusesTheRunAndAnotherUsersIsTakenAway)
 
   if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
   fs::remove(lock);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t planter = fork();
-  ASSERT_GE(planter, 0);
-  if (planter == 0) {
-    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-    const char held = fd >= 0 && fchown(fd, 1234, 1234) == 0 && flock(fd, LOCK_EX) == 0 &&
-                              write(fd, "1 removal\n", 10) == 10
-                          ? 'x'
-                          : '-';
-    if (write(ready[1], &held, 1) != 1 || held != 'x') _exit(1);
-    pause();
-    _exit(0);
+  {
+    const kvx::test::HeldLock planted(lock, [&] {
+      const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+      return fd >= 0 && fchown(fd, 1234, 1234) == 0 && write(fd, "1 removal\n", 10) == 10 ? fd : -1;
+    });
+    ASSERT_TRUE(planted.Held());
+    driver.ClearLog();
+    EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
   }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'x');
-  driver.ClearLog();
-  EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
-  kill(planter, SIGKILL);
-  waitpid(planter, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
   EXPECT_EQ(fs::status(lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   struct stat info;
   ASSERT_EQ(lstat(lock.c_str(), &info), 0);
@@ -274,33 +261,19 @@ TEST_F(RightsTest, ASetupLockThatIsALinkRefusesTheRunAndAnotherUsersIsTakenAway)
 // incomplete, and its box names the holder.
 TEST_F(RightsTest, AnInstallationUnderAHeldRegistryLockWaitsOnceAndSaysWhy) {
   ASSERT_EQ(FxSettings().SetString(kProfiles, "", "Default", false), 0u);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = open((root.UserHive() + ".lock").c_str(), O_RDWR);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const kvx::test::HeldLock holder(root.UserHive() + ".lock");
+  ASSERT_TRUE(holder.Held());
   timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
   const bool complete = harlen::RunSetup(nullptr, Options());
   clock_gettime(CLOCK_MONOTONIC, &end);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
   EXPECT_FALSE(complete);
   EXPECT_GE(end.tv_sec - start.tv_sec, 9);
   EXPECT_LT(end.tv_sec - start.tv_sec, 18);
   ASSERT_FALSE(driver.Boxes().empty());
   EXPECT_THAT(driver.Boxes().back().text,
               HasSubstr("Реестр не удалось изменить: " + root.UserHive() + ".lock is held by process " +
-                        std::to_string(holder) + " ("));
+                        std::to_string(holder.Pid()) + " ("));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
 }
 

@@ -84,20 +84,17 @@ PlacedFile::PlacedFile(const std::string& path, bool makeFolders) {
   const std::string root = ConfigurationRoot();
   const char* home = std::getenv("HOME");
   size_t skip = 0;
-  int base = -1;
-  if (!root.empty() && StartsWith(names, root, &skip) && skip < names.size()) {
-    base = KeptRootFor(root);
-    if (base < 0) base = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool inside = !root.empty() && StartsWith(names, root, &skip) && skip < names.size();
+  m_outside = !root.empty() && !inside;
+  if (inside) {
+    m_folder = KeptRootFor(root);
+    if (m_folder < 0) m_folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else if (home != nullptr && std::string(home) != "/" && StartsWith(names, home, &skip) && skip < names.size()) {
+    m_folder = open(home, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } else {
-    m_outside = !root.empty();
     skip = 0;
-    if (home != nullptr && std::string(home) != "/" && StartsWith(names, home, &skip) && skip < names.size())
-      base = open(home, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    else
-      skip = 0;
-    if (base < 0 && skip == 0) base = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  m_folder = base;
   for (size_t i = skip; m_folder >= 0 && i + 1 < names.size(); ++i) {
     const char* name = names[i].c_str();
     int next = openat(m_folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "held_lock.h"
 #include "save_checks.h"
 #include "test_root.h"
 
@@ -494,8 +495,7 @@ TEST(Registry, LockFilesAreTheirOwnersAloneAndFailClosed) {
   // Another local user cannot open the user's lock, so cannot hold it; one
   // they put there while they could, and hold, is taken away.
   ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  timespec start, end;
   const pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) {
@@ -506,31 +506,21 @@ TEST(Registry, LockFilesAreTheirOwnersAloneAndFailClosed) {
   }
   EXPECT_TRUE(ChildSucceeded(other));
   ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-  const pid_t planter = fork();
-  ASSERT_GE(planter, 0);
-  if (planter == 0) {
-    if (setgroups(0, nullptr) != 0 || setresgid(1234, 1234, 1234) != 0 || setresuid(1234, 1234, 1234) != 0) _exit(2);
-    unlink(lock.c_str());
-    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-    const char planted = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'x' : '-';
-    if (write(ready[1], &planted, 1) != 1 || planted != 'x') _exit(1);
-    pause();
-    _exit(0);
+  {
+    const kvx::test::HeldLock planted(lock, [&] {
+      if (setgroups(0, nullptr) != 0 || setresgid(1234, 1234, 1234) != 0 || setresuid(1234, 1234, 1234) != 0)
+        return -1;
+      unlink(lock.c_str());
+      return open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    });
+    ASSERT_TRUE(planted.Held());
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    ASSERT_EQ(kvx::test::StatOf(lock).st_uid, 1234u);
+    kvx::ResetRegistry();
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 1), ERROR_SUCCESS);
+    clock_gettime(CLOCK_MONOTONIC, &end);
   }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'x');
-  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
-  ASSERT_EQ(kvx::test::StatOf(lock).st_uid, 1234u);
-  kvx::ResetRegistry();
-  timespec start, end;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 1), ERROR_SUCCESS);
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  kill(planter, SIGKILL);
-  waitpid(planter, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
   EXPECT_LT(end.tv_sec - start.tv_sec, 5);
   EXPECT_EQ(kvx::test::StatOf(lock).st_uid, kvx::test::StatOf(folder).st_uid);
   EXPECT_EQ(kvx::test::StatOf(lock).st_mode & 07777, 0600u);
