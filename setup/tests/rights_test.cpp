@@ -223,6 +223,35 @@ TEST_F(RightsTest, ARootIsTheSameRootHoweverItIsSpelled) {
   EXPECT_TRUE(fs::exists(bases + "/Data/arm.db"));
 }
 
+// A user's hive, or the host's list of modules, that another user put in
+// the user's root (while a folder was open to them) is not used by the
+// user's own runs: it would name the libraries they load.
+TEST_F(RightsTest, AnotherUsersHiveOrModulesListIsNotUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
+  TestRoot::WriteFile(AutoLoadPath(), "");
+  GiveTree(root.Path(), kUser, kUser);
+  ASSERT_EQ(lchown(AutoLoadPath().c_str(), 1234, 1234), 0);
+  const Scratch work;
+  const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  const std::string asUser = "--reuid=" + std::to_string(kUser);
+  const std::vector<std::string> user = {"/usr/bin/setpriv", asUser, "--regid=" + std::to_string(kUser), "--clear-groups"};
+  auto run = [&](std::vector<std::string> program) {
+    std::vector<std::string> args = user;
+    args.insert(args.end(), program.begin(), program.end());
+    return RunProgram(args, output);
+  };
+  EXPECT_EQ(run({KVX_HOST_PROGRAM, "--root", root.Path(), "--script", "/dev/null"}), 1);
+  EXPECT_THAT(TestRoot::ReadFile(output),
+              HasSubstr("the autoload list " + AutoLoadPath() + " belongs to user 1234: no module of it is loaded"));
+  ASSERT_EQ(lchown(root.UserHive().c_str(), 1234, 1234), 0);
+  EXPECT_EQ(run({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script}), 1);
+  EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("** Ошибка: Реестр пользователя не удалось прочитать: " +
+                                                    root.UserHive() + ": it belongs to user 1234, not to user " +
+                                                    std::to_string(kUser) + "."));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+}
+
 // The setup's lock fails closed: a lock file that is a link refuses the
 // installation and the removal, which change nothing and name it. One that
 // another user put there, and holds, is taken away.

@@ -291,6 +291,13 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
     error = "the autoload list " + list.string() + (fs::is_directory(status) ? " is a folder" : " is no file");
     return false;
   }
+  // Another user's list would have this user's run load that user's code.
+  struct stat owner;
+  if (stat(list.c_str(), &owner) == 0 && geteuid() != 0 && owner.st_uid != geteuid() && owner.st_uid != 0) {
+    error = "the autoload list " + list.string() + " belongs to user " + std::to_string(owner.st_uid) +
+            ": no module of it is loaded";
+    return false;
+  }
   std::ifstream in(list);
   if (!in) {
     error = "cannot read the autoload list " + list.string() + ": " + std::strerror(errno);

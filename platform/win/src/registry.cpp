@@ -181,6 +181,8 @@ const std::string& HivePath(Hive& hive) {
   return hive.path;
 }
 
+bool IsUserHive(const Hive& hive) { return &hive == &g_hives[0]; }
+
 // The changes this run could not make for the hive's file or its lock:
 // how many, and why the last one failed.
 unsigned g_failures = 0;
@@ -226,6 +228,14 @@ LONG ReadHiveFile(Hive& hive, std::unique_ptr<Key>& tree, FileId& id, std::strin
     errorText = path + ": the file grants no reading";
     return ERROR_ACCESS_DENIED;
   }
+  // A user's hive is theirs (or root's): one another user put there names the
+  // libraries the user's programs load, and is not read.
+  const uid_t me = geteuid();
+  if (ok && IsUserHive(hive) && me != 0 && st.st_uid != me && st.st_uid != 0) {
+    close(fd);
+    errorText = path + ": it belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(me);
+    return ERROR_ACCESS_DENIED;
+  }
   if (ok) {
     text.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
@@ -262,8 +272,6 @@ void Adopt(Hive& hive, LONG error, std::unique_ptr<Key> tree, const FileId& id, 
   hive.loaded = true;
   ++hive.generation;
 }
-
-bool IsUserHive(const Hive& hive) { return &hive == &g_hives[0]; }
 
 // Opens (and where the folder allows, makes) "<hive>.lock", the writers' lock
 // that also holds the shared generation counter: a file of its folder's
