@@ -32,7 +32,12 @@ struct Changers {
   std::set<gid_t> groups;   // groups other than root's that may write a folder
   bool everyone = false;    // a folder anyone may change (no sticky bit)
   std::string where;        // the first such folder
+  size_t entries = 0;       // looked at in the root
 };
+
+// More entries than this in a root (a root of "/" holds the whole system)
+// are not looked at one by one: such a root is not decided on.
+constexpr size_t kMostEntries = 500000;
 
 std::string FolderName(int fd) {
   char name[4096];
@@ -64,6 +69,8 @@ void NoteTree(int folder, Changers& changers, int depth) {
     const std::string name = entry->d_name;
     struct stat info;
     if (name == "." || name == ".." || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Once more than one other may change it, nothing more is to be decided.
+    if (++changers.entries > kMostEntries || changers.everyone || changers.users.size() > 1) break;
     if (S_ISDIR(info.st_mode)) {
       const int below = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (below < 0) continue;
@@ -171,6 +178,8 @@ bool OwnGroup(uid_t uid, gid_t gid) {
 // Who else may change the root, in words; "" when one user alone (or none) may.
 std::string OthersWho(const Changers& changers) {
   if (changers.everyone) return "every user";
+  if (changers.entries > kMostEntries)
+    return "whoever owns one of its more than " + std::to_string(kMostEntries) + " entries";
   if (changers.users.size() > 1) {
     std::string who = "users";
     for (uid_t uid : changers.users) who += (uid == *changers.users.begin() ? " " : " and ") + UserName(uid);
