@@ -105,7 +105,7 @@ DWORD InstallDatabaseFile(const CString& source, const CString& target, const ch
     LogFileError(log, target, code);
     return code;
   }
-  code = placed.CopyFrom(kvx::ToNativePath(source.str()), false);
+  code = placed.CopyFrom(source.str(), false);
   if (code == ERROR_SUCCESS) code = CheckDatabase(source, CString(placed.ThroughFolder()));
   if (code != ERROR_SUCCESS) {
     placed.Delete();
@@ -144,7 +144,7 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log) {
     std::vector<CString> failedFolders;
     auto makeFolder = [&](const CString& folder) -> DWORD {
       // Reached from the root down, each folder on the way no link.
-      const DWORD code = kvx::PlacedFile(kvx::ToNativePath(folder.str())).MakeFolder();
+      const DWORD code = kvx::PlacedFile(folder.str()).MakeFolder();
       if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS) return ERROR_SUCCESS;
       if (std::find(failedFolders.begin(), failedFolders.end(), folder) == failedFolders.end()) {
         LogFileError(log, folder, code);
@@ -180,7 +180,7 @@ DWORD CopyTemplate(FxLogger& log, const CString& hostFolder) {
     CString line;
     // Without the host's folder the target would be a path relative to wherever the setup runs.
     const DWORD code = hostFolder.IsEmpty() ? ERROR_PATH_NOT_FOUND
-                                            : kvx::PlacedFile(target.str()).CopyFrom(kvx::ToNativePath(source.str()), true);
+                                            : kvx::PlacedFile(target.str()).CopyFrom(source.str(), true);
     if (code == ERROR_SUCCESS) {
       log.Write("Копирование файла шаблона: OK");
       return ERROR_SUCCESS;

@@ -238,6 +238,7 @@ DWORD PlacedFile::CopyFrom(const std::string& source, bool failIfExists) const {
   if (m_folder < 0) return m_error;
   struct stat info;
   if (Stat(info)) {
+    if (S_ISLNK(info.st_mode)) return ERROR_ACCESS_DENIED;
     if (failIfExists) return ERROR_FILE_EXISTS;
     if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
   }

@@ -44,6 +44,7 @@ TEST(PlacedFile, ALinkOnTheWayOrInTheFilesPlaceIsNeverFollowed) {
       {"append", [](const PlacedFile& file) { return file.Append("mine", true); }},
       {"create", [](const PlacedFile& file) { return file.Create(false); }},
       {"copy", [&](const PlacedFile& file) { return file.CopyFrom(source, false); }},
+      {"copy where none is", [&](const PlacedFile& file) { return file.CopyFrom(source, true); }},
       {"make a folder", [](const PlacedFile& file) { return file.MakeFolder(); }},
   };
   for (const std::string& path : {root.Path() + "/dir/linked/file", root.Path() + "/dir/file"}) {

@@ -77,7 +77,8 @@ class KVX_PLATFORM_API PlacedFile {
   // folder (no link) is there, ERROR_PATH_NOT_FOUND for a file in the way.
   DWORD MakeFolder() const;
   // A copy of `source` (read by its name) put in place whole; with
-  // `failIfExists` nothing there is replaced (ERROR_FILE_EXISTS).
+  // `failIfExists` nothing there is replaced (ERROR_FILE_EXISTS, a link
+  // there ERROR_ACCESS_DENIED as always).
   DWORD CopyFrom(const std::string& source, bool failIfExists) const;
 
  private:
