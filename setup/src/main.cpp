@@ -12,6 +12,7 @@
 #include "framework/dlgdriver.h"
 #include "harlen.h"
 #include "win/safesave.h"
+#include "win/identity.h"
 #include "win/windows.h"
 
 namespace {
@@ -102,10 +103,11 @@ int main(int argc, char** argv) {
     driver = std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
   }
   // An administrator's run for a user's root acts with the user's rights
-  // from here on (the script, the administrator's, is open already): the kernel lets it make and delete only what the user may.
+  // from here on (the script, the administrator's, is open already): the
+  // kernel lets it make and delete only what the user may.
   std::string identity;
-  if (!harlen::ActAsHiveOwner(&identity)) {
-    std::fprintf(stderr, "harlen: cannot act as the owner of the user's registry: %s\n", identity.c_str());
+  if (!kvx::SettleRunIdentity(&identity)) {
+    std::fprintf(stderr, "harlen: %s\n", identity.c_str());
     return 1;
   }
   kvx::ScopedUiDriver installed(driver.get());

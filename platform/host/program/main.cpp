@@ -27,6 +27,7 @@
 #include "host/host.h"
 #include "runfiles.h"
 #include "terminal.h"
+#include "win/identity.h"
 #include "win/safesave.h"
 #include "win/windows.h"
 
@@ -245,7 +246,9 @@ std::string SettingsFolder() {
   return ec ? std::string() : folder.string();
 }
 
-void RecordProfile() {
+// False when the registry could not record it: the run fails, as every
+// write that fails does.
+bool RecordProfile() {
   std::string key = std::string("Software\\RUDodo\\") + kHostName + "\\Profiles";
   HKEY profiles = nullptr, profile = nullptr;
   LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &profiles, nullptr);
@@ -258,6 +261,7 @@ void RecordProfile() {
     RegCloseKey(profiles);
   }
   if (code != ERROR_SUCCESS) Print(kvx::Format("\nCannot record the host profile in the registry (code %d).", code));
+  return code == ERROR_SUCCESS;
 }
 
 // The modules of the autoload list, one path a line; a relative path is
@@ -269,6 +273,13 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
   if (!fs::is_regular_file(status)) {
     error = "the autoload list " + kvx::EscapedValue(list.string()) +
             (fs::is_directory(status) ? " is a folder" : " is no file");
+    return false;
+  }
+  // Another user's list would have this user's run load that user's code.
+  struct stat owner;
+  if (stat(list.c_str(), &owner) == 0 && geteuid() != 0 && owner.st_uid != geteuid() && owner.st_uid != 0) {
+    error = "the autoload list " + list.string() + " belongs to user " + std::to_string(owner.st_uid) +
+            ": no module of it is loaded";
     return false;
   }
   std::ifstream in(list);
@@ -307,7 +318,12 @@ int Run(int argc, char** argv) {
       return 2;
     }
     setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
-    kvx::ResetRegistry();
+  }
+  // Run by root on a root another user may change, the run is that user's
+  // from here on, its script, drawings and outputs too (docs/host-program.md).
+  if (!kvx::SettleRunIdentity(&error)) {
+    std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
+    return 1;
   }
   if (options.stage) {
     // Only ever into a sandbox root: without one the machine hive is the system's.
@@ -388,7 +404,7 @@ int Run(int argc, char** argv) {
     }
 
     std::string settings = SettingsFolder();
-    RecordProfile();
+    if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
     std::vector<std::string> modules;
     if (settings.empty())
       Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");

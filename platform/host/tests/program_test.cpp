@@ -52,7 +52,8 @@ class HostProgram : public ::testing::Test {
   void SetUp() override {
     std::string pattern = ::testing::TempDir() + "/hostprog-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    // As the program spells its root: one folder, one spelling.
+    root = fs::path(pattern).lexically_normal();
   }
   void TearDown() override { fs::remove_all(root); }
 

@@ -25,6 +25,8 @@ namespace {
 constexpr char kTempTag[] = ".kvxtmp.";
 // Whether the saves of this thread make new files only (NewFilesOnly).
 thread_local bool t_newFilesOnly = false;
+// Whether the saves of this thread refuse a target that is a link (LinkedTargetsRefused).
+thread_local bool t_linksRefused = false;
 
 SafeSaveResult Failure(int error, const std::string& message) {
   SafeSaveResult result;
@@ -100,8 +102,10 @@ struct Prepared {
 SafeSaveResult Prepare(const std::string& target, Prepared& p) {
   win::SavePlace place;
   // Making new files only, not even a link at the name is followed:
-  // whatever has the name stays as it is.
-  if (!win::FindSavePlace(target, !t_newFilesOnly, place)) return Failure(place.error, place.message);
+  // whatever has the name stays as it is; a file reached from the root down
+  // refuses a link at its name (LinkedTargetsRefused).
+  if (!win::FindSavePlace(target, !t_newFilesOnly && !t_linksRefused, place))
+    return Failure(place.error, place.message);
   p.folder = place.folder;
   p.path = place.path;
   p.name = place.name;
@@ -111,6 +115,9 @@ SafeSaveResult Prepare(const std::string& target, Prepared& p) {
     close(std::exchange(p.folder, -1));
     return Failure(error, message);
   };
+  // The rename below replaces a link put there meanwhile; it never writes through one.
+  if (t_linksRefused && p.exists && S_ISLNK(p.old.st_mode))
+    return refuse(ELOOP, QuotedValue(target) + " is a link; it was not replaced.");
   const std::string& path = p.path;
   if (t_newFilesOnly && p.exists) return refuse(EEXIST, QuotedValue(target) + " exists; it was not replaced.");
   if (p.exists && S_ISDIR(p.old.st_mode)) return refuse(EISDIR, QuotedValue(path) + " is a folder; it was not replaced.");
@@ -150,6 +157,9 @@ bool LinkIn(const Prepared& p) {
 
 NewFilesOnly::NewFilesOnly() : m_outer(std::exchange(t_newFilesOnly, true)) {}
 NewFilesOnly::~NewFilesOnly() { t_newFilesOnly = m_outer; }
+
+LinkedTargetsRefused::LinkedTargetsRefused() : m_outer(std::exchange(t_linksRefused, true)) {}
+LinkedTargetsRefused::~LinkedTargetsRefused() { t_linksRefused = m_outer; }
 
 SafeSaveResult CheckSaveTarget(const std::string& target) {
   Prepared p;

@@ -100,6 +100,21 @@ KVX_PLATFORM_API SafeSaveResult LocateSaveTarget(const std::string& target, Save
 // system that writes files calls it first.
 KVX_PLATFORM_API void LetWritesFailPastTheSizeLimit();
 
+// While one lives, the saves of its thread refuse a target that is a link
+// (ELOOP) instead of following it, as a file reached from the root down
+// must (win/placed.h); the new file is renamed over the name, so a link put
+// there meanwhile is replaced, never written through.
+class KVX_PLATFORM_API LinkedTargetsRefused {
+ public:
+  LinkedTargetsRefused();
+  ~LinkedTargetsRefused();
+  LinkedTargetsRefused(const LinkedTargetsRefused&) = delete;
+  LinkedTargetsRefused& operator=(const LinkedTargetsRefused&) = delete;
+
+ private:
+  bool m_outer;
+};
+
 // Writes all of `size` bytes to a file descriptor, retrying short writes;
 // false with errno set on failure.
 KVX_PLATFORM_API bool WriteAll(int fd, const void* data, size_t size);
