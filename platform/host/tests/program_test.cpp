@@ -551,9 +551,18 @@ TEST_F(HostProgram, AnotherUsersLinkAtAnOutputIsNeverFollowed) {
     ASSERT_EQ(lchown(at.c_str(), 1234, 1234), 0);
   };
   const fs::path script = Script("tpline 0,0 10,0\n");
+  // Folders every user may write lie outside the root: a root others may
+  // change is refused as a whole.
+  std::string pattern = root.string() + "-shared-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path shared = pattern;
+  const struct RemoveShared {
+    fs::path path;
+    ~RemoveShared() { fs::remove_all(path); }
+  } removeShared{shared};
   for (const mode_t mode : {01777, 0777}) {
     SCOPED_TRACE(mode);
-    const fs::path folder = root / (mode == 01777 ? "sticky" : "open");
+    const fs::path folder = shared / (mode == 01777 ? "sticky" : "open");
     fs::create_directories(folder);
     ASSERT_EQ(chmod(folder.c_str(), mode), 0);
     for (const char* option : {"--save", "--svg", "--graphics"}) {
