@@ -96,14 +96,15 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
     if (g.code != 100 && g.use != Group::kHeld) ++unread;
   }
   if (unread == 0 && kind.empty()) return KeptGroups();  // what most records come to
-  // The codes the model read: one more group of such a code is a repeat.
-  std::vector<int> held;
+  // The codes the model read, each with the place of its last group read:
+  // one more group of such a code is a repeat, before or after it.
+  std::vector<std::pair<int, size_t>> held;
   for (size_t i = 0; i < end; ++i)
-    if (r.groups[i].use == Group::kHeld || r.groups[i].use == Group::kHeldBits) held.push_back(r.groups[i].code);
+    if (r.groups[i].use == Group::kHeld || r.groups[i].use == Group::kHeldBits) held.emplace_back(r.groups[i].code, i);
   std::sort(held.begin(), held.end());
   size_t bytes = kind.size();
   for (size_t i = 0; i < end; ++i) bytes += r.groups[i].value.size() + 6;
-  KeptGroups::Builder& kept = m_builder;
+  KeptGroups::Builder& kept = builder;
   kept.Reset(kind, bytes);
   uint8_t place = marked ? KeptGroups::kHead : KeptGroups::kEnd, markers = 0;
   bool any = false;
@@ -125,15 +126,11 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
       continue;
     }
     KeptGroups::Use use = KeptGroups::kAsRead;
-    if (g.use == Group::kRestated) {
+    auto last = std::upper_bound(held.begin(), held.end(), std::make_pair(g.code, SIZE_MAX));
+    if (g.use == Group::kRestated)
       use = KeptGroups::kRestates;
-    } else if (std::binary_search(held.begin(), held.end(), g.code)) {
-      // Before the group the model took, or after it.
-      use = KeptGroups::kRepeat;
-      for (size_t j = i + 1; j < end; ++j)
-        if (r.groups[j].code == g.code && (r.groups[j].use == Group::kHeld || r.groups[j].use == Group::kHeldBits))
-          use = KeptGroups::kRepeatBefore;
-    }
+    else if (last != held.begin() && (last - 1)->first == g.code)
+      use = i < (last - 1)->second ? KeptGroups::kRepeatBefore : KeptGroups::kRepeat;
     if (dxf::KindOf(g.code) == dxf::Kind::kString)
       kept.Add(g.code, Text(g), use, place);
     else

@@ -357,7 +357,7 @@ class ReadContext {
   dxf::Encoding encoding = dxf::Encoding::kGuess;
   std::set<std::string> noted;
   std::vector<std::string> comments;  // before the first group, as read
-  mutable KeptGroups::Builder m_builder;  // the memory Kept makes each record's groups in
+  mutable KeptGroups::Builder builder;  // the memory Kept makes each record's groups in
   struct ClassInfo {
     std::string className, appName;
     int proxyFlags = 0;

@@ -73,29 +73,53 @@ uint64_t Writer::NewHandle() {
 
 // ---------------------------------------------------------------- what records keep
 
+namespace {
+// What finds a kept group: what it is to the writer (0 one that meets the
+// writer's own, 1 bits, 2 one before the model's), its place and its code.
+uint32_t KeptKey(uint32_t kind, uint8_t place, int code) {
+  return kind << 24 | uint32_t{place} << 16 | static_cast<uint16_t>(static_cast<int16_t>(code));
+}
+}  // namespace
+
 void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   if (!m_keptAt.empty()) EndKept();
   if (groups == nullptr) return;
-  m_ownCodes.clear();
+  m_ownCodes.assign(kOwnCodes, false);
   m_place = KeptGroups::kHead;
   m_keptMarked = false;
   m_keptChanged = object != nullptr && object->isModified();
+  m_keptIndex.clear();
   for (const KeptGroups::Group& g : *groups) {
+    uint32_t at = static_cast<uint32_t>(m_keptAt.size());
     m_keptAt.push_back({g, false});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
+    switch (g.use) {
+      case KeptGroups::kAsRead:
+      case KeptGroups::kRestates: m_keptIndex.emplace_back(KeptKey(0, g.place, g.code), at); break;
+      case KeptGroups::kBits: m_keptIndex.emplace_back(KeptKey(1, g.place, g.code), at); break;
+      case KeptGroups::kRepeatBefore: m_keptIndex.emplace_back(KeptKey(2, 0, g.code), at); break;
+      default: break;
+    }
   }
+  std::sort(m_keptIndex.begin(), m_keptIndex.end());
+  m_keptNext.assign(m_keptIndex.size(), 0);
 }
 
-size_t Writer::FindKept(int code, bool bits) const {
-  for (size_t i = 0; i < m_keptAt.size(); ++i) {
-    const KeptAt& k = m_keptAt[i];
-    if (k.done || k.group.code != code || k.group.use == KeptGroups::kMarker || k.group.use == KeptGroups::kRepeat ||
-        k.group.use == KeptGroups::kRepeatBefore)
-      continue;
-    if ((k.group.use == KeptGroups::kBits) != bits) continue;
-    if (k.group.place == m_place || (!m_keptMarked && k.group.place == KeptGroups::kEnd)) return i;
-  }
+size_t Writer::NextKept(uint32_t key) {
+  auto first = std::lower_bound(m_keptIndex.begin(), m_keptIndex.end(), std::make_pair(key, uint32_t{0}));
+  if (first == m_keptIndex.end() || first->first != key) return m_keptAt.size();
+  // Those of a key are found in order; the written ones are passed once.
+  size_t start = first - m_keptIndex.begin();
+  uint32_t& next = m_keptNext[start];
+  for (; start + next < m_keptIndex.size() && m_keptIndex[start + next].first == key; ++next)
+    if (!m_keptAt[m_keptIndex[start + next].second].done) return m_keptIndex[start + next].second;
   return m_keptAt.size();
+}
+
+size_t Writer::FindKept(int code, bool bits) {
+  size_t at = NextKept(KeptKey(bits ? 1 : 0, m_place, code));
+  if (at == m_keptAt.size() && !m_keptMarked) at = NextKept(KeptKey(bits ? 1 : 0, KeptGroups::kEnd, code));
+  return at;
 }
 
 namespace {
@@ -123,11 +147,9 @@ bool SaysTheSame(int code, std::string_view a, std::string_view b) {
 
 bool Writer::Own(int code, std::string_view text) {
   if (code == 0 || code == 100) return false;
-  m_ownCodes.push_back(code);
+  if (code >= 0 && code < kOwnCodes) m_ownCodes[code] = true;
   // What stood before the group the model took stands before the writer's.
-  for (size_t i = 0; i < m_keptAt.size(); ++i)
-    if (!m_keptAt[i].done && m_keptAt[i].group.code == code && m_keptAt[i].group.use == KeptGroups::kRepeatBefore)
-      m_keptAt[i].done = true, WriteKept(i);
+  for (size_t i; (i = NextKept(KeptKey(2, 0, code))) != m_keptAt.size();) m_keptAt[i].done = true, WriteKept(i);
   size_t at = FindKept(code, false);
   if (at == m_keptAt.size()) return false;
   KeptAt& k = m_keptAt[at];
@@ -208,9 +230,7 @@ void Writer::WriteKept(size_t at) {
   const KeptGroups::Group& g = m_keptAt[at].group;
   // What says again what the writer wrote of itself elsewhere in the record
   // would say it twice.
-  if (g.use == KeptGroups::kRestates &&
-      std::find(m_ownCodes.begin(), m_ownCodes.end(), g.code) != m_ownCodes.end())
-    return;
+  if (g.use == KeptGroups::kRestates && g.code >= 0 && g.code < kOwnCodes && m_ownCodes[g.code]) return;
   if (g.use == KeptGroups::kRestates && m_keptChanged) {
     Note("group " + std::to_string(g.code) + " of " + m_what +
          " records changed in this run, kept as read, was dropped: it said again what the host now writes anew");

@@ -231,8 +231,10 @@ class Writer {
   // numbers as they are held.
   void GroupAsRead(int code, std::string_view value);
   void WriteKept(size_t at);
-  // The kept group of a code in the place being written, not yet written.
-  size_t FindKept(int code, bool bits) const;
+  // The kept group of a code in the place being written, not yet written
+  // (m_keptAt.size() for none); `bits`: a flags group's bits.
+  size_t FindKept(int code, bool bits);
+  size_t NextKept(uint32_t key);
   void Note(const std::string& what);
   // What is being written, for a refusal to name: a record starts at group
   // 0, a header variable at group 9.
@@ -338,7 +340,12 @@ class Writer {
     bool done;
   };
   std::vector<KeptAt> m_keptAt;
-  std::vector<int> m_ownCodes;  // the codes the writer wrote of itself in the record
+  // The kept groups by what finds them, and at the first of each key, how
+  // many of that key are passed.
+  std::vector<std::pair<uint32_t, uint32_t>> m_keptIndex;
+  std::vector<uint32_t> m_keptNext;
+  static constexpr int kOwnCodes = 1072;  // group codes run from 0 to 1071
+  std::vector<bool> m_ownCodes;  // the codes the writer wrote of itself in the record
   uint8_t m_place = KeptGroups::kHead;
   bool m_keptMarked = false, m_keptChanged = false, m_writingKept = false;
   std::vector<Picture> m_pictures;
