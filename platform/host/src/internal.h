@@ -250,6 +250,7 @@ struct DbInternals {
   static void SetAsRead(ZcDbObject* object, AsRead read);
   static const AsRead* AsReadOf(const ZcDbObject* object);
   static DrawingKept& KeptOf(ZcDbDatabase* database);
+  static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).
@@ -320,6 +321,13 @@ struct DbInternals {
     return table->Find(name, includeErased);
   }
 };
+
+// Whether anything a save of the record's drawing writes names the record:
+// an object for which `byName` answers true, or a group kept as read, a
+// header variable kept as read or extended data holding the record's
+// handle. (The entities of a block record so asked are not looked at: they
+// go with it.) An erase of a record so named is refused.
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName);
 
 // Lets the host read an object it holds without the caller opening it.
 class HostRead {

@@ -923,14 +923,6 @@ bool IsCommonCode(int code) {
   }
 }
 
-// A kind's name for a note: as it is when a plain word, else quoted with
-// its bytes escaped (a file may hold any).
-std::string KindForNote(std::string_view kind) {
-  bool plain = !kind.empty();
-  for (char c : kind) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
-  return plain ? std::string(kind) : dxf::Quoted(kind);
-}
-
 // What a note calls the entities of a record kept as read.
 std::string KeptKind(const Record& r) {
   if (r.type == "DIMENSION") {

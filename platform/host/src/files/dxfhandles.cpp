@@ -282,7 +282,7 @@ void HandleMap::XDataHandles() {
       ZcDbObjectId named = ObjectOfFileHandle(handle);
       std::string now = "0";
       if (named.isNull() || Gone(named))
-        m_cx.Note("handles in extended data that name nothing the drawing holds were written as none (0)");
+        m_cx.Note(dxf::kXDataHandlesNamingNothing);
       else
         now = named.handle().ascii();
       std::free(rb->resval.rstring);
@@ -315,8 +315,7 @@ void HandleMap::KeptHandles() {
         if (dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105) continue;
         changed = true;
         if (!map(g.value))
-          m_cx.Note(
-              "handles of records and objects kept as read that name nothing the drawing holds were written as none (0)");
+          m_cx.Note(dxf::kKeptHandlesNamingNothing);
       }
       if (changed) kept->setOriginal(std::string(kept->dxfName()).c_str(), std::move(groups));
     }
@@ -327,7 +326,7 @@ void HandleMap::KeptHandles() {
     for (auto& [code, value] : v.groups)
       if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
     if (!found) {
-      m_cx.Note(v.name + " names nothing the drawing holds: it is left out");
+      m_cx.Note(dxf::VariableNamingNothing(v.name));
       continue;
     }
     drawing.header.push_back(std::move(v));

@@ -7,6 +7,63 @@ namespace dxfread {
 
 // ---------------------------------------------------------------- objects
 
+namespace {
+
+// The handle of the object that owns a record of OBJECTS; 0 for none.
+uint64_t OwnerOf(const Record& r) {
+  size_t at = dxf::OwnerGroup(r.groups);
+  return at < r.groups.size() ? static_cast<uint64_t>(r.groups[at].integer) : 0;
+}
+
+}  // namespace
+
+// A dictionary holds each key once (letter case aside), as a table each
+// name: of a key held twice the first entry stays; each later one is left
+// out of the dictionary, and with it the object it names when the
+// dictionary owns that and no entry that stays names it, and what that owns.
+void ObjectsReader::KeysHeldTwice(std::vector<Record>& objects, const std::unordered_map<uint64_t, size_t>& byHandle,
+                                  std::vector<bool>& done) {
+  std::vector<size_t> gone;
+  for (Record& r : objects) {
+    if (r.type != "DICTIONARY" && r.type != "ACDBDICTIONARYWDFLT") continue;
+    const Group* own = r.Find(5);
+    std::unordered_set<std::string> keys;
+    std::unordered_set<uint64_t> staying;
+    std::vector<std::pair<size_t, std::string>> twice;  // entries (the key's place) and their keys
+    for (size_t i = 0; i + 1 < r.groups.size(); ++i) {
+      if (r.groups[i].code != 3 || (r.groups[i + 1].code != 350 && r.groups[i + 1].code != 360)) continue;
+      std::string key = m_cx.Text(r.groups[i]);
+      if (keys.insert(Utf8ToLower(key)).second)
+        staying.insert(static_cast<uint64_t>(r.groups[i + 1].integer));
+      else
+        twice.emplace_back(i, key);
+    }
+    for (auto it = twice.rbegin(); it != twice.rend(); ++it) {
+      uint64_t named = static_cast<uint64_t>(r.groups[it->first + 1].integer);
+      r.groups.erase(r.groups.begin() + it->first, r.groups.begin() + it->first + 2);
+      m_cx.Note("a dictionary held the key " + dxf::Quoted(it->second) +
+                " more than once: its first entry was kept, the others were left out with what they owned");
+      auto object = byHandle.find(named);
+      if (own != nullptr && object != byHandle.end() && !staying.count(named) &&
+          OwnerOf(objects[object->second]) == static_cast<uint64_t>(own->integer))
+        gone.push_back(object->second);
+    }
+  }
+  if (gone.empty()) return;
+  std::unordered_map<uint64_t, std::vector<size_t>> owned;  // by owner
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (uint64_t owner = OwnerOf(objects[i])) owned[owner].push_back(i);
+  while (!gone.empty()) {
+    size_t i = gone.back();
+    gone.pop_back();
+    if (done[i]) continue;
+    done[i] = true;
+    const Group* h = objects[i].Find(5);
+    auto children = h != nullptr ? owned.find(static_cast<uint64_t>(h->integer)) : owned.end();
+    if (children != owned.end()) gone.insert(gone.end(), children->second.begin(), children->second.end());
+  }
+}
+
 // The named objects dictionary and the dictionaries it reaches through
 // dictionaries are the drawing's dictionaries; every other object is kept as
 // read, in the file's order, an entry of those dictionaries in its place.
@@ -21,6 +78,7 @@ void ObjectsReader::Objects() {
   }
   objects.pop_back();
   std::vector<bool> done(objects.size(), false);
+  KeysHeldTwice(objects, byHandle, done);
   std::vector<std::pair<size_t, ZcDbObjectId>> kept;  // by place in the file
   auto keep = [&](size_t index, ZcDbDictionary* dictionary, const std::string& key) {
     const Record& r = objects[index];

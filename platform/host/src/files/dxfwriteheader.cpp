@@ -53,6 +53,12 @@ void Writer::Header() {
   for (const KeptVariable& v : DbInternals::KeptOf(m_db).header) {
     asRead = &v;
     if (own(v.name)) continue;
+    if (!std::all_of(v.groups.begin(), v.groups.end(), [&](const auto& g) {
+          return dxf::KindOf(g.first) != dxf::Kind::kHandle || NamesHeld(g.second);
+        })) {
+      Note(dxf::VariableNamingNothing(v.name));
+      continue;
+    }
     Str(9, v.name);
     for (const auto& [code, value] : v.groups) {
       if (dxf::KindOf(code) == dxf::Kind::kString)

@@ -142,7 +142,7 @@ void Writer::KeptTable(const char* name, const std::function<bool(const std::vec
   std::vector<const ZcDbKeptObject*> records;
   for (ZcDbObjectId id : DbInternals::KeptOf(m_db).records) {
     auto* kept = ObjectAs<ZcDbKeptObject>(id);
-    if (kept == nullptr || kept->isErased()) continue;
+    if (!Holds(kept)) continue;
     std::string_view type = kept->dxfName();
     if (type == name) {
       records.push_back(kept);
