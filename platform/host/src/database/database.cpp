@@ -148,6 +148,8 @@ const kvx::host::AsRead* DbInternals::AsReadOf(const ZcDbObject* object) {
 
 DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_impl->kept; }
 
+ZcDbObjectId DbInternals::TableStylesOf(ZcDbDatabase* database) { return database->m_impl->tableStyles; }
+
 Zcad::ErrorStatus DbInternals::SetHandle(ZcDbObject* object, const ZcDbHandle& handle) {
   if (object == nullptr) return Zcad::eNullObjectPointer;
   ObjectSlot* slot = object->m_id.slot();
@@ -971,9 +973,11 @@ void ZcDbDictionary::forEachOwned(const std::function<void(ZcDbObject*)>& visit)
   for (auto& entry : m_entries) visit(entry.second.second);
 }
 
-// The named objects dictionary goes with the drawing only.
+// The named objects dictionary and the table styles' go with the drawing
+// only (every drawing holds them).
 Zcad::ErrorStatus ZcDbDictionary::subErase(bool erasing) {
-  return erasing && database() != nullptr && objectId() == database()->namedObjectsDictionaryId()
+  ZcDbDatabase* db = database();
+  return erasing && db != nullptr && (objectId() == db->namedObjectsDictionaryId() || objectId() == DbInternals::TableStylesOf(db))
              ? Zcad::eCannotBeErasedByCaller
              : Zcad::eOk;
 }
@@ -1019,6 +1023,8 @@ Zcad::ErrorStatus ZcDbDictionary::remove(const char* key) {
   auto it = m_entries.find(Fold(key));
   if (it == m_entries.end()) return Zcad::eKeyNotFound;
   ZcDbObject* object = it->second.second;
+  if (object->isDatabaseResident())
+    if (Zcad::ErrorStatus es = DbInternals::EraseRefusal(object); es != Zcad::eOk) return es;
   m_entries.erase(it);
   if (object->isDatabaseResident())
     DbInternals::SetErased(object, true);  // the database keeps it until it closes

@@ -1,7 +1,10 @@
 // What the drawing still names: a record (a layer, a linetype, a text style,
-// a block, an application, a record kept as read) that anything a save
-// writes names may not be erased, for the file would then name what it does
-// not hold.
+// a block, an application, a record kept as read) that what a save writes
+// stands on may not be erased, for the file would then name what it does
+// not hold: an entity on a layer, a text in a style, extended data of an
+// application, a dimension style with its text style and arrows, a layout
+// with its block. Other references to what an edit erased (an xrecord's, a
+// group's) the save forgets.
 #include "files/dxfcodec.h"
 #include "host/entities/dbproxy.h"
 #include "internal.h"
@@ -16,14 +19,6 @@ bool Names(int code, std::string_view value, uint64_t handle) {
   uint64_t named = 0;
   return dxf::KindOf(code) == dxf::Kind::kHandle && code != 5 && code != 105 &&
          dxf::ReadHandle(dxf::Trim(value), named) && named == handle;
-}
-
-// Whether groups kept as read name the object of a handle; but the group of
-// an object's owner (at `owner`): an object owned goes with its owner.
-bool HoldsHandle(const std::vector<ZcDbKeptObject::Group>& groups, uint64_t handle, size_t owner) {
-  for (size_t i = 0; i < groups.size(); ++i)
-    if (i != owner && Names(groups[i].code, groups[i].value, handle)) return true;
-  return false;
 }
 
 // Visits what a save of the drawing writes (and the entities of blocks
@@ -76,22 +71,20 @@ bool AnyHeld(ZcDbDatabase* db, const ZcDbObject* skipped, const std::function<bo
 bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName) {
   ZcDbDatabase* db = record->database();
   if (db == nullptr) return false;
+  // By handle: a record kept as read (a dimension style's text style and
+  // arrows), a layout (its block).
   const uint64_t handle = record->objectHandle().value();
-  for (const KeptVariable& v : DbInternals::KeptOf(db).header)
-    for (const auto& [code, value] : v.groups)
-      if (Names(code, value, handle)) return true;
-  return AnyHeld(db, ZcDbBlockTableRecord::cast(record), [&](const ZcDbObject* o) {
-    if (o == record) return false;
-    if (byName && byName(o)) return true;
-    if (const XDataStore* xdata = DbInternals::XDataOf(o))
-      for (const XDataApp& app : xdata->apps)
-        for (const XDataItem& item : app.items)
-          if (Names(item.type, item.text, handle)) return true;
-    if (auto* kept = ZcDbKeptObject::cast(o)) return HoldsHandle(kept->groups(), handle, dxf::OwnerGroup(kept->groups()));
-    if (auto* kept = ZcDbKeptEntity::cast(o)) return HoldsHandle(kept->groups(), handle, kept->groups().size());
-    if (auto* proxy = ZcDbProxyEntity::cast(o)) return HoldsHandle(proxy->groups(), handle, proxy->groups().size());
-    return false;
-  });
+  const DrawingKept& kept = DbInternals::KeptOf(db);
+  for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
+    for (ZcDbObjectId id : *list) {
+      auto* o = ObjectAs<ZcDbKeptObject>(id);
+      if (o == nullptr || o == record || o->isErased() || (list == &kept.objects && std::string_view(o->dxfName()) != "LAYOUT"))
+        continue;
+      const std::vector<ZcDbKeptObject::Group>& groups = o->groups();
+      for (size_t i = 0, owner = dxf::OwnerGroup(groups); i < groups.size(); ++i)
+        if (i != owner && Names(groups[i].code, groups[i].value, handle)) return true;
+    }
+  return byName && AnyHeld(db, ZcDbBlockTableRecord::cast(record), [&](const ZcDbObject* o) { return o != record && byName(o); });
 }
 
 }  // namespace host

@@ -94,6 +94,16 @@ extern const char* const kXDataHandlesNamingNothing;
 extern const char* const kKeptHandlesNamingNothing;
 std::string VariableNamingNothing(std::string_view name);
 
+// An anonymous block that draws a dimension ("*D12"): the host's dimensions
+// draw themselves, so these are kept only while what is kept as read names
+// them.
+inline bool IsDimensionPicture(std::string_view name) {
+  if (name.size() < 3 || name[0] != '*' || (name[1] != 'D' && name[1] != 'd')) return false;
+  for (char c : name.substr(2))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // A value without the blanks and tabs around it.
 std::string_view Trim(std::string_view s);
 

@@ -332,8 +332,11 @@ void HandleMap::KeptHandles() {
     drawing.header.push_back(std::move(v));
   }
   keptHeader.clear();
+  // The classes the file held of the kinds kept as read, objects and entities.
   std::set<std::string, std::less<>> kinds;
   for (ZcDbObjectId id : keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
+  for (ZcDbObjectId id : asReadEntities)
+    if (auto* kept = ObjectAs<ZcDbKeptEntity>(id); kept != nullptr && !Gone(id)) kinds.insert(kept->dxfName());
   for (const std::string& kind : kinds) {
     auto c = m_cx.classes.find(kind);
     if (c != m_cx.classes.end())

@@ -52,14 +52,7 @@ using dxf::Trim;
 
 using dxf::kLastKeptHandle;
 
-// An anonymous block that draws a dimension ("*D12"): the host's dimensions
-// draw themselves, so these are not kept.
-inline bool IsDimensionPicture(std::string_view name) {
-  if (name.size() < 3 || name[0] != '*' || (name[1] != 'D' && name[1] != 'd')) return false;
-  for (char c : name.substr(2))
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+using dxf::IsDimensionPicture;
 
 // Whether a kind's name can be written again as read.
 bool WritableKind(std::string_view kind);

@@ -12,7 +12,7 @@ void Writer::Blocks() {
   Raw(0, "SECTION");
   Raw(2, "BLOCKS");
   for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
-    if (r->isErased()) continue;
+    if (!Holds(r)) continue;
     auto* block = static_cast<ZcDbBlockTableRecord*>(r);
     HostRead access(block);
     uint64_t handle = block->objectHandle().value();
@@ -71,6 +71,11 @@ std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> DimensionAsRead(const Z
 }
 
 void Writer::Pictures() {
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  for (const auto& [list, handles] : {std::pair(&kept.records, &m_keptRecords), std::pair(&kept.objects, &m_keptObjects)}) {
+    for (ZcDbObjectId id : *list) handles->push_back(id.handle().value());
+    std::sort(handles->begin(), handles->end());
+  }
   // The last handle of an object the file holds, in the walk that finds the dimensions.
   uint64_t last = 0;
   std::vector<const ZcDbEntity*> dimensions;
@@ -80,13 +85,11 @@ void Writer::Pictures() {
        });
   m_next = last + 1;
   // The records and objects kept as read keep their handles wherever they
-  // lie: they are passed over, so that a drawing opened from the file gives
-  // the others the same handles again.
-  const DrawingKept& kept = DbInternals::KeptOf(m_db);
-  for (ZcDbObjectId id : kept.records) m_keptRecords.push_back(id.handle().value());
-  std::sort(m_keptRecords.begin(), m_keptRecords.end());
-  m_kept = m_keptRecords;
-  for (ZcDbObjectId id : kept.objects) m_kept.push_back(id.handle().value());
+  // lie: those the file holds are passed over, so that a drawing opened from
+  // the file gives the others the same handles again.
+  for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
+    for (ZcDbObjectId id : *list)
+      if (Holds(DbInternals::ObjectOf(id))) m_kept.push_back(id.handle().value());
   std::sort(m_kept.begin(), m_kept.end());
   // A drawing whose handles reach far up may run past those a file keeps:
   // then the free handles below them are given out.
@@ -100,7 +103,7 @@ void Writer::Pictures() {
   for (const ZcDbEntity* e : dimensions) {
     std::string name;
     do name = "*D" + std::to_string(++number);
-    while (!RecordId(blocks, name.c_str()).isNull());
+    while (Holds(DbInternals::ObjectOf(RecordId(blocks, name.c_str()))));
     m_pictureOf[e] = m_pictures.size();
     m_pictures.push_back(Picture{name, NewHandle(), {}});
     std::vector<GiPrimitive>& drawn = m_pictures.back().primitives;

@@ -14,6 +14,7 @@ namespace dxfwrite {
 
 bool Writer::Write() {
   m_out.reserve(TextOutput::kTextPiece + 65536);
+  UnnamedPictures();
   Pictures();
   Header();
   Classes();
@@ -39,7 +40,7 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
     holds(table);
     for (ZcDbSymbolTableRecord* r : table->records())
-      if (!r->isErased()) holds(r);
+      if (Holds(r)) holds(r);
   }
   std::function<void(const ZcDbDictionary*)> dictionaries = [&](const ZcDbDictionary* dictionary) {
     holds(dictionary);
@@ -49,7 +50,8 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     }
   };
   dictionaries(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()));
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+  ForEachEntity([&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (auto* ref = ZcDbBlockReference::cast(e); ref != nullptr && BlockGone(ref)) return;
     holds(e);
     std::unique_ptr<ZcDbObjectIterator> owned;
     if (auto* pline = ZcDb2dPolyline::cast(e)) owned.reset(pline->vertexIterator());

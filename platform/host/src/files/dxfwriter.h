@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "files/dxfcodec.h"
 #include "graphics/proxygraphics.h"
@@ -262,6 +263,13 @@ class Writer {
   // records and objects kept as read (one of those is owned by what its
   // group 330 names, when that is an object of the drawing).
   bool Holds(const ZcDbObject* object);
+  // The dimension pictures of the drawing (blocks "*D" and digits) that
+  // nothing the file holds names (a dimension or a proxy kept as read, a
+  // block reference): the file does not hold them, as a drawing opened from
+  // it would not.
+  void UnnamedPictures();
+  template <class F>
+  void ForEachEntity(F&& visit);
   // Whether the text of a handle group names what the save holds, or
   // nothing: none (0), or a text that is no handle.
   bool NamesHeld(std::string_view handle);
@@ -299,15 +307,16 @@ class Writer {
   TextOutput& m_output;
   std::vector<std::string>* m_notes;
   std::set<std::string> m_noted;
-  // Whether the save holds a dictionary or an object kept as read: known,
-  // or waiting on its owner's answer.
+  // Whether the save holds an object kept as read that its groups say what
+  // owns: known, or waiting on its owner's answer.
   enum HeldState : char { kWaiting, kHeld, kNotHeld };
   std::unordered_map<const ZcDbObject*, HeldState> m_holds;
+  std::unordered_set<const ZcDbObject*> m_unnamedPictures;
   uint64_t m_next = 1;
   uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
   std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order
-  std::vector<uint64_t> m_kept;   // the handles of the records and objects kept as read, in order
-  std::vector<uint64_t> m_keptRecords;  // those of the records (and heads of tables), in order
+  std::vector<uint64_t> m_kept;   // the handles of the records and objects kept as read that the file holds, in order
+  std::vector<uint64_t> m_keptRecords, m_keptObjects;  // of every record (and head of a table) and object kept, in order
   std::string m_out;
   size_t m_written = 0;       // bytes handed on
   size_t m_seedAt = 0;        // where the handle seed's digits are
@@ -324,11 +333,11 @@ class Writer {
   DrawBudget m_graphicsBudget;
 };
 
-// Every live entity of every live block record, in order.
+// Every live entity of every block record the file holds, in order.
 template <class F>
-void ForEachEntity(ZcDbDatabase* db, F&& visit) {
-  for (ZcDbSymbolTableRecord* r : BlockTableOf(db)->records()) {
-    if (r->isErased()) continue;
+void Writer::ForEachEntity(F&& visit) {
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
+    if (!Holds(r)) continue;
     for (ZcDbEntity* e : static_cast<ZcDbBlockTableRecord*>(r)->entities())
       if (!e->isErased()) visit(static_cast<ZcDbBlockTableRecord*>(r), e);
   }

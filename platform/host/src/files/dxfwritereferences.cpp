@@ -50,41 +50,38 @@ bool EntryOf(const std::vector<Group>& groups, size_t at, std::string_view kind,
 }  // namespace
 
 bool Writer::Holds(const ZcDbObject* object) {
-  // The dictionaries and objects kept as read met on the way up, whose answer
-  // is that of what owns them.
+  // The objects kept as read met on the way up that their groups say what
+  // owns: their answer is that owner's, kept, for such objects may own one
+  // another in long chains, or in rings.
   std::vector<const ZcDbObject*> waiting;
   bool held = false;
   for (const ZcDbObject* o = object; o != nullptr && o->database() == m_db && !o->isErased();) {
-    if (ZcDbKeptObject::cast(o) != nullptr || ZcDbDictionary::cast(o) != nullptr) {
-      auto [known, added] = m_holds.emplace(o, kWaiting);
-      if (!added) {  // answered before, or a ring of owners the file held: held as read
-        held = known->second != kNotHeld;
-        break;
-      }
-      waiting.push_back(o);
-    }
     HostRead access(o);
     const ZcDbObject* owner = DbInternals::ObjectOf(o->ownerId());
     if (auto* kept = ZcDbKeptObject::cast(o)) {
-      if (owner != nullptr) {  // an entry of a dictionary of the drawing
-        o = owner;
-        continue;
-      }
-      uint64_t handle = kept->objectHandle().value();
-      if (std::binary_search(m_keptRecords.begin(), m_keptRecords.end(), handle)) {
-        held = true;  // its table is its owner
-        break;
-      }
-      if (!std::binary_search(m_kept.begin(), m_kept.end(), handle)) break;  // none the file held
-      size_t at = dxf::OwnerGroup(kept->groups());
-      uint64_t named = 0;
-      ZcDbObjectId id;
-      if (at < kept->groups().size() && dxf::ReadHandle(dxf::Trim(kept->groups()[at].value), named) && named != 0 &&
-          m_db->getZcDbObjectId(id, false, ZcDbHandle(named)) == Zcad::eOk)
-        owner = DbInternals::ObjectOf(id);
-      if (owner == nullptr) {
-        held = true;  // owned by nothing the drawing holds: as the file held it
-        break;
+      if (owner == nullptr) {  // (else an entry of a dictionary of the drawing)
+        uint64_t handle = kept->objectHandle().value();
+        if (std::binary_search(m_keptRecords.begin(), m_keptRecords.end(), handle)) {
+          held = true;  // its table is its owner
+          break;
+        }
+        if (!std::binary_search(m_keptObjects.begin(), m_keptObjects.end(), handle)) break;  // none the file held
+        auto [known, added] = m_holds.emplace(o, kWaiting);
+        if (!added) {  // answered before, or a ring of owners the file held: held as read
+          held = known->second != kNotHeld;
+          break;
+        }
+        waiting.push_back(o);
+        size_t at = dxf::OwnerGroup(kept->groups());
+        uint64_t named = 0;
+        ZcDbObjectId id;
+        if (at < kept->groups().size() && dxf::ReadHandle(dxf::Trim(kept->groups()[at].value), named) &&
+            named != 0 && m_db->getZcDbObjectId(id, false, ZcDbHandle(named)) == Zcad::eOk)
+          owner = DbInternals::ObjectOf(id);
+        if (owner == nullptr) {
+          held = true;  // owned by nothing the drawing holds: as the file held it
+          break;
+        }
       }
     } else if (ZcDbDictionary::cast(o) != nullptr) {
       if (o->objectId() == m_db->namedObjectsDictionaryId()) {
@@ -104,13 +101,57 @@ bool Writer::Holds(const ZcDbObject* object) {
       // A vertex or an attribute has a form in a file only with its owner.
       if (inBlock && (ZcDbVertex::cast(e) != nullptr || ZcDbAttribute::cast(e) != nullptr)) break;
       if (!inBlock && ZcDbEntity::cast(owner) == nullptr) break;
-    } else if (ZcDbSymbolTableRecord::cast(o) == nullptr) {
-      break;  // a kind the save does not write
+    } else if (ZcDbSymbolTableRecord::cast(o) == nullptr || m_unnamedPictures.count(o)) {
+      break;  // a kind the save does not write, a dimension picture nothing names
     }
     o = owner;
   }
   for (const ZcDbObject* o : waiting) m_holds[o] = held ? kHeld : kNotHeld;
   return held;
+}
+
+void Writer::UnnamedPictures() {
+  std::unordered_map<std::string, const ZcDbObject*> pictures;  // by folded name
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records())
+    if (!r->isErased() && dxf::IsDimensionPicture(r->name())) pictures.emplace(Utf8ToLower(r->name()), r);
+  if (pictures.empty()) return;
+  // The pictures named from outside them, then from those.
+  std::unordered_set<const ZcDbObject*> named;
+  std::vector<const ZcDbBlockTableRecord*> blocks;
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records())
+    if (!r->isErased() && !dxf::IsDimensionPicture(r->name())) blocks.push_back(static_cast<ZcDbBlockTableRecord*>(r));
+  auto name = [&](const ZcDbObject* picture) {
+    if (picture != nullptr && named.insert(picture).second) blocks.push_back(static_cast<const ZcDbBlockTableRecord*>(picture));
+  };
+  // A dimension names its picture in its group 2 (after its subclass marker).
+  auto names = [&](const std::vector<Group>& groups, bool dimension) {
+    for (const Group& g : groups) {
+      if (g.code == 100) dimension = dxf::Trim(g.value) == "AcDbDimension";
+      auto picture = dimension && g.code == 2 ? pictures.find(Utf8ToLower(g.value)) : pictures.end();
+      if (picture != pictures.end()) name(picture->second);
+    }
+  };
+  while (!blocks.empty()) {
+    const ZcDbBlockTableRecord* block = blocks.back();
+    blocks.pop_back();
+    for (ZcDbEntity* e : block->entities()) {
+      if (e->isErased()) continue;
+      HostRead access(e);
+      if (auto* ref = ZcDbBlockReference::cast(e)) {
+        auto picture = pictures.find(Utf8ToLower(RecordName(ref->blockTableRecord())));
+        if (picture != pictures.end() && !ref->blockTableRecord().isErased()) name(picture->second);
+      } else if (auto* proxy = ZcDbProxyEntity::cast(e)) {
+        names(proxy->groups(), false);
+      } else if (auto* kept = ZcDbKeptEntity::cast(e)) {
+        names(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
+        std::unique_ptr<ZcDbObjectIterator> it(kept->followerIterator());
+        for (it->start(); !it->done(); it->step())
+          if (auto* follower = ZcDbKeptEntity::cast(it->entity())) names(follower->groups(), false);
+      }
+    }
+  }
+  for (const auto& [folded, picture] : pictures)
+    if (!named.count(picture)) m_unnamedPictures.insert(picture);
 }
 
 bool Writer::NamesHeld(std::string_view text) {

@@ -29,7 +29,7 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
   auto* table = ObjectAs<Table>(tableId);
   std::vector<Record*> live;
   for (ZcDbSymbolTableRecord* r : table->records())
-    if (!r->isErased()) live.push_back(static_cast<Record*>(r));
+    if (Holds(r)) live.push_back(static_cast<Record*>(r));
   uint64_t handle = tableId.handle().value();
   TableStart(name, handle, static_cast<int>(live.size()) + extra);
   for (Record* r : live) {
