@@ -48,12 +48,7 @@ std::string Save(ZcDbDatabase& db, std::vector<std::string>* notes = nullptr) {
 Zcad::ErrorStatus Erase(ZcDbDatabase& db, uint64_t handle) {
   ZcDbObjectId id;
   EXPECT_EQ(db.getZcDbObjectId(id, false, ZcDbHandle(handle)), Zcad::eOk) << std::hex << handle;
-  ZcDbObject* object = nullptr;
-  Zcad::ErrorStatus es = zcdbOpenObject(object, id, ZcDb::kForWrite);
-  if (es != Zcad::eOk) return es;
-  es = object->erase();
-  object->close();
-  return es;
+  return EraseObject(id);
 }
 
 bool Has(const std::vector<std::string>& notes, const std::string& what) {
@@ -225,9 +220,10 @@ TEST(ASaveNamesOnlyWhatItHolds, WhatAnEditErasedIsNamedByNothing) {
 }
 
 // A record that what the drawing holds stands on is not erased: a layer an
-// entity is on (in a block, kept as read, an attribute), a linetype an entity or a layer draws with or the current one, a
-// text style a text writes in or a dimension style names, a block a
-// dimension kept as read draws from, a dimension style names or a layout
+// entity is on (in a block, kept as read, an attribute), a linetype an
+// entity or a layer draws with or the current one, a text style a text
+// writes in or a dimension style names, a block a dimension kept as read
+// (or a proxy of one) draws from, a dimension style names or a layout
 // shows, an application extended data names, a dimension style the
 // drawing's $DIMSTYLE or a kept dimension names, the head of a kept table,
 // the tables and the named objects dictionary. One nothing stands on goes,
@@ -243,7 +239,8 @@ TEST(ASaveNamesOnlyWhatItHolds, ARecordWhatTheDrawingHoldsStandsOnIsNotErased) {
   } kept[] = {
       {"LAYER Walls", 0x20},      {"LAYER Points", 0x21},    {"LAYER Attr", 0x24},
       {"LTYPE DASHED", 0x17},     {"LTYPE DOTTED", 0x18},    {"STYLE Notes", 0x25},     {"STYLE Dims", 0x26},
-      {"BLOCK_RECORD door", 0x40}, {"BLOCK_RECORD *D1", 0x41}, {"BLOCK_RECORD arrow", 0x42},
+      {"BLOCK_RECORD door", 0x40}, {"BLOCK_RECORD *D1", 0x41}, {"BLOCK_RECORD *D2 of a proxy", 0x44},
+      {"BLOCK_RECORD arrow", 0x42},
       {"BLOCK_RECORD *Paper_Space0", 0x43}, {"APPID KVX", 0x28}, {"APPID ACAD", 0x12},
       {"DIMSTYLE Big", 0x2B},     {"TABLE A", 0xA},          {"TABLE 2", 0x2},          {"DICTIONARY C", 0xC},
   };

@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "files/dxfcodec.h"
 #include "host/database/symbolname.h"
 #include "host/entities/dbents.h"
 #include "host/entities/dbproxy.h"
@@ -702,13 +703,18 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
         return Zcad::eCannotBeErasedByCaller;
     }
   }
-  // Nor one that a dimension kept as read draws from (its group 2), or that
-  // what is kept as read names (a layout, a dimension style's arrow).
+  // Nor one that a dimension kept as read (or a proxy of one) draws from, or
+  // that what is kept as read names (a layout, a dimension style's arrow).
   bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
-    auto* kept = ZcDbKeptEntity::cast(o);
-    return kept != nullptr && std::string_view(kept->dxfName()) == "DIMENSION" &&
-           std::any_of(kept->groups().begin(), kept->groups().end(),
-                       [&](const auto& g) { return g.code == 2 && kvx::host::SameName(g.value, name()); });
+    bool draws = false;
+    auto drawsFrom = [&](const auto& groups, bool dimension) {
+      kvx::host::dxf::ForEachDimensionBlock(groups, dimension, [&](const auto& g) {
+        draws = draws || kvx::host::SameName(g.value, name());
+      });
+    };
+    if (auto* kept = ZcDbKeptEntity::cast(o)) drawsFrom(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
+    if (auto* proxy = ZcDbProxyEntity::cast(o)) drawsFrom(proxy->groups(), false);
+    return draws;
   });
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }

@@ -123,6 +123,19 @@ size_t OwnerGroup(const Groups& groups) {
   return groups.size();
 }
 
+// Visits the groups (each with `code` and `value`) by which a dimension, or
+// an entity of another kind from its dimension's subclass on, names the
+// block that draws it: group 2 after the subclass marker AcDbDimension (in a
+// dimension without markers, `dimension`, any group 2 before them).
+template <class Groups, class F>
+void ForEachDimensionBlock(const Groups& groups, bool dimension, F&& visit) {
+  for (const auto& g : groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+    if (dimension && g.code == 2) visit(g);
+  }
+}
+
 // A number as a group of its kind holds it (blanks around it and a "+"
 // before it allowed); false for any other text. A real must be finite; one
 // too small for a double reads as the number nearest to it (*underflow set).

@@ -82,14 +82,10 @@ void EntitiesReader::NamedPictures() {
 }
 
 void EntitiesReader::NamePicture(const std::vector<Group>& groups, bool dimension) {
-  for (const Group& g : groups) {
-    if (g.code >= 1000) break;
-    if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
-    if (dimension && g.code == 2) {
-      std::string name = m_cx.Text(g);
-      if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
-    }
-  }
+  dxf::ForEachDimensionBlock(groups, dimension, [&](const Group& g) {
+    std::string name = m_cx.Text(g);
+    if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
+  });
 }
 
 void EntitiesReader::Entities() {

@@ -142,20 +142,20 @@ void HandleMap::AsReadReferences() {
       } else {
         groupsOf(e, [&](const std::vector<ZcDbProxyEntity::Group>& groups, bool dimension) {
           for (const ZcDbProxyEntity::Group& g : groups) {
-            if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
             uint64_t handle = 0;
-            if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
-              ZcDbObjectId named = ObjectOfFileHandle(handle);
-              if (named.isNull() || gone(named))
-                ref.broken = true;
-              else
-                ref.named.push_back(named);
-            } else if (dimension && g.code == 2) {
-              ZcDbObjectId block = RecordId(blocks, g.value.c_str());
-              if (block.isNull()) ref.broken = true;
-              else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
-            }
+            if (dxf::KindOf(g.code) != dxf::Kind::kHandle || !dxf::ReadHandle(Trim(g.value), handle) || handle == 0)
+              continue;
+            ZcDbObjectId named = ObjectOfFileHandle(handle);
+            if (named.isNull() || gone(named))
+              ref.broken = true;
+            else
+              ref.named.push_back(named);
           }
+          dxf::ForEachDimensionBlock(groups, dimension, [&](const ZcDbProxyEntity::Group& g) {
+            ZcDbObjectId block = RecordId(blocks, g.value.c_str());
+            if (block.isNull()) ref.broken = true;
+            else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
+          });
         });
       }
       // What names one of its followers names it.

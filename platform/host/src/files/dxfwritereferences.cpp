@@ -123,13 +123,11 @@ void Writer::UnnamedPictures() {
   auto name = [&](const ZcDbObject* picture) {
     if (picture != nullptr && named.insert(picture).second) blocks.push_back(static_cast<const ZcDbBlockTableRecord*>(picture));
   };
-  // A dimension names its picture in its group 2 (after its subclass marker).
   auto names = [&](const std::vector<Group>& groups, bool dimension) {
-    for (const Group& g : groups) {
-      if (g.code == 100) dimension = dxf::Trim(g.value) == "AcDbDimension";
-      auto picture = dimension && g.code == 2 ? pictures.find(Utf8ToLower(g.value)) : pictures.end();
+    dxf::ForEachDimensionBlock(groups, dimension, [&](const Group& g) {
+      auto picture = pictures.find(Utf8ToLower(g.value));
       if (picture != pictures.end()) name(picture->second);
-    }
+    });
   };
   while (!blocks.empty()) {
     const ZcDbBlockTableRecord* block = blocks.back();
