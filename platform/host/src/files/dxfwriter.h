@@ -312,6 +312,7 @@ class Writer {
   enum HeldState : char { kWaiting, kHeld, kNotHeld };
   std::unordered_map<const ZcDbObject*, HeldState> m_holds;
   std::unordered_set<const ZcDbObject*> m_unnamedPictures;
+  std::vector<char> m_leftOut, m_asNone;  // GroupsAsRead's, used again
   uint64_t m_next = 1;
   uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
   std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order

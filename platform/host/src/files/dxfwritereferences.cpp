@@ -15,6 +15,8 @@ namespace {
 
 using Group = ZcDbProxyEntity::Group;
 
+const char* const kIdsNamingNothing = "ids of custom entities that name nothing the drawing holds were written as none (0)";
+
 bool IsReference(const Group& g) {
   // (Groups 5 and 105 kept are no references: a draw order's sort handle, a
   // dimension style's own handle or an arrow's name.)
@@ -161,17 +163,22 @@ bool Writer::NamesHeld(std::string_view text) {
 
 std::string_view Writer::HeldOrNone(std::string_view handle) {
   if (NamesHeld(handle)) return handle;
-  Note("ids of custom entities that name nothing the drawing holds were written as none (0)");
+  Note(kIdsNamingNothing);
   return "0";
 }
 
 uint64_t Writer::HeldOrNone(ZcDbHandle handle) {
-  return handle.isNull() || HeldOrNone(handle.ascii()) != "0" ? handle.value() : 0;
+  if (handle.isNull() || NamesHeld(handle.ascii())) return handle.value();
+  Note(kIdsNamingNothing);
+  return 0;
 }
 
 void Writer::GroupsAsRead(const std::vector<Group>& groups, std::string_view kind) {
   // What is left out, what is written as none.
-  std::vector<char> out(groups.size(), 0), none(groups.size(), 0);
+  std::vector<char>& out = m_leftOut;
+  std::vector<char>& none = m_asNone;
+  out.assign(groups.size(), 0);
+  none.assign(groups.size(), 0);
   bool marked = false;
   for (size_t i = 0; i < groups.size(); ++i) {
     const Group& g = groups[i];
