@@ -309,25 +309,33 @@ TEST(ASaveNamesOnlyWhatItHolds, ANameOrKeyHeldTwiceKeepsItsFirst) {
          "  0\nVPORT\n  5\n31\n330\n8\n100\nAcDbSymbolTableRecord\n100\nAcDbViewportTableRecord\n  2\n"
          "*Active\n 70\n0\n");
   insert("  3\nplain\n350\n64\n", "  3\nNOTE\n350\n65\n  3\nNote\n350\n63\n  3\nPLAIN\n350\n66\n");
-  insert("  3\nDATA\n360\n91\n", "  3\ndata\n360\n68\n");
+  // (Keys in escapes and other letters: "NOTE", "К" and "к".)
+  insert("  3\nplain\n350\n64\n", "  3\n\\U+004E\\U+004F\\U+0054\\U+0045\n350\n69\n");
+  insert("  3\nDATA\n360\n91\n", "  3\ndata\n360\n68\n  3\n\\U+041A\n360\n6A\n  3\n\\U+043A\n360\n6B\n");
   insert("  1\nline data\n",
          record("XRECORD", "65", "61", "100\nAcDbXrecord\n280\n1\n340\n2D\n") +
              record("DICTIONARY", "66", "61", "100\nAcDbDictionary\n281\n1\n  3\ninside\n350\n67\n") +
              record("XRECORD", "67", "66", "100\nAcDbXrecord\n280\n1\n  1\ninside\n") +
-             record("XRECORD", "68", "90", "100\nAcDbXrecord\n280\n1\n  1\nsecond\n"));
+             record("XRECORD", "68", "90", "100\nAcDbXrecord\n280\n1\n  1\nsecond\n") +
+             record("XRECORD", "69", "61", "100\nAcDbXrecord\n280\n1\n  1\nescaped\n") +
+             record("XRECORD", "6A", "90", "100\nAcDbXrecord\n280\n1\n  1\ncapital\n") +
+             record("XRECORD", "6B", "90", "100\nAcDbXrecord\n280\n1\n  1\nsmall\n"));
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = Open(text, report);
   ASSERT_NE(db, nullptr);
   for (const char* note :
        {"DIMSTYLE \"STANDARD\" was left out: the table holds a record of its name (letter case aside) before it",
         "DIMSTYLE \"big\" was left out", "the key \"NOTE\" more than once", "the key \"PLAIN\" more than once",
-        "the key \"data\" more than once", "the key \"Note\" more than once"})
+        "the key \"data\" more than once", "the key \"Note\" more than once", "the key \"NOTE\" more than once",
+        "the key \"к\" more than once"})
     EXPECT_TRUE(Has(report.notes, note)) << note << "\n" << Joined(report.notes);
   const std::string saved = Save(*db);
   EXPECT_NE(RecordText(saved, "XRECORD", "63"), "");  // which the first entry names too
-  for (const char* gone : {"STANDARD\n", "big\n", "NOTE\n", "Note\n", "PLAIN\n", "  3\ndata\n", "inside\n", "second\n"})
+  for (const char* gone : {"STANDARD\n", "big\n", "NOTE\n", "Note\n", "PLAIN\n", "  3\ndata\n", "inside\n", "second\n",
+                           "escaped\n", "small\n", "\\U+043A\n"})
     EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
-  for (const char* handle : {"65", "66", "67", "68"})
+  EXPECT_NE(RecordText(saved, "XRECORD", "6A"), "");  // the first "К"
+  for (const char* handle : {"65", "66", "67", "68", "69", "6B"})
     for (const char* kind : {"XRECORD", "DICTIONARY"}) EXPECT_EQ(RecordText(saved, kind, handle), "") << handle;
   EXPECT_NE(RecordText(saved, "DICTIONARY", "61").find("  3\nnote\n350\n63\n  3\nplain\n350\n64\n"),
             std::string::npos) << RecordText(saved, "DICTIONARY", "61");

@@ -23,26 +23,56 @@ uint64_t OwnerOf(const Record& r) {
 // dictionary owns that and no entry that stays names it, and what that owns.
 void ObjectsReader::KeysHeldTwice(std::vector<Record>& objects, const std::unordered_map<uint64_t, size_t>& byHandle,
                                   std::vector<bool>& done) {
+  // A key folded; a key of plain letters and digits (most) by its bytes.
+  auto plain = [](std::string_view raw) {
+    return std::all_of(raw.begin(), raw.end(), [](char c) { return c != '\\' && static_cast<unsigned char>(c) < 0x80; });
+  };
+  auto folded = [&](const Group& key) {
+    if (!plain(key.value)) return Utf8ToLower(m_cx.Text(key));
+    std::string text(key.value);
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  };
+  auto hash = [&](const Group& key) {  // of the folded key (FNV-1a)
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
+    if (plain(key.value))
+      for (char c : key.value) add(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    else
+      for (char c : folded(key)) add(c);
+    return h;
+  };
   std::vector<size_t> gone;
+  std::vector<std::pair<uint64_t, size_t>> entries;  // by the hash of their key, then their place
   for (Record& r : objects) {
     if (r.type != "DICTIONARY" && r.type != "ACDBDICTIONARYWDFLT") continue;
-    const Group* own = r.Find(5);
-    std::unordered_set<std::string> keys;
-    std::unordered_set<uint64_t> staying;
-    std::vector<std::pair<size_t, std::string>> twice;  // entries (the key's place) and their keys
-    for (size_t i = 0; i + 1 < r.groups.size(); ++i) {
-      if (r.groups[i].code != 3 || (r.groups[i + 1].code != 350 && r.groups[i + 1].code != 360)) continue;
-      std::string key = m_cx.Text(r.groups[i]);
-      if (keys.insert(Utf8ToLower(key)).second)
-        staying.insert(static_cast<uint64_t>(r.groups[i + 1].integer));
-      else
-        twice.emplace_back(i, key);
+    entries.clear();
+    for (size_t i = 0; i + 1 < r.groups.size(); ++i)
+      if (r.groups[i].code == 3 && (r.groups[i + 1].code == 350 || r.groups[i + 1].code == 360))
+        entries.emplace_back(hash(r.groups[i]), i);
+    std::sort(entries.begin(), entries.end());
+    std::vector<size_t> twice;  // the later entries of a key (the key's place)
+    for (size_t a = 0, b = 0; a < entries.size(); a = b) {
+      for (b = a + 1; b < entries.size() && entries[b].first == entries[a].first;) ++b;
+      for (size_t k = a + 1; k < b; ++k)
+        for (size_t j = a; j < k; ++j)
+          if (folded(r.groups[entries[j].second]) == folded(r.groups[entries[k].second])) {
+            twice.push_back(entries[k].second);
+            break;
+          }
     }
-    for (auto it = twice.rbegin(); it != twice.rend(); ++it) {
-      uint64_t named = static_cast<uint64_t>(r.groups[it->first + 1].integer);
-      r.groups.erase(r.groups.begin() + it->first, r.groups.begin() + it->first + 2);
-      m_cx.Note("a dictionary held the key " + dxf::Quoted(it->second) +
+    if (twice.empty()) continue;
+    std::sort(twice.begin(), twice.end());
+    std::unordered_set<uint64_t> staying;  // what the entries that stay name
+    for (const auto& [h, i] : entries)
+      if (!std::binary_search(twice.begin(), twice.end(), i)) staying.insert(static_cast<uint64_t>(r.groups[i + 1].integer));
+    for (size_t i : twice)
+      m_cx.Note("a dictionary held the key " + dxf::Quoted(m_cx.Text(r.groups[i])) +
                 " more than once: its first entry was kept, the others were left out with what they owned");
+    const Group* own = r.Find(5);
+    for (auto it = twice.rbegin(); it != twice.rend(); ++it) {
+      uint64_t named = static_cast<uint64_t>(r.groups[*it + 1].integer);
+      r.groups.erase(r.groups.begin() + *it, r.groups.begin() + *it + 2);
       auto object = byHandle.find(named);
       if (own != nullptr && object != byHandle.end() && !staying.count(named) &&
           OwnerOf(objects[object->second]) == static_cast<uint64_t>(own->integer))

@@ -307,8 +307,8 @@ class Writer {
   TextOutput& m_output;
   std::vector<std::string>* m_notes;
   std::set<std::string> m_noted;
-  // Whether the save holds an object kept as read that its groups say what
-  // owns: known, or waiting on its owner's answer.
+  // Whether the save holds a dictionary or an object kept as read that its
+  // groups say what owns: known, or waiting on its owner's answer.
   enum HeldState : char { kWaiting, kHeld, kNotHeld };
   std::unordered_map<const ZcDbObject*, HeldState> m_holds;
   std::unordered_set<const ZcDbObject*> m_unnamedPictures;

@@ -52,10 +52,17 @@ bool EntryOf(const std::vector<Group>& groups, size_t at, std::string_view kind,
 }  // namespace
 
 bool Writer::Holds(const ZcDbObject* object) {
-  // The objects kept as read met on the way up that their groups say what
-  // owns: their answer is that owner's, kept, for such objects may own one
+  // The dictionaries and the objects kept as read that their groups say what
+  // owns, met on the way up: their answer is that owner's, kept, for many
+  // objects stand in one dictionary, and objects kept as read may own one
   // another in long chains, or in rings.
   std::vector<const ZcDbObject*> waiting;
+  auto known = [&](const ZcDbObject* o, bool& held) {
+    auto [state, added] = m_holds.emplace(o, kWaiting);
+    if (added) waiting.push_back(o);
+    else held = state->second != kNotHeld;  // (a ring of owners the file held: held as read)
+    return !added;
+  };
   bool held = false;
   for (const ZcDbObject* o = object; o != nullptr && o->database() == m_db && !o->isErased();) {
     HostRead access(o);
@@ -68,12 +75,7 @@ bool Writer::Holds(const ZcDbObject* object) {
           break;
         }
         if (!std::binary_search(m_keptObjects.begin(), m_keptObjects.end(), handle)) break;  // none the file held
-        auto [known, added] = m_holds.emplace(o, kWaiting);
-        if (!added) {  // answered before, or a ring of owners the file held: held as read
-          held = known->second != kNotHeld;
-          break;
-        }
-        waiting.push_back(o);
+        if (known(o, held)) break;
         size_t at = dxf::OwnerGroup(kept->groups());
         uint64_t named = 0;
         ZcDbObjectId id;
@@ -86,6 +88,7 @@ bool Writer::Holds(const ZcDbObject* object) {
         }
       }
     } else if (ZcDbDictionary::cast(o) != nullptr) {
+      if (known(o, held)) break;
       if (o->objectId() == m_db->namedObjectsDictionaryId()) {
         held = true;
         break;
