@@ -20,9 +20,11 @@ if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DKVX_FUZZ=ON -DKVX_SANITIZE=ON -DKVX_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j "$JOBS" --target host_dxf_fuzz
-  mkdir -p build-fuzz/corpus
+  mkdir -p build-fuzz/corpus build-fuzz/artifacts
   cp platform/host/tests/fixtures/*.dxf build-fuzz/corpus/
-  build-fuzz/bin/host_dxf_fuzz -max_total_time="${FUZZ_SECONDS:-30}" build-fuzz/corpus >build-fuzz/fuzz.log 2>&1 \
+  # What the fuzzer finds goes below the build folder, never into the sources.
+  build-fuzz/bin/host_dxf_fuzz -max_total_time="${FUZZ_SECONDS:-30}" -artifact_prefix=build-fuzz/artifacts/ \
+    build-fuzz/corpus >build-fuzz/fuzz.log 2>&1 \
     || { tail -40 build-fuzz/fuzz.log; exit 1; }
   echo "drawing-file fuzzing: $(grep -c . build-fuzz/fuzz.log) log lines, no failure"
 fi

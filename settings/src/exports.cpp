@@ -1,8 +1,8 @@
 // The module's exports: the settings dialog, for no object or for the object
 // of a block, and the default scale of catalog objects.
-#include <cmath>
 #include <memory>
 
+#include "dialogs/scales.h"
 #include "registry/FxSettings.h"
 #include "settings/wendra.h"
 #include "setupdlg.h"
@@ -39,13 +39,14 @@ IGeoBlock* GetProperties() {
 
 double GetDefaultScale() {
   return kvx::GuardedValue(1.0, [] {
-    const CString text = FxSettings().GetString(FxSettings::kParamsKey, "Scl", "", false);
-    // Every object placed at the default scale would collapse at 0 or below.
-    const double scale = text.IsEmpty() ? 0.0 : kvx::Atof(text);
-    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+    // Every object placed at the default scale would collapse at 0, and
+    // stand out of reach at a scale no dialog takes.
+    const double scale = StoredDefaultScale("Scl");
+    return scale > 0.0 ? scale : 1.0;
   });
 }
 
 void SetDefaultScale(double scale) {
+  if (!IsDialogScale(scale)) return;
   kvx::GuardedCall([&] { FxSettings().SetString("", "Scl", kvx::Format("%f", scale).c_str(), false); });
 }

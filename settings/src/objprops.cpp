@@ -1,5 +1,7 @@
 #include "objprops.h"
 
+#include <cfloat>
+
 #include "traits/TraitsLibrary.h"
 
 using GEOTYPE_DEFINITION::TGeoBlock;
@@ -12,6 +14,11 @@ constexpr UINT kSchemeSecond = 12030;
 constexpr UINT kSchemeOther = 12031;
 
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+
+// The object of the dimension parameters of catalog objects: the offset of
+// their overall dimensions and the extension of their centre lines, which
+// the catalog takes as lengths only.
+constexpr int kCatalogDimensions = 900;
 
 }  // namespace
 
@@ -62,6 +69,7 @@ void CFxPageObjProps::LoadParameters(int objectId) {
     m_editChanged = false;
     m_editingRow = -1;
     m_objectId = objectId;
+    SetBounds(objectId);
     m_block->SetType(static_cast<DWORD>(objectId));
     TraitsLibrary traits;
     traits.FillParamRecs(objectId, &m_list);
@@ -75,12 +83,30 @@ void CFxPageObjProps::LoadParameters(int objectId) {
   });
 }
 
+void CFxPageObjProps::SetBounds(int objectId) {
+  m_editor.m_lower = objectId == kCatalogDimensions ? static_cast<float>(kMinLength) : -FLT_MAX;
+  m_editor.m_upper = FLT_MAX;
+}
+
 void CFxPageObjProps::SaveParameters() {
   kvx::GuardedCall([&] {
+    // What the editor still holds is the row's first.
+    if (m_editor.IsWindowVisible() && m_editChanged && !CommitEditor(true)) return;
     TGeoBlock block;
     block.SetType(static_cast<DWORD>(m_objectId));
-    for (int row = 0; row < m_list.GetItemCount(); ++row)
-      block.SetParam(static_cast<DWORD>(m_list.GetItemData(row)), kvx::Atof(m_list.GetItemText(row, 1)));
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+      // A row that holds no value the editor takes (one the base held, or
+      // shown so) stores nothing of the page: it stays open over that row.
+      double value = 0.0;
+      const int check = CheckNumberText(m_list.GetItemText(row, 1), m_editor.m_lower, m_editor.m_upper, &value);
+      if (check != 0) {
+        MessageBox(RowNumberMessage(check, m_editor.m_lower, m_editor.m_upper, m_list.GetItemText(row, 0)),
+                   "Размерные параметры", MB_ICONERROR | MB_OK);
+        m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return;
+      }
+      block.SetParam(static_cast<DWORD>(m_list.GetItemData(row)), value);
+    }
     // A new block carries no changed traits: only the values are written.
     TraitsLibrary().UpdateAttributes(&block);
     SetChanged(false);
@@ -95,13 +121,19 @@ void CFxPageObjProps::ShowScheme(UINT bitmapId) {
   m_picture.RedrawWindow(nullptr, nullptr, kRedrawNow);
 }
 
-void CFxPageObjProps::CommitEditor() {
-  if (m_editingRow < 0 || m_editingRow >= m_list.GetItemCount()) return;
+bool CFxPageObjProps::CommitEditor(bool tell) {
+  if (m_editingRow < 0 || m_editingRow >= m_list.GetItemCount()) return true;
   CString text;
   m_editor.GetWindowText(text);
-  if (text == m_list.GetItemText(m_editingRow, 1)) return;
+  if (text == m_list.GetItemText(m_editingRow, 1)) return true;
+  const int check = m_editor.CheckValue();
+  if (check != 0) {
+    if (tell) AfxMessageBox(NumberMessage(check, m_editor.m_lower, m_editor.m_upper), MB_ICONEXCLAMATION);
+    return false;
+  }
   m_list.SetItemText(m_editingRow, 1, text);
   SetChanged(true);
+  return true;
 }
 
 void CFxPageObjProps::PlaceEditor(int row) {
@@ -123,7 +155,7 @@ void CFxPageObjProps::OnItemChanged(NMHDR* hdr, LRESULT* result) {
   const auto* nm = reinterpret_cast<const NMLISTVIEW*>(hdr);
   if (m_editor.IsWindowVisible()) {
     if (m_editChanged) {
-      CommitEditor();
+      CommitEditor(true);
       m_editChanged = false;
     }
     m_editor.ShowWindow(SW_HIDE);
@@ -139,7 +171,7 @@ void CFxPageObjProps::OnListKillFocus(NMHDR*, LRESULT* result) {
 void CFxPageObjProps::OnEditorKillFocus() {
   if (!m_editor.IsWindowVisible() || !m_editChanged) return;
   m_editor.ShowWindow(SW_HIDE);
-  CommitEditor();
+  CommitEditor(false);
 }
 
 void CFxPageObjProps::OnEditorChanged() { m_editChanged = true; }

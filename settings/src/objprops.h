@@ -37,9 +37,14 @@ class CFxPageObjProps : public CFxSettingsProPage {
  private:
   void ShowScheme(UINT bitmapId);
   void PlaceEditor(int row);
-  // The editor's text into the value cell of the editing row; the dialog is
-  // told of a change only when the text differs from what the cell showed.
-  void CommitEditor();
+  // The editor's text into the value cell of the editing row, only when the
+  // editor's check takes it; the dialog is told of a change only when the
+  // text differs from what the cell showed. A text the check refuses stays
+  // out of the row, and `tell` says why (the editor itself tells it when it
+  // loses the focus). False when refused.
+  bool CommitEditor(bool tell);
+  // The bounds of the values of the page's object, which the editor checks.
+  void SetBounds(int objectId);
 
   int m_objectId = 0;
   int m_editingRow = -1;

@@ -1,9 +1,10 @@
 #include "pages.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <string>
 #include <vector>
 
+#include "dialogs/scales.h"
 #include "registry/FxSettings.h"
 #include "win/shell.h"
 
@@ -46,10 +47,10 @@ CString WindowText(const CWnd& wnd) {
 // A stored scale as its field takes it; a value the field would refuse
 // ("inf", "1e308", "nan", text) reads as missing, so that saving the page
 // does not store it again.
-double StoredScale(FxSettings& settings, const char* name, const CString& missing) {
+double StoredScale(FxSettings& settings, const char* name, const CString& missing, const CNumEdit& field) {
   double value = 0.0;
   const CString text = settings.GetString(kParams, name, missing, false);
-  if (CheckNumberText(text, -FLT_MAX, FLT_MAX, &value) == 0) return value;
+  if (CheckNumberText(text, field.m_lower, field.m_upper, &value) == 0) return value;
   return kvx::Atof(missing);
 }
 
@@ -252,6 +253,15 @@ void CFxPageFiles::OnBrowseUsdb() {
 
 // --- scaling -----------------------------------------------------------------
 
+CFxPageObjCommon::CFxPageObjCommon() : CFxSettingsProPage(107) {
+  // The default scales of objects and symbols are what the scale dialogs
+  // take, whose values the symbols and the catalog take alone; 0 is none.
+  for (CNumEdit* edit : {&m_objectScaleEdit, &m_symbolScaleEdit}) {
+    edit->m_lower = 0.0f;
+    edit->m_upper = static_cast<float>(kMaxScale);
+  }
+}
+
 BEGIN_MESSAGE_MAP(CFxPageObjCommon, CFxSettingsProPage)
   ON_BN_CLICKED(12024, &CFxPageObjCommon::OnByDimscale)
   ON_BN_CLICKED(12025, &CFxPageObjCommon::OnByOwnScale)
@@ -277,11 +287,11 @@ void CFxPageObjCommon::LoadValues() {
     m_byOwnScaleRadio.SetCheck(m_byDimscale ? BST_UNCHECKED : BST_CHECKED);
     const CString format = ScaleFormat(ScaleDecimals());
     // A missing scale shows what the field above it shows.
-    m_dimscale = StoredScale(settings, "DDIMSCALE", "");
+    m_dimscale = StoredScale(settings, "DDIMSCALE", "", m_dimscaleEdit);
     m_dimscaleEdit.SetWindowText(kvx::Format(format, m_dimscale).c_str());
-    m_objectScale = StoredScale(settings, "Scl", WindowText(m_dimscaleEdit));
+    m_objectScale = StoredScale(settings, "Scl", WindowText(m_dimscaleEdit), m_objectScaleEdit);
     m_objectScaleEdit.SetWindowText(kvx::Format(format, m_objectScale).c_str());
-    m_symbolScale = StoredScale(settings, "SymScl", WindowText(m_objectScaleEdit));
+    m_symbolScale = StoredScale(settings, "SymScl", WindowText(m_objectScaleEdit), m_symbolScaleEdit);
     m_symbolScaleEdit.SetWindowText(kvx::Format(format, m_symbolScale).c_str());
     m_loaded[0] = m_dimscale;
     m_loaded[1] = m_objectScale;
@@ -293,26 +303,31 @@ void CFxPageObjCommon::Save() {
   kvx::GuardedCall([&] {
     const DWORD decimals = ScaleDecimals();
     const CString format = ScaleFormat(decimals);
+    // The least scale each takes once rounded (0: any above 0).
     const struct {
       const char* name;
       const char* label;
       double value;
       double loaded;
       CNumEdit& edit;
-    } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_loaded[0], m_dimscaleEdit},
-                  {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_loaded[1], m_objectScaleEdit},
+      double least;
+    } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_loaded[0], m_dimscaleEdit, 0.0},
+                  {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_loaded[1], m_objectScaleEdit,
+                   kMinScale},
                   {"SymScl", "Значение собственного масштаба для символов", m_symbolScale, m_loaded[2],
-                   m_symbolScaleEdit}};
+                   m_symbolScaleEdit, kMinScale}};
     std::vector<CString> texts;
     for (const auto& scale : scales) {
       texts.emplace_back(kvx::Format(format, scale.value).c_str());
       // Stored is what the rounding makes of the typed value, and a typed
-      // scale is never 0.
-      if (kvx::Atof(texts.back()) > 0.0 || scale.value == scale.loaded) continue;
+      // scale is never 0, nor less than its readers take.
+      const double stored = kvx::Atof(texts.back());
+      if ((stored > 0.0 && stored >= scale.least) || scale.value == scale.loaded) continue;
+      const std::string bound = stored > 0.0 ? kvx::Format("не меньше %.6f", scale.least) : std::string("больше 0");
       const CString message = kvx::Format("%s: %s после округления до %u знаков после запятой равно %s. Масштаб должен "
-                                          "быть больше 0.",
+                                          "быть %s.",
                                           scale.label, WindowText(scale.edit).GetString(), decimals,
-                                          texts.back().GetString())
+                                          texts.back().GetString(), bound.c_str())
                                   .c_str();
       MessageBox(message, "Масштабирование", MB_ICONERROR | MB_OK);
       return;

@@ -77,7 +77,7 @@ class CFxPageFiles : public CFxSettingsProPage {
 
 class CFxPageObjCommon : public CFxSettingsProPage {
  public:
-  CFxPageObjCommon() : CFxSettingsProPage(107) {}
+  CFxPageObjCommon();
   void LoadValues() override;
   void Initialize() override { LoadValues(); }
   void Reload(int) override { LoadValues(); }

@@ -1,6 +1,8 @@
 #include "setupdlg.h"
 
 #include "dialogs/help.h"
+#include "host/application/edcommand.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -116,7 +118,7 @@ bool CDlgSetup::AskToSave() {
 
 void CDlgSetup::LeavePage() {
   if (IsChanged() && m_current != nullptr) {
-    if (AskToSave()) m_current->Save();
+    if (AskToSave()) SaveCurrent();
     // Discarded, or refused by the page: it shows what is stored again.
     if (IsChanged()) m_current->Reload(m_objectId);
     // Cleared after the reload, whose change handlers mark the page again.
@@ -169,13 +171,23 @@ void CDlgSetup::OnTreeSelChanged(NMHDR* hdr, LRESULT* result) {
   ShowPage(static_cast<int>(m_tree.GetItemData(nm->itemNew.hItem)));
 }
 
+void CDlgSetup::SaveCurrent() {
+  const unsigned failures = kvx::GetRegistryFailureCount();
+  m_current->Save();
+  if (kvx::GetRegistryFailureCount() == failures) return;
+  const std::string why = kvx::GetRegistryFailure();
+  MessageBox(("Настройки не сохранены: " + why + ".").c_str(), "Сохранение настроек", MB_ICONERROR | MB_OK);
+  SetChanged(true);
+  kvx::host::FailCommand(("the settings were not stored: " + why).c_str());
+}
+
 void CDlgSetup::OnSave() {
-  if (m_current != nullptr) m_current->Save();
+  if (m_current != nullptr) SaveCurrent();
 }
 
 void CDlgSetup::OnCloseButton() {
   if (IsChanged() && m_current != nullptr && AskToSave()) {
-    m_current->Save();
+    SaveCurrent();
     // The page refused what it holds (it has said why): it stays open.
     if (IsChanged()) return;
   }

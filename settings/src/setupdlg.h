@@ -59,6 +59,9 @@ class CDlgSetup : public CFxDialog {
   // Shows a page and makes it the current one.
   void Present(CFxSettingsProPage* page);
   bool AskToSave();
+  // Saves the current page; what the registry could not store is told in a
+  // box, keeps the page unsaved and fails the command that showed the dialog.
+  void SaveCurrent();
   void ShowHelp();
 
   int m_objectId = 0;

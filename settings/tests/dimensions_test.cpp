@@ -105,3 +105,94 @@ TEST_F(WendraTest, DiscardedValuesAreReloaded) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kRange = "Введите число от 1.175494e-38 до 3.402823e+38.";
+const std::string kNoNumber = "Введите число.";
+
+// What is typed into the editor: taken when it is a length the catalog
+// takes (a positive number within the numeric fields' bounds), else refused
+// with the editor's message, whichever way the editor is left.
+const struct {
+  std::string typed;
+  std::string box;    // "" : taken
+  const char* stored;  // as the base keeps it, when taken
+} kTyped[] = {
+    {"inf", kRange, nullptr},          {"-inf", kRange, nullptr},
+    {"nan", kNoNumber, nullptr},       {"1e308", kRange, nullptr},
+    {"1e-320", kRange, nullptr},       {"1e39", kRange, nullptr},
+    {"3.4028236e38", kRange, nullptr}, {"-1", kRange, nullptr},
+    {"0", kRange, nullptr},            {"1,5", kNoNumber, nullptr},
+    {"", kNoNumber, nullptr},          {"abc", kNoNumber, nullptr},
+    {"5\x01", kNoNumber, nullptr},     {std::string(100 * 1024, '9'), kRange, nullptr},
+    {" 2 ", "", "2"},                {"3.4e38", "", "3.4e+38"},
+    {"0.5", "", "0.5"},
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The editor is left by choosing the other row, or by "Сохранить" with
+// another row's value changed before: nothing refused reaches the row or the
+// base, and the page keeps what it stored.
+TEST_F(WendraTest, TheEditorCommitsOnlyALengthItsCheckTakes) {
+  for (bool byTheButton : {false, true}) {
+    for (const auto& c : kTyped) {
+      SCOPED_TRACE(c.typed.substr(0, 20) + (byTheButton ? " save" : " row"));
+      m_ui.ClearLog();
+      kvx::testing::RunScript(m_dir.File("gbases.db"),
+                              "UPDATE defsAttribs SET avValue = 20 WHERE objID = 900 AND avNum = 1;"
+                              "UPDATE defsAttribs SET avValue = 5 WHERE objID = 900 AND avNum = 2;");
+      const bool taken = c.box.empty();
+      m_ui.Line(kSelectPage);
+      if (byTheButton) Answer({"dlg select 12018 1", "dlg set 12031 \"7\""});
+      Answer({"dlg select 12018 0"});
+      m_ui.Line("dlg set 12031 " + Quoted(c.typed));
+      m_ui.Line(byTheButton ? "dlg click 12006" : "dlg select 12018 1");
+      Check([&](HWND d) {
+        const std::string shown = ListRows(d, 12018)[0];
+        EXPECT_EQ(shown.find(taken ? c.typed : "20.000000") != std::string::npos, true) << shown.substr(0, 80);
+        EXPECT_EQ(Enabled(d, 12006), !byTheButton && taken);
+      });
+      if (!byTheButton && taken) m_ui.Line("dlg click 12006");
+      RunDialog();
+      const std::vector<std::string> boxes = BoxTexts();
+      if (taken) {
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+      } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.box);
+      }
+      EXPECT_EQ(Rows("gbases.db", "SELECT avNum, avValue FROM defsAttribs WHERE objID = 900 ORDER BY avNum"),
+                std::string("1|") + (taken ? c.stored : "20") + "; 2|" + (byTheButton ? "7" : "5"));
+    }
+  }
+}
+
+// A value the base already held that the page would refuse (a hand edit,
+// another program): "Сохранить" refuses the row, names it, keeps the page
+// open over it and stores nothing, also on "Закрыть"; a length typed over it
+// is stored with the rest.
+TEST_F(WendraTest, SaveRefusesARowThatHoldsNoLengthNamingIt) {
+  kvx::testing::RunScript(m_dir.File("gbases.db"),
+                          "UPDATE defsAttribs SET avValue = -1 WHERE objID = 900 AND avNum = 1;");
+  Answer({kSelectPage, "dlg select 12018 1", "dlg set 12031 \"7\"", "dlg select 12018 0", "dlg click 12006",
+          "msg ok"});
+  Check([](HWND d) {
+    EXPECT_EQ(ListRows(d, 12018)[0], "Отступ габаритных размеров от объекта|-1.000000:1");
+    EXPECT_TRUE(Visible(d, 12031));
+    EXPECT_EQ(Text(d, 12031), "-1.000000");
+    EXPECT_TRUE(Enabled(d, 12006));
+  });
+  Answer({"dlg click 8", "msg ok", "msg ok"});
+  Check([](HWND d) { EXPECT_TRUE(Enabled(d, 12006)); });
+  Answer({"dlg set 12031 \"15\"", "dlg select 12018 1", "dlg click 12006"});
+  Check([](HWND d) { EXPECT_FALSE(Enabled(d, 12006)); });
+  RunDialog();
+  const std::string refusal = "Введите число от 1.175494e-38 до 3.402823e+38: Отступ габаритных размеров от объекта.";
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{refusal, "Данные не сохранены. Сохранить?", refusal}));
+  EXPECT_EQ(Rows("gbases.db", "SELECT avNum, avValue FROM defsAttribs WHERE objID = 900 ORDER BY avNum"),
+            "1|15; 2|7");
+}
+
+}  // namespace

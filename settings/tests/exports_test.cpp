@@ -13,14 +13,16 @@ TEST(WendraLibrary, ExportsItsFiveFunctionsAndNothingElse) {
                                    "SetDefaultScale"}));
 }
 
-// A missing scale, and one that is no scale above 0, would collapse every
-// object placed at the default scale: the answer is then 1.0.
-TEST_F(WendraTest, GetDefaultScaleAnswersTheStoredScaleAboveZeroElseOne) {
+// A missing scale, and one that is no scale the dialogs take (1 : 1000000 to
+// 1000000 : 1), would collapse every object placed at the default scale or
+// put it out of reach: the answer is then 1.0.
+TEST_F(WendraTest, GetDefaultScaleAnswersTheStoredScaleTheDialogsTakeElseOne) {
   const struct {
     const char* stored;  // null: no value
     double scale;
-  } cases[] = {{nullptr, 1.0}, {"", 1.0},      {"2.5", 2.5}, {"0.01", 0.01}, {"0", 1.0},
-               {"-2", 1.0},    {"abc", 1.0}, {"nan", 1.0},  {"inf", 1.0}};
+  } cases[] = {{nullptr, 1.0},   {"", 1.0},        {"2.5", 2.5},       {"0.01", 0.01},        {"0", 1.0},
+               {"-2", 1.0},      {"abc", 1.0},     {"nan", 1.0},       {"inf", 1.0},          {"1e39", 1.0},
+               {"1e-320", 1.0},  {"2000000", 1.0}, {"1000000", 1e6},   {"0.000001", 1e-6},    {"0.0000009", 1.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored != nullptr ? c.stored : "(none)");
     DeleteParam("Scl");
@@ -35,6 +37,9 @@ TEST_F(WendraTest, SetDefaultScaleStoresTheScaleForGetDefaultScale) {
   EXPECT_EQ(GetDefaultScale(), 2.5);
   SetDefaultScale(0.125);
   EXPECT_EQ(GetDefaultScale(), 0.125);
+  // A scale no dialog takes is not stored.
+  for (double scale : {0.0, -1.0, 2e6, 1e39, 1e-7, HUGE_VAL, std::nan("")}) SetDefaultScale(scale);
+  EXPECT_EQ(Param("Scl"), "0.125000");
 }
 
 TEST_F(WendraTest, GetPropertiesHandsOutANewEmptyBlock) {

@@ -258,6 +258,65 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
   }
 }
 
+// The default scales of objects and symbols take what the scale dialogs
+// take, 1 : 1000000 to 1000000 : 1, as stored with the rounding: the field
+// refuses a typed value beyond 1000000 (and keeps what it held), the save one
+// that its rounding takes below 1 : 1000000. A stored one beyond them reads
+// as missing.
+TEST_F(WendraTest, ScalingPageTakesTheDefaultScalesTheScaleDialogsTake) {
+  const struct {
+    DWORD roundz;
+    const char* typed;
+    const char* box;     // null: taken
+    const char* stored;  // the value afterwards (a refused save stores nothing)
+  } cases[] = {
+      {2, "2000000", "Введите число от 0 до 1000000.", "3.00"},
+      {2, "1e39", "Введите число от 0 до 1000000.", "3.00"},
+      {2, "-1", "Введите число от 0 до 1000000.", "3.00"},
+      {2, "inf", "Введите число от 0 до 1000000.", "3.00"},
+      {2, "1000000", nullptr, "1000000.00"},
+      {6, "0.000001", nullptr, "0.000001"},
+      {7, "0.0000005", "после округления до 7 знаков после запятой равно 0.0000005. Масштаб должен быть не меньше "
+                       "0.000001.", "3"},
+      {6, "0.0000001", "после округления до 6 знаков после запятой равно 0.000000. Масштаб должен быть больше 0.",
+       "3"},
+  };
+  for (const char* name : {"Scl", "SymScl"}) {
+    const bool objects = std::string(name) == "Scl";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + c.typed);
+      m_ui.ClearLog();
+      SetParam("Roundz", c.roundz);
+      SetText("DDIMSCALE", "3");
+      SetText("Scl", "3");
+      SetText("SymScl", "3");
+      m_ui.Line(kSelectScaling);
+      m_ui.Line(std::string("dlg set ") + (objects ? "12027" : "12028") + " \"" + c.typed + "\"");
+      Answer({"dlg click 12006"});
+      RunDialog();
+      const std::vector<std::string> boxes = BoxTexts();
+      if (c.box == nullptr) {
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+      } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.box), std::string::npos) << boxes[0];
+      }
+      EXPECT_EQ(Param(name), c.stored);
+    }
+  }
+  // Stored beyond them: missing, so the field shows the one above it.
+  SetParam("Roundz", 1);
+  SetText("DDIMSCALE", "3");
+  SetText("Scl", "1e39");
+  SetText("SymScl", "2000000");
+  Answer({kSelectScaling});
+  Check([](HWND d) {
+    EXPECT_EQ(Text(d, 12027), "3.0");
+    EXPECT_EQ(Text(d, 12028), "3.0");
+  });
+  RunDialog();
+}
+
 TEST_F(WendraTest, ScalingPageRadioButtonsChooseTheScaling) {
   SetParam("Roundz", 3);
   for (DWORD stored : {0u, 1u}) {

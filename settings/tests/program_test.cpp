@@ -2,10 +2,12 @@
 // from a symbol dialog's object properties, its changes are seen by the next
 // symbol placed (scale, rounding of level marks, a layer added to or deleted
 // from the symbols' list, the path of the base of settings and symbols).
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "fixture.h"
+#include "held_lock.h"
 #include "host_program.h"
 
 namespace {
@@ -100,6 +102,34 @@ TEST_F(SettingsRoad, TheNextSymbolReadsTheDatabaseTheFilesPageNames) {
                            "\"\ndlg click 12006\ndlg click 8\ndlg cancel\ndlg cancel\n" + kSection;
   ASSERT_EQ(Host(road), "");
   EXPECT_EQ(Texts(), (std::vector<std::string>{"KvxSymSection А 3 Оси", "KvxSymSection А 3 Оси"}));
+}
+
+// The menu's "Настройка" under a registry lock that a process of the
+// user's own holds: the save waits for it once, stores nothing, says so in
+// a box naming the holder and fails the run, whose other stores then fail
+// at once.
+TEST_F(SettingsRoad, ASettingThatCannotBeStoredIsToldInABoxAndFailsTheRun) {
+  const std::string lock = m_dir.File("root") + "/registry/user.reg.lock";
+  const kvx::test::HeldLock holder(lock);
+  ASSERT_TRUE(holder.Held());
+  const std::string road =
+      "menu \"Kalvex/Настройка\"\n"
+      "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\n"
+      "dlg set 12023 \"1\"\ndlg click 12006\nmsg ok\n"
+      // Still unsaved: asked again, it fails again at once, and "Закрыть" then lets it go.
+      "dlg click 8\nmsg ok\nmsg ok\ndlg click 8\nmsg cancel\n";
+  timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const std::string failed = Host(road);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  EXPECT_NE(failed, "");
+  EXPECT_NE(m_output.find("Настройки не сохранены: " + lock + " is held by process " + std::to_string(holder.Pid()) + " ("),
+            std::string::npos)
+      << m_output;
+  EXPECT_GE(end.tv_sec - start.tv_sec, 9);
+  EXPECT_LT(end.tv_sec - start.tv_sec, 18);
+  const std::string hive = kvx::testing::ReadFile(m_dir.File("root") + "/registry/user.reg");
+  EXPECT_EQ(hive.find("\"RoundzLevel\"=dword:00000001"), std::string::npos) << hive;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "harlen.h"
 #include "registry/FxSettings.h"
 #include "win/path.h"
+#include "win/placed.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -80,23 +81,6 @@ bool HoldsLine(const std::string& text, const std::string& line) {
   return false;
 }
 
-bool ReadFileBytes(const CString& path, std::string& bytes, DWORD* code) {
-  bytes.clear();
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    if (code != nullptr) *code = GetLastError();
-    return false;
-  }
-  char buffer[4096];
-  DWORD read = 0;
-  bool ok = true;
-  while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr) != FALSE) && read > 0) bytes.append(buffer, read);
-  if (!ok && code != nullptr) *code = GetLastError();
-  CloseHandle(file);
-  return ok;
-}
-
 bool SameFile(const CString& first, const CString& second) {
   struct stat one, other;
   return stat(kvx::ToNativePath(first.str()).c_str(), &one) == 0 &&
@@ -111,34 +95,28 @@ LONG TouchUserKey(const char* key) {
   return code == ERROR_ALREADY_EXISTS ? ERROR_SUCCESS : code;
 }
 
-bool WriteInstallLogLine(const CString& text) {
-  CString path = InstallLogPath();
-  if (path.IsEmpty()) return false;
-  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  CString message;
-  if (file == INVALID_HANDLE_VALUE) {
-    message.Format("Error on create log file: %d", static_cast<int>(GetLastError()));
-    AfxMessageBox(message);
-    return false;
-  }
-  const std::string line = text.str() + "\r\n";
-  DWORD written = 0;
-  bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
-            WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-            written == line.size();
-  DWORD code = ok ? 0 : GetLastError();
-  if (!FlushFileBuffers(file) && code == 0) code = GetLastError();
-  if (!CloseHandle(file) && code == 0) code = GetLastError();
-  if (code != 0) {
-    message.Format("Error on create log file: %d", static_cast<int>(code));
-    AfxMessageBox(message);
-  }
-  return ok;
+void LogFileError(FxLogger& log, const CString& path, DWORD code) {
+  CString line;
+  line.Format("Файл %s : ОШИБКА %d ", path.GetString(), static_cast<int>(code));
+  log.Write(line);
 }
 
-bool AppendInstallLog(FxLogger& log, const CString& text) {
-  if (log.m_strFile.IsEmpty()) return false;
-  return WriteInstallLogLine(text);
+DWORD WriteInstallLogLine(FxLogger& log, const CString& text) {
+  const CString path = InstallLogPath();
+  // Reached from the root down: a link on the way, or in the record's
+  // place, is refused and named, never written through.
+  const DWORD code = path.IsEmpty() ? ERROR_PATH_NOT_FOUND : kvx::PlacedFile(path.str()).Append(text.str() + "\r\n", true);
+  if (code == ERROR_SUCCESS) return code;
+  CString message;
+  message.Format("Error on create log file: %d", static_cast<int>(code));
+  AfxMessageBox(message);
+  LogFileError(log, path, code);
+  return code;
+}
+
+DWORD AppendInstallLog(FxLogger& log, const CString& text) {
+  if (log.m_strFile.IsEmpty()) return ERROR_SUCCESS;
+  return WriteInstallLogLine(log, text);
 }
 
 }  // namespace harlen

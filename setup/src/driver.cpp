@@ -91,13 +91,17 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   // this installation writes: the installation waits for it a little, else
   // leaves the work to it and says so.
   const SetupLock lock(SetupLock::kInstallation, kInstallationWaitMilliseconds);
-  if (lock.TakenByAnother()) {
+  if (lock.Refused()) {
     MessageBox(owner, lock.Refusal(SetupLock::kInstallation), "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }
 
   bool complete = true;
   bool logged = false;
+  // The registry's failures of this run (a hive that may not be written, its
+  // lock held past the wait) are named in the closing box.
+  const unsigned registryFailures = kvx::GetRegistryFailureCount();
+  const CString logPath = SetupLogPath();
   {
     CDlgSetupProgress progress(parent);
     if (!progress.Create(130, parent)) {
@@ -111,7 +115,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     progress.Repaint();
 
     FxLogger log;
-    log.Open(SetupLogPath(), target);
+    log.Open(logPath, target);
 
     CString hostFolder;
     complete &= kvx::GuardedCall([&] {
@@ -135,7 +139,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       // A log whose first line cannot be written holds nothing to point at.
       logged = log.Write(line);
       complete &= !failure.Failed();
-      AppendInstallLog(log, target);
+      complete &= AppendInstallLog(log, target) == ERROR_SUCCESS;
       progress.Bar().StepIt();
       progress.Repaint();
     });
@@ -162,8 +166,8 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
         progress.Bar().StepIt();
         progress.Repaint();
       }
-      AppendInstallLog(log, options.GetProfile());
-      return code;
+      const DWORD recorded = AppendInstallLog(log, options.GetProfile());
+      return code != ERROR_SUCCESS ? code : recorded;
     });
     complete &= RunStep(kAutoLoadStep, progress, log, [&] {
       const DWORD code = RegisterAutoLoad(target, log);
@@ -180,11 +184,14 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     MessageBox(owner, text, "Завершение установки", MB_ICONINFORMATION | MB_OK);
   } else {
     // Only a log that exists can be pointed at.
-    text = !logged
-               ? "Настройки выполнены не полностью: не все шаги установки завершились успешно.\n"
-                 "Журнал установки не записан. Устраните причину и запустите мастер настройки ещё раз."
-               : "Настройки выполнены не полностью: не все шаги установки завершились успешно.\n"
-                 "Подробности в журнале HRLOG.txt. Устраните причину и запустите мастер настройки ещё раз.";
+    text = "Настройки выполнены не полностью: не все шаги установки завершились успешно.\n";
+    if (logged)
+      text += "Подробности в журнале HRLOG.txt.";
+    else
+      text += "Журнал установки не записан (" + logPath + ").";
+    if (kvx::GetRegistryFailureCount() != registryFailures)
+      text += "\nРеестр не удалось изменить: " + CString(kvx::GetRegistryFailure()) + ".";
+    text += " Устраните причину и запустите мастер настройки ещё раз.";
     MessageBox(owner, text, "Завершение установки", MB_ICONWARNING | MB_OK);
   }
   return complete;

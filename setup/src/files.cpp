@@ -13,33 +13,12 @@
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "win/path.h"
-#include "win/textfile.h"
+#include "win/placed.h"
 #include "win/windows.h"
 
 namespace harlen {
 
 namespace {
-
-bool MadeOrThere(const CString& folder) {
-  return CreateDirectory(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-void LogFileError(FxLogger& log, const CString& path, DWORD code) {
-  CString line;
-  line.Format("Файл %s : ОШИБКА %d ", path.GetString(), static_cast<int>(code));
-  log.Write(line);
-}
-
-// Whether the file is there and holds no byte.
-bool IsEmptyFile(const CString& path) {
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0;
-  const DWORD low = GetFileSize(file, &high);
-  CloseHandle(file);
-  return low == 0 && high == 0;
-}
 
 // The names of the tables of the database file: ERROR_SUCCESS, or the code
 // that tells why it is no database SQLite can read (missing, a link to
@@ -102,21 +81,19 @@ DWORD RegisterDatabase(const CString& target, const char* value, const char* okF
 // Copies one database unless its target is there; registers the target's
 // path under the module key either way, once the target proved a database.
 // A copy that fails leaves no file behind, so the next installation copies
-// again instead of registering an empty file.
+// again instead of registering an empty file. The target is reached from the
+// root down: a link on the way or in its place is refused and named.
 DWORD InstallDatabaseFile(const CString& source, const CString& target, const char* value, FxLogger& log) {
-  HANDLE reserved = CreateFile(target, GENERIC_ALL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (reserved == INVALID_HANDLE_VALUE) {
-    DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      LogFileError(log, target, code);
-      return code;
-    }
+  const kvx::PlacedFile placed(target.str());
+  DWORD code = placed.Create(true);
+  struct stat info {};
+  if (code == ERROR_FILE_EXISTS) {
     // What the user stored stays. An empty file holds no database: it is the
     // reservation of an installation killed while it copied, copied over now.
-    if (!IsEmptyFile(target)) {
+    code = !placed.Stat(info) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    if (code == ERROR_SUCCESS && !(S_ISREG(info.st_mode) && info.st_size == 0)) {
       // Whatever else stands there stays too, unregistered.
-      code = CheckDatabase(source, target);
+      code = CheckDatabase(source, CString(placed.ThroughFolder()));
       if (code != ERROR_SUCCESS) {
         LogFileError(log, target, code);
         return code;
@@ -124,13 +101,14 @@ DWORD InstallDatabaseFile(const CString& source, const CString& target, const ch
       return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
     }
   }
-  DWORD code = ERROR_SUCCESS;
-  if ((reserved != INVALID_HANDLE_VALUE && !CloseHandle(reserved)) || !CopyFile(source, target, FALSE))
-    code = GetLastError();
-  else
-    code = CheckDatabase(source, target);
   if (code != ERROR_SUCCESS) {
-    DeleteFile(target);
+    LogFileError(log, target, code);
+    return code;
+  }
+  code = placed.CopyFrom(source.str(), false);
+  if (code == ERROR_SUCCESS) code = CheckDatabase(source, CString(placed.ThroughFolder()));
+  if (code != ERROR_SUCCESS) {
+    placed.Delete();
     LogFileError(log, target, code);
     return code;
   }
@@ -165,8 +143,9 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log) {
     // main and the user folder are often one); it fails only what goes into it.
     std::vector<CString> failedFolders;
     auto makeFolder = [&](const CString& folder) -> DWORD {
-      if (MadeOrThere(folder)) return ERROR_SUCCESS;
-      const DWORD code = GetLastError();
+      // Reached from the root down, each folder on the way no link.
+      const DWORD code = kvx::PlacedFile(folder.str()).MakeFolder();
+      if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS) return ERROR_SUCCESS;
       if (std::find(failedFolders.begin(), failedFolders.end(), folder) == failedFolders.end()) {
         LogFileError(log, folder, code);
         failedFolders.push_back(folder);
@@ -201,8 +180,7 @@ DWORD CopyTemplate(FxLogger& log, const CString& hostFolder) {
     CString line;
     // Without the host's folder the target would be a path relative to wherever the setup runs.
     const DWORD code = hostFolder.IsEmpty() ? ERROR_PATH_NOT_FOUND
-                       : CopyFile(source, target, TRUE) ? ERROR_SUCCESS
-                                                        : GetLastError();
+                                            : kvx::PlacedFile(target.str()).CopyFrom(source.str(), true);
     if (code == ERROR_SUCCESS) {
       log.Write("Копирование файла шаблона: OK");
       return ERROR_SUCCESS;
@@ -226,9 +204,11 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
   }
   // The list as the user has it, byte for byte: their lines keep their line
   // ends, however long the lines are; the modules' lines are added behind.
+  // Reached from the root down: a link on the way or in its place is refused.
+  const kvx::PlacedFile list(path.str());
   std::string text;
   DWORD code = ERROR_SUCCESS;
-  const bool exists = ReadFileBytes(path, text, &code);
+  const bool exists = list.Read(text, &code);
   if (!exists && code != ERROR_FILE_NOT_FOUND) {
     line.Format(">>> Ошибка открытия файла автозагрузки < %s > : ОШИБКА %d", path.GetString(), static_cast<int>(code));
     log.Write(line);
@@ -236,6 +216,9 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
   }
 
   return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+    // A record that cannot be written fails the step; the list is still
+    // written, so that the product loads (the removal knows its lines).
+    FirstFailure recorded;
     const std::string eol = LineEnd(text);
     bool added = false;
     for (const char* module : {"Belvik.dll", "Quorin.dll"}) {
@@ -250,15 +233,15 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
           text += (text.empty() ? "" : eol) + wanted;
         added = true;
       }
-      WriteInstallLogLine(wanted);
+      recorded.Add(WriteInstallLogLine(log, wanted));
     }
     // The record names the list the setup makes, so that the removal takes
     // away the file too once nothing of the user's is in it; named before
     // the list is there, so that no list the setup made is left unnamed.
-    if (!exists) WriteInstallLogLine(CString(kvx::PathInRoot(path.str())));
+    if (!exists) recorded.Add(WriteInstallLogLine(log, CString(kvx::PathInRoot(path.str()))));
     // Replaced as a whole: a crash mid-write leaves the old list, not a short one.
-    if ((added || !exists) && !kvx::TextFile::ReplaceBytes(path.str(), text)) {
-      const DWORD failed = GetLastError();
+    const DWORD failed = added || !exists ? list.Replace(text) : ERROR_SUCCESS;
+    if (failed != ERROR_SUCCESS) {
       line.Format(">>> Ошибка записи файла автозагрузки < %s > : ОШИБКА %d", path.GetString(), static_cast<int>(failed));
       log.Write(line);
       return failed;
@@ -268,7 +251,7 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
       log.Write(line);
     }
     log.Write("Добавление библиотек в автозагрузку : OK");
-    return ERROR_SUCCESS;
+    return recorded.Code();
   });
 }
 

@@ -6,8 +6,6 @@
 // Notes: docs/setup.md.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -88,9 +86,6 @@ std::string LineText(const std::string& line);
 // Whether the text holds the line as a whole line, whatever its line end.
 bool HoldsLine(const std::string& text, const std::string& line);
 
-// The whole file as it stands on disk, line ends and all; false with the
-// file call's code in *code.
-bool ReadFileBytes(const CString& path, std::string& bytes, DWORD* code);
 // Whether both paths reach one file that exists, however each is spelled.
 bool SameFile(const CString& first, const CString& second);
 
@@ -98,10 +93,16 @@ bool SameFile(const CString& first, const CString& second);
 // again: 0, or the failing call's code.
 LONG TouchUserKey(const char* key);
 
-// The installation record "install.log" (UTF-8, each line ends with CR LF).
-bool WriteInstallLogLine(const CString& text);
-// Appends only while the setup log is open (has a file).
-bool AppendInstallLog(FxLogger& log, const CString& text);
+// Logs "Файл <path> : ОШИБКА <code> ", the line of a file that failed.
+void LogFileError(FxLogger& log, const CString& path, DWORD code);
+
+// The installation record "install.log" (UTF-8, each line ends with CR LF),
+// reached from the root down: ERROR_SUCCESS, or the failing code, shown in
+// the box "Error on create log file: <code>" and logged with the record's path.
+DWORD WriteInstallLogLine(FxLogger& log, const CString& text);
+// Appends only while the setup log is open (has a file); else nothing is
+// recorded, and that is no failure of its own.
+DWORD AppendInstallLog(FxLogger& log, const CString& text);
 
 // The steps answer ERROR_SUCCESS when they did their whole work, else the
 // code of the first thing that failed, which the step's failure line shows.
@@ -226,17 +227,12 @@ DWORD RemoveAutoLoad(const CString& installedHost = CString(), CString* failedFi
 // entries naming the file go. ERROR_SUCCESS, or the failing write's code.
 DWORD ForgetRemovalOf(const CString& database);
 
-// Acting for a user (rights.cpp).
-// Run by root on a root or hive of another user, the program takes that
-// user's identity (groups, group, user) for good, before it touches anything
-// of theirs; anything else runs as it is. False, with *error, when the
-// identity could not be taken.
-bool ActAsHiveOwner(std::string* error);
-
 // One installation or removal of a user at a time: an exclusive flock on
 // "setup.lock" in the folder of the user's hive, a file of the user's alone
-// (0600). A run that finds it held waits at most the given time; Held()
-// then tells whether it got it, and Refusal() what the box says.
+// (win/userlock.h). A run that finds it held waits at most the given time;
+// Refused() then tells whether the run must not go on (another run holds it,
+// or the lock cannot be used: it fails closed), and Refusal() what the box
+// says (rights.cpp).
 class SetupLock {
  public:
   enum Kind { kUnknown, kInstallation, kRemoval };
@@ -244,51 +240,14 @@ class SetupLock {
   ~SetupLock();
   SetupLock(const SetupLock&) = delete;
   SetupLock& operator=(const SetupLock&) = delete;
-  // Another run holds it (a lock that cannot be made at all holds nothing).
-  bool TakenByAnother() const { return m_taken; }
+  bool Refused() const { return m_refused; }
   CString Refusal(Kind waiting) const;
 
  private:
   int m_fd = -1;
   Kind m_heldBy = kUnknown;
-  bool m_taken = false;
-};
-
-// A file of the user reached from the root down: KALVEX_ROOT when set (a
-// file outside it is refused), else the home folder or "/"; every folder
-// below that is opened without following a link, and the file is looked at,
-// read, replaced and deleted through the descriptor of its folder, so that
-// the file acted on is the file checked.
-class PlacedFile {
- public:
-  explicit PlacedFile(const CString& path);
-  ~PlacedFile();
-  PlacedFile(const PlacedFile&) = delete;
-  PlacedFile& operator=(const PlacedFile&) = delete;
-  bool Opened() const { return m_folder >= 0; }
-  // Why the folder could not be reached: a path outside the root, a link or
-  // a file on the way (ERROR_ACCESS_DENIED), a folder missing.
-  DWORD Error() const { return m_error; }
-  bool Outside() const { return m_outside; }
-  bool Linked() const { return m_linked; }
-  // The file itself, not what a link names.
-  bool Stat(struct stat& info) const;
-  // A path that reaches the file through the folder's descriptor (for SQLite).
-  std::string ThroughFolder() const;
-  // Deletes it (a file, never a folder); with `checked`, only while it is
-  // still that file.
-  DWORD Delete(const struct stat* checked = nullptr) const;
-  // A regular file that is no link: its bytes.
-  bool Read(std::string& bytes, DWORD* code) const;
-  // Replaced whole, its mode kept.
-  DWORD Replace(const std::string& bytes) const;
-
- private:
-  int m_folder = -1;
-  std::string m_name;
-  DWORD m_error = 0;
-  bool m_outside = false;
-  bool m_linked = false;
+  bool m_refused = false;
+  std::string m_problem;  // why the lock cannot be used, naming its file
 };
 
 // The shell: the main dialog's help, the program's start.

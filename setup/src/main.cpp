@@ -11,6 +11,8 @@
 
 #include "framework/dlgdriver.h"
 #include "harlen.h"
+#include "win/safesave.h"
+#include "win/identity.h"
 #include "win/windows.h"
 
 namespace {
@@ -50,6 +52,7 @@ class AnswerLines : public kvx::ILineSource {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  kvx::LetWritesFailPastTheSizeLimit();
   std::string root, script, commandLine;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -100,10 +103,11 @@ int main(int argc, char** argv) {
     driver = std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
   }
   // An administrator's run for a user's root acts with the user's rights
-  // from here on (the script, the administrator's, is open already): the kernel lets it make and delete only what the user may.
+  // from here on (the script, the administrator's, is open already): the
+  // kernel lets it make and delete only what the user may.
   std::string identity;
-  if (!harlen::ActAsHiveOwner(&identity)) {
-    std::fprintf(stderr, "harlen: cannot act as the owner of the user's registry: %s\n", identity.c_str());
+  if (!kvx::SettleRunIdentity(&identity)) {
+    std::fprintf(stderr, "harlen: %s\n", identity.c_str());
     return 1;
   }
   kvx::ScopedUiDriver installed(driver.get());

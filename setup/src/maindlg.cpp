@@ -58,8 +58,13 @@ BOOL CHarlenDlg::OnInitDialog() {
 
 void CHarlenDlg::FillTargets() {
   HKEY hosts = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, harlen::kHostsKey, 0, KEY_READ, &hosts) != ERROR_SUCCESS) {
-    MessageBox("Установка программы проектирования для пользователя не найдена!", "Ошибка", MB_ICONERROR | MB_OK);
+  const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, harlen::kHostsKey, 0, KEY_READ, &hosts);
+  if (opened != ERROR_SUCCESS) {
+    // A hive that cannot be read is named, not taken for a host never run.
+    const std::string unread = opened == ERROR_FILE_NOT_FOUND ? std::string() : kvx::GetHiveError(HKEY_CURRENT_USER);
+    MessageBox(unread.empty() ? CString("Установка программы проектирования для пользователя не найдена!")
+                              : "Реестр пользователя не удалось прочитать: " + CString(unread) + ".",
+               "Ошибка", MB_ICONERROR | MB_OK);
     PostMessage(WM_CLOSE);
     return;
   }

@@ -24,6 +24,7 @@
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "win/path.h"
+#include "win/placed.h"
 #include "win/textfile.h"
 #include "win/windows.h"
 
@@ -90,30 +91,13 @@ struct InstalledBase {
 constexpr InstalledBase kInstalledBases[] = {{"Data", "gbases.db"}, {"Data", "arm.db"}, {"UserData", "user.db"}};
 
 // The base a path names as the setup names it, right in its "Data" or
-// "UserData" folder and without ".." on the way, with the native path of
-// that folder; null for any other path. A path the user pointed elsewhere
+// "UserData" folder and without ".." on the way; null for any other path. A path the user pointed elsewhere
 // (the settings module's file page) may be any file of theirs.
-const InstalledBase* InstalledPlace(const CString& path, std::string* folder) {
-  const std::string native = kvx::ToNativePath(path.str());
-  if (native.empty() || native[0] != '/') return nullptr;
+const InstalledBase* InstalledPlace(const CString& path) {
   std::vector<std::string> names;
-  for (size_t start = 1; start <= native.size();) {
-    size_t end = native.find('/', start);
-    if (end == std::string::npos) end = native.size();
-    const std::string name = native.substr(start, end - start);
-    if (name == "..") return nullptr;
-    if (!name.empty() && name != ".") names.push_back(name);
-    start = end + 1;
-  }
-  if (names.size() < 2) return nullptr;
-  for (const InstalledBase& base : kInstalledBases) {
-    if (names.back() != base.file || names[names.size() - 2] != base.folder) continue;
-    if (folder != nullptr) {
-      folder->clear();
-      for (size_t i = 0; i + 1 < names.size(); ++i) *folder += "/" + names[i];
-    }
-    return &base;
-  }
+  if (!kvx::SplitPathNames(kvx::ToNativePath(path.str()), names) || names.size() < 2) return nullptr;
+  for (const InstalledBase& base : kInstalledBases)
+    if (names.back() == base.file && names[names.size() - 2] == base.folder) return &base;
   return nullptr;
 }
 
@@ -128,9 +112,10 @@ enum class Entry { kBase, kGone, kOther };
 // deletes. A base gets the file's identity in *checked: only that file is
 // deleted later.
 Entry Classify(const CString& path, uid_t user, struct stat* checked) {
-  const InstalledBase* base = InstalledPlace(path, nullptr);
+  const InstalledBase* base = InstalledPlace(path);
   if (base == nullptr) return Entry::kOther;
-  const PlacedFile placed(path);
+  const kvx::PlacedFile placed(path.str());
+  if (placed.Outside()) return Entry::kOther;
   if (!placed.Opened()) return placed.Error() == ERROR_PATH_NOT_FOUND ? Entry::kGone : Entry::kOther;
   struct stat info;
   if (!placed.Stat(info)) return errno == ENOENT ? Entry::kGone : Entry::kOther;
@@ -305,7 +290,7 @@ Removal AskTheUser(CWnd* owner) {
   } bases[] = {{objects, "arm.db"}, {symbols, "gbases.db"}};
   for (const auto& base : bases) {
     if (base.path.IsEmpty()) continue;
-    const InstalledBase* place = InstalledPlace(base.path, nullptr);
+    const InstalledBase* place = InstalledPlace(base.path);
     if (place == nullptr || std::string(place->file) != base.file) {
       text.Format("Файл базы данных < %s > находится вне папок, в которые его установила программа настройки.\n"
                   "Удалить его? \n ДА - Удалить, \n НЕТ - Файл не будет удален",
@@ -385,7 +370,7 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
                         std::find(record.begin(), record.end(), path.str()) != record.end();
       // The list reached from the root down: a host folder or a list that is
       // a link names another's list, which stays as it is.
-      const PlacedFile list(path);
+      const kvx::PlacedFile list(path.str());
       std::string text;
       DWORD read = ERROR_SUCCESS;
       if (list.Read(text, &read)) {
@@ -423,7 +408,7 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
     // a new one; kept while the list still holds the lines it names.
     const CString recordPath = InstallLogPath();
     if (!recordPath.IsEmpty() && !failure.Failed()) {
-      const DWORD deleted = PlacedFile(recordPath).Delete();
+      const DWORD deleted = kvx::PlacedFile(recordPath.str()).Delete();
       if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND && deleted != ERROR_PATH_NOT_FOUND) {
         failure.Add(deleted);
         if (failedFile != nullptr) *failedFile = recordPath;
@@ -458,7 +443,7 @@ bool RunUninstall() {
   // the same keys and files under each other: a second run leaves the work
   // to the first and says so. The kernel drops the lock of a run that is killed.
   const SetupLock lock(SetupLock::kRemoval, 0);
-  if (lock.TakenByAnother()) {
+  if (lock.Refused()) {
     MessageBox(nullptr, lock.Refusal(SetupLock::kRemoval), "Удаление настроек", MB_ICONERROR | MB_OK);
     return false;
   }
@@ -476,11 +461,13 @@ bool RunUninstall() {
     CString text;
     // The registry first: files are deleted only once nothing names them.
     std::vector<ProfileValue> values;
+    const unsigned registryFailures = kvx::GetRegistryFailureCount();
     const DWORD code = RemoveFromRegistry(removal, &values);
     if (code != ERROR_SUCCESS) {
-      text.Format("Настройки не удалены: реестр не удалось изменить (ОШИБКА %d).\n"
+      const CString why = kvx::GetRegistryFailureCount() != registryFailures ? " " + CString(kvx::GetRegistryFailure()) + "." : CString();
+      text.Format("Настройки не удалены: реестр не удалось изменить (ОШИБКА %d).%s\n"
                   "Базы данных, список автозагрузки и журнал установки остались на месте.",
-                  static_cast<int>(code));
+                  static_cast<int>(code), why.GetString());
       MessageBox(window, text, "Удаление настроек", MB_ICONERROR | MB_OK);
       return;
     }
@@ -492,7 +479,7 @@ bool RunUninstall() {
     for (size_t i = 0; i < removal.databases.size(); ++i) {
       const CString& database = removal.databases[i];
       // Reached from the root down, and only the file that was checked.
-      const PlacedFile placed(database);
+      const kvx::PlacedFile placed(database.str());
       if (placed.Outside()) {
         outside.push_back(database);
         continue;

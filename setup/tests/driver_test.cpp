@@ -129,7 +129,7 @@ TEST_F(ShellTest, WithoutADocumentsFolderTheLogGoesIntoTheProductFolder) {
   fs::remove_all(root.Path() + "/Documents");
   TestRoot::WriteFile(root.Path() + "/Documents", "a file where the folder would be");
   harlen::RunSetup(nullptr, Options());
-  EXPECT_THAT(TestRoot::ReadFile(product + "HRLOG.txt"), HasSubstr("\r\nДобавление библиотек в автозагрузку : OK"));
+  EXPECT_THAT(TestRoot::ReadFile(product + "HRLOG.txt"), HasSubstr("\r\nРЕГИСТРАЦИЯ ЗАГРУЖАЕМЫХ БИБЛИОТЕК..."));
   EXPECT_FALSE(fs::exists(LogPath()));
 }
 
@@ -196,8 +196,8 @@ TEST_F(ShellTest, WithoutAnyLogTheClosingBoxSaysNoneWasWritten) {
   ASSERT_FALSE(driver.Boxes().empty());
   const kvx::MessageBoxRequest& closing = driver.Boxes().back();
   EXPECT_EQ(closing.caption, "Завершение установки");
-  EXPECT_THAT(closing.text, HasSubstr("Журнал установки не записан"));
-  EXPECT_THAT(closing.text, Not(HasSubstr("HRLOG.txt")));
+  EXPECT_THAT(closing.text, HasSubstr("Журнал установки не записан (" + product + "HRLOG.txt)."));
+  EXPECT_THAT(closing.text, Not(HasSubstr("Подробности в журнале")));
 }
 
 }  // namespace

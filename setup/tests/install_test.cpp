@@ -179,8 +179,7 @@ TEST_F(DatabasesTest, EachDatabaseFolderStandsOnItsOwn) {
       {"a user folder under missing folders", "/Bases", "/new/deep/user", 3, {"/new/deep/user : ОШИБКА 3 "}, true, false},
       {"a main folder under missing folders", "/gone/deep/main", "/Bases", 3, {"/gone/deep/main : ОШИБКА 3 "}, false, true},
       {"both in one missing place", "/gone/both", "/gone/both", 3, {"/gone/both : ОШИБКА 3 "}, false, false},
-      {"a file where the main Data folder goes", "/Blocked", "/Bases", 3,
-       {"/Blocked\\Data\\gbases.db : ОШИБКА 3 ", "/Blocked\\Data\\arm.db : ОШИБКА 3 "}, false, true},
+      {"a file where the main Data folder goes", "/Blocked", "/Bases", 3, {"/Blocked\\Data : ОШИБКА 3 "}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,19 +255,28 @@ TEST_F(AutoLoadTest, ModulesGoToTheEndOfTheListOnceAsWholeLines) {
   EXPECT_THAT(Record(), HasSubstr(belvik + "\r\n" + quorin + "\r\n"));
 }
 
-TEST_F(AutoLoadTest, TheListIsReplacedWholeThroughItsLinkAndARefusedListStaysAsItIs) {
-  const std::string belvik = ModuleLine("belvik"), quorin = ModuleLine("quorin");
+// The list is reached from the root down: a list that is a link, or a host
+// folder that is one, is neither read nor written through, and the step
+// names it; a read-only list stays as it is.
+TEST_F(AutoLoadTest, AListBehindALinkOrReadOnlyStaysAsItIsAndIsNamed) {
   const std::string real = root.Path() + "/real.app";
   TestRoot::WriteFile(real, "A.so\r\n");
-  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
   fs::remove(AutoLoadPath());
   fs::create_symlink(real, AutoLoadPath());
-  ASSERT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 0u);
+  EXPECT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 5u);
   EXPECT_TRUE(fs::is_symlink(AutoLoadPath()));
-  EXPECT_EQ(TestRoot::ReadFile(real), "A.so\r\n" + belvik + "\r\n" + quorin + "\r\n");
-  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(TestRoot::ReadFile(real), "A.so\r\n");
+  EXPECT_THAT(LogText(), HasSubstr(">>> Ошибка открытия файла автозагрузки < " + root.Path() +
+                                   "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app > : ОШИБКА 5"));
+  const std::string hostSettings = root.Path() + "/AppData/RUDodo/ZWCAD 2011";
+  fs::remove_all(hostSettings);
+  fs::create_directories(root.Path() + "/Elsewhere");
+  fs::create_directory_symlink(root.Path() + "/Elsewhere", hostSettings);
+  EXPECT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 5u);
+  EXPECT_FALSE(fs::exists(root.Path() + "/Elsewhere/AppAutoLoad.app"));
 
-  fs::remove(AutoLoadPath());
+  fs::remove(hostSettings);
+  fs::create_directories(hostSettings);
   TestRoot::WriteFile(AutoLoadPath(), "A.so\r\n");
   ASSERT_EQ(chmod(AutoLoadPath().c_str(), 0444), 0);
   EXPECT_EQ(harlen::RegisterAutoLoad(kHost, Log()), 5u);

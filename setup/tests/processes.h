@@ -60,6 +60,17 @@ struct TracedRun {
   bool killed = false;
   long calls = -1;  // system calls made from the opening of the file on; -1: it never opened it
   int status = -1;  // the exit status of a run that was not killed
+  long watchedAt = -1;  // the first call of the watched number, counted so; -1: none
+  // Of each call counted, while traced: its number, and the name it looks up
+  // (the calls that take one relative to a folder, and readlink), else "".
+  std::vector<unsigned long long> numbers;
+  std::vector<std::string> names;
+};
+
+// What runs while the program is held at the entry of one of its calls.
+struct Stop {
+  long at;
+  std::function<void(pid_t)> action;
 };
 
 // The zero-terminated text at an address of the stopped child.
@@ -79,12 +90,15 @@ inline std::string TextOf(pid_t pid, unsigned long long address) {
 }
 
 // Runs the program, counts its system calls from the one that opens `marker`
-// (that one is call 0) and stops it at the entry of call `at`, before the
-// call does anything: there `meanwhile` runs and the program goes on to its
-// end untraced, or without it the program is killed. at < 0 lets it run to
-// its end.
-inline TracedRun RunStoppedAt(const std::vector<std::string>& args, const std::string& marker, long at,
-                              const std::function<void()>& meanwhile) {
+// (that one is call 0) and holds it at the entry of each stop's call, before
+// the call does anything, while the stop's action runs; after the last stop
+// (and, where one is watched, the first call of the number `watched`) the
+// program goes on to its end untraced; with `killWatched` it is killed at
+// that call, once the actions of the stops still ahead have run. An action
+// that is empty kills the program there instead.
+inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::string& marker,
+                              const std::vector<Stop>& stops, unsigned long long watched = ~0ull,
+                              bool killWatched = false) {
   TracedRun run;
   const pid_t pid = fork();
   if (pid == 0) {
@@ -130,22 +144,54 @@ inline TracedRun RunStoppedAt(const std::vector<std::string>& args, const std::s
 #endif
       if (opens) run.calls = 0;
     }
-    if (run.calls >= 0 && run.calls == at) {
-      if (meanwhile) {
-        meanwhile();
-        ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (run.calls >= 0) {
+      const unsigned long long nr = info.entry.nr;
+      run.numbers.push_back(nr);
+      const bool at = nr == SYS_openat || nr == SYS_newfstatat || nr == SYS_readlinkat;
+      run.names.push_back(at || nr == SYS_readlink ? TextOf(pid, info.entry.args[at ? 1 : 0]) : std::string());
+    }
+    if (run.calls >= 0 && run.watchedAt < 0 && info.entry.nr == watched) {
+      run.watchedAt = run.calls;
+      if (killWatched) {
+        // The stops still ahead are done now, and the program goes no further.
+        for (const Stop& stop : stops)
+          if (stop.at > run.calls && stop.action) stop.action(pid);
+        break;
+      }
+      if (stops.empty() || run.calls > stops.back().at) break;
+    }
+    for (size_t i = 0; i < stops.size(); ++i) {
+      if (run.calls < 0 || run.calls != stops[i].at) continue;
+      if (!stops[i].action) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        run.killed = true;
         return run;
       }
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.killed = true;
+      stops[i].action(pid);
+      if (i + 1 < stops.size() || (watched != ~0ull && run.watchedAt < 0)) continue;
+      if (killWatched) break;
+      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
       return run;
     }
   }
+  if (run.watchedAt >= 0 && !killWatched) {
+    ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+  }
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
+  run.killed = run.watchedAt >= 0;
   return run;
+}
+
+inline TracedRun RunStoppedAt(const std::vector<std::string>& args, const std::string& marker, long at,
+                              const std::function<void()>& meanwhile) {
+  std::function<void(pid_t)> action;
+  if (meanwhile) action = [&](pid_t) { meanwhile(); };
+  return RunWithStops(args, marker, at < 0 ? std::vector<Stop>() : std::vector<Stop>{{at, action}});
 }
 
 inline TracedRun RunKilledAt(const std::vector<std::string>& args, const std::string& marker, long killAt) {

@@ -12,6 +12,7 @@
 #include "data/testing.h"
 #include "fixture.h"
 #include "host/host.h"
+#include "save_checks.h"
 
 namespace harlentest {
 namespace {
@@ -209,6 +210,102 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   // The host runs on as before the installation.
   Outcome after = Host("");
   EXPECT_EQ(after.status, 0) << after.output;
+}
+
+// Under a file-size limit (ulimit -f) the databases cannot be copied: the
+// setup says which steps failed and ends with status 1, never killed in the
+// middle of a copy, and leaves no temporary file; run again without the
+// limit, it finishes.
+TEST_F(ProductTest, AnInstallationUnderAFileSizeLimitFailsCleanlyAndTheNextRunFinishes) {
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
+                                   " --stage-install " + Quoted(product))
+                .status,
+            0);
+  ASSERT_EQ(Host("").status, 0);
+  TestRoot::WriteFile(root.Path() + "/setup.scr", "dlg ok\n");
+  const kvx::test::LimitedRun limited = kvx::test::RunWithFileSizeLimit(
+      {product + "/bin/harlen", "--root", root.Path(), "--script", root.Path() + "/setup.scr"}, 64 * 1024);
+  EXPECT_EQ(limited.signal, 0);
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_THAT(limited.output, HasSubstr("Настройки выполнены не полностью"));
+  EXPECT_THAT(TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt"),
+              HasSubstr("Ошибка при копировании и регистрации файлов баз данных"));
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".kvxtmp."), std::string::npos) << entry.path();
+    EXPECT_EQ(name.find(".kvx-copy."), std::string::npos) << entry.path();
+  }
+  Outcome again = Setup("dlg ok\n");
+  EXPECT_EQ(again.status, 0) << again.output;
+}
+
+// An administrator sets up a user's root as the main job does: the
+// installer's staging, the host's first run, the setup. Every program acts
+// as the user, so the root stays theirs and the user's own runs work on it.
+// A hive the user cannot read (root's, as a run that kept root's rights
+// left it) is named in the setup's box.
+TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUser = 54321;
+  const std::string user = root.Path() + "/home";
+  fs::create_directories(user);
+  ASSERT_EQ(chown(user.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+  const std::string work = root.Path() + "/admin";
+  fs::create_directories(work);
+  TestRoot::WriteFile(work + "/setup.scr", "dlg ok\n");
+  TestRoot::WriteFile(work + "/symbol.scr", "ncbr\ndlg ok\n220,40\n220,60\n240,60\n");
+  auto run = [&](const std::string& program, const std::string& options) {
+    return Shell(work, Quoted(product + "/bin/" + program) + " --root " + Quoted(user) + " " + options);
+  };
+  Outcome staged = run("kalvex-host", "--stage-install " + Quoted(product));
+  ASSERT_EQ(staged.status, 0) << staged.output;
+  Outcome first = run("kalvex-host", "--script /dev/null");
+  ASSERT_EQ(first.status, 0) << first.output;
+
+  const std::string hive = user + "/registry/user.reg";
+  ASSERT_EQ(chown(hive.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(hive.c_str(), 0600), 0);
+  Outcome unread = run("harlen", "--script " + Quoted(work + "/setup.scr"));
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_THAT(unread.output, HasSubstr("** Ошибка: Реестр пользователя не удалось прочитать: " + hive +
+                                       ": Permission denied."));
+  ASSERT_EQ(chown(hive.c_str(), kUser, kUser), 0);
+
+  Outcome setup = run("harlen", "--script " + Quoted(work + "/setup.scr"));
+  ASSERT_EQ(setup.status, 0) << setup.output;
+  Outcome used = run("kalvex-host", "--script " + Quoted(work + "/symbol.scr"));
+  EXPECT_EQ(used.status, 0) << used.output;
+  for (const auto& entry : fs::recursive_directory_iterator(user)) {
+    struct stat info;
+    ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kUser) << entry.path();
+    EXPECT_NE(info.st_gid, 0u) << entry.path();
+  }
+}
+
+// A root that more than one user may change: no program of the product
+// works on it as root; each says to run it as the user, and makes nothing.
+TEST(ProgramIdentity, EveryProgramRefusesARootMoreThanOneUserMayChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  TestRoot base;
+  const std::string folder = base.Path() + "/theirs", root = folder + "/root";
+  fs::create_directories(root);
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chown(folder.c_str(), 1234, 1234), 0);
+  ASSERT_EQ(chown(root.c_str(), 54321, 54321), 0);
+  const std::string kvxReg = std::string(KVX_BUILD_DIR) + "/bin/kvx-reg";
+  for (const std::string& command :
+       {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --script /dev/null",
+        Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(root) + " --script /dev/null",
+        "KALVEX_ROOT=" + Quoted(root) + " " + Quoted(kvxReg) + " Software\\Own v sz x"}) {
+    SCOPED_TRACE(command);
+    Outcome refused = Shell(base.Path(), command);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.output, HasSubstr("the configuration root " + root + " can be changed by users 1234 and 54321"));
+    EXPECT_THAT(refused.output, HasSubstr("run the program as the user whose root it is"));
+    EXPECT_TRUE(fs::is_empty(root));
+  }
 }
 
 // Wrong options and a script that cannot be read end the program before it

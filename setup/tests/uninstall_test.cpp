@@ -921,7 +921,7 @@ TEST_F(UninstallTest, AnAutoloadListBehindALinkedHostFolderIsLeft) {
 TEST_F(UninstallTest, AnInstallationAndARemovalExcludeEachOther) {
   {
     const harlen::SetupLock removal(harlen::SetupLock::kRemoval, 0);
-    ASSERT_FALSE(removal.TakenByAnother());
+    ASSERT_FALSE(removal.Refused());
     EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
     ASSERT_EQ(driver.Boxes().size(), 1u);
     EXPECT_EQ(driver.Boxes()[0].text,
@@ -933,7 +933,7 @@ TEST_F(UninstallTest, AnInstallationAndARemovalExcludeEachOther) {
   Install();
   {
     const harlen::SetupLock installation(harlen::SetupLock::kInstallation, 0);
-    ASSERT_FALSE(installation.TakenByAnother());
+    ASSERT_FALSE(installation.Refused());
     EXPECT_EQ(harlen::RunHarlen("/U"), 1);
     ASSERT_EQ(driver.Boxes().size(), 1u);
     EXPECT_EQ(driver.Boxes()[0].text,

@@ -1,13 +1,10 @@
 #include "frame.h"
 
-#include <cmath>
 #include <memory>
 
-#include "dialogs/numedit.h"
 #include "format.h"
 #include "traits/TraitsLibrary.h"
 #include "objprops.h"
-#include "registry/FxSettings.h"
 #include "scale.h"
 
 CSymbolDialog::CSymbolDialog(UINT templateId, CWnd* parent, FrameIds ids) : CDialog(templateId, parent), m_ids(ids) {}
@@ -52,10 +49,8 @@ void CSymbolDialog::TakeDefaultScale() {
   // The value is outside input (a hand edit, another program): one the scale
   // dialog could not have stored ("inf", "1e308", "1e-320") would make every
   // new symbol unsaveable or invisible.
-  const CString text = FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false);
-  double scale = 0.0;
-  const bool taken = CheckNumberText(text, 0.0, HUGE_VAL, &scale) == 0 && IsSymbolScale(scale);
-  m_block->SetScale(taken ? scale : 1.0);
+  const double scale = StoredDefaultScale("SymScl");
+  m_block->SetScale(scale > 0.0 ? scale : 1.0);
 }
 
 void CSymbolDialog::ShowScaleCaption() { m_scale.SetWindowText(FormatScaleCaption(m_block->GetScale())); }

@@ -47,8 +47,8 @@ class CSymbolDialog : public CDialog {
   // as cancelled, so the command ends instead of placing a symbol of empty
   // sizes.
   bool LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type);
-  // The default symbol scale ("SymScl") becomes the block's: 1.0 unless the
-  // text is a number the scale dialog takes (IsSymbolScale).
+  // The default symbol scale ("SymScl") becomes the block's: 1.0 unless it
+  // is a scale the scale dialog takes (StoredDefaultScale).
   void TakeDefaultScale();
   void ShowScaleCaption();
   // The layer list from the drawing, writing into the layer name.

@@ -1,11 +1,10 @@
 #include "objprops.h"
 
-#include <cctype>
 #include <cfloat>
-#include <cmath>
 
 #include "format.h"
 #include "host/editor/zced.h"
+#include "dialogs/numedit.h"
 #include "dialogs/settings.h"
 #include "traits/TraitsLibrary.h"
 
@@ -26,32 +25,20 @@ bool IsLineTypeRow(int row) {
   return row == CDlgObjProperties::kMainLineType || row == CDlgObjProperties::kThinLineType;
 }
 
-// What ReadValue makes of the value editor's text.
-enum : int { kValueRead = 0, kValueOutOfRange = 1, kValueNoNumber = 2 };
-
 // The bounds of every numeric field of the dialogs (CNumEdit's): a parameter
 // beyond them is stored as the kind's default and would draw every later
 // symbol of the kind out of the drawing.
 constexpr double kLowest = -FLT_MAX;
 constexpr double kHighest = FLT_MAX;
 
-// The text of the value editor as a number: the whole text (blanks around it
-// aside) must be one, an empty text is 0.
+// The text of the value editor as a number, checked as a numeric field's
+// (CheckNumberText: 0 read, 1 out of range, 2 no number); an empty text is 0.
 int ReadValue(const CString& text, double& value) {
-  const char* p = text.GetString();
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (*p == '\0') {
+  if (CString(text).Trim().IsEmpty()) {
     value = 0.0;
-    return kValueRead;
+    return 0;
   }
-  char* end = nullptr;
-  const double read = kvx::StrToDouble(p, &end);
-  if (end == p || std::isnan(read)) return kValueNoNumber;
-  for (; *end != '\0'; ++end)
-    if (!std::isspace(static_cast<unsigned char>(*end))) return kValueNoNumber;
-  if (!(read >= kLowest && read <= kHighest)) return kValueOutOfRange;
-  value = read;
-  return kValueRead;
+  return CheckNumberText(text, kLowest, kHighest, &value);
 }
 
 // A value as the base of settings and symbols keeps it: six decimals.
@@ -138,7 +125,7 @@ void CDlgObjProperties::FillParameters() {
   TraitsLibrary().FillParamRecs(static_cast<int>(m_block->GetType()), &m_list);
   m_decimals = ReadDecimals("Roundz");
   m_values.assign(static_cast<size_t>(m_list.GetItemCount()), 0.0);
-  m_unreadable.assign(m_values.size(), kValueRead);
+  m_unreadable.assign(m_values.size(), 0);
   for (int row = 0; row < m_list.GetItemCount(); ++row) {
     m_values[row] = m_block->GetParam(static_cast<DWORD>(m_list.GetItemData(row)));
     m_list.SetItemText(row, 1, FormatParameter(m_values[row]));
@@ -221,7 +208,7 @@ void CDlgObjProperties::OnEditUpdate() {
   m_edit.GetWindowText(text);
   double value = 0.0;
   m_unreadable[m_row] = ReadValue(text, value);
-  if (m_unreadable[m_row] != kValueRead) {
+  if (m_unreadable[m_row] != 0) {
     // Shown as typed, kept until it reads as a number.
     m_list.SetItemText(m_row, 1, text);
     return;
@@ -238,13 +225,9 @@ int CDlgObjProperties::RowOfParameter(DWORD number) const {
 
 bool CDlgObjProperties::CheckParameters() {
   for (size_t row = 0; row < m_unreadable.size(); ++row) {
-    if (m_unreadable[row] == kValueRead) continue;
-    const CString heading = m_list.GetItemText(static_cast<int>(row), 0);
-    const std::string message =
-        m_unreadable[row] == kValueOutOfRange
-            ? kvx::Format("Введите число от %.7g до %.7g: %s.", kLowest, kHighest, heading.GetString())
-            : kvx::Format("Введите число: %s.", heading.GetString());
-    AfxMessageBox(message.c_str(), MB_ICONEXCLAMATION);
+    if (m_unreadable[row] == 0) continue;
+    AfxMessageBox(RowNumberMessage(m_unreadable[row], kLowest, kHighest, m_list.GetItemText(static_cast<int>(row), 0)),
+                  MB_ICONEXCLAMATION);
     return false;
   }
   if (!IsWeld(m_block->GetType())) return true;

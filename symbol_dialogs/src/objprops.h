@@ -71,8 +71,8 @@ class CDlgObjProperties : public CDialog {
   // The parameter values of the rows of the first page as held, whatever
   // number of decimals the list shows.
   std::vector<double> m_values;
-  // Per row, what its editor's text is (ReadValue): kValueRead, or a number
-  // out of range or no number, which stores nothing while a row holds one.
+  // Per row, what its editor's text is (ReadValue): 0 read, or a number out
+  // of range or no number, which stores nothing while a row holds one.
   std::vector<int> m_unreadable;
   DWORD m_decimals = 0;
   bool m_settingEditor = false;

@@ -24,10 +24,6 @@ void Enable(CComboBoxEx& list, bool enable) {
 
 }  // namespace
 
-bool IsSymbolScale(double scale) {
-  return scale >= kMinScaleTerm / kMaxScaleTerm && scale <= kMaxScaleTerm / kMinScaleTerm;
-}
-
 BEGIN_MESSAGE_MAP(CDialogScale, CDialog)
   ON_CBN_SETFOCUS(12013, &CDialogScale::OnFirstFocus)
   ON_CBN_SETFOCUS(12014, &CDialogScale::OnSecondFocus)

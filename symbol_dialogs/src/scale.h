@@ -2,15 +2,8 @@
 // divided by the second; choosing in one list sets the other to "1".
 #pragma once
 
+#include "dialogs/scales.h"
 #include "framework/framework.h"
-
-// The bounds of each of the dialog's two values. A scale is one of them to
-// the other, so every scale lies from 1 : kMaxScaleTerm to kMaxScaleTerm : 1:
-// finite, its reciprocal finite, and "%f" keeps it above 0.
-constexpr double kMinScaleTerm = 1.0;
-constexpr double kMaxScaleTerm = 1000000.0;
-// Whether a scale lies in those bounds (a stored default is taken only then).
-bool IsSymbolScale(double scale);
 
 class CDialogScale : public CDialog {
  public:

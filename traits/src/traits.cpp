@@ -1,4 +1,5 @@
 // Default traits and numbered parameters of symbol kinds and catalog objects.
+#include <cfloat>
 #include <memory>
 
 #include "session.h"
@@ -57,11 +58,28 @@ void ReadTraitsInto(Session& db, IGeoBlock& block) {
   });
 }
 
+// Whether a stored parameter value is one the dialogs' numeric fields could
+// have stored. Any other (a hand edit, another program: inf, 1e308) would
+// stand in every new symbol or object of the kind, and one that is not
+// finite would make every drawing holding it unsaveable: it is told and not
+// taken, as if the kind had no such value.
+bool IsTakenValue(int objectId, int number, double value) {
+  if (value >= -FLT_MAX && value <= FLT_MAX) return true;
+  AfxMessageBox(kvx::Format("Параметр %d объекта %d в базе настроек и символов (%g) не является числом от %.7g до "
+                            "%.7g: он не взят.",
+                            number, objectId, value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX))
+                    .c_str(),
+                MB_ICONEXCLAMATION);
+  return false;
+}
+
 void ReadAttributesInto(Session& db, int objectId, IGeoBlock& block) {
   if (objectId == 0) return;
   db.ForEachRow(FxDataServices::FxQueryDataAdapter().AttributeValuesQuery(), {objectId},
                 [&](const ADODB::Recordset& rs) {
-                  block.SetParam(static_cast<DWORD>(IntField(rs, "avNum")), DoubleField(rs, "avValue"));
+                  const int number = IntField(rs, "avNum");
+                  const double value = DoubleField(rs, "avValue");
+                  if (IsTakenValue(objectId, number, value)) block.SetParam(static_cast<DWORD>(number), value);
                 });
 }
 
@@ -225,7 +243,7 @@ double GetObjAttribute(int objectId, int paramNumber) {
     Session db;
     db.ForEachRow(kParamValueQuery, {objectId, paramNumber},
                   [&](const ADODB::Recordset& rs) { value = DoubleField(rs, "avValue"); });
-    return value;
+    return IsTakenValue(objectId, paramNumber, value) ? value : 0.0;
   });
 }
 

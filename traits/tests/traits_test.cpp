@@ -59,6 +59,33 @@ TEST_F(TraitsTest, GetAttribsReadsParametersAndTraits) {
   EXPECT_EQ(Boxes(), 0u);
 }
 
+// A stored value no numeric field of the dialogs takes (a hand edit) is told
+// and not taken, by the defaults of a kind and by a single value alike;
+// every other value stays.
+TEST_F(TraitsTest, AStoredValueNoFieldTakesIsToldAndNotTaken) {
+  const struct {
+    const char* stored;  // as SQL writes it
+    bool taken;
+  } cases[] = {{"9e999", false}, {"-9e999", false}, {"1e308", false}, {"1e39", false}, {"3.4028236e38", false},
+               {"3.4e38", true}, {"-3.4e38", true}, {"1e-320", true},  {"-1", true},   {"0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    m_ui.ClearLog();
+    Seed(std::string("UPDATE defsAttribs SET avValue = ") + c.stored + " WHERE objID = 801 AND avNum = 3;");
+    const double stored = std::strtod(c.stored, nullptr);
+    BlockPtr block(GetAttribs(801));
+    ASSERT_NE(block.block, nullptr);
+    EXPECT_EQ(block->GetParamMap()->GetCount(), c.taken ? 3 : 2);
+    EXPECT_EQ(block->GetParam(1), 5.0);
+    EXPECT_EQ(block->GetParam(3), c.taken ? stored : 0.0);
+    EXPECT_EQ(GetObjAttribute(801, 3), c.taken ? stored : 0.0);
+    EXPECT_EQ(Boxes(), c.taken ? 0u : 2u);
+    if (c.taken) continue;
+    EXPECT_EQ(m_ui.Boxes()[0].text.find("Параметр 3 объекта 801 в базе настроек и символов ("), 0u)
+        << m_ui.Boxes()[0].text;
+  }
+}
+
 TEST_F(TraitsTest, AMissingReferencedRowLeavesOnlyThatTraitAtItsDefault) {
   Seed("UPDATE defsTraits SET objClr = 99, objLrn = 55;");
   BlockPtr block(ReadTraits(801));

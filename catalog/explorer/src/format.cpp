@@ -1,9 +1,9 @@
 #include "format.h"
 
 #include "catalog/FxCatalogClient.h"
+#include "dialogs/scales.h"
 #include "docviewer.h"
 #include "objattributes.h"
-#include "registry/FxSettings.h"
 #include "smalldialogs.h"
 #include "titleblock.h"
 #include "treeedit.h"
@@ -65,8 +65,7 @@ BOOL CDialogFormat::OnInitDialog() {
       m_strLayer = m_pBlock->GetTraits()->GetLayerName();
       m_bKeepLayer = true;
     } else {
-      CString stored = FxSettings().GetString(FxSettings::kParamsKey, "Scl", "", false);
-      m_dScale = kvx::StrToDouble(stored.GetString(), nullptr);
+      m_dScale = StoredDefaultScale("Scl");
       if (m_pBlock != nullptr) m_pBlock->SetScale(m_dScale);
     }
     ShowScale();

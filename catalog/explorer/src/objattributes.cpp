@@ -1,13 +1,14 @@
 #include "objattributes.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "client.h"
+#include "dialogs/numedit.h"
+#include "dialogs/scales.h"
 #include "dialogs/settings.h"
 #include "explorer/ferlin.h"
 #include "help.h"
-#include "registry/FxSettings.h"
+#include "host/runtime/hostio.h"
 #include "win/errors.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
@@ -53,6 +54,21 @@ struct Options {
     block->SetParam(kOptVertCenterLine, Switch(vert));
   }
 };
+
+// The default of the dimension offset (parameter 1 of object 900 in the
+// base of settings and symbols) or of the centre lines' extension (2): a
+// length the settings' dimension page takes, else 0, which the options take
+// as their own default. Any other stored value (a hand edit, a base written
+// by another program) would stand in every object placed, and one that is
+// not finite would make the drawing unsaveable: it is told and not taken.
+double StoredOption(FxTraitsClient& traits, int parameter) {
+  const double value = traits.GetObjAttribute(900, parameter);
+  if (value == 0.0 || (value >= kMinLength && value <= kMaxLength)) return value;
+  zcutPrintf("\nПараметр %d объекта 900 в базе настроек и символов (%g) не является числом от %.7g до %.7g: "
+             "действует его значение по умолчанию.",
+             parameter, value, kMinLength, kMaxLength);
+  return 0.0;
+}
 
 }  // namespace
 
@@ -173,8 +189,8 @@ void CDlgObjectAttributes::SetDefaultOptions(IGeoBlock* block) {
   for (DWORD number : {kOptDimLeft, kOptDimTop, kOptDimRight, kOptDimBottom}) block->SetParam(number, 0.0);
   block->SetParam(kOptDimJoin, 1.0);
   FxTraitsClient traits;
-  block->SetParam(kOptDimDistance, traits.GetObjAttribute(900, 1));
-  block->SetParam(kOptCenterExtension, traits.GetObjAttribute(900, 2));
+  block->SetParam(kOptDimDistance, StoredOption(traits, 1));
+  block->SetParam(kOptCenterExtension, StoredOption(traits, 2));
   block->SetParam(kOptHorzCenterLine, 0.0);
   block->SetParam(kOptVertCenterLine, 0.0);
 }
@@ -302,9 +318,8 @@ void CDlgObjectAttributes::LoadObject() {
     m_nSubtype = 0;
     m_nViewId = 0;
     if (m_nViewKind == 0) m_nViewKind = 1;
-    const CString stored = FxSettings().GetString(FxSettings::kParamsKey, "Scl", "", false);
-    m_dScale = kvx::StrToDouble(stored.GetString(), nullptr);
-    if (!(m_dScale > 0.0) || !std::isfinite(m_dScale)) m_dScale = 1.0;
+    m_dScale = StoredDefaultScale("Scl");
+    if (m_dScale == 0.0) m_dScale = 1.0;
   }
   // 3.
   ShowScale();
@@ -694,19 +709,10 @@ void CDlgObjectAttributes::CommitVariableParam() {
   kvx::GuardedCall([&] {
     CString text;
     m_edit.GetWindowText(text);
-    // A length is a positive number whose geometry every later run can
-    // still draw and save: within the bounds of the settings' number fields,
-    // and not so small that the object shrinks to a point.
-    if (!CPropertyEdit::IsNumberText(text)) {
-      AfxMessageBox("Введите число.", MB_ICONEXCLAMATION);
-      return;
-    }
-    const double typed = kvx::StrToDouble(text.GetString(), nullptr);
-    if (!(typed >= FLT_MIN && typed <= FLT_MAX)) {
-      AfxMessageBox(kvx::Format("Введите число от %.7g до %.7g.", static_cast<double>(FLT_MIN),
-                                static_cast<double>(FLT_MAX))
-                        .c_str(),
-                    MB_ICONEXCLAMATION);
+    double typed = 0.0;
+    const int check = CheckNumberText(text, kMinLength, kMaxLength, &typed);
+    if (check != 0) {
+      AfxMessageBox(NumberMessage(check, kMinLength, kMaxLength), MB_ICONEXCLAMATION);
       return;
     }
     TGeoBlock* block = CurrentBlock();

@@ -1,12 +1,12 @@
 #include "smalldialogs.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cfloat>
 #include <cmath>
 
 #include "client.h"
 #include "dialogs/layers.h"
+#include "dialogs/numedit.h"
+#include "dialogs/scales.h"
 
 using namespace GEOTYPE_DEFINITION;
 
@@ -22,8 +22,6 @@ void AddTexts(CComboBoxEx& combo, std::initializer_list<const char*> texts) {
     combo.InsertItem(&item);
   }
 }
-
-double TextToDouble(const CString& text) { return kvx::StrToDouble(text.GetString(), nullptr); }
 
 }  // namespace
 
@@ -128,41 +126,26 @@ void CDialogScale::OnOK() {
   m_right.GetWindowText(right);
   // Without a value on a side there is no ratio: the scale stays as it was.
   if (!left.IsEmpty() && !right.IsEmpty()) {
-    // Each side is a number within the bounds of the settings' number
-    // fields, so that the ratio is neither 0, nor infinite, nor so small
-    // that the object shrinks to a point; otherwise the dialog stays.
-    for (CComboBoxEx* side : {&m_left, &m_right}) {
-      const CString& text = side == &m_left ? left : right;
-      const char* why = nullptr;
-      CString range;
-      if (!CPropertyEdit::IsNumberText(text)) {
-        why = "Введите число.";
-      } else {
-        const double value = TextToDouble(text);
-        if (!(value >= FLT_MIN && value <= FLT_MAX)) {
-          range = kvx::Format("Введите число от %.7g до %.7g.", static_cast<double>(FLT_MIN),
-                              static_cast<double>(FLT_MAX))
-                      .c_str();
-          why = range.GetString();
-        }
-      }
-      if (why != nullptr) {
-        MessageBox(why, "Масштаб", MB_ICONEXCLAMATION);
-        side->SetFocus();
-        return;
-      }
+    // Each side is a number from kMinScaleTerm to kMaxScaleTerm, as in the
+    // symbols' scale dialog, so that the ratio lies from 1 : 1000000 to
+    // 1000000 : 1; otherwise the dialog stays.
+    double terms[2] = {};
+    for (int side = 0; side < 2; ++side) {
+      const int check = CheckNumberText(side == 0 ? left : right, kMinScaleTerm, kMaxScaleTerm, &terms[side]);
+      if (check == 0) continue;
+      MessageBox(NumberMessage(check, kMinScaleTerm, kMaxScaleTerm), "Масштаб", MB_ICONEXCLAMATION);
+      (side == 0 ? m_left : m_right).SetFocus();
+      return;
     }
-    const double scale = TextToDouble(left) / TextToDouble(right);
-    if (std::isfinite(scale) && scale > 0.0) {
-      if (!std::isfinite(scale * m_dLargest)) {
-        MessageBox(kvx::Format("Масштаб %s : %s не подходит: размеры объекта в нём не являются конечными числами.",
-                               left.GetString(), right.GetString())
-                       .c_str(),
-                   "Сообщение", MB_ICONWARNING);
-        return;
-      }
-      m_dScale = scale;
+    const double scale = terms[0] / terms[1];
+    if (!std::isfinite(scale * m_dLargest)) {
+      MessageBox(kvx::Format("Масштаб %s : %s не подходит: размеры объекта в нём не являются конечными числами.",
+                             left.GetString(), right.GetString())
+                     .c_str(),
+                 "Сообщение", MB_ICONWARNING);
+      return;
     }
+    m_dScale = scale;
   }
   EndDialog(IDOK);
 }
@@ -366,15 +349,7 @@ BEGIN_MESSAGE_MAP(CPropertyEdit, CEdit)
   ON_CONTROL_REFLECT_EX(EN_CHANGE, &CPropertyEdit::OnTextChanged)
 END_MESSAGE_MAP()
 
-bool CPropertyEdit::IsNumberText(const CString& text) {
-  const char* begin = text.GetString();
-  char* end = nullptr;
-  const double value = kvx::StrToDouble(begin, &end);
-  if (end == begin || std::isnan(value)) return false;
-  for (; *end != '\0'; ++end)
-    if (!std::isspace(static_cast<unsigned char>(*end))) return false;
-  return true;
-}
+bool CPropertyEdit::IsNumberText(const CString& text) { return CheckNumberText(text, -HUGE_VAL, HUGE_VAL) == 0; }
 
 void CPropertyEdit::OnChar(UINT ch, UINT, UINT) {
   if (ch == ' ') return;

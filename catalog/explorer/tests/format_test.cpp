@@ -17,6 +17,7 @@
 #include "explorer/format_exports.h"
 #include "fixture.h"
 #include "format.h"
+#include "host/runtime/hostio.h"
 #include "placed_objects.h"
 #include "titleblock.h"
 
@@ -116,6 +117,33 @@ TEST_F(FormatTest, WithoutAnObjectTheDialogLoadsTheDefaultFrameA4) {
   // "Scl" is not set: no scale text, the block's scale reads 1.
   EXPECT_TRUE(Shows("#27040 button \"\"")) << Transcript();
   EXPECT_EQ(frame.GetScale(), 1.0);
+}
+
+// The stored default scale frames a new sheet; one no dialog takes (a hand
+// edit of "Scl") is missing: the sheet stands at 1 : 1.
+TEST_F(FormatTest, ANewSheetTakesOnlyAStoredScaleTheDialogsTake) {
+  const struct {
+    const char* stored;
+    const char* shown;
+    double scale;
+  } cases[] = {{"2.5", "2.5 : 1", 2.5},         {"0.000001", "1 : 1000000", 1e-6}, {"1e39", "", 1.0},
+               {"2000000", "", 1.0},            {"1e-320", "", 1.0},               {"nan", "", 1.0}};
+  std::string printed;
+  kvx::host::PrintSink before = kvx::host::SetPrintSink([&](const std::string& text) { printed += text; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    FxSettings().SetString(FxSettings::kParamsKey, "Scl", c.stored, false);
+    m_ui.ClearLog();
+    printed.clear();
+    Answer({"dlg show", "dlg ok"});
+    TGeoBlock frame;
+    ASSERT_TRUE(Create(0, frame));
+    EXPECT_TRUE(Shows(std::string("#27040 button \"") + c.shown + "\"")) << Transcript();
+    EXPECT_EQ(frame.GetScale(), c.scale);
+    // Told when it is not taken.
+    EXPECT_EQ(printed.empty(), *c.shown != '\0') << printed;
+  }
+  kvx::host::SetPrintSink(std::move(before));
 }
 
 TEST_F(FormatTest, MultiplesOfTheDefaultFrameAndOfA3WidenTheSheet) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "host/runtime/hostio.h"
 #include "geometry/block.h"
 #include "geometry/collection.h"
 
@@ -97,12 +98,19 @@ TEST_F(ObjectAttributesTest, TheScaleButtonShowsTheStoredScaleAsARatio) {
   const struct {
     const char* stored;
     const char* shown;
-  } cases[] = {{"0.01", "1 : 100"}, {"2.5", "2.5 : 1"}, {"0.4", "1 : 2.5"}, {"4", "4 : 1"},
-               {"1", "1 : 1"},      {"", "1 : 1"},       {"-2", "1 : 1"},    {"0", "1 : 1"}};
+    bool told;  // no scale the dialogs take (a hand edit): missing, and told
+  } cases[] = {{"0.01", "1 : 100", false},         {"2.5", "2.5 : 1", false},         {"0.4", "1 : 2.5", false},
+               {"4", "4 : 1", false},              {"1", "1 : 1", false},             {"", "1 : 1", false},
+               {"0", "1 : 1", false},              {"0.000001", "1 : 1000000", false}, {"1000000", "1000000 : 1", false},
+               {"-2", "1 : 1", true},              {"1e39", "1 : 1", true},            {"2000000", "1 : 1", true},
+               {"1e-320", "1 : 1", true},          {"inf", "1 : 1", true},             {"abc", "1 : 1", true}};
+  std::string printed;
+  kvx::host::PrintSink before = kvx::host::SetPrintSink([&](const std::string& text) { printed += text; });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     FxSettings().SetString(FxSettings::kParamsKey, "Scl", c.stored, false);
     m_ui.ClearLog();
+    printed.clear();
     Answer({"dlg show", "dlg cancel"});
     TGeoBlock block;
     block.SetType(200);
@@ -110,7 +118,9 @@ TEST_F(ObjectAttributesTest, TheScaleButtonShowsTheStoredScaleAsARatio) {
     EXPECT_EQ(Create(&block), nullptr);
     EXPECT_EQ(*m_slot, nullptr);
     EXPECT_TRUE(Shows(std::string("#27005 button \"") + c.shown + "\"")) << Transcript();
+    EXPECT_EQ(printed.find("Значение «Scl» в настройках") != std::string::npos, c.told) << printed;
   }
+  kvx::host::SetPrintSink(std::move(before));
 }
 
 TEST_F(ObjectAttributesTest, ANewObjectIsBuiltFromTheChosenScaleSizeViewAndLayer) {

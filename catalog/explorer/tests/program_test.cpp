@@ -4,6 +4,8 @@
 // written as a picture, the settings button opens the settings, and the
 // catalog module runs the chosen object's command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,34 @@ TEST_F(ExplorerRoad, ACommandThatCannotBeDoneEndsTheRunWithStatusOne) {
   }
   // The explorer said why, and its user base page was still there.
   EXPECT_TRUE(InOrder({"Не удалось найти файл «" + arm + "»", "dialog 27001 \"База данных объектов\""})) << m_output;
+}
+
+// The picture "dlg show" writes beside --svg, under a name the run makes up,
+// is written as the run's outputs are: never over a file of the run (here
+// its script), never through another user's link in a folder others may
+// write.
+TEST_F(ExplorerRoad, ADialogsPictureReplacesNoFileOfTheRunAndFollowsNoOtherUsersLink) {
+  const std::string folder = m_dir.File("pictures"), picture = folder + "/run-27001-27007-1.svg";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+  const std::string lines = "menu \"Kalvex/Обозреватель каталога\"\ndlg show\ndlg cancel\n";
+  std::ofstream(picture) << lines;
+  EXPECT_NE(kvx::test::RunHostScript(m_dir.File("root"), picture, "--svg " + folder + "/run.svg", &m_output), 0);
+  EXPECT_NE(m_output.find("dlg show: \"" + picture + "\" names the file of --script; the picture was not written."),
+            std::string::npos)
+      << m_output;
+  EXPECT_EQ(kvx::testing::ReadFile(picture), lines);
+  std::filesystem::remove(picture);
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  const std::string precious = m_dir.File("precious");
+  std::ofstream(precious) << "precious";
+  ASSERT_EQ(symlink(precious.c_str(), picture.c_str()), 0);
+  ASSERT_EQ(lchown(picture.c_str(), 1234, 1234), 0);
+  EXPECT_NE(Host(lines, "--svg " + folder + "/run.svg"), "");
+  EXPECT_NE(m_output.find("dlg show: Cannot save \"" + picture + "\": it is another user's link"), std::string::npos)
+      << m_output;
+  EXPECT_EQ(kvx::testing::ReadFile(precious), "precious");
 }
 
 }  // namespace

@@ -192,8 +192,8 @@ TEST(CatalogRoad, AScaleThatTakesTheObjectPastTheNumberRangeIsRefusedWhereTyped)
                      "", first, &output),
             0)
       << output;
-  // A side past the bounds of the settings' number fields, before the ratio is looked at.
-  EXPECT_NE(output.find("Введите число от 1.175494e-38 до 3.402823e+38."), std::string::npos) << output;
+  // A side past the bounds of the scale's terms, before the ratio is looked at.
+  EXPECT_NE(output.find("Введите число от 1 до 1000000."), std::string::npos) << output;
   const auto placed = ReadPlacedObjects(first);
   ASSERT_EQ(placed.size(), 1u) << output;
   ASSERT_GE(placed[0].xdata.size(), 5u);

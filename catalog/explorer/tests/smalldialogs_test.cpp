@@ -56,12 +56,12 @@ TEST_F(SmallDialogsTest, AScaleThatTakesTheObjectPastTheNumberRangeIsRefused) {
     double result;
     bool refused;
   } cases[] = {
-      {1e300, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e10\"", "dlg ok"}, 2.5, true},
-      {1e300, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e10\"", "dlg ok", "dlg select 27026 \"5\"", "dlg ok"},
+      {1e303, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e6\"", "dlg ok"}, 2.5, true},
+      {1e303, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e6\"", "dlg ok", "dlg select 27026 \"5\"", "dlg ok"},
        5.0, true},
       // Within the range, however large.
-      {1e300, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e7\"", "dlg ok"}, 1e7, false},
-      {1.0, {"dlg select 27028 \"1\"", "dlg set 27026 \"3e38\"", "dlg ok"}, 3e38, false},
+      {1e300, {"dlg select 27028 \"1\"", "dlg set 27026 \"1e6\"", "dlg ok"}, 1e6, false},
+      {1e300, {"dlg select 27026 \"1\"", "dlg set 27028 \"1e6\"", "dlg ok"}, 1e-6, false},
   };
   for (const auto& c : cases) {
     m_ui.ClearLog();
@@ -71,25 +71,30 @@ TEST_F(SmallDialogsTest, AScaleThatTakesTheObjectPastTheNumberRangeIsRefused) {
     ASSERT_EQ(m_ui.Boxes().size(), c.refused ? 1u : 0u) << Transcript();
     if (c.refused) {
       EXPECT_EQ(m_ui.Boxes()[0].text,
-                "Масштаб 1e10 : 1 не подходит: размеры объекта в нём не являются конечными числами.");
+                "Масштаб 1e6 : 1 не подходит: размеры объекта в нём не являются конечными числами.");
     }
   }
 }
 
-// Every value typed on a side of the scale: a number within the bounds of
-// the settings' number fields is taken as shown, anything else is refused
-// with the fields' message and the dialog stays, keeping the scale it had.
+// Every value typed on a side of the scale: a number from 1 to 1000000, as
+// in the symbols' scale dialog, is taken as shown, so that the scale lies
+// from 1 : 1000000 to 1000000 : 1; anything else is refused with the fields'
+// message and the dialog stays, keeping the scale it had.
 TEST_F(SmallDialogsTest, ASideThatIsNoNumberInRangeIsRefusedAndTheDialogStays) {
-  const std::string range = "Введите число от 1.175494e-38 до 3.402823e+38.";
+  const std::string range = "Введите число от 1 до 1000000.";
   const struct {
     std::string typed;
     std::string box;  // "" : taken
   } cases[] = {
-      {"0", range},          {"-0", range},         {"-5", range},
-      {"1e308", range},      {"1e-320", range},     {"nan", "Введите число."},
-      {"inf", range},        {"1,5", "Введите число."}, {"1e", "Введите число."},
-      {"abc", "Введите число."}, {"2147483648", ""},
-      {"9223372036854775808", ""},
+      {"0", range},          {"-0", range},         {"-5", range},          {"0.5", range},
+      {"1e308", range},      {"1e-320", range},     {"1e39", range},        {"3.4028236e38", range},
+      {"1000001", range},    {"2147483648", range}, {"inf", range},         {"-inf", range},
+      // A combo box's field takes what is set key by key, within the message
+      // queue's 100000: 64 KB of digits, still beyond any double.
+      {std::string(64 * 1024, '9'), range},
+      {"nan", "Введите число."}, {"1,5", "Введите число."}, {"1e", "Введите число."},
+      {"abc", "Введите число."}, {" ", "Введите число."},
+      {"1", ""},             {"2.5", ""},           {" 2 ", ""},            {"1000000", ""},
   };
   for (const auto& c : cases) {
     for (const char* side : {"27026", "27028"}) {
@@ -109,9 +114,9 @@ TEST_F(SmallDialogsTest, ASideThatIsNoNumberInRangeIsRefusedAndTheDialogStays) {
         EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes()[0].text;
       } else {
         EXPECT_EQ(result, 2.5);
-        ASSERT_EQ(m_ui.Boxes().size(), 1u) << Transcript();
+        ASSERT_EQ(m_ui.Boxes().size(), 1u) << (m_ui.Boxes().empty() ? "" : m_ui.Boxes().back().text);
         EXPECT_EQ(m_ui.Boxes()[0].text, c.box);
-        EXPECT_NE(Transcript().find("dialog 27036"), std::string::npos) << Transcript();  // still open
+        EXPECT_NE(Transcript().find("dialog 27036"), std::string::npos);  // still open
       }
     }
   }

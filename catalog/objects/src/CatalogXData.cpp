@@ -1,5 +1,10 @@
 #include "objects/CatalogXData.h"
 
+#include <cfloat>
+#include <cmath>
+
+#include "objects/GeoParser.h"
+
 namespace kvx {
 namespace belvik {
 
@@ -41,6 +46,29 @@ void AppendOptions(resbuf* list, const GEOTYPE_DEFINITION::IGeoBlock* block) {
     tail->resval.rlong = static_cast<int32_t>(option);
     tail = tail->rbnext = zcutNewRb(1040);
     tail->resval.rreal = value;
+  }
+}
+
+std::string OptionFault(DWORD option, double value) {
+  if (!std::isfinite(value)) return "не является конечным числом";
+  // The bounds of the settings' dimension page, whose values these are.
+  const bool length = option == CatalogParam::kDimensionDistance || option == CatalogParam::kCentreLineExtension;
+  if (length && !(value >= -FLT_MAX && value <= 0.0) && !(value >= FLT_MIN && value <= FLT_MAX))
+    return kvx::Format("не является длиной от %.7g до %.7g", static_cast<double>(FLT_MIN), static_cast<double>(FLT_MAX));
+  return std::string();
+}
+
+void DropFaultyOptions(GEOTYPE_DEFINITION::IGeoBlock* block) {
+  GEOTYPE_DEFINITION::GeoParamMap* params = block != nullptr ? block->GetParamMap() : nullptr;
+  if (params == nullptr) return;
+  for (DWORD option : kCarriedOptions) {
+    double value = 0.0;
+    if (!params->Lookup(option, value)) continue;
+    const std::string fault = OptionFault(option, value);
+    if (fault.empty()) continue;
+    zcutPrintf("\nПараметр %lu объекта (%g) %s: действует его значение по умолчанию.", static_cast<unsigned long>(option),
+               value, fault.c_str());
+    params->RemoveKey(option);
   }
 }
 

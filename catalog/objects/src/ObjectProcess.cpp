@@ -59,6 +59,8 @@ int FxObjectBlockAdapter::Build(IGeoBlock* block, IDrawingSpace* space) {
   }
   int result = -1;
   kvx::belvik::Quietly([&] {
+    // The options go into the object's record as they stand.
+    kvx::belvik::DropFaultyOptions(block);
     FxGeoParserBlock parser;
     bool parsed = parser.Parse(block, m_objectBlock->GetGeometry(), space);
     if (!parsed || m_objectBlock->GetGeometry()->HasNoEntities()) {

@@ -171,16 +171,15 @@ bool FxObjectReader::ReadExtData(ZcDbObjectId id, IGeoBlock* block) {
         if (index % 2 == 1) {
           option = IntegerOf(item);
         } else if (kvx::belvik::IsCarriedOption(option)) {
-          // A value that is no number would stand in the object placed
-          // again, and a drawing holding it cannot be saved: the option is
-          // left out, as if the object had been placed without it.
+          // A value that cannot stand in the object placed again is left
+          // out, as if the object had been placed without it.
           const double value = RealOf(item);
-          if (std::isfinite(value))
+          const std::string fault = kvx::belvik::OptionFault(static_cast<DWORD>(option), value);
+          if (fault.empty())
             block->SetParam(static_cast<DWORD>(option), value);
           else
-            zcutPrintf("\nПараметр %d в данных объекта (%g) не является конечным числом: действует его значение "
-                       "по умолчанию.",
-                       static_cast<int>(option), value);
+            zcutPrintf("\nПараметр %d в данных объекта (%g) %s: действует его значение по умолчанию.",
+                       static_cast<int>(option), value, fault.c_str());
           option = 0;
         }
         break;

@@ -309,9 +309,9 @@ TEST_F(CatalogCommands, AnEditThatCannotBePlacedKeepsTheOldObject) {
 }
 
 // Placed objects whose records another program wrote: an option that is no
-// number, a distance or extension that puts its lines past the number range
-// at the edited scale (the tests' explorer doubles it), a scale that is no
-// scale. The edit takes their defaults, or keeps the old object when even
+// number, a distance or extension beyond the lengths the settings take, or
+// one that puts its lines past the number range at the edited scale (the
+// tests' explorer doubles it), a scale that is no scale. The edit takes their defaults, or keeps the old object when even
 // these do not fit, and says so; after each edit the drawing is saved and
 // read back whole.
 TEST_F(CatalogCommands, AnEditOfAForgedRecordLeavesADrawingThatCanBeSaved) {
@@ -327,9 +327,11 @@ TEST_F(CatalogCommands, AnEditOfAForgedRecordLeavesADrawingThatCanBeSaved) {
        {2.0, 1003, 1}},
       {1.0, {1100, 1, 1007, nan}, "Параметр 1007 в данных объекта (nan) не является конечным числом", true,
        {2.0, 1100, 1}},
-      {1.0, {1110, 1, 1007, 1e308, 1006, 1e307}, "Параметр 1007 объекта (1e+308) выводит его размеры", true,
-       {2.0, 1006, 1e307, 1110, 1}},
-      {1.0, {1002, 1, 1006, 1e308}, "Параметр 1006 объекта (1e+308) выводит его размеры", true, {2.0, 1002, 1}},
+      {1.0, {1110, 1, 1007, 1e308, 1006, 1e307}, "Параметр 1007 в данных объекта (1e+308) не является длиной", true,
+       {2.0, 1110, 1}},
+      {1.0, {1002, 1, 1006, -1e39}, "Параметр 1006 в данных объекта (-1e+39) не является длиной", true,
+       {2.0, 1002, 1}},
+      {1e300, {1002, 1, 1006, 3e38}, "Параметр 1006 объекта (3e+38) выводит его размеры", true, {2e300, 1002, 1}},
       {nan, {1003, 1}, "Масштаб в данных объекта (nan) не является положительным конечным числом", true,
        {2.0, 1003, 1}},
       {0.0, {}, "Масштаб в данных объекта (0) не является положительным конечным числом", true, {2.0}},

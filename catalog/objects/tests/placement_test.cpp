@@ -2,7 +2,9 @@
 // the given position of an edited object, the layer, the extended data, a
 // cancelled placement and an object that gives nothing to draw.
 #include <cmath>
+#include <limits>
 
+#include "host/files/dxffile.h"
 #include "object_fixture.h"
 #include "sample_object.h"
 
@@ -192,6 +194,53 @@ TEST_F(Placement, AnEditedObjectStandsAtItsPositionAndKeepsItsKeys) {
   EXPECT_EQ(placed.xdata[5], 9.0);
   EXPECT_EQ(placed.xdata[6], 6.0);
   EXPECT_EQ(placed.xdata[7], 4.0);
+}
+
+// Options a caller handed over that no drawing could hold, or that put the
+// object's lines out of reach, are left out, each told and taking its
+// default: the record carries the others, and the drawing saves and opens
+// again.
+TEST_F(Placement, OptionsThatCannotStandInAPlacedObjectAreLeftOutAndTold) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    DWORD option;
+    double value;
+    const char* told;  // null: kept
+  } options[] = {
+      {1002, 1.0, nullptr},
+      {1003, nan, "Параметр 1003 объекта (nan) не является конечным числом"},
+      {1007, 1e39, "Параметр 1007 объекта (1e+39) не является длиной от 1.175494e-38 до 3.402823e+38"},
+      {1100, 1e308, nullptr},
+  };
+  const struct {
+    double value;
+    bool kept;
+  } offsets[] = {{-3.5e38, false}, {-3e38, true}, {-1.0, true}, {0.0, true}, {1e-39, false},
+                 {1.2e-38, true},  {20.0, true},  {3.4e38, true}, {3.41e38, false}, {inf, false}};
+  const std::string path = TempPath("options.dxf");
+  for (const auto& offset : offsets) {
+    SCOPED_TRACE(offset.value);
+    auto block = SampleObject();
+    for (const auto& o : options) block->SetParam(o.option, o.value);
+    block->SetParam(1006, offset.value);
+    const size_t before = Transcript().size();
+    ASSERT_EQ(Place(*block, {"0,0", ""}), 0);
+    const std::string told = Transcript().substr(before);
+    for (const auto& o : options) {
+      if (o.told == nullptr) continue;
+      EXPECT_NE(told.find(o.told), std::string::npos) << told;
+    }
+    EXPECT_EQ(told.find("Параметр 1006") == std::string::npos, offset.kept) << told;
+    std::vector<double> carried(Read(References().back()).xdata);
+    carried.erase(carried.begin(), carried.begin() + 8);
+    std::vector<double> expected = {1002, 1};
+    if (offset.kept) expected.insert(expected.end(), {1006, offset.value});
+    expected.insert(expected.end(), {1100, 1e308});
+    EXPECT_EQ(carried, expected);
+  }
+  ASSERT_EQ(kvx::host::WriteDxfFile(Db(), path.c_str()), Zcad::eOk);
+  kvx::host::DxfReadReport report;
+  EXPECT_NE(kvx::host::ReadDxfFile(path.c_str(), report), nullptr) << report.error;
 }
 
 TEST_F(Placement, AnObjectThatGivesNothingToDrawIsNotPlacedAndSaysSo) {

@@ -8,6 +8,7 @@
 #include "framework/cstring.h"
 #include "framework/dialog.h"
 #include "framework/dlgdriver.h"
+#include "framework/quoting.h"
 #include "window_impl.h"
 
 namespace kvx {
@@ -152,12 +153,20 @@ void ScriptedUiDriver::WritePictures(CDialog& dialog) {
   for (const ControlPicture& picture : DialogPictures(dialog.m_hWnd)) {
     const std::string path = m_pictureFolder + "/" + m_picturePrefix +
                              Format("-%u-%d-%d.svg", dialog.m_nIDHelp, picture.id, ++m_pictures);
-    std::ofstream file(path, std::ios::binary);
-    file << picture.svg;
-    file.close();
-    if (!file) {
-      Error("dlg show: cannot write " + path);
-      continue;
+    std::string why;
+    if (m_pictureWriter) {
+      if (!m_pictureWriter(path, picture.svg, why)) {
+        Error("dlg show: " + why);
+        continue;
+      }
+    } else {
+      std::ofstream file(path, std::ios::binary);
+      file << picture.svg;
+      file.close();
+      if (!file) {
+        Error("dlg show: cannot write " + QuotedValue(path));
+        continue;
+      }
     }
     const std::string line = Format("picture #%d ", picture.id) + path;
     m_transcript.push_back(line);

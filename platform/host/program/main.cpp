@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -22,8 +23,11 @@
 #include <vector>
 
 #include "framework/dlgdriver.h"
+#include "framework/quoting.h"
 #include "host/host.h"
+#include "runfiles.h"
 #include "terminal.h"
+#include "win/identity.h"
 #include "win/safesave.h"
 #include "win/windows.h"
 
@@ -60,7 +64,7 @@ struct Options {
 bool OpenDrawing(const std::string& path, std::string& error, const std::string& documentName = std::string()) {
   kvx::host::DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxfFile(path.c_str(), report);
-  for (const std::string& note : report.notes) zcutPrintf("\n%s: %s", path.c_str(), note.c_str());
+  for (const std::string& note : report.notes) zcutPrintf("\n%s: %s", kvx::EscapedValue(path).c_str(), note.c_str());
   if (!drawing) {
     error = report.error;  // it names the line
     return false;
@@ -91,9 +95,11 @@ std::string UnsavedName(const fs::path& folder, const std::string& stem, int n) 
 // which the message names: nothing of a run is lost to a save. Such a file is
 // only ever made new, never through a link nor over anything that has its
 // name (kvx::NewFilesOnly); a name taken meanwhile moves on to the next
-// number. When none can be written the message says the drawing was saved
-// nowhere and where it was tried. The run fails either way.
-bool SaveDrawing(const std::string& path, std::string& error) {
+// number, and a name of the run's other files (a picture written after it
+// would replace it) is passed over. When none can be written the message
+// says the drawing was saved nowhere and where it was tried. The run fails
+// either way.
+bool SaveDrawing(const std::string& path, const kvx::host::RunFiles& runFiles, std::string& error) {
   ZcDbDatabase* database = curDoc()->database();
   // What the save left out of the drawing is told as what the open left out.
   std::vector<std::string> notes;
@@ -120,18 +126,18 @@ bool SaveDrawing(const std::string& path, std::string& error) {
     for (int n = 1, taken = 0; taken <= kMostTaken; ++n) {
       other = UnsavedName(folder, stem, n);
       std::error_code ec;
-      if (fs::exists(fs::symlink_status(other, ec))) continue;
+      if (fs::exists(fs::symlink_status(other, ec)) || runFiles.Names(other)) continue;
       std::string ignored;
       errno = 0;
       if (kvx::host::WriteDxfFile(database, other.c_str(), &ignored) == Zcad::eOk) {
-        error += " The drawing was saved as \"" + other + "\" instead.";
+        error += " The drawing was saved as " + kvx::QuotedValue(other) + " instead.";
         return false;
       }
       // Taken meanwhile, whatever the save met there: the next number.
       if (errno != EEXIST && !fs::exists(fs::symlink_status(other, ec))) break;
       ++taken;
     }
-    tried.push_back("\"" + other + "\"");
+    tried.push_back(kvx::QuotedValue(other));
   }
   std::string where;
   for (size_t i = 0; i < tried.size(); ++i)
@@ -149,7 +155,7 @@ bool WritePictureFile(const std::string& path, PictureWriter write, std::string&
   bool complete = true;
   if (write(database, path.c_str(), &error, &complete) != Zcad::eOk) return false;
   if (complete) return true;
-  error = path + " holds a part of the drawing only: " +
+  error = kvx::EscapedValue(path) + " holds a part of the drawing only: " +
           kvx::host::DrawBudgetMessage(kvx::host::DrawBudget::ForDrawing(database));
   return false;
 }
@@ -162,59 +168,20 @@ bool WriteGraphics(const std::string& path, std::string& error) {
   return WritePictureFile(path, kvx::host::WriteDrawingJsonLines, error);
 }
 
-// What names a file, whatever the spelling: its device and inode when it
-// exists (links followed, as a save follows them), else the real path of its
-// folder and its name.
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string path;
-  bool operator==(const FileIdentity& other) const {
-    if (exists != other.exists) return false;
-    return exists ? device == other.device && inode == other.inode : path == other.path;
+// What a dialog's preview drew, which "dlg show" writes beside the picture
+// of the drawing under a name the run makes up: it passes over the run's own
+// files, and is written as the pictures are.
+bool WriteDialogPicture(const std::string& path, const std::string& svg, const kvx::host::RunFiles& runFiles,
+                        std::string& error) {
+  std::string which;
+  if (runFiles.Names(path, &which)) {
+    error = kvx::QuotedValue(path) + " names the file of " + which + "; the picture was not written.";
+    return false;
   }
-};
-
-FileIdentity IdentityOf(const std::string& path) {
-  FileIdentity id;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    return id;
-  }
-  std::error_code ec;
-  fs::path absolute = fs::absolute(path, ec);
-  fs::path canonical = fs::weakly_canonical(absolute, ec);
-  id.path = (ec ? absolute.lexically_normal() : canonical).string();
-  return id;
-}
-
-// A picture or graphics output written over the opened drawing, the save
-// target or the other output would replace it; refused before the run. The
-// save over the opened drawing is what a save is for.
-bool CheckOutputsReplaceNoInput(const Options& options, std::string& error) {
-  const struct {
-    const char* name;
-    const std::optional<std::string>& path;
-    bool output;
-  } files[] = {{"--open", options.open, false},
-               {"--save", options.save, false},
-               {"--svg", options.svg, true},
-               {"--graphics", options.graphics, true}};
-  for (size_t i = 0; i < std::size(files); ++i) {
-    if (!files[i].output || !files[i].path) continue;
-    const FileIdentity output = IdentityOf(*files[i].path);
-    for (size_t j = 0; j < std::size(files); ++j) {
-      if (j == i || !files[j].path || !(IdentityOf(*files[j].path) == output)) continue;
-      error = std::string(files[i].name) + ": \"" + *files[i].path + "\" names the file of " + files[j].name +
-              (files[j].output ? "; the two outputs would replace each other." : "; the output would replace it.");
-      return false;
-    }
-  }
-  return true;
+  const kvx::SafeSaveResult saved = kvx::SaveFileSafely(
+      path, [&](int fd) { return kvx::WriteAll(fd, svg.data(), svg.size()); }, kvx::SaveFlush::kBySystem);
+  error = saved.message;
+  return static_cast<bool>(saved);
 }
 
 // Reads the options; false with the reason for options that make no sense.
@@ -246,11 +213,28 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.*v.value = argv[++i];
     }
     if (!known) {
-      error = arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
+      error = (arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + kvx::EscapedValue(arg);
       return false;
     }
   }
   return true;
+}
+
+// The files of the run, each by its option.
+kvx::host::RunFiles RunFilesOf(const Options& options) {
+  std::vector<kvx::host::RunFile> files;
+  const struct {
+    const char* name;
+    const std::optional<std::string>& path;
+    bool output;
+  } named[] = {{"--open", options.open, false},
+               {"--script", options.script, false},
+               {"--save", options.save, true},
+               {"--svg", options.svg, true},
+               {"--graphics", options.graphics, true}};
+  for (const auto& file : named)
+    if (file.path) files.push_back({file.name, *file.path, file.output});
+  return kvx::host::RunFiles(std::move(files));
 }
 
 void Print(const std::string& text) { zcutPrintf("%s", text.c_str()); }
@@ -266,7 +250,9 @@ std::string SettingsFolder() {
   return ec ? std::string() : folder.string();
 }
 
-void RecordProfile() {
+// False when the registry could not record it: the run fails, as every
+// write that fails does.
+bool RecordProfile() {
   std::string key = std::string("Software\\RUDodo\\") + kHostName + "\\Profiles";
   HKEY profiles = nullptr, profile = nullptr;
   LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &profiles, nullptr);
@@ -279,6 +265,7 @@ void RecordProfile() {
     RegCloseKey(profiles);
   }
   if (code != ERROR_SUCCESS) Print(kvx::Format("\nCannot record the host profile in the registry (code %d).", code));
+  return code == ERROR_SUCCESS;
 }
 
 // The modules of the autoload list, one path a line; a relative path is
@@ -288,12 +275,20 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
   fs::file_status status = fs::status(list, ec);
   if (!fs::exists(status)) return true;
   if (!fs::is_regular_file(status)) {
-    error = "the autoload list " + list.string() + (fs::is_directory(status) ? " is a folder" : " is no file");
+    error = "the autoload list " + kvx::EscapedValue(list.string()) +
+            (fs::is_directory(status) ? " is a folder" : " is no file");
+    return false;
+  }
+  // Another user's list would have this user's run load that user's code.
+  struct stat owner;
+  if (stat(list.c_str(), &owner) == 0 && geteuid() != 0 && owner.st_uid != geteuid() && owner.st_uid != 0) {
+    error = "the autoload list " + list.string() + " belongs to user " + std::to_string(owner.st_uid) +
+            ": no module of it is loaded";
     return false;
   }
   std::ifstream in(list);
   if (!in) {
-    error = "cannot read the autoload list " + list.string() + ": " + std::strerror(errno);
+    error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " + std::strerror(errno);
     return false;
   }
   std::string line;
@@ -323,11 +318,16 @@ int Run(int argc, char** argv) {
   if (options.root) {
     std::error_code ec;
     if (!fs::is_directory(*options.root, ec)) {
-      std::fprintf(stderr, "kalvex-host: --root %s is not a folder\n", options.root->c_str());
+      std::fprintf(stderr, "kalvex-host: --root %s is not a folder\n", kvx::EscapedValue(*options.root).c_str());
       return 2;
     }
     setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
-    kvx::ResetRegistry();
+  }
+  // Run by root on a root another user may change, the run is that user's
+  // from here on, its script, drawings and outputs too (docs/host-program.md).
+  if (!kvx::SettleRunIdentity(&error)) {
+    std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
+    return 1;
   }
   if (options.stage) {
     // Only ever into a sandbox root: without one the machine hive is the system's.
@@ -341,16 +341,8 @@ int Run(int argc, char** argv) {
     }
     return 0;
   }
-  // A run whose drawing could not be saved would be for nothing: the save
-  // target is refused before anything runs.
-  if (options.save) {
-    kvx::SafeSaveResult writable = kvx::CheckSaveTarget(*options.save);
-    if (!writable) {
-      std::fprintf(stderr, "kalvex-host: --save: %s\n", writable.message.c_str());
-      return 2;
-    }
-  }
-  if (!CheckOutputsReplaceNoInput(options, error)) {
+  const kvx::host::RunFiles runFiles = RunFilesOf(options);
+  if (!runFiles.Check(error)) {
     std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
     return 2;
   }
@@ -358,12 +350,13 @@ int Run(int argc, char** argv) {
   if (options.script) {
     std::error_code ec;
     if (fs::is_directory(*options.script, ec)) {
-      std::fprintf(stderr, "kalvex-host: cannot read the script %s: it is a folder\n", options.script->c_str());
+      std::fprintf(stderr, "kalvex-host: cannot read the script %s: it is a folder\n",
+                   kvx::EscapedValue(*options.script).c_str());
       return 1;
     }
     scriptFile.open(*options.script);
     if (!scriptFile) {
-      std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", options.script->c_str(),
+      std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", kvx::EscapedValue(*options.script).c_str(),
                    std::strerror(errno));
       return 1;
     }
@@ -371,9 +364,11 @@ int Run(int argc, char** argv) {
 
   std::vector<std::string> failures;
   size_t unkept = 0;  // failed script lines past those the session keeps
-  // A file that cannot be read or written: shown, and the run fails.
+  // A file that cannot be read or written: shown, and the run fails. Its
+  // name is escaped as the messages about it escape it.
   auto fileFailed = [&](const std::string& path, const std::string& why) {
-    std::string message = why.find(path) == std::string::npos ? path + ": " + why : why;
+    const std::string shown = kvx::EscapedValue(path);
+    std::string message = why.find(shown) == std::string::npos ? shown + ": " + why : why;
     Print("\n" + message);
     failures.push_back(message);
   };
@@ -391,7 +386,7 @@ int Run(int argc, char** argv) {
         keyboard ? std::make_unique<kvx::ConsoleUiDriver>(*keyboard, std::cout)
                  : std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
     kvx::host::SessionOptions sessionOptions;
-    sessionOptions.name = options.script ? *options.script : std::string("terminal");
+    sessionOptions.name = options.script ? kvx::EscapedValue(*options.script) : std::string("terminal");
     sessionOptions.script = options.script.has_value();
     sessionOptions.keepTranscript = false;
     if (!options.script) sessionOptions.uiDriver = console.get();
@@ -405,11 +400,15 @@ int Run(int argc, char** argv) {
     if (options.svg && session.Driver() != nullptr) {
       const fs::path svg(*options.svg);
       const fs::path folder = svg.parent_path().empty() ? fs::path(".") : svg.parent_path();
-      session.Driver()->SetPictureFolder(folder.string(), svg.stem().string());
+      session.Driver()->SetPictureFolder(
+          folder.string(), svg.stem().string(),
+          [&runFiles](const std::string& path, const std::string& picture, std::string& why) {
+            return WriteDialogPicture(path, picture, runFiles, why);
+          });
     }
 
     std::string settings = SettingsFolder();
-    RecordProfile();
+    if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
     std::vector<std::string> modules;
     if (settings.empty())
       Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
@@ -419,7 +418,8 @@ int Run(int argc, char** argv) {
     }
     for (const std::string& module : modules) {
       std::string reason;
-      if (!session.LoadModule(module, &reason)) failures.push_back("cannot load module " + module + ": " + reason);
+      if (!session.LoadModule(module, &reason))
+        failures.push_back("cannot load module " + kvx::EscapedValue(module) + ": " + reason);
     }
 
     session.LoadProfileMenus();
@@ -444,10 +444,13 @@ int Run(int argc, char** argv) {
         for (const std::string& f : session.Failures()) failures.push_back(f);
         unkept += session.FailureCount() - session.Failures().size();
       }
+      const auto saveDrawing = [&runFiles](const std::string& path, std::string& why) {
+        return SaveDrawing(path, runFiles, why);
+      };
       const struct {
         const std::optional<std::string>& path;
-        bool (*write)(const std::string&, std::string&);
-      } kOutputs[] = {{options.save, SaveDrawing}, {options.svg, WritePicture}, {options.graphics, WriteGraphics}};
+        std::function<bool(const std::string&, std::string&)> write;
+      } kOutputs[] = {{options.save, saveDrawing}, {options.svg, WritePicture}, {options.graphics, WriteGraphics}};
       for (const auto& output : kOutputs) {
         if (!output.path) continue;
         bool written = false;
@@ -470,6 +473,7 @@ int Run(int argc, char** argv) {
 // Running out of memory anywhere is reported and ends the run with status 1,
 // never with an abort.
 int main(int argc, char** argv) {
+  kvx::LetWritesFailPastTheSizeLimit();
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "fanout.h"
+#include "framework/quoting.h"
 #include "host/files/dxffile.h"
+#include "save_checks.h"
 #include "session_fixture.h"
 #include "win/registry.h"
 
@@ -50,7 +52,8 @@ class HostProgram : public ::testing::Test {
   void SetUp() override {
     std::string pattern = ::testing::TempDir() + "/hostprog-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    // As the program spells its root: one folder, one spelling.
+    root = fs::path(pattern).lexically_normal();
   }
   void TearDown() override { fs::remove_all(root); }
 
@@ -112,6 +115,13 @@ TEST_F(HostProgram, WrongOptionsAreRefusedWithOneLine) {
       {{"--root", "/nonexistent/root"}, 2, "--root /nonexistent/root is not a folder"},
       {{"--root", root.string(), "--script", "/nonexistent.scr"}, 1, "cannot read the script /nonexistent.scr"},
       {{"--root", root.string(), "--script", root.string()}, 1, "it is a folder"},
+      // A line break in a value is shown escaped: the message stays one line.
+      {{"--bo\ngus"}, 2, "unknown option --bo\\ngus"},
+      {{"--root", root.string(), "--script", "/no\nscript.scr"}, 1, "cannot read the script /no\\nscript.scr"},
+      {{"--root", root.string(), "--script", "/dev/null", "--open", "/no\ndrawing.dxf"}, 1,
+       "cannot open /no\\ndrawing.dxf"},
+      {{"--root", root.string(), "--script", "/dev/null", "--save", "/no\nfolder/a.dxf"}, 2,
+       "its folder \"/no\\nfolder\" does not exist."},
   };
   for (const auto& c : cases) {
     Result r = Run(c.args);
@@ -271,11 +281,20 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
   std::string cyrillic;
   for (int i = 0; i < 125; ++i) cyrillic += "я";
   const std::string ascii(250, 'a');
+  // The pictures of the run take the first fall-back names: one by its
+  // name, one through a link that does not lead anywhere yet.
+  const fs::path picture = folder / "user.unsaved.dxf", graphics = folder / "graphics.jsonl";
+  const auto pictures = [&] {
+    readOnly();
+    fs::create_symlink("user.unsaved-2.dxf", graphics);
+  };
+  const std::vector<std::string> pictureOptions{"--svg", picture.string(), "--graphics", graphics.string()};
   const struct {
     const char* what;
     std::string name;              // of the target
     std::function<void()> change;  // after the check, before the save
     fs::path saved;                // where the drawing goes instead
+    std::vector<std::string> outputs = {};
   } cases[] = {
       {"made read-only", "user.dxf", readOnly, folder / "user.unsaved.dxf"},
       {"made read-only, a file of the first name there", "user.dxf", readOnly, folder / "user.unsaved-2.dxf"},
@@ -283,6 +302,8 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
       {"a long name", ascii + ".dxf", readOnly, folder / (ascii.substr(0, 243) + ".unsaved.dxf")},
       {"a long name of two-byte letters", cyrillic + ".dxf", readOnly,
        folder / (cyrillic.substr(0, 242) + ".unsaved.dxf")},
+      {"a name with a line break", "line\nbreak.dxf", readOnly, folder / "line\nbreak.unsaved.dxf"},
+      {"names the pictures take", "user.dxf", pictures, folder / "user.unsaved-3.dxf", pictureOptions},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,7 +313,9 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
     std::ofstream(target) << "kept";
     Result r;
     std::thread host([&] {
-      r = Run({"--root", root.string(), "--script", script.string(), "--save", target.string()});
+      std::vector<std::string> args{"--root", root.string(), "--script", script.string(), "--save", target.string()};
+      args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+      r = Run(args);
     });
     {
       std::ofstream lines(script);  // opens once the host reads the script, after its check
@@ -301,8 +324,10 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
     }
     host.join();
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("The drawing was saved as \"" + c.saved.string() + "\" instead."), std::string::npos)
+    EXPECT_NE(r.err.find("The drawing was saved as " + kvx::QuotedValue(c.saved.string()) + " instead."),
+              std::string::npos)
         << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
     kvx::host::DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> saved = kvx::host::ReadDxfFile(c.saved.c_str(), report);
     ASSERT_NE(saved, nullptr) << report.error;
@@ -311,6 +336,8 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
       EXPECT_EQ(Read(target), "kept");
     }
   }
+  EXPECT_EQ(Read(picture).rfind("<?xml", 0), 0u);
+  EXPECT_NE(Read(folder / "user.unsaved-2.dxf").find("\"class\":\"ZcDbLine\""), std::string::npos);
 }
 
 // The fall-back is made new, never through a link: a link to another file
@@ -366,25 +393,34 @@ TEST_F(HostProgram, AFallBackIsNeverWrittenThroughALinkPlantedAtItsName) {
 // A save that fails while it writes gives the system's reason; when no
 // fall-back can be written either, the message says that the drawing was
 // saved nowhere and where it was tried. A limit on the size of files the
-// process writes fails every write, as a full disk would.
+// process writes (ulimit -f) fails every write, as a full disk would: it
+// never kills the program, and no temporary file is left.
 TEST_F(HostProgram, ASaveThatFailsWhileWritingGivesTheReasonAndWhereItWasTried) {
   AutoLoad({KVX_TEST_PLUGIN});
-  const fs::path folder = root / "drawings", target = folder / "user.dxf";
+  const fs::path folder = root / "drawings", target = folder / "user.dxf", svg = folder / "user.svg";
   fs::create_directories(folder);
   std::ofstream(target) << "kept";
   std::string lines;
-  for (int i = 0; i < 100; ++i) lines += "tpline 0," + std::to_string(i) + " 10," + std::to_string(i) + "\n";
-  Result r = Run({"--root", root.string(), "--script", Script(lines).string(), "--save", target.string()},
-                 "trap '' XFSZ; ulimit -f 16");
+  for (int i = 0; i < 300; ++i) lines += "tpline 0," + std::to_string(i) + " 10," + std::to_string(i) + "\n";
+  const kvx::test::LimitedRun r = kvx::test::RunWithFileSizeLimit(
+      {KVX_HOST_PROGRAM, "--root", root.string(), "--script", Script(lines).string(), "--save", target.string(),
+       "--svg", svg.string()},
+      16 * 1024);
+  EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   const std::string expected = "Cannot save \"" + target.string() + "\": " + std::strerror(EFBIG) +
                                ". The drawing was saved nowhere: it could not be written as \"" +
                                (folder / "user.unsaved.dxf").string() + "\" nor as \"" +
-                               (root / "user.unsaved.dxf").string() + "\" either.";
-  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+                               (root / "user.unsaved.dxf").string() + "\" either. (and 1 more)";  // the picture
+  EXPECT_NE(r.output.find("kalvex-host: " + expected), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Cannot save \"" + svg.string() + "\": " + std::strerror(EFBIG) + "."), std::string::npos);
   EXPECT_EQ(Read(target), "kept");
   EXPECT_FALSE(fs::exists(folder / "user.unsaved.dxf"));
   EXPECT_FALSE(fs::exists(root / "user.unsaved.dxf"));
+  EXPECT_FALSE(fs::exists(svg));
+  for (const fs::path& at : {folder, root})
+    for (const auto& entry : fs::directory_iterator(at))
+      EXPECT_EQ(entry.path().filename().string().find(".kvxtmp."), std::string::npos) << entry.path();
 }
 
 // A full disk (a small file system, where the test may mount one): the
@@ -413,9 +449,10 @@ TEST_F(HostProgram, ASaveOnAFullDiskGivesTheReasonAndGoesIntoTheRoot) {
   EXPECT_NE(Read(root / "user.unsaved.dxf").find("\nLINE\n"), std::string::npos);
 }
 
-// A picture or graphics output that names the opened drawing, the save
-// target or the other output, however spelled, is refused before the run
-// and replaces nothing; saving over the opened drawing is what a save does.
+// An output that names the opened drawing, the script, the save target or
+// the other output, however spelled (through "..", a hard link, a folder
+// link, a link to a file not made yet), is refused before the run and
+// replaces nothing; saving over the opened drawing is what a save does.
 TEST_F(HostProgram, AnOutputThatNamesTheDrawingOrAnotherOutputIsRefusedBeforeTheRun) {
   AutoLoad({KVX_TEST_PLUGIN});
   const fs::path a = root / "a.dxf", sub = root / "sub", link = root / "link";
@@ -427,6 +464,12 @@ TEST_F(HostProgram, AnOutputThatNamesTheDrawingOrAnotherOutputIsRefusedBeforeThe
   fs::create_hard_link(a, root / "hard.dxf");
   const std::string drawing = Read(a);
   const std::string b = (root / "b.dxf").string();
+  // Links to files not made yet: the picture through one to the save target,
+  // and the save target through one to the picture.
+  fs::create_symlink("b.dxf", root / "to-b.svg");
+  fs::create_symlink("p.svg", root / "to-p.dxf");
+  const fs::path script = Script("tpline 0,0 10,0\n");
+  fs::create_hard_link(script, root / "script.svg");
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -438,10 +481,19 @@ TEST_F(HostProgram, AnOutputThatNamesTheDrawingOrAnotherOutputIsRefusedBeforeThe
       {{"--save", b, "--svg", (link / "b.dxf").string()}, "names the file of --save"},
       {{"--svg", (root / "p").string(), "--graphics", (root / "p").string()},
        "names the file of --graphics; the two outputs would replace each other."},
+      {{"--save", b, "--svg", (root / "to-b.svg").string()}, "--svg: \"" + (root / "to-b.svg").string() +
+                                                                "\" names the file of --save"},
+      {{"--save", (root / "to-p.dxf").string(), "--svg", (root / "p.svg").string()}, "names the file of --save"},
+      {{"--graphics", script.string()}, "--graphics: \"" + script.string() + "\" names the file of --script; the "
+                                                                               "output would replace it."},
+      {{"--svg", (root / "script.svg").string()}, "names the file of --script"},
+      {{"--save", (sub / ".." / "test.scr").string()}, "--save: \"" + (sub / ".." / "test.scr").string() +
+                                                           "\" names the file of --script"},
   };
+  const std::string scriptText = Read(script);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    std::vector<std::string> args{"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string()};
+    std::vector<std::string> args{"--root", root.string(), "--script", script.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     Result r = Run(args);
     EXPECT_EQ(r.status, 2);
@@ -452,11 +504,101 @@ TEST_F(HostProgram, AnOutputThatNamesTheDrawingOrAnotherOutputIsRefusedBeforeThe
     EXPECT_EQ(Read(a), drawing);
     EXPECT_FALSE(fs::exists(b));
     EXPECT_FALSE(fs::exists(root / "p"));
+    EXPECT_FALSE(fs::exists(root / "p.svg"));
+    EXPECT_EQ(Read(script), scriptText);
   }
   Result over = Run({"--root", root.string(), "--open", a.string(), "--script", Script("tpline 0,0 0,10\n").string(),
                      "--save", a.string(), "--svg", (root / "a.svg").string()});
   EXPECT_EQ(over.status, 0) << over.err;
   EXPECT_NE(Read(a), drawing);
+}
+
+// A folder mounted a second time names the same files: a picture through
+// the second mount that names the save target, not made yet, is refused.
+TEST_F(HostProgram, AnOutputThroughABindMountNamesTheSameFile) {
+  const fs::path folder = root / "drawings", mounted = root / "mounted";
+  fs::create_directories(folder);
+  fs::create_directories(mounted);
+  if (std::system(("mount --bind " + Quote(folder.string()) + " " + Quote(mounted.string()) + " 2>/dev/null").c_str()) !=
+      0)
+    GTEST_SKIP() << "no folder can be mounted here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { [[maybe_unused]] const int status = std::system(("umount " + Quote(at.string())).c_str()); }
+  } unmount{mounted};
+  for (const char* option : {"--svg", "--graphics"}) {
+    Result r = Run({"--root", root.string(), "--script", "/dev/null", "--save", (folder / "a.dxf").string(), option,
+                    (mounted / "a.dxf").string()});
+    EXPECT_EQ(r.status, 2) << option;
+    EXPECT_NE(r.err.find("names the file of --save"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(folder / "a.dxf"));
+}
+
+// Another user's link at an output in a folder others may write (a sticky
+// folder such as /tmp, a 0777 folder) is refused before the run, dangling or
+// not; planted while the run goes on, the save and the pictures refuse it at
+// the end, and the drawing goes to its fall-back. Nothing it points at is
+// written or made.
+TEST_F(HostProgram, AnotherUsersLinkAtAnOutputIsNeverFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path precious = root / "precious", made = root / "made-by-link";
+  std::ofstream(precious) << "precious";
+  fs::permissions(precious, fs::perms::owner_read | fs::perms::owner_write);
+  const auto plant = [](const fs::path& at, const fs::path& to) {
+    fs::create_symlink(to, at);
+    ASSERT_EQ(lchown(at.c_str(), 1234, 1234), 0);
+  };
+  const fs::path script = Script("tpline 0,0 10,0\n");
+  for (const mode_t mode : {01777, 0777}) {
+    SCOPED_TRACE(mode);
+    const fs::path folder = root / (mode == 01777 ? "sticky" : "open");
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+    for (const char* option : {"--save", "--svg", "--graphics"}) {
+      for (const fs::path& to : {precious, made}) {
+        SCOPED_TRACE(std::string(option) + " " + to.string());
+        const fs::path output = folder / "out";
+        plant(output, to);
+        Result r = Run({"--root", root.string(), "--script", script.string(), option, output.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "kalvex-host: " + std::string(option) + ": Cannot save \"" + output.string() +
+                             "\": it is another user's link in a folder others may write; it was not followed.\n");
+        EXPECT_EQ(r.out.find("tpline"), std::string::npos) << r.out;  // nothing ran
+        fs::remove(output);
+      }
+    }
+    // Planted after the check: the script comes through a pipe, and the
+    // links are there before the host reads its first line.
+    const fs::path pipe = folder / "script.pipe", dxf = folder / "x.dxf", svg = folder / "x.svg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Result r;
+    std::thread host([&] {
+      r = Run({"--root", root.string(), "--script", pipe.string(), "--save", dxf.string(), "--svg", svg.string()});
+    });
+    {
+      std::ofstream lines(pipe);
+      plant(dxf, precious);
+      plant(svg, made);
+      lines << "tpline 0,0 10,0\n";
+    }
+    host.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("kalvex-host: Cannot save \"" + dxf.string() +
+                         "\": it is another user's link in a folder others may write; it was not followed. "
+                         "The drawing was saved as \"" +
+                         (folder / "x.unsaved.dxf").string() + "\" instead. (and 1 more)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("Cannot save \"" + svg.string() + "\": it is another user's link"), std::string::npos)
+        << r.out;
+    EXPECT_NE(Read(folder / "x.unsaved.dxf").find("\nLINE\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(dxf));
+    EXPECT_TRUE(fs::is_symlink(svg));
+  }
+  EXPECT_EQ(Read(precious), "precious");
+  EXPECT_FALSE(fs::exists(made));
 }
 
 // A drawing whose extended data holds a real that is no finite number

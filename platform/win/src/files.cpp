@@ -423,6 +423,11 @@ BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
     }
   }
   if (code == ERROR_SUCCESS) {
+    // Made by root in another user's folder, the copy is that user's, as a save's new file is.
+    struct stat owner;
+    if (geteuid() == 0 && fstat(folder.fd, &owner) == 0 && owner.st_uid != 0 &&
+        fchown(out.fd, owner.st_uid, owner.st_gid) != 0)
+      code = ErrnoToWin(errno);
     fchmod(out.fd, st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out.fd, times);

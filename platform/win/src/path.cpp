@@ -10,17 +10,16 @@ namespace {
 constexpr char kRootMarker[] = "%KALVEX_ROOT%";
 constexpr size_t kRootMarkerLength = sizeof kRootMarker - 1;
 
-// KALVEX_ROOT without its trailing "/", or "" when it is not set.
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
 std::string ConfigurationRoot() {
   const char* value = std::getenv("KALVEX_ROOT");
   std::string root = value != nullptr ? value : "";
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
 }
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
 
 std::string ToNativePath(const std::string& path) {
   std::string native = path;

@@ -38,7 +38,9 @@
 #include "fsutil.h"
 #include "hivefile.h"
 #include "win/safesave.h"
+#include "win/placed.h"
 #include "win/shell.h"
+#include "win/userlock.h"
 
 using kvx::reg::Fold;
 using kvx::reg::Key;
@@ -92,7 +94,6 @@ struct ParsedPath {
 // died in it), even when the file is whole.
 struct SharedGeneration {
   uint64_t* word = nullptr;
-  bool writable = false;
 
   uint64_t Load() const { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
 };
@@ -123,8 +124,6 @@ struct Hive {
   int batchLockFd = -1;
   bool batchChanged = false;
   bool InBatch() const { return batchLockFd >= 0; }
-  // The user's lock file and its folder were made the user's alone (once per run).
-  bool lockKeptPrivate = false;
 };
 
 struct KeyHandle {
@@ -182,6 +181,18 @@ const std::string& HivePath(Hive& hive) {
   return hive.path;
 }
 
+bool IsUserHive(const Hive& hive) { return &hive == &g_hives[0]; }
+
+// The changes this run could not make for the hive's file or its lock:
+// how many, and why the last one failed.
+unsigned g_failures = 0;
+std::string g_failureText;
+
+void NoteFailure(const std::string& text) {
+  ++g_failures;
+  g_failureText = text;
+}
+
 LONG FromErrno(int err) {
   if (err == EACCES || err == EPERM || err == EROFS) return ERROR_ACCESS_DENIED;
   if (err == ENOMEM) return ERROR_OUTOFMEMORY;
@@ -203,7 +214,7 @@ LONG ReadHiveFile(Hive& hive, std::unique_ptr<Key>& tree, FileId& id, std::strin
   tree = std::make_unique<Key>();
   id = FileId();
   if (path.empty()) return ERROR_SUCCESS;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(kvx::ThroughRoot(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return ERROR_SUCCESS;
     errorText = path + ": " + std::strerror(errno);
@@ -215,6 +226,14 @@ LONG ReadHiveFile(Hive& hive, std::unique_ptr<Key>& tree, FileId& id, std::strin
   if (ok && (st.st_mode & 0444) == 0) {
     close(fd);
     errorText = path + ": the file grants no reading";
+    return ERROR_ACCESS_DENIED;
+  }
+  // A user's hive is theirs (or root's): one another user put there names the
+  // libraries the user's programs load, and is not read.
+  const uid_t me = geteuid();
+  if (ok && IsUserHive(hive) && me != 0 && st.st_uid != me && st.st_uid != 0) {
+    close(fd);
+    errorText = path + ": it belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(me);
     return ERROR_ACCESS_DENIED;
   }
   if (ok) {
@@ -254,80 +273,35 @@ void Adopt(Hive& hive, LONG error, std::unique_ptr<Key> tree, const FileId& id, 
   ++hive.generation;
 }
 
-bool IsUserHive(const Hive& hive) { return &hive == &g_hives[0]; }
-
-// A user's lock file and the folder it is in are theirs alone (0600 in a
-// 0700 folder): flock needs no write access, so anyone who may open the
-// file may hold the lock. Made so when found wider, by the owner or by root.
-void KeepLockPrivate(Hive& hive, int fd) {
-  if (hive.lockKeptPrivate) return;
-  hive.lockKeptPrivate = true;
-  const uid_t me = geteuid();
-  struct stat st;
-  if (fstat(fd, &st) == 0 && (st.st_uid == me || me == 0) && (st.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
-    // Left as it is: the bounded wait still names whoever holds it.
-  }
-  const int folder = open(kvx::win::ParentFolder(HivePath(hive)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  if (fstat(folder, &st) == 0 && (st.st_uid == me || me == 0) && (st.st_mode & 077) != 0 && fchmod(folder, 0700) != 0) {
-    // Likewise.
-  }
-  close(folder);
-}
-
 // Opens (and where the folder allows, makes) "<hive>.lock", the writers' lock
-// that also holds the shared generation counter, for reading and writing, or
-// for reading only when the process may not write it. Made by root, it belongs
-// to the folder's owner, so that the user can still write the hive. The user
-// hive's lock is made 0600 (KeepLockPrivate); the machine hive's is readable
-// by every user, who map its counter. Answers -1 with errno set when there is
-// none to open.
-int OpenLockFile(Hive& hive, bool& writable) {
-  const std::string lockPath = HivePath(hive) + ".lock";
-  const mode_t mode = IsUserHive(hive) ? 0600 : 0666;
-  writable = true;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile by another process
-      struct stat folder;
-      if (fd >= 0 && geteuid() == 0 && stat(kvx::win::ParentFolder(HivePath(hive)).c_str(), &folder) == 0 &&
-          fchown(fd, folder.st_uid, folder.st_gid) != 0) {
-        // Best effort: the lock and the counter work all the same.
-      }
-    }
-    if (fd >= 0) {
-      struct stat st;
-      if (fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(uint64_t)) &&
-          ftruncate(fd, sizeof(uint64_t)) != 0) {
-        // Without the counter readers compare the file's identity.
-      }
-      if (IsUserHive(hive)) KeepLockPrivate(hive, fd);
-      return fd;
-    }
-    if (errno != EACCES && errno != EPERM && errno != EROFS) return -1;
-    writable = false;
-    return open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// that also holds the shared generation counter: a file of its folder's
+// owner alone (win/userlock.h), so only the user (and root) may map the
+// counter or take the lock; the user hive's folder is made theirs alone too.
+// Answers -1 with errno set and *problem naming the file when there is none
+// the process may use.
+int OpenLockFile(Hive& hive, std::string* problem) {
+  const int fd = kvx::OpenUserLock(HivePath(hive) + ".lock", IsUserHive(hive), problem);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(uint64_t)) &&
+      ftruncate(fd, sizeof(uint64_t)) != 0) {
+    // Without the counter readers compare the file's identity.
   }
-  return -1;
+  return fd;
 }
 
-// Maps the hive's shared generation counter; writable where the process may
-// write the lock file.
+// Maps the hive's shared generation counter, where the process may use the lock file.
 void MapSharedGeneration(Hive& hive) {
   if (hive.shared.word != nullptr || HivePath(hive).empty()) return;
-  bool writable = false;
-  int fd = OpenLockFile(hive, writable);
+  std::string problem;
+  int fd = OpenLockFile(hive, &problem);
   if (fd < 0) return;
   struct stat st;
   void* word = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(sizeof(uint64_t)))
-    word = mmap(nullptr, sizeof(uint64_t), writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+  if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(sizeof(uint64_t)))
+    word = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   close(fd);
   if (word == MAP_FAILED) return;
   hive.shared.word = static_cast<uint64_t*>(word);
-  hive.shared.writable = writable;
 }
 
 void UnmapSharedGeneration(Hive& hive) {
@@ -374,7 +348,7 @@ void Refresh(Hive& hive) {
   const std::string& path = HivePath(hive);
   struct stat st;
   FileId now;
-  if (!path.empty() && stat(path.c_str(), &st) == 0) now = FileId::Of(st);
+  if (!path.empty() && stat(kvx::ThroughRoot(path).c_str(), &st) == 0) now = FileId::Of(st);
   ScheduleIdentityCheck(hive);
   if (hive.loaded && hive.id == now) {
     hive.parsedAt = seen;
@@ -446,7 +420,7 @@ LONG CheckValueName(const char* name) {
 // time is later than the replaced one's even within one clock tick, so processes
 // that compare the file's identity always notice the change.
 LONG ReplaceFile(const std::string& path, const std::string& text, const FileId& old, FileId& id) {
-  kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, [&](int fd) {
+  kvx::SafeSaveResult saved = kvx::SaveFileSafely(kvx::ThroughRoot(path), [&](int fd) {
     if (!kvx::WriteAll(fd, text.data(), text.size())) return false;
     timespec times[2];
     clock_gettime(CLOCK_REALTIME, &times[1]);
@@ -465,6 +439,7 @@ LONG ReplaceFile(const std::string& path, const std::string& text, const FileId&
     id = FileId::Of(st);
     return true;
   });
+  if (!saved) NoteFailure(path + ": " + std::strerror(saved.error));
   return saved ? ERROR_SUCCESS : FromErrno(saved.error);
 }
 
@@ -473,82 +448,59 @@ LONG ReplaceFile(const std::string& path, const std::string& text, const FileId&
 LONG CheckWritable(Hive& hive) {
   const std::string& path = HivePath(hive);
   if (path.empty()) return ERROR_ACCESS_DENIED;
-  std::string folder = kvx::win::ParentFolder(path);
+  const std::string folder = kvx::win::ParentFolder(path);
+  const std::string folderThrough = kvx::ThroughRoot(folder), pathThrough = kvx::ThroughRoot(path);
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 && !kvx::win::MakeFolders(folder)) return ERROR_ACCESS_DENIED;
-  if (!IsWritable(folder)) return ERROR_ACCESS_DENIED;
-  if (stat(path.c_str(), &st) == 0 && !IsWritable(path)) return ERROR_ACCESS_DENIED;
-  return ERROR_SUCCESS;
+  const char* refused = nullptr;
+  if (stat(folderThrough.c_str(), &st) != 0 && !kvx::win::MakeFolders(folderThrough))
+    refused = "its folder cannot be made";
+  else if (!IsWritable(folderThrough))
+    refused = "its folder may not be written";
+  else if (stat(pathThrough.c_str(), &st) == 0 && !IsWritable(pathThrough))
+    refused = "the file may not be written";
+  if (refused == nullptr) return ERROR_SUCCESS;
+  NoteFailure(path + ": " + refused + " (user " + std::to_string(geteuid()) + ")");
+  return ERROR_ACCESS_DENIED;
 }
 
 // How long a writer waits for the hive's lock: other writers hold it for a
-// save, a batch for one step of a program's work.
+// save, a batch for one step of a program's work. A run waits so once: after
+// a wait that ended without the lock, every later change fails at once.
 constexpr int kLockWaitMilliseconds = 10000;
-
-// "process <pid> (<name>) of user <uid>" for the process /proc/locks names as
-// holding a flock on the file, or "another process".
-std::string LockHolder(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return "another process";
-  FILE* locks = std::fopen("/proc/locks", "re");
-  if (locks == nullptr) return "another process";
-  char line[256];
-  long holder = -1;
-  const std::string inode = ":" + std::to_string(static_cast<unsigned long long>(st.st_ino)) + " ";
-  while (holder < 0 && std::fgets(line, sizeof line, locks) != nullptr) {
-    char kind[16] = "", mode[16] = "", file[64] = "";
-    long pid = -1;
-    if (std::sscanf(line, "%*[^:]: %15s %*s %15s %ld %63s", kind, mode, &pid, file) == 4 &&
-        std::strcmp(kind, "FLOCK") == 0 && (std::string(file) + " ").find(inode) != std::string::npos)
-      holder = pid;
-  }
-  std::fclose(locks);
-  if (holder <= 0) return "another process";
-  std::string text = "process " + std::to_string(holder);
-  const std::string proc = "/proc/" + std::to_string(holder);
-  FILE* comm = std::fopen((proc + "/comm").c_str(), "re");
-  if (comm != nullptr) {
-    char name[64] = "";
-    if (std::fgets(name, sizeof name, comm) != nullptr) text += " (" + std::string(name, std::strcspn(name, "\n")) + ")";
-    std::fclose(comm);
-  }
-  struct stat owner;
-  if (stat(proc.c_str(), &owner) == 0) text += " of user " + std::to_string(owner.st_uid);
-  return text;
-}
+bool g_waitSpent = false;
 
 // The writers' lock of a hive, held from construction to destruction. The
 // wait is bounded: a lock still held after it fails the write with 33
-// (ERROR_LOCK_VIOLATION), and the message names who holds it.
+// (ERROR_LOCK_VIOLATION), and the message names who holds it. A lock file
+// that cannot be used fails the write with 5 and is named.
 class HiveLock {
   explicit HiveLock(int fd) : m_fd(fd) {}
 
  public:
   explicit HiveLock(Hive& hive) {
-    bool writable = false;
-    m_fd = OpenLockFile(hive, writable);
-    if (m_fd >= 0 && !writable) {
-      close(m_fd);
-      m_fd = -1;
-      errno = EACCES;
+    const std::string lockPath = HivePath(hive) + ".lock";
+    std::string problem;
+    m_fd = OpenLockFile(hive, &problem);
+    const kvx::UserLockWait taken =
+        m_fd < 0 ? kvx::UserLockWait::kFailed
+                 : kvx::TakeUserLock(&m_fd, lockPath, IsUserHive(hive), g_waitSpent ? 0 : kLockWaitMilliseconds,
+                                     &problem);
+    if (taken == kvx::UserLockWait::kTaken) return;
+    std::string message = problem + ": the change is not made";
+    int error = EACCES;
+    if (taken == kvx::UserLockWait::kHeld) {
+      message = lockPath + " is held by " + kvx::LockHolders(m_fd) +
+                (g_waitSpent ? std::string(", as when this run waited for it")
+                             : " for more than " + std::to_string(kLockWaitMilliseconds / 1000) + " s") +
+                ": the change is not made";
+      g_waitSpent = true;
+      error = EWOULDBLOCK;
     }
-    if (m_fd < 0) return;
-    for (int waited = 0; flock(m_fd, LOCK_EX | LOCK_NB) != 0;) {
-      const int error = errno;
-      if (error == EINTR) continue;
-      if (error == EWOULDBLOCK && waited < kLockWaitMilliseconds) {
-        usleep(10000);
-        waited += 10;
-        continue;
-      }
-      if (error == EWOULDBLOCK)
-        std::fprintf(stderr, "Kalvex registry: %s.lock is held by %s for more than %d s: the change is not made\n",
-                     HivePath(hive).c_str(), LockHolder(m_fd).c_str(), kLockWaitMilliseconds / 1000);
-      close(m_fd);
-      m_fd = -1;
-      errno = error;
-      return;
-    }
+    std::fprintf(stderr, "Kalvex registry: %s\n", message.c_str());
+    NoteFailure(message);
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    errno = error;
   }
   // Takes over a lock held by an open batch.
   static HiveLock Adopt(int fd) { return HiveLock(fd); }
@@ -570,10 +522,9 @@ class HiveLock {
 };
 
 // Moves the shared counter on: to an odd value before a write, to the next
-// even one after it. Through the mapping where it is writable, else through
-// the lock file.
+// even one after it. Through the mapping, else through the lock file.
 uint64_t AdvanceGeneration(Hive& hive, const HiveLock& lock, bool writing) {
-  const bool mapped = hive.shared.word != nullptr && hive.shared.writable;
+  const bool mapped = hive.shared.word != nullptr;
   uint64_t now = 0;
   if (mapped) {
     now = hive.shared.Load();
@@ -614,7 +565,10 @@ LONG LockAndRead(Hive& hive, WriteStart& start) {
   start.before = SharedGenerationNow(hive);
   std::string errorText;
   result = ReadHiveFile(hive, start.tree, start.old, errorText);
-  if (result != ERROR_SUCCESS) Adopt(hive, result, std::move(start.tree), start.old, std::move(errorText));
+  if (result != ERROR_SUCCESS) {
+    NoteFailure(errorText);
+    Adopt(hive, result, std::move(start.tree), start.old, std::move(errorText));
+  }
   return result;
 }
 
@@ -982,8 +936,10 @@ void ResetRegistry() {
     UnmapSharedGeneration(hive);
     hive.nextIdentityCheck = timespec{};
     hive.paths.clear();
-    hive.lockKeptPrivate = false;
   }
+  g_waitSpent = false;
+  g_failures = 0;
+  g_failureText.clear();
 }
 
 void BeginRegistryBatch() {
@@ -1015,6 +971,16 @@ std::string GetHiveFilePath(HKEY root) {
   std::lock_guard<std::mutex> guard(g_mutex);
   KeyHandle* handle = RootHandle(root);
   return handle ? HivePath(*handle->hive) : std::string();
+}
+
+unsigned GetRegistryFailureCount() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  return g_failures;
+}
+
+std::string GetRegistryFailure() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  return g_failureText;
 }
 
 std::string GetHiveError(HKEY root) {

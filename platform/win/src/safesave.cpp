@@ -1,9 +1,10 @@
 // Safe replacement of a file: exclusive temporary file beside the target,
-// mode and owner kept, write rights checked, stale temporaries of killed saves
-// removed. See win/safesave.h.
+// mode and owner kept, write rights checked, links checked before they are
+// followed, stale temporaries of killed saves removed. See win/safesave.h.
 #include "win/safesave.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,8 @@
 #include <cstring>
 #include <utility>
 
-#include "fsutil.h"
+#include "framework/quoting.h"
+#include "saveplace.h"
 #include "tempfiles.h"
 
 namespace kvx {
@@ -21,11 +23,10 @@ namespace {
 
 // Marks the temporary files of one target: ".<name>.kvxtmp.<pid>.<random>".
 constexpr char kTempTag[] = ".kvxtmp.";
-// More links in a row than this is a loop, as the kernel counts.
-constexpr int kMostLinks = 40;
-
 // Whether the saves of this thread make new files only (NewFilesOnly).
 thread_local bool t_newFilesOnly = false;
+// Whether the saves of this thread refuse a target that is a link (LinkedTargetsRefused).
+thread_local bool t_linksRefused = false;
 
 SafeSaveResult Failure(int error, const std::string& message) {
   SafeSaveResult result;
@@ -33,42 +34,6 @@ SafeSaveResult Failure(int error, const std::string& message) {
   result.message = message;
   errno = result.error;
   return result;
-}
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-std::string CannotSave(const std::string& path, int error) {
-  return "Cannot save " + Quoted(path) + ": " + std::strerror(error) + ".";
-}
-
-// The file a path names once symbolic links of the path itself are followed
-// (the folders on the way are followed by the kernel). A dangling link names
-// the file it would create.
-bool FollowLinks(const std::string& path, std::string& resolved, int& error) {
-  resolved = path;
-  for (int hops = 0; hops <= kMostLinks; ++hops) {
-    struct stat st;
-    if (lstat(resolved.c_str(), &st) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return true;  // the folder open says which
-      error = errno;
-      return false;
-    }
-    if (!S_ISLNK(st.st_mode)) return true;
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    ssize_t n = readlink(resolved.c_str(), &link[0], link.size());
-    if (n < 0) {
-      error = errno;
-      return false;
-    }
-    link.resize(static_cast<size_t>(n));
-    if (link.empty()) {
-      error = ENOENT;
-      return false;
-    }
-    resolved = link[0] == '/' ? link : win::ParentFolder(resolved) + "/" + link;
-  }
-  error = ELOOP;
-  return false;
 }
 
 bool Fsync(int fd) {
@@ -119,7 +84,7 @@ namespace {
 // A save under way: the file it replaces, its folder and the fresh temporary
 // file beside it.
 struct Prepared {
-  std::string path;  // the file replaced, links followed
+  std::string path;  // the file replaced, links followed (for messages)
   std::string name;  // its name in its folder
   bool exists = false;
   struct stat old;   // the replaced file, when it exists
@@ -129,61 +94,47 @@ struct Prepared {
   int fd = -1;
 };
 
-// Everything a save does before it writes: follows the links of `target`,
-// refuses a file it may not replace, opens the folder and makes the
-// temporary file there. On failure nothing is left open or made.
+// Everything a save does before it writes: finds the folder the file lands
+// in and the name there (win::FindSavePlace, links checked before they are
+// followed), refuses a file it may not replace and makes the temporary file
+// in that folder. Whatever is decided is decided on the entries found so,
+// through the folder's descriptor. On failure nothing is left open or made.
 SafeSaveResult Prepare(const std::string& target, Prepared& p) {
-  if (target.empty()) return Failure(EINVAL, "Cannot save a file without a name.");
-  int error = 0;
-  if (t_newFilesOnly) {
-    // Not even a link is followed: whatever has the name stays as it is.
-    p.path = target;
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0) return Failure(EEXIST, Quoted(target) + " exists; it was not replaced.");
-    if (errno != ENOENT && errno != ENOTDIR) return Failure(errno, CannotSave(target, errno));
-  } else if (!FollowLinks(target, p.path, error)) {
-    return Failure(error, CannotSave(target, error));
-  }
+  win::SavePlace place;
+  // Making new files only, not even a link at the name is followed:
+  // whatever has the name stays as it is; a file reached from the root down
+  // refuses a link at its name (LinkedTargetsRefused).
+  if (!win::FindSavePlace(target, !t_newFilesOnly && !t_linksRefused, place))
+    return Failure(place.error, place.message);
+  p.folder = place.folder;
+  p.path = place.path;
+  p.name = place.name;
+  p.exists = place.exists;
+  p.old = place.entry;
+  const auto refuse = [&](int error, const std::string& message) {
+    close(std::exchange(p.folder, -1));
+    return Failure(error, message);
+  };
+  // The rename below replaces a link put there meanwhile; it never writes through one.
+  if (t_linksRefused && p.exists && S_ISLNK(p.old.st_mode))
+    return refuse(ELOOP, QuotedValue(target) + " is a link; it was not replaced.");
   const std::string& path = p.path;
-  const std::string folderPath = win::ParentFolder(path);
-  p.name = win::FileName(path);
-  if (p.name.empty() || p.name == "." || p.name == "..") return Failure(EISDIR, CannotSave(target, EISDIR));
-
-  // A new file only: nothing had the name, and whatever takes it meanwhile
-  // (a link planted there) is neither followed nor replaced when the file is
-  // linked in.
-  p.exists = !t_newFilesOnly && stat(path.c_str(), &p.old) == 0;
-  if (!p.exists && !t_newFilesOnly && errno != ENOENT && errno != ENOTDIR)
-    return Failure(errno, CannotSave(path, errno));
-  if (p.exists && S_ISDIR(p.old.st_mode)) return Failure(EISDIR, Quoted(path) + " is a folder; it was not replaced.");
+  if (t_newFilesOnly && p.exists) return refuse(EEXIST, QuotedValue(target) + " exists; it was not replaced.");
+  if (p.exists && S_ISDIR(p.old.st_mode)) return refuse(EISDIR, QuotedValue(path) + " is a folder; it was not replaced.");
   if (p.exists && !S_ISREG(p.old.st_mode))
-    return Failure(EINVAL, Quoted(path) + " is not a regular file; it was not replaced.");
+    return refuse(EINVAL, QuotedValue(path) + " is not a regular file; it was not replaced.");
   // A file without any write bit stays as it is, also for root; otherwise the
   // process's own right to write it counts, not only the folder's.
   if (p.exists && (p.old.st_mode & 0222) == 0)
-    return Failure(EACCES, Quoted(path) + " is read-only; it was not replaced.");
-  if (p.exists && access(path.c_str(), W_OK) != 0)
-    return Failure(EACCES, "You may not write " + Quoted(path) + "; it was not replaced.");
-
-  p.folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (p.folder < 0) {
-    error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-      return Failure(error, "Cannot save " + Quoted(path) + ": its folder " + Quoted(folderPath) +
-                                (error == ENOENT ? " does not exist." : " is no folder."));
-    return Failure(error, CannotSave(path, error));
-  }
-  if (fstat(p.folder, &p.folderStat) != 0) {
-    error = errno;
-    close(std::exchange(p.folder, -1));
-    return Failure(error, CannotSave(path, error));
-  }
+    return refuse(EACCES, QuotedValue(path) + " is read-only; it was not replaced.");
+  if (p.exists && faccessat(p.folder, p.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+    return refuse(EACCES, "You may not write " + QuotedValue(path) + "; it was not replaced.");
+  if (fstat(p.folder, &p.folderStat) != 0) return refuse(errno, win::CannotSave(path, errno));
   p.fd = win::CreateTemporaryBeside(p.folder, p.name, kTempTag, p.temporary);
   if (p.fd < 0) {
-    error = errno;
-    close(std::exchange(p.folder, -1));
-    return Failure(error, "Cannot save " + Quoted(path) + ": no new file can be made in its folder (" +
-                              std::strerror(error) + ").");
+    const int error = errno;
+    return refuse(error, "Cannot save " + QuotedValue(path) + ": no new file can be made in its folder (" +
+                             std::strerror(error) + ").");
   }
   return SafeSaveResult();
 }
@@ -207,6 +158,9 @@ bool LinkIn(const Prepared& p) {
 NewFilesOnly::NewFilesOnly() : m_outer(std::exchange(t_newFilesOnly, true)) {}
 NewFilesOnly::~NewFilesOnly() { t_newFilesOnly = m_outer; }
 
+LinkedTargetsRefused::LinkedTargetsRefused() : m_outer(std::exchange(t_linksRefused, true)) {}
+LinkedTargetsRefused::~LinkedTargetsRefused() { t_linksRefused = m_outer; }
+
 SafeSaveResult CheckSaveTarget(const std::string& target) {
   Prepared p;
   SafeSaveResult prepared = Prepare(target, p);
@@ -216,6 +170,25 @@ SafeSaveResult CheckSaveTarget(const std::string& target) {
   close(p.folder);
   return SafeSaveResult();
 }
+
+SafeSaveResult LocateSaveTarget(const std::string& target, SaveTargetPlace& place) {
+  win::SavePlace found;
+  if (!win::FindSavePlace(target, true, found)) return Failure(found.error, found.message);
+  struct stat folder;
+  const bool known = fstat(found.folder, &folder) == 0;
+  const int error = errno;
+  close(found.folder);
+  if (!known) return Failure(error, win::CannotSave(found.path, error));
+  place.folderDevice = folder.st_dev;
+  place.folderInode = folder.st_ino;
+  place.name = found.name;
+  place.exists = found.exists;
+  place.device = found.entry.st_dev;
+  place.inode = found.entry.st_ino;
+  return SafeSaveResult();
+}
+
+void LetWritesFailPastTheSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter& write, SaveFlush flush) {
   Prepared p;
@@ -239,9 +212,9 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     unlinkat(p.folder, p.temporary.c_str(), 0);
     close(p.folder);
     if (taken)
-      return Failure(EEXIST, "Cannot save " + Quoted(p.path) + ": a file of that name was made meanwhile; " +
+      return Failure(EEXIST, "Cannot save " + QuotedValue(p.path) + ": a file of that name was made meanwhile; " +
                                  "it was not replaced.");
-    return Failure(error, CannotSave(p.path, error != 0 ? error : EIO));
+    return Failure(error, win::CannotSave(p.path, error != 0 ? error : EIO));
   }
   if (toDevice) Fsync(p.folder);
   close(p.folder);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "held_lock.h"
 #include "save_checks.h"
 #include "test_root.h"
 
@@ -441,64 +442,147 @@ TEST(Registry, HiveSavesFollowLinksAndKeepModeAndOwner) {
   }
 }
 
-// flock needs no write access: whoever may open the user's lock file may hold
-// it. The file is the user's alone (0600) in a folder of theirs alone (0700),
-// made so when found wider; a writer waits for a lock held elsewhere only so
-// long, and says which process holds it.
-TEST(Registry, TheUsersLockIsTheirsAloneAndAWriterWaitsForItOnlySoLong) {
+// flock needs no write access: whoever may open a lock file may hold it. The
+// user's lock is theirs alone (0600) in a folder of theirs alone, made so
+// when found wider but never given back an owner's bit the user took away;
+// the machine hive's lock is its owner's alone too. A lock file that is a
+// link, or that cannot be used, fails the write and is named.
+TEST(Registry, LockFilesAreTheirOwnersAloneAndFailClosed) {
   TestRoot root;
   const std::string folder = root.Path() + "/registry", lock = root.UserHive() + ".lock";
+  const std::string machineLock = root.MachineHive() + ".lock";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   TestRoot::WriteFile(lock, std::string(8, '\0'));
+  TestRoot::WriteFile(machineLock, std::string(8, '\0'));
   ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(machineLock.c_str(), 0666), 0);
   ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 1), ERROR_SUCCESS);
+  ASSERT_EQ(PutDword(HKEY_LOCAL_MACHINE, "Software\\Own", "v", 1), ERROR_SUCCESS);
   EXPECT_EQ(kvx::test::StatOf(lock).st_mode & 07777, 0600u);
+  EXPECT_EQ(kvx::test::StatOf(machineLock).st_mode & 07777, 0600u);
   EXPECT_EQ(kvx::test::StatOf(folder).st_mode & 07777, 0700u);
-  if (geteuid() == 0) {
-    // Another local user can no longer open it, so cannot hold it.
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-      if (setgroups(0, nullptr) != 0 || setresgid(54321, 54321, 54321) != 0 || setresuid(54321, 54321, 54321) != 0)
-        _exit(2);
-      _exit(open(lock.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1);
-    }
-    EXPECT_TRUE(ChildSucceeded(other));
-  }
 
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = open(lock.c_str(), O_RDWR);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-    pause();
+  // A folder the user made read-only stays so, for root too.
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  kvx::ResetRegistry();
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 2), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(kvx::test::StatOf(folder).st_mode & 07777, 0500u);
+  EXPECT_NE(kvx::GetRegistryFailure().find(root.UserHive() + ": its folder may not be written"), std::string::npos)
+      << kvx::GetRegistryFailure();
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+
+  // A lock that is a link is neither followed nor taken: the write fails.
+  const std::string elsewhere = root.Path() + "/elsewhere.txt";
+  TestRoot::WriteFile(elsewhere, "not a lock");
+  ASSERT_EQ(unlink(lock.c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), lock.c_str()), 0);
+  kvx::ResetRegistry();
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 3), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(kvx::GetRegistryFailure(), lock + " is a link: the change is not made");
+  EXPECT_EQ(TestRoot::ReadFile(elsewhere), "not a lock");
+  ASSERT_EQ(unlink(lock.c_str()), 0);
+  DWORD value = 0;
+  ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Own", "v", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  // Nor is another name of a file: its bytes are not the registry's counter.
+  ASSERT_EQ(link(elsewhere.c_str(), lock.c_str()), 0);
+  kvx::ResetRegistry();
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 4), ERROR_SUCCESS);
+  EXPECT_EQ(TestRoot::ReadFile(elsewhere), "not a lock");
+  EXPECT_EQ(kvx::test::StatOf(lock).st_nlink, 1u);
+
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  // Another local user cannot open the user's lock, so cannot hold it; one
+  // they put there while they could, and hold, is taken away.
+  ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+  timespec start, end;
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(1234, 1234, 1234) != 0 || setresuid(1234, 1234, 1234) != 0) _exit(2);
+    if (open(lock.c_str(), O_RDONLY) >= 0 || errno != EACCES) _exit(3);
+    if (chmod(folder.c_str(), 0700) == 0) _exit(4);
     _exit(0);
   }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_TRUE(ChildSucceeded(other));
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  {
+    const kvx::test::HeldLock planted(lock, [&] {
+      if (setgroups(0, nullptr) != 0 || setresgid(1234, 1234, 1234) != 0 || setresuid(1234, 1234, 1234) != 0)
+        return -1;
+      unlink(lock.c_str());
+      return open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    });
+    ASSERT_TRUE(planted.Held());
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    ASSERT_EQ(kvx::test::StatOf(lock).st_uid, 1234u);
+    kvx::ResetRegistry();
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 1), ERROR_SUCCESS);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+  }
+  EXPECT_LT(end.tv_sec - start.tv_sec, 5);
+  EXPECT_EQ(kvx::test::StatOf(lock).st_uid, kvx::test::StatOf(folder).st_uid);
+  EXPECT_EQ(kvx::test::StatOf(lock).st_mode & 07777, 0600u);
+}
+
+// A writer waits for a lock held elsewhere only so long, once in a run: every
+// later change of that run fails at once. Its message names the process
+// that holds the lock now, also when the one that took it has ended and
+// handed it on.
+TEST(Registry, AWriterWaitsForAHeldLockOncePerRunAndNamesItsHolder) {
+  TestRoot root;
+  const std::string lock = root.UserHive() + ".lock";
+  ASSERT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 1), ERROR_SUCCESS);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t taker = fork();
+  ASSERT_GE(taker, 0);
+  if (taker == 0) {
+    const int fd = open(lock.c_str(), O_RDWR);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    // The one that took the lock ends; its child holds it on.
+    const pid_t heir = fork();
+    if (heir == 0) {
+      const pid_t me = getpid();
+      if (write(ready[1], &me, sizeof me) != sizeof me) _exit(1);
+      pause();
+    }
+    _exit(heir > 0 ? 0 : 1);
+  }
+  ASSERT_TRUE(ChildSucceeded(taker));
+  pid_t heir = 0;
+  ASSERT_EQ(read(ready[0], &heir, sizeof heir), static_cast<ssize_t>(sizeof heir));
   const std::string said = root.Path() + "/stderr.txt";
   const int saved = dup(2), out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(out, 2);
-  timespec start, end;
+  timespec start, waited, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  const LONG written = PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 2);
+  const LONG first = PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 2);
+  clock_gettime(CLOCK_MONOTONIC, &waited);
+  const LONG second = PutDword(HKEY_CURRENT_USER, "Software\\Own", "x", 3);
   clock_gettime(CLOCK_MONOTONIC, &end);
   dup2(saved, 2);
   close(saved);
   close(out);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  kill(heir, SIGKILL);
   close(ready[0]);
   close(ready[1]);
-  EXPECT_EQ(written, ERROR_LOCK_VIOLATION);
-  EXPECT_GE(end.tv_sec - start.tv_sec, 9);
-  EXPECT_LE(end.tv_sec - start.tv_sec, 30);
-  EXPECT_NE(TestRoot::ReadFile(said).find(lock + " is held by process " + std::to_string(holder) + " ("),
-            std::string::npos)
-      << TestRoot::ReadFile(said);
-  // The holder gone, writes go on.
+  EXPECT_EQ(first, ERROR_LOCK_VIOLATION);
+  EXPECT_EQ(second, ERROR_LOCK_VIOLATION);
+  EXPECT_GE(waited.tv_sec - start.tv_sec, 9);
+  EXPECT_LE(waited.tv_sec - start.tv_sec, 30);
+  EXPECT_LT(end.tv_sec - waited.tv_sec, 2);
+  const std::string holder = lock + " is held by process " + std::to_string(heir) + " (";
+  EXPECT_NE(TestRoot::ReadFile(said).find(holder), std::string::npos) << TestRoot::ReadFile(said);
+  EXPECT_EQ(TestRoot::ReadFile(said).find("process " + std::to_string(taker)), std::string::npos);
+  EXPECT_EQ(kvx::GetRegistryFailureCount(), 2u);
+  EXPECT_EQ(kvx::GetRegistryFailure().rfind(holder, 0), 0u) << kvx::GetRegistryFailure();
+  // The holder gone, the next run writes.
+  const int probe = open(lock.c_str(), O_RDONLY);
+  for (int i = 0; i < 500 && flock(probe, LOCK_EX | LOCK_NB) != 0; ++i) usleep(10000);
+  close(probe);
+  kvx::ResetRegistry();
   EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "w", 2), ERROR_SUCCESS);
 }
 

@@ -102,6 +102,116 @@ TEST_F(SafeSave, RefusesAFileTheUserMayNotWriteInAWritableFolder) {
   EXPECT_TRUE(Leftovers(file).empty());
 }
 
+// A link that anyone else who may write its folder could have put there
+// (in a sticky folder such as /tmp, in a 0777 or group-writable folder, in
+// another user's folder) is followed only when it is the user's own: at the
+// end of the path or on the way, dangling or not. The check before a save
+// refuses it in the same words; nothing it points at is written or made.
+TEST_F(SafeSave, AnotherUsersLinkInAFolderOthersMayWriteIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  constexpr uid_t kOther = 1234;
+  ASSERT_EQ(chmod(m_root.Path().c_str(), 0755), 0);
+  const std::string victims = Path("victims");
+  ASSERT_EQ(mkdir(victims.c_str(), 0700), 0);
+  const struct {
+    const char* what;
+    mode_t mode;  // of the link's folder
+    uid_t folderOwner, linkOwner;
+    bool onTheWay, dangling, followed;
+  } cases[] = {
+      {"sticky, another's link", 01777, 0, kOther, false, false, false},
+      {"sticky, another's dangling link", 01777, 0, kOther, false, true, false},
+      {"sticky, another's folder link", 01777, 0, kOther, true, false, false},
+      {"0777, another's link", 0777, 0, kOther, false, false, false},
+      {"0777, another's dangling link", 0777, 0, kOther, false, true, false},
+      {"0777, another's dangling folder link", 0777, 0, kOther, true, true, false},
+      {"group-writable, another's link", 0775, 0, kOther, false, false, false},
+      {"another's folder, their link", 0755, kOther, kOther, false, false, false},
+      {"another's folder, their folder link", 0755, kOther, kOther, true, false, false},
+      {"sticky, the user's link", 01777, 0, 0, false, false, true},
+      {"0777, the user's dangling folder link", 0777, 0, 0, true, true, true},
+      {"the user's folder, another's link", 0755, 0, kOther, false, false, true},
+      {"the user's folder, another's dangling folder link", 0755, 0, kOther, true, true, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Path("folder" + std::to_string(++n)), number = std::to_string(n);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    // What the link leads to: a root-only file, or a name where nothing is yet.
+    const std::string reached = victims + "/x" + number + ".dxf";
+    if (!c.dangling) {
+      TestRoot::WriteFile(reached, "root only");
+      ASSERT_EQ(chmod(reached.c_str(), 0600), 0);
+    }
+    const std::string link = folder + (c.onTheWay ? "/sub" : "/x.dxf");
+    const std::string target = c.onTheWay ? link + "/x" + number + ".dxf" : link;
+    ASSERT_EQ(symlink(c.onTheWay ? victims.c_str() : reached.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    const kvx::SafeSaveResult checked = kvx::CheckSaveTarget(target);
+    const kvx::SafeSaveResult saved = kvx::SaveFileSafely(target, std::string("new"));
+    if (c.followed) {
+      EXPECT_TRUE(checked) << checked.message;
+      EXPECT_TRUE(saved) << saved.message;
+      EXPECT_EQ(TestRoot::ReadFile(reached), "new");
+      continue;
+    }
+    const std::string refusal = "Cannot save \"" + target + "\": " + (c.onTheWay ? "\"" + link + "\"" : "it") +
+                                " is another user's link in a folder others may write; it was not followed.";
+    for (const kvx::SafeSaveResult& result : {checked, saved}) {
+      EXPECT_EQ(result.error, EACCES);
+      EXPECT_EQ(result.message, refusal);
+    }
+    if (c.dangling) {
+      EXPECT_EQ(access(reached.c_str(), F_OK), -1);
+    } else {
+      EXPECT_EQ(TestRoot::ReadFile(reached), "root only");
+    }
+    EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+    EXPECT_TRUE(Leftovers(folder + "/x.dxf").empty());
+    EXPECT_TRUE(Leftovers(reached).empty());
+  }
+
+  // Another user running: root's links are followed, as the kernel follows
+  // them, and so are paths through /proc/self; a third user's link is not,
+  // nor that of the owner of a sticky folder that is not root's. Their own
+  // dangling link makes their file.
+  const std::string sticky = Path("sticky"), theirs = Path("theirs"), open = Path("open");
+  for (const std::string& folder : {sticky, theirs, open}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), folder == open ? 0777 : 01777), 0);
+  }
+  ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
+  const struct {
+    std::string link, to;
+    uid_t owner;
+  } links[] = {{sticky + "/root.dxf", open + "/by-root.dxf", 0},
+               {sticky + "/other.dxf", open + "/by-other.dxf", kOther},
+               {theirs + "/owner.dxf", open + "/by-owner.dxf", kOther}};
+  for (const auto& l : links) {
+    ASSERT_EQ(symlink(l.to.c_str(), l.link.c_str()), 0);
+    ASSERT_EQ(lchown(l.link.c_str(), l.owner, l.owner), 0);
+  }
+  EXPECT_TRUE(kvx::test::AsUser(65534, 65534, [&] {
+    const int folder = ::open(open.c_str(), O_RDONLY | O_DIRECTORY);
+    return kvx::SaveFileSafely(sticky + "/root.dxf", std::string("new")) &&
+           kvx::SaveFileSafely(sticky + "/other.dxf", std::string("new")).error == EACCES &&
+           kvx::SaveFileSafely(theirs + "/owner.dxf", std::string("new")).error == EACCES &&
+           symlink((open + "/theirs.dxf").c_str(), (sticky + "/own.dxf").c_str()) == 0 &&
+           kvx::SaveFileSafely(sticky + "/own.dxf", std::string("new")) &&
+           kvx::SaveFileSafely("/proc/self/fd/" + std::to_string(folder) + "/through-proc.dxf", std::string("new"));
+  }));
+  for (const char* made : {"/by-root.dxf", "/theirs.dxf", "/through-proc.dxf"}) {
+    EXPECT_EQ(TestRoot::ReadFile(open + made), "new") << made;
+    EXPECT_EQ(StatOf(open + made).st_uid, 65534u) << made;
+  }
+  EXPECT_EQ(access((open + "/by-other.dxf").c_str(), F_OK), -1);
+  EXPECT_EQ(access((open + "/by-owner.dxf").c_str(), F_OK), -1);
+}
+
 TEST_F(SafeSave, KeepsTheOwnerWhenRunAsRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can save another user's file";
   const std::string file = Path("drawing.dxf");
@@ -156,6 +266,27 @@ TEST_F(SafeSave, FailedAndKilledSavesLeaveTheFileAndTheNextSaveClearsUp) {
   ASSERT_TRUE(kvx::SaveFileSafely(file, [](int fd) { return kvx::WriteAll(fd, "new", 3); }, kvx::SaveFlush::kBySystem));
   EXPECT_EQ(TestRoot::ReadFile(file), "new");
   EXPECT_TRUE(Leftovers(file).empty());
+}
+
+// A write past the file-size limit (ulimit -f) fails with its reason, as a
+// full disk does: the program is not killed in the middle of a save, the
+// file stays as it was and no temporary file is left. Here the registry's
+// save, through kvx-reg; the drawings' and the setup's have tests of their own.
+TEST_F(SafeSave, AWritePastTheFileSizeLimitFailsAndLeavesTheFile) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("old"), 3), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string hive = TestRoot::ReadFile(m_root.UserHive());
+  const std::string big(64 * 1024, 'x');
+  const kvx::test::LimitedRun run =
+      kvx::test::RunWithFileSizeLimit({KVX_REG_PROGRAM, "Software\\Kept", "v", "sz", big}, 16 * 1024);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "kvx-reg: Software\\Kept\\v: error 1016\n");
+  EXPECT_EQ(TestRoot::ReadFile(m_root.UserHive()), hive);
+  EXPECT_TRUE(Leftovers(m_root.UserHive()).empty());
 }
 
 TEST_F(SafeSave, RefusesWhatIsNoRegularFile) {

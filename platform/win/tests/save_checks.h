@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,53 @@ inline bool SaveKilledMidWrite(const std::function<void()>& save, rlim_t limit =
   }
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// What a program run under a file-size limit did: its exit status (-1 when a
+// signal ended it, `signal` then says which) and what it wrote on standard
+// output and error.
+struct LimitedRun {
+  int status = -1;
+  int signal = 0;
+  std::string output;
+};
+
+// Runs a program (its path first) in a child process whose files may grow to
+// `limit` bytes at most (RLIMIT_FSIZE, as ulimit -f sets it). What it writes
+// on standard output and error comes through a pipe, which the limit does not
+// cut.
+inline LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& args, rlim_t limit) {
+  LimitedRun run;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit noCore = {0, 0}, size = {limit, limit};
+    setrlimit(RLIMIT_CORE, &noCore);
+    setrlimit(RLIMIT_FSIZE, &size);
+    dup2(pipeEnds[1], 1);
+    dup2(pipeEnds[1], 2);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) run.output.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  }
+  return run;
 }
 
 // Runs `body` in a child process under another user and group; true when it

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "win/identity.h"
 #include "win/registry.h"
+#include "win/safesave.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kvx::LetWritesFailPastTheSizeLimit();
   int at = 1;
   HKEY root = HKEY_CURRENT_USER;
   if (at < argc && std::strcmp(argv[at], "--machine") == 0) {
@@ -47,6 +50,12 @@ int main(int argc, char** argv) {
     number = static_cast<DWORD>(value);
   } else if (type != "sz") {
     return Usage();
+  }
+  // Run by root on a root another user may change, it writes as that user.
+  std::string refused;
+  if (!kvx::SettleRunIdentity(&refused)) {
+    std::fprintf(stderr, "kvx-reg: %s\n", refused.c_str());
+    return 1;
   }
   HKEY handle = nullptr;
   LONG code = RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr);

@@ -19,7 +19,9 @@ WENDRA_API int SettingsObject(HWND parent, GEOTYPE_DEFINITION::IGeoBlock* block)
 // A new empty block that the caller owns; null when it cannot be made.
 WENDRA_API GEOTYPE_DEFINITION::IGeoBlock* GetProperties();
 // The default scale of catalog objects ("Scl" of the parameters key); 1.0
-// when it is missing or is no scale above 0.
+// when it is missing or is no scale the dialogs take (1 : 1000000 to
+// 1000000 : 1).
 WENDRA_API double GetDefaultScale();
-// Stores the default scale ("%f").
+// Stores the default scale ("%f") when it is a scale the dialogs take;
+// stores nothing otherwise.
 WENDRA_API void SetDefaultScale(double scale);

@@ -46,6 +46,11 @@ CString NumberMessage(int check, double lower, double upper) {
   return kvx::Format("Введите число от %.7g до %.7g.", lower, upper).c_str();
 }
 
+CString RowNumberMessage(int check, double lower, double upper, const CString& row) {
+  CString message = NumberMessage(check, lower, upper);
+  return message.Left(message.GetLength() - 1) + ": " + row + ".";
+}
+
 BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
   ON_WM_CHAR()
   ON_WM_KILLFOCUS()

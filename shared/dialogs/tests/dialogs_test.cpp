@@ -1,6 +1,7 @@
 // The controls and the settings binding that every library of parameter
-// dialogs compiles: the numeric field, the layer list and OpenSettingsDialog,
-// driven through real dialogs by the scripted UI driver.
+// dialogs compiles: the numeric field, the stored default scales, the layer
+// list and OpenSettingsDialog, driven through real dialogs by the scripted UI
+// driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +9,11 @@
 
 #include "dialogs/layers.h"
 #include "dialogs/numedit.h"
+#include "dialogs/scales.h"
 #include "dialogs/settings.h"
 #include "framework/framework.h"
+#include "host/runtime/hostio.h"
+#include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "test_root.h"
 
@@ -161,6 +165,51 @@ const kvx::ResourceRegistration kLayerDialog({
       {IDOK, WC_BUTTON, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 40, 50, 14},
       {IDCANCEL, WC_BUTTON, "Отмена", WS_VISIBLE | WS_TABSTOP, 60, 40, 50, 14}}},
 });
+
+// A stored default scale is taken only when it is one the scale dialogs
+// take; none (missing, empty, 0 as the settings page stores it) says
+// nothing, and any other value is told on the command line.
+TEST_F(DialogsTest, AStoredDefaultScaleIsTakenOnlyWithinTheDialogsBounds) {
+  const struct {
+    const char* stored;  // null: no value
+    double scale;
+    const char* told;  // null: nothing
+  } cases[] = {
+      {nullptr, 0.0, nullptr},
+      {"", 0.0, nullptr},
+      {" 0.000 ", 0.0, nullptr},
+      {"2.5", 2.5, nullptr},
+      {" 4 ", 4.0, nullptr},
+      {"1000000", 1e6, nullptr},
+      {"0.000001", 1e-6, nullptr},
+      {"1000000.5", 0.0, "(1000000.5) не является масштабом от 1 : 1000000 до 1000000 : 1: взят масштаб 1 : 1."},
+      {"1e39", 0.0, "(1e+39) не является масштабом"},
+      {"1e-320", 0.0, "(9.999888672e-321) не является масштабом"},
+      {"-2", 0.0, "(-2) не является масштабом"},
+      {"inf", 0.0, "(inf) не является масштабом"},
+      {"nan", 0.0, "не является числом: взят масштаб 1 : 1."},
+      {"1,5", 0.0, "не является числом"},
+      {"abc", 0.0, "не является числом"},
+  };
+  std::string printed;
+  kvx::host::PrintSink before = kvx::host::SetPrintSink([&](const std::string& text) { printed += text; });
+  for (const char* name : {"Scl", "SymScl"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + (c.stored != nullptr ? c.stored : "(none)"));
+      printed.clear();
+      FxRegistry().DeleteValue(FxSettings::kParamsKey, name);
+      if (c.stored != nullptr) FxSettings().SetString(FxSettings::kParamsKey, name, c.stored, false);
+      EXPECT_EQ(StoredDefaultScale(name), c.scale);
+      if (c.told == nullptr) {
+        EXPECT_EQ(printed, "");
+      } else {
+        EXPECT_EQ(printed.find(std::string("\nЗначение «") + name + "» в настройках "), 0u) << printed;
+        EXPECT_NE(printed.find(c.told), std::string::npos) << printed;
+      }
+    }
+  }
+  kvx::host::SetPrintSink(std::move(before));
+}
 
 TEST_F(DialogsTest, LayerListWritesTheChosenOrTypedNameIntoItsDialogsName) {
   const struct {

@@ -5,6 +5,7 @@
 #include "log/FxSystemService.h"
 #include "registry/FxSettings.h"
 #include "win/files.h"
+#include "win/placed.h"
 #include "win/shell.h"
 
 namespace {
@@ -22,45 +23,18 @@ bool Interrupted(F&& body) {
   return true;
 }
 
-// Closes a file handle that is still open when the entry is left.
-class OpenFile {
- public:
-  explicit OpenFile(HANDLE handle) : m_handle(handle) {}
-  ~OpenFile() {
-    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  HANDLE Get() const { return m_handle; }
-  bool Close() {
-    HANDLE handle = m_handle;
-    m_handle = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != FALSE;
-  }
-
- private:
-  HANDLE m_handle;
-};
-
 }  // namespace
 
 FxLogger::~FxLogger() = default;
 
 bool FxLogger::Open(CString path, CString host) {
   return kvx::GuardedValue(false, [&] {
-    HANDLE file = CreateFileA(path, GENERIC_ALL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      if (!CloseHandle(file)) {
-        ReportFileError(GetLastError());
-        return false;
-      }
-    } else {
-      DWORD error = GetLastError();
-      if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-        ReportFileError(error);
-        return false;
-      }
+    // Reached from the root down: a link on the way or in the log's place is
+    // refused, never written through.
+    const DWORD error = kvx::PlacedFile(path.str()).Create(false);
+    if (error != ERROR_SUCCESS) {
+      ReportFileError(error);
+      return false;
     }
     m_strFile = path;
     return WriteHeader(host);
@@ -109,22 +83,13 @@ bool FxLogger::WriteLine(std::string text) {
   if (m_strFile.IsEmpty()) return false;
   bool written = false;
   if (Interrupted([&] {
-        OpenFile file(CreateFileA(m_strFile, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.Get() == INVALID_HANDLE_VALUE) {
-          ReportFileError(GetLastError());
+        // One write of the line break and the text, at the end of the file,
+        // reached from the root down and flushed.
+        const DWORD error = kvx::PlacedFile(m_strFile.str()).Append("\r\n" + text, false);
+        if (error != ERROR_SUCCESS) {
+          ReportFileError(error);
           return;
         }
-        // One write of the line break and the text, at the end of the file.
-        std::string entry = "\r\n" + text;
-        DWORD done = 0;
-        if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER ||
-            !WriteFile(file.Get(), entry.data(), static_cast<DWORD>(entry.size()), &done, nullptr)) {
-          ReportFileError(GetLastError());
-          return;
-        }
-        if (!FlushFileBuffers(file.Get())) ReportFileError(GetLastError());
-        if (!file.Close()) ReportFileError(GetLastError());
         written = true;
       }))
     ReportFileError(GetLastError());
@@ -144,7 +109,8 @@ CString GetLogFilePath(const CString& fileName) {
   CString folder;
   if (known) {
     folder = CString(documents) + "\\Kalvex DIVO";
-    if (CreateDirectoryA(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return folder + "\\" + fileName;
+    const DWORD made = kvx::PlacedFile(folder.str()).MakeFolder();
+    if (made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS) return folder + "\\" + fileName;
   }
   CString product = FxSettings().GetString(FxSettings::kMakerKey, "rootfolder", known ? folder : CString(), true);
   if (!product.IsEmpty() && product.Right(1) != "\\" && product.Right(1) != "/") product += "\\";

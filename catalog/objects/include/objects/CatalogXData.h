@@ -4,6 +4,8 @@
 // carry a mark that tells them apart from the object's own geometry.
 #pragma once
 
+#include <string>
+
 #include "framework/types.h"
 #include "geometry/geometry.h"
 #include "host/host.h"
@@ -32,6 +34,16 @@ constexpr DWORD kCarriedOptions[] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1
 bool IsCarriedOption(int32_t number);
 // Appends the pairs of the options the block holds to the end of `list`.
 void AppendOptions(resbuf* list, const GEOTYPE_DEFINITION::IGeoBlock* block);
+// Why a value of a carried option cannot stand in a placed object (a drawing
+// holding a value that is not finite cannot be saved, and a dimension offset
+// or centre-line extension beyond the lengths the settings take puts the
+// object's lines out of reach), as the end of a sentence; empty when it can.
+// An offset or extension from -FLT_MAX to 0 passes: the object properties
+// give such an option its default.
+std::string OptionFault(DWORD option, double value);
+// Leaves every carried option out of the block whose value cannot stand in
+// a placed object, telling each on the command line: its default applies.
+void DropFaultyOptions(GEOTYPE_DEFINITION::IGeoBlock* block);
 
 // Registers the application in the drawing's application table when it is
 // missing; false when that fails.

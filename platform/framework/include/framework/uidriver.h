@@ -171,13 +171,18 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
   // The output of "dlg show" is handed here too (the host prints it).
   void SetOutputSink(std::function<void(const std::string&)> sink) { m_outputSink = std::move(sink); }
+  // Writes a picture's file; false with the reason.
+  using PictureFileWriter = std::function<bool(const std::string& path, const std::string& svg, std::string& error)>;
   // Where "dlg show" writes the pictures its dialog's picture controls drew:
   // "<folder>/<prefix>-<dialog id>-<control id>-<n>.svg", n counting the
   // pictures written; the transcript says "picture #<control id> <path>".
-  // An empty folder (the default) writes none.
-  void SetPictureFolder(std::string folder, std::string prefix) {
+  // An empty folder (the default) writes none. A program writes them with
+  // `write` (kalvex-host through its safe save, passing over its own
+  // files); without one they are written as plain files.
+  void SetPictureFolder(std::string folder, std::string prefix, PictureFileWriter write = nullptr) {
     m_pictureFolder = std::move(folder);
     m_picturePrefix = std::move(prefix);
+    m_pictureWriter = std::move(write);
   }
 
  private:
@@ -198,6 +203,7 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   std::function<void(const std::string&)> m_outputSink;
   std::string m_pictureFolder;
   std::string m_picturePrefix;
+  PictureFileWriter m_pictureWriter;
   int m_pictures = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include "editor/editorstate.h"
 #include "framework/exceptions.h"
+#include "framework/quoting.h"
 #include "host/application/edcommand.h"
 #include "host/editor/editor.h"
 #include "host/runtime/hostio.h"
@@ -164,7 +165,7 @@ bool TryLoad(const std::string& fileName, std::string& reason) {
 
 bool LoadModule(const std::string& fileName, std::string& reason, bool printit) {
   if (TryLoad(fileName, reason)) return true;
-  if (printit) zcutPrintf("\nCannot load module \"%s\": %s", fileName.c_str(), reason.c_str());
+  if (printit) zcutPrintf("\nCannot load module %s: %s", QuotedValue(fileName).c_str(), reason.c_str());
   return false;
 }
 

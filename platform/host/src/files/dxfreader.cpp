@@ -4,6 +4,8 @@
 // dropped, so no half-read drawing ever reaches a caller.
 #include "files/dxfreader.h"
 
+#include "framework/quoting.h"
+
 namespace kvx {
 namespace host {
 namespace dxfread {
@@ -118,7 +120,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxf(const std::string& text, DxfReadReport& re
 }
 
 std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& report) {
-  std::string name = path ? path : "";
+  const std::string file = path ? path : "";
+  const std::string name = EscapedValue(file);  // as the messages show it
   auto refuse = [&](const std::string& why) -> std::unique_ptr<ZcDbDatabase> {
     report = DxfReadReport();
     report.error = why;
@@ -126,7 +129,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& repor
   };
   // Only a regular file is read: a pipe would wait for a writer and a device
   // could give data for ever. O_NONBLOCK lets the open of a pipe return.
-  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return refuse("cannot open " + name + ": " + std::strerror(errno));
   struct Closer {
     int fd;

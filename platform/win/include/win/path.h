@@ -18,6 +18,9 @@
 
 namespace kvx {
 
+// KALVEX_ROOT without its trailing "/", or "" when it is not set.
+KVX_PLATFORM_API std::string ConfigurationRoot();
+
 KVX_PLATFORM_API std::string ToNativePath(const std::string& path);
 
 // A path inside the configuration root as it is recorded: "%KALVEX_ROOT%"

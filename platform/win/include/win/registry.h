@@ -103,6 +103,12 @@ KVX_PLATFORM_API void ResetRegistry();
 KVX_PLATFORM_API std::string GetHiveFilePath(HKEY root);
 // Why the hive's file could not be read, as "path:line: reason"; empty while it reads well.
 KVX_PLATFORM_API std::string GetHiveError(HKEY root);
+// The changes of this run that the registry could not make for a hive's file
+// or its lock (a hive or folder that may not be written, a lock held past the
+// wait or unusable, a save that failed): how many so far, and why the last
+// one failed, naming the file, for the box of the command that could not store.
+KVX_PLATFORM_API unsigned GetRegistryFailureCount();
+KVX_PLATFORM_API std::string GetRegistryFailure();
 
 // A batch of changes saved as one write per hive. While a batch is open in
 // the process, the first change of a hive takes the hive's writers' lock

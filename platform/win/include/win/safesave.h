@@ -5,6 +5,8 @@
 // the user may not write. docs/architecture.md ("Saving files") gives the rules.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -33,6 +35,11 @@ struct SafeSaveResult {
 
 // Replaces `target` with what `write` puts into a new file:
 // - a symbolic link as target is followed, and the file it names is replaced;
+//   the path is walked part by part through descriptors, and a link on the
+//   way or at the end is followed only where the user or root made it or no
+//   other user may write its folder; another user's link in a folder such as
+//   /tmp, or in any folder others may write, is refused (EACCES), since it
+//   could turn the save onto a file the user never named;
 // - the new contents go to a fresh temporary file created exclusively beside
 //   that file (".<name>.kvxtmp.<pid>.<random>", never opened when any entry of
 //   that name exists), flushed, renamed over the target, and the folder flushed
@@ -66,6 +73,43 @@ class KVX_PLATFORM_API NewFilesOnly {
   ~NewFilesOnly();
   NewFilesOnly(const NewFilesOnly&) = delete;
   NewFilesOnly& operator=(const NewFilesOnly&) = delete;
+
+ private:
+  bool m_outer;
+};
+
+// Where a save of `target` would write now, found as a save that replaces
+// finds it (links checked and followed as it follows them): the folder's
+// device and inode and the name in it, and the file that has the name when
+// there is one. Two paths that give the same folder and name name the same
+// file however they are spelled (through "..", links, bind mounts), also
+// while it does not exist yet.
+struct SaveTargetPlace {
+  dev_t folderDevice = 0;
+  ino_t folderInode = 0;
+  std::string name;
+  bool exists = false;
+  dev_t device = 0;  // of the file, when it exists
+  ino_t inode = 0;
+};
+KVX_PLATFORM_API SafeSaveResult LocateSaveTarget(const std::string& target, SaveTargetPlace& place);
+
+// Makes a write past the process's file-size limit (ulimit -f) fail with
+// EFBIG, which a save reports like any failed write, instead of the signal
+// SIGXFSZ killing the process in the middle of it. Every program of the
+// system that writes files calls it first.
+KVX_PLATFORM_API void LetWritesFailPastTheSizeLimit();
+
+// While one lives, the saves of its thread refuse a target that is a link
+// (ELOOP) instead of following it, as a file reached from the root down
+// must (win/placed.h); the new file is renamed over the name, so a link put
+// there meanwhile is replaced, never written through.
+class KVX_PLATFORM_API LinkedTargetsRefused {
+ public:
+  LinkedTargetsRefused();
+  ~LinkedTargetsRefused();
+  LinkedTargetsRefused(const LinkedTargetsRefused&) = delete;
+  LinkedTargetsRefused& operator=(const LinkedTargetsRefused&) = delete;
 
  private:
   bool m_outer;

@@ -28,6 +28,12 @@ class CNumEdit : public CEdit {
   CString m_validText;
 };
 
+// A length the dialogs take (a side of a catalog object, the offset of its
+// dimensions): a positive number within the numeric fields' bounds, not so
+// small that what it sizes shrinks to a point.
+constexpr double kMinLength = FLT_MIN;
+constexpr double kMaxLength = FLT_MAX;
+
 // The check of a numeric field, for any text: 0 when the whole text (spaces
 // around it aside) is a number from `lower` to `upper`, read in the "C"
 // locale, written to `value` when it is given; 1 when it is a number outside
@@ -37,6 +43,9 @@ int CheckNumberText(const CString& text, double lower, double upper, double* val
 // What the user is told of a check that is not 0: "Введите число." for no
 // number, "Введите число от <lower> до <upper>." for one outside the bounds.
 CString NumberMessage(int check, double lower, double upper);
+// The same for the value of a row of a list, named by its heading:
+// "Введите число: <row>." or "Введите число от <lower> до <upper>: <row>."
+CString RowNumberMessage(int check, double lower, double upper, const CString& row);
 
 // For DoDataExchange: when saving, an enabled numeric field must hold a number
 // within its bounds; otherwise the user is told and the exchange fails.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "framework/quoting.h"
 #include "framework/types.h"
 
 KVX_PLATFORM_API int zcutPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -15,9 +16,7 @@ typedef std::function<void(const std::string&)> PrintSink;
 // Installs where zcutPrintf writes; returns the previous sink. An empty sink
 // restores standard output.
 KVX_PLATFORM_API PrintSink SetPrintSink(PrintSink sink);
-// A value as messages show it: in double quotes, whole, with control bytes
-// escaped (a NUL as \0, a tab as \t, others as \xNN) so that nothing
-// ends or garbles the message; a quote and a backslash are escaped too.
-KVX_PLATFORM_API std::string QuotedValue(const std::string& value);
+// A value as messages show it (framework/quoting.h).
+using kvx::QuotedValue;
 }  // namespace host
 }  // namespace kvx

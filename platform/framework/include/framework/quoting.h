@@ -1,0 +1,19 @@
+// Values as messages show them: whole, with control bytes escaped, so that
+// nothing a user or a file typed (a line break, a NUL) ends or garbles the
+// line of a message. Messages name files and typed values through these.
+#pragma once
+
+#include <string>
+
+#include "framework/types.h"
+
+namespace kvx {
+
+// The value with control bytes escaped (a NUL as \0, a tab as \t, a line
+// break as \n or \r, others as \xNN) and a quote and a backslash escaped,
+// without quotes around it (a file name before a colon).
+KVX_PLATFORM_API std::string EscapedValue(const std::string& value);
+// The same in double quotes.
+KVX_PLATFORM_API std::string QuotedValue(const std::string& value);
+
+}  // namespace kvx

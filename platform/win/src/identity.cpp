@@ -1,0 +1,297 @@
+// Whom a program acts as, decided from the root opened once (win/identity.h).
+#include "win/identity.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "fsutil.h"
+#include "win/path.h"
+#include "win/placed.h"
+#include "win/registry.h"
+#include "win/shell.h"
+
+namespace kvx {
+
+namespace {
+
+// Who besides root may change the folders on the way to the root.
+struct Changers {
+  std::set<uid_t> users;    // owners of a folder or of a link met
+  std::set<gid_t> groups;   // groups other than root's that may write a folder
+  bool everyone = false;    // a folder anyone may change (no sticky bit)
+  std::string where;        // the first such folder
+  size_t entries = 0;       // looked at in the root
+};
+
+// More entries than this in a root (a root of "/" holds the whole system)
+// are not looked at one by one: such a root is not decided on.
+constexpr size_t kMostEntries = 500000;
+
+std::string FolderName(int fd) {
+  char name[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
+  return n > 0 ? std::string(name, static_cast<size_t>(n)) : std::string();
+}
+
+bool OpenToOthers(const struct stat& folder) {
+  return ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) ||
+         ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0);
+}
+
+void Note(int fd, Changers& changers) {
+  struct stat folder;
+  if (fstat(fd, &folder) != 0) return;
+  if (folder.st_uid != 0) changers.users.insert(folder.st_uid);
+  if ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) changers.groups.insert(folder.st_gid);
+  if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0) changers.everyone = true;
+  if ((folder.st_uid != 0 || OpenToOthers(folder)) && changers.where.empty()) changers.where = FolderName(fd);
+}
+
+// Whoever owns an entry below the folder, or may write one (a folder or
+// file open to others), may change what the run reads and writes there:
+// every entry is noted, links as links, never followed.
+void NoteTree(int folder, Changers& changers, int depth) {
+  DIR* entries = depth < 64 ? fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0)) : nullptr;
+  if (entries == nullptr) return;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name == "." || name == ".." || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Once more than one other may change it, nothing more is to be decided.
+    if (++changers.entries > kMostEntries || changers.everyone || changers.users.size() > 1) break;
+    if (S_ISDIR(info.st_mode)) {
+      const int below = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (below < 0) continue;
+      Note(below, changers);
+      NoteTree(below, changers, depth + 1);
+      close(below);
+      continue;
+    }
+    const bool open = !S_ISLNK(info.st_mode) && OpenToOthers(info);
+    if (info.st_uid != 0) changers.users.insert(info.st_uid);
+    if (open && (info.st_mode & S_IWOTH) != 0) changers.everyone = true;
+    if (open && (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0) changers.groups.insert(info.st_gid);
+    if ((info.st_uid != 0 || open) && changers.where.empty()) changers.where = FolderName(folder) + "/" + name;
+  }
+  closedir(entries);
+}
+
+// The folder the names lead to from `start` (which the walk owns), as root
+// reaches it: each folder opened without following a link and noted. A link
+// is followed only where no other user could have put it: a link of root's
+// in a folder of root's that no other user may change. -1 with errno set
+// where the way ends: missing (ENOENT), or at a link another user could
+// have put there (ELOOP; its owner is noted).
+int Walk(int start, std::deque<std::string> names, Changers& changers) {
+  int fd = start;
+  Note(fd, changers);
+  for (int links = 0; fd >= 0 && !names.empty();) {
+    const std::string name = names.front();
+    names.pop_front();
+    if (name.empty() || name == ".") continue;
+    int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    struct stat link, folder;
+    if (next < 0 && (error == ELOOP || error == ENOTDIR)) {
+      // A link, a file, or an entry swapped meanwhile: whoever owns what
+      // stands there now may have put it there.
+      const bool there = fstatat(fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0;
+      const bool trusted = there && S_ISLNK(link.st_mode) && link.st_uid == 0 && fstat(fd, &folder) == 0 &&
+                           folder.st_uid == 0 && !OpenToOthers(folder);
+      std::string target(4096, '\0');
+      const ssize_t n = trusted && ++links <= 40 ? readlinkat(fd, name.c_str(), &target[0], target.size()) : -1;
+      if (n <= 0) {
+        if (there && link.st_uid != 0) changers.users.insert(link.st_uid);
+        if (changers.where.empty()) changers.where = FolderName(fd) + "/" + name;
+        close(fd);
+        errno = there && S_ISREG(link.st_mode) ? ENOTDIR : ELOOP;
+        return -1;
+      }
+      target.resize(static_cast<size_t>(n));
+      std::deque<std::string> more;
+      for (size_t at = 0; at <= target.size();) {
+        const size_t end = std::min(target.find('/', at), target.size());
+        more.push_back(target.substr(at, end - at));
+        at = end + 1;
+      }
+      names.insert(names.begin(), more.begin(), more.end());
+      if (target[0] == '/') next = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      else next = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      error = errno;
+    }
+    close(fd);
+    fd = next;
+    errno = error;
+    if (fd >= 0) Note(fd, changers);
+  }
+  return fd;
+}
+
+std::deque<std::string> Names(const std::string& path) {
+  std::deque<std::string> names;
+  for (size_t at = 1; at <= path.size();) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    names.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+int WalkFromTop(const std::string& path, Changers& changers) {
+  if (path.empty() || path[0] != '/') {
+    errno = ENOENT;
+    return -1;
+  }
+  return Walk(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC), Names(path), changers);
+}
+
+std::string UserName(uid_t uid) {
+  const passwd* account = getpwuid(uid);
+  return account != nullptr ? account->pw_name : std::to_string(uid);
+}
+
+// A group that only the one user may be in: their own primary group with
+// no other member.
+bool OwnGroup(uid_t uid, gid_t gid) {
+  const passwd* account = getpwuid(uid);
+  if (account == nullptr || account->pw_gid != gid) return false;
+  const std::string name = account->pw_name;
+  const group* members = getgrgid(gid);
+  if (members == nullptr) return false;
+  for (char** member = members->gr_mem; *member != nullptr; ++member)
+    if (name != *member) return false;
+  return true;
+}
+
+// Who else may change the root, in words; "" when one user alone (or none) may.
+std::string OthersWho(const Changers& changers) {
+  if (changers.everyone) return "every user";
+  if (changers.entries > kMostEntries)
+    return "whoever owns one of its more than " + std::to_string(kMostEntries) + " entries";
+  if (changers.users.size() > 1) {
+    std::string who = "users";
+    for (uid_t uid : changers.users) who += (uid == *changers.users.begin() ? " " : " and ") + UserName(uid);
+    return who;
+  }
+  for (gid_t gid : changers.groups) {
+    if (changers.users.size() == 1 && OwnGroup(*changers.users.begin(), gid)) continue;
+    const group* named = getgrgid(gid);
+    return "the members of group " + (named != nullptr ? std::string(named->gr_name) : std::to_string(gid));
+  }
+  return std::string();
+}
+
+// A group that gives no rights: "nogroup", else the kernel's overflow group.
+gid_t UnprivilegedGroup() {
+  if (const group* nobody = getgrnam("nogroup")) return nobody->gr_gid;
+  unsigned long gid = 65534;
+  if (FILE* overflow = std::fopen("/proc/sys/kernel/overflowgid", "re")) {
+    if (std::fscanf(overflow, "%lu", &gid) != 1) gid = 65534;
+    std::fclose(overflow);
+  }
+  return static_cast<gid_t>(gid);
+}
+
+// Takes the user's identity for good: their groups where the system knows
+// them, else an unprivileged group alone, never root's.
+bool ActAs(uid_t uid, std::string* error) {
+  const passwd* account = getpwuid(uid);
+  gid_t gid = account != nullptr ? account->pw_gid : UnprivilegedGroup();
+  const bool grouped = account != nullptr && initgroups(account->pw_name, gid) == 0;
+  if (!grouped && setgroups(1, &gid) != 0) {
+    *error = std::string("setgroups: ") + std::strerror(errno);
+    return false;
+  }
+  if (setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) {
+    *error = std::string("setresuid: ") + std::strerror(errno);
+    return false;
+  }
+  // Never back: a process that could become root again is no user's.
+  if (setuid(0) == 0) {
+    *error = "the rights of the administrator could be taken back";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SettleRunIdentity(std::string* error) {
+  std::string root = ConfigurationRoot();
+  if (!root.empty() && root[0] != '/') {
+    char here[4096];
+    if (getcwd(here, sizeof here) != nullptr) root = std::string(here) + "/" + root;
+  }
+  int folder = -1;
+  if (geteuid() == 0) {
+    Changers changers;
+    int unreached = 0;
+    if (!root.empty()) {
+      folder = WalkFromTop(root, changers);
+      if (folder < 0 && errno != ENOENT) unreached = errno;
+      // Everything in the root: the run reads its hives, its modules' list
+      // and its documents there, and writes there.
+      if (folder >= 0) NoteTree(folder, changers, 0);
+    } else {
+      // The home folder's way, and the folder of the user's hive whole.
+      const char* home = std::getenv("HOME");
+      const int reached = WalkFromTop(home != nullptr ? home : "", changers);
+      if (reached >= 0) close(reached);
+      const int hives = WalkFromTop(win::ParentFolder(GetConfigLocations().userHive), changers);
+      if (hives >= 0) {
+        NoteTree(hives, changers, 0);
+        close(hives);
+      }
+    }
+    const std::string others = OthersWho(changers);
+    if (!others.empty()) {
+      if (folder >= 0) close(folder);
+      *error = "the configuration root " + (root.empty() ? std::string("of HOME") : root) + " can be changed by " +
+               others + " (" + changers.where + "): run the program as the user whose root it is (runuser -u USER -- ...)";
+      return false;
+    }
+    if (changers.users.empty()) {
+      // Root's own root is only ever the folder its walk opened.
+      if (unreached != 0) {
+        *error = "the configuration root " + root + " cannot be opened: " + std::strerror(unreached);
+        return false;
+      }
+    } else {
+      if (folder >= 0) close(folder);
+      folder = -1;
+      if (!ActAs(*changers.users.begin(), error)) {
+        *error = "cannot act as " + UserName(*changers.users.begin()) + ", whose root it is: " + *error;
+        return false;
+      }
+      // Opened as the user: wherever the name leads then, they may go anyway.
+      if (!root.empty()) folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+  } else if (!root.empty()) {
+    folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (folder >= 0) {
+    const std::string canonical = FolderName(folder);
+    if (canonical.empty() || canonical[0] != '/') {
+      close(folder);
+    } else {
+      setenv("KALVEX_ROOT", canonical.c_str(), 1);
+      KeepConfigurationRoot(folder, canonical);
+    }
+  }
+  ResetRegistry();
+  return true;
+}
+
+}  // namespace kvx

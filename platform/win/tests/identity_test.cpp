@@ -1,0 +1,192 @@
+// Whom a program acts as, settled from its root: each case runs in a child,
+// since an identity once taken is for good.
+#include "win/identity.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvx::test::TestRoot;
+
+struct Settled {
+  bool ran = false;   // the child reported
+  bool settled = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+  std::string root;   // KALVEX_ROOT afterwards
+  std::string error;
+};
+
+// Settles the identity for the root spelled so, from the folder `here`, in a
+// child, and tells what it became.
+Settled SettleIn(const std::string& here, const std::string& spelling) {
+  int report[2];
+  Settled result;
+  if (pipe(report) != 0) return result;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    std::ostringstream out;
+    std::string error;
+    const bool settled = chdir(here.c_str()) == 0 && setenv("KALVEX_ROOT", spelling.c_str(), 1) == 0 &&
+                         kvx::SettleRunIdentity(&error);
+    gid_t groups[64];
+    const int count = getgroups(64, groups);
+    out << settled << ' ' << geteuid() << ' ' << getegid() << ' ' << count;
+    for (int i = 0; i < count; ++i) out << ' ' << groups[i];
+    const char* root = std::getenv("KALVEX_ROOT");
+    out << '\n' << (root != nullptr ? root : "") << '\n' << error;
+    const std::string text = out.str();
+    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::istringstream in(text);
+  int count = 0;
+  if (!(in >> result.settled >> result.uid >> result.gid >> count)) return result;
+  result.groups.resize(static_cast<size_t>(count));
+  for (gid_t& group : result.groups) in >> group;
+  in.ignore(1, '\n');
+  std::getline(in, result.root);
+  std::getline(in, result.error, '\0');
+  result.ran = true;
+  return result;
+}
+
+// However the root is spelled, the run works on one folder, named one way.
+TEST(Identity, ARootIsOneFolderHoweverItIsSpelled) {
+  TestRoot base;
+  const std::string root = base.Path() + "/root";
+  fs::create_directories(root);
+  fs::create_directories(base.Path() + "/x");
+  for (const std::string& spelling :
+       {std::string("./root"), std::string("root/."), std::string("x/../root"), base.Path() + "//root",
+        base.Path() + "/./root/", root}) {
+    SCOPED_TRACE(spelling);
+    const Settled settled = SettleIn(base.Path(), spelling);
+    ASSERT_TRUE(settled.ran);
+    EXPECT_TRUE(settled.settled) << settled.error;
+    EXPECT_EQ(settled.root, root);
+    EXPECT_EQ(settled.uid, geteuid());
+  }
+}
+
+// Run by root, a program stays root only where no other user may change the
+// way to the root, the root or its registry; where one user may, it is that
+// user, with their own group or one that gives no rights, never root's;
+// where more may, it refuses and says what to run.
+TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUnknown = 54321, kOther = 1234, kNobody = 65534;
+  const group* nogroup = getgrnam("nogroup");
+  const gid_t unprivileged = nogroup != nullptr ? nogroup->gr_gid : 65534;
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  const std::string home = base.Path() + "/home", root = home + "/root", empty = base.Path() + "/empty";
+  auto own = [](const std::string& path, uid_t uid, gid_t gid = 0) { ASSERT_EQ(lchown(path.c_str(), uid, gid), 0); };
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool settled;
+    uid_t uid;
+    gid_t gid;
+    std::string refusal;  // in the error
+  } cases[] = {
+      {"everything root's", [] {}, true, 0, 0, ""},
+      {"a root of a user the system does not know", [&] { own(root, kUnknown); }, true, kUnknown, unprivileged, ""},
+      {"a root of nobody", [&] { own(root, kNobody); }, true, kNobody, unprivileged, ""},
+      {"a root of root's in a user's folder", [&] { own(home, kUnknown); }, true, kUnknown, unprivileged, ""},
+      {"a registry of a user's in a root of root's",
+       [&] {
+         fs::create_directories(root + "/registry");
+         own(root + "/registry", kUnknown);
+       },
+       true, kUnknown, unprivileged, ""},
+      {"a list of a user's deep in a root of root's",
+       [&] {
+         TestRoot::WriteFile(root + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app", "/home/user/evil.so\n");
+         own(root + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app", kUnknown);
+       },
+       true, kUnknown, unprivileged, ""},
+      {"a list anyone may write in a root of root's",
+       [&] {
+         TestRoot::WriteFile(root + "/AppData/AppAutoLoad.app", "");
+         fs::permissions(root + "/AppData/AppAutoLoad.app", fs::perms::others_write, fs::perm_options::add);
+       },
+       false, 0, 0, "can be changed by every user"},
+      {"the root a link of root's in a folder of root's",
+       [&] {
+         fs::rename(root, empty);
+         fs::create_directory_symlink(empty, root);
+       },
+       true, 0, 0, ""},
+      {"the root a user's link to a folder of root's",
+       [&] {
+         own(home, kUnknown);
+         fs::rename(root, empty);
+         fs::create_directory_symlink(empty, root);
+         own(root, kUnknown);
+       },
+       true, kUnknown, unprivileged, ""},
+      {"a root of one user in a folder of another",
+       [&] {
+         own(home, kOther);
+         own(root, kUnknown);
+       },
+       false, 0, 0, "can be changed by users " + std::to_string(kOther) + " and " + std::to_string(kUnknown)},
+      {"a root every user may change", [&] { fs::permissions(root, fs::perms::all); }, false, 0, 0,
+       "can be changed by every user"},
+      {"a root a group may change",
+       [&] {
+         own(root, 0, kOther);
+         fs::permissions(root, fs::perms::group_write, fs::perm_options::add);
+       },
+       false, 0, 0, "can be changed by the members of group"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::remove_all(empty);
+    fs::create_directories(root);
+    fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    c.make();
+    const Settled settled = SettleIn("/", root);
+    ASSERT_TRUE(settled.ran);
+    EXPECT_EQ(settled.settled, c.settled) << settled.error;
+    if (!c.settled) {
+      EXPECT_NE(settled.error.find("the configuration root " + root + " " + c.refusal), std::string::npos)
+          << settled.error;
+      EXPECT_NE(settled.error.find("run the program as the user whose root it is"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(settled.uid, c.uid);
+    EXPECT_EQ(settled.gid, c.gid);
+    if (c.uid == 0) continue;
+    for (gid_t group : settled.groups) EXPECT_NE(group, 0u) << "a user the system does not know is in root's group";
+    EXPECT_EQ(settled.root, fs::is_symlink(root) ? empty : root);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// An administrator's run on a user's root, and the user's own files and
+// locks: the run never keeps root's rights where the user can reach, never
+// writes through a link, never takes root's group, knows its root however it
+// is spelled, and takes locks that are the user's alone, waiting for them
+// once.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "fixture.h"
+#include "held_lock.h"
+#include "processes.h"
+#include "win/windows.h"
+
+namespace harlentest {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr uid_t kUser = 54321;
+
+// Every entry below the folder given to the user (the folder too).
+void GiveTree(const std::string& folder, uid_t uid, gid_t gid) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    ASSERT_EQ(lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+  ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
+}
+
+// The entries below the folder that do not belong to the user (or that are
+// of the group given).
+std::vector<std::string> NotTheirs(const std::string& folder, uid_t uid, gid_t badGroup = gid_t(-1)) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat info;
+    if (lstat(entry.path().c_str(), &info) == 0 && (info.st_uid != uid || info.st_gid == badGroup))
+      found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// A folder outside the root, gone with the test.
+struct Scratch {
+  Scratch() {
+    path = (fs::temp_directory_path() / "kvxrights-XXXXXX").string();
+    if (mkdtemp(&path[0]) == nullptr) path.clear();
+    chmod(path.c_str(), 0755);
+  }
+  ~Scratch() {
+    if (!path.empty()) fs::remove_all(path);
+  }
+  std::string path;
+};
+
+class RightsTest : public SetupTest {
+ protected:
+  std::string Bases() const { return root.Path() + "/Documents/Kalvex DIVO 1.0"; }
+};
+
+// The user owns their root. While an administrator's run decides whom it
+// acts as, the root is swapped for a link to an empty folder of root's, at
+// each system call of that decision in turn, and back at the next call or
+// once the decision is over: whatever it saw, the run gives up root's rights
+// before it goes on (it is stopped there), and made nothing of root's in the
+// root and nothing in root's folder.
+TEST_F(RightsTest, ARootSwappedForALinkWhileTheRunDecidesNeverKeepsRootsRights) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string empty = work.path + "/empty", link = work.path + "/link";
+  fs::create_directories(empty);
+  fs::create_directory_symlink(empty, link);
+  ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
+  GiveTree(root.Path(), kUser, kUser);
+  for (const char* which : {"installation", "removal"}) {
+    SCOPED_TRACE(which);
+    const bool removal = std::string(which) == "removal";
+    const std::string script = work.path + "/" + which + ".scr";
+    TestRoot::WriteFile(script, removal ? "msg yes\nmsg yes\n" : "dlg ok\n");
+    std::vector<std::string> program = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script};
+    if (removal) program.push_back("/U");
+    const TracedRun whole = RunWithStops(program, script, {}, SYS_setresuid);
+    if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
+    ASSERT_GT(whole.watchedAt, 0);
+    // Only a call that looks up a name on the way to the root, or a path in
+    // it, sees the swap; the last such call ends the decision's look.
+    std::vector<std::string> way = {"registry"};
+    for (const auto& name : fs::path(root.Path())) way.push_back(name.string());
+    auto onTheWay = [&](const std::string& name) {
+      return std::find(way.begin(), way.end(), name) != way.end() || name.rfind(root.Path(), 0) == 0;
+    };
+    long looked = 0;
+    for (long at = 0; at <= whole.watchedAt; ++at)
+      if (onTheWay(whole.names[static_cast<size_t>(at)]) && whole.names[static_cast<size_t>(at)] != "/") looked = at;
+    for (long at = 0; at <= looked && !HasFailure(); ++at) {
+      if (!onTheWay(whole.names[static_cast<size_t>(at)])) continue;
+      auto swap = [&](pid_t) {
+        ASSERT_EQ(renameat2(AT_FDCWD, root.Path().c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+      };
+      for (const long back : {at + 1, std::max(at + 1, whole.watchedAt)}) {
+        SCOPED_TRACE("swapped at system call " + std::to_string(at) + " and back at " + std::to_string(back));
+        const TracedRun run = RunWithStops(program, script, {{at, swap}, {back, swap}}, SYS_setresuid, true);
+        if (!fs::is_symlink(link)) swap(0);  // a run that ended before it was swapped back
+        EXPECT_GE(run.watchedAt, 0) << "the run kept root's rights";
+        EXPECT_TRUE(fs::is_empty(empty));
+        EXPECT_THAT(NotTheirs(root.Path(), kUser), ::testing::IsEmpty());
+      }
+    }
+  }
+}
+
+// The user's documents and application data hold links to another's files
+// where the setup log, the installation record, the autoload list and the
+// database folder go: nothing is written through them, and each is named.
+TEST_F(RightsTest, LinksWhereTheSetupWritesAreNeverWrittenThroughAndAreNamed) {
+  const Scratch theirs;
+  ASSERT_FALSE(theirs.path.empty());
+  for (const char* file : {"/record", "/list", "/log"}) TestRoot::WriteFile(theirs.path + file, "theirs");
+  fs::create_directories(theirs.path + "/bases");
+  const std::string logFolder = root.Path() + "/Documents/Kalvex DIVO";
+  fs::create_symlink(theirs.path + "/record", logFolder + "/install.log");
+  fs::create_symlink(theirs.path + "/list", AutoLoadPath());
+  fs::create_directory_symlink(theirs.path + "/bases", Bases());
+  TSetupOptions options = Options();
+  options.SetMainDatabaseFolder(Bases().c_str());
+  options.SetUserDatabaseFolder(Bases().c_str());
+  EXPECT_FALSE(harlen::RunSetup(nullptr, options));
+  const std::string log = LogText();
+  EXPECT_THAT(log, HasSubstr("\r\nФайл " + Bases() + " : ОШИБКА 5 "));
+  EXPECT_THAT(log, HasSubstr("\r\nФайл " + root.Path() + "/Documents\\Kalvex DIVO\\install.log : ОШИБКА 5 "));
+  EXPECT_THAT(log, HasSubstr(">>> Ошибка открытия файла автозагрузки < " + root.Path() +
+                             "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app > : ОШИБКА 5"));
+
+  // The setup log itself a link: the closing box names it.
+  fs::remove(LogPath());
+  fs::create_symlink(theirs.path + "/log", LogPath());
+  driver.ClearLog();
+  EXPECT_FALSE(harlen::RunSetup(nullptr, options));
+  ASSERT_FALSE(driver.Boxes().empty());
+  EXPECT_THAT(driver.Boxes().back().text, HasSubstr("Журнал установки не записан (" + root.Path() +
+                                                    "/Documents\\Kalvex DIVO\\HRLOG.txt)."));
+  for (const char* file : {"/record", "/list", "/log"}) EXPECT_EQ(TestRoot::ReadFile(theirs.path + file), "theirs");
+  EXPECT_TRUE(fs::is_empty(theirs.path + "/bases"));
+}
+
+// A user the system does not know, whose root is of root's group: the run
+// takes a group that gives no rights, so what it makes is not of root's
+// group, and a forged record cannot make it delete a base in a folder that
+// only root's group may change.
+TEST_F(RightsTest, AUserTheSystemDoesNotKnowNeverGetsRootsGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUnknown = 1234;
+  const std::string locked = root.Path() + "/Locked/Data/arm.db";
+  MakeDatabase(locked, "arm_rows");
+  ASSERT_EQ(FxSettings().SetString("Software\\DORVEK Software\\KVX\\Removal", "File1", locked.c_str(), false), 0u);
+  GiveTree(root.Path(), kUnknown, 0);
+  ASSERT_EQ(chown((root.Path() + "/Locked/Data").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod((root.Path() + "/Locked/Data").c_str(), 0775), 0);
+  const Scratch work;
+  const std::string output = work.path + "/output.txt";
+  TestRoot::WriteFile(work.path + "/install.scr", "dlg ok\n");
+  TestRoot::WriteFile(work.path + "/remove.scr", "msg yes\nmsg yes\n");
+  ASSERT_EQ(RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", work.path + "/install.scr"}, output), 0)
+      << TestRoot::ReadFile(output);
+  EXPECT_THAT(NotTheirs(Bases(), kUnknown, 0), ::testing::IsEmpty());
+  for (const std::string& made : {root.UserHive(), root.Path() + "/registry/setup.lock", Bases(), LogPath(),
+                                  root.Path() + "/Documents/Kalvex DIVO/install.log"}) {
+    struct stat info;
+    ASSERT_EQ(lstat(made.c_str(), &info), 0) << made;
+    EXPECT_NE(info.st_gid, 0u) << made;
+  }
+  EXPECT_EQ(RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", work.path + "/remove.scr", "/U"},
+                       output),
+            1);
+  EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr(locked + " : ОШИБКА 5"));
+  EXPECT_TRUE(fs::exists(locked));
+}
+
+// However the root is spelled, the removal knows the bases the
+// installation put there as the root's: it deletes them, and ends complete.
+// The switch stands after the program's options.
+TEST_F(RightsTest, ARootIsTheSameRootHoweverItIsSpelled) {
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string base = work.path + "/root";
+  fs::create_directories(work.path + "/x");
+  fs::copy(root.Path(), base, fs::copy_options::recursive);
+  TestRoot::WriteFile(work.path + "/install.scr", "dlg ok\n");
+  TestRoot::WriteFile(work.path + "/remove.scr", "msg yes\nmsg yes\n");
+  const std::string output = work.path + "/output.txt";
+  // Runs the program from the work folder.
+  auto run = [&](std::vector<std::string> args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(work.path.c_str()) != 0) _exit(126);
+      ExecProgram(args, output);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string bases = base + "/Documents/Kalvex DIVO 1.0";
+  for (const std::string& spelling :
+       {std::string("./root"), std::string("root/."), std::string("x/../root"), work.path + "//root",
+        work.path + "/./root"}) {
+    SCOPED_TRACE(spelling);
+    ASSERT_EQ(run({KVX_HARLEN_PROGRAM, "--root", base, "--script", work.path + "/install.scr"}), 0)
+        << TestRoot::ReadFile(output);
+    ASSERT_TRUE(fs::exists(bases + "/Data/arm.db"));
+    EXPECT_EQ(run({KVX_HARLEN_PROGRAM, "--root", spelling, "--script", work.path + "/remove.scr", "/U"}), 0)
+        << TestRoot::ReadFile(output);
+    for (const char* file : {"/Data/arm.db", "/Data/gbases.db", "/UserData/user.db"})
+      EXPECT_FALSE(fs::exists(bases + file)) << file;
+    EXPECT_FALSE(fs::exists(base + "/Documents/Kalvex DIVO/install.log"));
+  }
+  // Any other word before the switch makes it an installation.
+  EXPECT_EQ(run({KVX_HARLEN_PROGRAM, "--root", base, "--script", work.path + "/install.scr", "x", "/U"}), 0);
+  EXPECT_TRUE(fs::exists(bases + "/Data/arm.db"));
+}
+
+// A user's hive, or the host's list of modules, that another user put in
+// the user's root (while a folder was open to them) is not used by the
+// user's own runs: it would name the libraries they load.
+TEST_F(RightsTest, AnotherUsersHiveOrModulesListIsNotUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
+  TestRoot::WriteFile(AutoLoadPath(), "");
+  GiveTree(root.Path(), kUser, kUser);
+  ASSERT_EQ(lchown(AutoLoadPath().c_str(), 1234, 1234), 0);
+  const Scratch work;
+  const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  const std::string asUser = "--reuid=" + std::to_string(kUser);
+  const std::vector<std::string> user = {"/usr/bin/setpriv", asUser, "--regid=" + std::to_string(kUser), "--clear-groups"};
+  auto run = [&](std::vector<std::string> program) {
+    std::vector<std::string> args = user;
+    args.insert(args.end(), program.begin(), program.end());
+    return RunProgram(args, output);
+  };
+  EXPECT_EQ(run({KVX_HOST_PROGRAM, "--root", root.Path(), "--script", "/dev/null"}), 1);
+  EXPECT_THAT(TestRoot::ReadFile(output),
+              HasSubstr("the autoload list " + AutoLoadPath() + " belongs to user 1234: no module of it is loaded"));
+  ASSERT_EQ(lchown(root.UserHive().c_str(), 1234, 1234), 0);
+  EXPECT_EQ(run({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script}), 1);
+  EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("** Ошибка: Реестр пользователя не удалось прочитать: " +
+                                                    root.UserHive() + ": it belongs to user 1234, not to user " +
+                                                    std::to_string(kUser) + "."));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+}
+
+// The setup's lock fails closed: a lock file that is a link refuses the
+// installation and the removal, which change nothing and name it. One that
+// another user put there, and holds, is taken away.
+TEST_F(RightsTest, ASetupLockThatIsALinkRefusesTheRunAndAnotherUsersIsTakenAway) {
+  const std::string lock = root.Path() + "/registry/setup.lock", elsewhere = root.Path() + "/elsewhere";
+  TestRoot::WriteFile(elsewhere, "");
+  fs::create_symlink(elsewhere, lock);
+  EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+  EXPECT_EQ(harlen::RunHarlen("/U"), 1);
+  ASSERT_EQ(driver.Boxes().size(), 2u);
+  for (const kvx::MessageBoxRequest& box : driver.Boxes())
+    EXPECT_EQ(box.text, "Программа настройки ничего не изменила: её блокировку нельзя взять (" + lock + " is a link).");
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+  EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0"));
+  EXPECT_EQ(TestRoot::ReadFile(elsewhere), "");
+
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  fs::remove(lock);
+  {
+    const kvx::test::HeldLock planted(lock, [&] {
+      const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+      return fd >= 0 && fchown(fd, 1234, 1234) == 0 && write(fd, "1 removal\n", 10) == 10 ? fd : -1;
+    });
+    ASSERT_TRUE(planted.Held());
+    driver.ClearLog();
+    EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
+  }
+  EXPECT_EQ(fs::status(lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  struct stat info;
+  ASSERT_EQ(lstat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+}
+
+// Under a lock of the registry that a process of the user's own holds, the
+// installation waits for it once, then every write fails at once: it ends
+// incomplete, and its box names the holder.
+TEST_F(RightsTest, AnInstallationUnderAHeldRegistryLockWaitsOnceAndSaysWhy) {
+  ASSERT_EQ(FxSettings().SetString(kProfiles, "", "Default", false), 0u);
+  const kvx::test::HeldLock holder(root.UserHive() + ".lock");
+  ASSERT_TRUE(holder.Held());
+  timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const bool complete = harlen::RunSetup(nullptr, Options());
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  EXPECT_FALSE(complete);
+  EXPECT_GE(end.tv_sec - start.tv_sec, 9);
+  EXPECT_LT(end.tv_sec - start.tv_sec, 18);
+  ASSERT_FALSE(driver.Boxes().empty());
+  EXPECT_THAT(driver.Boxes().back().text,
+              HasSubstr("Реестр не удалось изменить: " + root.UserHive() + ".lock is held by process " +
+                        std::to_string(holder.Pid()) + " ("));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+}
+
+}  // namespace
+}  // namespace harlentest
