@@ -250,6 +250,8 @@ struct DbInternals {
   static void SetAsRead(ZcDbObject* object, AsRead read);
   static const AsRead* AsReadOf(const ZcDbObject* object);
   static DrawingKept& KeptOf(ZcDbDatabase* database);
+  static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
+  static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).
@@ -260,6 +262,8 @@ struct DbInternals {
   // it is never held twice, in a drawing or not.
   static bool IsHeld(const ZcDbObject* object) { return object->m_held; }
   static void SetHeld(ZcDbObject* object) { object->m_held = true; }
+  // Why an object may not be erased (eOk: it may).
+  static Zcad::ErrorStatus EraseRefusal(ZcDbObject* object) { return object->subErase(true); }
   static void SetErased(ZcDbObject* object, bool erased) {
     object->m_erased = erased;
     GraphicsChanged(object);
@@ -320,6 +324,13 @@ struct DbInternals {
     return table->Find(name, includeErased);
   }
 };
+
+// Whether what a save of the record's drawing writes stands on the record:
+// an object for which `byName` answers true, or a record kept as read or a
+// layout that names its handle. (The entities of a block record so asked
+// are not looked at: they go with it.) An erase of a record so named is
+// refused.
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName);
 
 // Lets the host read an object it holds without the caller opening it.
 class HostRead {

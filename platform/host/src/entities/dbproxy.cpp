@@ -227,6 +227,41 @@ void ZcDbKeptObject::setOriginal(const char* dxfName, std::vector<Group> groups)
   m_groups = std::move(groups);
 }
 
+// A record kept as read (a dimension style, a view, ...) that what the
+// drawing holds names stays, as does the head of its table: the file would
+// name what it does not hold. A dimension style is named by the dimensions,
+// leaders and tolerances kept as read (group 3) and by $DIMSTYLE. Other
+// objects go, and what names them forgets them when the drawing is saved.
+Zcad::ErrorStatus ZcDbKeptObject::subErase(bool erasing) {
+  ZcDbDatabase* db = database();
+  if (!erasing || db == nullptr) return Zcad::eOk;
+  const kvx::host::DrawingKept& kept = kvx::host::DbInternals::KeptOf(db);
+  if (std::find(kept.records.begin(), kept.records.end(), objectId()) == kept.records.end()) return Zcad::eOk;
+  if (m_dxfName == "TABLE") return Zcad::eCannotBeErasedByCaller;
+  std::string name;
+  for (const Group& g : m_groups)
+    if (g.code == 2) {
+      name = g.value;
+      break;
+    }
+  const bool style = m_dxfName == "DIMSTYLE" && !name.empty();
+  auto names = [&](int code, int nameCode, const std::string& value) {
+    return style && code == nameCode && kvx::host::SameName(value, name);
+  };
+  for (const kvx::host::KeptVariable& v : kept.header)
+    if (v.name == "$DIMSTYLE" && v.groups.size() == 1 && names(v.groups[0].first, 2, v.groups[0].second))
+      return Zcad::eCannotBeErasedByCaller;
+  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
+    auto* e = ZcDbKeptEntity::cast(o);
+    if (e == nullptr) return false;
+    std::string_view kind = e->dxfName();
+    if (kind != "DIMENSION" && kind != "ARC_DIMENSION" && kind != "LEADER" && kind != "TOLERANCE") return false;
+    return std::any_of(e->groups().begin(), e->groups().end(),
+                       [&](const Group& g) { return names(g.code, 3, g.value); });
+  });
+  return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
+}
+
 Zcad::ErrorStatus ZcDbKeptObject::dwgOutFields(ZcDbDwgFiler* filer) const {
   ZcDbObject::dwgOutFields(filer);
   WriteKind(filer, m_dxfName, m_groups);

@@ -142,20 +142,20 @@ void HandleMap::AsReadReferences() {
       } else {
         groupsOf(e, [&](const std::vector<ZcDbProxyEntity::Group>& groups, bool dimension) {
           for (const ZcDbProxyEntity::Group& g : groups) {
-            if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
             uint64_t handle = 0;
-            if (dxf::KindOf(g.code) == dxf::Kind::kHandle && dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
-              ZcDbObjectId named = ObjectOfFileHandle(handle);
-              if (named.isNull() || gone(named))
-                ref.broken = true;
-              else
-                ref.named.push_back(named);
-            } else if (dimension && g.code == 2) {
-              ZcDbObjectId block = RecordId(blocks, g.value.c_str());
-              if (block.isNull()) ref.broken = true;
-              else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
-            }
+            if (dxf::KindOf(g.code) != dxf::Kind::kHandle || !dxf::ReadHandle(Trim(g.value), handle) || handle == 0)
+              continue;
+            ZcDbObjectId named = ObjectOfFileHandle(handle);
+            if (named.isNull() || gone(named))
+              ref.broken = true;
+            else
+              ref.named.push_back(named);
           }
+          dxf::ForEachDimensionBlock(groups, dimension, [&](const ZcDbProxyEntity::Group& g) {
+            ZcDbObjectId block = RecordId(blocks, g.value.c_str());
+            if (block.isNull()) ref.broken = true;
+            else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);
+          });
         });
       }
       // What names one of its followers names it.
@@ -282,7 +282,7 @@ void HandleMap::XDataHandles() {
       ZcDbObjectId named = ObjectOfFileHandle(handle);
       std::string now = "0";
       if (named.isNull() || Gone(named))
-        m_cx.Note("handles in extended data that name nothing the drawing holds were written as none (0)");
+        m_cx.Note(dxf::kXDataHandlesNamingNothing);
       else
         now = named.handle().ascii();
       std::free(rb->resval.rstring);
@@ -315,8 +315,7 @@ void HandleMap::KeptHandles() {
         if (dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105) continue;
         changed = true;
         if (!map(g.value))
-          m_cx.Note(
-              "handles of records and objects kept as read that name nothing the drawing holds were written as none (0)");
+          m_cx.Note(dxf::kKeptHandlesNamingNothing);
       }
       if (changed) kept->setOriginal(std::string(kept->dxfName()).c_str(), std::move(groups));
     }
@@ -327,14 +326,17 @@ void HandleMap::KeptHandles() {
     for (auto& [code, value] : v.groups)
       if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
     if (!found) {
-      m_cx.Note(v.name + " names nothing the drawing holds: it is left out");
+      m_cx.Note(dxf::VariableNamingNothing(v.name));
       continue;
     }
     drawing.header.push_back(std::move(v));
   }
   keptHeader.clear();
+  // The classes the file held of the kinds kept as read, objects and entities.
   std::set<std::string, std::less<>> kinds;
   for (ZcDbObjectId id : keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
+  for (ZcDbObjectId id : asReadEntities)
+    if (auto* kept = ObjectAs<ZcDbKeptEntity>(id); kept != nullptr && !Gone(id)) kinds.insert(kept->dxfName());
   for (const std::string& kind : kinds) {
     auto c = m_cx.classes.find(kind);
     if (c != m_cx.classes.end())

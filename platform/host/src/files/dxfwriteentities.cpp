@@ -12,7 +12,7 @@ void Writer::Blocks() {
   Raw(0, "SECTION");
   Raw(2, "BLOCKS");
   for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
-    if (r->isErased()) continue;
+    if (!Holds(r)) continue;
     auto* block = static_cast<ZcDbBlockTableRecord*>(r);
     HostRead access(block);
     uint64_t handle = block->objectHandle().value();
@@ -71,6 +71,11 @@ std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> DimensionAsRead(const Z
 }
 
 void Writer::Pictures() {
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  for (const auto& [list, handles] : {std::pair(&kept.records, &m_keptRecords), std::pair(&kept.objects, &m_keptObjects)}) {
+    for (ZcDbObjectId id : *list) handles->push_back(id.handle().value());
+    std::sort(handles->begin(), handles->end());
+  }
   // The last handle of an object the file holds, in the walk that finds the dimensions.
   uint64_t last = 0;
   std::vector<const ZcDbEntity*> dimensions;
@@ -80,11 +85,11 @@ void Writer::Pictures() {
        });
   m_next = last + 1;
   // The records and objects kept as read keep their handles wherever they
-  // lie: they are passed over, so that a drawing opened from the file gives
-  // the others the same handles again.
-  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  // lie: those the file holds are passed over, so that a drawing opened from
+  // the file gives the others the same handles again.
   for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
-    for (ZcDbObjectId id : *list) m_kept.push_back(id.handle().value());
+    for (ZcDbObjectId id : *list)
+      if (Holds(DbInternals::ObjectOf(id))) m_kept.push_back(id.handle().value());
   std::sort(m_kept.begin(), m_kept.end());
   // A drawing whose handles reach far up may run past those a file keeps:
   // then the free handles below them are given out.
@@ -98,7 +103,7 @@ void Writer::Pictures() {
   for (const ZcDbEntity* e : dimensions) {
     std::string name;
     do name = "*D" + std::to_string(++number);
-    while (!RecordId(blocks, name.c_str()).isNull());
+    while (Holds(DbInternals::ObjectOf(RecordId(blocks, name.c_str()))));
     m_pictureOf[e] = m_pictures.size();
     m_pictures.push_back(Picture{name, NewHandle(), {}});
     std::vector<GiPrimitive>& drawn = m_pictures.back().primitives;
@@ -323,8 +328,8 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     if (def->verticalMode() != ZcDb::kTextBase) Int(74, def->verticalMode());
   } else if (cls == ZcDbBlockReference::desc() || cls == ZcDbTable::desc() || cls == ZcDbMInsertBlock::desc()) {
     auto* ref = static_cast<const ZcDbBlockReference*>(e);
+    if (BlockGone(ref)) return;
     std::string block = RecordName(ref->blockTableRecord());
-    if (block.empty() || ref->blockTableRecord().isErased()) return;  // it shows nothing and could not be read back
     std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
     it->start();
     bool attributes = !it->done();
@@ -509,7 +514,7 @@ void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const st
       case DxfValueKind::kInt64:
       case DxfValueKind::kBool: Int(g.code, g.integer); break;
       case DxfValueKind::kString: Str(g.code, g.text); break;
-      case DxfValueKind::kHandle:
+      case DxfValueKind::kHandle: Raw(g.code, HeldOrNone(g.text)); break;
       case DxfValueKind::kBinary: Raw(g.code, g.text); break;
       case DxfValueKind::kUnknown: continue;
     }
@@ -585,10 +590,10 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
         for (size_t at = 0; at < item.text.size(); at += 127)
           Binary(310, std::string_view(item.text).substr(at, 127));
         break;
-      case FilerItemType::kHardOwnershipId: Hex(360, item.handle.value()); break;
-      case FilerItemType::kSoftOwnershipId: Hex(350, item.handle.value()); break;
-      case FilerItemType::kHardPointerId: Hex(340, item.handle.value()); break;
-      case FilerItemType::kSoftPointerId: Hex(330, item.handle.value()); break;
+      case FilerItemType::kHardOwnershipId: Hex(360, HeldOrNone(item.handle)); break;
+      case FilerItemType::kSoftOwnershipId: Hex(350, HeldOrNone(item.handle)); break;
+      case FilerItemType::kHardPointerId: Hex(340, HeldOrNone(item.handle)); break;
+      case FilerItemType::kSoftPointerId: Hex(330, HeldOrNone(item.handle)); break;
     }
   }
 }
@@ -615,17 +620,8 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
         at, why);
     Graphics(graphics);
   }
-  GroupsAsRead(p->groups());
+  GroupsAsRead(p->groups(), p->originalDxfName());
   XData(p);
-}
-
-void Writer::GroupsAsRead(const std::vector<ZcDbProxyEntity::Group>& groups) {
-  for (const ZcDbProxyEntity::Group& g : groups) {
-    if (dxf::KindOf(g.code) == dxf::Kind::kString)
-      Str(g.code, g.value);
-    else
-      Raw(g.code, g.value);
-  }
 }
 
 void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
@@ -639,7 +635,7 @@ void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
     Hex(5, e->objectHandle().value());
     Hex(330, ownedBy);
     Properties(e, paper, marked);
-    GroupsAsRead(groups);
+    GroupsAsRead(groups, e->dxfName());
     XData(e);
   };
   record(k, owner);

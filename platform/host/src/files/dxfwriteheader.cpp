@@ -53,6 +53,12 @@ void Writer::Header() {
   for (const KeptVariable& v : DbInternals::KeptOf(m_db).header) {
     asRead = &v;
     if (own(v.name)) continue;
+    if (!std::all_of(v.groups.begin(), v.groups.end(), [&](const auto& g) {
+          return dxf::KindOf(g.first) != dxf::Kind::kHandle || NamesHeld(g.second);
+        })) {
+      Note(dxf::VariableNamingNothing(v.name));
+      continue;
+    }
     Str(9, v.name);
     for (const auto& [code, value] : v.groups) {
       if (dxf::KindOf(code) == dxf::Kind::kString)
@@ -72,7 +78,11 @@ void Writer::Classes() {
     int proxyFlags;
   };
   std::map<std::string, Info> classes;  // by DXF name
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+  std::set<std::string, std::less<>> kept;  // the kinds kept as read that the file holds
+  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).objects)
+    if (auto* object = ObjectAs<ZcDbKeptObject>(id); Holds(object)) kept.insert(object->dxfName());
+  ForEachEntity([&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (auto* entity = ZcDbKeptEntity::cast(e)) kept.insert(entity->dxfName());
     if (auto* proxy = ZcDbProxyEntity::cast(e)) {
       HostRead access(proxy);
       classes.emplace(proxy->originalDxfName(),
@@ -84,7 +94,7 @@ void Writer::Classes() {
     }
   });
   for (const KeptClass& c : DbInternals::KeptOf(m_db).classes)
-    classes.emplace(c.dxfName, Info{c.className, c.appName, c.proxyFlags});
+    if (kept.count(c.dxfName)) classes.emplace(c.dxfName, Info{c.className, c.appName, c.proxyFlags});
   Raw(0, "SECTION");
   Raw(2, "CLASSES");
   for (const auto& [dxfName, info] : classes) {

@@ -10,7 +10,7 @@ void Writer::KeptObject(const ZcDbKeptObject* kept, int handleCode) {
   HostRead access(kept);
   Raw(0, kept->dxfName());
   Hex(handleCode, kept->objectHandle().value());
-  GroupsAsRead(kept->groups());
+  GroupsAsRead(kept->groups(), kept->dxfName());
   XData(kept);
 }
 
@@ -20,7 +20,11 @@ void Writer::Objects() {
   Dictionary(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()), 0);
   for (ZcDbObjectId id : DbInternals::KeptOf(m_db).objects) {
     auto* kept = ObjectAs<ZcDbKeptObject>(id);
-    if (kept != nullptr && !kept->isErased()) KeptObject(kept, 5), Flush();
+    if (kept == nullptr || kept->isErased()) continue;
+    if (Holds(kept))
+      KeptObject(kept, 5), Flush();
+    else  // what owned it was erased: it goes with its owner
+      Note(dxf::KindForNote(kept->dxfName()) + " objects whose owner the drawing no longer holds were left out");
   }
   Raw(0, "ENDSEC");
 }
@@ -37,8 +41,8 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   Int(281, 1);
   for (const auto& [key, id] : dictionary->entries()) {
     const ZcDbObject* entry = DbInternals::ObjectOf(id);
+    if (!Holds(entry)) continue;
     auto* child = ZcDbDictionary::cast(entry);
-    if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || entry->isErased()) continue;
     Str(3, key);
     Hex(350, id.handle().value());
     if (child != nullptr) children.push_back(child);

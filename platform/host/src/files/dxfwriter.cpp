@@ -14,6 +14,7 @@ namespace dxfwrite {
 
 bool Writer::Write() {
   m_out.reserve(TextOutput::kTextPiece + 65536);
+  UnnamedPictures();
   Pictures();
   Header();
   Classes();
@@ -39,7 +40,7 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
     holds(table);
     for (ZcDbSymbolTableRecord* r : table->records())
-      if (!r->isErased()) holds(r);
+      if (Holds(r)) holds(r);
   }
   std::function<void(const ZcDbDictionary*)> dictionaries = [&](const ZcDbDictionary* dictionary) {
     holds(dictionary);
@@ -49,7 +50,8 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     }
   };
   dictionaries(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()));
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+  ForEachEntity([&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (auto* ref = ZcDbBlockReference::cast(e); ref != nullptr && BlockGone(ref)) return;
     holds(e);
     std::unique_ptr<ZcDbObjectIterator> owned;
     if (auto* pline = ZcDb2dPolyline::cast(e)) owned.reset(pline->vertexIterator());
@@ -98,8 +100,15 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
     }
     dstyle = acad && rb->restype == 1000 && CString(rb->resval.rstring).CompareNoCase("DSTYLE") == 0;
     switch (zcutResbufKind(rb->restype)) {
-      case ZcRbKind::kString:
-      case ZcRbKind::kHandle: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
+      case ZcRbKind::kString: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
+      case ZcRbKind::kHandle:
+        if (NamesHeld(rb->resval.rstring ? rb->resval.rstring : "")) {
+          Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");
+        } else {
+          Note(dxf::kXDataHandlesNamingNothing);
+          Raw(rb->restype, "0");
+        }
+        break;
       case ZcRbKind::kReal: Real(rb->restype, rb->resval.rreal); break;
       case ZcRbKind::kPoint:
         Point(rb->restype, ZcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
@@ -128,12 +137,13 @@ namespace {
 using dxfwrite::SaveError;
 using dxfwrite::Writer;
 
-Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::string* error) {
+Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::string* error,
+                               std::vector<std::string>* notes) {
   if (database == nullptr) return Zcad::eNullObjectPointer;
   std::string failure;
   bool written = false;
   try {
-    if (dxf::GuardedCall(failure, [&] { written = Writer(database, output).Write(); })) {
+    if (dxf::GuardedCall(failure, [&] { written = Writer(database, output, notes).Write(); })) {
       if (written) return Zcad::eOk;
       // The output refused a write: its own reason is the caller's to tell.
       failure.clear();
@@ -147,16 +157,18 @@ Zcad::ErrorStatus WriteDrawing(ZcDbDatabase* database, TextOutput& output, std::
 
 }  // namespace
 
-Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error) {
+Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error,
+                           std::vector<std::string>* notes) {
   std::string written;
   StringOutput output(written);
-  Zcad::ErrorStatus es = WriteDrawing(database, output, error);
+  Zcad::ErrorStatus es = WriteDrawing(database, output, error, notes);
   if (es != Zcad::eOk && error != nullptr && error->empty()) *error = "the text could not be written";
   if (es == Zcad::eOk) text = std::move(written);
   return es;
 }
 
-Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::string* error) {
+Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::string* error,
+                               std::vector<std::string>* notes) {
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
   if (database == nullptr) return Zcad::eNullObjectPointer;
   // Written as the drawing is walked; the file is replaced only once all of it is written.
@@ -166,7 +178,7 @@ Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path, std::st
       path,
       [&](std::FILE* out) {
         FileOutput output(out);
-        es = WriteDrawing(database, output, &failure);
+        es = WriteDrawing(database, output, &failure, notes);
         // A write the system refused (a full disk) leaves its reason in
         // errno, which the safe save words into its own message.
         return output.Finish() && es == Zcad::eOk;

@@ -112,6 +112,9 @@ class KVX_PLATFORM_API ZcDbKeptObject : public ZcDbObject {
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
+ protected:
+  Zcad::ErrorStatus subErase(bool erasing) override;
+
  private:
   std::string m_dxfName;
   std::vector<Group> m_groups;

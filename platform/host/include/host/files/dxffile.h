@@ -44,12 +44,18 @@ KVX_PLATFORM_API Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique
                                                   DxfReadReport& report);
 
 // Writes a drawing as DXF text. Fails (eFilerError) when an entity cannot
-// file its fields; `error` then names it.
-KVX_PLATFORM_API Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error = nullptr);
+// file its fields; `error` then names it. The file names only what it
+// holds: a reference to what the drawing no longer holds (an object erased
+// since the drawing opened, or one that stood in what was erased) is left
+// out or written as none (0); `notes` (optional) tells what was, each kind
+// once.
+KVX_PLATFORM_API Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error = nullptr,
+                                           std::vector<std::string>* notes = nullptr);
 // Saves a drawing to a file; the file is replaced only once the whole
 // drawing is written.
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDxfFile(ZcDbDatabase* database, const char* path,
-                                               std::string* error = nullptr);
+                                               std::string* error = nullptr,
+                                               std::vector<std::string>* notes = nullptr);
 
 }  // namespace host
 }  // namespace kvx
