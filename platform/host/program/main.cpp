@@ -101,7 +101,11 @@ std::string UnsavedName(const fs::path& folder, const std::string& stem, int n) 
 // either way.
 bool SaveDrawing(const std::string& path, const kvx::host::RunFiles& runFiles, std::string& error) {
   ZcDbDatabase* database = curDoc()->database();
-  if (kvx::host::WriteDxfFile(database, path.c_str(), &error) == Zcad::eOk) return true;
+  // What the save left out of the drawing is told as what the open left out.
+  std::vector<std::string> notes;
+  Zcad::ErrorStatus saved = kvx::host::WriteDxfFile(database, path.c_str(), &error, &notes);
+  for (const std::string& note : notes) zcutPrintf("\n%s: %s", kvx::EscapedValue(path).c_str(), note.c_str());
+  if (saved == Zcad::eOk) return true;
   if (!error.empty() && error.back() != '.') error += '.';
   std::vector<fs::path> folders{fs::path(path).parent_path()};
   if (folders.back().empty()) folders.back() = ".";

@@ -225,6 +225,7 @@ struct KeptVariable {
 struct KeptClass {
   std::string dxfName, className, appName;
   int proxyFlags = 0;
+  bool objectsRead = false;  // the file held objects of its kind
 };
 struct DrawingKept {
   // The comments before the file's first section: the program that wrote
@@ -276,6 +277,8 @@ struct DbInternals {
   // is known at the save (isModified), and what a record keeps that says
   // again what its model holds is written as read only while it is not.
   static void ReadUnchanged(ZcDbDatabase* database);
+  static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
+  static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).
@@ -286,6 +289,8 @@ struct DbInternals {
   // it is never held twice, in a drawing or not.
   static bool IsHeld(const ZcDbObject* object) { return object->m_held; }
   static void SetHeld(ZcDbObject* object) { object->m_held = true; }
+  // Why an object may not be erased (eOk: it may).
+  static Zcad::ErrorStatus EraseRefusal(ZcDbObject* object) { return object->subErase(true); }
   static void SetErased(ZcDbObject* object, bool erased) {
     object->m_erased = erased;
     GraphicsChanged(object);
@@ -356,6 +361,13 @@ struct DbInternals {
     return table->Find(name, includeErased);
   }
 };
+
+// Whether what a save of the record's drawing writes stands on the record:
+// an object for which `byName` answers true, or a record kept as read or a
+// layout that names its handle. (The entities of a block record so asked
+// are not looked at: they go with it.) An erase of a record so named is
+// refused.
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName);
 
 // Lets the host read an object it holds without the caller opening it.
 class HostRead {

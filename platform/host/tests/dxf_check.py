@@ -10,7 +10,11 @@ import json
 import sys
 
 STANDARD = {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "TEXT", "MTEXT",
-            "ATTDEF", "ATTRIB", "INSERT", "HATCH", "DIMENSION", "ACAD_TABLE", "BLOCK", "ENDBLK"}
+            "ATTDEF", "ATTRIB", "INSERT", "HATCH", "DIMENSION", "ACAD_TABLE", "BLOCK", "ENDBLK",
+            "POINT", "SOLID", "TRACE", "3DFACE", "ELLIPSE", "SPLINE", "LEADER", "TOLERANCE", "XLINE", "RAY",
+            "REGION", "3DSOLID", "BODY", "SHAPE", "VIEWPORT", "MLINE", "OLEFRAME", "OLE2FRAME"}
+# The groups that name another record by its handle.
+REFERENCES = set(range(320, 370)) | set(range(390, 400)) | {480, 481, 1005}
 
 
 def fail(message):
@@ -40,6 +44,10 @@ def read_groups(path):
         if code != 999:  # a comment
             groups.append((code, lines[i + 1].rstrip("\r")))
     return groups
+
+
+def is_handle(value):
+    return 0 < len(value) <= 16 and all(c in "0123456789abcdefABCDEF" for c in value)
 
 
 def records(groups):
@@ -87,8 +95,10 @@ def main(path):
                     header[value] = groups[i + 1][1]
             seed = int(header.get("$HANDSEED", "0"), 16)
             continue
-        # A dimension style's handle is its group 105 (its 5 is an arrow's name).
-        handle = values.get(105) if kind == "DIMSTYLE" else values.get(5, values.get(105))
+        # A dimension style's handle is its group 105 (its 5 is an arrow's name);
+        # a record's first group 5 is its handle (a draw order's others sort).
+        handle = values.get(105) if kind == "DIMSTYLE" else next(
+            (value for code, value in groups if code == 5), values.get(105))
         if handle is not None:
             if handle in handles:
                 fail("handle %s used twice" % handle)
@@ -117,6 +127,10 @@ def main(path):
         owners = [value for code, value in groups if code == 330][:1]
         if owners and owners[0] != "0" and owners[0] not in handles:
             fail("%s %s has an owner %s that is not in the file" % (kind, handle, owners[0]))
+    for section, kind, groups in all_records:
+        for code, value in groups:
+            if code in REFERENCES and is_handle(value) and int(value, 16) != 0 and value.upper() not in handles:
+                fail("%s names %s (group %d), which is not in the file" % (kind, value, code))
     if block_records != blocks:
         fail("block records and blocks differ: %s" % sorted(block_records ^ blocks))
     for name in inserts:

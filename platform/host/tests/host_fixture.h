@@ -40,6 +40,16 @@ class HostDrawing : public ::testing::Test {
   ZcDbDatabase db;
 };
 
+// Erases an object as a plug-in does: opened for write, erased, closed.
+inline Zcad::ErrorStatus EraseObject(ZcDbObjectId id) {
+  ZcDbObject* object = nullptr;
+  Zcad::ErrorStatus es = zcdbOpenObject(object, id, ZcDb::kForWrite);
+  if (es != Zcad::eOk) return es;
+  es = object->erase();
+  object->close();
+  return es;
+}
+
 inline void ExpectPoint(const ZcGePoint3d& actual, double x, double y, double z = 0.0, double tol = 1e-9) {
   EXPECT_NEAR(actual.x, x, tol);
   EXPECT_NEAR(actual.y, y, tol);

@@ -702,6 +702,25 @@ TEST_F(HostProgram, ASaveThatWouldWriteANumberPastTheRangeFailsAndLeavesTheFile)
   EXPECT_NE(Read(dxf).find("\n 11\n1e+303\n"), std::string::npos);
 }
 
+// A plug-in erases what records kept as read name: the save names it no
+// more and says what it left out, after the saved file's name as the open's
+// notes; a layer an entity is on stays.
+TEST_F(HostProgram, ASaveTellsWhatItLeftOutOfWhatAnEditErased) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  fs::path dxf = root / "edited.dxf";
+  Result r = Run({"--root", root.string(), "--open", KVX_SOURCE_DIR "/platform/host/tests/fixtures/erased-references.dxf",
+                  "--script", Script("tperase 51\ntperase 24\n").string(), "--save", dxf.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("erase 51: eOk"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("erase 24: eCannotBeErasedByCaller"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(dxf.string() + ": GROUP entries that name what the drawing no longer holds were left out"),
+            std::string::npos)
+      << r.out;
+  const std::string saved = Read(dxf);
+  EXPECT_EQ(saved.find("\n340\n51\n"), std::string::npos);
+  EXPECT_NE(saved.find("\n  2\nAttr\n"), std::string::npos);
+}
+
 // A circle of the largest radius at the largest coordinate: its box runs
 // past the number range, and the picture is finite all the same.
 TEST_F(HostProgram, APictureOfADrawingAtTheEndsOfTheNumberRangeIsFinite) {

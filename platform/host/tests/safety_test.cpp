@@ -1,6 +1,7 @@
 // What keeps a drawing and a session sound: block definitions that are in
 // use stay, commands that send or call themselves end, and a script that
 // fails line after line keeps its memory flat.
+#include "host_fixture.h"
 #include "session_fixture.h"
 
 namespace {
@@ -23,15 +24,6 @@ ZcDbObjectId AddBlock(ZcDbDatabase* db, const char* name) {
   return id;
 }
 
-Zcad::ErrorStatus Erase(ZcDbObjectId id) {
-  ZcDbObject* object = nullptr;
-  Zcad::ErrorStatus es = zcdbOpenObject(object, id, ZcDb::kForWrite);
-  if (es != Zcad::eOk) return es;
-  es = object->erase();
-  object->close();
-  return es;
-}
-
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
@@ -51,9 +43,9 @@ TEST_F(Safety, ABlockDefinitionInUseIsNotErased) {
     inner->close();
     record->close();
   }
-  EXPECT_EQ(Erase(used), Zcad::eCannotBeErasedByCaller);
-  EXPECT_EQ(Erase(nested), Zcad::eCannotBeErasedByCaller);
-  EXPECT_EQ(Erase(self), Zcad::eOk);  // nothing else draws it
+  EXPECT_EQ(EraseObject(used), Zcad::eCannotBeErasedByCaller);
+  EXPECT_EQ(EraseObject(nested), Zcad::eCannotBeErasedByCaller);
+  EXPECT_EQ(EraseObject(self), Zcad::eOk);  // nothing else draws it
 
   std::string dxf;
   ASSERT_EQ(kvx::host::WriteDxf(Db(), dxf), Zcad::eOk);
@@ -62,9 +54,9 @@ TEST_F(Safety, ABlockDefinitionInUseIsNotErased) {
   EXPECT_NE(dxf.find("\n  2\nNESTED\n"), std::string::npos);
 
   // Once its reference is gone, the definition may go, and then the one it used.
-  ASSERT_EQ(Erase(reference), Zcad::eOk);
-  EXPECT_EQ(Erase(used), Zcad::eOk);
-  EXPECT_EQ(Erase(nested), Zcad::eOk);
+  ASSERT_EQ(EraseObject(reference), Zcad::eOk);
+  EXPECT_EQ(EraseObject(used), Zcad::eOk);
+  EXPECT_EQ(EraseObject(nested), Zcad::eOk);
   ASSERT_EQ(kvx::host::WriteDxf(Db(), dxf), Zcad::eOk);
   EXPECT_EQ(Count(dxf, "\n  0\nINSERT\n"), 0u);
 }

@@ -6,8 +6,10 @@
 #include <deque>
 #include <unordered_map>
 
+#include "files/dxfcodec.h"
 #include "host/database/symbolname.h"
 #include "host/entities/dbents.h"
+#include "host/entities/dbproxy.h"
 #include "internal.h"
 
 using kvx::host::DbInternals;
@@ -172,6 +174,7 @@ void DbInternals::ReadUnchanged(ZcDbDatabase* database) {
   for (ObjectSlot& slot : database->m_impl->slots)
     if (slot.object != nullptr) slot.object->m_modified = false;
 }
+ZcDbObjectId DbInternals::TableStylesOf(ZcDbDatabase* database) { return database->m_impl->tableStyles; }
 
 Zcad::ErrorStatus DbInternals::SetHandle(ZcDbObject* object, const ZcDbHandle& handle) {
   if (object == nullptr) return Zcad::eNullObjectPointer;
@@ -614,6 +617,32 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::getName(const char*& name) const {
   return Zcad::eOk;
 }
 
+// A record brought back while another has its name would be the name held
+// twice; the tables themselves go with the drawing only.
+Zcad::ErrorStatus ZcDbSymbolTableRecord::subErase(bool erasing) {
+  auto* table = kvx::host::ObjectAs<ZcDbSymbolTable>(ownerId());
+  if (!erasing && table != nullptr && DbInternals::FindRecord(table, name(), false) != nullptr)
+    return Zcad::eDuplicateRecordName;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::subErase(bool erasing) {
+  return erasing && database() != nullptr ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
+}
+
+// Nor an application that extended data names ("ACAD" every drawing holds).
+Zcad::ErrorStatus ZcDbRegAppTableRecord::subErase(bool erasing) {
+  if (!erasing || database() == nullptr) return ZcDbSymbolTableRecord::subErase(erasing);
+  if (CString(name()).CompareNoCase("ACAD") == 0) return Zcad::eCannotBeErasedByCaller;
+  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
+    const kvx::host::XDataStore* xdata = DbInternals::XDataOf(o);
+    return xdata != nullptr && std::any_of(xdata->apps.begin(), xdata->apps.end(), [&](const auto& app) {
+             return kvx::host::SameName(app.name, name());
+           });
+  });
+  return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
+}
+
 Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const char* name) {
   if (!zcdbIsValidSymbolName(name)) return Zcad::eInvalidSymbolTableName;
   if (auto* table = kvx::host::ObjectAs<ZcDbSymbolTable>(ownerId())) {
@@ -687,7 +716,7 @@ bool ZcDbBlockTableRecord::hasAttributeDefinitions() const {
 // would leave the reference pointing at nothing, and the drawing file could
 // not keep the reference.
 Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
-  if (!erasing) return Zcad::eOk;
+  if (!erasing) return ZcDbSymbolTableRecord::subErase(erasing);
   if (isLayout()) return Zcad::eCannotBeErasedByCaller;
   ZcDbBlockTable* blocks = kvx::host::BlockTableOf(database());
   if (blocks == nullptr) return Zcad::eOk;
@@ -699,7 +728,20 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
         return Zcad::eCannotBeErasedByCaller;
     }
   }
-  return Zcad::eOk;
+  // Nor one that a dimension kept as read (or a proxy of one) draws from, or
+  // that what is kept as read names (a layout, a dimension style's arrow).
+  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
+    bool draws = false;
+    auto drawsFrom = [&](const auto& groups, bool dimension) {
+      kvx::host::dxf::ForEachDimensionBlock(groups, dimension, [&](const auto& g) {
+        draws = draws || kvx::host::SameName(g.value, name());
+      });
+    };
+    if (auto* kept = ZcDbKeptEntity::cast(o)) drawsFrom(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
+    if (auto* proxy = ZcDbProxyEntity::cast(o)) drawsFrom(proxy->groups(), false);
+    return draws;
+  });
+  return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
@@ -772,10 +814,16 @@ Zcad::ErrorStatus ZcDbLayerTableRecord::setLineWeight(ZcDb::LineWeight weight) {
   return Zcad::eOk;
 }
 
+// Nor a layer an entity is on (in any block, kept as read or not): the file
+// would name a layer it does not define.
 Zcad::ErrorStatus ZcDbLayerTableRecord::subErase(bool erasing) {
-  if (!erasing || database() == nullptr) return Zcad::eOk;
+  if (!erasing || database() == nullptr) return ZcDbSymbolTableRecord::subErase(erasing);
   if (CString(name()).Compare("0") == 0 || database()->clayer() == objectId()) return Zcad::eCannotBeErasedByCaller;
-  return Zcad::eOk;
+  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
+    auto* e = ZcDbEntity::cast(o);
+    return e != nullptr && kvx::host::SameName(e->layer().GetString(), name());
+  });
+  return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbLayerTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
@@ -839,12 +887,20 @@ void ZcDbLinetypeTableRecord::setIsScaledToFit(bool scaledToFit) {
   m_scaledToFit = scaledToFit;
 }
 
+// Nor the current linetype, nor one an entity or a layer draws with.
 Zcad::ErrorStatus ZcDbLinetypeTableRecord::subErase(bool erasing) {
+  if (!erasing) return ZcDbSymbolTableRecord::subErase(erasing);
   const char* fixed[] = {"ByLayer", "ByBlock", "Continuous"};
-  if (erasing)
-    for (const char* n : fixed)
-      if (CString(name()).CompareNoCase(n) == 0) return Zcad::eCannotBeErasedByCaller;
-  return Zcad::eOk;
+  for (const char* n : fixed)
+    if (CString(name()).CompareNoCase(n) == 0) return Zcad::eCannotBeErasedByCaller;
+  if (database() == nullptr) return Zcad::eOk;
+  if (database()->celtype() == objectId()) return Zcad::eCannotBeErasedByCaller;
+  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
+    if (auto* layer = ZcDbLayerTableRecord::cast(o)) return layer->linetypeObjectId() == objectId();
+    auto* e = ZcDbEntity::cast(o);
+    return e != nullptr && kvx::host::SameName(e->linetype().GetString(), name());
+  });
+  return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbLinetypeTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
@@ -894,11 +950,20 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::setPriorSize(double size) {
   return kvx::host::Assign(this, m_priorSize, size, kvx::host::IsPositive(size));
 }
 
+// Nor a text style a text writes in (a kept one naming it in its group 7).
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::subErase(bool erasing) {
-  if (!erasing || database() == nullptr) return Zcad::eOk;
+  if (!erasing || database() == nullptr) return ZcDbSymbolTableRecord::subErase(erasing);
   if (CString(name()).CompareNoCase("Standard") == 0 || database()->textstyle() == objectId())
     return Zcad::eCannotBeErasedByCaller;
-  return Zcad::eOk;
+  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
+    if (auto* text = ZcDbText::cast(o)) return kvx::host::SameName(text->textStyleName().GetString(), name());
+    if (auto* text = ZcDbMText::cast(o)) return kvx::host::SameName(text->textStyleName().GetString(), name());
+    auto* kept = ZcDbKeptEntity::cast(o);
+    return kept != nullptr && std::any_of(kept->groups().begin(), kept->groups().end(), [&](const auto& g) {
+             return g.code == 7 && kvx::host::SameName(g.value, name());
+           });
+  });
+  return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::dwgOutFields(ZcDbDwgFiler* filer) const {
@@ -937,6 +1002,15 @@ ZcDbDictionary::~ZcDbDictionary() {
 
 void ZcDbDictionary::forEachOwned(const std::function<void(ZcDbObject*)>& visit) const {
   for (auto& entry : m_entries) visit(entry.second.second);
+}
+
+// The named objects dictionary and the table styles' go with the drawing
+// only (every drawing holds them).
+Zcad::ErrorStatus ZcDbDictionary::subErase(bool erasing) {
+  ZcDbDatabase* db = database();
+  return erasing && db != nullptr && (objectId() == db->namedObjectsDictionaryId() || objectId() == DbInternals::TableStylesOf(db))
+             ? Zcad::eCannotBeErasedByCaller
+             : Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbDictionary::getAt(const char* key, ZcDbObjectId& id) const {
@@ -980,6 +1054,8 @@ Zcad::ErrorStatus ZcDbDictionary::remove(const char* key) {
   auto it = m_entries.find(Fold(key));
   if (it == m_entries.end()) return Zcad::eKeyNotFound;
   ZcDbObject* object = it->second.second;
+  if (object->isDatabaseResident())
+    if (Zcad::ErrorStatus es = DbInternals::EraseRefusal(object); es != Zcad::eOk) return es;
   m_entries.erase(it);
   if (object->isDatabaseResident())
     DbInternals::SetErased(object, true);  // the database keeps it until it closes

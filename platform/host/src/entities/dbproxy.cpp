@@ -7,6 +7,7 @@
 
 #include "files/dxfcodec.h"
 #include "graphics/keptgraphics.h"
+#include "host/entities/dbdim.h"
 #include "graphics/proxygraphics.h"
 #include "internal.h"
 
@@ -221,6 +222,46 @@ Zcad::ErrorStatus ZcDbKeptEntity::dwgInFields(ZcDbDwgFiler* filer) {
 void ZcDbKeptObject::setOriginal(KeptGroups groups) {
   assertWriteEnabled();
   m_groups = std::move(groups);
+}
+
+// A record kept as read (a dimension style, a view, ...) that what the
+// drawing holds names stays, as does the head of its table: the file would
+// name what it does not hold. A dimension style is named by the dimensions,
+// leaders and tolerances kept as read (group 3) and by $DIMSTYLE. Other
+// objects go, and what names them forgets them when the drawing is saved.
+Zcad::ErrorStatus ZcDbKeptObject::subErase(bool erasing) {
+  ZcDbDatabase* db = database();
+  if (!erasing || db == nullptr) return Zcad::eOk;
+  const kvx::host::DrawingKept& kept = kvx::host::DbInternals::KeptOf(db);
+  if (std::find(kept.records.begin(), kept.records.end(), objectId()) == kept.records.end()) return Zcad::eOk;
+  const std::string_view kind = dxfName();
+  if (kind == "TABLE") return Zcad::eCannotBeErasedByCaller;
+  std::string_view name;
+  for (const kvx::host::KeptGroups::Group& g : m_groups)
+    if (g.code == 2 && g.use != kvx::host::KeptGroups::kMarker) {
+      name = g.value;
+      break;
+    }
+  const bool style = kind == "DIMSTYLE" && !name.empty();
+  auto names = [&](int code, int nameCode, std::string_view value) {
+    return style && code == nameCode && kvx::host::SameName(value, name);
+  };
+  for (const kvx::host::KeptVariable& v : kept.header)
+    if (v.name == "$DIMSTYLE" && v.groups.size() == 1 && names(v.groups[0].first, 2, v.groups[0].second))
+      return Zcad::eCannotBeErasedByCaller;
+  // (A dimension the host models keeps the name of its style as read.)
+  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
+    const kvx::host::KeptGroups* groups = style ? kvx::host::DbInternals::KeptGroupsOf(o) : nullptr;
+    if (groups == nullptr) return false;
+    auto* e = ZcDbKeptEntity::cast(o);
+    std::string_view of = e != nullptr ? std::string_view(e->dxfName()) : std::string_view();
+    if (e == nullptr ? ZcDbDimension::cast(o) == nullptr
+                     : of != "DIMENSION" && of != "ARC_DIMENSION" && of != "LEADER" && of != "TOLERANCE")
+      return false;
+    return std::any_of(groups->begin(), groups->end(),
+                       [&](const kvx::host::KeptGroups::Group& g) { return names(g.code, 3, g.value); });
+  });
+  return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbKeptObject::dwgOutFields(ZcDbDwgFiler* filer) const {

@@ -304,6 +304,22 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+const char* const kXDataHandlesNamingNothing =
+    "handles in extended data that name nothing the drawing holds were written as none (0)";
+const char* const kKeptHandlesNamingNothing =
+    "handles of records, objects and entities kept as read that name nothing the drawing holds were written as "
+    "none (0)";
+
+std::string VariableNamingNothing(std::string_view name) {
+  return std::string(name) + " names nothing the drawing holds: it is left out";
+}
+
+std::string KindForNote(std::string_view kind) {
+  bool plain = !kind.empty();
+  for (char c : kind) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+  return plain ? std::string(kind) : Quoted(kind);
+}
+
 std::string Quoted(std::string_view value) {
   const size_t kShown = 200;
   std::string_view shown = value.substr(0, kShown);

@@ -92,9 +92,60 @@ class Lexer {
 // A value of the file for a message: quoted, control characters and bytes
 // that are no text escaped (a NUL byte as \x00), cut after 200 bytes.
 std::string Quoted(std::string_view value);
+// A kind's name for a note: as it is when a plain word, else quoted with
+// its bytes escaped (a file may hold any).
+std::string KindForNote(std::string_view kind);
+
+// What the reader notes of a drawing it opens and the writer of one it
+// saves alike: handles that name nothing the drawing holds, written as none
+// (0), in extended data and kept as read; a header variable left out for one.
+extern const char* const kXDataHandlesNamingNothing;
+extern const char* const kKeptHandlesNamingNothing;
+std::string VariableNamingNothing(std::string_view name);
+
+// An anonymous block that draws a dimension ("*D12"): the host's dimensions
+// draw themselves, so these are kept only while what is kept as read names
+// them.
+inline bool IsDimensionPicture(std::string_view name) {
+  if (name.size() < 3 || name[0] != '*' || (name[1] != 'D' && name[1] != 'd')) return false;
+  for (char c : name.substr(2))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 // A value without the blanks and tabs around it.
 std::string_view Trim(std::string_view s);
+
+// The place of the group that names the owner of an object of OBJECTS
+// among its groups (each with `code` and `value`): its first 330 before its
+// own data (its first subclass marker), outside the groups 102 of reactors
+// and extension dictionaries; the groups' count when there is none.
+template <class Groups>
+size_t OwnerGroup(const Groups& groups) {
+  bool bracket = false;
+  size_t i = 0;
+  for (const auto& g : groups) {
+    if (g.code == 100) break;
+    if (g.code == 102) bracket = Trim(g.value).substr(0, 1) == "{";
+    else if (g.code == 330 && !bracket) return i;
+    ++i;
+  }
+  return groups.size();
+}
+
+// Visits the groups (each with `code` and `value`) by which a dimension, or
+// an entity of another kind from its dimension's subclass on, names the
+// block that draws it: group 2 after the subclass marker AcDbDimension (in a
+// dimension without markers, `dimension`, any group 2 before them).
+template <class Groups, class F>
+void ForEachDimensionBlock(const Groups& groups, bool dimension, F&& visit) {
+  for (const auto& g : groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+    if (dimension && g.code == 2) visit(g);
+  }
+}
+
 // A number as a group of its kind holds it (blanks around it and a "+"
 // before it allowed); false for any other text. A real must be finite; one
 // too small for a double reads as the number nearest to it (*underflow set).

@@ -107,14 +107,10 @@ void EntitiesReader::NamedPictures() {
 }
 
 void EntitiesReader::NamePicture(const std::vector<Group>& groups, bool dimension) {
-  for (const Group& g : groups) {
-    if (g.code >= 1000) break;
-    if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
-    if (dimension && g.code == 2) {
-      std::string name = m_cx.Text(g);
-      if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
-    }
-  }
+  dxf::ForEachDimensionBlock(groups, dimension, [&](const Group& g) {
+    std::string name = m_cx.Text(g);
+    if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
+  });
 }
 
 void EntitiesReader::Entities() {
@@ -1016,14 +1012,6 @@ bool IsStandardKind(std::string_view type) {
   for (const char* kind : kKinds)
     if (type == kind) return true;
   return false;
-}
-
-// A kind's name for a note: as it is when a plain word, else quoted with
-// its bytes escaped (a file may hold any).
-std::string KindForNote(std::string_view kind) {
-  bool plain = !kind.empty();
-  for (char c : kind) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
-  return plain ? std::string(kind) : dxf::Quoted(kind);
 }
 
 // What a note calls the entities of a record kept as read.

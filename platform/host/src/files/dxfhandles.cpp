@@ -259,7 +259,7 @@ void HandleMap::XDataHandles() {
       ZcDbObjectId named = ObjectOfFileHandle(handle);
       std::string now = "0";
       if (named.isNull() || Gone(named))
-        m_cx.Note("handles in extended data that name nothing the drawing holds were written as none (0)");
+        m_cx.Note(dxf::kXDataHandlesNamingNothing);
       else
         now = named.handle().ascii();
       std::free(rb->resval.rstring);
@@ -292,8 +292,7 @@ void HandleMap::KeptHandles() {
       if (g.use == KeptGroups::kMarker || dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105)
         continue;
       if (!map(values.back()))
-        m_cx.Note("handles of records, objects and entities kept as read that name nothing the drawing holds were "
-                  "written as none (0)");
+        m_cx.Note(dxf::kKeptHandlesNamingNothing);
       changed = changed || values.back() != g.value;
     }
     if (!changed) return KeptGroups();
@@ -369,12 +368,22 @@ void HandleMap::KeptHandles() {
     for (auto& [code, value] : v.groups)
       if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
     if (!found) {
-      m_cx.Note(v.name + " names nothing the drawing holds: it is left out");
+      m_cx.Note(dxf::VariableNamingNothing(v.name));
       continue;
     }
     drawing.header.push_back(std::move(v));
   }
   keptHeader.clear();
+  // Whether the file held objects of each class's kind: a class the file
+  // held with none is kept as read, one whose every object the run erased is
+  // not written again.
+  std::set<std::string, std::less<>> kinds;
+  for (ZcDbObjectId id : keptObjects) kinds.insert(ObjectAs<ZcDbKeptObject>(id)->dxfName());
+  for (ZcDbObjectId id : asReadEntities) {
+    if (auto* kept = ObjectAs<ZcDbKeptEntity>(id)) kinds.insert(kept->dxfName());
+    else if (auto* proxy = ObjectAs<ZcDbProxyEntity>(id)) kinds.insert(proxy->originalDxfName());
+  }
+  for (KeptClass& c : drawing.classes) c.objectsRead = kinds.count(c.dxfName) > 0;
   drawing.records = std::move(keptRecords);
   drawing.objects = std::move(keptObjects);
   for (ZcDbObjectId id : pictureBlocks)

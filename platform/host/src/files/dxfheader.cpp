@@ -91,10 +91,11 @@ void HeaderReader::Classes() {
     ReadContext::ClassInfo info{m_cx.Text(r, 2), m_cx.Text(r, 3), static_cast<int>(r.Int(90))};
     m_cx.classes[name] = info;
     // Every class is kept (a save writes the host's own for the custom
-    // entities it holds); what the writer does not write of itself (the
-    // instance count, whether its objects are entities) as read.
+    // entities it holds, and leaves out one whose every object the run
+    // erased); what the writer does not write of itself (the instance count,
+    // whether its objects are entities) as read.
     DrawingKept& kept = DbInternals::KeptOf(m_cx.db.get());
-    kept.classes.push_back({name, info.className, info.appName, info.proxyFlags});
+    kept.classes.push_back({name, info.className, info.appName, info.proxyFlags, false});
     if (KeptGroups groups = m_cx.Kept(r); !groups.empty()) kept.classGroups[name] = std::move(groups);
   }
   // Entities of a class read before it were kept as of a kind the host does

@@ -19,6 +19,74 @@ struct DictionaryText {
 
 }  // namespace
 
+// A dictionary holds each key once (letter case aside), as a table each
+// name: of a key held twice the first entry stays.
+std::vector<bool> ObjectsReader::KeysHeldTwice(const std::vector<std::string_view>& keys) {
+  // A key folded; a key of plain letters and digits (most) by its bytes.
+  auto plain = [](std::string_view raw) {
+    return std::all_of(raw.begin(), raw.end(), [](char c) { return c != '\\' && static_cast<unsigned char>(c) < 0x80; });
+  };
+  auto folded = [&](std::string_view raw) {
+    if (!plain(raw)) {
+      Group key;
+      key.code = 3;
+      key.value = raw;
+      return Utf8ToLower(m_cx.Text(key));
+    }
+    std::string text(raw);
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  };
+  auto hash = [&](std::string_view raw) {  // of the folded key (FNV-1a)
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
+    if (plain(raw))
+      for (char c : raw) add(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    else
+      for (char c : folded(raw)) add(c);
+    return h;
+  };
+  std::vector<bool> twice(keys.size(), false);
+  std::vector<std::pair<uint64_t, uint32_t>> entries;  // by the hash of their key, then their place
+  entries.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) entries.emplace_back(hash(keys[i]), static_cast<uint32_t>(i));
+  std::sort(entries.begin(), entries.end());
+  for (size_t a = 0, b = 0; a < entries.size(); a = b) {
+    for (b = a + 1; b < entries.size() && entries[b].first == entries[a].first;) ++b;
+    for (size_t k = a + 1; k < b; ++k)
+      for (size_t j = a; j < k && !twice[entries[k].second]; ++j)
+        twice[entries[k].second] = folded(keys[entries[j].second]) == folded(keys[entries[k].second]);
+  }
+  return twice;
+}
+
+void ObjectsReader::KeysOnce(Record& r, std::vector<std::pair<uint64_t, uint64_t>>& twice,
+                             std::unordered_map<uint64_t, std::unordered_set<uint64_t>>& staying) {
+  std::vector<std::string_view> keys;
+  std::vector<size_t> at;  // each entry's group
+  for (size_t i = 0, key = SIZE_MAX; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
+    const Group& g = r.groups[i];
+    if (g.code == 3 && !g.value.empty()) key = i;
+    else if ((g.code == 350 || g.code == 360) && key != SIZE_MAX) keys.push_back(r.groups[key].value), at.push_back(i);
+  }
+  std::vector<bool> later = KeysHeldTwice(keys);
+  if (std::find(later.begin(), later.end(), true) == later.end()) return;
+  const Group* own = r.Peek(5);
+  const uint64_t handle = own != nullptr ? static_cast<uint64_t>(own->integer) : 0;
+  for (size_t k = at.size(); k-- > 0;) {
+    const uint64_t named = static_cast<uint64_t>(r.groups[at[k]].integer);
+    if (!later[k]) {
+      staying[handle].insert(named);
+      continue;
+    }
+    m_cx.Note("a dictionary held the key " + dxf::Quoted(m_cx.Text(r.groups[at[k] - 1].code == 3 ? r.groups[at[k] - 1] : r.groups[at[k]])) +
+              " more than once: its first entry was kept, the others were left out with what they owned");
+    twice.emplace_back(handle, named);
+    bool keyed = r.groups[at[k] - 1].code == 3;
+    r.groups.erase(r.groups.begin() + static_cast<std::ptrdiff_t>(at[k] - (keyed ? 1 : 0)), r.groups.begin() + static_cast<std::ptrdiff_t>(at[k] + 1));
+  }
+}
+
 // The named objects dictionary and the dictionaries it reaches through
 // dictionaries are the drawing's dictionaries; every other object is kept as
 // read, in the file's order, an entry of those dictionaries in its place.
@@ -36,6 +104,11 @@ void ObjectsReader::Objects() {
   std::unordered_map<uint64_t, size_t> dictionaryOf;  // by handle: the first
   std::vector<ZcDbObjectId>& kept = m_handles.keptObjects;  // in the file's order
   std::vector<uint64_t> read;  // the handles of the objects read here, sorted below
+  // The later entries of a key a dictionary held twice are left out, and
+  // with them the objects they name that the dictionary owns and no entry
+  // that stays names (and what those own, which goes with its owner).
+  std::vector<std::pair<uint64_t, uint64_t>> twice;  // a dictionary's handle, what a later entry named
+  std::unordered_map<uint64_t, std::unordered_set<uint64_t>> staying;  // of those dictionaries: what stays named
   Record r;
   for (;;) {
     m_cx.Release();
@@ -67,6 +140,7 @@ void ObjectsReader::Objects() {
       m_cx.Note(KindForNote(r.type) + " objects are left out: the name of their kind holds control characters");
       continue;
     }
+    if (r.type == "ACDBDICTIONARYWDFLT") KeysOnce(r, twice, staying);
     // Owned by a dictionary once one of the drawing's holds it.
     std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(r, 5);
     m_handles.UseHandle(&r);
@@ -79,26 +153,49 @@ void ObjectsReader::Objects() {
   std::sort(read.begin(), read.end());
   // A dictionary's record read again from its text: `entry` takes each of
   // its entries (a key and the group that names the object), `rest` the
-  // other groups (their text the dictionary's).
+  // other groups (their text the dictionary's), or with no `entry`, every
+  // group but those of the entries left out.
   auto reread = [&](const DictionaryText& d, Record& rest,
                     const std::function<void(const std::string&, const Group&)>& entry) {
-    dxf::Lexer lexer(d.text, d.line);
     Group g;
-    lexer.Next(g);  // its 0 group
+    uint64_t handle = 0;
+    std::vector<std::string_view> keys;  // of each entry
+    dxf::Lexer scan(d.text, d.line);
+    scan.Next(g);  // its 0 group
+    for (std::string_view key; scan.Next(g) && g.code != 0;) {
+      if (g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
+      if (g.code >= 1000) continue;
+      if (g.code == 3) key = g.value;
+      else if ((g.code == 350 || g.code == 360) && !key.empty()) keys.push_back(key);
+    }
+    std::vector<bool> later = KeysHeldTwice(keys);
+    const bool any = std::find(later.begin(), later.end(), true) != later.end();
+    dxf::Lexer lexer(d.text, d.line);
+    lexer.Next(g);
     rest.type = "DICTIONARY";
     rest.line = d.line;
     rest.groups.clear();
     rest.bits.clear();
     std::string key;
+    size_t at = 0;  // the entry's place
     while (lexer.Next(g) && g.code != 0) {
-      if (entry && g.code < 1000) {
+      if (g.code < 1000) {
         if (g.code == 3) {
           key = m_cx.Text(g);
-          continue;
-        }
-        if ((g.code == 350 || g.code == 360) && !key.empty()) {
-          entry(key, g);
-          continue;
+          if (entry) continue;
+        } else if ((g.code == 350 || g.code == 360) && !key.empty()) {
+          if (later[at++]) {
+            m_cx.Note("a dictionary held the key " + dxf::Quoted(key) +
+                      " more than once: its first entry was kept, the others were left out with what they owned");
+            twice.emplace_back(handle, static_cast<uint64_t>(g.integer));
+            if (!entry && !rest.groups.empty() && rest.groups.back().code == 3) rest.groups.pop_back();
+            continue;
+          }
+          if (any) staying[handle].insert(static_cast<uint64_t>(g.integer));
+          if (entry) {
+            entry(key, g);
+            continue;
+          }
         }
       }
       rest.groups.push_back(g);
@@ -184,6 +281,41 @@ void ObjectsReader::Objects() {
     if (!d.placed) keepDictionary(d, nullptr, std::string());
   // (The drawing's dictionaries held their places.)
   kept.erase(std::remove(kept.begin(), kept.end(), ZcDbObjectId()), kept.end());
+  if (twice.empty()) return;
+  auto ownerOf = [&](const ZcDbKeptObject* object) {  // its owner's handle in the file
+    uint64_t owner = 0;
+    size_t ownerAt = dxf::OwnerGroup(object->groups());
+    for (const KeptGroups::Group& g : object->groups())
+      if (ownerAt-- == 0) dxf::ReadHandle(Trim(g.value), owner);
+    return owner;
+  };
+  std::vector<ZcDbObject*> gone;
+  for (const auto& [dictionary, named] : twice) {
+    if (staying[dictionary].count(named)) continue;
+    ZcDbObject* object = DbInternals::ObjectOf(m_handles.ObjectOfFileHandle(named));
+    if (object == nullptr) continue;
+    // Owned by the dictionary: as its groups say, or as the drawing's
+    // dictionaries are.
+    auto* keptObject = ZcDbKeptObject::cast(object);
+    if (keptObject != nullptr ? ownerOf(keptObject) == dictionary
+                              : object->ownerId() == m_handles.ObjectOfFileHandle(dictionary))
+      gone.push_back(object);
+  }
+  if (gone.empty()) return;
+  // What those own goes with them (the handles naming its owner are written
+  // anew before a save could tell).
+  std::unordered_map<const ZcDbObject*, std::vector<ZcDbObject*>> owned;
+  for (ZcDbObjectId id : kept)
+    if (auto* object = ObjectAs<ZcDbKeptObject>(id))
+      owned[DbInternals::ObjectOf(m_handles.ObjectOfFileHandle(ownerOf(object)))].push_back(object);
+  while (!gone.empty()) {
+    ZcDbObject* object = gone.back();
+    gone.pop_back();
+    if (object->isErased()) continue;
+    DbInternals::SetErased(object, true);
+    auto children = owned.find(object);
+    if (children != owned.end()) gone.insert(gone.end(), children->second.begin(), children->second.end());
+  }
 }
 
 }  // namespace dxfread

@@ -52,18 +52,11 @@ using dxf::Trim;
 
 using dxf::kLastKeptHandle;
 
-// An anonymous block that draws a dimension ("*D12"): the host's dimensions
-// draw themselves, so these are not kept.
-inline bool IsDimensionPicture(std::string_view name) {
-  if (name.size() < 3 || name[0] != '*' || (name[1] != 'D' && name[1] != 'd')) return false;
-  for (char c : name.substr(2))
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+using dxf::IsDimensionPicture;
 
-// Whether a kind's name can be written again as read; a kind's name for a note.
+// Whether a kind's name can be written again as read.
 bool WritableKind(std::string_view kind);
-std::string KindForNote(std::string_view kind);
+using dxf::KindForNote;
 
 // The sections in the order in which each uses what those before it define.
 const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
@@ -528,6 +521,9 @@ class TablesReader {
   // A record that something names: the table's, or a new one made for it.
   template <class T>
   ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr);
+  // Whether a record of a table kept as read has the name of one before it
+  // (noted: it is left out).
+  bool HeldTwice(const Record& r);
   // A table record or a table's head kept as read, with the handle of
   // group `handleCode`.
   void KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept);
@@ -535,6 +531,7 @@ class TablesReader {
   ReadContext& m_cx;
   HandleMap& m_handles;
   std::set<std::string> m_keptHeads;  // the tables whose head is kept
+  std::unordered_set<std::string> m_keptNames;  // of the records kept as read: the table, a line's end, the folded name
   std::unordered_set<std::string> m_madeApps;  // made for extended data before the APPID table (folded)
   std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
   // Each layer's linetype as the file names it: its line and place among the layer's groups.
@@ -647,6 +644,17 @@ class ObjectsReader {
   void Objects();
 
  private:
+  // Leaves out (`done`) the later entries of a key a dictionary holds twice
+  // and the objects they own.
+  // Of a dictionary's keys (as the file holds them), in order, those that a
+  // key before holds (letter case aside).
+  std::vector<bool> KeysHeldTwice(const std::vector<std::string_view>& keys);
+  // Leaves out the later entries of a key held twice in a dictionary kept
+  // as read (`twice` takes its handle and what each named; `staying` what
+  // the entries that stay name).
+  void KeysOnce(Record& r, std::vector<std::pair<uint64_t, uint64_t>>& twice,
+                std::unordered_map<uint64_t, std::unordered_set<uint64_t>>& staying);
+
   ReadContext& m_cx;
   HandleMap& m_handles;
   TablesReader& m_tables;

@@ -94,6 +94,7 @@ void TablesReader::Tables() {
         // Their values are kept as the file held them, not read (some
         // programs put names where handles belong).
         m_cx.SkipRecordBody(&r);
+        if (HeldTwice(r)) continue;
         int handleCode = type == "DIMSTYLE" && r.Peek(105) != nullptr ? 105 : 5;
         KeepRecord(r, handleCode, KeptObject(r, handleCode, true));
         continue;
@@ -119,6 +120,19 @@ void TablesReader::Tables() {
       }
     }
   }
+}
+
+// A table kept as read holds each name once (letter case aside), as those
+// the host models do; but a viewport's: the viewports of one configuration
+// ("*Active") share its name.
+bool TablesReader::HeldTwice(const Record& r) {
+  const Group* name = r.Peek(2);
+  if (r.type == "VPORT" || name == nullptr) return false;
+  std::string text = m_cx.Text(*name);
+  if (m_keptNames.insert(std::string(r.type) + '\n' + Utf8ToLower(text)).second) return false;
+  m_cx.Note(std::string(r.type) + " " + dxf::Quoted(text) +
+            " was left out: the table holds a record of its name (letter case aside) before it");
+  return true;
 }
 
 std::unique_ptr<ZcDbKeptObject> TablesReader::KeptObject(const Record& r, int handleCode, bool unread) {

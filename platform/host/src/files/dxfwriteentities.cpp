@@ -12,7 +12,7 @@ void Writer::Blocks() {
   Raw(0, "SECTION");
   Raw(2, "BLOCKS");
   for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
-    if (r->isErased() || m_unwritten.count(r)) continue;
+    if (!Holds(r)) continue;
     auto* block = static_cast<ZcDbBlockTableRecord*>(r);
     HostRead access(block);
     uint64_t handle = block->objectHandle().value();
@@ -96,36 +96,11 @@ std::unique_ptr<ZcDbDimension, void (*)(ZcDbDimension*)> DimensionAsRead(const Z
 }
 
 void Writer::Pictures() {
-  // The pictures read with the dimensions that name them: a dimension the
-  // host models names its own while the run did not change it; a picture no
-  // entity names any more is not written.
-  std::unordered_set<const ZcDbObject*> named;
-  const bool pictures = !DbInternals::KeptOf(m_db).pictures.empty();  // (most drawings hold none)
-  auto names = [&](const KeptGroups& groups, bool dimension) {
-    for (const KeptGroups::Group& g : groups) {
-      if (g.use == KeptGroups::kMarker) dimension = Trim(g.value) == "AcDbDimension";
-      if (dimension && g.code == 2)
-        named.insert(DbInternals::ObjectOf(RecordId(BlockTableOf(m_db), std::string(g.value).c_str())));
-    }
-  };
-  if (pictures) ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
-    HostRead access(e);
-    if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn()) {
-      ZcDbObjectId picture = e->isModified() ? ZcDbObjectId() : KeptDimensionPicture(e);
-      if (!picture.isNull()) m_keptPictureOf[e] = RecordName(picture), named.insert(DbInternals::ObjectOf(picture));
-      else if (!KeptDimensionPicture(e).isNull())
-        Note("dimensions the run changed are saved with a picture the host draws anew in its own style");
-    } else if (auto* ref = ZcDbBlockReference::cast(e)) {
-      named.insert(DbInternals::ObjectOf(ref->blockTableRecord()));
-    } else if (auto* kept = ZcDbKeptEntity::cast(e)) {
-      names(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
-    } else if (auto* proxy = ZcDbProxyEntity::cast(e)) {
-      names(proxy->groups(), false);
-    }
-  });
-  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).pictures)
-    if (const ZcDbObject* picture = DbInternals::ObjectOf(id); picture != nullptr && !named.count(picture))
-      m_unwritten.insert(picture);
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  for (const auto& [list, handles] : {std::pair(&kept.records, &m_keptRecords), std::pair(&kept.objects, &m_keptObjects)}) {
+    for (ZcDbObjectId id : *list) handles->push_back(id.handle().value());
+    std::sort(handles->begin(), handles->end());
+  }
   // The last handle of an object the file holds, in the walk that finds the dimensions.
   uint64_t last = 0;
   std::vector<const ZcDbEntity*> dimensions;
@@ -136,24 +111,24 @@ void Writer::Pictures() {
        });
   m_next = last + 1;
   // The records and objects kept as read keep their handles wherever they
-  // lie: they are passed over, so that a drawing opened from the file gives
-  // the others the same handles again.
-  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  // lie: those the file holds are passed over, so that a drawing opened from
+  // the file gives the others the same handles again.
   for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
-    for (ZcDbObjectId id : *list) m_keptHandles.push_back(id.handle().value());
+    for (ZcDbObjectId id : *list)
+      if (Holds(DbInternals::ObjectOf(id))) m_kept.push_back(id.handle().value());
   // So are those of the BLOCK and ENDBLK of the blocks written, while no
   // object took them meanwhile.
   for (const auto& [slot, ends] : kept.blocks) {
-    if (slot->object == nullptr || slot->object->isErased() || m_unwritten.count(slot->object)) continue;
+    if (slot->object == nullptr || !Holds(slot->object)) continue;
     std::pair<uint64_t, uint64_t>& handles = m_blockHandles[slot->object];
     for (auto [from, to] : {std::pair{ends.beginHandle, &handles.first}, std::pair{ends.endHandle, &handles.second}}) {
       ZcDbObjectId id;
       if (from == 0 || m_db->getZcDbObjectId(id, false, ZcDbHandle(from)) == Zcad::eOk) continue;
       *to = from;
-      m_keptHandles.push_back(from);
+      m_kept.push_back(from);
     }
   }
-  std::sort(m_keptHandles.begin(), m_keptHandles.end());
+  std::sort(m_kept.begin(), m_kept.end());
   // A drawing whose handles reach far up may run past those a file keeps:
   // then the free handles below them are given out.
   if (last > dxf::kLastKeptHandle / 2) {
@@ -406,8 +381,8 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     if (def->verticalMode() != ZcDb::kTextBase) Int(74, def->verticalMode());
   } else if (cls == ZcDbBlockReference::desc() || cls == ZcDbTable::desc() || cls == ZcDbMInsertBlock::desc()) {
     auto* ref = static_cast<const ZcDbBlockReference*>(e);
+    if (BlockGone(ref)) return;
     std::string block = RecordName(ref->blockTableRecord());
-    if (block.empty() || ref->blockTableRecord().isErased()) return;  // it shows nothing and could not be read back
     std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
     it->start();
     bool attributes = !it->done();
@@ -601,7 +576,7 @@ void Writer::DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const st
       case DxfValueKind::kInt64:
       case DxfValueKind::kBool: Int(g.code, g.integer); break;
       case DxfValueKind::kString: Str(g.code, g.text); break;
-      case DxfValueKind::kHandle:
+      case DxfValueKind::kHandle: Raw(g.code, HeldOrNone(g.text)); break;
       case DxfValueKind::kBinary: Raw(g.code, g.text); break;
       case DxfValueKind::kUnknown: continue;
     }
@@ -678,10 +653,10 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
         for (size_t at = 0; at < item.text.size(); at += 127)
           Binary(310, std::string_view(item.text).substr(at, 127));
         break;
-      case FilerItemType::kHardOwnershipId: Hex(360, item.handle.value()); break;
-      case FilerItemType::kSoftOwnershipId: Hex(350, item.handle.value()); break;
-      case FilerItemType::kHardPointerId: Hex(340, item.handle.value()); break;
-      case FilerItemType::kSoftPointerId: Hex(330, item.handle.value()); break;
+      case FilerItemType::kHardOwnershipId: Hex(360, HeldOrNone(item.handle)); break;
+      case FilerItemType::kSoftOwnershipId: Hex(350, HeldOrNone(item.handle)); break;
+      case FilerItemType::kHardPointerId: Hex(340, HeldOrNone(item.handle)); break;
+      case FilerItemType::kSoftPointerId: Hex(330, HeldOrNone(item.handle)); break;
     }
   }
 }

@@ -58,11 +58,17 @@ void Writer::Header() {
   };
   for (const KeptVariable& v : DbInternals::KeptOf(m_db).header) {
     asRead = &v;
-    size_t from = 0;
-    if (own(v.name))
-      from = 1;
-    else
-      Str(9, v.name);
+    // The drawing's own value stands for the first group of a variable it
+    // models; the rest are written as read while all they name is held.
+    bool modelledHere = own(v.name);
+    size_t from = modelledHere ? 1 : 0;
+    if (!std::all_of(v.groups.begin() + std::min(from, v.groups.size()), v.groups.end(), [&](const auto& g) {
+          return dxf::KindOf(g.first) != dxf::Kind::kHandle || NamesHeld(g.second);
+        })) {
+      Note(dxf::VariableNamingNothing(v.name));
+      continue;
+    }
+    if (!modelledHere) Str(9, v.name);
     for (size_t i = from; i < v.groups.size(); ++i) GroupAsRead(v.groups[i].first, v.groups[i].second);
   }
   asRead = nullptr;
@@ -76,7 +82,11 @@ void Writer::Classes() {
     int proxyFlags;
   };
   std::map<std::string, Info> classes;  // by DXF name
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+  std::set<std::string, std::less<>> held;  // the kinds kept as read that the file holds
+  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).objects)
+    if (auto* object = ObjectAs<ZcDbKeptObject>(id); Holds(object)) held.insert(object->dxfName());
+  ForEachEntity([&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (auto* entity = ZcDbKeptEntity::cast(e)) held.insert(entity->dxfName());
     if (auto* proxy = ZcDbProxyEntity::cast(e)) {
       HostRead access(proxy);
       classes.emplace(proxy->originalDxfName(),
@@ -88,7 +98,7 @@ void Writer::Classes() {
     }
   });
   for (const KeptClass& c : DbInternals::KeptOf(m_db).classes)
-    classes.emplace(c.dxfName, Info{c.className, c.appName, c.proxyFlags});
+    if (!c.objectsRead || held.count(c.dxfName)) classes.emplace(c.dxfName, Info{c.className, c.appName, c.proxyFlags});
   Raw(0, "SECTION");
   Raw(2, "CLASSES");
   const std::map<std::string, KeptGroups>& kept = DbInternals::KeptOf(m_db).classGroups;

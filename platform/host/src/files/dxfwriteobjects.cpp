@@ -20,7 +20,11 @@ void Writer::Objects() {
   Dictionary(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()), 0);
   for (ZcDbObjectId id : DbInternals::KeptOf(m_db).objects) {
     auto* kept = ObjectAs<ZcDbKeptObject>(id);
-    if (kept != nullptr && !kept->isErased()) KeptObject(kept, 5), Flush();
+    if (kept == nullptr || kept->isErased()) continue;
+    if (Holds(kept))
+      KeptObject(kept, 5), Flush();
+    else  // what owned it was erased: it goes with its owner
+      Note(dxf::KindForNote(kept->dxfName()) + " objects whose owner the drawing no longer holds were left out");
   }
   Raw(0, "ENDSEC");
 }
@@ -43,7 +47,7 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   Default(281, "1");
   DbInternals::ForEachEntry(dictionary, [&](const std::string& key, const ZcDbObject* entry) {
     auto* child = ZcDbDictionary::cast(entry);
-    if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || entry->isErased()) return;
+    if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || !Holds(entry)) return;
     Str(3, key);
     Hex(hard ? 360 : 350, entry->objectHandle().value());
     if (child != nullptr) children.push_back(child);

@@ -14,6 +14,7 @@ namespace dxfwrite {
 
 bool Writer::Write() {
   m_out.reserve(TextOutput::kTextPiece + 65536);
+  UnnamedPictures();
   Pictures();
   Header();
   Classes();
@@ -39,7 +40,7 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
     holds(table);
     for (ZcDbSymbolTableRecord* r : table->records())
-      if (!r->isErased() && !m_unwritten.count(r)) holds(r);
+      if (Holds(r)) holds(r);
   }
   std::function<void(const ZcDbDictionary*)> dictionaries = [&](const ZcDbDictionary* dictionary) {
     holds(dictionary);
@@ -49,8 +50,8 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
     });
   };
   dictionaries(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()));
-  ForEachEntity(m_db, [&](ZcDbBlockTableRecord* block, ZcDbEntity* e) {
-    if (m_unwritten.count(block)) return;
+  ForEachEntity([&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
+    if (auto* ref = ZcDbBlockReference::cast(e); ref != nullptr && BlockGone(ref)) return;
     holds(e);
     std::unique_ptr<ZcDbObjectIterator> owned;
     if (auto* pline = ZcDb2dPolyline::cast(e)) owned.reset(pline->vertexIterator());
@@ -63,10 +64,10 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
 }
 
 uint64_t Writer::NewHandle() {
-  while (m_next <= dxf::kLastKeptHandle && std::binary_search(m_keptHandles.begin(), m_keptHandles.end(), m_next)) ++m_next;
+  while (m_next <= dxf::kLastKeptHandle && std::binary_search(m_kept.begin(), m_kept.end(), m_next)) ++m_next;
   if (m_next <= dxf::kLastKeptHandle) return m_next++;
   while (std::binary_search(m_held.begin(), m_held.end(), m_low) ||
-         std::binary_search(m_keptHandles.begin(), m_keptHandles.end(), m_low))
+         std::binary_search(m_kept.begin(), m_kept.end(), m_low))
     ++m_low;
   return m_low++;
 }
@@ -91,7 +92,7 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   m_keptIndex.clear();
   for (const KeptGroups::Group& g : *groups) {
     uint32_t at = static_cast<uint32_t>(m_keptAt.size());
-    m_keptAt.push_back({g, false});
+    m_keptAt.push_back({g, false, kWritten});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
     switch (g.use) {
       case KeptGroups::kAsRead:
@@ -103,6 +104,10 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   }
   std::sort(m_keptIndex.begin(), m_keptIndex.end());
   m_keptNext.assign(m_keptIndex.size(), 0);
+  std::string_view kind = groups->kind();
+  if (auto* entity = ZcDbKeptEntity::cast(object)) kind = entity->dxfName();
+  else if (auto* proxy = ZcDbProxyEntity::cast(object)) kind = proxy->originalDxfName();
+  KeptReferences(kind);
 }
 
 size_t Writer::NextKept(uint32_t key) {
@@ -155,7 +160,7 @@ bool Writer::Own(int code, std::string_view text) {
   KeptAt& k = m_keptAt[at];
   k.done = true;
   if (k.group.use == KeptGroups::kRestates) {
-    if (m_keptChanged || !SaysTheSame(code, k.group.value, text)) return false;
+    if (m_keptChanged || k.as != kWritten || !SaysTheSame(code, k.group.value, text)) return false;
     m_writingKept = true;
     GroupAsRead(code, k.group.value);
     m_writingKept = false;
@@ -228,6 +233,7 @@ void Writer::EndKept() {
 
 void Writer::WriteKept(size_t at) {
   const KeptGroups::Group& g = m_keptAt[at].group;
+  if (m_keptAt[at].as == kLeftOut) return;
   // What says again what the writer wrote of itself elsewhere in the record
   // would say it twice.
   if (g.use == KeptGroups::kRestates && g.code >= 0 && g.code < kOwnCodes && m_ownCodes[g.code]) return;
@@ -237,7 +243,7 @@ void Writer::WriteKept(size_t at) {
     return;
   }
   m_writingKept = true;
-  GroupAsRead(g.code, g.value);
+  GroupAsRead(g.code, m_keptAt[at].as == kAsNone ? std::string_view("0") : g.value);
   m_writingKept = false;
 }
 
@@ -281,8 +287,15 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
     }
     dstyle = acad && rb->restype == 1000 && CString(rb->resval.rstring).CompareNoCase("DSTYLE") == 0;
     switch (zcutResbufKind(rb->restype)) {
-      case ZcRbKind::kString:
-      case ZcRbKind::kHandle: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
+      case ZcRbKind::kString: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
+      case ZcRbKind::kHandle:
+        if (NamesHeld(rb->resval.rstring ? rb->resval.rstring : "")) {
+          Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");
+        } else {
+          Note(dxf::kXDataHandlesNamingNothing);
+          Raw(rb->restype, "0");
+        }
+        break;
       case ZcRbKind::kReal: Real(rb->restype, rb->resval.rreal); break;
       case ZcRbKind::kPoint:
         Point(rb->restype, ZcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));

@@ -93,9 +93,17 @@ struct SaveError {
 };
 
 
+// A block reference whose block is gone shows nothing and could not be read
+// back: the save leaves it out.
+inline bool BlockGone(const ZcDbBlockReference* ref) {
+  return RecordName(ref->blockTableRecord()).empty() || ref->blockTableRecord().isErased();
+}
+
 class Writer {
  public:
-  Writer(ZcDbDatabase* db, TextOutput& output, std::vector<std::string>* notes = nullptr)
+  // `notes` (optional) takes what the save left out or wrote otherwise than
+  // the drawing holds it, each once.
+  Writer(ZcDbDatabase* db, TextOutput& output, std::vector<std::string>* notes)
       : m_db(db), m_output(output), m_notes(notes), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
   // False when the output could not be written.
   bool Write();
@@ -299,6 +307,32 @@ class Writer {
   void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);
   void Kept(const ZcDbKeptEntity* kept, uint64_t owner, bool paper);
+  // What the save holds, and the references it writes (dxfwritereferences.cpp).
+  // An object is held when the save writes it: it is not erased and what
+  // owns it is held, up to the tables, the named objects dictionary, and the
+  // records and objects kept as read (one of those is owned by what its
+  // group 330 names, when that is an object of the drawing).
+  bool Holds(const ZcDbObject* object);
+  // The dimension pictures of the drawing (blocks "*D" and digits) that
+  // nothing the file holds names (a dimension the run did not change, with
+  // the picture read with it; a dimension or a proxy kept as read; a block
+  // reference): the file does not hold them, as a drawing opened from it
+  // would not.
+  void UnnamedPictures();
+  template <class F>
+  void ForEachEntity(F&& visit);
+  // Whether the text of a handle group names what the save holds, or
+  // nothing: none (0), or a text that is no handle.
+  bool NamesHeld(std::string_view handle);
+  // Of the kept groups of a record of the kind `kind`, a handle naming what
+  // the save does not hold is left out where it is an entry of a list (of a
+  // reactor or extension dictionary group 102, a dictionary, a group, a draw
+  // order, ...), else written as none (0).
+  void KeptReferences(std::string_view kind);
+  // An id a custom entity files, as a handle or its text: none (0) for one
+  // that names what the save does not hold.
+  uint64_t HeldOrNone(ZcDbHandle handle);
+  std::string_view HeldOrNone(std::string_view handle);
   // `entityEnd` runs where the common entity groups end (before the class's own).
   void DxfGroups(const std::vector<DxfGroup>& groups, bool paper, const std::function<void()>& entityEnd);
   // Proxy graphics: the byte count and the bytes in pieces.
@@ -319,10 +353,16 @@ class Writer {
 
   ZcDbDatabase* m_db;
   TextOutput& m_output;
+  // Whether the save holds a dictionary or an object kept as read that its
+  // groups say what owns: known, or waiting on its owner's answer.
+  enum HeldState : char { kWaiting, kHeld, kNotHeld };
+  std::unordered_map<const ZcDbObject*, HeldState> m_holds;
+  std::unordered_set<const ZcDbObject*> m_unnamedPictures;
   uint64_t m_next = 1;
   uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
   std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order
-  std::vector<uint64_t> m_keptHandles;  // the handles of the records and objects kept as read, in order
+  std::vector<uint64_t> m_kept;   // the handles of the records and objects kept as read that the file holds, in order
+  std::vector<uint64_t> m_keptRecords, m_keptObjects;  // of every record (and head of a table) and object kept, in order
   std::string m_out;
   size_t m_written = 0;       // bytes handed on
   size_t m_seedAt = 0;        // where the handle seed's digits are
@@ -335,9 +375,11 @@ class Writer {
   // The kept groups of the record being written, each written yet or not;
   // the place being written; whether the record's groups have places
   // (subclass markers) and whether the run changed the record.
+  enum KeptAs : uint8_t { kWritten, kLeftOut, kAsNone };
   struct KeptAt {
     KeptGroups::Group group;
     bool done;
+    KeptAs as;  // what KeptReferences made of it
   };
   std::vector<KeptAt> m_keptAt;
   // The kept groups by what finds them, and at the first of each key, how
@@ -351,7 +393,6 @@ class Writer {
   std::vector<Picture> m_pictures;
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
-  std::unordered_set<const ZcDbObject*> m_unwritten;  // pictures read with dimensions that no entity names now
   std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read
   std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
   // The graphics the save writes (dimension pictures, proxy graphics) are one
@@ -360,11 +401,11 @@ class Writer {
   DrawBudget m_graphicsBudget;
 };
 
-// Every live entity of every live block record, in order.
+// Every live entity of every block record the file holds, in order.
 template <class F>
-void ForEachEntity(ZcDbDatabase* db, F&& visit) {
-  for (ZcDbSymbolTableRecord* r : BlockTableOf(db)->records()) {
-    if (r->isErased()) continue;
+void Writer::ForEachEntity(F&& visit) {
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
+    if (!Holds(r)) continue;
     for (ZcDbEntity* e : static_cast<ZcDbBlockTableRecord*>(r)->entities())
       if (!e->isErased()) visit(static_cast<ZcDbBlockTableRecord*>(r), e);
   }

@@ -31,7 +31,7 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
   auto* table = ObjectAs<Table>(tableId);
   std::vector<Record*> live;
   for (ZcDbSymbolTableRecord* r : table->records())
-    if (!r->isErased() && !m_unwritten.count(r)) live.push_back(static_cast<Record*>(r));
+    if (Holds(r)) live.push_back(static_cast<Record*>(r));
   uint64_t handle = tableId.handle().value();
   TableStart(name, DbInternals::KeptGroupsOf(table), handle, static_cast<int>(live.size()) + extra);
   for (Record* r : live) {
@@ -144,7 +144,7 @@ void Writer::KeptTable(const char* name, const std::function<bool(const std::vec
   std::vector<const ZcDbKeptObject*> records;
   for (ZcDbObjectId id : DbInternals::KeptOf(m_db).records) {
     auto* kept = ObjectAs<ZcDbKeptObject>(id);
-    if (kept == nullptr || kept->isErased()) continue;
+    if (!Holds(kept)) continue;
     std::string_view type = kept->dxfName();
     if (type == name) {
       records.push_back(kept);

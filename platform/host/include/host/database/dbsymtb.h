@@ -36,6 +36,7 @@ class KVX_PLATFORM_API ZcDbSymbolTable : public ZcDbObject {
  protected:
   virtual const ZcRxClass* recordClass() const = 0;
   void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
+  Zcad::ErrorStatus subErase(bool erasing) override;
 
  private:
   friend class ZcDbSymbolTableRecord;
@@ -63,6 +64,7 @@ class KVX_PLATFORM_API ZcDbSymbolTableRecord : public ZcDbObject {
 
  protected:
   ZcDbSymbolTableRecord() = default;
+  Zcad::ErrorStatus subErase(bool erasing) override;
 
  private:
   // Takes a new name and tells the table that holds the record.
@@ -280,6 +282,9 @@ class KVX_PLATFORM_API ZcDbTextStyleTable : public ZcDbSymbolTable {
 
 class KVX_PLATFORM_API ZcDbRegAppTableRecord : public ZcDbSymbolTableRecord {
   ZCRX_DECLARE_MEMBERS(ZcDbRegAppTableRecord);
+
+ protected:
+  Zcad::ErrorStatus subErase(bool erasing) override;
 };
 
 class KVX_PLATFORM_API ZcDbRegAppTable : public ZcDbSymbolTable {
@@ -318,6 +323,7 @@ class KVX_PLATFORM_API ZcDbDictionary : public ZcDbObject {
 
  protected:
   void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
+  Zcad::ErrorStatus subErase(bool erasing) override;
 
  private:
   friend struct kvx::host::DbInternals;

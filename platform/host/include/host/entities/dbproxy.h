@@ -108,6 +108,9 @@ class KVX_PLATFORM_API ZcDbKeptObject : public ZcDbObject {
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
+ protected:
+  Zcad::ErrorStatus subErase(bool erasing) override;
+
  private:
   kvx::host::KeptGroups m_groups;
 };

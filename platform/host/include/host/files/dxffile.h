@@ -44,9 +44,12 @@ KVX_PLATFORM_API Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique
                                                   DxfReadReport& report);
 
 // Writes a drawing as DXF text. Fails (eFilerError) when an entity cannot
-// file its fields; `error` then names it. `notes` names, each kind once,
-// what the file held that the save left out (a group kept as read where
-// the host now writes its own value).
+// file its fields; `error` then names it. The file names only what it
+// holds: a reference to what the drawing no longer holds (an object erased
+// since the drawing opened, or one that stood in what was erased) is left
+// out or written as none (0). `notes` (optional) names, each kind once, what
+// the save left out: such references, and groups kept as read where the host
+// now writes its own value.
 KVX_PLATFORM_API Zcad::ErrorStatus WriteDxf(ZcDbDatabase* database, std::string& text, std::string* error = nullptr,
                                            std::vector<std::string>* notes = nullptr);
 // Saves a drawing to a file; the file is replaced only once the whole

@@ -1,0 +1,92 @@
+// What the drawing still names: a record (a layer, a linetype, a text style,
+// a block, an application, a record kept as read) that what a save writes
+// stands on may not be erased, for the file would then name what it does
+// not hold: an entity on a layer, a text in a style, extended data of an
+// application, a dimension style with its text style and arrows, a layout
+// with its block. Other references to what an edit erased (an xrecord's, a
+// group's) the save forgets.
+#include "files/dxfcodec.h"
+#include "host/entities/dbproxy.h"
+#include "internal.h"
+
+namespace kvx {
+namespace host {
+
+namespace {
+
+// Whether a group kept as read names the object of a handle.
+bool Names(int code, std::string_view value, uint64_t handle) {
+  uint64_t named = 0;
+  return dxf::KindOf(code) == dxf::Kind::kHandle && code != 5 && code != 105 &&
+         dxf::ReadHandle(dxf::Trim(value), named) && named == handle;
+}
+
+// Visits what a save of the drawing writes (and the entities of blocks
+// other than `skipped`): the tables' records, the entities of the blocks
+// with what they own, the dictionaries, the records and objects kept as
+// read, none erased; stops at the first `visit` that answers true.
+bool AnyHeld(ZcDbDatabase* db, const ZcDbObject* skipped, const std::function<bool(const ZcDbObject*)>& visit) {
+  std::function<bool(const ZcDbObject*)> owned = [&](const ZcDbObject* o) {
+    if (o->isErased()) return false;
+    HostRead access(o);
+    if (visit(o)) return true;
+    bool found = false;
+    DbInternals::ForEachOwned(o, [&](ZcDbObject* child) { found = found || owned(child); });
+    return found;
+  };
+  for (ZcDbObjectId tableId :
+       {db->blockTableId(), db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(), db->regAppTableId()})
+    for (ZcDbSymbolTableRecord* record : ObjectAs<ZcDbSymbolTable>(tableId)->records()) {
+      if (record->isErased()) continue;
+      {
+        HostRead access(record);
+        if (visit(record)) return true;
+      }
+      if (auto* block = ZcDbBlockTableRecord::cast(record); block != nullptr && block != skipped)
+        for (ZcDbEntity* e : block->entities())
+          if (owned(e)) return true;
+    }
+  std::function<bool(const ZcDbDictionary*)> dictionaries = [&](const ZcDbDictionary* dictionary) {
+    if (dictionary == nullptr || dictionary->isErased()) return false;
+    HostRead access(dictionary);
+    if (visit(dictionary)) return true;
+    for (const auto& entry : dictionary->entries())
+      if (dictionaries(ObjectAs<ZcDbDictionary>(entry.second))) return true;
+    return false;
+  };
+  if (dictionaries(ObjectAs<ZcDbDictionary>(db->namedObjectsDictionaryId()))) return true;
+  const DrawingKept& kept = DbInternals::KeptOf(db);
+  for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
+    for (ZcDbObjectId id : *list) {
+      const ZcDbObject* o = DbInternals::ObjectOf(id);
+      if (o == nullptr || o->isErased()) continue;
+      HostRead access(o);
+      if (visit(o)) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName) {
+  ZcDbDatabase* db = record->database();
+  if (db == nullptr) return false;
+  // By handle: a record kept as read (a dimension style's text style and
+  // arrows), a layout (its block).
+  const uint64_t handle = record->objectHandle().value();
+  const DrawingKept& kept = DbInternals::KeptOf(db);
+  for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
+    for (ZcDbObjectId id : *list) {
+      auto* o = ObjectAs<ZcDbKeptObject>(id);
+      if (o == nullptr || o == record || o->isErased() || (list == &kept.objects && std::string_view(o->dxfName()) != "LAYOUT"))
+        continue;
+      const KeptGroups& groups = o->groups();
+      size_t i = 0, owner = dxf::OwnerGroup(groups);
+      for (const KeptGroups::Group& g : groups)
+        if (i++ != owner && g.use != KeptGroups::kMarker && Names(g.code, g.value, handle)) return true;
+    }
+  return byName && AnyHeld(db, ZcDbBlockTableRecord::cast(record), [&](const ZcDbObject* o) { return o != record && byName(o); });
+}
+
+}  // namespace host
+}  // namespace kvx
