@@ -51,16 +51,7 @@ def run_host(host, root, source, target):
 
 # ---------------------------------------------------------------- a small DXF reader
 
-def groups(path):
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\n")
-    pairs = []
-    for i in range(0, len(lines) - 1, 2):
-        code = lines[i].strip()
-        if not code.lstrip(b"-").isdigit():
-            break
-        pairs.append((int(code), lines[i + 1].rstrip(b"\r")))
-    return pairs
+groups = dxf_records.read_pairs
 
 
 def decoder(pairs):

@@ -14,22 +14,17 @@
 #include <gtest/gtest.h>
 
 #include "host/database/keptgroups.h"
+#include "drawing_text.h"
 #include "host/host.h"
 #include "sample_drawing.h"
 
 namespace {
 
 using kvx::host::DxfReadReport;
+using kvx::host::testing::Fixture;
+using kvx::host::testing::SourceDir;
+using kvx::host::testing::Save;
 using kvx::host::KeptGroups;
-
-std::string SourceDir() { return std::getenv("KVX_SOURCE_DIR") ? std::getenv("KVX_SOURCE_DIR") : "."; }
-
-std::string Fixture(const char* name) {
-  std::ifstream in(SourceDir() + "/platform/host/tests/fixtures/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport* report = nullptr) {
   DxfReadReport own;
@@ -37,12 +32,6 @@ std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport* repor
   std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, r);
   EXPECT_NE(db, nullptr) << r.error;
   return db;
-}
-
-std::string Save(ZcDbDatabase& db, std::vector<std::string>* notes = nullptr) {
-  std::string text, error;
-  EXPECT_EQ(kvx::host::WriteDxf(&db, text, &error, notes), Zcad::eOk) << error;
-  return text;
 }
 
 // The save of a drawing opened from `text`, which saves the same again.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing_text.h"
 #include "host/host.h"
 #include "host_fixture.h"
 #include "saved_references.h"
@@ -22,27 +23,15 @@
 namespace {
 
 using kvx::host::DxfReadReport;
+using kvx::host::testing::Fixture;
+using kvx::host::testing::SourceDir;
+using kvx::host::testing::Save;
 using kvx::host::testing::DanglingReferences;
-
-std::string SourceDir() { return std::getenv("KVX_SOURCE_DIR") ? std::getenv("KVX_SOURCE_DIR") : "."; }
-
-std::string Fixture(const char* name) {
-  std::ifstream in(SourceDir() + "/platform/host/tests/fixtures/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport& report) {
   std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
   EXPECT_NE(db, nullptr) << report.error;
   return db;
-}
-
-std::string Save(ZcDbDatabase& db, std::vector<std::string>* notes = nullptr) {
-  std::string text, error;
-  EXPECT_EQ(kvx::host::WriteDxf(&db, text, &error, notes), Zcad::eOk) << error;
-  return text;
 }
 
 Zcad::ErrorStatus Erase(ZcDbDatabase& db, uint64_t handle) {
