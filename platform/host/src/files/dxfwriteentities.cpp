@@ -102,11 +102,8 @@ void Writer::Pictures() {
   std::unordered_set<const ZcDbObject*> named;
   const bool pictures = !DbInternals::KeptOf(m_db).pictures.empty();  // (most drawings hold none)
   auto names = [&](const KeptGroups& groups, bool dimension) {
-    for (const KeptGroups::Group& g : groups) {
-      if (g.use == KeptGroups::kMarker) dimension = Trim(g.value) == "AcDbDimension";
-      if (dimension && g.code == 2)
-        named.insert(DbInternals::ObjectOf(RecordId(BlockTableOf(m_db), std::string(g.value).c_str())));
-    }
+    if (dxf::PictureName picture = dxf::DimensionPictureName(groups, dimension); picture.at != SIZE_MAX)
+      named.insert(DbInternals::ObjectOf(RecordId(BlockTableOf(m_db), std::string(picture.value).c_str())));
   };
   if (pictures) ForEachEntity(m_db, [&](ZcDbBlockTableRecord*, ZcDbEntity* e) {
     HostRead access(e);
