@@ -195,6 +195,14 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        "  0\nCIRCLE\n  5\n56\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
        " 40\n1.0\n100\nAcDbCircleOfAnother\n 40\n2.0\n 10\n9.0\n",
        "100\nAcDbCircleOfAnother\n 40\n2.0\n 10\n9.0\n"},
+      {"a dimension's group 2 before its markers, none after AcDbDimension: it names no picture; another after it",
+       "  0\nDIMENSION\n  5\n58\n  2\n20\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n 10\n0.0\n"
+       " 20\n-5.0\n 30\n0.0\n 11\n5.0\n 21\n-5.0\n 31\n0.0\n 70\n0\n  3\nStandard\n100\nAcDbAlignedDimension\n"
+       " 13\n0.0\n 23\n0.0\n 33\n0.0\n 14\n10.0\n 24\n0.0\n 34\n0.0\n 50\n0.0\n100\nAcDbRotatedDimension\n"
+       "  0\nDIMENSION\n  5\n59\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n 10\n0.0\n"
+       " 20\n-5.0\n 30\n0.0\n 11\n5.0\n 21\n-5.0\n 31\n0.0\n 70\n0\n  3\nStandard\n100\nAcDbAlignedDimension\n"
+       " 13\n0.0\n 23\n0.0\n 33\n0.0\n 14\n20.0\n 24\n0.0\n 34\n0.0\n 50\n0.0\n100\nAcDbRotatedDimension\n",
+       "  5\n58\n  2\n20\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n  2\n*D1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,6 +210,60 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
     text.insert(text.find(at), c.record);
     const std::string saved = SavedTwice(text);
     EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
+  }
+}
+
+// A group of a code the model holds, repeated, is kept on its side of the
+// one the model took, so that the drawing opened from the save takes the
+// same: a repeat before the model's colour stays before it, one after the
+// model's point after it; beside a group the writer leaves out as the
+// default, a repeat would be taken in its stead, so it is dropped, noted.
+TEST(KeptGroupsOfAFile, RepeatedGroupsReadTheSameAfterASave) {
+  const std::string base = Fixture("kept-groups.dxf");
+  const std::string at = "  0\nCIRCLE\n";
+  const std::string head = "  0\nLINE\n  5\n58\n330\n1F\n100\nAcDbEntity\n  8\n0\n";
+  const std::string line = "100\nAcDbLine\n 10\n1.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  struct Case {
+    const char* what;
+    std::string record;
+    double startX, thickness;
+    int colour;
+    const char* kept;  // in the save, or dropped (noted) when null
+  } const cases[] = {
+      {"colours and true colours after the subclass, the last ByLayer", head + line +
+           " 62\n7\n420\n16777215\n 62\n5\n420\n255\n 62\n256\n", 1.0, 0.0, 256, nullptr},
+      {"a colour before the model's ByLayer", head + " 62\n5\n" + line + " 62\n256\n", 1.0, 0.0, 256, nullptr},
+      {"a thickness after the model's 0", head + line + " 39\n0.0\n 39\n5.0\n", 1.0, 0.0, 256, nullptr},
+      {"colours before the model's 3", head + " 62\n5\n 62\n1\n" + line + " 62\n3\n", 1.0, 0.0, 3,
+       " 62\n5\n 62\n1\n 62\n3\n"},
+      {"a start point after the model's, in a place before the writer's",
+       "  0\nLINE\n  5\n58\n330\n1F\n 10\n1.0\n100\nAcDbEntity\n  8\n0\n 10\n9.0\n100\nAcDbLine\n 20\n0.0\n 30\n0.0\n"
+       " 11\n1.0\n 21\n1.0\n 31\n0.0\n",
+       1.0, 0.0, 256, " 10\n9.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = base;
+    text.insert(text.find(at), c.record);
+    std::unique_ptr<ZcDbDatabase> db = Open(text);
+    ASSERT_NE(db, nullptr);
+    std::vector<std::string> notes;
+    const std::string saved = Save(*db, &notes);
+    std::unique_ptr<ZcDbDatabase> again = Open(saved);
+    ASSERT_NE(again, nullptr);
+    for (ZcDbDatabase* read : {db.get(), again.get()}) {
+      auto* e = OpenByHandle<ZcDbLine>(*read, 0x58);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->startPoint().x, c.startX);
+      EXPECT_EQ(e->thickness(), c.thickness);
+      EXPECT_EQ(e->color().colorIndex(), c.colour);
+      e->close();
+    }
+    EXPECT_EQ(Save(*again), saved);
+    if (c.kept != nullptr)
+      EXPECT_NE(saved.find(c.kept), std::string::npos) << c.kept;
+    else
+      EXPECT_TRUE(Noted(notes, "repeated beside the one the host holds"));
   }
 }
 

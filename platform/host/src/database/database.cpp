@@ -733,9 +733,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
   bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
     bool draws = false;
     auto drawsFrom = [&](const auto& groups, bool dimension) {
-      kvx::host::dxf::ForEachDimensionBlock(groups, dimension, [&](const auto& g) {
-        draws = draws || kvx::host::SameName(g.value, name());
-      });
+      kvx::host::dxf::PictureName picture = kvx::host::dxf::DimensionPictureName(groups, dimension);
+      draws = draws || (picture.at != SIZE_MAX && kvx::host::SameName(picture.value, name()));
     };
     if (auto* kept = ZcDbKeptEntity::cast(o)) drawsFrom(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
     if (auto* proxy = ZcDbProxyEntity::cast(o)) drawsFrom(proxy->groups(), false);

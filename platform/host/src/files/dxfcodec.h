@@ -133,19 +133,35 @@ size_t OwnerGroup(const Groups& groups) {
   return groups.size();
 }
 
-// Visits the groups (each with `code` and `value`) by which a dimension, or
-// an entity of another kind from its dimension's subclass on, names the
-// block that draws it: group 2 after the subclass marker AcDbDimension (in a
-// dimension without markers, `dimension`, any group 2 before them).
-template <class Groups, class F>
-void ForEachDimensionBlock(const Groups& groups, bool dimension, F&& visit) {
+// The group that names a dimension's picture block, by its place among the
+// record's groups (SIZE_MAX for none), with its value: the first group 2
+// after an AcDbDimension marker; in a record without that marker (release
+// 12), when `dimension` (the record is a DIMENSION), its first group 2.
+// One rule for the groups as read and for those a record keeps (Groups:
+// dxf::Group or KeptGroups::Group, markers among them), so that the reader,
+// the handles and the writer take the same group for it.
+struct PictureName {
+  size_t at = SIZE_MAX;
+  std::string_view value;
+};
+template <class Groups>
+PictureName DimensionPictureName(const Groups& groups, bool dimension) {
+  PictureName first;
+  bool marked = false, inside = false;
+  size_t at = 0;
   for (const auto& g : groups) {
     if (g.code >= 1000) break;
-    if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
-    if (dimension && g.code == 2) visit(g);
+    if (g.code == 100) {
+      inside = Trim(g.value) == "AcDbDimension";
+      marked = marked || inside;
+    } else if (g.code == 2) {
+      if (inside) return PictureName{at, g.value};
+      if (first.at == SIZE_MAX) first = PictureName{at, g.value};
+    }
+    ++at;
   }
+  return marked || !dimension ? PictureName() : first;
 }
-
 // A number as a group of its kind holds it (blanks around it and a "+"
 // before it allowed); false for any other text. A real must be finite; one
 // too small for a double reads as the number nearest to it (*underflow set).

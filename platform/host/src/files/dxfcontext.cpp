@@ -8,13 +8,10 @@ namespace host {
 ZcDbObjectId KeptDimensionPicture(const ZcDbEntity* dimension) {
   const KeptGroups* kept = DbInternals::KeptGroupsOf(dimension);
   if (kept == nullptr) return ZcDbObjectId();
-  for (const KeptGroups::Group& g : *kept) {
-    if (g.code != 2 || g.use != KeptGroups::kRestates) continue;
-    if (!dxfread::IsDimensionPicture(g.value)) break;
-    ZcDbObjectId id = RecordId(BlockTableOf(DatabaseOf(dimension)), std::string(g.value).c_str());
-    return id.isNull() || DbInternals::ObjectOf(id)->isErased() ? ZcDbObjectId() : id;
-  }
-  return ZcDbObjectId();
+  std::string_view name = dxf::DimensionPictureName(*kept, true).value;
+  if (!dxfread::IsDimensionPicture(name)) return ZcDbObjectId();
+  ZcDbObjectId id = RecordId(BlockTableOf(DatabaseOf(dimension)), std::string(name).c_str());
+  return id.isNull() || DbInternals::ObjectOf(id)->isErased() ? ZcDbObjectId() : id;
 }
 
 namespace dxfread {

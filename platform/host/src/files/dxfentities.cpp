@@ -107,10 +107,10 @@ void EntitiesReader::NamedPictures() {
 }
 
 void EntitiesReader::NamePicture(const std::vector<Group>& groups, bool dimension) {
-  dxf::ForEachDimensionBlock(groups, dimension, [&](const Group& g) {
-    std::string name = m_cx.Text(g);
-    if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
-  });
+  size_t at = dxf::DimensionPictureName(groups, dimension).at;
+  if (at == SIZE_MAX) return;
+  std::string name = m_cx.Text(groups[at]);
+  if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
 }
 
 void EntitiesReader::Entities() {
@@ -763,15 +763,8 @@ EntityPtr EntitiesReader::Dimension(const Record& r) {
   // Its picture (group 2 of its AcDbDimension data), drawn in its style, is
   // saved again while the dimension is unchanged; the writer draws one anew
   // for a dimension the run changed.
-  bool marked = false, dimension = false;
-  for (const Group& g : r.groups) {
-    if (g.code >= 1000) break;
-    if (g.code == 100) marked = true, dimension = Trim(g.value) == "AcDbDimension";
-    if (g.code == 2 && (dimension || !marked)) {
-      if (g.use == Group::kUnread) g.use = Group::kRestated;
-      break;
-    }
-  }
+  if (size_t at = dxf::DimensionPictureName(r.groups, true).at; at != SIZE_MAX && r.groups[at].use == Group::kUnread)
+    r.groups[at].use = Group::kRestated;
   NamePicture(r.groups, true);
   return EntityPtr(dim.release());
 }

@@ -117,14 +117,18 @@ void HandleMap::AsReadReferences() {
   };
   // The groups a referrer names others in: its own and its followers'
   // (those of its common data and other applications' name what they
-  // name, or none, like any kept group's: KeptHandles).
-  auto groupsOf = [&](ZcDbEntity* e, const std::function<void(const KeptGroups::Group&, bool&)>& visit) {
+  // name, or none, like any kept group's: KeptHandles), and the one that
+  // names a dimension's picture (`picture`).
+  auto groupsOf = [&](ZcDbEntity* e, const std::function<void(const KeptGroups::Group&, bool picture)>& visit) {
     auto own = [&](const KeptGroups& groups, bool dimension) {
       int entityPlace = -1;
       for (const KeptGroups::Group& g : groups)
         if (g.use == KeptGroups::kMarker && Trim(g.value) == "AcDbEntity") entityPlace = g.place;
-      for (const KeptGroups::Group& g : groups)
-        if (g.place != KeptGroups::kHead && g.place != entityPlace) visit(g, dimension);
+      size_t at = 0, picture = dxf::DimensionPictureName(groups, dimension).at;
+      for (const KeptGroups::Group& g : groups) {
+        bool names = at++ == picture;
+        if (names || (g.place != KeptGroups::kHead && g.place != entityPlace)) visit(g, names);
+      }
     };
     if (auto* proxy = ZcDbProxyEntity::cast(e)) return own(proxy->groups(), false);
     auto* kept = ZcDbKeptEntity::cast(e);
@@ -152,8 +156,7 @@ void HandleMap::AsReadReferences() {
         ZcDbObjectId picture = KeptDimensionPicture(e);
         if (!picture.isNull()) ref.pictures.push_back(picture);
       } else {
-        groupsOf(e, [&](const KeptGroups::Group& g, bool& dimension) {
-          if (g.code == 100) dimension = Trim(g.value) == "AcDbDimension";
+        groupsOf(e, [&](const KeptGroups::Group& g, bool picture) {
           uint64_t handle = 0;
           if (g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle &&
               dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
@@ -162,7 +165,7 @@ void HandleMap::AsReadReferences() {
               ref.broken = true;
             else
               ref.named.push_back(named);
-          } else if (dimension && g.code == 2) {
+          } else if (picture) {
             ZcDbObjectId block = RecordId(blocks, std::string(g.value).c_str());
             if (block.isNull()) ref.broken = true;
             else if (IsDimensionPicture(g.value)) ref.pictures.push_back(block);

@@ -564,8 +564,8 @@ class EntitiesReader {
   // A block's entities up to its ENDBLK; its record takes the handle of
   // `handleOf` (the file's block record, or the BLOCK).
   void Block(const Record& r, const std::string& name, const Record& handleOf);
-  // Notes the picture a dimension names (group 2 after its AcDbDimension
-  // marker; anywhere in a file without markers: `dimension`).
+  // Notes the picture a dimension names (dxf::DimensionPictureName;
+  // `dimension`: the record is a DIMENSION).
   void NamePicture(const std::vector<Group>& groups, bool dimension);
   // A point of the file in the entity's object coordinates (of normal `n`),
   // in the world's; what the file held is kept for the writer where the

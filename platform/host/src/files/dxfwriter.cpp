@@ -198,13 +198,14 @@ void Writer::Flags(int code, int64_t value) {
 
 void Writer::Marker(std::string_view subclass) {
   if (Watching()) {
+    WriteWaiting();
     size_t at = 0;
     while (at < m_keptAt.size() && !(m_keptAt[at].group.use == KeptGroups::kMarker && !m_keptAt[at].done &&
                                      Trim(m_keptAt[at].group.value) == subclass))
       ++at;
     if (at < m_keptAt.size()) {
       for (size_t i = 0; i < at; ++i)
-        if (!m_keptAt[i].done) m_keptAt[i].done = true, WriteKept(i);
+        if (!m_keptAt[i].done) Pass(i);
       m_keptAt[at].done = true;
       m_place = m_keptAt[at].group.place;
     }
@@ -219,7 +220,7 @@ void Writer::Owner(uint64_t owner) {
       const KeptAt& k = m_keptAt[i];
       if (!k.done && k.group.place == KeptGroups::kHead && k.group.use != KeptGroups::kMarker &&
           (k.group.use == KeptGroups::kRepeat) == repeats)
-        m_keptAt[i].done = true, WriteKept(i);
+        Pass(i, 330);
     }
     if (!repeats) Hex(330, owner);
   }
@@ -227,8 +228,40 @@ void Writer::Owner(uint64_t owner) {
 
 void Writer::EndKept() {
   for (size_t i = 0; i < m_keptAt.size(); ++i)
-    if (!m_keptAt[i].done) m_keptAt[i].done = true, WriteKept(i);
+    if (!m_keptAt[i].done) Pass(i);
+  WriteWaiting();
+  // What is left repeats a group of the model that the writer left out (it
+  // says the default, which reads the same left out): written, it would be
+  // read as the model's.
+  for (size_t i = 0; i < m_keptAt.size(); ++i)
+    if (!m_keptAt[i].done) m_waiting.push_back(i);
+  for (size_t i : m_waiting)
+    Note("group " + std::to_string(m_keptAt[i].group.code) + " of " + m_what +
+         " records, repeated beside the one the host holds, was dropped: the host leaves its own out there, as it "
+         "says the default, and the repeated one would be read in its stead");
+  m_waiting.clear();
   m_keptAt.clear();
+}
+
+bool Writer::WroteOwn(int code) const { return code >= 0 && code < kOwnCodes && m_ownCodes[code]; }
+
+void Writer::Pass(size_t at, int next) {
+  KeptAt& k = m_keptAt[at];
+  // (Own writes one before the writer's group.)
+  if (k.group.use == KeptGroups::kRepeatBefore && k.group.code != next) return;
+  k.done = true;
+  if (k.group.use == KeptGroups::kRepeat && !WroteOwn(k.group.code))
+    m_waiting.push_back(at);
+  else
+    WriteKept(at);
+}
+
+void Writer::WriteWaiting() {
+  size_t waits = 0;
+  for (size_t at : m_waiting)
+    if (WroteOwn(m_keptAt[at].group.code)) WriteKept(at);
+    else m_waiting[waits++] = at;
+  m_waiting.resize(waits);
 }
 
 void Writer::WriteKept(size_t at) {

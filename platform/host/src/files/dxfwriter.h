@@ -235,6 +235,17 @@ class Writer {
   void Flags(int code, int64_t value);
   void Owner(uint64_t owner);
   void EndKept();
+  // A kept group passed in its place. A repeat of a group the model holds
+  // stands on its side of the writer's group of that code, as the reader
+  // told it from the model's: one before it is written by Own, one after it
+  // waits (m_waiting) for the end of the place where the writer wrote its
+  // own (WriteWaiting, at the next marker or the record's end). One
+  // beside a group the writer left out is dropped (EndKept): read again, it
+  // would be taken for the model's. `next`: the code the writer writes
+  // next, whose repeats before it stay in their place.
+  void Pass(size_t at, int next = -1);
+  void WriteWaiting();
+  bool WroteOwn(int code) const;
   // The one way a kept group is written: texts encoded again, handles and
   // numbers as they are held.
   void GroupAsRead(int code, std::string_view value);
@@ -388,6 +399,7 @@ class Writer {
   std::vector<uint32_t> m_keptNext;
   static constexpr int kOwnCodes = 1072;  // group codes run from 0 to 1071
   std::vector<bool> m_ownCodes;  // the codes the writer wrote of itself in the record
+  std::vector<size_t> m_waiting;  // kept repeats passed before the writer's group they follow
   uint8_t m_place = KeptGroups::kHead;
   bool m_keptMarked = false, m_keptChanged = false, m_writingKept = false;
   std::vector<Picture> m_pictures;

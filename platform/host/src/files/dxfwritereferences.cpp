@@ -133,10 +133,10 @@ void Writer::UnnamedPictures() {
     if (picture != nullptr && named.insert(picture).second) blocks.push_back(static_cast<const ZcDbBlockTableRecord*>(picture));
   };
   auto names = [&](const KeptGroups& groups, bool dimension) {
-    dxf::ForEachDimensionBlock(groups, dimension, [&](const Group& g) {
-      auto picture = pictures.find(Utf8ToLower(std::string(g.value)));
+    if (dxf::PictureName named = dxf::DimensionPictureName(groups, dimension); named.at != SIZE_MAX) {
+      auto picture = pictures.find(Utf8ToLower(std::string(named.value)));
       if (picture != pictures.end()) name(picture->second);
-    });
+    }
   };
   while (!blocks.empty()) {
     const ZcDbBlockTableRecord* block = blocks.back();
