@@ -214,8 +214,9 @@ TEST(ASaveNamesOnlyWhatItHolds, WhatAnEditErasedIsNamedByNothing) {
 // entity or a layer draws with or the current one, a text style a text
 // writes in or a dimension style names, a block a dimension kept as read
 // (or a proxy of one) draws from, a dimension style names or a layout
-// shows, an application extended data names, a dimension style the
-// drawing's $DIMSTYLE or a kept dimension names, the head of a kept table,
+// shows, an application extended data names (also data kept with a
+// block's BLOCK or a table's head), a dimension style the drawing's
+// $DIMSTYLE or a kept dimension names, the head of a kept table,
 // the tables and the named objects dictionary. One nothing stands on goes,
 // and the file holds it no more (a viewport's list of the layers it freezes
 // forgets it); one brought back while another has its name stays erased.
@@ -232,6 +233,7 @@ TEST(ASaveNamesOnlyWhatItHolds, ARecordWhatTheDrawingHoldsStandsOnIsNotErased) {
       {"BLOCK_RECORD door", 0x40}, {"BLOCK_RECORD *D1", 0x41}, {"BLOCK_RECORD *D2 of a proxy", 0x44},
       {"BLOCK_RECORD arrow", 0x42},
       {"BLOCK_RECORD *Paper_Space0", 0x43}, {"APPID KVX", 0x28}, {"APPID ACAD", 0x12},
+      {"APPID ONBLOCK of a block's BLOCK", 0x3A}, {"APPID ONTABLE of a kept table's head", 0x3B},
       {"DIMSTYLE Big", 0x2B},     {"TABLE A", 0xA},          {"TABLE 2", 0x2},          {"DICTIONARY C", 0xC},
   };
   for (const auto& k : kept) EXPECT_EQ(Erase(*db, k.handle), Zcad::eCannotBeErasedByCaller) << k.what;

@@ -634,11 +634,23 @@ Zcad::ErrorStatus ZcDbSymbolTable::subErase(bool erasing) {
 Zcad::ErrorStatus ZcDbRegAppTableRecord::subErase(bool erasing) {
   if (!erasing || database() == nullptr) return ZcDbSymbolTableRecord::subErase(erasing);
   if (CString(name()).CompareNoCase("ACAD") == 0) return Zcad::eCannotBeErasedByCaller;
+  // Extended data kept as read among a record's groups (a table's head, a
+  // block's BLOCK and ENDBLK) names its application too.
+  auto keptNames = [&](const kvx::host::KeptGroups* groups) {
+    return groups != nullptr && std::any_of(groups->begin(), groups->end(), [&](const kvx::host::KeptGroups::Group& g) {
+             return g.code == 1001 && kvx::host::SameName(g.value, name());
+           });
+  };
+  for (const auto& [slot, ends] : DbInternals::KeptOf(database()).blocks)
+    if (slot->object != nullptr && !slot->object->isErased() && (keptNames(&ends.begin) || keptNames(&ends.end)))
+      return Zcad::eCannotBeErasedByCaller;
   bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
     const kvx::host::XDataStore* xdata = DbInternals::XDataOf(o);
-    return xdata != nullptr && std::any_of(xdata->apps.begin(), xdata->apps.end(), [&](const auto& app) {
-             return kvx::host::SameName(app.name, name());
-           });
+    auto* kept = ZcDbKeptObject::cast(o);
+    return keptNames(DbInternals::KeptGroupsOf(o)) || (kept != nullptr && keptNames(&kept->groups())) ||
+           (xdata != nullptr && std::any_of(xdata->apps.begin(), xdata->apps.end(), [&](const auto& app) {
+              return kvx::host::SameName(app.name, name());
+            }));
   });
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
