@@ -52,24 +52,7 @@ def run_host(host, root, source, target):
 # ---------------------------------------------------------------- a small DXF reader
 
 groups = dxf_records.read_pairs
-
-
-def decoder(pairs):
-    version, codepage = b"", b""
-    for i in range(len(pairs) - 1):
-        if pairs[i] == (9, b"$ACADVER"):
-            version = pairs[i + 1][1].strip()
-        elif pairs[i] == (9, b"$DWGCODEPAGE"):
-            codepage = pairs[i + 1][1].strip().upper()
-    encoding = "utf-8" if version >= b"AC1021" else {b"ANSI_1251": "cp1251"}.get(codepage, "cp1252")
-
-    def decode(raw):
-        try:
-            text = raw.decode(encoding)
-        except UnicodeDecodeError:
-            text = raw.decode("cp1252", "replace")
-        return re.sub(r"\\[Uu]\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
-    return decode
+decoder = dxf_records.decoder
 
 
 # What the host leaves out of a drawing it opens, as the README says: the

@@ -47,19 +47,10 @@ std::string SavedTwice(const std::string& text) {
 
 // What ezdxf reads of a drawing (tests/ezdxf_check.py); false without it.
 bool EzdxfReads(const std::string& text, std::string& output) {
-  if (access("/usr/bin/python3", X_OK) != 0) return false;
-  std::string file = TempPath("kept_groups.dxf");
-  std::ofstream(file, std::ios::binary) << text;
-  std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/ezdxf_check.py " + file + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  output.clear();
-  char buffer[4096];
-  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  int status = pipe != nullptr ? pclose(pipe) : -1;
-  std::remove(file.c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) return false;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-  return WEXITSTATUS(status) == 0;
+  int status = kvx::host::testing::Check("ezdxf_check.py", text, output);
+  if (status == 77 || status < 0) return false;
+  EXPECT_EQ(status, 0) << output;
+  return status == 0;
 }
 
 template <class T>

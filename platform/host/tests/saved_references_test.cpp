@@ -23,6 +23,7 @@
 namespace {
 
 using kvx::host::DxfReadReport;
+using kvx::host::testing::Check;
 using kvx::host::testing::Fixture;
 using kvx::host::testing::SourceDir;
 using kvx::host::testing::Save;
@@ -50,22 +51,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   return all;
-}
-
-// Runs a checker script of the tests on a drawing's text: its exit status
-// and output; 77 when there is no Python.
-int Check(const char* script, const std::string& text, std::string& output) {
-  if (access("/usr/bin/python3", X_OK) != 0) return 77;
-  std::string file = TempPath(std::string(script) + ".dxf");
-  std::ofstream(file, std::ios::binary) << text;
-  std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/" + script + " " + file + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  output.clear();
-  char buffer[4096];
-  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  int status = pipe != nullptr ? pclose(pipe) : -1;
-  std::remove(file.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The saved text names only what it holds, other readers find no fault in

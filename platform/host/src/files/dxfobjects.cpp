@@ -63,28 +63,34 @@ std::vector<bool> ObjectsReader::KeysHeldTwice(const std::vector<std::string_vie
 void ObjectsReader::KeysOnce(Record& r, std::vector<std::pair<uint64_t, uint64_t>>& twice,
                              std::unordered_map<uint64_t, std::unordered_set<uint64_t>>& staying) {
   std::vector<std::string_view> keys;
-  std::vector<size_t> at;  // each entry's group
+  std::vector<std::pair<size_t, size_t>> at;  // each entry's key group and its own
   for (size_t i = 0, key = SIZE_MAX; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
     const Group& g = r.groups[i];
     if (g.code == 3 && !g.value.empty()) key = i;
-    else if ((g.code == 350 || g.code == 360) && key != SIZE_MAX) keys.push_back(r.groups[key].value), at.push_back(i);
+    else if ((g.code == 350 || g.code == 360) && key != SIZE_MAX) keys.push_back(r.groups[key].value), at.emplace_back(key, i);
   }
   std::vector<bool> later = KeysHeldTwice(keys);
   if (std::find(later.begin(), later.end(), true) == later.end()) return;
   const Group* own = r.Peek(5);
   const uint64_t handle = own != nullptr ? static_cast<uint64_t>(own->integer) : 0;
-  for (size_t k = at.size(); k-- > 0;) {
-    const uint64_t named = static_cast<uint64_t>(r.groups[at[k]].integer);
+  std::vector<bool> gone(r.groups.size(), false);
+  for (size_t k = 0; k < at.size(); ++k) {
+    const auto [key, entry] = at[k];
+    const uint64_t named = static_cast<uint64_t>(r.groups[entry].integer);
     if (!later[k]) {
       staying[handle].insert(named);
       continue;
     }
-    m_cx.Note("a dictionary held the key " + dxf::Quoted(m_cx.Text(r.groups[at[k] - 1].code == 3 ? r.groups[at[k] - 1] : r.groups[at[k]])) +
+    m_cx.Note("a dictionary held the key " + dxf::Quoted(m_cx.Text(r.groups[key])) +
               " more than once: its first entry was kept, the others were left out with what they owned");
     twice.emplace_back(handle, named);
-    bool keyed = r.groups[at[k] - 1].code == 3;
-    r.groups.erase(r.groups.begin() + static_cast<std::ptrdiff_t>(at[k] - (keyed ? 1 : 0)), r.groups.begin() + static_cast<std::ptrdiff_t>(at[k] + 1));
+    gone[entry] = true;
+    gone[key] = gone[key] || key + 1 == entry;  // (a key written once for entries after it stays with them)
   }
+  size_t kept = 0;
+  for (size_t i = 0; i < r.groups.size(); ++i)
+    if (!gone[i]) r.groups[kept++] = r.groups[i];
+  r.groups.resize(kept);
 }
 
 // The named objects dictionary and the dictionaries it reaches through
@@ -152,9 +158,9 @@ void ObjectsReader::Objects() {
   }
   std::sort(read.begin(), read.end());
   // A dictionary's record read again from its text: `entry` takes each of
-  // its entries (a key and the group that names the object), `rest` the
-  // other groups (their text the dictionary's), or with no `entry`, every
-  // group but those of the entries left out.
+  // its entries (a key and the group that names the object) but the later
+  // ones of a key held twice, `rest` the other groups (their text the
+  // dictionary's); with no `entry`, `rest` takes every group.
   auto reread = [&](const DictionaryText& d, Record& rest,
                     const std::function<void(const std::string&, const Group&)>& entry) {
     Group g;
@@ -162,7 +168,7 @@ void ObjectsReader::Objects() {
     std::vector<std::string_view> keys;  // of each entry
     dxf::Lexer scan(d.text, d.line);
     scan.Next(g);  // its 0 group
-    for (std::string_view key; scan.Next(g) && g.code != 0;) {
+    for (std::string_view key; entry && scan.Next(g) && g.code != 0;) {
       if (g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
       if (g.code >= 1000) continue;
       if (g.code == 3) key = g.value;
@@ -179,23 +185,21 @@ void ObjectsReader::Objects() {
     std::string key;
     size_t at = 0;  // the entry's place
     while (lexer.Next(g) && g.code != 0) {
-      if (g.code < 1000) {
+      if (entry && g.code < 1000) {
         if (g.code == 3) {
           key = m_cx.Text(g);
-          if (entry) continue;
-        } else if ((g.code == 350 || g.code == 360) && !key.empty()) {
+          continue;
+        }
+        if ((g.code == 350 || g.code == 360) && !key.empty()) {
           if (later[at++]) {
             m_cx.Note("a dictionary held the key " + dxf::Quoted(key) +
                       " more than once: its first entry was kept, the others were left out with what they owned");
             twice.emplace_back(handle, static_cast<uint64_t>(g.integer));
-            if (!entry && !rest.groups.empty() && rest.groups.back().code == 3) rest.groups.pop_back();
-            continue;
-          }
-          if (any) staying[handle].insert(static_cast<uint64_t>(g.integer));
-          if (entry) {
+          } else {
+            if (any) staying[handle].insert(static_cast<uint64_t>(g.integer));
             entry(key, g);
-            continue;
           }
+          continue;
         }
       }
       rest.groups.push_back(g);
@@ -207,6 +211,7 @@ void ObjectsReader::Objects() {
     d.placed = true;
     Record whole;
     reread(d.text, whole, nullptr);
+    KeysOnce(whole, twice, staying);
     std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(whole, 5);
     m_handles.UseHandle(&d.handle);
     ZcDbObjectId id;

@@ -269,7 +269,7 @@ void Writer::WriteKept(size_t at) {
   if (m_keptAt[at].as == kLeftOut) return;
   // What says again what the writer wrote of itself elsewhere in the record
   // would say it twice.
-  if (g.use == KeptGroups::kRestates && g.code >= 0 && g.code < kOwnCodes && m_ownCodes[g.code]) return;
+  if (g.use == KeptGroups::kRestates && WroteOwn(g.code)) return;
   if (g.use == KeptGroups::kRestates && m_keptChanged) {
     Note("group " + std::to_string(g.code) + " of " + m_what +
          " records changed in this run, kept as read, was dropped: it said again what the host now writes anew");

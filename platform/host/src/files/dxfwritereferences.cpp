@@ -133,8 +133,8 @@ void Writer::UnnamedPictures() {
     if (picture != nullptr && named.insert(picture).second) blocks.push_back(static_cast<const ZcDbBlockTableRecord*>(picture));
   };
   auto names = [&](const KeptGroups& groups, bool dimension) {
-    if (dxf::PictureName named = dxf::DimensionPictureName(groups, dimension); named.at != SIZE_MAX) {
-      auto picture = pictures.find(Utf8ToLower(std::string(named.value)));
+    if (dxf::PictureName group = dxf::DimensionPictureName(groups, dimension); group.at != SIZE_MAX) {
+      auto picture = pictures.find(Utf8ToLower(std::string(group.value)));
       if (picture != pictures.end()) name(picture->second);
     }
   };
