@@ -363,11 +363,13 @@ struct DbInternals {
 };
 
 // Whether what a save of the record's drawing writes stands on the record:
-// an object for which `byName` answers true, or a record kept as read or a
-// layout that names its handle. (The entities of a block record so asked
-// are not looked at: they go with it.) An erase of a record so named is
-// refused.
-bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName);
+// an object for which `byName` answers true, a record kept as read or a
+// layout that names its handle, or, with `keptCode`, a group of that code
+// kept as read that names the symbol table record (a block's BLOCK on a
+// layer, extended data kept with a table's head). (The entities of a block
+// record so asked are not looked at: they go with it.) An erase of a record
+// so named is refused.
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode = 0);
 
 // Lets the host read an object it holds without the caller opening it.
 class HostRead {

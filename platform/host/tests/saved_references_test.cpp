@@ -195,7 +195,7 @@ TEST(ASaveNamesOnlyWhatItHolds, WhatAnEditErasedIsNamedByNothing) {
 }
 
 // A record that what the drawing holds stands on is not erased: a layer an
-// entity is on (in a block, kept as read, an attribute), a linetype an
+// entity is on (in a block, kept as read, an attribute) or a block's BLOCK, a linetype an
 // entity or a layer draws with or the current one, a text style a text
 // writes in or a dimension style names, a block a dimension kept as read
 // (or a proxy of one) draws from, a dimension style names or a layout
@@ -219,6 +219,7 @@ TEST(ASaveNamesOnlyWhatItHolds, ARecordWhatTheDrawingHoldsStandsOnIsNotErased) {
       {"BLOCK_RECORD arrow", 0x42},
       {"BLOCK_RECORD *Paper_Space0", 0x43}, {"APPID KVX", 0x28}, {"APPID ACAD", 0x12},
       {"APPID ONBLOCK of a block's BLOCK", 0x3A}, {"APPID ONTABLE of a kept table's head", 0x3B},
+      {"LAYER OnBlock of a block's BLOCK", 0x3C},
       {"DIMSTYLE Big", 0x2B},     {"TABLE A", 0xA},          {"TABLE 2", 0x2},          {"DICTIONARY C", 0xC},
   };
   for (const auto& k : kept) EXPECT_EQ(Erase(*db, k.handle), Zcad::eCannotBeErasedByCaller) << k.what;

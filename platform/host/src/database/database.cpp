@@ -634,24 +634,16 @@ Zcad::ErrorStatus ZcDbSymbolTable::subErase(bool erasing) {
 Zcad::ErrorStatus ZcDbRegAppTableRecord::subErase(bool erasing) {
   if (!erasing || database() == nullptr) return ZcDbSymbolTableRecord::subErase(erasing);
   if (CString(name()).CompareNoCase("ACAD") == 0) return Zcad::eCannotBeErasedByCaller;
-  // Extended data kept as read among a record's groups (a table's head, a
-  // block's BLOCK and ENDBLK) names its application too.
-  auto keptNames = [&](const kvx::host::KeptGroups* groups) {
-    return groups != nullptr && std::any_of(groups->begin(), groups->end(), [&](const kvx::host::KeptGroups::Group& g) {
-             return g.code == 1001 && kvx::host::SameName(g.value, name());
-           });
-  };
-  for (const auto& [slot, ends] : DbInternals::KeptOf(database()).blocks)
-    if (slot->object != nullptr && !slot->object->isErased() && (keptNames(&ends.begin) || keptNames(&ends.end)))
-      return Zcad::eCannotBeErasedByCaller;
-  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
-    const kvx::host::XDataStore* xdata = DbInternals::XDataOf(o);
-    auto* kept = ZcDbKeptObject::cast(o);
-    return keptNames(DbInternals::KeptGroupsOf(o)) || (kept != nullptr && keptNames(&kept->groups())) ||
-           (xdata != nullptr && std::any_of(xdata->apps.begin(), xdata->apps.end(), [&](const auto& app) {
-              return kvx::host::SameName(app.name, name());
-            }));
-  });
+  // (Also extended data kept as read with a table's head or a block's BLOCK.)
+  bool named = kvx::host::NamedInDrawing(
+      this,
+      [&](const ZcDbObject* o) {
+        const kvx::host::XDataStore* xdata = DbInternals::XDataOf(o);
+        return xdata != nullptr && std::any_of(xdata->apps.begin(), xdata->apps.end(), [&](const auto& app) {
+                 return kvx::host::SameName(app.name, name());
+               });
+      },
+      1001);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -830,10 +822,13 @@ Zcad::ErrorStatus ZcDbLayerTableRecord::setLineWeight(ZcDb::LineWeight weight) {
 Zcad::ErrorStatus ZcDbLayerTableRecord::subErase(bool erasing) {
   if (!erasing || database() == nullptr) return ZcDbSymbolTableRecord::subErase(erasing);
   if (CString(name()).Compare("0") == 0 || database()->clayer() == objectId()) return Zcad::eCannotBeErasedByCaller;
-  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
-    auto* e = ZcDbEntity::cast(o);
-    return e != nullptr && kvx::host::SameName(e->layer().GetString(), name());
-  });
+  bool named = kvx::host::NamedInDrawing(
+      this,
+      [&](const ZcDbObject* o) {
+        auto* e = ZcDbEntity::cast(o);
+        return e != nullptr && kvx::host::SameName(e->layer().GetString(), name());
+      },
+      8);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -906,11 +901,14 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::subErase(bool erasing) {
     if (CString(name()).CompareNoCase(n) == 0) return Zcad::eCannotBeErasedByCaller;
   if (database() == nullptr) return Zcad::eOk;
   if (database()->celtype() == objectId()) return Zcad::eCannotBeErasedByCaller;
-  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
-    if (auto* layer = ZcDbLayerTableRecord::cast(o)) return layer->linetypeObjectId() == objectId();
-    auto* e = ZcDbEntity::cast(o);
-    return e != nullptr && kvx::host::SameName(e->linetype().GetString(), name());
-  });
+  bool named = kvx::host::NamedInDrawing(
+      this,
+      [&](const ZcDbObject* o) {
+        if (auto* layer = ZcDbLayerTableRecord::cast(o)) return layer->linetypeObjectId() == objectId();
+        auto* e = ZcDbEntity::cast(o);
+        return e != nullptr && kvx::host::SameName(e->linetype().GetString(), name());
+      },
+      6);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -966,14 +964,14 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::subErase(bool erasing) {
   if (!erasing || database() == nullptr) return ZcDbSymbolTableRecord::subErase(erasing);
   if (CString(name()).CompareNoCase("Standard") == 0 || database()->textstyle() == objectId())
     return Zcad::eCannotBeErasedByCaller;
-  bool named = kvx::host::NamedInDrawing(this, [&](const ZcDbObject* o) {
-    if (auto* text = ZcDbText::cast(o)) return kvx::host::SameName(text->textStyleName().GetString(), name());
-    if (auto* text = ZcDbMText::cast(o)) return kvx::host::SameName(text->textStyleName().GetString(), name());
-    auto* kept = ZcDbKeptEntity::cast(o);
-    return kept != nullptr && std::any_of(kept->groups().begin(), kept->groups().end(), [&](const auto& g) {
-             return g.code == 7 && kvx::host::SameName(g.value, name());
-           });
-  });
+  bool named = kvx::host::NamedInDrawing(
+      this,
+      [&](const ZcDbObject* o) {
+        if (auto* text = ZcDbText::cast(o)) return kvx::host::SameName(text->textStyleName().GetString(), name());
+        auto* mtext = ZcDbMText::cast(o);
+        return mtext != nullptr && kvx::host::SameName(mtext->textStyleName().GetString(), name());
+      },
+      7);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 

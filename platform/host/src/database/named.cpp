@@ -5,6 +5,8 @@
 // application, a dimension style with its text style and arrows, a layout
 // with its block. Other references to what an edit erased (an xrecord's, a
 // group's) the save forgets.
+#include <algorithm>
+
 #include "files/dxfcodec.h"
 #include "host/entities/dbproxy.h"
 #include "internal.h"
@@ -68,9 +70,30 @@ bool AnyHeld(ZcDbDatabase* db, const ZcDbObject* skipped, const std::function<bo
 
 }  // namespace
 
-bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName) {
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode) {
   ZcDbDatabase* db = record->database();
   if (db == nullptr) return false;
+  // By name in groups kept as read: of what the host models, of what it
+  // keeps whole, of a block's BLOCK and ENDBLK.
+  auto* symbol = ZcDbSymbolTableRecord::cast(record);
+  auto keptNames = [&](const KeptGroups* groups) {
+    return groups != nullptr && std::any_of(groups->begin(), groups->end(), [&](const KeptGroups::Group& g) {
+             return g.code == keptCode && g.use != KeptGroups::kMarker && SameName(g.value, symbol->name());
+           });
+  };
+  std::function<bool(const ZcDbObject*)> byKept;
+  if (keptCode != 0 && symbol != nullptr) {
+    for (const auto& [slot, ends] : DbInternals::KeptOf(db).blocks)
+      if (slot->object != nullptr && !slot->object->isErased() && (keptNames(&ends.begin) || keptNames(&ends.end)))
+        return true;
+    byKept = [&](const ZcDbObject* o) {
+      if (keptNames(DbInternals::KeptGroupsOf(o))) return true;
+      if (auto* object = ZcDbKeptObject::cast(o)) return keptNames(&object->groups());
+      if (auto* entity = ZcDbKeptEntity::cast(o)) return keptNames(&entity->groups());
+      if (auto* proxy = ZcDbProxyEntity::cast(o)) return keptNames(&proxy->groups());
+      return false;
+    };
+  }
   // By handle: a record kept as read (a dimension style's text style and
   // arrows), a layout (its block).
   const uint64_t handle = record->objectHandle().value();
@@ -85,7 +108,10 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
       for (const KeptGroups::Group& g : groups)
         if (i++ != owner && g.use != KeptGroups::kMarker && Names(g.code, g.value, handle)) return true;
     }
-  return byName && AnyHeld(db, ZcDbBlockTableRecord::cast(record), [&](const ZcDbObject* o) { return o != record && byName(o); });
+  if (!byName && !byKept) return false;
+  return AnyHeld(db, ZcDbBlockTableRecord::cast(record), [&](const ZcDbObject* o) {
+    return o != record && ((byName && byName(o)) || (byKept && byKept(o)));
+  });
 }
 
 }  // namespace host
