@@ -107,6 +107,7 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   std::string_view kind = groups->kind();
   if (auto* entity = ZcDbKeptEntity::cast(object)) kind = entity->dxfName();
   else if (auto* proxy = ZcDbProxyEntity::cast(object)) kind = proxy->originalDxfName();
+  m_keptWhole = !kind.empty();
   KeptReferences(kind);
 }
 
@@ -267,6 +268,18 @@ void Writer::WriteWaiting() {
 void Writer::WriteKept(size_t at) {
   const KeptGroups::Group& g = m_keptAt[at].group;
   if (m_keptAt[at].as == kLeftOut) return;
+  // Beside a model, a marker of a subclass the writer does not write stands
+  // for the groups kept after it: with none, a drawing opened from the file
+  // would not keep it either.
+  if (g.use == KeptGroups::kMarker && !m_keptWhole) {
+    size_t next = at + 1;
+    while (next < m_keptAt.size() && m_keptAt[next].group.use != KeptGroups::kMarker && m_keptAt[next].as == kLeftOut)
+      ++next;
+    if (next == m_keptAt.size() || m_keptAt[next].group.use == KeptGroups::kMarker) {
+      Note("subclass markers the host does not write, with no group kept after them, were left out");
+      return;
+    }
+  }
   // What says again what the writer wrote of itself elsewhere in the record
   // would say it twice.
   if (g.use == KeptGroups::kRestates && WroteOwn(g.code)) return;
