@@ -241,6 +241,9 @@ void Writer::EndKept() {
          " records, repeated beside the one the host holds, was dropped: the host leaves its own out there, as it "
          "says the default, and the repeated one would be read in its stead");
   m_waiting.clear();
+  if (!m_markers.empty())
+    Note("subclass markers the host does not write, with no group kept after them, were left out");
+  m_markers.clear();
   m_keptAt.clear();
 }
 
@@ -268,17 +271,12 @@ void Writer::WriteWaiting() {
 void Writer::WriteKept(size_t at) {
   const KeptGroups::Group& g = m_keptAt[at].group;
   if (m_keptAt[at].as == kLeftOut) return;
-  // Beside a model, a marker of a subclass the writer does not write stands
-  // for the groups kept after it: with none, a drawing opened from the file
-  // would not keep it either.
+  // Beside a model, a marker of a subclass the writer does not write is
+  // written with the next kept group the writer writes: one with none after
+  // it a drawing opened from the file would not keep.
   if (g.use == KeptGroups::kMarker && !m_keptWhole) {
-    size_t next = at + 1;
-    while (next < m_keptAt.size() && m_keptAt[next].group.use != KeptGroups::kMarker && m_keptAt[next].as == kLeftOut)
-      ++next;
-    if (next == m_keptAt.size() || m_keptAt[next].group.use == KeptGroups::kMarker) {
-      Note("subclass markers the host does not write, with no group kept after them, were left out");
-      return;
-    }
+    m_markers.push_back(at);
+    return;
   }
   // What says again what the writer wrote of itself elsewhere in the record
   // would say it twice.
@@ -289,6 +287,8 @@ void Writer::WriteKept(size_t at) {
     return;
   }
   m_writingKept = true;
+  for (size_t marker : m_markers) GroupAsRead(100, m_keptAt[marker].group.value);
+  m_markers.clear();
   GroupAsRead(g.code, m_keptAt[at].as == kAsNone ? std::string_view("0") : g.value);
   m_writingKept = false;
 }
