@@ -165,6 +165,7 @@ bool Writer::Own(int code, std::string_view text) {
     m_writingKept = true;
     GroupAsRead(code, k.group.value);
     m_writingKept = false;
+    m_keptWritten = true;
     return true;
   }
   if (k.group.value != text)
@@ -191,6 +192,7 @@ void Writer::Flags(int code, int64_t value) {
     if (at != m_keptAt.size()) {
       int64_t bits = 0;
       if (dxf::ReadInteger(m_keptAt[at].group.value, bits)) value |= bits;
+      m_keptWritten = m_keptWritten || bits != 0;
       m_keptAt[at].done = true;
     }
   }
@@ -241,9 +243,18 @@ void Writer::EndKept() {
          " records, repeated beside the one the host holds, was dropped: the host leaves its own out there, as it "
          "says the default, and the repeated one would be read in its stead");
   m_waiting.clear();
-  if (!m_markers.empty())
-    Note("subclass markers the host does not write, with no group kept after them, were left out");
+  // Beside a model, markers of subclasses the writer does not write stand
+  // for the groups kept with them: a record that wrote none of those a
+  // drawing opened from the file keeps nothing of, so it would not save the
+  // same again. (A record is in the buffer whole: it is handed on between
+  // records.)
+  if (!m_keptWritten && !m_markers.empty() && m_markers.front().first >= m_written) {
+    for (auto marker = m_markers.rbegin(); marker != m_markers.rend(); ++marker)
+      m_out.erase(marker->first - m_written, marker->second);
+    Note("subclass markers the host does not write, in records that keep no other group, were left out");
+  }
   m_markers.clear();
+  m_keptWritten = false;
   m_keptAt.clear();
 }
 
@@ -271,13 +282,6 @@ void Writer::WriteWaiting() {
 void Writer::WriteKept(size_t at) {
   const KeptGroups::Group& g = m_keptAt[at].group;
   if (m_keptAt[at].as == kLeftOut) return;
-  // Beside a model, a marker of a subclass the writer does not write is
-  // written with the next kept group the writer writes: one with none after
-  // it a drawing opened from the file would not keep.
-  if (g.use == KeptGroups::kMarker && !m_keptWhole) {
-    m_markers.push_back(at);
-    return;
-  }
   // What says again what the writer wrote of itself elsewhere in the record
   // would say it twice.
   if (g.use == KeptGroups::kRestates && WroteOwn(g.code)) return;
@@ -287,10 +291,11 @@ void Writer::WriteKept(size_t at) {
     return;
   }
   m_writingKept = true;
-  for (size_t marker : m_markers) GroupAsRead(100, m_keptAt[marker].group.value);
-  m_markers.clear();
+  const size_t from = m_out.size();
   GroupAsRead(g.code, m_keptAt[at].as == kAsNone ? std::string_view("0") : g.value);
   m_writingKept = false;
+  if (g.use != KeptGroups::kMarker) m_keptWritten = true;
+  else if (!m_keptWhole) m_markers.emplace_back(m_written + from, m_out.size() - from);
 }
 
 void Writer::GroupAsRead(int code, std::string_view value) {

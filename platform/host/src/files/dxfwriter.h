@@ -403,7 +403,10 @@ class Writer {
   uint8_t m_place = KeptGroups::kHead;
   bool m_keptMarked = false, m_keptChanged = false, m_writingKept = false;
   bool m_keptWhole = false;  // the record is kept whole, not beside a model
-  std::vector<size_t> m_markers;  // kept markers the writer does not write, waiting for a kept group
+  // The kept markers written of subclasses the writer does not write (where
+  // in the file, and their length), and whether the record wrote a kept group.
+  std::vector<std::pair<size_t, size_t>> m_markers;
+  bool m_keptWritten = false;
   std::vector<Picture> m_pictures;
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
