@@ -1790,7 +1790,7 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
 // The palette colour a file holds beside a true colour is the one programs
 // without true colours show: it is saved as read, not replaced by the one
 // nearest the true colour (of entities and layers alike); a true colour
-// without one gets the nearest.
+// without one gets the nearest, a layer's too.
 TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   DxfReadReport report;
   const std::string saved = SavedTwice(ReadFile(Fixture("palette-beside-true-colour.dxf")), report);
@@ -1808,6 +1808,11 @@ TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   ASSERT_NE(warm, tables.end());
   EXPECT_EQ(warm->Value(62), "5");
   EXPECT_EQ(warm->Value(420), "16744448");
+  // (A layer's true colour without a palette colour, among groups kept as read.)
+  auto hot = std::find_if(tables.begin(), tables.end(), [](const FileRecord& r) { return r.Value(2) == "hot"; });
+  ASSERT_NE(hot, tables.end());
+  EXPECT_EQ(hot->Value(62), "5");
+  EXPECT_EQ(hot->Value(420), "255");
   // A true colour that changes takes the palette colour nearest to it.
   std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
   ASSERT_NE(db, nullptr);

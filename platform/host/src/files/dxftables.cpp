@@ -229,8 +229,11 @@ void TablesReader::Layer(const Record& r) {
   layer->setIsFrozen(flags & 1);
   layer->setVPDFLT(flags & 2);
   layer->setIsLocked(flags & 4);
-  if (const Group* c = r.Find(62)) {
-    int64_t index = c->integer < 0 ? -c->integer : c->integer;
+  // A true colour stands also without the palette's (then the default).
+  const Group* c = r.Find(62);
+  const Group* rgb = r.Find(420);
+  if (c != nullptr || rgb != nullptr) {
+    int64_t index = c == nullptr ? 7 : c->integer < 0 ? -c->integer : c->integer;
     ZcCmColor color;
     if (index == 0) {
       // "By block" means nothing for a layer; other programs draw such a layer in the default colour.
@@ -239,12 +242,12 @@ void TablesReader::Layer(const Record& r) {
     }
     if (index < 1 || index > 255) Fail(c->line, "LAYER: colour " + std::to_string(c->integer) + " is not accepted");
     color.setColorIndex(static_cast<uint16_t>(index));
-    if (const Group* rgb = r.Find(420))
+    if (rgb != nullptr)
       color.setRGB(static_cast<uint8_t>(rgb->integer >> 16), static_cast<uint8_t>(rgb->integer >> 8),
                    static_cast<uint8_t>(rgb->integer));
     layer->setColor(color);
-    layer->setIsOff(c->integer < 0);
-    m_cx.KeepPaletteIndex(color, index);
+    if (c != nullptr) layer->setIsOff(c->integer < 0);
+    if (c != nullptr) m_cx.KeepPaletteIndex(color, index);
   }
   if (const Group* w = r.Find(370)) {
     if (!ZcDb::IsValidLineWeight(static_cast<int>(w->integer)) || w->integer != static_cast<int>(w->integer))
