@@ -46,7 +46,12 @@ void ReadContext::SkipRecordBody(Record* unread) {
       lexer.PushBack();
       break;
     }
-    if (unread != nullptr) unread->groups.push_back(g);
+    if (unread == nullptr) continue;
+    // Its values are not read, but a save writes its groups again: each
+    // must be one a file may hold.
+    if (dxf::KindOf(g.code) == dxf::Kind::kInvalid)
+      Fail(g.line, "group code " + std::to_string(g.code) + " is no DXF group code");
+    unread->groups.push_back(g);
   }
 }
 

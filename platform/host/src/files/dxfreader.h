@@ -278,7 +278,7 @@ class ReadContext {
   }
   // Passes over the groups of a record up to the next 0 group without
   // reading their values (what the reader skips whole); `unread` keeps them
-  // as text.
+  // as text, their codes checked (a save writes them again).
   void SkipRecordBody(Record* unread = nullptr);
   std::string Text(const Group& g) const { return Decode(g.value); }
   std::string Decode(std::string_view raw) const {

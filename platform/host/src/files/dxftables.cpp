@@ -7,12 +7,21 @@ namespace dxfread {
 
 // ---------------------------------------------------------------- tables
 
+namespace {
+
+// Whether a record takes a name read from a file whole: one holding a NUL
+// would be cut short, and what names it by its text would name another.
+bool NameTaken(ZcDbSymbolTableRecord* record, const std::string& name) {
+  return name.find('\0') == std::string::npos && record->setName(name.c_str()) == Zcad::eOk;
+}
+
+}  // namespace
+
 template <class T>
 std::unique_ptr<T> TablesReader::NewRecord(const Record& r) {
   std::unique_ptr<T> record(new T());
   std::string name = m_cx.Text(r, 2);
-  if (record->setName(name.c_str()) != Zcad::eOk)
-    Fail(r.LineOf(2), std::string(r.type) + ": \"" + name + "\" is no valid name");
+  if (!NameTaken(record.get(), name)) Fail(r.LineOf(2), std::string(r.type) + ": " + dxf::Quoted(name) + " is no valid name");
   return record;
 }
 
@@ -294,7 +303,7 @@ ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name,
     return id;
   }
   std::unique_ptr<T> record(new T());
-  if (record->setName(name.c_str()) != Zcad::eOk) Fail(line, "\"" + name + "\" is no valid name");
+  if (!NameTaken(record.get(), name)) Fail(line, dxf::Quoted(name) + " is no valid name");
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
   m_handles.UseHandle(r);
   table->add(id, record.get());
