@@ -212,6 +212,25 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
   }
 }
 
+// The picture the writer draws for a dimension writes its texts in the
+// text style "Standard" as the drawing spells it, which a drawing opened
+// from the file reads back: the save is the same again.
+TEST(KeptGroupsOfAFile, APictureDrawnAnewNamesTheStandardStyleAsTheDrawingSpellsIt) {
+  std::string text = Fixture("kept-groups.dxf");
+  const size_t style = text.find("STYLE\n");
+  ASSERT_NE(style, std::string::npos);
+  const size_t name = text.find("  2\nStandard\n", style);
+  ASSERT_NE(name, std::string::npos);
+  text.replace(name, 14, "  2\nStandarD\n");
+  text.insert(text.find("  0\nCIRCLE\n"),
+              "  0\nDIMENSION\n  5\n5D\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n 10\n0.0\n 20\n-5.0\n"
+              " 30\n0.0\n 11\n5.0\n 21\n-5.0\n 31\n0.0\n 70\n0\n  3\nStandard\n100\nAcDbAlignedDimension\n 13\n0.0\n"
+              " 23\n0.0\n 33\n0.0\n 14\n10.0\n 24\n0.0\n 34\n0.0\n 50\n0.0\n100\nAcDbRotatedDimension\n");
+  const std::string saved = SavedTwice(text);
+  EXPECT_NE(saved.find("  7\nStandarD\n"), std::string::npos);
+  EXPECT_EQ(saved.find("  7\nStandard\n"), std::string::npos);
+}
+
 // A group of a code the model holds, repeated, is kept on its side of the
 // one the model took, so that the drawing opened from the save takes the
 // same: a repeat before the model's colour stays before it, one after the

@@ -166,6 +166,10 @@ void Writer::Pictures() {
 // drawing, which keeps the picture, is the same.
 void Writer::PictureBlock(const Picture& picture) {
   size_t next = 0;
+  // Texts in the text style "Standard" as the drawing spells it: a drawing
+  // opened from the file names it so.
+  ZcDbObjectId standard = RecordId(TextStyleTableOf(m_db), "Standard");
+  const std::string style = standard.isNull() ? std::string("Standard") : RecordName(standard);
   auto start = [&](const char* type, const char* subclass) {
     Raw(0, type);
     Hex(5, picture.handles[next++]);
@@ -220,7 +224,7 @@ void Writer::PictureBlock(const Picture& picture) {
         double rotation = std::atan2(p.direction.y, p.direction.x);
         if (rotation != 0.0) Real(50, Degrees(rotation));
         if (p.widthFactor != 1.0) Real(41, p.widthFactor);
-        Raw(7, "Standard");
+        Str(7, style);
         Marker("AcDbText");
         break;
       }
