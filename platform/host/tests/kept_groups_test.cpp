@@ -194,6 +194,9 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        "  0\nLINE\n  5\n5C\n330\n1F\n100\nAcDbEntityOfAnother\n100\nAcDbEntity\n  8\n0\n440\n5\n100\nAcDbLine\n"
        " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n",
        "100\nAcDbEntityOfAnother\n100\nAcDbEntity\n"},
+      {"a second handle of an entity kept as read, which names nothing the drawing holds: no reference",
+       "  0\nPOINT\n  5\n5E\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n  5\nABCD\n 10\n1.0\n 20\n2.0\n 30\n0.0\n",
+       "  5\nABCD\n"},
       {"a dimension's group 2 before its markers, none after AcDbDimension: it names no picture; another after it",
        "  0\nDIMENSION\n  5\n58\n  2\n20\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n 10\n0.0\n"
        " 20\n-5.0\n 30\n0.0\n 11\n5.0\n 21\n-5.0\n 31\n0.0\n 70\n0\n  3\nStandard\n100\nAcDbAlignedDimension\n"

@@ -19,8 +19,7 @@ namespace {
 // Whether a group kept as read names the object of a handle.
 bool Names(int code, std::string_view value, uint64_t handle) {
   uint64_t named = 0;
-  return dxf::KindOf(code) == dxf::Kind::kHandle && code != 5 && code != 105 &&
-         dxf::ReadHandle(dxf::Trim(value), named) && named == handle;
+  return dxf::NamesByHandle(code) && dxf::ReadHandle(dxf::Trim(value), named) && named == handle;
 }
 
 // Visits what a save of the drawing writes (and the entities of blocks

@@ -25,6 +25,11 @@ constexpr uint64_t kLastKeptHandle = 0x3FFFFFFFFFFFFFFF;
 // What the value of a group code is.
 enum class Kind { kInvalid, kString, kReal, kInteger, kHandle, kBinary };
 Kind KindOf(int code);
+// Whether a group of this code kept as read names another object by its
+// handle: one of a handle's kind but 5 and 105 (a record's own handle kept
+// twice, a draw order's sort handle, a dimension style's own handle or an
+// arrow's block name), which name nothing.
+inline bool NamesByHandle(int code) { return KindOf(code) == Kind::kHandle && code != 5 && code != 105; }
 
 // A refusal of the file: the line it names and why.
 struct Error {

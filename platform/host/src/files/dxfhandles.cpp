@@ -158,8 +158,8 @@ void HandleMap::AsReadReferences() {
       } else {
         groupsOf(e, [&](const KeptGroups::Group& g, bool picture) {
           uint64_t handle = 0;
-          if (g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle &&
-              dxf::ReadHandle(Trim(g.value), handle) && handle != 0) {
+          if (g.use != KeptGroups::kMarker && dxf::NamesByHandle(g.code) && dxf::ReadHandle(Trim(g.value), handle) &&
+              handle != 0) {
             ZcDbObjectId named = ObjectOfFileHandle(handle);
             if (named.isNull() || gone(named))
               ref.broken = true;
@@ -291,9 +291,7 @@ void HandleMap::KeptHandles() {
     bool changed = false;
     for (const KeptGroups::Group& g : groups) {
       values.emplace_back(g.value);
-      // (A group 5 left is no handle: a dimension style's arrow block.)
-      if (g.use == KeptGroups::kMarker || dxf::KindOf(g.code) != dxf::Kind::kHandle || g.code == 5 || g.code == 105)
-        continue;
+      if (g.use == KeptGroups::kMarker || !dxf::NamesByHandle(g.code)) continue;
       if (!map(values.back()))
         m_cx.Note(dxf::kKeptHandlesNamingNothing);
       changed = changed || values.back() != g.value;

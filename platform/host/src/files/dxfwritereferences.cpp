@@ -18,9 +18,7 @@ using Group = KeptGroups::Group;
 const char* const kIdsNamingNothing = "ids of custom entities that name nothing the drawing holds were written as none (0)";
 
 bool IsReference(const Group& g) {
-  // (Groups 5 and 105 kept are no references: a draw order's sort handle, a
-  // dimension style's own handle or an arrow's name.)
-  return g.use != KeptGroups::kMarker && dxf::KindOf(g.code) == dxf::Kind::kHandle && g.code != 5 && g.code != 105;
+  return g.use != KeptGroups::kMarker && dxf::NamesByHandle(g.code);
 }
 
 bool Opens(const Group& g) { return g.code == 102 && dxf::Trim(g.value).substr(0, 1) == "{"; }
