@@ -1,6 +1,7 @@
 // Opening and saving a drawing file of 100,000 lines, arcs, circles and texts,
 // opening the drawings another program wrote (the test fixtures) from disk,
-// and opening a line whose extended data names N applications (linear in N).
+// opening a line whose extended data names N applications, and N lines whose
+// handles lie far apart (each linear in N).
 // Opening aims above 50 MB of DXF text a second on one core. Bytes are DXF
 // text, items entities (BM_OpenForeignDxf: files; BM_OpenXDataApplications:
 // applications).
@@ -89,6 +90,28 @@ void BM_OpenXDataApplications(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_OpenXDataApplications)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+// `state.range(0)` lines whose handles lie 2^44 apart, as a file may number
+// them: the drawing finds its objects by handle as fast as when the handles
+// follow one another (linear in N).
+void BM_OpenSpacedHandles(benchmark::State& state) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  char handle[32];
+  for (int64_t i = 1; i <= state.range(0); ++i) {
+    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(i) << 44);
+    text += std::string("0\nLINE\n5\n") + handle + "\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  }
+  text += "0\nENDSEC\n0\nEOF\n";
+  for (auto _ : state) {
+    kvx::host::DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+    if (db == nullptr) state.SkipWithError(report.error.c_str());
+    benchmark::DoNotOptimize(db.get());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenSpacedHandles)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveDxf(benchmark::State& state) {
   std::unique_ptr<ZcDbDatabase> db = Drawing();

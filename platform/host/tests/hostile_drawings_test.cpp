@@ -1,9 +1,11 @@
 // Drawings made to hurt what keeps and draws them: grids of copies that draw
 // nothing, faces that name no vertex, angles whose degrees read back as
-// another angle.
+// another angle, handles in patterns that pile up where the drawing finds
+// objects by handle.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -196,6 +198,48 @@ TEST(HostileDrawings, AnglesSaveTheSameTwice) {
   ASSERT_NE(db, nullptr);
   const std::string saved = Save(*db);
   EXPECT_NE(saved.find("\n 50\n10.0\n 51\n45.5\n"), std::string::npos);
+}
+
+// Lines whose handles lie 2^44 apart, in one run of 64 and its neighbours,
+// and handles held twice (the later line numbered anew, its handle moved in
+// the drawing's index): every line is found by its handle, the handles are
+// the drawing's own, and a save opens again with the same lines and handles.
+TEST(HostileDrawings, HandlesInPatternsFindTheirObjects) {
+  std::vector<uint64_t> handles;
+  for (uint64_t m = 1; m <= 1500; ++m) handles.push_back(m << 44);
+  for (uint64_t h = 0x1000; h < 0x1000 + 200; ++h) handles.push_back(h);
+  for (uint64_t m = 1; m <= 300; ++m) handles.push_back((m << 20) | 7);
+  const size_t distinct = handles.size();
+  for (size_t i = 0; i < 40; ++i) handles.push_back(handles[i * 37]);  // held twice
+  std::string file = "  0\nSECTION\n  2\nENTITIES\n";
+  for (uint64_t h : handles) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+    file += std::string("  0\nLINE\n  5\n") + text + "\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
+  }
+  file += "  0\nENDSEC\n  0\nEOF\n";
+  auto check = [&](ZcDbDatabase& db) {
+    std::vector<ZcDbObjectId> lines = ModelSpace(db);
+    EXPECT_EQ(lines.size(), handles.size());
+    std::set<uint64_t> held;
+    for (ZcDbObjectId id : lines) {
+      ZcDbObjectId found;
+      ASSERT_EQ(db.getZcDbObjectId(found, false, id.handle()), Zcad::eOk) << id.handle().ascii();
+      EXPECT_EQ(found, id);
+      EXPECT_TRUE(held.insert(id.handle().value()).second) << "two lines hold " << id.handle().ascii();
+    }
+    for (size_t i = 0; i < distinct; ++i) EXPECT_EQ(held.count(handles[i]), 1u) << std::hex << handles[i];
+    ZcDbObjectId none;
+    EXPECT_NE(db.getZcDbObjectId(none, false, ZcDbHandle((uint64_t{1501} << 44))), Zcad::eOk);
+  };
+  std::unique_ptr<ZcDbDatabase> db = Open(file);
+  ASSERT_NE(db, nullptr);
+  check(*db);
+  const std::string saved = Save(*db);
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  check(*again);
+  EXPECT_EQ(Save(*again), saved);
 }
 
 }  // namespace

@@ -19,14 +19,18 @@ namespace {
 
 // The objects of a drawing by handle: open addressing over one array (a
 // drawing holds up to millions of objects, and a node per object would cost
-// more than the slot it finds). Handle 0 is no handle and marks a free entry.
+// more than the slot it finds). Each entry holds its handle beside its slot,
+// so that a lookup reads the array alone: a drawing's slots lie far apart in
+// memory. Handle 0 is no handle and marks a free entry. At most three
+// quarters of the array are taken.
 class HandleIndex {
  public:
   ObjectSlot* Find(uint64_t handle) const {
     if (m_entries.empty() || handle == 0) return nullptr;
     for (size_t i = Home(handle);; i = (i + 1) & m_mask) {
-      ObjectSlot* slot = m_entries[i];
-      if (slot == nullptr || slot->handle.value() == handle) return slot;
+      const Entry& e = m_entries[i];
+      if (e.handle == handle) return e.slot;
+      if (e.handle == 0) return nullptr;
     }
   }
   bool Has(uint64_t handle) const { return Find(handle) != nullptr; }
@@ -35,47 +39,64 @@ class HandleIndex {
   void Remove(uint64_t handle) {
     if (m_entries.empty() || handle == 0) return;
     size_t hole = Home(handle);
-    while (m_entries[hole] != nullptr && m_entries[hole]->handle.value() != handle) hole = (hole + 1) & m_mask;
-    if (m_entries[hole] == nullptr) return;
-    for (size_t i = (hole + 1) & m_mask; m_entries[i] != nullptr; i = (i + 1) & m_mask) {
-      size_t home = Home(m_entries[i]->handle.value());
+    while (m_entries[hole].handle != 0 && m_entries[hole].handle != handle) hole = (hole + 1) & m_mask;
+    if (m_entries[hole].handle == 0) return;
+    for (size_t i = (hole + 1) & m_mask; m_entries[i].handle != 0; i = (i + 1) & m_mask) {
+      size_t home = Home(m_entries[i].handle);
       bool reachable = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
       if (!reachable) {
         m_entries[hole] = m_entries[i];
         hole = i;
       }
     }
-    m_entries[hole] = nullptr;
+    m_entries[hole] = Entry();
     --m_count;
   }
   // Adds a slot of a handle that no slot has yet.
   void Insert(ObjectSlot* slot) {
-    if ((m_count + 1) * 8 > m_entries.size() * 7) Grow(m_entries.size() * 2);
-    size_t i = Home(slot->handle.value());
-    while (m_entries[i] != nullptr) i = (i + 1) & m_mask;
-    m_entries[i] = slot;
+    if ((m_count + 1) * 4 > m_entries.size() * 3) Grow(m_entries.size() * 2);
+    Place({slot->handle.value(), slot});
     ++m_count;
   }
   // Room for `count` objects without growing.
   void Reserve(size_t count) {
-    size_t size = 16;
-    while (size * 7 < count * 8) size *= 2;
+    size_t size = 128;
+    while (size * 3 < count * 4) size *= 2;
     if (size > m_entries.size()) Grow(size);
   }
 
  private:
-  size_t Home(uint64_t handle) const { return static_cast<size_t>((handle * 0x9E3779B97F4A7C15ull) >> 20) & m_mask; }
+  struct Entry {
+    uint64_t handle = 0;
+    ObjectSlot* slot = nullptr;
+  };
+  // Runs of 64 handles keep their order in the array, each run at a place
+  // the top bits of its number times the golden ratio choose: the objects of
+  // a file are read, and mostly named, in the order of their handles, so
+  // lookups stay near one another, while no pattern of handles (such as
+  // multiples of a power of two) piles up in one place.
+  size_t Home(uint64_t handle) const {
+    uint64_t run = ((handle >> 6) * 0x9E3779B97F4A7C15ull) >> m_runShift;
+    return static_cast<size_t>((run << 6) | (handle & 63));
+  }
+  void Place(Entry entry) {
+    size_t i = Home(entry.handle);
+    while (m_entries[i].handle != 0) i = (i + 1) & m_mask;
+    m_entries[i] = entry;
+  }
   void Grow(size_t size) {
-    if (size < 16) size = 16;
-    std::vector<ObjectSlot*> old(size, nullptr);
+    size = std::max<size_t>(size, 128);  // (two runs at least)
+    std::vector<Entry> old(size);
     old.swap(m_entries);
     m_mask = size - 1;
-    m_count = 0;
-    for (ObjectSlot* slot : old)
-      if (slot != nullptr) Insert(slot);
+    m_runShift = 64 + 6;
+    for (size_t s = size; s > 1; s >>= 1) --m_runShift;
+    for (const Entry& e : old)
+      if (e.handle != 0) Place(e);
   }
-  std::vector<ObjectSlot*> m_entries;  // the slot holds the handle
+  std::vector<Entry> m_entries;
   size_t m_mask = 0, m_count = 0;
+  unsigned m_runShift = 64;  // 64 less the bits that number a run
 };
 
 }  // namespace
@@ -163,9 +184,7 @@ DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_im
 Zcad::ErrorStatus DbInternals::AdoptEntry(ZcDbDictionary* dictionary, const std::string& key, ZcDbObject* object) {
   if (key.empty()) return Zcad::eInvalidInput;
   if (object->m_database != dictionary->m_database || !object->m_owner.isNull()) return Zcad::eAlreadyInDb;
-  std::string folded = kvx::Utf8ToLower(key.c_str());
-  if (dictionary->m_entries.count(folded)) return Zcad::eDuplicateKey;
-  dictionary->m_entries[folded] = {key, object};
+  if (!dictionary->m_entries.try_emplace(kvx::Utf8ToLower(key.c_str()), key, object).second) return Zcad::eDuplicateKey;
   object->m_owner = dictionary->m_id;
   return Zcad::eOk;
 }
@@ -1047,9 +1066,7 @@ Zcad::ErrorStatus ZcDbDictionary::setAt(const char* key, ZcDbObject* object, ZcD
   if (key == nullptr || *key == '\0') return Zcad::eInvalidInput;
   if (object == nullptr) return Zcad::eNullObjectPointer;
   if (object->isDatabaseResident()) return Zcad::eAlreadyInDb;
-  std::string folded = Fold(key);
-  if (m_entries.count(folded)) return Zcad::eDuplicateKey;
-  m_entries[folded] = {key, object};
+  if (!m_entries.try_emplace(Fold(key), key, object).second) return Zcad::eDuplicateKey;
   id = ZcDbObjectId();
   if (isDatabaseResident()) {
     DbInternals::AddObject(database(), object, objectId(), true);

@@ -285,22 +285,23 @@ void HandleMap::KeptHandles() {
   // The groups with their handles turned into the drawing's; empty when
   // none names another handle now (what most come to: the file's handles
   // are the drawing's).
-  std::vector<std::string> values;
+  std::vector<std::pair<size_t, std::string>> values;  // each group named anew, by its place
   auto mapped = [&](const KeptGroups& groups) {
     values.clear();
-    bool changed = false;
+    size_t at = 0;
     for (const KeptGroups::Group& g : groups) {
-      values.emplace_back(g.value);
+      size_t place = at++;
       if (g.use == KeptGroups::kMarker || !dxf::NamesByHandle(g.code)) continue;
-      if (!map(values.back()))
-        m_cx.Note(dxf::kKeptHandlesNamingNothing);
-      changed = changed || values.back() != g.value;
+      std::string value(g.value);
+      if (!map(value)) m_cx.Note(dxf::kKeptHandlesNamingNothing);
+      if (value != g.value) values.emplace_back(place, std::move(value));
     }
-    if (!changed) return KeptGroups();
+    if (values.empty()) return KeptGroups();
     KeptGroups::Builder builder(groups.kind());
-    size_t i = 0;
+    size_t place = 0, next = 0;
     for (KeptGroups::Group g : groups) {
-      g.value = values[i++];
+      if (next < values.size() && values[next].first == place) g.value = values[next++].second;
+      ++place;
       builder.Add(g);
     }
     return builder.Take();

@@ -237,20 +237,25 @@ void ObjectsReader::Objects() {
     std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
       Record d;
       reread(dictionaries[index].text, d, [&](const std::string& key, const Group& g) {
+        auto of = dictionaryOf.find(static_cast<uint64_t>(g.integer));
+        if (of == dictionaryOf.end()) {
+          // An object read here, while no dictionary holds it; an entry the
+          // dictionary already holds under the key stays. (Taken without
+          // opening the dictionary: a dictionary of many entries is opened
+          // once for all of them.)
+          ZcDbObjectId named = m_handles.ObjectOfFileHandle(static_cast<uint64_t>(g.integer));
+          ZcDbObject* object = DbInternals::ObjectOf(named);
+          auto* dictionary = ZcDbDictionary::cast(DbInternals::ObjectOf(id));
+          if (dictionary != nullptr && object != nullptr &&
+              std::binary_search(read.begin(), read.end(), named.handle().value()))
+            DbInternals::AdoptEntry(dictionary, key, object);
+          return;
+        }
         ZcDbDictionary* dictionary = nullptr;
         zcdbOpenObject(dictionary, id, ZcDb::kForWrite);
         CloseOnExit closeDictionary{dictionary};
         ZcDbObjectId childId;
         bool held = dictionary->getAt(key.c_str(), childId) == Zcad::eOk;
-        auto of = dictionaryOf.find(static_cast<uint64_t>(g.integer));
-        if (of == dictionaryOf.end()) {
-          // An object read here, while no dictionary holds it.
-          ZcDbObjectId named = m_handles.ObjectOfFileHandle(static_cast<uint64_t>(g.integer));
-          ZcDbObject* object = DbInternals::ObjectOf(named);
-          if (!held && object != nullptr && std::binary_search(read.begin(), read.end(), named.handle().value()))
-            DbInternals::AdoptEntry(dictionary, key, object);
-          return;
-        }
         Dictionary& c = dictionaries[of->second];
         if (c.placed) return;
         if (depth >= 64 || (held && !ZcDbDictionary::cast(DbInternals::ObjectOf(childId)))) {
