@@ -18,7 +18,9 @@ Usage: drawing-roundtrip.py HOST ROOT WORK FOLDER
 Ends with status 1 when a target is missed: less than 95% open, a saved
 drawing does not open again or changes on a second save, an entity is lost
 (but of the kinds the README names as left out), an entity lost its layer,
-colour, linetype or handle, or ezdxf does not keep an entity.
+colour, linetype or handle, or ezdxf does not keep an entity (but those it
+leaves out of the drawing as it was before the save, as its audit does with
+a paper space block that has no layout).
 """
 import collections
 import concurrent.futures
@@ -364,14 +366,26 @@ def main():
             continue
         read += 1
         audit_errors += errors
+        # What ezdxf leaves out of the drawing as it was before the save is
+        # not the save's loss (its audit removes a block it takes for a
+        # layout with no LAYOUT object, the source's as much as ours).
+        try:
+            source_theirs, source_ours, _ = ezdxf_counts(os.path.join(folder, r["path"]))
+        except Exception:  # a file ezdxf refuses as it was
+            source_theirs, source_ours = collections.Counter(), collections.Counter()
+        own = {name: max(0, source_ours[name] - source_theirs[name]) for name in ours}
         wrote += sum(ours.values())
         kept_entities += sum(min(theirs[name], n) for name, n in ours.items())
-        if all(theirs[name] >= n for name, n in ours.items()):
+        if any(own.values()):
+            print("  ezdxf leaves out of %s as of the drawing before the save (block, entities): %s"
+                  % (r["path"], {name: n for name, n in own.items() if n}))
+        if all(theirs[name] + own[name] >= n for name, n in ours.items()):
             kept_files += 1
         else:
-            short = {name: (n, theirs[name]) for name, n in ours.items() if theirs[name] < n}
+            short = {name: (n, theirs[name]) for name, n in ours.items() if theirs[name] + own[name] < n}
             print("  ezdxf keeps fewer entities of %s (written, kept): %s" % (r["path"], short))
-    print("ezdxf %s: read %d of %d saved files; kept every entity of %d; entities kept %d of %d; audit errors %d"
+    print("ezdxf %s: read %d of %d saved files; kept every entity (but those it leaves out of the drawing before"
+          " the save) of %d; entities kept %d of %d; audit errors %d"
           % (ezdxf.__version__, read, len(opened), kept_files, kept_entities, wrote, audit_errors))
     # Every level of the file, as ezdxf reads the drawing before and after the save.
     levels = collections.Counter()
