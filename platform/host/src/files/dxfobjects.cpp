@@ -240,9 +240,8 @@ void ObjectsReader::Objects() {
         auto of = dictionaryOf.find(static_cast<uint64_t>(g.integer));
         if (of == dictionaryOf.end()) {
           // An object read here, while no dictionary holds it; an entry the
-          // dictionary already holds under the key stays. (Taken without
-          // opening the dictionary: a dictionary of many entries is opened
-          // once for all of them.)
+          // dictionary already holds under the key stays. (Not opened for
+          // each entry: a dictionary may hold a great many.)
           ZcDbObjectId named = m_handles.ObjectOfFileHandle(static_cast<uint64_t>(g.integer));
           ZcDbObject* object = DbInternals::ObjectOf(named);
           auto* dictionary = ZcDbDictionary::cast(DbInternals::ObjectOf(id));
