@@ -215,6 +215,40 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
   }
 }
 
+// Extended data groups out of their place, before the owner the writer
+// writes (on a table's head, on a block's end), are kept there, and the
+// owner after them is the one the writer writes: each drawing saves the
+// same twice, its owner written once.
+TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
+  const std::string head = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n";
+  const std::string line = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n20\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
+                           " 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n  0\nENDSEC\n  0\nEOF\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* saved;  // in the first save
+  } const cases[] = {
+      {"a table's head: a string of extended data, then a record's groups",
+       head + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n1000\nAPPID\n  5\n12\n"
+              "100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nACAD\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n" + line,
+       "  2\nLAYER\n  5\n2\n1000\nAPPID\n330\n0\n  5\n12\n"},
+      {"a table's head: an application's name before its owner",
+       head + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nSTYLE\n  5\n3\n1001\nKVXAP\n330\n0\n100\nAcDbSymbolTable\n"
+              " 70\n1\n  0\nENDTAB\n  0\nENDSEC\n" + line,
+       "  2\nSTYLE\n  5\n3\n1001\nKVXAP\n330\n0\n100\nAcDbSymbolTable\n"},
+      {"a block's end: a brace of extended data before its layer and owner",
+       head + "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  5\n26\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n  2\nB\n"
+              " 70\n0\n 10\n0\n 20\n0\n 30\n0\n  0\nENDBLK\n  5\n27\n1002\n{\n  8\n0\n330\n15\n100\nAcDbEntity\n"
+              "  8\n0\n100\nAcDbBlockEnd\n  0\nENDSEC\n" + line,
+       "\n1002\n{\n  8\n0\n330\n26\n100\nAcDbEntity\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string saved = SavedTwice(c.text);
+    EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
+  }
+}
+
 // The picture the writer draws for a dimension writes its texts in the
 // text style "Standard" as the drawing spells it, which a drawing opened
 // from the file reads back: the save is the same again.

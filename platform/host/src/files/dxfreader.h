@@ -122,10 +122,12 @@ struct Record {
     return marked ? KeptGroups::kHead : KeptGroups::kEnd;
   }
   // Marks held the owner (330) the writer writes of itself: the first one
-  // outside other applications' data (102 braces), before the first
-  // subclass marker.
+  // outside other applications' data (102 braces, and extended data groups
+  // out of their place, which the writer keeps before its owner), before the
+  // first subclass marker.
   void Owner() const {
-    for (size_t i = 0; i < groups.size() && groups[i].code != 100 && groups[i].code < 1000; ++i) {
+    for (size_t i = 0; i < groups.size() && groups[i].code != 100; ++i) {
+      if (groups[i].code >= 1000) continue;
       if (groups[i].code == 102 && Trim(groups[i].value).substr(0, 1) == "{") {
         size_t end = i + 1;  // (data without its end is no data)
         while (end < groups.size() && groups[end].code != 100 && !(groups[end].code == 102 && Trim(groups[end].value) == "}"))
