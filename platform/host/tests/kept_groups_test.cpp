@@ -178,6 +178,11 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        "  0\nLWPOLYLINE\n  5\n55\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n129\n 70\n2\n"
        " 10\n0.0\n 20\n0.0\n 91\n7\n 10\n1.0\n 20\n0.0\n 91\n8\n",
        " 70\n129\n"},
+      {"flags the model holds in part, before the markers: joined with the writer's",
+       "  0\nPOLYLINE\n  5\n5F\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n 10\n0.0\n 20\n0.0\n"
+       " 30\n0.0\n  0\nVERTEX\n  5\n60\n 70\n128\n330\n5F\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n"
+       " 10\n1.0\n 20\n2.0\n 30\n0.0\n  0\nSEQEND\n  5\n61\n330\n5F\n100\nAcDbEntity\n  8\n0\n",
+       "  5\n60\n330\n5F\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 70\n128\n"},
       {"a kept marker with an escape",
        "  0\nCIRCLE\n  5\n57\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
        " 40\n1.0\n100\nAcDb\\U+0416Thing\n 40\n2.0\n",

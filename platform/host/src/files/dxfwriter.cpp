@@ -76,7 +76,7 @@ uint64_t Writer::NewHandle() {
 
 namespace {
 // What finds a kept group: what it is to the writer (0 one that meets the
-// writer's own, 1 bits, 2 one before the model's), its place and its code.
+// writer's own, 2 one before the model's), its place and its code.
 uint32_t KeptKey(uint32_t kind, uint8_t place, int code) {
   return kind << 24 | uint32_t{place} << 16 | static_cast<uint16_t>(static_cast<int16_t>(code));
 }
@@ -97,7 +97,6 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
     switch (g.use) {
       case KeptGroups::kAsRead:
       case KeptGroups::kRestates: m_keptIndex.emplace_back(KeptKey(0, g.place, g.code), at); break;
-      case KeptGroups::kBits: m_keptIndex.emplace_back(KeptKey(1, g.place, g.code), at); break;
       case KeptGroups::kRepeatBefore: m_keptIndex.emplace_back(KeptKey(2, 0, g.code), at); break;
       default: break;
     }
@@ -122,9 +121,9 @@ size_t Writer::NextKept(uint32_t key) {
   return m_keptAt.size();
 }
 
-size_t Writer::FindKept(int code, bool bits) {
-  size_t at = NextKept(KeptKey(bits ? 1 : 0, m_place, code));
-  if (at == m_keptAt.size() && !m_keptMarked) at = NextKept(KeptKey(bits ? 1 : 0, KeptGroups::kEnd, code));
+size_t Writer::FindKept(int code) {
+  size_t at = NextKept(KeptKey(0, m_place, code));
+  if (at == m_keptAt.size() && !m_keptMarked) at = NextKept(KeptKey(0, KeptGroups::kEnd, code));
   return at;
 }
 
@@ -156,7 +155,7 @@ bool Writer::Own(int code, std::string_view text) {
   if (code >= 0 && code < kOwnCodes) m_ownCodes[code] = true;
   // What stood before the group the model took stands before the writer's.
   for (size_t i; (i = NextKept(KeptKey(2, 0, code))) != m_keptAt.size();) m_keptAt[i].done = true, WriteKept(i);
-  size_t at = FindKept(code, false);
+  size_t at = FindKept(code);
   if (at == m_keptAt.size()) return false;
   KeptAt& k = m_keptAt[at];
   k.done = true;
@@ -179,7 +178,7 @@ void Writer::Default(int code, std::string_view text) {
 }
 
 bool Writer::Place(int code) {
-  size_t at = Watching() ? FindKept(code, false) : m_keptAt.size();
+  size_t at = Watching() ? FindKept(code) : m_keptAt.size();
   if (at == m_keptAt.size()) return false;
   m_keptAt[at].done = true;
   WriteKept(at);
@@ -188,7 +187,14 @@ bool Writer::Place(int code) {
 
 void Writer::Flags(int code, int64_t value) {
   if (Watching()) {
-    size_t at = FindKept(code, true);
+    // The bits the model does not hold join the writer's flags wherever the
+    // record held them (the groups before them pass them by): written apart,
+    // they would be read as the flags. (Where the writer writes no flags of
+    // that code, they are written at the record's end.)
+    size_t at = 0;
+    while (at < m_keptAt.size() && !(m_keptAt[at].group.use == KeptGroups::kBits && m_keptAt[at].group.code == code &&
+                                     !m_keptAt[at].done))
+      ++at;
     if (at != m_keptAt.size()) {
       int64_t bits = 0;
       if (dxf::ReadInteger(m_keptAt[at].group.value, bits)) value |= bits;
@@ -208,7 +214,7 @@ void Writer::Marker(std::string_view subclass) {
       ++at;
     if (at < m_keptAt.size()) {
       for (size_t i = 0; i < at; ++i)
-        if (!m_keptAt[i].done) Pass(i);
+        if (!m_keptAt[i].done && m_keptAt[i].group.use != KeptGroups::kBits) Pass(i);
       m_keptAt[at].done = true;
       m_place = m_keptAt[at].group.place;
     }
@@ -222,7 +228,7 @@ void Writer::Owner(uint64_t owner) {
     for (size_t i = 0; i < m_keptAt.size(); ++i) {
       const KeptAt& k = m_keptAt[i];
       if (!k.done && k.group.place == KeptGroups::kHead && k.group.use != KeptGroups::kMarker &&
-          (k.group.use == KeptGroups::kRepeat) == repeats)
+          k.group.use != KeptGroups::kBits && (k.group.use == KeptGroups::kRepeat) == repeats)
         Pass(i, 330);
     }
     if (!repeats) Hex(330, owner);

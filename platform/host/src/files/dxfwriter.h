@@ -251,8 +251,8 @@ class Writer {
   void GroupAsRead(int code, std::string_view value);
   void WriteKept(size_t at);
   // The kept group of a code in the place being written, not yet written
-  // (m_keptAt.size() for none); `bits`: a flags group's bits.
-  size_t FindKept(int code, bool bits);
+  // (m_keptAt.size() for none).
+  size_t FindKept(int code);
   size_t NextKept(uint32_t key);
   void Note(const std::string& what);
   // What is being written, for a refusal to name: a record starts at group
