@@ -73,13 +73,8 @@ void BM_OpenForeignDxf(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_OpenForeignDxf, r12, "r12.dxf")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OpenForeignDxf, r2000, "r2000.dxf")->Unit(benchmark::kMicrosecond);
 
-// One line whose extended data names `state.range(0)` applications, each
-// with a value, none of them in the APPID table: the reader registers each,
-// the line takes them in one list (and drops it as too long past 16383 bytes).
-void BM_OpenXDataApplications(benchmark::State& state) {
-  std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
-  for (int64_t i = 0; i < state.range(0); ++i) text += "1001\nAPP" + std::to_string(i) + "\n1070\n1\n";
-  text += "0\nENDSEC\n0\nEOF\n";
+// Opens `text` as long as the benchmark runs; items: state.range(0).
+void OpenItems(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     kvx::host::DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
@@ -88,6 +83,16 @@ void BM_OpenXDataApplications(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One line whose extended data names `state.range(0)` applications, each
+// with a value, none of them in the APPID table: the reader registers each,
+// the line takes them in one list (and drops it as too long past 16383 bytes).
+void BM_OpenXDataApplications(benchmark::State& state) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  for (int64_t i = 0; i < state.range(0); ++i) text += "1001\nAPP" + std::to_string(i) + "\n1070\n1\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  OpenItems(state, text);
 }
 BENCHMARK(BM_OpenXDataApplications)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
@@ -102,14 +107,7 @@ void BM_OpenSpacedHandles(benchmark::State& state) {
     text += std::string("0\nLINE\n5\n") + handle + "\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
   }
   text += "0\nENDSEC\n0\nEOF\n";
-  for (auto _ : state) {
-    kvx::host::DxfReadReport report;
-    std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
-    if (db == nullptr) state.SkipWithError(report.error.c_str());
-    benchmark::DoNotOptimize(db.get());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  OpenItems(state, text);
 }
 BENCHMARK(BM_OpenSpacedHandles)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
