@@ -1032,7 +1032,17 @@ bool WritableKind(std::string_view kind) {
 }
 
 void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
-  bool followed = r.type == "POLYLINE" || (r.Peek(66) != nullptr && r.Peek(66)->integer == 1);
+  // Followers as the groups kept with the entity tell them: a 66 after the
+  // first extended data group is not kept, so a save would not tell them.
+  const Group* follows = nullptr;
+  for (const Group& g : r.groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 66) {
+      follows = &g;
+      break;
+    }
+  }
+  bool followed = r.type == "POLYLINE" || (follows != nullptr && follows->integer == 1);
   if (!WritableKind(r.type)) {
     m_cx.Note(KeptKind(r) + " are left out: the name of their kind holds control characters");
     Record f;
