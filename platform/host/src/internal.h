@@ -243,6 +243,8 @@ struct DrawingKept {
     uint64_t beginHandle = 0, endHandle = 0;
   };
   std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
+  // What the SEQEND after an entity's followers kept, by the entity.
+  std::unordered_map<const ObjectSlot*, KeptGroups> seqends;
 };
 
 struct XDataStore {

@@ -435,8 +435,15 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
       {"polyline without its end", Lines(InEntities("0|POLYLINE|66|1|0|VERTEX|10|0|20|0|0|LINE|10|0")), 15,
        "VERTEX or SEQEND"},
       {"vertex on its own", Lines(InEntities("0|VERTEX|10|0")), 5, "outside a POLYLINE"},
-      {"vertices after an entity kept as read whose mark of followers stands after extended data",
-       Lines(InEntities("0|TEXU|1000|5|66|1|0|VERTEX|10|0|0|SEQEND")), 11, "outside a POLYLINE"},
+      // Extended data starts where the model stops reading, with its
+      // application's name: groups before the name have no application.
+      {"extended data before its application's name, then a mark of followers",
+       Lines(InEntities("0|TEXU|1000|5|66|1|0|VERTEX|10|0|0|SEQEND")), 7, "extended data without an application name"},
+      {"a line's extended data before its application's name", Lines(InEntities("0|LINE|10|0|1002|{|1001|APP")), 9,
+       "extended data without an application name"},
+      {"an object's groups after a string of extended data",
+       Lines("0|SECTION|2|OBJECTS|0|XRECORD|5|D|1000|x|330|C|100|AcDbXrecord|1|v|0|ENDSEC|0|EOF"), 9,
+       "extended data without an application name"},
       {"hatch counting more loops than it has",
        Lines(InEntities("0|HATCH|2|SOLID|70|1|91|2000000000|92|2|72|0|73|1|93|2|10|0|20|0|10|1|20|1")), 5,
        "group 92 expected"},

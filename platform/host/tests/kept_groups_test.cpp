@@ -202,6 +202,19 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
       {"a second handle of an entity kept as read, which names nothing the drawing holds: no reference",
        "  0\nPOINT\n  5\n5E\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n  5\nABCD\n 10\n1.0\n 20\n2.0\n 30\n0.0\n",
        "  5\nABCD\n"},
+      {"another application's data holding groups of codes the model reads: they stay its own",
+       "  0\nLINE\n  5\n65\n102\n{KVXAPP\n 10\n5.0\n  8\nL\n102\n}\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
+       " 10\n1.0\n 20\n1.0\n 30\n0.0\n 11\n2.0\n 21\n2.0\n 31\n0.0\n",
+       "102\n{KVXAPP\n 10\n5.0\n  8\nL\n102\n}\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n1.0\n"},
+      {"reactors naming the owner, in a record without markers: no repeat of the owner",
+       "  0\nTEXU\n  5\n66\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n1F\n  8\n0\n",
+       "102\n{ACAD_REACTORS\n330\n1F\n102\n}\n"},
+      {"a SEQEND's reactors, layer of its own, colour and extended data",
+       "  0\nPOLYLINE\n  5\n62\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n 10\n0.0\n 20\n0.0\n"
+       " 30\n0.0\n  0\nVERTEX\n  5\n63\n330\n62\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1.0\n"
+       " 20\n2.0\n 30\n0.0\n  0\nSEQEND\n  5\n64\n102\n{ACAD_REACTORS\n330\n62\n102\n}\n330\n62\n100\nAcDbEntity\n"
+       "  8\nWalls\n 62\n1\n1001\nNOTES\n1000\non a SEQEND\n",
+       "102\n{ACAD_REACTORS\n330\n62\n102\n}\n330\n62\n100\nAcDbEntity\n  8\nWalls\n 62\n1\n1001\nNOTES\n1000\non a SEQEND\n"},
       {"a dimension's group 2 before its markers, none after AcDbDimension: it names no picture; another after it",
        "  0\nDIMENSION\n  5\n58\n  2\n20\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n 10\n0.0\n"
        " 20\n-5.0\n 30\n0.0\n 11\n5.0\n 21\n-5.0\n 31\n0.0\n 70\n0\n  3\nStandard\n100\nAcDbAlignedDimension\n"
@@ -252,6 +265,29 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
     const std::string saved = SavedTwice(c.text);
     EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
   }
+}
+
+// Extended data of block records (the model space's, a block's, a
+// dimension picture's) is the record's, and what stands after a class's own
+// groups is kept as read: each is saved where it stood, the same twice.
+TEST(KeptGroupsOfAFile, ExtendedDataOfBlockRecordsAndClassesIsKept) {
+  const std::string saved = SavedTwice(
+      "0\nSECTION\n2\nCLASSES\n0\nCLASS\n1\nTHING\n2\nAcDbThing\n3\nApp\n90\n0\n91\n0\n280\n0\n281\n0\n"
+      "1001\nKVXAP\n1000\non a class\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nAPPID\n0\nAPPID\n"
+      "5\n12\n2\nKVXAP\n70\n0\n0\nENDTAB\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1A\n2\n"
+      "*Model_Space\n1001\nKVXAP\n1000\non the model space\n0\nBLOCK_RECORD\n5\n1B\n2\n*Paper_Space\n"
+      "0\nBLOCK_RECORD\n5\n1C\n2\nX\n1001\nKVXAP\n1000\non a block\n0\nBLOCK_RECORD\n5\n1D\n2\n*D1\n"
+      "1001\nKVXAP\n1000\non a picture\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n"
+      "2\nX\n10\n0\n20\n0\n0\nENDBLK\n5\n21\n0\nBLOCK\n5\n22\n2\n*D1\n10\n0\n20\n0\n0\nLINE\n5\n23\n8\n"
+      "0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n5\n24\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n"
+      "DIMENSION\n5\n30\n8\n0\n100\nAcDbEntity\n100\nAcDbDimension\n2\n*D1\n10\n0\n20\n-5\n30\n0\n11\n"
+      "5\n21\n-5\n31\n0\n70\n0\n3\nStandard\n100\nAcDbAlignedDimension\n13\n0\n23\n0\n33\n0\n14\n10\n"
+      "24\n0\n34\n0\n50\n0\n100\nAcDbRotatedDimension\n0\nINSERT\n5\n31\n8\n0\n2\nX\n10\n0\n20\n0\n0\n"
+      "ENDSEC\n0\nEOF\n");
+  for (const char* there : {"281\n0\n1001\nKVXAP\n1000\non a class\n",
+                            "  2\n*Model_Space\n1001\nKVXAP\n1000\non the model space\n",
+                            "  2\nX\n1001\nKVXAP\n1000\non a block\n", "  2\n*D1\n1001\nKVXAP\n1000\non a picture\n"})
+    EXPECT_NE(saved.find(there), std::string::npos) << there;
 }
 
 // The picture the writer draws for a dimension writes its texts in the

@@ -227,7 +227,8 @@ TEST(ASaveNamesOnlyWhatItHolds, ARecordWhatTheDrawingHoldsStandsOnIsNotErased) {
       {"BLOCK_RECORD arrow", 0x42},
       {"BLOCK_RECORD *Paper_Space0", 0x43}, {"APPID KVX", 0x28}, {"APPID ACAD", 0x12},
       {"APPID ONBLOCK of a block's BLOCK", 0x3A}, {"APPID ONTABLE of a kept table's head", 0x3B},
-      {"LAYER OnBlock of a block's BLOCK", 0x3C},
+      {"LAYER OnBlock of a block's BLOCK", 0x3C}, {"LAYER OnSeqend of a SEQEND", 0x3D},
+      {"APPID ONSEQEND of a SEQEND", 0x3E}, {"APPID ONCLASS of a class", 0x3F},
       {"DIMSTYLE Big", 0x2B},     {"TABLE A", 0xA},          {"TABLE 2", 0x2},          {"DICTIONARY C", 0xC},
   };
   for (const auto& k : kept) EXPECT_EQ(Erase(*db, k.handle), Zcad::eCannotBeErasedByCaller) << k.what;

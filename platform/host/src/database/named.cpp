@@ -73,7 +73,7 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
   ZcDbDatabase* db = record->database();
   if (db == nullptr) return false;
   // By name in groups kept as read: of what the host models, of what it
-  // keeps whole, of a block's BLOCK and ENDBLK.
+  // keeps whole, of a block's BLOCK and ENDBLK, of a class, of a SEQEND.
   auto* symbol = ZcDbSymbolTableRecord::cast(record);
   auto keptNames = [&](const KeptGroups* groups) {
     return groups != nullptr && std::any_of(groups->begin(), groups->end(), [&](const KeptGroups::Group& g) {
@@ -85,6 +85,10 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
     for (const auto& [slot, ends] : DbInternals::KeptOf(db).blocks)
       if (slot->object != nullptr && !slot->object->isErased() && (keptNames(&ends.begin) || keptNames(&ends.end)))
         return true;
+    for (const auto& [name, groups] : DbInternals::KeptOf(db).classGroups)
+      if (keptNames(&groups)) return true;
+    for (const auto& [slot, groups] : DbInternals::KeptOf(db).seqends)
+      if (slot->object != nullptr && !slot->object->isErased() && keptNames(&groups)) return true;
     byKept = [&](const ZcDbObject* o) {
       if (keptNames(DbInternals::KeptGroupsOf(o))) return true;
       if (auto* object = ZcDbKeptObject::cast(o)) return keptNames(&object->groups());

@@ -61,6 +61,24 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+void MarkData(std::vector<Group>& groups) {
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (!OpensData(groups[i])) continue;
+    size_t end = i + 1;
+    while (end < groups.size() && groups[end].code != 100 && !ClosesData(groups[end])) ++end;
+    if (end == groups.size() || !ClosesData(groups[end])) continue;
+    for (size_t k = i; k <= end; ++k) groups[k].use = Group::kData;
+    i = end;
+  }
+}
+
+bool DataCloses(Lexer lexer) {
+  Group g;
+  while (lexer.Next(g) && g.code != 0 && g.code != 100)
+    if (ClosesData(g)) return true;
+  return false;
+}
+
 namespace {
 
 // Whether a number that from_chars found out of range is one too small for

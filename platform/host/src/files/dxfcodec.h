@@ -43,13 +43,17 @@ struct Error {
 struct Group {
   int code = 0;
   // What the reader made of it: a record keeps the groups its model does not
-  // hold (KeptGroups), so reading one marks it held.
-  enum Use : uint8_t { kUnread, kHeld, kHeldBits, kRestated };
+  // hold (KeptGroups), so reading one marks it held. Another application's
+  // data (MarkData) no model reads.
+  enum Use : uint8_t { kUnread, kHeld, kHeldBits, kRestated, kData };
   mutable Use use = kUnread;
   size_t line = 0;  // the line of the group code; its value is on the next
   std::string_view value;
   double real = 0.0;
   int64_t integer = 0;  // integers, and handles as their number
+
+  // Whether it is the record's extended data, where its model stops reading.
+  bool Extended() const { return code >= 1000 && use != kData; }
 };
 
 // Reads groups from ASCII DXF text. A group code that is not a number or no
@@ -120,6 +124,36 @@ inline bool IsDimensionPicture(std::string_view name) {
 
 // A value without the blanks and tabs around it.
 std::string_view Trim(std::string_view s);
+
+// The groups 102 around another application's data on a record (its
+// reactors, its extension dictionary): "{NAME" and "}".
+template <class G>
+bool OpensData(const G& g) {
+  return g.code == 102 && Trim(g.value).substr(0, 1) == "{";
+}
+template <class G>
+bool ClosesData(const G& g) {
+  return g.code == 102 && Trim(g.value) == "}";
+}
+
+// Marks another application's data among a record's groups (kData): from
+// a group 102 "{NAME" to its "}" before the next subclass marker (data
+// without its end is no data).
+void MarkData(std::vector<Group>& groups);
+// The same for groups read one by one: whether the group 102 "{NAME" just
+// read by `lexer` (a copy, read on) has its end.
+bool DataCloses(Lexer lexer);
+// Tells, group by group as `lexer` reads them, those of another
+// application's data.
+struct DataGroups {
+  bool inside = false;
+  bool Holds(const Group& g, const Lexer& lexer) {
+    if (inside) inside = !ClosesData(g);
+    else if (OpensData(g) && DataCloses(lexer)) inside = true;
+    else return false;
+    return true;
+  }
+};
 
 // The place of the group that names the owner of an object of OBJECTS
 // among its groups (each with `code` and `value`): its first 330 before its

@@ -37,6 +37,7 @@ void ReadContext::ReadRecordBody(Record& r) {
     }
     r.groups.push_back(g);
   }
+  dxf::MarkData(r.groups);
 }
 
 void ReadContext::SkipRecordBody(Record* unread) {
@@ -92,7 +93,7 @@ void ReadContext::Guessed(std::string_view raw) const {
 KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole) const {
   size_t end = 0, unread = 0;
   bool marked = false;
-  for (; end < r.groups.size() && (whole || r.groups[end].code < 1000); ++end) {
+  for (; end < r.groups.size() && (whole || !r.groups[end].Extended()); ++end) {
     const Group& g = r.groups[end];
     marked = marked || g.code == 100;
     if (g.code != 100 && g.use != Group::kHeld) ++unread;
@@ -127,11 +128,12 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
         }
       continue;
     }
+    // (What another application's data holds repeats nothing of the model's.)
     KeptGroups::Use use = KeptGroups::kAsRead;
     auto last = std::upper_bound(held.begin(), held.end(), std::make_pair(g.code, SIZE_MAX));
     if (g.use == Group::kRestated)
       use = KeptGroups::kRestates;
-    else if (last != held.begin() && (last - 1)->first == g.code)
+    else if (g.use != Group::kData && last != held.begin() && (last - 1)->first == g.code)
       use = i < (last - 1)->second ? KeptGroups::kRepeatBefore : KeptGroups::kRepeat;
     if (dxf::KindOf(g.code) == dxf::Kind::kString)
       kept.Add(g.code, Text(g), use, place);

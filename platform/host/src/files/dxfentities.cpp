@@ -97,8 +97,20 @@ void EntitiesReader::NamedPictures() {
       m_inPicture = false;
       ZcDbObjectId pictureId = RecordId(BlockTableOf(m_cx.db.get()), picture.name.c_str());
       m_handles.pictureBlocks.push_back(pictureId);
-      if (record != m_tables.pictureRecords.end())
-        m_cx.KeepGroups(std::move(record->second.kept), DbInternals::ObjectOf(pictureId));
+      if (record != m_tables.pictureRecords.end()) {
+        ZcDbObject* made = DbInternals::ObjectOf(pictureId);
+        m_cx.KeepGroups(std::move(record->second.kept), made);
+        if (resbuf* xdata = record->second.read->xData()) {
+          ZcDbObject* open = nullptr;
+          Zcad::ErrorStatus es = zcdbOpenObject(open, pictureId, ZcDb::kForWrite);
+          if (es == Zcad::eOk) {
+            es = open->setXData(xdata);
+            open->close();
+          }
+          zcutRelRb(xdata);
+          m_cx.Check(es, r.line, r, "the extended data of its block record");
+        }
+      }
       if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");
       std::swap(m_cx.lexer, lexer);
       m_cx.file = file;
@@ -211,7 +223,7 @@ void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
   // The last group of each code is the entity's, as other programs read
   // it; one before it is kept, where it stands.
   size_t end = 0;
-  for (; end < r.groups.size() && r.groups[end].code < 1000; ++end) {
+  for (; end < r.groups.size() && !r.groups[end].Extended(); ++end) {
     const Group& g = r.groups[end];
     if (g.code == 100 && (own || Trim(g.value) == "AcDbTable") && Trim(g.value) != "AcDbEntity") break;
   }
@@ -317,8 +329,9 @@ EntityPtr EntitiesReader::Circle(const Record& r, bool arc) {
 EntityPtr EntitiesReader::LwPolyline(const Record& r) {
   auto pline = Make<ZcDbPolyline>();
   std::vector<ZcDbPolyline::Vertex> vertices;
-  for (size_t i = 0; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
+  for (size_t i = 0; i < r.groups.size() && !r.groups[i].Extended(); ++i) {
     const Group& g = r.groups[i];
+    if (g.use == Group::kData) continue;
     if (g.code == 10) {
       ZcDbPolyline::Vertex v;
       v.point.x = g.real;
@@ -373,7 +386,7 @@ void EntitiesReader::Polyline(const Record& r, ZcDbObjectId block) {
   Record v;
   for (;;) {
     m_cx.ReadRecord(v);
-    if (v.type == "SEQEND") break;
+    if (v.type == "SEQEND") return Seqend(v, owner);
     if (v.type != "VERTEX") Fail(v.line, "VERTEX or SEQEND expected after a POLYLINE");
     if (v.Bits(70, 16) & 16) {  // a spline's frame: the host draws the fitted vertices
       m_cx.Note("the frame points of spline-fit polylines are not kept");
@@ -503,7 +516,7 @@ void EntitiesReader::Insert(const Record& r, ZcDbObjectId block) {
   Record a;
   for (;;) {
     m_cx.ReadRecord(a);
-    if (a.type == "SEQEND") break;
+    if (a.type == "SEQEND") return Seqend(a, owner);
     if (a.type != "ATTRIB") Fail(a.line, "ATTRIB or SEQEND expected after a block reference");
     m_cx.asRead = AsRead();
     EntityPtr attribute = Attribute(a);
@@ -525,7 +538,7 @@ EntityPtr EntitiesReader::MText(const Record& r) {
   // The text comes in pieces (3) before its end (1).
   std::string raw;
   for (const Group& g : r.groups)
-    if (g.code == 3) raw += g.value, g.use = Group::kHeld;
+    if (g.code == 3 && g.use != Group::kData) raw += g.value, g.use = Group::kHeld;
   if (const Group* end = r.Find(1)) raw += end->value;
   m_cx.Check(mtext->setContents(m_cx.Decode(raw).c_str()), r, 1, "the text");
   std::string style = r.Find(7) ? m_cx.Text(r, 7) : std::string("Standard");
@@ -549,20 +562,24 @@ EntityPtr EntitiesReader::MText(const Record& r) {
 // Walks a record's groups in the order their counts and codes prescribe.
 class Cursor {
  public:
-  Cursor(const Record& r, size_t at) : m_r(r), m_i(at) {}
+  Cursor(const Record& r, size_t at) : m_r(r), m_i(at) { Pass(); }
   bool At(int code) const { return m_i < m_r.groups.size() && m_r.groups[m_i].code == code; }
   // The next group, whatever its code; null at the end or at extended data.
   const Group* Take() {
-    if (m_i >= m_r.groups.size() || m_r.groups[m_i].code >= 1000) return nullptr;
+    if (m_i >= m_r.groups.size() || m_r.groups[m_i].Extended()) return nullptr;
     m_r.groups[m_i].use = Group::kHeld;
-    return &m_r.groups[m_i++];
+    const Group* g = &m_r.groups[m_i++];
+    Pass();
+    return g;
   }
   const Group& Expect(int code) {
     if (!At(code))
       Fail(m_i < m_r.groups.size() ? m_r.groups[m_i].line : m_r.line,
            std::string(m_r.type) + ": group " + std::to_string(code) + " expected");
     m_r.groups[m_i].use = Group::kHeld;
-    return m_r.groups[m_i++];
+    const Group& g = m_r.groups[m_i++];
+    Pass();
+    return g;
   }
   double Real(int code) { return Expect(code).real; }
   ZcGePoint2d Point(int code) {
@@ -577,6 +594,10 @@ class Cursor {
   }
 
  private:
+  // (Another application's data stands apart from what the record counts.)
+  void Pass() {
+    while (m_i < m_r.groups.size() && m_r.groups[m_i].use == Group::kData) ++m_i;
+  }
   const Record& m_r;
   size_t m_i;
 };
@@ -609,7 +630,7 @@ void AddArcEdge(LoopPath& path, const ZcGePoint2d& c, double radius, double a0, 
 EntityPtr EntitiesReader::Hatch(const Record& r) {
   auto hatch = Make<ZcDbHatch>();
   size_t at = 0;
-  while (at < r.groups.size() && r.groups[at].code != 91) ++at;
+  while (at < r.groups.size() && (r.groups[at].code != 91 || r.groups[at].use == Group::kData)) ++at;
   Cursor c(r, at);
   int64_t loops = r.Find(91) ? c.Count(91) : 0;
   for (int64_t l = 0; l < loops; ++l) {
@@ -802,7 +823,7 @@ std::vector<DxfGroup> EntitiesReader::DxfGroups(const Record& r, size_t from) co
   for (size_t i = from; i < r.groups.size(); ++i) {
     const Group& g = r.groups[i];
     if (g.code == 100) owner = false;
-    if (g.code == 5 || g.code == 102 || (owner && g.code == 330)) continue;
+    if (g.code == 5 || g.code == 102 || (owner && g.code == 330) || g.use == Group::kData) continue;
     DxfGroup d;
     d.code = g.code;
     switch (DxfKindOfGroupCode(g.code)) {
@@ -828,7 +849,7 @@ std::string EntitiesReader::ProxyGraphics(const Record& r, std::vector<std::stri
   for (; i < r.groups.size(); ++i) {
     const Group& g = r.groups[i];
     if (g.code == 100 && Trim(g.value) != "AcDbEntity") return std::string();
-    if (g.code == 92) break;
+    if (g.code == 92 && g.use != Group::kData) break;
   }
   if (i == r.groups.size()) return std::string();
   const Group& count = r.groups[i];
@@ -1031,13 +1052,29 @@ bool WritableKind(std::string_view kind) {
   return true;
 }
 
+void EntitiesReader::Seqend(const Record& s, const ZcDbEntity* owner) {
+  s.Find(5);
+  s.Owner();
+  // Its layer is its entity's unless the file said another, which is kept.
+  if (const Group* layer = s.Peek(8)) {
+    std::string name = m_cx.Text(*layer);
+    if (SameName(name, owner->layer().kszPtr())) s.Find(8);
+    else if (!name.empty()) m_tables.EnsureLayer(name, layer->line);
+  }
+  // (Its extended data is kept with its groups: the applications it names are the drawing's.)
+  for (const Group& g : s.groups)
+    if (g.code == 1001 && !m_cx.Stored(g).empty()) m_tables.EnsureRegApp(m_cx.Stored(g), g.line);
+  if (KeptGroups kept = m_cx.Kept(s, std::string_view(), true); !kept.empty())
+    DbInternals::KeptOf(m_cx.db.get()).seqends[owner->objectId().slot()] = std::move(kept);
+}
+
 void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
   // Followers as the groups kept with the entity tell them: a 66 after the
   // first extended data group is not kept, so a save would not tell them.
   const Group* follows = nullptr;
   for (const Group& g : r.groups) {
-    if (g.code >= 1000) break;
-    if (g.code == 66) {
+    if (g.Extended()) break;
+    if (g.code == 66 && g.use != Group::kData) {
       follows = &g;
       break;
     }
@@ -1073,7 +1110,7 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
   Record f;
   for (;;) {
     m_cx.ReadRecord(f);
-    if (f.type == "SEQEND") break;
+    if (f.type == "SEQEND") return Seqend(f, owner);
     if (polyline ? f.type != "VERTEX" : f.type == "ENDSEC" || f.type == "ENDBLK")
       Fail(f.line, polyline ? "VERTEX or SEQEND expected after a POLYLINE" : "SEQEND expected");
     if (!WritableKind(f.type)) {

@@ -364,6 +364,8 @@ void HandleMap::KeptHandles() {
         *handle = 0;
     }
   }
+  for (auto& [slot, groups] : DbInternals::KeptOf(m_cx.db.get()).seqends)
+    if (KeptGroups m = mapped(groups); !m.empty()) groups = std::move(m);
   DrawingKept& drawing = DbInternals::KeptOf(m_cx.db.get());
   for (KeptVariable& v : keptHeader) {
     bool found = true;

@@ -96,7 +96,9 @@ void HeaderReader::Classes() {
     // whether its objects are entities) as read.
     DrawingKept& kept = DbInternals::KeptOf(m_cx.db.get());
     kept.classes.push_back({name, info.className, info.appName, info.proxyFlags, false});
-    if (KeptGroups groups = m_cx.Kept(r); !groups.empty()) kept.classGroups[name] = std::move(groups);
+    // (A class has no extended data of its own: what stands there is kept as read.)
+    if (KeptGroups groups = m_cx.Kept(r, std::string_view(), true); !groups.empty())
+      kept.classGroups[name] = std::move(groups);
   }
   // Entities of a class read before it were kept as of a kind the host does
   // not know, not as proxies of the class.

@@ -64,8 +64,9 @@ void ObjectsReader::KeysOnce(Record& r, std::vector<std::pair<uint64_t, uint64_t
                              std::unordered_map<uint64_t, std::unordered_set<uint64_t>>& staying) {
   std::vector<std::string_view> keys;
   std::vector<std::pair<size_t, size_t>> at;  // each entry's key group and its own
-  for (size_t i = 0, key = SIZE_MAX; i < r.groups.size() && r.groups[i].code < 1000; ++i) {
+  for (size_t i = 0, key = SIZE_MAX; i < r.groups.size() && !r.groups[i].Extended(); ++i) {
     const Group& g = r.groups[i];
+    if (g.use == Group::kData) continue;
     if (g.code == 3 && !g.value.empty()) key = i;
     else if ((g.code == 350 || g.code == 360) && key != SIZE_MAX) keys.push_back(r.groups[key].value), at.emplace_back(key, i);
   }
@@ -124,12 +125,13 @@ void ObjectsReader::Objects() {
       // Its groups checked as they are read, its text kept for later (a
       // dictionary may hold a great many entries).
       Dictionary d{{std::string(), r.line}, Record(), kept.size()};
+      dxf::DataGroups data;
       for (Group g; m_cx.lexer.Next(g);) {
         if (g.code == 0) {
           m_cx.lexer.PushBack();
           break;
         }
-        if (g.code == 5 && d.handle.groups.empty()) {
+        if (!data.Holds(g, m_cx.lexer) && g.code == 5 && d.handle.groups.empty()) {
           d.handle.groups.push_back(g);
           d.handle.groups.back().value = std::string_view();  // (its text goes)
           dictionaryOf.emplace(g.integer, dictionaries.size());
@@ -168,9 +170,12 @@ void ObjectsReader::Objects() {
     std::vector<std::string_view> keys;  // of each entry
     dxf::Lexer scan(d.text, d.line);
     scan.Next(g);  // its 0 group
+    // (Groups of another application's data are no entries.)
+    dxf::DataGroups data;
     for (std::string_view key; entry && scan.Next(g) && g.code != 0;) {
-      if (g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
-      if (g.code >= 1000) continue;
+      const bool skip = data.Holds(g, scan);
+      if (!skip && g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
+      if (skip || g.code >= 1000) continue;
       if (g.code == 3) key = g.value;
       else if ((g.code == 350 || g.code == 360) && !key.empty()) keys.push_back(key);
     }
@@ -184,8 +189,9 @@ void ObjectsReader::Objects() {
     rest.bits.clear();
     std::string key;
     size_t at = 0;  // the entry's place
+    data = dxf::DataGroups();
     while (lexer.Next(g) && g.code != 0) {
-      if (entry && g.code < 1000) {
+      if (!data.Holds(g, lexer) && entry && g.code < 1000) {
         if (g.code == 3) {
           key = m_cx.Text(g);
           continue;
@@ -204,6 +210,7 @@ void ObjectsReader::Objects() {
       }
       rest.groups.push_back(g);
     }
+    dxf::MarkData(rest.groups);
   };
   // A dictionary that is not the drawing's, kept as read: an entry of
   // `dictionary` under `key`, or beside the dictionaries.

@@ -80,7 +80,7 @@ struct Record {
   // The same without marking it.
   const Group* Peek(int code) const {
     for (const Group& g : groups)
-      if (g.code == code) return &g;
+      if (g.code == code && g.use != Group::kData) return &g;
     return nullptr;
   }
   // The bits of a flags group that the model holds (`held`); the others are kept.
@@ -95,7 +95,8 @@ struct Record {
   }
   // Forgets what the model read (a builder that gave the record up).
   void Unread() const {
-    for (const Group& g : groups) g.use = Group::kUnread;
+    for (const Group& g : groups)
+      if (g.use != Group::kData) g.use = Group::kUnread;
     bits.clear();
   }
   // A group that says again, in another form, what the model read elsewhere:
@@ -128,9 +129,9 @@ struct Record {
   void Owner() const {
     for (size_t i = 0; i < groups.size() && groups[i].code != 100; ++i) {
       if (groups[i].code >= 1000) continue;
-      if (groups[i].code == 102 && Trim(groups[i].value).substr(0, 1) == "{") {
+      if (dxf::OpensData(groups[i])) {
         size_t end = i + 1;  // (data without its end is no data)
-        while (end < groups.size() && groups[end].code != 100 && !(groups[end].code == 102 && Trim(groups[end].value) == "}"))
+        while (end < groups.size() && groups[end].code != 100 && !dxf::ClosesData(groups[end]))
           ++end;
         if (end < groups.size() && groups[end].code == 102) i = end;
         continue;
@@ -509,6 +510,7 @@ class TablesReader {
   struct PictureRecord {
     uint64_t handle;
     KeptGroups kept;
+    std::unique_ptr<ZcDbBlockTableRecord> read;  // holding its extended data
   };
   std::unordered_map<std::string, PictureRecord> pictureRecords;
 
@@ -594,6 +596,9 @@ class EntitiesReader {
     }
     appended->close();
   }
+  // The SEQEND that ends an entity's followers keeps for the entity what
+  // the drawing does not hold of it (its handle is written anew).
+  void Seqend(const Record& s, const ZcDbEntity* owner);
   // `own`: an entity of a class the host does not know the groups of.
   void Properties(ZcDbEntity* e, const Record& r, bool own = false);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);

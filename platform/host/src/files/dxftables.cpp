@@ -119,12 +119,14 @@ void TablesReader::Tables() {
         AppId(r);
       } else {
         auto block = NewRecord<ZcDbBlockTableRecord>(r);
+        XData(block.get(), r);
         if (!IsDimensionPicture(block->name())) {
           AddRecord(m_cx.db->blockTableId(), std::move(block), r);
         } else {  // made if something names the picture
           const Group* h = r.Find(5);
           r.Owner();
-          pictureRecords[Utf8ToLower(block->name())] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r)};
+          std::string name = Utf8ToLower(block->name());
+          pictureRecords[name] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block)};
         }
       }
     }
@@ -197,7 +199,8 @@ void TablesReader::Linetype(const Record& r) {
   std::vector<double> dashes;
   bool shapes = false;
   for (const Group& g : r.groups) {
-    if (g.code >= 1000) break;
+    if (g.Extended()) break;
+    if (g.use == Group::kData) continue;
     if (g.code == 49) {
       dashes.push_back(g.real);
       g.use = Group::kHeld;
@@ -359,9 +362,14 @@ ZcDbObjectId TablesReader::BlockNamed(const std::string& name, size_t line, cons
 // ---------------------------------------------------------------- extended data
 
 void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, double* dimlfac) {
+  // It starts where the model stops reading (the first group of 1000 or
+  // above), with the name of its application: groups before a name have
+  // no application to keep them for.
   size_t first = 0;
-  while (first < r.groups.size() && r.groups[first].code != 1001) ++first;
+  while (first < r.groups.size() && !r.groups[first].Extended()) ++first;
   if (first == r.groups.size()) return;
+  if (r.groups[first].code != 1001)
+    Fail(r.groups[first].line, std::string(r.type) + ": extended data without an application name");
   resbuf* head = nullptr;
   resbuf** tail = &head;
   struct Free {

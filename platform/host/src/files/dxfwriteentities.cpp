@@ -276,10 +276,15 @@ void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
 
 void Writer::Seqend(const ZcDbEntity* owner) {
   Raw(0, "SEQEND");
+  const auto& seqends = DbInternals::KeptOf(m_db).seqends;
+  auto kept = seqends.find(owner->objectId().slot());
+  StartKept(kept != seqends.end() ? &kept->second : nullptr, owner);
   Hex(5, NewHandle());
   Owner(owner->objectHandle().value());
   Marker("AcDbEntity");
-  Str(8, owner->layer());
+  // A layer of its own stays while its entity is unchanged.
+  if (owner->isModified() || !Place(8)) Str(8, owner->layer());
+  EndKept();
 }
 
 void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {

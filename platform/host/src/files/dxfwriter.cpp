@@ -91,9 +91,23 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   m_keptChanged = object != nullptr && object->isModified();
   m_keptIndex.clear();
   for (const KeptGroups::Group& g : *groups) {
-    uint32_t at = static_cast<uint32_t>(m_keptAt.size());
     m_keptAt.push_back({g, false, kWritten});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
+  }
+  // The groups of another application's data (between groups 102, as the
+  // reader tells them) are its own: none meets a group of the writer's.
+  for (uint32_t at = 0; at < m_keptAt.size(); ++at) {
+    const KeptGroups::Group& g = m_keptAt[at].group;
+    if (dxf::OpensData(g)) {
+      uint32_t end = at + 1;
+      while (end < m_keptAt.size() && m_keptAt[end].group.use != KeptGroups::kMarker &&
+             !dxf::ClosesData(m_keptAt[end].group))
+        ++end;
+      if (end < m_keptAt.size() && dxf::ClosesData(m_keptAt[end].group)) {
+        at = end;
+        continue;
+      }
+    }
     switch (g.use) {
       case KeptGroups::kAsRead:
       case KeptGroups::kRestates: m_keptIndex.emplace_back(KeptKey(0, g.place, g.code), at); break;

@@ -21,8 +21,6 @@ bool IsReference(const Group& g) {
   return g.use != KeptGroups::kMarker && dxf::NamesByHandle(g.code);
 }
 
-bool Opens(const Group& g) { return g.code == 102 && dxf::Trim(g.value).substr(0, 1) == "{"; }
-bool Closes(const Group& g) { return g.code == 102 && dxf::Trim(g.value) == "}"; }
 
 // The groups an entry of a list of references takes, where the reference at
 // `at` is one: [first, last]; none (false) where it is a reference of its
@@ -196,11 +194,11 @@ void Writer::KeptReferences(std::string_view kind) {
   for (size_t i = 0; i < count; ++i) {
     const Group& g = group(i);
     marked = marked || g.use == KeptGroups::kMarker;
-    if (Opens(g)) {
+    if (dxf::OpensData(g)) {
       // A group 102 of reactors or an extension dictionary: its entries that
       // name what the save does not hold go, and the group with the last.
       size_t end = i + 1;
-      while (end < count && !Closes(group(end))) ++end;
+      while (end < count && !dxf::ClosesData(group(end))) ++end;
       if (end == count) continue;  // no group: its groups are the record's own
       bool left = false, gone = false;
       for (size_t k = i + 1; k < end; ++k) {
