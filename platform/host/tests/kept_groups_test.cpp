@@ -112,8 +112,9 @@ TEST(KeptGroups, PackedGroupsReadBackAsAdded) {
 // a table's head, a layer's plot style, material and other flags, a text
 // style's flags, block records' layouts, units and flags, a block's
 // description, layer and extended data, an entity's material, transparency
-// and shadow mode, an MTEXT's direction, line spacing and angle, extended
-// data and flags of dictionaries, a class's counts. ezdxf reaches the
+// and shadow mode, an MTEXT's direction, line spacing and angle, a SEQEND's
+// reactors, layer of its own and extended data, extended data and flags of
+// dictionaries, a class's counts. ezdxf reaches the
 // extension dictionaries again, and a second save is the same.
 TEST(KeptGroupsOfAFile, EveryLevelKeepsWhatItsModelDoesNotHold) {
   const std::string saved = SavedTwice(Fixture("kept-groups.dxf"));
@@ -138,7 +139,8 @@ TEST(KeptGroupsOfAFile, EveryLevelKeepsWhatItsModelDoesNotHold) {
            " 71\n7\n 72\n3\n  1\nFirst\\PSecond\n",
            " 50\n30.0\n 73\n2\n 44\n1.5\n",
            "NOTES\n350\nA5\n1001\nNOTES\n1000\non the root\n",
-           "  5\nA5\n330\nC\n100\nAcDbDictionary\n280\n1\n281\n0\n  3\nNOTE\n360\nA6\n1001\nNOTES\n1000\non a dictionary in it\n"})
+           "  5\nA5\n330\nC\n100\nAcDbDictionary\n280\n1\n281\n0\n  3\nNOTE\n360\nA6\n1001\nNOTES\n1000\non a dictionary in it\n",
+           "102\n{ACAD_REACTORS\n330\n44\n102\n}\n330\n44\n100\nAcDbEntity\n  8\nWalls\n1001\nNOTES\n1000\non a SEQEND\n"})
     EXPECT_NE(saved.find(there), std::string::npos) << there;
   std::string output;
   if (!EzdxfReads(saved, output)) return;
@@ -209,12 +211,6 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
       {"reactors naming the owner, in a record without markers: no repeat of the owner",
        "  0\nTEXU\n  5\n66\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n1F\n  8\n0\n",
        "102\n{ACAD_REACTORS\n330\n1F\n102\n}\n"},
-      {"a SEQEND's reactors, layer of its own, colour and extended data",
-       "  0\nPOLYLINE\n  5\n62\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n 10\n0.0\n 20\n0.0\n"
-       " 30\n0.0\n  0\nVERTEX\n  5\n63\n330\n62\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1.0\n"
-       " 20\n2.0\n 30\n0.0\n  0\nSEQEND\n  5\n64\n102\n{ACAD_REACTORS\n330\n62\n102\n}\n330\n62\n100\nAcDbEntity\n"
-       "  8\nWalls\n 62\n1\n1001\nNOTES\n1000\non a SEQEND\n",
-       "102\n{ACAD_REACTORS\n330\n62\n102\n}\n330\n62\n100\nAcDbEntity\n  8\nWalls\n 62\n1\n1001\nNOTES\n1000\non a SEQEND\n"},
       {"a dimension's group 2 before its markers, none after AcDbDimension: it names no picture; another after it",
        "  0\nDIMENSION\n  5\n58\n  2\n20\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n 10\n0.0\n"
        " 20\n-5.0\n 30\n0.0\n 11\n5.0\n 21\n-5.0\n 31\n0.0\n 70\n0\n  3\nStandard\n100\nAcDbAlignedDimension\n"
@@ -403,6 +399,11 @@ TEST(KeptGroupsOfAFile, WhatTheRunChangesIsWrittenAnewBesideWhatIsKept) {
   ASSERT_NE(text, nullptr);
   ASSERT_EQ(text->setRotation(kvx::host::kPi / 2), Zcad::eOk);
   text->close();
+  // A SEQEND's own layer stays only while its entity is unchanged.
+  auto* polyline = OpenByHandle<ZcDbEntity>(*db, 0x44);
+  ASSERT_NE(polyline, nullptr);
+  ASSERT_EQ(polyline->setColorIndex(3), Zcad::eOk);
+  polyline->close();
   std::vector<std::string> notes;
   const std::string saved = Save(*db, &notes);
   EXPECT_NE(saved.find("  2\nWalls\n 70\n65\n"), std::string::npos);
@@ -413,6 +414,8 @@ TEST(KeptGroupsOfAFile, WhatTheRunChangesIsWrittenAnewBesideWhatIsKept) {
   EXPECT_NE(record.find(" 72\n3\n"), std::string::npos) << record;
   EXPECT_NE(record.find(" 73\n2\n 44\n1.5\n"), std::string::npos) << record;
   EXPECT_TRUE(Noted(notes, "group 50")) << (notes.empty() ? "" : notes.front());
+  EXPECT_NE(saved.find("330\n44\n100\nAcDbEntity\n  8\n0\n1001\nNOTES\n1000\non a SEQEND\n"), std::string::npos);
+  EXPECT_TRUE(Noted(notes, "group 8 of SEQEND records"));
   std::unique_ptr<ZcDbDatabase> again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Save(*again), saved);
