@@ -263,6 +263,33 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
   }
 }
 
+// Another application's data is its own, whatever codes it holds: a kept
+// table's name in it names no record, an extension dictionary after a
+// dictionary's entries is no entry.
+TEST(KeptGroupsOfAFile, AnotherApplicationsDataIsItsOwn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* saved;  // in the first save
+  } const cases[] = {
+      {"a dimension style's name in another application's data",
+       "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nDIMSTYLE\n  0\nDIMSTYLE\n105\n20\n102\n{KVXAPP\n  2\nBig\n102\n}\n"
+       "  2\nStandard\n 70\n0\n  0\nDIMSTYLE\n105\n21\n  2\nBig\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
+       "105\n21\n  2\nBig\n"},
+      {"an extension dictionary after a dictionary's entries",
+       "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n  3\nK\n350\nD\n"
+       "102\n{ACAD_XDICTIONARY\n360\nE\n102\n}\n  3\nL\n350\nF\n  0\nXRECORD\n  5\nD\n330\nC\n100\nAcDbXrecord\n"
+       "  1\nd\n  0\nDICTIONARY\n  5\nE\n330\nC\n100\nAcDbDictionary\n281\n1\n  0\nXRECORD\n  5\nF\n330\nC\n"
+       "100\nAcDbXrecord\n  1\nf\n  0\nENDSEC\n  0\nEOF\n",
+       "  3\nK\n350\nD\n  3\nL\n350\nF\n102\n{ACAD_XDICTIONARY\n360\nE\n102\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string saved = SavedTwice(c.text);
+    EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
+  }
+}
+
 // Extended data of block records (the model space's, a block's, a
 // dimension picture's) is the record's, and what stands after a class's own
 // groups is kept as read: each is saved where it stood, the same twice.

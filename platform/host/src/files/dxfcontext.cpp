@@ -54,6 +54,7 @@ void ReadContext::SkipRecordBody(Record* unread) {
       Fail(g.line, "group code " + std::to_string(g.code) + " is no DXF group code");
     unread->groups.push_back(g);
   }
+  if (unread != nullptr) dxf::MarkData(unread->groups);
 }
 
 void ReadContext::OutOfPlace(Rank before) const {
