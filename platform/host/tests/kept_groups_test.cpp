@@ -290,6 +290,19 @@ TEST(KeptGroupsOfAFile, AnotherApplicationsDataIsItsOwn) {
   }
 }
 
+// A dictionary's entry is a key and, right after it, the object it names,
+// as the writer tells one: an object named after another group (here after
+// a marker of another program) is no entry of the key before it, in the
+// file or in the save, which opens again the same.
+TEST(KeptGroupsOfAFile, ADictionaryEntryIsAKeyWithItsObjectRightAfterIt) {
+  const std::string saved = SavedTwice(
+      "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n  3\nK\n350\nD\n"
+      "100\nAcDbDictionaryOfAnother\n350\nE\n  0\nXRECORD\n  5\nD\n330\nC\n100\nAcDbXrecord\n  1\nd\n  0\nXRECORD\n"
+      "  5\nE\n330\nC\n100\nAcDbXrecord\n  1\ne\n  0\nENDSEC\n  0\nEOF\n");
+  for (const char* there : {"  3\nK\n350\nD\n100\nAcDbDictionaryOfAnother\n350\nE\n", "XRECORD\n  5\nE\n"})
+    EXPECT_NE(saved.find(there), std::string::npos) << there;
+}
+
 // Extended data of block records (the model space's, a block's, a
 // dimension picture's) is the record's, and what stands after a class's own
 // groups is kept as read: each is saved where it stood, the same twice.

@@ -155,6 +155,13 @@ struct DataGroups {
   }
 };
 
+// Whether a group may be the key of a dictionary's entry: a group 3 with a
+// key, right before the group (350 or 360) that names the entry's object.
+template <class G>
+bool IsEntryKey(const G& g) {
+  return g.code == 3 && !g.value.empty();
+}
+
 // The place of the group that names the owner of an object of OBJECTS
 // among its groups (each with `code` and `value`): its first 330 before its
 // own data (its first subclass marker), outside the groups 102 of reactors

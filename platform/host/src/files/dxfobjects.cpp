@@ -64,11 +64,11 @@ void ObjectsReader::KeysOnce(Record& r, std::vector<std::pair<uint64_t, uint64_t
                              std::unordered_map<uint64_t, std::unordered_set<uint64_t>>& staying) {
   std::vector<std::string_view> keys;
   std::vector<std::pair<size_t, size_t>> at;  // each entry's key group and its own
-  for (size_t i = 0, key = SIZE_MAX; i < r.groups.size() && !r.groups[i].Extended(); ++i) {
+  for (size_t i = 1; i < r.groups.size() && !r.groups[i].Extended(); ++i) {
     const Group& g = r.groups[i];
-    if (g.use == Group::kData) continue;
-    if (g.code == 3 && !g.value.empty()) key = i;
-    else if ((g.code == 350 || g.code == 360) && key != SIZE_MAX) keys.push_back(r.groups[key].value), at.emplace_back(key, i);
+    const Group& key = r.groups[i - 1];
+    if ((g.code == 350 || g.code == 360) && g.use != Group::kData && key.use != Group::kData && dxf::IsEntryKey(key))
+      keys.push_back(key.value), at.emplace_back(i - 1, i);
   }
   std::vector<bool> later = KeysHeldTwice(keys);
   if (std::find(later.begin(), later.end(), true) == later.end()) return;
@@ -160,9 +160,10 @@ void ObjectsReader::Objects() {
   }
   std::sort(read.begin(), read.end());
   // A dictionary's record read again from its text: `entry` takes each of
-  // its entries (a key and the group that names the object) but the later
-  // ones of a key held twice, `rest` the other groups (their text the
-  // dictionary's); with no `entry`, `rest` takes every group.
+  // its entries (a key and, right after it, the group that names the
+  // object) but the later ones of a key held twice, `rest` the other groups
+  // (their text the dictionary's); with no `entry`, `rest` takes every
+  // group. (As the writer tells an entry, IsEntryKey.)
   auto reread = [&](const DictionaryText& d, Record& rest,
                     const std::function<void(const std::string&, const Group&)>& entry) {
     Group g;
@@ -173,11 +174,10 @@ void ObjectsReader::Objects() {
     // (Groups of another application's data are no entries.)
     dxf::DataGroups data;
     for (std::string_view key; entry && scan.Next(g) && g.code != 0;) {
-      const bool skip = data.Holds(g, scan);
-      if (!skip && g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
-      if (skip || g.code >= 1000) continue;
-      if (g.code == 3) key = g.value;
-      else if ((g.code == 350 || g.code == 360) && !key.empty()) keys.push_back(key);
+      const bool own = !data.Holds(g, scan) && g.code < 1000;
+      if (own && g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
+      if (own && (g.code == 350 || g.code == 360) && !key.empty()) keys.push_back(key);
+      key = own && dxf::IsEntryKey(g) ? g.value : std::string_view();
     }
     std::vector<bool> later = KeysHeldTwice(keys);
     const bool any = std::find(later.begin(), later.end(), true) != later.end();
@@ -187,29 +187,31 @@ void ObjectsReader::Objects() {
     rest.line = d.line;
     rest.groups.clear();
     rest.bits.clear();
-    std::string key;
     size_t at = 0;  // the entry's place
     data = dxf::DataGroups();
+    Group key;  // the group before, when it may be an entry's key
+    bool keyed = false;
     while (lexer.Next(g) && g.code != 0) {
-      if (!data.Holds(g, lexer) && entry && g.code < 1000) {
-        if (g.code == 3) {
-          key = m_cx.Text(g);
-          continue;
+      const bool own = !data.Holds(g, lexer) && entry && g.code < 1000;
+      if (own && keyed && (g.code == 350 || g.code == 360)) {
+        keyed = false;
+        const std::string name = m_cx.Text(key);
+        if (later[at++]) {
+          m_cx.Note("a dictionary held the key " + dxf::Quoted(name) +
+                    " more than once: its first entry was kept, the others were left out with what they owned");
+          twice.emplace_back(handle, static_cast<uint64_t>(g.integer));
+        } else {
+          if (any) staying[handle].insert(static_cast<uint64_t>(g.integer));
+          entry(name, g);
         }
-        if ((g.code == 350 || g.code == 360) && !key.empty()) {
-          if (later[at++]) {
-            m_cx.Note("a dictionary held the key " + dxf::Quoted(key) +
-                      " more than once: its first entry was kept, the others were left out with what they owned");
-            twice.emplace_back(handle, static_cast<uint64_t>(g.integer));
-          } else {
-            if (any) staying[handle].insert(static_cast<uint64_t>(g.integer));
-            entry(key, g);
-          }
-          continue;
-        }
+        continue;
       }
-      rest.groups.push_back(g);
+      if (keyed) rest.groups.push_back(key);  // a key of no entry is the dictionary's group
+      keyed = own && dxf::IsEntryKey(g);
+      if (keyed) key = g;
+      else rest.groups.push_back(g);
     }
+    if (keyed) rest.groups.push_back(key);
     dxf::MarkData(rest.groups);
   };
   // A dictionary that is not the drawing's, kept as read: an entry of

@@ -32,7 +32,7 @@ bool EntryOf(GroupAt group, size_t count, size_t at, std::string_view kind, bool
   int code = group(at).code;
   first = last = at;
   if (kind == "DICTIONARY" || kind == "ACDBDICTIONARYWDFLT") {
-    if ((code != 350 && code != 360) || at == 0 || group(at - 1).code != 3) return false;
+    if ((code != 350 && code != 360) || at == 0 || !dxf::IsEntryKey(group(at - 1))) return false;
     first = at - 1;
     return true;
   }
