@@ -185,6 +185,10 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        " 30\n0.0\n  0\nVERTEX\n  5\n60\n 70\n128\n330\n5F\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n"
        " 10\n1.0\n 20\n2.0\n 30\n0.0\n  0\nSEQEND\n  5\n61\n330\n5F\n100\nAcDbEntity\n  8\n0\n",
        "  5\n60\n330\n5F\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 70\n128\n"},
+      {"a vertex's y repeated before its x: it stays before the point, not between its coordinates",
+       "  0\nLWPOLYLINE\n  5\n67\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 20\n9.0\n"
+       " 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n",
+       " 20\n9.0\n 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n"},
       {"a kept marker with an escape",
        "  0\nCIRCLE\n  5\n57\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
        " 40\n1.0\n100\nAcDb\\U+0416Thing\n 40\n2.0\n",

@@ -167,8 +167,14 @@ bool SaysTheSame(int code, std::string_view a, std::string_view b) {
 bool Writer::Own(int code, std::string_view text) {
   if (code == 0 || code == 100) return false;
   if (code >= 0 && code < kOwnCodes) m_ownCodes[code] = true;
-  // What stood before the group the model took stands before the writer's.
-  for (size_t i; (i = NextKept(KeptKey(2, 0, code))) != m_keptAt.size();) m_keptAt[i].done = true, WriteKept(i);
+  // What stood before the group the model took stands before the writer's;
+  // before a point's other coordinates, before the point: between them it
+  // would be read as one of them.
+  auto before = [&](int of) {
+    for (size_t i; (i = NextKept(KeptKey(2, 0, of))) != m_keptAt.size();) m_keptAt[i].done = true, WriteKept(i);
+  };
+  if ((code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210) before(code + 10), before(code + 20);
+  before(code);
   size_t at = FindKept(code);
   if (at == m_keptAt.size()) return false;
   KeptAt& k = m_keptAt[at];
