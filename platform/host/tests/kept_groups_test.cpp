@@ -297,13 +297,15 @@ TEST(KeptGroupsOfAFile, AnotherApplicationsDataIsItsOwn) {
 // A dictionary's entry is a key and, right after it, the object it names,
 // as the writer tells one: an object named after another group (here after
 // a marker of another program) is no entry of the key before it, in the
-// file or in the save, which opens again the same.
+// file or in the save; a key without its object is dropped, as the writer
+// writes its own keys there. The save opens again the same.
 TEST(KeptGroupsOfAFile, ADictionaryEntryIsAKeyWithItsObjectRightAfterIt) {
   const std::string saved = SavedTwice(
       "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n  3\nK\n350\nD\n"
-      "100\nAcDbDictionaryOfAnother\n350\nE\n  0\nXRECORD\n  5\nD\n330\nC\n100\nAcDbXrecord\n  1\nd\n  0\nXRECORD\n"
-      "  5\nE\n330\nC\n100\nAcDbXrecord\n  1\ne\n  0\nENDSEC\n  0\nEOF\n");
-  for (const char* there : {"  3\nK\n350\nD\n100\nAcDbDictionaryOfAnother\n350\nE\n", "XRECORD\n  5\nE\n"})
+      "  3\n\n 73\n1\n  3\nx\n 73\n2\n  3\ny\n 73\n3\n100\nAcDbDictionaryOfAnother\n350\nE\n  0\nXRECORD\n  5\nD\n330\nC\n"
+      "100\nAcDbXrecord\n  1\nd\n"
+      "  0\nXRECORD\n  5\nE\n330\nC\n100\nAcDbXrecord\n  1\ne\n  0\nENDSEC\n  0\nEOF\n");
+  for (const char* there : {"  3\nK\n350\nD\n 73\n1\n 73\n2\n 73\n3\n100\nAcDbDictionaryOfAnother\n350\nE\n", "XRECORD\n  5\nE\n"})
     EXPECT_NE(saved.find(there), std::string::npos) << there;
 }
 

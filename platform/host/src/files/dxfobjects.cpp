@@ -191,27 +191,32 @@ void ObjectsReader::Objects() {
     data = dxf::DataGroups();
     Group key;  // the group before, when it may be an entry's key
     bool keyed = false;
+    // Every key is the entries': one without its object is dropped, as the
+    // writer writes keys of its own where a kept one stood.
+    const char* const kKeyAlone = "dictionary keys without the object right after them were dropped";
     while (lexer.Next(g) && g.code != 0) {
       const bool own = !data.Holds(g, lexer) && entry && g.code < 1000;
-      if (own && keyed && (g.code == 350 || g.code == 360)) {
+      if (keyed) {
         keyed = false;
-        const std::string name = m_cx.Text(key);
-        if (later[at++]) {
-          m_cx.Note("a dictionary held the key " + dxf::Quoted(name) +
-                    " more than once: its first entry was kept, the others were left out with what they owned");
-          twice.emplace_back(handle, static_cast<uint64_t>(g.integer));
-        } else {
-          if (any) staying[handle].insert(static_cast<uint64_t>(g.integer));
-          entry(name, g);
+        if (own && (g.code == 350 || g.code == 360) && dxf::IsEntryKey(key)) {
+          const std::string name = m_cx.Text(key);
+          if (later[at++]) {
+            m_cx.Note("a dictionary held the key " + dxf::Quoted(name) +
+                      " more than once: its first entry was kept, the others were left out with what they owned");
+            twice.emplace_back(handle, static_cast<uint64_t>(g.integer));
+          } else {
+            if (any) staying[handle].insert(static_cast<uint64_t>(g.integer));
+            entry(name, g);
+          }
+          continue;
         }
-        continue;
+        m_cx.Note(kKeyAlone);
       }
-      if (keyed) rest.groups.push_back(key);  // a key of no entry is the dictionary's group
-      keyed = own && dxf::IsEntryKey(g);
+      keyed = own && g.code == 3;
       if (keyed) key = g;
       else rest.groups.push_back(g);
     }
-    if (keyed) rest.groups.push_back(key);
+    if (keyed) m_cx.Note(kKeyAlone);
     dxf::MarkData(rest.groups);
   };
   // A dictionary that is not the drawing's, kept as read: an entry of
