@@ -52,7 +52,7 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
     m_tables.EnsureLayer(m_cx.Text(*layer), layer->line);
   // (Its extended data is kept with its groups: the applications it names are the drawing's.)
   for (const Group& g : r.groups)
-    if (g.code == 1001 && !m_cx.Stored(g).empty()) m_tables.EnsureRegApp(m_cx.Stored(g), g.line);
+    if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
   DrawingKept::BlockEnds ends{m_cx.Kept(r, std::string_view(), true), KeptGroups()};
   // (One the block record took, as in a file without block records, is the record's.)
   if (beginHandle != nullptr) ends.beginHandle = static_cast<uint64_t>(beginHandle->integer);
@@ -67,7 +67,7 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   if (const Group* endHandle = e.Find(5)) ends.endHandle = static_cast<uint64_t>(endHandle->integer);
   e.Owner();
   for (const Group& g : e.groups)
-    if (g.code == 1001 && !m_cx.Stored(g).empty()) m_tables.EnsureRegApp(m_cx.Stored(g), g.line);
+    if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
   ends.end = m_cx.Kept(e, std::string_view(), true);
   DbInternals::KeptOf(m_cx.db.get()).blocks[id.slot()] = std::move(ends);
 }
@@ -1063,7 +1063,7 @@ void EntitiesReader::Seqend(const Record& s, const ZcDbEntity* owner) {
   }
   // (Its extended data is kept with its groups: the applications it names are the drawing's.)
   for (const Group& g : s.groups)
-    if (g.code == 1001 && !m_cx.Stored(g).empty()) m_tables.EnsureRegApp(m_cx.Stored(g), g.line);
+    if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
   if (KeptGroups kept = m_cx.Kept(s, std::string_view(), true); !kept.empty())
     DbInternals::KeptOf(m_cx.db.get()).seqends[owner->objectId().slot()] = std::move(kept);
 }

@@ -298,6 +298,8 @@ void TablesReader::Style(const Record& r) {
 
 template <class T>
 ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r) {
+  // (A name holding a NUL would be looked up, and held, cut short: it would name another.)
+  if (name.find('\0') != std::string::npos) Fail(line, dxf::Quoted(name) + " is no valid name");
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
   ZcDbObjectId id = RecordId(table, name.c_str());
   made = id.isNull();
@@ -392,7 +394,7 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
     if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
     switch (g.code) {
       case 1001:
-        app = m_cx.Stored(g);
+        app = m_cx.Text(g);
         if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
         EnsureRegApp(app, g.line);
         add(1001)->resval.rstring = zcutNewString(app.c_str());
