@@ -45,6 +45,20 @@ std::string SavedTwice(const std::string& text) {
   return first;
 }
 
+// A whole drawing file, and what its first save holds.
+struct FileCase {
+  const char* what;
+  std::string text;
+  const char* saved;
+};
+void ExpectSavedTwiceHolding(const std::vector<FileCase>& cases) {
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string saved = SavedTwice(c.text);
+    EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
+  }
+}
+
 // What ezdxf reads of a drawing (tests/ezdxf_check.py); false without it.
 bool EzdxfReads(const std::string& text, std::string& output) {
   int status = kvx::host::testing::Check("ezdxf_check.py", text, output);
@@ -241,11 +255,7 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
   const std::string head = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n";
   const std::string line = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n20\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
                            " 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n  0\nENDSEC\n  0\nEOF\n";
-  struct Case {
-    const char* what;
-    std::string text;
-    const char* saved;  // in the first save
-  } const cases[] = {
+  ExpectSavedTwiceHolding({
       {"a table's head: a string of extended data, then a record's groups",
        head + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n1000\nAPPID\n  5\n12\n"
               "100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nACAD\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n" + line,
@@ -259,23 +269,14 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
               " 70\n0\n 10\n0\n 20\n0\n 30\n0\n  0\nENDBLK\n  5\n27\n1002\n{\n  8\n0\n330\n15\n100\nAcDbEntity\n"
               "  8\n0\n100\nAcDbBlockEnd\n  0\nENDSEC\n" + line,
        "\n1002\n{\n  8\n0\n330\n26\n100\nAcDbEntity\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string saved = SavedTwice(c.text);
-    EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
-  }
+  });
 }
 
 // Another application's data is its own, whatever codes it holds: a kept
 // table's name in it names no record, an extension dictionary after a
 // dictionary's entries is no entry.
 TEST(KeptGroupsOfAFile, AnotherApplicationsDataIsItsOwn) {
-  struct Case {
-    const char* what;
-    std::string text;
-    const char* saved;  // in the first save
-  } const cases[] = {
+  ExpectSavedTwiceHolding({
       {"a dimension style's name in another application's data",
        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nDIMSTYLE\n  0\nDIMSTYLE\n105\n20\n102\n{KVXAPP\n  2\nBig\n102\n}\n"
        "  2\nStandard\n 70\n0\n  0\nDIMSTYLE\n105\n21\n  2\nBig\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
@@ -286,12 +287,7 @@ TEST(KeptGroupsOfAFile, AnotherApplicationsDataIsItsOwn) {
        "  1\nd\n  0\nDICTIONARY\n  5\nE\n330\nC\n100\nAcDbDictionary\n281\n1\n  0\nXRECORD\n  5\nF\n330\nC\n"
        "100\nAcDbXrecord\n  1\nf\n  0\nENDSEC\n  0\nEOF\n",
        "  3\nK\n350\nD\n  3\nL\n350\nF\n102\n{ACAD_XDICTIONARY\n360\nE\n102\n}\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string saved = SavedTwice(c.text);
-    EXPECT_NE(saved.find(c.saved), std::string::npos) << c.saved;
-  }
+  });
 }
 
 // A dictionary's entry is a key and, right after it, the object it names,
