@@ -49,8 +49,10 @@ void Encode(uint32_t cp, std::string& out) {
   }
 }
 
-template <class Map>
-std::string MapCase(const std::string& s, Map map) {
+// `ascii` maps a byte below 0x80 as `map` maps it, inlined: names are
+// looked up by their folded form at every turn.
+template <class Map, class Ascii>
+std::string MapCase(const std::string& s, Map map, Ascii ascii) {
   std::string out;
   out.reserve(s.size());
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -61,7 +63,7 @@ std::string MapCase(const std::string& s, Map map) {
     if (run > i) {
       size_t at = out.size();
       out.append(s, i, run - i);
-      for (size_t k = at; k < out.size(); ++k) out[k] = static_cast<char>(map(static_cast<unsigned char>(out[k])));
+      for (size_t k = at; k < out.size(); ++k) out[k] = ascii(out[k]);
       i = run;
       continue;
     }
@@ -111,14 +113,25 @@ uint32_t ToUpperCodePoint(uint32_t cp) {
   return cp;
 }
 
-std::string Utf8ToLower(const std::string& s) { return MapCase(s, ToLowerCodePoint); }
-std::string Utf8ToUpper(const std::string& s) { return MapCase(s, ToUpperCodePoint); }
+std::string Utf8ToLower(const std::string& s) {
+  return MapCase(s, ToLowerCodePoint, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+}
+std::string Utf8ToUpper(const std::string& s) {
+  return MapCase(s, ToUpperCodePoint, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+}
 
 int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen) {
   const auto* pa = reinterpret_cast<const unsigned char*>(a);
   const auto* pb = reinterpret_cast<const unsigned char*>(b);
   size_t i = 0, j = 0;
   while (i < alen && j < blen) {
+    if (pa[i] < 0x80 && pb[j] < 0x80) {  // (names are mostly ASCII)
+      unsigned ca = pa[i] >= 'A' && pa[i] <= 'Z' ? pa[i] + 32u : pa[i];
+      unsigned cb = pb[j] >= 'A' && pb[j] <= 'Z' ? pb[j] + 32u : pb[j];
+      if (ca != cb) return ca < cb ? -1 : 1;
+      ++i, ++j;
+      continue;
+    }
     Decoded da = Decode(pa, alen, i);
     Decoded db = Decode(pb, blen, j);
     uint32_t ca = da.valid ? ToLowerCodePoint(da.cp) : da.cp;

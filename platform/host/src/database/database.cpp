@@ -2,9 +2,10 @@
 // records, dictionaries, and the header variables.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <unordered_map>
+#include <utility>
 
 #include "files/dxfcodec.h"
 #include "host/database/symbolname.h"
@@ -26,7 +27,7 @@ namespace {
 class HandleIndex {
  public:
   ObjectSlot* Find(uint64_t handle) const {
-    if (m_entries.empty() || handle == 0) return nullptr;
+    if (m_size == 0 || handle == 0) return nullptr;
     for (size_t i = Home(handle);; i = (i + 1) & m_mask) {
       const Entry& e = m_entries[i];
       if (e.handle == handle) return e.slot;
@@ -37,7 +38,7 @@ class HandleIndex {
   // Takes the slot of a handle out; the entries after it that probed past
   // its place move back, so that every lookup still finds its slot.
   void Remove(uint64_t handle) {
-    if (m_entries.empty() || handle == 0) return;
+    if (m_size == 0 || handle == 0) return;
     size_t hole = Home(handle);
     while (m_entries[hole].handle != 0 && m_entries[hole].handle != handle) hole = (hole + 1) & m_mask;
     if (m_entries[hole].handle == 0) return;
@@ -54,7 +55,7 @@ class HandleIndex {
   }
   // Adds a slot of a handle that no slot has yet.
   void Insert(ObjectSlot* slot) {
-    if ((m_count + 1) * 4 > m_entries.size() * 3) Grow(m_entries.size() * 2);
+    if ((m_count + 1) * 4 > m_size * 3) Grow(m_size * 2);
     Place({slot->handle.value(), slot});
     ++m_count;
   }
@@ -62,7 +63,7 @@ class HandleIndex {
   void Reserve(size_t count) {
     size_t size = 128;
     while (size * 3 < count * 4) size *= 2;
-    if (size > m_entries.size()) Grow(size);
+    if (size > m_size) Grow(size);
   }
 
  private:
@@ -86,24 +87,57 @@ class HandleIndex {
   }
   void Grow(size_t size) {
     size = std::max<size_t>(size, 128);  // (two runs at least)
-    std::vector<Entry> old(size);
+    // Zeroed by the system, not written over first: the array of a large
+    // drawing spans megabytes.
+    Entries old(static_cast<Entry*>(std::calloc(size, sizeof(Entry))));
+    if (old == nullptr) throw std::bad_alloc();
     old.swap(m_entries);
+    const size_t oldSize = std::exchange(m_size, size);
     m_mask = size - 1;
     m_runShift = 64 + 6;
     for (size_t s = size; s > 1; s >>= 1) --m_runShift;
-    for (const Entry& e : old)
-      if (e.handle != 0) Place(e);
+    for (size_t i = 0; i < oldSize; ++i)
+      if (old[i].handle != 0) Place(old[i]);
   }
-  std::vector<Entry> m_entries;
-  size_t m_mask = 0, m_count = 0;
+  struct Free {
+    void operator()(Entry* entries) const { std::free(entries); }
+  };
+  using Entries = std::unique_ptr<Entry[], Free>;
+  Entries m_entries;
+  size_t m_size = 0, m_mask = 0, m_count = 0;
   unsigned m_runShift = 64;  // 64 less the bits that number a run
+};
+
+// The slots of a drawing's objects, in blocks: an id holds its slot's
+// address, which never moves, and a block holds a thousand slots, so that a
+// drawing of a million objects costs a thousand allocations, not a node or a
+// small piece each.
+class SlotStore {
+ public:
+  ObjectSlot* Add() {
+    if (m_blocks.empty() || m_used == kBlock) {
+      m_blocks.emplace_back(new ObjectSlot[kBlock]);
+      m_used = 0;
+    }
+    return &m_blocks.back()[m_used++];
+  }
+  template <class F>
+  void ForEach(F each) {
+    for (size_t b = 0; b < m_blocks.size(); ++b)
+      for (size_t i = 0, n = b + 1 == m_blocks.size() ? m_used : kBlock; i < n; ++i) each(m_blocks[b][i]);
+  }
+
+ private:
+  static constexpr size_t kBlock = 1024;
+  std::vector<std::unique_ptr<ObjectSlot[]>> m_blocks;
+  size_t m_used = 0;
 };
 
 }  // namespace
 
 struct ZcDbDatabase::Impl {
   std::unique_ptr<kvx::host::ObjectArena> arena;  // given back after the objects are deleted
-  std::deque<ObjectSlot> slots;
+  SlotStore slots;
   HandleIndex byHandle;
   uint64_t handseed = 1;
   ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, namedObjects, tableStyles;
@@ -130,10 +164,9 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   ZcDbDatabase::Impl& db = *database->m_impl;
   // Handle 0 is no handle: a seed that ran past the last one starts again at 1.
   while (db.handseed == 0 || db.byHandle.Has(db.handseed)) ++db.handseed;
-  db.slots.emplace_back();
-  db.slots.back().handle = ZcDbHandle(db.handseed);
-  db.slots.back().object = object;
-  ObjectSlot* slot = &db.slots.back();
+  ObjectSlot* slot = db.slots.Add();
+  slot->handle = ZcDbHandle(db.handseed);
+  slot->object = object;
   db.byHandle.Insert(slot);
   ++db.handseed;
   object->m_id = ZcDbObjectId(slot);
@@ -184,14 +217,22 @@ DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_im
 Zcad::ErrorStatus DbInternals::AdoptEntry(ZcDbDictionary* dictionary, const std::string& key, ZcDbObject* object) {
   if (key.empty()) return Zcad::eInvalidInput;
   if (object->m_database != dictionary->m_database || !object->m_owner.isNull()) return Zcad::eAlreadyInDb;
-  if (!dictionary->m_entries.try_emplace(kvx::Utf8ToLower(key.c_str()), key, object).second) return Zcad::eDuplicateKey;
+  std::string folded = kvx::Utf8ToLower(key.c_str());
+  auto& entries = dictionary->m_entries;
+  // A file lists a dictionary's entries mostly in their order: each placed
+  // at the end without a search.
+  if (!entries.empty() && entries.rbegin()->first < folded)
+    entries.emplace_hint(entries.end(), std::move(folded), std::pair(key, object));
+  else if (!entries.try_emplace(std::move(folded), key, object).second)
+    return Zcad::eDuplicateKey;
   object->m_owner = dictionary->m_id;
   return Zcad::eOk;
 }
 
 void DbInternals::ReadUnchanged(ZcDbDatabase* database) {
-  for (ObjectSlot& slot : database->m_impl->slots)
+  database->m_impl->slots.ForEach([](ObjectSlot& slot) {
     if (slot.object != nullptr) slot.object->m_modified = false;
+  });
 }
 ZcDbObjectId DbInternals::TableStylesOf(ZcDbDatabase* database) { return database->m_impl->tableStyles; }
 
@@ -217,9 +258,11 @@ namespace {
 // Objects whose changes no drawing reads: the tables themselves (a record
 // added), dictionaries, registered applications, and the spaces (an entity
 // appended draws on its own).
-bool DrawnByNobody(const ZcDbObject* object, const ZcDbDatabase* db) {
-  return ZcDbSymbolTable::cast(object) || ZcDbDictionary::cast(object) || ZcDbRegAppTableRecord::cast(object) ||
-         object->objectId() == db->modelSpaceId() || object->objectId() == db->paperSpaceId();
+bool DrawnByNobody(const ZcDbObject* object) {
+  // (The spaces by their names: a block table holds each name once, and
+  // looking it up for every entity read would cost more than the entity.)
+  if (auto* block = ZcDbBlockTableRecord::cast(object)) return block->isLayout();
+  return ZcDbSymbolTable::cast(object) || ZcDbDictionary::cast(object) || ZcDbRegAppTableRecord::cast(object);
 }
 }  // namespace
 
@@ -233,7 +276,7 @@ void DbInternals::GraphicsChanged(const ZcDbObject* object) {
       top = owner;
       continue;
     }
-    if (owner == nullptr || DrawnByNobody(owner, db)) {
+    if (owner == nullptr || DrawnByNobody(owner)) {
       top->m_id.slot()->graphics.reset();
       return;
     }
@@ -245,7 +288,7 @@ void DbInternals::GraphicsChanged(const ZcDbObject* object) {
     if (!drawn) return;
     drawn = false;
   }
-  if (!DrawnByNobody(top, db)) NewGraphicsGeneration(db);
+  if (!DrawnByNobody(top)) NewGraphicsGeneration(db);
 }
 
 void DbInternals::NewGraphicsGeneration(ZcDbDatabase* database) { ++database->m_impl->graphicsGeneration; }
@@ -328,7 +371,7 @@ ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing) : m_impl(new Impl) {
 ZcDbDatabase::~ZcDbDatabase() {
   if (zcdbHostApplicationServices()->workingDatabase() == this)
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  for (ObjectSlot& slot : m_impl->slots) delete slot.object;
+  m_impl->slots.ForEach([](ObjectSlot& slot) { delete slot.object; });
 }
 
 Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(ZcDbBlockTable*& t, ZcDb::OpenMode mode) {
@@ -726,7 +769,7 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::setOrigin(const ZcGePoint3d& origin) {
 }
 
 bool ZcDbBlockTableRecord::isLayout() const {
-  return CString(name()).CompareNoCase("*Model_Space") == 0 || CString(name()).CompareNoCase("*Paper_Space") == 0;
+  return kvx::host::SameName(name(), "*Model_Space") || kvx::host::SameName(name(), "*Paper_Space");
 }
 
 bool ZcDbBlockTableRecord::hasAttributeDefinitions() const {
