@@ -25,6 +25,7 @@
 #include "framework/dlgdriver.h"
 #include "framework/quoting.h"
 #include "host/host.h"
+#include "hugepages.h"
 #include "runfiles.h"
 #include "terminal.h"
 #include "win/identity.h"
@@ -473,6 +474,7 @@ int Run(int argc, char** argv) {
 // Running out of memory anywhere is reported and ends the run with status 1,
 // never with an abort.
 int main(int argc, char** argv) {
+  kvx::host::RestartWithHugePages(argv);
   kvx::LetWritesFailPastTheSizeLimit();
   try {
     return Run(argc, argv);

@@ -140,7 +140,7 @@ class FileOutput : public TextOutput {
   bool StopDirect();  // writes what is staged through the cache
   bool Stage(std::string_view text);
   bool DirectOut(const char* data, size_t size);
-  static constexpr size_t kAlign = 4096, kStage = size_t{4} << 20;
+  static constexpr size_t kAlign = 4096, kStage = size_t{1} << 20;
   std::FILE* m_file;
   int m_fd = -1;            // written through this descriptor, not the stream, once direct was tried
   bool m_direct = false;    // O_DIRECT is on
@@ -173,6 +173,10 @@ struct ObjectSlot {
   // A block definition whose entities a reference drew since it last
   // changed: only then may kept graphics hold what it draws.
   bool drawnSinceChange = false;
+  // What save `markOfSave` found of the object (SaveMark): on the slot, for
+  // a save asks it of every object of a drawing that may hold millions.
+  char saveMark = 0;
+  uint32_t markOfSave = 0;
   // The groups of the object's record in the file that its model does not hold.
   KeptGroups kept;
 };
@@ -275,6 +279,11 @@ struct DbInternals {
   static void SetKeptGroups(ZcDbObject* object, KeptGroups kept);
   static const KeptGroups* KeptGroupsOf(const ZcDbObject* object);
   static DrawingKept& KeptOf(ZcDbDatabase* database);
+  // A mark a save sets on a database-resident object; 0 where save `save`
+  // (a number of its own, NewSaveNumber) set none.
+  static uint32_t NewSaveNumber();
+  static char SaveMark(const ZcDbObject* object, uint32_t save);
+  static void SetSaveMark(const ZcDbObject* object, uint32_t save, char mark);
   // Marks every object of a drawing just read unchanged: what a run changes
   // is known at the save (isModified), and what a record keeps that says
   // again what its model holds is written as read only while it is not.

@@ -1,5 +1,6 @@
 // The host program kalvex-host: its options, its autoload list, and a
 // script driving the test plug-in from end to end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -915,6 +916,69 @@ TEST_F(HostProgram, OpenRefusesWhatIsNoRegularFile) {
     Result r = Run({"--root", root.string(), "--open", c.path, "--script", "/dev/null"});
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.err.find(c.path + " " + c.why), std::string::npos) << r.err;
+  }
+}
+
+// The program runs again at once with glibc's allocator asking for huge
+// pages, keeping the tunables the user set, and leaves a choice of the
+// user's own alone: it reads what the process it became was started with.
+TEST_F(HostProgram, RunsWithHugePagesKeepingTheUsersTunables) {
+  std::string mode;
+  std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+  const bool huge = std::getline(enabled, mode) && mode.find("[never]") == std::string::npos;
+  struct Case {
+    const char* set;  // GLIBC_TUNABLES, or none
+    std::string expected;
+  } const cases[] = {
+      {nullptr, huge ? "glibc.malloc.hugetlb=1" : ""},
+      {"glibc.malloc.tcache_count=5", huge ? "glibc.malloc.tcache_count=5:glibc.malloc.hugetlb=1" : "glibc.malloc.tcache_count=5"},
+      {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+  };
+  for (const Case& c : cases) {
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(input[0], 0);
+      close(input[0]), close(input[1]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1), dup2(null, 2);
+      if (c.set != nullptr) setenv("GLIBC_TUNABLES", c.set, 1);
+      else unsetenv("GLIBC_TUNABLES");
+      execl(KVX_HOST_PROGRAM, KVX_HOST_PROGRAM, "--root", root.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    // The program waits for its input: by then it runs as it goes on.
+    std::string tunables = "(not read)";
+    for (int tries = 0; tries < 1000; ++tries) {
+      std::string environ = Read("/proc/" + std::to_string(child) + "/environ");
+      std::string exe;
+      exe.resize(4096);
+      ssize_t n = readlink(("/proc/" + std::to_string(child) + "/exe").c_str(), exe.data(), exe.size());
+      exe.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      const bool settled = huge ? environ.find("hugetlb") != std::string::npos : !environ.empty();
+      if (settled && fs::path(exe).filename() == fs::path(KVX_HOST_PROGRAM).filename()) {
+        // (glibc parses the variable where it lies, ending each tunable with
+        // a NUL in the place of its ':'.)
+        tunables.clear();
+        std::istringstream each(environ);
+        bool in = false;
+        for (std::string variable; std::getline(each, variable, '\0');) {
+          if (variable.rfind("GLIBC_TUNABLES=", 0) == 0) tunables = variable.substr(15), in = true;
+          else if (in && variable.rfind("glibc.", 0) == 0) tunables += ":" + variable;
+          else in = false;
+        }
+        break;
+      }
+      usleep(10000);
+    }
+    close(input[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(tunables, c.expected) << (c.set ? c.set : "(none)");
   }
 }
 

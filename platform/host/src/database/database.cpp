@@ -1,6 +1,7 @@
 // The drawing database: object slots and handles, the tables and their
 // records, dictionaries, and the header variables.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,21 @@ const KeptGroups* DbInternals::KeptGroupsOf(const ZcDbObject* object) {
 }
 
 DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_impl->kept; }
+
+uint32_t DbInternals::NewSaveNumber() {
+  static std::atomic<uint32_t> last{0};
+  uint32_t number = ++last;
+  return number != 0 ? number : ++last;  // (0 is none)
+}
+
+char DbInternals::SaveMark(const ZcDbObject* object, uint32_t save) {
+  const ObjectSlot* slot = object->m_id.slot();
+  return slot != nullptr && slot->markOfSave == save ? slot->saveMark : 0;
+}
+
+void DbInternals::SetSaveMark(const ZcDbObject* object, uint32_t save, char mark) {
+  if (ObjectSlot* slot = object->m_id.slot()) slot->markOfSave = save, slot->saveMark = mark;
+}
 
 Zcad::ErrorStatus DbInternals::AdoptEntry(ZcDbDictionary* dictionary, const std::string& key, ZcDbObject* object) {
   if (key.empty()) return Zcad::eInvalidInput;

@@ -104,7 +104,8 @@ class Writer {
   // `notes` (optional) takes what the save left out or wrote otherwise than
   // the drawing holds it, each once.
   Writer(ZcDbDatabase* db, TextOutput& output, std::vector<std::string>* notes)
-      : m_db(db), m_output(output), m_notes(notes), m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
+      : m_db(db), m_output(output), m_save(DbInternals::NewSaveNumber()), m_notes(notes),
+        m_graphicsBudget(DrawBudget::ForDrawing(db)) {}
   // False when the output could not be written.
   bool Write();
 
@@ -365,9 +366,10 @@ class Writer {
   ZcDbDatabase* m_db;
   TextOutput& m_output;
   // Whether the save holds a dictionary or an object kept as read that its
-  // groups say what owns: known, or waiting on its owner's answer.
-  enum HeldState : char { kWaiting, kHeld, kNotHeld };
-  std::unordered_map<const ZcDbObject*, HeldState> m_holds;
+  // groups say what owns: not asked yet, waiting on its owner's answer, or
+  // known; marked on the object for this save (m_save).
+  enum HeldState : char { kNotAsked, kWaiting, kHeld, kNotHeld };
+  uint32_t m_save;
   std::unordered_set<const ZcDbObject*> m_unnamedPictures;
   uint64_t m_next = 1;
   uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first

@@ -54,10 +54,14 @@ bool Writer::Holds(const ZcDbObject* object) {
   // another in long chains, or in rings.
   std::vector<const ZcDbObject*> waiting;
   auto known = [&](const ZcDbObject* o, bool& held) {
-    auto [state, added] = m_holds.emplace(o, kWaiting);
-    if (added) waiting.push_back(o);
-    else held = state->second != kNotHeld;  // (a ring of owners the file held: held as read)
-    return !added;
+    char state = DbInternals::SaveMark(o, m_save);
+    if (state != kNotAsked) {
+      held = state != kNotHeld;  // (a ring of owners the file held: held as read)
+      return true;
+    }
+    DbInternals::SetSaveMark(o, m_save, kWaiting);
+    waiting.push_back(o);
+    return false;
   };
   bool held = false;
   for (const ZcDbObject* o = object; o != nullptr && o->database() == m_db && !o->isErased();) {
@@ -111,7 +115,7 @@ bool Writer::Holds(const ZcDbObject* object) {
     }
     o = owner;
   }
-  for (const ZcDbObject* o : waiting) m_holds[o] = held ? kHeld : kNotHeld;
+  for (const ZcDbObject* o : waiting) DbInternals::SetSaveMark(o, m_save, held ? kHeld : kNotHeld);
   return held;
 }
 
