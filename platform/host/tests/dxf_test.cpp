@@ -519,6 +519,42 @@ TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
   }
 }
 
+// A group code is read in every spelling other programs write (aligned
+// right, left, with tabs, zeros before it, lines ending in CR LF), and one
+// that is no code is refused naming its line, however long.
+TEST(DrawingFileRefusals, GroupCodesReadInEverySpellingOrAreRefused) {
+  struct Case {
+    std::string code;  // of the line's layer
+    const char* why;   // of the refusal, or none where it opens
+  } const cases[] = {
+      {"8", nullptr},           {"  8", nullptr},       {"8  ", nullptr},       {"\t8", nullptr},
+      {"008", nullptr},         {"  8\r", nullptr},     {"000000008", nullptr}, {"0000000008", nullptr},
+      {"-8", "is not a group code"}, {"+8", "is not a group code"}, {"", "is not a group code"},
+      {"8x", "is not a group code"}, {"99999999999", "is not a group code"},
+      {"12345678", "no DXF group code"}, {"1234567890", "no DXF group code"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Lines(InEntities("0|LINE|5|2A|#|Стены|10|1|20|2|11|3|21|4"));
+    std::string spelled = text;
+    spelled.replace(spelled.find("#"), 1, c.code);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(spelled, report);
+    if (c.why != nullptr) {
+      EXPECT_EQ(db, nullptr) << c.code;
+      EXPECT_EQ(report.errorLine, 9u) << c.code << ": " << report.error;
+      EXPECT_NE(report.error.find(c.why), std::string::npos) << c.code << ": " << report.error;
+      continue;
+    }
+    ASSERT_NE(db, nullptr) << c.code << ": " << report.error;
+    ZcDbObjectId id;
+    ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x2A)), Zcad::eOk) << c.code;
+    ZcDbEntity* line = nullptr;
+    ASSERT_EQ(zcdbOpenObject(line, id, ZcDb::kForRead), Zcad::eOk) << c.code;
+    EXPECT_STREQ(line->layer(), "Стены") << c.code;
+    line->close();
+  }
+}
+
 // A real that is no finite number is refused where it stands, in every
 // spelling the number reader takes: no drawing holding one could be saved.
 TEST(DrawingFileRefusals, NumbersThatAreNotFiniteAreRefusedNamingTheirLine) {

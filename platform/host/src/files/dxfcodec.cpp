@@ -20,46 +20,34 @@ namespace host {
 namespace dxf {
 
 namespace {
-Kind KindOfCode(int code) {
-  struct Range {
-    int first, last;
-    Kind kind;
-  } static const ranges[] = {
-      {0, 4, Kind::kString},        {5, 5, Kind::kHandle},         {6, 9, Kind::kString},
-      {10, 59, Kind::kReal},        {60, 79, Kind::kInteger},
-      {90, 99, Kind::kInteger},     {100, 102, Kind::kString},     {105, 105, Kind::kHandle},
-      {110, 149, Kind::kReal},      {160, 179, Kind::kInteger},    {210, 239, Kind::kReal},
-      {270, 299, Kind::kInteger},   {300, 309, Kind::kString},     {310, 319, Kind::kBinary},
-      {320, 369, Kind::kHandle},    {370, 389, Kind::kInteger},    {390, 399, Kind::kHandle},
-      {400, 409, Kind::kInteger},   {410, 419, Kind::kString},     {420, 429, Kind::kInteger},
-      {430, 439, Kind::kString},    {440, 459, Kind::kInteger},    {460, 469, Kind::kReal},
-      {470, 479, Kind::kString},    {480, 481, Kind::kHandle},     {999, 1003, Kind::kString},
-      {1004, 1004, Kind::kBinary},  {1005, 1005, Kind::kHandle},   {1006, 1009, Kind::kString},
-      {1010, 1059, Kind::kReal},    {1060, 1071, Kind::kInteger},
-  };
-  for (const Range& r : ranges)
-    if (code >= r.first && code <= r.last) return r.kind;
-  return Kind::kInvalid;
-}
+struct CodeRange {
+  int first, last;
+  Kind kind;
+};
+constexpr CodeRange kCodeRanges[] = {
+    {0, 4, Kind::kString},        {5, 5, Kind::kHandle},         {6, 9, Kind::kString},
+    {10, 59, Kind::kReal},        {60, 79, Kind::kInteger},
+    {90, 99, Kind::kInteger},     {100, 102, Kind::kString},     {105, 105, Kind::kHandle},
+    {110, 149, Kind::kReal},      {160, 179, Kind::kInteger},    {210, 239, Kind::kReal},
+    {270, 299, Kind::kInteger},   {300, 309, Kind::kString},     {310, 319, Kind::kBinary},
+    {320, 369, Kind::kHandle},    {370, 389, Kind::kInteger},    {390, 399, Kind::kHandle},
+    {400, 409, Kind::kInteger},   {410, 419, Kind::kString},     {420, 429, Kind::kInteger},
+    {430, 439, Kind::kString},    {440, 459, Kind::kInteger},    {460, 469, Kind::kReal},
+    {470, 479, Kind::kString},    {480, 481, Kind::kHandle},     {999, 1003, Kind::kString},
+    {1004, 1004, Kind::kBinary},  {1005, 1005, Kind::kHandle},   {1006, 1009, Kind::kString},
+    {1010, 1059, Kind::kReal},    {1060, 1071, Kind::kInteger},
+};
 }  // namespace
 
-Kind KindOf(int code) {
-  // Every group of a file asks: a table, filled once.
-  static const auto table = [] {
-    std::array<Kind, 1072> kinds{};
-    for (int c = 0; c < 1072; ++c) kinds[c] = KindOfCode(c);
-    return kinds;
-  }();
-  return code >= 0 && code < 1072 ? table[code] : Kind::kInvalid;
-}
+// (Made as the library is built: no reader may find it empty.)
+constexpr std::array<Kind, 1072> kKindOfCode = [] {
+  std::array<Kind, 1072> kinds{};
+  for (const CodeRange& r : kCodeRanges)
+    for (int c = r.first; c <= r.last; ++c) kinds[static_cast<size_t>(c)] = r.kind;
+  return kinds;
+}();
 
 void Fail(size_t line, std::string message) { throw Error{line, std::move(message)}; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 void MarkData(std::vector<Group>& groups) {
   for (size_t i = 0; i < groups.size(); ++i) {
@@ -155,6 +143,35 @@ bool Lexer::ReadLine(std::string_view& line) {
   return true;
 }
 
+bool Lexer::ReadCode(int& code) {
+  const char* const text = m_text.data();
+  const char* p = text + m_pos;
+  const char* const last = text + m_text.size();
+  if (p >= last) return false;
+  // Codes stand right-aligned in three columns ("  0"): read in place. A
+  // code otherwise written (tabs, spaces after it, past nine digits, a sign,
+  // no digit) is read the long way, which refuses what is no code.
+  while (p < last && *p == ' ') ++p;
+  const char* const digits = p;
+  int value = 0;
+  while (p < last && p - digits < 9 && static_cast<unsigned>(*p - '0') < 10) value = value * 10 + (*p++ - '0');
+  size_t ending = p < last && *p == '\n' ? 1 : p + 1 < last && *p == '\r' && p[1] == '\n' ? 2 : 0;
+  if (p > digits && ending != 0) {
+    m_pos = static_cast<size_t>(p - text) + ending;
+    ++m_line;
+    code = value;
+    return true;
+  }
+  std::string_view codeText;
+  const size_t line = m_line;
+  ReadLine(codeText);
+  std::string_view number = Trim(codeText);
+  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), code);
+  if (number.empty() || ec != std::errc() || end != number.data() + number.size() || code < 0)
+    Fail(line, Quoted(codeText) + " is not a group code");
+  return true;
+}
+
 void Lexer::PushBack() { m_pushedBack = true; }
 
 bool Lexer::Next(Group& group) { return Read(group, true); }
@@ -173,14 +190,10 @@ bool Lexer::Read(Group& group, bool values) {
     }
   }
   for (;;) {
-    std::string_view codeText, value;
+    std::string_view value;
     size_t line = m_line, start = m_pos;
-    if (!ReadLine(codeText)) return false;
-    std::string_view digits = Trim(codeText);
     int code = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || code < 0)
-      Fail(line, Quoted(codeText) + " is not a group code");
+    if (!ReadCode(code)) return false;
     Kind kind = values ? KindOf(code) : Kind::kString;
     if (kind == Kind::kInvalid) Fail(line, "group code " + std::to_string(code) + " is no DXF group code");
     if (!ReadLine(value)) Fail(line, "the file ends after group code " + std::to_string(code));

@@ -3,6 +3,7 @@
 // checked groups, the encoding of texts and the writing of numbers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@ constexpr uint64_t kLastKeptHandle = 0x3FFFFFFFFFFFFFFF;
 
 // What the value of a group code is.
 enum class Kind { kInvalid, kString, kReal, kInteger, kHandle, kBinary };
-Kind KindOf(int code);
+// (Every group of a file asks: a table, inlined.)
+extern const std::array<Kind, 1072> kKindOfCode;
+inline Kind KindOf(int code) { return code >= 0 && code < 1072 ? kKindOfCode[static_cast<size_t>(code)] : Kind::kInvalid; }
 // Whether a group of this code kept as read names another object by its
 // handle: one of a handle's kind but 5 and 105 (a record's own handle kept
 // twice, a draw order's sort handle, a dimension style's own handle or an
@@ -88,6 +91,7 @@ class Lexer {
 
  private:
   bool ReadLine(std::string_view& line);
+  bool ReadCode(int& code);  // the code line's; false at the end of the text
   bool Read(Group& group, bool values);
   std::string_view m_text;
   size_t m_pos = 0, m_line = 1, m_lastStart = 0, m_underflows = 0;
@@ -123,7 +127,11 @@ inline bool IsDimensionPicture(std::string_view name) {
 }
 
 // A value without the blanks and tabs around it.
-std::string_view Trim(std::string_view s);
+inline std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
 
 // The groups 102 around another application's data on a record (its
 // reactors, its extension dictionary): "{NAME" and "}".
