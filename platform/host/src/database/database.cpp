@@ -785,7 +785,9 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::setOrigin(const ZcGePoint3d& origin) {
 }
 
 bool ZcDbBlockTableRecord::isLayout() const {
-  return kvx::host::SameName(name(), "*Model_Space") || kvx::host::SameName(name(), "*Paper_Space");
+  // (Both names are 12 letters of ASCII, and no other letter folds to one of theirs.)
+  return std::strlen(name()) == 12 &&
+         (kvx::host::SameName(name(), "*Model_Space") || kvx::host::SameName(name(), "*Paper_Space"));
 }
 
 bool ZcDbBlockTableRecord::hasAttributeDefinitions() const {

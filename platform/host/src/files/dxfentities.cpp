@@ -327,9 +327,11 @@ EntityPtr EntitiesReader::Circle(const Record& r, bool arc) {
 }
 
 EntityPtr EntitiesReader::LwPolyline(const Record& r) {
-  auto pline = Make<ZcDbPolyline>();
   std::vector<ZcDbPolyline::Vertex> vertices;
-  for (size_t i = 0; i < r.groups.size() && !r.groups[i].Extended(); ++i) {
+  size_t end = 0, points = 0;
+  for (; end < r.groups.size() && !r.groups[end].Extended(); ++end) points += r.groups[end].code == 10;
+  vertices.reserve(points);
+  for (size_t i = 0; i < end; ++i) {
     const Group& g = r.groups[i];
     if (g.use == Group::kData) continue;
     if (g.code == 10) {
@@ -351,6 +353,7 @@ EntityPtr EntitiesReader::LwPolyline(const Record& r) {
     if (count->integer != static_cast<int64_t>(vertices.size()))
       Fail(count->line, "LWPOLYLINE: group 90 counts " + std::to_string(count->integer) + " vertices, the entity has " +
                             std::to_string(vertices.size()));
+  std::unique_ptr<ZcDbPolyline, DestroyEntity> pline(new ZcDbPolyline(static_cast<unsigned int>(vertices.size())));
   for (const ZcDbPolyline::Vertex& v : vertices)
     m_cx.Check(pline->addVertexAt(pline->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth), r, 10, "a vertex");
   pline->setClosed(r.Bits(70, 1));

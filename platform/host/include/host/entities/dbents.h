@@ -113,6 +113,8 @@ class KVX_PLATFORM_API ZcDbArc : public ZcDbCurve {
 class KVX_PLATFORM_API ZcDbPolyline : public ZcDbCurve {
   ZCRX_DECLARE_MEMBERS(ZcDbPolyline);
   ZcDbPolyline() = default;
+  // With room for `numVerts` vertices.
+  explicit ZcDbPolyline(unsigned int numVerts) { m_vertices.reserve(numVerts); }
   unsigned int numVerts() const { return static_cast<unsigned int>(m_vertices.size()); }
   // Inserts before `index` (an index past the end appends).
   Zcad::ErrorStatus addVertexAt(unsigned int index, const ZcGePoint2d& point, double bulge = 0.0,
