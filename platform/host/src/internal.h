@@ -40,6 +40,15 @@ ZcRxClass* BuiltinClass(const char* name);
 // Memory for many objects of one drawing, given back all at once when the
 // drawing goes: reading a drawing file makes its objects here rather than as
 // many small heap blocks. Freeing one of them does nothing.
+// Memory of its own for what holds megabytes in one piece (the text of a
+// drawing file, the index of its objects, a block of an arena): from the
+// system, zeroed, and laid on huge pages where the system gives them (a
+// piece of 2 MiB or more starts on a boundary of 2 MiB), so that filling it
+// takes few page faults. Null when the system has none; given back with
+// FreeLarge and the same size.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* memory, size_t bytes);
+
 class ObjectArena {
  public:
   ObjectArena() = default;

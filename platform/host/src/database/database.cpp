@@ -25,6 +25,22 @@ namespace {
 // so that a lookup reads the array alone: a drawing's slots lie far apart in
 // memory. Handle 0 is no handle and marks a free entry. At most three
 // quarters of the array are taken.
+// A large array on huge pages of its own (its lookups fall all over it),
+// a small one from the heap; zeroed either way.
+constexpr size_t kLargeArray = size_t{1} << 20;
+void* AllocateArray(size_t bytes) {
+  return bytes >= kLargeArray ? kvx::host::AllocateLarge(bytes) : std::calloc(1, bytes);
+}
+struct FreeArray {
+  size_t bytes = 0;
+  void operator()(void* array) const {
+    if (bytes >= kLargeArray)
+      kvx::host::FreeLarge(array, bytes);
+    else
+      std::free(array);
+  }
+};
+
 class HandleIndex {
  public:
   ObjectSlot* Find(uint64_t handle) const {
@@ -90,7 +106,7 @@ class HandleIndex {
     size = std::max<size_t>(size, 128);  // (two runs at least)
     // Zeroed by the system, not written over first: the array of a large
     // drawing spans megabytes.
-    Entries old(static_cast<Entry*>(std::calloc(size, sizeof(Entry))));
+    Entries old(static_cast<Entry*>(AllocateArray(size * sizeof(Entry))), FreeArray{size * sizeof(Entry)});
     if (old == nullptr) throw std::bad_alloc();
     old.swap(m_entries);
     const size_t oldSize = std::exchange(m_size, size);
@@ -100,10 +116,7 @@ class HandleIndex {
     for (size_t i = 0; i < oldSize; ++i)
       if (old[i].handle != 0) Place(old[i]);
   }
-  struct Free {
-    void operator()(Entry* entries) const { std::free(entries); }
-  };
-  using Entries = std::unique_ptr<Entry[], Free>;
+  using Entries = std::unique_ptr<Entry[], FreeArray>;
   Entries m_entries;
   size_t m_size = 0, m_mask = 0, m_count = 0;
   unsigned m_runShift = 64;  // 64 less the bits that number a run

@@ -209,17 +209,13 @@ class FileText {
   FileText() = default;
   FileText(const FileText&) = delete;
   FileText& operator=(const FileText&) = delete;
-  ~FileText() {
-    if (m_data != nullptr) munmap(m_data, m_capacity);
-  }
+  ~FileText() { FreeLarge(m_data, m_capacity); }
   // Reads up to `size` bytes of an open file; false with errno set.
   bool Read(int fd, size_t size) {
     if (size == 0) return true;
+    m_data = static_cast<char*>(AllocateLarge(size));  // (few page faults while it is filled)
+    if (m_data == nullptr) return false;
     m_capacity = size;
-    void* p = mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    m_data = static_cast<char*>(p);
-    madvise(m_data, m_capacity, MADV_HUGEPAGE);  // fewer page faults while it is filled
     while (m_size < size) {
       ssize_t n = ::read(fd, m_data + m_size, size - m_size);
       if (n < 0 && errno == EINTR) continue;

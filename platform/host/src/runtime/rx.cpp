@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "framework/cstring.h"
 #include "internal.h"
@@ -46,13 +47,41 @@ std::unordered_set<uintptr_t>& ArenaBlocks() {
 }
 std::atomic<size_t> g_arenaBlocks{0};
 
+constexpr size_t kHugePage = size_t{2} << 20;
+static_assert(kArenaBlock == kHugePage, "an arena block lies on a huge page of its own");
+
+size_t WholePages(size_t bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
 }  // namespace
+
+void* AllocateLarge(size_t bytes) {
+  if (bytes == 0) return nullptr;
+  bytes = WholePages(bytes);
+  const size_t room = bytes >= kHugePage ? bytes + kHugePage : bytes;
+  void* p = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  uintptr_t start = reinterpret_cast<uintptr_t>(p), at = start;
+  if (room > bytes) {  // what lies before the boundary and after the piece goes back
+    at = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (at > start) munmap(p, at - start);
+    if (at + bytes < start + room) munmap(reinterpret_cast<void*>(at + bytes), start + room - at - bytes);
+  }
+  madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(at);
+}
+
+void FreeLarge(void* memory, size_t bytes) {
+  if (memory != nullptr && bytes != 0) munmap(memory, WholePages(bytes));
+}
 
 ObjectArena::~ObjectArena() {
   std::lock_guard<std::mutex> hold(ArenaLock());
   for (char* block : m_blocks) {
     ArenaBlocks().erase(reinterpret_cast<uintptr_t>(block));
-    munmap(block, kArenaBlock);
+    FreeLarge(block, kArenaBlock);
   }
   g_arenaBlocks -= m_blocks.size();
 }
@@ -63,14 +92,9 @@ void* ObjectArena::Allocate(size_t size) {
   if (m_next == nullptr || size > static_cast<size_t>(m_end - m_next)) {
     // A block on a boundary of its size: the block of an address is the
     // address rounded down.
-    void* p = mmap(nullptr, 2 * kArenaBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    uintptr_t start = reinterpret_cast<uintptr_t>(p), aligned = (start + kArenaBlock - 1) & ~(kArenaBlock - 1);
-    if (aligned > start) munmap(p, aligned - start);
-    if (aligned + kArenaBlock < start + 2 * kArenaBlock)
-      munmap(reinterpret_cast<void*>(aligned + kArenaBlock), start + 2 * kArenaBlock - aligned - kArenaBlock);
-    char* block = reinterpret_cast<char*>(aligned);
-    madvise(block, kArenaBlock, MADV_HUGEPAGE);  // fewer page faults: a drawing fills many blocks
+    char* block = static_cast<char*>(AllocateLarge(kArenaBlock));
+    if (block == nullptr) return nullptr;
+    const uintptr_t aligned = reinterpret_cast<uintptr_t>(block);
     {
       std::lock_guard<std::mutex> hold(ArenaLock());
       ArenaBlocks().insert(aligned);
