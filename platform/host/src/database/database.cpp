@@ -19,12 +19,6 @@ using kvx::host::ObjectSlot;
 
 namespace {
 
-// The objects of a drawing by handle: open addressing over one array (a
-// drawing holds up to millions of objects, and a node per object would cost
-// more than the slot it finds). Each entry holds its handle beside its slot,
-// so that a lookup reads the array alone: a drawing's slots lie far apart in
-// memory. Handle 0 is no handle and marks a free entry. At most three
-// quarters of the array are taken.
 // A large array on huge pages of its own (its lookups fall all over it),
 // a small one from the heap; zeroed either way.
 constexpr size_t kLargeArray = size_t{1} << 20;
@@ -41,6 +35,12 @@ struct FreeArray {
   }
 };
 
+// The objects of a drawing by handle: open addressing over one array (a
+// drawing holds up to millions of objects, and a node per object would cost
+// more than the slot it finds). Each entry holds its handle beside its slot,
+// so that a lookup reads the array alone: a drawing's slots lie far apart in
+// memory. Handle 0 is no handle and marks a free entry. At most three
+// quarters of the array are taken.
 class HandleIndex {
  public:
   ObjectSlot* Find(uint64_t handle) const {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,7 @@ size_t WholePages(size_t bytes) {
 }  // namespace
 
 void* AllocateLarge(size_t bytes) {
-  if (bytes == 0) return nullptr;
+  if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
   bytes = WholePages(bytes);
   const size_t room = bytes >= kHugePage ? bytes + kHugePage : bytes;
   void* p = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
