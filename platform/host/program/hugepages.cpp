@@ -1,5 +1,6 @@
 #include "hugepages.h"
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,9 @@ namespace host {
 
 void RestartWithHugePages(char** argv) {
   static const char kTunable[] = "glibc.malloc.hugetlb";
+  // (A program run with more rights than its user's has its tunables
+  // filtered: it would start again and again.)
+  if (getauxval(AT_SECURE) != 0) return;
   const char* set = std::getenv("GLIBC_TUNABLES");
   const std::string before = set != nullptr ? set : "";
   // Set already: by the run before this one, or by the user, who chose.
