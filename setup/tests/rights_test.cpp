@@ -225,13 +225,22 @@ TEST_F(RightsTest, ARootIsTheSameRootHoweverItIsSpelled) {
 
 // A user's hive, or the host's list of modules, that another user put in
 // the user's root (while a folder was open to them) is not used by the
-// user's own runs: it would name the libraries they load.
+// user's own runs: it would name the libraries they load. The user runs the
+// programs of a product folder of their reach, as a user's machine has it:
+// the build's own may lie in a folder only its owner may enter.
 TEST_F(RightsTest, AnotherUsersHiveOrModulesListIsNotUsed) {
   if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
   TestRoot::WriteFile(AutoLoadPath(), "");
   GiveTree(root.Path(), kUser, kUser);
   ASSERT_EQ(lchown(AutoLoadPath().c_str(), 1234, 1234), 0);
   const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string product = work.path + "/product";
+  ASSERT_EQ(RunProgram({"/bin/sh", "-c", "cmake --install \"$1\" --prefix \"$2\" && chmod -R a+rX \"$2\"", "sh",
+                        KVX_BUILD_DIR, product},
+                       work.path + "/install.txt"),
+            0)
+      << TestRoot::ReadFile(work.path + "/install.txt");
   const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
   TestRoot::WriteFile(script, "dlg ok\n");
   const std::string asUser = "--reuid=" + std::to_string(kUser);
@@ -241,11 +250,11 @@ TEST_F(RightsTest, AnotherUsersHiveOrModulesListIsNotUsed) {
     args.insert(args.end(), program.begin(), program.end());
     return RunProgram(args, output);
   };
-  EXPECT_EQ(run({KVX_HOST_PROGRAM, "--root", root.Path(), "--script", "/dev/null"}), 1);
+  EXPECT_EQ(run({product + "/bin/kalvex-host", "--root", root.Path(), "--script", "/dev/null"}), 1);
   EXPECT_THAT(TestRoot::ReadFile(output),
               HasSubstr("the autoload list " + AutoLoadPath() + " belongs to user 1234: no module of it is loaded"));
   ASSERT_EQ(lchown(root.UserHive().c_str(), 1234, 1234), 0);
-  EXPECT_EQ(run({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script}), 1);
+  EXPECT_EQ(run({product + "/bin/harlen", "--root", root.Path(), "--script", script}), 1);
   EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("** Ошибка: Реестр пользователя не удалось прочитать: " +
                                                     root.UserHive() + ": it belongs to user 1234, not to user " +
                                                     std::to_string(kUser) + "."));
