@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -1950,6 +1951,37 @@ TEST(DrawingFileHandles, WhatARunAddsAtTheTopOfTheHandlesOpensUnderItsOwnHandle)
       ASSERT_NE(db, nullptr);
       EXPECT_FALSE(Noted(again, "new numbers")) << saved;
       EXPECT_EQ(Save(*db), saved);
+    }
+  }
+}
+
+// A drawing a run added to (a layer, a block and its reference, entities, a
+// dictionary in the named objects dictionary), saved, opens and saves the
+// same again, byte for byte, run after run: every fixture that opens, among
+// them kept dimension pictures (read last, they keep their places among the
+// block records) and handles at the top of their range.
+TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/platform/host/tests/fixtures")) {
+    if (entry.path().extension() != ".dxf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(ReadFile(entry.path().string()), report);
+    if (db == nullptr) continue;  // refused, as some seeds are
+    for (const char* run : {"first", "second"}) {
+      SCOPED_TRACE(run);
+      kvx::host::testing::AddAsAPlugIn(db.get(), run);
+      const std::string saved = Save(*db);
+      EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+      DxfReadReport again;
+      db = Open(saved, again);
+      ASSERT_NE(db, nullptr);
+      EXPECT_FALSE(Noted(again, "new numbers"));
+      const std::string second = Save(*db);
+      if (second == saved) continue;
+      size_t at = std::mismatch(saved.begin(), saved.end(), second.begin(), second.end()).first - saved.begin();
+      size_t from = at - std::min<size_t>(at, 60);
+      ADD_FAILURE() << "the second save differs at line " << LineOf(saved, at) << ":\n" << saved.substr(from, 120)
+                    << "\n-- against --\n" << second.substr(from, 120);
     }
   }
 }

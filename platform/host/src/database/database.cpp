@@ -210,6 +210,14 @@ void DbInternals::MoveRecordToEnd(ZcDbSymbolTable* table, ZcDbSymbolTableRecord*
   for (auto& entry : table->m_byName) entry.second.second = at[entry.second.first];
 }
 
+void DbInternals::OrderRecords(ZcDbSymbolTable* table, std::vector<ZcDbSymbolTableRecord*> order) {
+  if (order.size() != table->m_records.size()) return;
+  table->m_records = std::move(order);
+  std::unordered_map<const ZcDbSymbolTableRecord*, size_t> at;
+  for (size_t i = 0; i < table->m_records.size(); ++i) at[table->m_records[i]] = i;
+  for (auto& entry : table->m_byName) entry.second.second = at[entry.second.first];
+}
+
 void DbInternals::SetAsRead(ZcDbObject* object, AsRead read) {
   if (object->m_database != nullptr && object->m_id.slot() != nullptr)
     object->m_database->m_impl->asRead[object->m_id.slot()] = std::move(read);
