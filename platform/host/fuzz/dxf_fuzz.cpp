@@ -3,10 +3,13 @@
 // it does not hold and opens again, and that one saves again the same, byte
 // for byte. Then objects of the drawing, picked by their handles, are erased
 // as a plug-in would (or refused): its next save still names only what it
-// holds, and opens again as the same.
+// holds, and opens again as the same. Last what a plug-in adds (a layer, a
+// block and its reference, entities, dictionaries) is added, to the drawing
+// and then to the one opened from its save, each save checked alike.
 #include <cstdint>
 #include <string>
 
+#include "../tests/plugin_additions.h"
 #include "../tests/saved_references.h"
 #include "host/host.h"
 
@@ -47,5 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object->close();
   }
   if (erased) CheckSave(db.get(), saved);
+  kvx::host::testing::AddAsAPlugIn(db.get(), "1");
+  CheckSave(db.get(), saved);
+  kvx::host::DxfReadReport again;
+  db = kvx::host::ReadDxf(saved, again);
+  if (db == nullptr) __builtin_trap();
+  kvx::host::testing::AddAsAPlugIn(db.get(), "2");
+  CheckSave(db.get(), saved);
   return 0;
 }

@@ -1,14 +1,55 @@
 #include "hugepages.h"
 
+#include <link.h>
 #include <sys/auxv.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace kvx {
 namespace host {
+
+namespace {
+
+// The address of the program's own program headers: the first object
+// dl_iterate_phdr names is the program, however it was started.
+int FirstObject(dl_phdr_info* info, size_t, void* data) {
+  *static_cast<uintptr_t*>(data) = reinterpret_cast<uintptr_t>(info->dlpi_phdr);
+  return 1;
+}
+
+// True where /proc/self/exe is the file this program was mapped from. Run
+// through the dynamic loader (ld.so PROGRAM ARGS) it names the loader, which
+// run again would take the program's first argument for the program to run.
+// Compared as the kernel tells both: the device and inode of the link's
+// file, and those of the mapping that holds the program's headers.
+bool ExeIsThisProgram() {
+  struct stat exe;
+  if (stat("/proc/self/exe", &exe) != 0) return false;
+  uintptr_t headers = 0;
+  dl_iterate_phdr(FirstObject, &headers);
+  if (headers == 0) return false;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t begin = 0, end = 0;
+    unsigned long long offset = 0, inode = 0;
+    unsigned int devMajor = 0, devMinor = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %llx %x:%x %llu", &begin, &end, &offset, &devMajor,
+                    &devMinor, &inode) != 6)
+      continue;
+    if (headers < begin || headers >= end) continue;
+    return inode != 0 && inode == exe.st_ino && devMajor == major(exe.st_dev) && devMinor == minor(exe.st_dev);
+  }
+  return false;
+}
+
+}  // namespace
 
 void RestartWithHugePages(char** argv) {
   static const char kTunable[] = "glibc.malloc.hugetlb";
@@ -22,6 +63,7 @@ void RestartWithHugePages(char** argv) {
   std::string mode;
   std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
   if (!std::getline(enabled, mode) || mode.find("[never]") != std::string::npos) return;
+  if (!ExeIsThisProgram()) return;
   const std::string tunables = (before.empty() ? "" : before + ":") + kTunable + "=1";
   if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
   execv("/proc/self/exe", argv);

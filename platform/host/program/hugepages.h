@@ -9,7 +9,9 @@ namespace host {
 
 // Runs the program again (the same process, `argv` as given) with glibc's
 // tunable "glibc.malloc.hugetlb=1" added to GLIBC_TUNABLES, where the
-// system gives transparent huge pages and the tunable is not set yet.
+// system gives transparent huge pages and the tunable is not set yet, and
+// /proc/self/exe is the program itself (not the dynamic loader that was
+// started with the program as its argument).
 // Returns only where the program goes on as it started.
 void RestartWithHugePages(char** argv);
 

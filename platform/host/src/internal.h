@@ -279,6 +279,8 @@ struct DbInternals {
   // Puts a record of a table after the others (a drawing file's reader
   // keeps the order of the file's table for a record it made before).
   static void MoveRecordToEnd(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record);
+  // Puts the records of a table in the order given (the same records).
+  static void OrderRecords(ZcDbSymbolTable* table, std::vector<ZcDbSymbolTableRecord*> order);
   // What the drawing file held of a database-resident object (AsRead); null when nothing was kept.
   static void SetAsRead(ZcDbObject* object, AsRead read);
   static const AsRead* AsReadOf(const ZcDbObject* object);

@@ -15,6 +15,8 @@ STANDARD = {"LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND
             "REGION", "3DSOLID", "BODY", "SHAPE", "VIEWPORT", "MLINE", "OLEFRAME", "OLE2FRAME"}
 # The groups that name another record by its handle.
 REFERENCES = set(range(320, 370)) | set(range(390, 400)) | {480, 481, 1005}
+# The highest handle readers keep (the host's reader numbers higher ones anew).
+LAST_KEPT_HANDLE = 0x3FFFFFFFFFFFFFFF
 
 
 def fail(message):
@@ -121,8 +123,14 @@ def main(path):
             inserts.append(values[2])
     if not header.get("$ACADVER", "") >= "AC1015":
         fail("version " + header.get("$ACADVER", "none"))
+    # A file whose handles reach the last one a reader keeps (3FFFFFFFFFFFFFFF)
+    # has no seed above them all: its seed is then one no record holds, within
+    # that range.
+    at_top = any(int(handle, 16) >= LAST_KEPT_HANDLE for handle in handles)
+    if at_top and (seed is None or seed > LAST_KEPT_HANDLE or ("%X" % seed) in handles):
+        fail("handle seed %s is taken or past 3FFFFFFFFFFFFFFF" % header.get("$HANDSEED"))
     for handle, (kind, groups) in handles.items():
-        if seed is None or int(handle, 16) >= seed:
+        if int(handle, 16) > LAST_KEPT_HANDLE or not at_top and (seed is None or int(handle, 16) >= seed):
             fail("handle %s not below the handle seed" % handle)
         owners = [value for code, value in groups if code == 330][:1]
         if owners and owners[0] != "0" and owners[0] not in handles:

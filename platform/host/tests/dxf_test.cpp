@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "plugin_additions.h"
 #include "sample_drawing.h"
+#include "saved_references.h"
 #include "save_checks.h"
 
 namespace {
@@ -871,8 +874,8 @@ TEST_F(DrawingFile, DamagedProxyGraphicsAreRefusedNamingTheirLine) {
   }
 }
 
-// Handles near the top of their range: the drawing gives out handles after
-// its last one, and the saved file keeps every handle below its seed.
+// Handles near the top of their range: those past it get new numbers, and
+// the drawing gives out free handles within it.
 TEST(DrawingFileHandles, HandlesAtTheTopOfTheirRangeGetNewNumbers) {
   std::string text = Lines(InEntities("0|LINE|5|FFFFFFFFFFFFFFFF|10|0|20|0|11|1|21|1|0|LINE|5|4000000000000000|10|0|20|0|11|2|21|2|"
                                       "0|LINE|5|3FFFFFFFFFFFFFFF|10|0|20|0|11|3|21|3"));
@@ -883,7 +886,7 @@ TEST(DrawingFileHandles, HandlesAtTheTopOfTheirRangeGetNewNumbers) {
   ZcDbObjectId id;
   EXPECT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x3FFFFFFFFFFFFFFFull)), Zcad::eOk);
   EXPECT_NE(db->getZcDbObjectId(id, false, ZcDbHandle(0xFFFFFFFFFFFFFFFFull)), Zcad::eOk);
-  EXPECT_GT(db->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
+  EXPECT_LE(db->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
   std::string saved = Save(*db);
   std::string file = TempPath("top_handles.dxf"), output;
   std::ofstream(file, std::ios::binary) << saved;
@@ -893,7 +896,7 @@ TEST(DrawingFileHandles, HandlesAtTheTopOfTheirRangeGetNewNumbers) {
   std::unique_ptr<ZcDbDatabase> again = Open(saved, report);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->getZcDbObjectId(id, false, ZcDbHandle(0x3FFFFFFFFFFFFFFFull)), Zcad::eOk);
-  EXPECT_GT(again->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
+  EXPECT_LE(again->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
   std::remove(file.c_str());
 }
 
@@ -1911,6 +1914,76 @@ TEST(WhatASaveKeeps, RecordsAddedAtTheTopOfTheHandlesTakeFreeOnes) {
     }
   }
   EXPECT_EQ(RecordOfHandle(RecordsOf(saved, "ENTITIES"), "3FFFFFFFFFFFFFFE")->Value(8), "plate");
+}
+
+// What a run adds to a drawing whose handles reach the top of those a file
+// keeps takes free handles below it: the file's seed stays within them, and
+// the drawing opened from it numbers nothing anew and saves the same, run
+// after run.
+TEST(DrawingFileHandles, WhatARunAddsAtTheTopOfTheHandlesOpensUnderItsOwnHandle) {
+  const std::string top = "0|LINE|5|3FFFFFFFFFFFFFFF|10|0|20|0|11|3|21|3";
+  for (const std::string& entities :
+       {top, "0|LINE|5|3FFFFFFFFFFFFFFE|10|0|20|0|11|3|21|3|" + top, "0|LINE|5|1|10|0|20|0|11|3|21|3|" + top}) {
+    SCOPED_TRACE(entities);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(Lines(InEntities(entities)), report);
+    ASSERT_NE(db, nullptr);
+    for (const char* run : {"first", "second", "third"}) {
+      SCOPED_TRACE(run);
+      EXPECT_TRUE(kvx::host::testing::AddAsAPlugIn(db.get(), run));
+      EXPECT_LE(db->handseed().value(), 0x3FFFFFFFFFFFFFFFull);
+      const std::string saved = Save(*db);
+      std::set<uint64_t> handles;
+      for (const char* section : {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"})
+        for (const FileRecord& r : RecordsOf(saved, section))
+          if (!r.Value(5).empty()) {
+            uint64_t handle = std::stoull(r.Value(5), nullptr, 16);
+            EXPECT_LE(handle, 0x3FFFFFFFFFFFFFFFull) << r.kind;
+            EXPECT_TRUE(handles.insert(handle).second) << r.kind << " " << r.Value(5) << " twice";
+          }
+      std::smatch seed;
+      ASSERT_TRUE(std::regex_search(saved, seed, std::regex("\\$HANDSEED\n *5\n([0-9A-F]+)\n")));
+      EXPECT_LE(std::stoull(seed[1], nullptr, 16), 0x3FFFFFFFFFFFFFFFull) << seed[1];
+      EXPECT_FALSE(handles.count(std::stoull(seed[1], nullptr, 16))) << seed[1];
+      EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+      DxfReadReport again;
+      db = Open(saved, again);
+      ASSERT_NE(db, nullptr);
+      EXPECT_FALSE(Noted(again, "new numbers")) << saved;
+      EXPECT_EQ(Save(*db), saved);
+    }
+  }
+}
+
+// A drawing a run added to (a layer, a block and its reference, entities, a
+// dictionary in the named objects dictionary), saved, opens and saves the
+// same again, byte for byte, run after run: every fixture that opens, among
+// them kept dimension pictures (read last, they keep their places among the
+// block records) and handles at the top of their range.
+TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/platform/host/tests/fixtures")) {
+    if (entry.path().extension() != ".dxf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(ReadFile(entry.path().string()), report);
+    if (db == nullptr) continue;  // refused, as some seeds are
+    for (const char* run : {"first", "second"}) {
+      SCOPED_TRACE(run);
+      kvx::host::testing::AddAsAPlugIn(db.get(), run);
+      const std::string saved = Save(*db);
+      EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+      DxfReadReport again;
+      db = Open(saved, again);
+      ASSERT_NE(db, nullptr);
+      EXPECT_FALSE(Noted(again, "new numbers"));
+      const std::string second = Save(*db);
+      if (second == saved) continue;
+      size_t at = std::mismatch(saved.begin(), saved.end(), second.begin(), second.end()).first - saved.begin();
+      size_t from = at - std::min<size_t>(at, 60);
+      ADD_FAILURE() << "the second save differs at line " << LineOf(saved, at) << ":\n" << saved.substr(from, 120)
+                    << "\n-- against --\n" << second.substr(from, 120);
+    }
+  }
 }
 
 // A block reference scaled 1 : 1 : 0, as LibreCAD's parts library holds

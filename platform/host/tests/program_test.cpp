@@ -2,6 +2,7 @@
 // script driving the test plug-in from end to end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,9 +59,12 @@ class HostProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  // `limits` goes before the program in the shell line (ulimit ...).
-  Result Run(const std::vector<std::string>& args, const std::string& limits = std::string()) {
-    std::string command = (limits.empty() ? std::string() : limits + "; exec ") + Quote(KVX_HOST_PROGRAM);
+  // `limits` goes before the program in the shell line (ulimit ...); a
+  // `loader` starts the program as its argument.
+  Result Run(const std::vector<std::string>& args, const std::string& limits = std::string(),
+             const std::string& loader = std::string()) {
+    std::string command = (limits.empty() ? std::string() : limits + "; exec ") +
+                          (loader.empty() ? std::string() : Quote(loader) + " ") + Quote(KVX_HOST_PROGRAM);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >" + Quote((root / "out").string()) + " 2>" + Quote((root / "err").string()) + " </dev/null";
     Result r;
@@ -980,6 +984,40 @@ TEST_F(HostProgram, RunsWithHugePagesKeepingTheUsersTunables) {
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(tunables, c.expected) << (c.set ? c.set : "(none)");
   }
+}
+
+// The dynamic loader the programs of this build name (PT_INTERP), read
+// from the test program's own headers.
+int ReadInterpreter(dl_phdr_info* info, size_t, void* data) {
+  for (int i = 0; i < info->dlpi_phnum; ++i)
+    if (info->dlpi_phdr[i].p_type == PT_INTERP)
+      *static_cast<std::string*>(data) = reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  return 1;
+}
+
+// Started through the dynamic loader, /proc/self/exe names the loader: the
+// program does not run that again (which would take the program's first
+// argument for the program), it runs as it was started.
+TEST_F(HostProgram, RunsAsItselfWhenStartedThroughTheDynamicLoader) {
+  std::string loader;
+  dl_iterate_phdr(ReadInterpreter, &loader);
+  if (loader.empty() || !fs::exists(loader)) GTEST_SKIP() << "no dynamic loader named";
+  Result help = Run({"--help"}, std::string(), loader);
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Usage: kalvex-host", 0), 0u) << help.out;
+
+  AutoLoad({KVX_TEST_PLUGIN});
+  fs::path saved = root / "line.dxf";
+  Result script = Run({"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string(), "--save",
+                       saved.string()},
+                      std::string(), loader);
+  EXPECT_EQ(script.status, 0) << script.err;
+  EXPECT_NE(Read(saved).find("AcDbLine"), std::string::npos);
+
+  Result foreign = Run({"/bin/echo", "hi"}, std::string(), loader);
+  EXPECT_EQ(foreign.status, 2) << foreign.out;
+  EXPECT_EQ(foreign.out.find("hi"), std::string::npos) << foreign.out;
+  EXPECT_NE(foreign.err.find("unexpected argument"), std::string::npos) << foreign.err;
 }
 
 }  // namespace

@@ -176,13 +176,17 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   if (object == nullptr) return Zcad::eNullObjectPointer;
   if (object->m_database != nullptr) return Zcad::eAlreadyInDb;
   ZcDbDatabase::Impl& db = *database->m_impl;
-  // Handle 0 is no handle: a seed that ran past the last one starts again at 1.
-  while (db.handseed == 0 || db.byHandle.Has(db.handseed)) ++db.handseed;
+  // Handle 0 is no handle. A seed that reaches the last handle a file keeps
+  // goes on from 1, to the free ones, so that what the run adds opens again
+  // under its own handle (only the reader sets a seed above it, for the
+  // handles it gives provisionally).
+  auto next = [](uint64_t h) { return h == kvx::host::dxf::kLastKeptHandle ? 1 : h + 1; };
+  while (db.handseed == 0 || db.byHandle.Has(db.handseed)) db.handseed = next(db.handseed);
   ObjectSlot* slot = db.slots.Add();
   slot->handle = ZcDbHandle(db.handseed);
   slot->object = object;
   db.byHandle.Insert(slot);
-  ++db.handseed;
+  db.handseed = next(db.handseed);
   object->m_id = ZcDbObjectId(slot);
   object->m_database = database;
   object->m_owner = owner;
@@ -203,6 +207,14 @@ void DbInternals::MoveRecordToEnd(ZcDbSymbolTable* table, ZcDbSymbolTableRecord*
   std::rotate(it, it + 1, records.end());
   std::unordered_map<const ZcDbSymbolTableRecord*, size_t> at;
   for (size_t i = 0; i < records.size(); ++i) at[records[i]] = i;
+  for (auto& entry : table->m_byName) entry.second.second = at[entry.second.first];
+}
+
+void DbInternals::OrderRecords(ZcDbSymbolTable* table, std::vector<ZcDbSymbolTableRecord*> order) {
+  if (order.size() != table->m_records.size()) return;
+  table->m_records = std::move(order);
+  std::unordered_map<const ZcDbSymbolTableRecord*, size_t> at;
+  for (size_t i = 0; i < table->m_records.size(); ++i) at[table->m_records[i]] = i;
   for (auto& entry : table->m_byName) entry.second.second = at[entry.second.first];
 }
 

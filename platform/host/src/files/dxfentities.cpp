@@ -116,6 +116,40 @@ void EntitiesReader::NamedPictures() {
       m_cx.file = file;
     }
   }
+  PicturesInPlace();
+}
+
+// The pictures' block records, made last, take the places the file's table
+// gave them, so that a saved drawing opened again saves its blocks in the
+// same order.
+void EntitiesReader::PicturesInPlace() {
+  ZcDbBlockTable* table = BlockTableOf(m_cx.db.get());
+  std::unordered_map<const ZcDbSymbolTableRecord*, std::vector<std::pair<size_t, ZcDbSymbolTableRecord*>>> after;
+  bool placed = false;
+  for (ZcDbSymbolTableRecord* r : table->records()) {
+    if (!IsDimensionPicture(r->name())) continue;
+    auto record = m_tables.pictureRecords.find(Utf8ToLower(r->name()));
+    if (record == m_tables.pictureRecords.end()) continue;
+    after[record->second.after].emplace_back(record->second.place, r);
+    placed = true;
+  }
+  if (!placed) return;
+  for (auto& [anchor, pictures] : after) std::sort(pictures.begin(), pictures.end());
+  std::vector<ZcDbSymbolTableRecord*> order;
+  order.reserve(table->records().size());
+  auto picturesAfter = [&](const ZcDbSymbolTableRecord* anchor) {
+    auto at = after.find(anchor);
+    if (at != after.end())
+      for (const auto& p : at->second) order.push_back(p.second);
+  };
+  picturesAfter(nullptr);
+  for (ZcDbSymbolTableRecord* r : table->records()) {
+    auto record = m_tables.pictureRecords.find(Utf8ToLower(r->name()));
+    if (IsDimensionPicture(r->name()) && record != m_tables.pictureRecords.end()) continue;
+    order.push_back(r);
+    picturesAfter(r);
+  }
+  DbInternals::OrderRecords(table, std::move(order));
 }
 
 void EntitiesReader::NamePicture(const std::vector<Group>& groups, bool dimension) {

@@ -73,8 +73,10 @@ void HandleMap::GiveHandles() {
   }
   m_provisional.clear();
   m_provisionalAt.clear();
-  // New objects get handles after every one the drawing holds.
-  for (uint64_t h = m_maxHandle + 1; m_cx.db->setHandseed(ZcDbHandle(h)) != Zcad::eOk; ++h) {
+  // New objects get handles after every one the drawing holds; past the
+  // last one a file keeps, the free ones from 1 up.
+  for (uint64_t h = m_maxHandle < kLastKeptHandle ? m_maxHandle + 1 : 1;
+       m_cx.db->setHandseed(ZcDbHandle(h)) != Zcad::eOk; h = h < kLastKeptHandle ? h + 1 : 1) {
   }
 }
 

@@ -507,8 +507,11 @@ class TablesReader {
     uint64_t handle;
     KeptGroups kept;
     std::unique_ptr<ZcDbBlockTableRecord> read;  // holding its extended data
+    const ZcDbSymbolTableRecord* after = nullptr;  // the record of the file's table before it (null: none)
+    size_t place = 0;                             // its place among the pictures' records
   };
   std::unordered_map<std::string, PictureRecord> pictureRecords;
+  const ZcDbSymbolTableRecord* lastBlockRecord = nullptr;  // the last the file's table made
 
  private:
   template <class T>
@@ -556,6 +559,7 @@ class EntitiesReader {
   // Once the file is read: the dimension pictures something names; the
   // blocks named but not defined.
   void NamedPictures();
+  void PicturesInPlace();
   void UndefinedBlocks();
   // Once every object has its handle: custom entities read their filed items.
   void ReadFiledItems();

@@ -121,12 +121,14 @@ void TablesReader::Tables() {
         auto block = NewRecord<ZcDbBlockTableRecord>(r);
         XData(block.get(), r);
         if (!IsDimensionPicture(block->name())) {
+          lastBlockRecord = block.get();
           AddRecord(m_cx.db->blockTableId(), std::move(block), r);
         } else {  // made if something names the picture
           const Group* h = r.Find(5);
           r.Owner();
           std::string name = Utf8ToLower(block->name());
-          pictureRecords[name] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block)};
+          pictureRecords[name] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block),
+                                  lastBlockRecord, pictureRecords.size()};
         }
       }
     }

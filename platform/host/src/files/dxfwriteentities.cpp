@@ -164,6 +164,14 @@ void Writer::Pictures() {
 // Written as the drawing opened from the file writes what it reads of it
 // (the arcs' angles in range, the text's style), so that a save of that
 // drawing, which keeps the picture, is the same.
+// A text's style as the drawing spells its record (a text a plug-in made
+// names "Standard", a drawing of another program holds "STANDARD"): the
+// drawing opened from the file names it so.
+std::string Writer::StyleAsHeld(const ZcString& name) const {
+  ZcDbObjectId id = RecordId(TextStyleTableOf(m_db), name.GetString());
+  return id.isNull() ? std::string(name.GetString()) : RecordName(id);
+}
+
 void Writer::PictureBlock(const Picture& picture) {
   size_t next = 0;
   // Texts in the text style "Standard" as the drawing spells it: a drawing
@@ -444,7 +452,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Int(71, mtext->attachment());
     Default(72, "1");
     LongStr(1, 3, mtext->contents().str());
-    Str(7, mtext->textStyleName());
+    Str(7, StyleAsHeld(mtext->textStyleName()));
     ZcGeVector3d n = UnitNormalToWrite(e, mtext->normal());
     Normal(n);
     if (mtext->rotation() != 0.0)  // as the direction of the text, which every reader takes alike
@@ -471,7 +479,7 @@ void Writer::TextBody(const ZcDbText* t) {
   if (t->rotation() != 0.0) Real(50, Degrees(t->rotation()));
   if (t->widthFactor() != 1.0) Real(41, t->widthFactor());
   if (t->oblique() != 0.0) Real(51, Degrees(t->oblique()));
-  Str(7, t->textStyleName());
+  Str(7, StyleAsHeld(t->textStyleName()));
   if (t->horizontalMode() != ZcDb::kTextLeft) Int(72, t->horizontalMode());
   if (!t->isDefaultAlignment() || t->alignmentPoint() != t->position()) Point(11, OcsToWrite(t, n, t->alignmentPoint()));
   Normal(n);

@@ -26,8 +26,19 @@ bool Writer::Write() {
   Flush(true);
   // The handle seed follows every handle given out: known only now, written
   // into its place in the header (16 digits, kept for it).
+  // Past the last handle a file keeps it is the first free one from 1 up,
+  // as the drawing opened from the file takes it.
+  uint64_t next = std::max(m_next, m_lastHandle + 1);
+  if (next > dxf::kLastKeptHandle) {
+    if (m_held.empty()) {
+      Held([&](const ZcDbObject* object) { m_held.push_back(object->objectHandle().value()); }, nullptr);
+      std::sort(m_held.begin(), m_held.end());
+    }
+    m_next = dxf::kLastKeptHandle + 1;
+    next = NewHandle();
+  }
   char seed[17];
-  std::snprintf(seed, sizeof seed, "%016llX", static_cast<unsigned long long>(std::max(m_next, m_lastHandle + 1)));
+  std::snprintf(seed, sizeof seed, "%016llX", static_cast<unsigned long long>(next));
   return m_ok && m_output.Rewrite(m_seedAt, std::string_view(seed, 16));
 }
 

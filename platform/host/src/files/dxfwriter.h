@@ -362,6 +362,7 @@ class Writer {
   };
   void Pictures();
   void PictureBlock(const Picture& picture);
+  std::string StyleAsHeld(const ZcString& name) const;
 
   ZcDbDatabase* m_db;
   TextOutput& m_output;
