@@ -203,6 +203,34 @@ TEST_F(HostProgram, ScriptTranscriptShowsEachAnswerOnItsOwnLine) {
   EXPECT_NE(r.out.find("Unknown command \"ncsecx\"."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dialog 3001"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("#101 edit"), std::string::npos) << r.out;
+  // A module is loaded: the unknown command is only unknown.
+  EXPECT_EQ(r.out.find("No plug-in module is loaded"), std::string::npos) << r.out;
+}
+
+// On a root nobody set up no module loads and every command of the system
+// is unknown: the host says so after each unknown command, and names the
+// setup's commands, the staging step only while the root has none. A
+// command of the host's own is no hint of anything missing.
+TEST_F(HostProgram, AnUnknownCommandWithoutModulesNamesTheMissingSetup) {
+  const std::string hint = "No plug-in module is loaded: Kalvex is not set up for the configuration root \"" +
+                           root.string() + "\". Its setup: harlen --root " + root.string();
+  const std::string staging = ", once kalvex-host --root " + root.string() +
+                              " --stage-install PRODUCT has staged the installation (README.md, \"A user's own root\").";
+  Result empty = Run({"--root", root.string(), "--script", Script("REGEN\nncsec\nnctable\n").string()});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("test.scr:2: Unknown command \"ncsec\". (and 1 more)"), std::string::npos) << empty.err;
+  const size_t regen = empty.out.find("Regenerating model."), first = empty.out.find(hint + staging);
+  ASSERT_NE(first, std::string::npos) << empty.out;
+  EXPECT_LT(regen, empty.out.find("Unknown command \"ncsec\".\n" + hint)) << empty.out;
+  EXPECT_NE(empty.out.find("Unknown command \"nctable\".\n" + hint, first + 1), std::string::npos) << empty.out;
+
+  SetValue(HKEY_LOCAL_MACHINE, "Software\\RUDodo\\ZWCAD 2011", "Location", (root / "Programs").string() + "/");
+  Result staged = Run({"--root", root.string(), "--script", Script("ncsec\n").string()});
+  EXPECT_EQ(staged.status, 1);
+  EXPECT_NE(staged.out.find("Unknown command \"ncsec\".\n" + hint + " (README.md, \"A user's own root\")."),
+            std::string::npos)
+      << staged.out;
+  EXPECT_EQ(staged.out.find("--stage-install"), std::string::npos) << staged.out;
 }
 
 TEST_F(HostProgram, OpensAndWritesDrawingFiles) {

@@ -79,6 +79,7 @@ class Editor {
   static Editor& Get();
 
   void Begin(ILineSource* source, const SessionOptions& options);
+  const SessionOptions& Options() const { return m_options; }
   // The input, for the dialog driver.
   ScriptLines& Lines() { return m_lines; }
   void End();
@@ -264,6 +265,7 @@ std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoi
 // command line too with `printit`); unloads every module, last loaded first.
 bool LoadModule(const std::string& path, std::string& reason, bool printit);
 void UnloadAllModules();
+bool AnyModuleLoaded();
 
 // Runs a host callback into a plug-in (a command, a reactor, a handler):
 // what it throws is reported on the command line; a fatal error also ends

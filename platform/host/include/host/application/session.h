@@ -30,6 +30,10 @@ struct SessionOptions {
   // Keeps everything printed for Transcript() (tests); a long run leaves
   // it off so that its memory stays flat.
   bool keepTranscript = true;
+  // Printed after "Unknown command" while no plug-in module is loaded: a
+  // root nobody set up has none, so every command of the system is unknown
+  // there (the program: what is missing and which command sets it up).
+  std::string withoutModules;
 };
 
 // What the host did to the display.
