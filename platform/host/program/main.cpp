@@ -30,6 +30,7 @@
 #include "terminal.h"
 #include "win/identity.h"
 #include "win/safesave.h"
+#include "win/stores.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -410,6 +411,10 @@ int Run(int argc, char** argv) {
 
     std::string settings = SettingsFolder();
     if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
+    // Every store that fails after it fails the run: during a command as the
+    // command's failure, elsewhere (a module's entry, the drawing's opening)
+    // when the run ends.
+    const unsigned long storesBefore = kvx::GetStoreFailureCount();
     std::vector<std::string> modules;
     if (settings.empty())
       Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
@@ -444,6 +449,11 @@ int Run(int argc, char** argv) {
       if (options.script) {
         for (const std::string& f : session.Failures()) failures.push_back(f);
         unkept += session.FailureCount() - session.Failures().size();
+      }
+      const std::string store = session.UntoldStoreFailure(storesBefore);
+      if (!store.empty()) {
+        Print("\n" + store);
+        failures.push_back(store);
       }
       const auto saveDrawing = [&runFiles](const std::string& path, std::string& why) {
         return SaveDrawing(path, runFiles, why);

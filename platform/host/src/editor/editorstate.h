@@ -153,6 +153,7 @@ class Editor {
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
   size_t FailureCount() const { return m_failureCount; }
+  std::string UntoldStoreFailure(unsigned long since);
   // A script that fails line after line keeps its first failures only.
   static constexpr size_t kFailuresKept = 100;
 
@@ -202,6 +203,7 @@ class Editor {
   std::string m_transcript;
   std::vector<std::string> m_failures;
   size_t m_failureCount = 0;
+  unsigned long m_storeFailuresTold = 0;  // the failed stores a command has failed for (win/stores.h)
   InitGet m_initGet;
   bool m_afterAnswer = false;  // the command line's last text is an answer
   bool m_atLineStart = true;
