@@ -114,8 +114,9 @@ bool CDialogScale::TakeTerm(CComboBoxEx& list, double& value) {
 
 void CDialogScale::SaveDefaultScale(double scale) {
   if (!m_saveDefault) return;
-  CString text;
-  text.Format("%f", scale);
+  // The next symbol takes the ratio chosen: six decimals made 1 : 750000
+  // read back as 1 : 1000000.
+  const CString text = StoredScaleText(scale);
   const unsigned failures = kvx::GetRegistryFailureCount();
   const DWORD code = FxSettings().SetString("", "SymScl", text, false);
   if (code == ERROR_SUCCESS) return;

@@ -428,4 +428,25 @@ TEST_F(SymbolRoad, AStoreThatFailsFailsTheRunAndKeepsWhatWasStored) {
   }
 }
 
+// The default scale chosen in one run is the scale of the next run's new
+// symbol, small and large: six decimals made 1 : 750000 come back as
+// 1 : 1000000, 1 : 300000 as 1 : 333333.3 and 1 : 3000 as 1 : 3003.0.
+TEST_F(SymbolRoad, TheNextRunTakesTheDefaultScaleChosen) {
+  const struct {
+    int list;
+    const char* term;
+    const char* caption;
+  } cases[] = {{12014, "750000", "\"1 : 750000\""}, {12014, "600000", "\"1 : 600000\""},
+               {12014, "300000", "\"1 : 300000\""}, {12014, "3000", "\"1 : 3000"},
+               {12013, "999999", "\"999999 : 1\""}, {12013, "2.5", "\"2.5 : 1\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    ASSERT_EQ(HostLines("choose", kvx::Format("ncsec\ndlg click 12019\ndlg set %d \"%s\"\ndlg ok\ndlg cancel\n", c.list, c.term),
+                        ""),
+              "");
+    ASSERT_EQ(HostLines("next", "ncsec\ndlg show\ndlg cancel\n", ""), "");
+    EXPECT_NE(m_output.find("#12019 button " + std::string(c.caption)), std::string::npos) << m_output;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The scales the dialogs take: a ratio of two terms, each from kMinScaleTerm
 // to kMaxScaleTerm, so that every scale lies from 1 : 1000000 to 1000000 : 1:
-// finite, its reciprocal finite, and "%f" keeps it above 0. The default
+// finite, its reciprocal finite, and above 0. The default
 // scales the settings keep ("Scl" for catalog objects, "SymScl" for symbols)
 // are taken only within the same bounds.
 #pragma once
