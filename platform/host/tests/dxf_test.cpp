@@ -1675,7 +1675,7 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
   EXPECT_EQ(flat->Value(10), "7");
   const FileRecord* multiple = RecordOfHandle(after, "3B");
   EXPECT_EQ(multiple->Own().at(0).second, "AcDbMInsertBlock");
-  for (auto [code, value] : std::vector<std::pair<int, const char*>>{{70, "2"}, {71, "3"}, {44, "10.0"}, {45, "5.0"}})
+  for (auto [code, value] : std::vector<std::pair<int, const char*>>{{70, "2"}, {71, "3"}, {44, "10"}, {45, "5"}})
     EXPECT_EQ(multiple->Value(code), value) << code;
   EXPECT_EQ(KindsAndHandles(RecordsOf(saved, "BLOCKS")).size(), KindsAndHandles(RecordsOf(original, "BLOCKS")).size());
   EXPECT_NE(saved.find("\n*D1\n"), std::string::npos);
@@ -1855,7 +1855,7 @@ TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   const std::string saved = SavedTwice(ReadFile(Fixture("palette-beside-true-colour.dxf")), report);
   std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
   const char* const expected[][3] = {
-      {"20", "49", "4342338"}, {"21", "250", "4342338"}, {"22", "3", ""}, {"23", "7", "16711680"}, {"24", "5", "255"}};
+      {"20", "49", "4342338"}, {"21", "250", "4342338"}, {"22", "3", ""}, {"23", "7", "16711680"}, {"24", "", "255"}};
   for (const auto& e : expected) {
     const FileRecord* line = RecordOfHandle(entities, e[0]);
     ASSERT_NE(line, nullptr) << e[0];

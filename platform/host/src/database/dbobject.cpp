@@ -179,6 +179,7 @@ Zcad::ErrorStatus ZcDbObject::upgradeOpen() {
   if (m_readers > 1) return Zcad::eHadMultipleReaders;
   m_readers = 0;
   m_writer = true;
+  m_modified = true;  // (as an open for write)
   return Zcad::eOk;
 }
 

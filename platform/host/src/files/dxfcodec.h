@@ -146,7 +146,8 @@ bool ClosesData(const G& g) {
 
 // Marks another application's data among a record's groups (kData): from
 // a group 102 "{NAME" to its "}" before the next subclass marker (data
-// without its end is no data).
+// without its end is no data), and an embedded object, from a group 101 to
+// the record's extended data or end.
 void MarkData(std::vector<Group>& groups);
 // The same for groups read one by one: whether the group 102 "{NAME" just
 // read by `lexer` (a copy, read on) has its end.

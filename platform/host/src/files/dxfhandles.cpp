@@ -347,6 +347,11 @@ void HandleMap::KeptHandles() {
     if (const KeptGroups* groups = object ? DbInternals::KeptGroupsOf(object) : nullptr)
       if (KeptGroups m = mapped(*groups); !m.empty()) DbInternals::SetKeptGroups(object, std::move(m));
   }
+  for (ZcDbObjectId id : m_cx.recordHandles) {
+    ZcDbObject* object = DbInternals::ObjectOf(id);
+    if (const KeptGroups* whole = object ? DbInternals::RecordAsReadOf(object, true) : nullptr)
+      if (KeptGroups m = mapped(*whole); !m.empty()) DbInternals::SetRecordAsRead(object, std::move(m));
+  }
   // A BLOCK's or ENDBLK's handle that an object has, or another of them,
   // is written anew.
   std::unordered_set<uint64_t> taken;
