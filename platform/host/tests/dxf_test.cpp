@@ -1986,6 +1986,52 @@ TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
   }
 }
 
+// Dictionary entries that cannot stand (one naming its own dictionary, a
+// ring back to the root, a second owner of an object or of a dictionary,
+// an object the file lacks) are left out, each named in a note, and objects
+// that share a handle keep theirs but the first, each named: the save holds
+// each object once, with all it held, and saves the same again.
+TEST(WhatASaveKeeps, DictionaryEntriesHeldWrongAndSharedHandlesAreNoted) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("dictionaries-held-wrong.dxf", report);
+  ASSERT_NE(db, nullptr);
+  for (const char* note : {"the entry \"ME\" of the dictionary D named the dictionary itself",
+                           "the entry \"Y\" of the dictionary D named an object the file does not hold",
+                           "the entry \"Q\" of the dictionary C named an object the file does not hold",
+                           "the entry \"Z\" of the dictionary E0 named an object another entry holds",
+                           "the entry \"BACK\" of the dictionary E0 named a dictionary another entry holds",
+                           "LINE 20: an object before it in the file has its handle",
+                           "XRECORD F: an object before it in the file has its handle"})
+    EXPECT_TRUE(Noted(report, note)) << note;
+  const std::string saved = Save(*db);
+  EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+  const std::vector<FileRecord> objects = RecordsOf(saved, "OBJECTS");
+  auto entries = [&](const char* handle) {
+    std::string listed;
+    const FileRecord* d = RecordOfHandle(objects, handle);
+    if (d == nullptr) return std::string("none");
+    for (const auto& [code, value] : d->groups)
+      if (code == 3 || code == 350 || code == 360) listed += value + " ";
+    return listed;
+  };
+  EXPECT_EQ(entries("D"), "X F ");
+  EXPECT_EQ(entries("E0"), "W F1 ");
+  std::vector<std::string> texts;
+  for (const FileRecord& r : objects)
+    if (r.kind == "XRECORD") texts.push_back(r.Value(1) + (r.Value(5) == "F" ? " F" : ""));
+  EXPECT_EQ(texts, (std::vector<std::string>{"first F", "second", "third"}));
+  std::vector<std::string> ends;
+  for (const FileRecord& r : RecordsOf(saved, "ENTITIES"))
+    if (r.kind == "LINE") ends.push_back(r.Value(11) + (r.Value(5) == "20" ? " 20" : ""));
+  EXPECT_EQ(ends, (std::vector<std::string>{"1.0 20", "2.0"}));
+  DxfReadReport again;
+  std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(Noted(again, "left out"));
+  EXPECT_FALSE(Noted(again, "new number"));
+  EXPECT_EQ(Save(*opened), saved);
+}
+
 // A block reference scaled 1 : 1 : 0, as LibreCAD's parts library holds
 // them, opens with a note and draws its flat block; its Z scale of 0 is
 // saved again. A zero X or Y scale is still refused.

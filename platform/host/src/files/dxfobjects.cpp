@@ -250,6 +250,15 @@ void ObjectsReader::Objects() {
     dictionaries[0].placed = true;
     std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
       Record d;
+      // An entry that cannot stand is left out, named: what it names stays
+      // where the file has it otherwise, so a save holds it once.
+      auto leftOut = [&](const std::string& key, const char* why) {
+        const Group* h = dictionaries[index].handle.Peek(5);
+        char handle[17] = "";
+        if (h != nullptr) std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(h->integer));
+        m_cx.Note("the entry " + dxf::Quoted(key) + " of the dictionary " + (h != nullptr ? handle : "without a handle") +
+                  " named " + why + ": it was left out");
+      };
       reread(dictionaries[index].text, d, [&](const std::string& key, const Group& g) {
         auto of = dictionaryOf.find(static_cast<uint64_t>(g.integer));
         if (of == dictionaryOf.end()) {
@@ -259,9 +268,13 @@ void ObjectsReader::Objects() {
           ZcDbObjectId named = m_handles.ObjectOfFileHandle(static_cast<uint64_t>(g.integer));
           ZcDbObject* object = DbInternals::ObjectOf(named);
           auto* dictionary = ZcDbDictionary::cast(DbInternals::ObjectOf(id));
-          if (dictionary != nullptr && object != nullptr &&
-              std::binary_search(read.begin(), read.end(), named.handle().value()))
-            DbInternals::AdoptEntry(dictionary, key, object);
+          if (object == nullptr) {
+            leftOut(key, "an object the file does not hold");
+          } else if (!std::binary_search(read.begin(), read.end(), named.handle().value())) {
+            leftOut(key, "a record that is no object of the OBJECTS section");
+          } else if (dictionary != nullptr && DbInternals::AdoptEntry(dictionary, key, object) != Zcad::eOk) {
+            leftOut(key, object->ownerId().isNull() ? "an object it cannot hold" : "an object another entry holds");
+          }
           return;
         }
         ZcDbDictionary* dictionary = nullptr;
@@ -270,7 +283,11 @@ void ObjectsReader::Objects() {
         ZcDbObjectId childId;
         bool held = dictionary->getAt(key.c_str(), childId) == Zcad::eOk;
         Dictionary& c = dictionaries[of->second];
-        if (c.placed) return;
+        if (c.placed) {
+          leftOut(key, of->second == index ? "the dictionary itself"
+                                           : "a dictionary another entry holds (a ring, or a second owner)");
+          return;
+        }
         if (depth >= 64 || (held && !ZcDbDictionary::cast(DbInternals::ObjectOf(childId)))) {
           if (!held) keepDictionary(c, dictionary, key);
           return;
