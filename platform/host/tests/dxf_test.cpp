@@ -2032,6 +2032,48 @@ TEST(WhatASaveKeeps, DictionaryEntriesHeldWrongAndSharedHandlesAreNoted) {
   EXPECT_EQ(Save(*opened), saved);
 }
 
+// A dictionary whose keys are scrambled (letter case, order, keys twice,
+// empty, control characters, an object without its key), opened, saved as
+// it is, after an entry's object was erased and after additions, saves the
+// same again.
+TEST(WhatASaveKeeps, ADictionaryOfScrambledKeysSavesTheSameAgain) {
+  const std::string head =
+      "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|0|ENDSEC|0|SECTION|2|OBJECTS|"
+      "0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|3|MY|350|D|"
+      "0|DICTIONARY|5|D|330|C|100|AcDbDictionary|281|1|";
+  std::string xrecords;
+  for (int i = 0; i < 6; ++i)
+    xrecords += "0|XRECORD|5|" + std::to_string(30 + i) + "|330|D|100|AcDbXrecord|280|1|1|" + std::to_string(i) + "|";
+  const std::vector<std::string> keys = {
+      "3|k|350|30|3|x|350|31|3||350|32|3||350|33|3|k|350|34|",
+      "3|b|350|31|3|B|350|30|3|a|350|32|3|\\U+0001|350|33|3|\\U+0001|350|34|3|A|350|35|",
+      "350|30|3|k|350|31|350|32|3|K|350|33|3|z|350|34|350|35|",
+      "3|Z|350|35|3|y|350|34|3|X|350|33|3|w|350|32|3|V|350|31|3|u|350|30|",
+      "3|\xc3\xa9|350|30|3|\xc3\x89|350|31|3|\\U+00C9|350|32|3| k|350|33|3|k |350|34|3|k|350|35|",
+  };
+  for (const std::string& entries : keys) {
+    for (int edit = 0; edit < 3; ++edit) {
+      SCOPED_TRACE(entries + " edit " + std::to_string(edit));
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> db = Open(Lines(head + entries + xrecords + "0|ENDSEC|0|EOF"), report);
+      ASSERT_NE(db, nullptr);
+      ZcDbObjectId id;
+      if (edit == 1) {
+        for (uint64_t handle : {0x30ull, 0x31ull, 0x34ull})
+          if (db->getZcDbObjectId(id, false, ZcDbHandle(handle)) == Zcad::eOk) EraseObject(id);
+      } else if (edit == 2) {
+        EXPECT_TRUE(kvx::host::testing::AddAsAPlugIn(db.get(), "k"));
+      }
+      const std::string saved = Save(*db);
+      EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+      DxfReadReport again;
+      std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
+      ASSERT_NE(opened, nullptr);
+      EXPECT_EQ(Save(*opened), saved);
+    }
+  }
+}
+
 // A block reference scaled 1 : 1 : 0, as LibreCAD's parts library holds
 // them, opens with a note and draws its flat block; its Z scale of 0 is
 // saved again. A zero X or Y scale is still refused.

@@ -169,6 +169,7 @@ void ObjectsReader::Objects() {
     Group g;
     uint64_t handle = 0;
     std::vector<std::string_view> keys;  // of each entry
+    bool markers = false;                // (the entries are those of AcDbDictionary then)
     dxf::Lexer scan(d.text, d.line);
     scan.Next(g);  // its 0 group
     // (Groups of another application's data are no entries.)
@@ -176,6 +177,7 @@ void ObjectsReader::Objects() {
     for (std::string_view key; entry && scan.Next(g) && g.code != 0;) {
       const bool own = !data.Holds(g, scan) && g.code < 1000;
       if (own && g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
+      markers = markers || (own && g.code == 100);
       if (own && (g.code == 350 || g.code == 360) && !key.empty()) keys.push_back(key);
       key = own && dxf::IsEntryKey(g) ? g.value : std::string_view();
     }
@@ -191,6 +193,7 @@ void ObjectsReader::Objects() {
     data = dxf::DataGroups();
     Group key;  // the group before, when it may be an entry's key
     bool keyed = false;
+    bool inEntries = !markers;  // in the subclass that holds the entries
     // Every key is the entries': one without its object is dropped, as the
     // writer writes keys of its own where a kept one stood.
     const char* const kKeyAlone = "dictionary keys without the object right after them were dropped";
@@ -211,6 +214,15 @@ void ObjectsReader::Objects() {
           continue;
         }
         m_cx.Note(kKeyAlone);
+      }
+      // So is an object without its key among the entries: kept, it would
+      // stand among the writer's, where the drawing opened from the file
+      // would read it otherwise once the run changed the dictionary. (After
+      // another program's subclass marker it is that program's.)
+      if (own && g.code == 100) inEntries = Trim(g.value) == "AcDbDictionary";
+      if (own && inEntries && (g.code == 350 || g.code == 360)) {
+        m_cx.Note("dictionary entries without a key right before them were dropped");
+        continue;
       }
       keyed = own && g.code == 3;
       if (keyed) key = g;
