@@ -270,6 +270,9 @@ struct DbInternals {
   // the object itself is left open for write when `openForWrite`.
   static Zcad::ErrorStatus AddObject(ZcDbDatabase* database, ZcDbObject* object, ZcDbObjectId owner,
                                      bool openForWrite);
+  // Takes an object that joined a database (and what of it joined) out of
+  // it again: an add that ran out of memory.
+  static void Withdraw(ZcDbObject* object);
   // Makes room for `count` objects (a drawing file about to be read).
   static void ReserveObjects(ZcDbDatabase* database, size_t count);
   // Gives a database-resident object another handle, one no object has (a

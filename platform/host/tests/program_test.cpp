@@ -794,6 +794,71 @@ TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
 #endif
 }
 
+// Out of memory at every stage of a run: starting, opening a drawing (its
+// text, its index, its arena, the objects), the modules, a save and the
+// pictures. Limits of address space step from the smallest under which the
+// program starts to one under which the whole run succeeds; each run ends
+// with status 0, or 1 with a message saying memory ran out, never with a
+// signal.
+TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
+#ifdef KVX_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
+#else
+  fs::path drawing = root / "many.dxf";
+  {
+    ZcDbDatabase db;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    for (int i = 0; i < 20000; ++i) {
+      const double x = i % 100, y = i / 100;
+      ZcDbEntity* entity = i % 3 == 0   ? static_cast<ZcDbEntity*>(new ZcDbLine(ZcGePoint3d(x, y, 0), ZcGePoint3d(x + 1, y, 0)))
+                           : i % 3 == 1 ? static_cast<ZcDbEntity*>(new ZcDbCircle(ZcGePoint3d(x, y, 0), ZcGeVector3d::kZAxis, 0.5))
+                                        : static_cast<ZcDbEntity*>(new ZcDbText(ZcGePoint3d(x, y, 0), "Плита ФП-1"));
+      ZcDbObjectId id;
+      ASSERT_EQ(space->appendZcDbEntity(id, entity), Zcad::eOk);
+      entity->close();
+    }
+    space->close();
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, drawing.string().c_str()), Zcad::eOk);
+  }
+  auto limit = [](int mebibytes) { return "ulimit -v " + std::to_string(mebibytes << 10); };
+  // Below the smallest the C++ run-time's own start (the libraries' static
+  // objects, the reserve for exceptions) fails before the program runs; at
+  // it that may still go either way with where the system maps the
+  // libraries: the sweep starts a mebibyte above.
+  int smallest = 1;
+  while (smallest < 512 && Run({"--help"}, limit(smallest)).status != 0) ++smallest;
+  ASSERT_LT(smallest, 512);
+  ++smallest;
+  const struct {
+    const char* name;
+    std::vector<std::string> outputs;
+    bool modules;
+  } runs[] = {
+      {"open", {}, false},
+      {"open with a module", {}, true},
+      {"save", {"--save", (root / "saved.dxf").string()}, false},
+      {"picture", {"--svg", (root / "picture.svg").string()}, false},
+      {"graphics", {"--graphics", (root / "picture.jsonl").string()}, false},
+  };
+  for (const auto& run : runs) {
+    AutoLoad(run.modules ? std::vector<std::string>{KVX_TEST_PLUGIN} : std::vector<std::string>{});
+    std::vector<std::string> args{"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null"};
+    args.insert(args.end(), run.outputs.begin(), run.outputs.end());
+    int failed = 0, mebibytes = smallest;
+    for (; mebibytes < 1024; ++mebibytes) {
+      Result r = Run(args, limit(mebibytes));
+      if (r.status == 0) break;
+      ++failed;
+      ASSERT_EQ(r.status, 1) << run.name << " under " << mebibytes << " MiB (-1: a signal): " << r.err;
+      EXPECT_NE(r.err.find("memory"), std::string::npos) << run.name << " under " << mebibytes << " MiB: " << r.err;
+    }
+    EXPECT_LT(mebibytes, 1024) << run.name;
+    EXPECT_GT(failed, 0) << run.name << ": no limit failed it";
+  }
+#endif
+}
+
 // The menu file of a module, found through the profile's search path (the
 // setup writes its folders with "\"), loaded once and kept by the profile;
 // "menu" lines pick items, whose macros are typed as the user would.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -304,6 +305,8 @@ bool GuardedCall(std::string& failure, F&& call) {
     return true;
   } catch (const ZcRxFatalError& e) {
     failure = std::string("fatal error: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory";
   } catch (const std::exception& e) {
     failure = std::string("error: ") + e.what();
   } catch (CException* e) {

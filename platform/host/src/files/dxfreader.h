@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -173,9 +174,12 @@ struct DestroyEntity {
 };
 using EntityPtr = std::unique_ptr<ZcDbEntity, DestroyEntity>;
 
+// A class's pseudo-constructor answers no object when memory ran out.
 template <class T>
 inline std::unique_ptr<T, DestroyEntity> Make() {
-  return std::unique_ptr<T, DestroyEntity>(static_cast<T*>(T::desc()->create()));
+  T* made = static_cast<T*>(T::desc()->create());
+  if (made == nullptr) throw std::bad_alloc();
+  return std::unique_ptr<T, DestroyEntity>(made);
 }
 
 // While a file is read, host calls without a database work on the new one.
