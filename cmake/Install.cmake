@@ -4,14 +4,18 @@
 # $ORIGIN, so the folder works wherever it is copied. Layout:
 # docs/architecture.md ("Product folder").
 
-set(kvx_product_programs kalvex-host harlen)
+# kvx-reg, the stand-in registry's editor, is the product's as the system's
+# registry tool is the machine's: the documented step that registers the
+# table editor, which no part of the system registers, uses it.
+set(kvx_product_programs kalvex-host harlen kvx-reg)
 set(kvx_product_libraries
   # platform stand-ins
   kvx_framework kvx_win kvx_data kvx_host kvx_tableeditor
   # deliverables
   kvx_quorin kvx_sylvor kvx_tamsel kvx_orvana kvx_belvik kvx_ferlin kvx_pellor kvx_wendra ketrin ambrel)
 
-# Everything the product folder holds, built: the tests that install it depend on this.
+# Everything the product folder holds, built, and nothing else: the tests
+# that install it depend on this, and the main job builds only this.
 add_custom_target(kvx_product)
 add_dependencies(kvx_product kvx_databases kvx_template)
 

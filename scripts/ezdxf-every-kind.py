@@ -7,7 +7,10 @@ and columns), 2D and 3D polylines, polygon and polyface meshes, light-weight
 polylines, multiline texts, rays, construction lines, splines, ACIS bodies,
 regions, 3D solids and surfaces, hatches, multi-polygons, meshes, an image,
 a wipeout, an underlay, a leader, a multileader, a multiline, a helix, a
-shape and dimensions of every type; paper space with a viewport and a line.
+shape and dimensions of every type (one whose picture is an ordinary block),
+an associative hatch with spline and elliptic edges and a pattern, multiline
+texts in columns and embedded in an attribute and its definition (release
+2018); paper space with a viewport and a line.
 A kind the release cannot hold is left out, and named on stderr.
 
 Usage: ezdxf-every-kind.py FOLDER RELEASE...   (every-kind-r2000.dxf, ...)
@@ -43,6 +46,33 @@ def make(version, path):
     def hatch(add):
         h = add()
         h.paths.add_polyline_path([(0, 0), (4, 0), (4, 4)], is_closed=True)
+
+    def associative_hatch():
+        # Sources, spline and elliptic edges and a pattern: kept as read while unchanged.
+        square = msp.add_lwpolyline([(30, 0), (34, 0), (34, 4), (30, 4)], close=True)
+        h = msp.add_hatch(color=3)
+        h.set_pattern_fill("ANSI31", scale=0.5)
+        h.associate(h.paths.add_polyline_path([(30, 0), (34, 0), (34, 4), (30, 4)], is_closed=True), [square])
+        e = h.paths.add_edge_path()
+        e.add_line((40, 0), (44, 0))
+        e.add_spline(control_points=[(44, 0), (45, 2), (44, 4)], degree=2)
+        e.add_ellipse((42, 4), major_axis=(2, 0), ratio=0.5, start_angle=0, end_angle=180)
+        e.add_line((40, 4), (40, 0))
+
+    def block_picture():
+        # A dimension whose picture is an ordinary block.
+        doc.blocks.new("PICTURE").add_line((0, 0), (10, 0))
+        d = msp.add_linear_dim((0, -3), (0, 0), (10, 0))
+        d.render()
+        d.dimension.dxf.geometry = "PICTURE"
+
+    def embedded_texts():
+        # Release 2018: multiline texts embedded in an attribute and its definition.
+        doc.blocks.new("NOTE").add_attdef("NOTE", (0, 0)).embed_mtext(ezdxf.entities.MText.new(
+            dxfattribs={"char_height": 0.5, "width": 100}))
+        r = msp.add_blockref("NOTE", (50, 5))
+        r.add_attrib("NOTE", "v", (50, 5)).embed_mtext(ezdxf.entities.MText.new(
+            dxfattribs={"char_height": 0.5, "width": 100}))
 
     def mesh():
         with msp.add_mesh().edit_data() as d:
@@ -95,6 +125,9 @@ def make(version, path):
         lambda: doc.layout().add_viewport((100, 100), (100, 100), (0, 0), 50),
         lambda: doc.layout().add_line((0, 0), (10, 10)),
         lambda: msp.add_arc_dim_3p((3, 3), (0, 0), (5, 0), (0, 5)).render(),
+        associative_hatch, block_picture, embedded_texts,
+        lambda: msp.add_mtext_static_columns(["one", "two", "three"], width=5, gutter_width=1, height=10),
+        lambda: msp.add_mtext_dynamic_manual_height_columns("a\\Nb", width=5, gutter_width=1, heights=[3, 3]),
     ]
     for make_one in makers:
         try:

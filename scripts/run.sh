@@ -13,7 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}"
+# Only what the product folder holds: the tests and benchmarks are
+# scripts/test.sh's.
+cmake --build build -j "${JOBS:-$(nproc)}" --target kvx_product
 rm -rf out/demo-root out/product
 mkdir -p out/demo-root
 # The product folder, as a package puts it on a machine.
@@ -28,8 +30,9 @@ host=out/product/bin/kalvex-host
 # "Default", the databases in the sandbox's documents.
 out/product/bin/harlen --root out/demo-root --script scripts/demo/setup.scr
 # The table editor is no part of Kalvex, so the setup does not know it: its
-# stand-in is registered here.
-KALVEX_ROOT="$PWD/out/demo-root" build/bin/kvx-reg 'Software\DORVEK Software\KVX\modz11' \
+# stand-in is registered here with the product's registry editor, as the
+# README tells a user.
+KALVEX_ROOT="$PWD/out/demo-root" out/product/bin/kvx-reg 'Software\DORVEK Software\KVX\modz11' \
   "SYMTBL.DLL" sz "$PWD/out/product/lib/libkvx_tableeditor.so"
 # The demo scripts, run one after another on one drawing: each run of the
 # host opens the drawing the run before saved. The symbols; the catalog road

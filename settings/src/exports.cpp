@@ -48,5 +48,5 @@ double GetDefaultScale() {
 
 void SetDefaultScale(double scale) {
   if (!IsDialogScale(scale)) return;
-  kvx::GuardedCall([&] { FxSettings().SetString("", "Scl", kvx::Format("%f", scale).c_str(), false); });
+  kvx::GuardedCall([&] { FxSettings().SetString("", "Scl", StoredScaleText(scale), false); });
 }

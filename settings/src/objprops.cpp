@@ -138,6 +138,7 @@ bool CFxPageObjProps::CommitEditor(bool tell) {
 
 void CFxPageObjProps::PlaceEditor(int row) {
   m_editingRow = row;
+  m_editor.m_name = m_list.GetItemText(row, 0);
   const DWORD parameter = static_cast<DWORD>(m_list.GetItemData(row));
   ShowScheme(parameter == 1 ? kSchemeFirst : parameter == 2 ? kSchemeSecond : kSchemeOther);
   CRect bounds;
@@ -170,6 +171,9 @@ void CFxPageObjProps::OnListKillFocus(NMHDR*, LRESULT* result) {
 
 void CFxPageObjProps::OnEditorKillFocus() {
   if (!m_editor.IsWindowVisible() || !m_editChanged) return;
+  // Left for a button that stores: the check of the fields judges what the
+  // editor holds as typed, and keeps the page open over it when it refuses.
+  if (kvx::IsCheckingButton(::GetFocus()) && m_editor.CheckValue() != 0) return;
   m_editor.ShowWindow(SW_HIDE);
   CommitEditor(false);
 }

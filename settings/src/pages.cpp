@@ -38,6 +38,16 @@ DWORD ScaleDecimals() { return std::min(FxSettings().GetDword(kParams, "Roundz")
 // The fixed-point format of that many decimals.
 CString ScaleFormat(DWORD decimals) { return kvx::Format("%%.%uf", decimals).c_str(); }
 
+// A scale as the page shows and stores it: with the decimals when they
+// hold it exactly ("1.0000"), else as the shortest text that does. A
+// scale is a ratio, not a length: rounded to the decimals a user reads
+// lengths with, 1 : 40 would become 1 : 33.33 (two decimals) and 1 : 75
+// 1 : 100, which nobody typed.
+CString ShownScale(double value, DWORD decimals) {
+  const CString fixed = kvx::Format(ScaleFormat(decimals), value).c_str();
+  return kvx::Atof(fixed) == value ? fixed : StoredScaleText(value);
+}
+
 CString WindowText(const CWnd& wnd) {
   CString text;
   wnd.GetWindowText(text);
@@ -256,7 +266,9 @@ void CFxPageFiles::OnBrowseUsdb() {
 CFxPageObjCommon::CFxPageObjCommon() : CFxSettingsProPage(107) {
   // The default scales of objects and symbols are what the scale dialogs
   // take, whose values the symbols and the catalog take alone; 0 is none.
-  for (CNumEdit* edit : {&m_objectScaleEdit, &m_symbolScaleEdit}) {
+  // The default dimension scale is bounded as they are: one of 3e38 built
+  // every later catalog object's dimensions past the drawing.
+  for (CNumEdit* edit : {&m_dimscaleEdit, &m_objectScaleEdit, &m_symbolScaleEdit}) {
     edit->m_lower = 0.0f;
     edit->m_upper = static_cast<float>(kMaxScale);
   }
@@ -285,14 +297,14 @@ void CFxPageObjCommon::LoadValues() {
     m_byDimscale = settings.GetDword(kParams, "SzDscale") != 0;
     m_byDimscaleRadio.SetCheck(m_byDimscale ? BST_CHECKED : BST_UNCHECKED);
     m_byOwnScaleRadio.SetCheck(m_byDimscale ? BST_UNCHECKED : BST_CHECKED);
-    const CString format = ScaleFormat(ScaleDecimals());
+    const DWORD decimals = ScaleDecimals();
     // A missing scale shows what the field above it shows.
     m_dimscale = StoredScale(settings, "DDIMSCALE", "", m_dimscaleEdit);
-    m_dimscaleEdit.SetWindowText(kvx::Format(format, m_dimscale).c_str());
+    m_dimscaleEdit.SetWindowText(ShownScale(m_dimscale, decimals));
     m_objectScale = StoredScale(settings, "Scl", WindowText(m_dimscaleEdit), m_objectScaleEdit);
-    m_objectScaleEdit.SetWindowText(kvx::Format(format, m_objectScale).c_str());
+    m_objectScaleEdit.SetWindowText(ShownScale(m_objectScale, decimals));
     m_symbolScale = StoredScale(settings, "SymScl", WindowText(m_objectScaleEdit), m_symbolScaleEdit);
-    m_symbolScaleEdit.SetWindowText(kvx::Format(format, m_symbolScale).c_str());
+    m_symbolScaleEdit.SetWindowText(ShownScale(m_symbolScale, decimals));
     m_loaded[0] = m_dimscale;
     m_loaded[1] = m_objectScale;
     m_loaded[2] = m_symbolScale;
@@ -302,32 +314,24 @@ void CFxPageObjCommon::LoadValues() {
 void CFxPageObjCommon::Save() {
   kvx::GuardedCall([&] {
     const DWORD decimals = ScaleDecimals();
-    const CString format = ScaleFormat(decimals);
-    // The least scale each takes once rounded (0: any above 0).
     const struct {
       const char* name;
       const char* label;
       double value;
       double loaded;
       CNumEdit& edit;
-      double least;
-    } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_loaded[0], m_dimscaleEdit, 0.0},
-                  {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_loaded[1], m_objectScaleEdit,
-                   kMinScale},
+    } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_loaded[0], m_dimscaleEdit},
+                  {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_loaded[1], m_objectScaleEdit},
                   {"SymScl", "Значение собственного масштаба для символов", m_symbolScale, m_loaded[2],
-                   m_symbolScaleEdit, kMinScale}};
+                   m_symbolScaleEdit}};
     std::vector<CString> texts;
     for (const auto& scale : scales) {
-      texts.emplace_back(kvx::Format(format, scale.value).c_str());
-      // Stored is what the rounding makes of the typed value, and a typed
-      // scale is never 0, nor less than its readers take.
-      const double stored = kvx::Atof(texts.back());
-      if ((stored > 0.0 && stored >= scale.least) || scale.value == scale.loaded) continue;
-      const std::string bound = stored > 0.0 ? kvx::Format("не меньше %.6f", scale.least) : std::string("больше 0");
-      const CString message = kvx::Format("%s: %s после округления до %u знаков после запятой равно %s. Масштаб должен "
-                                          "быть %s.",
-                                          scale.label, WindowText(scale.edit).GetString(), decimals,
-                                          texts.back().GetString(), bound.c_str())
+      // Stored is the scale typed, never 0 nor one its readers refuse; what
+      // the page loaded (0 for a missing value) is stored as it was.
+      texts.push_back(ShownScale(scale.value, decimals));
+      if (IsDialogScale(scale.value) || scale.value == scale.loaded) continue;
+      const CString message = kvx::Format("%s: «%s» не является масштабом от %.6f до %.0f.", scale.label,
+                                          WindowText(scale.edit).GetString(), kMinScale, kMaxScale)
                                   .c_str();
       MessageBox(message, "Масштабирование", MB_ICONERROR | MB_OK);
       return;

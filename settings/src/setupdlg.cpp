@@ -34,7 +34,12 @@ BEGIN_MESSAGE_MAP(CDlgSetup, CFxDialog)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CDlgSetup::CDlgSetup(CWnd* parent) : CFxDialog(12000, parent) {}
+CDlgSetup::CDlgSetup(CWnd* parent) : CFxDialog(12000, parent) {
+  // "Сохранить" stores the page shown, and "Закрыть" does when asked to:
+  // both take no refused value of a field.
+  CheckFieldsOn(12006);
+  CheckFieldsOn(8);
+}
 
 CDlgSetup::~CDlgSetup() = default;
 

@@ -134,7 +134,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The editor is left by choosing the other row, or by "Сохранить" with
 // another row's value changed before: nothing refused reaches the row or the
-// base, and the page keeps what it stored.
+// base, and the page keeps what it stored; "Сохранить" over a refused value
+// stores nothing at all.
 TEST_F(WendraTest, TheEditorCommitsOnlyALengthItsCheckTakes) {
   for (bool byTheButton : {false, true}) {
     for (const auto& c : kTyped) {
@@ -152,7 +153,8 @@ TEST_F(WendraTest, TheEditorCommitsOnlyALengthItsCheckTakes) {
       Check([&](HWND d) {
         const std::string shown = ListRows(d, 12018)[0];
         EXPECT_EQ(shown.find(taken ? c.typed : "20.000000") != std::string::npos, true) << shown.substr(0, 80);
-        EXPECT_EQ(Enabled(d, 12006), !byTheButton && taken);
+        // Refused by "Сохранить": nothing is stored, and the change stays.
+        EXPECT_EQ(Enabled(d, 12006), byTheButton ? !taken : taken);
       });
       if (!byTheButton && taken) m_ui.Line("dlg click 12006");
       RunDialog();
@@ -161,10 +163,12 @@ TEST_F(WendraTest, TheEditorCommitsOnlyALengthItsCheckTakes) {
         EXPECT_TRUE(boxes.empty()) << boxes[0];
       } else {
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], c.box);
+        // "Сохранить" refuses the value in the editor, naming its row.
+        EXPECT_EQ(boxes[0], byTheButton ? c.box.substr(0, c.box.size() - 1) + ": Отступ габаритных размеров от объекта."
+                                        : c.box);
       }
       EXPECT_EQ(Rows("gbases.db", "SELECT avNum, avValue FROM defsAttribs WHERE objID = 900 ORDER BY avNum"),
-                std::string("1|") + (taken ? c.stored : "20") + "; 2|" + (byTheButton ? "7" : "5"));
+                std::string("1|") + (taken ? c.stored : "20") + "; 2|" + (byTheButton && taken ? "7" : "5"));
     }
   }
 }
@@ -184,13 +188,14 @@ TEST_F(WendraTest, SaveRefusesARowThatHoldsNoLengthNamingIt) {
     EXPECT_EQ(Text(d, 12031), "-1.000000");
     EXPECT_TRUE(Enabled(d, 12006));
   });
-  Answer({"dlg click 8", "msg ok", "msg ok"});
+  Answer({"dlg click 8", "msg ok"});
   Check([](HWND d) { EXPECT_TRUE(Enabled(d, 12006)); });
   Answer({"dlg set 12031 \"15\"", "dlg select 12018 1", "dlg click 12006"});
   Check([](HWND d) { EXPECT_FALSE(Enabled(d, 12006)); });
   RunDialog();
   const std::string refusal = "Введите число от 1.175494e-38 до 3.402823e+38: Отступ габаритных размеров от объекта.";
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{refusal, "Данные не сохранены. Сохранить?", refusal}));
+  // "Закрыть", which would save, refuses it at once.
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{refusal, refusal}));
   EXPECT_EQ(Rows("gbases.db", "SELECT avNum, avValue FROM defsAttribs WHERE objID = 900 ORDER BY avNum"),
             "1|15; 2|7");
 }

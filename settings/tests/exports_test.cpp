@@ -33,13 +33,19 @@ TEST_F(WendraTest, GetDefaultScaleAnswersTheStoredScaleTheDialogsTakeElseOne) {
 
 TEST_F(WendraTest, SetDefaultScaleStoresTheScaleForGetDefaultScale) {
   SetDefaultScale(2.5);
-  EXPECT_EQ(Param("Scl"), "2.500000");
+  EXPECT_EQ(Param("Scl"), "2.5");
   EXPECT_EQ(GetDefaultScale(), 2.5);
+  // Small scales come back as the ratio stored (six decimals made 1 : 750000
+  // read back as 1 : 1000000).
+  for (double scale : {1.0 / 750000, 1.0 / 600000, 1.0 / 3000, 1.0 / 7, 999999.0, 1e-6}) {
+    SetDefaultScale(scale);
+    EXPECT_EQ(GetDefaultScale(), scale);
+  }
   SetDefaultScale(0.125);
   EXPECT_EQ(GetDefaultScale(), 0.125);
   // A scale no dialog takes is not stored.
   for (double scale : {0.0, -1.0, 2e6, 1e39, 1e-7, HUGE_VAL, std::nan("")}) SetDefaultScale(scale);
-  EXPECT_EQ(Param("Scl"), "0.125000");
+  EXPECT_EQ(Param("Scl"), "0.125");
 }
 
 TEST_F(WendraTest, GetPropertiesHandsOutANewEmptyBlock) {

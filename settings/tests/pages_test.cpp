@@ -210,8 +210,9 @@ TEST_F(WendraTest, FilesPageBrowsesForTheFolderOfEachDatabase) {
   }
 }
 
-// The scaling page shows and writes its numbers with "Roundz" decimals; a
-// missing scale shows the text of the field above it.
+// The scaling page shows and writes its numbers with "Roundz" decimals when
+// they hold the number, else as the shortest text that does; a missing
+// scale shows the text of the field above it.
 TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
   const struct {
     DWORD roundz;  // ~0u: missing
@@ -221,7 +222,8 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
     const char* shown[3];
   } cases[] = {
       {4, "1.000", "2", "0.5", {"1.0000", "2.0000", "0.5000"}},
-      {~0u, "2.25", "3", "4", {"2", "3", "4"}},
+      {~0u, "2.25", "3", "4", {"2.25", "3", "4"}},
+      {2, "0.025", "0.0125", "0.013333333333333334", {"0.025", "0.0125", "0.013333333333333334"}},
       {2, "2", nullptr, nullptr, {"2.00", "2.00", "2.00"}},
       {2, nullptr, nullptr, "7", {"0.00", "0.00", "7.00"}},
       // Beyond any sensible rounding: ten decimals, not an absurd precision.
@@ -258,11 +260,10 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
   }
 }
 
-// The default scales of objects and symbols take what the scale dialogs
-// take, 1 : 1000000 to 1000000 : 1, as stored with the rounding: the field
-// refuses a typed value beyond 1000000 (and keeps what it held), the save one
-// that its rounding takes below 1 : 1000000. A stored one beyond them reads
-// as missing.
+// The default scales of dimensions, objects and symbols take what the scale
+// dialogs take, 1 : 1000000 to 1000000 : 1, as typed: the field refuses a
+// typed value beyond 1000000 (and keeps what it held), the save one below
+// 1 : 1000000. A stored one beyond them reads as missing.
 TEST_F(WendraTest, ScalingPageTakesTheDefaultScalesTheScaleDialogsTake) {
   const struct {
     DWORD roundz;
@@ -270,19 +271,23 @@ TEST_F(WendraTest, ScalingPageTakesTheDefaultScalesTheScaleDialogsTake) {
     const char* box;     // null: taken
     const char* stored;  // the value afterwards (a refused save stores nothing)
   } cases[] = {
-      {2, "2000000", "Введите число от 0 до 1000000.", "3.00"},
-      {2, "1e39", "Введите число от 0 до 1000000.", "3.00"},
-      {2, "-1", "Введите число от 0 до 1000000.", "3.00"},
-      {2, "inf", "Введите число от 0 до 1000000.", "3.00"},
+      {2, "2000000", "Введите число от 0 до 1000000.", "3"},
+      {2, "1e39", "Введите число от 0 до 1000000.", "3"},
+      {2, "-1", "Введите число от 0 до 1000000.", "3"},
+      {2, "inf", "Введите число от 0 до 1000000.", "3"},
       {2, "1000000", nullptr, "1000000.00"},
       {6, "0.000001", nullptr, "0.000001"},
-      {7, "0.0000005", "после округления до 7 знаков после запятой равно 0.0000005. Масштаб должен быть не меньше "
-                       "0.000001.", "3"},
-      {6, "0.0000001", "после округления до 6 знаков после запятой равно 0.000000. Масштаб должен быть больше 0.",
-       "3"},
+      {7, "0.0000005", "«0.0000005» не является масштабом от 0.000001 до 1000000.", "3"},
+      {6, "0.0000001", "«0.0000001» не является масштабом от 0.000001 до 1000000.", "3"},
+      {6, "1000001", "Введите число от 0 до 1000000.", "3.000000"},
+      {6, "3e38", "Введите число от 0 до 1000000.", "3.000000"},
+      {0, "2147483648", "Введите число от 0 до 1000000.", "3"},
+      // The rounding is for reading lengths: a scale is kept as typed.
+      {2, "0.025", nullptr, "0.025"},
+      {0, "0.4", nullptr, "0.4"},
   };
-  for (const char* name : {"Scl", "SymScl"}) {
-    const bool objects = std::string(name) == "Scl";
+  for (const char* name : {"DDIMSCALE", "Scl", "SymScl"}) {
+    const int field = std::string(name) == "DDIMSCALE" ? 12026 : std::string(name) == "Scl" ? 12027 : 12028;
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(name) + " " + c.typed);
       m_ui.ClearLog();
@@ -291,7 +296,7 @@ TEST_F(WendraTest, ScalingPageTakesTheDefaultScalesTheScaleDialogsTake) {
       SetText("Scl", "3");
       SetText("SymScl", "3");
       m_ui.Line(kSelectScaling);
-      m_ui.Line(std::string("dlg set ") + (objects ? "12027" : "12028") + " \"" + c.typed + "\"");
+      m_ui.Line("dlg set " + std::to_string(field) + " \"" + c.typed + "\"");
       Answer({"dlg click 12006"});
       RunDialog();
       const std::vector<std::string> boxes = BoxTexts();
@@ -314,6 +319,10 @@ TEST_F(WendraTest, ScalingPageTakesTheDefaultScalesTheScaleDialogsTake) {
     EXPECT_EQ(Text(d, 12027), "3.0");
     EXPECT_EQ(Text(d, 12028), "3.0");
   });
+  RunDialog();
+  SetText("DDIMSCALE", "3e38");
+  Answer({kSelectScaling});
+  Check([](HWND d) { EXPECT_EQ(Text(d, 12026), "0.0"); });
   RunDialog();
 }
 
@@ -343,47 +352,38 @@ TEST_F(WendraTest, ScalingPageRadioButtonsChooseTheScaling) {
   EXPECT_EQ(GetDefaultScale(), 2.5);
 }
 
-// The page stores what it shows: a scale the rounding changes is shown
-// rounded when it is saved, and a typed one the rounding turns into 0 is
-// refused, on the save button as on leaving the page, and nothing is stored.
-// A 0 the user did not type (a missing value) refuses nothing.
-TEST_F(WendraTest, ScalingPageStoresOnlyWhatItShowsAndNoTypedScaleOfZero) {
-  SetParam("Roundz", 0);
+// The page stores the scale typed, whatever the rounding ("Roundz" is for
+// reading lengths): with two decimals 1 : 40 stays 0.025, not 0.03 (1 :
+// 33.33), and 1 : 80 0.0125, not 0.01 (1 : 100). A typed scale of 0 is
+// refused, on the save button as on leaving the page, and nothing is
+// stored; a 0 the user did not type (a missing value) refuses nothing.
+TEST_F(WendraTest, ScalingPageStoresTheScaleTypedAndNoTypedScaleOfZero) {
+  SetParam("Roundz", 2);
   SetText("Scl", "3");
   SetText("SymScl", "4");
-  Answer({kSelectScaling, "dlg set 12027 \"2.5\"", "dlg set 12028 \"0.4\"", "dlg click 12006", "msg ok"});
+  Answer({kSelectScaling, "dlg set 12027 \"0.025\"", "dlg set 12028 \"0.0125\"", "dlg click 12006"});
   Check([](HWND d) {
-    EXPECT_EQ(Text(d, 12026), "0");
-    EXPECT_EQ(Text(d, 12027), "2.5");
-    EXPECT_EQ(Text(d, 12028), "0.4");
-    EXPECT_TRUE(Enabled(d, 12006));
-    EXPECT_EQ(Param("Scl"), "3");
-    EXPECT_EQ(Param("SymScl"), "4");
-  });
-  Answer({"dlg set 12028 \"1.6\"", "dlg click 12006"});
-  Check([](HWND d) {
-    EXPECT_EQ(Text(d, 12027), "2");
-    EXPECT_EQ(Text(d, 12028), "2");
+    EXPECT_EQ(Text(d, 12026), "0.00");
+    EXPECT_EQ(Text(d, 12027), "0.025");
+    EXPECT_EQ(Text(d, 12028), "0.0125");
     EXPECT_FALSE(Enabled(d, 12006));
+    EXPECT_EQ(Param("Scl"), "0.025");
+    EXPECT_EQ(Param("SymScl"), "0.0125");
   });
-  // Leaving the page with a typed 0 and saving: refused, the page shows what is stored.
-  Answer({"dlg set 12026 \"0.3\"", "dlg select 12007 \"Общие настройки приложения/Файлы\"", "msg ok", "msg ok",
-          kSelectScaling});
-  Check([](HWND d) { EXPECT_EQ(Text(d, 12026), "0"); });
+  Answer({"dlg set 12028 \"0\"", "dlg click 12006", "msg ok"});
+  Check([](HWND d) {
+    EXPECT_TRUE(Enabled(d, 12006));
+    EXPECT_EQ(Param("SymScl"), "0.0125");
+  });
+  // Leaving the page with it: refused again, the page shows what is stored.
+  Answer({"dlg select 12007 \"Общие настройки приложения/Файлы\"", "msg ok", "msg ok", kSelectScaling});
+  Check([](HWND d) { EXPECT_EQ(Text(d, 12028), "0.0125"); });
   RunDialog();
-  EXPECT_EQ(Param("DDIMSCALE"), "0");
-  EXPECT_EQ(Param("Scl"), "2");
-  EXPECT_EQ(Param("SymScl"), "2");
-  EXPECT_EQ(GetDefaultScale(), 2.0);
-  const std::vector<std::string> boxes = BoxTexts();
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0],
-            "Значение собственного масштаба для символов: 0.4 после округления до 0 знаков после запятой равно 0. "
-            "Масштаб должен быть больше 0.");
-  EXPECT_EQ(boxes[1], "Данные не сохранены. Сохранить?");
-  EXPECT_EQ(boxes[2],
-            "Значение DIMSCALE по умолчанию: 0.3 после округления до 0 знаков после запятой равно 0. "
-            "Масштаб должен быть больше 0.");
+  EXPECT_EQ(Param("DDIMSCALE"), "0.00");
+  EXPECT_EQ(GetDefaultScale(), 0.025);
+  const std::string refused =
+      "Значение собственного масштаба для символов: «0» не является масштабом от 0.000001 до 1000000.";
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{refused, "Данные не сохранены. Сохранить?", refused}));
 }
 
 }  // namespace

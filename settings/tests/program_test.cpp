@@ -4,11 +4,13 @@
 // from the symbols' list, the path of the base of settings and symbols).
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "fixture.h"
 #include "held_lock.h"
 #include "host_program.h"
+#include "save_checks.h"
 
 namespace {
 
@@ -130,6 +132,58 @@ TEST_F(SettingsRoad, ASettingThatCannotBeStoredIsToldInABoxAndFailsTheRun) {
   EXPECT_LT(end.tv_sec - start.tv_sec, 18);
   const std::string hive = kvx::testing::ReadFile(m_dir.File("root") + "/registry/user.reg");
   EXPECT_EQ(hive.find("\"RoundzLevel\"=dword:00000001"), std::string::npos) << hive;
+}
+
+// A store into a base that fails (no file of the run may grow past 1 KB, as
+// on a full disk) is told in a box and fails the run with status 1, naming
+// the base; the bases keep what they held. Opened and closed without a
+// store, the dialog ends well under the same limit (after a first run has
+// made what the host and the modules make once).
+TEST_F(SettingsRoad, AStoreIntoABaseThatFailsFailsTheRunAndKeepsTheBase) {
+  const std::string data = m_dir.File("root") + "/Data/";
+  const std::string open = "menu \"Kalvex/Настройка\"\n";
+  const std::string layers = "dlg select 12007 \"Справочник наименований слоев по умолчанию/";
+  const std::string added = "dlg click 12010\ndlg set 12019 \"Фасады\"\ndlg ok\nmsg ok\ndlg click 8\n";
+  const struct {
+    const char* what;
+    std::string lines;
+    std::string base;  // the base whose store fails; none: the run ends well
+  } cases[] = {
+      {"nothing stored", open + layers + "Справочник слоев для обозначений\"\ndlg click 8\n", ""},
+      {"the symbols' layer list", open + layers + "Справочник слоев для обозначений\"\n" + added, "gbases.db"},
+      {"the objects' layer list", open + layers + "Справочник слоев для объектов из базы данных\"\n" + added,
+       "arm.db"},
+      {"the dimension page",
+       open + "dlg select 12007 \"Параметры объектов из базы данных/Размерные параметры для объектов\"\n"
+              "dlg select 12018 0\ndlg set 12031 \"15\"\ndlg select 12018 1\ndlg click 12006\nmsg ok\n"
+              "dlg click 8\nmsg cancel\n",
+       "gbases.db"},
+  };
+  std::ofstream(m_dir.File("store.scr")) << "";
+  ASSERT_EQ(kvx::test::RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script",
+                                             m_dir.File("store.scr")},
+                                            1 << 20)
+                .status,
+            0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> before;
+    for (const char* base : {"gbases.db", "arm.db", "user.db"}) before[base] = kvx::testing::ReadFile(data + base);
+    const std::string script = m_dir.File("store.scr");
+    std::ofstream(script) << c.lines;
+    const kvx::test::LimitedRun run = kvx::test::RunWithFileSizeLimit(
+        {KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1024);
+    EXPECT_EQ(run.signal, 0);
+    for (const auto& [base, bytes] : before) EXPECT_EQ(kvx::testing::ReadFile(data + base), bytes) << base;
+    if (c.base.empty()) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("** "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("failed: a store was not made: " + data + c.base + ": "), std::string::npos)
+        << run.output;
+  }
 }
 
 }  // namespace

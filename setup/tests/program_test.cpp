@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ Outcome Shell(const std::string& root, const std::string& command) {
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The README's indented block that holds the text, its indent taken off:
+// commands as a user copies them.
+std::string ReadmeBlock(const std::string& holding) {
+  std::istringstream readme(TestRoot::ReadFile(KVX_SOURCE_DIR "/README.md"));
+  std::string line, block;
+  for (bool more = true; more;) {
+    more = static_cast<bool>(std::getline(readme, line));
+    if (more && line.compare(0, 4, "    ") == 0) {
+      block += line.substr(4) + "\n";
+    } else {
+      if (block.find(holding) != std::string::npos) return block;
+      block.clear();
+    }
+  }
+  ADD_FAILURE() << "the README has no block with " << holding;
+  return std::string();
+}
 
 class ProductTest : public ::testing::Test {
  protected:
@@ -282,6 +301,61 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
     EXPECT_EQ(info.st_uid, kUser) << entry.path();
     EXPECT_NE(info.st_gid, 0u) << entry.path();
   }
+}
+
+// The README's road for a user's own root, from the installed product alone
+// (the build stays out of reach: the commands run in the product folder). On
+// a folder nobody set up the host names the setup; its three commands, taken
+// from the README as they stand, set up an empty folder, where the demo
+// scripts place their symbols and the catalog's I-beam; the table editor
+// opens once the README's registration named it, not before.
+TEST_F(ProductTest, TheReadmesStepsSetUpAnEmptyRootForSymbolsCatalogObjectsAndTables) {
+  const std::string home = root.Path() + "/home", mine = home + "/kalvex", bare = root.Path() + "/bare";
+  fs::create_directories(mine);
+  fs::create_directories(bare);
+  const std::string script = root.Path() + "/table.scr", drawing = root.Path() + "/drawing.dxf";
+  TestRoot::WriteFile(script, "nctable\ndlg show\ndlg ok\n");
+  auto host = [&](const std::string& folder, const std::string& options) {
+    return Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(folder) + " " + options);
+  };
+
+  Outcome unset = host(bare, "--script " + Quoted(script));
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_THAT(unset.output, HasSubstr("Unknown command \"nctable\".\nNo plug-in module is loaded: Kalvex is not set up "
+                                      "for the configuration root \"" + bare + "\". Its setup: " + product +
+                                      "/bin/harlen --root " + bare + ", once " + product + "/bin/kalvex-host --root " +
+                                      bare + " --stage-install " + product + " has staged the installation"));
+
+  const std::string steps = ReadmeBlock("--stage-install"), registration = ReadmeBlock("SYMTBL.DLL");
+  TestRoot::WriteFile(root.Path() + "/steps.sh", steps);
+  TestRoot::WriteFile(root.Path() + "/registration.sh", registration);
+  TestRoot::WriteFile(root.Path() + "/answers.txt", "ok\n");
+  auto readme = [&](const char* file) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && env -u KALVEX_ROOT HOME=" + Quoted(home) + " bash -e " +
+                              Quoted(root.Path() + "/" + file) + " <" + Quoted(root.Path() + "/answers.txt"));
+  };
+  Outcome setup = readme("steps.sh");
+  ASSERT_EQ(setup.status, 0) << steps << setup.output;
+  EXPECT_THAT(setup.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
+
+  Outcome symbols = host(mine, "--script " + Quoted(KVX_SOURCE_DIR "/scripts/demo/symbols.scr") + " --save " +
+                                   Quoted(drawing));
+  EXPECT_EQ(symbols.status, 0) << symbols.output;
+  Outcome catalog = host(mine, "--open " + Quoted(drawing) + " --script " +
+                                   Quoted(KVX_SOURCE_DIR "/scripts/demo/catalog.scr") + " --save " + Quoted(drawing));
+  EXPECT_EQ(catalog.status, 0) << catalog.output;
+  const std::string saved = TestRoot::ReadFile(drawing);
+  EXPECT_NE(saved.find("\nKVXSYMBREAK\n"), std::string::npos);
+  EXPECT_NE(saved.find("\n  2\nOBJ200\n"), std::string::npos);
+
+  Outcome unregistered = host(mine, "--script " + Quoted(script));
+  EXPECT_EQ(unregistered.status, 1);
+  EXPECT_EQ(unregistered.output.find("dialog 30100"), std::string::npos) << unregistered.output;
+  Outcome registered = readme("registration.sh");
+  ASSERT_EQ(registered.status, 0) << registration << registered.output;
+  Outcome table = host(mine, "--script " + Quoted(script));
+  EXPECT_EQ(table.status, 0) << table.output;
+  EXPECT_THAT(table.output, HasSubstr("dialog 30100 \"Редактор таблицы\""));
 }
 
 // A root that more than one user may change: no program of the product

@@ -81,6 +81,8 @@ void CDialogDivision::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDialogDivision::OnInitDialog() {
   CSymbolDialog::OnInitDialog();
+  // A fixed size is a length: a break of no or negative width is no break.
+  for (CNumEdit* edit : {&m_widthEdit, &m_heightEdit}) edit->m_lower = static_cast<float>(kMinLength);
   for (int i = 0; i < 4; ++i) m_kinds[i].LoadBitmaps(kKindBitmaps[i][0], kKindBitmaps[i][1], kKindBitmaps[i][2]);
   if (m_kind == 0) SetKind(201);
   FillLayers();

@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "dialogs/numedit.h"
 #include "registry/FxSettings.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -113,7 +114,15 @@ bool CDialogScale::TakeTerm(CComboBoxEx& list, double& value) {
 
 void CDialogScale::SaveDefaultScale(double scale) {
   if (!m_saveDefault) return;
-  CString text;
-  text.Format("%f", scale);
-  FxSettings().SetString("", "SymScl", text, false);
+  // The next symbol takes the ratio chosen: six decimals made 1 : 750000
+  // read back as 1 : 1000000.
+  const CString text = StoredScaleText(scale);
+  const unsigned failures = kvx::GetRegistryFailureCount();
+  const DWORD code = FxSettings().SetString("", "SymScl", text, false);
+  if (code == ERROR_SUCCESS) return;
+  // The symbol takes the scale all the same; the user is told that the next
+  // one will not (the host fails the command for the store).
+  const std::string why =
+      kvx::GetRegistryFailureCount() != failures ? kvx::GetRegistryFailure() : kvx::Format("код ошибки %u", code);
+  AfxMessageBox(("Масштаб по умолчанию не сохранен: " + why + ".").c_str(), MB_ICONERROR);
 }

@@ -40,9 +40,9 @@ TEST_F(TamselTest, ScaleDialogMakesTheOtherListOneAndStoresWhatItReturns) {
     double scale;
     const char* stored;  // "SymScl" afterwards
   } cases[] = {
-      {1.0, {"dlg select 12013 \"10\"", "dlg ok"}, 10.0, "10.000000"},
-      {1.0, {"dlg select 12014 \"200\"", "dlg ok"}, 0.005, "0.005000"},
-      {4.0, {"dlg select 12014 \"200\"", "dlg select 12013 \"2.5\"", "dlg ok"}, 2.5, "2.500000"},
+      {1.0, {"dlg select 12013 \"10\"", "dlg ok"}, 10.0, "10"},
+      {1.0, {"dlg select 12014 \"200\"", "dlg ok"}, 0.005, "0.005"},
+      {4.0, {"dlg select 12014 \"200\"", "dlg select 12013 \"2.5\"", "dlg ok"}, 2.5, "2.5"},
       {4.0, {"dlg uncheck 12116", "dlg select 12013 \"5\"", "dlg ok"}, 5.0, ""},
       {4.0, {"dlg ok"}, 4.0, ""},
       {4.0, {"dlg select 12013 \"10\"", "dlg cancel"}, 4.0, ""},
@@ -54,6 +54,30 @@ TEST_F(TamselTest, ScaleDialogMakesTheOtherListOneAndStoresWhatItReturns) {
     CDialogScale dialog(nullptr);
     EXPECT_DOUBLE_EQ(dialog.RunScale(c.current), c.scale) << c.lines[0];
     EXPECT_STREQ(FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false), c.stored) << c.lines[0];
+  }
+  EXPECT_TRUE(m_ui.Errors().empty());
+}
+
+// The default scale stored is the ratio chosen, read back as the same
+// number by the next symbol (StoredDefaultScale), small and large: six
+// decimals made 1 : 750000 read back as 1 : 1000000 and 1 : 3000 as 1 : 3003.
+TEST_F(TamselTest, ScaleDialogStoresTheRatioChosenForTheNextSymbol) {
+  const struct {
+    const char* first;
+    const char* second;
+  } cases[] = {{"1", "750000"}, {"1", "600000"}, {"1", "300000"}, {"1", "3000"},  {"1", "1000000"}, {"1", "7"},
+               {"1", "333333"}, {"1", "999983"}, {"1000000", "1"}, {"999999", "1"}, {"2.5", "1"},     {"7.3", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " : " + c.second);
+    FxSettings().SetString("", "SymScl", "", false);
+    // Choosing in one list makes the other "1".
+    const bool small = std::string(c.first) == "1";
+    const std::string chosen = kvx::Format("dlg set %d \"%s\"", small ? 12014 : 12013, small ? c.second : c.first);
+    for (const std::string& line : {chosen, std::string("dlg ok")}) m_ui.QueueLine(line.c_str());
+    CDialogScale dialog(nullptr);
+    const double ratio = std::stod(c.first) / std::stod(c.second);
+    EXPECT_EQ(dialog.RunScale(1.0), ratio);
+    EXPECT_EQ(StoredDefaultScale("SymScl"), ratio);
   }
   EXPECT_TRUE(m_ui.Errors().empty());
 }
@@ -90,7 +114,7 @@ TEST_F(TamselTest, ScaleDialogRefusesWhatIsNoScaleAndStaysOpen) {
     // Still open after the refusal: the value typed next is the one taken.
     EXPECT_DOUBLE_EQ(scale, c.list == 12013 ? 4.0 : 0.25);
     EXPECT_STREQ(FxSettings().GetString(FxSettings::kParamsKey, "SymScl", "", false),
-                 c.list == 12013 ? "4.000000" : "0.250000");
+                 c.list == 12013 ? "4" : "0.25");
     EXPECT_TRUE(m_ui.Errors().empty());
   }
 }

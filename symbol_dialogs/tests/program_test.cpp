@@ -10,6 +10,7 @@
 
 #include "fixture.h"
 #include "host_program.h"
+#include "save_checks.h"
 
 namespace {
 
@@ -374,6 +375,78 @@ TEST_F(SymbolRoad, AWeldParameterTakenInOneRunIsTheDefaultOfTheNextRun) {
   EXPECT_NE(drawn.find("\"points\":[[301.5,90,0],[301.5,85,0]]"), std::string::npos) << drawn.substr(0, 400);
   EXPECT_EQ(ReadFile(next + ".jsonl"), drawn);
   EXPECT_EQ(ReadFile(reopened + ".jsonl"), drawn);
+}
+
+// A store that fails (here no file of the run may grow past 1 KB, as on a
+// full disk) fails the run with status 1, naming the file, after the box
+// that tells the user; the base and the registry keep what they held. The
+// same roads without the store end well under the same limit (after a first
+// run has made what the host and the modules make once).
+TEST_F(SymbolRoad, AStoreThatFailsFailsTheRunAndKeepsWhatWasStored) {
+  const std::string base = m_dir.File("root") + "/Data/gbases.db", hive = m_dir.File("root") + "/registry/user.reg";
+  const std::string section = "dlg set 12017 \"А\"\n";
+  const std::string points = "0,0\n40,0\n40,10\n";
+  const struct {
+    const char* what;
+    std::string lines;
+    std::string file;  // the file whose store fails; none: the run ends well
+    std::string box;
+  } cases[] = {
+      {"the default scale unchecked", "ncsec\n" + section + "dlg click 12019\ndlg uncheck 12116\ndlg select 12014 \"200\"\ndlg ok\ndlg ok\n" + points, "", ""},
+      {"the default scale", "ncsec\n" + section + "dlg click 12019\ndlg select 12014 \"200\"\ndlg ok\nmsg ok\ndlg ok\n" + points,
+       hive, "Масштаб по умолчанию не сохранен: " + hive + ": "},
+      {"the properties cancelled", "ncsec\ndlg click 12020\ndlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg cancel\ndlg cancel\n", "", ""},
+      {"the properties saved", "ncsec\ndlg click 12020\ndlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg ok\nmsg ok\ndlg cancel\n",
+       base, "Ошибка базы данных"},
+      {"the axis grid cancelled", "nccl\ndlg cancel\n", "", ""},
+      {"the axis grid's default axes", "nccl\ndlg uncheck 12115\ndlg ok\nmsg ok\n0,0\n", base, "Ошибка базы данных"},
+  };
+  std::ofstream(m_dir.File("store.scr")) << "";
+  ASSERT_EQ(kvx::test::RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script",
+                                             m_dir.File("store.scr")},
+                                            1 << 20)
+                .status,
+            0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string baseBefore = ReadFile(base), hiveBefore = ReadFile(hive);
+    const std::string script = m_dir.File("store.scr");
+    std::ofstream(script) << c.lines;
+    const kvx::test::LimitedRun run = kvx::test::RunWithFileSizeLimit(
+        {KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1024);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(ReadFile(base), baseBefore);
+    EXPECT_EQ(ReadFile(hive), hiveBefore);
+    if (c.file.empty()) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("** "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.box), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("failed: a store was not made: " + c.file + ": "), std::string::npos) << run.output;
+  }
+}
+
+// The default scale chosen in one run is the scale of the next run's new
+// symbol, small and large: six decimals made 1 : 750000 come back as
+// 1 : 1000000, 1 : 300000 as 1 : 333333.3 and 1 : 3000 as 1 : 3003.0.
+TEST_F(SymbolRoad, TheNextRunTakesTheDefaultScaleChosen) {
+  const struct {
+    int list;
+    const char* term;
+    const char* caption;
+  } cases[] = {{12014, "750000", "\"1 : 750000\""}, {12014, "600000", "\"1 : 600000\""},
+               {12014, "300000", "\"1 : 300000\""}, {12014, "3000", "\"1 : 3000"},
+               {12013, "999999", "\"999999 : 1\""}, {12013, "2.5", "\"2.5 : 1\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    ASSERT_EQ(HostLines("choose", kvx::Format("ncsec\ndlg click 12019\ndlg set %d \"%s\"\ndlg ok\ndlg cancel\n", c.list, c.term),
+                        ""),
+              "");
+    ASSERT_EQ(HostLines("next", "ncsec\ndlg show\ndlg cancel\n", ""), "");
+    EXPECT_NE(m_output.find("#12019 button " + std::string(c.caption)), std::string::npos) << m_output;
+  }
 }
 
 }  // namespace

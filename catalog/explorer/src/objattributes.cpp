@@ -83,11 +83,30 @@ CString ScaleText(double scale) {
 
 BEGIN_MESSAGE_MAP(CVariableParamEdit, CPropertyEdit)
   ON_WM_KILLFOCUS()
+  ON_MESSAGE(KVXM_CHECKFIELD, &CVariableParamEdit::OnCheckField)
 END_MESSAGE_MAP()
+
+int CVariableParamEdit::CheckLength() const {
+  CString text;
+  GetWindowText(text);
+  return CheckNumberText(text, kMinLength, kMaxLength);
+}
 
 void CVariableParamEdit::OnKillFocus(CWnd* next) {
   CPropertyEdit::OnKillFocus(next);
+  if (next != nullptr && kvx::IsCheckingButton(next->m_hWnd) && CheckLength() != 0) return;
   if (m_pOwner != nullptr) m_pOwner->CommitVariableParam();
+}
+
+LRESULT CVariableParamEdit::OnCheckField(WPARAM, LPARAM) {
+  // Enter in the editor ends the edit (OnOK), which tells of a refused
+  // length and drops it; OK clicked while the editor holds one refuses here.
+  const int check = CheckLength();
+  if (check == 0 || ::GetFocus() == m_hWnd) return 0;
+  AfxMessageBox(NumberMessage(check, kMinLength, kMaxLength), MB_ICONEXCLAMATION);
+  SetFocus();
+  SetSel(0, -1);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------

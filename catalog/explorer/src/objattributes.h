@@ -37,13 +37,17 @@ CString ScaleText(double scale);
 class CDlgObjectAttributes;
 
 // The in-place editor of a variable parameter; it tells the dialog when it
-// loses the focus.
+// loses the focus. A length it refuses is left as typed for OK's check of
+// the fields, which keeps the dialog open.
 class CVariableParamEdit : public CPropertyEdit {
  public:
   CDlgObjectAttributes* m_pOwner = nullptr;
+  // The check of the typed length (CheckNumberText from kMinLength to kMaxLength).
+  int CheckLength() const;
 
  protected:
   afx_msg void OnKillFocus(CWnd* next);
+  afx_msg LRESULT OnCheckField(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };
 

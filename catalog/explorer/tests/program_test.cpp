@@ -14,6 +14,7 @@
 
 #include "data/testing.h"
 #include "host_program.h"
+#include "save_checks.h"
 
 namespace {
 
@@ -159,6 +160,42 @@ TEST_F(ExplorerRoad, ADialogsPictureReplacesNoFileOfTheRunAndFollowsNoOtherUsers
   EXPECT_NE(m_output.find("dlg show: Cannot save \"" + picture + "\": it is another user's link"), std::string::npos)
       << m_output;
   EXPECT_EQ(kvx::testing::ReadFile(precious), "precious");
+}
+
+// A new group that cannot be stored (no file of the run may grow past 1 KB,
+// as on a full disk) is told in a box and fails the run with status 1,
+// naming the base, which keeps what it held; the explorer opened and
+// cancelled ends well under the same limit (after a first run has made
+// what the host and the modules make once).
+TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
+  const std::string user = Database("user.db"), script = m_dir.File("store.scr");
+  std::ofstream(script) << "";
+  ASSERT_EQ(
+      kvx::test::RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1 << 20)
+          .status,
+      0);
+  const std::string open = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n";
+  const struct {
+    const char* what;
+    std::string lines;
+    int status;
+  } cases[] = {{"nothing stored", open + "dlg cancel\n", 0},
+               {"a new group", open + "dlg click 27082\nmsg ok\ndlg cancel\nmsg ok\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = kvx::testing::ReadFile(user);
+    std::ofstream(script) << c.lines;
+    const kvx::test::LimitedRun run =
+        kvx::test::RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1024);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(kvx::testing::ReadFile(user), before);
+    if (c.status == 0) continue;
+    EXPECT_NE(run.output.find("** "), std::string::npos) << run.output;
+    // The command ends on the box of the store, or fails for the store.
+    EXPECT_TRUE(run.output.find("Command KXCOM ended with the error \"Ошибка записи") != std::string::npos ||
+                run.output.find("failed: a store was not made: " + user + ": ") != std::string::npos)
+        << run.output;
+  }
 }
 
 }  // namespace

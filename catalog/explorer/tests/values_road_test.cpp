@@ -62,7 +62,7 @@ class ValuesRoad : public ::testing::Test {
 // The dimension page of the settings: values typed over the offset (the
 // page's own test tries every kind), then "Сохранить" (the extension changed
 // before, so that there is something to save). A refused value is told and
-// stays out of the base; the next run places the I-beam with its dimension,
+// nothing of the page goes into the base; the next run places the I-beam with its dimension,
 // and its drawing opens again.
 TEST_F(ValuesRoad, AnOffsetTheDimensionPageRefusesLeavesEveryLaterDrawingSaveable) {
   const struct {
@@ -82,7 +82,8 @@ TEST_F(ValuesRoad, AnOffsetTheDimensionPageRefusesLeavesEveryLaterDrawingSaveabl
               0)
         << output;
     EXPECT_EQ(output.find("Введите число") == std::string::npos, std::string(c.stored) != "20") << output;
-    EXPECT_EQ(Parameters(), std::string("1|") + c.stored + "; 2|7");
+    // A refused offset keeps the whole page out of the base.
+    EXPECT_EQ(Parameters(), std::string("1|") + c.stored + (std::string(c.stored) == "20" ? "; 2|5" : "; 2|7"));
     const PlacedObject beam = PlaceBeam();
     EXPECT_EQ(beam.dimensions, 1);
     EXPECT_EQ(beam.centreLines, 1);

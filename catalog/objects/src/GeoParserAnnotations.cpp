@@ -36,23 +36,22 @@ double kvx::belvik::DimensionFactor(ZcDbDatabase* database, double scale, bool n
   if (settings.GetDword("", "SzDscale") == 0) return scale;
   const double fallback = database != nullptr ? database->dimscale() : 1.0;
   // The value is outside input (a hand edit, another program). Missing or 0
-  // means none is set; any other value that is no scale in the range of the
-  // settings page's field (nan, -1, inf, 1e308) would leave the dimensions
-  // out or spoil the drawing's DIMSCALE.
+  // means none is set; any other value that is no scale the settings page
+  // takes (nan, -1, inf, 1e308, 3e38, 1000001) would leave the dimensions
+  // out or build them past the drawing, and spoil its DIMSCALE.
   CString text = settings.GetString(FxSettings::kParamsKey, "DDIMSCALE", "", false);
   char* end = nullptr;
   const double configured = kvx::StrToDouble(text, &end);
   bool number = end != text.GetString();
   for (; number && *end != '\0'; ++end) number = *end == ' ';
-  if (number && configured >= kMinDimscale && configured <= kMaxDimscale) return configured;
+  if (number && configured >= kMinDefaultDimscale && configured <= kMaxDefaultDimscale) return configured;
   if (note && !(number && configured == 0.0) && !text.Trim().IsEmpty()) {
     if (number)
-      zcutPrintf("\nЗначение DIMSCALE по умолчанию в настройках (%g) не является числом от %g до %g: взят DIMSCALE "
-                 "чертежа (%g).",
-                 configured, kMinDimscale, kMaxDimscale, fallback);
+      zcutPrintf("\nЗначение «DDIMSCALE» в настройках (%g) не является масштабом от 1 : %.0f до %.0f : 1: взят "
+                 "DIMSCALE чертежа (%g).",
+                 configured, kMaxDefaultDimscale, kMaxDefaultDimscale, fallback);
     else
-      zcutPrintf("\nЗначение DIMSCALE по умолчанию в настройках не является числом: взят DIMSCALE чертежа (%g).",
-                 fallback);
+      zcutPrintf("\nЗначение «DDIMSCALE» в настройках не является числом: взят DIMSCALE чертежа (%g).", fallback);
   }
   return fallback;
 }

@@ -429,8 +429,8 @@ TEST_F(Parser, TheConfiguredDimensionScaleAppliesOnlyWhenSwitchedOnAndValid) {
   // A value that is no usable scale falls back to the drawing's DIMSCALE,
   // which stays as it is; one that is set is told, once per object.
   db.setDimscale(3.0);
-  const char* const kNoNumber =
-      "\nЗначение DIMSCALE по умолчанию в настройках не является числом: взят DIMSCALE чертежа (3).";
+  const char* const kNoNumber = "\nЗначение «DDIMSCALE» в настройках не является числом: взят DIMSCALE чертежа (3).";
+  const char* const kNoScale = "не является масштабом от 1 : 1000000 до 1000000 : 1: взят DIMSCALE чертежа (3).";
   const struct {
     const char* text;
     std::string said;
@@ -439,13 +439,20 @@ TEST_F(Parser, TheConfiguredDimensionScaleAppliesOnlyWhenSwitchedOnAndValid) {
       {"0", ""},
       {"abc", kNoNumber},
       {"1,5", kNoNumber},
-      {"nan", "(nan) не является числом от"},
-      {"-2", "\nЗначение DIMSCALE по умолчанию в настройках (-2) не является числом от 2.93874e-39 до 3.40282e+38: "
-             "взят DIMSCALE чертежа (3)."},
-      {"inf", "(inf) не является числом от"},
-      {"1e308", "(1e+308) не является числом от"},
-      {"1e39", "(1e+39) не является числом от"},
-      {"1e-320", "(9.99989e-321) не является числом от"},
+      {"nan", "(nan) не является масштабом от"},
+      {"-2", std::string("\nЗначение «DDIMSCALE» в настройках (-2) ") + kNoScale},
+      {"inf", "(inf) не является масштабом от"},
+      {"1e308", "(1e+308) не является масштабом от"},
+      {"1e39", "(1e+39) не является масштабом от"},
+      {"1e-320", "(9.99989e-321) не является масштабом от"},
+      // Beyond the scales the settings page takes: every later object's
+      // dimensions would be built past the drawing.
+      {"3e38", std::string("(3e+38) ") + kNoScale},
+      {"1e30", "(1e+30) " + std::string(kNoScale)},
+      {"2147483648", "(2.14748e+09) " + std::string(kNoScale)},
+      {"9223372036854775808", "(9.22337e+18) " + std::string(kNoScale)},
+      {"1000001", "(1e+06) " + std::string(kNoScale)},
+      {"0.0000009", "(9e-07) " + std::string(kNoScale)},
   };
   for (const auto& c : fallbacks) {
     settings.SetString(FxSettings::kParamsKey, "DDIMSCALE", c.text, false);
@@ -457,7 +464,7 @@ TEST_F(Parser, TheConfiguredDimensionScaleAppliesOnlyWhenSwitchedOnAndValid) {
       EXPECT_EQ(said, "") << c.text;
     } else {
       EXPECT_NE(said.find(c.said), std::string::npos) << c.text << ": " << said;
-      const std::string told = "\nЗначение DIMSCALE";
+      const std::string told = "\nЗначение «DDIMSCALE»";
       EXPECT_EQ(said.find(told, said.find(told) + 1), std::string::npos) << "told twice: " << said;
     }
   }

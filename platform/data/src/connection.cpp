@@ -363,7 +363,12 @@ long Connection::BeginTrans() {
 void Connection::CommitTrans() {
   ConnectionState& state = kvx::data::RequireOpen(m_state, kSource);
   if (!state.InTransaction()) Throw(XACT_E_NOTRANSACTION, "Нет активной транзакции.", kSource);
-  Exec(state, "COMMIT");
+  try {
+    Exec(state, "COMMIT");
+  } catch (const _com_error& e) {
+    kvx::data::NoteWriteFailure(state.db, e);
+    throw;
+  }
 }
 
 void Connection::RollbackTrans() {

@@ -137,6 +137,9 @@ void CheckEvaluationText(const char* sql);
 void CheckEvaluation(const ADODB::ConnectionState& state, sqlite3_stmt* stmt, const char* tail);
 // True when the text holds only blanks, semicolons and comments.
 bool IsBlankTail(const char* tail);
+// Counts a write that failed on the connection's file as a failed store
+// (win/stores.h), naming the file and why.
+void NoteWriteFailure(sqlite3* db, const _com_error& error);
 
 // Exactly one prepared statement. Trailing text other than blanks, semicolons
 // and comments is an error, as is a text without a statement. Outside the
@@ -162,6 +165,7 @@ class Statement {
   long Changes() const { return sqlite3_changes(m_db); }
 
  private:
+  [[noreturn]] void ThrowStepFailure(int rc);
   ADODB::ConnectionState& m_state;
   sqlite3* m_db;
   sqlite3_stmt* m_stmt = nullptr;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "internal.h"
+#include "win/stores.h"
 
 namespace kvx::data {
 
@@ -67,6 +68,13 @@ bool IsBlankTail(const char* tail) {
     }
   }
   return true;
+}
+
+void NoteWriteFailure(sqlite3* db, const _com_error& error) {
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  std::string why(error.Description().GetString());
+  if (!why.empty() && why.back() == '.') why.pop_back();
+  kvx::NoteStoreFailure(std::string(file && *file ? file : "?") + ": " + why);
 }
 
 void ThrowEngine(sqlite3* db, int rc) {
@@ -239,6 +247,19 @@ bool Statement::Step() {
   }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
+  // A write that failed is a store that failed, whatever its caller shows.
+  if (!IsReadOnly()) {
+    try {
+      ThrowStepFailure(rc);
+    } catch (const _com_error& e) {
+      NoteWriteFailure(m_db, e);
+      throw;
+    }
+  }
+  ThrowStepFailure(rc);
+}
+
+void Statement::ThrowStepFailure(int rc) {
   if ((rc & 0xFF) == SQLITE_INTERRUPT && m_state.timeExceeded) {
     Throw(DB_E_ABORTLIMITREACHED,
           kvx::Format("Выполнение выражения из базы данных остановлено: оно вычисляется дольше %d мс.",

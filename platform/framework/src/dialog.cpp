@@ -368,6 +368,12 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 }
 
 BOOL CDialog::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
+  // A storing command passes the check of every field first, whatever
+  // handles it further on.
+  if (message == WM_COMMAND && (HIWORD(wp) == BN_CLICKED) && ChecksFieldsOn(LOWORD(wp)) && !CheckFields()) {
+    *result = 0;
+    return TRUE;
+  }
   if (message != WM_INITDIALOG) return CWnd::OnWndMsg(message, wp, lp, result);
   *result = OnInitDialog();
   return TRUE;
@@ -384,6 +390,59 @@ void CDialog::OnOK() {
 }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::CheckFieldsOn(UINT buttonId) {
+  if (!ChecksFieldsOn(buttonId)) m_checkingButtons.push_back(buttonId);
+}
+
+bool CDialog::ChecksFieldsOn(UINT id) const {
+  return id == IDOK || std::find(m_checkingButtons.begin(), m_checkingButtons.end(), id) != m_checkingButtons.end();
+}
+
+namespace kvx {
+namespace {
+
+// The pages shown in `w` and the controls that check themselves, in tab
+// order (children in creation order, depth first); hidden or disabled
+// windows and what lies in them are passed over, as the user cannot reach
+// them.
+bool CheckShownFields(Window* w) {
+  for (Window* c : std::vector<Window*>(w->children)) {
+    if (!::IsWindow(c->Handle()) || c->destroying || !c->IsChild() || !c->Visible() || !c->Enabled()) continue;
+    HWND h = c->Handle();
+    if (auto* page = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h))) {
+      if (!page->UpdateData(TRUE)) return false;
+    } else if (::SendMessage(h, KVXM_CHECKFIELD, 0, 0) != 0) {
+      return false;
+    }
+    Window* again = Find(h);
+    if (again && !CheckShownFields(again)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsCheckingButton(HWND button) {
+  Window* w = Find(button);
+  if (!w || !TextEquals(w->className, WC_BUTTON)) return false;
+  UINT type = w->style & BS_TYPEMASK;
+  if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW) return false;
+  const auto id = static_cast<UINT>(w->id);
+  // The dialog the button belongs to is the nearest one around it.
+  for (Window* p = w->IsChild() ? w->parent : nullptr; p; p = p->IsChild() ? p->parent : nullptr)
+    if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(p->Handle()))) return dialog->ChecksFieldsOn(id);
+  return false;
+}
+
+}  // namespace kvx
+
+BOOL CDialog::CheckFields() {
+  if (!m_hWnd) return TRUE;
+  if (!UpdateData(TRUE)) return FALSE;
+  kvx::Window* w = kvx::Find(m_hWnd);
+  return w == nullptr || kvx::CheckShownFields(w);
+}
 
 void CDialog::EndDialog(int result) {
   m_nModalResult = result;

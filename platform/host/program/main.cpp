@@ -30,6 +30,7 @@
 #include "terminal.h"
 #include "win/identity.h"
 #include "win/safesave.h"
+#include "win/stores.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -269,6 +270,43 @@ bool RecordProfile() {
   return code == ERROR_SUCCESS;
 }
 
+// A path as a user types it into a shell: quoted when it holds more than
+// letters, digits and "/._-+,:@%".
+std::string ShellWord(const std::string& path) {
+  if (!path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%") ==
+                           std::string::npos)
+    return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// What an unknown command adds while no plug-in module is loaded: a root
+// nobody set up loads none, and every command of the system is unknown
+// there. It names the setup's commands from the product folder this program
+// belongs to (bin/ beside harlen, the product folder above it), the staging
+// step only while the machine hive names no installation; the run itself
+// is the host's first run.
+std::string WithoutModulesHint() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path bin = ec ? fs::path() : self.parent_path();
+  const bool inProduct = !bin.empty() && fs::is_regular_file(bin / "harlen", ec) &&
+                         fs::is_directory(bin.parent_path() / "DataRO", ec);
+  const std::string harlen = inProduct ? ShellWord((bin / "harlen").string()) : "harlen";
+  const char* root = std::getenv("KALVEX_ROOT");
+  const std::string rootOption = root && *root ? " --root " + ShellWord(root) : std::string();
+  std::string hint = "No plug-in module is loaded: Kalvex is not set up ";
+  hint += root && *root ? "for the configuration root " + kvx::QuotedValue(root) : std::string("for this user");
+  hint += ". Its setup: " + harlen + rootOption;
+  if (!rootOption.empty() && kvx::host::HostLocation().empty()) {
+    const std::string product = inProduct ? ShellWord(bin.parent_path().string()) : std::string("PRODUCT");
+    hint += ", once " + (inProduct ? ShellWord(self.string()) : std::string("kalvex-host")) + rootOption +
+            " --stage-install " + product + " has staged the installation";
+  }
+  return hint + " (README.md, \"A user's own root\").";
+}
+
 // The modules of the autoload list, one path a line; a relative path is
 // taken from the list's folder.
 bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, std::string& error) {
@@ -390,6 +428,7 @@ int Run(int argc, char** argv) {
     sessionOptions.name = options.script ? kvx::EscapedValue(*options.script) : std::string("terminal");
     sessionOptions.script = options.script.has_value();
     sessionOptions.keepTranscript = false;
+    sessionOptions.withoutModules = WithoutModulesHint();
     if (!options.script) sessionOptions.uiDriver = console.get();
     sessionOptions.output = [&onScreen](const std::string& text) {
       std::cout << text << std::flush;
@@ -410,6 +449,10 @@ int Run(int argc, char** argv) {
 
     std::string settings = SettingsFolder();
     if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
+    // Every store that fails after it fails the run: during a command as the
+    // command's failure, elsewhere (a module's entry, the drawing's opening)
+    // when the run ends.
+    const unsigned long storesBefore = kvx::GetStoreFailureCount();
     std::vector<std::string> modules;
     if (settings.empty())
       Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
@@ -444,6 +487,11 @@ int Run(int argc, char** argv) {
       if (options.script) {
         for (const std::string& f : session.Failures()) failures.push_back(f);
         unkept += session.FailureCount() - session.Failures().size();
+      }
+      const std::string store = session.UntoldStoreFailure(storesBefore);
+      if (!store.empty()) {
+        Print("\n" + store);
+        failures.push_back(store);
       }
       const auto saveDrawing = [&runFiles](const std::string& path, std::string& why) {
         return SaveDrawing(path, runFiles, why);

@@ -188,6 +188,10 @@ struct ObjectSlot {
   uint32_t markOfSave = 0;
   // The groups of the object's record in the file that its model does not hold.
   KeptGroups kept;
+  // Every group of the object's record as the file held it (those its model
+  // read as KeptGroups::kModelled), up to its extended data: written so
+  // while the run does not change the object.
+  KeptGroups whole;
 };
 
 struct XDataItem {
@@ -258,6 +262,11 @@ struct DrawingKept {
   std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
   // What the SEQEND after an entity's followers kept, by the entity.
   std::unordered_map<const ObjectSlot*, KeptGroups> seqends;
+  // The records of the layer, linetype, text style and block tables by the
+  // name each had when the file was read (the table's letter, L, T, S or B,
+  // and the folded name): a record as read names one the run renamed by
+  // its name now.
+  std::unordered_map<std::string, ZcDbObjectId> namedAsRead;
 };
 
 struct XDataStore {
@@ -270,6 +279,9 @@ struct DbInternals {
   // the object itself is left open for write when `openForWrite`.
   static Zcad::ErrorStatus AddObject(ZcDbDatabase* database, ZcDbObject* object, ZcDbObjectId owner,
                                      bool openForWrite);
+  // Takes an object that joined a database (and what of it joined) out of
+  // it again: an add that ran out of memory.
+  static void Withdraw(ZcDbObject* object);
   // Makes room for `count` objects (a drawing file about to be read).
   static void ReserveObjects(ZcDbDatabase* database, size_t count);
   // Gives a database-resident object another handle, one no object has (a
@@ -289,6 +301,13 @@ struct DbInternals {
   // ZcDbKeptObject, ZcDbKeptEntity or ZcDbProxyEntity) are its own.
   static void SetKeptGroups(ZcDbObject* object, KeptGroups kept);
   static const KeptGroups* KeptGroupsOf(const ZcDbObject* object);
+  // Every group of a database-resident object's record as read (its kind
+  // the record's type), while the run has not changed the object: null once
+  // it did (opened for write after the file was read), or when the reader
+  // mended what the record held.
+  static void SetRecordAsRead(ZcDbObject* object, KeptGroups whole);
+  // (`changed`: also of one the run changed, for the reader's own opens.)
+  static const KeptGroups* RecordAsReadOf(const ZcDbObject* object, bool changed = false);
   static DrawingKept& KeptOf(ZcDbDatabase* database);
   // A mark a save sets on a database-resident object; 0 where save `save`
   // (a number of its own, NewSaveNumber) set none.
@@ -355,6 +374,9 @@ struct DbInternals {
         if (object->m_readers > 0) return Zcad::eWasOpenForRead;
         if (object->m_notify) return Zcad::eWasOpenForNotify;
         object->m_writer = true;
+        // Opened to be changed: a save writes it anew from what it holds
+        // (the reader's own opens are forgotten at the end of the read).
+        object->m_modified = true;
         return Zcad::eOk;
       case ZcDb::kForNotify:
         if (object->m_notify) return Zcad::eWasOpenForNotify;

@@ -1678,7 +1678,7 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
   EXPECT_EQ(flat->Value(10), "7");
   const FileRecord* multiple = RecordOfHandle(after, "3B");
   EXPECT_EQ(multiple->Own().at(0).second, "AcDbMInsertBlock");
-  for (auto [code, value] : std::vector<std::pair<int, const char*>>{{70, "2"}, {71, "3"}, {44, "10.0"}, {45, "5.0"}})
+  for (auto [code, value] : std::vector<std::pair<int, const char*>>{{70, "2"}, {71, "3"}, {44, "10"}, {45, "5"}})
     EXPECT_EQ(multiple->Value(code), value) << code;
   EXPECT_EQ(KindsAndHandles(RecordsOf(saved, "BLOCKS")).size(), KindsAndHandles(RecordsOf(original, "BLOCKS")).size());
   EXPECT_NE(saved.find("\n*D1\n"), std::string::npos);
@@ -1858,7 +1858,7 @@ TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   const std::string saved = SavedTwice(ReadFile(Fixture("palette-beside-true-colour.dxf")), report);
   std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
   const char* const expected[][3] = {
-      {"20", "49", "4342338"}, {"21", "250", "4342338"}, {"22", "3", ""}, {"23", "7", "16711680"}, {"24", "5", "255"}};
+      {"20", "49", "4342338"}, {"21", "250", "4342338"}, {"22", "3", ""}, {"23", "7", "16711680"}, {"24", "", "255"}};
   for (const auto& e : expected) {
     const FileRecord* line = RecordOfHandle(entities, e[0]);
     ASSERT_NE(line, nullptr) << e[0];
@@ -1982,6 +1982,94 @@ TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
       size_t from = at - std::min<size_t>(at, 60);
       ADD_FAILURE() << "the second save differs at line " << LineOf(saved, at) << ":\n" << saved.substr(from, 120)
                     << "\n-- against --\n" << second.substr(from, 120);
+    }
+  }
+}
+
+// Dictionary entries that cannot stand (one naming its own dictionary, a
+// ring back to the root, a second owner of an object or of a dictionary,
+// an object the file lacks) are left out, each named in a note, and objects
+// that share a handle keep theirs but the first, each named: the save holds
+// each object once, with all it held, and saves the same again.
+TEST(WhatASaveKeeps, DictionaryEntriesHeldWrongAndSharedHandlesAreNoted) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("dictionaries-held-wrong.dxf", report);
+  ASSERT_NE(db, nullptr);
+  for (const char* note : {"the entry \"ME\" of the dictionary D named the dictionary itself",
+                           "the entry \"Y\" of the dictionary D named an object the file does not hold",
+                           "the entry \"Q\" of the dictionary C named an object the file does not hold",
+                           "the entry \"Z\" of the dictionary E0 named an object another entry holds",
+                           "the entry \"BACK\" of the dictionary E0 named a dictionary another entry holds",
+                           "LINE 20: an object before it in the file has its handle",
+                           "XRECORD F: an object before it in the file has its handle"})
+    EXPECT_TRUE(Noted(report, note)) << note;
+  const std::string saved = Save(*db);
+  EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+  const std::vector<FileRecord> objects = RecordsOf(saved, "OBJECTS");
+  auto entries = [&](const char* handle) {
+    std::string listed;
+    const FileRecord* d = RecordOfHandle(objects, handle);
+    if (d == nullptr) return std::string("none");
+    for (const auto& [code, value] : d->groups)
+      if (code == 3 || code == 350 || code == 360) listed += value + " ";
+    return listed;
+  };
+  EXPECT_EQ(entries("D"), "X F ");
+  EXPECT_EQ(entries("E0"), "W F1 ");
+  std::vector<std::string> texts;
+  for (const FileRecord& r : objects)
+    if (r.kind == "XRECORD") texts.push_back(r.Value(1) + (r.Value(5) == "F" ? " F" : ""));
+  EXPECT_EQ(texts, (std::vector<std::string>{"first F", "second", "third"}));
+  std::vector<std::string> ends;
+  for (const FileRecord& r : RecordsOf(saved, "ENTITIES"))
+    if (r.kind == "LINE") ends.push_back(r.Value(11) + (r.Value(5) == "20" ? " 20" : ""));
+  EXPECT_EQ(ends, (std::vector<std::string>{"1.0 20", "2.0"}));
+  DxfReadReport again;
+  std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(Noted(again, "left out"));
+  EXPECT_FALSE(Noted(again, "new number"));
+  EXPECT_EQ(Save(*opened), saved);
+}
+
+// A dictionary whose keys are scrambled (letter case, order, keys twice,
+// empty, control characters, an object without its key), opened, saved as
+// it is, after an entry's object was erased and after additions, saves the
+// same again.
+TEST(WhatASaveKeeps, ADictionaryOfScrambledKeysSavesTheSameAgain) {
+  const std::string head =
+      "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|0|ENDSEC|0|SECTION|2|OBJECTS|"
+      "0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|3|MY|350|D|"
+      "0|DICTIONARY|5|D|330|C|100|AcDbDictionary|281|1|";
+  std::string xrecords;
+  for (int i = 0; i < 6; ++i)
+    xrecords += "0|XRECORD|5|" + std::to_string(30 + i) + "|330|D|100|AcDbXrecord|280|1|1|" + std::to_string(i) + "|";
+  const std::vector<std::string> keys = {
+      "3|k|350|30|3|x|350|31|3||350|32|3||350|33|3|k|350|34|",
+      "3|b|350|31|3|B|350|30|3|a|350|32|3|\\U+0001|350|33|3|\\U+0001|350|34|3|A|350|35|",
+      "350|30|3|k|350|31|350|32|3|K|350|33|3|z|350|34|350|35|",
+      "3|Z|350|35|3|y|350|34|3|X|350|33|3|w|350|32|3|V|350|31|3|u|350|30|",
+      "3|\xc3\xa9|350|30|3|\xc3\x89|350|31|3|\\U+00C9|350|32|3| k|350|33|3|k |350|34|3|k|350|35|",
+  };
+  for (const std::string& entries : keys) {
+    for (int edit = 0; edit < 3; ++edit) {
+      SCOPED_TRACE(entries + " edit " + std::to_string(edit));
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> db = Open(Lines(head + entries + xrecords + "0|ENDSEC|0|EOF"), report);
+      ASSERT_NE(db, nullptr);
+      ZcDbObjectId id;
+      if (edit == 1) {
+        for (uint64_t handle : {0x30ull, 0x31ull, 0x34ull})
+          if (db->getZcDbObjectId(id, false, ZcDbHandle(handle)) == Zcad::eOk) EraseObject(id);
+      } else if (edit == 2) {
+        EXPECT_TRUE(kvx::host::testing::AddAsAPlugIn(db.get(), "k"));
+      }
+      const std::string saved = Save(*db);
+      EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+      DxfReadReport again;
+      std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
+      ASSERT_NE(opened, nullptr);
+      EXPECT_EQ(Save(*opened), saved);
     }
   }
 }

@@ -194,8 +194,16 @@ TEST(HostileDrawings, AnglesSaveTheSameTwice) {
                     << second.substr(from, 120);
     }
   }
+  // An arc unchanged is written as read; one the run changed with its
+  // angles in range.
   std::unique_ptr<ZcDbDatabase> db = Open(file);
   ASSERT_NE(db, nullptr);
+  EXPECT_NE(Save(*db).find("\n 50\n370\n 51\n-10\n"), std::string::npos);
+  ZcDbObjectId id;
+  ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x101)), Zcad::eOk);
+  ZcDbObject* changed = nullptr;
+  ASSERT_EQ(zcdbOpenObject(changed, id, ZcDb::kForWrite), Zcad::eOk);
+  changed->close();
   const std::string saved = Save(*db);
   EXPECT_NE(saved.find("\n 50\n10.0\n 51\n45.5\n"), std::string::npos);
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,11 +70,11 @@ bool EzdxfReads(const std::string& text, std::string& output) {
 }
 
 template <class T>
-T* OpenByHandle(ZcDbDatabase& db, uint64_t handle) {
+T* OpenByHandle(ZcDbDatabase& db, uint64_t handle, ZcDb::OpenMode mode = ZcDb::kForWrite) {
   ZcDbObjectId id;
   if (db.getZcDbObjectId(id, false, ZcDbHandle(handle)) != Zcad::eOk) return nullptr;
   T* object = nullptr;
-  zcdbOpenObject(object, id, ZcDb::kForWrite);
+  zcdbOpenObject(object, id, mode);
   return object;
 }
 
@@ -198,7 +200,7 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        "  0\nPOLYLINE\n  5\n5F\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n 10\n0.0\n 20\n0.0\n"
        " 30\n0.0\n  0\nVERTEX\n  5\n60\n 70\n128\n330\n5F\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n"
        " 10\n1.0\n 20\n2.0\n 30\n0.0\n  0\nSEQEND\n  5\n61\n330\n5F\n100\nAcDbEntity\n  8\n0\n",
-       "  5\n60\n330\n5F\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 70\n128\n"},
+       "  5\n60\n 70\n128\n330\n5F\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1.0\n 20\n2.0\n"},
       {"a vertex's y repeated before its x: it stays before the point, not between its coordinates",
        "  0\nLWPOLYLINE\n  5\n67\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 20\n9.0\n"
        " 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n",
@@ -343,8 +345,11 @@ TEST(KeptGroupsOfAFile, APictureDrawnAnewNamesTheStandardStyleAsTheDrawingSpells
               " 30\n0.0\n 11\n5.0\n 21\n-5.0\n 31\n0.0\n 70\n0\n  3\nStandard\n100\nAcDbAlignedDimension\n 13\n0.0\n"
               " 23\n0.0\n 33\n0.0\n 14\n10.0\n 24\n0.0\n 34\n0.0\n 50\n0.0\n100\nAcDbRotatedDimension\n");
   const std::string saved = SavedTwice(text);
-  EXPECT_NE(saved.find("  7\nStandarD\n"), std::string::npos);
-  EXPECT_EQ(saved.find("  7\nStandard\n"), std::string::npos);
+  const size_t picture = saved.find("AcDbBlockBegin\n  2\n*D1\n");
+  ASSERT_NE(picture, std::string::npos);
+  const std::string block = saved.substr(picture, saved.find("ENDBLK\n", picture) - picture);
+  EXPECT_NE(block.find("  7\nStandarD\n"), std::string::npos);
+  EXPECT_EQ(block.find("  7\nStandard\n"), std::string::npos);
 }
 
 // A group of a code the model holds, repeated, is kept on its side of the
@@ -381,18 +386,23 @@ TEST(KeptGroupsOfAFile, RepeatedGroupsReadTheSameAfterASave) {
     text.insert(text.find(at), c.record);
     std::unique_ptr<ZcDbDatabase> db = Open(text);
     ASSERT_NE(db, nullptr);
+    // Unchanged, the line is written as read.
+    EXPECT_NE(Save(*db).find(c.record.substr(c.record.find("  5\n"))), std::string::npos);
+    // Changed, it is written anew around what it keeps.
+    OpenByHandle<ZcDbLine>(*db, 0x58)->close();
     std::vector<std::string> notes;
     const std::string saved = Save(*db, &notes);
     std::unique_ptr<ZcDbDatabase> again = Open(saved);
     ASSERT_NE(again, nullptr);
     for (ZcDbDatabase* read : {db.get(), again.get()}) {
-      auto* e = OpenByHandle<ZcDbLine>(*read, 0x58);
+      auto* e = OpenByHandle<ZcDbLine>(*read, 0x58, ZcDb::kForRead);
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->startPoint().x, c.startX);
       EXPECT_EQ(e->thickness(), c.thickness);
       EXPECT_EQ(e->color().colorIndex(), c.colour);
       e->close();
     }
+    OpenByHandle<ZcDbLine>(*again, 0x58)->close();
     EXPECT_EQ(Save(*again), saved);
     if (c.kept != nullptr)
       EXPECT_NE(saved.find(c.kept), std::string::npos) << c.kept;
@@ -412,7 +422,7 @@ TEST(KeptGroupsOfAFile, HandlesInKeptGroupsNameWhatTheyNamedUnderItsNewHandle) {
   }
   std::unique_ptr<ZcDbDatabase> db = Open(text);
   ASSERT_NE(db, nullptr);
-  auto* line = OpenByHandle<ZcDbLine>(*db, 0x40);
+  auto* line = OpenByHandle<ZcDbLine>(*db, 0x40, ZcDb::kForRead);
   ASSERT_NE(line, nullptr);
   line->close();
   const std::string saved = Save(*db);
@@ -529,6 +539,219 @@ TEST_F(SavedByTheHost, KeepsNothingBesideItsModel) {
   std::vector<std::string> notes;
   const std::string saved = Save(*reopened, &notes);
   for (const std::string& note : notes) EXPECT_EQ(note.find("kept as read, was dropped"), std::string::npos) << note;
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
+}
+
+// The records of a section by their handle (5, or a table record's 105):
+// each its kind and groups, the owner (the first 330 before a subclass
+// marker) apart.
+struct SavedRecord {
+  std::string kind, owner;
+  std::vector<std::pair<int, std::string>> groups;
+};
+std::map<std::string, SavedRecord> RecordsByHandle(const std::string& text, const std::string& section) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find_last_not_of("\r ") + 1));
+  std::map<std::string, SavedRecord> records;
+  SavedRecord record;
+  std::string handle, now;
+  auto done = [&] {
+    if (!handle.empty()) records[handle] = record;
+    handle.clear();
+  };
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    int code = std::atoi(lines[i].c_str());
+    const std::string& value = lines[i + 1];
+    if (code == 0) {
+      done();
+      record = SavedRecord{value, "", {}};
+      continue;
+    }
+    if (code == 2 && record.kind == "SECTION") now = value;
+    if (now != section) continue;
+    bool marked = std::any_of(record.groups.begin(), record.groups.end(), [](const auto& g) { return g.first == 100; });
+    if ((code == 5 || code == 105) && handle.empty()) handle = value;
+    if (code == 330 && record.owner.empty() && !marked) record.owner = value;
+    else record.groups.emplace_back(code, value);
+  }
+  done();
+  return records;
+}
+
+// The entity records of `before` that `after` holds otherwise (or not).
+std::vector<std::string> ChangedEntities(const std::string& before, const std::string& after) {
+  std::map<std::string, SavedRecord> a = RecordsByHandle(before, "ENTITIES"), b = RecordsByHandle(after, "ENTITIES");
+  std::vector<std::string> changed;
+  for (const auto& [handle, record] : a) {
+    if (record.kind == "SEQEND") continue;  // (its handle is written anew)
+    auto it = b.find(handle);
+    if (it == b.end() || it->second.kind != record.kind || it->second.groups != record.groups)
+      changed.push_back(record.kind + " " + handle);
+  }
+  return changed;
+}
+
+// A drawing as ezdxf writes one (release 2018): entities the host models
+// but narrower than the file (an associative hatch with spline and
+// elliptic edges and a pattern, a two-line angular dimension, a dimension
+// whose picture is an ordinary block, an MTEXT in columns, an attribute
+// holding a multiline text). The run did not change them: each is written
+// as read, group by group, its owner as the drawing holds it. One the run
+// changed through the database is written anew, its neighbours as read; a
+// layer renamed is named by its new name by the entities on it, which did
+// not change; an erased boundary leaves the hatch's list of sources, its
+// count with it, and an erased hatch the boundary's reactors.
+TEST(RecordsAsRead, AnUnchangedRecordIsWrittenAsReadAndAChangedOneAnew) {
+  const std::string original = Fixture("as-read-ezdxf.dxf");
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  EXPECT_EQ(ChangedEntities(original, saved), std::vector<std::string>());
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
+
+  // One line changed; the other, beside it, not.
+  auto* line = OpenByHandle<ZcDbLine>(*db, 0x3C);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->setColorIndex(5), Zcad::eOk);
+  line->close();
+  const std::string edited = Save(*db);
+  EXPECT_EQ(ChangedEntities(original, edited), std::vector<std::string>{"LINE 3C"});
+  std::unique_ptr<ZcDbDatabase> back = Open(edited);
+  ASSERT_NE(back, nullptr);
+  line = OpenByHandle<ZcDbLine>(*back, 0x3C, ZcDb::kForRead);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->colorIndex(), 5);
+  EXPECT_EQ(line->endPoint(), ZcGePoint3d(10.0, 0.0, 0.0));
+  EXPECT_EQ(std::string(line->layer().kszPtr()), "walls");
+  line->close();
+  EXPECT_EQ(ChangedEntities(edited, Save(*back)), std::vector<std::string>());
+
+  // The layer renamed: the entities on it name it so, nothing else changes.
+  auto* walls = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x2F);
+  ASSERT_NE(walls, nullptr);
+  ASSERT_EQ(std::string(walls->name()), "walls");
+  ASSERT_EQ(walls->setName("partition"), Zcad::eOk);
+  walls->close();
+  const std::string renamed = Save(*db);
+  std::map<std::string, SavedRecord> records = RecordsByHandle(renamed, "ENTITIES");
+  for (const char* handle : {"39", "3D", "3E"}) {
+    std::vector<std::pair<int, std::string>> groups = RecordsByHandle(original, "ENTITIES")[handle].groups;
+    for (auto& [code, value] : groups)
+      if (code == 8 && value == "walls") value = "partition";
+    EXPECT_EQ(records[handle].groups, groups) << handle;
+  }
+  back = Open(renamed);
+  ASSERT_NE(back, nullptr);
+  auto* other = OpenByHandle<ZcDbLine>(*back, 0x3D, ZcDb::kForRead);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(std::string(other->layer().kszPtr()), "partition");
+  other->close();
+
+  // The hatch's boundary erased, and in another run the hatch.
+  struct Erased {
+    uint64_t handle;
+    const char* record;  // what names it
+    const char* gone;
+    const char* stays;
+    const char* note;
+  } const erased[] = {
+      {0x3E, "3F", " 97\n1\n330\n3E\n", " 97\n0\n 92\n1\n", "HATCH entries that name what the drawing no longer holds"},
+      {0x3F, "3E", "{ACAD_REACTORS", "AcDbPolyline", "reactors and extension dictionaries that name what"},
+  };
+  for (const Erased& e : erased) {
+    SCOPED_TRACE(e.record);
+    std::unique_ptr<ZcDbDatabase> run = Open(original);
+    ASSERT_NE(run, nullptr);
+    ZcDbObject* object = OpenByHandle<ZcDbObject>(*run, e.handle);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->erase(), Zcad::eOk);
+    object->close();
+    std::vector<std::string> notes;
+    const std::string text = Save(*run, &notes);
+    const size_t at = text.find("\n  5\n" + std::string(e.record) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string record = text.substr(at, text.find("\n  0\n", at) - at);
+    EXPECT_EQ(record.find(e.gone), std::string::npos) << record;
+    EXPECT_NE(record.find(e.stays), std::string::npos) << record;
+    EXPECT_TRUE(Noted(notes, e.note));
+    std::unique_ptr<ZcDbDatabase> reread = Open(text);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(Save(*reread), text);
+  }
+}
+
+// An embedded object (release 2018, from a group 101 to the record's end)
+// is its own: an attribute's multiline text and an MTEXT's columns are not
+// read as the record's (the attribute's width factor stays 1, not the
+// text's reference width 100), and a record the run changed writes the
+// embedded object whole in its place.
+TEST(RecordsAsRead, AnEmbeddedObjectIsItsOwn) {
+  const std::string original = Fixture("as-read-ezdxf.dxf");
+  auto embedded = [](const std::string& text, const std::string& handle) {
+    const size_t record = text.find("\n  5\n" + handle + "\n");
+    const size_t at = text.find("101\nEmbedded Object\n", record);
+    return record == std::string::npos || at == std::string::npos ? std::string()
+                                                                   : text.substr(at, text.find("\n  0\n", at) - at);
+  };
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  struct Case {
+    uint64_t handle;
+    const char* text;
+  } const cases[] = {{0x3B, "3B"}, {0x66, "66"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_NE(embedded(original, c.text), "");
+    auto* e = OpenByHandle<ZcDbEntity>(*db, c.handle);
+    ASSERT_NE(e, nullptr);
+    if (auto* a = ZcDbAttribute::cast(e)) {
+      EXPECT_EQ(a->widthFactor(), 1.0);
+    }
+    if (auto* m = ZcDbMText::cast(e)) {
+      EXPECT_EQ(m->width(), 5.0);
+      EXPECT_EQ(m->contents().str(), std::string("column one\\Ncolumn two\\Ncolumn three"));
+    }
+    ASSERT_EQ(e->setColorIndex(4), Zcad::eOk);
+    e->close();
+  }
+  const std::string saved = Save(*db);
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(embedded(saved, c.text), embedded(original, c.text));
+    auto* e = OpenByHandle<ZcDbEntity>(*again, c.handle, ZcDb::kForRead);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->colorIndex(), 4);
+    if (auto* a = ZcDbAttribute::cast(e)) {
+      EXPECT_EQ(a->widthFactor(), 1.0);
+    }
+    e->close();
+  }
+  EXPECT_EQ(Save(*again), saved);
+}
+
+// A hatch or dimension the run changed is written in the host's narrower
+// form, each narrowing named in a note.
+TEST(RecordsAsRead, WhatAChangedRecordsFormNarrowsIsNoted) {
+  std::unique_ptr<ZcDbDatabase> db = Open(Fixture("as-read-ezdxf.dxf"));
+  ASSERT_NE(db, nullptr);
+  for (uint64_t handle : {0x3F, 0x40, 0x56}) {
+    auto* e = OpenByHandle<ZcDbEntity>(*db, handle);
+    ASSERT_NE(e, nullptr) << handle;
+    e->close();
+  }
+  std::vector<std::string> notes;
+  const std::string saved = Save(*db, &notes);
+  for (const char* note : {"elliptic and spline edges as polylines", "without the boundary objects",
+                           "pattern's lines drawn anew", "two-line angular dimensions the run changed",
+                           "dimensions the run changed are saved with a picture"})
+    EXPECT_TRUE(Noted(notes, note)) << note;
   std::unique_ptr<ZcDbDatabase> again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Save(*again), saved);

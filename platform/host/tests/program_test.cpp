@@ -207,6 +207,34 @@ TEST_F(HostProgram, ScriptTranscriptShowsEachAnswerOnItsOwnLine) {
   EXPECT_NE(r.out.find("Unknown command \"ncsecx\"."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dialog 3001"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("#101 edit"), std::string::npos) << r.out;
+  // A module is loaded: the unknown command is only unknown.
+  EXPECT_EQ(r.out.find("No plug-in module is loaded"), std::string::npos) << r.out;
+}
+
+// On a root nobody set up no module loads and every command of the system
+// is unknown: the host says so after each unknown command, and names the
+// setup's commands, the staging step only while the root has none. A
+// command of the host's own is no hint of anything missing.
+TEST_F(HostProgram, AnUnknownCommandWithoutModulesNamesTheMissingSetup) {
+  const std::string hint = "No plug-in module is loaded: Kalvex is not set up for the configuration root \"" +
+                           root.string() + "\". Its setup: harlen --root " + root.string();
+  const std::string staging = ", once kalvex-host --root " + root.string() +
+                              " --stage-install PRODUCT has staged the installation (README.md, \"A user's own root\").";
+  Result empty = Run({"--root", root.string(), "--script", Script("REGEN\nncsec\nnctable\n").string()});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("test.scr:2: Unknown command \"ncsec\". (and 1 more)"), std::string::npos) << empty.err;
+  const size_t regen = empty.out.find("Regenerating model."), first = empty.out.find(hint + staging);
+  ASSERT_NE(first, std::string::npos) << empty.out;
+  EXPECT_LT(regen, empty.out.find("Unknown command \"ncsec\".\n" + hint)) << empty.out;
+  EXPECT_NE(empty.out.find("Unknown command \"nctable\".\n" + hint, first + 1), std::string::npos) << empty.out;
+
+  SetValue(HKEY_LOCAL_MACHINE, "Software\\RUDodo\\ZWCAD 2011", "Location", (root / "Programs").string() + "/");
+  Result staged = Run({"--root", root.string(), "--script", Script("ncsec\n").string()});
+  EXPECT_EQ(staged.status, 1);
+  EXPECT_NE(staged.out.find("Unknown command \"ncsec\".\n" + hint + " (README.md, \"A user's own root\")."),
+            std::string::npos)
+      << staged.out;
+  EXPECT_EQ(staged.out.find("--stage-install"), std::string::npos) << staged.out;
 }
 
 TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
@@ -791,6 +819,71 @@ TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("text.svg: out of memory while writing it"), std::string::npos) << r.err;
   EXPECT_NE(Read(saved).find("EOF"), std::string::npos);
+#endif
+}
+
+// Out of memory at every stage of a run: starting, opening a drawing (its
+// text, its index, its arena, the objects), the modules, a save and the
+// pictures. Limits of address space step from the smallest under which the
+// program starts to one under which the whole run succeeds; each run ends
+// with status 0, or 1 with a message saying memory ran out, never with a
+// signal.
+TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
+#ifdef KVX_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
+#else
+  fs::path drawing = root / "many.dxf";
+  {
+    ZcDbDatabase db;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    for (int i = 0; i < 20000; ++i) {
+      const double x = i % 100, y = i / 100;
+      ZcDbEntity* entity = i % 3 == 0   ? static_cast<ZcDbEntity*>(new ZcDbLine(ZcGePoint3d(x, y, 0), ZcGePoint3d(x + 1, y, 0)))
+                           : i % 3 == 1 ? static_cast<ZcDbEntity*>(new ZcDbCircle(ZcGePoint3d(x, y, 0), ZcGeVector3d::kZAxis, 0.5))
+                                        : static_cast<ZcDbEntity*>(new ZcDbText(ZcGePoint3d(x, y, 0), "Плита ФП-1"));
+      ZcDbObjectId id;
+      ASSERT_EQ(space->appendZcDbEntity(id, entity), Zcad::eOk);
+      entity->close();
+    }
+    space->close();
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, drawing.string().c_str()), Zcad::eOk);
+  }
+  auto limit = [](int mebibytes) { return "ulimit -v " + std::to_string(mebibytes << 10); };
+  // Below the smallest the C++ run-time's own start (the libraries' static
+  // objects, the reserve for exceptions) fails before the program runs; at
+  // it that may still go either way with where the system maps the
+  // libraries: the sweep starts a mebibyte above.
+  int smallest = 1;
+  while (smallest < 512 && Run({"--help"}, limit(smallest)).status != 0) ++smallest;
+  ASSERT_LT(smallest, 512);
+  ++smallest;
+  const struct {
+    const char* name;
+    std::vector<std::string> outputs;
+    bool modules;
+  } runs[] = {
+      {"open", {}, false},
+      {"open with a module", {}, true},
+      {"save", {"--save", (root / "saved.dxf").string()}, false},
+      {"picture", {"--svg", (root / "picture.svg").string()}, false},
+      {"graphics", {"--graphics", (root / "picture.jsonl").string()}, false},
+  };
+  for (const auto& run : runs) {
+    AutoLoad(run.modules ? std::vector<std::string>{KVX_TEST_PLUGIN} : std::vector<std::string>{});
+    std::vector<std::string> args{"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null"};
+    args.insert(args.end(), run.outputs.begin(), run.outputs.end());
+    int failed = 0, mebibytes = smallest;
+    for (; mebibytes < 1024; ++mebibytes) {
+      Result r = Run(args, limit(mebibytes));
+      if (r.status == 0) break;
+      ++failed;
+      ASSERT_EQ(r.status, 1) << run.name << " under " << mebibytes << " MiB (-1: a signal): " << r.err;
+      EXPECT_NE(r.err.find("memory"), std::string::npos) << run.name << " under " << mebibytes << " MiB: " << r.err;
+    }
+    EXPECT_LT(mebibytes, 1024) << run.name;
+    EXPECT_GT(failed, 0) << run.name << ": no limit failed it";
+  }
 #endif
 }
 

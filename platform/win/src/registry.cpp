@@ -40,6 +40,7 @@
 #include "win/safesave.h"
 #include "win/placed.h"
 #include "win/shell.h"
+#include "win/stores.h"
 #include "win/userlock.h"
 
 using kvx::reg::Fold;
@@ -191,6 +192,7 @@ std::string g_failureText;
 void NoteFailure(const std::string& text) {
   ++g_failures;
   g_failureText = text;
+  kvx::NoteStoreFailure(text);
 }
 
 LONG FromErrno(int err) {

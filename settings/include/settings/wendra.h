@@ -22,6 +22,6 @@ WENDRA_API GEOTYPE_DEFINITION::IGeoBlock* GetProperties();
 // when it is missing or is no scale the dialogs take (1 : 1000000 to
 // 1000000 : 1).
 WENDRA_API double GetDefaultScale();
-// Stores the default scale ("%f") when it is a scale the dialogs take;
+// Stores the default scale (StoredScaleText) when it is a scale the dialogs take;
 // stores nothing otherwise.
 WENDRA_API void SetDefaultScale(double scale);

@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
   ON_WM_CHAR()
   ON_WM_KILLFOCUS()
   ON_CONTROL_REFLECT_EX(EN_CHANGE, &CNumEdit::OnTextChanged)
+  ON_MESSAGE(KVXM_CHECKFIELD, &CNumEdit::OnCheckField)
 END_MESSAGE_MAP()
 
 int CNumEdit::CheckValue() {
@@ -87,13 +88,27 @@ BOOL CNumEdit::OnTextChanged() {
 
 void CNumEdit::OnKillFocus(CWnd* next) {
   CEdit::OnKillFocus(next);
-  // Leaving for the Cancel button drops the value anyway.
-  if (next != nullptr && next->GetDlgCtrlID() == IDCANCEL) return;
+  // Leaving for the Cancel button drops the value anyway; leaving for a
+  // button that stores has the value judged by the dialog's check, which
+  // must see it as typed; so does a focus that goes nowhere (the dialog
+  // ending, the field disabled).
+  if (next == nullptr || next->GetDlgCtrlID() == IDCANCEL || kvx::IsCheckingButton(next->m_hWnd)) return;
   int check = CheckValue();
   if (check == 0) return;
   CString message = check == 1 ? RangeMessage(*this) : CString(kNotANumber);
   SetWindowText(m_validText);
   AfxMessageBox(message, MB_ICONEXCLAMATION);
+}
+
+LRESULT CNumEdit::OnCheckField(WPARAM, LPARAM) {
+  int check = CheckValue();
+  if (check == 0) return 0;
+  const double lower = m_lower, upper = m_upper;
+  AfxMessageBox(m_name.IsEmpty() ? NumberMessage(check, lower, upper) : RowNumberMessage(check, lower, upper, m_name),
+                MB_ICONEXCLAMATION);
+  SetFocus();
+  SetSel(0, -1);
+  return 1;
 }
 
 void DDV_NumEdit(CDataExchange* dx, int id, CNumEdit& edit) {

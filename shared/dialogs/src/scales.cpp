@@ -1,8 +1,16 @@
 #include "dialogs/scales.h"
 
+#include <charconv>
+
 #include "dialogs/numedit.h"
 #include "host/runtime/hostio.h"
 #include "registry/FxSettings.h"
+
+CString StoredScaleText(double scale) {
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, scale);
+  return CString(std::string(text, end.ptr).c_str());
+}
 
 bool IsDialogScale(double scale) { return scale >= kMinScale && scale <= kMaxScale; }
 

@@ -98,7 +98,10 @@ TEST_F(DialogsTest, NumericFieldTakesNumbersAndTheirBeginningsWhileTyping) {
       {"", {"dlg type 101 \".5\"", "dlg ok"}, ".5", 0},
       {"", {"dlg type 101 \"12.\"", "dlg ok"}, "12.", 0},
       {"", {"dlg type 101 \"1e3\"", "dlg ok"}, "1e3", 0},
-      {"7", {"dlg type 101 \"-\"", "dlg ok"}, "7", 1},  // typed over the selected text; left unfinished
+      // Typed over the selected text and left unfinished for OK: refused as
+      // typed, the dialog stays open, and the number finished is taken.
+      {"7", {"dlg type 101 \"-\"", "dlg ok"}, "-", 1},
+      {"7", {"dlg type 101 \"-\"", "dlg ok", "dlg key 101 end", "dlg type 101 \"2\"", "dlg ok"}, "-2", 1},
       {"7", {"dlg key 101 end", "dlg type 101 \"-\"", "dlg ok"}, "7", 0},  // a minus after a number is none
       {"5", {"dlg type 101 \"\\b\"", "dlg cancel"}, "", 0},
       // Left unfinished: the last number comes back and the user is told.

@@ -31,13 +31,17 @@ namespace belvik {
 // The size factor of the dimensions and centre lines of an object of that
 // scale in the drawing: the configured dimension scale when the
 // configuration applies it ("SzDscale" set, "DDIMSCALE" a number from
-// kMinDimscale to kMaxDimscale), the drawing's DIMSCALE when it is set without
+// kMinDefaultDimscale to kMaxDefaultDimscale), the drawing's DIMSCALE when it is set without
 // a usable value (with `note`, a value that is set but unusable is told on
 // the command line), else the object's scale. The drawing is not changed.
 double DimensionFactor(ZcDbDatabase* database, double scale, bool note = false);
 // The range of the settings page's numeric fields: a larger factor runs the
 // dimensions past the number range, a smaller one leaves them nothing.
 constexpr double kMaxDimscale = FLT_MAX;
+// The range of the default dimension scale the settings take ("DDIMSCALE"),
+// that of every scale of the dialogs: 1 : 1000000 to 1000000 : 1.
+constexpr double kMinDefaultDimscale = 1e-6;
+constexpr double kMaxDefaultDimscale = 1e6;
 constexpr double kMinDimscale = 1.0 / kMaxDimscale;
 }  // namespace belvik
 }  // namespace kvx

@@ -22,6 +22,8 @@
 // always returns.
 #pragma once
 
+#include <vector>
+
 #include "framework/ctrls.h"
 #include "framework/resources.h"
 #include "framework/wnd.h"
@@ -68,6 +70,20 @@ KVX_PLATFORM_API void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValu
 KVX_PLATFORM_API void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minValue, double maxValue);
 KVX_PLATFORM_API void DDV_MinMaxFloat(CDataExchange* dx, const float& value, float minValue, float maxValue);
 
+// A field's own check, asked of every visible enabled control of a dialog
+// before a storing command (CDialog::CheckFields): a control that refuses
+// what it holds tells the user, takes the focus and answers non-zero. Controls
+// that do not know the message answer 0.
+#define KVXM_CHECKFIELD 0x7EFF
+
+namespace kvx {
+// Whether `button` is a button whose command runs the check of every field
+// of its dialog first (IDOK, or one the dialog named with CheckFieldsOn):
+// a field that the focus leaves for it leaves its text as typed and says
+// nothing, since the check judges it a moment later.
+KVX_PLATFORM_API bool IsCheckingButton(HWND button);
+}  // namespace kvx
+
 class KVX_PLATFORM_API CDialog : public CWnd {
  public:
   CDialog();
@@ -85,6 +101,16 @@ class KVX_PLATFORM_API CDialog : public CWnd {
   virtual void OnCancel();
   // Ends a modal dialog with `result`; hides a modeless one.
   void EndDialog(int result);
+  // A command that stores or places what the dialog holds: IDOK and the
+  // buttons named here. However the dialog handles it (OnOK, a map entry,
+  // OnCommand), the command first runs CheckFields, and a refusal drops it:
+  // the dialog stays open with the field as typed and the focus on it.
+  void CheckFieldsOn(UINT buttonId);
+  bool ChecksFieldsOn(UINT id) const;
+  // The data exchange of the dialog and of the pages it shows
+  // (UpdateData(TRUE)), then the own check of every visible enabled control
+  // (KVXM_CHECKFIELD). FALSE at the first refusal, which has told the user.
+  virtual BOOL CheckFields();
   BOOL IsModal() const { return m_bModal; }
 
   void NextDlgCtrl() const;
@@ -109,6 +135,7 @@ class KVX_PLATFORM_API CDialog : public CWnd {
   BOOL CreateFromTemplate(CWnd* parent);
   void RunModalLoop();
 
+  std::vector<UINT> m_checkingButtons;
   int m_nModalResult = -1;
   bool m_bModal = false;
   bool m_bEnded = false;

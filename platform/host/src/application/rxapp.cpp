@@ -173,6 +173,8 @@ void UnloadAllModules() {
   while (!Modules().empty()) Unload(Modules().back().get(), true);
 }
 
+bool AnyModuleLoaded() { return !Modules().empty(); }
+
 }  // namespace host
 }  // namespace kvx
 

@@ -133,6 +133,7 @@ bool Session::QuitRequested() const { return Editor::Get().quit; }
 const std::string& Session::Transcript() const { return Editor::Get().Transcript(); }
 const std::vector<std::string>& Session::Failures() const { return Editor::Get().Failures(); }
 size_t Session::FailureCount() const { return Editor::Get().FailureCount(); }
+std::string Session::UntoldStoreFailure(unsigned long since) { return Editor::Get().UntoldStoreFailure(since); }
 ScriptedUiDriver* Session::Driver() const { return Current().driver.get(); }
 
 }  // namespace host

@@ -70,9 +70,13 @@ class HandleIndex {
     m_entries[hole] = Entry();
     --m_count;
   }
+  // Room for one more slot: after it an Insert cannot fail.
+  void MakeRoom() {
+    if ((m_count + 1) * 4 > m_size * 3) Grow(m_size * 2);
+  }
   // Adds a slot of a handle that no slot has yet.
   void Insert(ObjectSlot* slot) {
-    if ((m_count + 1) * 4 > m_size * 3) Grow(m_size * 2);
+    MakeRoom();
     Place({slot->handle.value(), slot});
     ++m_count;
   }
@@ -130,7 +134,8 @@ class SlotStore {
  public:
   ObjectSlot* Add() {
     if (m_blocks.empty() || m_used == kBlock) {
-      m_blocks.emplace_back(new ObjectSlot[kBlock]);
+      std::unique_ptr<ObjectSlot[]> block(new ObjectSlot[kBlock]);
+      m_blocks.push_back(std::move(block));
       m_used = 0;
     }
     return &m_blocks.back()[m_used++];
@@ -182,6 +187,9 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   // handles it gives provisionally).
   auto next = [](uint64_t h) { return h == kvx::host::dxf::kLastKeptHandle ? 1 : h + 1; };
   while (db.handseed == 0 || db.byHandle.Has(db.handseed)) db.handseed = next(db.handseed);
+  // The memory first: where it runs out, the drawing and the object stay as
+  // they were, and the object stays its caller's to free.
+  db.byHandle.MakeRoom();
   ObjectSlot* slot = db.slots.Add();
   slot->handle = ZcDbHandle(db.handseed);
   slot->object = object;
@@ -192,10 +200,33 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   object->m_owner = owner;
   object->m_writer = openForWrite;
   if (ZcDbEntity::cast(object) && ZcDbBlockTableRecord::cast(ObjectOf(owner))) ++db.entities;
-  // What the object owns joins with it, closed.
-  object->forEachOwned([&](ZcDbObject* child) { AddObject(database, child, object->m_id, false); });
+  // What the object owns joins with it, closed; or none of it does.
+  try {
+    object->forEachOwned([&](ZcDbObject* child) { AddObject(database, child, object->m_id, false); });
+  } catch (...) {
+    Withdraw(object);
+    throw;
+  }
   GraphicsChanged(object);
   return Zcad::eOk;
+}
+
+void DbInternals::Withdraw(ZcDbObject* object) {
+  ZcDbDatabase* database = object->m_database;
+  ObjectSlot* slot = object->m_id.slot();
+  if (database == nullptr || slot == nullptr) return;
+  object->forEachOwned([database](ZcDbObject* child) {
+    if (child->m_database == database) Withdraw(child);
+  });
+  ZcDbDatabase::Impl& db = *database->m_impl;
+  if (ZcDbEntity::cast(object) && ZcDbBlockTableRecord::cast(ObjectOf(object->m_owner))) --db.entities;
+  db.byHandle.Remove(slot->handle.value());
+  slot->object = nullptr;  // (a slot of no handle, which nothing names)
+  slot->handle = ZcDbHandle();
+  object->m_id = ZcDbObjectId();
+  object->m_database = nullptr;
+  object->m_owner = ZcDbObjectId();
+  object->m_writer = false;
 }
 
 void DbInternals::ReserveObjects(ZcDbDatabase* database, size_t count) { database->m_impl->byHandle.Reserve(count); }
@@ -236,6 +267,15 @@ void DbInternals::SetKeptGroups(ZcDbObject* object, KeptGroups kept) {
 const KeptGroups* DbInternals::KeptGroupsOf(const ZcDbObject* object) {
   ObjectSlot* slot = object->m_id.slot();
   return slot != nullptr && !slot->kept.empty() ? &slot->kept : nullptr;
+}
+
+void DbInternals::SetRecordAsRead(ZcDbObject* object, KeptGroups whole) {
+  if (ObjectSlot* slot = object->m_id.slot()) slot->whole = std::move(whole);
+}
+
+const KeptGroups* DbInternals::RecordAsReadOf(const ZcDbObject* object, bool changed) {
+  ObjectSlot* slot = object->m_id.slot();
+  return slot != nullptr && !slot->whole.empty() && (changed || !object->isModified()) ? &slot->whole : nullptr;
 }
 
 DrawingKept& DbInternals::KeptOf(ZcDbDatabase* database) { return database->m_impl->kept; }

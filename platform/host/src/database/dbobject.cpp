@@ -147,7 +147,14 @@ ZcDbObject& ZcDbObject::operator=(const ZcDbObject& other) {
   return *this;
 }
 
-ZcDbObject::~ZcDbObject() = default;
+// An object that joined a drawing is the drawing's to delete; where code
+// that made it frees it all the same (the clean-up of an add that ran out
+// of memory half-way), its slot lets go of it, so that the drawing does not
+// delete it again.
+ZcDbObject::~ZcDbObject() {
+  if (m_database == nullptr) return;
+  if (kvx::host::ObjectSlot* slot = m_id.slot(); slot != nullptr && slot->object == this) slot->object = nullptr;
+}
 
 Zcad::ErrorStatus ZcDbObject::setOwnerId(ZcDbObjectId owner) {
   if (isDatabaseResident() && !m_writer) return Zcad::eNotOpenForWrite;
@@ -179,6 +186,7 @@ Zcad::ErrorStatus ZcDbObject::upgradeOpen() {
   if (m_readers > 1) return Zcad::eHadMultipleReaders;
   m_readers = 0;
   m_writer = true;
+  m_modified = true;  // (as an open for write)
   return Zcad::eOk;
 }
 

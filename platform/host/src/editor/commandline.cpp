@@ -230,6 +230,8 @@ bool CommandPrompt() {
     const bool sent = editor.LastInputSent();
     RejectWithRestOfLine("Unknown command " + QuotedValue(word) + ".");
     if (sent) editor.FailAlways("Unknown command " + QuotedValue(word) + ".");
+    if (!AnyModuleLoaded() && !editor.Options().withoutModules.empty())
+      editor.Print("\n" + editor.Options().withoutModules);
   }
   return !editor.quit;
 }

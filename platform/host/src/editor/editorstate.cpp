@@ -1,5 +1,6 @@
 #include "editor/editorstate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "framework/uidriver.h"
 #include "host/runtime/hostio.h"
 #include "win/keyboard.h"
+#include "win/stores.h"
 
 namespace kvx {
 namespace host {
@@ -344,6 +346,10 @@ Editor::Told Editor::ExchangeTold(Told next) { return std::exchange(m_told, std:
 void Editor::RunTelling(const std::string& what, const std::function<bool()>& body) {
   ++commandDepth;
   Told told = ExchangeTold({});  // the outer command's, given back after
+  // A store that failed while the command ran (a registry change, a database
+  // write) fails it, whatever its boxes looked like; a command run inside
+  // it fails for its own, and the outer one not again.
+  const unsigned long stores = std::max(kvx::GetStoreFailureCount(), m_storeFailuresTold);
   bool done = false;
   try {
     done = body();
@@ -354,11 +360,23 @@ void Editor::RunTelling(const std::string& what, const std::function<bool()>& bo
   }
   told = ExchangeTold(std::move(told));
   --commandDepth;
+  const unsigned long storesNow = kvx::GetStoreFailureCount();
+  const bool storeFailed = storesNow > std::max(stores, m_storeFailuresTold);
+  m_storeFailuresTold = std::max(m_storeFailuresTold, storesNow);
   if (!done) return;
   if (!told.failure.empty())
     FailAlways(what + " failed: " + told.failure);
   else if (!told.error.empty() && told.errorTakenAt == InputsTaken())
     FailAlways(what + " ended with the error " + QuotedValue(told.error) + ".");
+  else if (storeFailed)
+    FailAlways(what + " failed: a store was not made: " + kvx::EscapedValue(kvx::GetStoreFailure()));
+}
+
+std::string Editor::UntoldStoreFailure(unsigned long since) {
+  const unsigned long now = kvx::GetStoreFailureCount();
+  if (now <= std::max(since, m_storeFailuresTold)) return std::string();
+  m_storeFailuresTold = now;
+  return "a store was not made: " + kvx::EscapedValue(kvx::GetStoreFailure());
 }
 
 void Editor::AddFailure(std::string failure) {

@@ -79,6 +79,7 @@ class Editor {
   static Editor& Get();
 
   void Begin(ILineSource* source, const SessionOptions& options);
+  const SessionOptions& Options() const { return m_options; }
   // The input, for the dialog driver.
   ScriptLines& Lines() { return m_lines; }
   void End();
@@ -153,6 +154,7 @@ class Editor {
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
   size_t FailureCount() const { return m_failureCount; }
+  std::string UntoldStoreFailure(unsigned long since);
   // A script that fails line after line keeps its first failures only.
   static constexpr size_t kFailuresKept = 100;
 
@@ -202,6 +204,7 @@ class Editor {
   std::string m_transcript;
   std::vector<std::string> m_failures;
   size_t m_failureCount = 0;
+  unsigned long m_storeFailuresTold = 0;  // the failed stores a command has failed for (win/stores.h)
   InitGet m_initGet;
   bool m_afterAnswer = false;  // the command line's last text is an answer
   bool m_atLineStart = true;
@@ -264,6 +267,7 @@ std::vector<ZcDbObjectId> EntitiesInWindow(ZcDbDatabase* database, const ZcGePoi
 // command line too with `printit`); unloads every module, last loaded first.
 bool LoadModule(const std::string& path, std::string& reason, bool printit);
 void UnloadAllModules();
+bool AnyModuleLoaded();
 
 // Runs a host callback into a plug-in (a command, a reactor, a handler):
 // what it throws is reported on the command line; a fatal error also ends

@@ -58,6 +58,15 @@ void MarkData(std::vector<Group>& groups) {
     for (size_t k = i; k <= end; ++k) groups[k].use = Group::kData;
     i = end;
   }
+  // An embedded object (release 2018: an attribute's multiline text, an
+  // MTEXT's columns) runs from its 101 to the record's end, or to its
+  // extended data: its groups are its own, none the record's.
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].code >= 1000 && groups[i].use != Group::kData) break;
+    if (groups[i].code != 101 || groups[i].use == Group::kData) continue;
+    for (; i < groups.size() && groups[i].code < 1000; ++i) groups[i].use = Group::kData;
+    break;
+  }
 }
 
 bool DataCloses(Lexer lexer) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,7 +147,8 @@ bool ClosesData(const G& g) {
 
 // Marks another application's data among a record's groups (kData): from
 // a group 102 "{NAME" to its "}" before the next subclass marker (data
-// without its end is no data).
+// without its end is no data), and an embedded object, from a group 101 to
+// the record's extended data or end.
 void MarkData(std::vector<Group>& groups);
 // The same for groups read one by one: whether the group 102 "{NAME" just
 // read by `lexer` (a copy, read on) has its end.
@@ -304,6 +306,8 @@ bool GuardedCall(std::string& failure, F&& call) {
     return true;
   } catch (const ZcRxFatalError& e) {
     failure = std::string("fatal error: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory";
   } catch (const std::exception& e) {
     failure = std::string("error: ") + e.what();
   } catch (CException* e) {

@@ -24,6 +24,8 @@ void ReadContext::ReadRecordStart(Record& r) {
   if (g.code != 0) Fail(g.line, "group code 0 expected, found " + std::to_string(g.code));
   r.type = Trim(g.value);
   r.line = g.line;
+  r.notesBefore = notesRaised;
+  r.underflowsBefore = lexer.Underflows();
   r.groups.clear();
   r.bits.clear();
 }
@@ -155,6 +157,53 @@ void ReadContext::KeepGroups(KeptGroups kept, ZcDbObject* object) {
       }))
     groupHandles.push_back(object->objectId());
   DbInternals::SetKeptGroups(object, std::move(kept));
+}
+
+void ReadContext::KeepRecord(const Record& r, ZcDbObject* object) {
+  if (notesRaised != r.notesBefore || lexer.Underflows() != r.underflowsBefore || r.Peek(5) == nullptr) return;
+  size_t end = 0, bytes = r.type.size();
+  for (; end < r.groups.size() && !r.groups[end].Extended(); ++end) bytes += r.groups[end].value.size() + 6;
+  // (A record of more than a megabyte, a text of millions of letters, is
+  // written anew from its model: kept as read too, its memory would double.)
+  if (bytes > kMaxRecordAsRead) return;
+  std::vector<std::pair<int, size_t>> held;  // as Kept tells repeats
+  for (size_t i = 0; i < end; ++i)
+    if (r.groups[i].use == Group::kHeld || r.groups[i].use == Group::kHeldBits) held.emplace_back(r.groups[i].code, i);
+  std::sort(held.begin(), held.end());
+  KeptGroups::Builder& whole = builder;
+  whole.Reset(r.type, bytes);
+  uint8_t place = KeptGroups::kEnd, markers = 0;
+  for (size_t i = 0; i < end && place == KeptGroups::kEnd; ++i)
+    if (r.groups[i].code == 100) place = KeptGroups::kHead;
+  bool handles = false, owner = false;
+  for (size_t i = 0; i < end; ++i) {
+    const Group& g = r.groups[i];
+    KeptGroups::Use use = KeptGroups::kAsRead;
+    if (g.code == 100) {
+      if (markers < KeptGroups::kEnd - 1) ++markers;
+      place = markers;
+      use = KeptGroups::kMarker;
+    } else if (g.use == Group::kHeld || g.use == Group::kHeldBits) {
+      use = KeptGroups::kModelled;
+    } else if (g.use == Group::kRestated) {
+      use = KeptGroups::kRestates;
+    } else if (g.use != Group::kData) {
+      auto last = std::upper_bound(held.begin(), held.end(), std::make_pair(g.code, SIZE_MAX));
+      if (last != held.begin() && (last - 1)->first == g.code)
+        use = i < (last - 1)->second ? KeptGroups::kRepeatBefore : KeptGroups::kRepeat;
+    }
+    // (The owner, the modelled 330 before the first marker, is written as
+    // the drawing holds it.)
+    bool isOwner = !owner && use == KeptGroups::kModelled && g.code == 330 &&
+                   (place == KeptGroups::kHead || place == KeptGroups::kEnd);
+    owner = owner || isOwner;
+    handles = handles || (!isOwner && use != KeptGroups::kMarker && dxf::NamesByHandle(g.code));
+    if (dxf::KindOf(g.code) == dxf::Kind::kString) whole.Add(g.code, Text(g), use, place);
+    else whole.Add(g.code, g.value, use, place);
+  }
+  if (handles) recordHandles.push_back(object->objectId());
+  recordsKept = true;
+  DbInternals::SetRecordAsRead(object, whole.Take());
 }
 
 void ReadContext::KeepAsRead(ZcDbObject* object) {

@@ -239,6 +239,7 @@ ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const
   if (!ZcDbKeptEntity::cast(added) && !ZcDbProxyEntity::cast(added)) {
     r.Owner();
     m_cx.KeepGroups(r, added);
+    if (added->isA()->isBuiltIn()) m_cx.KeepRecord(r, added);
   }
   return added;
 }
@@ -292,7 +293,7 @@ void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
       case 60: d.integer = g.integer; break;
       case 48:
         if (!(g.real > 0.0)) {  // kept as written, drawn at 1
-          m_cx.Note("linetype scales of entities of 0 or below (group 48) are drawn at 1 and kept as read");
+          m_cx.Note("linetype scales of entities of 0 or below (group 48) are drawn at 1 and kept as read", false);
           m_cx.asRead.linetypeScale = std::string(Trim(g.value));
           continue;
         }
@@ -704,7 +705,7 @@ EntityPtr EntitiesReader::Hatch(const Record& r) {
                      0.0);
           }
         } else if (type.integer == 4) {  // a spline, through its control points
-          m_cx.Note("spline edges of hatches are drawn through their control points");
+          m_cx.Note("spline edges of hatches are drawn through their control points", false);
           c.Expect(94);
           bool rational = c.Expect(73).integer != 0;
           c.Expect(74);

@@ -24,7 +24,14 @@ void HandleMap::Keep(ZcDbObject* object, const Record* r) {
   }
   const Group* h = r != nullptr ? r->Find(5) : nullptr;
   uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
-  if (named > kLastKeptHandle) m_cx.Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
+  if (named > kLastKeptHandle) {
+    m_cx.Note("handles above 3FFFFFFFFFFFFFFF were given new numbers");
+  } else if (named != 0) {
+    char handle[17];
+    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(named));
+    m_cx.Note((r->type.empty() ? std::string("DICTIONARY") : std::string(r->type)) + " " + handle +
+              ": an object before it in the file has its handle; it was given a new number");
+  }
   MapFileHandle(named, object->objectId());
   Provisional(object->objectId());
 }
@@ -348,6 +355,11 @@ void HandleMap::KeptHandles() {
     ZcDbObject* object = DbInternals::ObjectOf(id);
     if (const KeptGroups* groups = object ? DbInternals::KeptGroupsOf(object) : nullptr)
       if (KeptGroups m = mapped(*groups); !m.empty()) DbInternals::SetKeptGroups(object, std::move(m));
+  }
+  for (ZcDbObjectId id : m_cx.recordHandles) {
+    ZcDbObject* object = DbInternals::ObjectOf(id);
+    if (const KeptGroups* whole = object ? DbInternals::RecordAsReadOf(object, true) : nullptr)
+      if (KeptGroups m = mapped(*whole); !m.empty()) DbInternals::SetRecordAsRead(object, std::move(m));
   }
   // A BLOCK's or ENDBLK's handle that an object has, or another of them,
   // is written anew.

@@ -169,6 +169,7 @@ void ObjectsReader::Objects() {
     Group g;
     uint64_t handle = 0;
     std::vector<std::string_view> keys;  // of each entry
+    bool markers = false;                // (the entries are those of AcDbDictionary then)
     dxf::Lexer scan(d.text, d.line);
     scan.Next(g);  // its 0 group
     // (Groups of another application's data are no entries.)
@@ -176,6 +177,7 @@ void ObjectsReader::Objects() {
     for (std::string_view key; entry && scan.Next(g) && g.code != 0;) {
       const bool own = !data.Holds(g, scan) && g.code < 1000;
       if (own && g.code == 5 && handle == 0) handle = static_cast<uint64_t>(g.integer);
+      markers = markers || (own && g.code == 100);
       if (own && (g.code == 350 || g.code == 360) && !key.empty()) keys.push_back(key);
       key = own && dxf::IsEntryKey(g) ? g.value : std::string_view();
     }
@@ -191,6 +193,7 @@ void ObjectsReader::Objects() {
     data = dxf::DataGroups();
     Group key;  // the group before, when it may be an entry's key
     bool keyed = false;
+    bool inEntries = !markers;  // in the subclass that holds the entries
     // Every key is the entries': one without its object is dropped, as the
     // writer writes keys of its own where a kept one stood.
     const char* const kKeyAlone = "dictionary keys without the object right after them were dropped";
@@ -211,6 +214,15 @@ void ObjectsReader::Objects() {
           continue;
         }
         m_cx.Note(kKeyAlone);
+      }
+      // So is an object without its key among the entries: kept, it would
+      // stand among the writer's, where the drawing opened from the file
+      // would read it otherwise once the run changed the dictionary. (After
+      // another program's subclass marker it is that program's.)
+      if (own && g.code == 100) inEntries = Trim(g.value) == "AcDbDictionary";
+      if (own && inEntries && (g.code == 350 || g.code == 360)) {
+        m_cx.Note("dictionary entries without a key right before them were dropped");
+        continue;
       }
       keyed = own && g.code == 3;
       if (keyed) key = g;
@@ -250,6 +262,15 @@ void ObjectsReader::Objects() {
     dictionaries[0].placed = true;
     std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
       Record d;
+      // An entry that cannot stand is left out, named: what it names stays
+      // where the file has it otherwise, so a save holds it once.
+      auto leftOut = [&](const std::string& key, const char* why) {
+        const Group* h = dictionaries[index].handle.Peek(5);
+        char handle[17] = "";
+        if (h != nullptr) std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(h->integer));
+        m_cx.Note("the entry " + dxf::Quoted(key) + " of the dictionary " + (h != nullptr ? handle : "without a handle") +
+                  " named " + why + ": it was left out");
+      };
       reread(dictionaries[index].text, d, [&](const std::string& key, const Group& g) {
         auto of = dictionaryOf.find(static_cast<uint64_t>(g.integer));
         if (of == dictionaryOf.end()) {
@@ -259,9 +280,13 @@ void ObjectsReader::Objects() {
           ZcDbObjectId named = m_handles.ObjectOfFileHandle(static_cast<uint64_t>(g.integer));
           ZcDbObject* object = DbInternals::ObjectOf(named);
           auto* dictionary = ZcDbDictionary::cast(DbInternals::ObjectOf(id));
-          if (dictionary != nullptr && object != nullptr &&
-              std::binary_search(read.begin(), read.end(), named.handle().value()))
-            DbInternals::AdoptEntry(dictionary, key, object);
+          if (object == nullptr) {
+            leftOut(key, "an object the file does not hold");
+          } else if (!std::binary_search(read.begin(), read.end(), named.handle().value())) {
+            leftOut(key, "a record that is no object of the OBJECTS section");
+          } else if (dictionary != nullptr && DbInternals::AdoptEntry(dictionary, key, object) != Zcad::eOk) {
+            leftOut(key, object->ownerId().isNull() ? "an object it cannot hold" : "an object another entry holds");
+          }
           return;
         }
         ZcDbDictionary* dictionary = nullptr;
@@ -270,7 +295,11 @@ void ObjectsReader::Objects() {
         ZcDbObjectId childId;
         bool held = dictionary->getAt(key.c_str(), childId) == Zcad::eOk;
         Dictionary& c = dictionaries[of->second];
-        if (c.placed) return;
+        if (c.placed) {
+          leftOut(key, of->second == index ? "the dictionary itself"
+                                           : "a dictionary another entry holds (a ring, or a second owner)");
+          return;
+        }
         if (depth >= 64 || (held && !ZcDbDictionary::cast(DbInternals::ObjectOf(childId)))) {
           if (!held) keepDictionary(c, dictionary, key);
           return;

@@ -94,6 +94,15 @@ void Reader::Finish() {
   m_handles.KeptHandles();
   m_header.SetVariables();
   m_entities.ReadFiledItems();
+  // (Only where a record is kept as read whole: it may name them.)
+  if (m_cx.recordsKept) {
+    ZcDbDatabase* db = m_cx.db.get();
+    auto& named = DbInternals::KeptOf(db).namedAsRead;
+    for (auto [letter, table] : {std::pair('L', db->layerTableId()), std::pair('T', db->linetypeTableId()),
+                                 std::pair('S', db->textStyleTableId()), std::pair('B', db->blockTableId())})
+      for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(table)->records())
+        if (!r->isErased()) named.emplace(letter + Utf8ToLower(r->name()), r->objectId());
+  }
   DbInternals::ReadUnchanged(m_cx.db.get());
 }
 

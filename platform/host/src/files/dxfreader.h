@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,6 +68,9 @@ const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "E
 struct Record {
   std::string_view type;
   size_t line = 0;
+  // The notes and the numbers too small for a double before the record was
+  // read: a record that raised one was mended, and is written anew.
+  size_t notesBefore = 0, underflowsBefore = 0;
   std::vector<Group> groups;
   // The flags groups the model holds in part (Bits), and the bits it does not hold.
   mutable std::vector<std::pair<const Group*, int64_t>> bits;
@@ -173,9 +177,12 @@ struct DestroyEntity {
 };
 using EntityPtr = std::unique_ptr<ZcDbEntity, DestroyEntity>;
 
+// A class's pseudo-constructor answers no object when memory ran out.
 template <class T>
 inline std::unique_ptr<T, DestroyEntity> Make() {
-  return std::unique_ptr<T, DestroyEntity>(static_cast<T*>(T::desc()->create()));
+  T* made = static_cast<T*>(T::desc()->create());
+  if (made == nullptr) throw std::bad_alloc();
+  return std::unique_ptr<T, DestroyEntity>(made);
 }
 
 // While a file is read, host calls without a database work on the new one.
@@ -290,7 +297,10 @@ class ReadContext {
     const Group* g = r.Find(code);
     return g ? Text(*g) : std::string();
   }
-  void Note(const std::string& what) {
+  // `mends`: the record being read held what the host mends (it is written
+  // anew), not what the host reads narrower than the file (written as read).
+  void Note(const std::string& what, bool mends = true) {
+    if (mends) ++notesRaised;
     if (noted.insert(what).second) report.notes.push_back(what);
   }
   void Check(Zcad::ErrorStatus es, size_t line, const Record& r, const char* what) {
@@ -310,6 +320,12 @@ class ReadContext {
   void KeepGroups(KeptGroups kept, ZcDbObject* object);
   // Gives an object that joined the drawing what was kept of its record.
   void KeepAsRead(ZcDbObject* object);
+  // Gives an object of a record its model read every group of the record as
+  // read (KeptGroups::kModelled those the model read), which a save writes
+  // while the run does not change the object; not where the reader mended
+  // what the record held (noted), nor a record without its handle.
+  void KeepRecord(const Record& r, ZcDbObject* object);
+  static constexpr size_t kMaxRecordAsRead = size_t{1} << 20;
   // Keeps for the writer a palette index read beside a true colour (group
   // 62 beside 420), which differs from the one nearest to the true colour;
   // an index out of -256 to 256 is none.
@@ -359,6 +375,10 @@ class ReadContext {
   // The objects whose kept groups hold handles, which name what they named
   // once every object has its handle (HandleMap::KeptHandles).
   std::vector<ZcDbObjectId> groupHandles;
+  // The objects whose records as read (KeepRecord) hold handles but their owner's.
+  std::vector<ZcDbObjectId> recordHandles;
+  size_t notesRaised = 0;  // every note, each time
+  bool recordsKept = false;  // whether KeepRecord kept one
   double dimscale = 1.0;
   // The sections read, in the file's order; whether one is being read, and
   // one that comes after it in their order was read before it.
@@ -593,6 +613,7 @@ class EntitiesReader {
     if (!ZcDbKeptEntity::cast(appended)) {
       r.Owner();
       m_cx.KeepGroups(r, appended);
+      m_cx.KeepRecord(r, appended);
     }
     appended->close();
   }

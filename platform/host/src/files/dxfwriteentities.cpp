@@ -106,7 +106,8 @@ void Writer::Pictures() {
   std::vector<const ZcDbEntity*> dimensions;
   Held([&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); },
        [&](const ZcDbEntity* e) {
-         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e))
+         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e) &&
+             !WritesAsRead(e))
            dimensions.push_back(e);
        });
   m_next = last + 1;
@@ -139,6 +140,11 @@ void Writer::Pictures() {
   ZcDbBlockTable* blocks = BlockTableOf(m_db);
   int number = 0;
   for (const ZcDbEntity* e : dimensions) {
+    if (!e->isModified())
+      Note("dimensions without a picture the drawing holds are saved with one the host draws in its own style");
+    else if (const KeptGroups* read = DbInternals::RecordAsReadOf(e, true);
+             read != nullptr && dxf::DimensionPictureName(*read, true).at != SIZE_MAX)
+      Note("dimensions the run changed are saved with a picture the host draws anew in its own style");
     std::string name;
     do name = "*D" + std::to_string(++number);
     while (!RecordId(blocks, name.c_str()).isNull());
@@ -263,6 +269,88 @@ void Writer::Common(const ZcDbEntity* e, const char* type, uint64_t owner, bool 
   Properties(e, paper);
 }
 
+bool Writer::WritesAsRead(const ZcDbEntity* e) {
+  const KeptGroups* whole = DbInternals::RecordAsReadOf(e);
+  if (whole == nullptr) return false;
+  if (whole->kind() != "DIMENSION") return true;
+  // Its picture, a block the file held, while the save holds it: else one
+  // is drawn, and the dimension written anew (other programs draw it from
+  // its picture).
+  dxf::PictureName picture = dxf::DimensionPictureName(*whole, true);
+  if (picture.at == SIZE_MAX) return false;
+  ZcDbObjectId id = RecordId(BlockTableOf(m_db), std::string(picture.value).c_str());
+  return !id.isNull() && Holds(DbInternals::ObjectOf(id));
+}
+
+bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int follows) {
+  if (!WritesAsRead(e)) return false;
+  const KeptGroups& whole = *DbInternals::RecordAsReadOf(e);
+  const std::string_view kind = whole.kind();
+  // Where it is now must be what its groups say: in paper space (67), with
+  // followers or not (66, while their owner is unchanged they may go).
+  bool inPaper = false, followed = false;
+  for (const KeptGroups::Group& g : whole) {
+    int64_t value = 0;
+    if (g.use == KeptGroups::kModelled && (g.code == 67 || g.code == 66) && dxf::ReadInteger(g.value, value))
+      (g.code == 67 ? inPaper : followed) = value == 1;
+  }
+  if (inPaper != paper || (follows >= 0 && followed != (follows == 1))) return false;
+  Raw(0, kind);
+  m_keptAt.clear();
+  bool owned = false;  // whether it held its owner
+  for (const KeptGroups::Group& g : whole) {
+    m_keptAt.push_back({g, false, kWritten});
+    owned = owned || (g.code == 330 && g.use == KeptGroups::kModelled &&
+                      (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd));
+  }
+  KeptReferences(kind);
+  const bool reference = kind == "INSERT" || kind == "ACAD_TABLE", hatch = kind == "HATCH";
+  const auto& named = DbInternals::KeptOf(m_db).namedAsRead;
+  m_writingKept = true;
+  for (size_t i = 0; i < m_keptAt.size(); ++i) {
+    const KeptAt& k = m_keptAt[i];
+    const KeptGroups::Group& g = k.group;
+    if (k.as == kLeftOut) continue;
+    if (g.use == KeptGroups::kModelled) {
+      if (g.code == 5) {
+        Hex(5, e->objectHandle().value());
+        if (!owned) Hex(330, owner), owned = true;
+        continue;
+      }
+      if (g.code == 330 && (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd) && owner != 0) {
+        Hex(330, owner);
+        owner = 0;  // (the first one)
+        continue;
+      }
+      // A record the run renamed is named by its name now.
+      char table = g.code == 8 ? 'L' : g.code == 6 ? 'T' : g.code == 7 ? 'S' : g.code == 2 && reference ? 'B' : 0;
+      if (table != 0 && !named.empty()) {
+        auto record = named.find(table + Utf8ToLower(std::string(g.value)));
+        if (record != named.end()) {
+          std::string now = RecordName(record->second);
+          if (!now.empty() && !SameName(now, g.value)) {
+            Str(g.code, now);
+            continue;
+          }
+        }
+      }
+      // A path's count of its source objects counts those written.
+      if (hatch && g.code == 97) {
+        int64_t count = 0;
+        dxf::ReadInteger(g.value, count);
+        for (size_t s = i + 1; s < m_keptAt.size() && m_keptAt[s].group.code == 330; ++s)
+          if (m_keptAt[s].as == kLeftOut) --count;
+        Int(97, count);
+        continue;
+      }
+    }
+    GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value);
+  }
+  m_writingKept = false;
+  m_keptAt.clear();
+  return true;
+}
+
 void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
   if (marked) Marker("AcDbEntity");
   if (paper) Int(67, 1);
@@ -301,6 +389,15 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
   if (auto* kept = ZcDbKeptEntity::cast(e)) return Kept(kept, owner, paper);
   if (!e->isA()->isBuiltIn()) return Custom(e, owner, paper);
   const ZcRxClass* cls = e->isA();
+  // A record the run did not change, as read (a polyline or a block
+  // reference with its followers, each as read or anew).
+  if (cls != ZcDb2dPolyline::desc() && ZcDbBlockReference::cast(e) == nullptr && WriteAsRead(e, owner, paper)) {
+    if (auto* d = ZcDbDimension::cast(e)) {
+      double scale = d->dimscale(), factor = d->dimlfac();
+      return XData(d, scale != m_db->dimscale() ? &scale : nullptr, factor != 1.0 ? &factor : nullptr);
+    }
+    return XData(e);
+  }
   if (cls == ZcDbLine::desc()) {
     auto* line = static_cast<const ZcDbLine*>(e);
     Common(e, "LINE", owner, paper);
@@ -351,6 +448,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     Normal(pline->normal());
   } else if (cls == ZcDb2dPolyline::desc()) {
     auto* pline = static_cast<const ZcDb2dPolyline*>(e);
+    if (!WriteAsRead(e, owner, paper)) {
     Common(e, "POLYLINE", owner, paper);
     Marker("AcDb2dPolyline");
     Int(66, 1);
@@ -362,11 +460,16 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     if (pline->defaultEndWidth() != 0.0) Real(41, pline->defaultEndWidth());
     if (curveTypes[pline->polyType()] != 0) Int(75, curveTypes[pline->polyType()]);
     Normal(pline->normal());
+    }
     XData(e);
     std::unique_ptr<ZcDbObjectIterator> it(pline->vertexIterator());
     for (it->start(); !it->done(); it->step()) {
       auto* v = static_cast<const ZcDb2dVertex*>(it->entity());
       HostRead vertexAccess(v);
+      if (WriteAsRead(v, e->objectHandle().value(), paper)) {
+        XData(v);
+        continue;
+      }
       Common(v, "VERTEX", e->objectHandle().value(), paper);
       Marker("AcDbVertex");
       Marker("AcDb2dVertex");
@@ -403,6 +506,9 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
     it->start();
     bool attributes = !it->done();
+    if (WriteAsRead(e, owner, paper, attributes ? 1 : 0)) {
+      XData(e);
+    } else {
     Common(e, cls == ZcDbTable::desc() ? "ACAD_TABLE" : "INSERT", owner, paper);
     auto* multiple = ZcDbMInsertBlock::cast(e);
     Marker(multiple != nullptr ? "AcDbMInsertBlock" : "AcDbBlockReference");
@@ -428,10 +534,15 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
       Default(280, "0");
     }
     XData(e);
+    }
     if (!attributes) return;
     for (; !it->done(); it->step()) {
       auto* a = static_cast<const ZcDbAttribute*>(it->entity());
       HostRead attributeAccess(a);
+      if (WriteAsRead(a, e->objectHandle().value(), paper)) {
+        XData(a);
+        continue;
+      }
       Common(a, "ATTRIB", e->objectHandle().value(), paper);
       TextBody(a);
       Marker("AcDbAttribute");
@@ -485,7 +596,30 @@ void Writer::TextBody(const ZcDbText* t) {
   Normal(n);
 }
 
+// What a hatch the run changed held that its form anew narrows, each
+// named in a note: edges of splines and ellipses (written as polylines),
+// the boundary objects it was associated with, the pattern's lines as the
+// file held them.
+void Writer::HatchNarrowed(const ZcDbHatch* h) {
+  const KeptGroups* read = DbInternals::RecordAsReadOf(h, true);
+  if (read == nullptr) return;
+  bool polyline = false, marked = false;
+  for (const KeptGroups::Group& g : *read) {
+    marked = marked || g.use == KeptGroups::kMarker;
+    if (!marked || g.use == KeptGroups::kMarker) continue;
+    int64_t value = 0;
+    if (g.code == 92 && dxf::ReadInteger(g.value, value)) polyline = (value & ZcDbHatch::kPolyline) != 0;
+    if (g.code == 72 && !polyline && dxf::ReadInteger(g.value, value) && (value == 3 || value == 4))
+      Note("hatches the run changed were saved with their elliptic and spline edges as polylines");
+    if (g.code == 97 && dxf::ReadInteger(g.value, value) && value > 0)
+      Note("hatches the run changed were saved without the boundary objects they were associated with (97, 330)");
+    if (g.code == 78 && dxf::ReadInteger(g.value, value) && value > 0)
+      Note("hatches the run changed were saved with their pattern's lines drawn anew from the pattern");
+  }
+}
+
 void Writer::Hatch(const ZcDbHatch* h) {
+  HatchNarrowed(h);
   Marker("AcDbHatch");
   Point(10, ZcGePoint3d(0.0, 0.0, h->elevation()));
   Point(210, UnitNormalToWrite(h, h->normal()));
@@ -535,6 +669,14 @@ void Writer::Hatch(const ZcDbHatch* h) {
 }
 
 void Writer::Dimension(const ZcDbDimension* d) {
+  // A form the host writes narrower, noted.
+  if (const KeptGroups* read = DbInternals::RecordAsReadOf(d, true)) {
+    for (const KeptGroups::Group& g : *read) {
+      int64_t type = 0;
+      if (g.code == 70 && g.use == KeptGroups::kModelled && dxf::ReadInteger(g.value, type) && (type & 7) == 2)
+        Note("two-line angular dimensions the run changed were saved as three-point ones");
+    }
+  }
   auto* rotated = ZcDbRotatedDimension::cast(d);
   auto* aligned = ZcDbAlignedDimension::cast(d);
   auto* angular = ZcDb3PointAngularDimension::cast(d);

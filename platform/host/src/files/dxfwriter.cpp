@@ -109,6 +109,9 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   // reader tells them) are its own: none meets a group of the writer's.
   for (uint32_t at = 0; at < m_keptAt.size(); ++at) {
     const KeptGroups::Group& g = m_keptAt[at].group;
+    // (So is an embedded object, from its 101 to the record's end: kept
+    // whole, after what the writer writes in its place.)
+    if (g.code == 101 && g.use == KeptGroups::kAsRead) break;
     if (dxf::OpensData(g)) {
       uint32_t end = at + 1;
       while (end < m_keptAt.size() && m_keptAt[end].group.use != KeptGroups::kMarker &&

@@ -308,6 +308,17 @@ class Writer {
   void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);
 
   void Entity(const ZcDbEntity* entity, uint64_t owner, bool paper);
+  // Whether the save writes an entity as its record was read: the run did
+  // not change it (DbInternals::RecordAsReadOf), and a dimension's picture
+  // is a block the save holds.
+  bool WritesAsRead(const ZcDbEntity* entity);
+  // Writes an entity so (false where it does not, writing nothing): every
+  // group in its order, its handle and owner as the drawing has them, the
+  // handles it names through KeptReferences, a record the run renamed by
+  // its name now; its extended data is the caller's.
+  // `paper`: it stands in paper space; `follows` (1 or 0, -1 for any):
+  // whether followers come after it.
+  bool WriteAsRead(const ZcDbEntity* entity, uint64_t owner, bool paper, int follows = -1);
   void Common(const ZcDbEntity* entity, const char* type, uint64_t owner, bool paper);
   // `marked`: the common data under its subclass marker (AcDbEntity), as
   // every entity but one kept as read from a file without markers.
@@ -315,6 +326,7 @@ class Writer {
   void Seqend(const ZcDbEntity* owner);
   void TextBody(const ZcDbText* text);
   void Hatch(const ZcDbHatch* hatch);
+  void HatchNarrowed(const ZcDbHatch* hatch);
   void Dimension(const ZcDbDimension* dimension);
   void Custom(const ZcDbEntity* entity, uint64_t owner, bool paper);
   void Proxy(const ZcDbProxyEntity* proxy, uint64_t owner, bool paper);

@@ -41,7 +41,9 @@ bool EntryOf(GroupAt group, size_t count, size_t at, std::string_view kind, bool
     if (at + 1 < count && group(at + 1).code == 5) last = at + 1;
     return true;
   }
+  // (A hatch's boundary objects: the count before them is written true.)
   return (kind == "GROUP" && code == 340) || (kind == "IDBUFFER" && code == 330 && marked) ||
+         (kind == "HATCH" && code == 330 && marked) ||
          (kind == "VIEWPORT" && code == 341);
 }
 

@@ -15,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <functional>
 #include <limits>
@@ -248,10 +249,16 @@ class PicturePipe {
     size_t threads = std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, kMaxThreads);
     m_workers.reserve(threads);  // all made before a thread holds one
     for (size_t w = 0; w < threads; ++w) m_workers.emplace_back(prototype, m_limit, names);
+    // No thread or too few (the system's refusal, or no memory for one):
+    // batches are made as they are taken; the threads made are joined, never
+    // left running past the pipe.
     try {
+      m_threads.reserve(threads);
       for (size_t w = 0; w < threads; ++w) m_threads.emplace_back([this, w] { Run(m_workers[w]); });
     } catch (const std::system_error&) {
-      Stop();  // no thread or too few: batches are made as they are taken
+      Stop();
+    } catch (const std::bad_alloc&) {
+      Stop();
     }
   }
   ~PicturePipe() { Stop(); }
@@ -1006,6 +1013,8 @@ FileOutput::FileOutput(std::FILE* file) : m_file(file) {
     m_thread = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
     // No thread: every piece is written as it comes.
+  } catch (const std::bad_alloc&) {
+    // (No memory for one: the same.)
   }
 }
 
@@ -1143,7 +1152,14 @@ void FileOutput::Run() {
       if (!ok) m_ok = false, m_error = error != 0 ? error : EIO;
     }
     piece.text.clear();
-    if (m_spare.size() < kQueued) m_spare.push_back(std::move(piece.text));
+    // (Kept for the next piece where there is memory to keep it: nothing
+    // may be thrown on this thread.)
+    if (m_spare.size() < kQueued) {
+      try {
+        m_spare.push_back(std::move(piece.text));
+      } catch (const std::bad_alloc&) {
+      }
+    }
     m_changed.notify_all();
   }
 }

@@ -13,7 +13,12 @@ template <class T>
 ZcRxObject* Make() {
   void* memory = ZcHeapOperators::allocRawMem(sizeof(T));
   if (memory == nullptr) return nullptr;
-  return new (memory) T();
+  try {
+    return new (memory) T();
+  } catch (const std::bad_alloc&) {  // a member's own memory: no object, as for the object's
+    ZcHeapOperators::freeRawMem(memory);
+    return nullptr;
+  }
 }
 }  // namespace
 

@@ -96,9 +96,14 @@ void* ObjectArena::Allocate(size_t size) {
     char* block = static_cast<char*>(AllocateLarge(kArenaBlock));
     if (block == nullptr) return nullptr;
     const uintptr_t aligned = reinterpret_cast<uintptr_t>(block);
-    {
+    // Listed in both lists, or given back: no memory for the lists is no block.
+    try {
+      m_blocks.reserve(m_blocks.size() + 1);
       std::lock_guard<std::mutex> hold(ArenaLock());
       ArenaBlocks().insert(aligned);
+    } catch (const std::bad_alloc&) {
+      FreeLarge(block, kArenaBlock);
+      return nullptr;
     }
     ++g_arenaBlocks;
     m_blocks.push_back(block);

@@ -1,7 +1,9 @@
 // CNumEdit: an edit field for one number. A character that would leave a
 // text that is neither a number nor the start of one is taken back at once;
 // a number still being typed ("-", ".", "-.", "1e-") is let through and
-// checked when the field is left and when the dialog is confirmed.
+// checked when the field is left and when the dialog is confirmed: OK and
+// every storing button check it as typed (CDialog::CheckFields), and keep the
+// dialog open on a refusal.
 #pragma once
 
 #include <cfloat>
@@ -15,11 +17,16 @@ class CNumEdit : public CEdit {
 
   float m_lower = -FLT_MAX;
   float m_upper = FLT_MAX;
+  // What the field stands for when it is not its own (an editor over a row
+  // of a list): the check's refusal names it (RowNumberMessage).
+  CString m_name;
 
  protected:
   afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
   afx_msg void OnKillFocus(CWnd* next);
   afx_msg BOOL OnTextChanged();
+  // The check a storing command asks of every field (KVXM_CHECKFIELD).
+  afx_msg LRESULT OnCheckField(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -30,6 +30,10 @@ struct SessionOptions {
   // Keeps everything printed for Transcript() (tests); a long run leaves
   // it off so that its memory stays flat.
   bool keepTranscript = true;
+  // Printed after "Unknown command" while no plug-in module is loaded: a
+  // root nobody set up has none, so every command of the system is unknown
+  // there (the program: what is missing and which command sets it up).
+  std::string withoutModules;
 };
 
 // What the host did to the display.
@@ -70,6 +74,10 @@ class KVX_PLATFORM_API Session {
   const std::vector<std::string>& Failures() const;
   // How many lines failed in all.
   size_t FailureCount() const;
+  // Why a store failed after the `since`-th failed store (win/stores.h)
+  // outside every command, which failed for its own: empty when none did.
+  // What it answers is not answered again.
+  std::string UntoldStoreFailure(unsigned long since);
   // The scripted driver that answers dialogs from the input (null when the
   // options named another driver).
   ScriptedUiDriver* Driver() const;

@@ -27,6 +27,7 @@ class KVX_PLATFORM_API KeptGroups {
     kBits,      // the bits of a flags group the model does not hold
     kRestates,  // says again, in another form, what the model holds: as read while the record is unchanged
     kRepeatBefore,  // one more group of a code the model holds, before the one it took: written before it
+    kModelled,  // a group the model read: of a record as read whole, written so while the run does not change it
   };
   // Places: before the first subclass marker (the handle's and owner's
   // place), after the marker of that number, and at the record's end (a
