@@ -449,4 +449,29 @@ TEST_F(SymbolRoad, TheNextRunTakesTheDefaultScaleChosen) {
   }
 }
 
+// Rows of the base of settings and symbols that no field could have stored
+// are refused naming the row, through the real dialogs: a weld whose dashes'
+// step is 0 is not placed (it was, with 3 primitives and no marks), and a
+// symbol whose layer code names no layer is told and goes on the default
+// layer of its kind.
+TEST_F(SymbolRoad, ForgedRowsOfTheBaseAreToldNamingTheRow) {
+  const std::string base = m_dir.File("root") + "/Data/gbases.db", drawn = m_dir.File("forged.jsonl");
+  kvx::testing::RunScript(base, "UPDATE defsAttribs SET avValue = 0 WHERE objID = 701 AND avNum IN (3, 4);"
+                                "UPDATE defsTraits SET objLrn = 424242 WHERE objID = 101;");
+  HostLines("forged", "ncweld\ndlg ok\n300,90\n370,90\n\nncsec\ndlg set 12017 \"А\"\ndlg ok\n0,0\n40,0\n40,10\n",
+            "--graphics " + drawn);
+  EXPECT_NE(m_output.find("Шаг штрихов объекта 701 в базе настроек и символов (defsAttribs, параметры 3 и 4: 0 и 0) "
+                          "меньше 1e-06: сварной шов с ним не строится."),
+            std::string::npos)
+      << m_output;
+  EXPECT_NE(m_output.find("Слой объекта 101 в базе настроек и символов (defsTraits.objLrn = 424242) не найден в "
+                          "таблице rnLayer: он не взят."),
+            std::string::npos)
+      << m_output;
+  const std::map<std::string, std::string> texts = DrawnTexts(drawn);
+  EXPECT_EQ(texts.count("KvxSymWeld"), 0u);
+  EXPECT_EQ(ReadFile(drawn).find("KvxSymWeld"), std::string::npos);
+  EXPECT_EQ(texts.count("KvxSymSection"), 1u);
+}
+
 }  // namespace

@@ -21,13 +21,27 @@ namespace {
 constexpr DWORD kLetterAxis = 7;  // objSubty 0
 constexpr DWORD kDigitAxis = 4;   // objSubty 1
 
-void ReadAxesInto(int objectId, IGeoBlock& block) {
+// False, after telling it naming the first row too many, when a family holds
+// more axes than any drawing needs: cut to the first ones without a word,
+// the next confirmed grid stored them back and lost the others.
+bool ReadAxesInto(int objectId, IGeoBlock& block) {
   Session db;
   DWORD row = 0;
   int read[2] = {0, 0};  // letters, digits
+  bool tooMany = false;
   db.ForEachRow(FxDataServices::FxQueryDataAdapter().AxisQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
     const bool digit = IntField(rs, "objSubty") != 0;
-    if (++read[digit ? 1 : 0] > kMaxAxesPerFamily) return;
+    if (tooMany) return;
+    if (++read[digit ? 1 : 0] > kMaxAxesPerFamily) {
+      tooMany = true;
+      AfxMessageBox(kvx::Format("Ось «%s» объекта %d в базе настроек и символов (deflAxis) — %d-я в ряду %s, а в ряду "
+                                "не может быть больше %d осей: оси по умолчанию не взяты.",
+                                TextField(rs, "axN").GetString(), objectId, kMaxAxesPerFamily + 1,
+                                digit ? "цифровых осей" : "буквенных осей", kMaxAxesPerFamily)
+                        .c_str(),
+                    MB_ICONEXCLAMATION);
+      return;
+    }
     DWORD key = block.GetPointsBlock()->AddPoint(0, 0, DoubleField(rs, "axDX"), DoubleField(rs, "axDY"),
                                                  DoubleField(rs, "axDZ"));
     GeoPointRefMap refs;
@@ -35,6 +49,7 @@ void ReadAxesInto(int objectId, IGeoBlock& block) {
     DWORD kind = digit ? kDigitAxis : kLetterAxis;
     block.AddItem(kind, ++row, &refs, TextField(rs, "axN"), 0);
   });
+  return !tooMany;
 }
 
 // Whether a family of the block holds more axes than any drawing needs.
@@ -116,7 +131,7 @@ using namespace sylvor;
 TGeoBlock* GetDefaultAxis(int objectId) {
   return Guard<TGeoBlock*>(nullptr, [&] {
     auto block = std::make_unique<TGeoBlock>();
-    if (objectId != 0) ReadAxesInto(objectId, *block);
+    if (objectId != 0 && !ReadAxesInto(objectId, *block)) return static_cast<TGeoBlock*>(nullptr);
     return block.release();
   });
 }

@@ -15,43 +15,91 @@ namespace sylvor {
 
 namespace {
 
+// Tells a trait of the object's row in defsTraits that is not taken: its
+// column, the value and why.
+void TellTraitNotTaken(int objectId, const char* trait, const char* column, long long value, const char* why) {
+  AfxMessageBox(kvx::Format("%s объекта %d в базе настроек и символов (defsTraits.%s = %lld) %s: он не взят.", trait,
+                            objectId, column, value, why)
+                    .c_str(),
+                MB_ICONEXCLAMATION);
+}
+
+// The host's colour indexes (0 by block, 256 by layer) and line weights
+// (-3 the default, -2 by block, -1 by layer, up to 2.11 mm).
+constexpr int kMaxColorIndex = 256;
+constexpr int kMinLineWeight = -3;
+constexpr int kMaxLineWeight = 211;
+// The least step of a weld's dashes the base keeps (six decimals).
+constexpr double kMinWeldStep = 0.000001;
+
 // The traits row of the block's type into its traits; the last row wins. A
-// trait whose referenced row is missing reads NULL and keeps its value.
+// trait whose referenced row is missing, or whose row holds what no trait
+// can be (a colour index or a line weight the host has not), is told naming
+// the row, and keeps its default: a hand edit or another program never
+// changes a symbol's look without a word.
 void ReadTraitsInto(Session& db, IGeoBlock& block) {
   int objectId = static_cast<int>(block.GetType());
   if (objectId == 0) return;
   IGeoItemTraits& t = *block.GetTraits();
   db.ForEachRow(FxDataServices::FxQueryDataAdapter().TraitsQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
     auto present = [&rs](const char* column) { return !rs.GetField(column).IsNull(); };
-    if (present("clrID")) {
-      t.SetColorId(IntField(rs, "clrID"));
-      t.SetColorRGB(IntField(rs, "clrR"), IntField(rs, "clrG"), IntField(rs, "clrB"));
-      t.SetColorName(TextField(rs, "clrName"));
-      t.SetColorIndex(IntField(rs, "clrIx"));
+    // A reference that names no row of its table.
+    auto found = [&](const char* joined, const char* reference, const char* column, const char* trait,
+                     const char* table) {
+      if (present(joined)) return true;
+      if (present(reference))
+        TellTraitNotTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
+                          kvx::Format("не найден в таблице %s", table).c_str());
+      return false;
+    };
+    if (found("clrID", "refClr", "objClr", "Цвет", "rnClrs")) {
+      const int index = IntField(rs, "clrIx");
+      if (index >= 0 && index <= kMaxColorIndex) {
+        t.SetColorId(IntField(rs, "clrID"));
+        t.SetColorRGB(IntField(rs, "clrR"), IntField(rs, "clrG"), IntField(rs, "clrB"));
+        t.SetColorName(TextField(rs, "clrName"));
+        t.SetColorIndex(index);
+      } else {
+        TellTraitNotTaken(objectId, "Цвет", "objClr", IntField(rs, "clrID"),
+                          kvx::Format("указывает цвет с номером %d, а номер цвета от 0 до %d", index, kMaxColorIndex)
+                              .c_str());
+      }
     }
-    if (present("mlineID")) {
+    if (found("mlineID", "refMline", "objMline", "Тип основных линий", "rnLines")) {
       t.SetMainLineTypeId(IntField(rs, "mlineID"));
       t.SetMainLineTypeName(TextField(rs, "mline"));
     }
-    if (present("tlineID")) {
+    if (found("tlineID", "refTline", "objTline", "Тип тонких линий", "rnLines")) {
       t.SetThinLineTypeId(IntField(rs, "tlineID"));
       t.SetThinLineTypeName(TextField(rs, "tline"));
     }
-    if (present("mWghtID")) {
+    // A weight row whose code is no line weight of the host.
+    auto weight = [&](const char* code, const char* reference, const char* column, const char* trait) {
+      const int value = IntField(rs, code);
+      if (value >= kMinLineWeight && value <= kMaxLineWeight) return true;
+      TellTraitNotTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
+                        kvx::Format("указывает вес линии %d, а вес линии от %d до %d", value, kMinLineWeight,
+                                    kMaxLineWeight)
+                            .c_str());
+      return false;
+    };
+    if (found("mWghtID", "refMLW", "MLW", "Вес основных линий", "lnWght") &&
+        weight("mWghtCode", "refMLW", "MLW", "Вес основных линий")) {
       t.SetMainLineWeightId(IntField(rs, "mWghtID"));
       t.SetMainLineWeightName(TextField(rs, "mWght"));
       t.SetMainLineWeight(IntField(rs, "mWghtCode"));
     }
-    if (present("tWghtID")) {
+    if (found("tWghtID", "refTLW", "TLW", "Вес тонких линий", "lnWght") &&
+        weight("tWghtCode", "refTLW", "TLW", "Вес тонких линий")) {
       t.SetThinLineWeightId(IntField(rs, "tWghtID"));
       t.SetThinLineWeight(IntField(rs, "tWghtCode"));
       t.SetThinLineWeightName(TextField(rs, "tWght"));
     }
-    if (present("txsCode")) {
+    if (found("txsCode", "refTxt", "objTxt", "Стиль текста", "rnTxtStyles")) {
       t.SetTextStyleId(IntField(rs, "txsCode"));
       t.SetTextStyleName(TextField(rs, "txsName"));
     }
-    if (present("lrCode")) {
+    if (found("lrCode", "refLrn", "objLrn", "Слой", "rnLayer")) {
       t.SetLayerId(IntField(rs, "lrCode"));
       t.SetLayerName(TextField(rs, "lrName"));
     }
@@ -81,6 +129,32 @@ void ReadAttributesInto(Session& db, int objectId, IGeoBlock& block) {
                   const double value = DoubleField(rs, "avValue");
                   if (IsTakenValue(objectId, number, value)) block.SetParam(static_cast<DWORD>(number), value);
                 });
+}
+
+// Whether the steps of a weld's dashes lie at or above what the properties
+// dialog stores (parameters 3 and 4: the marks' length and gap; 5 and 6: the
+// dashes of the hidden line): a step of 0 placed a weld of 3 primitives
+// without its marks. One below it is told naming the row; the kind then
+// gives no defaults, so no weld is placed with it.
+bool WeldStepsTaken(int objectId, IGeoBlock& block) {
+  if (objectId < 701 || objectId > 734) return true;
+  const struct {
+    DWORD first, second;
+    const char* name;
+  } steps[] = {{3, 4, "Шаг штрихов"}, {5, 6, "Шаг невидимой линии"}};
+  GEOTYPE_DEFINITION::GeoParamMap* params = block.GetParamMap();
+  for (const auto& step : steps) {
+    double first = 0.0, second = 0.0;
+    if (!params->Lookup(step.first, first) || !params->Lookup(step.second, second)) continue;
+    if (first + second >= kMinWeldStep) continue;
+    AfxMessageBox(kvx::Format("%s объекта %d в базе настроек и символов (defsAttribs, параметры %u и %u: %g и %g) "
+                              "меньше %g: сварной шов с ним не строится.",
+                              step.name, objectId, step.first, step.second, first, second, kMinWeldStep)
+                      .c_str(),
+                  MB_ICONEXCLAMATION);
+    return false;
+  }
+  return true;
 }
 
 // Parameter values of the block under its type; false when they could not be stored.
@@ -204,6 +278,7 @@ TGeoBlock* GetAttribs(int objectId) {
     Session db;
     if (db.Failed()) return static_cast<TGeoBlock*>(nullptr);
     ReadAttributesInto(db, objectId, *block);
+    if (!WeldStepsTaken(objectId, *block)) return static_cast<TGeoBlock*>(nullptr);
     ReadTraitsInto(db, *block);
     return block.release();
   });
@@ -252,7 +327,10 @@ int ObjectColor(int objectId) {
     int color = 0;
     Session db;
     db.ForEachRow(kObjectColorQuery, {objectId}, [&](const ADODB::Recordset& rs) { color = IntField(rs, "objColor"); });
-    return color;
+    if (color >= 0 && color <= kMaxColorIndex) return color;
+    TellTraitNotTaken(objectId, "Цвет", "objColor", color,
+                      kvx::Format("не является номером цвета от 0 до %d", kMaxColorIndex).c_str());
+    return 0;
   });
 }
 

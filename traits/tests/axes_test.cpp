@@ -125,7 +125,7 @@ TEST_F(SylvorTest, AxesPastTheNumberRangeAreNotStored) {
 }
 
 // No drawing needs more than kMaxAxesPerFamily axes in a family: a block with
-// one more is not stored, and a base holding more gives no more of a family.
+// one more is not stored, and a base holding more is refused.
 TEST_F(SylvorTest, DefaultAxesStayWithinTheFamilyLimit) {
   Seed("INSERT INTO deflAxis VALUES (801, 0, 'А', 0, 0, 0);");
   auto grid = [](int letters) {
@@ -146,20 +146,32 @@ TEST_F(SylvorTest, DefaultAxesStayWithinTheFamilyLimit) {
   EXPECT_TRUE(SaveDefaultAxis(grid(kMaxAxesPerFamily).get()));
   EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), std::to_string(kMaxAxesPerFamily + 1));
 
-  // Rows another writer left: one family read up to the limit, the other whole.
+  // Rows another writer left (603 letters): refused, naming the first row
+  // too many, and the rows stay; cut to 500 without a word, the next
+  // confirmed grid stored them back and lost 103.
   std::string sql = "INSERT INTO deflAxis VALUES ";
-  for (int k = 0; k < 100; ++k) sql += kvx::Format("%s(801, 0, 'Б%d', 0, 0, 0)", k == 0 ? "" : ", ", k);
+  for (int k = 0; k < 102; ++k) sql += kvx::Format("%s(801, 0, 'Б%d', 0, 0, 0)", k == 0 ? "" : ", ", k);
   Seed(sql + ";");
+  m_ui.ClearLog();
   BlockPtr read(GetDefaultAxis(801));
-  ASSERT_NE(read.block, nullptr);
-  int letters = 0, digits = 0;
-  auto* items = read->GetItemCollection();
-  for (POSITION pos = items->GetStartPosition(); pos != items->GetEndPosition();) {
+  EXPECT_EQ(read.block, nullptr);
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_EQ(m_ui.Boxes()[0].text,
+            "Ось «Б0» объекта 801 в базе настроек и символов (deflAxis) — 501-я в ряду буквенных осей, а в ряду не "
+            "может быть больше 500 осей: оси по умолчанию не взяты.");
+  EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), "603");
+  // At the limit it is read whole.
+  Seed("DELETE FROM deflAxis WHERE axN LIKE 'Б%';");
+  m_ui.ClearLog();
+  BlockPtr whole(GetDefaultAxis(801));
+  ASSERT_NE(whole.block, nullptr);
+  int items = 0;
+  auto* collection = whole->GetItemCollection();
+  for (POSITION pos = collection->GetStartPosition(); pos != collection->GetEndPosition(); ++items) {
     DWORD key = 0;
     IGeoItem* item = nullptr;
-    items->GetNextAssoc(pos, key, item);
-    ++(item->GetType() == 7 ? letters : digits);
+    collection->GetNextAssoc(pos, key, item);
   }
-  EXPECT_EQ(letters, kMaxAxesPerFamily);
-  EXPECT_EQ(digits, 1);
+  EXPECT_EQ(items, kMaxAxesPerFamily + 1);
+  EXPECT_EQ(Boxes(), 0u);
 }

@@ -99,6 +99,103 @@ TEST_F(TraitsTest, AMissingReferencedRowLeavesOnlyThatTraitAtItsDefault) {
   EXPECT_EQ(t.GetTextStyleName(), "GOST A");
 }
 
+// A traits row that names no row of a lookup table, or a colour or weight
+// row that holds what the host has no such trait for (a hand edit, another
+// program), is told naming the row and column; that trait keeps its
+// default, the others are read.
+TEST_F(TraitsTest, AForgedTraitIsToldNamingItsRowAndNotTaken) {
+  const std::string colorRow = "clrID = (SELECT objClr FROM defsTraits WHERE objID = 801)";
+  const std::string weightRow = "lwgID = (SELECT MLW FROM defsTraits WHERE objID = 801)";
+  const struct {
+    std::string table, column, row, value;
+    std::string said;  // the start of the box
+  } cases[] = {
+      {"defsTraits", "objClr", "objID = 801", "2147483647",
+       "Цвет объекта 801 в базе настроек и символов (defsTraits.objClr = 2147483647) не найден в таблице rnClrs"},
+      {"defsTraits", "objClr", "objID = 801", "-5",
+       "Цвет объекта 801 в базе настроек и символов (defsTraits.objClr = -5) не найден в таблице rnClrs"},
+      {"rnClrs", "clrIx", colorRow, "2147483647", "Цвет объекта 801 в базе настроек и символов (defsTraits.objClr = "},
+      {"rnClrs", "clrIx", colorRow, "-5", "Цвет объекта 801 в базе настроек и символов (defsTraits.objClr = "},
+      {"lnWght", "lwgCode", weightRow, "99999", "Вес основных линий объекта 801 в базе настроек и символов (defsTraits.MLW = "},
+      {"lnWght", "lwgCode", weightRow, "-7", "Вес основных линий объекта 801 в базе настроек и символов (defsTraits.MLW = "},
+      {"defsTraits", "MLW", "objID = 801", "77",
+       "Вес основных линий объекта 801 в базе настроек и символов (defsTraits.MLW = 77) не найден в таблице lnWght"},
+      {"defsTraits", "objLrn", "objID = 801", "9999",
+       "Слой объекта 801 в базе настроек и символов (defsTraits.objLrn = 9999) не найден в таблице rnLayer"},
+      {"defsTraits", "objMline", "objID = 801", "4242",
+       "Тип основных линий объекта 801 в базе настроек и символов (defsTraits.objMline = 4242) не найден в таблице "
+       "rnLines"},
+      {"defsTraits", "objTxt", "objID = 801", "-1",
+       "Стиль текста объекта 801 в базе настроек и символов (defsTraits.objTxt = -1) не найден в таблице rnTxtStyles"},
+  };
+  BlockPtr seeded(ReadTraits(801));
+  const IGeoItemTraits& expected = *seeded->GetTraits();
+  ASSERT_EQ(Boxes(), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table + "." + c.column + " = " + c.value);
+    const std::string held = Rows("SELECT " + c.column + " FROM " + c.table + " WHERE " + c.row);
+    Seed("UPDATE " + c.table + " SET " + c.column + " = " + c.value + " WHERE " + c.row + ";");
+    m_ui.ClearLog();
+    BlockPtr block(ReadTraits(801));
+    ASSERT_NE(block.block, nullptr);
+    ASSERT_GE(Boxes(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text.find(c.said), 0u) << m_ui.Boxes()[0].text;
+    EXPECT_NE(m_ui.Boxes()[0].text.find(": он не взят."), std::string::npos) << m_ui.Boxes()[0].text;
+    const IGeoItemTraits& t = *block->GetTraits();
+    // The forged trait is at its default; the others are as seeded.
+    auto forged = [&](const char* trait) { return c.said.rfind(trait, 0) == 0; };
+    EXPECT_EQ(t.GetColorIndex(), forged("Цвет") ? 256 : expected.GetColorIndex());
+    EXPECT_EQ(t.GetLayerName(), forged("Слой") ? CString("") : expected.GetLayerName());
+    EXPECT_EQ(t.GetTextStyleId(), forged("Стиль") ? 0 : expected.GetTextStyleId());
+    EXPECT_EQ(t.GetMainLineWeight(), forged("Вес") ? -1 : expected.GetMainLineWeight());
+    Seed("UPDATE " + c.table + " SET " + c.column + " = " + held + " WHERE " + c.row + ";");
+  }
+  // The object's own colour index.
+  for (const char* forged : {"2147483647", "-5", "257"}) {
+    SCOPED_TRACE(forged);
+    Seed(std::string("UPDATE defsTraits SET objColor = ") + forged + " WHERE objID = 801;");
+    m_ui.ClearLog();
+    EXPECT_EQ(ObjectColor(801), 0);
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text, std::string("Цвет объекта 801 в базе настроек и символов (defsTraits.objColor = ") +
+                                        forged + ") не является номером цвета от 0 до 256: он не взят.");
+  }
+  Seed("UPDATE defsTraits SET objColor = 256 WHERE objID = 801;");
+  m_ui.ClearLog();
+  EXPECT_EQ(ObjectColor(801), 256);
+  EXPECT_EQ(Boxes(), 0u);
+}
+
+// A weld whose dashes' step the base holds at 0 (parameters 3 and 4, or 5
+// and 6) is told naming the row and gives no defaults: placed with it, the
+// weld had 3 primitives and no marks.
+TEST_F(TraitsTest, AWeldStepOfZeroIsToldAndGivesNoDefaults) {
+  Seed("INSERT INTO defsAttribs VALUES (701, 3, 'a', 1.5), (701, 4, 'b', 1.5), (701, 5, 'c', 2), (701, 6, 'd', 1);"
+       "INSERT INTO defsTraits (objID) VALUES (701);");
+  BlockPtr good(GetAttribs(701));
+  ASSERT_NE(good.block, nullptr);
+  EXPECT_EQ(Boxes(), 0u);
+  const struct {
+    const char* forge;
+    const char* said;
+  } cases[] = {
+      {"UPDATE defsAttribs SET avValue = 0 WHERE objID = 701 AND avNum IN (3, 4)",
+       "Шаг штрихов объекта 701 в базе настроек и символов (defsAttribs, параметры 3 и 4: 0 и 0) меньше 1e-06"},
+      {"UPDATE defsAttribs SET avValue = 0.0000004 WHERE objID = 701 AND avNum IN (5, 6)",
+       "Шаг невидимой линии объекта 701 в базе настроек и символов (defsAttribs, параметры 5 и 6: 4e-07 и 4e-07)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forge);
+    Seed(std::string(c.forge) + ";");
+    m_ui.ClearLog();
+    BlockPtr block(GetAttribs(701));
+    EXPECT_EQ(block.block, nullptr);
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text.find(c.said), 0u) << m_ui.Boxes()[0].text;
+    Seed("UPDATE defsAttribs SET avValue = CASE avNum WHEN 5 THEN 2 WHEN 6 THEN 1 ELSE 1.5 END WHERE objID = 701;");
+  }
+}
+
 TEST_F(TraitsTest, UpdateAttributesStoresParametersAndTheTraitsTheBlockHolds) {
   BlockPtr block(GetAttribs(801));
   block->SetParam(1, 6.1234567);
