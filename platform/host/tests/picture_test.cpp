@@ -71,6 +71,51 @@ TEST_F(Pictures, ATextWiderThanTheNumberRangeGivesAFinitePicture) {
   EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
 }
 
+// The control codes of a text are drawn as other CAD programs draw them,
+// in the picture and its graphics alike, and the text's extents are those
+// of what is drawn (0.8 of the height a character).
+TEST_F(Pictures, TextsDrawTheirControlCodesAsTheCharactersTheyStandFor) {
+  const struct {
+    const char* text;
+    const char* drawn;
+  } cases[] = {
+      {"%%p0,000", "±0,000"},     {"%%P5 %%D", "±5 °"},         {"45%%d", "45°"},
+      {"%%c20", "⌀20"},           {"%%C20", "⌀20"},             {"100%%%", "100%"},
+      {"%%uПлан%%U этажа", "План этажа"}, {"%%oверх%%O %%kx%%K", "верх x"}, {"50%%", "50%%"},
+      {"%%x", "%%x"},             {"%", "%"},                   {"%%%%p", "%%p"},
+  };
+  double y = 0.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto* text = new ZcDbText(ZcGePoint3d(0, y, 0), c.text, ZcDbObjectId(), 2.0);
+    Append(text);
+    ZcDbExtents box;
+    ZcDbText* opened = nullptr;
+    ASSERT_EQ(zcdbOpenObject(opened, text->objectId(), ZcDb::kForRead), Zcad::eOk);
+    ASSERT_EQ(opened->getGeomExtents(box), Zcad::eOk);
+    opened->close();
+    EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, kvx::host::Utf8CodePointCount(c.drawn) * 0.8 * 2.0, 1e-9);
+    y += 10.0;
+  }
+  auto* mtext = new ZcDbMText();
+  mtext->setLocation(ZcGePoint3d(0, -20, 0));
+  mtext->setTextHeight(2.0);
+  mtext->setContents("%%c12\\P%%p1");
+  Append(mtext);
+  const std::string svg = kvx::host::DrawingToSvg(&db);
+  for (const auto& c : cases) EXPECT_NE(svg.find(std::string(">") + c.drawn + "</text>"), std::string::npos) << c.text << svg;
+  EXPECT_NE(svg.find(">⌀12</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">±1</text>"), std::string::npos) << svg;
+  const std::string file = TempPath("codes.jsonl");
+  ASSERT_EQ(kvx::host::WriteDrawingJsonLines(&db, file.c_str(), nullptr, nullptr), Zcad::eOk);
+  std::stringstream read;
+  read << std::ifstream(file).rdbuf();
+  const std::string lines = read.str();
+  std::remove(file.c_str());
+  EXPECT_NE(lines.find("\"text\":\"±0,000\""), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("%%p0"), std::string::npos) << lines;
+}
+
 // The elements drawn in a colour, one a line.
 std::vector<std::string> ElementsIn(const std::string& svg, const std::string& color) {
   std::vector<std::string> found;

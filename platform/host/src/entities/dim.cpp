@@ -87,11 +87,11 @@ void ZcDbDimension::DrawText(ZcGiWorldDraw* mode, const ZcGePoint3d& middle, ZcG
   // Text reads from left to right (or upwards).
   if (direction.x < -1e-9 || (std::fabs(direction.x) <= 1e-9 && direction.y < 0.0)) direction.negate();
   ZcGeVector3d up = m_normal.crossProduct(direction);
-  ZcString text = formattedText();
+  const std::string text = kvx::host::DrawnText(formattedText());
   double height = kTextHeight * m_dimscale;
-  double width = kvx::host::TextWidth(text, height, 1.0);
+  double width = kvx::host::TextWidth(text.c_str(), height, 1.0);
   ZcGePoint3d origin = middle - direction * (width / 2.0) + up * (kTextGap * m_dimscale);
-  mode->geometry().text(origin, m_normal, direction, height, 1.0, 0.0, text);
+  mode->geometry().text(origin, m_normal, direction, height, 1.0, 0.0, text.c_str());
 }
 
 void ZcDbDimension::DrawLinear(ZcGiWorldDraw* mode, const ZcGePoint3d& p1, const ZcGePoint3d& p2,

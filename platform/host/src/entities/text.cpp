@@ -154,7 +154,7 @@ ZcDbText::Placement ZcDbText::placement() const {
   p.direction = DirectionOf(normal, m_rotation);
   p.height = m_height;
   p.widthFactor = m_widthFactor;
-  p.width = kvx::host::TextWidth(m_text, m_height, m_widthFactor);
+  p.width = kvx::host::TextWidth(kvx::host::DrawnText(m_text).c_str(), m_height, m_widthFactor);
   p.origin = m_position;
   if (isDefaultAlignment()) return p;
   if (m_horzMode == ZcDb::kTextAlign || m_horzMode == ZcDb::kTextFit) {
@@ -192,7 +192,8 @@ bool ZcDbText::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
   if (m_text.IsEmpty()) return true;
   Placement p = placement();
-  mode->geometry().text(p.origin, UnitNormal(m_normal), p.direction, p.height, p.widthFactor, m_oblique, m_text);
+  const std::string drawn = kvx::host::DrawnText(m_text);
+  mode->geometry().text(p.origin, UnitNormal(m_normal), p.direction, p.height, p.widthFactor, m_oblique, drawn.c_str());
   return true;
 }
 
@@ -419,7 +420,7 @@ bool ZcDbMText::worldDraw(ZcGiWorldDraw* mode) {
   assertReadEnabled();
   std::vector<std::string> lines;
   std::istringstream in(kvx::host::PlainMText(m_contents));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(kvx::host::DrawnText(line.c_str()));
   if (lines.empty()) return true;
   const double spacing = m_height * 5.0 / 3.0;
   double total = m_height + spacing * (lines.size() - 1);
