@@ -662,6 +662,9 @@ TEST(RecordsAsRead, AnUnchangedRecordIsWrittenAsReadAndAChangedOneAnew) {
   } const erased[] = {
       {0x3E, "3F", " 97\n1\n330\n3E\n", " 97\n0\n 92\n1\n", "HATCH entries that name what the drawing no longer holds"},
       {0x3F, "3E", "{ACAD_REACTORS", "AcDbPolyline", "reactors and extension dictionaries that name what"},
+      // (Its attribute erased, a block reference that said it has followers
+      // is written anew, without them: as read it would say so still.)
+      {0x3B, "39", " 66\n1\n", "AcDbBlockReference", nullptr},
   };
   for (const Erased& e : erased) {
     SCOPED_TRACE(e.record);
@@ -678,7 +681,9 @@ TEST(RecordsAsRead, AnUnchangedRecordIsWrittenAsReadAndAChangedOneAnew) {
     const std::string record = text.substr(at, text.find("\n  0\n", at) - at);
     EXPECT_EQ(record.find(e.gone), std::string::npos) << record;
     EXPECT_NE(record.find(e.stays), std::string::npos) << record;
-    EXPECT_TRUE(Noted(notes, e.note));
+    if (e.note != nullptr) {
+      EXPECT_TRUE(Noted(notes, e.note));
+    }
     std::unique_ptr<ZcDbDatabase> reread = Open(text);
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(Save(*reread), text);

@@ -166,10 +166,8 @@ void ReadContext::KeepRecord(const Record& r, ZcDbObject* object) {
   // (A record of more than a megabyte, a text of millions of letters, is
   // written anew from its model: kept as read too, its memory would double.)
   if (bytes > kMaxRecordAsRead) return;
-  std::vector<std::pair<int, size_t>> held;  // as Kept tells repeats
-  for (size_t i = 0; i < end; ++i)
-    if (r.groups[i].use == Group::kHeld || r.groups[i].use == Group::kHeldBits) held.emplace_back(r.groups[i].code, i);
-  std::sort(held.begin(), held.end());
+  // (What the model did not read is kept beside it too, KeepGroups, with
+  // what it is there: here all is written in its order.)
   KeptGroups::Builder& whole = builder;
   whole.Reset(r.type, bytes);
   uint8_t place = KeptGroups::kEnd, markers = 0;
@@ -185,12 +183,6 @@ void ReadContext::KeepRecord(const Record& r, ZcDbObject* object) {
       use = KeptGroups::kMarker;
     } else if (g.use == Group::kHeld || g.use == Group::kHeldBits) {
       use = KeptGroups::kModelled;
-    } else if (g.use == Group::kRestated) {
-      use = KeptGroups::kRestates;
-    } else if (g.use != Group::kData) {
-      auto last = std::upper_bound(held.begin(), held.end(), std::make_pair(g.code, SIZE_MAX));
-      if (last != held.begin() && (last - 1)->first == g.code)
-        use = i < (last - 1)->second ? KeptGroups::kRepeatBefore : KeptGroups::kRepeat;
     }
     // (The owner, the modelled 330 before the first marker, is written as
     // the drawing holds it.)

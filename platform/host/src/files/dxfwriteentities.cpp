@@ -297,11 +297,12 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
   if (inPaper != paper || (follows >= 0 && followed != (follows == 1))) return false;
   Raw(0, kind);
   m_keptAt.clear();
-  bool owned = false;  // whether it held its owner
+  bool owned = false;  // whether it held its owner (done: it is written as the drawing holds it)
   for (const KeptGroups::Group& g : whole) {
-    m_keptAt.push_back({g, false, kWritten});
-    owned = owned || (g.code == 330 && g.use == KeptGroups::kModelled &&
-                      (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd));
+    bool isOwner = !owned && g.code == 330 && g.use == KeptGroups::kModelled &&
+                   (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd);
+    m_keptAt.push_back({g, isOwner, kWritten});
+    owned = owned || isOwner;
   }
   KeptReferences(kind);
   const bool reference = kind == "INSERT" || kind == "ACAD_TABLE", hatch = kind == "HATCH";
@@ -317,9 +318,8 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
         if (!owned) Hex(330, owner), owned = true;
         continue;
       }
-      if (g.code == 330 && (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd) && owner != 0) {
+      if (k.done) {
         Hex(330, owner);
-        owner = 0;  // (the first one)
         continue;
       }
       // A record the run renamed is named by its name now.

@@ -218,7 +218,8 @@ void Writer::KeptReferences(std::string_view kind) {
       i = end;
       continue;
     }
-    if (m_keptAt[i].as != kWritten || !IsReference(g) || NamesHeld(g.value)) continue;
+    // (One done is written otherwise: a record as read's owner.)
+    if (m_keptAt[i].as != kWritten || m_keptAt[i].done || !IsReference(g) || NamesHeld(g.value)) continue;
     size_t first = 0, last = 0;
     if (EntryOf(group, count, i, kind, marked, first, last)) {
       for (size_t k = first; k <= last; ++k) m_keptAt[k].as = kLeftOut;
