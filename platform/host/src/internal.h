@@ -267,6 +267,17 @@ struct DrawingKept {
   // and the folded name): a record as read names one the run renamed by
   // its name now.
   std::unordered_map<std::string, ZcDbObjectId> namedAsRead;
+  // The section ACDSDATA (the geometry of 3D solids, regions and bodies
+  // from release 2013 on) as read: the groups of its head and of each
+  // record (from its group 0; texts as UTF-8, the rest as written), and the
+  // objects its handles (320) name, in their order (none for a handle 0).
+  struct AcdsRecord {
+    std::vector<std::pair<int, std::string>> groups;
+    std::vector<ZcDbObjectId> named;
+  };
+  bool acdsRead = false;
+  std::vector<std::pair<int, std::string>> acdsHead;
+  std::vector<AcdsRecord> acds;
 };
 
 struct XDataStore {

@@ -2074,6 +2074,53 @@ TEST(WhatASaveKeeps, ADictionaryOfScrambledKeysSavesTheSameAgain) {
   }
 }
 
+// The section ACDSDATA (the geometry of 3D solids and regions) is kept as
+// read: a record names its solid under the drawing's handle (a region's
+// above the range is numbered anew), one naming what the file lacks is left
+// out, noted; a solid the run erased takes its record with it, noted; each
+// save saves the same again.
+TEST(WhatASaveKeeps, TheGeometryOfSolidsIsKeptWithItsHandlesMapped) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = OpenFixture("acdsdata.dxf", report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "ACDSDATA records naming an object the file does not hold were left out"));
+  const std::string saved = Save(*db);
+  const std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
+  std::string region;
+  for (const FileRecord& r : entities)
+    if (r.kind == "REGION") region = r.Value(5);
+  ASSERT_FALSE(region.empty());
+  EXPECT_NE(region, "4000000000000000");
+  auto named = [](const std::string& text) {
+    std::vector<std::string> records;
+    for (const FileRecord& r : RecordsOf(text, "ACDSDATA"))
+      if (r.kind == "ACDSRECORD") records.push_back(r.Value(320) + " " + r.Value(310));
+    return records;
+  };
+  EXPECT_EQ(named(saved), (std::vector<std::string>{"2F 414349532042696E61727946696C6520736F6C6964",
+                                                    region + " 414349532042696E61727946696C6520726567696F6E"}));
+  EXPECT_NE(saved.find("  0\nACDSSCHEMA\n 90\n5\n  1\nAcDbDs::HandleAttributeSchema\n"), std::string::npos);
+  EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+  DxfReadReport again;
+  std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(Noted(again, "ACDSDATA"));
+  EXPECT_EQ(Save(*opened), saved);
+  // The solid erased, as a plug-in would: its record goes with it.
+  ZcDbObjectId solid;
+  ASSERT_EQ(opened->getZcDbObjectId(solid, false, ZcDbHandle(0x2F)), Zcad::eOk);
+  ASSERT_EQ(EraseObject(solid), Zcad::eOk);
+  std::string erased, error;
+  std::vector<std::string> notes;
+  ASSERT_EQ(kvx::host::WriteDxf(opened.get(), erased, &error, &notes), Zcad::eOk) << error;
+  EXPECT_NE(std::find(notes.begin(), notes.end(), "ACDSDATA records of objects the drawing no longer holds were left out"),
+            notes.end());
+  EXPECT_EQ(named(erased), (std::vector<std::string>{region + " 414349532042696E61727946696C6520726567696F6E"}));
+  std::unique_ptr<ZcDbDatabase> third = Open(erased, again);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(Save(*third), erased);
+}
+
 // A block reference scaled 1 : 1 : 0, as LibreCAD's parts library holds
 // them, opens with a note and draws its flat block; its Z scale of 0 is
 // saved again. A zero X or Y scale is still refused.

@@ -43,8 +43,12 @@ void Reader::ReadSections() {
     if (g.code != 0 || mark != "SECTION") Fail(g.line, "a section or the end of the file (0 EOF) expected");
     if (!m_cx.lexer.Next(g) || g.code != 2) Fail(g.line, "a section name (group 2) expected");
     std::string_view name = Trim(g.value);
-    if (name == "THUMBNAILIMAGE" || name == "ACDSDATA") {  // a preview, data of 3D solids
+    if (name == "THUMBNAILIMAGE") {  // a preview
       SkipSection();
+      continue;
+    }
+    if (name == "ACDSDATA") {  // the data of 3D solids, kept as read
+      AcdsData();
       continue;
     }
     int rank = 0;
@@ -89,6 +93,7 @@ void Reader::Finish() {
   m_entities.UndefinedBlocks();
   m_tables.Finish();
   m_handles.GiveHandles();
+  AcdsDataHandles();
   m_handles.AsReadReferences();
   m_handles.XDataHandles();
   m_handles.KeptHandles();

@@ -704,6 +704,8 @@ class Reader {
  private:
   void ReadSections();
   void SkipSection();
+  void AcdsData();
+  void AcdsDataHandles();
   void Finish();
 
   ReadContext m_cx;

@@ -22,6 +22,7 @@ bool Writer::Write() {
   Blocks();
   EntitiesSection();
   Objects();
+  AcdsData();
   Raw(0, "EOF");
   Flush(true);
   // The handle seed follows every handle given out: known only now, written

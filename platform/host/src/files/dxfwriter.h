@@ -290,6 +290,7 @@ class Writer {
   void Blocks();
   void EntitiesSection();
   void Objects();
+  void AcdsData();
   void Dictionary(const ZcDbDictionary* dictionary, uint64_t owner);
   // A table's live records; `extra` more are written by `tail` before its end.
   template <class Table, class Record, class F>
