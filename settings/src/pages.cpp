@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/scales.h"
+#include "framework/quoting.h"
 #include "registry/FxSettings.h"
 #include "win/shell.h"
 
@@ -121,7 +122,7 @@ void CFxPageUicom::Save() {
     for (const auto& r : roundings) {
       if (r.rounding >= 0 && r.rounding <= kMaxRounding) continue;
       MessageBox(kvx::Format("Количество знаков после запятой %s: «%s» не является целым числом от 0 до %d.", r.label,
-                             WindowText(r.edit).GetString(), kMaxRounding)
+                             kvx::EscapedValue(WindowText(r.edit).str()).c_str(), kMaxRounding)
                      .c_str(),
                  "Интерфейс пользователя", MB_ICONERROR | MB_OK);
       r.edit.SetFocus();

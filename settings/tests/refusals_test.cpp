@@ -2,6 +2,7 @@
 // open through "Сохранить" and through "Закрыть" (which would save): nothing
 // is stored (of the page: the other row changed before neither), the field keeps what was typed with the focus, and the mended
 // value is stored.
+#include "dialogs/layers.h"
 #include "fixture.h"
 
 namespace {
@@ -67,6 +68,29 @@ TEST_F(WendraTest, ARefusedFieldKeepsTheSettingsOpenThroughEveryStoringButton) {
                                      "UPDATE defsAttribs SET avValue = 5 WHERE objID = 900 AND avNum = 2");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A typed value a box quotes keeps the box's lines and reaches no terminal
+// raw: the rounding's refusal and a layer name's.
+TEST_F(WendraTest, ARefusalQuotesTheTypedValueWithItsControlBytesEscaped) {
+  Answer({"dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"",
+          "dlg set 12022 \"1\\n\x1b[2J\r\x01\"", "dlg click 12006", "dlg cancel"});
+  RunDialog();
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], "Количество знаков после запятой в общих диалогах интерфейса: «1\\n\\x1B[2J\\r\\x01» не является "
+                           "целым числом от 0 до 9.");
+  EXPECT_EQ(ParamDword("Roundz") <= 9, true);
+
+  m_ui.ClearLog();
+  EXPECT_FALSE(CheckLayerName("Слой\n\x1b[31m"));
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  const std::string said = BoxTexts()[0];
+  EXPECT_EQ(said.rfind("Недопустимое имя слоя \"Слой\\n\\x1B[31m\".\n", 0), 0u) << said;
+  EXPECT_EQ(said.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 class CHarlenDlg : public CDialog {
  public:
-  explicit CHarlenDlg(CWnd* parent = nullptr) : CDialog(102, parent) {}
+  // "ОК" runs the setup: it takes no refused value of a field.
+  explicit CHarlenDlg(CWnd* parent = nullptr) : CDialog(102, parent) { CheckFieldsOn(1006); }
   const TSetupOptions& Options() const { return m_options; }
   // Whether the last OK ran a complete installation.
   bool Completed() const { return m_completed; }

@@ -5,6 +5,7 @@
 
 #include "dialogs/numedit.h"
 #include "format.h"
+#include "framework/quoting.h"
 #include "traits/TraitsLibrary.h"
 #include "traits/sylvor.h"
 
@@ -360,11 +361,13 @@ bool CDlgAxisArray::SpacingsInRange() {
       sum += spacing;
       CString message;
       if (!(spacing >= lower && spacing <= upper))
-        message.Format("Ось «%s», шаг %s: %s", axes.list.GetItemText(row, 0).GetString(), ExactText(spacing).GetString(),
+        message.Format("Ось «%s», шаг %s: %s", kvx::EscapedValue(axes.list.GetItemText(row, 0).str()).c_str(),
+                       ExactText(spacing).GetString(),
                        NumberMessage(1, lower, upper).GetString());
       else if (!(sum >= lower && sum <= upper))
         message.Format("Сумма шагов до оси «%s» (%s) выходит за пределы от %.7g до %.7g.",
-                       axes.list.GetItemText(row, 0).GetString(), ExactText(sum).GetString(), lower, upper);
+                       kvx::EscapedValue(axes.list.GetItemText(row, 0).str()).c_str(), ExactText(sum).GetString(), lower,
+                       upper);
       if (message.IsEmpty()) continue;
       AfxMessageBox(message, MB_ICONEXCLAMATION);
       return false;

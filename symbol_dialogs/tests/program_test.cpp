@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "framework/quoting.h"
 #include "host_program.h"
 #include "save_checks.h"
 
@@ -327,8 +328,10 @@ TEST_F(SymbolRoad, ANoteKeepsItsRecordsAsTypedThroughASaveAndALaterRun) {
   const std::vector<std::string> records = {"",      "0",   "-0",  "-5",    "1e308",      "1e-320",
                                             "nan",   "inf", "1,5", "2147483648", "9223372036854775808",
                                             std::string(100 * 1024, '7'), "a\nb\tc\x01\x7f" "d"};
-  // A text as a script line quotes it, and as the dialog's picture shows it.
+  // A text as a script line quotes it, and as the dialog's picture shows it
+  // (every control byte escaped).
   auto quoted = [](const std::string& text, bool script) {
+    if (!script) return kvx::QuotedValue(text);
     std::string out = "\"";
     for (char c : text) {
       if (c == '"' || c == '\\') out += '\\';

@@ -1,5 +1,6 @@
 #include "commands/ModuleReports.h"
 
+#include "framework/quoting.h"
 #include "host/host.h"
 
 namespace kvx {
@@ -16,7 +17,7 @@ class QuorinReports : public loader::LoadReports {
     NotConfigured(3);
   }
   void LoadFailed(const CString& path, DWORD error) const override {
-    AfxMessageBox(kvx::Format("Error on load library <%s> : %u", path.GetString(), error).c_str(), MB_ICONERROR);
+    AfxMessageBox(kvx::Format("Error on load library <%s> : %u", kvx::EscapedValue(path.str()).c_str(), error).c_str(), MB_ICONERROR);
   }
   void LoadRaised(CException* e) const override {
     if (e != nullptr) e->Delete();

@@ -6,6 +6,7 @@
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "framework/msgbox.h"
+#include "framework/quoting.h"
 #include "operation.h"
 
 namespace FxDataServices {
@@ -167,13 +168,13 @@ int LargestObjectOfCommands(const CString& dbKey, FxDataService& base) {
       CString row;
       ForEachRow(commands, "SELECT c0, c1 FROM c000 WHERE c4 = ? ORDER BY c0 LIMIT 1", {kLargestObjectKey},
                  [&](const ADODB::Recordset& rs) {
-                   row = kvx::Format("№ %d «%s»", IntField(rs, "c0"), TextField(rs, "c1").GetString()).c_str();
+                   row = kvx::Format("№ %d «%s»", IntField(rs, "c0"), kvx::EscapedValue(TextField(rs, "c1").str()).c_str()).c_str();
                  });
       AfxMessageBox(kvx::Format("Новая запись не добавлена: её номер превысил бы %d, наибольший номер, который она "
                                 "может получить. Номер %d занят строкой команды %s в файле «%s»: новый объект "
                                 "получает номер больше каждого, названного строкой команды.",
                                 kLargestObjectKey, kLargestObjectKey, row.GetString(),
-                                FileOfConnection(ConnectionStringOf(fileKey)).GetString())
+                                kvx::EscapedValue(FileOfConnection(ConnectionStringOf(fileKey)).str()).c_str())
                         .c_str(),
                     MB_OK | MB_ICONERROR);
       found = -1;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include "explore.h"
+
 #include "explorer/ferlin.h"
+#include "framework/quoting.h"
 #include "help.h"
 #include "host/application/edcommand.h"
 #include "objattributes.h"
@@ -44,8 +46,8 @@ std::string MissingObjectsBase() {
   if (!FxSettings().GetModulePath(CatalogBaseKey(true), path) || path.IsEmpty()) return std::string();
   if (path.GetLength() >= 2 && path[0] == '"' && path[path.GetLength() - 1] == '"') path = path.Mid(1, path.GetLength() - 2);
   struct stat st {};
-  if (stat(kvx::ToNativePath(path.GetString()).c_str(), &st) != 0) return "Не удалось найти файл «" + path.str() + "».";
-  if (!S_ISREG(st.st_mode)) return "«" + path.str() + "» не является файлом базы данных.";
+  if (stat(kvx::ToNativePath(path.GetString()).c_str(), &st) != 0) return "Не удалось найти файл «" + kvx::EscapedValue(path.str()) + "».";
+  if (!S_ISREG(st.st_mode)) return "«" + kvx::EscapedValue(path.str()) + "» не является файлом базы данных.";
   return std::string();
 }
 

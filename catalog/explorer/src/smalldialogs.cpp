@@ -7,6 +7,7 @@
 #include "dialogs/layers.h"
 #include "dialogs/numedit.h"
 #include "dialogs/scales.h"
+#include "framework/quoting.h"
 
 using namespace GEOTYPE_DEFINITION;
 
@@ -140,7 +141,7 @@ void CDialogScale::OnOK() {
     const double scale = terms[0] / terms[1];
     if (!std::isfinite(scale * m_dLargest)) {
       MessageBox(kvx::Format("Масштаб %s : %s не подходит: размеры объекта в нём не являются конечными числами.",
-                             left.GetString(), right.GetString())
+                             kvx::EscapedValue(left.str()).c_str(), kvx::EscapedValue(right.str()).c_str())
                      .c_str(),
                  "Сообщение", MB_ICONWARNING);
       return;
@@ -238,7 +239,8 @@ void CDialogBook::OnDelete() {
   const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
   if (row < 0) return;
   const CString layer = m_list.GetItemText(row, 0);
-  if (MessageBox(kvx::Format(" Удалить слой '%s' из справочника?", layer.GetString()).c_str(), "Подтверждение",
+  if (MessageBox(kvx::Format(" Удалить слой '%s' из справочника?", kvx::EscapedValue(layer.str()).c_str()).c_str(),
+                 "Подтверждение",
                  MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   const int id = static_cast<int>(m_list.GetItemData(row));

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/quoting.h"
 #include "importdlg.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
@@ -18,7 +19,7 @@ void TellFailure(const char* text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); 
 bool DeleteParams(FxCatalogClient& catalog, const CString& dbKey, const std::vector<TFxFieldHeader>& deleted) {
   for (const TFxFieldHeader& param : deleted) {
     if (catalog.DeleteObjectParam(dbKey, static_cast<int>(param.GetId()))) continue;
-    TellFailure(kvx::Format("Параметр объекта «%s» не удален из базы данных", param.GetHeader().GetString()).c_str());
+    TellFailure(kvx::Format("Параметр объекта «%s» не удален из базы данных", kvx::EscapedValue(param.GetHeader().str()).c_str()).c_str());
     return false;
   }
   return true;

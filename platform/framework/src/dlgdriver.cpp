@@ -11,6 +11,7 @@
 #include "framework/ctrls.h"
 #include "framework/dialog.h"
 #include "framework/menu.h"
+#include "framework/quoting.h"
 #include "window_impl.h"
 
 namespace kvx {
@@ -100,18 +101,9 @@ bool ParseInt(const Arg& arg, int& value) {
   return true;
 }
 
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
+// Every value the driver shows or names in an error, whole and with its
+// control bytes escaped.
+std::string Quote(const std::string& text) { return QuotedValue(text); }
 
 bool IsClass(HWND h, const char* name) { return TextEquals(GetClassName(h), name); }
 
@@ -177,7 +169,7 @@ bool ParseKey(const std::string& spec, UINT& key, UINT& modifiers, std::string& 
     else if (mod == "alt")
       modifiers |= kModAlt;
     else {
-      error = "unknown modifier \"" + mod + "\"";
+      error = "unknown modifier " + Quote(mod);
       return false;
     }
     rest = rest.substr(plus + 1);
@@ -188,7 +180,7 @@ bool ParseKey(const std::string& spec, UINT& key, UINT& modifiers, std::string& 
       return true;
     }
   }
-  error = "unknown key \"" + spec + "\"";
+  error = "unknown key " + Quote(spec);
   return false;
 }
 
@@ -804,7 +796,7 @@ bool ParseDialogCommand(const std::string& line, DialogCommand& command, std::st
     }
     return true;
   }
-  error = "unknown dialog command \"" + tokens[1].text + "\"";
+  error = "unknown dialog command " + Quote(tokens[1].text);
   return false;
 }
 
@@ -821,7 +813,7 @@ int ParseMessageBoxAnswer(const std::string& line, std::string& error) {
   std::string word = Utf8ToLower(tokens[1].text);
   for (const auto& a : kAnswers)
     if (word == a.first) return a.second;
-  error = "unknown answer \"" + tokens[1].text + "\"";
+  error = "unknown answer " + Quote(tokens[1].text);
   return 0;
 }
 
@@ -993,7 +985,7 @@ void ConsoleUiDriver::ShowDialog(HWND dialog, bool whole) {
 
 int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
   static const char* kNames[] = {"", "ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
-  m_out << "[" << request.caption << "] " << request.text << "\n  answers:";
+  m_out << "[" << ShownMessage(request.caption) << "] " << ShownMessage(request.text, true) << "\n  answers:";
   for (int answer = IDOK; answer <= IDNO; ++answer)
     if (request.Offers(answer)) m_out << " " << kNames[answer] << (answer == request.DefaultAnswer() ? "*" : "");
   m_out << "\n";
@@ -1004,7 +996,7 @@ int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
     std::string error;
     int answer = ParseMessageBoxAnswer(line, error);
     if (answer && request.Offers(answer)) return answer;
-    m_out << "error: " << (answer ? "the box has no such button" : error) << "\n";
+    m_out << "error: " << ShownMessage(answer ? "the box has no such button" : error) << "\n";
   }
   return request.DefaultAnswer();
 }
@@ -1019,7 +1011,7 @@ bool ConsoleUiDriver::NextDialogAction(CDialog& dialog) {
     DialogCommand command;
     std::string error;
     if (!ParseDialogCommand(line, command, error)) {
-      m_out << "error: " << error << "\n";
+      m_out << "error: " << ShownMessage(error) << "\n";
       continue;
     }
     if (command.verb == DialogCommand::kShow) {
@@ -1027,7 +1019,7 @@ bool ConsoleUiDriver::NextDialogAction(CDialog& dialog) {
       continue;
     }
     if (PerformDialogCommand(dialog, command, error)) return true;
-    m_out << "error: " << error << "\n";
+    m_out << "error: " << ShownMessage(error) << "\n";
   }
   m_shownDialog = nullptr;  // the dialog ends as cancelled: a new one is shown whole
   return false;
@@ -1042,14 +1034,14 @@ UINT ConsoleUiDriver::ChooseMenuItem(const MenuRequest& request) {
     std::string error;
     UINT chosen = ParseDialogCommand(line, command, error) ? ChooseMenuCommand(request, command, error) : 0;
     if (chosen) return chosen;
-    m_out << "error: " << error << "\n";
+    m_out << "error: " << ShownMessage(error) << "\n";
   }
   return 0;
 }
 
 bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answer) {
-  m_out << "[" << request.kind << "] " << request.title << (request.initial.empty() ? "" : " (" + request.initial + ")")
-        << "\n";
+  m_out << "[" << request.kind << "] " << ShownMessage(request.title)
+        << (request.initial.empty() ? "" : " (" + ShownMessage(request.initial) + ")") << "\n";
   std::string line;
   if (!ReadLine("choose: ", line) || line.empty() || line == kCancel) return false;
   if (IsDialogLine(line)) {
@@ -1063,7 +1055,7 @@ bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answe
 }
 
 bool ConsoleUiDriver::ShowHelp(const HelpRequest& request) {
-  m_out << "[help] " << request.page << "\n";
+  m_out << "[help] " << ShownMessage(request.page) << "\n";
   return true;
 }
 

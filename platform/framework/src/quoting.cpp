@@ -24,4 +24,17 @@ std::string EscapedValue(const std::string& value) {
 
 std::string QuotedValue(const std::string& value) { return "\"" + EscapedValue(value) + "\""; }
 
+std::string ShownMessage(const std::string& text, bool lineFeeds) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 0x20 && u != 0x7F) || (lineFeeds && c == '\n'))
+      out += c;
+    else
+      out += EscapedValue(std::string(1, c));
+  }
+  return out;
+}
+
 }  // namespace kvx

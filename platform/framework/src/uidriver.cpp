@@ -36,15 +36,15 @@ class DefaultUiDriver : public IUiDriver {
     return answer;
   }
   bool NextDialogAction(CDialog& dialog) override {
-    std::fprintf(stderr, "[%s] -> cancel\n", WindowText(dialog.m_hWnd).GetString());
+    std::fprintf(stderr, "[%s] -> cancel\n", ShownMessage(WindowText(dialog.m_hWnd).str()).c_str());
     return false;
   }
   bool AskChoice(const ChoiceRequest& request, std::string&) override {
-    std::fprintf(stderr, "[%s] %s -> cancel\n", request.kind.c_str(), request.title.c_str());
+    std::fprintf(stderr, "[%s] %s -> cancel\n", request.kind.c_str(), ShownMessage(request.title).c_str());
     return false;
   }
   bool ShowHelp(const HelpRequest& request) override {
-    std::fprintf(stderr, "[help] %s -> not opened\n", request.page.c_str());
+    std::fprintf(stderr, "[help] %s -> not opened\n", ShownMessage(request.page).c_str());
     return false;
   }
 };
@@ -97,9 +97,11 @@ bool IsMessageBoxLine(const std::string& line) { return FirstWord(line) == "msg"
 ScriptedUiDriver::ScriptedUiDriver() : m_source(&m_queue) {}
 ScriptedUiDriver::ScriptedUiDriver(ILineSource& source) : m_source(&source) {}
 
+// An error is one line, whatever the script line it echoes holds.
 void ScriptedUiDriver::Error(const std::string& message) {
-  m_errors.push_back(message);
-  if (m_errorSink) m_errorSink(message);
+  const std::string shown = ShownMessage(message);
+  m_errors.push_back(shown);
+  if (m_errorSink) m_errorSink(shown);
 }
 
 int ScriptedUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
@@ -138,6 +140,7 @@ bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
     std::string error, output;
     if (ParseDialogCommand(line, command, error) && PerformDialogCommand(dialog, command, error, &output)) {
       if (!output.empty()) {
+        output = ShownMessage(output, true);
         m_transcript.push_back(output);
         if (m_outputSink) m_outputSink(output);
       }
@@ -168,7 +171,7 @@ void ScriptedUiDriver::WritePictures(CDialog& dialog) {
         continue;
       }
     }
-    const std::string line = Format("picture #%d ", picture.id) + path;
+    const std::string line = Format("picture #%d ", picture.id) + ShownMessage(path);
     m_transcript.push_back(line);
     if (m_outputSink) m_outputSink(line);
   }
@@ -217,11 +220,14 @@ IUiDriver* SetUiDriver(IUiDriver* driver) {
 
 }  // namespace kvx
 
+// Every box goes through here: what it shows has its control bytes escaped,
+// its own line breaks aside, so that no typed or stored value in it reaches
+// a terminal raw.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   kvx::MessageBoxRequest request;
   request.owner = owner;
-  request.text = text ? text : "";
-  request.caption = caption ? caption : kvx::g_appName;
+  request.text = kvx::ShownMessage(text ? text : "", true);
+  request.caption = kvx::ShownMessage(caption ? caption : kvx::g_appName);
   request.type = type;
   return kvx::GetUiDriver()->ShowMessageBox(request);
 }

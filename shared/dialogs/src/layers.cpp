@@ -1,5 +1,6 @@
 #include "dialogs/layers.h"
 
+#include "framework/quoting.h"
 #include "host/database/symbolname.h"
 
 int InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data, int image, int indent) {
@@ -85,9 +86,9 @@ bool CheckLayerName(const CString& name) {
   }
   CString text;
   text.Format(
-      "Недопустимое имя слоя \"%s\".\nИмя слоя не может содержать символы%s и управляющие символы, звёздочку "
+      "Недопустимое имя слоя %s.\nИмя слоя не может содержать символы%s и управляющие символы, звёздочку "
       "(*) не на первом месте, начинаться или кончаться пробелом и быть длиннее %u байт.",
-      name.GetString(), characters.GetString(), kZcdbMaxNameBytes);
+      kvx::QuotedValue(name.str()).c_str(), characters.GetString(), kZcdbMaxNameBytes);
   AfxMessageBox(text, MB_ICONEXCLAMATION);
   return false;
 }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "framework/quoting.h"
+
 namespace {
 
 constexpr const char* kNotANumber = "Введите число.";
@@ -48,7 +50,7 @@ CString NumberMessage(int check, double lower, double upper) {
 
 CString RowNumberMessage(int check, double lower, double upper, const CString& row) {
   CString message = NumberMessage(check, lower, upper);
-  return message.Left(message.GetLength() - 1) + ": " + row + ".";
+  return message.Left(message.GetLength() - 1) + ": " + kvx::EscapedValue(row.str()).c_str() + ".";
 }
 
 BEGIN_MESSAGE_MAP(CNumEdit, CEdit)

@@ -15,5 +15,11 @@ namespace kvx {
 KVX_PLATFORM_API std::string EscapedValue(const std::string& value);
 // The same in double quotes.
 KVX_PLATFORM_API std::string QuotedValue(const std::string& value);
+// A message as it is shown (a box, an echoed script line, an error): its
+// control bytes escaped as EscapedValue escapes them, quotes and
+// backslashes left as they are (the values in it are quoted already);
+// `lineFeeds` keeps the line breaks that are the message's own (a box's
+// lines). The drivers pass every text they show through it.
+KVX_PLATFORM_API std::string ShownMessage(const std::string& text, bool lineFeeds = false);
 
 }  // namespace kvx

@@ -7,6 +7,7 @@
 #include "editor/editorstate.h"
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "framework/quoting.h"
 #include "framework/wnd.h"
 #include "framework/uidriver.h"
 #include "host/application/docman.h"
@@ -58,13 +59,14 @@ class HostUiDriver : public ScriptedUiDriver {
   }
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override {
     bool chosen = ScriptedUiDriver::AskChoice(request, answer);
-    Editor::Get().Print(kvx::Format("\n** %s: %s", request.title.c_str(), chosen ? answer.c_str() : "cancelled"));
+    Editor::Get().Print(kvx::Format("\n** %s: %s", kvx::ShownMessage(request.title).c_str(),
+                                    chosen ? kvx::ShownMessage(answer).c_str() : "cancelled"));
     return chosen;
   }
   // A script opens no browser; the page that was asked for is named instead.
   bool ShowHelp(const HelpRequest& request) override {
     bool open = ScriptedUiDriver::ShowHelp(request);
-    Editor::Get().Print("\n** help: " + request.file + (request.topic.empty() ? "" : "::" + request.topic));
+    Editor::Get().Print("\n** help: " + kvx::ShownMessage(request.file + (request.topic.empty() ? "" : "::" + request.topic)));
     return open;
   }
 };
