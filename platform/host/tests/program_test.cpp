@@ -853,11 +853,17 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
   // Below the smallest the C++ run-time's own start (the libraries' static
   // objects, the reserve for exceptions) fails before the program runs; at
   // it that may still go either way with where the system maps the
-  // libraries: the sweep starts a mebibyte above.
+  // libraries: the sweep starts two mebibytes above the smallest at which
+  // the start held three times running.
+  auto starts = [&](int mebibytes) {
+    for (int i = 0; i < 3; ++i)
+      if (Run({"--help"}, limit(mebibytes)).status != 0) return false;
+    return true;
+  };
   int smallest = 1;
-  while (smallest < 512 && Run({"--help"}, limit(smallest)).status != 0) ++smallest;
+  while (smallest < 512 && !starts(smallest)) ++smallest;
   ASSERT_LT(smallest, 512);
-  ++smallest;
+  smallest += 2;
   const struct {
     const char* name;
     std::vector<std::string> outputs;
