@@ -1,7 +1,9 @@
-// A refused value in a numeric field of the object properties, of the scale
-// dialog they and the sheet formats open, followed by OK, keeps that dialog
-// open with the field as typed and the focus on it: nothing is placed and
-// the block keeps what it had; the mended value is then taken.
+// A refused value in a numeric field of the object properties, or of the
+// scale dialog they, the sheet formats, title blocks and text documents open,
+// followed by OK, keeps that dialog open with the field as typed and the
+// focus on it: nothing is placed and the block keeps what it had; the mended
+// value is then taken.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,17 +32,19 @@ class ExplorerRefusalsTest : public FerlinTest {
   void Queue(const std::vector<const char*>& lines) {
     for (const char* line : lines) m_ui.QueueLine(line);
   }
-  // The export on a block of that object with the queued answers: what the
-  // one block placed reads, or "" when nothing is placed.
+  // The export on a block of that object (a form: its first variant from the
+  // catalog) with the queued answers: what the one block placed reads, or ""
+  // when nothing is placed.
   std::string Place(const char* exportName, DWORD objectId, std::string (*read)(const IGeoBlock*)) {
     auto create = reinterpret_cast<GeometryFn>(dlsym(m_library, exportName));
     auto free = reinterpret_cast<void (*)(TGeoBlockCollection*)>(dlsym(m_library, "ModuleFreeGeoBlock"));
     EXPECT_NE(create, nullptr);
     EXPECT_NE(free, nullptr);
     if (create == nullptr || free == nullptr) return "<no export>";
-    TGeoBlock given;
-    given.SetType(objectId);
-    TGeoBlockCollection* blocks = create(nullptr, nullptr, &given);
+    const bool form = std::string(exportName) == "FormatRecord" || std::string(exportName) == "TxtDocument";
+    std::unique_ptr<TGeoBlock> given = form ? LoadForm(static_cast<int>(objectId), 1) : std::make_unique<TGeoBlock>();
+    if (!form) given->SetType(objectId);
+    TGeoBlockCollection* blocks = create(nullptr, nullptr, given.get());
     if (blocks == nullptr) return "";
     const std::string read_back = blocks->m_blocks.GetCount() == 1 ? read(blocks->GetCurrentBlock()) : "<many>";
     free(blocks);
@@ -93,6 +97,10 @@ TEST_F(ExplorerRefusalsTest, ARefusedFieldKeepsItsDialogOpenThroughOkUntilItIsMe
        "1e39", kSide, {"dlg cancel", "dlg ok"}, "1", "5", {"dlg ok"}, Scale, "5"},
       {"the sheet's scale, letters", "FormatCreate", 0, {"dlg click 27040", "dlg select 27026 \"1\""}, 27028, "x",
        kNoNumber, {"dlg cancel", "dlg ok"}, "1", "100", {"dlg ok"}, Scale, "0.01"},
+      {"the title block's scale, negative", "FormatRecord", 140, {"dlg click 27140", "dlg select 27028 \"1\""}, 27026,
+       "-2", kSide, {"dlg cancel", "dlg ok"}, "1", "2", {"dlg ok"}, Scale, "2"},
+      {"the text document's scale, half", "TxtDocument", 150, {"dlg click 27139", "dlg select 27026 \"1\""}, 27028,
+       "0.5", kSide, {"dlg cancel", "dlg ok"}, "1", "50", {"dlg ok"}, Scale, "0.02"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
