@@ -35,10 +35,16 @@ void RegisterEditorServices(ZcRxDictionary* system) {
       {"ZcTransactionManager", "ZcRxObject"}, {"ZcEdJig", "ZcRxObject"},
   };
   for (const auto& c : kClasses) AddBuiltinClass(classes, c[0], c[1], nullptr, "");
-  system->atPut(ZCRX_SERVICE_DICTIONARY, new ZcRxDictionary(true));
-  system->atPut(ZCRX_DYNAMIC_LINKER, new ZcRxDynamicLinker());
-  system->atPut(ZCRX_COMMAND_STACK, new ZcEdCommandStack());
-  system->atPut(ZCED_EDITOR_OBJ, new ZcEditor());
+  // Each is the dictionary's once put; one it has no room for is freed here.
+  auto put = [system](const char* key, ZcRxObject* object) {
+    std::unique_ptr<ZcRxObject> owned(object);
+    system->atPut(key, object);
+    owned.release();
+  };
+  put(ZCRX_SERVICE_DICTIONARY, new ZcRxDictionary(true));
+  put(ZCRX_DYNAMIC_LINKER, new ZcRxDynamicLinker());
+  put(ZCRX_COMMAND_STACK, new ZcEdCommandStack());
+  put(ZCED_EDITOR_OBJ, new ZcEditor());
 }
 
 namespace {

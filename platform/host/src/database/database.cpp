@@ -386,18 +386,22 @@ size_t DbInternals::EntityCount(const ZcDbDatabase* database) { return database-
 namespace {
 
 // Adds a record to a table without the open protocol (building a drawing).
+// The record is the drawing's once added; till then it is freed here, where
+// memory runs out.
 ZcDbObjectId AddRecord(ZcDbDatabase* db, ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record, const char* name) {
+  std::unique_ptr<ZcDbSymbolTableRecord> owned(record);
   record->setName(name);
   DbInternals::AddObject(db, record, table->objectId(), false);
+  owned.release();
   DbInternals::AppendRecord(table, record);
   return record->objectId();
 }
 
 template <class Table>
 ZcDbObjectId AddTable(ZcDbDatabase* db, ZcDbObjectId owner) {
-  Table* table = new Table();
-  DbInternals::AddObject(db, table, owner, false);
-  return table->objectId();
+  std::unique_ptr<Table> table(new Table());
+  DbInternals::AddObject(db, table.get(), owner, false);
+  return table.release()->objectId();
 }
 
 std::string Fold(const char* key) { return kvx::Utf8ToLower(key ? key : ""); }
@@ -418,16 +422,36 @@ bool zcdbIsValidSymbolName(const char* name) {
 // ---------------------------------------------------------------- database
 
 ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing) : m_impl(new Impl) {
+  // A drawing that runs out of memory while it is built frees what it holds
+  // so far: no destructor runs for it.
+  try {
+    Build(buildDefaultDrawing);
+  } catch (...) {
+    m_impl->slots.ForEach([](ObjectSlot& slot) { delete slot.object; });
+    throw;
+  }
+}
+
+void ZcDbDatabase::Build(bool buildDefaultDrawing) {
   Impl& m = *m_impl;
   m.blockTable = AddTable<ZcDbBlockTable>(this, ZcDbObjectId());
   m.layerTable = AddTable<ZcDbLayerTable>(this, ZcDbObjectId());
   m.linetypeTable = AddTable<ZcDbLinetypeTable>(this, ZcDbObjectId());
   m.textStyleTable = AddTable<ZcDbTextStyleTable>(this, ZcDbObjectId());
   m.regAppTable = AddTable<ZcDbRegAppTable>(this, ZcDbObjectId());
-  ZcDbDictionary* named = new ZcDbDictionary();
+  std::unique_ptr<ZcDbDictionary> namedOwned(new ZcDbDictionary());
+  ZcDbDictionary* named = namedOwned.get();
   DbInternals::AddObject(this, named, ZcDbObjectId(), true);
+  namedOwned.release();
   m.namedObjects = named->objectId();
-  named->setAt("ACAD_TABLESTYLE", new ZcDbDictionary(), m.tableStyles);
+  std::unique_ptr<ZcDbDictionary> styles(new ZcDbDictionary());
+  try {
+    named->setAt("ACAD_TABLESTYLE", styles.get(), m.tableStyles);
+  } catch (...) {
+    if (!styles->objectId().isNull()) styles.release();  // the drawing's, freed with it
+    throw;
+  }
+  styles.release();
   kvx::host::ObjectAs<ZcDbDictionary>(m.tableStyles)->close();
   named->close();
   if (!buildDefaultDrawing) return;
@@ -438,9 +462,9 @@ ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing) : m_impl(new Impl) {
   auto* linetypes = kvx::host::ObjectAs<ZcDbLinetypeTable>(m.linetypeTable);
   AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByBlock");
   m.celtype = AddRecord(this, linetypes, new ZcDbLinetypeTableRecord(), "ByLayer");
-  auto* continuous = new ZcDbLinetypeTableRecord();
+  std::unique_ptr<ZcDbLinetypeTableRecord> continuous(new ZcDbLinetypeTableRecord());
   continuous->setComments("Solid line");
-  ZcDbObjectId continuousId = AddRecord(this, linetypes, continuous, "Continuous");
+  ZcDbObjectId continuousId = AddRecord(this, linetypes, continuous.release(), "Continuous");
   auto* layer = new ZcDbLayerTableRecord();
   layer->setLinetypeObjectId(continuousId);
   m.clayer = AddRecord(this, kvx::host::ObjectAs<ZcDbLayerTable>(m.layerTable), layer, "0");

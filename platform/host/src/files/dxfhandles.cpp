@@ -262,7 +262,8 @@ void HandleMap::XDataHandles() {
     zcdbOpenObject(open, object->objectId(), ZcDb::kForWrite);
     if (open == nullptr) continue;
     CloseOnExit close{open};
-    resbuf* xdata = open->xData();
+    std::unique_ptr<resbuf, decltype(&zcutRelRb)> list(open->xData(), &zcutRelRb);
+    resbuf* xdata = list.get();
     for (resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
       uint64_t handle = 0;
       if (rb->restype != 1005 || !dxf::ReadHandle(Trim(rb->resval.rstring ? rb->resval.rstring : ""), handle) ||
@@ -274,11 +275,11 @@ void HandleMap::XDataHandles() {
         m_cx.Note(dxf::kXDataHandlesNamingNothing);
       else
         now = named.handle().ascii();
+      char* text = zcutNewString(now.c_str());
       std::free(rb->resval.rstring);
-      rb->resval.rstring = zcutNewString(now.c_str());
+      rb->resval.rstring = text;
     }
     open->setXData(xdata);
-    zcutRelRb(xdata);
   }
 }
 

@@ -213,9 +213,11 @@ ZcRxObject* ZcRxDictionary::remove(const char* key) {
 namespace {
 struct Registry {
   std::unique_ptr<ZcRxDictionary> system{new ZcRxDictionary(true)};
-  ZcRxDictionary* classes = new ZcRxDictionary(true);
+  ZcRxDictionary* classes = nullptr;
   Registry() {
-    system->atPut("ClassDictionary", classes);
+    std::unique_ptr<ZcRxDictionary> owned(new ZcRxDictionary(true));
+    system->atPut("ClassDictionary", owned.get());
+    classes = owned.release();
     kvx::host::RegisterBuiltinClasses(classes);
     kvx::host::RegisterEditorServices(system.get());
   }
@@ -235,7 +237,8 @@ struct ZcRxClassFactory {
                          int proxyFlags, ZcRxPseudoConstructor constructor, const char* dxfName,
                          const char* appName, AppNameChangeFuncPtr callback, ZcRxPseudoDestructor destructor,
                          bool builtIn) {
-    ZcRxClass* cls = new ZcRxClass();
+    // Freed here where its names find no memory.
+    std::unique_ptr<ZcRxClass> cls(new ZcRxClass());
     cls->m_name = name;
     cls->m_parentName = parent ? parent : "";
     cls->m_dwgVersion = dwgVersion;
@@ -247,7 +250,7 @@ struct ZcRxClassFactory {
     cls->m_appNameCallback = callback;
     cls->m_destructor = destructor;
     cls->m_builtIn = builtIn;
-    return cls;
+    return cls.release();
   }
   static void Forget(ZcRxClass* child, const ZcRxClass* parent) {
     if (child->m_parent == parent) child->m_parent = nullptr;
@@ -259,8 +262,11 @@ namespace kvx {
 namespace host {
 void AddBuiltinClass(ZcRxDictionary* classes, const char* name, const char* parent,
                      ZcRxPseudoConstructor constructor, const char* dxfName) {
-  classes->atPut(name, ZcRxClassFactory::Make(name, parent, 0, 0, 0, constructor, dxfName, "ZCAD", nullptr,
-                                              nullptr, true));
+  // Freed here where the dictionary has no room for it.
+  std::unique_ptr<ZcRxClass> cls(
+      ZcRxClassFactory::Make(name, parent, 0, 0, 0, constructor, dxfName, "ZCAD", nullptr, nullptr, true));
+  classes->atPut(name, cls.get());
+  cls.release();
 }
 
 ZcRxClass* BuiltinClass(const char* name) { return static_cast<ZcRxClass*>(zcrxClassDictionary()->at(name)); }

@@ -336,6 +336,7 @@ class KVX_PLATFORM_API ZcDbDatabase : public ZcRxObject {
  private:
   friend struct kvx::host::DbInternals;
   struct Impl;
+  void Build(bool buildDefaultDrawing);
   std::unique_ptr<Impl> m_impl;
 };
 
