@@ -5,7 +5,10 @@
 // false.
 #pragma once
 
+#include <functional>
+
 #include "framework/framework.h"
+#include "registry/FxLoadedValues.h"
 
 class CFxDialog : public CDialog {
  public:
@@ -45,5 +48,13 @@ class CFxSettingsProPage : public CPropertyPage {
     if (m_owner != nullptr) m_owner->SetChanged(changed);
   }
 
+  // Says in one box which values the last save wrote over what another run
+  // stored since the page loaded them; `label` names a value as the page
+  // shows it.
+  void TellOverwritten(const std::function<CString(const CString& name)>& label);
+
   CFxDialog* m_owner = nullptr;
+  // The registry values the page loaded, as stored then: a save writes only
+  // the ones its user changed.
+  FxLoadedValues m_values;
 };

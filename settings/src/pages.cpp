@@ -6,7 +6,9 @@
 
 #include "dialogs/scales.h"
 #include "framework/quoting.h"
+#include "registry/FxLoadedValues.h"
 #include "registry/FxSettings.h"
+#include "win/errors.h"
 #include "win/shell.h"
 
 namespace {
@@ -58,11 +60,19 @@ CString WindowText(const CWnd& wnd) {
 // A stored scale as its field takes it; a value the field would refuse
 // ("inf", "1e308", "nan", text) reads as missing, so that saving the page
 // does not store it again.
-double StoredScale(FxSettings& settings, const char* name, const CString& missing, const CNumEdit& field) {
+double StoredScale(FxLoadedValues& values, const char* name, const CString& missing, const CNumEdit& field) {
   double value = 0.0;
-  const CString text = settings.GetString(kParams, name, missing, false);
+  const CString text = values.GetString(kParams, name, missing);
   if (CheckNumberText(text, field.m_lower, field.m_upper, &value) == 0) return value;
   return kvx::Atof(missing);
+}
+
+// Stores a value the user changed since it was loaded or last stored, and
+// keeps it as stored when the write succeeds; one left alone is not written,
+// so what another run stored in it meanwhile stands.
+template <class T, class Write>
+void StoreChanged(const T& value, T& loaded, Write&& write) {
+  if (value != loaded && write() == ERROR_SUCCESS) loaded = value;
 }
 
 }  // namespace
@@ -92,8 +102,9 @@ void CFxPageUicom::DoDataExchange(CDataExchange* dx) {
 
 void CFxPageUicom::Initialize() {
   kvx::GuardedCall([&] {
-    FxSettings settings;
-    m_faceName = settings.GetString(kParams, "DocUIFont", "", false);
+    FxLoadedValues& settings = m_values;
+    settings.Clear();
+    m_faceName = settings.GetString(kParams, "DocUIFont", "");
     m_fontEdit.SetWindowText(m_faceName);
     // The fields' change handlers take the texts back as the roundings.
     m_roundz = static_cast<int>(settings.GetDword(kParams, "Roundz"));
@@ -106,6 +117,11 @@ void CFxPageUicom::Initialize() {
     m_infViewCheck.SetCheck(m_infView ? BST_CHECKED : BST_UNCHECKED);
     m_infSym = settings.GetDword(kParams, "InfSym") != 0;
     m_infSymCheck.SetCheck(m_infSym ? BST_CHECKED : BST_UNCHECKED);
+    m_loadedFaceName = m_faceName;
+    m_loadedRoundz = m_roundz;
+    m_loadedRoundzLevel = m_roundzLevel;
+    m_loadedInfView = m_infView;
+    m_loadedInfSym = m_infSym;
   });
 }
 
@@ -128,13 +144,22 @@ void CFxPageUicom::Save() {
       r.edit.SetFocus();
       return;
     }
-    FxSettings settings;
-    if (!m_faceName.IsEmpty()) settings.SetString(kParams, "DocUIFont", m_faceName, false);
-    settings.SetDword(kParams, "Roundz", static_cast<DWORD>(m_roundz));
-    settings.SetDword(kParams, "RoundzLevel", static_cast<DWORD>(m_roundzLevel));
-    settings.SetDword(kParams, "InfView", m_infView ? 1 : 0);
-    settings.SetDword(kParams, "InfSym", m_infSym ? 1 : 0);
+    if (!m_faceName.IsEmpty())
+      StoreChanged(m_faceName, m_loadedFaceName, [&] { return m_values.SetString(kParams, "DocUIFont", m_faceName); });
+    StoreChanged(m_roundz, m_loadedRoundz,
+                 [&] { return m_values.SetDword(kParams, "Roundz", static_cast<DWORD>(m_roundz)); });
+    StoreChanged(m_roundzLevel, m_loadedRoundzLevel,
+                 [&] { return m_values.SetDword(kParams, "RoundzLevel", static_cast<DWORD>(m_roundzLevel)); });
+    StoreChanged(m_infView, m_loadedInfView, [&] { return m_values.SetDword(kParams, "InfView", m_infView ? 1 : 0); });
+    StoreChanged(m_infSym, m_loadedInfSym, [&] { return m_values.SetDword(kParams, "InfSym", m_infSym ? 1 : 0); });
     SetChanged(false);
+    TellOverwritten([](const CString& name) {
+      if (name == "DocUIFont") return CString("Шрифт документов");
+      if (name == "Roundz") return CString("Количество знаков после запятой в общих диалогах интерфейса");
+      if (name == "RoundzLevel") return CString("Количество знаков после запятой для символов чертежа и их диалогов");
+      if (name == "InfView") return CString("Отображать подсказки на диалогах");
+      return CString("Подсказки при создании символов");
+    });
   });
 }
 
@@ -204,20 +229,30 @@ void CFxPageFiles::DoDataExchange(CDataExchange* dx) {
 void CFxPageFiles::Initialize() {
   kvx::GuardedCall([&] {
     // A missing value leaves what the field shows.
-    FxSettings settings;
-    m_armEdit.SetWindowText(settings.GetString(kModules, "ARM", m_arm, false));
-    m_gbasesEdit.SetWindowText(settings.GetString(kModules, "GBASES", m_gbases, false));
-    m_usdbEdit.SetWindowText(settings.GetString(kModules, "USDB", m_usdb, false));
+    m_values.Clear();
+    m_armEdit.SetWindowText(m_values.GetString(kModules, "ARM", m_arm));
+    m_gbasesEdit.SetWindowText(m_values.GetString(kModules, "GBASES", m_gbases));
+    m_usdbEdit.SetWindowText(m_values.GetString(kModules, "USDB", m_usdb));
+    m_loadedPaths[0] = m_arm;
+    m_loadedPaths[1] = m_gbases;
+    m_loadedPaths[2] = m_usdb;
   });
 }
 
 void CFxPageFiles::Save() {
   kvx::GuardedCall([&] {
-    FxSettings settings;
-    settings.SetString(kModules, "ARM", m_arm, false);
-    settings.SetString(kModules, "GBASES", m_gbases, false);
-    settings.SetString(kModules, "USDB", m_usdb, false);
+    const struct {
+      const char* name;
+      const CString& path;
+      CString& loaded;
+    } paths[] = {{"ARM", m_arm, m_loadedPaths[0]}, {"GBASES", m_gbases, m_loadedPaths[1]}, {"USDB", m_usdb, m_loadedPaths[2]}};
+    for (const auto& p : paths) StoreChanged(p.path, p.loaded, [&] { return m_values.SetString(kModules, p.name, p.path); });
     SetChanged(false);
+    TellOverwritten([](const CString& name) {
+      if (name == "ARM") return CString("Файл базы данных объектов");
+      if (name == "GBASES") return CString("Файл базы настроек и символов");
+      return CString("Файл пользовательской базы данных");
+    });
   });
 }
 
@@ -294,7 +329,8 @@ void CFxPageObjCommon::DoDataExchange(CDataExchange* dx) {
 
 void CFxPageObjCommon::LoadValues() {
   kvx::GuardedCall([&] {
-    FxSettings settings;
+    FxLoadedValues& settings = m_values;
+    settings.Clear();
     m_byDimscale = settings.GetDword(kParams, "SzDscale") != 0;
     m_byDimscaleRadio.SetCheck(m_byDimscale ? BST_CHECKED : BST_UNCHECKED);
     m_byOwnScaleRadio.SetCheck(m_byDimscale ? BST_UNCHECKED : BST_CHECKED);
@@ -309,6 +345,7 @@ void CFxPageObjCommon::LoadValues() {
     m_loaded[0] = m_dimscale;
     m_loaded[1] = m_objectScale;
     m_loaded[2] = m_symbolScale;
+    m_loadedByDimscale = m_byDimscale;
   });
 }
 
@@ -319,7 +356,7 @@ void CFxPageObjCommon::Save() {
       const char* name;
       const char* label;
       double value;
-      double loaded;
+      double& loaded;
       CNumEdit& edit;
     } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_loaded[0], m_dimscaleEdit},
                   {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_loaded[1], m_objectScaleEdit},
@@ -337,14 +374,21 @@ void CFxPageObjCommon::Save() {
       MessageBox(message, "Масштабирование", MB_ICONERROR | MB_OK);
       return;
     }
-    FxSettings settings;
     for (size_t i = 0; i < texts.size(); ++i) {
+      const auto& scale = scales[i];
+      if (scale.value == scale.loaded) continue;
       // The field shows what is stored.
-      if (WindowText(scales[i].edit) != texts[i]) scales[i].edit.SetWindowText(texts[i]);
-      settings.SetString(kParams, scales[i].name, texts[i], false);
+      if (WindowText(scale.edit) != texts[i]) scale.edit.SetWindowText(texts[i]);
+      StoreChanged(scale.value, scale.loaded, [&] { return m_values.SetString(kParams, scale.name, texts[i]); });
     }
-    settings.SetDword(kParams, "SzDscale", m_byDimscale ? 1 : 0);
+    StoreChanged(m_byDimscale, m_loadedByDimscale,
+                 [&] { return m_values.SetDword(kParams, "SzDscale", m_byDimscale ? 1 : 0); });
     SetChanged(false);
+    TellOverwritten([&](const CString& name) {
+      for (const auto& scale : scales)
+        if (name == scale.name) return CString(scale.label);
+      return CString("Масштабирование размеров и символов");
+    });
   });
 }
 

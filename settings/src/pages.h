@@ -36,6 +36,12 @@ class CFxPageUicom : public CFxSettingsProPage {
   int m_roundzLevel = 0;
   bool m_infView = false;
   bool m_infSym = false;
+  // The same as loaded or last stored: only a value changed since is written.
+  CString m_loadedFaceName;
+  int m_loadedRoundz = 0;
+  int m_loadedRoundzLevel = 0;
+  bool m_loadedInfView = false;
+  bool m_loadedInfSym = false;
   CEdit m_fontEdit;
   CEdit m_roundzEdit;
   CEdit m_roundzLevelEdit;
@@ -70,6 +76,8 @@ class CFxPageFiles : public CFxSettingsProPage {
   CString m_arm;
   CString m_gbases;
   CString m_usdb;
+  // The paths as loaded or last stored.
+  CString m_loadedPaths[3];
   CEdit m_armEdit;
   CEdit m_gbasesEdit;
   CEdit m_usdbEdit;
@@ -97,9 +105,11 @@ class CFxPageObjCommon : public CFxSettingsProPage {
   double m_dimscale = 1.0;
   double m_objectScale = 1.0;
   double m_symbolScale = 1.0;
-  // The three scales as loaded: a scale of 0 the user did not type is no
-  // reason to refuse the others.
+  // The three scales as loaded or last stored: only a changed one is
+  // written, and a scale of 0 the user did not type is no reason to refuse
+  // the others.
   double m_loaded[3] = {1.0, 1.0, 1.0};
+  bool m_loadedByDimscale = false;
   CButton m_byDimscaleRadio;
   CButton m_byOwnScaleRadio;
   CNumEdit m_dimscaleEdit;

@@ -210,7 +210,7 @@ TEST_F(WendraTest, FilesPageBrowsesForTheFolderOfEachDatabase) {
   }
 }
 
-// The scaling page shows and writes its numbers with "Roundz" decimals when
+// The scaling page shows its numbers with "Roundz" decimals when
 // they hold the number, else as the shortest text that does; a missing
 // scale shows the text of the field above it.
 TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
@@ -228,7 +228,7 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
       {2, nullptr, nullptr, "7", {"0.00", "0.00", "7.00"}},
       // Beyond any sensible rounding: ten decimals, not an absurd precision.
       {0xFFFFFFFEu, "1", "1", "1", {"1.0000000000", "1.0000000000", "1.0000000000"}},
-      // What the fields would refuse reads as missing, and saving mends it.
+      // What the fields would refuse reads as missing.
       {2, "inf", "3", "inf", {"0.00", "3.00", "3.00"}},
       {2, "1.5", "1e308", "nan", {"1.50", "1.50", "1.50"}},
       {2, "2", "1,5", "abc", {"2.00", "2.00", "2.00"}},
@@ -251,12 +251,13 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
       EXPECT_EQ(Text(d, 12027), c.shown[1]);
       EXPECT_EQ(Text(d, 12028), c.shown[2]);
     });
-    // Saving writes the numbers as shown.
-    Answer({"dlg click 12025", "dlg click 12006"});
+    // A save writes only what the user changed: the scales stay as stored
+    // (or missing), however they are shown.
+    Answer({"dlg click 12024", "dlg click 12006"});
     RunDialog();
-    EXPECT_EQ(Param("DDIMSCALE"), c.shown[0]);
-    EXPECT_EQ(Param("Scl"), c.shown[1]);
-    EXPECT_EQ(Param("SymScl"), c.shown[2]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Param(names[i]), values[i] != nullptr ? values[i] : "(none)") << names[i];
+    EXPECT_EQ(ParamDword("SzDscale"), 1u);
+    DeleteParam("SzDscale");
   }
 }
 
@@ -379,7 +380,8 @@ TEST_F(WendraTest, ScalingPageStoresTheScaleTypedAndNoTypedScaleOfZero) {
   Answer({"dlg select 12007 \"Общие настройки приложения/Файлы\"", "msg ok", "msg ok", kSelectScaling});
   Check([](HWND d) { EXPECT_EQ(Text(d, 12028), "0.0125"); });
   RunDialog();
-  EXPECT_EQ(Param("DDIMSCALE"), "0.00");
+  // Left as loaded (missing), it is not written.
+  EXPECT_EQ(Param("DDIMSCALE"), "(none)");
   EXPECT_EQ(GetDefaultScale(), 0.025);
   const std::string refused =
       "Значение собственного масштаба для символов: «0» не является масштабом от 0.000001 до 1000000.";

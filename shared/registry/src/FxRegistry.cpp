@@ -251,6 +251,22 @@ DWORD FxRegistry::GetDword(CString key, CString valueName, DWORD& value, bool lo
       RegQueryValueExA(k, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
 }
 
+DWORD FxRegistry::GetValue(CString key, CString valueName, DWORD& type, std::string& data, bool localMachine) {
+  OpenKey k;
+  DWORD r = k.Open(Root(localMachine), key, KEY_READ);
+  if (r != ERROR_SUCCESS) return r;
+  DWORD size = 0;
+  r = static_cast<DWORD>(RegQueryValueExA(k, valueName, nullptr, nullptr, nullptr, &size));
+  if (r != ERROR_SUCCESS) return r;
+  std::vector<char> bytes = Scratch(size);
+  DWORD kind = 0;
+  r = static_cast<DWORD>(RegQueryValueExA(k, valueName, nullptr, &kind, Bytes(bytes), &size));
+  if (r != ERROR_SUCCESS) return r;
+  type = kind;
+  data.assign(bytes.data(), size);
+  return ERROR_SUCCESS;
+}
+
 DWORD FxRegistry::GetBinary(CString key, CString valueName, void* buffer, DWORD bufferSize, bool localMachine) {
   if (buffer == nullptr) return ERROR_INVALID_PARAMETER;
   OpenKey k;

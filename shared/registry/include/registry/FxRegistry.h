@@ -5,6 +5,8 @@
 // of calls, and nothing is kept between them.
 #pragma once
 
+#include <string>
+
 #include "framework/framework.h"
 #include "win/registry.h"
 
@@ -31,6 +33,8 @@ class FxRegistry {
   DWORD ValueExists(CString key, CString valueName, bool localMachine);
   // Any type reads as text: the bytes up to the first zero byte.
   DWORD GetString(CString key, CString valueName, CString& text, bool localMachine);
+  // The value's type and its data byte for byte.
+  DWORD GetValue(CString key, CString valueName, DWORD& type, std::string& data, bool localMachine);
   // Up to four bytes into value; longer data gives ERROR_MORE_DATA.
   DWORD GetDword(CString key, CString valueName, DWORD& value, bool localMachine);
   // The data into a buffer of bufferSize bytes; ERROR_MORE_DATA, with the
