@@ -20,6 +20,9 @@ constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 // the catalog takes as lengths only.
 constexpr int kCatalogDimensions = 900;
 
+// A parameter's value as the base keeps it and the page shows it loaded.
+CString Stored(double value) { return kvx::Format("%f", value).c_str(); }
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFxPageObjProps, CFxSettingsProPage)
@@ -75,9 +78,11 @@ void CFxPageObjProps::LoadParameters(int objectId) {
     traits.FillParamRecs(objectId, &m_list);
     // A failed read keeps the parameters of the previous load.
     traits.LoadDefaults(m_block.get());
+    m_loaded.clear();
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
-      const double value = m_block->GetParam(static_cast<DWORD>(m_list.GetItemData(row)));
-      m_list.SetItemText(row, 1, kvx::Format("%f", value).c_str());
+      const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
+      m_loaded[number] = Stored(m_block->GetParam(number));
+      m_list.SetItemText(row, 1, m_loaded[number]);
     }
     RedrawWindow(nullptr, nullptr, kRedrawNow);
   });
@@ -94,6 +99,13 @@ void CFxPageObjProps::SaveParameters() {
     if (m_editor.IsWindowVisible() && m_editChanged && !CommitEditor(true)) return;
     TGeoBlock block;
     block.SetType(static_cast<DWORD>(m_objectId));
+    // What the base holds now, to tell a value another run stored since the
+    // load that this save replaces (a failed read tells nothing).
+    TraitsLibrary traits;
+    TGeoBlock now;
+    now.SetType(static_cast<DWORD>(m_objectId));
+    const bool read = traits.LoadDefaults(&now);
+    std::vector<Replaced> replaced;
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
       // A row that holds no value the editor takes (one the base held, or
       // shown so) stores nothing of the page: it stays open over that row.
@@ -105,11 +117,27 @@ void CFxPageObjProps::SaveParameters() {
         m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return;
       }
-      block.SetParam(static_cast<DWORD>(m_list.GetItemData(row)), value);
+      // Only what the user changed is written: what another run stored in
+      // any other row stands.
+      const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
+      if (Stored(value) == m_loaded[number]) continue;
+      block.SetParam(number, value);
+      const CString stored = Stored(now.GetParam(number));
+      if (read && stored != m_loaded[number] && stored != Stored(value))
+        replaced.push_back({m_list.GetItemText(row, 0), stored, m_list.GetItemText(row, 1)});
     }
     // A new block carries no changed traits: only the values are written.
-    TraitsLibrary().UpdateAttributes(&block);
+    const bool written = block.GetParamMap()->IsEmpty() || traits.UpdateAttributes(&block);
+    // A write that failed has replaced nothing and is tried again by the next save.
+    if (!written) replaced.clear();
+    for (POSITION pos = block.GetParamMap()->GetStartPosition(); written && pos != nullptr;) {
+      DWORD number = 0;
+      double value = 0.0;
+      block.GetParamMap()->GetNextAssoc(pos, number, value);
+      m_loaded[number] = Stored(value);
+    }
     SetChanged(false);
+    TellReplaced(replaced);
   });
 }
 

@@ -2,9 +2,10 @@
 // symbols keeps for one object of the drafting-traits library (the defaults
 // the symbol dialogs give a new symbol): a list "Параметр" / "Значение"
 // whose value cell takes an editor laid over it, a scheme picture for the
-// chosen parameter, and one write of all values on Save.
+// chosen parameter, and one write on Save of the values the user changed.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "dialogs/editorhost.h"
@@ -47,6 +48,9 @@ class CFxPageObjProps : public CFxSettingsProPage {
   void SetBounds(int objectId);
 
   int m_objectId = 0;
+  // Each parameter's value as loaded or last stored, as the base holds it
+  // (six decimals): only a row whose value differs is written.
+  std::map<DWORD, CString> m_loaded;
   int m_editingRow = -1;
   bool m_editChanged = false;
   std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> m_block;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "framework/framework.h"
 #include "registry/FxLoadedValues.h"
@@ -48,9 +49,16 @@ class CFxSettingsProPage : public CPropertyPage {
     if (m_owner != nullptr) m_owner->SetChanged(changed);
   }
 
-  // Says in one box which values the last save wrote over what another run
-  // stored since the page loaded them; `label` names a value as the page
-  // shows it.
+  // A value a save wrote over what another run stored since the page loaded it.
+  struct Replaced {
+    CString label;    // the field as the page names it
+    CString stored;   // what the other run stored
+    CString written;  // what the save wrote
+  };
+  // Says in one box which values the last save replaced; nothing when none.
+  void TellReplaced(const std::vector<Replaced>& replaced);
+  // The same for the registry values of m_values; `label` names a value as
+  // the page shows it.
   void TellOverwritten(const std::function<CString(const CString& name)>& label);
 
   CFxDialog* m_owner = nullptr;

@@ -161,4 +161,35 @@ TEST_F(AnotherRun, ALaterSaveComparesWithTheLastSave) {
                             "Количество знаков после запятой в общих диалогах интерфейса", "9", "7")}));
 }
 
+// The dimension page writes only the rows its user changed into the base of
+// settings and symbols, and names a row both changed.
+TEST_F(AnotherRun, TheDimensionPageWritesOnlyTheRowsChanged) {
+  const struct {
+    const char* what;
+    const char* other;  // another run's store into the base
+    const char* rows;   // object 900's parameters afterwards
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"another row", "UPDATE defsAttribs SET avValue = 7 WHERE objID = 900 AND avNum = 2", "1|15; 2|7", {}},
+      {"the same row", "UPDATE defsAttribs SET avValue = 30 WHERE objID = 900 AND avNum = 1", "1|15; 2|5",
+       {Replaced("Отступ габаритных размеров от объекта", "30.000000", "15")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_ui.ClearLog();
+    kvx::testing::RunScript(m_dir.File("gbases.db"),
+                            "UPDATE defsAttribs SET avValue = 20 WHERE objID = 900 AND avNum = 1;"
+                            "UPDATE defsAttribs SET avValue = 5 WHERE objID = 900 AND avNum = 2;");
+    m_ui.Line(std::string("dlg select 12007 \"") + entry::kDimensions + "\"");
+    Check([&](HWND) { kvx::testing::RunScript(m_dir.File("gbases.db"), c.other); });
+    Answer({"dlg select 12018 0", "dlg set 12031 \"15\"", "dlg select 12018 1", "dlg click 12006"});
+    if (!c.boxes.empty()) Answer({"msg ok"});
+    Answer({"dlg click 8"});
+    RunDialog();
+    EXPECT_EQ(Rows("gbases.db", "SELECT avNum, avValue FROM defsAttribs WHERE objID = 900 ORDER BY avNum"), c.rows);
+    EXPECT_EQ(BoxTexts(), c.boxes);
+    EXPECT_TRUE(m_ui.Errors().empty());
+  }
+}
+
 }  // namespace
