@@ -2,8 +2,9 @@
 // the maker key of the current user: the user interface (document font,
 // rounding, hints), the paths of the three catalog databases, and the
 // scaling of dimensions and symbols. Each loads its values when the dialog
-// opens, tells the dialog of every edit and writes only on Save. The other
-// modules read these values at the moment of use.
+// opens, tells the dialog of every edit and writes on Save only the values
+// its user changed, so that what another run stored meanwhile stands. The
+// other modules read these values at the moment of use.
 #pragma once
 
 #include "dialogs/numedit.h"
