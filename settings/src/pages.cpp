@@ -58,13 +58,14 @@ CString WindowText(const CWnd& wnd) {
 }
 
 // A stored scale as its field takes it; a value the field would refuse
-// ("inf", "1e308", "nan", text) reads as missing, so that saving the page
-// does not store it again.
-double StoredScale(FxLoadedValues& values, const char* name, const CString& missing, const CNumEdit& field) {
+// ("inf", "1e308", "nan", text) reads as missing. standIn tells whether the
+// scale stands in for a missing one.
+double StoredScale(FxLoadedValues& values, const char* name, const CString& missing, const CNumEdit& field,
+                   bool& standIn) {
   double value = 0.0;
   const CString text = values.GetString(kParams, name, missing);
-  if (CheckNumberText(text, field.m_lower, field.m_upper, &value) == 0) return value;
-  return kvx::Atof(missing);
+  standIn = CheckNumberText(text, field.m_lower, field.m_upper, &value) != 0 || !values.IsStored(kParams, name);
+  return standIn ? kvx::Atof(missing) : value;
 }
 
 // Stores a value the user changed since it was loaded or last stored, and
@@ -245,8 +246,11 @@ void CFxPageFiles::Save() {
       const char* name;
       const CString& path;
       CString& loaded;
-    } paths[] = {{"ARM", m_arm, m_loadedPaths[0]}, {"GBASES", m_gbases, m_loadedPaths[1]}, {"USDB", m_usdb, m_loadedPaths[2]}};
-    for (const auto& p : paths) StoreChanged(p.path, p.loaded, [&] { return m_values.SetString(kModules, p.name, p.path); });
+    } paths[] = {{"ARM", m_arm, m_loadedPaths[0]},
+                 {"GBASES", m_gbases, m_loadedPaths[1]},
+                 {"USDB", m_usdb, m_loadedPaths[2]}};
+    for (const auto& p : paths)
+      StoreChanged(p.path, p.loaded, [&] { return m_values.SetString(kModules, p.name, p.path); });
     SetChanged(false);
     TellOverwritten([](const CString& name) {
       if (name == "ARM") return CString("Файл базы данных объектов");
@@ -336,15 +340,17 @@ void CFxPageObjCommon::LoadValues() {
     m_byOwnScaleRadio.SetCheck(m_byDimscale ? BST_UNCHECKED : BST_CHECKED);
     const DWORD decimals = ScaleDecimals();
     // A missing scale shows what the field above it shows.
-    m_dimscale = StoredScale(settings, "DDIMSCALE", "", m_dimscaleEdit);
+    m_dimscale = StoredScale(settings, "DDIMSCALE", "", m_dimscaleEdit, m_standIn[0]);
     m_dimscaleEdit.SetWindowText(ShownScale(m_dimscale, decimals));
-    m_objectScale = StoredScale(settings, "Scl", WindowText(m_dimscaleEdit), m_objectScaleEdit);
+    m_objectScale = StoredScale(settings, "Scl", WindowText(m_dimscaleEdit), m_objectScaleEdit, m_standIn[1]);
     m_objectScaleEdit.SetWindowText(ShownScale(m_objectScale, decimals));
-    m_symbolScale = StoredScale(settings, "SymScl", WindowText(m_objectScaleEdit), m_symbolScaleEdit);
+    m_symbolScale = StoredScale(settings, "SymScl", WindowText(m_objectScaleEdit), m_symbolScaleEdit, m_standIn[2]);
     m_symbolScaleEdit.SetWindowText(ShownScale(m_symbolScale, decimals));
     m_loaded[0] = m_dimscale;
     m_loaded[1] = m_objectScale;
     m_loaded[2] = m_symbolScale;
+    // The texts set above were no typing.
+    for (bool& typed : m_typed) typed = false;
     m_loadedByDimscale = m_byDimscale;
   });
 }
@@ -356,30 +362,34 @@ void CFxPageObjCommon::Save() {
       const char* name;
       const char* label;
       double value;
-      double& loaded;
       CNumEdit& edit;
-    } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_loaded[0], m_dimscaleEdit},
-                  {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_loaded[1], m_objectScaleEdit},
-                  {"SymScl", "Значение собственного масштаба для символов", m_symbolScale, m_loaded[2],
-                   m_symbolScaleEdit}};
+    } scales[] = {{"DDIMSCALE", "Значение DIMSCALE по умолчанию", m_dimscale, m_dimscaleEdit},
+                  {"Scl", "Значение собственного масштаба для объектов", m_objectScale, m_objectScaleEdit},
+                  {"SymScl", "Значение собственного масштаба для символов", m_symbolScale, m_symbolScaleEdit}};
     std::vector<CString> texts;
-    for (const auto& scale : scales) {
+    bool changed[3] = {};
+    for (size_t i = 0; i < 3; ++i) {
+      const auto& scale = scales[i];
+      // A scale other than loaded, or typed where the page showed one in
+      // place of a missing scale (its readers take another): the user's.
+      changed[i] = scale.value != m_loaded[i] || (m_standIn[i] && m_typed[i]);
       // Stored is the scale typed, never 0 nor one its readers refuse; what
-      // the page loaded (0 for a missing value) is stored as it was.
+      // the page loaded (0 for a missing value) is not stored.
       texts.push_back(ShownScale(scale.value, decimals));
-      if (IsDialogScale(scale.value) || scale.value == scale.loaded) continue;
+      if (IsDialogScale(scale.value) || !changed[i]) continue;
       const CString message = kvx::Format("%s: «%s» не является масштабом от %.6f до %.0f.", scale.label,
                                           WindowText(scale.edit).GetString(), kMinScale, kMaxScale)
                                   .c_str();
       MessageBox(message, "Масштабирование", MB_ICONERROR | MB_OK);
       return;
     }
-    for (size_t i = 0; i < texts.size(); ++i) {
-      const auto& scale = scales[i];
-      if (scale.value == scale.loaded) continue;
+    for (size_t i = 0; i < 3; ++i) {
+      if (!changed[i]) continue;
       // The field shows what is stored.
-      if (WindowText(scale.edit) != texts[i]) scale.edit.SetWindowText(texts[i]);
-      StoreChanged(scale.value, scale.loaded, [&] { return m_values.SetString(kParams, scale.name, texts[i]); });
+      if (WindowText(scales[i].edit) != texts[i]) scales[i].edit.SetWindowText(texts[i]);
+      if (m_values.SetString(kParams, scales[i].name, texts[i]) != ERROR_SUCCESS) continue;
+      m_loaded[i] = scales[i].value;
+      m_standIn[i] = false;
     }
     StoreChanged(m_byDimscale, m_loadedByDimscale,
                  [&] { return m_values.SetDword(kParams, "SzDscale", m_byDimscale ? 1 : 0); });
@@ -406,15 +416,18 @@ void CFxPageObjCommon::OnByOwnScale() {
 
 void CFxPageObjCommon::OnDimscaleChanged() {
   m_dimscale = kvx::Atof(WindowText(m_dimscaleEdit));
+  m_typed[0] = true;
   SetChanged(true);
 }
 
 void CFxPageObjCommon::OnObjectScaleChanged() {
   m_objectScale = kvx::Atof(WindowText(m_objectScaleEdit));
+  m_typed[1] = true;
   SetChanged(true);
 }
 
 void CFxPageObjCommon::OnSymbolScaleChanged() {
   m_symbolScale = kvx::Atof(WindowText(m_symbolScaleEdit));
+  m_typed[2] = true;
   SetChanged(true);
 }

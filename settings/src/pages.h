@@ -110,6 +110,12 @@ class CFxPageObjCommon : public CFxSettingsProPage {
   // written, and a scale of 0 the user did not type is no reason to refuse
   // the others.
   double m_loaded[3] = {1.0, 1.0, 1.0};
+  // A scale shown in place of a missing or unreadable one (the field
+  // above's, or 0), and whether the user typed in its field since the load:
+  // typed, it is stored even as the same number, since its readers take
+  // another for a missing scale.
+  bool m_standIn[3] = {};
+  bool m_typed[3] = {};
   bool m_loadedByDimscale = false;
   CButton m_byDimscaleRadio;
   CButton m_byOwnScaleRadio;

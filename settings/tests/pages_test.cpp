@@ -261,6 +261,32 @@ TEST_F(WendraTest, ScalingPageFormatsWithRoundzDecimals) {
   }
 }
 
+// A scale the page shows in place of a missing or unreadable one (the field
+// above's) is stored once the user types in its field, even the number
+// shown: its readers take another for it. Left alone, it is not stored.
+TEST_F(WendraTest, ScalingPageStoresAScaleTypedOverAStandIn) {
+  const struct {
+    const char* stored;  // "Scl"; null: missing
+    const char* typed;   // null: the field left alone
+    const char* after;
+  } cases[] = {{nullptr, "2", "2.00"}, {"inf", "2", "2.00"}, {"1e39", "2.5", "2.50"}, {nullptr, nullptr, "(none)"},
+               {"inf", nullptr, "inf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "(none)") + " " + (c.typed ? c.typed : "(none)"));
+    SetParam("Roundz", 2);
+    SetText("DDIMSCALE", "2");
+    DeleteParam("Scl");
+    if (c.stored != nullptr) SetText("Scl", c.stored);
+    m_ui.Line(kSelectScaling);
+    Check([](HWND d) { EXPECT_EQ(Text(d, 12027), "2.00"); });
+    if (c.typed != nullptr) m_ui.Line(std::string("dlg set 12027 \"") + c.typed + "\"");
+    Answer({"dlg set 12026 \"3\"", "dlg click 12006"});
+    RunDialog();
+    EXPECT_EQ(Param("Scl"), c.after);
+    EXPECT_EQ(Param("DDIMSCALE"), "3.00");
+  }
+}
+
 // The default scales of dimensions, objects and symbols take what the scale
 // dialogs take, 1 : 1000000 to 1000000 : 1, as typed: the field refuses a
 // typed value beyond 1000000 (and keeps what it held), the save one below

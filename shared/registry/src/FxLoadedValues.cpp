@@ -59,6 +59,11 @@ DWORD FxLoadedValues::GetDword(const CString& key, const CString& name) {
   return value;
 }
 
+bool FxLoadedValues::IsStored(const CString& key, const CString& name) const {
+  const auto loaded = m_loaded.find(Slot(key, name));
+  return loaded != m_loaded.end() && loaded->second.present;
+}
+
 DWORD FxLoadedValues::SetString(const CString& key, const CString& name, const CString& text) {
   return Write(key, name, Stored{true, REG_SZ, std::string(text.GetString(), static_cast<size_t>(text.GetLength()))});
 }

@@ -27,6 +27,8 @@ class FxLoadedValues {
   // (or 0) for a missing or unreadable one, as FxSettings reads them.
   CString GetString(const CString& key, const CString& name, const CString& defaultValue);
   DWORD GetDword(const CString& key, const CString& name);
+  // Whether the value was stored when it was loaded (or last written).
+  bool IsStored(const CString& key, const CString& name) const;
   // Writes the value, compared first with what is stored now: stored other
   // than as loaded (and other than what is written), it is noted as
   // overwritten. A write that succeeds is kept as the value loaded, so the
