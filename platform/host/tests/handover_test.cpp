@@ -15,12 +15,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -69,9 +71,11 @@ class Handover : public ::testing::Test {
 
 // Everything the program writes to the terminal until no process holds it
 // any more, or, with `pid`, until that process has ended (thirty seconds
-// at most); *status gets the ended process's status.
-std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr) {
+// at most); *status gets the ended process's status, *closed whether every
+// descriptor of the terminal's other side was closed.
+std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr, bool* closed = nullptr) {
   std::string seen;
+  if (closed != nullptr) *closed = false;
   bool ended = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -83,7 +87,11 @@ std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr) {
     }
     char buffer[4096];
     const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO: the last descriptor of the terminal's other side is closed
+    if (n <= 0) {
+      // EIO: the last descriptor of the terminal's other side is closed.
+      if (closed != nullptr) *closed = n < 0 && errno == EIO;
+      break;
+    }
     seen.append(buffer, static_cast<size_t>(n));
   }
   if (pid > 0 && !ended && waitpid(pid, status, 0) != pid && status != nullptr) *status = -1;
@@ -92,7 +100,8 @@ std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr) {
 
 // Starts the host as root with a new pseudo-terminal as its controlling
 // terminal and standard streams, as root's shell in a terminal would.
-pid_t StartAtTerminal(int slave, const std::vector<std::string>& args, const char* pushKeys) {
+pid_t StartAtTerminal(int slave, const std::vector<std::string>& args,
+                      const std::vector<std::pair<const char*, const char*>>& environment) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setsid();
@@ -100,7 +109,7 @@ pid_t StartAtTerminal(int slave, const std::vector<std::string>& args, const cha
   for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
   // Only what a shell hands on: the terminal.
   close_range(3, ~0U, 0);
-  if (pushKeys != nullptr) setenv("KVX_TEST_PLUGIN_PUSH_KEYS", pushKeys, 1);
+  for (const auto& [name, value] : environment) setenv(name, value, 1);
   setenv("TERM", "xterm", 1);
   std::vector<char*> argv{const_cast<char*>("kalvex-host")};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -132,7 +141,8 @@ TEST_F(Handover, AUsersModuleCannotPushKeysIntoRootsTerminal) {
     raw.c_cc[VTIME] = 0;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
     const pid_t pid =
-        StartAtTerminal(slave, {"--root", root.string(), "--script", Script(c.script).string()}, "id\n");
+        StartAtTerminal(slave, {"--root", root.string(), "--script", Script(c.script).string()},
+                        {{"KVX_TEST_PLUGIN_PUSH_KEYS", "id\n"}});
     ASSERT_GT(pid, 0);
     // The test's own descriptor of the terminal's side stays open, to read the input.
     int status = 0;
@@ -149,14 +159,14 @@ TEST_F(Handover, AUsersModuleCannotPushKeysIntoRootsTerminal) {
 
 // A signal sent to the run (the terminal's or another's) ends it as it
 // would end the program itself, and then nothing of the run holds root's
-// terminal.
+// terminal, not even a process the user's module left behind.
 TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
   MakeRoot(kUser);
   int master = -1, slave = -1;
   struct winsize size = {30, 100, 0, 0};
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  const pid_t pid = StartAtTerminal(slave, {"--root", root.string()}, nullptr);
+  const pid_t pid = StartAtTerminal(slave, {"--root", root.string()}, {{"KVX_TEST_PLUGIN_LINGERS", "1"}});
   ASSERT_GT(pid, 0);
   close(slave);
   // At the command prompt, reading the terminal.
@@ -172,13 +182,12 @@ TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   }
   ASSERT_NE(seen.find("Command: "), std::string::npos) << seen;
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ReadUntilClosed(master);
+  bool closed = false;
+  ReadUntilClosed(master, -1, nullptr, &closed);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  // Every descriptor of the terminal's side is closed: the read answers EIO.
-  char rest[16];
-  EXPECT_LT(read(master, rest, sizeof rest), 0);
+  EXPECT_TRUE(closed) << "a process of the run still holds root's terminal";
   close(master);
 }
 
