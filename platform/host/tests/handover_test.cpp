@@ -149,7 +149,11 @@ TEST_F(Handover, AUsersModuleCannotPushKeysIntoRootsTerminal) {
     const std::string seen = ReadUntilClosed(master, pid, &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status << "\n" << seen;
     EXPECT_NE(seen.find("[test plug-in loaded]"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("[keys pushed: Operation not permitted]"), std::string::npos) << seen;
+    // Refused: the terminal is no longer the run's own (a kernel that
+    // refuses the call to everybody says so in other words).
+    EXPECT_NE(seen.find("[keys pushed: "), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("[keys pushed: yes]"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("[own session without a terminal: yes]"), std::string::npos) << seen;
     char pushed[16];
     EXPECT_LE(read(slave, pushed, sizeof pushed), 0) << "keys of the user's module wait in root's terminal";
     close(slave);
