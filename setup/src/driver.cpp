@@ -7,6 +7,7 @@
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
+#include "win/together.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -52,17 +53,12 @@ bool RunStep(const Step& step, CDlgSetupProgress& progress, FxLogger& log, const
   upper.MakeUpper();
   log.Write(upper);
   DWORD code = ERROR_GEN_FAILURE;
-  // The step's registry values are saved together, once per hive, when it
-  // ends: a value that cannot be written still fails at once.
-  kvx::RegistryBatch batch;
   try {
     code = work();
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
   }
-  const LONG saved = batch.Close();
-  if (code == ERROR_SUCCESS) code = static_cast<DWORD>(saved);
   if (code != ERROR_SUCCESS) {
     CString line;
     line.Format("%s%d", step.failure, static_cast<int>(code));
@@ -102,6 +98,13 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   // lock held past the wait) are named in the closing box.
   const unsigned registryFailures = kvx::GetRegistryFailureCount();
   const CString logPath = SetupLogPath();
+  // The run's registry values are saved together, once per hive, when its
+  // steps are done (a value that cannot be written still fails at once): a
+  // run cut off before then leaves the hives as they were, and the next
+  // installation does it all again. The lines of its log and record reach
+  // the device together too, once per file at the end.
+  kvx::RegistryBatch batch;
+  kvx::FlushedTogether flushed;
   {
     CDlgSetupProgress progress(parent);
     if (!progress.Create(130, parent)) {
@@ -121,15 +124,11 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     complete &= kvx::GuardedCall([&] {
       hostFolder = FxSettings().GetString(CString(kHostsKey) + "\\" + target + "\\", "Location", "", true);
       FirstFailure failure;
-      {
-        kvx::RegistryBatch batch;
-        failure.Add(static_cast<DWORD>(TouchUserKey(FxSettings::kMakerKey)));
-        if (!failure.Failed()) {
-          FxRegistry registry;
-          failure.Add(registry.SetString(FxSettings::kMakerKey, "Application", target, false));
-          failure.Add(registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false));
-        }
-        failure.Add(static_cast<DWORD>(batch.Close()));
+      failure.Add(static_cast<DWORD>(TouchUserKey(FxSettings::kMakerKey)));
+      if (!failure.Failed()) {
+        FxRegistry registry;
+        failure.Add(registry.SetString(FxSettings::kMakerKey, "Application", target, false));
+        failure.Add(registry.SetDword(FxSettings::kMakerKey, "MenuIns", 0, false));
       }
       CString line;
       if (failure.Failed())
@@ -175,6 +174,19 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       progress.SetStatusText("Установка выполнена");
       return code;
     });
+    const LONG saved = batch.Close();
+    if (saved != ERROR_SUCCESS) {
+      CString line;
+      line.Format("Ошибка при сохранении реестра: ОШИБКА %d", static_cast<int>(saved));
+      log.Write(line);
+      complete = false;
+    }
+    std::string unflushed;
+    const DWORD flushedCode = flushed.Close(&unflushed);
+    if (flushedCode != ERROR_SUCCESS) {
+      LogFileError(log, CString(unflushed.c_str()), flushedCode);
+      complete = false;
+    }
     progress.ShowWindow(SW_HIDE);
     progress.DestroyWindow();
   }

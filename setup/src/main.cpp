@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/dlgdriver.h"
+#include "framework/inputfile.h"
 #include "harlen.h"
 #include "win/safesave.h"
 #include "win/identity.h"
@@ -82,19 +83,19 @@ int main(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(root).c_str(), 1);
     kvx::ResetRegistry();
   }
-  std::ifstream scriptFile;
+  kvx::InputFile scriptFile;
   std::unique_ptr<AnswerLines> lines;
   std::unique_ptr<kvx::IUiDriver> driver;
   kvx::ScriptedUiDriver* answered = nullptr;
   if (!script.empty()) {
     std::error_code ec;
     // A folder opens as a stream on this system but reads nothing.
-    if (!fs::is_directory(script, ec)) scriptFile.open(script);
-    if (!scriptFile.is_open() || !scriptFile) {
+    if (!fs::is_directory(script, ec)) scriptFile.Open(script);
+    if (!scriptFile.IsOpen()) {
       std::fprintf(stderr, "harlen: cannot read the script %s\n", script.c_str());
       return 2;
     }
-    lines = std::make_unique<AnswerLines>(scriptFile);
+    lines = std::make_unique<AnswerLines>(scriptFile.Stream());
     auto scripted = std::make_unique<kvx::ScriptedUiDriver>(*lines);
     scripted->SetErrorSink([](const std::string& error) { std::fprintf(stderr, "harlen: %s\n", error.c_str()); });
     answered = scripted.get();

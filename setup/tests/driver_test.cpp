@@ -65,9 +65,8 @@ TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
   driver.QueueLine("dlg ok");
   const uint64_t saves = UserHiveSaves();
   ASSERT_EQ(harlen::RunHarlen(""), 0) << LogText();
-  // One save of the user's hive for each step that writes values there (the
-  // target program, the parameters, the databases, the profile), not one per value.
-  EXPECT_EQ(UserHiveSaves() - saves, 4u);
+  // One save of the user's hive for the whole run, not one per step or value.
+  EXPECT_EQ(UserHiveSaves() - saves, 1u);
   ASSERT_EQ(driver.Boxes().size(), 1u);
   EXPECT_EQ(driver.Boxes()[0].text, "Настройки выполнены. Запустите ZWCAD 2011 для начала работы.");
   EXPECT_EQ(driver.Boxes()[0].Icon(), static_cast<UINT>(MB_ICONINFORMATION));

@@ -113,6 +113,35 @@ TEST_F(DatabasesTest, AFailedCopyLeavesNoEmptyFileForTheNextInstallationToRegist
   EXPECT_EQ(TestRoot::ReadFile(target), Source("arm"));
 }
 
+// Product files with set-id bits, as a product folder of another user's may
+// hold them: no copy carries those bits, nor a write right the umask takes,
+// whether it is made new or over the empty file a killed copy left; the
+// other bits stay the source's.
+TEST_F(DatabasesTest, CopiesNeverCarrySetIdBitsNorWritesTheUmaskTakes) {
+  const std::string bases = root.Path() + "/Bases";
+  fs::create_directories(bases + "/Data");
+  TestRoot::WriteFile(bases + "/Data/arm.db", "");
+  const struct {
+    std::string source, copy;
+    mode_t mode, copied;
+  } cases[] = {{product + "DataRO/gbases.db", bases + "/Data/gbases.db", 06755, 0755},
+               {product + "DataRO/arm.db", bases + "/Data/arm.db", 02666, 0644},
+               {product + "DataRO/user.db", bases + "/UserData/user.db", 04640, 0640},
+               {product + "DrawSpace/Template/kvxspds.dwt", hostFolder + "Template/KVXSPDS.dwt", 06775, 0755}};
+  for (const auto& c : cases) ASSERT_EQ(chmod(c.source.c_str(), c.mode), 0) << c.source;
+  const mode_t before = umask(022);
+  const DWORD databases = harlen::InstallDatabases(Options(), Log());
+  const DWORD copied = harlen::CopyTemplate(Log(), CString(hostFolder));
+  umask(before);
+  ASSERT_EQ(databases, 0u) << LogText();
+  ASSERT_EQ(copied, 0u) << LogText();
+  for (const auto& c : cases) {
+    struct stat info;
+    ASSERT_EQ(stat(c.copy.c_str(), &info), 0) << c.copy;
+    EXPECT_EQ(info.st_mode & 07777, c.copied) << c.copy;
+  }
+}
+
 // An installation killed while it copied leaves the target it reserved, empty:
 // the next one copies over it instead of registering an empty database.
 TEST_F(DatabasesTest, AnEmptyFileAKilledCopyLeftIsCopiedOver) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,6 +27,14 @@ namespace harlentest {
   if (out >= 0) {
     dup2(out, 1);
     dup2(out, 2);
+  }
+  // Without the terminal the tests may run at: a run of root's that
+  // becomes a user's would leave it in a process of its own, and the calls
+  // the tests count and the process they stop are the program's own.
+  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal >= 0) {
+    ioctl(terminal, TIOCNOTTY);
+    close(terminal);
   }
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

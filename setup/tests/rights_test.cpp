@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <ctime>
 
 #include "fixture.h"
@@ -180,6 +181,36 @@ TEST_F(RightsTest, AUserTheSystemDoesNotKnowNeverGetsRootsGroup) {
             1);
   EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr(locked + " : ОШИБКА 5"));
   EXPECT_TRUE(fs::exists(locked));
+}
+
+// Root runs the installation with a umask that leaves group write for a
+// user the system does not know, whose group (the unprivileged one) others
+// have too: nothing the run makes in the root is writable by a group or by
+// others, and what it replaces keeps its mode.
+TEST_F(RightsTest, WhatARunMakesForAUserNoGroupOrOtherMayWriteWhateverRootsUmask) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  GiveTree(root.Path(), kUser, kUser);
+  std::set<std::string> before;
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path())) before.insert(entry.path().string());
+  const Scratch work;
+  const std::string output = work.path + "/output.txt";
+  TestRoot::WriteFile(work.path + "/install.scr", "dlg ok\n");
+  const mode_t umaskBefore = umask(002);
+  const int status = RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", work.path + "/install.scr"},
+                                output);
+  umask(umaskBefore);
+  ASSERT_EQ(status, 0) << TestRoot::ReadFile(output);
+  std::vector<std::string> made, writable;
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+    struct stat info;
+    ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+    if (before.count(entry.path().string()) == 0) made.push_back(entry.path().string());
+    if (!S_ISLNK(info.st_mode) && (info.st_mode & 022) != 0) writable.push_back(entry.path().string());
+  }
+  for (const std::string& path : {Bases(), Bases() + "/Data", Bases() + "/Data/arm.db", LogPath(), AutoLoadPath(),
+                                  root.Path() + "/Documents/Kalvex DIVO/install.log"})
+    EXPECT_NE(std::find(made.begin(), made.end(), path), made.end()) << path << " was not made";
+  EXPECT_THAT(writable, ::testing::IsEmpty());
 }
 
 // However the root is spelled, the removal knows the bases the

@@ -1,15 +1,17 @@
 #include "hugepages.h"
 
+#include <fcntl.h>
 #include <link.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace kvx {
@@ -19,6 +21,24 @@ namespace {
 
 // The address of the program's own program headers: the first object
 // dl_iterate_phdr names is the program, however it was started.
+// The text of a file of the kernel's, read through a descriptor that the
+// restart below does not hand on: nothing opened here outlives the run it
+// was opened in.
+bool ReadKernelFile(const char* path, std::string& text) {
+  text.clear();
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return n == 0;
+}
+
 int FirstObject(dl_phdr_info* info, size_t, void* data) {
   *static_cast<uintptr_t*>(data) = reinterpret_cast<uintptr_t>(info->dlpi_phdr);
   return 1;
@@ -35,7 +55,9 @@ bool ExeIsThisProgram() {
   uintptr_t headers = 0;
   dl_iterate_phdr(FirstObject, &headers);
   if (headers == 0) return false;
-  std::ifstream maps("/proc/self/maps");
+  std::string text;
+  if (!ReadKernelFile("/proc/self/maps", text)) return false;
+  std::istringstream maps(text);
   for (std::string line; std::getline(maps, line);) {
     uintptr_t begin = 0, end = 0;
     unsigned long long offset = 0, inode = 0;
@@ -61,8 +83,9 @@ void RestartWithHugePages(char** argv) {
   // Set already: by the run before this one, or by the user, who chose.
   if (before.find(kTunable) != std::string::npos) return;
   std::string mode;
-  std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
-  if (!std::getline(enabled, mode) || mode.find("[never]") != std::string::npos) return;
+  if (!ReadKernelFile("/sys/kernel/mm/transparent_hugepage/enabled", mode) || mode.empty() ||
+      mode.find("[never]") != std::string::npos)
+    return;
   if (!ExeIsThisProgram()) return;
   const std::string tunables = (before.empty() ? "" : before + ":") + kTunable + "=1";
   if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/dlgdriver.h"
+#include "framework/inputfile.h"
 #include "framework/quoting.h"
 #include "host/host.h"
 #include "hugepages.h"
@@ -325,12 +326,13 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
             ": no module of it is loaded";
     return false;
   }
-  std::ifstream in(list);
-  if (!in) {
+  kvx::InputFile file;
+  if (!file.Open(list.string())) {
     error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " + std::strerror(errno);
     return false;
   }
   std::string line;
+  std::istream& in = file.Stream();
   for (bool first = true; std::getline(in, line); first = false) {
     if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     size_t begin = line.find_first_not_of(" \t\r"), end = line.find_last_not_of(" \t\r");
@@ -385,7 +387,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
     return 2;
   }
-  std::ifstream scriptFile;
+  kvx::InputFile scriptFile;
   if (options.script) {
     std::error_code ec;
     if (fs::is_directory(*options.script, ec)) {
@@ -393,8 +395,7 @@ int Run(int argc, char** argv) {
                    kvx::EscapedValue(*options.script).c_str());
       return 1;
     }
-    scriptFile.open(*options.script);
-    if (!scriptFile) {
+    if (!scriptFile.Open(*options.script)) {
       std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", kvx::EscapedValue(*options.script).c_str(),
                    std::strerror(errno));
       return 1;
@@ -419,7 +420,7 @@ int Run(int argc, char** argv) {
     bool terminal = !options.script && kvx::host::Terminal::Interactive();
     std::unique_ptr<kvx::host::Terminal> keyboard;
     if (terminal) keyboard = std::make_unique<kvx::host::Terminal>([&onScreen] { return std::exchange(onScreen, ""); });
-    kvx::StreamLineSource stream(options.script ? static_cast<std::istream&>(scriptFile) : std::cin);
+    kvx::StreamLineSource stream(options.script ? scriptFile.Stream() : std::cin);
     kvx::ILineSource& input = keyboard ? static_cast<kvx::ILineSource&>(*keyboard) : stream;
     std::unique_ptr<kvx::ConsoleUiDriver> console =
         keyboard ? std::make_unique<kvx::ConsoleUiDriver>(*keyboard, std::cout)

@@ -377,6 +377,15 @@ namespace {
 // Marks the temporary files of copies: ".<name>.kvx-copy.<pid>.<random>".
 constexpr char kCopyTag[] = ".kvx-copy.";
 
+// The mode of a copy of a file of mode `source` whose new file was made
+// 0666 less the umask (`made`): the source's read, write and execute bits
+// less those the umask takes (a class whose read the umask takes loses its
+// execute too), and no set-id or sticky bit.
+mode_t CopiedMode(mode_t source, mode_t made) {
+  const mode_t masked = 0666 & ~made;
+  return source & 0777 & ~(masked | (masked & 0444) >> 2);
+}
+
 BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
   if (!ValidPath(from) || !ValidPath(to)) return FALSE;
   const std::string source = kvx::ToNativePath(from);
@@ -428,7 +437,14 @@ BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
     if (geteuid() == 0 && fstat(folder.fd, &owner) == 0 && owner.st_uid != 0 &&
         fchown(out.fd, owner.st_uid, owner.st_gid) != 0)
       code = ErrnoToWin(errno);
-    fchmod(out.fd, st.st_mode & 07777);
+    // The source's permission bits, as far as the umask lets a new file have
+    // them: never its set-user-id or set-group-id bit (root's copy of a
+    // user's file would run as root), never a write right the umask keeps
+    // from the group or others.
+    struct stat made;
+    if (code == ERROR_SUCCESS &&
+        (fstat(out.fd, &made) != 0 || fchmod(out.fd, CopiedMode(st.st_mode, made.st_mode)) != 0))
+      code = ErrnoToWin(errno);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out.fd, times);
     if (fsync(out.fd) != 0 && errno != EINVAL) code = ErrnoToWin(errno);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fsutil.h"
+#include "ownsession.h"
 #include "win/path.h"
 #include "win/placed.h"
 #include "win/registry.h"
@@ -207,6 +208,7 @@ gid_t UnprivilegedGroup() {
 // Takes the user's identity for good: their groups where the system knows
 // them, else an unprivileged group alone, never root's.
 bool ActAs(uid_t uid, std::string* error) {
+  if (!LeaveRootsTerminal(error)) return false;
   const passwd* account = getpwuid(uid);
   gid_t gid = account != nullptr ? account->pw_gid : UnprivilegedGroup();
   const bool grouped = account != nullptr && initgroups(account->pw_name, gid) == 0;
@@ -236,6 +238,9 @@ bool SettleRunIdentity(std::string* error) {
   }
   int folder = -1;
   if (geteuid() == 0) {
+    // What a run of root's makes, for root or for a user, no group and no
+    // other user may write, whatever umask root runs with.
+    umask(umask(0) | 022);
     Changers changers;
     int unreached = 0;
     if (!root.empty()) {

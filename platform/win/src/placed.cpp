@@ -12,6 +12,7 @@
 #include "win/files.h"
 #include "win/path.h"
 #include "win/safesave.h"
+#include "win/together.h"
 
 namespace kvx {
 
@@ -211,7 +212,7 @@ DWORD PlacedFile::Append(const std::string& bytes, bool create) const {
                : !S_ISREG(info.st_mode) || info.st_nlink != 1 ? ERROR_ACCESS_DENIED
                : !WriteAll(fd, bytes.data(), bytes.size())   ? win::ErrnoToWin(errno)
                                                              : ERROR_SUCCESS;
-  if (code == ERROR_SUCCESS && fsync(fd) != 0 && errno != EINVAL) code = win::ErrnoToWin(errno);
+  if (code == ERROR_SUCCESS) code = FlushNowOrTogether(fd);
   if (close(fd) != 0 && code == ERROR_SUCCESS && errno != EINTR) code = win::ErrnoToWin(errno);
   return code;
 }

@@ -448,6 +448,8 @@ LONG ReplaceFile(const std::string& path, const std::string& text, const FileId&
 // Whether the process may change the hive: its folder (created when missing)
 // and, when it exists, its file must be writable.
 LONG CheckWritable(Hive& hive) {
+  // An open batch checked it when it took the lock it holds; its save tells.
+  if (hive.InBatch()) return ERROR_SUCCESS;
   const std::string& path = HivePath(hive);
   if (path.empty()) return ERROR_ACCESS_DENIED;
   const std::string folder = kvx::win::ParentFolder(path);

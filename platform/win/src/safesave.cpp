@@ -58,8 +58,9 @@ bool TakeOverModeAndOwner(int fd, bool exists, const struct stat& old, const str
   } else if (old.st_gid != getegid() && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     errno = 0;
   }
-  // After the owner, which may clear the set-id bits.
-  return fchmod(fd, old.st_mode & 07777) == 0;
+  // After the owner. Never a set-id bit: new contents never run with the
+  // rights of the replaced file's owner, as a write by another would clear them.
+  return fchmod(fd, old.st_mode & 0777) == 0;
 }
 
 }  // namespace

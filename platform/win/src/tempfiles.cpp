@@ -45,7 +45,7 @@ bool WriterIsGone(int folder, const char* entry, const std::string& prefix) {
 }
 
 void RemoveStaleTemporaries(int folder, const std::string& prefix) {
-  int listFd = dup(folder);
+  int listFd = fcntl(folder, F_DUPFD_CLOEXEC, 0);
   if (listFd < 0) return;
   DIR* list = fdopendir(listFd);
   if (list == nullptr) {

@@ -7,6 +7,7 @@
 
 #include "editor/editorstate.h"
 #include "framework/cstring.h"
+#include "framework/inputfile.h"
 #include "host/application/profile.h"
 #include "host/runtime/hostio.h"
 #include "win/registry.h"
@@ -184,7 +185,9 @@ bool LoadMenuFile(const std::string& name, std::string& error) {
     error = "The menu file " + QuotedValue(name) + " is not on the search path.";
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
+  kvx::InputFile opened;
+  opened.Open(file);
+  std::istream& in = opened.Stream();
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
   if (!in || size > kMaxMenuFileSize) {

@@ -1188,7 +1188,7 @@ Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(st
   if (path == nullptr || *path == '\0') return Zcad::eInvalidInput;
   // Through the safe replacement: the stream writes into its temporary file.
   const kvx::SafeSaveResult saved = kvx::SaveFileSafely(path, [&](int fd) {
-    int own = dup(fd);
+    int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     std::FILE* out = own >= 0 ? fdopen(own, "wb") : nullptr;
     if (out == nullptr) {
       if (own >= 0) close(own);

@@ -46,7 +46,8 @@ struct SafeSaveResult {
 //   (the two flushes as `flush` asks); a target that did not exist is linked
 //   in only while nothing has its name: an entry made meanwhile is never
 //   replaced (EEXIST);
-// - the target's permission bits and owner are kept (a process running as root
+// - the target's permission bits (never a set-user-id or set-group-id bit)
+//   and owner are kept (a process running as root
 //   gives the new file the replaced file's owner, or for a new file the folder's
 //   owner); a new file gets 0666 less the umask;
 // - a target without any write bit, or one the process may not write, is

@@ -1,0 +1,256 @@
+// Nothing of root's is handed to a user: a run of root's that becomes a
+// user's leaves root's terminal (the user's module can push no keys into
+// it, and nothing of the run holds it once the run has ended), and hands
+// on the run's exit status and the signals it is sent; no descriptor the
+// program holds while it runs outlives an exec.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kUser = 54321;
+
+// A folder of root's that every user may enter, gone with the test.
+class Handover : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "/hosthandover-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    base = pattern;
+    ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    root = base / "root";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+
+  // A root whose autoload list names the test module, copied into the root;
+  // with `user`, everything in it is that user's.
+  void MakeRoot(uid_t user) {
+    const fs::path folder = root / "AppData" / "RUDodo" / "ZWCAD 2011";
+    fs::create_directories(folder);
+    fs::copy_file(KVX_TEST_PLUGIN, root / "module.so");
+    std::ofstream(folder / "AppAutoLoad.app") << (root / "module.so").string() << "\n";
+    if (user == 0) return;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+      ASSERT_EQ(lchown(entry.path().c_str(), user, user), 0) << entry.path();
+    ASSERT_EQ(chown(root.c_str(), user, user), 0);
+  }
+
+  fs::path Script(const std::string& text) {
+    const fs::path path = base / "run.scr";
+    std::ofstream(path) << text;
+    chmod(path.c_str(), 0644);
+    return path;
+  }
+
+  fs::path base, root;
+};
+
+// Everything the program writes to the terminal until no process holds it
+// any more, or, with `pid`, until that process has ended (thirty seconds
+// at most); *status gets the ended process's status, *closed whether every
+// descriptor of the terminal's other side was closed.
+std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr, bool* closed = nullptr) {
+  std::string seen;
+  if (closed != nullptr) *closed = false;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pid > 0 && !ended) ended = waitpid(pid, status, WNOHANG) == pid;
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, ended ? 0 : 100) <= 0) {
+      if (ended) break;  // all it wrote is read
+      continue;
+    }
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) {
+      // EIO: the last descriptor of the terminal's other side is closed.
+      if (closed != nullptr) *closed = n < 0 && errno == EIO;
+      break;
+    }
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  if (pid > 0 && !ended && waitpid(pid, status, 0) != pid && status != nullptr) *status = -1;
+  return seen;
+}
+
+// Starts the host as root with a new pseudo-terminal as its controlling
+// terminal and standard streams, as root's shell in a terminal would.
+pid_t StartAtTerminal(int slave, const std::vector<std::string>& args,
+                      const std::vector<std::pair<const char*, const char*>>& environment) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setsid();
+  if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+  for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+  // Only what a shell hands on: the terminal.
+  close_range(3, ~0U, 0);
+  for (const auto& [name, value] : environment) setenv(name, value, 1);
+  setenv("TERM", "xterm", 1);
+  std::vector<char*> argv{const_cast<char*>("kalvex-host")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(KVX_HOST_PROGRAM, argv.data());
+  _exit(127);
+}
+
+// The user's module, loaded by root's run on the user's root, tries to push
+// a command into root's terminal: the kernel refuses, since the run has left
+// that terminal, and nothing waits in the terminal's input afterwards. The
+// run's exit status comes back as it was, a failing one too.
+TEST_F(Handover, AUsersModuleCannotPushKeysIntoRootsTerminal) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  const struct {
+    std::string script;
+    int status;
+  } cases[] = {{"", 0}, {"NOSUCHCOMMAND\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    // Whatever is pushed is readable at once, without a line end.
+    struct termios raw;
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+    const pid_t pid =
+        StartAtTerminal(slave, {"--root", root.string(), "--script", Script(c.script).string()},
+                        {{"KVX_TEST_PLUGIN_PUSH_KEYS", "id\n"}});
+    ASSERT_GT(pid, 0);
+    // The test's own descriptor of the terminal's side stays open, to read the input.
+    int status = 0;
+    const std::string seen = ReadUntilClosed(master, pid, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status << "\n" << seen;
+    EXPECT_NE(seen.find("[test plug-in loaded]"), std::string::npos) << seen;
+    // Refused: the terminal is no longer the run's own (a kernel that
+    // refuses the call to everybody says so in other words).
+    EXPECT_NE(seen.find("[keys pushed: "), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("[keys pushed: yes]"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("[own session without a terminal: yes]"), std::string::npos) << seen;
+    char pushed[16];
+    EXPECT_LE(read(slave, pushed, sizeof pushed), 0) << "keys of the user's module wait in root's terminal";
+    close(slave);
+    close(master);
+  }
+}
+
+// A signal sent to the run (the terminal's or another's) ends it as it
+// would end the program itself, and then nothing of the run holds root's
+// terminal, not even a process the user's module left behind.
+TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  int master = -1, slave = -1;
+  struct winsize size = {30, 100, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  const pid_t pid = StartAtTerminal(slave, {"--root", root.string()}, {{"KVX_TEST_PLUGIN_LINGERS", "1"}});
+  ASSERT_GT(pid, 0);
+  close(slave);
+  // At the command prompt, reading the terminal.
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (seen.find("Command: ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_NE(seen.find("Command: "), std::string::npos) << seen;
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  bool closed = false;
+  ReadUntilClosed(master, -1, nullptr, &closed);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(closed) << "a process of the run still holds root's terminal";
+  close(master);
+}
+
+// The descriptors a process holds, each with whether an exec closes it.
+std::vector<std::pair<std::string, bool>> Descriptors(pid_t pid) {
+  std::vector<std::pair<std::string, bool>> found;
+  const std::string folder = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder + "/fd", ec)) {
+    const std::string fd = entry.path().filename().string();
+    if (std::stoi(fd) < 3) continue;
+    std::ifstream info(folder + "/fdinfo/" + fd);
+    std::string line;
+    unsigned long flags = 0;
+    while (std::getline(info, line))
+      if (line.rfind("flags:", 0) == 0) flags = std::stoul(line.substr(6), nullptr, 8);
+    found.emplace_back(fs::read_symlink(entry.path(), ec).string(), (flags & O_CLOEXEC) != 0);
+  }
+  return found;
+}
+
+// Whether the process waits in a sleep of its own (the module's load).
+bool Sleeping(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(call >> number)) return false;
+#ifdef SYS_nanosleep
+  if (number == SYS_nanosleep) return true;
+#endif
+  return number == SYS_clock_nanosleep;
+}
+
+// While the program runs (here: while a module loads, after the run has
+// read the kernel's files of its start, opened its script, registry and
+// root), every descriptor it holds beyond the standard ones is closed by
+// an exec.
+TEST_F(Handover, EveryDescriptorTheProgramHoldsIsClosedOnExec) {
+  MakeRoot(0);
+  const fs::path script = Script("");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int none = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(none, fd);
+    // Only the standard descriptors: whatever else the program holds, it opened.
+    close_range(3, ~0U, 0);
+    setenv("KVX_TEST_PLUGIN_LOAD_MS", "600000", 1);
+    execl(KVX_HOST_PROGRAM, "kalvex-host", "--root", root.c_str(), "--script", script.c_str(), nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Sleeping(pid) && std::chrono::steady_clock::now() < deadline) usleep(10000);
+  const bool sleeping = Sleeping(pid);
+  const auto descriptors = Descriptors(pid);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(sleeping) << "the module's load was never reached";
+  EXPECT_FALSE(descriptors.empty());
+  for (const auto& [file, closed] : descriptors) EXPECT_TRUE(closed) << file << " outlives an exec";
+}
+
+}  // namespace
