@@ -261,7 +261,7 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
       {"a table's head: a string of extended data, then a record's groups",
        head + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n1000\nAPPID\n  5\n12\n"
               "100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nACAD\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n" + line,
-       "  2\nLAYER\n  5\n2\n1000\nAPPID\n330\n0\n  5\n12\n"},
+       "  2\nLAYER\n  5\n2\n330\n0\n1000\nAPPID\n  5\n12\n"},
       {"a table's head: an application's name before its owner",
        head + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nSTYLE\n  5\n3\n1001\nKVXAP\n330\n0\n100\nAcDbSymbolTable\n"
               " 70\n1\n  0\nENDTAB\n  0\nENDSEC\n" + line,
