@@ -594,6 +594,151 @@ std::vector<std::string> ChangedEntities(const std::string& before, const std::s
   return changed;
 }
 
+// The table records, the tables' heads and the blocks' BLOCK and ENDBLK of
+// tables-as-read.dxf hold their groups in an order and a form the writer's
+// own would change: a head's count before its subclass marker, a layer's
+// colour before its flags and a plot flag that says the default, a
+// linetype's description after its alignment and its lengths as 0.750, a
+// text style's font before its size, an application's and a block record's
+// flags before the name, a block's base point as 0.0, an ENDBLK without its
+// layer. The records of `text` (by handle) that differ from the file's.
+std::vector<std::string> ChangedTableRecordsAndBlockEnds(const std::string& original, const std::string& text) {
+  std::vector<std::string> changed;
+  for (const char* section : {"TABLES", "BLOCKS"}) {
+    std::map<std::string, SavedRecord> a = RecordsByHandle(original, section), b = RecordsByHandle(text, section);
+    for (const auto& [handle, record] : a) {
+      if (std::string_view(section) == "BLOCKS" && record.kind != "BLOCK" && record.kind != "ENDBLK") continue;
+      auto it = b.find(handle);
+      if (it == b.end() || it->second.kind != record.kind || it->second.owner != record.owner ||
+          it->second.groups != record.groups)
+        changed.push_back(record.kind + " " + handle);
+    }
+  }
+  return changed;
+}
+
+// Unchanged, each of those records is saved as read, also beside a
+// neighbour the run changed; one changed through the database is written
+// anew, and reads back as changed.
+TEST(RecordsAsRead, UnchangedTableRecordsHeadsAndBlockEndsAreWrittenAsRead) {
+  const std::string original = Fixture("tables-as-read.dxf");
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  EXPECT_EQ(ChangedTableRecordsAndBlockEnds(original, saved), std::vector<std::string>());
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
+
+  // Neighbours changed: a layer, and a line in block B (its block record is not).
+  auto* doors = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x32);
+  ASSERT_NE(doors, nullptr);
+  ZcCmColor green;
+  green.setColorIndex(4);
+  doors->setColor(green);
+  doors->close();
+  auto* line = OpenByHandle<ZcDbLine>(*db, 0x3B);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->setColorIndex(2), Zcad::eOk);
+  line->close();
+  const std::string edited = Save(*db);
+  EXPECT_EQ(ChangedTableRecordsAndBlockEnds(original, edited), std::vector<std::string>{"LAYER 32"});
+  again = Open(edited);
+  ASSERT_NE(again, nullptr);
+  doors = OpenByHandle<ZcDbLayerTableRecord>(*again, 0x32, ZcDb::kForRead);
+  ASSERT_NE(doors, nullptr);
+  EXPECT_EQ(doors->color().colorIndex(), 4);
+  doors->close();
+  EXPECT_EQ(Save(*again), edited);
+
+  // Changed themselves: a layer locked, a block given another base point.
+  auto* walls = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x31);
+  ASSERT_NE(walls, nullptr);
+  walls->setIsLocked(true);
+  walls->close();
+  auto* block = OpenByHandle<ZcDbBlockTableRecord>(*db, 0x36);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->setOrigin(ZcGePoint3d(1.0, 2.0, 0.0)), Zcad::eOk);
+  block->close();
+  const std::string anew = Save(*db);
+  EXPECT_EQ(ChangedTableRecordsAndBlockEnds(original, anew),
+            (std::vector<std::string>{"LAYER 31", "LAYER 32", "BLOCK_RECORD 36", "BLOCK 3A", "ENDBLK 3C"}));
+  again = Open(anew);
+  ASSERT_NE(again, nullptr);
+  walls = OpenByHandle<ZcDbLayerTableRecord>(*again, 0x31, ZcDb::kForRead);
+  ASSERT_NE(walls, nullptr);
+  EXPECT_TRUE(walls->isLocked());
+  EXPECT_EQ(walls->color().colorIndex(), 1);
+  ZcDbLinetypeTableRecord* linetype = nullptr;
+  ASSERT_EQ(zcdbOpenObject(linetype, walls->linetypeObjectId(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(std::string(linetype->name()), "DASHED");
+  linetype->close();
+  walls->close();
+  block = OpenByHandle<ZcDbBlockTableRecord>(*again, 0x36, ZcDb::kForRead);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->origin(), ZcGePoint3d(1.0, 2.0, 0.0));
+  block->close();
+  EXPECT_EQ(Save(*again), anew);
+}
+
+// A linetype, an application and a dimension style the run renamed are
+// named by their names now in the records written as read that name them:
+// a layer's linetype (6), a line's extended data (1001), a dimension's
+// style (3); nothing else of those records changes, and the drawing opened
+// from the save holds no record of the old names.
+TEST(RecordsAsRead, RenamedRecordsAreNamedSoByRecordsAsRead) {
+  const std::string original = Fixture("tables-as-read.dxf");
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  auto* dashed = OpenByHandle<ZcDbLinetypeTableRecord>(*db, 0x30);
+  ASSERT_NE(dashed, nullptr);
+  ASSERT_EQ(dashed->setName("DASH2"), Zcad::eOk);
+  dashed->close();
+  auto* app = OpenByHandle<ZcDbRegAppTableRecord>(*db, 0x34);
+  ASSERT_NE(app, nullptr);
+  ASSERT_EQ(app->setName("KVXNEW"), Zcad::eOk);
+  app->close();
+  auto* style = OpenByHandle<ZcDbKeptObject>(*db, 0x27);
+  ASSERT_NE(style, nullptr);
+  KeptGroups::Builder renamed(style->groups().kind());
+  for (const KeptGroups::Group& g : style->groups())
+    renamed.Add(g.code, g.code == 2 ? std::string_view("Metric") : g.value, g.use, g.place);
+  style->setOriginal(renamed.Take());
+  style->close();
+  const std::string saved = Save(*db);
+
+  struct Renamed {
+    const char* section;
+    const char* handle;
+    int code;
+    const char* was;
+    const char* now;
+  } const cases[] = {
+      {"TABLES", "31", 6, "DASHED", "DASH2"},
+      {"ENTITIES", "40", 1001, "KVXAPP", "KVXNEW"},
+      {"ENTITIES", "42", 3, "Standard", "Metric"},
+  };
+  for (const Renamed& c : cases) {
+    SCOPED_TRACE(c.handle);
+    std::vector<std::pair<int, std::string>> groups = RecordsByHandle(original, c.section)[c.handle].groups;
+    size_t found = 0;
+    for (auto& [code, value] : groups)
+      if (code == c.code && value == c.was) value = c.now, ++found;
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(RecordsByHandle(saved, c.section)[c.handle].groups, groups);
+  }
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  for (ZcDbObjectId table : {again->regAppTableId(), again->linetypeTableId()}) {
+    ZcDbSymbolTable* records = nullptr;
+    ASSERT_EQ(zcdbOpenObject(records, table, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_FALSE(records->has("KVXAPP"));
+    EXPECT_FALSE(records->has("DASHED"));
+    records->close();
+  }
+  EXPECT_EQ(Save(*again), saved);
+}
+
 // A drawing as ezdxf writes one (release 2018): entities the host models
 // but narrower than the file (an associative hatch with spline and
 // elliptic edges and a pattern, a two-line angular dimension, a dimension
