@@ -594,17 +594,18 @@ std::vector<std::string> ChangedEntities(const std::string& before, const std::s
   return changed;
 }
 
-// The table records, the tables' heads and the blocks' BLOCK and ENDBLK of
-// tables-as-read.dxf hold their groups in an order and a form the writer's
-// own would change: a head's count before its subclass marker, a layer's
-// colour before its flags and a plot flag that says the default, a
-// linetype's description after its alignment and its lengths as 0.750, a
-// text style's font before its size, an application's and a block record's
-// flags before the name, a block's base point as 0.0, an ENDBLK without its
-// layer. The records of `text` (by handle) that differ from the file's.
-std::vector<std::string> ChangedTableRecordsAndBlockEnds(const std::string& original, const std::string& text) {
+// The table records, the tables' heads, the blocks' BLOCK and ENDBLK and
+// the dictionaries of tables-as-read.dxf hold their groups in an order and
+// a form the writer's own would change: a head's count before its subclass
+// marker, a layer's colour before its flags and a plot flag that says the
+// default, a linetype's description after its alignment and its lengths as
+// 0.750, a text style's font before its size, an application's and a block
+// record's flags before the name, a block's base point as 0.0, an ENDBLK
+// without its layer, a dictionary's keys out of their order. The records of
+// `text` but entities (by handle) that differ from the file's.
+std::vector<std::string> ChangedRecordsButEntities(const std::string& original, const std::string& text) {
   std::vector<std::string> changed;
-  for (const char* section : {"TABLES", "BLOCKS"}) {
+  for (const char* section : {"TABLES", "BLOCKS", "OBJECTS"}) {
     std::map<std::string, SavedRecord> a = RecordsByHandle(original, section), b = RecordsByHandle(text, section);
     for (const auto& [handle, record] : a) {
       if (std::string_view(section) == "BLOCKS" && record.kind != "BLOCK" && record.kind != "ENDBLK") continue;
@@ -620,17 +621,18 @@ std::vector<std::string> ChangedTableRecordsAndBlockEnds(const std::string& orig
 // Unchanged, each of those records is saved as read, also beside a
 // neighbour the run changed; one changed through the database is written
 // anew, and reads back as changed.
-TEST(RecordsAsRead, UnchangedTableRecordsHeadsAndBlockEndsAreWrittenAsRead) {
+TEST(RecordsAsRead, UnchangedTableRecordsHeadsBlockEndsAndDictionariesAreWrittenAsRead) {
   const std::string original = Fixture("tables-as-read.dxf");
   std::unique_ptr<ZcDbDatabase> db = Open(original);
   ASSERT_NE(db, nullptr);
   const std::string saved = Save(*db);
-  EXPECT_EQ(ChangedTableRecordsAndBlockEnds(original, saved), std::vector<std::string>());
+  EXPECT_EQ(ChangedRecordsButEntities(original, saved), std::vector<std::string>());
   std::unique_ptr<ZcDbDatabase> again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Save(*again), saved);
 
-  // Neighbours changed: a layer, and a line in block B (its block record is not).
+  // Neighbours changed: a layer, a dictionary given an entry (the one that
+  // holds it is not), and a line in block B (its block record is not).
   auto* doors = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x32);
   ASSERT_NE(doors, nullptr);
   ZcCmColor green;
@@ -641,8 +643,13 @@ TEST(RecordsAsRead, UnchangedTableRecordsHeadsAndBlockEndsAreWrittenAsRead) {
   ASSERT_NE(line, nullptr);
   ASSERT_EQ(line->setColorIndex(2), Zcad::eOk);
   line->close();
+  auto* zeta = OpenByHandle<ZcDbDictionary>(*db, 0xE);
+  ASSERT_NE(zeta, nullptr);
+  ZcDbObjectId added;
+  ASSERT_EQ(zeta->setAt("INNER", new ZcDbDictionary(), added), Zcad::eOk);
+  zeta->close();
   const std::string edited = Save(*db);
-  EXPECT_EQ(ChangedTableRecordsAndBlockEnds(original, edited), std::vector<std::string>{"LAYER 32"});
+  EXPECT_EQ(ChangedRecordsButEntities(original, edited), (std::vector<std::string>{"LAYER 32", "DICTIONARY E"}));
   again = Open(edited);
   ASSERT_NE(again, nullptr);
   doors = OpenByHandle<ZcDbLayerTableRecord>(*again, 0x32, ZcDb::kForRead);
@@ -651,7 +658,8 @@ TEST(RecordsAsRead, UnchangedTableRecordsHeadsAndBlockEndsAreWrittenAsRead) {
   doors->close();
   EXPECT_EQ(Save(*again), edited);
 
-  // Changed themselves: a layer locked, a block given another base point.
+  // Changed themselves: a layer locked, a block given another base point,
+  // the named objects dictionary an entry.
   auto* walls = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x31);
   ASSERT_NE(walls, nullptr);
   walls->setIsLocked(true);
@@ -660,9 +668,14 @@ TEST(RecordsAsRead, UnchangedTableRecordsHeadsAndBlockEndsAreWrittenAsRead) {
   ASSERT_NE(block, nullptr);
   ASSERT_EQ(block->setOrigin(ZcGePoint3d(1.0, 2.0, 0.0)), Zcad::eOk);
   block->close();
+  auto* named = OpenByHandle<ZcDbDictionary>(*db, 0xC);
+  ASSERT_NE(named, nullptr);
+  ASSERT_EQ(named->setAt("ALPHA", new ZcDbDictionary(), added), Zcad::eOk);
+  named->close();
   const std::string anew = Save(*db);
-  EXPECT_EQ(ChangedTableRecordsAndBlockEnds(original, anew),
-            (std::vector<std::string>{"LAYER 31", "LAYER 32", "BLOCK_RECORD 36", "BLOCK 3A", "ENDBLK 3C"}));
+  EXPECT_EQ(ChangedRecordsButEntities(original, anew),
+            (std::vector<std::string>{"LAYER 31", "LAYER 32", "BLOCK_RECORD 36", "BLOCK 3A", "ENDBLK 3C", "DICTIONARY C",
+                                      "DICTIONARY E"}));
   again = Open(anew);
   ASSERT_NE(again, nullptr);
   walls = OpenByHandle<ZcDbLayerTableRecord>(*again, 0x31, ZcDb::kForRead);
@@ -678,6 +691,10 @@ TEST(RecordsAsRead, UnchangedTableRecordsHeadsAndBlockEndsAreWrittenAsRead) {
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->origin(), ZcGePoint3d(1.0, 2.0, 0.0));
   block->close();
+  named = OpenByHandle<ZcDbDictionary>(*again, 0xC, ZcDb::kForRead);
+  ASSERT_NE(named, nullptr);
+  for (const char* key : {"ALPHA", "ACAD_GROUP", "ACAD_TABLESTYLE", "ZETA"}) EXPECT_TRUE(named->has(key)) << key;
+  named->close();
   EXPECT_EQ(Save(*again), anew);
 }
 
