@@ -254,18 +254,21 @@ struct DrawingKept {
   std::map<std::string, KeptGroups> classGroups;  // the file's CLASS records by DXF name: what they keep
   std::vector<ZcDbObjectId> pictures;  // the dimension pictures read with the entities that name them
   // What the BLOCK and ENDBLK of a block record kept of their groups, and
-  // their handles (0: none, or one an object of the drawing has).
+  // their handles (0: none, or one an object of the drawing has); and every
+  // group of each as read (its extended data too), which a save writes while
+  // the run does not change the block record (empty where the reader mended it).
   struct BlockEnds {
     KeptGroups begin, end;
+    KeptGroups beginAsRead, endAsRead;
     uint64_t beginHandle = 0, endHandle = 0;
   };
   std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
   // What the SEQEND after an entity's followers kept, by the entity.
   std::unordered_map<const ObjectSlot*, KeptGroups> seqends;
-  // The records of the layer, linetype, text style and block tables by the
-  // name each had when the file was read (the table's letter, L, T, S or B,
-  // and the folded name): a record as read names one the run renamed by
-  // its name now.
+  // The records of the layer, linetype, text style, block and application
+  // tables and the dimension styles by the name each had when the file was
+  // read (the table's letter, L, T, S, B, A or D, and the folded name): a
+  // record as read names one the run renamed by its name now.
   std::unordered_map<std::string, ZcDbObjectId> namedAsRead;
   // The section ACDSDATA (the geometry of 3D solids, regions and bodies
   // from release 2013 on) as read: the groups of its head and of each

@@ -1852,7 +1852,8 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
 // The palette colour a file holds beside a true colour is the one programs
 // without true colours show: it is saved as read, not replaced by the one
 // nearest the true colour (of entities and layers alike); a true colour
-// without one gets the nearest, a layer's too.
+// without one stays so while the run does not change its record, and gets
+// the nearest once it does, a layer's too.
 TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   DxfReadReport report;
   const std::string saved = SavedTwice(ReadFile(Fixture("palette-beside-true-colour.dxf")), report);
@@ -1873,7 +1874,7 @@ TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   // (A layer's true colour without a palette colour, among groups kept as read.)
   auto hot = std::find_if(tables.begin(), tables.end(), [](const FileRecord& r) { return r.Value(2) == "hot"; });
   ASSERT_NE(hot, tables.end());
-  EXPECT_EQ(hot->Value(62), "5");
+  EXPECT_EQ(hot->Value(62), "");
   EXPECT_EQ(hot->Value(420), "255");
   // A true colour that changes takes the palette colour nearest to it.
   std::unique_ptr<ZcDbDatabase> db = Open(saved, report);
@@ -1886,7 +1887,21 @@ TEST(WhatASaveKeeps, APaletteColourBesideATrueColourIsKept) {
   red.setRGB(255, 0, 0);
   line->setColor(red);
   line->close();
-  EXPECT_EQ(RecordOfHandle(RecordsOf(Save(*db), "ENTITIES"), "20")->Value(62), "1");
+  ZcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(zcdbOpenObject(layers, db->layerTableId(), ZcDb::kForRead), Zcad::eOk);
+  ZcDbLayerTableRecord* layer = nullptr;
+  EXPECT_EQ(layers->getAt("hot", layer, ZcDb::kForWrite), Zcad::eOk);
+  layers->close();
+  ASSERT_NE(layer, nullptr);
+  layer->setIsLocked(true);
+  layer->close();
+  const std::string edited = Save(*db);
+  EXPECT_EQ(RecordOfHandle(RecordsOf(edited, "ENTITIES"), "20")->Value(62), "1");
+  tables = RecordsOf(edited, "TABLES");
+  hot = std::find_if(tables.begin(), tables.end(), [](const FileRecord& r) { return r.Value(2) == "hot"; });
+  ASSERT_NE(hot, tables.end());
+  EXPECT_EQ(hot->Value(62), "5");
+  EXPECT_EQ(hot->Value(420), "255");
 }
 
 // A file whose handles reach the top of those a drawing keeps: the records

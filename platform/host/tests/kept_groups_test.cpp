@@ -261,7 +261,7 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
       {"a table's head: a string of extended data, then a record's groups",
        head + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n1000\nAPPID\n  5\n12\n"
               "100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nACAD\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n" + line,
-       "  2\nLAYER\n  5\n2\n1000\nAPPID\n330\n0\n  5\n12\n"},
+       "  2\nLAYER\n  5\n2\n330\n0\n1000\nAPPID\n  5\n12\n"},
       {"a table's head: an application's name before its owner",
        head + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nSTYLE\n  5\n3\n1001\nKVXAP\n330\n0\n100\nAcDbSymbolTable\n"
               " 70\n1\n  0\nENDTAB\n  0\nENDSEC\n" + line,
@@ -592,6 +592,168 @@ std::vector<std::string> ChangedEntities(const std::string& before, const std::s
       changed.push_back(record.kind + " " + handle);
   }
   return changed;
+}
+
+// The table records, the tables' heads, the blocks' BLOCK and ENDBLK and
+// the dictionaries of tables-as-read.dxf hold their groups in an order and
+// a form the writer's own would change: a head's count before its subclass
+// marker, a layer's colour before its flags and a plot flag that says the
+// default, a linetype's description after its alignment and its lengths as
+// 0.750, a text style's font before its size, an application's and a block
+// record's flags before the name, a block's base point as 0.0, an ENDBLK
+// without its layer, a dictionary's keys out of their order. The records of
+// `text` but entities (by handle) that differ from the file's.
+std::vector<std::string> ChangedRecordsButEntities(const std::string& original, const std::string& text) {
+  std::vector<std::string> changed;
+  for (const char* section : {"TABLES", "BLOCKS", "OBJECTS"}) {
+    std::map<std::string, SavedRecord> a = RecordsByHandle(original, section), b = RecordsByHandle(text, section);
+    for (const auto& [handle, record] : a) {
+      if (std::string_view(section) == "BLOCKS" && record.kind != "BLOCK" && record.kind != "ENDBLK") continue;
+      auto it = b.find(handle);
+      if (it == b.end() || it->second.kind != record.kind || it->second.owner != record.owner ||
+          it->second.groups != record.groups)
+        changed.push_back(record.kind + " " + handle);
+    }
+  }
+  return changed;
+}
+
+// Unchanged, each of those records is saved as read, also beside a
+// neighbour the run changed; one changed through the database is written
+// anew, and reads back as changed.
+TEST(RecordsAsRead, UnchangedTableRecordsHeadsBlockEndsAndDictionariesAreWrittenAsRead) {
+  const std::string original = Fixture("tables-as-read.dxf");
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  EXPECT_EQ(ChangedRecordsButEntities(original, saved), std::vector<std::string>());
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
+
+  // Neighbours changed: a layer, a dictionary given an entry (the one that
+  // holds it is not), and a line in block B (its block record is not).
+  auto* doors = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x32);
+  ASSERT_NE(doors, nullptr);
+  ZcCmColor green;
+  green.setColorIndex(4);
+  doors->setColor(green);
+  doors->close();
+  auto* line = OpenByHandle<ZcDbLine>(*db, 0x3B);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->setColorIndex(2), Zcad::eOk);
+  line->close();
+  auto* zeta = OpenByHandle<ZcDbDictionary>(*db, 0xE);
+  ASSERT_NE(zeta, nullptr);
+  ZcDbObjectId added;
+  ASSERT_EQ(zeta->setAt("INNER", new ZcDbDictionary(), added), Zcad::eOk);
+  zeta->close();
+  const std::string edited = Save(*db);
+  EXPECT_EQ(ChangedRecordsButEntities(original, edited), (std::vector<std::string>{"LAYER 32", "DICTIONARY E"}));
+  again = Open(edited);
+  ASSERT_NE(again, nullptr);
+  doors = OpenByHandle<ZcDbLayerTableRecord>(*again, 0x32, ZcDb::kForRead);
+  ASSERT_NE(doors, nullptr);
+  EXPECT_EQ(doors->color().colorIndex(), 4);
+  doors->close();
+  EXPECT_EQ(Save(*again), edited);
+
+  // Changed themselves: a layer locked, a block given another base point,
+  // the named objects dictionary an entry.
+  auto* walls = OpenByHandle<ZcDbLayerTableRecord>(*db, 0x31);
+  ASSERT_NE(walls, nullptr);
+  walls->setIsLocked(true);
+  walls->close();
+  auto* block = OpenByHandle<ZcDbBlockTableRecord>(*db, 0x36);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->setOrigin(ZcGePoint3d(1.0, 2.0, 0.0)), Zcad::eOk);
+  block->close();
+  auto* named = OpenByHandle<ZcDbDictionary>(*db, 0xC);
+  ASSERT_NE(named, nullptr);
+  ASSERT_EQ(named->setAt("ALPHA", new ZcDbDictionary(), added), Zcad::eOk);
+  named->close();
+  const std::string anew = Save(*db);
+  EXPECT_EQ(ChangedRecordsButEntities(original, anew),
+            (std::vector<std::string>{"LAYER 31", "LAYER 32", "BLOCK_RECORD 36", "BLOCK 3A", "ENDBLK 3C", "DICTIONARY C",
+                                      "DICTIONARY E"}));
+  again = Open(anew);
+  ASSERT_NE(again, nullptr);
+  walls = OpenByHandle<ZcDbLayerTableRecord>(*again, 0x31, ZcDb::kForRead);
+  ASSERT_NE(walls, nullptr);
+  EXPECT_TRUE(walls->isLocked());
+  EXPECT_EQ(walls->color().colorIndex(), 1);
+  ZcDbLinetypeTableRecord* linetype = nullptr;
+  ASSERT_EQ(zcdbOpenObject(linetype, walls->linetypeObjectId(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(std::string(linetype->name()), "DASHED");
+  linetype->close();
+  walls->close();
+  block = OpenByHandle<ZcDbBlockTableRecord>(*again, 0x36, ZcDb::kForRead);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->origin(), ZcGePoint3d(1.0, 2.0, 0.0));
+  block->close();
+  named = OpenByHandle<ZcDbDictionary>(*again, 0xC, ZcDb::kForRead);
+  ASSERT_NE(named, nullptr);
+  for (const char* key : {"ALPHA", "ACAD_GROUP", "ACAD_TABLESTYLE", "ZETA"}) EXPECT_TRUE(named->has(key)) << key;
+  named->close();
+  EXPECT_EQ(Save(*again), anew);
+}
+
+// A linetype, an application and a dimension style the run renamed are
+// named by their names now in the records written as read that name them:
+// a layer's linetype (6), a line's extended data (1001), a dimension's
+// style (3); nothing else of those records changes, and the drawing opened
+// from the save holds no record of the old names.
+TEST(RecordsAsRead, RenamedRecordsAreNamedSoByRecordsAsRead) {
+  const std::string original = Fixture("tables-as-read.dxf");
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  auto* dashed = OpenByHandle<ZcDbLinetypeTableRecord>(*db, 0x30);
+  ASSERT_NE(dashed, nullptr);
+  ASSERT_EQ(dashed->setName("DASH2"), Zcad::eOk);
+  dashed->close();
+  auto* app = OpenByHandle<ZcDbRegAppTableRecord>(*db, 0x34);
+  ASSERT_NE(app, nullptr);
+  ASSERT_EQ(app->setName("KVXNEW"), Zcad::eOk);
+  app->close();
+  auto* style = OpenByHandle<ZcDbKeptObject>(*db, 0x27);
+  ASSERT_NE(style, nullptr);
+  KeptGroups::Builder renamed(style->groups().kind());
+  for (const KeptGroups::Group& g : style->groups())
+    renamed.Add(g.code, g.code == 2 ? std::string_view("Metric") : g.value, g.use, g.place);
+  style->setOriginal(renamed.Take());
+  style->close();
+  const std::string saved = Save(*db);
+
+  struct Renamed {
+    const char* section;
+    const char* handle;
+    int code;
+    const char* was;
+    const char* now;
+  } const cases[] = {
+      {"TABLES", "31", 6, "DASHED", "DASH2"},
+      {"ENTITIES", "40", 1001, "KVXAPP", "KVXNEW"},
+      {"ENTITIES", "42", 3, "Standard", "Metric"},
+  };
+  for (const Renamed& c : cases) {
+    SCOPED_TRACE(c.handle);
+    std::vector<std::pair<int, std::string>> groups = RecordsByHandle(original, c.section)[c.handle].groups;
+    size_t found = 0;
+    for (auto& [code, value] : groups)
+      if (code == c.code && value == c.was) value = c.now, ++found;
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(RecordsByHandle(saved, c.section)[c.handle].groups, groups);
+  }
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  for (ZcDbObjectId table : {again->regAppTableId(), again->linetypeTableId()}) {
+    ZcDbSymbolTable* records = nullptr;
+    ASSERT_EQ(zcdbOpenObject(records, table, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_FALSE(records->has("KVXAPP"));
+    EXPECT_FALSE(records->has("DASHED"));
+    records->close();
+  }
+  EXPECT_EQ(Save(*again), saved);
 }
 
 // A drawing as ezdxf writes one (release 2018): entities the host models

@@ -189,6 +189,17 @@ size_t OwnerGroup(const Groups& groups) {
   return groups.size();
 }
 
+// The name of a table record kept as read (a dimension style's): its first
+// group 2 before its extended data; "" for none.
+template <class Groups>
+std::string_view KeptName(const Groups& groups) {
+  for (const auto& g : groups) {
+    if (g.code >= 1000) break;
+    if (g.code == 2) return Trim(g.value);
+  }
+  return std::string_view();
+}
+
 // The group that names a dimension's picture block, by its place among the
 // record's groups (SIZE_MAX for none), with its value: the first group 2
 // after an AcDbDimension marker; in a record without that marker (release

@@ -159,13 +159,15 @@ void ReadContext::KeepGroups(KeptGroups kept, ZcDbObject* object) {
   DbInternals::SetKeptGroups(object, std::move(kept));
 }
 
-void ReadContext::KeepRecord(const Record& r, ZcDbObject* object) {
-  if (notesRaised != r.notesBefore || lexer.Underflows() != r.underflowsBefore || r.Peek(5) == nullptr) return;
+KeptGroups ReadContext::RecordAsRead(const Record& r, bool withXData, bool* names) {
+  if (notesRaised != r.notesBefore || lexer.Underflows() != r.underflowsBefore || r.Peek(5) == nullptr)
+    return KeptGroups();
   size_t end = 0, bytes = r.type.size();
-  for (; end < r.groups.size() && !r.groups[end].Extended(); ++end) bytes += r.groups[end].value.size() + 6;
+  for (; end < r.groups.size() && (withXData || !r.groups[end].Extended()); ++end)
+    bytes += r.groups[end].value.size() + 6;
   // (A record of more than a megabyte, a text of millions of letters, is
   // written anew from its model: kept as read too, its memory would double.)
-  if (bytes > kMaxRecordAsRead) return;
+  if (bytes > kMaxRecordAsRead) return KeptGroups();
   // (What the model did not read is kept beside it too, KeepGroups, with
   // what it is there: here all is written in its order.)
   KeptGroups::Builder& whole = builder;
@@ -193,9 +195,17 @@ void ReadContext::KeepRecord(const Record& r, ZcDbObject* object) {
     if (dxf::KindOf(g.code) == dxf::Kind::kString) whole.Add(g.code, Text(g), use, place);
     else whole.Add(g.code, g.value, use, place);
   }
-  if (handles) recordHandles.push_back(object->objectId());
+  if (names != nullptr) *names = handles;
   recordsKept = true;
-  DbInternals::SetRecordAsRead(object, whole.Take());
+  return whole.Take();
+}
+
+void ReadContext::KeepRecord(const Record& r, ZcDbObject* object, bool withXData) {
+  bool handles = false;
+  KeptGroups whole = RecordAsRead(r, withXData, &handles);
+  if (whole.empty()) return;
+  if (handles) recordHandles.push_back(object->objectId());
+  DbInternals::SetRecordAsRead(object, std::move(whole));
 }
 
 void ReadContext::KeepAsRead(ZcDbObject* object) {

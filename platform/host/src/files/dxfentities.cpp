@@ -53,7 +53,8 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   // (Its extended data is kept with its groups: the applications it names are the drawing's.)
   for (const Group& g : r.groups)
     if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
-  DrawingKept::BlockEnds ends{m_cx.Kept(r, std::string_view(), true), KeptGroups()};
+  DrawingKept::BlockEnds ends{m_cx.Kept(r, std::string_view(), true), KeptGroups(), KeptGroups(), KeptGroups()};
+  ends.beginAsRead = m_cx.RecordAsRead(r, true);
   // (One the block record took, as in a file without block records, is the record's.)
   if (beginHandle != nullptr) ends.beginHandle = static_cast<uint64_t>(beginHandle->integer);
   Record e;
@@ -69,6 +70,7 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   for (const Group& g : e.groups)
     if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
   ends.end = m_cx.Kept(e, std::string_view(), true);
+  ends.endAsRead = m_cx.RecordAsRead(e, true);
   DbInternals::KeptOf(m_cx.db.get()).blocks[id.slot()] = std::move(ends);
 }
 

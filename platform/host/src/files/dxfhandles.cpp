@@ -370,7 +370,7 @@ void HandleMap::KeptHandles() {
     auto at = blocks.find(record->objectId().slot());
     if (at == blocks.end()) continue;
     DrawingKept::BlockEnds& ends = at->second;
-    for (KeptGroups* groups : {&ends.begin, &ends.end})
+    for (KeptGroups* groups : {&ends.begin, &ends.end, &ends.beginAsRead, &ends.endAsRead})
       if (KeptGroups m = mapped(*groups); !m.empty()) *groups = std::move(m);
     for (uint64_t* handle : {&ends.beginHandle, &ends.endHandle}) {
       ZcDbObjectId id;

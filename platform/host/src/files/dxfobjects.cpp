@@ -262,6 +262,7 @@ void ObjectsReader::Objects() {
     dictionaries[0].placed = true;
     std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
       Record d;
+      const size_t notesBefore = m_cx.notesRaised;
       // An entry that cannot stand is left out, named: what it names stays
       // where the file has it otherwise, so a save holds it once.
       auto leftOut = [&](const std::string& key, const char* why) {
@@ -323,6 +324,24 @@ void ObjectsReader::Objects() {
       ZcDbObject* dictionary = nullptr;
       if (zcdbOpenObject(dictionary, id, ZcDb::kForWrite) == Zcad::eOk) {
         own(d, dictionary);
+        // Its whole record as read, entries and all, where nothing of it
+        // (nor of the dictionaries it holds) was mended or left out.
+        if (m_cx.notesRaised == notesBefore) {
+          const DictionaryText& text = dictionaries[index].text;
+          Record whole;
+          dxf::Lexer lexer(text.text, text.line);
+          Group g;
+          lexer.Next(g);
+          whole.type = "DICTIONARY";
+          whole.line = text.line;
+          whole.notesBefore = m_cx.notesRaised;
+          whole.underflowsBefore = m_cx.lexer.Underflows();
+          while (lexer.Next(g) && g.code != 0) whole.groups.push_back(g);
+          dxf::MarkData(whole.groups);
+          whole.Find(5);
+          whole.Owner();
+          m_cx.KeepRecord(whole, dictionary);
+        }
         dictionary->close();
       }
       dictionaries[index].text = DictionaryText();

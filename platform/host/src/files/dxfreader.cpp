@@ -104,9 +104,13 @@ void Reader::Finish() {
     ZcDbDatabase* db = m_cx.db.get();
     auto& named = DbInternals::KeptOf(db).namedAsRead;
     for (auto [letter, table] : {std::pair('L', db->layerTableId()), std::pair('T', db->linetypeTableId()),
-                                 std::pair('S', db->textStyleTableId()), std::pair('B', db->blockTableId())})
+                                 std::pair('S', db->textStyleTableId()), std::pair('B', db->blockTableId()),
+                                 std::pair('A', db->regAppTableId())})
       for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(table)->records())
         if (!r->isErased()) named.emplace(letter + Utf8ToLower(r->name()), r->objectId());
+    for (ZcDbObjectId id : DbInternals::KeptOf(db).records)
+      if (auto* style = ObjectAs<ZcDbKeptObject>(id); style != nullptr && std::string_view(style->dxfName()) == "DIMSTYLE")
+        if (std::string name(dxf::KeptName(style->groups())); !name.empty()) named.emplace('D' + Utf8ToLower(name), id);
   }
   DbInternals::ReadUnchanged(m_cx.db.get());
 }

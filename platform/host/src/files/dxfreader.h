@@ -324,7 +324,12 @@ class ReadContext {
   // read (KeptGroups::kModelled those the model read), which a save writes
   // while the run does not change the object; not where the reader mended
   // what the record held (noted), nor a record without its handle.
-  void KeepRecord(const Record& r, ZcDbObject* object);
+  // `withXData`: its extended data too, as groups (a record whose model
+  // has no place for it: a table's head, a BLOCK or ENDBLK).
+  void KeepRecord(const Record& r, ZcDbObject* object, bool withXData = false);
+  // The same groups, for a record kept apart from an object (a BLOCK or
+  // ENDBLK); `names`: whether they name others by handle.
+  KeptGroups RecordAsRead(const Record& r, bool withXData = false, bool* names = nullptr);
   static constexpr size_t kMaxRecordAsRead = size_t{1} << 20;
   // Keeps for the writer a palette index read beside a true colour (group
   // 62 beside 420), which differs from the one nearest to the true colour;
@@ -548,8 +553,9 @@ class TablesReader {
   // (noted: it is left out).
   bool HeldTwice(const Record& r);
   // A table record or a table's head kept as read, with the handle of
-  // group `handleCode`.
-  void KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept);
+  // group `handleCode` (`head`: a table's head, which a save writes as read
+  // but for its count while the run does not change it).
+  void KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept, bool head = false);
 
   ReadContext& m_cx;
   HandleMap& m_handles;

@@ -42,6 +42,7 @@ void TablesReader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTab
   m_handles.Keep(record, &r);
   r.Owner();
   m_cx.KeepGroups(r, record);
+  m_cx.KeepRecord(r, record);
   record->close();
 }
 
@@ -72,7 +73,7 @@ void TablesReader::Tables() {
       r.Restated(2);
       auto kept = std::make_unique<ZcDbKeptObject>();
       kept->setOriginal(m_cx.Kept(r, "TABLE", true));
-      KeepRecord(r, 5, std::move(kept));
+      KeepRecord(r, 5, std::move(kept), true);
     }
     ZcDbObjectId id = table == "LTYPE"          ? m_cx.db->linetypeTableId()
                       : table == "LAYER"        ? m_cx.db->layerTableId()
@@ -84,6 +85,7 @@ void TablesReader::Tables() {
       r.Find(2);
       if (handled) m_handles.Wish(id, fileHandle);
       m_cx.KeepGroups(m_cx.Kept(r, std::string_view(), true), DbInternals::ObjectOf(id));
+      m_cx.KeepRecord(r, DbInternals::ObjectOf(id), true);
     }
     for (;;) {
       m_cx.ReadRecordStart(r);
@@ -156,7 +158,7 @@ std::unique_ptr<ZcDbKeptObject> TablesReader::KeptObject(const Record& r, int ha
   return kept;
 }
 
-void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept) {
+void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept, bool head) {
   Record handle;
   handle.type = r.type;
   handle.line = r.line;
@@ -172,6 +174,7 @@ void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<Z
   DbInternals::AddObject(m_cx.db.get(), added, ZcDbObjectId(), false);
   m_handles.Keep(added, &handle);
   m_handles.keptRecords.push_back(added->objectId());
+  if (head) m_cx.KeepRecord(r, added, true);
 }
 
 // An application that extended data named before its APPID record is the
@@ -191,6 +194,7 @@ void TablesReader::AppId(const Record& r) {
   if (const Group* h = r.Find(5)) m_handles.Wish(made->objectId(), static_cast<uint64_t>(h->integer));
   r.Owner();
   m_cx.KeepGroups(r, made);
+  m_cx.KeepRecord(r, made);
   DbInternals::MoveRecordToEnd(RegAppTableOf(m_cx.db.get()), made);  // where the file has it
 }
 
@@ -532,7 +536,8 @@ void TablesReader::Finish() {
   EnsureRegApp("ACAD", 0);
   for (const LayerLinetype& linetype : m_layerLinetypes) {
     ZcDbObjectId id = RecordId(LinetypeTableOf(m_cx.db.get()), linetype.name.c_str());
-    if (id.isNull()) {
+    const bool undefined = id.isNull();
+    if (undefined) {
       m_cx.Note("linetype \"" + linetype.name + "\" of a layer was not defined: the layer draws solid lines");
       id = m_cx.db->continuousLinetype();
     }
@@ -540,6 +545,8 @@ void TablesReader::Finish() {
     zcdbOpenObject(layer, linetype.layer, ZcDb::kForWrite);
     layer->setLinetypeObjectId(id);
     layer->close();
+    // (One that names a linetype the file does not define was mended: it is written anew.)
+    if (undefined) DbInternals::SetRecordAsRead(layer, KeptGroups());
     // The file's spelling of the name, while it names that linetype.
     if (linetype.named && RecordName(id) != linetype.name && SameName(RecordName(id), linetype.name)) {
       const KeptGroups* kept = DbInternals::KeptGroupsOf(layer);

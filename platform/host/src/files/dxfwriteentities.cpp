@@ -20,6 +20,9 @@ void Writer::Blocks() {
     auto ends = DbInternals::KeptOf(m_db).blocks.find(block->objectId().slot());
     bool kept = ends != DbInternals::KeptOf(m_db).blocks.end();
     auto handles = m_blockHandles.find(block);
+    // While the run does not change the block record its BLOCK and ENDBLK
+    // are written as read.
+    const bool asRead = kept && !block->isModified();
     auto begin = [&](const char* type, const char* subclass, const KeptGroups* groups, uint64_t asRead) {
       Raw(0, type);
       StartKept(groups);
@@ -30,23 +33,31 @@ void Writer::Blocks() {
       Default(8, "0");
       Marker(subclass);
     };
-    begin("BLOCK", "AcDbBlockBegin", kept ? &ends->second.begin : nullptr,
-          handles != m_blockHandles.end() ? handles->second.first : 0);
-    Str(2, block->name());
-    // Anonymous: a name of "*" but a layout's ("*Paper_Space0" too).
-    std::string folded = Utf8ToLower(block->name());
-    bool anonymous = folded[0] == '*' && folded.rfind("*model_space", 0) != 0 && folded.rfind("*paper_space", 0) != 0;
-    Flags(70, (anonymous ? 1 : 0) | (block->hasAttributeDefinitions() ? 2 : 0));
-    Point(10, block->origin());
-    Str(3, block->name());
-    Default(1, "");
-    EndKept();
+    const uint64_t beginHandle = handles != m_blockHandles.end() ? handles->second.first : 0;
+    const uint64_t endHandle = handles != m_blockHandles.end() ? handles->second.second : 0;
+    if (asRead && !ends->second.beginAsRead.empty()) {
+      RecordAsRead(ends->second.beginAsRead, beginHandle != 0 ? beginHandle : NewHandle(), handle);
+    } else {
+      begin("BLOCK", "AcDbBlockBegin", kept ? &ends->second.begin : nullptr, beginHandle);
+      Str(2, block->name());
+      // Anonymous: a name of "*" but a layout's ("*Paper_Space0" too).
+      std::string folded = Utf8ToLower(block->name());
+      bool anonymous = folded[0] == '*' && folded.rfind("*model_space", 0) != 0 && folded.rfind("*paper_space", 0) != 0;
+      Flags(70, (anonymous ? 1 : 0) | (block->hasAttributeDefinitions() ? 2 : 0));
+      Point(10, block->origin());
+      Str(3, block->name());
+      Default(1, "");
+      EndKept();
+    }
     if (!block->isLayout())
       for (ZcDbEntity* e : block->entities())
         if (!e->isErased()) Entity(e, handle, false), Flush();
-    begin("ENDBLK", "AcDbBlockEnd", kept ? &ends->second.end : nullptr,
-          handles != m_blockHandles.end() ? handles->second.second : 0);
-    EndKept();
+    if (asRead && !ends->second.endAsRead.empty()) {
+      RecordAsRead(ends->second.endAsRead, endHandle != 0 ? endHandle : NewHandle(), handle);
+    } else {
+      begin("ENDBLK", "AcDbBlockEnd", kept ? &ends->second.end : nullptr, endHandle);
+      EndKept();
+    }
   }
   for (const Picture& picture : m_pictures) PictureBlock(picture);
   Raw(0, "ENDSEC");

@@ -34,6 +34,30 @@ void Writer::Objects() {
 void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   HostRead access(dictionary);
   std::vector<const ZcDbDictionary*> children;
+  // One the run did not change, as read (its entries in the file's order),
+  // where its record names every entry the save holds (the reader adds
+  // the drawing's own to one that lacks them).
+  const KeptGroups* whole = DbInternals::RecordAsReadOf(dictionary);
+  if (whole != nullptr) {
+    std::unordered_set<uint64_t> named;
+    for (const KeptGroups::Group& g : *whole)
+      if (uint64_t handle = 0; (g.code == 350 || g.code == 360) && dxf::ReadHandle(Trim(g.value), handle))
+        named.insert(handle);
+    DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
+      if ((ZcDbDictionary::cast(entry) != nullptr || ZcDbKeptObject::cast(entry) != nullptr) && Holds(entry) &&
+          !named.count(entry->objectHandle().value()))
+        whole = nullptr;
+    });
+  }
+  if (whole != nullptr) {
+    RecordAsRead(*whole, dictionary->objectHandle().value(), owner);
+    DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
+      if (auto* child = ZcDbDictionary::cast(entry); child != nullptr && Holds(child)) children.push_back(child);
+    });
+    XData(dictionary);
+    for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
+    return;
+  }
   Raw(0, "DICTIONARY");
   StartKept(DbInternals::KeptGroupsOf(dictionary), dictionary);
   Hex(5, dictionary->objectHandle().value());

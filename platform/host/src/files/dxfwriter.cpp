@@ -340,10 +340,79 @@ void Writer::WriteKept(size_t at) {
 }
 
 void Writer::GroupAsRead(int code, std::string_view value) {
-  if (dxf::KindOf(code) == dxf::Kind::kString)
-    Str(code, value);
-  else
-    Raw(code, value);
+  if (dxf::KindOf(code) != dxf::Kind::kString) return Raw(code, value);
+  // What a group as read names by name is the record it named when the file
+  // was read: an application of extended data, a dimension style, a
+  // block's layer, by its name now.
+  char table = code == 1001 ? 'A'
+               : code == 3 && (m_what == "DIMENSION" || m_what == "ARC_DIMENSION" || m_what == "LEADER" ||
+                               m_what == "TOLERANCE")
+                   ? 'D'
+               : code == 8 && (m_what == "BLOCK" || m_what == "ENDBLK") ? 'L'
+                                                                         : 0;
+  if (table != 0)
+    if (std::string now = NameNow(table, value); !now.empty()) return Str(code, now);
+  Str(code, value);
+}
+
+std::string Writer::NameNow(char table, std::string_view asRead) const {
+  const auto& named = DbInternals::KeptOf(m_db).namedAsRead;
+  if (named.empty()) return std::string();
+  asRead = Trim(asRead);
+  auto record = named.find(table + Utf8ToLower(std::string(asRead)));
+  if (record == named.end()) return std::string();
+  std::string now;
+  if (table == 'D') {
+    if (auto* style = ObjectAs<ZcDbKeptObject>(record->second); style != nullptr && !style->isErased())
+      now = std::string(dxf::KeptName(style->groups()));
+  } else {
+    now = RecordName(record->second);
+  }
+  return now.empty() || SameName(now, asRead) ? std::string() : now;
+}
+
+void Writer::RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner, int64_t count) {
+  const std::string_view kind = whole.kind();
+  Raw(0, kind);
+  m_keptAt.clear();
+  bool owned = false;  // whether it held its owner (done: it is written as the drawing holds it)
+  for (const KeptGroups::Group& g : whole) {
+    bool isOwner = !owned && g.code == 330 && g.use == KeptGroups::kModelled &&
+                   (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd);
+    m_keptAt.push_back({g, isOwner, kWritten});
+    owned = owned || isOwner;
+  }
+  KeptReferences(kind);
+  m_writingKept = true;
+  for (const KeptAt& k : m_keptAt) {
+    const KeptGroups::Group& g = k.group;
+    if (k.as == kLeftOut) continue;
+    if (g.use == KeptGroups::kModelled) {
+      if (g.code == 5) {
+        Hex(5, handle);
+        if (!owned) Hex(330, owner), owned = true;
+        continue;
+      }
+      if (k.done) {
+        Hex(330, owner);
+        continue;
+      }
+      if (g.code == 70 && count >= 0) {
+        Int(70, count);
+        count = -1;
+        continue;
+      }
+      // A layer's linetype the run renamed.
+      if (g.code == 6 && kind == "LAYER")
+        if (std::string now = NameNow('T', g.value); !now.empty()) {
+          Str(6, now);
+          continue;
+        }
+    }
+    GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value);
+  }
+  m_writingKept = false;
+  m_keptAt.clear();
 }
 
 void Writer::Note(const std::string& what) {
@@ -371,6 +440,9 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
     pairs();
     Raw(1002, "}");
   };
+  // The applications of an object the run did not change are those the
+  // file named: one the run renamed is named so.
+  const bool asRead = !object->isModified();
   for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
     bool opens = dstyle && rb->restype == 1002 && std::string_view(rb->resval.rstring ? rb->resval.rstring : "") == "{";
     if (rb->restype == 1001) {
@@ -379,7 +451,12 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
     }
     dstyle = acad && rb->restype == 1000 && CString(rb->resval.rstring).CompareNoCase("DSTYLE") == 0;
     switch (zcutResbufKind(rb->restype)) {
-      case ZcRbKind::kString: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
+      case ZcRbKind::kString: {
+        std::string_view text = rb->resval.rstring ? rb->resval.rstring : "";
+        std::string now = asRead && rb->restype == 1001 ? NameNow('A', text) : std::string();
+        Str(rb->restype, now.empty() ? text : std::string_view(now));
+        break;
+      }
       case ZcRbKind::kHandle:
         if (NamesHeld(rb->resval.rstring ? rb->resval.rstring : "")) {
           Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");

@@ -296,14 +296,27 @@ class Writer {
   template <class Table, class Record, class F>
   void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
                    const std::function<void(uint64_t)>& tail = {});
-  // `kept`: the groups the table's head keeps.
-  void TableStart(const char* name, const KeptGroups* kept, uint64_t handle, int count);
+  // `head`: the table (or its head kept as read), whose record as read is
+  // written with the count now, else the groups it keeps beside the
+  // writer's; true where it was written as read.
+  bool TableStart(const char* name, const ZcDbObject* head, uint64_t handle, int count);
   // A table the host does not model: its head and records kept as read, and
   // `own` writes a record of the host's when `ownToo` tells so.
   void KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
                  const std::function<void(uint64_t)>& own);
   void KeptObject(const ZcDbKeptObject* kept, int handleCode);
   void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
+  // Writes a record other than an entity as its file held it (`whole`, its
+  // kind its type): its handle (5) and owner (the first 330 before a
+  // subclass marker) as given, the handles it names through
+  // KeptReferences, the records it names by name (GroupAsRead) by their
+  // names now; `count` (0 or more): a table's count of records (its first
+  // group 70 the model read).
+  void RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner, int64_t count = -1);
+  // The name now of the record of a table (the letter of DrawingKept::namedAsRead)
+  // that a record as read names `asRead`; "" where that is its name still
+  // (letter case aside), or no record of the drawing had it.
+  std::string NameNow(char table, std::string_view asRead) const;
   // The extended data of an object; a dimension adds its scale and its
   // linear factor as a dimension style override of the application "ACAD".
   void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);

@@ -5,7 +5,17 @@ namespace kvx {
 namespace host {
 namespace dxfwrite {
 
-void Writer::TableStart(const char* name, const KeptGroups* kept, uint64_t handle, int count) {
+bool Writer::TableStart(const char* name, const ZcDbObject* head, uint64_t handle, int count) {
+  // A head holds nothing the run changes but its count: as read, while the
+  // record it was read from stands (one kept whole the run may change).
+  if (head != nullptr)
+    if (const KeptGroups* whole = DbInternals::RecordAsReadOf(head, ZcDbKeptObject::cast(head) == nullptr)) {
+      RecordAsRead(*whole, handle, 0, count);
+      return true;
+    }
+  const KeptGroups* kept = nullptr;
+  if (auto* keptHead = ZcDbKeptObject::cast(head)) kept = &keptHead->groups();
+  else if (head != nullptr) kept = DbInternals::KeptGroupsOf(head);
   Raw(0, "TABLE");
   StartKept(kept);
   Raw(2, name);
@@ -13,6 +23,7 @@ void Writer::TableStart(const char* name, const KeptGroups* kept, uint64_t handl
   Owner(0);
   Marker("AcDbSymbolTable");
   Int(70, count);
+  return false;
 }
 
 void Writer::RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass) {
@@ -33,10 +44,14 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
   for (ZcDbSymbolTableRecord* r : table->records())
     if (Holds(r)) live.push_back(static_cast<Record*>(r));
   uint64_t handle = tableId.handle().value();
-  TableStart(name, DbInternals::KeptGroupsOf(table), handle, static_cast<int>(live.size()) + extra);
+  TableStart(name, table, handle, static_cast<int>(live.size()) + extra);
   for (Record* r : live) {
     HostRead access(r);
-    body(r, handle);
+    // A record the run did not change, as read.
+    if (const KeptGroups* whole = DbInternals::RecordAsReadOf(r))
+      RecordAsRead(*whole, r->objectHandle().value(), handle);
+    else
+      body(r, handle);
     XData(r);
   }
   if (tail) tail(handle);
@@ -158,9 +173,8 @@ void Writer::KeptTable(const char* name, const std::function<bool(const std::vec
   }
   bool withOwn = ownToo && ownToo(records);
   uint64_t handle = head != nullptr ? head->objectHandle().value() : NewHandle();
-  TableStart(name, head != nullptr ? &head->groups() : nullptr, handle,
-             static_cast<int>(records.size()) + (withOwn ? 1 : 0));
-  if (std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");
+  bool asRead = TableStart(name, head, handle, static_cast<int>(records.size()) + (withOwn ? 1 : 0));
+  if (!asRead && std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");
   for (const ZcDbKeptObject* r : records) KeptObject(r, std::string_view(name) == "DIMSTYLE" ? 105 : 5);
   if (withOwn) own(handle);
   Raw(0, "ENDTAB");
