@@ -276,6 +276,10 @@ struct DrawingKept {
     std::vector<ZcDbObjectId> named;
   };
   bool acdsRead = false;
+  // The release the file declared ($ACADVER, trimmed): a file holding
+  // ACDSDATA is saved in its release, where its solids' entities name the
+  // geometry the section holds.
+  std::string release;
   std::vector<std::pair<int, std::string>> acdsHead;
   std::vector<AcdsRecord> acds;
 };
