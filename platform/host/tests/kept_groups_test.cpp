@@ -741,6 +741,83 @@ TEST(RecordsAsRead, AnEmbeddedObjectIsItsOwn) {
   EXPECT_EQ(Save(*again), saved);
 }
 
+// An embedded object in a record of any kind (a line, a circle, a text, a
+// polyline, an MTEXT, a kind kept as read, one the host does not know)
+// is its own: none of its groups (a point, a radius, a text, a flag) is
+// read as the record's, and a record the run changed writes it whole
+// before its extended data; the drawing then saves the same again.
+TEST(RecordsAsRead, AnEmbeddedObjectInAnyRecordIsItsOwn) {
+  const std::string embedded = "101\nEmbedded Object\n 70\n1\n 10\n99.0\n 20\n99.0\n 40\n77.0\n  1\nEMBEDDED\n 72\n3\n";
+  const struct {
+    const char* kind;
+    const char* handle;
+    const char* groups;
+  } records[] = {
+      {"LINE", "20", "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n5.0\n 21\n0.0\n 31\n0.0\n"},
+      {"CIRCLE", "21", "100\nAcDbCircle\n 10\n1.0\n 20\n1.0\n 30\n0.0\n 40\n2.0\n"},
+      {"TEXT", "22", "100\nAcDbText\n 10\n1.0\n 20\n1.0\n 30\n0.0\n 40\n2.0\n  1\nplain\n100\nAcDbText\n"},
+      {"LWPOLYLINE", "23", "100\nAcDbPolyline\n 90\n2\n 70\n0\n 10\n0.0\n 20\n0.0\n 10\n3.0\n 20\n3.0\n"},
+      {"MTEXT", "24", "100\nAcDbMText\n 10\n1.0\n 20\n1.0\n 30\n0.0\n 40\n2.0\n 41\n10.0\n  1\nplain\n"},
+      {"POINT", "25", "100\nAcDbPoint\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"},
+      {"WIDGET", "26", "100\nAcDbWidget\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"},
+  };
+  std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  for (const auto& r : records)
+    text += "  0\n" + std::string(r.kind) + "\n  5\n" + r.handle + "\n100\nAcDbEntity\n  8\n0\n" + r.groups + embedded +
+            "1001\nACAD\n1000\nx\n";
+  text += "  0\nENDSEC\n  0\nEOF\n";
+  // What the model holds of each, as read and after the save.
+  auto expectModel = [](ZcDbDatabase& db) {
+    auto* line = OpenByHandle<ZcDbLine>(db, 0x20, ZcDb::kForRead);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->startPoint(), ZcGePoint3d(0, 0, 0));
+    line->close();
+    auto* circle = OpenByHandle<ZcDbCircle>(db, 0x21, ZcDb::kForRead);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->radius(), 2.0);
+    EXPECT_EQ(circle->center(), ZcGePoint3d(1, 1, 0));
+    circle->close();
+    auto* t = OpenByHandle<ZcDbText>(db, 0x22, ZcDb::kForRead);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t->textStringConst()), "plain");
+    EXPECT_EQ(t->height(), 2.0);
+    t->close();
+    auto* polyline = OpenByHandle<ZcDbPolyline>(db, 0x23, ZcDb::kForRead);
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->numVerts(), 2u);
+    EXPECT_FALSE(polyline->isClosed());
+    polyline->close();
+    auto* m = OpenByHandle<ZcDbMText>(db, 0x24, ZcDb::kForRead);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->contents().str(), std::string("plain"));
+    EXPECT_EQ(m->width(), 10.0);
+    EXPECT_EQ(m->location(), ZcGePoint3d(1, 1, 0));
+    m->close();
+  };
+  std::unique_ptr<ZcDbDatabase> db = Open(text);
+  ASSERT_NE(db, nullptr);
+  expectModel(*db);
+  for (const auto& r : records) {
+    auto* e = OpenByHandle<ZcDbEntity>(*db, std::stoull(r.handle, nullptr, 16));
+    ASSERT_NE(e, nullptr) << r.kind;
+    ASSERT_EQ(e->setColorIndex(3), Zcad::eOk) << r.kind;
+    e->close();
+  }
+  const std::string saved = Save(*db);
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.kind);
+    const size_t at = saved.find("  0\n" + std::string(r.kind) + "\n  5\n" + r.handle + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string record = saved.substr(at, saved.find("\n  0\n", at) + 1 - at);
+    EXPECT_NE(record.find(" 62\n3\n"), std::string::npos) << record;
+    EXPECT_NE(record.find(embedded + "1001\nACAD\n"), std::string::npos) << record;
+  }
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  expectModel(*again);
+  EXPECT_EQ(Save(*again), saved);
+}
+
 // A hatch or dimension the run changed is written in the host's narrower
 // form, each narrowing named in a note.
 TEST(RecordsAsRead, WhatAChangedRecordsFormNarrowsIsNoted) {
