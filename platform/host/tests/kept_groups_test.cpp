@@ -690,6 +690,54 @@ TEST(RecordsAsRead, AnUnchangedRecordIsWrittenAsReadAndAChangedOneAnew) {
   }
 }
 
+// Each entity edited alone (its colour, through the database), in model
+// space and in blocks, a dimension's picture among them: it alone is
+// written anew, every record beside it as read, and the drawing opened
+// from the save holds the edit and saves the same again.
+TEST(RecordsAsRead, AnEntityEditedAloneChangesNothingBesideIt) {
+  const std::string original = Fixture("as-read-ezdxf.dxf");
+  std::unique_ptr<ZcDbDatabase> base = Open(original);
+  ASSERT_NE(base, nullptr);
+  const std::string plain = Save(*base);
+  // (A dimension changed gets a picture drawn anew, noted: its block's
+  // records are then the host's.)
+  auto changed = [&](const std::string& saved, bool dimension) {
+    std::vector<std::string> out;
+    for (const char* section : {"BLOCKS", "ENTITIES"}) {
+      if (dimension && std::string_view(section) == "BLOCKS") continue;
+      std::map<std::string, SavedRecord> a = RecordsByHandle(plain, section), b = RecordsByHandle(saved, section);
+      for (const auto& [handle, record] : a) {
+        if (record.kind == "SEQEND") continue;  // (its handle is written anew)
+        auto it = b.find(handle);
+        if (it == b.end() || it->second.kind != record.kind || it->second.groups != record.groups)
+          out.push_back(record.kind + " " + handle);
+      }
+    }
+    return out;
+  };
+  for (const char* section : {"BLOCKS", "ENTITIES"})
+    for (const auto& [handle, record] : RecordsByHandle(plain, section)) {
+      if (record.kind == "SEQEND" || record.kind == "BLOCK" || record.kind == "ENDBLK") continue;
+      SCOPED_TRACE(record.kind + " " + handle);
+      const uint64_t h = std::stoull(handle, nullptr, 16);
+      std::unique_ptr<ZcDbDatabase> db = Open(original);
+      ASSERT_NE(db, nullptr);
+      auto* e = OpenByHandle<ZcDbEntity>(*db, h);
+      ASSERT_NE(e, nullptr);
+      ASSERT_EQ(e->setColorIndex(3), Zcad::eOk);
+      e->close();
+      const std::string saved = Save(*db);
+      EXPECT_EQ(changed(saved, record.kind == "DIMENSION"), std::vector<std::string>{record.kind + " " + handle});
+      std::unique_ptr<ZcDbDatabase> again = Open(saved);
+      ASSERT_NE(again, nullptr);
+      e = OpenByHandle<ZcDbEntity>(*again, h, ZcDb::kForRead);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->colorIndex(), 3);
+      e->close();
+      EXPECT_EQ(Save(*again), saved);
+    }
+}
+
 // An embedded object (release 2018, from a group 101 to the record's end)
 // is its own: an attribute's multiline text and an MTEXT's columns are not
 // read as the record's (the attribute's width factor stays 1, not the
