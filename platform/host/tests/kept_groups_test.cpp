@@ -793,9 +793,11 @@ TEST(RecordsAsRead, AnEmbeddedObjectIsItsOwn) {
 // polyline, an MTEXT, a kind kept as read, one the host does not know)
 // is its own: none of its groups (a point, a radius, a text, a flag) is
 // read as the record's, and a record the run changed writes it whole
-// before its extended data; the drawing then saves the same again.
+// before its extended data, a handle in it naming what it named (a text
+// style the drawing numbered anew); the drawing then saves the same again.
 TEST(RecordsAsRead, AnEmbeddedObjectInAnyRecordIsItsOwn) {
-  const std::string embedded = "101\nEmbedded Object\n 70\n1\n 10\n99.0\n 20\n99.0\n 40\n77.0\n  1\nEMBEDDED\n 72\n3\n";
+  const std::string embedded =
+      "101\nEmbedded Object\n 70\n1\n 10\n99.0\n 20\n99.0\n 40\n77.0\n  1\nEMBEDDED\n 72\n3\n340\n4000000000000001\n";
   const struct {
     const char* kind;
     const char* handle;
@@ -809,7 +811,11 @@ TEST(RecordsAsRead, AnEmbeddedObjectInAnyRecordIsItsOwn) {
       {"POINT", "25", "100\nAcDbPoint\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"},
       {"WIDGET", "26", "100\nAcDbWidget\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"},
   };
-  std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\n"
+      "STYLE\n  5\n3\n 70\n1\n  0\nSTYLE\n  5\n4000000000000001\n330\n3\n100\nAcDbSymbolTableRecord\n100\n"
+      "AcDbTextStyleTableRecord\n  2\nFar\n 70\n0\n 40\n0\n 41\n1\n 50\n0\n 71\n0\n 42\n2.5\n  3\ntxt\n  0\nENDTAB\n"
+      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
   for (const auto& r : records)
     text += "  0\n" + std::string(r.kind) + "\n  5\n" + r.handle + "\n100\nAcDbEntity\n  8\n0\n" + r.groups + embedded +
             "1001\nACAD\n1000\nx\n";
@@ -845,6 +851,15 @@ TEST(RecordsAsRead, AnEmbeddedObjectInAnyRecordIsItsOwn) {
   std::unique_ptr<ZcDbDatabase> db = Open(text);
   ASSERT_NE(db, nullptr);
   expectModel(*db);
+  ZcDbTextStyleTable* styles = nullptr;
+  ASSERT_EQ(db->getTextStyleTable(styles, ZcDb::kForRead), Zcad::eOk);
+  ZcDbObjectId far;
+  ASSERT_EQ(styles->getAt("Far", far), Zcad::eOk);
+  styles->close();
+  char now[20];
+  std::snprintf(now, sizeof now, "%llX", static_cast<unsigned long long>(far.handle().value()));
+  ASSERT_NE(std::string(now), "4000000000000001");
+  const std::string saidNow = embedded.substr(0, embedded.find("340\n") + 4) + now + "\n";
   for (const auto& r : records) {
     auto* e = OpenByHandle<ZcDbEntity>(*db, std::stoull(r.handle, nullptr, 16));
     ASSERT_NE(e, nullptr) << r.kind;
@@ -858,7 +873,7 @@ TEST(RecordsAsRead, AnEmbeddedObjectInAnyRecordIsItsOwn) {
     ASSERT_NE(at, std::string::npos);
     const std::string record = saved.substr(at, saved.find("\n  0\n", at) + 1 - at);
     EXPECT_NE(record.find(" 62\n3\n"), std::string::npos) << record;
-    EXPECT_NE(record.find(embedded + "1001\nACAD\n"), std::string::npos) << record;
+    EXPECT_NE(record.find(saidNow + "1001\nACAD\n"), std::string::npos) << record;
   }
   std::unique_ptr<ZcDbDatabase> again = Open(saved);
   ASSERT_NE(again, nullptr);
