@@ -300,6 +300,25 @@ TEST(ASaveNamesOnlyWhatItHolds, WhatAMultileaderDrawsWithIsNotErased) {
   ExpectWhole(Save(*db), "without the multileader", false);
 }
 
+// A multileader whose content is an anonymous block of a dimension's
+// picture's name (`*D` and digits), named by handle alone, keeps it: the
+// reader reads the picture, the save writes it, and the drawing opened
+// from the save holds both and saves the same again.
+TEST(ASaveNamesOnlyWhatItHolds, AMultileaderKeepsThePictureBlockItNamesByHandle) {
+  std::string text = Fixture("multileader-references.dxf");
+  for (size_t at; (at = text.find("\nTAG\n")) != std::string::npos;) text.replace(at, 5, "\n*D5\n");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  for (const std::string& note : report.notes) EXPECT_EQ(note.find("left out"), std::string::npos) << note;
+  const std::string saved = Save(*db);
+  EXPECT_NE(RecordText(saved, "MULTILEADER", "60").find("344\n21\n"), std::string::npos) << saved;
+  EXPECT_NE(RecordText(saved, "BLOCK_RECORD", "21").find("  2\n*D5\n"), std::string::npos);
+  EXPECT_NE(saved.find("AcDbBlockBegin\n  2\n*D5\n"), std::string::npos);
+  ExpectWhole(saved, "a picture named by handle", true);
+  EXPECT_EQ(Erase(*db, 0x21), Zcad::eCannotBeErasedByCaller);
+}
+
 // A name that a kept table holds twice, letter case aside, keeps its first
 // record, and a key a dictionary holds twice its first entry: the later
 // ones are left out, with what they owned, each named in a note; what named
