@@ -7,8 +7,12 @@ colour, linetype, line weight or handle changed on the way, whether ezdxf
 (python3-ezdxf) reads every saved file and keeps every entity of each layout
 and block in it, and, as ezdxf reads each drawing before and after the save,
 the header variables (but those the writer writes anew), the table records
-by table and the objects by kind lost or changed, and the faults its audit
-finds that it did not find before.
+by table and the objects by kind lost or changed, the faults its audit
+finds that it did not find before, and the attributes of entities that
+other programs draw by (an attribute's width factor and embedded text, an
+MTEXT's columns, a hatch's boundary objects and edges, a dimension's kind,
+a solid's geometry, a multileader's style, arrow, block and text style)
+that changed.
 
 Usage: drawing-roundtrip.py HOST ROOT WORK FOLDER
   HOST    the installed kalvex-host
@@ -18,9 +22,10 @@ Usage: drawing-roundtrip.py HOST ROOT WORK FOLDER
 Ends with status 1 when a target is missed: less than 95% open, a saved
 drawing does not open again or changes on a second save, an entity is lost
 (but of the kinds the README names as left out), an entity lost its layer,
-colour, linetype or handle, or ezdxf does not keep an entity (but those it
+colour, linetype or handle, ezdxf does not keep an entity (but those it
 leaves out of the drawing as it was before the save, as its audit does with
-a paper space block that has no layout).
+a paper space block that has no layout), or an attribute ezdxf reads of an
+entity changed.
 """
 import collections
 import concurrent.futures
@@ -218,6 +223,41 @@ def ezdxf_levels(path):
     return header, tables, objects, len(doc.audit().errors)
 
 
+def ezdxf_attributes(doc):
+    """What ezdxf reads of each entity that other programs draw by, and that
+    a narrower form would change: {(kind, handle, attribute): value}."""
+    out = {}
+    for e in doc.entitydb.values():
+        if not hasattr(e, "dxf") or not e.dxf.hasattr("handle"):
+            continue
+        kind, handle = e.dxftype(), e.dxf.handle
+
+        def put(name, value):
+            out[(kind, handle, name)] = value
+
+        if kind in ("ATTRIB", "ATTDEF"):
+            put("width factor", e.dxf.get("width", 1.0))
+            m = e.virtual_mtext_entity() if e.has_embedded_mtext_entity else None
+            put("embedded text", None if m is None else (m.dxf.get("width"), m.text))
+        elif kind == "MTEXT":
+            c = e.columns if e.has_columns else None
+            put("columns", None if c is None else (c.count, int(c.column_type), c.width, c.gutter_width,
+                                                   tuple(c.heights)))
+        elif kind == "HATCH":
+            put("associative", e.dxf.get("associative", 0))
+            put("paths", [(int(p.type), tuple(p.source_boundary_objects),
+                           tuple(int(edge.type) for edge in getattr(p, "edges", ()))) for p in e.paths])
+        elif kind == "DIMENSION":
+            put("kind", e.dxf.get("dimtype", 0) & 0x0F)
+        elif kind in ("3DSOLID", "REGION", "BODY"):
+            data = e.sab if e.has_binary_data else "\n".join(e.sat).encode()
+            put("geometry", (len(data), hash(data)))
+        elif kind == "MULTILEADER":
+            put("references", tuple(e.dxf.get(name) for name in (
+                "style_handle", "arrow_head_handle", "block_record_handle", "text_style_handle")))
+    return out
+
+
 def compare_levels(original, saved, levels):
     """Adds to `levels` what a save kept of the header, the tables and the
     objects of `original` as ezdxf reads them."""
@@ -237,6 +277,14 @@ def compare_levels(original, saved, levels):
         levels["objects lost " + kind] += max(0, n - o1[kind])
     levels["audit faults before"] += a0
     levels["audit faults new"] += max(0, a1 - a0)
+    e0, e1 = ezdxf_attributes(ezdxf.readfile(original)), ezdxf_attributes(ezdxf.readfile(saved))
+    # (An entity lost is counted above, by its kind.)
+    held = {key[:2] for key in e1}
+    e0 = {key: value for key, value in e0.items() if key[:2] in held}
+    levels["attributes"] += len(e0)
+    for key, value in e0.items():
+        if e1[key] != value:
+            levels["attribute changed %s %s" % (key[0], key[2])] += 1
     return {name for name in h0 if name not in h1 or h1[name].upper() != h0[name].upper()}
 
 
@@ -411,7 +459,11 @@ def main():
         "".join(" %s %d/%d" % (k, levels["objects lost " + k], levels["objects " + k]) for k in kinds
                 if levels["objects lost " + k])))
     print("  audit faults: before %d, new after the save %d" % (levels["audit faults before"], levels["audit faults new"]))
-    ok = ok and read == len(opened) and kept_files == len(opened)
+    changed = sorted((k[len("attribute changed "):], n) for k, n in levels.items() if k.startswith("attribute changed "))
+    print("  entity attributes (width factor and embedded text, columns, hatch sources and edges, dimension kind,"
+          " solid geometry, multileader references): %d, changed %d%s" % (
+              levels["attributes"], sum(n for _, n in changed), "".join(" %s %d" % c for c in changed)))
+    ok = ok and read == len(opened) and kept_files == len(opened) and not changed
     return 0 if ok else 1
 
 

@@ -111,6 +111,7 @@ class Record:
         self.section = section
         self.kind = kind
         self.groups = groups  # [(code, value)] after the 0 group
+        self.block = None  # the block it stands in (BLOCKS)
 
     def first(self, code, default=None):
         for c, v in self.groups:
@@ -177,6 +178,7 @@ def records(path):
             section = None
             continue
         record = Record(section, kind, body)
+        record.block = block if section == "BLOCKS" else None
         handle = record.first(105 if kind == "DIMSTYLE" else 5)
         if isinstance(handle, int):
             handles.add(handle)
@@ -261,6 +263,13 @@ def compare(original, saved, tally, skip=lambda key, record, code: False):
     more records and groups not compared (code None: the record)."""
     before, defined = records(original)
     after, _ = records(saved)
+    # Anonymous dimension pictures (*D and digits) that no entity names by
+    # its group 2: a drawing of the host does not read them (the docs say so).
+    named = {str(r.first(2)).upper() for r in before.values()
+             if r.section in ("ENTITIES", "BLOCKS") and r.kind not in ("BLOCK", "ENDBLK")}
+    def unnamed_picture(record):
+        name = record.first(2) if record.kind in ("BLOCK_RECORD", "BLOCK") else getattr(record, "block", None)
+        return isinstance(name, str) and re.fullmatch(r"\*[Dd]\d+", name) is not None and name.upper() not in named
     for key, record in before.items():
         if key != record.keys[0]:
             continue
@@ -271,6 +280,9 @@ def compare(original, saved, tally, skip=lambda key, record, code: False):
             continue
         twin = next((after[k] for k in record.keys if k in after), None)
         tally["records"] += 1
+        if twin is None and unnamed_picture(record):
+            tally[("anew", "dimension picture no entity names, left out", section, record.kind, "")] += 1
+            continue
         if twin is None:
             tally[("record lost", section, record.kind)] += 1
             continue

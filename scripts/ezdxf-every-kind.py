@@ -5,12 +5,16 @@ kind ezdxf can write for each DXF release named, for scripts/librecad-check.sh
 traces, 3D faces, texts, block references (one with attributes, one in rows
 and columns), 2D and 3D polylines, polygon and polyface meshes, light-weight
 polylines, multiline texts, rays, construction lines, splines, ACIS bodies,
-regions, 3D solids and surfaces, hatches, multi-polygons, meshes, an image,
-a wipeout, an underlay, a leader, a multileader, a multiline, a helix, a
+regions, 3D solids (ACIS bodies, regions and 3D solids with a cube's
+geometry: in the entity before release 2013, in ACDSDATA from then on) and
+surfaces, hatches, multi-polygons, meshes, an image, a wipeout, an
+underlay, a leader, multileaders (a text; a block with an attribute, by a
+style of its own with an arrow block), a multiline, a helix, a
 shape and dimensions of every type (one whose picture is an ordinary block),
 an associative hatch with spline and elliptic edges and a pattern, multiline
-texts in columns and embedded in an attribute and its definition (release
-2018); paper space with a viewport and a line.
+texts in columns (static, dynamic of set heights and of automatic height)
+and embedded in an attribute and its definition (release 2018); paper
+space with a viewport and a line.
 A kind the release cannot hold is left out, and named on stderr.
 
 Usage: ezdxf-every-kind.py FOLDER RELEASE...   (every-kind-r2000.dxf, ...)
@@ -21,6 +25,7 @@ import sys
 import ezdxf
 from ezdxf.lldxf.const import DXFVersionError
 from ezdxf.math import Vec2
+from ezdxf.render import forms, mleader
 
 
 def make(version, path):
@@ -74,6 +79,24 @@ def make(version, path):
         r.add_attrib("NOTE", "v", (50, 5)).embed_mtext(ezdxf.entities.MText.new(
             dxfattribs={"char_height": 0.5, "width": 100}))
 
+    def solid(add):
+        # A cube's geometry: what a peer must find again after a save.
+        from ezdxf.acis import api as acis
+        acis.export_dxf(add(), [acis.body_from_mesh(forms.cube())])
+
+    def multileader_block():
+        # A style of its own with an arrow block, a block with an attribute.
+        style = doc.mleader_styles.duplicate_entry("Standard", "Marks")
+        style.set_arrow_head(ezdxf.ARROWS.dot_blank)
+        mark = doc.blocks.new("MARK")
+        mark.add_circle((0, 0), 2)
+        mark.add_attdef("NO", (0, 0), dxfattribs={"height": 1})
+        m = msp.add_multileader_block("Marks")
+        m.set_content(name="MARK", alignment=mleader.BlockAlignment.center_extents)
+        m.set_attribute("NO", "7")
+        m.add_leader_line(mleader.ConnectionSide.left, [Vec2(60, 30)])
+        m.build(insert=Vec2(70, 20))
+
     def mesh():
         with msp.add_mesh().edit_data() as d:
             d.vertices = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]
@@ -101,7 +124,7 @@ def make(version, path):
         lambda: msp.add_spline([(0, 0), (1, 1), (2, 0), (3, 1)]),
         lambda: msp.add_open_spline([(0, 0), (1, 2), (3, 2), (4, 0)]),
         lambda: msp.add_rational_spline([(0, 0), (1, 2), (3, 2), (4, 0)], [1, 2, 2, 1]),
-        lambda: msp.add_body(), lambda: msp.add_region(), lambda: msp.add_3dsolid(),
+        lambda: solid(msp.add_body), lambda: solid(msp.add_region), lambda: solid(msp.add_3dsolid),
         lambda: msp.add_surface(), lambda: msp.add_extruded_surface(), lambda: msp.add_lofted_surface(),
         lambda: msp.add_revolved_surface(), lambda: msp.add_swept_surface(),
         lambda: hatch(lambda: msp.add_hatch(color=2)),
@@ -112,6 +135,7 @@ def make(version, path):
         lambda: msp.add_underlay(doc.add_underlay_def("x.pdf", "pdf", "1"), (0, 0)),
         lambda: msp.add_leader([(0, 0), (3, 3), (5, 3)]),
         lambda: msp.add_multileader_mtext("Standard").quick_leader("ml", Vec2(0, 0), Vec2(4, 4)),
+        multileader_block,
         lambda: msp.add_mline([(0, 0), (5, 0), (5, 5)]),
         lambda: msp.add_helix(2, 1, 3),
         lambda: msp.add_shape("X", (0, 0), 1),
@@ -128,6 +152,7 @@ def make(version, path):
         associative_hatch, block_picture, embedded_texts,
         lambda: msp.add_mtext_static_columns(["one", "two", "three"], width=5, gutter_width=1, height=10),
         lambda: msp.add_mtext_dynamic_manual_height_columns("a\\Nb", width=5, gutter_width=1, heights=[3, 3]),
+        lambda: msp.add_mtext_dynamic_auto_height_columns("c\\Nd\\Ne", width=5, gutter_width=1, height=2, count=2),
     ]
     for make_one in makers:
         try:

@@ -10,8 +10,8 @@
 #
 #   scripts/librecad-check.sh            the LibreCAD library
 #   scripts/librecad-check.sh --ezdxf    drawings ezdxf writes with every entity
-#                                        kind it can write, releases 2000 and
-#                                        2018 (scripts/ezdxf-every-kind.py), and
+#                                        kind it can write, releases 2000,
+#                                        2013 and 2018 (scripts/ezdxf-every-kind.py), and
 #                                        one rich in objects in every release it
 #                                        writes (scripts/ezdxf-object-rich.py)
 #   scripts/librecad-check.sh --pictures LibreCAD draws the sheets of its library
@@ -35,7 +35,7 @@ if [ "${1:-}" = "--ezdxf" ]; then
   work=out/ezdxf-check
   rm -rf "$library"
   mkdir -p "$library"
-  /usr/bin/python3 scripts/ezdxf-every-kind.py "$library" R2000 R2018
+  /usr/bin/python3 scripts/ezdxf-every-kind.py "$library" R2000 R2013 R2018
   /usr/bin/python3 scripts/ezdxf-object-rich.py "$library" R12 R2000 R2004 R2007 R2010 R2013 R2018
 elif [ -n "$pictures" ]; then
   library=/usr/share/librecad/library/sheets

@@ -279,6 +279,10 @@ struct DrawingKept {
     std::vector<ZcDbObjectId> named;
   };
   bool acdsRead = false;
+  // The release the file declared ($ACADVER, trimmed): a file holding
+  // ACDSDATA is saved in its release, where its solids' entities name the
+  // geometry the section holds.
+  std::string release;
   std::vector<std::pair<int, std::string>> acdsHead;
   std::vector<AcdsRecord> acds;
 };
@@ -421,8 +425,9 @@ struct DbInternals {
 };
 
 // Whether what a save of the record's drawing writes stands on the record:
-// an object for which `byName` answers true, a record kept as read or a
-// layout that names its handle, or, with `keptCode`, a group of that code
+// an object for which `byName` answers true, a record kept as read, a
+// layout or a multileader style that names its handle, an entity kept
+// as read that names it by a hard pointer (340 to 349), or, with `keptCode`, a group of that code
 // kept as read that names the symbol table record (a block's BLOCK on a
 // layer, extended data kept with a table's head). (The entities of a block
 // record so asked are not looked at: they go with it.) An erase of a record

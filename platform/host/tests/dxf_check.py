@@ -27,7 +27,11 @@ def fail(message):
 def read_groups(path):
     raw = open(path, "rb").read()
     encoding = "cp1252"
-    if b"$DWGCODEPAGE" in raw:
+    lines = [line.strip() for line in raw.split(b"\n")]
+    if b"$ACADVER" in lines and lines.index(b"$ACADVER") + 2 < len(lines) \
+            and lines[lines.index(b"$ACADVER") + 2] >= b"AC1021":
+        encoding = "utf-8"  # (from release 2007 on, whatever code page the header names)
+    elif b"$DWGCODEPAGE" in raw:
         lines = raw.split(b"\n")
         at = [line.strip() for line in lines].index(b"$DWGCODEPAGE")
         page = lines[at + 2].strip().decode("ascii").upper()

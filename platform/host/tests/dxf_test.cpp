@@ -1691,7 +1691,10 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
   std::string output, theirs;
   if (!EzdxfReads(saved, output) || !EzdxfReads(original, theirs)) return;
   EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
-  auto counts = [](const std::string& json) { return json.substr(json.find("\"entities\""), json.find("\"errors\"")); };
+  auto counts = [](const std::string& json) {
+    const size_t from = json.find("\"entities\"");
+    return json.substr(from, json.find("\"errors\"") - from);
+  };
   EXPECT_EQ(counts(output), counts(theirs));
 }
 
@@ -2134,6 +2137,57 @@ TEST(WhatASaveKeeps, TheGeometryOfSolidsIsKeptWithItsHandlesMapped) {
   std::unique_ptr<ZcDbDatabase> third = Open(erased, again);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(Save(*third), erased);
+}
+
+// A file of release 2013 or 2018 holding ACDSDATA is saved in its release,
+// so that a reader finds its solids' geometry (readers take the section,
+// and read a solid without geometry of its own, only from release 2013
+// on); its texts are then in UTF-8. Any other file is saved as release
+// 2000, its texts in code page 1251. Either opens again to the same texts
+// and saves the same.
+TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
+  const std::string fixture = ReadFile(Fixture("acdsdata.dxf"));
+  const std::string text = "\u041F\u043B\u0438\u0442\u0430 \u2116 1 \u20AC";  // "Плита № 1 €"
+  auto withRelease = [&](const std::string& release, bool acds) {
+    std::string t = fixture;
+    t.replace(t.find("AC1027"), 6, release);
+    const size_t section = t.find("\n0\nSECTION\n2\nACDSDATA\n");
+    if (!acds) t.erase(section, t.find("\n0\nEOF") - section);
+    t.insert(t.find("\n0\nLINE\n"), "\n0\nTEXT\n5\n41\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + text);
+    return t;
+  };
+  const struct {
+    const char* release;
+    bool acds;
+    const char* saved;
+    const char* inFile;  // the text as the file holds it
+  } cases[] = {
+      {"AC1027", true, "AC1027", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
+      {"AC1032", true, "AC1032", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
+      {"AC1015", true, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
+      {"AC1024", true, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
+      {"AC1032", false, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.release) + (c.acds ? " with ACDSDATA" : " without"));
+    DxfReadReport report;
+    const std::string saved = SavedTwice(withRelease(c.release, c.acds), report);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find("$ACADVER\n  1\n" + std::string(c.saved) + "\n"), std::string::npos);
+    EXPECT_NE(saved.find("  1\n" + std::string(c.inFile) + "\n"), std::string::npos);
+    DxfReadReport again;
+    std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
+    ASSERT_NE(opened, nullptr);
+    auto* t = OpenByHandle<ZcDbText>(*opened, 0x41);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t->textStringConst()), text);
+    t->close();
+    std::string output;
+    if (c.acds && EzdxfReads(saved, output)) {
+      const bool found = std::string(c.saved) != "AC1015";
+      EXPECT_EQ(output.find("\"3DSOLID 2F 21\"") != std::string::npos, found) << output;
+    }
+  }
 }
 
 // A block reference scaled 1 : 1 : 0, as LibreCAD's parts library holds

@@ -5,7 +5,9 @@ found, the linear factor (DIMLFAC) of each dimension, the header variables,
 the records of the VPORT, VIEW, UCS and DIMSTYLE tables (a dimension
 style's DIMLFAC), how many objects of each kind it holds, each dimension's
 style and the texts of its picture with their heights, and the keys of the
-extension dictionaries that entities and table records reach, as JSON. Ends with
+extension dictionaries that entities and table records reach, and the bytes
+of geometry each 3D solid, region and body has (SAB from ACDSDATA in release
+2013 on, SAT of its own before), as JSON. Ends with
 status 77 when ezdxf is not installed.
 
 Usage: ezdxf_check.py FILE
@@ -45,7 +47,11 @@ for e in list(doc.modelspace()) + list(doc.layers) + list(doc.block_records):
     if e.has_extension_dict:
         reached.append("%s %s" % (e.dxftype(), ",".join(sorted(e.get_extension_dict().keys()))))
 
-print(json.dumps({"errors": [e.message for e in auditor.errors], "entities": kinds,
+# The geometry of solids, regions and bodies: what a peer finds of it.
+acis = sorted("%s %s %d" % (e.dxftype(), e.dxf.handle, len(e.sab) if e.has_binary_data else len("".join(e.sat)))
+              for e in doc.modelspace().query("3DSOLID REGION BODY"))
+
+print(json.dumps({"acis": acis, "errors": [e.message for e in auditor.errors], "entities": kinds,
                   "layers": sorted(layer.dxf.name for layer in doc.layers), "dimlfac": factors,
                   "header": header, "records": records, "objects": objects, "dimensions": sorted(dimensions),
                   "extension dictionaries": sorted(reached)},

@@ -852,6 +852,54 @@ TEST(RecordsAsRead, AnUnchangedRecordIsWrittenAsReadAndAChangedOneAnew) {
   }
 }
 
+// Each entity edited alone (its colour, through the database), in model
+// space and in blocks, a dimension's picture among them: it alone is
+// written anew, every record beside it as read, and the drawing opened
+// from the save holds the edit and saves the same again.
+TEST(RecordsAsRead, AnEntityEditedAloneChangesNothingBesideIt) {
+  const std::string original = Fixture("as-read-ezdxf.dxf");
+  std::unique_ptr<ZcDbDatabase> base = Open(original);
+  ASSERT_NE(base, nullptr);
+  const std::string plain = Save(*base);
+  // (A dimension changed gets a picture drawn anew, noted: its block's
+  // records are then the host's.)
+  auto changed = [&](const std::string& saved, bool dimension) {
+    std::vector<std::string> out;
+    for (const char* section : {"BLOCKS", "ENTITIES"}) {
+      if (dimension && std::string_view(section) == "BLOCKS") continue;
+      std::map<std::string, SavedRecord> a = RecordsByHandle(plain, section), b = RecordsByHandle(saved, section);
+      for (const auto& [handle, record] : a) {
+        if (record.kind == "SEQEND") continue;  // (its handle is written anew)
+        auto it = b.find(handle);
+        if (it == b.end() || it->second.kind != record.kind || it->second.groups != record.groups)
+          out.push_back(record.kind + " " + handle);
+      }
+    }
+    return out;
+  };
+  for (const char* section : {"BLOCKS", "ENTITIES"})
+    for (const auto& [handle, record] : RecordsByHandle(plain, section)) {
+      if (record.kind == "SEQEND" || record.kind == "BLOCK" || record.kind == "ENDBLK") continue;
+      SCOPED_TRACE(record.kind + " " + handle);
+      const uint64_t h = std::stoull(handle, nullptr, 16);
+      std::unique_ptr<ZcDbDatabase> db = Open(original);
+      ASSERT_NE(db, nullptr);
+      auto* e = OpenByHandle<ZcDbEntity>(*db, h);
+      ASSERT_NE(e, nullptr);
+      ASSERT_EQ(e->setColorIndex(3), Zcad::eOk);
+      e->close();
+      const std::string saved = Save(*db);
+      EXPECT_EQ(changed(saved, record.kind == "DIMENSION"), std::vector<std::string>{record.kind + " " + handle});
+      std::unique_ptr<ZcDbDatabase> again = Open(saved);
+      ASSERT_NE(again, nullptr);
+      e = OpenByHandle<ZcDbEntity>(*again, h, ZcDb::kForRead);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->colorIndex(), 3);
+      e->close();
+      EXPECT_EQ(Save(*again), saved);
+    }
+}
+
 // An embedded object (release 2018, from a group 101 to the record's end)
 // is its own: an attribute's multiline text and an MTEXT's columns are not
 // read as the record's (the attribute's width factor stays 1, not the
@@ -900,6 +948,98 @@ TEST(RecordsAsRead, AnEmbeddedObjectIsItsOwn) {
     }
     e->close();
   }
+  EXPECT_EQ(Save(*again), saved);
+}
+
+// An embedded object in a record of any kind (a line, a circle, a text, a
+// polyline, an MTEXT, a kind kept as read, one the host does not know)
+// is its own: none of its groups (a point, a radius, a text, a flag) is
+// read as the record's, and a record the run changed writes it whole
+// before its extended data, a handle in it naming what it named (a text
+// style the drawing numbered anew); the drawing then saves the same again.
+TEST(RecordsAsRead, AnEmbeddedObjectInAnyRecordIsItsOwn) {
+  const std::string embedded =
+      "101\nEmbedded Object\n 70\n1\n 10\n99.0\n 20\n99.0\n 40\n77.0\n  1\nEMBEDDED\n 72\n3\n340\n4000000000000001\n";
+  const struct {
+    const char* kind;
+    const char* handle;
+    const char* groups;
+  } records[] = {
+      {"LINE", "20", "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n5.0\n 21\n0.0\n 31\n0.0\n"},
+      {"CIRCLE", "21", "100\nAcDbCircle\n 10\n1.0\n 20\n1.0\n 30\n0.0\n 40\n2.0\n"},
+      {"TEXT", "22", "100\nAcDbText\n 10\n1.0\n 20\n1.0\n 30\n0.0\n 40\n2.0\n  1\nplain\n100\nAcDbText\n"},
+      {"LWPOLYLINE", "23", "100\nAcDbPolyline\n 90\n2\n 70\n0\n 10\n0.0\n 20\n0.0\n 10\n3.0\n 20\n3.0\n"},
+      {"MTEXT", "24", "100\nAcDbMText\n 10\n1.0\n 20\n1.0\n 30\n0.0\n 40\n2.0\n 41\n10.0\n  1\nplain\n"},
+      {"POINT", "25", "100\nAcDbPoint\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"},
+      {"WIDGET", "26", "100\nAcDbWidget\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"},
+  };
+  std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\n"
+      "STYLE\n  5\n3\n 70\n1\n  0\nSTYLE\n  5\n4000000000000001\n330\n3\n100\nAcDbSymbolTableRecord\n100\n"
+      "AcDbTextStyleTableRecord\n  2\nFar\n 70\n0\n 40\n0\n 41\n1\n 50\n0\n 71\n0\n 42\n2.5\n  3\ntxt\n  0\nENDTAB\n"
+      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  for (const auto& r : records)
+    text += "  0\n" + std::string(r.kind) + "\n  5\n" + r.handle + "\n100\nAcDbEntity\n  8\n0\n" + r.groups + embedded +
+            "1001\nACAD\n1000\nx\n";
+  text += "  0\nENDSEC\n  0\nEOF\n";
+  // What the model holds of each, as read and after the save.
+  auto expectModel = [](ZcDbDatabase& db) {
+    auto* line = OpenByHandle<ZcDbLine>(db, 0x20, ZcDb::kForRead);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->startPoint(), ZcGePoint3d(0, 0, 0));
+    line->close();
+    auto* circle = OpenByHandle<ZcDbCircle>(db, 0x21, ZcDb::kForRead);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->radius(), 2.0);
+    EXPECT_EQ(circle->center(), ZcGePoint3d(1, 1, 0));
+    circle->close();
+    auto* t = OpenByHandle<ZcDbText>(db, 0x22, ZcDb::kForRead);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t->textStringConst()), "plain");
+    EXPECT_EQ(t->height(), 2.0);
+    t->close();
+    auto* polyline = OpenByHandle<ZcDbPolyline>(db, 0x23, ZcDb::kForRead);
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->numVerts(), 2u);
+    EXPECT_FALSE(polyline->isClosed());
+    polyline->close();
+    auto* m = OpenByHandle<ZcDbMText>(db, 0x24, ZcDb::kForRead);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->contents().str(), std::string("plain"));
+    EXPECT_EQ(m->width(), 10.0);
+    EXPECT_EQ(m->location(), ZcGePoint3d(1, 1, 0));
+    m->close();
+  };
+  std::unique_ptr<ZcDbDatabase> db = Open(text);
+  ASSERT_NE(db, nullptr);
+  expectModel(*db);
+  ZcDbTextStyleTable* styles = nullptr;
+  ASSERT_EQ(db->getTextStyleTable(styles, ZcDb::kForRead), Zcad::eOk);
+  ZcDbObjectId far;
+  ASSERT_EQ(styles->getAt("Far", far), Zcad::eOk);
+  styles->close();
+  char now[20];
+  std::snprintf(now, sizeof now, "%llX", static_cast<unsigned long long>(far.handle().value()));
+  ASSERT_NE(std::string(now), "4000000000000001");
+  const std::string saidNow = embedded.substr(0, embedded.find("340\n") + 4) + now + "\n";
+  for (const auto& r : records) {
+    auto* e = OpenByHandle<ZcDbEntity>(*db, std::stoull(r.handle, nullptr, 16));
+    ASSERT_NE(e, nullptr) << r.kind;
+    ASSERT_EQ(e->setColorIndex(3), Zcad::eOk) << r.kind;
+    e->close();
+  }
+  const std::string saved = Save(*db);
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.kind);
+    const size_t at = saved.find("  0\n" + std::string(r.kind) + "\n  5\n" + r.handle + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string record = saved.substr(at, saved.find("\n  0\n", at) + 1 - at);
+    EXPECT_NE(record.find(" 62\n3\n"), std::string::npos) << record;
+    EXPECT_NE(record.find(saidNow + "1001\nACAD\n"), std::string::npos) << record;
+  }
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  expectModel(*again);
   EXPECT_EQ(Save(*again), saved);
 }
 

@@ -26,7 +26,8 @@ std::string Fixture(const char* name) {
 
 TEST(DrawingOutOfMemory, EveryAllocationOfAnOpenMayFail) {
   for (const char* name : {"kept-kinds.dxf", "librecad.dxf", "r2000.dxf", "proxy-chains.dxf", "dimension-overrides.dxf",
-                           "blocks-nested-17.dxf", "r12.dxf"}) {
+                           "blocks-nested-17.dxf", "r12.dxf", "acdsdata.dxf", "kept-groups.dxf", "as-read-ezdxf.dxf",
+                           "multileader-references.dxf", "section-orders.dxf"}) {
     const std::string text = Fixture(name);
     ASSERT_FALSE(text.empty()) << name;
     long n = 0, opened = 0;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -823,8 +824,10 @@ TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
 }
 
 // Out of memory at every stage of a run: starting, opening a drawing (its
-// text, its index, its arena, the objects), the modules, a save and the
-// pictures. Limits of address space step from the smallest under which the
+// text, its index, its arena, the objects; and every section of a file of
+// another program: a header of many variables, classes, tables, a block, entities
+// kept as read and of an unknown class, objects, ACDSDATA), the modules, a
+// save and the pictures. Limits of address space step from the smallest under which the
 // program starts to one under which the whole run succeeds; each run ends
 // with status 0, or 1 with a message saying memory ran out, never with a
 // signal.
@@ -849,6 +852,49 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
     space->close();
     ASSERT_EQ(kvx::host::WriteDxfFile(&db, drawing.string().c_str()), Zcad::eOk);
   }
+  // Every section, each big enough that a step of the limits falls in it.
+  fs::path sections = root / "sections.dxf";
+  {
+    std::ofstream out(sections, std::ios::binary);
+    const int n = 4000;
+    auto hex = [](long h) {
+      char text[24];
+      std::snprintf(text, sizeof text, "%lX", h);
+      return std::string(text);
+    };
+    long h = 0x100;
+    out << "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n";
+    for (int i = 0; i < n; ++i)
+      out << "  9\n$CUSTOMPROPERTYTAG\n  1\ntag" << i << "\n  9\n$CUSTOMPROPERTY\n  1\nvalue " << i << "\n";
+    out << "  0\nENDSEC\n  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nWIDGET\n  2\nAcDbWidget\n  3\nWidgets\n 90\n0\n"
+           "280\n0\n281\n1\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n 70\n0\n";
+    for (int i = 0; i < n; ++i) out << "  0\nLAYER\n  5\n" << hex(h++) << "\n  2\nL" << i << "\n 70\n0\n 62\n1\n  6\nContinuous\n";
+    out << "  0\nENDTAB\n  0\nTABLE\n  2\nVIEW\n  5\n3\n 70\n0\n";
+    for (int i = 0; i < n; ++i) out << "  0\nVIEW\n  5\n" << hex(h++) << "\n  2\nV" << i << "\n 70\n0\n 40\n1\n 41\n1\n";
+    out << "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  5\n" << hex(h++)
+        << "\n  8\n0\n  2\nBIG\n 70\n0\n 10\n0\n 20\n0\n";
+    for (int i = 0; i < n; ++i) out << "  0\nLINE\n  5\n" << hex(h++) << "\n  8\nL" << i << "\n 10\n" << i << "\n 20\n0\n 11\n" << i << "\n 21\n1\n";
+    out << "  0\nENDBLK\n  5\n" << hex(h++) << "\n  8\n0\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+    out << "  0\nINSERT\n  5\n" << hex(h++) << "\n  8\n0\n  2\nBIG\n 10\n0\n 20\n0\n";
+    std::vector<long> solids;
+    for (int i = 0; i < n; ++i) {
+      out << "  0\nWIDGET\n  5\n" << hex(h++) << "\n100\nAcDbEntity\n  8\n0\n100\nAcDbWidget\n 10\n" << i << "\n";
+      solids.push_back(h);
+      out << "  0\n3DSOLID\n  5\n" << hex(h++) << "\n100\nAcDbEntity\n  8\n0\n100\nAcDbModelerGeometry\n 70\n2\n";
+    }
+    out << "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nDATA\n350\nD\n"
+           "  0\nDICTIONARY\n  5\nD\n330\nC\n100\nAcDbDictionary\n";
+    const long records = h;
+    for (int i = 0; i < n; ++i) out << "  3\nK" << i << "\n350\n" << hex(records + i) << "\n";
+    for (int i = 0; i < n; ++i)
+      out << "  0\nXRECORD\n  5\n" << hex(h++) << "\n330\nD\n100\nAcDbXrecord\n  1\nrecord " << i << "\n 40\n" << i << ".5\n";
+    out << "  0\nENDSEC\n  0\nSECTION\n  2\nACDSDATA\n 70\n2\n 71\n2\n  0\nACDSSCHEMA\n 90\n0\n  1\nAcDb3DSolid_ASM_Data\n"
+           "  2\nAcDbDs::ID\n280\n10\n 91\n8\n  2\nASM_Data\n280\n15\n 91\n0\n";
+    for (long solid : solids)
+      out << "  0\nACDSRECORD\n 90\n0\n  2\nAcDbDs::ID\n280\n10\n320\n" << hex(solid)
+          << "\n  2\nASM_Data\n280\n15\n 94\n64\n310\n" << std::string(128, 'A') << "\n";
+    out << "  0\nENDSEC\n  0\nEOF\n";
+  }
   auto limit = [](int mebibytes) { return "ulimit -v " + std::to_string(mebibytes << 10); };
   // Below the smallest the C++ run-time's own start (the libraries' static
   // objects, the reserve for exceptions) fails before the program runs; at
@@ -868,16 +914,18 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
     const char* name;
     std::vector<std::string> outputs;
     bool modules;
+    fs::path drawing;
   } runs[] = {
-      {"open", {}, false},
-      {"open with a module", {}, true},
-      {"save", {"--save", (root / "saved.dxf").string()}, false},
-      {"picture", {"--svg", (root / "picture.svg").string()}, false},
-      {"graphics", {"--graphics", (root / "picture.jsonl").string()}, false},
+      {"open", {}, false, drawing},
+      {"open with a module", {}, true, drawing},
+      {"save", {"--save", (root / "saved.dxf").string()}, false, drawing},
+      {"picture", {"--svg", (root / "picture.svg").string()}, false, drawing},
+      {"graphics", {"--graphics", (root / "picture.jsonl").string()}, false, drawing},
+      {"every section, saved", {"--save", (root / "sections-saved.dxf").string()}, false, sections},
   };
   for (const auto& run : runs) {
     AutoLoad(run.modules ? std::vector<std::string>{KVX_TEST_PLUGIN} : std::vector<std::string>{});
-    std::vector<std::string> args{"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null"};
+    std::vector<std::string> args{"--root", root.string(), "--open", run.drawing.string(), "--script", "/dev/null"};
     args.insert(args.end(), run.outputs.begin(), run.outputs.end());
     int failed = 0, mebibytes = smallest;
     for (; mebibytes < 1024; ++mebibytes) {

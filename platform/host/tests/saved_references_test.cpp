@@ -272,6 +272,53 @@ TEST(ASaveNamesOnlyWhatItHolds, ARecordWhatTheDrawingHoldsStandsOnIsNotErased) {
   ExpectWhole(saved, "the records that stayed", false);
 }
 
+// A multileader kept as read draws with the blocks and the text style it
+// names by handle (its arrow, its content, its text) and with those its
+// style names (the style's arrow, its text style): none of them is erased
+// while it is there, and once it is erased its own go too; a block nothing
+// names goes. So the saved multileader names what it named.
+TEST(ASaveNamesOnlyWhatItHolds, WhatAMultileaderDrawsWithIsNotErased) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(Fixture("multileader-references.dxf"), report);
+  ASSERT_NE(db, nullptr);
+  const struct {
+    const char* what;
+    uint64_t handle;
+  } kept[] = {{"BLOCK_RECORD ARR, its arrow (342)", 0x22}, {"BLOCK_RECORD TAG, its content (341, 344)", 0x21},
+              {"STYLE Leader, its text (343)", 0x12},      {"BLOCK_RECORD _DOT, its style's arrow", 0x20},
+              {"STYLE Note, its style's text", 0x13}};
+  for (const auto& k : kept) EXPECT_EQ(Erase(*db, k.handle), Zcad::eCannotBeErasedByCaller) << k.what;
+  EXPECT_EQ(Erase(*db, 0x23), Zcad::eOk) << "BLOCK_RECORD SPARE";
+  const std::string saved = Save(*db);
+  for (const char* named : {"342\n22\n", "344\n21\n", "341\n21\n", "343\n12\n", "340\n30\n"})
+    EXPECT_NE(RecordText(saved, "MULTILEADER", "60").find(named), std::string::npos) << named;
+  ExpectWhole(saved, "the multileader's records", true);
+
+  ASSERT_EQ(Erase(*db, 0x60), Zcad::eOk);
+  for (uint64_t handle : {0x22, 0x21, 0x12}) EXPECT_EQ(Erase(*db, handle), Zcad::eOk) << std::hex << handle;
+  EXPECT_EQ(Erase(*db, 0x20), Zcad::eCannotBeErasedByCaller);  // (the style stays)
+  ExpectWhole(Save(*db), "without the multileader", false);
+}
+
+// A multileader whose content is an anonymous block of a dimension's
+// picture's name (`*D` and digits), named by handle alone, keeps it: the
+// reader reads the picture, the save writes it, and the drawing opened
+// from the save holds both and saves the same again.
+TEST(ASaveNamesOnlyWhatItHolds, AMultileaderKeepsThePictureBlockItNamesByHandle) {
+  std::string text = Fixture("multileader-references.dxf");
+  for (size_t at; (at = text.find("\nTAG\n")) != std::string::npos;) text.replace(at, 5, "\n*D5\n");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  for (const std::string& note : report.notes) EXPECT_EQ(note.find("left out"), std::string::npos) << note;
+  const std::string saved = Save(*db);
+  EXPECT_NE(RecordText(saved, "MULTILEADER", "60").find("344\n21\n"), std::string::npos) << saved;
+  EXPECT_NE(RecordText(saved, "BLOCK_RECORD", "21").find("  2\n*D5\n"), std::string::npos);
+  EXPECT_NE(saved.find("AcDbBlockBegin\n  2\n*D5\n"), std::string::npos);
+  ExpectWhole(saved, "a picture named by handle", true);
+  EXPECT_EQ(Erase(*db, 0x21), Zcad::eCannotBeErasedByCaller);
+}
+
 // A name that a kept table holds twice, letter case aside, keeps its first
 // record, and a key a dictionary holds twice its first entry: the later
 // ones are left out, with what they owned, each named in a note; what named

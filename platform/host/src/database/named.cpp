@@ -98,22 +98,40 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
     };
   }
   // By handle: a record kept as read (a dimension style's text style and
-  // arrows), a layout (its block).
+  // arrows), a layout (its block), a multileader style (its arrow, block
+  // and text style).
   const uint64_t handle = record->objectHandle().value();
   const DrawingKept& kept = DbInternals::KeptOf(db);
   for (const std::vector<ZcDbObjectId>* list : {&kept.records, &kept.objects})
     for (ZcDbObjectId id : *list) {
       auto* o = ObjectAs<ZcDbKeptObject>(id);
-      if (o == nullptr || o == record || o->isErased() || (list == &kept.objects && std::string_view(o->dxfName()) != "LAYOUT"))
+      if (o == nullptr || o == record || o->isErased()) continue;
+      if (list == &kept.objects && std::string_view(o->dxfName()) != "LAYOUT" &&
+          std::string_view(o->dxfName()) != "MLEADERSTYLE")
         continue;
       const KeptGroups& groups = o->groups();
       size_t i = 0, owner = dxf::OwnerGroup(groups);
       for (const KeptGroups::Group& g : groups)
         if (i++ != owner && g.use != KeptGroups::kMarker && Names(g.code, g.value, handle)) return true;
     }
-  if (!byName && !byKept) return false;
+  // An entity kept as read draws with the records it names by a hard
+  // pointer (340 to 349: a multileader's style's arrow, block and text
+  // style); a viewport's frozen layers (341) are a list, which a save
+  // writes without the erased.
+  auto pointsHard = [&](const KeptGroups& groups, std::string_view kind) {
+    return std::any_of(groups.begin(), groups.end(), [&](const KeptGroups::Group& g) {
+      return g.code >= 340 && g.code <= 349 && !(kind == "VIEWPORT" && g.code == 341) &&
+             g.use != KeptGroups::kMarker && Names(g.code, g.value, handle);
+    });
+  };
+  auto byHandle = [&](const ZcDbObject* o) {
+    if (symbol == nullptr) return false;
+    if (auto* entity = ZcDbKeptEntity::cast(o)) return pointsHard(entity->groups(), entity->dxfName());
+    if (auto* proxy = ZcDbProxyEntity::cast(o)) return pointsHard(proxy->groups(), proxy->originalDxfName());
+    return false;
+  };
   return AnyHeld(db, ZcDbBlockTableRecord::cast(record), [&](const ZcDbObject* o) {
-    return o != record && ((byName && byName(o)) || (byKept && byKept(o)));
+    return o != record && ((byName && byName(o)) || (byKept && byKept(o)) || byHandle(o));
   });
 }
 

@@ -437,12 +437,14 @@ std::string DecodeText(std::string_view raw, Encoding encoding) {
 
 namespace {
 // Appends the encoding of the character at `i` and moves past it.
-void AppendEncodedChar(std::string& out, std::string_view utf8, size_t& i) {
+void AppendEncodedChar(std::string& out, std::string_view utf8, size_t& i, Encoding to) {
   auto escape = [&](uint32_t cp) { out += Format("\\U+%04X", static_cast<unsigned>(cp)); };
   uint32_t cp = 0;
   if (!NextChar(utf8, i, cp)) cp = 0xFFFD;
   if (cp < 0x20 || cp == 0x7F || (cp == '\\' && EscapeAt(utf8, i - 1) >= 0)) {
     escape(cp);
+  } else if (to == Encoding::kUtf8) {
+    AppendUtf8(out, cp);
   } else if (unsigned char b = Cp1251Byte(cp)) {
     out += static_cast<char>(b);
   } else if (cp < 0x10000) {
@@ -454,22 +456,22 @@ void AppendEncodedChar(std::string& out, std::string_view utf8, size_t& i) {
 }
 }  // namespace
 
-void AppendEncodedText(std::string& out, std::string_view utf8) {
+void AppendEncodedText(std::string& out, std::string_view utf8, Encoding to) {
   bool plain = true;
   for (char c : utf8) plain = plain && c >= 0x20 && c < 0x7F && c != '\\';
   if (plain) {
     out += utf8;
     return;
   }
-  for (size_t i = 0; i < utf8.size();) AppendEncodedChar(out, utf8, i);
+  for (size_t i = 0; i < utf8.size();) AppendEncodedChar(out, utf8, i, to);
 }
 
-std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes) {
+std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes, Encoding to) {
   std::vector<std::string> pieces(1);
   std::string one;
   for (size_t i = 0; i < utf8.size();) {
     one.clear();
-    AppendEncodedChar(one, utf8, i);
+    AppendEncodedChar(one, utf8, i, to);
     if (pieces.back().size() + one.size() > maxBytes) pieces.emplace_back();
     pieces.back() += one;
   }

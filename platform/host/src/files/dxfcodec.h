@@ -255,13 +255,14 @@ bool EncodingOfCodePage(std::string_view name, Encoding& encoding);
 // A text of the file as UTF-8: its bytes in the file's encoding, and
 // "\U+XXXX" escapes (surrogate pairs joined) as their characters.
 std::string DecodeText(std::string_view raw, Encoding encoding);
-// A UTF-8 text as the writer stores it: code page 1251, every other
-// character (and every control character, and a backslash that would start
-// an escape) as "\U+XXXX".
-void AppendEncodedText(std::string& out, std::string_view utf8);
+// A UTF-8 text as the writer stores it: code page 1251 (`to` kCp1251),
+// every other character as "\U+XXXX"; or UTF-8 (`to` kUtf8, release 2007
+// on). Every control character, and a backslash that would start an
+// escape, as "\U+XXXX" either way.
+void AppendEncodedText(std::string& out, std::string_view utf8, Encoding to = Encoding::kCp1251);
 // The same, cut into pieces of at most `maxBytes` bytes that split no
 // character and no escape (long texts go into several groups).
-std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes);
+std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes, Encoding to = Encoding::kCp1251);
 
 // A real in the shortest form that reads back to the same value, exactly as
 // std::to_chars writes it without a format, into at least kShortestRoom bytes

@@ -78,7 +78,10 @@ void EntitiesReader::NamedPictures() {
   for (bool more = true; more;) {  // a picture read may name others
     more = false;
     for (PictureText& picture : m_pictureTexts) {
-      if (picture.read || !m_namedPictures.count(Utf8ToLower(picture.name))) continue;
+      if (picture.read) continue;
+      auto named = m_tables.pictureRecords.find(Utf8ToLower(picture.name));
+      const uint64_t recordHandle = named != m_tables.pictureRecords.end() ? named->second.handle : 0;
+      if (!m_namedPictures.count(Utf8ToLower(picture.name)) && !m_namedHandles.count(recordHandle)) continue;
       picture.read = more = true;
       dxf::Lexer lexer(picture.text, picture.line);
       std::swap(m_cx.lexer, lexer);
@@ -155,6 +158,14 @@ void EntitiesReader::PicturesInPlace() {
 }
 
 void EntitiesReader::NamePicture(const std::vector<Group>& groups, bool dimension) {
+  bool marked = false;
+  for (const Group& g : groups) {
+    if (g.Extended()) break;
+    marked = marked || g.code == 100;
+    uint64_t handle = 0;
+    if (dxf::NamesByHandle(g.code) && (marked || g.code != 330) && dxf::ReadHandle(Trim(g.value), handle) && handle != 0)
+      m_namedHandles.insert(handle);
+  }
   size_t at = dxf::DimensionPictureName(groups, dimension).at;
   if (at == SIZE_MAX) return;
   std::string name = m_cx.Text(groups[at]);
@@ -1140,7 +1151,7 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
   r.Find(5);
   r.Owner();
   kept->setOriginal(m_cx.Kept(r, r.type));
-  if (r.type == "DIMENSION") NamePicture(r.groups, true);
+  NamePicture(r.groups, r.type == "DIMENSION");
   ZcDbEntity* added = Append(block, EntityPtr(kept.release()), r);
   m_handles.asReadEntities.push_back(added->objectId());
   auto* owner = static_cast<ZcDbKeptEntity*>(added);
@@ -1165,6 +1176,7 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
     f.Find(5);
     f.Owner();
     follower->setOriginal(m_cx.Kept(f, f.type));
+    NamePicture(f.groups, false);
     Follower(std::move(follower), f, "the entity", [&](ZcDbKeptEntity* e) { return owner->appendFollower(e); });
   }
 }

@@ -147,6 +147,10 @@ void HandleMap::AsReadReferences() {
     for (it->start(); !it->done(); it->step())
       if (auto* follower = ZcDbKeptEntity::cast(it->entity())) own(follower->groups(), false);
   };
+  // A picture block that an entity kept as read names by handle (a
+  // multileader's content) is one it stands on, as one it names by name.
+  std::unordered_set<uint64_t> pictureHandles;
+  for (ZcDbObjectId id : pictureBlocks) pictureHandles.insert(id.handle().value());
   // What is left out never comes back, and a picture block goes once nothing
   // that stays names it: the entities in it are then gone too, so the rounds
   // go on until one leaves out nothing more.
@@ -170,10 +174,12 @@ void HandleMap::AsReadReferences() {
           if (g.use != KeptGroups::kMarker && dxf::NamesByHandle(g.code) && dxf::ReadHandle(Trim(g.value), handle) &&
               handle != 0) {
             ZcDbObjectId named = ObjectOfFileHandle(handle);
-            if (named.isNull() || gone(named))
+            if (named.isNull() || gone(named)) {
               ref.broken = true;
-            else
+            } else {
               ref.named.push_back(named);
+              if (pictureHandles.count(named.handle().value())) ref.pictures.push_back(named);
+            }
           } else if (picture) {
             ZcDbObjectId block = RecordId(blocks, std::string(g.value).c_str());
             if (block.isNull()) ref.broken = true;

@@ -46,6 +46,8 @@ void HeaderReader::Header() {
   }
   auto version = m_header.find("$ACADVER");
   auto codePage = m_header.find("$DWGCODEPAGE");
+  if (version != m_header.end())
+    DbInternals::KeptOf(m_cx.db.get()).release = std::string(Trim(version->second.group.value));
   if (version != m_header.end() && Trim(version->second.group.value) >= "AC1021") {
     m_cx.encoding = dxf::Encoding::kUtf8;
   } else if (codePage != m_header.end() && !dxf::EncodingOfCodePage(codePage->second.group.value, m_cx.encoding)) {

@@ -595,7 +595,8 @@ class EntitiesReader {
   // `handleOf` (the file's block record, or the BLOCK).
   void Block(const Record& r, const std::string& name, const Record& handleOf);
   // Notes the picture a dimension names (dxf::DimensionPictureName;
-  // `dimension`: the record is a DIMENSION).
+  // `dimension`: the record is a DIMENSION), and the handles an entity
+  // names (but its owner).
   void NamePicture(const std::vector<Group>& groups, bool dimension);
   // A point of the file in the entity's object coordinates (of normal `n`),
   // in the world's; what the file held is kept for the writer where the
@@ -667,6 +668,10 @@ class EntitiesReader {
   };
   std::vector<PictureText> m_pictureTexts;
   std::unordered_set<std::string> m_namedPictures;  // folded
+  // The handles that entities kept as read name (but their owners): a
+  // picture block one names by its block record's handle (a multileader's
+  // content) is read too.
+  std::unordered_set<uint64_t> m_namedHandles;
   bool m_inPicture = false;  // reading a dimension's picture
 };
 

@@ -5,6 +5,17 @@ namespace kvx {
 namespace host {
 namespace dxfwrite {
 
+// A drawing of release 2013 or later keeps the geometry of its solids,
+// regions and bodies in ACDSDATA, and readers take the section, and read
+// those entities without geometry of their own, only in such a file: saved
+// as release 2000 they would find none. What the writer writes of itself
+// reads the same in those releases (its texts in UTF-8 there).
+std::string Writer::Release() const {
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  if (kept.acdsRead && (kept.release == "AC1027" || kept.release == "AC1032")) return kept.release;
+  return "AC1015";
+}
+
 void Writer::Header() {
   // The comments the file began with: the program that wrote it, which
   // readers may go by for what they correct in its drawings.
@@ -12,7 +23,7 @@ void Writer::Header() {
   Raw(0, "SECTION");
   Raw(2, "HEADER");
   auto var = [&](const char* name) { Raw(9, name); };
-  var("$ACADVER"), Raw(1, "AC1015");
+  var("$ACADVER"), Raw(1, m_release);
   var("$DWGCODEPAGE"), Raw(3, "ANSI_1251");
   var("$HANDSEED"), Code(5);
   m_seedAt = m_written + m_out.size();

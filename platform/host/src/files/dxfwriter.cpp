@@ -1,4 +1,5 @@
-// Saving drawings as ASCII DXF (AC1015): the pass over the drawing, its
+// Saving drawings as ASCII DXF (AC1015, or the release 2013 or 2018 of a file
+// holding ACDSDATA): the pass over the drawing, its
 // sections in order, the handles it gives out and the extended data every
 // record writes; the sections are in files of their own (dxfwriter.h).
 #include "files/dxfwriter.h"
@@ -14,6 +15,8 @@ namespace dxfwrite {
 
 bool Writer::Write() {
   m_out.reserve(TextOutput::kTextPiece + 65536);
+  m_release = Release();
+  m_encoding = m_release >= "AC1021" ? dxf::Encoding::kUtf8 : dxf::Encoding::kCp1251;
   UnnamedPictures();
   Pictures();
   Header();

@@ -139,7 +139,7 @@ class Writer {
     if (code == 0 || code == 9) Begin(code, utf8);
     if (Watching() && Own(code, utf8)) return;
     Code(code);
-    AppendEncodedText(m_out, utf8);
+    AppendEncodedText(m_out, utf8, m_encoding);
     m_out += '\n';
   }
   void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
@@ -147,7 +147,7 @@ class Writer {
   void Str(int code, const std::string& utf8) { Str(code, std::string_view(utf8)); }
   // A long text as pieces under `pieceCode` and its end under `code`.
   void LongStr(int code, int pieceCode, std::string_view utf8) {
-    std::vector<std::string> pieces = dxf::EncodeTextPieces(utf8, 250);
+    std::vector<std::string> pieces = dxf::EncodeTextPieces(utf8, 250, m_encoding);
     for (size_t i = 0; i + 1 < pieces.size(); ++i) Raw(pieceCode, pieces[i]);
     Raw(code, pieces.back());
   }
@@ -284,6 +284,9 @@ class Writer {
     m_ok = m_output.Hand(m_out) && m_ok;
   }
 
+  // The release a save declares: the writer's, 2000 (AC1015); or the
+  // file's, 2013 (AC1027) or 2018 (AC1032), where it held ACDSDATA.
+  std::string Release() const;
   void Header();
   void Classes();
   void Tables();
@@ -392,6 +395,10 @@ class Writer {
 
   ZcDbDatabase* m_db;
   TextOutput& m_output;
+  // The release the file declares (Release()), and how its texts are
+  // encoded: UTF-8 from release 2007 (AC1021) on, code page 1251 before.
+  std::string m_release;
+  dxf::Encoding m_encoding = dxf::Encoding::kCp1251;
   // Whether the save holds a dictionary or an object kept as read that its
   // groups say what owns: not asked yet, waiting on its owner's answer, or
   // known; marked on the object for this save (m_save).

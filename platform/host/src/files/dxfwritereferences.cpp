@@ -134,10 +134,20 @@ void Writer::UnnamedPictures() {
   auto name = [&](const ZcDbObject* picture) {
     if (picture != nullptr && named.insert(picture).second) blocks.push_back(static_cast<const ZcDbBlockTableRecord*>(picture));
   };
+  std::unordered_map<uint64_t, const ZcDbObject*> byHandle;  // (a multileader names its content by handle)
+  for (const auto& [folded, picture] : pictures) byHandle.emplace(picture->objectHandle().value(), picture);
   auto names = [&](const KeptGroups& groups, bool dimension) {
     if (dxf::PictureName group = dxf::DimensionPictureName(groups, dimension); group.at != SIZE_MAX) {
       auto picture = pictures.find(Utf8ToLower(std::string(group.value)));
       if (picture != pictures.end()) name(picture->second);
+    }
+    size_t at = 0, owner = dxf::OwnerGroup(groups);
+    for (const KeptGroups::Group& g : groups) {
+      uint64_t handle = 0;
+      if (at++ != owner && IsReference(g) && dxf::ReadHandle(dxf::Trim(g.value), handle)) {
+        auto picture = byHandle.find(handle);
+        if (picture != byHandle.end()) name(picture->second);
+      }
     }
   };
   while (!blocks.empty()) {
