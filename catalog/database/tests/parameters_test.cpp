@@ -57,6 +57,7 @@ TEST_F(CatalogTest, ParametersAreWrittenPerSizeAndFilledIntoTheGrid) {
   EXPECT_FALSE(InsertObjectParams("ARM", 4, 8, nullptr));
 
   EXPECT_TRUE(UpdateObjectParam("ARM", 8, 1, "101"));  // size first: replaced
+  Seed(m_arm, "INSERT INTO a192 (s0, a0, a01, a1) VALUES (10, 4, 3, 'третий');");
   EXPECT_TRUE(InsertObjectParam("ARM", 4, 10, "", "7"));  // a parameter without a name
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a622 WHERE p0 = 3"), "0");
   EXPECT_EQ(Rows(m_arm, "SELECT r0, r1, p22 FROM a296t WHERE r0 <> 9 ORDER BY r0, r1"), "8|1|101; 8|2|55; 10|3|7");
