@@ -50,10 +50,11 @@ KindText TextOf(RowKind kind) {
 }  // namespace
 
 bool Missing(FxDataService& service, const std::string& what, const char* unwritten) {
-  const std::string text = what + " в базе данных: " + unwritten + ".";
+  const CString source = service.Source();
+  const std::string file = source.IsEmpty() ? std::string("?") : source.str();
+  const std::string text = what + " в базе данных «" + file + "»: " + unwritten + ".";
   MessageBox(nullptr, text.c_str(), "Ошибка", MB_OK | MB_ICONERROR);
-  const CString file = service.Source();
-  kvx::NoteStoreFailure((file.IsEmpty() ? std::string("?") : file.str()) + ": " + text);
+  kvx::NoteStoreFailure(file + ": " + text);
   return false;
 }
 

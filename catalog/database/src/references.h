@@ -42,7 +42,7 @@ struct RowRef {
 bool StandsOn(FxDataService& service, std::initializer_list<RowRef> rows, const char* unwritten);
 
 // Refuses a store whose row `what` ("Группа 5 не найдена") is not there: a
-// box with the error icon "<what> в базе данных: <unwritten>." and a failed
+// box with the error icon "<what> в базе данных «<file>»: <unwritten>." and a failed
 // store noted for the run (win/stores.h), naming the file. Answers false.
 bool Missing(FxDataService& service, const std::string& what, const char* unwritten);
 

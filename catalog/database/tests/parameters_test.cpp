@@ -133,9 +133,9 @@ TEST_F(CatalogTest, ParametersOfAnObjectOrSizeTheBaseDoesNotHoldAreNotWritten) {
   Seed(m_arm, kObject);
   const struct {
     int object, size;
-    const char* told;
-  } cases[] = {{5, 8, "Объект 5 не найден в базе данных: параметры не записаны."},
-               {4, 10, "Подтип 10 объекта 4 не найден в базе данных: параметры не записаны."}};
+    std::string told;
+  } cases[] = {{5, 8, "Объект 5 не найден в базе данных «" + m_arm + "»: параметры не записаны."},
+               {4, 10, "Подтип 10 объекта 4 не найден в базе данных «" + m_arm + "»: параметры не записаны."}};
   for (const auto& c : cases) {
     m_ui.ClearLog();
     TFxFieldHeaderList params;

@@ -129,7 +129,7 @@ TEST_F(CatalogTest, AStoreNamingARowAnotherRunDeletedIsRefusedAndFailsTheRun) {
     EXPECT_FALSE(c.store());
     EXPECT_EQ(Everything(m_arm), before);
     ASSERT_EQ(Boxes(), 1u);
-    EXPECT_EQ(LastBox().rfind(std::string(c.what) + " в базе данных: ", 0), 0u) << LastBox();
+    EXPECT_EQ(LastBox().rfind(std::string(c.what) + " в базе данных «" + m_arm + "»: ", 0), 0u) << LastBox();
     EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
     EXPECT_EQ(kvx::GetStoreFailure(), m_arm + ": " + LastBox());
     for (const char* table : {"a718", "a210", "a220", "a192", "a5720", "a0716", "a0920", "k212", "a196", "ttGroup",

@@ -452,7 +452,8 @@ TEST_F(ImportRoad, AStoreIntoAGroupAnotherRunDeletedIsRefused) {
   ASSERT_EQ(waitpid(a, &status, 0), a);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << seen;
-  EXPECT_NE(seen.find("Группа " + group + " не найдена в базе данных: объект не записан."), std::string::npos)
+  EXPECT_NE(seen.find("Группа " + group + " не найдена в базе данных «" + m_userBase + "»: объект не записан."),
+            std::string::npos)
       << seen;
   EXPECT_NE(seen.find("kalvex-host: "), std::string::npos) << seen;
   EXPECT_EQ(seen.find("Объект сохранен в базе данных"), std::string::npos) << seen;
