@@ -80,6 +80,7 @@ FxDataService::~FxDataService() = default;
 bool FxDataService::Connect(CString connectionString, CString user, CString password) {
   m_inTransaction = false;
   m_connection.reset();
+  m_connectionString = connectionString;
   if (g_stoppedByLock) return false;
   try {
     m_connection = std::make_unique<ADODB::Connection>();
@@ -100,6 +101,27 @@ bool FxDataService::Disconnect() {
     ReportProviderError(e);
     return false;
   }
+}
+
+// "...;Data Source=<path>;..." or "...;Data Source=\"<path>\";..." with a
+// quote inside a quoted path doubled.
+CString FxDataService::Source() const {
+  const std::string text = m_connectionString.str();
+  const std::string key = "Data Source=";
+  size_t at = text.find(key);
+  if (at == std::string::npos) return CString();
+  at += key.size();
+  std::string path;
+  if (at < text.size() && text[at] == '"') {
+    for (size_t i = at + 1; i < text.size(); ++i) {
+      if (text[i] == '"' && (i + 1 >= text.size() || text[i + 1] != '"')) break;
+      path += text[i];
+      if (text[i] == '"') ++i;
+    }
+  } else {
+    path = text.substr(at, text.find(';', at) == std::string::npos ? std::string::npos : text.find(';', at) - at);
+  }
+  return CString(path.c_str());
 }
 
 bool FxDataService::IsConnected() const { return m_connection && m_connection->State() != ADODB::adStateClosed; }

@@ -76,6 +76,9 @@ class FxDataService {
   // Closes; a transaction still open is rolled back. True when nothing failed.
   bool Disconnect();
   bool IsConnected() const;
+  // The file of the connection string the service was last connected with
+  // (its "Data Source"), for messages; empty before a connection.
+  CString Source() const;
 
   // One transaction of the connection; a failure throws _com_error.
   void BeginTrans();
@@ -112,6 +115,7 @@ class FxDataService {
   void Transact(const std::function<void(ADODB::Connection&)>& step, bool inTransaction);
 
   std::unique_ptr<ADODB::Connection> m_connection;
+  CString m_connectionString;
   bool m_inTransaction = false;
 };
 

@@ -10,6 +10,7 @@
 #include "framework/msgbox.h"
 #include "geometry/block.h"
 #include "operation.h"
+#include "references.h"
 
 namespace FxDataServices {
 
@@ -160,6 +161,7 @@ int FxDataAdapterX::InsertVariantRow(FxDataService* service, int objectId, int o
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
+    if (!StandsOn(*service, {{RowKind::kObject, objectId}}, "подтип не записан")) return;
     int place = order != 0 ? order : NextVariantOrder(service, objectId);
     int next = NextKey(*service, "SELECT max(s0)+1 as RecNo FROM a192");
     if (place <= 0 || next <= 0) return;
@@ -179,6 +181,7 @@ int FxDataAdapterX::InsertViewRow(FxDataService* service, int variantId, short v
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
+    if (!StandsOn(*service, {{RowKind::kSize, variantId}}, "вид не записан")) return;
     int existing = 0;
     if (!ForEachRow(*service, "SELECT [o0] as [rn] FROM [a5720] WHERE [s0]=? AND [kg0]=?", {variantId, viewKind},
                     [&](const ADODB::Recordset& rs) { existing = IntField(rs, "rn"); })) {
@@ -312,12 +315,17 @@ int FxDataAdapterX::InsertScopePoint(CString, int, WORD, WORD, WORD, WORD, doubl
 // 0 when the row was not written.
 int FxDataAdapterX::InsertCalcNode(CString dbKey, int geometryId, WORD, WORD scopeOrder, double dx, double dy,
                                    double dz) {
-  return OnOwnConnection(dbKey, 0, [&](FxDataService& s) {
-    TGeoPoint node(dx, dy, dz, scopeOrder, 0);
-    int key = NextCalcNodeKey(&s);
-    if (key <= 0) return 0;
-    node.SetId(key);
-    return InsertCalcNodeRow(&s, geometryId, &node, nullptr) ? key : 0;
+  return OnOwnConnection(dbKey, 0, [&](FxDataService& service) {
+    int key = 0;
+    const bool written = InOneTransaction(service, [&](FxDataService& s) {
+      if (!StandsOn(s, {{RowKind::kView, geometryId}}, "узел не записан")) return false;
+      TGeoPoint node(dx, dy, dz, scopeOrder, 0);
+      key = NextCalcNodeKey(&s);
+      if (key <= 0) return false;
+      node.SetId(key);
+      return InsertCalcNodeRow(&s, geometryId, &node, nullptr);
+    });
+    return written ? key : 0;
   });
 }
 
@@ -326,6 +334,7 @@ int FxDataAdapterX::InsertGeometryCommand(CString dbKey, int geometryId, WORD, W
     int key = 0;
     Quietly([&] {
       Transaction transaction(s);
+      if (!StandsOn(s, {{RowKind::kView, geometryId}}, "элемент не записан")) return;
       TGeoItem item;
       item.SetType(type);
       int next = NextItemKey(&s);
@@ -338,7 +347,12 @@ int FxDataAdapterX::InsertGeometryCommand(CString dbKey, int geometryId, WORD, W
 }
 
 bool FxDataAdapterX::InsertCommandNodeLink(CString dbKey, int itemId, WORD order, int, int nodeOrder) {
-  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return InsertItemNodeRow(&s, itemId, nodeOrder, order); });
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
+      return StandsOn(s, {{RowKind::kItem, itemId}}, "точка элемента не записана") &&
+             InsertItemNodeRow(&s, itemId, nodeOrder, order);
+    });
+  });
 }
 
 }  // namespace FxDataServices

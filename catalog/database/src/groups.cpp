@@ -7,6 +7,7 @@
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
+#include "references.h"
 
 namespace FxDataServices {
 
@@ -199,13 +200,25 @@ void FxDataAdapterX::FillGroupObjectsList(CString dbKey, CListCtrl* list, int gr
 
 // ---- Writers
 
+namespace {
+
+// A new group's key is above every key a row names as a group, its own or a
+// parent's or a membership's: a group deleted by another program while this
+// one still stored into it leaves rows that must never pass to a new group.
+// The favourites group is no group of the tree: no group takes its key.
+constexpr const char* kNextGroupKey =
+    "select max(k)+1 as rn from (select max(ia) as k from a718 where ia<?"
+    " union all select max(ip) from a718 where ip<? union all select max(b0) from a220 where b0<?)";
+
+}  // namespace
+
 int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int parentId) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    // The favourites group is no group of the tree: no group takes its key.
-    int next = NextKey(*service, "select max(ia)+1 as rn from a718 where ia<?", {FavoritesGroupId},
+    if (!StandsOn(*service, {{RowKind::kGroup, parentId}}, "группа не записана")) return;
+    int next = NextKey(*service, kNextGroupKey, {FavoritesGroupId, FavoritesGroupId, FavoritesGroupId},
                        FavoritesGroupId - 1);
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) return;
@@ -216,7 +229,10 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
 }
 
 bool FxDataAdapterX::UpdateGroupRow(FxDataService* service, int groupId, CString name) {
-  return RunInTransaction(*service, {{" update a718 set  a1 = ? where ia = ? ", {name, groupId}}});
+  return InOneTransaction(*service, [&](FxDataService& s) {
+    return StandsOn(s, {{RowKind::kGroup, groupId}}, "группа не переименована") &&
+           s.ExecuteCommand(" update a718 set  a1 = ? where ia = ? ", {name, groupId});
+  });
 }
 
 // A group goes with the groups below it and with every membership in them;
@@ -245,6 +261,7 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
+    if (!StandsOn(*service, {{RowKind::kGroup, groupId}}, "объект не записан")) return;
     int next = NextKey(*service, " select max(coalesce(max(a0), 0), ?)+1 as rn from a210 ", {above}, kLargestObjectKey);
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
@@ -259,7 +276,10 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
 }
 
 bool FxDataAdapterX::InsertMembershipRow(FxDataService* service, int objectId, int groupId) {
-  return RunInTransaction(*service, {{" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, groupId}}});
+  return InOneTransaction(*service, [&](FxDataService& s) {
+    return StandsOn(s, {{RowKind::kObject, objectId}, {RowKind::kGroup, groupId}}, "объект не добавлен в группу") &&
+           s.ExecuteCommand(" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, groupId});
+  });
 }
 
 bool FxDataAdapterX::DeleteMembershipRow(FxDataService* service, int objectId, int groupId) {

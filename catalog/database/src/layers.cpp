@@ -3,6 +3,7 @@
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
+#include "references.h"
 
 namespace FxDataServices {
 
@@ -44,9 +45,10 @@ int FxDataAdapterX::InsertLayerRow(FxDataService* service, CString name) {
 }
 
 bool FxDataAdapterX::UpdateLayerRow(FxDataService* service, CString name, int layerId) {
-  bool done = false;
-  Quietly([&] { done = service->ExecuteCommand(" update k212 set kt1 = ? where kt0 = ? ", {name, layerId}); });
-  return done;
+  return InOneTransaction(*service, [&](FxDataService& s) {
+    return StandsOn(s, {{RowKind::kLayer, layerId}}, "слой не переименован") &&
+           s.ExecuteCommand(" update k212 set kt1 = ? where kt0 = ? ", {name, layerId});
+  });
 }
 
 // A layer goes with the links of objects to it, in one transaction, so that
@@ -78,6 +80,8 @@ bool FxDataAdapterX::UpdateObjectLayer(CString dbKey, int objectId, CString laye
     if (!op.IsOpen()) return;
     FxDataService& service = op.Service();
     Quietly([&] {
+      // The layer found or made and the link, at one state of the file.
+      Transaction transaction(service);
       int layerId = 0;
       bool found = false;
       if (!ForEachRow(service, "SELECT kt0 FROM k212 WHERE kt1 = ?", {layerName}, [&](const ADODB::Recordset& rs) {
@@ -88,7 +92,7 @@ bool FxDataAdapterX::UpdateObjectLayer(CString dbKey, int objectId, CString laye
       }
       if (!found) layerId = InsertLayerRow(&service, layerName);
       if (layerId == 0) return;
-      Transaction transaction(service);
+      if (!StandsOn(service, {{RowKind::kObject, objectId}}, "слой объекта не записан")) return;
       bool linked = false;
       if (!ForEachRow(service, "SELECT r1 FROM a222 WHERE r0 = ?", {objectId},
                       [&](const ADODB::Recordset&) { linked = true; })) {
@@ -144,7 +148,11 @@ bool FxDataAdapter::UpdateLayer(CString dbKey, int layerId, CString name) {
   Reported([&] {
     if (ConnectionStringOf(dbKey).IsEmpty()) return;
     Operation op(dbKey);
-    if (op.IsOpen()) result = op.Service().Update(" [lrName] ", " ? ", " [lrId] = ? ", "  [defLayers] ", {name, layerId});
+    if (!op.IsOpen()) return;
+    result = InOneTransaction(op.Service(), [&](FxDataService& s) {
+      return StandsOn(s, {{RowKind::kNamedLayer, layerId}}, "слой не переименован") &&
+             s.ExecuteSql(" UPDATE [defLayers] SET [lrName] = ? WHERE [lrId] = ? ", {name, layerId});
+    });
   });
   return result;
 }

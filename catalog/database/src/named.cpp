@@ -8,6 +8,7 @@
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
+#include "references.h"
 
 namespace FxDataServices {
 
@@ -185,8 +186,11 @@ CString FxDataAdapter::ReadObjectInfo(CString dbKey, int objectId) {
 bool FxDataAdapter::AddToFavorites(CString dbKey, int objectId) {
   int object = PlainObjectId(objectId);
   if (dbKey.IsEmpty() || object == 0) return false;
-  return NamedWrite(dbKey, false, [&](FxDataService& s) {
-    return s.Insert("?, ?", "  [ttID], [objID] ", "  [refGrpObj] ", {FavoritesGroupId, object});
+  return NamedWrite(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
+      return StandsOn(s, {{RowKind::kNamedObject, object}}, "объект не добавлен в избранное") &&
+             s.ExecuteSql(" INSERT INTO [refGrpObj] ([ttID], [objID]) VALUES (?, ?) ", {FavoritesGroupId, object});
+    });
   });
 }
 
@@ -198,15 +202,22 @@ bool FxDataAdapter::RemoveFromFavorites(CString dbKey, int objectId) {
   });
 }
 
-// A new group's key is the largest below the favourites group plus one, and
-// never the favourites group itself.
+// A new group's key is the largest a row names as a group (its own, a
+// parent's, a membership's) below the favourites group plus one, and never
+// the favourites group itself; its parent is there when it is written.
 int FxDataAdapter::InsertGroup(CString dbKey, CString name, int parentGroupId) {
-  return NamedWrite(dbKey, 0, [&](FxDataService& s) {
-    int key = NextKey(s, " SELECT (MAX([ID]) + 1) as [GroupId] FROM [ttGroup] WHERE [ID] < ?", {FavoritesGroupId},
-                      FavoritesGroupId - 1);
-    if (key <= 0) return 0;
-    bool written = s.ExecuteSql(" INSERT INTO [ttGroup] ([ID], [ttGroupHead], [ttPID]) VALUES (?, ?, ?) ",
-                                {key, name, parentGroupId});
+  return NamedWrite(dbKey, 0, [&](FxDataService& service) {
+    int key = 0;
+    const bool written = InOneTransaction(service, [&](FxDataService& s) {
+      if (!StandsOn(s, {{RowKind::kNamedGroup, parentGroupId}}, "группа не записана")) return false;
+      key = NextKey(s,
+                    " SELECT MAX(k) + 1 AS [GroupId] FROM (SELECT MAX([ID]) AS k FROM [ttGroup] WHERE [ID] < ?"
+                    " UNION ALL SELECT MAX([ttPID]) FROM [ttGroup] WHERE [ttPID] < ?"
+                    " UNION ALL SELECT MAX([ttID]) FROM [refGrpObj] WHERE [ttID] < ?)",
+                    {FavoritesGroupId, FavoritesGroupId, FavoritesGroupId}, FavoritesGroupId - 1);
+      return key > 0 && s.ExecuteSql(" INSERT INTO [ttGroup] ([ID], [ttGroupHead], [ttPID]) VALUES (?, ?, ?) ",
+                                     {key, name, parentGroupId});
+    });
     return written ? key : 0;
   });
 }
@@ -233,8 +244,11 @@ bool FxDataAdapter::DeleteGroup(CString dbKey, int groupId) {
 
 bool FxDataAdapter::UpdateGroup(CString dbKey, CString name, int groupId) {
   if (name.IsEmpty()) return false;
-  return NamedWrite(dbKey, false, [&](FxDataService& s) {
-    return s.ExecuteSql(" UPDATE ttGroup SET [ttGroupHead] = ? WHERE [ID] = ? ", {name, groupId});
+  return NamedWrite(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
+      return StandsOn(s, {{RowKind::kNamedGroup, groupId}}, "группа не переименована") &&
+             s.ExecuteSql(" UPDATE ttGroup SET [ttGroupHead] = ? WHERE [ID] = ? ", {name, groupId});
+    });
   });
 }
 
@@ -245,6 +259,7 @@ int FxDataAdapter::InsertObject(CString dbKey, CString name, int groupId) {
     int key = 0;
     Quietly([&] {
       Transaction transaction(s);
+      if (!StandsOn(s, {{RowKind::kNamedGroup, groupId}}, "объект не записан")) return;
       int next = NextKey(s, " SELECT (MAX([dobID]) + 1) AS [ObjID] FROM [defObj] ", {}, kLargestNamedObjectKey);
       if (next <= 0) return;
       if (!s.ExecuteSql(" INSERT INTO [defObj] ([dobID], [dobName],[dobReferTable]) VALUES (?, ?,'null' ) ", {next, name}) ||

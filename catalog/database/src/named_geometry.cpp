@@ -14,6 +14,7 @@
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
+#include "references.h"
 
 namespace FxDataServices {
 
@@ -296,6 +297,7 @@ bool Written(FxDataService& s, const char* sql, int key) {
 
 int FxDataAdapter::InsertGeometryView(CString dbKey, int objectId, int variantOrder, int viewKind) {
   return InsertNamed(dbKey, [&](FxDataService& s) {
+    if (!StandsOn(s, {{RowKind::kNamedObject, objectId}}, "вид не записан")) return 0;
     int key = NextKey(s, " SELECT (MAX([gitID]) + 1) AS [GeoId] FROM [defObjGeo] ");
     if (key <= 0) return 0;
     return s.ExecuteSql(" INSERT INTO [defObjGeo] ([objID], [gitGITOR], [gitID], [gitView], [gitTyp], [gitSubC])"
@@ -311,6 +313,7 @@ int FxDataAdapter::InsertGeometryView(CString dbKey, int objectId, int variantOr
 int FxDataAdapter::InsertScopePoint(CString dbKey, int geometryId, WORD kind, WORD link, WORD order, WORD arr,
                                     double dx, double dy, double dz) {
   return InsertNamed(dbKey, [&](FxDataService& s) {
+    if (!StandsOn(s, {{RowKind::kNamedView, geometryId}}, "точка области не записана")) return 0;
     int key = NextKey(s, " SELECT (MAX([gscID]) + 1) AS [ScopeId] FROM [gitScPoints] ");
     if (key <= 0) return 0;
     if (!s.ExecuteSql(" INSERT INTO [gitScPoints] ([gscID], [gscGIT], [gscATTRIN], [gscLink], [gscOrd], [gscArr])"
@@ -330,6 +333,7 @@ int FxDataAdapter::InsertScopePoint(CString dbKey, int geometryId, WORD kind, WO
 
 bool FxDataAdapter::InsertUserMessage(CString dbKey, int scopePointId, CString text) {
   return InsertNamed(dbKey, [&](FxDataService& s) {
+           if (!StandsOn(s, {{RowKind::kNamedScopePoint, scopePointId}}, "сообщение не записано")) return 0;
            int key = NextKey(s, " SELECT (MAX([umId]) + 1) AS [RecId] FROM [defUserMessage]  ");
            if (key <= 0) return 0;
            return s.ExecuteSql(" INSERT INTO [defUserMessage] ([umId], [umString]) VALUES (?, ?) ", {key, text}) &&
@@ -345,6 +349,7 @@ bool FxDataAdapter::InsertUserMessage(CString dbKey, int scopePointId, CString t
 int FxDataAdapter::InsertCalcNode(CString dbKey, int geometryId, WORD order, WORD scopeOrder, double dx, double dy,
                                   double dz) {
   return InsertNamed(dbKey, [&](FxDataService& s) {
+    if (!StandsOn(s, {{RowKind::kNamedView, geometryId}}, "узел не записан")) return 0;
     int key = NextKey(s, "SELECT (MAX([gcnId]) + 1) AS [RecId] FROM [gitCalcNodes]");
     if (key <= 0) return 0;
     if (!s.ExecuteSql(" INSERT INTO [gitCalcNodes] ([gcnId], [gcnGID], [gcnOrd], [gcnScope], [gcnDaX], [gcnDaY], [gcnDaZ])"
@@ -360,6 +365,7 @@ int FxDataAdapter::InsertCalcNode(CString dbKey, int geometryId, WORD order, WOR
 
 int FxDataAdapter::InsertGeometryCommand(CString dbKey, int geometryId, WORD order, WORD type) {
   return InsertNamed(dbKey, [&](FxDataService& s) {
+    if (!StandsOn(s, {{RowKind::kNamedView, geometryId}}, "элемент не записан")) return 0;
     int key = NextKey(s, " SELECT (MAX([gtmID]) + 1) AS [RecId] FROM [gitItems] ");
     if (key <= 0) return 0;
     return s.ExecuteSql("INSERT INTO [gitItems] ([gtmID], [gtmItemN], [gtmType], [gtmGID]) VALUES (?, ?, ?, ?)",
@@ -372,10 +378,13 @@ int FxDataAdapter::InsertGeometryCommand(CString dbKey, int geometryId, WORD ord
 // One link to every node of the geometry with that order.
 bool FxDataAdapter::InsertCommandNodeLink(CString dbKey, int itemId, WORD order, int geometryId, int nodeOrder) {
   if (ConnectionStringOf(dbKey).IsEmpty()) return false;
-  return OnOwnConnection(dbKey, false, [&](FxDataService& s) {
-    return s.ExecuteSql("INSERT INTO [grefItemNode] ([grinItem], [grinNode], [grinOrder])"
-                        " SELECT ?, gcnId, ? FROM [gitCalcNodes] WHERE gcnGID = ? AND gcnOrd = ?",
-                        {itemId, static_cast<int>(order), geometryId, nodeOrder});
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
+      return StandsOn(s, {{RowKind::kNamedItem, itemId}}, "связь элемента с узлом не записана") &&
+             s.ExecuteSql("INSERT INTO [grefItemNode] ([grinItem], [grinNode], [grinOrder])"
+                          " SELECT ?, gcnId, ? FROM [gitCalcNodes] WHERE gcnGID = ? AND gcnOrd = ?",
+                          {itemId, static_cast<int>(order), geometryId, nodeOrder});
+    });
   });
 }
 

@@ -1,6 +1,7 @@
 #include "operation.h"
 
 #include "framework/msgbox.h"
+#include "references.h"
 #include "traits/FxApplicationProperties.h"
 
 namespace FxDataServices {
@@ -48,10 +49,7 @@ Transaction::~Transaction() {
 }
 
 bool OwnerExists(FxDataService& service, DWORD object, DWORD size, const char* unwritten) {
-  auto missing = [&](const std::string& what) {
-    MessageBox(nullptr, (what + " не найден в базе данных: " + unwritten + ".").c_str(), "Ошибка", MB_OK | MB_ICONERROR);
-    return false;
-  };
+  auto missing = [&](const std::string& what) { return Missing(service, what + " не найден", unwritten); };
   bool found = false;
   auto seen = [&](const ADODB::Recordset&) { found = true; };
   if (!ForEachRow(service, "SELECT a0 FROM a210 WHERE a0 = ?", {static_cast<int>(object)}, seen)) return false;

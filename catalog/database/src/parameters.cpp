@@ -9,6 +9,7 @@
 #include "adapters.h"
 #include "framework/exceptions.h"
 #include "operation.h"
+#include "references.h"
 
 namespace FxDataServices {
 
@@ -130,6 +131,9 @@ bool WriteAll(const CString& dbKey, F&& writer) {
 
 bool FxDataAdapterX::InsertObjectParam(CString dbKey, int objectId, int sizeRowId, CString name, CString value) {
   return WriteAll(dbKey, [&](FxDataService& service) {
+    if (!OwnerExists(service, static_cast<DWORD>(objectId), static_cast<DWORD>(sizeRowId), "параметр не записан")) {
+      return false;
+    }
     int key = InsertParameterRows(&service, objectId, name);
     return key != 0 && WriteParameterValueRow(&service, key, sizeRowId, value);
   });
@@ -164,7 +168,10 @@ bool FxDataAdapterX::InsertObjectParams(CString dbKey, int objectId, int sizeRow
 }
 
 bool FxDataAdapterX::UpdateObjectParam(CString dbKey, int paramId, int sizeRowId, CString value) {
-  return WriteAll(dbKey, [&](FxDataService& service) { return WriteParameterValueRow(&service, paramId, sizeRowId, value); });
+  return WriteAll(dbKey, [&](FxDataService& service) {
+    return StandsOn(service, {{RowKind::kParameter, paramId}, {RowKind::kSize, sizeRowId}}, "значение не записано") &&
+           WriteParameterValueRow(&service, paramId, sizeRowId, value);
+  });
 }
 
 bool FxDataAdapterX::DeleteObjectParam(CString dbKey, int paramId) {

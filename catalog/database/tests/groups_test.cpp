@@ -384,6 +384,7 @@ TEST_F(CatalogTest, ADeletionCutBetweenItsCommitsLeavesNoObjectWithoutItsCommand
     SCOPED_TRACE(*held);
     Seed(m_arm, "DELETE FROM a210; DELETE FROM a220; DELETE FROM a192;"
                 "INSERT INTO a210 (a0, a1) VALUES (5, 'Двутавр'), (6, 'Швеллер'); INSERT INTO a220 (a0, b0) VALUES (6, 3);"
+                "DELETE FROM a718; INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Швеллеры');"
                 "INSERT INTO a192 (s0, a0, a01, a1) VALUES (2, 6, 1, 'v6');");
     Seed(m_gbases, "DELETE FROM c000; INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES"
                    " (2, 'obj6', 'obj6', 'RNM.DLL', 6, 'ObjectCreate', 'Создание объекта #6', 4);");

@@ -37,7 +37,8 @@ std::string Counts(const std::string& db) {
 
 TEST_F(CatalogTest, NewKeysStopAtTheBoundsOfTheirRanges) {
   Seed(m_arm, "INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Балки'); INSERT INTO a210 (a0, a1) VALUES (5, 'Старый');"
-              "INSERT INTO a192 (s0, a0, a01, a1) VALUES (7, 5, 1, 'старый');");
+              "INSERT INTO a192 (s0, a0, a01, a1) VALUES (7, 5, 1, 'старый');"
+              "INSERT INTO ttGroup (ID, ttGroupHead) VALUES (2, 'Балки');");
   struct Case {
     const char* what;
     const char* seed;
@@ -112,7 +113,8 @@ TEST_F(CatalogTest, ACommandRowAtTheLastObjectIdIsNamedWhereNewObjectsAreRefused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + *c.commands);
-    Seed(*c.base, "DELETE FROM a210; INSERT INTO a210 (a0, a1) VALUES (5, 'Старый');");
+    Seed(*c.base, "DELETE FROM a210; INSERT INTO a210 (a0, a1) VALUES (5, 'Старый');"
+                  "DELETE FROM a718; INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Балки');");
     Seed(*c.commands, "DELETE FROM c000; INSERT INTO c000 (c0, c1, c2, c4, c7) VALUES"
                       " (40, 'kxChannel', 'kxChannel', 16777214, 4), (41, 'obj16777215', 'чужая', 16777215, 4),"
                       " (42, 'kxUserImport', 'kxUserImport', 268435455, 5);");

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 TEST_F(CatalogTest, LayersAreCreatedRenamedLinkedAndDeletedWithTheirLinks) {
+  Seed(m_arm, "INSERT INTO a210 (a0, a1) VALUES (5, 'Двутавр'), (6, 'Швеллер'), (7, 'Плита'), (8, 'Ригель');");
   EXPECT_TRUE(InsertLayer("ARM", "Металл"));  // an empty table starts at 1
   EXPECT_FALSE(InsertLayer("ARM", ""));
   EXPECT_TRUE(InsertLayer("ARM", "O'Neil"));

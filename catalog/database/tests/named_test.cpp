@@ -337,6 +337,7 @@ TEST_F(CatalogTest, SingleRowInsertsOfBothFamilies) {
   EXPECT_EQ(Rows(m_arm, "SELECT grinNode, grinOrder FROM grefItemNode WHERE grinItem = 402"), "302|1");
 
   FxDataAdapterX coded;
+  Seed(m_arm, "INSERT INTO a5720 (o0, s0, kg0) VALUES (5, 1, 1);");
   EXPECT_EQ(coded.InsertGeometryCommand("ARM", 5, 0, 7), 1);  // a text: its item, text and style rows
   EXPECT_EQ(Rows(m_arm, "SELECT it01, kt0, itx, itc, itl, itw FROM a0920"), "5|7|0|256|default|-1");
   EXPECT_EQ(Rows(m_arm, "SELECT ite, itz FROM a0920e"), "|0");

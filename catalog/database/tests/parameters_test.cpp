@@ -57,6 +57,7 @@ TEST_F(CatalogTest, ParametersAreWrittenPerSizeAndFilledIntoTheGrid) {
   EXPECT_FALSE(InsertObjectParams("ARM", 4, 8, nullptr));
 
   EXPECT_TRUE(UpdateObjectParam("ARM", 8, 1, "101"));  // size first: replaced
+  Seed(m_arm, "INSERT INTO a192 (s0, a0, a01, a1) VALUES (10, 4, 3, 'третий');");
   EXPECT_TRUE(InsertObjectParam("ARM", 4, 10, "", "7"));  // a parameter without a name
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a622 WHERE p0 = 3"), "0");
   EXPECT_EQ(Rows(m_arm, "SELECT r0, r1, p22 FROM a296t WHERE r0 <> 9 ORDER BY r0, r1"), "8|1|101; 8|2|55; 10|3|7");
@@ -132,9 +133,9 @@ TEST_F(CatalogTest, ParametersOfAnObjectOrSizeTheBaseDoesNotHoldAreNotWritten) {
   Seed(m_arm, kObject);
   const struct {
     int object, size;
-    const char* told;
-  } cases[] = {{5, 8, "Объект 5 не найден в базе данных: параметры не записаны."},
-               {4, 10, "Подтип 10 объекта 4 не найден в базе данных: параметры не записаны."}};
+    std::string told;
+  } cases[] = {{5, 8, "Объект 5 не найден в базе данных «" + m_arm + "»: параметры не записаны."},
+               {4, 10, "Подтип 10 объекта 4 не найден в базе данных «" + m_arm + "»: параметры не записаны."}};
   for (const auto& c : cases) {
     m_ui.ClearLog();
     TFxFieldHeaderList params;

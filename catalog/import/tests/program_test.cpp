@@ -1,6 +1,7 @@
 // The import road through the host program with the real modules: lines,
 // arcs and a text of a drawing stored as a new catalog object from the
 // catalog module's menu, listed by the explorer and placed again from it.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -385,6 +386,90 @@ TEST_F(ImportRoad, AStoreKilledAtRandomMomentsLeavesAStateTheNextRunFinishes) {
   }
   std::printf("40 kills within %ld us of the store: %d before its success was printed, %d between its two commits\n",
               static_cast<long>(store.count()), beforeSuccess, betweenCommits);
+}
+
+// Run A has the import dialog open on "Мои объекты/Опоры" when run B deletes
+// the group; A's store is then refused: nothing is stored, the run says why
+// and ends with status 1, and the next group made holds nothing.
+TEST_F(ImportRoad, AStoreIntoAGroupAnotherRunDeletedIsRefused) {
+  ASSERT_EQ(Host("menu \"Kalvex/Обозреватель каталога\"\n"
+                 "dlg click 27000 \"Типовые решения\"\n"
+                 "dlg select 27131 \"Мои объекты\"\n"
+                 "dlg click 27082\n"
+                 "dlg set 27131 \"Опоры\"\n"
+                 "dlg key 27131 return\n"
+                 "dlg cancel\n"),
+            "");
+  const std::string group = Rows(m_userBase, "select ia from a718 where a1 = 'Опоры'");
+  ASSERT_FALSE(group.empty());
+
+  // A: its script comes line by line through a pipe.
+  int in[2], out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const pid_t a = fork();
+  ASSERT_GE(a, 0);
+  if (a == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    execl(KVX_HOST_PROGRAM, KVX_HOST_PROGRAM, "--root", m_config.c_str(), "--script", "/dev/stdin", "--open",
+          m_drawing.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  const std::string opened =
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg click 27000 \"Типовые решения\"\n"
+      "dlg select 27131 \"Мои объекты/Опоры\"\n"
+      "dlg click 27084\n"
+      "W\n-10,-40\n140,70\n\n"
+      "dlg select 23001 \"Мои объекты/Опоры\"\n"
+      "dlg set 23008 \"Узел6\"\n"
+      "dlg click 23010\n";
+  ASSERT_EQ(write(in[1], opened.data(), opened.size()), static_cast<ssize_t>(opened.size()));
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(out[0], "dlg click 23010", seen)) << seen;
+
+  // B deletes the group from the explorer.
+  std::string deleted;
+  const std::string script = m_dir.File("delete.scr");
+  std::ofstream(script) << "menu \"Kalvex/Обозреватель каталога\"\n"
+                           "dlg click 27000 \"Типовые решения\"\n"
+                           "dlg select 27131 \"Мои объекты/Опоры\"\n"
+                           "dlg click 27083\n"
+                           "msg ok\n"
+                           "dlg cancel\n";
+  ASSERT_EQ(kvx::test::RunHostScript(m_config, script, "", &deleted), 0) << deleted;
+  ASSERT_EQ(Rows(m_userBase, "select count(*) from a718 where a1 = 'Опоры'"), "0");
+
+  ASSERT_EQ(write(in[1], "dlg ok\n", 7), 7);
+  close(in[1]);
+  ReadUntil(out[0], "", seen);
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(a, &status, 0), a);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << seen;
+  EXPECT_NE(seen.find("Группа " + group + " не найдена в базе данных «" + m_userBase + "»: объект не записан."),
+            std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("kalvex-host: "), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Объект сохранен в базе данных"), std::string::npos) << seen;
+  EXPECT_EQ(Rows(m_userBase, "select count(*) from a210 where a1 = 'Узел6'"), "0");
+  EXPECT_EQ(Rows(m_userBase, "select count(*) from a220 where b0 = " + group), "0");
+
+  // The next group made is empty.
+  ASSERT_EQ(Host("menu \"Kalvex/Обозреватель каталога\"\n"
+                 "dlg click 27000 \"Типовые решения\"\n"
+                 "dlg select 27131 \"Мои объекты\"\n"
+                 "dlg click 27082\n"
+                 "dlg set 27131 \"Новая\"\n"
+                 "dlg key 27131 return\n"
+                 "dlg cancel\n"),
+            "");
+  EXPECT_EQ(Rows(m_userBase, "select count(*) from a220 join a718 on b0 = ia where a1 = 'Новая'"), "0");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "hugepages.h"
 #include "runfiles.h"
 #include "terminal.h"
+#include "win/asread.h"
 #include "win/identity.h"
 #include "win/safesave.h"
 #include "win/stores.h"
@@ -64,9 +65,11 @@ struct Options {
 // The drawing files: a DXF drawing to open, and at exit the drawing as DXF,
 // its picture (SVG) and its primitives (JSON lines). Each answers false with
 // the reason.
-bool OpenDrawing(const std::string& path, std::string& error, const std::string& documentName = std::string()) {
+bool OpenDrawing(const std::string& path, std::string& error, const std::string& documentName = std::string(),
+                 kvx::FileAsRead* asRead = nullptr) {
   kvx::host::DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxfFile(path.c_str(), report);
+  if (asRead != nullptr) *asRead = report.asRead;
   for (const std::string& note : report.notes) zcutPrintf("\n%s: %s", kvx::EscapedValue(path).c_str(), note.c_str());
   if (!drawing) {
     error = report.error;  // it names the line
@@ -470,7 +473,8 @@ int Run(int argc, char** argv) {
     session.LoadProfileMenus();
 
     bool opened = true;
-    if (options.open && !OpenDrawing(*options.open, error)) {
+    kvx::FileAsRead openedAsRead;
+    if (options.open && !OpenDrawing(*options.open, error, std::string(), &openedAsRead)) {
       opened = false;
       fileFailed(*options.open, error);
     }
@@ -494,6 +498,11 @@ int Run(int argc, char** argv) {
         Print("\n" + store);
         failures.push_back(store);
       }
+      // The drawing opened is replaced only while it is still the file the
+      // run read: another run may have saved it meanwhile, and its drawing
+      // stays; this one goes beside it (SaveDrawing).
+      std::optional<kvx::ReplacesOnlyAsRead> asRead;
+      if (options.open) asRead.emplace(*options.open, openedAsRead);
       const auto saveDrawing = [&runFiles](const std::string& path, std::string& why) {
         return SaveDrawing(path, runFiles, why);
       };

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "framework/quoting.h"
+#include "asread.h"
 #include "saveplace.h"
 #include "tempfiles.h"
 
@@ -204,14 +205,21 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     error = errno;
   }
   bool taken = false;  // an entry took the new file's name meanwhile
+  // A file the run read is replaced only while it is still that file
+  // (win/asread.h); the check holds its lock until the rename is done.
+  int held = -1;
+  std::string changed;
+  if (ok && !win::StillAsRead(p.folder, p.folderStat, p.name, p.path, held, error, changed)) ok = false;
   if (ok && !LinkIn(p)) {
     ok = false;
     error = errno;
     taken = error == EEXIST;
   }
+  if (held >= 0) close(held);
   if (!ok) {
     unlinkat(p.folder, p.temporary.c_str(), 0);
     close(p.folder);
+    if (!changed.empty()) return Failure(error, changed);
     if (taken)
       return Failure(EEXIST, "Cannot save " + QuotedValue(p.path) + ": a file of that name was made meanwhile; " +
                                  "it was not replaced.");

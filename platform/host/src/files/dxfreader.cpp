@@ -167,7 +167,11 @@ std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& repor
                                 static_cast<unsigned long long>(kMaxDrawingFileSize)));
   FileText text;
   if (!text.Read(fd, static_cast<size_t>(info.st_size))) return refuse("cannot read " + name + ": " + std::strerror(errno));
-  return ReadText(text.Text(), report, &text);
+  // Before the reading gives the text's memory back.
+  const FileAsRead asRead = FileAsReadOf(info, text.Text());
+  std::unique_ptr<ZcDbDatabase> db = ReadText(text.Text(), report, &text);
+  report.asRead = asRead;
+  return db;
 }
 
 Zcad::ErrorStatus OpenDrawingFile(const char* path, std::unique_ptr<ZcDbDatabase>& drawing, DxfReadReport& report) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/database/dbmain.h"
+#include "win/asread.h"
 
 namespace kvx {
 namespace host {
@@ -24,6 +25,9 @@ struct KVX_PLATFORM_API DxfReadReport {
   // what it mended (a layer an entity names that the file did not define,
   // ...): each kind once.
   std::vector<std::string> notes;
+  // The file as it was read (ReadDxfFile), which a save into it checks
+  // first (win/asread.h).
+  FileAsRead asRead;
 };
 
 // Reads a drawing from DXF text into a new database; null when the file is
