@@ -7,6 +7,8 @@
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
+#include "win/path.h"
+#include "win/trusted.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -84,6 +86,16 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   if (!HostSettingsFolderExists(target)) {
     text.Format("Установка невозможна, не найден каталог установки! \n Требуется запуск программы %s для создания каталога настроек!",
                 target.GetString());
+    MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
+    return false;
+  }
+  // The product's modules go into the autoload list and its files into the
+  // root: the product folder is taken only as a root is, where no other
+  // user could have written or named anything of it (win/trusted.h).
+  const CString product = ProductFolder();
+  std::string refusal;
+  if (!product.IsEmpty() && !kvx::TreeTrusted(kvx::ToNativePath(product.GetString()), &refusal)) {
+    text = "Установка невозможна: папка продукта не принята (" + CString(refusal) + ").";
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }
