@@ -92,9 +92,10 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   // The product's modules go into the autoload list and its files into the
   // root: the product folder is taken only as a root is, where no other
   // user could have written or named anything of it (win/trusted.h).
-  const CString product = ProductFolder();
+  std::string product = kvx::ToNativePath(ProductFolder().GetString());
+  while (product.size() > 1 && product.back() == '/') product.pop_back();
   std::string refusal;
-  if (!product.IsEmpty() && !kvx::TreeTrusted(kvx::ToNativePath(product.GetString()), &refusal)) {
+  if (!product.empty() && !kvx::TreeTrusted(product, &refusal)) {
     text = "Установка невозможна: папка продукта не принята (" + CString(refusal) + ").";
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;

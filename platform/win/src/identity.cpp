@@ -94,24 +94,30 @@ void NoteTree(int folder, Changers& changers, int depth) {
   if (entries == nullptr) return;
   while (const dirent* entry = readdir(entries)) {
     const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A folder is looked at once, on what was opened; anything else (or a
+    // folder swapped meanwhile for a link or a file) where it stands.
     struct stat info;
-    if (name == "." || name == ".." || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const int below = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN
+                          ? openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                          : -1;
+    if (below >= 0 ? fstat(below, &info) != 0 : fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (below >= 0) close(below);
+      continue;
+    }
     // Once more than one other may change it, nothing more is to be decided.
-    if (++changers.entries > kMostEntries || changers.everyone || changers.users.size() > 1 || changers.tooDeep) break;
-    if (S_ISDIR(info.st_mode)) {
-      const int below = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (below < 0) continue;
-      // What was opened is noted; its look-up above serves unless it was swapped meanwhile.
-      struct stat opened;
-      if (fstat(below, &opened) != 0 || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {
-        close(below);
-        continue;
-      }
-      Note(below, changers, &opened);
+    if (++changers.entries > kMostEntries || changers.everyone || changers.users.size() > 1 || changers.tooDeep) {
+      if (below >= 0) close(below);
+      break;
+    }
+    if (below >= 0) {
+      Note(below, changers, &info);
       NoteTree(below, changers, depth + 1);
       close(below);
       continue;
     }
+    // A folder that cannot be opened holds nothing the run could reach.
+    if (S_ISDIR(info.st_mode)) continue;
     if (!S_ISLNK(info.st_mode)) NoteAccessList("/proc/self/fd/" + std::to_string(folder) + "/" + name, changers);
     if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(folder) + "/" + name;
     const bool open = !S_ISLNK(info.st_mode) && OpenToOthers(info);
