@@ -8,6 +8,8 @@
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "win/together.h"
+#include "win/path.h"
+#include "win/trusted.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -80,6 +82,17 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   if (!HostSettingsFolderExists(target)) {
     text.Format("Установка невозможна, не найден каталог установки! \n Требуется запуск программы %s для создания каталога настроек!",
                 target.GetString());
+    MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
+    return false;
+  }
+  // The product's modules go into the autoload list and its files into the
+  // root: the product folder is taken only as a root is, where no other
+  // user could have written or named anything of it (win/trusted.h).
+  std::string product = kvx::ToNativePath(ProductFolder().GetString());
+  while (product.size() > 1 && product.back() == '/') product.pop_back();
+  std::string refusal;
+  if (!product.empty() && !kvx::TreeTrusted(product, &refusal)) {
+    text = "Установка невозможна: папка продукта не принята (" + CString(refusal) + ").";
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   }
   if (!root.empty()) {
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    if (fs::exists(fs::symlink_status(root, ec)) && !fs::is_directory(root, ec)) {
       std::fprintf(stderr, "harlen: --root %s is not a folder\n", root.c_str());
       return 2;
     }

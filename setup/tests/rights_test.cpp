@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <set>
+#include <functional>
 #include <ctime>
 
 #include "fixture.h"
@@ -283,13 +284,55 @@ TEST_F(RightsTest, AnotherUsersHiveOrModulesListIsNotUsed) {
   };
   EXPECT_EQ(run({product + "/bin/kalvex-host", "--root", root.Path(), "--script", "/dev/null"}), 1);
   EXPECT_THAT(TestRoot::ReadFile(output),
-              HasSubstr("the autoload list " + AutoLoadPath() + " belongs to user 1234: no module of it is loaded"));
+              HasSubstr("the autoload list " + AutoLoadPath() + " is not read, no module of it is loaded: " +
+                        AutoLoadPath() + " is not taken: " + AutoLoadPath() + " belongs to user 1234"));
   ASSERT_EQ(lchown(root.UserHive().c_str(), 1234, 1234), 0);
   EXPECT_EQ(run({product + "/bin/harlen", "--root", root.Path(), "--script", script}), 1);
   EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("** Ошибка: Реестр пользователя не удалось прочитать: " +
                                                     root.UserHive() + ": it belongs to user 1234, not to user " +
                                                     std::to_string(kUser) + "."));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+}
+
+// The product folder is taken as a root is: an installation by root from a
+// product folder a user could have written or named anything of refuses,
+// and writes none of its modules into the autoload list.
+TEST_F(RightsTest, AProductFolderAUserCouldChangeIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+  const std::string folder = product.substr(0, product.size() - 1), user = std::to_string(kUser);
+  const Scratch elsewhere;
+  ASSERT_FALSE(elsewhere.path.empty());
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string refusal;
+  } cases[] = {
+      {"the product folder is the user's", [&] { ASSERT_EQ(chown(folder.c_str(), kUser, kUser), 0); },
+       folder + " is not taken: " + folder + " belongs to user " + user},
+      {"a file in it is the user's",
+       [&] { ASSERT_EQ(chown((product + "DataRO/arm.db").c_str(), kUser, kUser), 0); },
+       product + "DataRO/arm.db is not taken: " + product + "DataRO/arm.db belongs to user " + user},
+      {"a link of root's in it leads into the user's folder",
+       [&] {
+         ASSERT_EQ(chown(elsewhere.path.c_str(), kUser, kUser), 0);
+         fs::create_directory_symlink(elsewhere.path, product + "lib");
+       },
+       product + "lib is not taken: " + elsewhere.path + " belongs to user " + user},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    driver.ClearLog();
+    EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    EXPECT_THAT(driver.Boxes()[0].text, HasSubstr("Установка невозможна: папка продукта не принята (" + c.refusal + ")."));
+    EXPECT_FALSE(fs::exists(AutoLoadPath()));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
+    GiveTree(folder, 0, 0);
+    fs::remove(product + "lib");
+  }
+  driver.ClearLog();
+  EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
 }
 
 // The setup's lock fails closed: a lock file that is a link refuses the

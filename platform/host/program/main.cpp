@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "win/identity.h"
 #include "win/safesave.h"
 #include "win/stores.h"
+#include "win/trusted.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -246,14 +248,24 @@ kvx::host::RunFiles RunFilesOf(const Options& options) {
 void Print(const std::string& text) { zcutPrintf("%s", text.c_str()); }
 
 // The folder of the host's per-user settings; the host makes it on its
-// first run, and with it its profile "Default" in the registry.
-std::string SettingsFolder() {
+// first run, and with it its profile "Default" in the registry. It is made
+// and reached as the autoload list in it is (win/trusted.h): "" with the
+// reason when another user could have written or named a folder of it.
+std::string SettingsFolder(std::string& error) {
   char appData[MAX_PATH];
-  if (!SHGetSpecialFolderPath(nullptr, appData, CSIDL_APPDATA, TRUE)) return std::string();
+  if (!SHGetSpecialFolderPath(nullptr, appData, CSIDL_APPDATA, FALSE)) {
+    error = "The folder of the host's settings cannot be made; no modules are loaded.";
+    return std::string();
+  }
   fs::path folder = fs::path(appData) / "RUDodo" / kHostName;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return ec ? std::string() : folder.string();
+  const int made = kvx::OpenTrusted(folder.string(), kvx::TrustedOpen::kMakeFolder, &error);
+  if (made < 0) {
+    if (error.empty()) error = kvx::EscapedValue(folder.string()) + ": " + std::strerror(errno);
+    error = "The folder of the host's settings cannot be made: " + error + "; no modules are loaded.";
+    return std::string();
+  }
+  close(made);
+  return folder.string();
 }
 
 // False when the registry could not record it: the run fails, as every
@@ -314,28 +326,27 @@ std::string WithoutModulesHint() {
 // The modules of the autoload list, one path a line; a relative path is
 // taken from the list's folder.
 bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, std::string& error) {
-  std::error_code ec;
-  fs::file_status status = fs::status(list, ec);
-  if (!fs::exists(status)) return true;
-  if (!fs::is_regular_file(status)) {
-    error = "the autoload list " + kvx::EscapedValue(list.string()) +
-            (fs::is_directory(status) ? " is a folder" : " is no file");
+  // It names code the run loads: it is taken only where no other user could
+  // have written or named it, and read from the descriptor so checked.
+  std::string why;
+  const int fd = kvx::OpenTrusted(list.string(), kvx::TrustedOpen::kFile, &why);
+  if (fd < 0 && why.empty()) return true;
+  if (fd < 0) {
+    error = "the autoload list " + kvx::EscapedValue(list.string()) + " is not read, no module of it is loaded: " + why;
     return false;
   }
-  // Another user's list would have this user's run load that user's code.
-  struct stat owner;
-  if (stat(list.c_str(), &owner) == 0 && geteuid() != 0 && owner.st_uid != geteuid() && owner.st_uid != 0) {
-    error = "the autoload list " + list.string() + " belongs to user " + std::to_string(owner.st_uid) +
-            ": no module of it is loaded";
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  const int failure = errno;
+  close(fd);
+  if (n < 0) {
+    error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " + std::strerror(failure);
     return false;
   }
-  kvx::InputFile file;
-  if (!file.Open(list.string())) {
-    error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " + std::strerror(errno);
-    return false;
-  }
+  std::istringstream in(text);
   std::string line;
-  std::istream& in = file.Stream();
   for (bool first = true; std::getline(in, line); first = false) {
     if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     size_t begin = line.find_first_not_of(" \t\r"), end = line.find_last_not_of(" \t\r");
@@ -361,7 +372,8 @@ int Run(int argc, char** argv) {
   }
   if (options.root) {
     std::error_code ec;
-    if (!fs::is_directory(*options.root, ec)) {
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    if (fs::exists(fs::symlink_status(*options.root, ec)) && !fs::is_directory(*options.root, ec)) {
       std::fprintf(stderr, "kalvex-host: --root %s is not a folder\n", kvx::EscapedValue(*options.root).c_str());
       return 2;
     }
@@ -451,16 +463,18 @@ int Run(int argc, char** argv) {
           });
     }
 
-    std::string settings = SettingsFolder();
+    std::string settingsError;
+    std::string settings = SettingsFolder(settingsError);
     if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
     // Every store that fails after it fails the run: during a command as the
     // command's failure, elsewhere (a module's entry, the drawing's opening)
     // when the run ends.
     const unsigned long storesBefore = kvx::GetStoreFailureCount();
     std::vector<std::string> modules;
-    if (settings.empty())
-      Print("\nThe folder of the host's settings cannot be made; no modules are loaded.");
-    else if (!ReadAutoLoadList(fs::path(settings) / kAutoLoadList, modules, error)) {
+    if (settings.empty()) {
+      Print("\n" + settingsError);
+      failures.push_back(settingsError);
+    } else if (!ReadAutoLoadList(fs::path(settings) / kAutoLoadList, modules, error)) {
       Print("\n" + error);
       failures.push_back(error);
     }

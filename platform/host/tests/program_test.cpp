@@ -118,7 +118,10 @@ TEST_F(HostProgram, WrongOptionsAreRefusedWithOneLine) {
       {{"extra"}, 2, "unexpected argument extra"},
       {{"--script"}, 2, "--script needs a value"},
       {{"--save", "a.dxf", "--save", "b.dxf"}, 2, "--save is given twice"},
-      {{"--root", "/nonexistent/root"}, 2, "--root /nonexistent/root is not a folder"},
+      {{"--root", "/dev/null"}, 2, "--root /dev/null is not a folder"},
+      // A missing root is made, as KALVEX_ROOT's is, from its folder alone.
+      {{"--root", "/nonexistent/root"}, 1,
+       "the configuration root /nonexistent/root cannot be made: its folder /nonexistent cannot be opened"},
       {{"--root", root.string(), "--script", "/nonexistent.scr"}, 1, "cannot read the script /nonexistent.scr"},
       {{"--root", root.string(), "--script", root.string()}, 1, "it is a folder"},
       // A line break in a value is shown escaped: the message stays one line.

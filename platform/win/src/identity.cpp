@@ -22,6 +22,7 @@
 #include "win/placed.h"
 #include "win/registry.h"
 #include "win/shell.h"
+#include "win/trusted.h"
 
 namespace kvx {
 
@@ -34,7 +35,12 @@ struct Changers {
   bool everyone = false;    // a folder anyone may change (no sticky bit)
   std::string where;        // the first such folder
   size_t entries = 0;       // looked at in the root
+  bool tooDeep = false;     // a folder below the depth looked at
 };
+
+// Folders deeper than this below the root are not looked at: such a root is
+// not decided on.
+constexpr int kDeepest = 64;
 
 // More entries than this in a root (a root of "/" holds the whole system)
 // are not looked at one by one: such a root is not decided on.
@@ -51,9 +57,25 @@ bool OpenToOthers(const struct stat& folder) {
          ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0);
 }
 
-void Note(int fd, Changers& changers) {
+// Who an access list lets change the object besides its owner: they count
+// as its owner does.
+void NoteAccessList(const std::string& path, Changers& changers) {
+  std::vector<uid_t> users;
+  std::vector<gid_t> groups;
+  if (!win::AccessListWriters(path, &users, &groups)) changers.everyone = true;
+  for (uid_t uid : users)
+    if (uid != 0) changers.users.insert(uid);
+  for (gid_t gid : groups)
+    if (gid != 0) changers.groups.insert(gid);
+  if ((!users.empty() || !groups.empty()) && changers.where.empty()) changers.where = path;
+}
+
+void Note(int fd, Changers& changers, const struct stat* known = nullptr) {
   struct stat folder;
-  if (fstat(fd, &folder) != 0) return;
+  if (known != nullptr) folder = *known;
+  else if (fstat(fd, &folder) != 0) return;
+  NoteAccessList("/proc/self/fd/" + std::to_string(fd), changers);
+  if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(fd);
   if (folder.st_uid != 0) changers.users.insert(folder.st_uid);
   if ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) changers.groups.insert(folder.st_gid);
   if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0) changers.everyone = true;
@@ -64,22 +86,41 @@ void Note(int fd, Changers& changers) {
 // file open to others), may change what the run reads and writes there:
 // every entry is noted, links as links, never followed.
 void NoteTree(int folder, Changers& changers, int depth) {
-  DIR* entries = depth < 64 ? fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0)) : nullptr;
+  if (depth >= kDeepest) {
+    changers.tooDeep = true;
+    if (changers.where.empty()) changers.where = FolderName(folder);
+    return;
+  }
+  DIR* entries = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
   if (entries == nullptr) return;
   while (const dirent* entry = readdir(entries)) {
     const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A folder is looked at once, on what was opened; anything else (or a
+    // folder swapped meanwhile for a link or a file) where it stands.
     struct stat info;
-    if (name == "." || name == ".." || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const int below = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN
+                          ? openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                          : -1;
+    if (below >= 0 ? fstat(below, &info) != 0 : fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (below >= 0) close(below);
+      continue;
+    }
     // Once more than one other may change it, nothing more is to be decided.
-    if (++changers.entries > kMostEntries || changers.everyone || changers.users.size() > 1) break;
-    if (S_ISDIR(info.st_mode)) {
-      const int below = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (below < 0) continue;
-      Note(below, changers);
+    if (++changers.entries > kMostEntries || changers.everyone || changers.users.size() > 1 || changers.tooDeep) {
+      if (below >= 0) close(below);
+      break;
+    }
+    if (below >= 0) {
+      Note(below, changers, &info);
       NoteTree(below, changers, depth + 1);
       close(below);
       continue;
     }
+    // A folder that cannot be opened holds nothing the run could reach.
+    if (S_ISDIR(info.st_mode)) continue;
+    if (!S_ISLNK(info.st_mode)) NoteAccessList("/proc/self/fd/" + std::to_string(folder) + "/" + name, changers);
+    if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(folder) + "/" + name;
     const bool open = !S_ISLNK(info.st_mode) && OpenToOthers(info);
     if (info.st_uid != 0) changers.users.insert(info.st_uid);
     if (open && (info.st_mode & S_IWOTH) != 0) changers.everyone = true;
@@ -117,7 +158,8 @@ int Walk(int start, std::deque<std::string> names, Changers& changers) {
         if (there && link.st_uid != 0) changers.users.insert(link.st_uid);
         if (changers.where.empty()) changers.where = FolderName(fd) + "/" + name;
         close(fd);
-        errno = there && S_ISREG(link.st_mode) ? ENOTDIR : ELOOP;
+        // What is no link (a file, a FIFO) is no folder either.
+        errno = there && !S_ISLNK(link.st_mode) ? ENOTDIR : ELOOP;
         return -1;
       }
       target.resize(static_cast<size_t>(n));
@@ -158,23 +200,8 @@ int WalkFromTop(const std::string& path, Changers& changers) {
   return Walk(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC), Names(path), changers);
 }
 
-std::string UserName(uid_t uid) {
-  const passwd* account = getpwuid(uid);
-  return account != nullptr ? account->pw_name : std::to_string(uid);
-}
-
-// A group that only the one user may be in: their own primary group with
-// no other member.
-bool OwnGroup(uid_t uid, gid_t gid) {
-  const passwd* account = getpwuid(uid);
-  if (account == nullptr || account->pw_gid != gid) return false;
-  const std::string name = account->pw_name;
-  const group* members = getgrgid(gid);
-  if (members == nullptr) return false;
-  for (char** member = members->gr_mem; *member != nullptr; ++member)
-    if (name != *member) return false;
-  return true;
-}
+using win::OwnGroup;
+using win::UserName;
 
 // Who else may change the root, in words; "" when one user alone (or none) may.
 std::string OthersWho(const Changers& changers) {
@@ -192,6 +219,41 @@ std::string OthersWho(const Changers& changers) {
     return "the members of group " + (named != nullptr ? std::string(named->gr_name) : std::to_string(gid));
   }
   return std::string();
+}
+
+// A root that does not exist yet, made from the folder above it as a walk
+// opens it, never by name: what stands
+// there afterwards must be the run's own, as a user may have been first in
+// a folder open to all. The root opened, or -1 with *error.
+int MakeRoot(std::string root, std::string* error) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const std::string above = win::ParentFolder(root), name = win::FileName(root);
+  if (name.empty() || name == "." || name == ".." || above == root) {
+    *error = "it names no folder to make";
+    return -1;
+  }
+  Changers ignored;
+  const int parent = WalkFromTop(above, ignored);
+  if (parent < 0) {
+    *error = "its folder " + above + " cannot be opened: " + std::strerror(errno);
+    return -1;
+  }
+  const bool made = mkdirat(parent, name.c_str(), 0777) == 0;
+  const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int failure = errno;
+  close(parent);
+  struct stat info;
+  if (folder < 0 || fstat(folder, &info) != 0) {
+    *error = root + (failure == ELOOP ? std::string(" is a link made meanwhile") : " " + std::string(std::strerror(failure)));
+    if (folder >= 0) close(folder);
+    return -1;
+  }
+  if (info.st_uid != geteuid()) {
+    *error = root + (made ? " was taken" : " was made meanwhile") + " by user " + UserName(info.st_uid);
+    close(folder);
+    return -1;
+  }
+  return folder;
 }
 
 // A group that gives no rights: "nogroup", else the kernel's overflow group.
@@ -260,6 +322,12 @@ bool SettleRunIdentity(std::string* error) {
         close(hives);
       }
     }
+    if (changers.tooDeep) {
+      if (folder >= 0) close(folder);
+      *error = "the configuration root " + (root.empty() ? std::string("of HOME") : root) + " holds folders deeper than the " +
+               std::to_string(kDeepest) + " levels looked at (" + changers.where + "): it is not decided on";
+      return false;
+    }
     const std::string others = OthersWho(changers);
     if (!others.empty()) {
       if (folder >= 0) close(folder);
@@ -270,9 +338,11 @@ bool SettleRunIdentity(std::string* error) {
     if (changers.users.empty()) {
       // Root's own root is only ever the folder its walk opened.
       if (unreached != 0) {
-        *error = "the configuration root " + root + " cannot be opened: " + std::strerror(unreached);
+        *error = "the configuration root " + root + " cannot be opened: " +
+                 (unreached == ENOTDIR ? std::string("it is no folder") : std::strerror(unreached));
         return false;
       }
+      errno = folder < 0 ? ENOENT : 0;
     } else {
       if (folder >= 0) close(folder);
       folder = -1;
@@ -285,6 +355,13 @@ bool SettleRunIdentity(std::string* error) {
     }
   } else if (!root.empty()) {
     folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (folder < 0 && !root.empty() && errno == ENOENT) {
+    folder = MakeRoot(root, error);
+    if (folder < 0) {
+      *error = "the configuration root " + root + " cannot be made: " + *error;
+      return false;
+    }
   }
   if (folder >= 0) {
     const std::string canonical = FolderName(folder);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "win/path.h"
+#include "win/trusted.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void Fail(DWORD code) {
 
 // Whether the file exists but is no ELF object, which no dlopen can load.
 bool IsForeignFile(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   char magic[4] = {};
   ssize_t n = read(fd, magic, sizeof magic);
@@ -41,9 +42,14 @@ HMODULE LoadLibraryA(const char* path) {
     return nullptr;
   }
   const std::string file = kvx::ToNativePath(path);
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Only code no other user could have written or named is loaded
+  // (win/trusted.h).
+  std::string error;
+  bool refused = false;
+  void* handle = kvx::LoadTrustedLibrary(file, &error, &refused);
   if (handle == nullptr) {
-    Fail(IsForeignFile(file.c_str()) ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
+    t_moduleError = error;
+    t_lastError = refused ? ERROR_ACCESS_DENIED : IsForeignFile(file.c_str()) ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND;
     return nullptr;
   }
   t_moduleError.clear();

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "access_list.h"
 #include "test_root.h"
 
 namespace {
@@ -163,6 +166,40 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
          fs::permissions(root, fs::perms::group_write, fs::perm_options::add);
        },
        false, 0, 0, "can be changed by the members of group"},
+      // nobody's primary group is also that of _apt and sync.
+      {"a root of nobody's that its shared primary group may change",
+       [&] {
+         own(root, kNobody, unprivileged);
+         fs::permissions(root, fs::perms::group_write, fs::perm_options::add);
+       },
+       false, 0, 0, "can be changed by the members of group"},
+      // Group root with group write reads as root's: the access list tells.
+      {"a list of root's a user may write by its access list",
+       [&] {
+         TestRoot::WriteFile(root + "/AppData/AppAutoLoad.app", "");
+         ASSERT_TRUE(kvx::test::GrantWrite(root + "/AppData/AppAutoLoad.app", kvx::test::kAclUser, kUnknown));
+       },
+       true, kUnknown, unprivileged, ""},
+      {"a folder of root's a group may write by its access list",
+       [&] {
+         fs::create_directories(root + "/AppData");
+         ASSERT_TRUE(kvx::test::GrantWrite(root + "/AppData", kvx::test::kAclGroup, kOther));
+       },
+       false, 0, 0, "can be changed by the members of group"},
+      {"a folder of a user's deeper than the walk looks",
+       [&] {
+         std::string deep = root;
+         for (int level = 0; level < 66; ++level) deep += "/d";
+         fs::create_directories(deep);
+         own(deep, kUnknown);
+       },
+       false, 0, 0, "holds folders deeper than the 64 levels looked at"},
+      {"a root that is a FIFO",
+       [&] {
+         fs::remove(root);
+         ASSERT_EQ(mkfifo(root.c_str(), 0600), 0);
+       },
+       false, 0, 0, "cannot be opened: it is no folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,7 +215,9 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
     if (!c.settled) {
       EXPECT_NE(settled.error.find("the configuration root " + root + " " + c.refusal), std::string::npos)
           << settled.error;
-      EXPECT_NE(settled.error.find("run the program as the user whose root it is"), std::string::npos);
+      if (c.refusal.rfind("can be changed", 0) == 0) {
+        EXPECT_NE(settled.error.find("run the program as the user whose root it is"), std::string::npos);
+      }
       continue;
     }
     EXPECT_EQ(settled.uid, c.uid);
@@ -187,6 +226,75 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
     for (gid_t group : settled.groups) EXPECT_NE(group, 0u) << "a user the system does not know is in root's group";
     EXPECT_EQ(settled.root, fs::is_symlink(root) ? empty : root);
   }
+}
+
+// A root that does not exist yet is made from the folder above it as the
+// walk opened it: in a folder open to all (as /tmp), whatever another user
+// puts there meanwhile is never taken as root's. Each try sets a user on
+// the watch for the run's first look into that folder, to make the root
+// there the moment it comes.
+TEST(Identity, AMissingRootIsMadeFromItsFolderAndNeverTakenFromAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUnknown = 54321;
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 01777), 0);
+  const std::string root = base.Path() + "/root";
+  const Settled made = SettleIn("/", root);
+  ASSERT_TRUE(made.ran);
+  ASSERT_TRUE(made.settled) << made.error;
+  EXPECT_EQ(made.uid, 0u);
+  EXPECT_EQ(made.root, root);
+  struct stat info;
+  ASSERT_EQ(lstat(root.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_uid, 0u);
+  const Settled below = SettleIn("/", base.Path() + "/missing/root");
+  EXPECT_FALSE(below.settled);
+  EXPECT_NE(below.error.find("cannot be made: its folder " + base.Path() + "/missing cannot be opened"),
+            std::string::npos)
+      << below.error;
+  int outcomes[3] = {};  // the user's run, refused, root's own
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    fs::remove_all(root);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t user = fork();
+    if (user == 0) {
+      close(ready[0]);
+      const int watch = inotify_init1(IN_CLOEXEC);
+      const bool set = setresgid(kUnknown, kUnknown, kUnknown) == 0 && setresuid(kUnknown, kUnknown, kUnknown) == 0 &&
+                       watch >= 0 && inotify_add_watch(watch, base.Path().c_str(), IN_OPEN) >= 0;
+      const char mark = set ? '1' : '0';
+      if (write(ready[1], &mark, 1) != 1 || !set) _exit(1);
+      char event[sizeof(inotify_event) + 256];
+      if (read(watch, event, sizeof event) > 0) mkdir(root.c_str(), 0755);
+      _exit(0);
+    }
+    close(ready[1]);
+    char mark = '0';
+    ASSERT_EQ(read(ready[0], &mark, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(mark, '1');
+    const Settled settled = SettleIn("/", root);
+    // The user's process may have waited for an event that never came.
+    kill(user, SIGKILL);
+    waitpid(user, nullptr, 0);
+    ASSERT_TRUE(settled.ran);
+    ASSERT_EQ(lstat(root.c_str(), &info), 0);
+    if (!settled.settled) {
+      EXPECT_NE(settled.error.find(root + " was made meanwhile by user 54321"), std::string::npos) << settled.error;
+      ++outcomes[1];
+    } else if (settled.uid == 0) {
+      EXPECT_EQ(info.st_uid, 0u) << "root's run took the user's folder as its root";
+      ++outcomes[2];
+    } else {
+      EXPECT_EQ(settled.uid, kUnknown);
+      EXPECT_EQ(info.st_uid, kUnknown);
+      ++outcomes[0];
+    }
+  }
+  RecordProperty("outcomes", std::to_string(outcomes[0]) + " " + std::to_string(outcomes[1]) + " " +
+                                 std::to_string(outcomes[2]));
 }
 
 }  // namespace

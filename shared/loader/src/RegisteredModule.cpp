@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "registry/FxSettings.h"
+#include "win/trusted.h"
 
 namespace kvx {
 namespace loader {
@@ -60,6 +61,10 @@ void LoadReports::ReadFailed(CException* e) const {
 
 void LoadReports::LoadFailed(const CString&, DWORD) const {}
 
+void LoadReports::Refused(const std::string& why) const {
+  Exclaim(("Библиотека не загружена: " + why).c_str());
+}
+
 void LoadReports::LoadRaised(CException* e) const {
   Report(e);
   Exclaim("Ошибка загрузки библиотеки");
@@ -89,6 +94,12 @@ HMODULE Acquire(const char* valueName, bool ownReference, const LoadReports& rep
     if (reason != 3) reports.NotConfigured(reason);
     return nullptr;
   }
+  // The hives are links of the library's chain as its file is.
+  std::string refusal;
+  if (!HivesTrusted(&refusal)) {
+    reports.Refused(refusal);
+    return nullptr;
+  }
   HMODULE module = nullptr;
   CException* raised = nullptr;
   try {
@@ -96,7 +107,11 @@ HMODULE Acquire(const char* valueName, bool ownReference, const LoadReports& rep
     if (module == nullptr) {
       module = LoadLibraryA(path);
       loadedHere = module != nullptr;
-      if (module == nullptr) reports.LoadFailed(path, GetLastError());
+      if (module == nullptr) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_ACCESS_DENIED) reports.Refused(GetModuleErrorText());
+        reports.LoadFailed(path, code);
+      }
     }
     return module;
   } catch (CException* e) {

@@ -2,6 +2,11 @@
 // reference it takes, and what its release takes with the library.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +163,47 @@ TEST_F(Loader, KeptLibraryStaysUntilTheValueChangesOrItIsReleased) {
     ASSERT_NE(again.Load(), nullptr);
   }  // the holder's end gives it back
   EXPECT_EQ(GetModuleHandleA(KVX_TEST_MODULE), nullptr);
+}
+
+// The hives are links of a library's chain: one a user could have written
+// (in a folder of theirs, or reached through root's link into their files)
+// names no library for root's run, and the refusal says which and whose.
+TEST_F(Loader, AHiveAnotherUserCouldHaveWrittenNamesNoLibrary) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+  constexpr uid_t kUser = 54321;
+  SetPath(KVX_TEST_MODULE);
+  const std::string registry = root.Path() + "/registry", theirs = root.Path() + "-theirs";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string refusal;
+  } cases[] = {
+      {"the hive's folder is the user's", [&] { ASSERT_EQ(chown(registry.c_str(), kUser, kUser), 0); },
+       root.UserHive() + " is not taken: " + registry + " belongs to user 54321"},
+      {"registry/ is root's link to the user's folder",
+       [&] {
+         std::filesystem::rename(registry, theirs);
+         ASSERT_EQ(chown(theirs.c_str(), kUser, kUser), 0);
+         std::filesystem::create_directory_symlink(theirs, registry);
+       },
+       root.UserHive() + " is not taken: " + theirs + " belongs to user 54321"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    kvx::ResetRegistry();
+    driver.ClearLog();
+    bool loadedHere = false;
+    EXPECT_EQ(LoadModuleByRegistryValue(kValue, loadedHere), nullptr);
+    EXPECT_FALSE(loadedHere);
+    EXPECT_EQ(GetModuleHandleA(KVX_TEST_MODULE), nullptr);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Библиотека не загружена: " + c.refusal});
+    if (std::filesystem::is_symlink(registry)) {
+      std::filesystem::remove(registry);
+      std::filesystem::rename(theirs, registry);
+    }
+    ASSERT_EQ(chown(registry.c_str(), 0, 0), 0);
+  }
 }
 
 }  // namespace

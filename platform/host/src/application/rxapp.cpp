@@ -17,6 +17,7 @@
 #include "host/application/edcommand.h"
 #include "host/editor/editor.h"
 #include "host/runtime/hostio.h"
+#include "win/trusted.h"
 
 KVX_DEFINE_BUILTIN(ZcRxService)
 KVX_DEFINE_BUILTIN(ZcRxDynamicLinker)
@@ -141,12 +142,10 @@ bool TryLoad(const std::string& fileName, std::string& reason) {
     return false;
   }
   if (Find(path.c_str()) != nullptr) return true;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* error = dlerror();
-    reason = error ? error : "it cannot be loaded";
-    return false;
-  }
+  // Only code no other user could have written or named (win/trusted.h).
+  bool refused = false;
+  void* handle = LoadTrustedLibrary(fileName, &reason, &refused);
+  if (handle == nullptr) return false;
   auto entry = reinterpret_cast<ZcRxEntryPointFunc>(dlsym(handle, "zcrxEntryPoint"));
   if (entry == nullptr) {
     reason = "it exports no zcrxEntryPoint";

@@ -1,0 +1,70 @@
+// Code, and the files that name code, are taken only from what no user
+// other than the run's own (its effective user) or root could have written
+// or named. Every program loads its modules through LoadTrustedLibrary, so
+// the check holds whatever the identity step decided.
+//
+// A file is reached from "/" (a relative path from the working folder),
+// each name opened without following a link, and each folder on the way,
+// each link and the file itself is checked on the descriptor opened: it
+// belongs to the run's user or root; its group may write it only when that
+// group is root's or the run's user's own (win::OwnGroup); nobody else may
+// write it, save that a folder anyone may write is taken when it is sticky
+// (then only entries of the run's user or root pass in it); and no access
+// list entry lets another user or group write it. A link is followed from
+// where it stands, its target checked in the same way.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "win/base.h"
+
+namespace kvx {
+
+enum class TrustedOpen {
+  kFile,        // a regular file, opened to read without blocking
+  kFolder,      // a folder
+  kMakeFolder,  // a folder, its missing folders made from the folder above, each the run's own
+  kAny,         // whatever stands there (a file that is not regular too), opened as a place only (O_PATH)
+};
+
+// The descriptor (close-on-exec) of what `path` names, or -1 with errno set
+// and *error: empty for a file that does not exist (ENOENT) at the end of a
+// sound way, else a sentence naming the file, and the link of its chain that
+// fails with its owner. *reached, when given, gets the name the walk
+// reached it by, with no link or ".." in it.
+KVX_PLATFORM_API int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error,
+                                 std::string* reached = nullptr);
+
+// Loads the library of `path` (dlopen, RTLD_NOW | RTLD_LOCAL) only when
+// OpenTrusted passes it, by the name the check reached. nullptr with
+// *error; *refused tells a refusal of the check from a load that failed.
+KVX_PLATFORM_API void* LoadTrustedLibrary(const std::string& path, std::string* error, bool* refused);
+
+// Whether the folder of `path` passes OpenTrusted as a whole, as a root of
+// the run does: the way to it, and every entry below it (each link's
+// target too) to a depth of 64, deeper ones refused. False with *error.
+KVX_PLATFORM_API bool TreeTrusted(const std::string& path, std::string* error);
+
+// Whether the hives, whose values name modules, pass OpenTrusted (a hive
+// that does not exist names nothing); false with *error naming the one that
+// does not.
+KVX_PLATFORM_API bool HivesTrusted(std::string* error);
+
+namespace win {
+// A group only the user may be in: their primary group, with no other
+// member and no other account whose primary group it is.
+KVX_PLATFORM_API bool OwnGroup(uid_t uid, gid_t gid);
+// The user's name, else their number.
+KVX_PLATFORM_API std::string UserName(uid_t uid);
+// The users and groups the access list of the object at `path` (a
+// /proc/self/fd name serves) lets write it, past its mask; none for an
+// object without one. False for a list that cannot be read: take it as
+// open to every user.
+KVX_PLATFORM_API bool AccessListWriters(const std::string& path, std::vector<uid_t>* users,
+                                        std::vector<gid_t>* groups);
+}  // namespace win
+
+}  // namespace kvx

@@ -1,0 +1,331 @@
+// What code is taken from, checked link by link from "/" (win/trusted.h).
+#include "win/trusted.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "win/shell.h"
+
+namespace kvx {
+
+namespace win {
+
+bool OwnGroup(uid_t uid, gid_t gid) {
+  const passwd* account = getpwuid(uid);
+  if (account == nullptr || account->pw_gid != gid) return false;
+  const std::string name = account->pw_name;
+  const group* members = getgrgid(gid);
+  if (members == nullptr) return false;
+  for (char** member = members->gr_mem; *member != nullptr; ++member)
+    if (name != *member) return false;
+  // Accounts whose primary group it is are in it without being listed.
+  bool alone = true;
+  setpwent();
+  while (const passwd* other = getpwent())
+    if (other->pw_gid == gid && other->pw_uid != uid) alone = false;
+  endpwent();
+  return alone;
+}
+
+std::string UserName(uid_t uid) {
+  const passwd* account = getpwuid(uid);
+  return account != nullptr ? account->pw_name : std::to_string(uid);
+}
+
+bool AccessListWriters(const std::string& path, std::vector<uid_t>* users, std::vector<gid_t>* groups) {
+  // The kernel's form: a version, then entries of a tag, the rights and an id.
+  unsigned char list[8192];
+  const ssize_t size = getxattr(path.c_str(), "system.posix_acl_access", list, sizeof list);
+  if (size < 0) return errno != ERANGE;
+  auto word = [&](size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | list[at + static_cast<size_t>(i)];
+    return value;
+  };
+  constexpr uint32_t kUser = 0x02, kGroup = 0x08, kMask = 0x10, kWrite = 0x02;
+  uint32_t mask = 7;
+  for (size_t at = 4; at + 8 <= static_cast<size_t>(size); at += 8)
+    if (word(at, 2) == kMask) mask = word(at + 2, 2);
+  for (size_t at = 4; at + 8 <= static_cast<size_t>(size); at += 8) {
+    if ((word(at + 2, 2) & mask & kWrite) == 0) continue;
+    if (word(at, 2) == kUser) users->push_back(word(at + 4, 4));
+    if (word(at, 2) == kGroup) groups->push_back(word(at + 4, 4));
+  }
+  return true;
+}
+
+}  // namespace win
+
+namespace {
+
+std::string GroupName(gid_t gid) {
+  const group* named = getgrgid(gid);
+  return named != nullptr ? named->gr_name : std::to_string(gid);
+}
+
+std::string Fd(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool TrustedUser(uid_t uid, uid_t run) { return uid == 0 || uid == run; }
+bool TrustedGroup(gid_t gid, uid_t run) { return gid == 0 || (run != 0 && win::OwnGroup(run, gid)); }
+
+// Why another user could have changed what `fd` is, to follow its name; or "".
+std::string Untrusted(int fd, const struct stat& info, uid_t run) {
+  if (!TrustedUser(info.st_uid, run)) return " belongs to user " + win::UserName(info.st_uid);
+  if (S_ISLNK(info.st_mode)) return std::string();
+  const std::string owned = ", of user " + win::UserName(info.st_uid) + ", can be changed by ";
+  if ((info.st_mode & S_IWOTH) != 0 && !(S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0))
+    return owned + "every user";
+  if ((info.st_mode & S_IWGRP) != 0 && !TrustedGroup(info.st_gid, run))
+    return owned + "the members of group " + GroupName(info.st_gid);
+  std::vector<uid_t> users;
+  std::vector<gid_t> groups;
+  if (!win::AccessListWriters(Fd(fd), &users, &groups)) return owned + "whoever its overlong access list names";
+  for (uid_t uid : users)
+    if (!TrustedUser(uid, run)) return owned + "user " + win::UserName(uid) + " through its access list";
+  for (gid_t gid : groups)
+    if (!TrustedGroup(gid, run)) return owned + "the members of group " + GroupName(gid) + " through its access list";
+  return std::string();
+}
+
+// The folders opened so far, each with its name: ".." goes back to the
+// folder the way came from, which was checked.
+struct Way {
+  std::vector<std::pair<int, std::string>> folders;
+  ~Way() {
+    for (auto& folder : folders) close(folder.first);
+  }
+  int Top() const { return folders.back().first; }
+  std::string Below(const std::string& name) const {
+    return folders.size() == 1 ? "/" + name : folders.back().second + "/" + name;
+  }
+  void Reset() {
+    while (folders.size() > 1) Pop();
+  }
+  void Pop() {
+    close(folders.back().first);
+    folders.pop_back();
+  }
+};
+
+void Split(const std::string& path, std::vector<std::string>& names) {
+  std::vector<std::string> more;
+  for (size_t at = 0; at <= path.size();) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    if (end > at) more.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  names.insert(names.begin(), more.begin(), more.end());
+}
+
+int Refuse(std::string* error, const std::string& path, const std::string& why, int code = EACCES) {
+  *error = path + " is not taken: " + why;
+  errno = code;
+  return -1;
+}
+
+}  // namespace
+
+int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error, std::string* reached) {
+  error->clear();
+  std::string absolute = path;
+  if (absolute.empty() || absolute[0] != '/') {
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) return Refuse(error, path, "the working folder has no name", errno);
+    absolute = std::string(here) + "/" + path;
+  }
+  const uid_t run = geteuid();
+  Way way;
+  way.folders.emplace_back(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "");
+  struct stat info;
+  if (way.Top() < 0 || fstat(way.Top(), &info) != 0) return Refuse(error, path, "\"/\" cannot be opened", errno);
+  if (std::string why = Untrusted(way.Top(), info, run); !why.empty()) return Refuse(error, path, "/" + why);
+  std::vector<std::string> names;
+  Split(absolute, names);
+  bool made = false;
+  for (int links = 0; !names.empty();) {
+    const std::string name = names.front();
+    names.erase(names.begin());
+    if (name == ".") continue;
+    if (name == "..") {
+      if (way.folders.size() > 1) way.Pop();
+      continue;
+    }
+    const std::string shown = way.Below(name);
+    int next = openat(way.Top(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && kind == TrustedOpen::kMakeFolder) {
+      // Made from the folder opened, never by name; whoever was first keeps it.
+      made = mkdirat(way.Top(), name.c_str(), 0777) == 0;
+      next = openat(way.Top(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0) {
+      if (errno == ENOENT) return -1;
+      return Refuse(error, path, shown + " cannot be opened: " + std::strerror(errno), errno);
+    }
+    if (fstat(next, &info) != 0) {
+      const int failure = errno;
+      close(next);
+      return Refuse(error, path, shown + " cannot be looked at: " + std::strerror(failure), failure);
+    }
+    std::string why = Untrusted(next, info, run);
+    if (why.empty() && made && info.st_uid != run) why = " was made meanwhile by user " + win::UserName(info.st_uid);
+    made = false;
+    if (!why.empty()) {
+      close(next);
+      return Refuse(error, path, shown + (S_ISLNK(info.st_mode) ? ", a link," : "") + why);
+    }
+    if (S_ISLNK(info.st_mode)) {
+      std::string target(4096, '\0');
+      const ssize_t n = ++links <= 40 ? readlinkat(next, "", &target[0], target.size()) : -1;
+      close(next);
+      if (n <= 0) return Refuse(error, path, shown + " leads through too many links", ELOOP);
+      target.resize(static_cast<size_t>(n));
+      if (target[0] == '/') way.Reset();
+      Split(target, names);
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      way.folders.emplace_back(next, shown);
+      continue;
+    }
+    if (names.empty() && reached != nullptr) *reached = shown;
+    if (names.empty() && kind == TrustedOpen::kAny) return next;
+    if (!names.empty() || kind != TrustedOpen::kFile || !S_ISREG(info.st_mode)) {
+      close(next);
+      if (!names.empty()) return Refuse(error, path, shown + " is no folder", ENOTDIR);
+      return Refuse(error, path, shown + (kind == TrustedOpen::kFile ? " is no regular file" : " is no folder"),
+                    kind == TrustedOpen::kFile ? EINVAL : ENOTDIR);
+    }
+    // Opened to read through the checked descriptor's own name: the very
+    // file checked, never another put under its name since.
+    const int file = open(Fd(next).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int failure = errno;
+    close(next);
+    if (file < 0) return Refuse(error, path, shown + " cannot be opened: " + std::strerror(failure), failure);
+    return file;
+  }
+  if (kind == TrustedOpen::kFile) return Refuse(error, path, way.folders.back().second + " is a folder", EISDIR);
+  const int folder = way.Top();
+  if (reached != nullptr) *reached = way.folders.size() == 1 ? "/" : way.folders.back().second;
+  way.folders.pop_back();
+  return folder;
+}
+
+namespace {
+
+constexpr int kDeepest = 64;
+
+// Every entry below the folder, as OpenTrusted checks the way to it.
+bool EntriesTrusted(int folder, const std::string& path, int depth, std::string* error) {
+  if (depth >= kDeepest) {
+    *error = path + " is not taken: it lies deeper than the " + std::to_string(kDeepest) + " levels looked at";
+    return false;
+  }
+  DIR* entries = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (entries == nullptr) {
+    *error = path + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  const uid_t run = geteuid();
+  bool sound = true;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name, below = path + "/" + name;
+    if (name == "." || name == "..") continue;
+    const int fd = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+      *error = below + " cannot be looked at: " + std::strerror(errno);
+      if (fd >= 0) close(fd);
+      sound = false;
+      break;
+    }
+    const std::string why = Untrusted(fd, info, run);
+    if (!why.empty()) {
+      *error = below + " is not taken: " + below + (S_ISLNK(info.st_mode) ? ", a link," : "") + why;
+      sound = false;
+    } else if (S_ISLNK(info.st_mode)) {
+      // Where a link leads is checked from "/" as the loader would follow it.
+      const int target = OpenTrusted(below, TrustedOpen::kAny, error);
+      if (target >= 0) close(target);
+      sound = target >= 0 || error->empty();
+    } else if (S_ISDIR(info.st_mode)) {
+      const int opened = open(Fd(fd).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      sound = opened >= 0 && EntriesTrusted(opened, below, depth + 1, error);
+      if (opened < 0) *error = below + " cannot be read: " + std::strerror(errno);
+      if (opened >= 0) close(opened);
+    }
+    close(fd);
+    if (!sound) break;
+  }
+  closedir(entries);
+  return sound;
+}
+
+}  // namespace
+
+bool TreeTrusted(const std::string& path, std::string* error) {
+  const int top = OpenTrusted(path, TrustedOpen::kFolder, error);
+  if (top < 0) {
+    if (error->empty()) *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  const int folder = open(Fd(top).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  close(top);
+  if (folder < 0) {
+    *error = path + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  std::string shown = path;
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  const bool sound = EntriesTrusted(folder, shown, 0, error);
+  close(folder);
+  return sound;
+}
+
+bool HivesTrusted(std::string* error) {
+  const ConfigLocations locations = GetConfigLocations();
+  for (const std::string& hive : {locations.userHive, locations.machineHive}) {
+    if (hive.empty()) continue;
+    const int fd = OpenTrusted(hive, TrustedOpen::kFile, error);
+    if (fd >= 0) close(fd);
+    if (fd < 0 && !error->empty()) return false;
+  }
+  error->clear();
+  return true;
+}
+
+void* LoadTrustedLibrary(const std::string& path, std::string* error, bool* refused) {
+  *refused = false;
+  std::string reached;
+  const int fd = OpenTrusted(path, TrustedOpen::kFile, error, &reached);
+  if (fd < 0) {
+    *refused = !error->empty();
+    if (error->empty()) *error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  // Loaded by the name the walk reached, with no link in it: every folder
+  // on it and the file passed the check, so no user but the run's own or
+  // root may rename, replace or write anything it names between the check
+  // and the load (in a sticky folder open to all, others may not move what
+  // they do not own). The loader needs that name, not the descriptor's
+  // "/proc/self/fd/N", to find the library's own libraries beside it
+  // ($ORIGIN).
+  void* handle = dlopen(reached.c_str(), RTLD_NOW | RTLD_LOCAL);
+  close(fd);
+  if (handle == nullptr) {
+    const char* text = dlerror();
+    *error = text != nullptr ? text : path + ": it cannot be loaded";
+  }
+  return handle;
+}
+
+}  // namespace kvx
