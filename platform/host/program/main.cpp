@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "runfiles.h"
 #include "terminal.h"
 #include "win/identity.h"
+#include "win/readfile.h"
 #include "win/safesave.h"
 #include "win/stores.h"
 #include "win/windows.h"
@@ -307,6 +309,9 @@ std::string WithoutModulesHint() {
   return hint + " (README.md, \"A user's own root\").";
 }
 
+// An autoload list names a few modules; a larger file is none.
+constexpr size_t kMostAutoLoadListBytes = size_t{1} << 20;
+
 // The modules of the autoload list, one path a line; a relative path is
 // taken from the list's folder.
 bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, std::string& error) {
@@ -325,11 +330,14 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
             ": no module of it is loaded";
     return false;
   }
-  std::ifstream in(list);
-  if (!in) {
-    error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " + std::strerror(errno);
+  // Read without waiting: a FIFO put at its name meanwhile is refused.
+  std::string text, problem;
+  if (!kvx::ReadFileWhole(list.string(), kMostAutoLoadListBytes, kvx::LinkAtName::kFollowed, text, &problem)) {
+    error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " +
+            (errno == EFBIG ? problem : std::strerror(errno));
     return false;
   }
+  std::istringstream in(text);
   std::string line;
   for (bool first = true; std::getline(in, line); first = false) {
     if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
@@ -448,6 +456,13 @@ int Run(int argc, char** argv) {
     }
 
     std::string settings = SettingsFolder();
+    // A hive that cannot be read (a FIFO at its name, a file past its size,
+    // one that does not parse) reads as empty: the run goes on, and fails
+    // naming it.
+    for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      const std::string unread = kvx::GetHiveError(hive);
+      if (!unread.empty()) failures.push_back("cannot read the registry: " + unread);
+    }
     if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
     // Every store that fails after it fails the run: during a command as the
     // command's failure, elsewhere (a module's entry, the drawing's opening)
