@@ -1,5 +1,6 @@
 #include "hivefile.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "framework/cstring.h"
@@ -92,20 +93,22 @@ int HexDigit(char c) {
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
 bool ReadQuoted(std::string_view s, size_t& pos, std::string& out, std::string& reason) {
   out.clear();
-  for (++pos; pos < s.size(); ++pos) {
-    char c = s[pos];
-    if (c == '"') {
+  for (++pos; pos < s.size();) {
+    // The plain run up to the next quote or backslash goes over whole.
+    const size_t special = std::min(s.find_first_of("\"\\", pos), s.size());
+    out.append(s.data() + pos, special - pos);
+    pos = special;
+    if (pos >= s.size()) break;
+    if (s[pos] == '"') {
       ++pos;
       return true;
     }
-    if (c == '\\') {
-      if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) {
-        reason = "unknown escape in a quoted text (only \\\\ and \\\" are allowed)";
-        return false;
-      }
-      c = s[++pos];
+    if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) {
+      reason = "unknown escape in a quoted text (only \\\\ and \\\" are allowed)";
+      return false;
     }
-    out += c;
+    out += s[pos + 1];
+    pos += 2;
   }
   reason = "quoted text without its closing quote";
   return false;
