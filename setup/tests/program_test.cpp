@@ -13,6 +13,7 @@
 
 #include "data/testing.h"
 #include "fixture.h"
+#include "held_lock.h"
 #include "host/host.h"
 #include "save_checks.h"
 
@@ -295,6 +296,34 @@ TEST_F(ProductTest, AFifoAtAnyFileAProgramReadsEndsItsRunWithStatusOneNamingIt) 
       EXPECT_THAT(told, HasSubstr(fs::path(c.file).filename().string())) << run.output;
     }
   }
+}
+
+// The registry's lock held for good while the host runs: the catalog
+// module's values at load cannot be stored, outside every command, and
+// the commands of the script that run after them succeed. The run still
+// ends with status 1 and names the held lock. So does the host's first run
+// after the setup, whose menu's command cannot record the menu.
+TEST_F(ProductTest, AHeldRegistryLockFailsTheHostsRunAlsoWhenCommandsRanAfterTheStoreFailed) {
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
+                                   " --stage-install " + Quoted(product))
+                .status,
+            0);
+  ASSERT_EQ(Host("").status, 0);
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  const std::string lock = root.UserHive() + ".lock";
+  {
+    const kvx::test::HeldLock held(lock);
+    ASSERT_TRUE(held.Held());
+    const Outcome first = Host("REGEN\n");
+    EXPECT_EQ(first.status, 1) << first.output;
+    EXPECT_THAT(first.output, HasSubstr("Command MENULOAD failed: a store was not made: " + lock + " is held by"));
+  }
+  ASSERT_EQ(Host("").status, 0);  // the menu is remembered now
+  const kvx::test::HeldLock held(lock);
+  ASSERT_TRUE(held.Held());
+  const Outcome later = Host("REGEN\nREGEN\n");
+  EXPECT_EQ(later.status, 1) << later.output;
+  EXPECT_THAT(later.output, HasSubstr("kalvex-host: a store was not made: " + lock + " is held by"));
 }
 
 // Under a file-size limit (ulimit -f) the databases cannot be copied: the
