@@ -334,7 +334,7 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
   std::string text, problem;
   if (!kvx::ReadFileWhole(list.string(), kMostAutoLoadListBytes, kvx::LinkAtName::kFollowed, text, &problem)) {
     error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " +
-            (errno == EFBIG ? problem : std::strerror(errno));
+            (errno == EFBIG || errno == EINVAL || errno == EISDIR ? problem : std::strerror(errno));
     return false;
   }
   std::istringstream in(text);

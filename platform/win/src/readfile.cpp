@@ -67,35 +67,34 @@ bool ReadOpenFile(int fd, const struct stat& st, size_t limit, const std::string
     return false;
   }
   // One buffer of the file's size; a file that grew meanwhile is read on up
-  // to the limit, one that shrank as far as it goes.
+  // to the limit (while what was read is its whole known size), one that
+  // shrank as far as it goes.
   int error = 0;
-  {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = read(fd, &bytes[done], bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? errno : 0;
-        break;
-      }
-      done += static_cast<size_t>(n);
+  bytes.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = read(fd, &bytes[done], bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : 0;
+      break;
     }
-    bytes.resize(done);
-    char more[4096];
-    while (error == 0 && done == static_cast<size_t>(st.st_size)) {
-      const ssize_t n = read(fd, more, sizeof more);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? errno : 0;
-        break;
-      }
-      if (bytes.size() + static_cast<size_t>(n) > limit) {
-        error = EFBIG;
-        break;
-      }
-      bytes.append(more, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  char more[4096];
+  while (error == 0 && done == static_cast<size_t>(st.st_size)) {
+    const ssize_t n = read(fd, more, sizeof more);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : 0;
+      break;
     }
+    if (bytes.size() + static_cast<size_t>(n) > limit) {
+      error = EFBIG;
+      break;
+    }
+    bytes.append(more, static_cast<size_t>(n));
   }
   if (error != 0) {
     bytes.clear();

@@ -53,6 +53,17 @@ std::string ProfileMenusKey() {
 // run has it again.
 void RememberMenu(const LoadedMenu& menu) {
   HKEY key = nullptr;
+  // The profile's menus load at every start: a menu remembered as it is
+  // stays so without a write.
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, ProfileMenusKey().c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    std::string held(menu.file.size() + 1, '\0');
+    DWORD type = 0, size = static_cast<DWORD>(held.size());
+    const bool same = RegQueryValueEx(key, menu.group.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&held[0]),
+                                      &size) == ERROR_SUCCESS &&
+                      type == REG_SZ && held.compare(0, size, menu.file) == 0 && size == menu.file.size();
+    RegCloseKey(key);
+    if (same) return;
+  }
   if (RegCreateKeyEx(HKEY_CURRENT_USER, ProfileMenusKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                      nullptr) != ERROR_SUCCESS)
     return;
