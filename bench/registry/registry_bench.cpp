@@ -3,6 +3,7 @@
 // system call), and the first read after another process changed the value
 // (the change must be seen, which costs reading the hive file again).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "framework/cstring.h"
 #include "registry/FxSettings.h"
 #include "test_root.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -98,5 +100,56 @@ void BM_GetDwordAfterAnotherProcessWrote(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * hive.Size()));
 }
 BENCHMARK(BM_GetDwordAfterAnotherProcessWrote)->Arg(300)->Iterations(300);
+
+// The peak memory of a process, in bytes.
+int64_t PeakMemory() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// Reading a hive of `range(0)` MiB, of values of 1 MiB each, as large as the
+// registry reads (64 MiB): the time of a first read, and "peak_per_byte", the
+// peak memory a process that reads it once gains, per byte of the file (aim:
+// about 2, the text and the tree's values, never copies of its lines).
+void BM_FirstReadOfALargeHive(benchmark::State& state) {
+  kvx::test::TestRoot root;
+  const std::string value(1 << 20, 'x');
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\DORVEK Software\\KVX\\Params]\n";
+  for (int64_t i = 0; i < state.range(0) - 1; ++i) text += kvx::Format("\"Large%03d\"=\"", static_cast<int>(i)) + value + "\"\n";
+  text += "\"RoundzLevel\"=dword:00000004\n";
+  kvx::test::TestRoot::WriteFile(root.UserHive(), text);
+  // Measured in a child, whose peak is its own.
+  int gained[2];
+  if (pipe(gained) != 0) {
+    state.SkipWithError("no pipe");
+    return;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const int64_t before = PeakMemory();
+    const int64_t peak = FxSettings().GetDword("", "RoundzLevel") == 4 ? PeakMemory() - before : -1;
+    _exit(write(gained[1], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak) ? 0 : 1);
+  }
+  int64_t peak = -1;
+  if (read(gained[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
+  waitpid(child, nullptr, 0);
+  close(gained[0]);
+  close(gained[1]);
+  if (peak < 0) {
+    state.SkipWithError("the hive was not read");
+    return;
+  }
+  for (auto _ : state) {
+    kvx::ResetRegistry();
+    if (FxSettings().GetDword("", "RoundzLevel") != 4) {
+      state.SkipWithError("the value was not read");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["peak_per_byte"] = static_cast<double>(peak) / static_cast<double>(text.size());
+}
+BENCHMARK(BM_FirstReadOfALargeHive)->Arg(48)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -202,6 +202,13 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     }
     progress.ShowWindow(SW_HIDE);
     progress.DestroyWindow();
+    // A log that could not be made or written fails the installation: what
+    // it did is then recorded nowhere. Its one message was shown; the
+    // closing box names the file.
+    if (log.m_failure != 0) {
+      complete = false;
+      logged = false;
+    }
   }
 
   if (complete) {

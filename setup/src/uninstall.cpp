@@ -216,11 +216,18 @@ bool IsModuleLine(const std::string& line) {
 }
 
 // The installation record's lines; every installation appends its target
-// program, its profile and its two module lines.
-std::vector<std::string> ReadRecord() {
+// program, its profile and its two module lines. *code: ERROR_SUCCESS, also
+// for a record that is missing; else why it could not be read (a FIFO, a
+// folder), and the record is then not taken for an empty one.
+std::vector<std::string> ReadRecord(DWORD* code) {
   std::vector<std::string> lines;
+  *code = ERROR_SUCCESS;
   kvx::TextFile record;
-  if (!record.Open(InstallLogPath().str(), kvx::TextFile::kRead)) return lines;
+  if (!record.Open(InstallLogPath().str(), kvx::TextFile::kRead)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) *code = error != 0 ? error : ERROR_ACCESS_DENIED;
+    return lines;
+  }
   std::string line;
   while (record.ReadLine(line, 0)) lines.push_back(line);
   return lines;
@@ -352,10 +359,15 @@ DWORD RemoveFromRegistry(const Removal& removal, std::vector<ProfileValue>* left
 
 DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
   return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
-    const std::vector<std::string> record = ReadRecord();
+    DWORD unread = ERROR_SUCCESS;
+    const std::vector<std::string> record = ReadRecord(&unread);
     CString host = RecordedHost(record);
     if (host.IsEmpty()) host = installedHost;
     FirstFailure failure;
+    if (unread != ERROR_SUCCESS) {
+      failure.Add(unread);
+      if (failedFile != nullptr) *failedFile = InstallLogPath();
+    }
     if (IsTargetProgramName(host)) {
       // Lines of this installation: those of the product folder and those the record holds.
       std::vector<std::string> ours;
@@ -455,6 +467,18 @@ bool RunUninstall() {
     progress.Bar().SetPos(10);
     progress.SetWindowText("Удаление настроек");
     progress.ShowWindow(SW_SHOW);
+    // A hive that cannot be read tells neither what was installed nor where
+    // the product is: nothing is taken for missing, nothing is removed.
+    for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      const std::string unread = kvx::GetHiveError(hive);
+      if (unread.empty()) continue;
+      CString text;
+      text.Format("Настройки не удалены: реестр не удалось прочитать: %s.\n"
+                  "Базы данных, список автозагрузки и журнал установки остались на месте.",
+                  unread.c_str());
+      MessageBox(progress.GetSafeHwnd(), text, "Удаление настроек", MB_ICONERROR | MB_OK);
+      return;
+    }
     const Removal removal = AskTheUser(&progress);
     progress.Bar().SetPos(20);
     HWND window = progress.GetSafeHwnd();

@@ -2,6 +2,8 @@
 // dialog as a user would.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "fixture.h"
 
 namespace harlentest {
@@ -183,6 +185,45 @@ TEST_F(ShellTest, OnlyATemplateInPlaceCountsAsCopied) {
   TestRoot::WriteFile(hostFolder + "Template/KVXSPDS.dwt", "the template in place");
   EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
   EXPECT_EQ(TestRoot::ReadFile(hostFolder + "Template/KVXSPDS.dwt"), "the template in place");
+}
+
+// A setup log that cannot be written (a FIFO, a link, a folder, a read-only
+// file of a user who is not root) fails the installation: the log's failure
+// is told once, and the closing box names the file. A link is never
+// written through.
+TEST_F(ShellTest, ASetupLogThatCannotBeWrittenFailsTheInstallationWithOneMessage) {
+  const std::string elsewhere = root.Path() + "/elsewhere.txt";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(LogPath().c_str(), 0600), 0); }},
+      {"a link", [&] { fs::create_symlink(elsewhere, LogPath()); }},
+      {"a folder", [&] { fs::create_directories(LogPath()); }},
+      {"a read-only file",
+       [&] {
+         TestRoot::WriteFile(LogPath(), "kept");
+         ASSERT_EQ(chmod(LogPath().c_str(), 0444), 0);
+       }},
+  };
+  TestRoot::WriteFile(elsewhere, "");
+  for (const auto& c : cases) {
+    // Root may write a read-only file.
+    if (geteuid() == 0 && std::string(c.what) == "a read-only file") continue;
+    SCOPED_TRACE(c.what);
+    fs::remove_all(LogPath());
+    c.make();
+    driver.ClearLog();
+    EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+    size_t logBoxes = 0;
+    for (const kvx::MessageBoxRequest& box : driver.Boxes())
+      if (box.text.rfind("Error on create log file: ", 0) == 0) ++logBoxes;
+    EXPECT_EQ(logBoxes, 1u);
+    ASSERT_FALSE(driver.Boxes().empty());
+    EXPECT_THAT(driver.Boxes().back().text,
+                HasSubstr("Журнал установки не записан (" + root.Path() + "/Documents\\Kalvex DIVO\\HRLOG.txt)."));
+    EXPECT_EQ(TestRoot::ReadFile(elsewhere), "");
+  }
 }
 
 // Where no log could be written the closing box does not send the user to it.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "data/testing.h"
 #include "fixture.h"
+#include "held_lock.h"
 #include "host/host.h"
 #include "save_checks.h"
 
@@ -229,6 +231,99 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   // The host runs on as before the installation.
   Outcome after = Host("");
   EXPECT_EQ(after.status, 0) << after.output;
+}
+
+// A FIFO at any file the programs read (the hives, the registry's and the
+// setup's locks, the autoload list, the setup log and the installation
+// record) never stops a run: each program that reads it ends at once with
+// status 1 and names it, on its output or in the setup log. Every run goes
+// under `timeout`, so that a wait fails the test instead of holding it.
+TEST_F(ProductTest, AFifoAtAnyFileAProgramReadsEndsItsRunWithStatusOneNamingIt) {
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
+                                   " --stage-install " + Quoted(product))
+                .status,
+            0);
+  ASSERT_EQ(Host("").status, 0);
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  // The configuration as installed, put back before each run.
+  const std::string kept = root.Path() + "/kept";
+  const std::string parts = "registry AppData Documents Programs";
+  ASSERT_EQ(Shell(root.Path(), "mkdir " + Quoted(kept) + " && cd " + Quoted(root.Path()) + " && cp -a " + parts + " " +
+                                   Quoted(kept))
+                .status,
+            0);
+  TestRoot::WriteFile(root.Path() + "/setup.scr", "dlg ok\n");
+  TestRoot::WriteFile(root.Path() + "/removal.scr", "msg yes\nmsg yes\n");
+  const std::string bin = product + "/bin/";
+  const std::string rootOption = " --root " + Quoted(root.Path());
+  const std::map<std::string, std::string> programs = {
+      {"kvx-reg", "KALVEX_ROOT=" + Quoted(root.Path()) + " timeout 60 " + Quoted(bin + "kvx-reg") + " 'Software\\X' v sz x"},
+      {"install", "timeout 60 " + Quoted(bin + "harlen") + rootOption + " --script " + Quoted(root.Path() + "/setup.scr")},
+      {"removal", "timeout 60 " + Quoted(bin + "harlen") + rootOption + " --script " +
+                      Quoted(root.Path() + "/removal.scr") + " /U"},
+      {"host", "timeout 60 " + Quoted(bin + "kalvex-host") + rootOption + " --script /dev/null"},
+  };
+  const struct {
+    std::string file;
+    std::set<std::string> readers;
+  } cases[] = {
+      {"registry/user.reg", {"kvx-reg", "install", "removal", "host"}},
+      {"registry/machine.reg", {"install", "removal", "host"}},
+      {"registry/user.reg.lock", {"kvx-reg", "install", "removal", "host"}},
+      {"registry/setup.lock", {"install", "removal"}},
+      {"AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app", {"install", "removal", "host"}},
+      {"Documents/Kalvex DIVO/install.log", {"install", "removal"}},
+      {"Documents/Kalvex DIVO/HRLOG.txt", {"install"}},
+  };
+  const std::string log = root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt";
+  for (const auto& c : cases) {
+    for (const auto& [name, command] : programs) {
+      SCOPED_TRACE(c.file + " read by " + name);
+      ASSERT_EQ(Shell(root.Path(), "cd " + Quoted(root.Path()) + " && rm -rf " + parts + " && cp -a " + Quoted(kept) +
+                                       "/. .")
+                    .status,
+                0);
+      const std::string fifo = root.Path() + "/" + c.file;
+      ASSERT_EQ(unlink(fifo.c_str()), 0);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      const Outcome run = Shell(root.Path(), command);
+      EXPECT_NE(run.status, 124) << "the run waited at the FIFO";
+      if (c.readers.count(name) == 0) continue;
+      EXPECT_EQ(run.status, 1) << run.output;
+      struct stat logStat;
+      const std::string told =
+          run.output + (stat(log.c_str(), &logStat) == 0 && S_ISREG(logStat.st_mode) ? TestRoot::ReadFile(log) : "");
+      EXPECT_THAT(told, HasSubstr(fs::path(c.file).filename().string())) << run.output;
+    }
+  }
+}
+
+// The registry's lock held for good while the host runs: the catalog
+// module's values at load cannot be stored, outside every command, and
+// the commands of the script that run after them succeed. The run still
+// ends with status 1 and names the held lock. So does the host's first run
+// after the setup, whose menu's command cannot record the menu.
+TEST_F(ProductTest, AHeldRegistryLockFailsTheHostsRunAlsoWhenCommandsRanAfterTheStoreFailed) {
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
+                                   " --stage-install " + Quoted(product))
+                .status,
+            0);
+  ASSERT_EQ(Host("").status, 0);
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  const std::string lock = root.UserHive() + ".lock";
+  {
+    const kvx::test::HeldLock held(lock);
+    ASSERT_TRUE(held.Held());
+    const Outcome first = Host("REGEN\n");
+    EXPECT_EQ(first.status, 1) << first.output;
+    EXPECT_THAT(first.output, HasSubstr("Command MENULOAD failed: a store was not made: " + lock + " is held by"));
+  }
+  ASSERT_EQ(Host("").status, 0);  // the menu is remembered now
+  const kvx::test::HeldLock held(lock);
+  ASSERT_TRUE(held.Held());
+  const Outcome later = Host("REGEN\nREGEN\n");
+  EXPECT_EQ(later.status, 1) << later.output;
+  EXPECT_THAT(later.output, HasSubstr("kalvex-host: a store was not made: " + lock + " is held by"));
 }
 
 // Under a file-size limit (ulimit -f) the databases cannot be copied: the

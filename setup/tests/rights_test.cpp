@@ -335,6 +335,35 @@ TEST_F(RightsTest, AProductFolderAUserCouldChangeIsRefused) {
   EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
 }
 
+// A setup log the user made read-only cannot be written by the user's run:
+// the installation fails with status 1, tells the log's failure once and
+// names the log in its closing box; the log stays as it was.
+TEST_F(RightsTest, AReadOnlySetupLogOfTheUsersFailsTheInstallation) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
+  TestRoot::WriteFile(LogPath(), "kept");
+  GiveTree(root.Path(), kUser, kUser);
+  ASSERT_EQ(chmod(LogPath().c_str(), 0444), 0);
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string product = work.path + "/product";
+  ASSERT_EQ(RunProgram({"/bin/sh", "-c", "cmake --install \"$1\" --prefix \"$2\" && chmod -R a+rX \"$2\"", "sh",
+                        KVX_BUILD_DIR, product},
+                       work.path + "/install.txt"),
+            0)
+      << TestRoot::ReadFile(work.path + "/install.txt");
+  const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  EXPECT_EQ(RunProgram({"/usr/bin/setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
+                        "--clear-groups", product + "/bin/harlen", "--root", root.Path(), "--script", script},
+                       output),
+            1);
+  const std::string told = TestRoot::ReadFile(output);
+  EXPECT_EQ(told.find("Error on create log file: 5"), told.rfind("Error on create log file: 5")) << told;
+  EXPECT_THAT(told, HasSubstr("Error on create log file: 5"));
+  EXPECT_THAT(told, HasSubstr("Журнал установки не записан (" + root.Path() + "/Documents\\Kalvex DIVO\\HRLOG.txt)."));
+  EXPECT_EQ(TestRoot::ReadFile(LogPath()), "kept");
+}
+
 // The setup's lock fails closed: a lock file that is a link refuses the
 // installation and the removal, which change nothing and name it. One that
 // another user put there, and holds, is taken away.

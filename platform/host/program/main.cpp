@@ -32,6 +32,7 @@
 #include "terminal.h"
 #include "win/asread.h"
 #include "win/identity.h"
+#include "win/readfile.h"
 #include "win/safesave.h"
 #include "win/stores.h"
 #include "win/trusted.h"
@@ -323,6 +324,9 @@ std::string WithoutModulesHint() {
   return hint + " (README.md, \"A user's own root\").";
 }
 
+// An autoload list names a few modules; a larger file is none.
+constexpr size_t kMostAutoLoadListBytes = size_t{1} << 20;
+
 // The modules of the autoload list, one path a line; a relative path is
 // taken from the list's folder.
 bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, std::string& error) {
@@ -335,14 +339,15 @@ bool ReadAutoLoadList(const fs::path& list, std::vector<std::string>& modules, s
     error = "the autoload list " + kvx::EscapedValue(list.string()) + " is not read, no module of it is loaded: " + why;
     return false;
   }
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  struct stat info;
+  std::string text, problem;
+  const bool read = fstat(fd, &info) == 0 &&
+                    kvx::ReadOpenFile(fd, info, kMostAutoLoadListBytes, list.string(), text, &problem);
   const int failure = errno;
   close(fd);
-  if (n < 0) {
-    error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " + std::strerror(failure);
+  if (!read) {
+    error = "cannot read the autoload list " + kvx::EscapedValue(list.string()) + ": " +
+            (problem.empty() ? std::string(std::strerror(failure)) : problem);
     return false;
   }
   std::istringstream in(text);
@@ -465,6 +470,13 @@ int Run(int argc, char** argv) {
 
     std::string settingsError;
     std::string settings = SettingsFolder(settingsError);
+    // A hive that cannot be read (a FIFO at its name, a file past its size,
+    // one that does not parse) reads as empty: the run goes on, and fails
+    // naming it.
+    for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      const std::string unread = kvx::GetHiveError(hive);
+      if (!unread.empty()) failures.push_back("cannot read the registry: " + unread);
+    }
     if (!RecordProfile()) failures.push_back("cannot record the host profile in the registry");
     // Every store that fails after it fails the run: during a command as the
     // command's failure, elsewhere (a module's entry, the drawing's opening)

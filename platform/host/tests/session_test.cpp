@@ -11,6 +11,7 @@
 #include "framework/cstring.h"
 #include "session_fixture.h"
 #include "win/help.h"
+#include "win/stores.h"
 
 namespace {
 
@@ -598,6 +599,26 @@ TEST_F(HostSession, PaletteColours) {
   EXPECT_EQ(zcedGetRGB(0), 0u);
   EXPECT_EQ(zcedGetRGB(300), 0u);
   EXPECT_NE(zdsw_zcadMainWnd(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A store that failed outside every command (a module's values at load)
+// fails no command that runs after it, and is told when the run ends, once;
+// one that failed before the run's count was taken is not.
+TEST_F(HostSession, AStoreThatFailedOutsideEveryCommandIsToldWhenTheRunEnds) {
+  kvx::NoteStoreFailure("/r/registry/user.reg.lock is held by another process: the change is not made");
+  const unsigned long since = kvx::GetStoreFailureCount();
+  Run({"REGEN"});
+  EXPECT_EQ(session->UntoldStoreFailure(since), "");
+  kvx::NoteStoreFailure("/r/registry/user.reg.lock is a link: the change is not made");
+  Run({"REGEN", "REGEN"});
+  EXPECT_EQ(Failures(), 0u);
+  EXPECT_EQ(session->UntoldStoreFailure(since),
+            "a store was not made: /r/registry/user.reg.lock is a link: the change is not made");
+  EXPECT_EQ(session->UntoldStoreFailure(since), "");
 }
 
 }  // namespace

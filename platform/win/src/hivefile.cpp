@@ -1,5 +1,8 @@
 #include "hivefile.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "framework/cstring.h"
 
 namespace kvx::reg {
@@ -60,19 +63,21 @@ const char kHeader[] = "REGEDIT4";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
-std::string TrimRight(const std::string& s) {
+// The parser looks at the hive's text through views: a hive costs its text
+// and its tree, never a copy of its lines.
+std::string_view TrimRight(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && IsSpace(s[n - 1])) --n;
   return s.substr(0, n);
 }
 
-std::string TrimLeft(const std::string& s) {
+std::string_view TrimLeft(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && IsSpace(s[i])) ++i;
   return s.substr(i);
 }
 
-bool RestIsBlank(const std::string& s, size_t pos) {
+bool RestIsBlank(std::string_view s, size_t pos) {
   for (size_t i = pos; i < s.size(); ++i)
     if (!IsSpace(s[i])) return false;
   return true;
@@ -86,40 +91,42 @@ int HexDigit(char c) {
 }
 
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
-bool ReadQuoted(const std::string& s, size_t& pos, std::string& out, std::string& reason) {
+bool ReadQuoted(std::string_view s, size_t& pos, std::string& out, std::string& reason) {
   out.clear();
-  for (++pos; pos < s.size(); ++pos) {
-    char c = s[pos];
-    if (c == '"') {
+  for (++pos; pos < s.size();) {
+    // The plain run up to the next quote or backslash goes over whole.
+    const size_t special = std::min(s.find_first_of("\"\\", pos), s.size());
+    out.append(s.data() + pos, special - pos);
+    pos = special;
+    if (pos >= s.size()) break;
+    if (s[pos] == '"') {
       ++pos;
       return true;
     }
-    if (c == '\\') {
-      if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) {
-        reason = "unknown escape in a quoted text (only \\\\ and \\\" are allowed)";
-        return false;
-      }
-      c = s[++pos];
+    if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) {
+      reason = "unknown escape in a quoted text (only \\\\ and \\\" are allowed)";
+      return false;
     }
-    out += c;
+    out += s[pos + 1];
+    pos += 2;
   }
   reason = "quoted text without its closing quote";
   return false;
 }
 
-bool ParseHexBytes(const std::string& list, std::vector<BYTE>& out, std::string& reason) {
+bool ParseHexBytes(std::string_view list, std::vector<BYTE>& out, std::string& reason) {
   out.clear();
-  std::string rest = TrimRight(TrimLeft(list));
+  std::string_view rest = TrimRight(TrimLeft(list));
   if (rest.empty()) return true;
-  if (rest.back() == ',') rest.pop_back();
+  if (rest.back() == ',') rest.remove_suffix(1);
   size_t start = 0;
   while (true) {
     size_t comma = rest.find(',', start);
-    std::string token = TrimRight(TrimLeft(rest.substr(start, comma - start)));
+    std::string_view token = TrimRight(TrimLeft(rest.substr(start, comma - start)));
     int hi = token.size() == 2 ? HexDigit(token[0]) : (token.size() == 1 ? 0 : -1);
     int lo = token.empty() ? -1 : HexDigit(token.back());
     if (hi < 0 || lo < 0) {
-      reason = "\"" + token + "\" is no hexadecimal byte";
+      reason = "\"" + std::string(token) + "\" is no hexadecimal byte";
       return false;
     }
     out.push_back(static_cast<BYTE>(hi * 16 + lo));
@@ -131,22 +138,14 @@ bool ParseHexBytes(const std::string& list, std::vector<BYTE>& out, std::string&
 class Parser {
  public:
   Parser(const std::string& text, const std::string& rootName, Key& root, ParseError& error)
-      : m_rootName(rootName), m_root(root), m_error(error) {
-    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      m_lines.push_back(std::move(line));
-      start = end + 1;
-    }
+      : m_rootName(rootName), m_root(root), m_error(error), m_text(text) {
+    m_pos = m_text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   }
 
   bool Run() {
     bool headerSeen = false;
-    for (m_at = 0; m_at < m_lines.size(); ++m_at) {
-      std::string line = TrimRight(TrimLeft(m_lines[m_at]));
+    for (m_at = 0; m_pos != kEnd; ++m_at) {
+      std::string_view line = TrimRight(TrimLeft(LineAt(m_pos, m_pos)));
       if (line.empty() || line[0] == ';') continue;
       if (!headerSeen) {
         if (line != kHeader) return Fail("the file does not begin with the REGEDIT4 header");
@@ -163,32 +162,45 @@ class Parser {
   }
 
  private:
+  static constexpr size_t kEnd = std::string_view::npos;
+
+  // The line that begins at `pos`, without its line end; `next` becomes
+  // where the next one begins, kEnd after the last (a text ending in a line
+  // break ends in an empty line).
+  std::string_view LineAt(size_t pos, size_t& next) const {
+    const size_t end = m_text.find('\n', pos);
+    next = end == kEnd ? kEnd : end + 1;
+    std::string_view line = m_text.substr(pos, end == kEnd ? kEnd : end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
   bool Fail(const std::string& reason) {
     m_error.line = static_cast<int>(m_at) + 1;
     m_error.reason = reason;
     return false;
   }
 
-  bool KeyLine(const std::string& line) {
+  bool KeyLine(std::string_view line) {
     if (line.back() != ']') return Fail("a key line without its closing ]");
-    std::string path = line.substr(1, line.size() - 2);
+    std::string_view path = line.substr(1, line.size() - 2);
     if (!path.empty() && path[0] == '-') return Fail("key deletions are not supported in a hive file");
     size_t slash = path.find('\\');
-    std::string first = path.substr(0, slash);
+    std::string_view first = path.substr(0, slash);
     if (kvx::Utf8CompareNoCase(first.data(), first.size(), m_rootName.data(), m_rootName.size()) != 0)
       return Fail("the key does not lie under " + m_rootName);
     m_key = &m_root;
-    while (slash != std::string::npos) {
+    while (slash != std::string_view::npos) {
       size_t next = path.find('\\', slash + 1);
-      std::string name = path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
+      std::string_view name = path.substr(slash + 1, next == std::string_view::npos ? std::string_view::npos : next - slash - 1);
       if (name.empty()) return Fail("an empty key name in the path");
-      m_key = &m_key->MakeChild(name);
+      m_key = &m_key->MakeChild(std::string(name));
       slash = next;
     }
     return true;
   }
 
-  bool ValueLine(const std::string& line) {
+  bool ValueLine(std::string_view line) {
     if (m_key == nullptr) return Fail("a value before the first [key] line");
     std::string name, reason;
     size_t pos = 0;
@@ -199,7 +211,7 @@ class Parser {
     }
     while (pos < line.size() && IsSpace(line[pos])) ++pos;
     if (pos >= line.size() || line[pos] != '=') return Fail("a value name without =");
-    std::string data = TrimLeft(line.substr(pos + 1));
+    std::string_view data = TrimLeft(line.substr(pos + 1));
     DWORD type = 0;
     std::vector<BYTE> bytes;
     if (!data.empty() && data[0] == '"') {
@@ -210,7 +222,7 @@ class Parser {
       type = 1;  // REG_SZ
       bytes.assign(text.begin(), text.end());
     } else if (data.compare(0, 6, "dword:") == 0) {
-      std::string digits = data.substr(6);
+      std::string_view digits = data.substr(6);
       if (digits.empty() || digits.size() > 8) return Fail("a dword needs one to eight hexadecimal digits");
       DWORD v = 0;
       for (char c : digits) {
@@ -232,10 +244,10 @@ class Parser {
 
   // hex:01,02 (binary) or hex(N):... (type N, hexadecimal); a trailing
   // backslash continues the list on the next line.
-  bool HexValue(const std::string& data, DWORD& type, std::vector<BYTE>& bytes) {
+  bool HexValue(std::string_view data, DWORD& type, std::vector<BYTE>& bytes) {
     size_t colon = data.find(':');
-    if (colon == std::string::npos) return Fail("hex data without :");
-    std::string tag = data.substr(0, colon);
+    if (colon == std::string_view::npos) return Fail("hex data without :");
+    std::string_view tag = data.substr(0, colon);
     if (tag == "hex") {
       type = 3;  // REG_BINARY
     } else {
@@ -247,12 +259,14 @@ class Parser {
         type = type * 16 + static_cast<DWORD>(HexDigit(tag[i]));
       }
     }
-    std::string list = TrimRight(data.substr(colon + 1));
+    std::string list(TrimRight(data.substr(colon + 1)));
     while (!list.empty() && list.back() == '\\') {
       list.pop_back();
-      std::string next = m_at + 1 < m_lines.size() ? TrimRight(TrimLeft(m_lines[m_at + 1])) : std::string();
+      size_t after = kEnd;
+      std::string_view next = m_pos != kEnd ? TrimRight(TrimLeft(LineAt(m_pos, after))) : std::string_view();
       if (next.empty()) return Fail("a continued hex list has no next line");
       list += next;
+      m_pos = after;
       ++m_at;
     }
     std::string reason;
@@ -263,8 +277,9 @@ class Parser {
   const std::string& m_rootName;
   Key& m_root;
   ParseError& m_error;
-  std::vector<std::string> m_lines;
-  size_t m_at = 0;
+  std::string_view m_text;
+  size_t m_pos = 0;  // where the next line begins, kEnd past the last
+  size_t m_at = 0;   // the line looked at, from 0
   Key* m_key = nullptr;
 };
 

@@ -34,6 +34,7 @@ struct Changers {
   std::set<gid_t> groups;   // groups other than root's that may write a folder
   bool everyone = false;    // a folder anyone may change (no sticky bit)
   std::string where;        // the first such folder
+  std::string everyoneWhere;  // the first folder or file every user may change
   size_t entries = 0;       // looked at in the root
   bool tooDeep = false;     // a folder below the depth looked at
 };
@@ -78,7 +79,10 @@ void Note(int fd, Changers& changers, const struct stat* known = nullptr) {
   if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(fd);
   if (folder.st_uid != 0) changers.users.insert(folder.st_uid);
   if ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) changers.groups.insert(folder.st_gid);
-  if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0) changers.everyone = true;
+  if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0) {
+    changers.everyone = true;
+    if (changers.everyoneWhere.empty()) changers.everyoneWhere = FolderName(fd);
+  }
   if ((folder.st_uid != 0 || OpenToOthers(folder)) && changers.where.empty()) changers.where = FolderName(fd);
 }
 
@@ -123,7 +127,10 @@ void NoteTree(int folder, Changers& changers, int depth) {
     if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(folder) + "/" + name;
     const bool open = !S_ISLNK(info.st_mode) && OpenToOthers(info);
     if (info.st_uid != 0) changers.users.insert(info.st_uid);
-    if (open && (info.st_mode & S_IWOTH) != 0) changers.everyone = true;
+    if (open && (info.st_mode & S_IWOTH) != 0) {
+      changers.everyone = true;
+      if (changers.everyoneWhere.empty()) changers.everyoneWhere = FolderName(folder) + "/" + name;
+    }
     if (open && (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0) changers.groups.insert(info.st_gid);
     if ((info.st_uid != 0 || open) && changers.where.empty()) changers.where = FolderName(folder) + "/" + name;
   }
@@ -332,7 +339,7 @@ bool SettleRunIdentity(std::string* error) {
     if (!others.empty()) {
       if (folder >= 0) close(folder);
       *error = "the configuration root " + (root.empty() ? std::string("of HOME") : root) + " can be changed by " +
-               others + " (" + changers.where + "): run the program as the user whose root it is (runuser -u USER -- ...)";
+               others + " (" + (changers.everyone ? changers.everyoneWhere : changers.where) + "): run the program as the user whose root it is (runuser -u USER -- ...)";
       return false;
     }
     if (changers.users.empty()) {

@@ -39,6 +39,7 @@
 #include "hivefile.h"
 #include "win/safesave.h"
 #include "win/placed.h"
+#include "win/readfile.h"
 #include "win/shell.h"
 #include "win/stores.h"
 #include "win/userlock.h"
@@ -99,6 +100,9 @@ struct SharedGeneration {
   uint64_t Load() const { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
 };
 
+// The largest hive file read: the system's registry holds some hundred
+// values, and a file past this is no hive of its (docs/registry.md).
+constexpr size_t kMostHiveBytes = size_t{64} << 20;
 // Distinct paths remembered per hive; past this the memory is given back.
 constexpr size_t kMostParsedPaths = 4096;
 // How often a process compares the file's identity although the counter says
@@ -210,22 +214,25 @@ bool IsWritable(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
-// Reads and parses the hive file into `tree`. A missing file is an empty hive.
+// Reads and parses the hive file into `tree`. A missing file is an empty
+// hive. The file is opened without waiting and read only when it is a
+// regular file of at most kMostHiveBytes (win/readfile.h): a FIFO or a huge
+// file at the hive's name is refused and named, never waited for or read.
 LONG ReadHiveFile(Hive& hive, std::unique_ptr<Key>& tree, FileId& id, std::string& errorText) {
   const std::string& path = HivePath(hive);
   tree = std::make_unique<Key>();
   id = FileId();
   if (path.empty()) return ERROR_SUCCESS;
-  int fd = open(kvx::ThroughRoot(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return ERROR_SUCCESS;
-    errorText = path + ": " + std::strerror(errno);
-    return FromErrno(errno);
-  }
   struct stat st;
-  std::string text;
-  bool ok = fstat(fd, &st) == 0;
-  if (ok && (st.st_mode & 0444) == 0) {
+  std::string problem;
+  int fd = kvx::OpenFileToRead(kvx::ThroughRoot(path), kvx::LinkAtName::kFollowed, &problem, &st, path);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return ERROR_SUCCESS;
+    errorText = problem;
+    return err == EISDIR || err == EINVAL ? ERROR_BADDB : FromErrno(err);
+  }
+  if ((st.st_mode & 0444) == 0) {
     close(fd);
     errorText = path + ": the file grants no reading";
     return ERROR_ACCESS_DENIED;
@@ -233,27 +240,20 @@ LONG ReadHiveFile(Hive& hive, std::unique_ptr<Key>& tree, FileId& id, std::strin
   // A user's hive is theirs (or root's): one another user put there names the
   // libraries the user's programs load, and is not read.
   const uid_t me = geteuid();
-  if (ok && IsUserHive(hive) && me != 0 && st.st_uid != me && st.st_uid != 0) {
+  if (IsUserHive(hive) && me != 0 && st.st_uid != me && st.st_uid != 0) {
     close(fd);
     errorText = path + ": it belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(me);
     return ERROR_ACCESS_DENIED;
   }
-  if (ok) {
-    text.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = read(fd, &text[done], text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ok = done == text.size();
-  }
-  int err = errno;
+  std::string text;
+  const bool read = kvx::ReadOpenFile(fd, st, kMostHiveBytes, path, text, &problem);
+  const int err = errno;
   close(fd);
-  if (!ok) {
-    errorText = path + ": " + std::strerror(err);
-    return ERROR_REGISTRY_IO_FAILED;
+  if (!read) {
+    errorText = err == EFBIG ? path + ": the hive holds more than " + std::to_string(kMostHiveBytes >> 20) +
+                                   " MiB, more than any registry of the system's needs; it is not read"
+                             : path + ": " + std::strerror(err);
+    return err == EFBIG ? ERROR_BADDB : ERROR_REGISTRY_IO_FAILED;
   }
   id = FileId::Of(st);
   kvx::reg::ParseError parseError;

@@ -225,7 +225,15 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
                                  "it was not replaced.");
     return Failure(error, win::CannotSave(p.path, error != 0 ? error : EIO));
   }
-  if (toDevice) Fsync(p.folder);
+  // The rename reaches the device only with its folder: a folder that
+  // cannot be flushed fails the save as the file's own flush does (the new
+  // contents are in place, but would not outlive a power cut). A file
+  // system that cannot flush a folder (EINVAL) has nothing more to do.
+  if (toDevice && !Fsync(p.folder) && errno != EINVAL) {
+    const int error = errno;
+    close(p.folder);
+    return Failure(error, win::CannotSave(p.path, error));
+  }
   close(p.folder);
   return SafeSaveResult();
 }

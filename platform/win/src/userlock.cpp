@@ -107,7 +107,8 @@ int OpenUserLock(const std::string& path, bool privateFolder, std::string* probl
     const bool there = fd >= 0 ? fstat(fd, &found) == 0 : fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
     // Another user's lock file, or another name of a file (whose counter
     // words the registry would write), is no lock of the user's.
-    if (there && !S_ISLNK(found.st_mode) && (found.st_uid != folderStat.st_uid || found.st_nlink > 1)) {
+    if (there && !S_ISLNK(found.st_mode) &&
+        (found.st_uid != folderStat.st_uid || (S_ISREG(found.st_mode) && found.st_nlink > 1))) {
       if (fd >= 0) close(fd);
       fd = -1;
       if (TakeAwayForeignLock(folder, folderStat, name.c_str(), found)) continue;
@@ -116,7 +117,9 @@ int OpenUserLock(const std::string& path, bool privateFolder, std::string* probl
                                                    ", not to the owner of its folder") +
                  ", and cannot be replaced";
     } else if (fd < 0) {
-      *problem = there && S_ISLNK(found.st_mode) ? path + " is a link" : path + ": " + std::strerror(error);
+      *problem = there && S_ISLNK(found.st_mode)   ? path + " is a link"
+                 : there && S_ISDIR(found.st_mode) ? path + " is a folder"
+                                                   : path + ": " + std::strerror(error);
     } else if (!S_ISREG(found.st_mode)) {
       *problem = path + " is no file";
       close(fd);

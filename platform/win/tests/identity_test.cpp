@@ -160,6 +160,14 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
        false, 0, 0, "can be changed by users " + std::to_string(kOther) + " and " + std::to_string(kUnknown)},
       {"a root every user may change", [&] { fs::permissions(root, fs::perms::all); }, false, 0, 0,
        "can be changed by every user"},
+      // Named by the file every user may change, not by the user's root it lies in.
+      {"a lock file every user may write in a user's root",
+       [&] {
+         own(root, kUnknown);
+         TestRoot::WriteFile(root + "/registry/user.reg.lock", "");
+         fs::permissions(root + "/registry/user.reg.lock", fs::perms::others_write, fs::perm_options::add);
+       },
+       false, 0, 0, "can be changed by every user (" + root + "/registry/user.reg.lock)"},
       {"a root a group may change",
        [&] {
          own(root, 0, kOther);

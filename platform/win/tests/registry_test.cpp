@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "held_lock.h"
@@ -265,6 +267,53 @@ TEST(Registry, CorruptHiveIsReportedAndNeverOverwritten) {
   EXPECT_EQ(kvx::GetHiveError(HKEY_CURRENT_USER), "");
 }
 
+// A hive is opened without waiting and read only when it is a regular file
+// of at most 64 MiB: a FIFO at either hive's name, a folder, or a sparse file
+// of a gigabyte fails at once with 1009 and is named, and is never written
+// over. A file of exactly 64 MiB is read (and then does not parse).
+TEST(Registry, AHiveThatIsNoRegularFileOrPastItsSizeIsRefusedAtOnceAndNamed) {
+  TestRoot root;
+  ASSERT_EQ(mkdir((root.Path() + "/registry").c_str(), 0755), 0);
+  const auto fifo = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); };
+  const auto folder = [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); };
+  const auto sized = [](off_t size) {
+    return [size](const std::string& path) {
+      TestRoot::WriteFile(path, "");
+      ASSERT_EQ(truncate(path.c_str(), size), 0);
+    };
+  };
+  const std::string tooLarge = ": the hive holds more than 64 MiB, more than any registry of the system's needs; it is not read";
+  const struct {
+    HKEY hive;
+    std::string path;
+    std::function<void(const std::string&)> make;
+    std::string error;
+  } cases[] = {
+      {HKEY_CURRENT_USER, root.UserHive(), fifo, root.UserHive() + " is a FIFO, not a file that can be read"},
+      {HKEY_LOCAL_MACHINE, root.MachineHive(), fifo, root.MachineHive() + " is a FIFO, not a file that can be read"},
+      {HKEY_CURRENT_USER, root.UserHive(), folder, root.UserHive() + " is a folder, not a file that can be read"},
+      {HKEY_CURRENT_USER, root.UserHive(), sized(off_t{1} << 30), root.UserHive() + tooLarge},
+      {HKEY_LOCAL_MACHINE, root.MachineHive(), sized((off_t{64} << 20) + 1), root.MachineHive() + tooLarge},
+      {HKEY_CURRENT_USER, root.UserHive(), sized(off_t{64} << 20),
+       root.UserHive() + ":1: the file does not begin with the REGEDIT4 header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::filesystem::remove_all(c.path);
+    c.make(c.path);
+    const struct stat before = kvx::test::StatOf(c.path);
+    kvx::ResetRegistry();
+    HKEY key;
+    EXPECT_EQ(RegOpenKeyExA(c.hive, "Software", 0, KEY_READ, &key), ERROR_BADDB);
+    EXPECT_EQ(kvx::GetHiveError(c.hive), c.error);
+    EXPECT_EQ(PutDword(c.hive, "Software\\KVX", "v", 1), ERROR_BADDB);
+    const struct stat after = kvx::test::StatOf(c.path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    std::filesystem::remove_all(c.path);
+  }
+}
+
 // Waits for a child and tells whether it ended normally with status 0.
 bool ChildSucceeded(pid_t pid) {
   int status = 0;
@@ -481,6 +530,12 @@ TEST(Registry, LockFilesAreTheirOwnersAloneAndFailClosed) {
   EXPECT_EQ(kvx::GetRegistryFailure(), lock + " is a link: the change is not made");
   EXPECT_EQ(TestRoot::ReadFile(elsewhere), "not a lock");
   ASSERT_EQ(unlink(lock.c_str()), 0);
+  // Nor is a folder, named as one (it has more than one name, as every folder has).
+  ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+  kvx::ResetRegistry();
+  EXPECT_EQ(PutDword(HKEY_CURRENT_USER, "Software\\Own", "v", 3), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(kvx::GetRegistryFailure(), lock + " is a folder: the change is not made");
+  ASSERT_EQ(rmdir(lock.c_str()), 0);
   DWORD value = 0;
   ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, "Software\\Own", "v", value), ERROR_SUCCESS);
   EXPECT_EQ(value, 1u);

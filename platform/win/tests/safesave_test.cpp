@@ -1,11 +1,13 @@
 #include "win/safesave.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -13,6 +15,28 @@
 
 #include "save_checks.h"
 #include "test_root.h"
+#include "win/registry.h"
+
+namespace {
+
+// While not 0, the flush of a folder fails with this error, as a device that
+// fails under the file system makes it fail; every other flush is the system's.
+std::atomic<int> g_folderFlushError{0};
+
+}  // namespace
+
+// Stands in for the system's fsync in this test program and the libraries it loads.
+extern "C" int fsync(int fd) {
+  struct stat st;
+  const int injected = g_folderFlushError.load();
+  if (injected != 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = injected;
+    return -1;
+  }
+  using Flush = int (*)(int);
+  static const Flush system = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, "fsync"));
+  return system(fd);
+}
 
 namespace {
 
@@ -287,6 +311,32 @@ TEST_F(SafeSave, AWritePastTheFileSizeLimitFailsAndLeavesTheFile) {
   EXPECT_EQ(run.output, "kvx-reg: Software\\Kept\\v: error 1016\n");
   EXPECT_EQ(TestRoot::ReadFile(m_root.UserHive()), hive);
   EXPECT_TRUE(Leftovers(m_root.UserHive()).empty());
+}
+
+// The rename reaches the device with its folder's flush: a flush that fails
+// fails the save as the file's own does, and so fails a registry change.
+// A file system that cannot flush a folder at all (EINVAL) fails nothing,
+// nor does a save the system writes back in its own time.
+TEST_F(SafeSave, AFolderFlushThatFailsFailsTheSave) {
+  const std::string file = Path("drawing.dxf");
+  TestRoot::WriteFile(file, "old");
+  const auto write = [](int fd) { return kvx::WriteAll(fd, "new", 3); };
+  g_folderFlushError = EIO;
+  const kvx::SafeSaveResult failed = kvx::SaveFileSafely(file, write);
+  const kvx::SafeSaveResult unflushed = kvx::SaveFileSafely(file, write, kvx::SaveFlush::kBySystem);
+  HKEY key = nullptr;
+  const LONG registry =
+      RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Flushed", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  g_folderFlushError = EINVAL;
+  const kvx::SafeSaveResult unflushable = kvx::SaveFileSafely(file, write);
+  g_folderFlushError = 0;
+  EXPECT_EQ(failed.error, EIO);
+  EXPECT_EQ(failed.message, "Cannot save \"" + file + "\": " + std::strerror(EIO) + ".");
+  EXPECT_TRUE(unflushed) << unflushed.message;
+  EXPECT_TRUE(unflushable) << unflushable.message;
+  EXPECT_TRUE(Leftovers(file).empty());
+  EXPECT_EQ(registry, ERROR_REGISTRY_IO_FAILED);
+  EXPECT_NE(kvx::GetRegistryFailure().find(m_root.UserHive() + ": "), std::string::npos) << kvx::GetRegistryFailure();
 }
 
 TEST_F(SafeSave, RefusesWhatIsNoRegularFile) {

@@ -33,6 +33,7 @@ bool FxLogger::Open(CString path, CString host) {
     // refused, never written through.
     const DWORD error = kvx::PlacedFile(path.str()).Create(false);
     if (error != ERROR_SUCCESS) {
+      if (m_failure == 0) m_failure = error;
       ReportFileError(error);
       return false;
     }
@@ -87,6 +88,10 @@ bool FxLogger::WriteLine(std::string text) {
         // reached from the root down and flushed.
         const DWORD error = kvx::PlacedFile(m_strFile.str()).Append("\r\n" + text, false);
         if (error != ERROR_SUCCESS) {
+          // A file that cannot be written is given up after one message:
+          // the entries after it would fail alike.
+          if (m_failure == 0) m_failure = error;
+          m_strFile.Empty();
           ReportFileError(error);
           return;
         }

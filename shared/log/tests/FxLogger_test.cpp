@@ -92,6 +92,11 @@ TEST_F(Logger, AnEntryForAVanishedFileIsReported) {
   EXPECT_FALSE(log.Write("entry"));
   EXPECT_EQ(Boxes(), "Error on create log file: 2;");
   EXPECT_EQ(access(path.c_str(), F_OK), -1) << "an entry never creates the file";
+  // The file is given up after its one message, and the failure kept.
+  EXPECT_FALSE(log.Write("another entry"));
+  EXPECT_EQ(Boxes(), "Error on create log file: 2;");
+  EXPECT_TRUE(log.m_strFile.IsEmpty());
+  EXPECT_EQ(log.m_failure, 2u);
 }
 
 // ---- where the log goes ----

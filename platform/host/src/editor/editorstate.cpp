@@ -83,6 +83,8 @@ void Editor::End() {
   m_transcript.clear();
   m_failures.clear();
   m_failureCount = 0;
+  m_storeFailedOutside.clear();
+  m_storeFailedOutsideAt = 0;
   m_initGet = InitGet();
   m_afterAnswer = false;
   m_atLineStart = true;
@@ -344,12 +346,20 @@ void Editor::NoteFailure(const std::string& reason) {
 Editor::Told Editor::ExchangeTold(Told next) { return std::exchange(m_told, std::move(next)); }
 
 void Editor::RunTelling(const std::string& what, const std::function<bool()>& body) {
+  // A store that failed outside every command (a module's entry at load)
+  // is no failure of this command, yet is not forgotten: the run tells it
+  // when it ends (UntoldStoreFailure).
+  const unsigned long storesBefore = kvx::GetStoreFailureCount();
+  if (commandDepth == 0 && storesBefore > m_storeFailuresTold) {
+    m_storeFailedOutside = kvx::GetStoreFailure();
+    m_storeFailedOutsideAt = storesBefore;
+  }
   ++commandDepth;
   Told told = ExchangeTold({});  // the outer command's, given back after
   // A store that failed while the command ran (a registry change, a database
   // write) fails it, whatever its boxes looked like; a command run inside
   // it fails for its own, and the outer one not again.
-  const unsigned long stores = std::max(kvx::GetStoreFailureCount(), m_storeFailuresTold);
+  const unsigned long stores = std::max(storesBefore, m_storeFailuresTold);
   bool done = false;
   try {
     done = body();
@@ -374,9 +384,15 @@ void Editor::RunTelling(const std::string& what, const std::function<bool()>& bo
 
 std::string Editor::UntoldStoreFailure(unsigned long since) {
   const unsigned long now = kvx::GetStoreFailureCount();
-  if (now <= std::max(since, m_storeFailuresTold)) return std::string();
-  m_storeFailuresTold = now;
-  return "a store was not made: " + kvx::EscapedValue(kvx::GetStoreFailure());
+  std::string why;
+  if (now > std::max(since, m_storeFailuresTold))
+    why = kvx::GetStoreFailure();
+  else if (!m_storeFailedOutside.empty() && m_storeFailedOutsideAt > since)
+    why = m_storeFailedOutside;
+  m_storeFailuresTold = std::max(m_storeFailuresTold, now);
+  m_storeFailedOutside.clear();
+  m_storeFailedOutsideAt = 0;
+  return why.empty() ? std::string() : "a store was not made: " + kvx::EscapedValue(why);
 }
 
 void Editor::AddFailure(std::string failure) {

@@ -154,6 +154,9 @@ class Editor {
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
   size_t FailureCount() const { return m_failureCount; }
+  // The failed stores after the `since`th that no command has failed for,
+  // also those that failed outside every command before a later one ran:
+  // "a store was not made: <the last one's reason>", or "" for none.
   std::string UntoldStoreFailure(unsigned long since);
   // A script that fails line after line keeps its first failures only.
   static constexpr size_t kFailuresKept = 100;
@@ -205,6 +208,10 @@ class Editor {
   std::vector<std::string> m_failures;
   size_t m_failureCount = 0;
   unsigned long m_storeFailuresTold = 0;  // the failed stores a command has failed for (win/stores.h)
+  // The last store that failed outside every command before a command
+  // started, and the count of failed stores then: told when the run ends.
+  std::string m_storeFailedOutside;
+  unsigned long m_storeFailedOutsideAt = 0;
   InitGet m_initGet;
   bool m_afterAnswer = false;  // the command line's last text is an answer
   bool m_atLineStart = true;

@@ -1,15 +1,15 @@
 // Menus: MENULOAD reads a menu file (the subset of the host's menu syntax
 // that docs/host-program.md describes), the profile remembers it, and a
 // "menu" line at the command prompt picks an item, whose macro is then typed.
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "editor/editorstate.h"
 #include "framework/cstring.h"
-#include "framework/inputfile.h"
 #include "host/application/profile.h"
 #include "host/runtime/hostio.h"
+#include "win/readfile.h"
 #include "win/registry.h"
 
 namespace kvx {
@@ -18,7 +18,7 @@ namespace host {
 namespace {
 
 // A menu file larger than this is no menu.
-constexpr std::streamoff kMaxMenuFileSize = 4 << 20;
+constexpr size_t kMaxMenuFileSize = 4 << 20;
 
 std::string Trim(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t\r\n"), end = text.find_last_not_of(" \t\r\n");
@@ -53,6 +53,17 @@ std::string ProfileMenusKey() {
 // run has it again.
 void RememberMenu(const LoadedMenu& menu) {
   HKEY key = nullptr;
+  // The profile's menus load at every start: a menu remembered as it is
+  // stays so without a write.
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, ProfileMenusKey().c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    std::string held(menu.file.size() + 1, '\0');
+    DWORD type = 0, size = static_cast<DWORD>(held.size());
+    const bool same = RegQueryValueEx(key, menu.group.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&held[0]),
+                                      &size) == ERROR_SUCCESS &&
+                      type == REG_SZ && held.compare(0, size, menu.file) == 0 && size == menu.file.size();
+    RegCloseKey(key);
+    if (same) return;
+  }
   if (RegCreateKeyEx(HKEY_CURRENT_USER, ProfileMenusKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                      nullptr) != ERROR_SUCCESS)
     return;
@@ -185,18 +196,12 @@ bool LoadMenuFile(const std::string& name, std::string& error) {
     error = "The menu file " + QuotedValue(name) + " is not on the search path.";
     return false;
   }
-  kvx::InputFile opened;
-  opened.Open(file);
-  std::istream& in = opened.Stream();
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (!in || size > kMaxMenuFileSize) {
-    error = "The menu file " + QuotedValue(file) + (in ? " is too large." : " cannot be read.");
+  // Read without waiting: a FIFO put at the name meanwhile is refused.
+  std::string text, problem;
+  if (!ReadFileWhole(file, kMaxMenuFileSize, LinkAtName::kFollowed, text, &problem)) {
+    error = "The menu file " + QuotedValue(file) + (errno == EFBIG ? " is too large." : " cannot be read: " + problem + ".");
     return false;
   }
-  in.seekg(0);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(&text[0], size);
   LoadedMenu menu;
   menu.file = file;
   std::string why;

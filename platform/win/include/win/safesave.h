@@ -43,7 +43,8 @@ struct SafeSaveResult {
 // - the new contents go to a fresh temporary file created exclusively beside
 //   that file (".<name>.kvxtmp.<pid>.<random>", never opened when any entry of
 //   that name exists), flushed, renamed over the target, and the folder flushed
-//   (the two flushes as `flush` asks); a target that did not exist is linked
+//   (the two flushes as `flush` asks; either failing fails the save, the
+//   folder's unless its file system cannot flush a folder at all, EINVAL); a target that did not exist is linked
 //   in only while nothing has its name: an entry made meanwhile is never
 //   replaced (EEXIST);
 // - the target's permission bits (never a set-user-id or set-group-id bit)

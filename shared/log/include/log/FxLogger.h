@@ -27,12 +27,17 @@ class FxLogger {
   bool Write(CString text);
   // Appends one entry; false while the logger has no file, when the file
   // cannot be opened or written, or when an exception stopped the entry.
+  // A file that cannot be opened or written is reported once and given up:
+  // the logger then has no file, as after a failed Open.
   bool WriteLine(std::string text);
   // The message box "Error on create log file: %d" with the code.
   void ReportFileError(DWORD code);
 
-  // The log file's path; empty until Open found or made the file.
+  // The log file's path; empty until Open found or made the file, and
+  // again once the file could not be written.
   CString m_strFile;
+  // The code of the first failure to make or write the file; 0 while none.
+  DWORD m_failure = 0;
 };
 
 // Where a log of the system goes: "<documents>\Kalvex DIVO\<name>", the folder

@@ -1,0 +1,47 @@
+// Files the programs read (a hive, the autoload list, a menu): opened
+// without ever waiting and read only when they are regular files. Opening a
+// FIFO for reading waits for a writer, and reading one waits for its data,
+// so a FIFO another user put at such a name would stop a run for good; a
+// device or a socket is no file either, and a folder holds no text. The
+// answer is the descriptor of the file that was checked, never a name
+// looked up again.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+
+#include "win/base.h"
+
+namespace kvx {
+
+// Whether a link at the file's own name is followed (a hive may be one,
+// win/registry.h) or refused. Links on the way to it are the caller's
+// concern (win/placed.h reaches files without following any).
+enum class LinkAtName { kFollowed, kRefused };
+
+// Opens `path` for reading, close-on-exec, without waiting (the descriptor
+// blocks again once it is known to be a regular file). -1 with errno set
+// and *problem naming the file and why: ENOENT missing, ELOOP a link that
+// is refused, EISDIR a folder, EINVAL a FIFO, device or socket, or the open's
+// own errno. `info` receives the file's status. The messages name the file
+// `shown` when it is given (the name the user knows for a path that goes
+// through a descriptor, win/placed.h), else `path`.
+KVX_PLATFORM_API int OpenFileToRead(const std::string& path, LinkAtName links, std::string* problem,
+                                    struct stat* info = nullptr, const std::string& shown = std::string());
+
+// The rest of a file OpenFileToRead opened (`info` its status), at most
+// `limit` bytes, read into a buffer of the file's own size: false with errno
+// set and *problem naming `path` (EFBIG for a larger file, which is not read
+// at all, or one that grew past the limit while it was read).
+KVX_PLATFORM_API bool ReadOpenFile(int fd, const struct stat& info, size_t limit, const std::string& path,
+                                   std::string& bytes, std::string* problem);
+
+// The whole of a regular file of at most `limit` bytes, read into a buffer
+// of its own size: false with errno set and *problem naming the file (EFBIG
+// for a larger file, which is not read at all).
+KVX_PLATFORM_API bool ReadFileWhole(const std::string& path, size_t limit, LinkAtName links, std::string& bytes,
+                                    std::string* problem, struct stat* info = nullptr);
+
+}  // namespace kvx
