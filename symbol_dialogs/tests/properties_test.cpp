@@ -179,11 +179,11 @@ TEST_F(PropertiesTest, NothingStoredIsNoSave) {
   EXPECT_FALSE(RunProperties({"dlg ok"}));
   FxSettings().SetString(FxSettings::kModuleKey, "SYLDB", "", false);
   EXPECT_FALSE(RunProperties({"dlg ok"}));
-  // The page's rows and the two stores, each told: first the file that does
-  // not load, then the value that is not there.
-  ASSERT_EQ(m_ui.Boxes().size(), 6u);
+  // The defaults read as the dialog opens and the page's rows, each told:
+  // first the file that does not load, then the value that is not there.
+  ASSERT_EQ(m_ui.Boxes().size(), 4u);
   EXPECT_EQ(m_ui.Boxes()[0].text.rfind("Не загружается библиотека <", 0), 0u) << m_ui.Boxes()[0].text;
-  EXPECT_EQ(m_ui.Boxes()[3].text.rfind("Не найдены параметры в реестре", 0), 0u) << m_ui.Boxes()[3].text;
+  EXPECT_EQ(m_ui.Boxes()[2].text.rfind("Не найдены параметры в реестре", 0), 0u) << m_ui.Boxes()[2].text;
 }
 
 TEST_F(PropertiesTest, OpensFromEverySymbolDialog) {
