@@ -7,7 +7,7 @@
 #include "host/editor/zced.h"
 #include "dialogs/numedit.h"
 #include "dialogs/settings.h"
-#include "framework/quoting.h"
+#include "dialogs/replaced.h"
 #include "traits/TraitsLibrary.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
@@ -397,14 +397,20 @@ void CDlgObjProperties::StoreTraits() {
 }
 
 void CDlgObjProperties::TellReplaced(const std::vector<Replaced>& replaced) {
-  std::string text;
-  for (const Replaced& value : replaced) {
-    if (!text.empty()) text += "\n";
-    text += kvx::Format("%s: значение «%s», сохраненное другой программой после открытия диалога, заменено на «%s».",
-                        value.label.GetString(), kvx::EscapedValue(value.stored.GetString()).c_str(),
-                        kvx::EscapedValue(value.written.GetString()).c_str());
-  }
+  const std::string text = kvx::ReplacedValuesText(replaced);
   if (!text.empty()) MessageBox(text.c_str(), "Свойства объекта", MB_ICONWARNING | MB_OK);
+}
+
+bool CDlgObjProperties::CheckTraits() {
+  for (int row = 0; row < kTraitRows && row < m_list.GetItemCount(); ++row) {
+    if (m_list.GetItemData(row) != 0 || m_shownIds[row] == 0) continue;
+    AfxMessageBox(kvx::Format("%s: у значения «%s» нет кода в базе настроек и символов (код 0), его нельзя сохранить.",
+                              kTraitHeadings[row], m_list.GetItemText(row, 1).GetString())
+                      .c_str(),
+                  MB_ICONEXCLAMATION);
+    return false;
+  }
+  return true;
 }
 
 void CDlgObjProperties::OnOK() {
@@ -412,6 +418,7 @@ void CDlgObjProperties::OnOK() {
     if (!CheckParameters()) return;
     StoreParameters();
   } else {
+    if (!CheckTraits()) return;
     StoreTraits();
   }
   CDialog::OnOK();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "dialogs/replaced.h"
 #include "geospace/HostServices.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
@@ -51,16 +52,15 @@ class CDlgObjProperties : public CDialog {
   // False, after telling the user, when a row holds a text that is no number
   // or the values would give a weld a step the base stores as 0.
   bool CheckParameters();
+  // False, after telling the user, when a row the user changed holds an id
+  // of 0, which the base reads as "keep the stored trait".
+  bool CheckTraits();
   // Each writes to the base only the values of its page the user changed,
   // and tells which of them replaced what another run stored meanwhile.
   void StoreParameters();
   void StoreTraits();
   // A value a save wrote over what another run stored since the dialog opened.
-  struct Replaced {
-    CString label;    // the row's heading
-    CString stored;   // what the other run stored
-    CString written;  // what the save wrote
-  };
+  using Replaced = kvx::ReplacedValue;
   // Says in one box which values a save replaced; nothing when none.
   void TellReplaced(const std::vector<Replaced>& replaced);
 
