@@ -3,6 +3,8 @@
 // of the same kind through the same dialog and ends, then B saves a change of
 // its own. What A stored stands unless B changed the same row, which B then
 // says.
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "fixture.h"
@@ -76,6 +78,25 @@ TEST_F(TwoRuns, EachRunWritesOnlyWhatItsUserChangedAndSaysWhichValueOfTheOtherIt
     else
       EXPECT_EQ(output.find("другой программой"), std::string::npos) << output;
   }
+}
+
+// Another program holds the base as B saves: the store fails, B says so
+// naming the base and ends with status 1, and the base keeps its defaults.
+TEST_F(TwoRuns, AStoreThatFailsFailsTheRun) {
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, Root()), 0);
+  const std::string outputB = m_dir.File("b.txt");
+  kvx::test::PipedHost b(Root(), outputB);
+  ASSERT_TRUE(b.Feed(kOpen)) << kvx::testing::ReadFile(outputB);
+  sqlite3* held = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((Root() + "/Data/gbases.db").c_str(), &held, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(held, "BEGIN EXCLUSIVE; UPDATE defsAttribs SET avValue = avValue", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  b.Feed("dlg select 12104 0\ndlg set 12062 \"7\"\ndlg ok\ndlg cancel\n");
+  EXPECT_EQ(b.Finish(), 1) << kvx::testing::ReadFile(outputB);
+  sqlite3_close(held);
+  EXPECT_EQ(Stored(), "4; 2 / 1|4");
+  const std::string output = kvx::testing::ReadFile(outputB);
+  EXPECT_NE(output.find("gbases.db"), std::string::npos) << output;
 }
 
 }  // namespace
