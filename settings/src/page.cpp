@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/quoting.h"
+#include "dialogs/replaced.h"
 
 BEGIN_MESSAGE_MAP(CFxSettingsProPage, CPropertyPage)
   ON_WM_DESTROY()
@@ -20,13 +20,7 @@ void CFxSettingsProPage::OnDestroy() {
 }
 
 void CFxSettingsProPage::TellReplaced(const std::vector<Replaced>& replaced) {
-  std::string text;
-  for (const Replaced& value : replaced) {
-    if (!text.empty()) text += "\n";
-    text += kvx::Format("%s: значение «%s», сохраненное другой программой после открытия диалога, заменено на «%s».",
-                        value.label.GetString(), kvx::EscapedValue(value.stored.GetString()).c_str(),
-                        kvx::EscapedValue(value.written.GetString()).c_str());
-  }
+  const std::string text = kvx::ReplacedValuesText(replaced);
   if (!text.empty()) MessageBox(text.c_str(), "Сохранение настроек", MB_ICONWARNING | MB_OK);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "dialogs/replaced.h"
 #include "framework/framework.h"
 #include "registry/FxLoadedValues.h"
 
@@ -50,11 +51,7 @@ class CFxSettingsProPage : public CPropertyPage {
   }
 
   // A value a save wrote over what another run stored since the page loaded it.
-  struct Replaced {
-    CString label;    // the field as the page names it
-    CString stored;   // what the other run stored
-    CString written;  // what the save wrote
-  };
+  using Replaced = kvx::ReplacedValue;
   // Says in one box which values the last save replaced; nothing when none.
   void TellReplaced(const std::vector<Replaced>& replaced);
   // The same for the registry values of m_values; `label` names a value as

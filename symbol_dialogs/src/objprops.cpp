@@ -1,15 +1,18 @@
 #include "objprops.h"
 
 #include <cfloat>
+#include <string>
 
 #include "format.h"
 #include "host/editor/zced.h"
 #include "dialogs/numedit.h"
 #include "dialogs/settings.h"
+#include "dialogs/replaced.h"
 #include "traits/TraitsLibrary.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::IGeoItemTraits;
+using GEOTYPE_DEFINITION::TGeoBlock;
 
 namespace {
 
@@ -20,6 +23,30 @@ constexpr DWORD_PTR kOtherColorData = 1000;
 const char* const kTraitHeadings[] = {"Цвет объекта",      "Основной тип линий", "Вес основных линий",
                                       "Тип толстых линий", "Вес толстых линий",  "Текстовый стиль",
                                       "Слой в чертеже"};
+
+// The trait of each row of the traits page, in the order of TraitRow.
+const struct {
+  int (IGeoItemTraits::*id)() const;
+  void (IGeoItemTraits::*setId)(int);
+  CString (IGeoItemTraits::*name)() const;
+  void (IGeoItemTraits::*setName)(CString);
+} kTraits[] = {
+    {&IGeoItemTraits::GetColorId, &IGeoItemTraits::SetColorId, &IGeoItemTraits::GetColorName,
+     &IGeoItemTraits::SetColorName},
+    {&IGeoItemTraits::GetMainLineTypeId, &IGeoItemTraits::SetMainLineTypeId, &IGeoItemTraits::GetMainLineTypeName,
+     &IGeoItemTraits::SetMainLineTypeName},
+    {&IGeoItemTraits::GetMainLineWeightId, &IGeoItemTraits::SetMainLineWeightId,
+     &IGeoItemTraits::GetMainLineWeightName, &IGeoItemTraits::SetMainLineWeightName},
+    {&IGeoItemTraits::GetThinLineTypeId, &IGeoItemTraits::SetThinLineTypeId, &IGeoItemTraits::GetThinLineTypeName,
+     &IGeoItemTraits::SetThinLineTypeName},
+    {&IGeoItemTraits::GetThinLineWeightId, &IGeoItemTraits::SetThinLineWeightId,
+     &IGeoItemTraits::GetThinLineWeightName, &IGeoItemTraits::SetThinLineWeightName},
+    {&IGeoItemTraits::GetTextStyleId, &IGeoItemTraits::SetTextStyleId, &IGeoItemTraits::GetTextStyleName,
+     &IGeoItemTraits::SetTextStyleName},
+    {&IGeoItemTraits::GetLayerId, &IGeoItemTraits::SetLayerId, &IGeoItemTraits::GetLayerName,
+     &IGeoItemTraits::SetLayerName},
+};
+static_assert(sizeof kTraits / sizeof kTraits[0] == CDlgObjProperties::kTraitRows);
 
 bool IsLineTypeRow(int row) {
   return row == CDlgObjProperties::kMainLineType || row == CDlgObjProperties::kThinLineType;
@@ -43,6 +70,9 @@ int ReadValue(const CString& text, double& value) {
 
 // A value as the base of settings and symbols keeps it: six decimals.
 double AsStored(double value) { return kvx::Atof(kvx::Format("%f", value).c_str()); }
+
+// A stored parameter value as the user reads it in a message.
+CString AsText(double value) { return kvx::Format("%.15g", AsStored(value)).c_str(); }
 
 bool IsWeld(DWORD type) { return type >= 701 && type <= 734; }
 
@@ -73,9 +103,13 @@ bool CDlgObjProperties::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   if (block == nullptr || block->GetType() == 0) return false;
   m_block = block;
   if (block->IsFixed()) TraitsLibrary().DescribeAttributes(block);
+  // What the base holds as the dialog opens: a save tells a value another
+  // run stored since then that it replaces.
+  auto opened = std::make_unique<TGeoBlock>();
+  opened->SetType(block->GetType());
+  if (TraitsLibrary().LoadDefaults(opened.get())) m_opened = std::move(opened);
   if (DoModalReported(*this) != IDOK) return false;
-  bool again = TraitsLibrary().UpdateAttributes(block);
-  return m_stored || again;
+  return m_stored;
 }
 
 void CDlgObjProperties::DoDataExchange(CDataExchange* dx) {
@@ -130,28 +164,18 @@ void CDlgObjProperties::FillParameters() {
     m_values[row] = m_block->GetParam(static_cast<DWORD>(m_list.GetItemData(row)));
     m_list.SetItemText(row, 1, FormatParameter(m_values[row]));
   }
+  m_shown = m_values;
 }
 
 void CDlgObjProperties::FillTraits() {
   m_list.DeleteAllItems();
   // Every row carries its trait's own database id; the row tells the kind.
   const IGeoItemTraits* t = m_block->GetTraits();
-  const struct {
-    CString name;
-    int id;
-  } values[kTraitRows] = {
-      {t->GetColorName(), t->GetColorId()},
-      {t->GetMainLineTypeName(), t->GetMainLineTypeId()},
-      {t->GetMainLineWeightName(), t->GetMainLineWeightId()},
-      {t->GetThinLineTypeName(), t->GetThinLineTypeId()},
-      {t->GetThinLineWeightName(), t->GetThinLineWeightId()},
-      {t->GetTextStyleName(), t->GetTextStyleId()},
-      {t->GetLayerName(), t->GetLayerId()},
-  };
   for (int row = 0; row < kTraitRows; ++row) {
+    m_shownIds[row] = (t->*kTraits[row].id)();
     m_list.InsertItem(row, kTraitHeadings[row]);
-    m_list.SetItemText(row, 1, values[row].name);
-    m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(values[row].id)));
+    m_list.SetItemText(row, 1, (t->*kTraits[row].name)());
+    m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(m_shownIds[row])));
   }
 }
 
@@ -296,35 +320,97 @@ void CDlgObjProperties::OnSettings() {
 }
 
 void CDlgObjProperties::StoreParameters() {
-  for (int row = 0; row < m_list.GetItemCount() && row < static_cast<int>(m_values.size()); ++row)
-    m_block->SetParam(static_cast<DWORD>(m_list.GetItemData(row)), m_values[row]);
-  // Only the parameters are to be stored.
-  m_block->GetTraits()->MarkModified(false);
-  m_stored = TraitsLibrary().UpdateAttributes(m_block);
+  // The block takes every value; the base only those the user changed, so
+  // that what another run stored in any other parameter stands.
+  TGeoBlock changes;
+  changes.SetType(m_block->GetType());
+  std::vector<int> changed;
+  for (int row = 0; row < m_list.GetItemCount() && row < static_cast<int>(m_values.size()); ++row) {
+    const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
+    m_block->SetParam(number, m_values[row]);
+    if (AsStored(m_values[row]) == AsStored(m_shown[row])) continue;
+    changes.SetParam(number, m_values[row]);
+    changed.push_back(row);
+  }
+  if (changed.empty()) {
+    m_stored = m_opened != nullptr;
+    return;
+  }
+  TGeoBlock now;
+  now.SetType(m_block->GetType());
+  const bool read = m_opened != nullptr && TraitsLibrary().LoadDefaults(&now);
+  // A new block carries no changed traits: only the parameters are written.
+  m_stored = TraitsLibrary().UpdateAttributes(&changes);
+  if (!m_stored || !read) return;
+  std::vector<Replaced> replaced;
+  for (int row : changed) {
+    const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
+    const double stored = now.GetParam(number);
+    if (stored != m_opened->GetParam(number) && stored != AsStored(m_values[row]))
+      replaced.push_back({m_list.GetItemText(row, 0), AsText(stored), AsText(m_values[row])});
+  }
+  TellReplaced(replaced);
 }
 
 void CDlgObjProperties::StoreTraits() {
   if (m_list.GetItemCount() < kTraitRows) return;
   IGeoItemTraits* t = m_block->GetTraits();
   auto id = [&](int row) { return static_cast<int>(m_list.GetItemData(row)); };
-  auto name = [&](int row) { return m_list.GetItemText(row, 1); };
-  t->SetColorName(name(kColor));
-  t->SetColorId(id(kColor));
-  t->SetMainLineTypeName(name(kMainLineType));
-  t->SetMainLineTypeId(id(kMainLineType));
-  t->SetMainLineWeightName(name(kMainWeight));
-  t->SetMainLineWeightId(id(kMainWeight));
-  t->SetThinLineTypeName(name(kThinLineType));
-  t->SetThinLineTypeId(id(kThinLineType));
-  t->SetThinLineWeightName(name(kThinWeight));
-  t->SetThinLineWeightId(id(kThinWeight));
-  t->SetTextStyleName(name(kTextStyle));
-  t->SetTextStyleId(id(kTextStyle));
-  t->SetLayerName(name(kLayer));
-  t->SetLayerId(id(kLayer));
+  for (int row = 0; row < kTraitRows; ++row) {
+    (t->*kTraits[row].setName)(m_list.GetItemText(row, 1));
+    (t->*kTraits[row].setId)(id(row));
+  }
   t->MarkModified(true);
-  m_stored = TraitsLibrary().UpdateAttributes(m_block);
+  // The base takes only the traits the user changed: a trait without an id
+  // keeps the stored one, whatever another run stored there.
+  TGeoBlock changes;
+  changes.CopyFrom(m_block);
+  changes.GetParamMap()->RemoveAll();
+  IGeoItemTraits* c = changes.GetTraits();
+  std::vector<int> changed;
+  for (int row = 0; row < kTraitRows; ++row) {
+    if (id(row) != m_shownIds[row])
+      changed.push_back(row);
+    else
+      (c->*kTraits[row].setId)(0);
+  }
+  if (changed.empty()) {
+    m_stored = m_opened != nullptr;
+    return;
+  }
+  c->MarkModified(true);
+  TGeoBlock now;
+  now.SetType(m_block->GetType());
+  const bool read = m_opened != nullptr && TraitsLibrary().LoadDefaults(&now);
+  m_stored = TraitsLibrary().UpdateAttributes(&changes);
   TraitsLibrary().ReloadTraits(m_block);
+  if (!m_stored || !read) return;
+  std::vector<Replaced> replaced;
+  const IGeoItemTraits* before = m_opened->GetTraits();
+  const IGeoItemTraits* stored = now.GetTraits();
+  for (int row : changed) {
+    const int storedId = (stored->*kTraits[row].id)();
+    if (storedId != (before->*kTraits[row].id)() && storedId != id(row))
+      replaced.push_back({kTraitHeadings[row], (stored->*kTraits[row].name)(), m_list.GetItemText(row, 1)});
+  }
+  TellReplaced(replaced);
+}
+
+void CDlgObjProperties::TellReplaced(const std::vector<Replaced>& replaced) {
+  const std::string text = kvx::ReplacedValuesText(replaced);
+  if (!text.empty()) MessageBox(text.c_str(), "Свойства объекта", MB_ICONWARNING | MB_OK);
+}
+
+bool CDlgObjProperties::CheckTraits() {
+  for (int row = 0; row < kTraitRows && row < m_list.GetItemCount(); ++row) {
+    if (m_list.GetItemData(row) != 0 || m_shownIds[row] == 0) continue;
+    AfxMessageBox(kvx::Format("%s: у значения «%s» нет кода в базе настроек и символов (код 0), его нельзя сохранить.",
+                              kTraitHeadings[row], m_list.GetItemText(row, 1).GetString())
+                      .c_str(),
+                  MB_ICONEXCLAMATION);
+    return false;
+  }
+  return true;
 }
 
 void CDlgObjProperties::OnOK() {
@@ -332,6 +418,7 @@ void CDlgObjProperties::OnOK() {
     if (!CheckParameters()) return;
     StoreParameters();
   } else {
+    if (!CheckTraits()) return;
     StoreTraits();
   }
   CDialog::OnOK();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "dialogs/replaced.h"
 #include "geospace/HostServices.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
@@ -51,8 +52,17 @@ class CDlgObjProperties : public CDialog {
   // False, after telling the user, when a row holds a text that is no number
   // or the values would give a weld a step the base stores as 0.
   bool CheckParameters();
+  // False, after telling the user, when a row the user changed holds an id
+  // of 0, which the base reads as "keep the stored trait".
+  bool CheckTraits();
+  // Each writes to the base only the values of its page the user changed,
+  // and tells which of them replaced what another run stored meanwhile.
   void StoreParameters();
   void StoreTraits();
+  // A value a save wrote over what another run stored since the dialog opened.
+  using Replaced = kvx::ReplacedValue;
+  // Says in one box which values a save replaced; nothing when none.
+  void TellReplaced(const std::vector<Replaced>& replaced);
 
   CStatic m_scheme;
   CButton m_settings;
@@ -71,6 +81,13 @@ class CDlgObjProperties : public CDialog {
   // The parameter values of the rows of the first page as held, whatever
   // number of decimals the list shows.
   std::vector<double> m_values;
+  // The values of the first page and the ids of the second as the page was
+  // filled: a row that still holds them is not written.
+  std::vector<double> m_shown;
+  int m_shownIds[kTraitRows] = {};
+  // The kind's defaults as the base held them when the dialog opened; null
+  // when they could not be read.
+  std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> m_opened;
   // Per row, what its editor's text is (ReadValue): 0 read, or a number out
   // of range or no number, which stores nothing while a row holds one.
   std::vector<int> m_unreadable;

@@ -157,6 +157,17 @@ TEST_F(PropertiesTest, TraitsRowsStoreTheirOwnKindOfId) {
   EXPECT_EQ(m_block.GetTraits()->GetMainLineWeightId(), 1500);
 }
 
+// A trait id of 0 keeps the stored trait: a row keyed 0 (a hand edit) is
+// refused rather than stored as nothing.
+TEST_F(PropertiesTest, ATraitWithoutACodeIsRefused) {
+  Execute("INSERT INTO rnLayer (lrCode, lrName) VALUES (0, 'Ничей');");
+  const std::string before = Stored("objLrn");
+  EXPECT_FALSE(RunProperties({"dlg click 12112 1", "dlg select 12104 6", "dlg select 12013 \"Ничей\"", "dlg ok"}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Слой в чертеже: у значения «Ничей» нет кода в базе настроек и "
+                                                 "символов (код 0), его нельзя сохранить."});
+  EXPECT_EQ(Stored("objLrn"), before);
+}
+
 TEST_F(PropertiesTest, AnotherColourIsAddedToTheBase) {
   EXPECT_TRUE(RunProperties({"dlg click 12112 1", "dlg select 12104 0", "dlg select 12013 \"Другой цвет...\"",
                              "dlg choose 30", "dlg show", "dlg ok"}));
@@ -179,11 +190,11 @@ TEST_F(PropertiesTest, NothingStoredIsNoSave) {
   EXPECT_FALSE(RunProperties({"dlg ok"}));
   FxSettings().SetString(FxSettings::kModuleKey, "SYLDB", "", false);
   EXPECT_FALSE(RunProperties({"dlg ok"}));
-  // The page's rows and the two stores, each told: first the file that does
-  // not load, then the value that is not there.
-  ASSERT_EQ(m_ui.Boxes().size(), 6u);
+  // The defaults read as the dialog opens and the page's rows, each told:
+  // first the file that does not load, then the value that is not there.
+  ASSERT_EQ(m_ui.Boxes().size(), 4u);
   EXPECT_EQ(m_ui.Boxes()[0].text.rfind("Не загружается библиотека <", 0), 0u) << m_ui.Boxes()[0].text;
-  EXPECT_EQ(m_ui.Boxes()[3].text.rfind("Не найдены параметры в реестре", 0), 0u) << m_ui.Boxes()[3].text;
+  EXPECT_EQ(m_ui.Boxes()[2].text.rfind("Не найдены параметры в реестре", 0), 0u) << m_ui.Boxes()[2].text;
 }
 
 TEST_F(PropertiesTest, OpensFromEverySymbolDialog) {

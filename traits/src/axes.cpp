@@ -94,7 +94,7 @@ bool AxesInRange(IGeoBlock& block) {
 // The stored rows of the block's object replaced by its items, all or nothing.
 bool ReplaceAxes(IGeoBlock& block) {
   Session db;
-  if (!db.IsOpen()) return false;
+  if (!db.OpenToStore()) return false;
   FxDataServices::FxDataService& service = db.Service();
   int objectId = static_cast<int>(block.GetType());
   if (!service.BeginTrans()) return false;

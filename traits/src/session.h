@@ -27,6 +27,10 @@ class Session {
   bool IsOpen() const { return m_open; }
   // The base is named but could not be opened.
   bool Failed() const { return m_failed; }
+  // IsOpen() for a step that stores: a base that could not be opened is a
+  // store that failed (kvx::NoteStoreFailure, naming the file), so the
+  // command fails as for a write that failed, not only shows a box.
+  bool OpenToStore() const;
   FxDataServices::FxDataService& Service() { return m_service; }
 
   // Calls row(recordset) for every row of a reading statement; false when the
@@ -44,6 +48,7 @@ class Session {
 
  private:
   FxDataServices::FxDataService m_service;
+  CString m_connection;
   bool m_open = false;
   bool m_failed = false;
 };

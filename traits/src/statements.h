@@ -35,11 +35,14 @@ constexpr const char* kTraitsQuery =
     " LEFT JOIN [lnWght] as [tWght] ON [tWght].[lwgID] = [tr].[TLW]"
     " WHERE [tr].[objID] = ?;";
 constexpr const char* kParamUpdate = " UPDATE [defsAttribs] SET [avValue] = ? WHERE [objID] = ? AND [avNum] = ?";
-// The text style written is the one the traits hold; traits without a text
-// style id (0) keep the stored one.
+// Each trait written is the one the traits hold; a trait without an id (0)
+// keeps the stored one, so that a dialog writes only the traits its user
+// changed and another run's change of any other trait stands.
 constexpr const char* kTraitsUpdate =
-    " UPDATE [defsTraits] SET [objLrn] = ?,[objClr] = ?,[objMline] = ?,[objTline] = ?,"
-    "[objTxt] = coalesce(nullif(?, 0), [objTxt]),[MLW] = ?,[TLW] = ? WHERE [objID] = ?;";
+    " UPDATE [defsTraits] SET [objLrn] = coalesce(nullif(?, 0), [objLrn]),"
+    "[objClr] = coalesce(nullif(?, 0), [objClr]),[objMline] = coalesce(nullif(?, 0), [objMline]),"
+    "[objTline] = coalesce(nullif(?, 0), [objTline]),[objTxt] = coalesce(nullif(?, 0), [objTxt]),"
+    "[MLW] = coalesce(nullif(?, 0), [MLW]),[TLW] = coalesce(nullif(?, 0), [TLW]) WHERE [objID] = ?;";
 constexpr const char* kParamValueQuery = "SELECT avValue FROM defsAttribs WHERE objID = ? AND avNum = ? ";
 constexpr const char* kObjectColorQuery = "SELECT objColor FROM defsTraits WHERE objID = ? ";
 constexpr const char* kParamHeadsQuery = "SELECT avHead, avNum FROM defsAttribs WHERE objID = ?";

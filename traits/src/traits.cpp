@@ -162,7 +162,7 @@ bool WriteParameters(IGeoBlock& block, int objectId) {
   GEOTYPE_DEFINITION::GeoParamMap* params = block.GetParamMap();
   if (params->IsEmpty()) return true;
   Session db;
-  if (!db.IsOpen()) return false;
+  if (!db.OpenToStore()) return false;
   bool written = true;
   for (POSITION pos = params->GetStartPosition(); pos != nullptr;) {
     DWORD number = 0;
@@ -177,7 +177,7 @@ bool WriteTraits(IGeoBlock& block, int objectId) {
   if (block.IsEmpty()) return false;
   const IGeoItemTraits& t = *block.GetTraits();
   Session db;
-  return db.IsOpen() && db.Service().ExecuteSql(kTraitsUpdate, {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(),
+  return db.OpenToStore() && db.Service().ExecuteSql(kTraitsUpdate, {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(),
                                                                 t.GetThinLineTypeId(), t.GetTextStyleId(),
                                                                 t.GetMainLineWeightId(), t.GetThinLineWeightId(),
                                                                 objectId});

@@ -223,10 +223,21 @@ TEST_F(TraitsTest, UpdateAttributesStoresParametersAndTheTraitsTheBlockHolds) {
   BlockPtr reread(ReadTraits(801));
   EXPECT_EQ(reread->GetTraits()->GetTextStyleName(), "GOST B");
 
-  // A block without a text style id keeps the stored one.
+  // A trait without an id keeps the stored one: only the others are written.
   t.SetTextStyleId(0);
   EXPECT_TRUE(UpdateAttributes(block.block));
   EXPECT_EQ(StoredTraits(), "1|40000|1|2|2|6|8");
+  for (auto set : {&IGeoItemTraits::SetLayerId, &IGeoItemTraits::SetColorId, &IGeoItemTraits::SetMainLineTypeId,
+                   &IGeoItemTraits::SetThinLineTypeId, &IGeoItemTraits::SetMainLineWeightId,
+                   &IGeoItemTraits::SetThinLineWeightId})
+    (t.*set)(0);
+  t.SetThinLineWeightId(9);
+  EXPECT_TRUE(UpdateAttributes(block.block));
+  EXPECT_EQ(StoredTraits(), "1|40000|1|2|2|6|9");
+  t.SetLayerId(3);
+  t.SetThinLineWeightId(0);
+  EXPECT_TRUE(UpdateAttributes(block.block));
+  EXPECT_EQ(StoredTraits(), "3|40000|1|2|2|6|9");
 
   EXPECT_FALSE(UpdateAttributes(nullptr));
   SetGbases(m_dir.File("missing.db"));
