@@ -2139,6 +2139,40 @@ TEST(WhatASaveKeeps, TheGeometryOfSolidsIsKeptWithItsHandlesMapped) {
   EXPECT_EQ(Save(*third), erased);
 }
 
+// Handles in ACDSDATA under codes other than a record's 320 (a schema's
+// 321, a record's 330) name what they named, under the drawing's handles;
+// one in the section's head, which names nothing, is left out, noted. The
+// save names nothing it does not hold and saves the same again.
+TEST(WhatASaveKeeps, EveryHandleOfTheGeometryOfSolidsIsMapped) {
+  std::string text = ReadFile(Fixture("acdsdata.dxf"));
+  const std::string head = "ACDSDATA\n70\n2\n71\n2\n0\nACDSSCHEMA\n90\n1\n";
+  const size_t at = text.find(head);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, head.size(),
+               "ACDSDATA\n70\n2\n330\n2F\n71\n2\n0\nACDSSCHEMA\n90\n1\n321\n4000000000000000\n330\n2F\n");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "a handle in the head of ACDSDATA was left out"));
+  const std::string saved = Save(*db);
+  EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
+  std::string region;
+  for (const FileRecord& r : RecordsOf(saved, "ENTITIES"))
+    if (r.kind == "REGION") region = r.Value(5);
+  ASSERT_FALSE(region.empty());
+  const std::vector<FileRecord> records = RecordsOf(saved, "ACDSDATA");
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0].Value(321), region);
+  EXPECT_EQ(records[0].Value(330), "2F");
+  const size_t section = saved.find("\nACDSDATA\n");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_EQ(saved.substr(section, saved.find("ACDSSCHEMA", section) - section).find("330\n"), std::string::npos);
+  DxfReadReport again;
+  std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(Save(*opened), saved);
+}
+
 // A file of release 2013 or 2018 holding ACDSDATA is saved in its release,
 // so that a reader finds its solids' geometry (readers take the section,
 // and read a solid without geometry of its own, only from release 2013

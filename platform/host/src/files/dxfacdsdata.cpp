@@ -19,6 +19,12 @@ void Reader::AcdsData() {
       kept.acds.emplace_back();
       into = &kept.acds.back().groups;
     }
+    // The section's head names nothing: a handle there would be saved as
+    // read, naming what the save may give another object.
+    if (into == &kept.acdsHead && dxf::NamesByHandle(g.code)) {
+      m_cx.Note("a handle in the head of ACDSDATA was left out");
+      continue;
+    }
     const bool text = dxf::KindOf(g.code) == dxf::Kind::kString;
     into->emplace_back(g.code, text ? m_cx.Text(g) : std::string(g.value));
   }
@@ -33,7 +39,7 @@ void Reader::AcdsDataHandles() {
   for (DrawingKept::AcdsRecord& r : kept.acds) {
     bool whole = true;
     for (const auto& [code, value] : r.groups) {
-      if (code != 320) continue;
+      if (!dxf::NamesByHandle(code)) continue;
       uint64_t handle = 0;
       dxf::ReadHandle(Trim(value), handle);
       ZcDbObjectId id = handle != 0 ? m_handles.ObjectOfFileHandle(handle) : ZcDbObjectId();

@@ -12,9 +12,9 @@ void Writer::AcdsData() {
   auto write = [&](const std::vector<std::pair<int, std::string>>& groups, const std::vector<ZcDbObjectId>& named) {
     size_t handle = 0;
     for (const auto& [code, value] : groups) {
-      if (code == 320 && handle < named.size()) {
+      if (dxf::NamesByHandle(code) && handle < named.size()) {
         ZcDbObjectId id = named[handle++];
-        Hex(320, id.isNull() ? 0 : id.handle().value());
+        Hex(code, id.isNull() ? 0 : id.handle().value());
       } else if (dxf::KindOf(code) == dxf::Kind::kString) {
         Str(code, value);
       } else {
