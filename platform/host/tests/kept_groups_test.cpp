@@ -228,6 +228,10 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        "  0\nLINE\n  5\n65\n102\n{KVXAPP\n 10\n5.0\n  8\nL\n102\n}\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
        " 10\n1.0\n 20\n1.0\n 30\n0.0\n 11\n2.0\n 21\n2.0\n 31\n0.0\n",
        "102\n{KVXAPP\n 10\n5.0\n  8\nL\n102\n}\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n1.0\n"},
+      {"a handle after the markers and no owner: both written first, so that the owner reads as the owner",
+       "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n  5\n68\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+       " 11\n1.0\n 21\n1.0\n 31\n0.0\n",
+       "  0\nLINE\n  5\n68\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0.0\n"},
       {"reactors naming the owner, in a record without markers: no repeat of the owner",
        "  0\nTEXU\n  5\n66\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n1F\n  8\n0\n",
        "102\n{ACAD_REACTORS\n330\n1F\n102\n}\n"},

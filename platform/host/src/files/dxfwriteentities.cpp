@@ -319,12 +319,15 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
   const bool reference = kind == "INSERT" || kind == "ACAD_TABLE", hatch = kind == "HATCH";
   const auto& named = DbInternals::KeptOf(m_db).namedAsRead;
   m_writingKept = true;
+  const bool first = HandleAndOwnerFirst(e->objectHandle().value(), owner, owned);
+  owned = owned || first;
   for (size_t i = 0; i < m_keptAt.size(); ++i) {
     const KeptAt& k = m_keptAt[i];
     const KeptGroups::Group& g = k.group;
     if (k.as == kLeftOut) continue;
     if (g.use == KeptGroups::kModelled) {
       if (g.code == 5) {
+        if (first) continue;
         Hex(5, e->objectHandle().value());
         if (!owned) Hex(330, owner), owned = true;
         continue;

@@ -374,6 +374,19 @@ std::string Writer::NameNow(char table, std::string_view asRead) const {
   return now.empty() || SameName(now, asRead) ? std::string() : now;
 }
 
+bool Writer::HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned) {
+  if (owned) return false;
+  for (const KeptAt& k : m_keptAt) {
+    const KeptGroups::Group& g = k.group;
+    if (g.code != 5 || g.use != KeptGroups::kModelled || k.as == kLeftOut) continue;
+    if (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd) return false;
+    Hex(5, handle);
+    Hex(330, owner);
+    return true;
+  }
+  return false;
+}
+
 void Writer::RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner, int64_t count) {
   const std::string_view kind = whole.kind();
   Raw(0, kind);
@@ -387,11 +400,14 @@ void Writer::RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t own
   }
   KeptReferences(kind);
   m_writingKept = true;
+  const bool first = HandleAndOwnerFirst(handle, owner, owned);
+  owned = owned || first;
   for (const KeptAt& k : m_keptAt) {
     const KeptGroups::Group& g = k.group;
     if (k.as == kLeftOut) continue;
     if (g.use == KeptGroups::kModelled) {
       if (g.code == 5) {
+        if (first) continue;
         Hex(5, handle);
         if (!owned) Hex(330, owner), owned = true;
         continue;

@@ -370,6 +370,11 @@ class Writer {
   // reactor or extension dictionary group 102, a dictionary, a group, a draw
   // order, ...), else written as none (0).
   void KeptReferences(std::string_view kind);
+  // A record as read whose handle stands after a subclass marker, and which
+  // held no owner: its handle and owner are written first instead, so that
+  // the owner is read as the owner when the file is opened again (after a
+  // marker, a 330 is the subclass's). True where they were written.
+  bool HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned);
   // An id a custom entity files, as a handle or its text: none (0) for one
   // that names what the save does not hold.
   uint64_t HeldOrNone(ZcDbHandle handle);
