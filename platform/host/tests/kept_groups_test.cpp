@@ -1047,6 +1047,74 @@ TEST(RecordsAsRead, AnEmbeddedObjectInAnyRecordIsItsOwn) {
   EXPECT_EQ(Save(*again), saved);
 }
 
+// An embedded object that stands before a record's subclass markers runs
+// to the record's end all the same: its markers are its own, no place of
+// the record's. Unchanged, the record is saved as read; changed (an entity
+// recoloured, a block's end beside an entity added to the block), it is
+// written anew with its handle and owner first and the embedded object
+// whole after its own groups, so that the owner is never read as the
+// object's: the drawing saves the same again.
+TEST(RecordsAsRead, AnEmbeddedObjectBeforeTheMarkersStaysAfterTheOwner) {
+  const std::string embedded = "101\nEmbedded Object\n  8\nInside\n100\nAcDbEntity\n 62\n5\n";
+  const std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n"
+      "  2\nBLOCK_RECORD\n  5\n1\n 70\n1\n  0\nBLOCK_RECORD\n  5\n30\n330\n1\n100\nAcDbSymbolTableRecord\n100\n"
+      "AcDbBlockTableRecord\n  2\nB\n  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  5\n31\n"
+      "330\n30\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n  2\nB\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+      "  3\nB\n  1\n\n  0\nPOINT\n  5\n33\n330\n30\n" + embedded + "100\nAcDbPoint\n 10\n1.0\n 20\n1.0\n"
+      " 30\n0.0\n  0\nENDBLK\n  5\n32\n330\n30\n" + embedded + "100\nAcDbBlockEnd\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n40\n" + embedded + "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n"
+      " 30\n0.0\n 11\n5.0\n 21\n0.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+  // The record of a handle in a save, to the next record.
+  auto record = [](const std::string& saved, const std::string& kind, const std::string& handle) {
+    const size_t at = saved.find("  0\n" + kind + "\n  5\n" + handle + "\n");
+    if (at == std::string::npos) return std::string();
+    return saved.substr(at, saved.find("\n  0\n", at) + 1 - at);
+  };
+  {
+    SCOPED_TRACE("unchanged");
+    const std::string saved = SavedTwice(text);
+    EXPECT_NE(saved.find("  0\nENDBLK\n  5\n32\n330\n30\n" + embedded + "100\nAcDbBlockEnd\n"), std::string::npos)
+        << saved;
+    // (A layer of its own for the point, whose only layer is the object's.)
+    EXPECT_NE(saved.find("  0\nPOINT\n  5\n33\n330\n30\n  8\n0\n" + embedded + "100\nAcDbPoint\n"), std::string::npos);
+    EXPECT_NE(saved.find("  0\nLINE\n  5\n40\n330\n"), std::string::npos);
+  }
+  SCOPED_TRACE("changed");
+  std::unique_ptr<ZcDbDatabase> db = Open(text);
+  ASSERT_NE(db, nullptr);
+  for (uint64_t handle : {0x33, 0x40}) {
+    auto* e = OpenByHandle<ZcDbEntity>(*db, handle);
+    ASSERT_NE(e, nullptr) << handle;
+    ASSERT_EQ(e->setColorIndex(3), Zcad::eOk);
+    e->close();
+  }
+  auto* block = OpenByHandle<ZcDbBlockTableRecord>(*db, 0x30);
+  ASSERT_NE(block, nullptr);
+  auto* added = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 2, 0));
+  ASSERT_EQ(block->appendZcDbEntity(added), Zcad::eOk);
+  added->close();
+  block->close();
+  const std::string saved = Save(*db);
+  const struct {
+    const char* kind;
+    const char* handle;
+  } records[] = {{"ENDBLK", "32"}, {"POINT", "33"}, {"LINE", "40"}};
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.kind);
+    const std::string written = record(saved, r.kind, r.handle);
+    ASSERT_NE(written, "") << saved;
+    EXPECT_EQ(written.find("  5\n" + std::string(r.handle) + "\n330\n"), written.find("  5\n")) << written;
+    // The embedded object whole, at the record's end.
+    const std::string read = record(text, r.kind, r.handle);
+    ASSERT_NE(written.find("101\n"), std::string::npos) << written;
+    EXPECT_EQ(written.substr(written.find("101\n")), read.substr(read.find("101\n"))) << written;
+  }
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), saved);
+}
+
 // A hatch or dimension the run changed is written in the host's narrower
 // form, each narrowing named in a note.
 TEST(RecordsAsRead, WhatAChangedRecordsFormNarrowsIsNoted) {

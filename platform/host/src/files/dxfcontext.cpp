@@ -98,7 +98,7 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
   bool marked = false;
   for (; end < r.groups.size() && (whole || !r.groups[end].Extended()); ++end) {
     const Group& g = r.groups[end];
-    marked = marked || g.code == 100;
+    marked = marked || (g.code == 100 && g.use != Group::kData);
     if (g.code != 100 && g.use != Group::kHeld) ++unread;
   }
   if (unread == 0 && kind.empty()) return KeptGroups();  // what most records come to
@@ -116,7 +116,8 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
   bool any = false;
   for (size_t i = 0; i < end; ++i) {
     const Group& g = r.groups[i];
-    if (g.code == 100) {
+    // (A marker in an embedded object is the object's: no place of the record's.)
+    if (g.code == 100 && g.use != Group::kData) {
       if (markers < KeptGroups::kEnd - 1) ++markers;
       place = markers;
       kept.Add(100, Text(g), KeptGroups::kMarker, place);

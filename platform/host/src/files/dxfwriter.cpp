@@ -105,6 +105,7 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   m_keptMarked = false;
   m_keptChanged = object != nullptr && object->isModified();
   m_keptIndex.clear();
+  m_embeddedAt = groups->size();
   for (const KeptGroups::Group& g : *groups) {
     m_keptAt.push_back({g, false, kWritten});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
@@ -115,7 +116,10 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
     const KeptGroups::Group& g = m_keptAt[at].group;
     // (So is an embedded object, from its 101 to the record's end: kept
     // whole, after what the writer writes in its place.)
-    if (g.code == 101 && g.use == KeptGroups::kAsRead) break;
+    if (g.code == 101 && g.use == KeptGroups::kAsRead) {
+      m_embeddedAt = at;
+      break;
+    }
     if (dxf::OpensData(g)) {
       uint32_t end = at + 1;
       while (end < m_keptAt.size() && m_keptAt[end].group.use != KeptGroups::kMarker &&
@@ -261,9 +265,11 @@ void Writer::Marker(std::string_view subclass) {
 }
 
 void Writer::Owner(uint64_t owner) {
-  // Other applications' data before the owner; a second owner or handle after them.
+  // Other applications' data before the owner; a second owner or handle
+  // after them. (Not an embedded object that stood before the markers: the
+  // owner after it would be read as its own.)
   for (bool repeats : {false, true}) {
-    for (size_t i = 0; i < m_keptAt.size(); ++i) {
+    for (size_t i = 0; i < std::min(m_embeddedAt, m_keptAt.size()); ++i) {
       const KeptAt& k = m_keptAt[i];
       if (!k.done && k.group.place == KeptGroups::kHead && k.group.use != KeptGroups::kMarker &&
           k.group.use != KeptGroups::kBits && (k.group.use == KeptGroups::kRepeat) == repeats)

@@ -434,6 +434,9 @@ class Writer {
     KeptAs as;  // what KeptReferences made of it
   };
   std::vector<KeptAt> m_keptAt;
+  // Where the record's embedded object starts among them (its 101), or their
+  // count: it is written whole after the record's own groups.
+  size_t m_embeddedAt = 0;
   // The kept groups by what finds them, and at the first of each key, how
   // many of that key are passed.
   std::vector<std::pair<uint32_t, uint32_t>> m_keptIndex;
