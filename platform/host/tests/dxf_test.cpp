@@ -1218,6 +1218,34 @@ TEST(DrawingFilesOfOtherPrograms, EntitiesKeptAsTheyAreNameOnlyWhatTheDrawingHol
   EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
 }
 
+// An entity of a class the host does not register holds its graphics
+// (92, then 310 chunks) and, after its own marker, data of its own under
+// the same codes (a length and a chunk, as a plug-in's filer writes them):
+// those are its own, kept in their place, not dropped as repeats of its
+// graphics; the drawing saves the same again.
+TEST(DrawingFilesOfOtherPrograms, AnEntityKeptAsItIsKeepsItsOwnBinaryGroups) {
+  std::string text = ReadFile(Fixture("seed-proxy-graphics.dxf"));
+  const std::string own = "100\nKvxSeedSymbol\n 94\n24\n310\n00000000000000000000000000004E400000000000004E40\n"
+                          " 92\n7\n 94\n8\n310\n0000000000005440\n 40\n2.5\n";
+  const std::string marker = "100\nKvxSeedSymbol\n";
+  const size_t at = text.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, marker.size(), own);
+  DxfReadReport report;
+  std::vector<std::string> notes;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  std::string saved, error;
+  ASSERT_EQ(kvx::host::WriteDxf(db.get(), saved, &error, &notes), Zcad::eOk) << error;
+  EXPECT_NE(saved.find(own + "  0\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" 92\n432\n310\nB001"), std::string::npos);
+  for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
+  DxfReadReport again;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, again);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Save(*reopened), saved);
+}
+
 // The records the reader adds (a layer, a text style and an application
 // the file names without defining them, a block a block in front of it
 // inserts, the drawing's own tables) take no handle of the file: every

@@ -198,7 +198,10 @@ class Writer {
   void Normal(const ZcGeVector3d& n) {
     if (!IsZAxis(n)) Point(210, n);
   }
+  // (Chunks of one value, none the file's group of that place: but a kept
+  // repeat of the code, after them, is written after them.)
   void Binary(int code, std::string_view bytes) {
+    if (Watching() && code >= 0 && code < kOwnCodes) m_ownCodes[code] = true;
     Code(code);
     for (unsigned char b : bytes) {
       m_out += "0123456789ABCDEF"[b >> 4];
