@@ -306,42 +306,20 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
       (g.code == 67 ? inPaper : followed) = value == 1;
   }
   if (inPaper != paper || (follows >= 0 && followed != (follows == 1))) return false;
-  Raw(0, kind);
-  m_keptAt.clear();
-  bool owned = false;  // whether it held its owner (done: it is written as the drawing holds it)
-  for (const KeptGroups::Group& g : whole) {
-    bool isOwner = !owned && g.code == 330 && g.use == KeptGroups::kModelled &&
-                   (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd);
-    m_keptAt.push_back({g, isOwner, kWritten});
-    owned = owned || isOwner;
-  }
-  KeptReferences(kind);
+  AsReadStart record = BeginAsRead(whole, e->objectHandle().value(), owner);
   const bool reference = kind == "INSERT" || kind == "ACAD_TABLE", hatch = kind == "HATCH";
   const auto& named = DbInternals::KeptOf(m_db).namedAsRead;
-  m_writingKept = true;
-  const bool first = HandleAndOwnerFirst(e->objectHandle().value(), owner, owned);
-  owned = owned || first;
   for (size_t i = 0; i < m_keptAt.size(); ++i) {
     const KeptAt& k = m_keptAt[i];
     const KeptGroups::Group& g = k.group;
-    if (k.as == kLeftOut) continue;
+    if (k.as == kLeftOut || HandleOrOwnerAsRead(i, record)) continue;
     if (g.use == KeptGroups::kModelled) {
-      if (g.code == 5) {
-        if (first) continue;
-        Hex(5, e->objectHandle().value());
-        if (!owned) Hex(330, owner), owned = true;
-        continue;
-      }
-      if (k.done) {
-        Hex(330, owner);
-        continue;
-      }
       // A record the run renamed is named by its name now.
       char table = g.code == 8 ? 'L' : g.code == 6 ? 'T' : g.code == 7 ? 'S' : g.code == 2 && reference ? 'B' : 0;
       if (table != 0 && !named.empty()) {
-        auto record = named.find(table + Utf8ToLower(std::string(g.value)));
-        if (record != named.end()) {
-          std::string now = RecordName(record->second);
+        auto renamed = named.find(table + Utf8ToLower(std::string(g.value)));
+        if (renamed != named.end()) {
+          std::string now = RecordName(renamed->second);
           if (!now.empty() && !SameName(now, g.value)) {
             Str(g.code, now);
             continue;
@@ -360,8 +338,7 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
     }
     GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value);
   }
-  m_writingKept = false;
-  m_keptAt.clear();
+  EndAsRead();
   return true;
 }
 

@@ -393,35 +393,52 @@ bool Writer::HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned) {
   return false;
 }
 
-void Writer::RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner, int64_t count) {
+Writer::AsReadStart Writer::BeginAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner) {
   const std::string_view kind = whole.kind();
   Raw(0, kind);
   m_keptAt.clear();
-  bool owned = false;  // whether it held its owner (done: it is written as the drawing holds it)
+  // Whether it held its owner (done: it is written as the drawing holds it).
+  AsReadStart record{handle, owner, false, false};
   for (const KeptGroups::Group& g : whole) {
-    bool isOwner = !owned && g.code == 330 && g.use == KeptGroups::kModelled &&
+    bool isOwner = !record.owned && g.code == 330 && g.use == KeptGroups::kModelled &&
                    (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd);
     m_keptAt.push_back({g, isOwner, kWritten});
-    owned = owned || isOwner;
+    record.owned = record.owned || isOwner;
   }
   KeptReferences(kind);
   m_writingKept = true;
-  const bool first = HandleAndOwnerFirst(handle, owner, owned);
-  owned = owned || first;
-  for (const KeptAt& k : m_keptAt) {
+  record.first = HandleAndOwnerFirst(handle, owner, record.owned);
+  record.owned = record.owned || record.first;
+  return record;
+}
+
+bool Writer::HandleOrOwnerAsRead(size_t at, AsReadStart& record) {
+  const KeptAt& k = m_keptAt[at];
+  if (k.group.use != KeptGroups::kModelled) return false;
+  if (k.group.code == 5) {
+    if (record.first) return true;
+    Hex(5, record.handle);
+    if (!record.owned) Hex(330, record.owner), record.owned = true;
+    return true;
+  }
+  if (!k.done) return false;
+  Hex(330, record.owner);
+  return true;
+}
+
+void Writer::EndAsRead() {
+  m_writingKept = false;
+  m_keptAt.clear();
+}
+
+void Writer::RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner, int64_t count) {
+  const std::string_view kind = whole.kind();
+  AsReadStart record = BeginAsRead(whole, handle, owner);
+  for (size_t i = 0; i < m_keptAt.size(); ++i) {
+    const KeptAt& k = m_keptAt[i];
     const KeptGroups::Group& g = k.group;
-    if (k.as == kLeftOut) continue;
+    if (k.as == kLeftOut || HandleOrOwnerAsRead(i, record)) continue;
     if (g.use == KeptGroups::kModelled) {
-      if (g.code == 5) {
-        if (first) continue;
-        Hex(5, handle);
-        if (!owned) Hex(330, owner), owned = true;
-        continue;
-      }
-      if (k.done) {
-        Hex(330, owner);
-        continue;
-      }
       if (g.code == 70 && count >= 0) {
         Int(70, count);
         count = -1;
@@ -436,8 +453,7 @@ void Writer::RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t own
     }
     GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value);
   }
-  m_writingKept = false;
-  m_keptAt.clear();
+  EndAsRead();
 }
 
 void Writer::Note(const std::string& what) {

@@ -378,6 +378,18 @@ class Writer {
   // the owner is read as the owner when the file is opened again (after a
   // marker, a 330 is the subclass's). True where they were written.
   bool HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned);
+  // A record written as read, entity or not: BeginAsRead writes its kind
+  // and takes its groups (m_keptAt, its owner marked done, the handles it
+  // names through KeptReferences), and its handle and owner first where
+  // they must be; HandleOrOwnerAsRead writes its group `at` where that is its
+  // handle or owner as the drawing holds it (true), EndAsRead ends it.
+  struct AsReadStart {
+    uint64_t handle, owner;
+    bool first, owned;
+  };
+  AsReadStart BeginAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner);
+  bool HandleOrOwnerAsRead(size_t at, AsReadStart& record);
+  void EndAsRead();
   // An id a custom entity files, as a handle or its text: none (0) for one
   // that names what the save does not hold.
   uint64_t HeldOrNone(ZcDbHandle handle);
