@@ -278,6 +278,47 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
   });
 }
 
+// A record the host keeps whole without modelling it (a viewport, a view,
+// a dimension style, an object or entity of a kind it does not model)
+// keeps its handle where the file held it, after other groups too, before
+// and after an edit elsewhere; and first where it stood first.
+TEST(KeptGroupsOfAFile, ARecordKeptWholeKeepsItsHandleInItsPlace) {
+  const std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n"
+      "  0\nTABLE\n  2\nVPORT\n  5\n8\n 70\n1\n  0\nVPORT\n  2\n*Active\n  5\n20\n330\n8\n100\n"
+      "AcDbSymbolTableRecord\n100\nAcDbViewportTableRecord\n 70\n0\n  0\nENDTAB\n"
+      "  0\nTABLE\n  2\nVIEW\n  5\n6\n 70\n1\n  0\nVIEW\n102\n{KVXAPP\n  1\nx\n102\n}\n  5\n21\n330\n6\n"
+      "100\nAcDbSymbolTableRecord\n100\nAcDbViewTableRecord\n  2\nPlan\n 70\n0\n  0\nENDTAB\n"
+      "  0\nTABLE\n  2\nDIMSTYLE\n  5\nA\n 70\n1\n  0\nDIMSTYLE\n  2\nBig\n105\n22\n330\nA\n 70\n0\n"
+      "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nWIDGET\n102\n{KVXAPP\n  1\nx\n102\n}\n  5\n26\n"
+      "100\nAcDbEntity\n  8\n0\n100\nAcDbWidget\n 10\n1.0\n  0\nLINE\n  5\n30\n100\nAcDbEntity\n  8\n0\n"
+      "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nKVX_THING\n350\n23\n"
+      "  0\nKVXTHING\n330\nC\n100\nKvxThing\n  5\n23\n  1\nkept\n  0\nXRECORD\n  5\n24\n330\nC\n"
+      "100\nAcDbXrecord\n  1\nfirst\n  0\nENDSEC\n  0\nEOF\n";
+  const char* const inPlace[] = {
+      "  0\nVPORT\n  2\n*Active\n  5\n20\n330\n8\n",
+      "  0\nVIEW\n102\n{KVXAPP\n  1\nx\n102\n}\n  5\n21\n330\n6\n",
+      "  0\nDIMSTYLE\n  2\nBig\n105\n22\n330\nA\n",
+      "  0\nKVXTHING\n330\nC\n100\nKvxThing\n  5\n23\n  1\nkept\n",
+      "  0\nWIDGET\n102\n{KVXAPP\n  1\nx\n102\n}\n  5\n26\n330\n",
+  };
+  const std::string saved = SavedTwice(text);
+  for (const char* record : inPlace) EXPECT_NE(saved.find(record), std::string::npos) << record;
+  std::unique_ptr<ZcDbDatabase> db = Open(text);
+  ASSERT_NE(db, nullptr);
+  auto* line = OpenByHandle<ZcDbLine>(*db, 0x30);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->setColorIndex(2), Zcad::eOk);
+  line->close();
+  const std::string edited = Save(*db);
+  for (const char* record : inPlace) EXPECT_NE(edited.find(record), std::string::npos) << record;
+  EXPECT_NE(edited.find("  0\nXRECORD\n  5\n24\n330\n"), std::string::npos);
+  std::unique_ptr<ZcDbDatabase> again = Open(edited);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), edited);
+}
+
 // Another application's data is its own, whatever codes it holds: a kept
 // table's name in it names no record, an extension dictionary after a
 // dictionary's entries is no entry.

@@ -93,7 +93,7 @@ void ReadContext::Guessed(std::string_view raw) const {
   guessing = guessedUtf8 == kNowhere || guessedCp1252 == kNowhere;
 }
 
-KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole) const {
+KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole, int handleCode) const {
   size_t end = 0, unread = 0;
   bool marked = false;
   for (; end < r.groups.size() && (whole || !r.groups[end].Extended()); ++end) {
@@ -123,7 +123,13 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole)
       kept.Add(100, Text(g), KeptGroups::kMarker, place);
       continue;
     }
-    if (g.use == Group::kHeld) continue;
+    if (g.use == Group::kHeld) {
+      if (handleCode != 0 && g.code == handleCode && i > 0) {
+        kept.Add(g.code, std::string_view(), KeptGroups::kModelled, place);
+        handleCode = 0;
+      }
+      continue;
+    }
     if (g.use == Group::kHeldBits) {
       for (const auto& [group, bits] : r.bits)
         if (group == &g && bits != 0) {

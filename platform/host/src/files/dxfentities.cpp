@@ -1150,7 +1150,7 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
   m_tables.XData(kept.get(), r);
   r.Find(5);
   r.Owner();
-  kept->setOriginal(m_cx.Kept(r, r.type));
+  kept->setOriginal(m_cx.Kept(r, r.type, false, 5));
   NamePicture(r.groups, r.type == "DIMENSION");
   ZcDbEntity* added = Append(block, EntityPtr(kept.release()), r);
   m_handles.asReadEntities.push_back(added->objectId());
@@ -1175,7 +1175,7 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
     m_tables.XData(follower.get(), f);
     f.Find(5);
     f.Owner();
-    follower->setOriginal(m_cx.Kept(f, f.type));
+    follower->setOriginal(m_cx.Kept(f, f.type, false, 5));
     NamePicture(f.groups, false);
     Follower(std::move(follower), f, "the entity", [&](ZcDbKeptEntity* e) { return owner->appendFollower(e); });
   }
@@ -1192,7 +1192,7 @@ void EntitiesReader::Proxy(const Record& r, ZcDbObjectId block) {
   r.Owner();
   const ReadContext::ClassInfo& info = m_cx.classes[std::string(r.type)];
   proxy->setOriginal(std::string(r.type).c_str(), info.className.c_str(), info.appName.c_str(), info.proxyFlags,
-                     m_cx.Kept(r, r.type));
+                     m_cx.Kept(r, r.type, false, 5));
   m_cx.Check(proxy->setGraphics(std::move(graphics), std::move(layers), std::move(linetypes)), r, 92,
              "the proxy graphics");
   m_cx.Note(std::string(r.type) + " entities are kept as they are: their class is not registered");

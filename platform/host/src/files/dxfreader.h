@@ -312,8 +312,11 @@ class ReadContext {
   // among its subclass markers, up to its extended data (`whole`: its
   // extended data too, as groups): those of a record kept whole (its
   // `kind`, all but what the reader took), or none when the model read
-  // them all.
-  KeptGroups Kept(const Record& r, std::string_view kind = std::string_view(), bool whole = false) const;
+  // them all. Where a record kept whole held its handle (`handleCode`, the
+  // group the reader took) after other groups, a group of that code and no
+  // value (kModelled) stands in its place: the writer writes it there.
+  KeptGroups Kept(const Record& r, std::string_view kind = std::string_view(), bool whole = false,
+                  int handleCode = 0) const;
   // Gives an object that joined the drawing the groups its record keeps
   // beside what its model read.
   void KeepGroups(const Record& r, ZcDbObject* object);

@@ -153,7 +153,7 @@ bool TablesReader::HeldTwice(const Record& r) {
 std::unique_ptr<ZcDbKeptObject> TablesReader::KeptObject(const Record& r, int handleCode, bool unread) {
   r.Find(handleCode);
   auto kept = std::make_unique<ZcDbKeptObject>();
-  kept->setOriginal(m_cx.Kept(r, r.type, unread));
+  kept->setOriginal(m_cx.Kept(r, r.type, unread, handleCode));
   if (!unread) XData(kept.get(), r);
   return kept;
 }

@@ -279,6 +279,17 @@ void Writer::Owner(uint64_t owner) {
   }
 }
 
+void Writer::HandleInPlace(int code, uint64_t handle) {
+  for (size_t at = 0; at < m_keptAt.size(); ++at)
+    if (m_keptAt[at].group.use == KeptGroups::kModelled && m_keptAt[at].group.code == code) {
+      for (size_t before = 0; before < at; ++before)
+        if (!m_keptAt[before].done) Pass(before);
+      m_keptAt[at].done = true;
+      break;
+    }
+  Hex(code, handle);
+}
+
 void Writer::EndKept() {
   for (size_t i = 0; i < m_keptAt.size(); ++i)
     if (!m_keptAt[i].done) Pass(i);
@@ -331,7 +342,8 @@ void Writer::WriteWaiting() {
 
 void Writer::WriteKept(size_t at) {
   const KeptGroups::Group& g = m_keptAt[at].group;
-  if (m_keptAt[at].as == kLeftOut) return;
+  // (The place of a handle the writer writes itself, HandleInPlace.)
+  if (m_keptAt[at].as == kLeftOut || g.use == KeptGroups::kModelled) return;
   // What says again what the writer wrote of itself elsewhere in the record
   // would say it twice.
   if (g.use == KeptGroups::kRestates && WroteOwn(g.code)) return;

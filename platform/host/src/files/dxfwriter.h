@@ -378,6 +378,9 @@ class Writer {
   // the owner is read as the owner when the file is opened again (after a
   // marker, a 330 is the subclass's). True where they were written.
   bool HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned);
+  // The handle of a record kept whole (group `code`), where the file held
+  // it: after the kept groups that stood before it (ReadContext::Kept).
+  void HandleInPlace(int code, uint64_t handle);
   // A record written as read, entity or not: BeginAsRead writes its kind
   // and takes its groups (m_keptAt, its owner marked done, the handles it
   // names through KeptReferences), and its handle and owner first where
