@@ -281,7 +281,8 @@ TEST(KeptGroupsOfAFile, ExtendedDataBeforeTheOwnerSavesTheSameTwice) {
 // A record the host keeps whole without modelling it (a viewport, a view,
 // a dimension style, an object or entity of a kind it does not model)
 // keeps its handle where the file held it, after other groups too, before
-// and after an edit elsewhere; and first where it stood first.
+// and after an edit elsewhere; and first where it stood first, or where
+// an entity's stood after a subclass marker.
 TEST(KeptGroupsOfAFile, ARecordKeptWholeKeepsItsHandleInItsPlace) {
   const std::string text =
       "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n"
@@ -291,7 +292,8 @@ TEST(KeptGroupsOfAFile, ARecordKeptWholeKeepsItsHandleInItsPlace) {
       "100\nAcDbSymbolTableRecord\n100\nAcDbViewTableRecord\n  2\nPlan\n 70\n0\n  0\nENDTAB\n"
       "  0\nTABLE\n  2\nDIMSTYLE\n  5\nA\n 70\n1\n  0\nDIMSTYLE\n  2\nBig\n105\n22\n330\nA\n 70\n0\n"
       "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nWIDGET\n102\n{KVXAPP\n  1\nx\n102\n}\n  5\n26\n"
-      "100\nAcDbEntity\n  8\n0\n100\nAcDbWidget\n 10\n1.0\n  0\nLINE\n  5\n30\n100\nAcDbEntity\n  8\n0\n"
+      "100\nAcDbEntity\n  8\n0\n100\nAcDbWidget\n 10\n1.0\n  0\nWIDGET\n100\nAcDbEntity\n  5\n27\n  8\n0\n"
+      "100\nAcDbWidget\n 10\n2.0\n  0\nLINE\n  5\n30\n100\nAcDbEntity\n  8\n0\n"
       "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n"
       "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nKVX_THING\n350\n23\n"
       "  0\nKVXTHING\n330\nC\n100\nKvxThing\n  5\n23\n  1\nkept\n  0\nXRECORD\n  5\n24\n330\nC\n"
@@ -302,9 +304,16 @@ TEST(KeptGroupsOfAFile, ARecordKeptWholeKeepsItsHandleInItsPlace) {
       "  0\nDIMSTYLE\n  2\nBig\n105\n22\n330\nA\n",
       "  0\nKVXTHING\n330\nC\n100\nKvxThing\n  5\n23\n  1\nkept\n",
       "  0\nWIDGET\n102\n{KVXAPP\n  1\nx\n102\n}\n  5\n26\n330\n",
+      // (After a marker, an entity's handle is written first with its owner:
+      // a 330 after the marker would be the subclass's.)
+      "  0\nWIDGET\n  5\n27\n330\n",
   };
   const std::string saved = SavedTwice(text);
   for (const char* record : inPlace) EXPECT_NE(saved.find(record), std::string::npos) << record;
+  const size_t widget = saved.find("  0\nWIDGET\n  5\n27\n");
+  ASSERT_NE(widget, std::string::npos);
+  const std::string record = saved.substr(widget, saved.find("\n  0\n", widget) + 1 - widget);
+  EXPECT_EQ(record.find("100\nAcDbEntity\n"), record.rfind("100\nAcDbEntity\n")) << record;
   std::unique_ptr<ZcDbDatabase> db = Open(text);
   ASSERT_NE(db, nullptr);
   auto* line = OpenByHandle<ZcDbLine>(*db, 0x30);

@@ -814,7 +814,7 @@ void Writer::Custom(const ZcDbEntity* e, uint64_t owner, bool paper) {
 void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
   Str(0, p->originalDxfName());
   StartKept(&p->groups(), p);
-  HandleInPlace(5, p->objectHandle().value());
+  HandleInPlace(5, p->objectHandle().value(), true);
   Owner(owner);
   Properties(p, paper);
   if (m_db->saveproxygraphics() && !p->graphics().empty()) {
@@ -846,7 +846,7 @@ void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
                                     [](const KeptGroups::Group& g) { return g.use == KeptGroups::kMarker; });
     Raw(0, e->dxfName());  // as the file held it, bytes and all
     StartKept(&groups, e);
-    HandleInPlace(5, e->objectHandle().value());
+    HandleInPlace(5, e->objectHandle().value(), true);
     Owner(ownedBy);
     Properties(e, paper, marked);
     XData(e);

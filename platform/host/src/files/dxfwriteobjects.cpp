@@ -10,7 +10,7 @@ void Writer::KeptObject(const ZcDbKeptObject* kept, int handleCode) {
   HostRead access(kept);
   Raw(0, kept->dxfName());
   StartKept(&kept->groups(), kept);
-  HandleInPlace(handleCode, kept->objectHandle().value());
+  HandleInPlace(handleCode, kept->objectHandle().value(), false);
   XData(kept);  // (after its groups)
 }
 

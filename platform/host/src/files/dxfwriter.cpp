@@ -279,14 +279,19 @@ void Writer::Owner(uint64_t owner) {
   }
 }
 
-void Writer::HandleInPlace(int code, uint64_t handle) {
-  for (size_t at = 0; at < m_keptAt.size(); ++at)
-    if (m_keptAt[at].group.use == KeptGroups::kModelled && m_keptAt[at].group.code == code) {
-      for (size_t before = 0; before < at; ++before)
-        if (!m_keptAt[before].done) Pass(before);
-      m_keptAt[at].done = true;
-      break;
-    }
+void Writer::HandleInPlace(int code, uint64_t handle, bool owned) {
+  for (size_t at = 0; at < m_keptAt.size(); ++at) {
+    const KeptGroups::Group& g = m_keptAt[at].group;
+    if (g.use != KeptGroups::kModelled || g.code != code) continue;
+    m_keptAt[at].done = true;
+    // Of an entity, whose owner the writer writes after its handle, not
+    // after a subclass marker: a 330 there is the subclass's, and the
+    // marker is written where the writer writes its own.
+    if (owned && g.place != KeptGroups::kHead && g.place != KeptGroups::kEnd) break;
+    for (size_t before = 0; before < at; ++before)
+      if (!m_keptAt[before].done) Pass(before);
+    break;
+  }
   Hex(code, handle);
 }
 

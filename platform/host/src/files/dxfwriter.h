@@ -380,7 +380,8 @@ class Writer {
   bool HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned);
   // The handle of a record kept whole (group `code`), where the file held
   // it: after the kept groups that stood before it (ReadContext::Kept).
-  void HandleInPlace(int code, uint64_t handle);
+  // (`owned`: the writer writes the owner and the markers of the record.)
+  void HandleInPlace(int code, uint64_t handle, bool owned);
   // A record written as read, entity or not: BeginAsRead writes its kind
   // and takes its groups (m_keptAt, its owner marked done, the handles it
   // names through KeptReferences), and its handle and owner first where
