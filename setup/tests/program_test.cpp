@@ -63,6 +63,12 @@ class ProductTest : public ::testing::Test {
     Outcome installed = Shell(root.Path(), "cmake --install " + Quoted(KVX_BUILD_DIR) + " --prefix " + Quoted(product));
     ASSERT_EQ(installed.status, 0) << installed.output;
   }
+  // What a system installer writes into the machine hive, as the README's
+  // first step does.
+  Outcome Stage() {
+    return Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
+                                  " --stage-install " + Quoted(product));
+  }
   Outcome Host(const std::string& script, const std::string& options = "") {
     TestRoot::WriteFile(root.Path() + "/run.scr", script);
     return Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) + " --script " +
@@ -169,8 +175,7 @@ TEST_F(ProductTest, TheTemplateDefinesEveryLinetypeTheShippedDatabasesName) {
 }
 
 TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind) {
-  Outcome staged = Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
-                                      " --stage-install " + Quoted(product));
+  Outcome staged = Stage();
   ASSERT_EQ(staged.status, 0) << staged.output;
   // Before the host ran for this user the setup refuses.
   Outcome refused = Setup("dlg ok\n");
@@ -239,10 +244,7 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
 // status 1 and names it, on its output or in the setup log. Every run goes
 // under `timeout`, so that a wait fails the test instead of holding it.
 TEST_F(ProductTest, AFifoAtAnyFileAProgramReadsEndsItsRunWithStatusOneNamingIt) {
-  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
-                                   " --stage-install " + Quoted(product))
-                .status,
-            0);
+  ASSERT_EQ(Stage().status, 0);
   ASSERT_EQ(Host("").status, 0);
   ASSERT_EQ(Setup("dlg ok\n").status, 0);
   // The configuration as installed, put back before each run.
@@ -304,10 +306,7 @@ TEST_F(ProductTest, AFifoAtAnyFileAProgramReadsEndsItsRunWithStatusOneNamingIt) 
 // ends with status 1 and names the held lock. So does the host's first run
 // after the setup, whose menu's command cannot record the menu.
 TEST_F(ProductTest, AHeldRegistryLockFailsTheHostsRunAlsoWhenCommandsRanAfterTheStoreFailed) {
-  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
-                                   " --stage-install " + Quoted(product))
-                .status,
-            0);
+  ASSERT_EQ(Stage().status, 0);
   ASSERT_EQ(Host("").status, 0);
   ASSERT_EQ(Setup("dlg ok\n").status, 0);
   const std::string lock = root.UserHive() + ".lock";
@@ -331,10 +330,7 @@ TEST_F(ProductTest, AHeldRegistryLockFailsTheHostsRunAlsoWhenCommandsRanAfterThe
 // middle of a copy, and leaves no temporary file; run again without the
 // limit, it finishes.
 TEST_F(ProductTest, AnInstallationUnderAFileSizeLimitFailsCleanlyAndTheNextRunFinishes) {
-  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) +
-                                   " --stage-install " + Quoted(product))
-                .status,
-            0);
+  ASSERT_EQ(Stage().status, 0);
   ASSERT_EQ(Host("").status, 0);
   TestRoot::WriteFile(root.Path() + "/setup.scr", "dlg ok\n");
   const kvx::test::LimitedRun limited = kvx::test::RunWithFileSizeLimit(

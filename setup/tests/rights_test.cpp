@@ -60,6 +60,18 @@ struct Scratch {
   std::string path;
 };
 
+// The product installed into `work` (its folder "product"), readable by
+// every user: the build's own may lie in a folder only its owner may enter.
+// Empty when the installation failed (a failure of the test then).
+std::string ProductIn(const Scratch& work) {
+  const std::string product = work.path + "/product";
+  const int status = RunProgram({"/bin/sh", "-c", "cmake --install \"$1\" --prefix \"$2\" && chmod -R a+rX \"$2\"",
+                                 "sh", KVX_BUILD_DIR, product},
+                                work.path + "/install.txt");
+  EXPECT_EQ(status, 0) << TestRoot::ReadFile(work.path + "/install.txt");
+  return status == 0 ? product : std::string();
+}
+
 class RightsTest : public SetupTest {
  protected:
   std::string Bases() const { return root.Path() + "/Documents/Kalvex DIVO 1.0"; }
@@ -267,12 +279,8 @@ TEST_F(RightsTest, AnotherUsersHiveOrModulesListIsNotUsed) {
   ASSERT_EQ(lchown(AutoLoadPath().c_str(), 1234, 1234), 0);
   const Scratch work;
   ASSERT_FALSE(work.path.empty());
-  const std::string product = work.path + "/product";
-  ASSERT_EQ(RunProgram({"/bin/sh", "-c", "cmake --install \"$1\" --prefix \"$2\" && chmod -R a+rX \"$2\"", "sh",
-                        KVX_BUILD_DIR, product},
-                       work.path + "/install.txt"),
-            0)
-      << TestRoot::ReadFile(work.path + "/install.txt");
+  const std::string product = ProductIn(work);
+  ASSERT_FALSE(product.empty());
   const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
   TestRoot::WriteFile(script, "dlg ok\n");
   const std::string asUser = "--reuid=" + std::to_string(kUser);
@@ -345,12 +353,8 @@ TEST_F(RightsTest, AReadOnlySetupLogOfTheUsersFailsTheInstallation) {
   ASSERT_EQ(chmod(LogPath().c_str(), 0444), 0);
   const Scratch work;
   ASSERT_FALSE(work.path.empty());
-  const std::string product = work.path + "/product";
-  ASSERT_EQ(RunProgram({"/bin/sh", "-c", "cmake --install \"$1\" --prefix \"$2\" && chmod -R a+rX \"$2\"", "sh",
-                        KVX_BUILD_DIR, product},
-                       work.path + "/install.txt"),
-            0)
-      << TestRoot::ReadFile(work.path + "/install.txt");
+  const std::string product = ProductIn(work);
+  ASSERT_FALSE(product.empty());
   const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
   TestRoot::WriteFile(script, "dlg ok\n");
   EXPECT_EQ(RunProgram({"/usr/bin/setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),

@@ -405,15 +405,7 @@ TEST_F(SymbolRoad, AStoreThatFailsFailsTheRunAndKeepsWhatWasStored) {
       {"the axis grid's default axes", "nccl\ndlg uncheck 12115\ndlg ok\nmsg ok\n0,0\n", base, "Ошибка базы данных"},
   };
   std::ofstream(m_dir.File("store.scr")) << "";
-  // The host's first run records the catalog module's menu, the second its
-  // mark that the menu is in (at the module's load, outside every command);
-  // later runs store nothing at load, which would fail under the limit.
-  for (int settling = 0; settling < 2; ++settling)
-    ASSERT_EQ(kvx::test::RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script",
-                                               m_dir.File("store.scr")},
-                                              1 << 20)
-                  .status,
-              0);
+  ASSERT_TRUE(kvx::test::SettledForAFileSizeLimit(m_dir.File("root"), m_dir.File("store.scr")));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string baseBefore = ReadFile(base), hiveBefore = ReadFile(hive);

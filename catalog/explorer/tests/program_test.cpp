@@ -170,14 +170,7 @@ TEST_F(ExplorerRoad, ADialogsPictureReplacesNoFileOfTheRunAndFollowsNoOtherUsers
 TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
   const std::string user = Database("user.db"), script = m_dir.File("store.scr");
   std::ofstream(script) << "";
-  // The host's first run records the catalog module's menu, the second its
-  // mark that the menu is in (at the module's load, outside every command);
-  // later runs store nothing at load, which would fail under the limit.
-  for (int settling = 0; settling < 2; ++settling)
-    ASSERT_EQ(
-        kvx::test::RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1 << 20)
-            .status,
-        0);
+  ASSERT_TRUE(kvx::test::SettledForAFileSizeLimit(m_dir.File("root"), script));
   const std::string open = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n";
   const struct {
     const char* what;

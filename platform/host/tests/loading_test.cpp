@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "access_list.h"
+#include "shell_text.h"
 
 namespace fs = std::filesystem;
 
@@ -25,18 +26,8 @@ namespace {
 
 constexpr uid_t kUser = 54321;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using kvx::host::testing::Quote;
+using kvx::host::testing::Read;
 
 class Loading : public ::testing::Test {
  protected:

@@ -27,6 +27,7 @@
 #include "save_checks.h"
 #include "session_fixture.h"
 #include "win/registry.h"
+#include "shell_text.h"
 
 namespace fs = std::filesystem;
 
@@ -37,18 +38,8 @@ struct Result {
   std::string out, err;
 };
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using kvx::host::testing::Quote;
+using kvx::host::testing::Read;
 
 class HostProgram : public ::testing::Test {
  protected:

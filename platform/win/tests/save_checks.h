@@ -96,6 +96,21 @@ inline LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& args, rli
   return run;
 }
 
+// Runs the host program twice on `root` with `script`, as a road test does
+// before it runs under a file-size limit: the first run records the catalog
+// module's menu, the second its mark that the menu is in (at the module's
+// load, outside every command); later runs store nothing at load, which
+// would fail under the limit. True when both ended with status 0. (For the
+// test targets that run the host program: they define KVX_HOST_PROGRAM.)
+#ifdef KVX_HOST_PROGRAM
+inline bool SettledForAFileSizeLimit(const std::string& root, const std::string& script) {
+  for (int settling = 0; settling < 2; ++settling)
+    if (RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", root, "--script", script}, 1 << 20).status != 0)
+      return false;
+  return true;
+}
+#endif
+
 // Runs `body` in a child process under another user and group; true when it
 // answered true.
 inline bool AsUser(uid_t uid, gid_t gid, const std::function<bool()>& body) {

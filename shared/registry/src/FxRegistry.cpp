@@ -228,17 +228,11 @@ DWORD FxRegistry::ValueExists(CString key, CString valueName, bool localMachine)
 }
 
 DWORD FxRegistry::GetString(CString key, CString valueName, CString& text, bool localMachine) {
-  OpenKey k;
-  DWORD r = k.Open(Root(localMachine), key, KEY_READ);
+  DWORD type = 0;
+  std::string data;
+  DWORD r = GetValue(key, valueName, type, data, localMachine);
   if (r != ERROR_SUCCESS) return r;
-  DWORD size = 0;
-  r = static_cast<DWORD>(RegQueryValueExA(k, valueName, nullptr, nullptr, nullptr, &size));
-  if (r != ERROR_SUCCESS) return r;
-  // Exactly the size just reported: a value that grew since gives ERROR_MORE_DATA.
-  std::vector<char> data = Scratch(size);
-  r = static_cast<DWORD>(RegQueryValueExA(k, valueName, nullptr, nullptr, Bytes(data), &size));
-  if (r != ERROR_SUCCESS) return r;
-  text = size ? CString(std::string(data.data(), strnlen(data.data(), size))) : CString();
+  text = data.empty() ? CString() : CString(std::string(data.data(), strnlen(data.data(), data.size())));
   return ERROR_SUCCESS;
 }
 
@@ -258,6 +252,7 @@ DWORD FxRegistry::GetValue(CString key, CString valueName, DWORD& type, std::str
   DWORD size = 0;
   r = static_cast<DWORD>(RegQueryValueExA(k, valueName, nullptr, nullptr, nullptr, &size));
   if (r != ERROR_SUCCESS) return r;
+  // Exactly the size just reported: a value that grew since gives ERROR_MORE_DATA.
   std::vector<char> bytes = Scratch(size);
   DWORD kind = 0;
   r = static_cast<DWORD>(RegQueryValueExA(k, valueName, nullptr, &kind, Bytes(bytes), &size));
