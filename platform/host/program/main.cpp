@@ -26,6 +26,7 @@
 #include "framework/dlgdriver.h"
 #include "framework/inputfile.h"
 #include "framework/quoting.h"
+#include "arenas.h"
 #include "host/host.h"
 #include "hugepages.h"
 #include "runfiles.h"
@@ -559,6 +560,7 @@ int Run(int argc, char** argv) {
 // never with an abort.
 int main(int argc, char** argv) {
   kvx::host::RestartWithHugePages(argv);
+  kvx::host::OneArenaUnderAnAddressSpaceLimit();
   kvx::LetWritesFailPastTheSizeLimit();
   try {
     return Run(argc, argv);

@@ -817,6 +817,27 @@ TEST_F(HostProgram, OutOfMemoryIsReportedAndTheRunEndsCleanly) {
 #endif
 }
 
+#ifndef KVX_UNDER_ASAN
+// A drawing of 20,000 lines, circles and texts (what the picture's worker
+// threads draw) saved at `path`.
+void WriteManyEntities(const fs::path& path) {
+  ZcDbDatabase db;
+  ZcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = i % 100, y = i / 100;
+    ZcDbEntity* entity = i % 3 == 0   ? static_cast<ZcDbEntity*>(new ZcDbLine(ZcGePoint3d(x, y, 0), ZcGePoint3d(x + 1, y, 0)))
+                         : i % 3 == 1 ? static_cast<ZcDbEntity*>(new ZcDbCircle(ZcGePoint3d(x, y, 0), ZcGeVector3d::kZAxis, 0.5))
+                                      : static_cast<ZcDbEntity*>(new ZcDbText(ZcGePoint3d(x, y, 0), "Плита ФП-1"));
+    ZcDbObjectId id;
+    ASSERT_EQ(space->appendZcDbEntity(id, entity), Zcad::eOk);
+    entity->close();
+  }
+  space->close();
+  ASSERT_EQ(kvx::host::WriteDxfFile(&db, path.string().c_str()), Zcad::eOk);
+}
+#endif
+
 // Out of memory at every stage of a run: starting, opening a drawing (its
 // text, its index, its arena, the objects; and every section of a file of
 // another program: a header of many variables, classes, tables, a block, entities
@@ -830,22 +851,7 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
   GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
 #else
   fs::path drawing = root / "many.dxf";
-  {
-    ZcDbDatabase db;
-    ZcDbBlockTableRecord* space = nullptr;
-    ASSERT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-    for (int i = 0; i < 20000; ++i) {
-      const double x = i % 100, y = i / 100;
-      ZcDbEntity* entity = i % 3 == 0   ? static_cast<ZcDbEntity*>(new ZcDbLine(ZcGePoint3d(x, y, 0), ZcGePoint3d(x + 1, y, 0)))
-                           : i % 3 == 1 ? static_cast<ZcDbEntity*>(new ZcDbCircle(ZcGePoint3d(x, y, 0), ZcGeVector3d::kZAxis, 0.5))
-                                        : static_cast<ZcDbEntity*>(new ZcDbText(ZcGePoint3d(x, y, 0), "Плита ФП-1"));
-      ZcDbObjectId id;
-      ASSERT_EQ(space->appendZcDbEntity(id, entity), Zcad::eOk);
-      entity->close();
-    }
-    space->close();
-    ASSERT_EQ(kvx::host::WriteDxfFile(&db, drawing.string().c_str()), Zcad::eOk);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteManyEntities(drawing));
   // Every section, each big enough that a step of the limits falls in it.
   fs::path sections = root / "sections.dxf";
   {
@@ -932,6 +938,37 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
     EXPECT_LT(mebibytes, 1024) << run.name;
     EXPECT_GT(failed, 0) << run.name << ": no limit failed it";
   }
+#endif
+}
+
+// More address space never fails a run that less lets through: a run that
+// saves a drawing of 20,000 entities and writes both its pictures, under
+// limits from 48 MiB to 400 MiB in steps of 16 MiB; once it succeeds, it
+// succeeds under every larger limit. (The threads that write and draw each
+// took an arena of the allocator's, 64 MiB of address space, where the
+// limit left room for one: the graphics failed under 128, 192, 256 and 320
+// MiB and held under 80.)
+TEST_F(HostProgram, MoreAddressSpaceNeverFailsWhereLessSucceeded) {
+#ifdef KVX_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
+#else
+  fs::path drawing = root / "many.dxf";
+  ASSERT_NO_FATAL_FAILURE(WriteManyEntities(drawing));
+  const std::vector<std::string> args{"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null",
+                                      "--save", (root / "saved.dxf").string(), "--svg", (root / "picture.svg").string(),
+                                      "--graphics", (root / "picture.jsonl").string()};
+  int held = 0;  // the smallest limit that held
+  for (int mebibytes = 48; mebibytes <= 400; mebibytes += 16) {
+    Result r = Run(args, "ulimit -v " + std::to_string(mebibytes << 10));
+    if (r.status == 0) {
+      if (held == 0) held = mebibytes;
+      continue;
+    }
+    EXPECT_EQ(held, 0) << "held under " << held << " MiB and failed under " << mebibytes << " MiB: " << r.err;
+    ASSERT_EQ(r.status, 1) << "under " << mebibytes << " MiB (-1: a signal): " << r.err;
+    EXPECT_NE(r.err.find("memory"), std::string::npos) << "under " << mebibytes << " MiB: " << r.err;
+  }
+  EXPECT_NE(held, 0) << "failed under every limit";
 #endif
 }
 
