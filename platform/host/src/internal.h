@@ -338,6 +338,11 @@ struct DbInternals {
   static void ReadUnchanged(ZcDbDatabase* database);
   static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
   static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
+  // The extended data of a record as its file held it: every block given,
+  // in its order, an application named twice (blocks of one application
+  // in several places) and one named without values among them; checked as
+  // setXData checks it.
+  static Zcad::ErrorStatus SetXDataAsRead(ZcDbObject* object, const resbuf* xdata);
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).

@@ -338,6 +338,63 @@ TEST_F(Database, ExtendedDataOfRegisteredApplications) {
   zcutRelRb(clear);
 }
 
+// Extended data may name one application in several blocks, as a drawing
+// file may: xData hands out every block in its order, each with its name as
+// given; the blocks given for an application replace its blocks one for one
+// in their places (the rest go, more follow its last), so what xData hands
+// out, given back, changes nothing; an application given only without
+// values loses its data, an empty block beside others of its application
+// stays.
+TEST_F(Database, ExtendedDataOfAnApplicationInSeveralBlocks) {
+  auto text = [](resbuf* list) {
+    std::string out;
+    for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext)
+      out += std::to_string(rb->restype) + " " + (rb->restype == 1070 ? std::to_string(rb->resval.rint) : rb->resval.rstring) + "|";
+    zcutRelRb(list);
+    return out;
+  };
+  auto set = [](ZcDbObject& object, resbuf* list) {
+    Zcad::ErrorStatus es = object.setXData(list);
+    zcutRelRb(list);
+    return es;
+  };
+  const std::string read = "1001 A|1000 x|1070 1|1001 B|1000 y|1001 A|1000 z|1001 a|1000 w|";
+  auto fresh = [&](ZcDbLine& line) {
+    EXPECT_EQ(set(line, zcutBuildList(1001, "A", 1000, "x", 1070, 1, 1001, "B", 1000, "y", 1001, "A", 1000, "z", 1001, "a",
+                                      1000, "w", 0)),
+              Zcad::eOk);
+    EXPECT_EQ(text(line.xData()), read);
+  };
+  ZcDbLine line;
+  fresh(line);
+  EXPECT_EQ(text(line.xData("a")), "1001 A|1000 x|1070 1|1001 A|1000 z|1001 a|1000 w|");
+  EXPECT_EQ(text(line.xData("B")), "1001 B|1000 y|");
+  EXPECT_EQ(set(line, line.xData("A")), Zcad::eOk);
+  EXPECT_EQ(text(line.xData()), read);
+  EXPECT_EQ(set(line, line.xData()), Zcad::eOk);
+  EXPECT_EQ(text(line.xData()), read);
+  const struct {
+    resbuf* given;
+    const char* now;
+  } cases[] = {
+      {zcutBuildList(1001, "a", 1000, "one", 0), "1001 a|1000 one|1001 B|1000 y|"},
+      {zcutBuildList(1001, "A", 1000, "p", 1001, "A", 1000, "q", 0), "1001 A|1000 p|1001 B|1000 y|1001 A|1000 q|"},
+      {zcutBuildList(1001, "A", 1000, "p", 1001, "A", 1000, "q", 1001, "A", 1000, "r", 1001, "A", 1000, "s", 0),
+       "1001 A|1000 p|1001 B|1000 y|1001 A|1000 q|1001 A|1000 r|1001 A|1000 s|"},
+      {zcutBuildList(1001, "B", 1000, "v", 1001, "C", 1000, "c", 1001, "B", 1000, "u", 0),
+       "1001 A|1000 x|1070 1|1001 B|1000 v|1001 B|1000 u|1001 A|1000 z|1001 a|1000 w|1001 C|1000 c|"},
+      {zcutBuildList(1001, "A", 0), "1001 B|1000 y|"},
+      {zcutBuildList(1001, "A", 1001, "A", 1000, "v", 0), "1001 A|1001 B|1000 y|1001 A|1000 v|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now);
+    ZcDbLine edited;
+    fresh(edited);
+    EXPECT_EQ(set(edited, c.given), Zcad::eOk);
+    EXPECT_EQ(text(edited.xData()), c.now);
+  }
+}
+
 // An owner outside a drawing holds a sub-object once: a second append, to it
 // or to another owner, is refused before and after the owner joins a drawing,
 // and each owner keeps what it had (each frees its own).

@@ -752,6 +752,57 @@ TEST(RecordsAsRead, UnchangedTableRecordsHeadsBlockEndsAndDictionariesAreWritten
   EXPECT_EQ(Save(*again), anew);
 }
 
+// Extended data that names one application more than once (RT9, another
+// application between its blocks, once in other letters, once without
+// values) keeps every block in its order on a layer, a line, an ellipse
+// (kept as read) and a layout (an object kept as read): saved as read while
+// unchanged; recoloured and given the other application's data anew by a
+// plug-in, each keeps every block of RT9 where it stood.
+TEST(RecordsAsRead, ExtendedDataNamingAnApplicationTwiceKeepsEveryBlock) {
+  const std::string original = Fixture("xdata-application-twice.dxf");
+  struct Record {
+    const char* section;
+    const char* handle;
+  } const records[] = {{"TABLES", "31"}, {"ENTITIES", "40"}, {"ENTITIES", "41"}, {"OBJECTS", "50"}};
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  const std::string saved = Save(*db);
+  for (const Record& r : records) {
+    EXPECT_EQ(RecordsByHandle(saved, r.section)[r.handle].groups, RecordsByHandle(original, r.section)[r.handle].groups)
+        << r.handle;
+  }
+  for (const Record& r : records) {
+    ZcDbObject* object = OpenByHandle<ZcDbObject>(*db, std::stoull(r.handle, nullptr, 16));
+    ASSERT_NE(object, nullptr) << r.handle;
+    if (auto* entity = ZcDbEntity::cast(object)) {
+      EXPECT_EQ(entity->setColorIndex(3), Zcad::eOk);
+    }
+    if (auto* layer = ZcDbLayerTableRecord::cast(object)) {
+      ZcCmColor green;
+      green.setColorIndex(3);
+      layer->setColor(green);
+    }
+    resbuf* other = zcutBuildList(1001, "OTHER", 1000, "set by a plug-in", 0);
+    EXPECT_EQ(object->setXData(other), Zcad::eOk);
+    zcutRelRb(other);
+    object->close();
+  }
+  const std::string edited = Save(*db);
+  auto extended = [](const std::vector<std::pair<int, std::string>>& groups) {
+    std::vector<std::pair<int, std::string>> data;
+    for (const auto& g : groups)
+      if (g.first >= 1000) data.push_back(g);
+    return data;
+  };
+  const std::vector<std::pair<int, std::string>> now = {
+      {1001, "RT9"}, {1000, "first"}, {1070, "1"},      {1001, "OTHER"}, {1000, "set by a plug-in"}, {1001, "RT9"},
+      {1000, "second"}, {1040, "2.5"}, {1001, "rt9"}, {1000, "third"}, {1001, "RT9"}};
+  for (const Record& r : records) EXPECT_EQ(extended(RecordsByHandle(edited, r.section)[r.handle].groups), now) << r.handle;
+  std::unique_ptr<ZcDbDatabase> again = Open(edited);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), edited);
+}
+
 // A linetype, an application and a dimension style the run renamed are
 // named by their names now in the records written as read that name them:
 // a layer's linetype (6), a line's extended data (1001), a dimension's

@@ -329,41 +329,84 @@ resbuf* ZcDbObject::xData(const char* regappName) const {
   return head;
 }
 
-Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata) {
+namespace {
+// The blocks of a list given to setXData, each an application's name with
+// the values after it, in their order; an application may come more than
+// once, as a drawing file may name it (xData hands such data out so).
+Zcad::ErrorStatus BlocksOf(const ZcDbObject* object, const resbuf* xdata, std::vector<XDataApp>& blocks) {
   const resbuf* rb = xdata;
   if (rb != nullptr && rb->restype == -3) rb = rb->rbnext;
-  XDataStore updated = m_xdata ? *m_xdata : XDataStore();
-  auto& apps = updated.apps;
-  // The applications by name (folded), so that a list naming many finds
-  // each in one look.
-  std::unordered_map<std::string, size_t> at;
-  for (size_t i = 0; i < apps.size(); ++i) at.emplace(kvx::Utf8ToLower(apps[i].name), i);
-  XDataApp* current = nullptr;
   for (; rb != nullptr; rb = rb->rbnext) {
     if (rb->restype == 1001) {
       const char* name = rb->resval.rstring;
       if (name == nullptr || *name == '\0') return Zcad::eInvalidResBuf;
-      if (isDatabaseResident()) {
-        ZcDbRegAppTable* table = kvx::host::RegAppTableOf(database());
+      if (object->isDatabaseResident()) {
+        ZcDbRegAppTable* table = kvx::host::RegAppTableOf(object->database());
         if (kvx::host::RecordId(table, name).isNull()) return Zcad::eRegappIdNotFound;
       }
-      auto [it, added] = at.emplace(kvx::Utf8ToLower(name), apps.size());
-      if (added) apps.push_back(XDataApp{name, {}});
-      current = &apps[it->second];
-      current->items.clear();
+      blocks.push_back(XDataApp{name, {}});
       continue;
     }
-    if (current == nullptr) return Zcad::eBadDxfSequence;
+    if (blocks.empty()) return Zcad::eBadDxfSequence;
     if (!IsXDataCode(rb->restype)) return Zcad::eInvalidResBuf;
-    current->items.push_back(ItemOf(rb));
+    blocks.back().items.push_back(ItemOf(rb));
   }
-  // An application named without values loses its data.
+  return Zcad::eOk;
+}
+}  // namespace
+
+Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata) {
+  std::vector<XDataApp> given;
+  if (Zcad::ErrorStatus es = BlocksOf(this, xdata, given); es != Zcad::eOk) return es;
+  // The given blocks of each application (by folded name) replace the
+  // object's blocks of it one for one, in their places: the first given
+  // where its first stood, and so on; given more, the rest follow its last;
+  // given fewer, its other blocks go. The blocks of applications the object
+  // has none of come at the end, in their order. So what xData hands out,
+  // given back, changes nothing.
+  const std::vector<XDataApp> none;
+  const std::vector<XDataApp>& had = m_xdata ? m_xdata->apps : none;
+  std::unordered_map<std::string, std::vector<size_t>> byApp;  // the given blocks of each application
+  for (size_t i = 0; i < given.size(); ++i) byApp[kvx::Utf8ToLower(given[i].name)].push_back(i);
+  std::vector<std::string> folded(had.size());
+  std::unordered_map<std::string, size_t> last;  // the place of the last block of an application the object has
+  for (size_t i = 0; i < had.size(); ++i) last[folded[i] = kvx::Utf8ToLower(had[i].name)] = i;
+  XDataStore updated;
+  std::unordered_map<std::string, size_t> placed;  // of an application's given blocks
+  for (size_t i = 0; i < had.size(); ++i) {
+    auto replacing = byApp.find(folded[i]);
+    if (replacing == byApp.end()) {
+      updated.apps.push_back(had[i]);
+      continue;
+    }
+    const std::vector<size_t>& blocks = replacing->second;
+    size_t& n = placed[folded[i]];
+    if (n < blocks.size()) updated.apps.push_back(given[blocks[n++]]);
+    if (last[folded[i]] == i)
+      while (n < blocks.size()) updated.apps.push_back(given[blocks[n++]]);
+  }
+  for (const XDataApp& block : given)
+    if (!last.count(kvx::Utf8ToLower(block.name))) updated.apps.push_back(block);
+  // An application given without values loses its data: one whose every
+  // block is empty now has none left. (An empty block beside others of its
+  // application stays, as the file or the caller gave it.)
+  std::unordered_map<std::string, bool> holds;
+  for (const XDataApp& app : updated.apps) holds[kvx::Utf8ToLower(app.name)] |= !app.items.empty();
   updated.apps.erase(std::remove_if(updated.apps.begin(), updated.apps.end(),
-                                    [](const XDataApp& a) { return a.items.empty(); }),
+                                    [&](const XDataApp& a) { return !holds[kvx::Utf8ToLower(a.name)]; }),
                      updated.apps.end());
   if (XDataSize(updated) > kMaxXDataSize) return Zcad::eXdataSizeExceeded;
   assertWriteEnabled();
   m_xdata.reset(updated.apps.empty() ? nullptr : new XDataStore(std::move(updated)));
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus DbInternals::SetXDataAsRead(ZcDbObject* object, const resbuf* xdata) {
+  XDataStore store;
+  if (Zcad::ErrorStatus es = BlocksOf(object, xdata, store.apps); es != Zcad::eOk) return es;
+  if (XDataSize(store) > kMaxXDataSize) return Zcad::eXdataSizeExceeded;
+  object->assertWriteEnabled();
+  object->m_xdata.reset(store.apps.empty() ? nullptr : new XDataStore(std::move(store)));
   return Zcad::eOk;
 }
 
@@ -443,7 +486,7 @@ Zcad::ErrorStatus ZcDbObject::dwgInFields(ZcDbDwgFiler* filer) {
       }
       app.items.push_back(std::move(item));
     }
-    if (!app.items.empty()) store.apps.push_back(std::move(app));
+    store.apps.push_back(std::move(app));
   }
   if (filer->filerStatus() != Zcad::eOk) return filer->filerStatus();
   m_xdata.reset(store.apps.empty() ? nullptr : new XDataStore(std::move(store)));

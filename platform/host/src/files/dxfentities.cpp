@@ -109,7 +109,7 @@ void EntitiesReader::NamedPictures() {
           ZcDbObject* open = nullptr;
           Zcad::ErrorStatus es = zcdbOpenObject(open, pictureId, ZcDb::kForWrite);
           if (es == Zcad::eOk) {
-            es = open->setXData(xdata);
+            es = DbInternals::SetXDataAsRead(open, xdata);
             open->close();
           }
           zcutRelRb(xdata);

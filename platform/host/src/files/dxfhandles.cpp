@@ -285,7 +285,7 @@ void HandleMap::XDataHandles() {
       std::free(rb->resval.rstring);
       rb->resval.rstring = text;
     }
-    open->setXData(xdata);
+    DbInternals::SetXDataAsRead(open, xdata);
   }
 }
 

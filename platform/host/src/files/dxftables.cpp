@@ -384,12 +384,26 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
     resbuf*& list;
     ~Free() { zcutRelRb(list); }
   } guard{head};
+  // Every block of the file is kept, an application named twice and one
+  // named without values among them; but a block whose every value the
+  // model took (a dimension's style override of its scale alone) has no
+  // more to say.
+  resbuf** block = nullptr;  // the link to the current block's name
+  bool taken = false;        // the model took values of the current block
   auto add = [&](int type) {
     resbuf* rb = zcutNewRb(type);
     if (rb == nullptr) throw std::bad_alloc();
+    if (type == 1001) block = tail, taken = false;
     *tail = rb;
     tail = &rb->rbnext;
     return rb;
+  };
+  auto endBlock = [&] {
+    if (block == nullptr || !taken || (*block)->rbnext != nullptr) return;
+    resbuf* name = *block;
+    *block = nullptr;
+    tail = block;
+    zcutRelRb(name);
   };
   const std::vector<Group>& groups = r.groups;
   std::string app;
@@ -400,6 +414,7 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
     if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
     switch (g.code) {
       case 1001:
+        endBlock();
         app = m_cx.Text(g);
         if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
         EnsureRegApp(app, g.line);
@@ -505,6 +520,7 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
           j = kept.back().second;
         }
       }
+      taken = true;
       if (!kept.empty()) {
         add(1000)->resval.rstring = zcutNewString("DSTYLE");
         add(1002)->resval.rstring = zcutNewString("{");
@@ -517,7 +533,8 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
     }
     take(i);
   }
-  Zcad::ErrorStatus es = head ? object->setXData(head) : Zcad::eOk;
+  endBlock();
+  Zcad::ErrorStatus es = head ? DbInternals::SetXDataAsRead(object, head) : Zcad::eOk;
   if (es == Zcad::eXdataSizeExceeded)
     m_cx.Note("extended data of more than 16383 bytes was dropped");
   else if (es != Zcad::eOk)
