@@ -900,6 +900,47 @@ TEST(DrawingFileHandles, HandlesAtTheTopOfTheirRangeGetNewNumbers) {
   std::remove(file.c_str());
 }
 
+// A record whose handle is 0 names itself by no handle: it gets a new
+// number, as one whose handle another has does, and the open says so,
+// naming its kind; the save opens again without it and saves the same.
+TEST(DrawingFileHandles, ARecordOfHandleZeroIsNumberedAnewWithANote) {
+  const struct {
+    const char* fixture;
+    const char* kind;
+    const char* handle;  // the record's: the group after it is set to 0
+  } cases[] = {
+      {"tables-as-read.dxf", "TABLE", "  5\n2\n"},          {"tables-as-read.dxf", "VPORT", "  5\n29\n"},
+      {"tables-as-read.dxf", "LTYPE", "  5\n30\n"},         {"tables-as-read.dxf", "LAYER", "  5\n31\n"},
+      {"tables-as-read.dxf", "STYLE", "  5\n33\n"},         {"tables-as-read.dxf", "APPID", "  5\n34\n"},
+      {"tables-as-read.dxf", "DIMSTYLE", "105\n27\n"},      {"tables-as-read.dxf", "BLOCK", "  5\n37\n"},
+      {"tables-as-read.dxf", "ENDBLK", "  5\n39\n"},        {"tables-as-read.dxf", "LINE", "  5\n40\n"},
+      {"tables-as-read.dxf", "DIMENSION", "  5\n42\n"},     {"tables-as-read.dxf", "INSERT", "  5\n43\n"},
+      {"tables-as-read.dxf", "DICTIONARY", "  5\nC\n"},     {"tables-as-read.dxf", "DICTIONARY", "  5\nE\n"},
+      {"xdata-application-twice.dxf", "ELLIPSE", "  5\n41\n"}, {"xdata-application-twice.dxf", "LAYOUT", "  5\n50\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.handle);
+    std::string text = ReadFile(Fixture(c.fixture));
+    const size_t record = text.find(std::string("  0\n") + c.kind + "\n");
+    ASSERT_NE(record, std::string::npos);
+    const size_t at = text.find(c.handle, record);
+    ASSERT_NE(at, std::string::npos);
+    const size_t value = at + 4;
+    text.replace(value, text.find('\n', value) - value, "0");
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+    ASSERT_NE(db, nullptr);
+    const std::string note = std::string(c.kind) + " 0: a handle of 0 names no object; it was given a new number";
+    EXPECT_TRUE(Noted(report, note.c_str())) << ::testing::PrintToString(report.notes);
+    const std::string saved = Save(*db);
+    DxfReadReport again;
+    std::unique_ptr<ZcDbDatabase> reopened = Open(saved, again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(Noted(again, "a handle of 0")) << ::testing::PrintToString(again.notes);
+    EXPECT_EQ(Save(*reopened), saved);
+  }
+}
+
 // A drawing out to the ends of the number range: its picture's size, view box
 // and line widths are finite numbers, and other readers take the picture and
 // the saved drawing.

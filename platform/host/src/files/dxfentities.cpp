@@ -57,6 +57,7 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   ends.beginAsRead = m_cx.RecordAsRead(r, true);
   // (One the block record took, as in a file without block records, is the record's.)
   if (beginHandle != nullptr) ends.beginHandle = static_cast<uint64_t>(beginHandle->integer);
+  if (beginHandle != nullptr) m_handles.ZeroHandle(ends.beginHandle, r.type);
   Record e;
   for (;;) {
     m_cx.Release();  // the BLOCK record is not looked at again
@@ -65,7 +66,10 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
     if (e.type == "ENDSEC" || e.type == "BLOCK") Fail(e.line, "ENDBLK expected");
     Entity(e, id);
   }
-  if (const Group* endHandle = e.Find(5)) ends.endHandle = static_cast<uint64_t>(endHandle->integer);
+  if (const Group* endHandle = e.Find(5)) {
+    ends.endHandle = static_cast<uint64_t>(endHandle->integer);
+    m_handles.ZeroHandle(ends.endHandle, e.type);
+  }
   e.Owner();
   for (const Group& g : e.groups)
     if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);

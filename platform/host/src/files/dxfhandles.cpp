@@ -11,6 +11,7 @@ namespace dxfread {
 void HandleMap::UseHandle(const Record* r) {
   const Group* h = r != nullptr ? r->Find(5) : nullptr;
   uint64_t named = h != nullptr ? static_cast<uint64_t>(h->integer) : 0;
+  if (h != nullptr) ZeroHandle(named, r->type.empty() ? std::string_view("DICTIONARY") : r->type);
   if (named != 0 && named <= kLastKeptHandle && m_cx.db->setHandseed(ZcDbHandle(named)) == Zcad::eOk) return;
   m_cx.OwnHandle(named != 0 && named <= kLastKeptHandle);
   m_cx.db->setHandseed(ZcDbHandle(m_nextProvisional));
@@ -48,7 +49,12 @@ void HandleMap::Provisional(ZcDbObjectId id) {
   m_nextProvisional = std::max(m_nextProvisional, handle + 1);
 }
 
-void HandleMap::Wish(ZcDbObjectId id, uint64_t fileHandle) {
+void HandleMap::ZeroHandle(uint64_t handle, std::string_view kind) {
+  if (handle == 0) m_cx.Note(dxf::KindForNote(kind) + " 0: a handle of 0 names no object; it was given a new number");
+}
+
+void HandleMap::Wish(ZcDbObjectId id, uint64_t fileHandle, std::string_view kind) {
+  ZeroHandle(fileHandle, kind);
   auto at = m_provisionalAt.find(id.handle().value());
   if (at != m_provisionalAt.end() && m_provisional[at->second].wished == 0) m_provisional[at->second].wished = fileHandle;
 }

@@ -258,7 +258,8 @@ void ObjectsReader::Objects() {
   };
   if (!dictionaries.empty()) {
     if (dictionaries[0].handle.Peek(5) != nullptr)
-      m_handles.Wish(m_cx.db->namedObjectsDictionaryId(), static_cast<uint64_t>(dictionaries[0].handle.Peek(5)->integer));
+      m_handles.Wish(m_cx.db->namedObjectsDictionaryId(), static_cast<uint64_t>(dictionaries[0].handle.Peek(5)->integer),
+                     "DICTIONARY");
     dictionaries[0].placed = true;
     std::function<void(size_t, ZcDbObjectId, int)> fill = [&](size_t index, ZcDbObjectId id, int depth) {
       Record d;
@@ -314,7 +315,7 @@ void ObjectsReader::Objects() {
             made.release()->close();
           }
         } else if (const Group* childHandle = c.handle.Peek(5)) {  // one the drawing holds from the start
-          m_handles.Wish(childId, static_cast<uint64_t>(childHandle->integer));
+          m_handles.Wish(childId, static_cast<uint64_t>(childHandle->integer), "DICTIONARY");
         }
         closeDictionary.object = nullptr;
         dictionary->close();

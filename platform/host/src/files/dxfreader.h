@@ -426,7 +426,11 @@ class HandleMap {
   // is read, above every handle the reader keeps, so that it takes no
   // handle an object further on in the file has; the handle the file gives
   // such an object later is its wish.
-  void Wish(ZcDbObjectId id, uint64_t fileHandle);
+  void Wish(ZcDbObjectId id, uint64_t fileHandle, std::string_view kind);
+  // A record whose handle group reads 0 (`handle`, the group's number)
+  // names itself by no handle: it is given a new number, noted by its kind
+  // as every renumbering is.
+  void ZeroHandle(uint64_t handle, std::string_view kind);
   // Once every handle of the file is known: each provisional object takes
   // the handle it wished when no object has it, the others take handles
   // after the file's last; new objects get handles after every one the

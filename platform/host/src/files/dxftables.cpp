@@ -83,7 +83,7 @@ void TablesReader::Tables() {
                                                 : ZcDbObjectId();
     if (!id.isNull() && m_keptHeads.insert(std::string(table)).second) {
       r.Find(2);
-      if (handled) m_handles.Wish(id, fileHandle);
+      if (handled) m_handles.Wish(id, fileHandle, "TABLE");
       m_cx.KeepGroups(m_cx.Kept(r, std::string_view(), true), DbInternals::ObjectOf(id));
       m_cx.KeepRecord(r, DbInternals::ObjectOf(id), true);
     }
@@ -191,7 +191,7 @@ void TablesReader::AppId(const Record& r) {
   zcdbOpenObject(made, RecordId(RegAppTableOf(m_cx.db.get()), app->name()), ZcDb::kForWrite);
   CloseOnExit close{made};
   XData(made, r);
-  if (const Group* h = r.Find(5)) m_handles.Wish(made->objectId(), static_cast<uint64_t>(h->integer));
+  if (const Group* h = r.Find(5)) m_handles.Wish(made->objectId(), static_cast<uint64_t>(h->integer), r.type);
   r.Owner();
   m_cx.KeepGroups(r, made);
   m_cx.KeepRecord(r, made);
@@ -363,7 +363,7 @@ ZcDbObjectId TablesReader::BlockNamed(const std::string& name, size_t line, cons
   ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_cx.db->blockTableId(), name, line, made, r);
   if (made && r == nullptr) undefinedBlocks.emplace(Utf8ToLower(name), line);
   if (!made && r != nullptr)
-    if (const Group* h = r->Find(5)) m_handles.Wish(id, static_cast<uint64_t>(h->integer));
+    if (const Group* h = r->Find(5)) m_handles.Wish(id, static_cast<uint64_t>(h->integer), r->type);
   return id;
 }
 
