@@ -250,6 +250,10 @@ struct DrawingKept {
   std::vector<std::string> comments;
   std::vector<KeptVariable> header;
   std::vector<ZcDbObjectId> records, objects;
+  // The shape files of the text style table (records kept whole, among
+  // `records`: no text style a text may take), each with the number of the
+  // table's records that stood before it in the file.
+  std::vector<std::pair<size_t, ZcDbObjectId>> shapeFiles;
   std::vector<KeptClass> classes;  // as the file's CLASSES held them
   std::map<std::string, KeptGroups> classGroups;  // the file's CLASS records by DXF name: what they keep
   std::vector<ZcDbObjectId> pictures;  // the dimension pictures read with the entities that name them

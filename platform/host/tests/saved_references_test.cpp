@@ -300,6 +300,56 @@ TEST(ASaveNamesOnlyWhatItHolds, WhatAMultileaderDrawsWithIsNotErased) {
   ExpectWhole(Save(*db), "without the multileader", false);
 }
 
+// A shape file of the text style table (flags 1, no name, as drawings of
+// other programs hold one) that a multileader names as its text style (343)
+// is kept as read, in its place among the styles, and so is the
+// multileader: nothing is left out. It is no text style: the table does
+// not hold it, no text and not the drawing can take it, and it is not
+// erased while the multileader names it.
+TEST(ASaveNamesOnlyWhatItHolds, AShapeFileAMultileaderNamesIsKept) {
+  std::string text = Fixture("multileader-references.dxf");
+  const std::string leader = "  2\nLeader\n 70\n0\n";
+  ASSERT_NE(text.find(leader), std::string::npos);
+  text.replace(text.find(leader), leader.size(), "  2\n\n 70\n1\n");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  for (const std::string& note : report.notes) {
+    EXPECT_EQ(note.find("left out"), std::string::npos) << note;
+    EXPECT_EQ(note.find("not kept"), std::string::npos) << note;
+  }
+  const std::string saved = Save(*db);
+  EXPECT_EQ(RecordText(saved, "STYLE", "12"), RecordText(text, "STYLE", "12"));
+  const size_t standard = saved.find(RecordText(saved, "STYLE", "11")), shape = saved.find(RecordText(saved, "STYLE", "12")),
+               note = saved.find(RecordText(saved, "STYLE", "13"));
+  EXPECT_TRUE(standard < shape && shape < note) << saved;
+  EXPECT_NE(saved.find("  0\nTABLE\n  2\nSTYLE\n  5\n3\n330\n0\n100\nAcDbSymbolTable\n 70\n3\n"), std::string::npos);
+  EXPECT_NE(RecordText(saved, "MULTILEADER", "60").find("343\n12\n"), std::string::npos);
+  ExpectWhole(saved, "a shape file a multileader names", true);
+
+  ZcDbObjectId shapeId;
+  ASSERT_EQ(db->getZcDbObjectId(shapeId, false, ZcDbHandle(0x12)), Zcad::eOk);
+  ZcDbObject* opened = nullptr;
+  ASSERT_EQ(zcdbOpenObject(opened, shapeId, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_NE(ZcDbKeptObject::cast(opened), nullptr);
+  EXPECT_EQ(ZcDbTextStyleTableRecord::cast(opened), nullptr);
+  opened->close();
+  ZcDbTextStyleTable* styles = nullptr;
+  ASSERT_EQ(db->getTextStyleTable(styles), Zcad::eOk);
+  EXPECT_FALSE(styles->has(shapeId));
+  EXPECT_FALSE(styles->has(""));
+  styles->close();
+  ZcDbText text1(ZcGePoint3d::kOrigin, "A");
+  EXPECT_EQ(text1.setTextStyle(shapeId), Zcad::eWrongObjectType);
+  EXPECT_NE(db->setTextstyle(shapeId), Zcad::eOk);
+  EXPECT_EQ(Erase(*db, 0x12), Zcad::eCannotBeErasedByCaller);
+  ASSERT_EQ(Erase(*db, 0x60), Zcad::eOk);
+  EXPECT_EQ(Erase(*db, 0x12), Zcad::eOk);
+  const std::string without = Save(*db);
+  EXPECT_EQ(RecordText(without, "STYLE", "12"), "");
+  ExpectWhole(without, "the shape file erased with its multileader", false);
+}
+
 // A multileader whose content is an anonymous block of a dimension's
 // picture's name (`*D` and digits), named by handle alone, keeps it: the
 // reader reads the picture, the save writes it, and the drawing opened

@@ -124,8 +124,12 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
              g.use != KeptGroups::kMarker && Names(g.code, g.value, handle);
     });
   };
+  // (Of the records kept as read, a shape file of the text style table is
+  // what such a pointer names: a multileader's text style.)
+  const bool keptRecord = ZcDbKeptObject::cast(record) != nullptr &&
+                          std::find(kept.records.begin(), kept.records.end(), record->objectId()) != kept.records.end();
   auto byHandle = [&](const ZcDbObject* o) {
-    if (symbol == nullptr) return false;
+    if (symbol == nullptr && !keptRecord) return false;
     if (auto* entity = ZcDbKeptEntity::cast(o)) return pointsHard(entity->groups(), entity->dxfName());
     if (auto* proxy = ZcDbProxyEntity::cast(o)) return pointsHard(proxy->groups(), proxy->originalDxfName());
     return false;

@@ -224,11 +224,13 @@ void ZcDbKeptObject::setOriginal(KeptGroups groups) {
   m_groups = std::move(groups);
 }
 
-// A record kept as read (a dimension style, a view, ...) that what the
-// drawing holds names stays, as does the head of its table: the file would
-// name what it does not hold. A dimension style is named by the dimensions,
-// leaders and tolerances kept as read (group 3) and by $DIMSTYLE. Other
-// objects go, and what names them forgets them when the drawing is saved.
+// A record kept as read (a dimension style, a view, a shape file of the
+// text style table, ...) that what the drawing holds names stays, as does
+// the head of its table: the file would name what it does not hold. A
+// dimension style is named by the dimensions, leaders and tolerances kept
+// as read (group 3) and by $DIMSTYLE, a shape file by what a multileader
+// names by a hard pointer. Other objects go, and what names them forgets
+// them when the drawing is saved.
 Zcad::ErrorStatus ZcDbKeptObject::subErase(bool erasing) {
   ZcDbDatabase* db = database();
   if (!erasing || db == nullptr) return Zcad::eOk;

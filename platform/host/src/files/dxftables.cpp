@@ -287,7 +287,12 @@ void TablesReader::Layer(const Record& r) {
 
 void TablesReader::Style(const Record& r) {
   if (const Group* flags = r.Peek(70); flags != nullptr && (flags->integer & 1)) {
-    m_cx.Note("shape files in the text style table are not kept");
+    // A shape file (whose shapes linetypes, shapes and multileaders draw,
+    // often of no name) is no font a text could take: kept whole as read,
+    // in its place among the styles but not one of them.
+    size_t before = TextStyleTableOf(m_cx.db.get())->records().size();
+    KeepRecord(r, 5, KeptObject(r, 5, false));
+    DbInternals::KeptOf(m_cx.db.get()).shapeFiles.emplace_back(before, m_handles.keptRecords.back());
     return;
   }
   std::unique_ptr<ZcDbTextStyleTableRecord> owned = NewRecord<ZcDbTextStyleTableRecord>(r);

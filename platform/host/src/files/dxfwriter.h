@@ -298,10 +298,13 @@ class Writer {
   void Objects();
   void AcdsData();
   void Dictionary(const ZcDbDictionary* dictionary, uint64_t owner);
-  // A table's live records; `extra` more are written by `tail` before its end.
+  // A table's live records; `extra` more are written by `tail` before its
+  // end; `among`: records kept whole that stand among them (each with the
+  // number of the table's records before it).
   template <class Table, class Record, class F>
   void SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra = 0,
-                   const std::function<void(uint64_t)>& tail = {});
+                   const std::function<void(uint64_t)>& tail = {},
+                   const std::vector<std::pair<size_t, ZcDbObjectId>>& among = {});
   // `head`: the table (or its head kept as read), whose record as read is
   // written with the count now, else the groups it keeps beside the
   // writer's; true where it was written as read.

@@ -38,14 +38,23 @@ void Writer::RecordStart(const char* type, const ZcDbObject* record, uint64_t ta
 
 template <class Table, class Record, class F>
 void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int extra,
-                         const std::function<void(uint64_t)>& tail) {
+                         const std::function<void(uint64_t)>& tail,
+                         const std::vector<std::pair<size_t, ZcDbObjectId>>& among) {
   auto* table = ObjectAs<Table>(tableId);
-  std::vector<Record*> live;
-  for (ZcDbSymbolTableRecord* r : table->records())
-    if (Holds(r)) live.push_back(static_cast<Record*>(r));
+  std::vector<std::pair<size_t, Record*>> live;  // each with its place among the table's records
+  for (size_t i = 0; i < table->records().size(); ++i)
+    if (Holds(table->records()[i])) live.emplace_back(i, static_cast<Record*>(table->records()[i]));
+  std::vector<std::pair<size_t, const ZcDbKeptObject*>> kept;
+  for (const auto& [before, id] : among)
+    if (auto* r = ObjectAs<ZcDbKeptObject>(id); r != nullptr && Holds(r)) kept.emplace_back(before, r);
   uint64_t handle = tableId.handle().value();
-  TableStart(name, table, handle, static_cast<int>(live.size()) + extra);
-  for (Record* r : live) {
+  TableStart(name, table, handle, static_cast<int>(live.size() + kept.size()) + extra);
+  auto next = kept.begin();
+  auto keptBefore = [&](size_t place) {
+    for (; next != kept.end() && next->first <= place; ++next) KeptObject(next->second, 5);
+  };
+  for (auto [place, r] : live) {
+    keptBefore(place);
     HostRead access(r);
     // A record the run did not change, as read.
     if (const KeptGroups* whole = DbInternals::RecordAsReadOf(r))
@@ -54,6 +63,7 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
       body(r, handle);
     XData(r);
   }
+  keptBefore(SIZE_MAX);
   if (tail) tail(handle);
   Raw(0, "ENDTAB");
 }
@@ -106,7 +116,7 @@ void Writer::Tables() {
     Real(42, r->priorSize());
     Str(3, r->fileName());
     Str(4, r->bigFontFileName());
-  });
+  }, 0, {}, DbInternals::KeptOf(m_db).shapeFiles);
   KeptTable("VIEW", nullptr, nullptr);
   KeptTable("UCS", nullptr, nullptr);
   SymbolTable<ZcDbRegAppTable, ZcDbRegAppTableRecord>("APPID", m_db->regAppTableId(), [&](auto* r, uint64_t t) {
