@@ -283,10 +283,14 @@ struct DrawingKept {
     std::vector<ZcDbObjectId> named;
   };
   bool acdsRead = false;
-  // The release the file declared ($ACADVER, trimmed): a file holding
-  // ACDSDATA is saved in its release, where its solids' entities name the
-  // geometry the section holds.
+  // The release the file declared ($ACADVER, trimmed): a file of release
+  // 2007 on is saved in its release, its texts in UTF-8 (and where it holds
+  // ACDSDATA its solids' entities name the geometry the section holds).
   std::string release;
+  // The code page the file named ($DWGCODEPAGE, trimmed; empty for none): a
+  // file of a release before 2007 is saved with its texts in it, where the
+  // host knows it.
+  std::string codePage;
   std::vector<std::pair<int, std::string>> acdsHead;
   std::vector<AcdsRecord> acds;
 };

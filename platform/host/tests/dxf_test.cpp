@@ -405,6 +405,157 @@ std::string InEntities(const std::string& entities) {
   return "0|SECTION|2|ENTITIES|" + entities + (entities.empty() ? "" : "|") + "0|ENDSEC|0|EOF";
 }
 
+// A drawing whose header names a code page, holding a layer (the name of
+// line 28) and a text of `bytes`.
+std::string InCodePage(const std::string& codePage, const std::string& bytes, const std::string& release = "AC1015",
+                       const std::string& layer = "L") {
+  return Lines("0|SECTION|2|HEADER|9|$ACADVER|1|" + release + "|9|$DWGCODEPAGE|3|" + codePage +
+               "|0|ENDSEC|0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|LAYER|5|10|2|" + layer +
+               "|70|0|62|7|6|Continuous|0|ENDTAB|0|ENDSEC|0|SECTION|2|ENTITIES|0|TEXT|5|30|8|" + layer +
+               "|10|0|20|0|40|1|1|" + bytes + "|0|ENDSEC|0|EOF");
+}
+
+// The text of the entity of handle 30.
+std::string TextOf(ZcDbDatabase& db) {
+  ZcDbObjectId id;
+  ZcDbText* text = nullptr;
+  if (db.getZcDbObjectId(id, false, ZcDbHandle(0x30)) != Zcad::eOk || zcdbOpenObject(text, id, ZcDb::kForRead) != Zcad::eOk)
+    return "(none)";
+  std::string value = text->textStringConst();
+  text->close();
+  return value;
+}
+
+// Texts in every kind of code page the format names, read through the
+// system's converter: two-byte ones (a second byte that is a backslash or a
+// letter among them) and one-byte ones. A save of release 2000 names the
+// file's code page and holds the texts in it as they were; a character it
+// has no bytes for is written as an escape and reads back the same.
+TEST(DrawingFileTexts, EveryCodePageReadsAndSavesItsTexts) {
+  const struct {
+    const char* codePage;
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"ANSI_932", "\x90}\x96\xCA \x83\x5C\x95\x5C", "図面 ソ表"},
+      {"ANSI_936", "\xCD\xBC\xD6\xBD", "图纸"},
+      {"ANSI_949", "\xB5\xB5\xB8\xE9", "도면"},
+      {"ANSI_950", "\xB9\xCF\xAF\xC8", "圖紙"},
+      {"BIG5", "\xB9\xCF\xAF\xC8", "圖紙"},
+      {"GB2312", "\xCD\xBC\xD6\xBD", "图纸"},
+      {"ANSI_1361", "\x95\xA1\xA1" "e", "도면"},
+      {"ansi_1250", "\xA3\xF3" "d\x9F", "Łódź"},
+      {"ANSI_1253", "\xD3\xF7\xDD\xE4\xE9\xEF", "Σχέδιο"},
+      {"ANSI_874", "\xE1\xBA\xBA", "แบบ"},
+      {"DOS866", "\x8F\xAB\xA0\xAD", "План"},
+      {"MACINTOSH", "Caf\x8E", "Café"},
+      {"ANSI_1255", "\xFA\xE5\xEB\xF0\xE9\xFA", "תוכנית"},
+      {"ANSI_1258", "\xD0\xE0", "Đà"},
+      {"ANSI_1252", "Gr\xF6\xDF" "e \x80", "Größe €"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(InCodePage(c.codePage, c.bytes, "AC1015", "L" + std::string(c.bytes)), report);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(Noted(report, "code page")) << ::testing::PrintToString(report.notes);
+    EXPECT_EQ(TextOf(*db), c.text);
+    ZcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db->getLayerTable(layers), Zcad::eOk);
+    EXPECT_TRUE(layers->has(("L" + std::string(c.text)).c_str()));
+    layers->close();
+    const std::string saved = Save(*db);
+    EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\n" + std::string(c.codePage) + "\n"), std::string::npos);
+    EXPECT_NE(saved.find("\n  1\n" + std::string(c.bytes) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n  8\nL" + std::string(c.bytes) + "\n"), std::string::npos);
+    // A text a plug-in wrote: what the code page holds as its bytes, the
+    // rest (and a backslash that reads as an escape) as escapes.
+    ZcDbObjectId id;
+    ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x30)), Zcad::eOk);
+    ZcDbText* text = nullptr;
+    ASSERT_EQ(zcdbOpenObject(text, id, ZcDb::kForWrite), Zcad::eOk);
+    const std::string edited = std::string(c.text) + " Ω ✓ \\M+18140 \\U+0041";
+    ASSERT_EQ(text->setTextString(edited.c_str()), Zcad::eOk);
+    text->close();
+    const std::string again = Save(*db);
+    EXPECT_NE(again.find("\n  1\n" + std::string(c.bytes) + " "), std::string::npos);
+    EXPECT_NE(again.find("\\U+2713 \\U+005CM+18140 \\U+005CU+0041\n"), std::string::npos) << again;
+    std::unique_ptr<ZcDbDatabase> reopened = Open(again, report);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(TextOf(*reopened), edited);
+    EXPECT_EQ(Save(*reopened), again);
+  }
+  // "\M+nXXXX": a two-byte character of code page n (1 932, 2 950, 3 949, 4
+  // JOHAB, 5 936) in a text of any code page; one that is none stays.
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db =
+      Open(InCodePage("ANSI_1252", "\\M+1907D\\M+2B9CF\\M+3B5B5\\M+495A1\\M+5CDBC \\M+1FFFF \\M+6907D"), report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(TextOf(*db), "図圖도도图 \\M+1FFFF \\M+6907D");
+}
+
+// Bytes that are no character of the file's code page (one it leaves
+// undefined; a lead byte whose second byte makes none, or that ends the
+// text) are each read as U+FFFD, noted with the line of the first; the
+// rest of the text stays, the character after a bad lead byte among it.
+// A code page the host does not know is noted, and its texts are read as a
+// file without one; a code page named twice takes the first, noted; a
+// header after a text it would read otherwise is out of place.
+TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
+  const struct {
+    const char* codePage;
+    const char* bytes;
+    const char* text;
+    const char* release;
+  } cases[] = {
+      {"ANSI_932", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
+      {"ANSI_936", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
+      {"ANSI_949", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
+      {"ANSI_950", "a\xA4 b\xA4", "a\uFFFD b\uFFFD", "AC1015"},
+      {"BIG5", "a\xA4 b\xA4", "a\uFFFD b\uFFFD", "AC1015"},
+      {"GB2312", "a\xB0 b\xB0", "a\uFFFD b\uFFFD", "AC1015"},
+      {"ANSI_1361", "a\x88 b\x88", "a\uFFFD b\uFFFD", "AC1015"},
+      {"ANSI_1252", "a\x81 b", "a\uFFFD b", "AC1015"},
+      {"ANSI_874", "a\xDB b", "a\uFFFD b", "AC1015"},
+      {"ASCII", "a\xE9 b", "a\uFFFD b", "AC1015"},
+      {"ANSI_1252", "a\xC3 b", "a\uFFFD b", "AC1032"},  // (UTF-8 from release 2007 on)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + c.release);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(InCodePage(c.codePage, c.bytes, c.release, "L" + std::string(c.bytes)), report);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(TextOf(*db), c.text);
+    EXPECT_TRUE(Noted(report, "texts held bytes that are no character of ")) << ::testing::PrintToString(report.notes);
+    EXPECT_TRUE(Noted(report, "(the first on line 28): each was read as U+FFFD"))
+        << ::testing::PrintToString(report.notes);
+    const std::string saved = Save(*db);
+    std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(TextOf(*reopened), c.text);
+  }
+
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(InCodePage("ANSI_9999", "\xC3\xA9t\xE9"), report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "code page \"ANSI_9999\" is not known")) << ::testing::PrintToString(report.notes);
+  EXPECT_EQ(TextOf(*db), "\u00C3\u00A9t\u00E9");  // (no UTF-8: code page 1252)
+  EXPECT_NE(Save(*db).find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+
+  std::string twice = InCodePage("ANSI_932", "\x90}");
+  twice.insert(twice.find("0\nENDSEC\n"), "9\n$DWGCODEPAGE\n3\nANSI_1252\n");
+  db = Open(twice, report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Noted(report, "$DWGCODEPAGE is given twice (\"ANSI_932\", then \"ANSI_1252\"): the first is taken"));
+  EXPECT_EQ(TextOf(*db), "図");
+
+  std::string headerLast = InCodePage("ANSI_932", "\x90}");
+  const size_t header = headerLast.find("0\nSECTION\n2\nTABLES");
+  headerLast = headerLast.substr(header, headerLast.find("0\nEOF") - header) + headerLast.substr(0, header) + "0\nEOF\n";
+  EXPECT_EQ(kvx::host::ReadDxf(headerLast, report), nullptr);
+  EXPECT_NE(report.error.find("the section HEADER is out of place"), std::string::npos) << report.error;
+}
+
 TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
   // Tables that define the blocks, then entities and a block.
   const std::string tables =
@@ -2242,12 +2393,13 @@ TEST(WhatASaveKeeps, EveryHandleOfTheGeometryOfSolidsIsMapped) {
   EXPECT_EQ(Save(*opened), saved);
 }
 
-// A file of release 2013 or 2018 holding ACDSDATA is saved in its release,
-// so that a reader finds its solids' geometry (readers take the section,
-// and read a solid without geometry of its own, only from release 2013
-// on); its texts are then in UTF-8. Any other file is saved as release
-// 2000, its texts in code page 1251. Either opens again to the same texts
-// and saves the same.
+// A file of release 2007 on is saved in its release, its texts in UTF-8 as
+// they were; one of 2013 or 2018 holding ACDSDATA so that a reader finds its
+// solids' geometry (readers take the section, and read a solid without
+// geometry of its own, only from release 2013 on). A file of an earlier
+// release is saved as release 2000, its texts in its code page (here none:
+// the host's, 1251). Either opens again to the same texts and saves the
+// same.
 TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
   const std::string fixture = ReadFile(Fixture("acdsdata.dxf"));
   const std::string text = "\u041F\u043B\u0438\u0442\u0430 \u2116 1 \u20AC";  // "Плита № 1 €"
@@ -2268,8 +2420,8 @@ TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
       {"AC1027", true, "AC1027", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
       {"AC1032", true, "AC1032", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
       {"AC1015", true, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
-      {"AC1024", true, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
-      {"AC1032", false, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
+      {"AC1024", true, "AC1024", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
+      {"AC1032", false, "AC1032", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.release) + (c.acds ? " with ACDSDATA" : " without"));
@@ -2287,7 +2439,7 @@ TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
     t->close();
     std::string output;
     if (c.acds && EzdxfReads(saved, output)) {
-      const bool found = std::string(c.saved) != "AC1015";
+      const bool found = std::string(c.saved) >= "AC1027";
       EXPECT_EQ(output.find("\"3DSOLID 2F 21\"") != std::string::npos, found) << output;
     }
   }

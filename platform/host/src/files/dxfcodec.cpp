@@ -261,36 +261,6 @@ bool Lexer::Read(Group& group, bool values) {
 
 namespace {
 
-// Code page 1251 from 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F.
-const uint16_t kCp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-};
-// Code page 1252 from 0x80 to 0x9F; 0xA0 to 0xFF are Latin-1.
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-};
-
-uint32_t CodePageChar(unsigned char b, Encoding encoding) {
-  if (b < 0x80) return b;
-  if (encoding == Encoding::kCp1251) return b >= 0xC0 ? 0x0410 + (b - 0xC0) : kCp1251High[b - 0x80];
-  return b >= 0xA0 ? b : kCp1252High[b - 0x80];  // code page 1252, also for a guess that failed
-}
-
-// The code page 1251 byte of a character, or 0 when it has none.
-unsigned char Cp1251Byte(uint32_t cp) {
-  if (cp < 0x80) return static_cast<unsigned char>(cp);
-  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<unsigned char>(0xC0 + (cp - 0x0410));
-  for (int i = 0; i < 64; ++i)
-    if (kCp1251High[i] == cp && cp != 0xFFFD) return static_cast<unsigned char>(0x80 + i);
-  return 0;
-}
-
 // The next character of UTF-8 text; false (and one byte consumed) at a byte
 // that starts no valid sequence.
 bool NextChar(std::string_view s, size_t& i, uint32_t& cp) {
@@ -333,6 +303,28 @@ long EscapeAt(std::string_view s, size_t i) {
     v = v * 16 + HexValue(s[k]);
   }
   return v;
+}
+
+// Whether a "\M+nXXXX" escape stands at `i` (n 1 to 5, four hexadecimal
+// digits), with its two-byte code.
+bool MultibyteEscapeAt(std::string_view s, size_t i, int& n, unsigned& code) {
+  if (i + 8 > s.size() || s[i] != '\\' || (s[i + 1] != 'M' && s[i + 1] != 'm') || s[i + 2] != '+' ||
+      s[i + 3] < '1' || s[i + 3] > '5')
+    return false;
+  n = s[i + 3] - '0';
+  code = 0;
+  for (size_t k = i + 4; k < i + 8; ++k) {
+    if (!IsHexDigit(s[k])) return false;
+    code = code * 16 + static_cast<unsigned>(HexValue(s[k]));
+  }
+  return true;
+}
+
+// Whether a backslash at `i` starts what a reader takes for an escape.
+bool StartsEscape(std::string_view s, size_t i) {
+  int n = 0;
+  unsigned code = 0;
+  return EscapeAt(s, i) >= 0 || MultibyteEscapeAt(s, i, n, code);
 }
 
 }  // namespace
@@ -388,13 +380,7 @@ std::string Quoted(std::string_view value) {
   return out;
 }
 
-bool EncodingOfCodePage(std::string_view name, Encoding& encoding) {
-  std::string upper = Utf8ToUpper(std::string(Trim(name)));
-  encoding = upper == "ANSI_1251" ? Encoding::kCp1251 : upper == "ANSI_1252" ? Encoding::kCp1252 : Encoding::kGuess;
-  return encoding != Encoding::kGuess || upper.empty();
-}
-
-std::string DecodeText(std::string_view raw, Encoding encoding) {
+std::string DecodeText(std::string_view raw, Encoding encoding, size_t* invalid) {
   bool plain = true;
   for (char c : raw)
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') {
@@ -404,19 +390,47 @@ std::string DecodeText(std::string_view raw, Encoding encoding) {
   if (plain) return std::string(raw);
   // The characters of the bytes.
   std::string text;
-  if (encoding == Encoding::kUtf8 || (encoding == Encoding::kGuess && IsValidUtf8(raw))) {
+  size_t wrong = 0;
+  const CodePage* page = encoding.page;
+  if (encoding.IsGuess() && !IsValidUtf8(raw)) page = CodePage::Named("ANSI_1252");
+  if (encoding.utf8 || (encoding.IsGuess() && page == nullptr)) {
     for (size_t i = 0; i < raw.size();) {
       uint32_t cp = 0xFFFD;
-      NextChar(raw, i, cp) ? AppendUtf8(text, cp) : AppendUtf8(text, 0xFFFD);
+      if (NextChar(raw, i, cp)) {
+        AppendUtf8(text, cp);
+      } else {
+        AppendUtf8(text, 0xFFFD);
+        ++wrong;
+      }
     }
   } else {
-    for (char c : raw) AppendUtf8(text, CodePageChar(static_cast<unsigned char>(c), encoding));
+    for (size_t i = 0; i < raw.size();) {
+      unsigned char b = static_cast<unsigned char>(raw[i]);
+      if (b < 0x80) {
+        text += static_cast<char>(b);
+        ++i;
+      } else if (page == nullptr || !page->Decode(raw, i, text)) {
+        if (page == nullptr) AppendUtf8(text, 0xFFFD), ++i;
+        ++wrong;
+      }
+    }
   }
+  if (invalid != nullptr) *invalid += wrong;
   if (text.find('\\') == std::string::npos) return text;
   // The escapes.
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    int n = 0;
+    unsigned code = 0;
+    if (MultibyteEscapeAt(text, i, n, code)) {
+      const CodePage* of = CodePage::OfMultibyteEscape(n);
+      if (uint32_t c = of != nullptr ? of->DoubleByte(code) : 0) {
+        AppendUtf8(out, c);
+        i += 8;
+        continue;
+      }
+    }
     long cp = EscapeAt(text, i);
     if (cp < 0) {
       out += text[i++];
@@ -441,12 +455,12 @@ void AppendEncodedChar(std::string& out, std::string_view utf8, size_t& i, Encod
   auto escape = [&](uint32_t cp) { out += Format("\\U+%04X", static_cast<unsigned>(cp)); };
   uint32_t cp = 0;
   if (!NextChar(utf8, i, cp)) cp = 0xFFFD;
-  if (cp < 0x20 || cp == 0x7F || (cp == '\\' && EscapeAt(utf8, i - 1) >= 0)) {
+  if (cp < 0x20 || cp == 0x7F || (cp == '\\' && StartsEscape(utf8, i - 1))) {
     escape(cp);
-  } else if (to == Encoding::kUtf8) {
+  } else if (to.utf8) {
     AppendUtf8(out, cp);
-  } else if (unsigned char b = Cp1251Byte(cp)) {
-    out += static_cast<char>(b);
+  } else if (to.page != nullptr ? to.page->Encode(cp, out) : cp < 0x80) {
+    if (to.page == nullptr) out += static_cast<char>(cp);
   } else if (cp < 0x10000) {
     escape(cp);
   } else {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/dxfcodepage.h"
 #include "framework/exceptions.h"
 #include "host/geometry/ge.h"
 #include "host/runtime/rx.h"
@@ -242,27 +243,36 @@ bool ReadHandle(std::string_view text, uint64_t& handle);
 void AppendBytes(std::string& out, std::string_view hex);
 
 // How the texts of a file are encoded: files before AC1021 in the code page
-// of their header ($DWGCODEPAGE), later ones in UTF-8. Without a code page the
-// host knows, a text that is valid UTF-8 is taken as UTF-8, any other as code
-// page 1252 (kGuess).
-enum class Encoding { kUtf8, kCp1251, kCp1252, kGuess };
+// of their header ($DWGCODEPAGE, `page`), later ones in UTF-8. Without a code
+// page the host knows, a text that is valid UTF-8 is taken as UTF-8, any
+// other as code page 1252 (a guess: neither UTF-8 nor a page).
+struct Encoding {
+  bool utf8 = false;
+  const CodePage* page = nullptr;
+  static Encoding Utf8() { return Encoding{true, nullptr}; }
+  static Encoding Guess() { return Encoding(); }
+  static Encoding Of(const CodePage* page) { return Encoding{false, page}; }
+  bool IsGuess() const { return !utf8 && page == nullptr; }
+};
 // Whether bytes are text in UTF-8 (what a guess reads as UTF-8).
 bool IsValidUtf8(std::string_view s);
-// The encoding that a $DWGCODEPAGE value names; false for a code page the
-// host does not know (kGuess then).
-bool EncodingOfCodePage(std::string_view name, Encoding& encoding);
 
-// A text of the file as UTF-8: its bytes in the file's encoding, and
-// "\U+XXXX" escapes (surrogate pairs joined) as their characters.
-std::string DecodeText(std::string_view raw, Encoding encoding);
-// A UTF-8 text as the writer stores it: code page 1251 (`to` kCp1251),
-// every other character as "\U+XXXX"; or UTF-8 (`to` kUtf8, release 2007
-// on). Every control character, and a backslash that would start an
-// escape, as "\U+XXXX" either way.
-void AppendEncodedText(std::string& out, std::string_view utf8, Encoding to = Encoding::kCp1251);
+// A text of the file as UTF-8: its bytes in the file's encoding, and its
+// escapes as their characters: "\U+XXXX" (surrogate pairs joined) and
+// "\M+nXXXX" (the two-byte code XXXX of code page n: 1 932, 2 950, 3 949,
+// 4 JOHAB, 5 936; one that is no character stays as it stands). Bytes that
+// are no character of the encoding are each read as U+FFFD, and counted in
+// `invalid`.
+std::string DecodeText(std::string_view raw, Encoding encoding, size_t* invalid = nullptr);
+// A UTF-8 text as the writer stores it: in the code page of `to` (ASCII
+// without one), every character it has no bytes for as
+// "\U+XXXX"; or UTF-8 (`to` UTF-8, release 2007 on). Every control
+// character, and a backslash that would start an escape, as "\U+XXXX"
+// either way.
+void AppendEncodedText(std::string& out, std::string_view utf8, Encoding to);
 // The same, cut into pieces of at most `maxBytes` bytes that split no
 // character and no escape (long texts go into several groups).
-std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes, Encoding to = Encoding::kCp1251);
+std::vector<std::string> EncodeTextPieces(std::string_view utf8, size_t maxBytes, Encoding to);
 
 // A real in the shortest form that reads back to the same value, exactly as
 // std::to_chars writes it without a format, into at least kShortestRoom bytes

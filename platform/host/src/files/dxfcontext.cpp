@@ -93,6 +93,17 @@ void ReadContext::Guessed(std::string_view raw) const {
   guessing = guessedUtf8 == kNowhere || guessedCp1252 == kNowhere;
 }
 
+void ReadContext::InvalidBytes(size_t line) const {
+  // (Once: the first tells where to look. The text read so is the model's:
+  // not mended, for nothing else could be read there.)
+  if (invalidNoted) return;
+  invalidNoted = true;
+  std::string of = encoding.utf8 ? "UTF-8" : encoding.page != nullptr ? "code page " + std::string(encoding.page->name())
+                                                                     : "UTF-8 or code page 1252";
+  std::string where = line != 0 ? " (the first on line " + std::to_string(line) + ")" : std::string();
+  report.notes.push_back("texts held bytes that are no character of " + of + where + ": each was read as U+FFFD");
+}
+
 KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole, int handleCode) const {
   size_t end = 0, unread = 0;
   bool marked = false;

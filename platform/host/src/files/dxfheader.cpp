@@ -40,6 +40,10 @@ void HeaderReader::Header() {
         it->second.text = std::string(g.value);
         it->second.group = g;
         it->second.group.value = it->second.text;
+      } else if ((name == "$ACADVER" || name == "$DWGCODEPAGE") && Trim(g.value) != Trim(it->second.text)) {
+        // (What tells how the texts read: the first, as every variable's.)
+        m_cx.Note(name + " is given twice (" + dxf::Quoted(Trim(it->second.text)) + ", then " +
+                  dxf::Quoted(Trim(g.value)) + "): the first is taken");
       }
       if (variable != nullptr) variable->groups.emplace_back(g.code, std::string(g.value));
     }
@@ -48,12 +52,18 @@ void HeaderReader::Header() {
   auto codePage = m_header.find("$DWGCODEPAGE");
   if (version != m_header.end())
     DbInternals::KeptOf(m_cx.db.get()).release = std::string(Trim(version->second.group.value));
+  // The code page as the file names it: a save of a release before 2007
+  // writes its texts in it again (from 2007 on texts are UTF-8).
+  if (codePage != m_header.end()) DbInternals::KeptOf(m_cx.db.get()).codePage = std::string(Trim(codePage->second.text));
   if (version != m_header.end() && Trim(version->second.group.value) >= "AC1021") {
-    m_cx.encoding = dxf::Encoding::kUtf8;
-  } else if (codePage != m_header.end() && !dxf::EncodingOfCodePage(codePage->second.group.value, m_cx.encoding)) {
-    m_cx.Note("code page " + std::string(Trim(codePage->second.group.value)) +
-         " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
+    m_cx.encoding = dxf::Encoding::Utf8();
+  } else if (codePage != m_header.end() && !Trim(codePage->second.text).empty()) {
+    m_cx.encoding = dxf::Encoding::Of(dxf::CodePage::Named(codePage->second.text));
+    if (m_cx.encoding.IsGuess())
+      m_cx.Note("code page " + dxf::Quoted(Trim(codePage->second.text)) +
+                " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
   }
+  m_cx.guessing = false;  // (the header's texts read as it tells)
   // Every other variable is kept as read, in its place, each time the file
   // holds it (document properties come as pairs of variables, over and
   // over); texts, and the names themselves, are read in the encoding the
@@ -62,22 +72,21 @@ void HeaderReader::Header() {
   std::deque<KeptVariable>& kept = m_handles.keptHeader;
   kept.erase(std::remove_if(kept.begin(), kept.end(),
                             [&](KeptVariable& v) {
-                              v.name = dxf::DecodeText(v.name, m_cx.encoding);
+                              v.name = m_cx.Decode(v.name);
                               return IsWrittenAnew(v.name);
                             }),
              kept.end());
   for (KeptVariable& v : kept)
     for (auto& [code, value] : v.groups)
-      if (dxf::KindOf(code) == dxf::Kind::kString) value = dxf::DecodeText(value, m_cx.encoding);
+      if (dxf::KindOf(code) == dxf::Kind::kString) value = m_cx.Decode(value);
   auto dimscale = m_header.find("$DIMSCALE");
   if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
     m_cx.dimscale = dimscale->second.group.real;
   // The sections read before it read texts and dimensions without what it
   // tells: where that changes what they read, it is out of place.
   size_t first = ReadContext::kNowhere;
-  if (m_cx.encoding != dxf::Encoding::kGuess && m_cx.encoding != dxf::Encoding::kUtf8)
-    first = std::min(first, m_cx.guessedUtf8);
-  if (m_cx.encoding != dxf::Encoding::kGuess && m_cx.encoding != dxf::Encoding::kCp1252)
+  if (!m_cx.encoding.IsGuess() && !m_cx.encoding.utf8) first = std::min(first, m_cx.guessedUtf8);
+  if (!m_cx.encoding.IsGuess() && m_cx.encoding.page != dxf::CodePage::Named("ANSI_1252"))
     first = std::min(first, m_cx.guessedCp1252);
   if (m_cx.dimscale != 1.0) first = std::min(first, m_cx.unscaled);
   if (first != ReadContext::kNowhere) m_cx.OutOfPlace(m_cx.sections[first].rank);

@@ -286,10 +286,14 @@ class ReadContext {
   // reading their values (what the reader skips whole); `unread` keeps them
   // as text, their codes checked (a save writes them again).
   void SkipRecordBody(Record* unread = nullptr);
-  std::string Text(const Group& g) const { return Decode(g.value); }
-  std::string Decode(std::string_view raw) const {
+  std::string Text(const Group& g) const { return Decode(g.value, g.line + 1); }
+  // `line`: the file's line of the text (0: not known).
+  std::string Decode(std::string_view raw, size_t line = 0) const {
     if (guessing) Guessed(raw);
-    return dxf::DecodeText(raw, encoding);
+    size_t before = invalidBytes;
+    std::string text = dxf::DecodeText(raw, encoding, &invalidBytes);
+    if (invalidBytes != before) InvalidBytes(line);
+    return text;
   }
   // A text as extended data holds it: up to a NUL character.
   std::string Stored(const Group& g) const { return Text(g).c_str(); }
@@ -363,6 +367,9 @@ class ReadContext {
   void OwnHandle(bool taken);
   // Notes a text read before the header told the file's encoding.
   void Guessed(std::string_view raw) const;
+  // Notes the first text that held bytes which are no character of the
+  // file's encoding (each read as U+FFFD), at `line`.
+  void InvalidBytes(size_t line) const;
   bool WasRead(Rank rank) const { return (ranksRead >> rank) & 1; }
 
   dxf::Lexer lexer;
@@ -370,7 +377,9 @@ class ReadContext {
   FileText* file;
   size_t size;
   std::unique_ptr<ZcDbDatabase> db;
-  dxf::Encoding encoding = dxf::Encoding::kGuess;
+  dxf::Encoding encoding = dxf::Encoding::Guess();
+  mutable size_t invalidBytes = 0;  // bytes of texts that were no character of the encoding
+  mutable bool invalidNoted = false;
   std::set<std::string> noted;
   std::vector<std::string> comments;  // before the first group, as read
   mutable KeptGroups::Builder builder;  // the memory Kept makes each record's groups in

@@ -5,15 +5,30 @@ namespace kvx {
 namespace host {
 namespace dxfwrite {
 
-// A drawing of release 2013 or later keeps the geometry of its solids,
-// regions and bodies in ACDSDATA, and readers take the section, and read
-// those entities without geometry of their own, only in such a file: saved
-// as release 2000 they would find none. What the writer writes of itself
-// reads the same in those releases (its texts in UTF-8 there).
+// A drawing of release 2007 or later holds its texts in UTF-8, whatever
+// characters they are: saved in its release it keeps them as they were
+// (saved as release 2000 they would go into a code page). One of release
+// 2013 or later keeps the geometry of its solids, regions and bodies in
+// ACDSDATA, and readers take the section, and read those entities without
+// geometry of their own, only in such a file. What the writer writes of
+// itself reads the same in those releases (its texts in UTF-8 there). Every
+// other drawing is saved as release 2000, in the code page its file named.
 std::string Writer::Release() const {
-  const DrawingKept& kept = DbInternals::KeptOf(m_db);
-  if (kept.acdsRead && (kept.release == "AC1027" || kept.release == "AC1032")) return kept.release;
+  const std::string& release = DbInternals::KeptOf(m_db).release;
+  if (release == "AC1021" || release == "AC1024" || release == "AC1027" || release == "AC1032") return release;
   return "AC1015";
+}
+
+dxf::Encoding Writer::TextEncoding(std::string& codePage) const {
+  // (The host's own, where the file named none it knows.)
+  const std::string& named = DbInternals::KeptOf(m_db).codePage;
+  const dxf::CodePage* page = dxf::CodePage::Named(named);
+  codePage = page != nullptr ? named : "ANSI_1251";
+  if (m_release >= "AC1021") {
+    if (!named.empty()) codePage = named;  // (only telling, as the file told it)
+    return dxf::Encoding::Utf8();
+  }
+  return dxf::Encoding::Of(page != nullptr ? page : dxf::CodePage::Named(codePage));
 }
 
 void Writer::Header() {
@@ -24,7 +39,7 @@ void Writer::Header() {
   Raw(2, "HEADER");
   auto var = [&](const char* name) { Raw(9, name); };
   var("$ACADVER"), Raw(1, m_release);
-  var("$DWGCODEPAGE"), Raw(3, "ANSI_1251");
+  var("$DWGCODEPAGE"), Raw(3, m_codePage);
   var("$HANDSEED"), Code(5);
   m_seedAt = m_written + m_out.size();
   m_out += "0000000000000000\n";

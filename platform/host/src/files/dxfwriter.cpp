@@ -16,7 +16,7 @@ namespace dxfwrite {
 bool Writer::Write() {
   m_out.reserve(TextOutput::kTextPiece + 65536);
   m_release = Release();
-  m_encoding = m_release >= "AC1021" ? dxf::Encoding::kUtf8 : dxf::Encoding::kCp1251;
+  m_encoding = TextEncoding(m_codePage);
   UnnamedPictures();
   Pictures();
   Header();

@@ -290,6 +290,11 @@ class Writer {
   // The release a save declares: the writer's, 2000 (AC1015); or the
   // file's, 2013 (AC1027) or 2018 (AC1032), where it held ACDSDATA.
   std::string Release() const;
+  // How the texts of the file are written (after m_release is set): UTF-8
+  // from release 2007 on, else in the code page the drawing's file named
+  // where the host knows it, else in code page 1251; `codePage`, what
+  // $DWGCODEPAGE says.
+  dxf::Encoding TextEncoding(std::string& codePage) const;
   void Header();
   void Classes();
   void Tables();
@@ -422,10 +427,11 @@ class Writer {
 
   ZcDbDatabase* m_db;
   TextOutput& m_output;
-  // The release the file declares (Release()), and how its texts are
-  // encoded: UTF-8 from release 2007 (AC1021) on, code page 1251 before.
+  // The release the file declares (Release()), how its texts are encoded
+  // and the code page it names (TextEncoding).
   std::string m_release;
-  dxf::Encoding m_encoding = dxf::Encoding::kCp1251;
+  dxf::Encoding m_encoding;
+  std::string m_codePage;
   // Whether the save holds a dictionary or an object kept as read that its
   // groups say what owns: not asked yet, waiting on its owner's answer, or
   // known; marked on the object for this save (m_save).
