@@ -1067,6 +1067,7 @@ TEST(DrawingFileHandles, ARecordOfHandleZeroIsNumberedAnewWithANote) {
       {"tables-as-read.dxf", "ENDBLK", "  5\n39\n"},        {"tables-as-read.dxf", "LINE", "  5\n40\n"},
       {"tables-as-read.dxf", "DIMENSION", "  5\n42\n"},     {"tables-as-read.dxf", "INSERT", "  5\n43\n"},
       {"tables-as-read.dxf", "DICTIONARY", "  5\nC\n"},     {"tables-as-read.dxf", "DICTIONARY", "  5\nE\n"},
+      {"tables-as-read.dxf", "BLOCK_RECORD", "  5\n35\n"},  // (a dimension's picture)
       {"xdata-application-twice.dxf", "ELLIPSE", "  5\n41\n"}, {"xdata-application-twice.dxf", "LAYOUT", "  5\n50\n"},
   };
   for (const auto& c : cases) {

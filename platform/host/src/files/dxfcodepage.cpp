@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "framework/cstring.h"
 
@@ -101,12 +102,20 @@ const CodePage* CodePage::OfMultibyteEscape(int n) {
 }
 
 bool CodePage::Build() {
+  // A converter the system does not have makes no code page; one it could
+  // not open for want of memory is asked again at the next use.
+  auto none = [] {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return false;
+  };
   iconv_t toUnicode = iconv_open("UTF-32LE", m_charset);
-  if (toUnicode == reinterpret_cast<iconv_t>(-1)) return false;
+  if (toUnicode == reinterpret_cast<iconv_t>(-1)) return none();
   iconv_t fromUnicode = iconv_open(m_charset, "UTF-32LE");
   if (fromUnicode == reinterpret_cast<iconv_t>(-1)) {
+    const int error = errno;
     iconv_close(toUnicode);
-    return false;
+    errno = error;
+    return none();
   }
   struct Close {
     iconv_t a, b;

@@ -96,6 +96,7 @@ void EntitiesReader::NamedPictures() {
       m_cx.ReadRecord(r);
       // The block record takes the handle of the file's, else the BLOCK's (release 12).
       auto record = m_tables.pictureRecords.find(Utf8ToLower(picture.name));
+      if (record != m_tables.pictureRecords.end() && record->second.zeroHandle) m_handles.ZeroHandle(0, "BLOCK_RECORD");
       Record handleOf;
       Group h;
       h.code = 5;

@@ -550,6 +550,7 @@ class TablesReader {
     std::unique_ptr<ZcDbBlockTableRecord> read;  // holding its extended data
     const ZcDbSymbolTableRecord* after = nullptr;  // the record of the file's table before it (null: none)
     size_t place = 0;                             // its place among the pictures' records
+    bool zeroHandle = false;                      // its handle group read 0 (HandleMap::ZeroHandle)
   };
   std::unordered_map<std::string, PictureRecord> pictureRecords;
   const ZcDbSymbolTableRecord* lastBlockRecord = nullptr;  // the last the file's table made

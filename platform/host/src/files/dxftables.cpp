@@ -130,7 +130,7 @@ void TablesReader::Tables() {
           r.Owner();
           std::string name = Utf8ToLower(block->name());
           pictureRecords[name] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block),
-                                  lastBlockRecord, pictureRecords.size()};
+                                  lastBlockRecord, pictureRecords.size(), h != nullptr && h->integer == 0};
         }
       }
     }
