@@ -803,6 +803,42 @@ TEST(RecordsAsRead, ExtendedDataNamingAnApplicationTwiceKeepsEveryBlock) {
   EXPECT_EQ(Save(*again), edited);
 }
 
+// A dimension's style override whose scale the model takes stays in the
+// block of the application it was read in, among other blocks: the block it
+// leaves empty holds its place (but the last, where the writer puts it when
+// no block of ACAD is left), and every save writes it there again.
+TEST(RecordsAsRead, ADimensionsOverrideStaysInItsBlockAmongOthers) {
+  const std::string override = "1001|ACAD|1000|DSTYLE|1002|{|1070|40|1040|3.0|1002|}";
+  const struct {
+    std::string xdata, saved;
+  } cases[] = {
+      {override + "|1001|OTHER|1070|5", override + "|1001|OTHER|1070|5"},
+      {"1001|OTHER|1070|5|" + override, "1001|OTHER|1070|5|" + override},
+      {override + "|1001|ACAD|1000|KEEP", override + "|1001|ACAD|1000|KEEP"},
+      {"1001|ACAD|1001|ACAD|1000|KEEP|1000|DSTYLE|1002|{|1070|40|1040|3.0|1002|}|1001|OTHER|1070|5",
+       override + "|1001|ACAD|1000|KEEP|1001|OTHER|1070|5"},
+  };
+  auto lines = [](std::string text) {
+    for (char& c : text)
+      if (c == '|') c = '\n';
+    return text + "\n";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdata);
+    const std::string text = lines(
+        "0|SECTION|2|TABLES|0|TABLE|2|APPID|0|APPID|5|12|2|ACAD|70|0|0|APPID|5|13|2|OTHER|70|0|0|ENDTAB|0|ENDSEC|"
+        "0|SECTION|2|ENTITIES|0|DIMENSION|5|20|100|AcDbEntity|8|0|100|AcDbDimension|10|0|20|-5|30|0|11|5|21|-5|31|0|"
+        "70|0|3|Standard|100|AcDbAlignedDimension|13|0|23|0|33|0|14|10|24|0|34|0|" +
+        c.xdata + "|0|ENDSEC|0|EOF");
+    const std::string saved = SavedTwice(text);
+    std::string xdata;
+    std::map<std::string, SavedRecord> records = RecordsByHandle(saved, "ENTITIES");
+    for (const auto& [code, value] : records["20"].groups)
+      if (code >= 1000) xdata += (xdata.empty() ? "" : "|") + std::to_string(code) + "|" + value;
+    EXPECT_EQ(xdata, c.saved);
+  }
+}
+
 // A linetype, an application and a dimension style the run renamed are
 // named by their names now in the records written as read that name them:
 // a layer's linetype (6), a line's extended data (1001), a dimension's

@@ -350,6 +350,28 @@ TEST(ASaveNamesOnlyWhatItHolds, AShapeFileAMultileaderNamesIsKept) {
   ExpectWhole(without, "the shape file erased with its multileader", false);
 }
 
+// A record of a dimension style among the objects (a file mangled so)
+// has its handle where readers take it by its kind, its 105, also there: a
+// dictionary's entry naming that keeps it, one naming its group 5 names
+// nothing and is left out, noted; the save names only what it holds.
+TEST(ASaveNamesOnlyWhatItHolds, ADimensionStyleAmongTheObjectsHasItsHandleIn105) {
+  std::string text =
+      "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|3|A|350|33|3|B|350|60|"
+      "0|DIMSTYLE|105|33|330|C|100|AcDbSymbolTableRecord|100|AcDbDimStyleTableRecord|2|Odd|70|0|5|60|0|ENDSEC|0|EOF|";
+  for (char& c : text)
+    if (c == '|') c = '\n';
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(Has(report.notes, "the entry \"B\" of the dictionary C named an object the file does not hold"))
+      << Joined(report.notes);
+  EXPECT_FALSE(Has(report.notes, "the entry \"A\""));
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("  3\nA\n350\n33\n"), std::string::npos) << saved;
+  EXPECT_NE(RecordText(saved, "DIMSTYLE", "33").find("  5\n60\n"), std::string::npos) << saved;
+  ExpectWhole(saved, "a dimension style among the objects", false);
+}
+
 // A multileader whose content is an anonymous block of a dimension's
 // picture's name (`*D` and digits), named by handle alone, keeps it: the
 // reader reads the picture, the save writes it, and the drawing opened

@@ -149,12 +149,16 @@ void ObjectsReader::Objects() {
       continue;
     }
     if (r.type == "ACDBDICTIONARYWDFLT") KeysOnce(r, twice, staying);
-    // Owned by a dictionary once one of the drawing's holds it.
-    std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(r, 5);
-    m_handles.UseHandle(&r);
+    // Owned by a dictionary once one of the drawing's holds it. (Its handle
+    // is where readers take it by its kind: a record of a dimension style
+    // out of its table too.)
+    const int handleCode = TablesReader::HandleCodeOf(r);
+    std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(r, handleCode);
+    const Record handle = TablesReader::HandleRecord(r, handleCode);
+    m_handles.UseHandle(&handle);
     DbInternals::AddObject(m_cx.db.get(), object.get(), ZcDbObjectId(), false);
     ZcDbKeptObject* added = object.release();
-    m_handles.Keep(added, &r);
+    m_handles.Keep(added, &handle);
     kept.push_back(added->objectId());
     read.push_back(added->objectHandle().value());
   }

@@ -536,6 +536,12 @@ class TablesReader {
   // `unread`: groups of a record whose values were not read, its extended
   // data among them.
   std::unique_ptr<ZcDbKeptObject> KeptObject(const Record& r, int handleCode, bool unread = false);
+  // The group that holds a record's handle: a dimension style's 105 (other
+  // readers take that one, wherever the record stands), else 5.
+  static int HandleCodeOf(const Record& r) { return r.type == "DIMSTYLE" && r.Peek(105) != nullptr ? 105 : 5; }
+  // The record's handle (group `handleCode`) as the handle map takes one: a
+  // record of that group alone, as 5.
+  static Record HandleRecord(const Record& r, int handleCode);
   // Once the file is read: the records every drawing holds, the layers'
   // linetypes.
   void Finish();

@@ -106,7 +106,7 @@ void TablesReader::Tables() {
         // programs put names where handles belong).
         m_cx.SkipRecordBody(&r);
         if (HeldTwice(r)) continue;
-        int handleCode = type == "DIMSTYLE" && r.Peek(105) != nullptr ? 105 : 5;
+        int handleCode = HandleCodeOf(r);
         KeepRecord(r, handleCode, KeptObject(r, handleCode, true));
         continue;
       }
@@ -158,7 +158,7 @@ std::unique_ptr<ZcDbKeptObject> TablesReader::KeptObject(const Record& r, int ha
   return kept;
 }
 
-void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept, bool head) {
+Record TablesReader::HandleRecord(const Record& r, int handleCode) {
   Record handle;
   handle.type = r.type;
   handle.line = r.line;
@@ -168,6 +168,11 @@ void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<Z
     handle.groups.back().code = 5;
     handle.groups.back().integer = static_cast<int64_t>(fileHandle);
   }
+  return handle;
+}
+
+void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<ZcDbKeptObject> kept, bool head) {
+  Record handle = HandleRecord(r, handleCode);
   m_cx.AddedRecord(ZcDbObjectId(), false);
   m_handles.UseHandle(&handle);
   ZcDbKeptObject* added = kept.release();
@@ -390,25 +395,20 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
     ~Free() { zcutRelRb(list); }
   } guard{head};
   // Every block of the file is kept, an application named twice and one
-  // named without values among them; but a block whose every value the
-  // model took (a dimension's style override of its scale alone) has no
-  // more to say.
-  resbuf** block = nullptr;  // the link to the current block's name
-  bool taken = false;        // the model took values of the current block
+  // named without values among them: also one whose every value the model
+  // took (a dimension's style override of its scale alone), which holds
+  // the place where the writer puts the model's values back; but for the
+  // last, where the writer puts them when the data holds no ACAD block.
+  resbuf** block = nullptr;  // the link to the last block's name
+  size_t acadBlocks = 0;
+  bool overridden = false;  // the last block held an override the model took whole
   auto add = [&](int type) {
     resbuf* rb = zcutNewRb(type);
     if (rb == nullptr) throw std::bad_alloc();
-    if (type == 1001) block = tail, taken = false;
+    if (type == 1001) block = tail, overridden = false;
     *tail = rb;
     tail = &rb->rbnext;
     return rb;
-  };
-  auto endBlock = [&] {
-    if (block == nullptr || !taken || (*block)->rbnext != nullptr) return;
-    resbuf* name = *block;
-    *block = nullptr;
-    tail = block;
-    zcutRelRb(name);
   };
   const std::vector<Group>& groups = r.groups;
   std::string app;
@@ -419,8 +419,8 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
     if (g.code < 1000) Fail(g.line, std::string(r.type) + ": extended data must end the entity");
     switch (g.code) {
       case 1001:
-        endBlock();
         app = m_cx.Text(g);
+        if (SameName(app, "ACAD")) ++acadBlocks;
         if (app.empty()) Fail(g.line, std::string(r.type) + ": extended data without an application name");
         EnsureRegApp(app, g.line);
         add(1001)->resval.rstring = zcutNewString(app.c_str());
@@ -525,7 +525,7 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
           j = kept.back().second;
         }
       }
-      taken = true;
+      overridden = kept.empty();
       if (!kept.empty()) {
         add(1000)->resval.rstring = zcutNewString("DSTYLE");
         add(1002)->resval.rstring = zcutNewString("{");
@@ -538,7 +538,10 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
     }
     take(i);
   }
-  endBlock();
+  if (overridden && acadBlocks == 1 && (*block)->rbnext == nullptr) {
+    zcutRelRb(*block);
+    *block = nullptr;
+  }
   Zcad::ErrorStatus es = head ? DbInternals::SetXDataAsRead(object, head) : Zcad::eOk;
   if (es == Zcad::eXdataSizeExceeded)
     m_cx.Note("extended data of more than 16383 bytes was dropped");

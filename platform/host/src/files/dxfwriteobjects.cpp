@@ -22,7 +22,7 @@ void Writer::Objects() {
     auto* kept = ObjectAs<ZcDbKeptObject>(id);
     if (kept == nullptr || kept->isErased()) continue;
     if (Holds(kept))
-      KeptObject(kept, 5), Flush();
+      KeptObject(kept, std::string_view(kept->dxfName()) == "DIMSTYLE" ? 105 : 5), Flush();
     else  // what owned it was erased: it goes with its owner
       Note(dxf::KindForNote(kept->dxfName()) + " objects whose owner the drawing no longer holds were left out");
   }
