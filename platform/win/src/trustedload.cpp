@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "fsutil.h"
@@ -163,6 +164,15 @@ std::vector<std::string> CacheFiles(const std::string& cache, const std::string&
   return files;
 }
 
+// Whether the library of that name was loaded here before (and may have
+// been unloaded since); `now` notes that it is.
+bool Opened(const std::string& name, bool now) {
+  static std::mutex lock;
+  static std::set<std::string> opened;
+  const std::lock_guard<std::mutex> hold(lock);
+  return now ? !opened.insert(name).second : opened.count(name) != 0;
+}
+
 struct Object {
   std::string reached;  // the name the check reached it by
   win::DynamicSection dynamic;
@@ -213,6 +223,7 @@ class Needs {
         return false;
       }
       m_handles.push_back(handle);
+      Opened(loadAs, true);
       if (!byPath) m_loaded[name] = library.reached;
     }
     return true;
@@ -230,8 +241,9 @@ class Needs {
   bool Pinned(const std::string& name) {
     const auto found = m_loaded.find(name);
     if (found == m_loaded.end()) return false;
-    // The loader itself and the vDSO, loaded for good, go by no path.
-    if (found->second.find('/') == std::string::npos) return true;
+    // What was not loaded here (what the program mapped as it started, the
+    // vDSO, what the C library maps for itself) no module's end unloads.
+    if (!Opened(found->second, false)) return true;
     void* handle = dlopen(found->second.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (handle == nullptr) {
       m_loaded.erase(found);
@@ -374,6 +386,7 @@ void* LoadTrustedLibrary(const std::string& path, std::string* error, bool* refu
   // they do not own). The loader needs that name, not the descriptor's
   // "/proc/self/fd/N", as the module's own name and its $ORIGIN.
   void* handle = dlopen(module.reached.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle != nullptr) Opened(module.reached, true);
   if (handle == nullptr) {
     const char* text = dlerror();
     *error = text != nullptr ? text : path + ": it cannot be loaded";

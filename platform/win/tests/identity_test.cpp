@@ -139,6 +139,13 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
          fs::permissions(root + "/AppData/AppAutoLoad.app", fs::perms::others_write, fs::perm_options::add);
        },
        false, 0, 0, "can be changed by every user"},
+      // A file's sticky bit keeps nobody out.
+      {"a sticky list anyone may write in a root of root's",
+       [&] {
+         TestRoot::WriteFile(root + "/AppData/AppAutoLoad.app", "");
+         ASSERT_EQ(chmod((root + "/AppData/AppAutoLoad.app").c_str(), 01666), 0);
+       },
+       false, 0, 0, "can be changed by every user"},
       {"the root a link of root's in a folder of root's",
        [&] {
          fs::rename(root, empty);
