@@ -261,6 +261,14 @@ TEST_F(Trusted, ALibraryAModuleNeedsIsMappedOnlyWhenItPassesTheCheck) {
       // Root's own LD_LIBRARY_PATH is looked in first, its folders checked.
       {"LD_LIBRARY_PATH names a folder of the user's", [&] { setenv("LD_LIBRARY_PATH", user.c_str(), 1); },
        user + "/" + name + " is not taken: " + user + " belongs to user " + theirs + as(name)},
+      // As the loader does, what is no whole library of this machine is passed over.
+      {"a cut library where the loader looks first",
+       [&] {
+         setenv("LD_LIBRARY_PATH", other.c_str(), 1);
+         const std::string whole = kvx::test::TestRoot::ReadFile(KVX_TEST_DEP);
+         kvx::test::TestRoot::WriteFile(other + "/" + name, whole.substr(0, 200));
+       },
+       "", dep},
       {"LD_LIBRARY_PATH names a folder of root's that holds it",
        [&] {
          setenv("LD_LIBRARY_PATH", ("/nowhere::" + other).c_str(), 1);
