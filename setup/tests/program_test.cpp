@@ -1,21 +1,28 @@
 // The whole road through the product folder that `cmake --install` makes:
 // the installer's staging, the host's first run, the setup program, the host
 // placing a catalog object and a symbol from what was installed, the removal.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "access_list.h"
 #include "data/testing.h"
 #include "fixture.h"
 #include "held_lock.h"
 #include "host/host.h"
 #include "save_checks.h"
+#include "win/elfobject.h"
 
 namespace harlentest {
 namespace {
@@ -101,6 +108,113 @@ TEST_F(ProductTest, TheProductFolderHoldsEverythingAndFindsItsLibrariesByARelati
   // The template has what drawings of the system use.
   std::string dwt = TestRoot::ReadFile(product + "/DrawSpace/Template/kvxspds.dwt");
   for (const char* name : {"CENTER", "OSEVAYA", "GOST A", "GOST B"}) EXPECT_THAT(dwt, HasSubstr("\n" + std::string(name) + "\n"));
+}
+
+// The ELF objects in the folders: the programs and libraries there.
+std::vector<std::string> ElfObjects(const std::vector<std::string>& folders) {
+  std::vector<std::string> objects;
+  for (const std::string& folder : folders) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      char head[4] = {};
+      std::ifstream file(entry.path(), std::ios::binary);
+      if (entry.is_regular_file() && file.read(head, sizeof head) && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+        objects.push_back(entry.path().string());
+    }
+  }
+  return objects;
+}
+
+// The loader looks for libraries along a program's or library's run paths:
+// an empty or relative folder there is taken from the working folder, which
+// may be any user's. Every folder of every run path of the build and of the
+// product folder is absolute or the object's own ($ORIGIN).
+TEST_F(ProductTest, NoRunPathOfTheBuildOrTheProductNamesAFolderByARelativeName) {
+  const std::string build = KVX_BUILD_DIR;
+  const std::vector<std::string> objects =
+      ElfObjects({build + "/bin", build + "/lib", build + "/tests", product + "/bin", product + "/lib"});
+  EXPECT_GE(objects.size(), 40u);
+  for (const std::string& object : objects) {
+    SCOPED_TRACE(object);
+    const int fd = open(object.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    kvx::win::DynamicSection dynamic;
+    std::string error;
+    EXPECT_TRUE(kvx::win::ReadDynamicSection(fd, &dynamic, &error)) << error;
+    close(fd);
+    for (const std::vector<std::string>* path : {&dynamic.runpath, &dynamic.rpath}) {
+      for (const std::string& folder : *path) {
+        EXPECT_TRUE(folder.rfind('/', 0) == 0 || folder.rfind("$ORIGIN", 0) == 0 || folder.rfind("${ORIGIN}", 0) == 0)
+            << "\"" << folder << "\"";
+      }
+    }
+  }
+}
+
+// Root runs the build's and the product's programs from a folder of a
+// user's that holds libraries under the names the programs need: none of
+// them is loaded (a library of the user's records whom it ran as), and each
+// program does what it does from an empty folder.
+TEST_F(ProductTest, AProgramRunFromAUsersFolderLoadsNoLibraryOfIt) {
+  const std::string theirs = root.Path() + "/theirs", empty = root.Path() + "/empty", record = root.Path() + "/record";
+  fs::create_directories(theirs);
+  fs::create_directories(empty);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(theirs.c_str(), 54321, 54321), 0);
+  }
+  for (const std::string& program : {std::string(KVX_BUILD_DIR) + "/bin/", product + "/bin/"}) {
+    for (const char* name : {"harlen", "kalvex-host", "kvx-reg"}) {
+      SCOPED_TRACE(program + name);
+      const int fd = open((program + name).c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      kvx::win::DynamicSection dynamic;
+      std::string error;
+      ASSERT_TRUE(kvx::win::ReadDynamicSection(fd, &dynamic, &error)) << error;
+      close(fd);
+      ASSERT_FALSE(dynamic.needed.empty());
+      for (const std::string& needed : dynamic.needed) {
+        if (needed != "libc.so.6")
+          fs::copy_file(KVX_RECORDER, theirs + "/" + needed, fs::copy_options::overwrite_existing);
+      }
+      auto run = [&](const std::string& folder) {
+        return Shell(root.Path(), "cd " + Quoted(folder) + " && KVX_RECORD=" + Quoted(record) + " " +
+                                      Quoted(program + name) + " --help");
+      };
+      const Outcome plain = run(empty), there = run(theirs);
+      EXPECT_EQ(there.status, plain.status);
+      EXPECT_EQ(there.output, plain.output);
+      EXPECT_FALSE(fs::exists(record)) << TestRoot::ReadFile(record);
+      fs::remove(record);
+    }
+  }
+}
+
+// Root set up root's own root from root's product folder; then a user may
+// write a library that modules need (libkvx_data.so, by an access list
+// entry, as a group write would let them): root's host maps it for no
+// module, and says why, while the modules that do not need it still load.
+TEST_F(ProductTest, ALibraryModulesNeedThatAUserMayWriteIsMappedForNone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root's runs are held to root's files";
+  // The product folder out of the root, which the user would otherwise
+  // count among the root's changers: the run would be theirs.
+  std::string elsewhere = (fs::temp_directory_path() / "kvxproduct-XXXXXX").string();
+  ASSERT_NE(mkdtemp(&elsewhere[0]), nullptr);
+  ASSERT_EQ(chmod(elsewhere.c_str(), 0755), 0);
+  fs::rename(product, elsewhere + "/product");
+  product = elsewhere + "/product";
+  const std::shared_ptr<void> gone(nullptr, [&](void*) { fs::remove_all(elsewhere); });
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  Outcome setup = Setup("dlg ok\n");
+  ASSERT_EQ(setup.status, 0) << setup.output;
+  const std::string data = product + "/lib/libkvx_data.so";
+  ASSERT_TRUE(kvx::test::GrantWrite(data, kvx::test::kAclUser, 54321)) << "no access lists here";
+  Outcome used = Host("menu \"Kalvex/Обозреватель каталога\"\n");
+  EXPECT_EQ(used.status, 1);
+  EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded"));
+  EXPECT_THAT(used.output, HasSubstr(data + " is not taken: " + data +
+                                     ", of user root, can be changed by user 54321 through its access list (" +
+                                     product + "/lib/liborvana.so needs it as libkvx_data.so)"));
+  EXPECT_EQ(used.output.find("dialog 27"), std::string::npos) << used.output;
 }
 
 // Rows of a statement as a list ("; " between rows).

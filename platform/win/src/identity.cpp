@@ -31,7 +31,7 @@ namespace {
 // Who besides root may change the folders on the way to the root.
 struct Changers {
   std::set<uid_t> users;    // owners of a folder or of a link met
-  std::set<gid_t> groups;   // groups other than root's that may write a folder
+  std::set<gid_t> groups;   // groups other than root's own (win::RootsOwnGroup) that may write a folder
   bool everyone = false;    // a folder anyone may change (no sticky bit)
   std::string where;        // the first such folder
   std::string everyoneWhere;  // the first folder or file every user may change
@@ -53,10 +53,17 @@ std::string FolderName(int fd) {
   return n > 0 ? std::string(name, static_cast<size_t>(n)) : std::string();
 }
 
-bool OpenToOthers(const struct stat& folder) {
-  return ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) ||
-         ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0);
+// In a sticky folder those who may write it only add entries of their own,
+// each of which is looked at; a file's sticky bit means nothing.
+bool Sticky(const struct stat& info) { return S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0; }
+// Whether the members of its group may change it: a group of root's that
+// other accounts are in counts as theirs.
+bool GroupMayChange(const struct stat& info) {
+  return (info.st_mode & S_IWGRP) != 0 && !Sticky(info) && !win::RootsOwnGroup(info.st_gid);
 }
+bool EveryoneMayChange(const struct stat& info) { return (info.st_mode & S_IWOTH) != 0 && !Sticky(info); }
+
+bool OpenToOthers(const struct stat& info) { return GroupMayChange(info) || EveryoneMayChange(info); }
 
 // Who an access list lets change the object besides its owner: they count
 // as its owner does.
@@ -67,7 +74,7 @@ void NoteAccessList(const std::string& path, Changers& changers) {
   for (uid_t uid : users)
     if (uid != 0) changers.users.insert(uid);
   for (gid_t gid : groups)
-    if (gid != 0) changers.groups.insert(gid);
+    if (!win::RootsOwnGroup(gid)) changers.groups.insert(gid);
   if ((!users.empty() || !groups.empty()) && changers.where.empty()) changers.where = path;
 }
 
@@ -78,8 +85,8 @@ void Note(int fd, Changers& changers, const struct stat* known = nullptr) {
   NoteAccessList("/proc/self/fd/" + std::to_string(fd), changers);
   if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(fd);
   if (folder.st_uid != 0) changers.users.insert(folder.st_uid);
-  if ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) changers.groups.insert(folder.st_gid);
-  if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0) {
+  if (GroupMayChange(folder)) changers.groups.insert(folder.st_gid);
+  if (EveryoneMayChange(folder)) {
     changers.everyone = true;
     if (changers.everyoneWhere.empty()) changers.everyoneWhere = FolderName(fd);
   }
@@ -127,11 +134,11 @@ void NoteTree(int folder, Changers& changers, int depth) {
     if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(folder) + "/" + name;
     const bool open = !S_ISLNK(info.st_mode) && OpenToOthers(info);
     if (info.st_uid != 0) changers.users.insert(info.st_uid);
-    if (open && (info.st_mode & S_IWOTH) != 0) {
+    if (open && EveryoneMayChange(info)) {
       changers.everyone = true;
       if (changers.everyoneWhere.empty()) changers.everyoneWhere = FolderName(folder) + "/" + name;
     }
-    if (open && (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0) changers.groups.insert(info.st_gid);
+    if (open && GroupMayChange(info)) changers.groups.insert(info.st_gid);
     if ((info.st_uid != 0 || open) && changers.where.empty()) changers.where = FolderName(folder) + "/" + name;
   }
   closedir(entries);
