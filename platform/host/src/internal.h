@@ -19,6 +19,7 @@
 #include "host/database/dbmain.h"
 #include "host/database/dbsymtb.h"
 #include "host/database/keptgroups.h"
+#include "host/database/recordtext.h"
 #include "host/graphics/girecorder.h"
 
 namespace kvx {
@@ -188,10 +189,9 @@ struct ObjectSlot {
   uint32_t markOfSave = 0;
   // The groups of the object's record in the file that its model does not hold.
   KeptGroups kept;
-  // Every group of the object's record as the file held it (those its model
-  // read as KeptGroups::kModelled), up to its extended data: written so
+  // The object's record as the file held it, byte for byte: written so
   // while the run does not change the object.
-  KeptGroups whole;
+  RecordText whole;
 };
 
 struct XDataItem {
@@ -243,6 +243,7 @@ struct KeptClass {
   std::string dxfName, className, appName;
   int proxyFlags = 0;
   bool objectsRead = false;  // the file held objects of its kind
+  RecordText text;           // its record as read, written so while the save writes the class the file held
 };
 struct DrawingKept {
   // The comments before the file's first section: the program that wrote
@@ -259,7 +260,7 @@ struct DrawingKept {
   // the run does not change the block record (empty where the reader mended it).
   struct BlockEnds {
     KeptGroups begin, end;
-    KeptGroups beginAsRead, endAsRead;
+    RecordText beginAsRead, endAsRead;
     uint64_t beginHandle = 0, endHandle = 0;
   };
   std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
@@ -279,6 +280,12 @@ struct DrawingKept {
     std::vector<ZcDbObjectId> named;
   };
   bool acdsRead = false;
+  // How the file's texts were encoded (a dxf::Encoding), and the end of its
+  // lines ("\r\n" where its first line ends so): a save writes records
+  // the run did not change as the file held them, byte for byte, and every
+  // other line with the same end.
+  uint8_t encoding = 0;
+  bool crlf = false;
   // The release the file declared ($ACADVER, trimmed): a file holding
   // ACDSDATA is saved in its release, where its solids' entities name the
   // geometry the section holds.
@@ -319,13 +326,13 @@ struct DbInternals {
   // ZcDbKeptObject, ZcDbKeptEntity or ZcDbProxyEntity) are its own.
   static void SetKeptGroups(ZcDbObject* object, KeptGroups kept);
   static const KeptGroups* KeptGroupsOf(const ZcDbObject* object);
-  // Every group of a database-resident object's record as read (its kind
-  // the record's type), while the run has not changed the object: null once
+  // A database-resident object's record as the file held it, byte for byte
+  // (its kind the record's type), while the run has not changed the object: null once
   // it did (opened for write after the file was read), or when the reader
   // mended what the record held.
-  static void SetRecordAsRead(ZcDbObject* object, KeptGroups whole);
+  static void SetRecordAsRead(ZcDbObject* object, RecordText whole);
   // (`changed`: also of one the run changed, for the reader's own opens.)
-  static const KeptGroups* RecordAsReadOf(const ZcDbObject* object, bool changed = false);
+  static const RecordText* RecordAsReadOf(const ZcDbObject* object, bool changed = false);
   static DrawingKept& KeptOf(ZcDbDatabase* database);
   // A mark a save sets on a database-resident object; 0 where save `save`
   // (a number of its own, NewSaveNumber) set none.

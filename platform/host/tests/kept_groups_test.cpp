@@ -205,10 +205,10 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        "  0\nLWPOLYLINE\n  5\n67\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 20\n9.0\n"
        " 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n",
        " 20\n9.0\n 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n"},
-      {"a kept marker with an escape",
+      {"a kept marker with an escape (an unchanged record: as the file held it)",
        "  0\nCIRCLE\n  5\n57\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
        " 40\n1.0\n100\nAcDb\\U+0416Thing\n 40\n2.0\n",
-       "100\nAcDb\xC6Thing\n"},
+       "100\nAcDb\\U+0416Thing\n"},
       {"a kept marker the writer does not write, with its groups",
        "  0\nCIRCLE\n  5\n56\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
        " 40\n1.0\n100\nAcDbCircleOfAnother\n 40\n2.0\n 10\n9.0\n",

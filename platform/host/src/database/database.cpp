@@ -269,11 +269,11 @@ const KeptGroups* DbInternals::KeptGroupsOf(const ZcDbObject* object) {
   return slot != nullptr && !slot->kept.empty() ? &slot->kept : nullptr;
 }
 
-void DbInternals::SetRecordAsRead(ZcDbObject* object, KeptGroups whole) {
+void DbInternals::SetRecordAsRead(ZcDbObject* object, RecordText whole) {
   if (ObjectSlot* slot = object->m_id.slot()) slot->whole = std::move(whole);
 }
 
-const KeptGroups* DbInternals::RecordAsReadOf(const ZcDbObject* object, bool changed) {
+const RecordText* DbInternals::RecordAsReadOf(const ZcDbObject* object, bool changed) {
   ObjectSlot* slot = object->m_id.slot();
   return slot != nullptr && !slot->whole.empty() && (changed || !object->isModified()) ? &slot->whole : nullptr;
 }

@@ -334,6 +334,8 @@ void ObjectsReader::Objects() {
           lexer.Next(g);
           whole.type = "DICTIONARY";
           whole.line = text.line;
+          whole.from = 0;
+          whole.text = text.text;
           whole.notesBefore = m_cx.notesRaised;
           whole.underflowsBefore = m_cx.lexer.Underflows();
           while (lexer.Next(g) && g.code != 0) whole.groups.push_back(g);

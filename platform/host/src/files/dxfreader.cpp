@@ -20,6 +20,12 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
     m_handles.TakeProvisional(id);
   }
   WorkingDatabase working(m_cx.db.get());
+  {
+    // The end of the file's lines, as its first line ends.
+    std::string_view text = m_cx.lexer.Slice(0, m_cx.size);
+    size_t end = text.find('\n');
+    DbInternals::KeptOf(m_cx.db.get()).crlf = end != std::string_view::npos && end > 0 && text[end - 1] == '\r';
+  }
   ReadSections();
   if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");
   Finish();
@@ -99,6 +105,7 @@ void Reader::Finish() {
   m_handles.KeptHandles();
   m_header.SetVariables();
   m_entities.ReadFiledItems();
+  DbInternals::KeptOf(m_cx.db.get()).encoding = static_cast<uint8_t>(m_cx.encoding);
   // (Only where a record is kept as read whole: it may name them.)
   if (m_cx.recordsKept) {
     ZcDbDatabase* db = m_cx.db.get();

@@ -546,7 +546,7 @@ void TablesReader::Finish() {
     layer->setLinetypeObjectId(id);
     layer->close();
     // (One that names a linetype the file does not define was mended: it is written anew.)
-    if (undefined) DbInternals::SetRecordAsRead(layer, KeptGroups());
+    if (undefined) DbInternals::SetRecordAsRead(layer, RecordText());
     // The file's spelling of the name, while it names that linetype.
     if (linetype.named && RecordName(id) != linetype.name && SameName(RecordName(id), linetype.name)) {
       const KeptGroups* kept = DbInternals::KeptGroupsOf(layer);

@@ -37,12 +37,12 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   // One the run did not change, as read (its entries in the file's order),
   // where its record names every entry the save holds (the reader adds
   // the drawing's own to one that lacks them).
-  const KeptGroups* whole = DbInternals::RecordAsReadOf(dictionary);
+  const RecordText* whole = DbInternals::RecordAsReadOf(dictionary);
   if (whole != nullptr) {
     std::unordered_set<uint64_t> named;
-    for (const KeptGroups::Group& g : *whole)
-      if (uint64_t handle = 0; (g.code == 350 || g.code == 360) && dxf::ReadHandle(Trim(g.value), handle))
-        named.insert(handle);
+    for (size_t i = 0; i < whole->marks(); ++i)
+      if (const RecordText::Mark m = whole->mark(i); m.code == 350 || m.code == 360)
+        if (uint64_t handle = 0; dxf::ReadHandle(Trim(dxf::ValueAt(*whole, m)), handle)) named.insert(handle);
     DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
       if ((ZcDbDictionary::cast(entry) != nullptr || ZcDbKeptObject::cast(entry) != nullptr) && Holds(entry) &&
           !named.count(entry->objectHandle().value()))
@@ -50,11 +50,11 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
     });
   }
   if (whole != nullptr) {
-    RecordAsRead(*whole, dictionary->objectHandle().value(), owner);
+    bool xdata = RecordAsRead(*whole, dictionary->objectHandle().value(), owner, -1, true);
     DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
       if (auto* child = ZcDbDictionary::cast(entry); child != nullptr && Holds(child)) children.push_back(child);
     });
-    XData(dictionary);
+    if (!xdata) XData(dictionary);
     for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
     return;
   }

@@ -9,7 +9,7 @@ bool Writer::TableStart(const char* name, const ZcDbObject* head, uint64_t handl
   // A head holds nothing the run changes but its count: as read, while the
   // record it was read from stands (one kept whole the run may change).
   if (head != nullptr)
-    if (const KeptGroups* whole = DbInternals::RecordAsReadOf(head, ZcDbKeptObject::cast(head) == nullptr)) {
+    if (const RecordText* whole = DbInternals::RecordAsReadOf(head, ZcDbKeptObject::cast(head) == nullptr)) {
       RecordAsRead(*whole, handle, 0, count);
       return true;
     }
@@ -48,11 +48,9 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
   for (Record* r : live) {
     HostRead access(r);
     // A record the run did not change, as read.
-    if (const KeptGroups* whole = DbInternals::RecordAsReadOf(r))
-      RecordAsRead(*whole, r->objectHandle().value(), handle);
-    else
-      body(r, handle);
-    XData(r);
+    const RecordText* whole = DbInternals::RecordAsReadOf(r);
+    if (whole == nullptr) body(r, handle);
+    if (whole == nullptr || !RecordAsRead(*whole, r->objectHandle().value(), handle, -1, true)) XData(r);
   }
   if (tail) tail(handle);
   Raw(0, "ENDTAB");
