@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/cstring.h"
@@ -271,6 +272,9 @@ struct DrawingKept {
   // read (the table's letter, L, T, S, B, A or D, and the folded name): a
   // record as read names one the run renamed by its name now.
   std::unordered_map<std::string, ZcDbObjectId> namedAsRead;
+  // The records of those tables the run renamed (ZcDbSymbolTableRecord::setName):
+  // what a record as read names by its name as read is named by its name now.
+  std::unordered_set<const ObjectSlot*> renamed;
   // The section ACDSDATA (the geometry of 3D solids, regions and bodies
   // from release 2013 on) as read: the groups of its head and of each
   // record (from its group 0; texts as UTF-8, the rest as written), and the
@@ -343,6 +347,15 @@ struct DbInternals {
   // is known at the save (isModified), and what a record keeps that says
   // again what its model holds is written as read only while it is not.
   static void ReadUnchanged(ZcDbDatabase* database);
+  // Every object of the drawing, erased ones too.
+  static void ForEachObject(ZcDbDatabase* database, const std::function<void(ZcDbObject*)>& visit);
+  // A record of the layer, linetype, text style or application table took
+  // another name (it had `old`): every name the drawing's objects hold of
+  // it (an entity's layer, linetype or text style, the application of
+  // extended data and a layer it names, 1003) is the name now. What is kept
+  // as read names it by its name as read, which a save writes as the name
+  // now (DrawingKept::namedAsRead, renamed).
+  static void FollowRename(ZcDbSymbolTableRecord* record, const std::string& old);
   static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
   static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
   // The drawing's arena, which its objects may come from; it goes with the drawing.
@@ -440,6 +453,11 @@ struct DbInternals {
 // record so asked are not looked at: they go with it.) An erase of a record
 // so named is refused.
 bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode = 0);
+// Whether a name as a file held it names `record` of table `table` (the
+// letter of DrawingKept::namedAsRead): the record that had the name when the
+// file was read, though renamed since; one the file held no record of, the
+// record of that name now.
+bool NamesAsRead(const ZcDbObject* record, char table, std::string_view name);
 
 // Lets the host read an object it holds without the caller opening it.
 class HostRead {

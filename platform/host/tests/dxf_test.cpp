@@ -1691,14 +1691,13 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
     ASSERT_NE(b, nullptr) << handle;
     EXPECT_EQ(b->Own(), a->Own()) << handle;
   }
-  // The common groups that stood after the subclass marker are where every
-  // program looks for them.
+  // The common groups that stood after the subclass marker stay there, as
+  // read (the entity is unchanged), where the reader takes them.
   const FileRecord* point = RecordOfHandle(after, "20");
   EXPECT_EQ(point->Value(8), "plate");
   EXPECT_EQ(point->Value(62), "1");
   EXPECT_EQ(point->Value(370), "50");
-  EXPECT_EQ(point->Own(), (std::vector<std::pair<int, std::string>>{
-                              {100, "AcDbPoint"}, {10, "-5"}, {20, "5"}, {30, "0"}}));
+  EXPECT_EQ(point->Own(), RecordOfHandle(before, "20")->Own());
   // Without markers as it was read: no AcDbEntity before its point.
   const FileRecord* flat = RecordOfHandle(after, "3E");
   EXPECT_EQ(flat->Value(100), "");

@@ -1126,8 +1126,8 @@ TEST(RecordsAsRead, AnEmbeddedObjectBeforeTheMarkersStaysAfterTheOwner) {
     const std::string saved = SavedTwice(text);
     EXPECT_NE(saved.find("  0\nENDBLK\n  5\n32\n330\n30\n" + embedded + "100\nAcDbBlockEnd\n"), std::string::npos)
         << saved;
-    // (A layer of its own for the point, whose only layer is the object's.)
-    EXPECT_NE(saved.find("  0\nPOINT\n  5\n33\n330\n30\n  8\n0\n" + embedded + "100\nAcDbPoint\n"), std::string::npos);
+    // (The point as read: the layer in the object is the object's.)
+    EXPECT_NE(saved.find("  0\nPOINT\n  5\n33\n330\n30\n" + embedded + "100\nAcDbPoint\n"), std::string::npos);
     EXPECT_NE(saved.find("  0\nLINE\n  5\n40\n330\n"), std::string::npos);
   }
   SCOPED_TRACE("changed");

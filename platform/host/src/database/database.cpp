@@ -310,6 +310,12 @@ Zcad::ErrorStatus DbInternals::AdoptEntry(ZcDbDictionary* dictionary, const std:
   return Zcad::eOk;
 }
 
+void DbInternals::ForEachObject(ZcDbDatabase* database, const std::function<void(ZcDbObject*)>& visit) {
+  database->m_impl->slots.ForEach([&](ObjectSlot& slot) {
+    if (slot.object != nullptr) visit(slot.object);
+  });
+}
+
 void DbInternals::ReadUnchanged(ZcDbDatabase* database) {
   database->m_impl->slots.ForEach([](ObjectSlot& slot) {
     if (slot.object != nullptr) slot.object->m_modified = false;
@@ -821,7 +827,10 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const char* name) {
     if (other != nullptr && other != this) return Zcad::eDuplicateRecordName;
   }
   assertWriteEnabled();
+  std::string old = m_name.str();
   Rename(name);
+  // What names it follows.
+  DbInternals::FollowRename(this, old);
   return Zcad::eOk;
 }
 

@@ -253,6 +253,8 @@ ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const
     r.Owner();
     m_cx.KeepGroups(r, added);
     if (added->isA()->isBuiltIn()) m_cx.KeepRecord(r, added);
+  } else if (ZcDbKeptEntity::cast(added)) {
+    m_cx.KeepRecord(r, added);  // (its bytes, which a save writes while the run does not change it)
   }
   return added;
 }
@@ -1134,7 +1136,7 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
     return;
   }
   // (A dimension's picture is kept as a whole.)
-  if (!m_inPicture) m_cx.Note(KeptKind(r) + " are kept as read: the host does not model them");
+  if (!m_inPicture) m_cx.Note(KeptKind(r) + " are kept as read: the host does not model them", false);
   m_cx.asRead = AsRead();  // what a builder that gave the record up kept of it
   auto kept = Make<ZcDbKeptEntity>();
   bool standard = IsStandardKind(r.type);

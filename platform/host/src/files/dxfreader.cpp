@@ -106,8 +106,8 @@ void Reader::Finish() {
   m_header.SetVariables();
   m_entities.ReadFiledItems();
   DbInternals::KeptOf(m_cx.db.get()).encoding = static_cast<uint8_t>(m_cx.encoding);
-  // (Only where a record is kept as read whole: it may name them.)
-  if (m_cx.recordsKept) {
+  // (What is kept as read names them by these names.)
+  {
     ZcDbDatabase* db = m_cx.db.get();
     auto& named = DbInternals::KeptOf(db).namedAsRead;
     for (auto [letter, table] : {std::pair('L', db->layerTableId()), std::pair('T', db->linetypeTableId()),

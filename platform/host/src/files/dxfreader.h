@@ -632,8 +632,8 @@ class EntitiesReader {
     if (!ZcDbKeptEntity::cast(appended)) {
       r.Owner();
       m_cx.KeepGroups(r, appended);
-      m_cx.KeepRecord(r, appended);
     }
+    m_cx.KeepRecord(r, appended);
     appended->close();
   }
   // The SEQEND that ends an entity's followers keeps for the entity what

@@ -819,6 +819,8 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
           bool layer = command == proxy::kLayer;
           const std::vector<std::string>& names = layer ? p->graphicsLayers() : p->graphicsLinetypes();
           std::string name = number < names.size() ? names[number] : std::string();
+          // (Named as the file named them: one the run renamed by its name now.)
+          if (std::string now = NameNow(layer ? 'L' : 'T', name); !now.empty()) name = now;
           return layer ? TableIndex(m_db->layerTableId(), m_layerIndex, name)
                        : TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name);
         },
@@ -832,6 +834,7 @@ void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
   // What a file of release 12 held has no subclass markers: so it is written
   // again, whole, for readers that tell the form by the markers.
   auto record = [&](const ZcDbKeptEntity* e, uint64_t ownedBy) {
+    if (WriteAsRead(e, ownedBy, paper)) return;
     const KeptGroups& groups = e->groups();
     const bool marked = std::any_of(groups.begin(), groups.end(),
                                     [](const KeptGroups::Group& g) { return g.use == KeptGroups::kMarker; });

@@ -386,19 +386,23 @@ void Writer::GroupAsRead(int code, std::string_view value, char table) {
 }
 
 std::string Writer::NameNow(char table, std::string_view asRead) const {
-  const auto& named = DbInternals::KeptOf(m_db).namedAsRead;
-  if (named.empty()) return std::string();
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  if (kept.namedAsRead.empty()) return std::string();
   asRead = Trim(asRead);
-  auto record = named.find(table + Utf8ToLower(std::string(asRead)));
-  if (record == named.end()) return std::string();
-  std::string now;
+  auto record = kept.namedAsRead.find(table + Utf8ToLower(std::string(asRead)));
+  if (record == kept.namedAsRead.end()) return std::string();
   if (table == 'D') {
+    // (A dimension style is kept whole: one the reader gave another name.)
+    std::string now;
     if (auto* style = ObjectAs<ZcDbKeptObject>(record->second); style != nullptr && !style->isErased())
       now = std::string(dxf::KeptName(style->groups()));
-  } else {
-    now = RecordName(record->second);
+    return now.empty() || SameName(now, asRead) ? std::string() : now;
   }
-  return now.empty() || SameName(now, asRead) ? std::string() : now;
+  // A record the run did not rename is named as read, in the letters the
+  // file named it by; one it renamed (in letter case alone too) by its name now.
+  if (!kept.renamed.count(record->second.slot())) return std::string();
+  std::string now = RecordName(record->second);
+  return now == asRead ? std::string() : now;
 }
 
 bool Writer::HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned) {
