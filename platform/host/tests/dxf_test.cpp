@@ -1544,7 +1544,9 @@ TEST(DrawingFilesOfOtherPrograms, AFollowFlagAmongTheCommonGroupsIsSavedWithTheF
   size_t seqends = 0;
   for (size_t at = saved.find("\nSEQEND\n"); at != std::string::npos; at = saved.find("\nSEQEND\n", at + 1)) ++seqends;
   EXPECT_EQ(seqends, 2u);
-  for (const char* follows : {"AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbPoint\n", "AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbSpline\n"})
+  // (The point, on a layer the reader added, is written anew; the spline,
+  // unchanged, as read.)
+  for (const char* follows : {"AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbPoint\n", "AcDbEntity\n 66\n1\n  8\n0\n100\nAcDbSpline\n"})
     EXPECT_NE(saved.find(follows), std::string::npos) << follows;
   std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
   ASSERT_NE(reopened, nullptr);
