@@ -252,6 +252,9 @@ struct DrawingKept {
   std::vector<std::string> comments;
   std::vector<KeptVariable> header;
   std::vector<ZcDbObjectId> records, objects;
+  // Where the file held the drawing's dictionaries among the objects kept
+  // as read (the number of those before each), in the file's order.
+  std::vector<std::pair<size_t, ZcDbObjectId>> dictionaryPlaces;
   std::vector<KeptClass> classes;  // as the file's CLASSES held them
   std::map<std::string, KeptGroups> classGroups;  // the file's CLASS records by DXF name: what they keep
   std::vector<ZcDbObjectId> pictures;  // the dimension pictures read with the entities that name them
