@@ -252,6 +252,8 @@ struct DrawingKept {
   std::vector<std::string> comments;
   std::vector<KeptVariable> header;
   std::vector<ZcDbObjectId> records, objects;
+  // How many records each table of the file held (by the table's name).
+  std::map<std::string, size_t, std::less<>> tableRecords;
   // Where the file held the drawing's dictionaries among the objects kept
   // as read (the number of those before each), in the file's order.
   std::vector<std::pair<size_t, ZcDbObjectId>> dictionaryPlaces;
@@ -293,6 +295,7 @@ struct DrawingKept {
   // other line with the same end.
   uint8_t encoding = 0;
   bool crlf = false;
+  bool read = false;  // the drawing was read from a file
   // The release the file declared ($ACADVER, trimmed): a file holding
   // ACDSDATA is saved in its release, where its solids' entities name the
   // geometry the section holds.

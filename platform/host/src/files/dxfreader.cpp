@@ -25,6 +25,7 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
     std::string_view text = m_cx.lexer.Slice(0, m_cx.size);
     size_t end = text.find('\n');
     DbInternals::KeptOf(m_cx.db.get()).crlf = end != std::string_view::npos && end > 0 && text[end - 1] == '\r';
+    DbInternals::KeptOf(m_cx.db.get()).read = true;
   }
   ReadSections();
   if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");

@@ -150,6 +150,7 @@ void Writer::Pictures() {
 
   ZcDbBlockTable* blocks = BlockTableOf(m_db);
   int number = 0;
+  m_dimensionsAnew = !dimensions.empty();
   for (const ZcDbEntity* e : dimensions) {
     if (!e->isModified())
       Note("dimensions without a picture the drawing holds are saved with one the host draws in its own style");

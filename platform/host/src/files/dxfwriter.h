@@ -506,6 +506,7 @@ class Writer {
   std::vector<std::pair<size_t, size_t>> m_markers;
   bool m_keptWritten = false;
   std::vector<Picture> m_pictures;
+  bool m_dimensionsAnew = false;  // the save writes dimensions anew (Pictures)
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
   std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read

@@ -10,7 +10,11 @@ bool Writer::TableStart(const char* name, const ZcDbObject* head, uint64_t handl
   // record it was read from stands (one kept whole the run may change).
   if (head != nullptr)
     if (const RecordText* whole = DbInternals::RecordAsReadOf(head, ZcDbKeptObject::cast(head) == nullptr)) {
-      RecordAsRead(*whole, handle, 0, count);
+      // (Its count as read where the table holds the records it held: some
+      // programs count some records only.)
+      const auto& read = DbInternals::KeptOf(m_db).tableRecords;
+      auto held = read.find(std::string_view(name));
+      RecordAsRead(*whole, handle, 0, held != read.end() && held->second == static_cast<size_t>(count) ? -1 : count);
       return true;
     }
   const KeptGroups* kept = nullptr;
@@ -112,9 +116,11 @@ void Writer::Tables() {
     Default(70, "0");
   });
   // The host's one dimension style, so that other programs draw dimensions
-  // alike, where the file held no style of its name.
+  // alike, where the file held no style of its name: in a new drawing, and
+  // where the save writes a dimension anew (which names it).
   KeptTable("DIMSTYLE",
             [&](const std::vector<const ZcDbKeptObject*>& kept) {
+              if (DbInternals::KeptOf(m_db).read && !m_dimensionsAnew) return false;
               for (const ZcDbKeptObject* r : kept)
                 for (const KeptGroups::Group& g : r->groups())
                   if (g.code == 2 && SameName(g.value, "Standard")) return false;
