@@ -2033,6 +2033,40 @@ TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
   }
 }
 
+// Records a run renamed (about half of the layers, linetypes, text styles,
+// applications and blocks of every fixture that opens: every kind the host
+// keeps as read, in letter case alone or to another name) are named so by
+// everything that names them: the drawing opened from the save makes no
+// record of an old name, and saves the same again.
+TEST(WhatASaveKeeps, WhatARunRenamedIsNamedSoEverywhere) {
+  size_t renamed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/platform/host/tests/fixtures")) {
+    if (entry.path().extension() != ".dxf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string text = ReadFile(entry.path().string());
+    for (uint64_t seed : {1u, 2u}) {
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+      if (db == nullptr) break;  // refused, as some seeds are
+      size_t made = 0;  // records the file did not define, which the reader made
+      for (const std::string& note : report.notes) made += note.find("was not defined") != std::string::npos;
+      renamed += kvx::host::testing::RenameAsAPlugIn(db.get(), "_R", seed);
+      const std::string saved = Save(*db);
+      DxfReadReport again;
+      db = Open(saved, again);
+      ASSERT_NE(db, nullptr);
+      for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+      const std::string second = Save(*db);
+      if (second == saved) continue;
+      size_t at = std::mismatch(saved.begin(), saved.end(), second.begin(), second.end()).first - saved.begin();
+      size_t from = at - std::min<size_t>(at, 60);
+      ADD_FAILURE() << "seed " << seed << " (" << made << " made): the second save differs at line " << LineOf(saved, at)
+                    << ":\n" << saved.substr(from, 120) << "\n-- against --\n" << second.substr(from, 120);
+    }
+  }
+  EXPECT_GT(renamed, 100u);
+}
+
 // Dictionary entries that cannot stand (one naming its own dictionary, a
 // ring back to the root, a second owner of an object or of a dictionary,
 // an object the file lacks) are left out, each named in a note, and objects

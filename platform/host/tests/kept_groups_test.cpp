@@ -947,6 +947,40 @@ TEST(RecordsAsRead, EveryRecordNamingARenamedRecordNamesItByItsNameNow) {
   }
 }
 
+// The records every drawing holds (a drawing opened from a file without
+// them makes them again) and its anonymous blocks keep their names, but
+// for letter case; no block takes an anonymous one.
+TEST(RecordsAsRead, TheRecordsEveryDrawingHoldsKeepTheirNames) {
+  std::unique_ptr<ZcDbDatabase> db = Open(Fixture("autocad-form.dxf"));
+  ASSERT_NE(db, nullptr);
+  struct Case {
+    ZcDbObjectId (ZcDbDatabase::*table)() const;
+    const char* name;
+    const char* to;
+    Zcad::ErrorStatus es;
+  } const cases[] = {
+      {&ZcDbDatabase::layerTableId, "0", "ZERO", Zcad::eNotAllowed},
+      {&ZcDbDatabase::linetypeTableId, "ByLayer", "BL", Zcad::eNotAllowed},
+      {&ZcDbDatabase::linetypeTableId, "Continuous", "CONTINUOUS", Zcad::eOk},
+      {&ZcDbDatabase::textStyleTableId, "Standard", "Other", Zcad::eNotAllowed},
+      {&ZcDbDatabase::regAppTableId, "ACAD", "ACAD2", Zcad::eNotAllowed},
+      {&ZcDbDatabase::blockTableId, "*Model_Space", "MODEL", Zcad::eNotAllowed},
+      {&ZcDbDatabase::blockTableId, "*D1", "D1", Zcad::eNotAllowed},
+      {&ZcDbDatabase::layerTableId, "Walls", "Walls2", Zcad::eOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZcDbSymbolTable* table = nullptr;
+    ASSERT_EQ(zcdbOpenObject(table, ((*db).*c.table)(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbSymbolTableRecord* record = nullptr;
+    ASSERT_EQ(table->getAt(c.name, record, ZcDb::kForWrite), Zcad::eOk);
+    table->close();
+    EXPECT_EQ(record->setName(c.to), c.es);
+    EXPECT_EQ(std::string(record->name()), c.es == Zcad::eOk ? c.to : c.name);
+    record->close();
+  }
+}
+
 // A drawing as ezdxf writes one (release 2018): entities the host models
 // but narrower than the file (an associative hatch with spline and
 // elliptic edges and a pattern, a two-line angular dimension, a dimension

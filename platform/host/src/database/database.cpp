@@ -822,6 +822,24 @@ Zcad::ErrorStatus ZcDbRegAppTableRecord::subErase(bool erasing) {
 
 Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const char* name) {
   if (!zcdbIsValidSymbolName(name)) return Zcad::eInvalidSymbolTableName;
+  // The records every drawing holds keep their names (but for letter case):
+  // a drawing opened from a file without them makes them again.
+  if (database() != nullptr && !kvx::host::SameName(name, m_name.str())) {
+    const char* const* own = nullptr;
+    static const char* const kLayers[] = {"0", nullptr}, *const kLinetypes[] = {"ByBlock", "ByLayer", "Continuous", nullptr},
+                             *const kStyles[] = {"Standard", nullptr}, *const kApps[] = {"ACAD", nullptr},
+                             *const kBlocks[] = {"*Model_Space", "*Paper_Space", nullptr};
+    if (ZcDbLayerTableRecord::cast(this)) own = kLayers;
+    else if (ZcDbLinetypeTableRecord::cast(this)) own = kLinetypes;
+    else if (ZcDbTextStyleTableRecord::cast(this)) own = kStyles;
+    else if (ZcDbRegAppTableRecord::cast(this)) own = kApps;
+    else if (ZcDbBlockTableRecord::cast(this)) own = kBlocks;
+    for (; own != nullptr && *own != nullptr; ++own)
+      if (kvx::host::SameName(m_name.str(), *own)) return Zcad::eNotAllowed;
+    // Nor do the drawing's anonymous blocks (a dimension's picture, "*D"
+    // and digits, is one by its name), and no block becomes one.
+    if (ZcDbBlockTableRecord::cast(this) && (m_name.str()[0] == '*' || name[0] == '*')) return Zcad::eNotAllowed;
+  }
   if (auto* table = kvx::host::ObjectAs<ZcDbSymbolTable>(ownerId())) {
     ZcDbSymbolTableRecord* other = DbInternals::FindRecord(table, name, false);
     if (other != nullptr && other != this) return Zcad::eDuplicateRecordName;
