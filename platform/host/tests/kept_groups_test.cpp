@@ -755,8 +755,8 @@ TEST(RecordsAsRead, UnchangedTableRecordsHeadsBlockEndsAndDictionariesAreWritten
 // A linetype, an application and a dimension style the run renamed are
 // named by their names now in the records written as read that name them:
 // a layer's linetype (6), a line's extended data (1001), a dimension's
-// style (3); nothing else of those records changes, and the drawing opened
-// from the save holds no record of the old names.
+// style (3) and $DIMSTYLE; nothing else of those records changes, and the
+// drawing opened from the save holds no record of the old names.
 TEST(RecordsAsRead, RenamedRecordsAreNamedSoByRecordsAsRead) {
   const std::string original = Fixture("tables-as-read.dxf");
   std::unique_ptr<ZcDbDatabase> db = Open(original);
@@ -798,6 +798,8 @@ TEST(RecordsAsRead, RenamedRecordsAreNamedSoByRecordsAsRead) {
     EXPECT_EQ(found, 1u);
     EXPECT_EQ(RecordsByHandle(saved, c.section)[c.handle].groups, groups);
   }
+  // (The header names the current dimension style so too.)
+  EXPECT_NE(saved.find("  9\n$DIMSTYLE\n  2\nMetric\n"), std::string::npos);
   std::unique_ptr<ZcDbDatabase> again = Open(saved);
   ASSERT_NE(again, nullptr);
   for (ZcDbObjectId table : {again->regAppTableId(), again->linetypeTableId()}) {

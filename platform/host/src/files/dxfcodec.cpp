@@ -309,10 +309,8 @@ bool Lexer::Read(Group& group, bool values) {
     m_started = true;
     Group g;
     g.code = code;
-    g.line = line;
-    g.start = start;
+    g.line = static_cast<uint32_t>(line);
     g.value = value;
-    g.raw = value;
     m_lastRead = values;
     if (!values) {
       m_last = g;
@@ -347,7 +345,15 @@ bool Lexer::Read(Group& group, bool values) {
         break;
     }
     if (!ok) Fail(line + 1, Quoted(value) + " is no value for group code " + std::to_string(code));
-    if (kind != Kind::kString) g.value = v;
+    if (kind != Kind::kString && v.size() != value.size()) {
+      const size_t lead = static_cast<size_t>(v.data() - value.data()), trail = value.size() - v.size() - lead;
+      // (Blanks past what a group keeps count are not kept: the trimmed value is.)
+      if (lead <= UINT16_MAX && trail <= UINT16_MAX) {
+        g.lead = static_cast<uint16_t>(lead);
+        g.trail = static_cast<uint16_t>(trail);
+      }
+      g.value = v;
+    }
     m_last = g;
     m_lastStart = start;
     group = g;

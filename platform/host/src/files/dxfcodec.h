@@ -46,20 +46,23 @@ struct Error {
 // and handles are parsed and checked when the group is read.
 struct Group {
   int code = 0;
+  uint32_t line = 0;  // the line of the group code; its value is on the next
+  // The blanks before and after the value on its line (a number's are
+  // trimmed off `value`; Raw has them).
+  uint16_t lead = 0, trail = 0;
   // What the reader made of it: a record keeps the groups its model does not
   // hold (KeptGroups), so reading one marks it held. Another application's
   // data (MarkData) no model reads.
   enum Use : uint8_t { kUnread, kHeld, kHeldBits, kRestated, kData };
   mutable Use use = kUnread;
-  size_t line = 0;  // the line of the group code; its value is on the next
-  size_t start = 0;  // where its code's line starts in the lexer's text
   std::string_view value;
-  std::string_view raw;  // its value's line as written (blanks and all, but its line end)
   double real = 0.0;
   int64_t integer = 0;  // integers, and handles as their number
 
   // Whether it is the record's extended data, where its model stops reading.
   bool Extended() const { return code >= 1000 && use != kData; }
+  // Its value's line as written (blanks and all, but its line end).
+  std::string_view Raw() const { return std::string_view(value.data() - lead, value.size() + lead + trail); }
 };
 
 // The value of a group as a record kept as read holds it: a number as
@@ -67,7 +70,7 @@ struct Group {
 // value trimmed.
 inline std::string_view AsWritten(const Group& g) {
   Kind kind = KindOf(g.code);
-  return kind == Kind::kReal || kind == Kind::kInteger ? g.raw : g.value;
+  return kind == Kind::kReal || kind == Kind::kInteger ? g.Raw() : g.value;
 }
 
 // Reads groups from ASCII DXF text. A group code that is not a number or no

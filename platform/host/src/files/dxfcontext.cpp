@@ -191,11 +191,23 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
   uint32_t xdataAt = static_cast<uint32_t>(r.text.size());
   bool handles = false, owner = false, marked = false, handleFirst = true;
   bool acad = false, dstyle = false;
+  // (A record that begins with its handle and its owner, as most do, marks neither.)
+  const bool first = r.groups.size() >= 2 && r.groups[0].code == 5 && r.groups[1].code == 330 &&
+                     r.groups[0].use == Group::kHeld && r.groups[1].use == Group::kHeld &&
+                     r.groups[0].lead == 0 && r.groups[1].lead == 0;
+  if (first) flags |= RecordText::kHandleOwnerFirst;
   for (const Group& g : r.groups) {
     const bool data = g.use == Group::kData;
-    if (g.Extended() && xdataAt == r.text.size()) xdataAt = static_cast<uint32_t>(g.start - r.from);
+    const std::string_view raw = g.Raw();
+    if (g.Extended() && xdataAt == r.text.size()) {
+      // (Its code's line ends right before its value's.)
+      size_t at = static_cast<size_t>(raw.data() - r.text.data());
+      if (at > 0) --at;
+      while (at > 0 && r.text[at - 1] != '\n') --at;
+      xdataAt = static_cast<uint32_t>(at);
+    }
     if (g.code == 100 && !data) marked = true;
-    char table = data ? 0 : tables.Next(g.code, g.raw);
+    char table = data ? 0 : tables.Next(g.code, raw);
     const bool modelled = g.use == Group::kHeld || g.use == Group::kHeldBits;
     const bool handle = dxf::KindOf(g.code) == dxf::Kind::kHandle && g.code != 105;
     // (The owner, the modelled 330 before the first marker, is written as
@@ -212,7 +224,8 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
     }
     bool counts = modelled && (g.code == 70 || g.code == 67 || g.code == 66 || g.code == 97);
     if (!handle && table == 0 && !counts) continue;
-    marks.push_back({static_cast<uint32_t>(g.raw.data() - r.text.data()), static_cast<int16_t>(g.code), modelled || isOwner,
+    if (first && (&g == &r.groups[0] || &g == &r.groups[1])) continue;
+    marks.push_back({static_cast<uint32_t>(raw.data() - r.text.data()), static_cast<int16_t>(g.code), modelled || isOwner,
                      table});
   }
   // A record without its owner, or whose handle stood after a subclass
@@ -225,7 +238,7 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
     }
   if (names != nullptr) *names = handles;
   recordsKept = true;
-  return RecordText::Make(r.type, r.text, marks, xdataAt, flags);
+  return RecordText::Make(r.text, marks, xdataAt, flags);
 }
 
 void ReadContext::KeepRecord(const Record& r, ZcDbObject* object, bool withXData) {

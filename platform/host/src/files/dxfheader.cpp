@@ -103,7 +103,7 @@ void HeaderReader::Classes() {
     kept.classes.push_back({name, info.className, info.appName, info.proxyFlags, false,
                             r.text.size() > UINT32_MAX
                                 ? RecordText()
-                                : RecordText::Make(r.type, r.text, {}, static_cast<uint32_t>(r.text.size()), flags)});
+                                : RecordText::Make(r.text, {}, static_cast<uint32_t>(r.text.size()), flags)});
     // (A class has no extended data of its own: what stands there is kept as read.)
     if (KeptGroups groups = m_cx.Kept(r, std::string_view(), true); !groups.empty())
       kept.classGroups[name] = std::move(groups);

@@ -47,7 +47,7 @@ RecordText Patched(const RecordText& text, const std::vector<std::pair<size_t, s
   }
   out.append(t.substr(from));
   if (text.xdataAt() == t.size()) xdataAt = static_cast<uint32_t>(out.size());
-  return RecordText::Make(text.kind(), out, marks, xdataAt, text.flags());
+  return RecordText::Make(out, marks, xdataAt, text.flags());
 }
 
 KeptGroups GroupsOf(const RecordText& text, Encoding encoding) {
@@ -65,11 +65,14 @@ KeptGroups GroupsOf(const RecordText& text, Encoding encoding) {
   }
   uint8_t place = marked ? KeptGroups::kHead : KeptGroups::kEnd, markers = 0;
   size_t mark = 0;
+  const uint32_t handleAt = text.HandleAt(), ownerAt = text.OwnerAt();
   for (const Group& group : groups) {
-    const uint32_t at = static_cast<uint32_t>(group.raw.data() - t.data());
+    const uint32_t at = static_cast<uint32_t>(group.Raw().data() - t.data());
     while (mark < text.marks() && text.mark(mark).at < at) ++mark;
     KeptGroups::Use use = KeptGroups::kAsRead;
-    if (group.code == 100) {
+    if (handleAt != 0 && (at == handleAt || at == ownerAt)) {
+      use = KeptGroups::kModelled;
+    } else if (group.code == 100) {
       if (markers < KeptGroups::kEnd - 1) ++markers;
       place = markers;
       use = KeptGroups::kMarker;
@@ -77,9 +80,9 @@ KeptGroups GroupsOf(const RecordText& text, Encoding encoding) {
       use = KeptGroups::kModelled;
     }
     switch (KindOf(group.code)) {
-      case Kind::kString: whole.Add(group.code, DecodeText(group.raw, encoding), use, place); break;
+      case Kind::kString: whole.Add(group.code, DecodeText(group.value, encoding), use, place); break;
       case Kind::kReal:
-      case Kind::kInteger: whole.Add(group.code, group.raw, use, place); break;
+      case Kind::kInteger: whole.Add(group.code, group.Raw(), use, place); break;
       default: whole.Add(group.code, group.value, use, place); break;
     }
   }

@@ -457,6 +457,17 @@ void Writer::EndAsRead() {
   m_keptAt.clear();
 }
 
+namespace {
+// A handle as the writer writes one.
+std::string HandleText(uint64_t value) {
+  char digits[17];
+  char* last = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  for (char* p = digits; p < last; ++p)
+    if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+  return std::string(digits, last);
+}
+}  // namespace
+
 bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count, bool xdataToo) {
   if ((text.flags() & RecordText::kGroupsOnly) != 0) return false;
   // (Its texts in the file's code page are its texts in the save's only where the two are one.)
@@ -465,23 +476,26 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
   const size_t end = xdataToo || (text.flags() & RecordText::kWithXData) != 0 ? bytes.size() : text.xdataAt();
   m_patches.clear();
   bool owned = false;
-  auto handleText = [](uint64_t value) {
-    char digits[17];
-    char* last = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-    for (char* p = digits; p < last; ++p)
-      if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
-    return std::string(digits, last);
-  };
+  // (One that begins with its handle and owner has neither marked.)
+  if (const uint32_t at = text.HandleAt(); at != 0) {
+    uint64_t read = 0;
+    if (!dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{at, 5, true, 0}), read) || read != handle)
+      m_patches.emplace_back(at, HandleText(handle));
+    const uint32_t ownerAt = text.OwnerAt();
+    if (!dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{ownerAt, 330, true, 0}), read) || read != owner)
+      m_patches.emplace_back(ownerAt, HandleText(owner));
+    owned = true;
+  }
   for (size_t i = 0; i < text.marks(); ++i) {
     const RecordText::Mark m = text.mark(i);
     if (m.at >= end) break;
     const std::string_view value = dxf::ValueAt(text, m);
     uint64_t named = 0;
     if (m.code == 5 && m.modelled) {
-      if (!dxf::ReadHandle(Trim(value), named) || named != handle) m_patches.emplace_back(m.at, handleText(handle));
+      if (!dxf::ReadHandle(Trim(value), named) || named != handle) m_patches.emplace_back(m.at, HandleText(handle));
     } else if (m.code == 330 && m.modelled && !owned) {
       owned = true;
-      if (!dxf::ReadHandle(Trim(value), named) || named != owner) m_patches.emplace_back(m.at, handleText(owner));
+      if (!dxf::ReadHandle(Trim(value), named) || named != owner) m_patches.emplace_back(m.at, HandleText(owner));
     } else if (dxf::NamesByHandle(m.code)) {
       // (One naming what the save does not hold is left out or written as
       // none, noted, group by group.)

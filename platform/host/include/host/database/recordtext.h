@@ -3,8 +3,9 @@
 // as written. A save writes it again while the run does not change the
 // record, in one copy, but for the few groups marked in it that a save may
 // have to write otherwise (handles, names of records the run renamed, a
-// table's count). One block of memory per record: a short head, the kind,
-// the text and the marks.
+// table's count). One block of memory per record: a short head, the text
+// and the marks (the handle and owner of a record that begins with them,
+// as most do, are not marked: they stand in its second and third groups).
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,7 @@ class KVX_PLATFORM_API RecordText {
     kGroupsOnly = 16, // written group by group: a save puts its handle or owner where the file had none
     kEntity = 32,     // an entity's (its names: dxf::NameTables)
     kOwnCommon = 64,  // of a kind whose own data may use the codes of the common groups (past its marker)
+    kHandleOwnerFirst = 128,  // its first group is its handle (5), its second its owner (330): not marked
   };
 
   RecordText() = default;
@@ -43,12 +45,15 @@ class KVX_PLATFORM_API RecordText {
   RecordText& operator=(RecordText&& other) noexcept;
   ~RecordText();
 
-  static RecordText Make(std::string_view kind, std::string_view text, const std::vector<Mark>& marks,
-                         uint32_t xdataAt, uint8_t flags);
+  static RecordText Make(std::string_view text, const std::vector<Mark>& marks, uint32_t xdataAt, uint8_t flags);
 
   bool empty() const { return m_data == nullptr; }
   // The record's kind, as its group 0 names it (trimmed).
   std::string_view kind() const;
+  // Where the values of its handle and owner start in the text, where they
+  // are its first two groups (kHandleOwnerFirst); 0 for none.
+  uint32_t HandleAt() const { return ValueLine(3); }
+  uint32_t OwnerAt() const { return ValueLine(5); }
   // Its bytes, from its group 0's code line to the end of its last group's line.
   std::string_view text() const;
   // Where its extended data starts in the text (the code line of its first
@@ -61,8 +66,9 @@ class KVX_PLATFORM_API RecordText {
   size_t bytes() const;
 
  private:
-  // [byte size, 4][text size, 4][extended data at, 4][marks, 4][kind length, 2][flags, 1][0, 1]
-  // [kind][text][marks: at 4, code 2, modelled 1, table 1]
+  // [byte size, 4][extended data at, 4][marks, 4][flags, 1][text][marks: at 4, code 2]
+  // (a mark's code holds whether the model read it, 1 << 11, and the table it names, from 1 << 12)
+  uint32_t ValueLine(int line) const;
   char* m_data = nullptr;
 };
 
