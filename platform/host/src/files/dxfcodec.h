@@ -268,6 +268,12 @@ class NameTables {
   NameTables(std::string_view kind, bool entity, bool commonAnywhere = true)
       : m_kind(kind), m_entity(entity), m_commonAnywhere(commonAnywhere) {}
   char Next(int code, std::string_view value);
+  // Whether records of a kind other than entities may name records outside
+  // their extended data (a layer its linetype, a header variable).
+  static bool NamesInRecords(std::string_view kind) {
+    return kind == "LAYER" || kind == "LAYER_FILTER" || kind == "TABLESTYLE" || kind == "DIMSTYLE" ||
+           (!kind.empty() && kind[0] == '$');
+  }
 
  private:
   std::string_view m_kind;
@@ -277,6 +283,12 @@ class NameTables {
   int m_depth = 0;
   int64_t m_variable = -1;
 };
+
+// Whether a group of this code may name a record (NameTables gives none
+// for any other): what lets a record of none pass by.
+inline bool MayNameRecord(int code) {
+  return (code >= 1 && code <= 3) || (code >= 6 && code <= 8) || code == 1000 || code == 1001 || code == 1003;
+}
 
 // Whether an entity's kind is one of the standard ones the host keeps as
 // read without modelling it (its common groups read wherever they stand).

@@ -108,9 +108,12 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   m_keptChanged = object != nullptr && object->isModified();
   m_keptIndex.clear();
   m_embeddedAt = groups->size();
+  bool extended = false, names = false;  // (whether its groups may name records, below)
   for (const KeptGroups::Group& g : *groups) {
     m_keptAt.push_back({g, false, kWritten, 0});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
+    extended = extended || g.code >= 1000;
+    names = names || dxf::MayNameRecord(g.code);
   }
   // The groups of another application's data (between groups 102, as the
   // reader tells them) are its own: none meets a group of the writer's.
@@ -146,10 +149,17 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   else if (auto* proxy = ZcDbProxyEntity::cast(object)) kind = proxy->originalDxfName();
   m_keptWhole = !kind.empty();
   KeptReferences(kind);
-  const bool entity = ZcDbEntity::cast(object) != nullptr || m_what == "BLOCK" || m_what == "ENDBLK" || m_what == "SEQEND";
-  const bool own = ZcDbProxyEntity::cast(object) != nullptr || (ZcDbKeptEntity::cast(object) != nullptr && !dxf::IsStandardKind(kind)) ||
-                   (ZcDbEntity::cast(object) != nullptr && !object->isA()->isBuiltIn());
-  NameKept(m_what, entity, !own);
+  // (What names no record passes by: most records kept whole, xrecords.)
+  if (!names) return;
+  // (An object kept whole names records by name only in the kinds that do.)
+  if (!extended && object != nullptr && object->isA() == ZcDbKeptObject::desc() && !dxf::NameTables::NamesInRecords(m_what))
+    return;
+  auto* entity = ZcDbEntity::cast(object);
+  const bool entityOrEnd = entity != nullptr || m_what == "BLOCK" || m_what == "ENDBLK" || m_what == "SEQEND";
+  if (!entityOrEnd && !extended && !dxf::NameTables::NamesInRecords(m_what)) return;
+  const bool own = entity != nullptr && (!entity->isA()->isBuiltIn() || ZcDbProxyEntity::cast(entity) != nullptr ||
+                                         (ZcDbKeptEntity::cast(entity) != nullptr && !dxf::IsStandardKind(kind)));
+  NameKept(m_what, entityOrEnd, !own);
 }
 
 void Writer::NameKept(std::string_view kind, bool entity, bool commonAnywhere) {
