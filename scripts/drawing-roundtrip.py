@@ -291,11 +291,15 @@ def compare_levels(original, saved, levels):
 WRITTEN_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$EXTMIN", "$EXTMAX", "$TDUPDATE", "$TDUUPDATE"}
 
 
-def as_read_text(data):
+def as_read_text(data, codes=False):
     """A drawing's bytes but what a save writes anew (the header variables
     docs/drawing-format.md names) and THUMBNAILIMAGE, which it skips: the
-    rest of a plain open and save is the file's, byte for byte."""
+    rest of a plain open and save is the file's, byte for byte (`codes`: the
+    group codes by their number, for the lines the writer writes in its own
+    form: sections, table ends, header variables)."""
     lines = data.split(b"\n")
+    if codes:
+        lines = [line.strip() if i % 2 == 0 else line for i, line in enumerate(lines)]
     out, i, skipping, section = [], 0, False, b""
     while i + 1 < len(lines):
         code, value = lines[i], lines[i + 1]
@@ -333,8 +337,10 @@ def check(host, root, work, folder, path):
     with open(first, "rb") as a, open(second, "rb") as b, open(path, "rb") as source:
         saved = a.read()
         result["equal"] = saved == b.read()
-        read, written = as_read_text(source.read()), as_read_text(saved)
+        data = source.read()
+        read, written = as_read_text(data), as_read_text(saved)
         result["as read"] = read == written
+        result["values as read"] = as_read_text(data, True) == as_read_text(saved, True)
         if not result["as read"]:
             at = next((i for i, (x, y) in enumerate(zip(read.split(b"\n"), written.split(b"\n"))) if x != y),
                       min(read.count(b"\n"), written.count(b"\n")))
@@ -391,7 +397,9 @@ def main():
     as_read = [r for r in reopened if r["as read"]]
     print("saved as read, byte for byte but the header variables written anew and THUMBNAILIMAGE: %d of %d"
           % (len(as_read), len(reopened)))
-    for r in [r for r in reopened if not r["as read"]][:20]:
+    values = [r for r in reopened if r["values as read"]]
+    print("  and with group codes compared by their number: %d of %d" % (len(values), len(reopened)))
+    for r in [r for r in reopened if not r["values as read"]][:20]:
         print("  otherwise: %s (from its line %d, the header's aside)" % (r["path"], r["first difference"]))
     kinds = collections.defaultdict(lambda: [0, 0])
     for r in reopened:
