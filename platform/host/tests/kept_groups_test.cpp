@@ -844,6 +844,19 @@ TEST(RecordsAsRead, ADrawingInAnotherProgramsFormSavesByteForByte) {
   EXPECT_EQ(Save(*again), edited);
 }
 
+// The head of a table kept as read is kept unread (other programs put
+// names where handles belong): written group by group (it held no owner, so
+// the save gives it one), its values stand as they were, and nothing is
+// read into them anew.
+TEST(RecordsAsRead, AHeadKeptUnreadIsWrittenAsItStands) {
+  ExpectSavedTwiceHolding({
+      {"a dimension styles' head without its owner, naming a style by name where a handle belongs",
+       "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nDIMSTYLE\n  5\nA\n100\nAcDbSymbolTable\n 70\n1\n"
+       "340\nSTANDARD\n 71\n  x\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
+       "340\nSTANDARD\n 71\n  x\n"},
+  });
+}
+
 // The entity records of BLOCKS and ENTITIES by handle (SEQEND aside, whose
 // handle is written anew), each its kind and groups, its owner apart.
 std::map<std::string, SavedRecord> EntityRecords(const std::string& text) {

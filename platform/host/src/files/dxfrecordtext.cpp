@@ -56,10 +56,12 @@ KeptGroups GroupsOf(const RecordText& text, Encoding encoding) {
   Lexer lexer(t.substr(0, end));
   KeptGroups::Builder whole(text.kind(), end);
   std::vector<Group> groups;
+  // (Its values were checked where the reader read them; a record it kept
+  // unread, a table's head, may hold what its code does not allow: as it stands.)
   Group g;
-  lexer.Next(g);  // its group 0
+  lexer.NextUnread(g);  // its group 0
   bool marked = false;
-  while (lexer.Next(g)) {
+  while (lexer.NextUnread(g)) {
     groups.push_back(g);
     marked = marked || g.code == 100;
   }
@@ -82,8 +84,8 @@ KeptGroups GroupsOf(const RecordText& text, Encoding encoding) {
     switch (KindOf(group.code)) {
       case Kind::kString: whole.Add(group.code, DecodeText(group.value, encoding), use, place); break;
       case Kind::kReal:
-      case Kind::kInteger: whole.Add(group.code, group.Raw(), use, place); break;
-      default: whole.Add(group.code, group.value, use, place); break;
+      case Kind::kInteger: whole.Add(group.code, group.value, use, place); break;
+      default: whole.Add(group.code, Trim(group.value), use, place); break;
     }
   }
   return whole.Take();
