@@ -20,6 +20,13 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
     m_handles.TakeProvisional(id);
   }
   WorkingDatabase working(m_cx.db.get());
+  {
+    // The end of the file's lines, as its first line ends.
+    std::string_view text = m_cx.lexer.Slice(0, m_cx.size);
+    size_t end = text.find('\n');
+    DbInternals::KeptOf(m_cx.db.get()).crlf = end != std::string_view::npos && end > 0 && text[end - 1] == '\r';
+    DbInternals::KeptOf(m_cx.db.get()).read = true;
+  }
   ReadSections();
   if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");
   Finish();
@@ -99,8 +106,9 @@ void Reader::Finish() {
   m_handles.KeptHandles();
   m_header.SetVariables();
   m_entities.ReadFiledItems();
-  // (Only where a record is kept as read whole: it may name them.)
-  if (m_cx.recordsKept) {
+  DbInternals::KeptOf(m_cx.db.get()).encoding = static_cast<uint8_t>(m_cx.encoding);
+  // (What is kept as read names them by these names.)
+  {
     ZcDbDatabase* db = m_cx.db.get();
     auto& named = DbInternals::KeptOf(db).namedAsRead;
     for (auto [letter, table] : {std::pair('L', db->layerTableId()), std::pair('T', db->linetypeTableId()),
