@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fsutil.h"
+#include "loginenv.h"
 #include "ownsession.h"
 #include "win/path.h"
 #include "win/placed.h"
@@ -275,9 +276,11 @@ gid_t UnprivilegedGroup() {
 }
 
 // Takes the user's identity for good: their groups where the system knows
-// them, else an unprivileged group alone, never root's.
+// them, else an unprivileged group alone, never root's; and nothing of
+// root's goes with it: neither its terminal nor its environment.
 bool ActAs(uid_t uid, std::string* error) {
   if (!LeaveRootsTerminal(error)) return false;
+  SetLoginEnvironment(uid);
   const passwd* account = getpwuid(uid);
   gid_t gid = account != nullptr ? account->pw_gid : UnprivilegedGroup();
   const bool grouped = account != nullptr && initgroups(account->pw_name, gid) == 0;
