@@ -98,6 +98,16 @@ inline std::string TextOf(pid_t pid, unsigned long long address) {
   return text;
 }
 
+// Whether a path a call opens names the marker: the marker itself, or its
+// file name through its folder's descriptor ("/proc/self/fd/<n>/<name>"), as
+// a file whose way the program walked folder by folder is opened.
+inline bool NamesMarker(const std::string& path, const std::string& marker) {
+  if (path == marker) return true;
+  const std::string name = "/" + marker.substr(marker.rfind('/') + 1);
+  return path.rfind("/proc/self/fd/", 0) == 0 && path.size() > name.size() &&
+         path.compare(path.size() - name.size(), name.size(), name) == 0;
+}
+
 // Runs the program, counts its system calls from the one that opens `marker`
 // (that one is call 0) and holds it at the entry of each stop's call, before
 // the call does anything, while the stop's action runs; after the last stop
@@ -147,9 +157,9 @@ inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::s
       ++run.calls;
     } else {
       const unsigned long long nr = info.entry.nr;
-      bool opens = nr == SYS_openat && TextOf(pid, info.entry.args[1]) == marker;
+      bool opens = nr == SYS_openat && NamesMarker(TextOf(pid, info.entry.args[1]), marker);
 #ifdef SYS_open
-      opens = opens || (nr == SYS_open && TextOf(pid, info.entry.args[0]) == marker);
+      opens = opens || (nr == SYS_open && NamesMarker(TextOf(pid, info.entry.args[0]), marker));
 #endif
       if (opens) run.calls = 0;
     }
