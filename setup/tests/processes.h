@@ -114,10 +114,11 @@ inline bool NamesMarker(const std::string& path, const std::string& marker) {
 // (and, where one is watched, the first call of the number `watched`) the
 // program goes on to its end untraced; with `killWatched` it is killed at
 // that call, once the actions of the stops still ahead have run. An action
-// that is empty kills the program there instead.
+// that is empty kills the program there instead. What the program writes
+// goes into the file `output` (else nowhere).
 inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::string& marker,
                               const std::vector<Stop>& stops, unsigned long long watched = ~0ull,
-                              bool killWatched = false) {
+                              bool killWatched = false, const std::string& output = std::string()) {
   TracedRun run;
   const pid_t pid = fork();
   if (pid == 0) {
@@ -126,7 +127,7 @@ inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::s
     setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     raise(SIGSTOP);
-    ExecProgram(args, std::string());
+    ExecProgram(args, output);
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return run;
