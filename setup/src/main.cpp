@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<kvx::IUiDriver> driver;
   kvx::ScriptedUiDriver* answered = nullptr;
   if (!script.empty()) {
-    // Read whole, as root, before whom the run acts as is settled: a FIFO,
-    // a device, a file too large or another user's link is refused at once
-    // (win/scriptfile.h).
+    // Read whole, with the rights of whoever started the run (before whom it
+    // acts as is settled): a FIFO, a device, a file too large or another
+    // user's link is refused at once (win/scriptfile.h).
     std::string why;
     if (!scriptFile.Open(script, &why)) {
       std::fprintf(stderr, "harlen: cannot read the script %s: %s\n", script.c_str(), why.c_str());

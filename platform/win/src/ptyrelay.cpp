@@ -182,6 +182,12 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
   sigaction(SIGCONT, &action, nullptr);
   action.sa_handler = SIG_IGN;
   for (int signal : kIgnored) sigaction(signal, &action, nullptr);
+  // Waiting, the signals this process hands on or looks at come through
+  // whatever the program had blocked.
+  sigset_t waiting = before;
+  for (int signal : kHandedOn) sigdelset(&waiting, signal);
+  sigdelset(&waiting, SIGCHLD);
+  sigdelset(&waiting, SIGCONT);
   // Nothing of what the program opened before is of use here.
   if (master >= 3) {
     close_range(3, static_cast<unsigned>(master) - 1, 0);
@@ -230,7 +236,7 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
       atOutput = static_cast<int>(count);
       fds[count++] = {output, POLLOUT, 0};
     }
-    if (ppoll(fds, count, nullptr, &before) <= 0) continue;
+    if (ppoll(fds, count, nullptr, &waiting) <= 0) continue;
 
     if (atMaster >= 0 && (fds[atMaster].events & POLLIN) != 0 &&
         (fds[atMaster].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && ReadSome(master, toRoot, kMostOnTheWay - toRoot.size()) < 0) {

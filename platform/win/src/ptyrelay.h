@@ -20,8 +20,9 @@ struct RootsTerminal {
 // pseudo-terminal (so that nothing of the user's can use it any more), puts
 // root's terminal back as it found it and ends as the child did: its exit
 // status, or its signal. `master` is the pseudo-terminal's side this process
-// keeps (non-blocking), -1 when the run got none; `before` the signal mask
-// to wait with (every signal is blocked on entry). Never returns.
+// keeps (non-blocking), -1 when the run got none; `before` the program's
+// signal mask (every signal is blocked on entry; the ones this process
+// handles come through while it waits). Never returns.
 [[noreturn]] void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal,
                                        const sigset_t& before);
 
