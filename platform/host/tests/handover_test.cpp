@@ -183,6 +183,15 @@ bool ReadUntil(int master, const std::string& text, std::string& seen, size_t* a
   return true;
 }
 
+// The terminal's modes are as they were before.
+void ExpectModesAsBefore(int terminal, const struct termios& before) {
+  struct termios after;
+  ASSERT_EQ(tcgetattr(terminal, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
 // Root works with the user's run at its terminal as with its own: each key
 // reaches the run's terminal as it is typed (root's is raw meanwhile), what
 // the run writes comes back, Ctrl-D on an empty line ends the input, what the
@@ -211,11 +220,7 @@ TEST_F(Handover, RootWorksAtItsTerminalWithTheUsersRunAndGetsItBackAsItWas) {
   seen += ReadUntilClosed(master, pid, &status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
   EXPECT_NE(seen.find("[test plug-in unloaded]"), std::string::npos) << seen;
-  struct termios after;
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  ExpectModesAsBefore(slave, before);
   close(slave);
   close(master);
 }
@@ -246,11 +251,7 @@ TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_TRUE(closed) << "a process of the run still holds root's terminal";
   // Ended by a signal, the relay put root's terminal back as it was.
-  struct termios after;
-  ASSERT_EQ(tcgetattr(master, &after), 0);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  ExpectModesAsBefore(master, before);
   close(master);
 }
 
@@ -305,9 +306,7 @@ TEST_F(Handover, NothingTheUsersRunLeftBehindReachesRootsTerminal) {
   EXPECT_EQ(told.find("write: done"), std::string::npos) << told;
   EXPECT_EQ(told.find("echo off: done"), std::string::npos) << told;
   // The line waits for root's shell, and the terminal is as it was.
-  struct termios after;
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  ExpectModesAsBefore(slave, before);
   ASSERT_EQ(fcntl(slave, F_SETFL, O_NONBLOCK), 0);
   char line[64];
   const ssize_t n = read(slave, line, sizeof line);
