@@ -99,13 +99,10 @@ inline std::string TextOf(pid_t pid, unsigned long long address) {
 }
 
 // Whether a path a call opens names the marker: the marker itself, or its
-// file name through its folder's descriptor ("/proc/self/fd/<n>/<name>"), as
-// a file whose way the program walked folder by folder is opened.
+// file name in its folder (relative to the folder's descriptor), as a file
+// whose way the program walked folder by folder is opened.
 inline bool NamesMarker(const std::string& path, const std::string& marker) {
-  if (path == marker) return true;
-  const std::string name = "/" + marker.substr(marker.rfind('/') + 1);
-  return path.rfind("/proc/self/fd/", 0) == 0 && path.size() > name.size() &&
-         path.compare(path.size() - name.size(), name.size(), name) == 0;
+  return path == marker || path == marker.substr(marker.rfind('/') + 1);
 }
 
 // Runs the program, counts its system calls from the one that opens `marker`

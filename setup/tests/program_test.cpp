@@ -555,31 +555,46 @@ TEST(ProgramScripts, WhatIsNoScriptFileIsRefusedAtOnceAndNamed) {
   }
 }
 
-// A script is reached as a save's target is: as root, a link another user
-// put in a folder of theirs is not followed, so root's run never reads a
-// file of root's a user named (the setup reads its script before it acts as
-// the user whose root it is; the host on root's own root reads it as root).
-TEST(ProgramIdentity, AScriptIsNeverReadThroughAnotherUsersLink) {
+// A script, and a drawing to open, is reached as a save's target is: as
+// root, a link another user put in a folder of theirs is not followed, so
+// root's run never reads a file of root's a user named (the setup reads its
+// script before it acts as the user whose root it is; the host on root's
+// own root reads as root).
+TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
   if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
   constexpr uid_t kUser = 54321;
   TestRoot base;
   ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
   const std::string theirs = base.Path() + "/theirs", rootOnly = base.Path() + "/rootonly",
-                    own = base.Path() + "/own", link = theirs + "/setup.scr";
+                    own = base.Path() + "/own", script = theirs + "/setup.scr", drawing = theirs + "/a.dxf";
   for (const std::string& folder : {theirs, rootOnly, own}) fs::create_directories(folder);
   ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
   TestRoot::WriteFile(rootOnly + "/secret.scr", "dlg ok\n");
-  fs::create_symlink(rootOnly + "/secret.scr", link);
-  ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
+  TestRoot::WriteFile(rootOnly + "/secret.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+  TestRoot::WriteFile(own + "/empty.scr", "");
+  for (const auto& [link, target] : {std::pair<std::string, std::string>{script, rootOnly + "/secret.scr"},
+                                     std::pair<std::string, std::string>{drawing, rootOnly + "/secret.dxf"}}) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
+  }
   ASSERT_EQ(chown(theirs.c_str(), kUser, kUser), 0);
-  for (const std::string& command :
-       {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(link),
-        Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(link)}) {
-    SCOPED_TRACE(command);
-    const Outcome run = Shell(base.Path(), command + " </dev/null");
+  const std::string refused = ": it is another user's link in a folder others may write; it was not followed";
+  const struct {
+    std::string command, told;
+  } cases[] = {
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(script),
+       "cannot read the script " + script + refused},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(script),
+       "cannot read the script " + script + refused},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(own + "/empty.scr") + " --open " +
+           Quoted(drawing),
+       "cannot open " + drawing + refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run = Shell(base.Path(), c.command + " </dev/null");
     EXPECT_NE(run.status, 0);
-    EXPECT_THAT(run.output, HasSubstr("cannot read the script " + link +
-                                      ": it is another user's link in a folder others may write; it was not followed"));
+    EXPECT_THAT(run.output, HasSubstr(c.told));
   }
 }
 

@@ -10,7 +10,6 @@
 #include <iostream>
 #include <streambuf>
 
-#include "saveplace.h"
 #include "win/readfile.h"
 
 namespace kvx {
@@ -52,27 +51,29 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
   m_standardInput = stat(path.c_str(), &named) == 0 && fstat(STDIN_FILENO, &input) == 0 && !S_ISREG(input.st_mode) &&
                     named.st_dev == input.st_dev && named.st_ino == input.st_ino;
   if (m_standardInput) return true;
-  win::SavePlace place;
-  if (!win::FindSavePlace(path, true, place)) {
-    *why = place.reason;
-    errno = place.error;
+  struct stat info;
+  const int place = FindToRead(path, why, &info);
+  if (place < 0) return false;
+  // Nothing but a regular file is opened: a device may act on its opening.
+  if (!S_ISREG(info.st_mode)) {
+    close(place);
+    if (NullDevice(info)) return true;
+    *why = NotAFileToRead("it", info.st_mode);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  const std::string through = "/proc/self/fd/" + std::to_string(place.folder) + "/" + place.name;
-  if (!place.exists || NullDevice(place.entry)) {
-    close(place.folder);
-    if (place.exists) return true;
-    *why = std::strerror(ENOENT);
-    errno = ENOENT;
+  const int fd = OpenPlaced(place);
+  const int opened = errno;
+  close(place);
+  if (fd < 0) {
+    *why = std::strerror(opened);
+    errno = opened;
     return false;
   }
   std::string problem, bytes;
-  struct stat info;
-  const int fd = OpenFileToRead(through, LinkAtName::kRefused, &problem, &info, "it");
-  const bool read = fd >= 0 && ReadOpenFile(fd, info, kMostScriptBytes, "it", bytes, &problem);
-  int error = errno;
-  if (fd >= 0) close(fd);
-  close(place.folder);
+  const bool read = ReadOpenFile(fd, info, kMostScriptBytes, "it", bytes, &problem);
+  const int error = errno;
+  close(fd);
   if (!read) {
     *why = Reason(problem);
     errno = error;
