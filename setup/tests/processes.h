@@ -28,9 +28,15 @@ namespace harlentest {
     dup2(out, 1);
     dup2(out, 2);
   }
-  // Without the terminal the tests may run at: a run of root's that
-  // becomes a user's would leave it in a process of its own, and the calls
-  // the tests count and the process they stop are the program's own.
+  // Without the terminal the tests may run at, as its controlling terminal
+  // or as its input: a run of root's that becomes a user's would leave it
+  // for a process of its own, and the calls the tests count and the
+  // process they stop are the program's own.
+  const int none = open("/dev/null", O_RDONLY);
+  if (none >= 0) {
+    dup2(none, 0);
+    if (none > 0) close(none);
+  }
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal >= 0) {
     ioctl(terminal, TIOCNOTTY);
