@@ -587,6 +587,130 @@ TEST(ProgramIdentity, EveryProgramRefusesARootMoreThanOneUserMayChange) {
   }
 }
 
+// Root's own root whose registry (and installation folder) is root's link
+// into a folder of a user's, where the user turned the way on to a folder of
+// root's alone: the run stays root, and no program makes anything there (a
+// lock file of root's included). Each fails with status 1 and names the link.
+TEST(ProgramIdentity, NoProgramMakesAFileWhereAUsersLinkBeyondRootsOwnLeads) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUser = 54321;
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  const std::string root = base.Path() + "/root", theirs = base.Path() + "/theirs",
+                    rootOnly = base.Path() + "/rootonly";
+  for (const std::string& folder : {root, theirs, rootOnly}) fs::create_directories(folder);
+  ASSERT_EQ(chown(theirs.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
+  fs::create_directory_symlink(theirs + "/registry", root + "/registry");
+  fs::create_directory_symlink(theirs + "/Programs", root + "/Programs");
+  for (const char* name : {"/registry", "/Programs"}) {
+    fs::create_directory_symlink(rootOnly, theirs + name);
+    ASSERT_EQ(lchown((theirs + name).c_str(), kUser, kUser), 0);
+  }
+  TestRoot::WriteFile(base.Path() + "/empty.scr", "");
+  const std::string kvxReg = std::string(KVX_BUILD_DIR) + "/bin/kvx-reg", script = Quoted(base.Path() + "/empty.scr");
+  const std::string usersLink = "\"" + theirs + "/registry\" is another user's link";
+  const struct {
+    std::string command, named;
+  } cases[] = {
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --script " + script, usersLink},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --stage-install " + Quoted(base.Path()),
+       root + "/Programs/ZWCAD 2011/Template: a link on its way is not followed"},
+      {"KALVEX_ROOT=" + Quoted(root) + " " + Quoted(kvxReg) + " Software\\Own v sz x", usersLink},
+      // The setup reaches its files without following any link below the root.
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(root) + " --script " + script, "не найдена"},
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(root) + " --script " + script + " /U",
+       root + "/registry is a link; it is not followed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Outcome refused = Shell(base.Path(), c.command);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_THAT(refused.output, HasSubstr(c.named)) << refused.output;
+    EXPECT_TRUE(fs::is_empty(rootOnly)) << fs::directory_iterator(rootOnly)->path();
+  }
+}
+
+// A script is read as a file, whole and at once: a FIFO (which would hold
+// the run until someone writes into it), a device that never ends, a sparse
+// file of gigabytes and a line past any answer's length are each refused at
+// once, named with the reason, by the setup and by the host. Every run goes
+// under `timeout`, so that a wait fails the test instead of holding it.
+TEST(ProgramScripts, WhatIsNoScriptFileIsRefusedAtOnceAndNamed) {
+  TestRoot root;
+  const std::string fifo = root.Path() + "/fifo.scr", zero = root.Path() + "/zero.scr",
+                    sparse = root.Path() + "/sparse.scr", longLine = root.Path() + "/long.scr";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  {
+    std::ofstream(sparse) << "dlg ok\n";
+    fs::resize_file(sparse, std::uintmax_t{8} << 30);
+  }
+  TestRoot::WriteFile(longLine, "dlg ok\n" + std::string((size_t{1} << 20) + 1, 'x') + "\n");
+  const struct {
+    std::string script, why;
+  } cases[] = {
+      {fifo, "it is a FIFO, not a file that can be read"},
+      {zero, "it is a device, not a file that can be read"},
+      {sparse, "it holds 8589934592 bytes, more than the 67108864 it may"},
+      {longLine, "line 2 holds more than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [program, status] :
+         {std::pair<std::string, int>{KVX_HARLEN_PROGRAM, 2}, std::pair<std::string, int>{KVX_HOST_PROGRAM, 1}}) {
+      SCOPED_TRACE(program + " " + c.script);
+      const Outcome run = Shell(root.Path(), "timeout 20 " + Quoted(program) + " --root " + Quoted(root.Path()) +
+                                                 " --script " + Quoted(c.script) + " </dev/null");
+      const std::string shown = run.output.substr(0, 1000);
+      EXPECT_EQ(run.status, status) << shown;
+      EXPECT_NE(run.output.find("cannot read the script " + c.script + ": " + c.why), std::string::npos) << shown;
+    }
+  }
+}
+
+// A script, and a drawing to open, is reached as a save's target is: as
+// root, a link another user put in a folder of theirs is not followed, so
+// root's run never reads a file of root's a user named (the setup reads its
+// script before it acts as the user whose root it is; the host on root's
+// own root reads as root).
+TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUser = 54321;
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  const std::string theirs = base.Path() + "/theirs", rootOnly = base.Path() + "/rootonly",
+                    own = base.Path() + "/own", script = theirs + "/setup.scr", drawing = theirs + "/a.dxf";
+  for (const std::string& folder : {theirs, rootOnly, own}) fs::create_directories(folder);
+  ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
+  TestRoot::WriteFile(rootOnly + "/secret.scr", "dlg ok\n");
+  TestRoot::WriteFile(rootOnly + "/secret.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+  TestRoot::WriteFile(own + "/empty.scr", "");
+  for (const auto& [link, target] : {std::pair<std::string, std::string>{script, rootOnly + "/secret.scr"},
+                                     std::pair<std::string, std::string>{drawing, rootOnly + "/secret.dxf"}}) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
+  }
+  ASSERT_EQ(chown(theirs.c_str(), kUser, kUser), 0);
+  const std::string refused = ": it is another user's link in a folder others may write; it was not followed";
+  const struct {
+    std::string command, told;
+  } cases[] = {
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(script),
+       "cannot read the script " + script + refused},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(script),
+       "cannot read the script " + script + refused},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(own + "/empty.scr") + " --open " +
+           Quoted(drawing),
+       "cannot open " + drawing + refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run = Shell(base.Path(), c.command + " </dev/null");
+    EXPECT_NE(run.status, 0);
+    EXPECT_THAT(run.output, HasSubstr(c.told));
+  }
+}
+
 // Wrong options and a script that cannot be read end the program before it
 // does anything, with the status for wrong options.
 TEST(HarlenOptions, WrongOptionsAndUnreadableScriptsGiveStatusTwo) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fsutil.h"
+#include "loginenv.h"
 #include "ownsession.h"
 #include "win/path.h"
 #include "win/placed.h"
@@ -37,6 +38,7 @@ struct Changers {
   std::string everyoneWhere;  // the first folder or file every user may change
   size_t entries = 0;       // looked at in the root
   bool tooDeep = false;     // a folder below the depth looked at
+  std::string deepWhere;    // the first such folder
 };
 
 // Folders deeper than this below the root are not looked at: such a root is
@@ -98,8 +100,8 @@ void Note(int fd, Changers& changers, const struct stat* known = nullptr) {
 // every entry is noted, links as links, never followed.
 void NoteTree(int folder, Changers& changers, int depth) {
   if (depth >= kDeepest) {
+    if (!changers.tooDeep) changers.deepWhere = FolderName(folder);
     changers.tooDeep = true;
-    if (changers.where.empty()) changers.where = FolderName(folder);
     return;
   }
   DIR* entries = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
@@ -255,10 +257,17 @@ int MakeRoot(std::string root, std::string* error) {
   const bool made = mkdirat(parent, name.c_str(), 0777) == 0;
   const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const int failure = errno;
+  // What stands there instead of a folder: a link (which the kernel calls
+  // no folder here), a file, a FIFO.
+  struct stat entry;
+  const bool other = folder < 0 && (failure == ENOTDIR || failure == ELOOP) &&
+                     fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
   close(parent);
   struct stat info;
   if (folder < 0 || fstat(folder, &info) != 0) {
-    *error = root + (failure == ELOOP ? std::string(" is a link made meanwhile") : " " + std::string(std::strerror(failure)));
+    *error = root + (other ? std::string(S_ISLNK(entry.st_mode) ? " is a link" : " is no folder") +
+                                 " made meanwhile by user " + UserName(entry.st_uid)
+                           : " " + std::string(std::strerror(failure)));
     if (folder >= 0) close(folder);
     return -1;
   }
@@ -282,9 +291,11 @@ gid_t UnprivilegedGroup() {
 }
 
 // Takes the user's identity for good: their groups where the system knows
-// them, else an unprivileged group alone, never root's.
+// them, else an unprivileged group alone, never root's; and nothing of
+// root's goes with it: neither its terminal nor its environment.
 bool ActAs(uid_t uid, std::string* error) {
   if (!LeaveRootsTerminal(error)) return false;
+  SetLoginEnvironment(uid);
   const passwd* account = getpwuid(uid);
   gid_t gid = account != nullptr ? account->pw_gid : UnprivilegedGroup();
   const bool grouped = account != nullptr && initgroups(account->pw_name, gid) == 0;
@@ -339,7 +350,7 @@ bool SettleRunIdentity(std::string* error) {
     if (changers.tooDeep) {
       if (folder >= 0) close(folder);
       *error = "the configuration root " + (root.empty() ? std::string("of HOME") : root) + " holds folders deeper than the " +
-               std::to_string(kDeepest) + " levels looked at (" + changers.where + "): it is not decided on";
+               std::to_string(kDeepest) + " levels looked at (" + changers.deepWhere + "): it is not decided on";
       return false;
     }
     const std::string others = OthersWho(changers);

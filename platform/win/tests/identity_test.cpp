@@ -108,6 +108,8 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
   TestRoot base;
   ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
   const std::string home = base.Path() + "/home", root = home + "/root", empty = base.Path() + "/empty";
+  std::string deepest = root;  // the first folder below the levels the walk looks at
+  for (int level = 0; level < 64; ++level) deepest += "/d";
   auto own = [](const std::string& path, uid_t uid, gid_t gid = 0) { ASSERT_EQ(lchown(path.c_str(), uid, gid), 0); };
   const struct {
     const char* what;
@@ -209,7 +211,14 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
          fs::create_directories(deep);
          own(deep, kUnknown);
        },
-       false, 0, 0, "holds folders deeper than the 64 levels looked at"},
+       false, 0, 0, "holds folders deeper than the 64 levels looked at (" + deepest + ")"},
+      // Named by the folder too deep, not by the user's root that holds it.
+      {"a root of a user's with folders deeper than the walk looks",
+       [&] {
+         fs::create_directories(deepest + "/d");
+         own(root, kUnknown);
+       },
+       false, 0, 0, "holds folders deeper than the 64 levels looked at (" + deepest + ")"},
       {"a root that is a FIFO",
        [&] {
          fs::remove(root);

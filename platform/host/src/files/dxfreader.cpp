@@ -5,6 +5,7 @@
 #include "files/dxfreader.h"
 
 #include "framework/quoting.h"
+#include "win/readfile.h"
 
 namespace kvx {
 namespace host {
@@ -158,18 +159,23 @@ std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& repor
     report.error = why;
     return nullptr;
   };
-  // Only a regular file is read: a pipe would wait for a writer and a device
-  // could give data for ever. O_NONBLOCK lets the open of a pipe return.
-  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return refuse("cannot open " + name + ": " + std::strerror(errno));
+  // Only a regular file is opened and read: a pipe would wait for a writer
+  // and a device could give data for ever. It is reached as a save's target
+  // is, so that a run of root's reads nothing another user's link names.
+  struct stat info {};
+  std::string why;
+  const int place = FindToRead(file, &why, &info);
+  if (place < 0) return refuse("cannot open " + name + ": " + why);
+  const int fd = S_ISREG(info.st_mode) ? OpenPlaced(place) : -1;
+  const int opened = errno;
+  ::close(place);
+  if (S_ISDIR(info.st_mode)) return refuse(name + " is a folder, not a drawing file");
+  if (!S_ISREG(info.st_mode)) return refuse(name + " is not a regular file (a pipe, a socket or a device)");
+  if (fd < 0) return refuse("cannot open " + name + ": " + std::strerror(opened));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return refuse("cannot read " + name + ": " + std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) return refuse(name + " is a folder, not a drawing file");
-  if (!S_ISREG(info.st_mode)) return refuse(name + " is not a regular file (a pipe, a socket or a device)");
   if (static_cast<uint64_t>(info.st_size) > kMaxDrawingFileSize)
     return refuse(name + Format(" holds %lld bytes; a drawing file may hold at most %llu", static_cast<long long>(info.st_size),
                                 static_cast<unsigned long long>(kMaxDrawingFileSize)));
