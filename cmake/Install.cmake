@@ -19,17 +19,22 @@ set(kvx_product_libraries
 add_custom_target(kvx_product)
 add_dependencies(kvx_product kvx_databases kvx_template)
 
+# The build tree's programs and libraries carry the product's run paths too:
+# a run path the installation rewrites is padded by CMake with empty
+# elements, which the loader takes as the working folder, so that whoever
+# ran a program of the build from a folder of another user's would load that
+# user's libraries. $ORIGIN finds the build's lib/ as it finds the product's.
 foreach(target IN LISTS kvx_product_programs)
   if(TARGET ${target})
     add_dependencies(kvx_product ${target})
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib" BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${target} RUNTIME DESTINATION bin)
   endif()
 endforeach()
 foreach(target IN LISTS kvx_product_libraries)
   if(TARGET ${target})
     add_dependencies(kvx_product ${target})
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${target} LIBRARY DESTINATION lib)
   endif()
 endforeach()

@@ -288,6 +288,37 @@ def compare_levels(original, saved, levels):
     return {name for name in h0 if name not in h1 or h1[name].upper() != h0[name].upper()}
 
 
+WRITTEN_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$EXTMIN", "$EXTMAX", "$TDUPDATE", "$TDUUPDATE"}
+
+
+def as_read_text(data, codes=False):
+    """A drawing's bytes but what a save writes anew (the header variables
+    docs/drawing-format.md names) and THUMBNAILIMAGE, which it skips: the
+    rest of a plain open and save is the file's, byte for byte (`codes`: the
+    group codes by their number, for the lines the writer writes in its own
+    form: sections, table ends, header variables)."""
+    lines = data.split(b"\n")
+    if codes:
+        lines = [line.strip() if i % 2 == 0 else line for i, line in enumerate(lines)]
+    out, i, skipping, section = [], 0, False, b""
+    while i + 1 < len(lines):
+        code, value = lines[i], lines[i + 1]
+        name = value.strip()
+        if code.strip() == b"0" and name == b"SECTION" and i + 3 < len(lines):
+            section = lines[i + 3].strip()
+            skipping = section == b"THUMBNAILIMAGE"
+        if code.strip() == b"9":
+            skipping = name.decode("latin-1") in WRITTEN_ANEW
+        elif code.strip() == b"0" and section == b"HEADER":
+            skipping = False
+        if not skipping:
+            out += [code, value]
+        if code.strip() == b"0" and name == b"ENDSEC" and section == b"THUMBNAILIMAGE":
+            skipping = False
+        i += 2
+    return b"\n".join(out + lines[i:])
+
+
 def check(host, root, work, folder, path):
     rel = os.path.relpath(path, folder)
     first = os.path.join(work, "first", rel)
@@ -303,8 +334,17 @@ def check(host, root, work, folder, path):
     result["reopen_message"] = message
     if not result["reopened"]:
         return result
-    with open(first, "rb") as a, open(second, "rb") as b:
-        result["equal"] = a.read() == b.read()
+    with open(first, "rb") as a, open(second, "rb") as b, open(path, "rb") as source:
+        saved = a.read()
+        result["equal"] = saved == b.read()
+        data = source.read()
+        read, written = as_read_text(data), as_read_text(saved)
+        result["as read"] = read == written
+        result["values as read"] = as_read_text(data, True) == as_read_text(saved, True)
+        if not result["as read"]:
+            at = next((i for i, (x, y) in enumerate(zip(read.split(b"\n"), written.split(b"\n"))) if x != y),
+                      min(read.count(b"\n"), written.count(b"\n")))
+            result["first difference"] = at + 1
     counts = collections.Counter()
     kinds = collections.defaultdict(lambda: [0, 0])
     compare(path, first, counts, kinds)
@@ -354,6 +394,13 @@ def main():
         if not r["equal"]:
             print("  changed on a second save: %s" % r["path"])
     ok = ok and len(reopened) == len(opened) and len(equal) == len(reopened)
+    as_read = [r for r in reopened if r["as read"]]
+    print("saved as read, byte for byte but the header variables written anew and THUMBNAILIMAGE: %d of %d"
+          % (len(as_read), len(reopened)))
+    values = [r for r in reopened if r["values as read"]]
+    print("  and with group codes compared by their number: %d of %d" % (len(values), len(reopened)))
+    for r in [r for r in reopened if not r["values as read"]][:20]:
+        print("  otherwise: %s (from its line %d, the header's aside)" % (r["path"], r["first difference"]))
     kinds = collections.defaultdict(lambda: [0, 0])
     for r in reopened:
         for kind, (n, m) in r["kinds"].items():

@@ -167,8 +167,7 @@ TEST_F(SettingsRoad, AStoreIntoABaseThatFailsFailsTheRunAndKeepsTheBase) {
     for (const char* base : {"gbases.db", "arm.db", "user.db"}) before[base] = kvx::testing::ReadFile(data + base);
     const std::string script = m_dir.File("store.scr");
     std::ofstream(script) << c.lines;
-    const kvx::test::LimitedRun run = kvx::test::RunWithFileSizeLimit(
-        {KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1024);
+    const kvx::test::LimitedRun run = kvx::test::RunHostWithFileSizeLimit(m_dir.File("root"), script, 1024);
     EXPECT_EQ(run.signal, 0);
     for (const auto& [base, bytes] : before) EXPECT_EQ(kvx::testing::ReadFile(data + base), bytes) << base;
     if (c.base.empty()) {

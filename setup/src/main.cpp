@@ -10,10 +10,10 @@
 #include <string>
 
 #include "framework/dlgdriver.h"
-#include "framework/inputfile.h"
 #include "harlen.h"
 #include "win/safesave.h"
 #include "win/identity.h"
+#include "win/scriptfile.h"
 #include "win/windows.h"
 
 namespace {
@@ -84,16 +84,17 @@ int main(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(root).c_str(), 1);
     kvx::ResetRegistry();
   }
-  kvx::InputFile scriptFile;
+  kvx::ScriptFile scriptFile;
   std::unique_ptr<AnswerLines> lines;
   std::unique_ptr<kvx::IUiDriver> driver;
   kvx::ScriptedUiDriver* answered = nullptr;
   if (!script.empty()) {
-    std::error_code ec;
-    // A folder opens as a stream on this system but reads nothing.
-    if (!fs::is_directory(script, ec)) scriptFile.Open(script);
-    if (!scriptFile.IsOpen()) {
-      std::fprintf(stderr, "harlen: cannot read the script %s\n", script.c_str());
+    // Read whole, with the rights of whoever started the run (before whom it
+    // acts as is settled): a FIFO, a device, a file too large or another
+    // user's link is refused at once (win/scriptfile.h).
+    std::string why;
+    if (!scriptFile.Open(script, &why)) {
+      std::fprintf(stderr, "harlen: cannot read the script %s: %s\n", script.c_str(), why.c_str());
       return 2;
     }
     lines = std::make_unique<AnswerLines>(scriptFile.Stream());

@@ -23,10 +23,11 @@ SetupLock::SetupLock(Kind kind, int waitMilliseconds) {
   const std::string folder = hive.substr(0, slash), path = folder + "/setup.lock";
   // The registry's folder, made the user's alone as the registry makes it;
   // a lock that cannot be opened refuses the run (it fails closed).
-  const DWORD made = kvx::PlacedFile(folder, true).MakeFolder();
+  const kvx::PlacedFile placed(folder, true);
+  const DWORD made = placed.MakeFolder();
   if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS) {
     m_refused = true;
-    m_problem = folder + " cannot be made (" + std::to_string(made) + ")";
+    m_problem = folder + placed.Why(made);
     return;
   }
   m_fd = kvx::OpenUserLock(path, true, &m_problem);

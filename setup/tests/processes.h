@@ -28,9 +28,15 @@ namespace harlentest {
     dup2(out, 1);
     dup2(out, 2);
   }
-  // Without the terminal the tests may run at: a run of root's that
-  // becomes a user's would leave it in a process of its own, and the calls
-  // the tests count and the process they stop are the program's own.
+  // Without the terminal the tests may run at, as its controlling terminal
+  // or as its input: a run of root's that becomes a user's would leave it
+  // for a process of its own, and the calls the tests count and the
+  // process they stop are the program's own.
+  const int none = open("/dev/null", O_RDONLY);
+  if (none >= 0) {
+    dup2(none, 0);
+    if (none > 0) close(none);
+  }
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal >= 0) {
     ioctl(terminal, TIOCNOTTY);
@@ -98,16 +104,24 @@ inline std::string TextOf(pid_t pid, unsigned long long address) {
   return text;
 }
 
+// Whether a path a call opens names the marker: the marker itself, or its
+// file name in its folder (relative to the folder's descriptor), as a file
+// whose way the program walked folder by folder is opened.
+inline bool NamesMarker(const std::string& path, const std::string& marker) {
+  return path == marker || path == marker.substr(marker.rfind('/') + 1);
+}
+
 // Runs the program, counts its system calls from the one that opens `marker`
 // (that one is call 0) and holds it at the entry of each stop's call, before
 // the call does anything, while the stop's action runs; after the last stop
 // (and, where one is watched, the first call of the number `watched`) the
 // program goes on to its end untraced; with `killWatched` it is killed at
 // that call, once the actions of the stops still ahead have run. An action
-// that is empty kills the program there instead.
+// that is empty kills the program there instead. What the program writes
+// goes into the file `output` (else nowhere).
 inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::string& marker,
                               const std::vector<Stop>& stops, unsigned long long watched = ~0ull,
-                              bool killWatched = false) {
+                              bool killWatched = false, const std::string& output = std::string()) {
   TracedRun run;
   const pid_t pid = fork();
   if (pid == 0) {
@@ -116,7 +130,7 @@ inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::s
     setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     raise(SIGSTOP);
-    ExecProgram(args, std::string());
+    ExecProgram(args, output);
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return run;
@@ -147,9 +161,9 @@ inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::s
       ++run.calls;
     } else {
       const unsigned long long nr = info.entry.nr;
-      bool opens = nr == SYS_openat && TextOf(pid, info.entry.args[1]) == marker;
+      bool opens = nr == SYS_openat && NamesMarker(TextOf(pid, info.entry.args[1]), marker);
 #ifdef SYS_open
-      opens = opens || (nr == SYS_open && TextOf(pid, info.entry.args[0]) == marker);
+      opens = opens || (nr == SYS_open && NamesMarker(TextOf(pid, info.entry.args[0]), marker));
 #endif
       if (opens) run.calls = 0;
     }

@@ -1,21 +1,28 @@
 // The whole road through the product folder that `cmake --install` makes:
 // the installer's staging, the host's first run, the setup program, the host
 // placing a catalog object and a symbol from what was installed, the removal.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "access_list.h"
 #include "data/testing.h"
 #include "fixture.h"
 #include "held_lock.h"
 #include "host/host.h"
 #include "save_checks.h"
+#include "win/elfobject.h"
 
 namespace harlentest {
 namespace {
@@ -101,6 +108,113 @@ TEST_F(ProductTest, TheProductFolderHoldsEverythingAndFindsItsLibrariesByARelati
   // The template has what drawings of the system use.
   std::string dwt = TestRoot::ReadFile(product + "/DrawSpace/Template/kvxspds.dwt");
   for (const char* name : {"CENTER", "OSEVAYA", "GOST A", "GOST B"}) EXPECT_THAT(dwt, HasSubstr("\n" + std::string(name) + "\n"));
+}
+
+// The ELF objects in the folders: the programs and libraries there.
+std::vector<std::string> ElfObjects(const std::vector<std::string>& folders) {
+  std::vector<std::string> objects;
+  for (const std::string& folder : folders) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      char head[4] = {};
+      std::ifstream file(entry.path(), std::ios::binary);
+      if (entry.is_regular_file() && file.read(head, sizeof head) && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+        objects.push_back(entry.path().string());
+    }
+  }
+  return objects;
+}
+
+// The loader looks for libraries along a program's or library's run paths:
+// an empty or relative folder there is taken from the working folder, which
+// may be any user's. Every folder of every run path of the build and of the
+// product folder is absolute or the object's own ($ORIGIN).
+TEST_F(ProductTest, NoRunPathOfTheBuildOrTheProductNamesAFolderByARelativeName) {
+  const std::string build = KVX_BUILD_DIR;
+  const std::vector<std::string> objects =
+      ElfObjects({build + "/bin", build + "/lib", build + "/tests", product + "/bin", product + "/lib"});
+  EXPECT_GE(objects.size(), 40u);
+  for (const std::string& object : objects) {
+    SCOPED_TRACE(object);
+    const int fd = open(object.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    kvx::win::DynamicSection dynamic;
+    std::string error;
+    EXPECT_TRUE(kvx::win::ReadDynamicSection(fd, &dynamic, &error)) << error;
+    close(fd);
+    for (const std::vector<std::string>* path : {&dynamic.runpath, &dynamic.rpath}) {
+      for (const std::string& folder : *path) {
+        EXPECT_TRUE(folder.rfind('/', 0) == 0 || folder.rfind("$ORIGIN", 0) == 0 || folder.rfind("${ORIGIN}", 0) == 0)
+            << "\"" << folder << "\"";
+      }
+    }
+  }
+}
+
+// Root runs the build's and the product's programs from a folder of a
+// user's that holds libraries under the names the programs need: none of
+// them is loaded (a library of the user's records whom it ran as), and each
+// program does what it does from an empty folder.
+TEST_F(ProductTest, AProgramRunFromAUsersFolderLoadsNoLibraryOfIt) {
+  const std::string theirs = root.Path() + "/theirs", empty = root.Path() + "/empty", record = root.Path() + "/record";
+  fs::create_directories(theirs);
+  fs::create_directories(empty);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(theirs.c_str(), 54321, 54321), 0);
+  }
+  for (const std::string& program : {std::string(KVX_BUILD_DIR) + "/bin/", product + "/bin/"}) {
+    for (const char* name : {"harlen", "kalvex-host", "kvx-reg"}) {
+      SCOPED_TRACE(program + name);
+      const int fd = open((program + name).c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      kvx::win::DynamicSection dynamic;
+      std::string error;
+      ASSERT_TRUE(kvx::win::ReadDynamicSection(fd, &dynamic, &error)) << error;
+      close(fd);
+      ASSERT_FALSE(dynamic.needed.empty());
+      for (const std::string& needed : dynamic.needed) {
+        if (needed != "libc.so.6")
+          fs::copy_file(KVX_RECORDER, theirs + "/" + needed, fs::copy_options::overwrite_existing);
+      }
+      auto run = [&](const std::string& folder) {
+        return Shell(root.Path(), "cd " + Quoted(folder) + " && KVX_RECORD=" + Quoted(record) + " " +
+                                      Quoted(program + name) + " --help");
+      };
+      const Outcome plain = run(empty), there = run(theirs);
+      EXPECT_EQ(there.status, plain.status);
+      EXPECT_EQ(there.output, plain.output);
+      EXPECT_FALSE(fs::exists(record)) << TestRoot::ReadFile(record);
+      fs::remove(record);
+    }
+  }
+}
+
+// Root set up root's own root from root's product folder; then a user may
+// write a library that modules need (libkvx_data.so, by an access list
+// entry, as a group write would let them): root's host maps it for no
+// module, and says why, while the modules that do not need it still load.
+TEST_F(ProductTest, ALibraryModulesNeedThatAUserMayWriteIsMappedForNone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root's runs are held to root's files";
+  // The product folder out of the root, which the user would otherwise
+  // count among the root's changers: the run would be theirs.
+  std::string elsewhere = (fs::temp_directory_path() / "kvxproduct-XXXXXX").string();
+  ASSERT_NE(mkdtemp(&elsewhere[0]), nullptr);
+  ASSERT_EQ(chmod(elsewhere.c_str(), 0755), 0);
+  fs::rename(product, elsewhere + "/product");
+  product = elsewhere + "/product";
+  const std::shared_ptr<void> gone(nullptr, [&](void*) { fs::remove_all(elsewhere); });
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  Outcome setup = Setup("dlg ok\n");
+  ASSERT_EQ(setup.status, 0) << setup.output;
+  const std::string data = product + "/lib/libkvx_data.so";
+  ASSERT_TRUE(kvx::test::GrantWrite(data, kvx::test::kAclUser, 54321)) << "no access lists here";
+  Outcome used = Host("menu \"Kalvex/Обозреватель каталога\"\n");
+  EXPECT_EQ(used.status, 1);
+  EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded"));
+  EXPECT_THAT(used.output, HasSubstr(data + " is not taken: " + data +
+                                     ", of user root, can be changed by user 54321 through its access list (" +
+                                     product + "/lib/liborvana.so needs it as libkvx_data.so)"));
+  EXPECT_EQ(used.output.find("dialog 27"), std::string::npos) << used.output;
 }
 
 // Rows of a statement as a list ("; " between rows).
@@ -470,6 +584,130 @@ TEST(ProgramIdentity, EveryProgramRefusesARootMoreThanOneUserMayChange) {
     EXPECT_THAT(refused.output, HasSubstr("the configuration root " + root + " can be changed by users 1234 and 54321"));
     EXPECT_THAT(refused.output, HasSubstr("run the program as the user whose root it is"));
     EXPECT_TRUE(fs::is_empty(root));
+  }
+}
+
+// Root's own root whose registry (and installation folder) is root's link
+// into a folder of a user's, where the user turned the way on to a folder of
+// root's alone: the run stays root, and no program makes anything there (a
+// lock file of root's included). Each fails with status 1 and names the link.
+TEST(ProgramIdentity, NoProgramMakesAFileWhereAUsersLinkBeyondRootsOwnLeads) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUser = 54321;
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  const std::string root = base.Path() + "/root", theirs = base.Path() + "/theirs",
+                    rootOnly = base.Path() + "/rootonly";
+  for (const std::string& folder : {root, theirs, rootOnly}) fs::create_directories(folder);
+  ASSERT_EQ(chown(theirs.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
+  fs::create_directory_symlink(theirs + "/registry", root + "/registry");
+  fs::create_directory_symlink(theirs + "/Programs", root + "/Programs");
+  for (const char* name : {"/registry", "/Programs"}) {
+    fs::create_directory_symlink(rootOnly, theirs + name);
+    ASSERT_EQ(lchown((theirs + name).c_str(), kUser, kUser), 0);
+  }
+  TestRoot::WriteFile(base.Path() + "/empty.scr", "");
+  const std::string kvxReg = std::string(KVX_BUILD_DIR) + "/bin/kvx-reg", script = Quoted(base.Path() + "/empty.scr");
+  const std::string usersLink = "\"" + theirs + "/registry\" is another user's link";
+  const struct {
+    std::string command, named;
+  } cases[] = {
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --script " + script, usersLink},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --stage-install " + Quoted(base.Path()),
+       root + "/Programs/ZWCAD 2011/Template: a link on its way is not followed"},
+      {"KALVEX_ROOT=" + Quoted(root) + " " + Quoted(kvxReg) + " Software\\Own v sz x", usersLink},
+      // The setup reaches its files without following any link below the root.
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(root) + " --script " + script, "не найдена"},
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(root) + " --script " + script + " /U",
+       root + "/registry is a link; it is not followed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Outcome refused = Shell(base.Path(), c.command);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_THAT(refused.output, HasSubstr(c.named)) << refused.output;
+    EXPECT_TRUE(fs::is_empty(rootOnly)) << fs::directory_iterator(rootOnly)->path();
+  }
+}
+
+// A script is read as a file, whole and at once: a FIFO (which would hold
+// the run until someone writes into it), a device that never ends, a sparse
+// file of gigabytes and a line past any answer's length are each refused at
+// once, named with the reason, by the setup and by the host. Every run goes
+// under `timeout`, so that a wait fails the test instead of holding it.
+TEST(ProgramScripts, WhatIsNoScriptFileIsRefusedAtOnceAndNamed) {
+  TestRoot root;
+  const std::string fifo = root.Path() + "/fifo.scr", zero = root.Path() + "/zero.scr",
+                    sparse = root.Path() + "/sparse.scr", longLine = root.Path() + "/long.scr";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  {
+    std::ofstream(sparse) << "dlg ok\n";
+    fs::resize_file(sparse, std::uintmax_t{8} << 30);
+  }
+  TestRoot::WriteFile(longLine, "dlg ok\n" + std::string((size_t{1} << 20) + 1, 'x') + "\n");
+  const struct {
+    std::string script, why;
+  } cases[] = {
+      {fifo, "it is a FIFO, not a file that can be read"},
+      {zero, "it is a device, not a file that can be read"},
+      {sparse, "it holds 8589934592 bytes, more than the 67108864 it may"},
+      {longLine, "line 2 holds more than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [program, status] :
+         {std::pair<std::string, int>{KVX_HARLEN_PROGRAM, 2}, std::pair<std::string, int>{KVX_HOST_PROGRAM, 1}}) {
+      SCOPED_TRACE(program + " " + c.script);
+      const Outcome run = Shell(root.Path(), "timeout 20 " + Quoted(program) + " --root " + Quoted(root.Path()) +
+                                                 " --script " + Quoted(c.script) + " </dev/null");
+      const std::string shown = run.output.substr(0, 1000);
+      EXPECT_EQ(run.status, status) << shown;
+      EXPECT_NE(run.output.find("cannot read the script " + c.script + ": " + c.why), std::string::npos) << shown;
+    }
+  }
+}
+
+// A script, and a drawing to open, is reached as a save's target is: as
+// root, a link another user put in a folder of theirs is not followed, so
+// root's run never reads a file of root's a user named (the setup reads its
+// script before it acts as the user whose root it is; the host on root's
+// own root reads as root).
+TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUser = 54321;
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  const std::string theirs = base.Path() + "/theirs", rootOnly = base.Path() + "/rootonly",
+                    own = base.Path() + "/own", script = theirs + "/setup.scr", drawing = theirs + "/a.dxf";
+  for (const std::string& folder : {theirs, rootOnly, own}) fs::create_directories(folder);
+  ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
+  TestRoot::WriteFile(rootOnly + "/secret.scr", "dlg ok\n");
+  TestRoot::WriteFile(rootOnly + "/secret.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+  TestRoot::WriteFile(own + "/empty.scr", "");
+  for (const auto& [link, target] : {std::pair<std::string, std::string>{script, rootOnly + "/secret.scr"},
+                                     std::pair<std::string, std::string>{drawing, rootOnly + "/secret.dxf"}}) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
+  }
+  ASSERT_EQ(chown(theirs.c_str(), kUser, kUser), 0);
+  const std::string refused = ": it is another user's link in a folder others may write; it was not followed";
+  const struct {
+    std::string command, told;
+  } cases[] = {
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(script),
+       "cannot read the script " + script + refused},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(script),
+       "cannot read the script " + script + refused},
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(own + "/empty.scr") + " --open " +
+           Quoted(drawing),
+       "cannot open " + drawing + refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run = Shell(base.Path(), c.command + " </dev/null");
+    EXPECT_NE(run.status, 0);
+    EXPECT_THAT(run.output, HasSubstr(c.told));
   }
 }
 

@@ -129,6 +129,45 @@ TEST_F(RightsTest, ARootSwappedForALinkWhileTheRunDecidesNeverKeepsRootsRights) 
   }
 }
 
+// A root that does not exist yet, where another user puts a link or a file
+// while the run makes it (the run is held at the call that makes it): the
+// run makes nothing there, and says what stands there and whose it is.
+TEST(ProgramIdentity, ARootTakenWhileItIsMadeIsNamedForWhatStandsThere) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  ASSERT_EQ(chmod(work.path.c_str(), 01777), 0);
+  const std::string root = work.path + "/root", script = work.path + "/empty.scr", elsewhere = work.path + "/elsewhere",
+                    output = work.path + "/output.txt";
+  TestRoot::WriteFile(script, "");
+  fs::create_directories(elsewhere);
+  const std::vector<std::string> program = {KVX_HARLEN_PROGRAM, "--root", root, "--script", script};
+  const TracedRun whole = RunWithStops(program, script, {}, SYS_mkdirat);
+  if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
+  ASSERT_GE(whole.watchedAt, 0);
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::string told;
+  } cases[] = {
+      {"a link", [&] { fs::create_directory_symlink(elsewhere, root); }, " is a link made meanwhile by user 54321"},
+      {"a file", [&] { TestRoot::WriteFile(root, ""); }, " is no folder made meanwhile by user 54321"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    const auto plant = [&](pid_t) {
+      c.plant();
+      ASSERT_EQ(lchown(root.c_str(), kUser, kUser), 0);
+    };
+    const TracedRun run = RunWithStops(program, script, {{whole.watchedAt, plant}}, ~0ull, false, output);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("harlen: the configuration root " + root + " cannot be made: " +
+                                                      root + c.told));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+}
+
 // The user's documents and application data hold links to another's files
 // where the setup log, the installation record, the autoload list and the
 // database folder go: nothing is written through them, and each is named.

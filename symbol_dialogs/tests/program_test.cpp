@@ -411,8 +411,7 @@ TEST_F(SymbolRoad, AStoreThatFailsFailsTheRunAndKeepsWhatWasStored) {
     const std::string baseBefore = ReadFile(base), hiveBefore = ReadFile(hive);
     const std::string script = m_dir.File("store.scr");
     std::ofstream(script) << c.lines;
-    const kvx::test::LimitedRun run = kvx::test::RunWithFileSizeLimit(
-        {KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1024);
+    const kvx::test::LimitedRun run = kvx::test::RunHostWithFileSizeLimit(m_dir.File("root"), script, 1024);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(ReadFile(base), baseBefore);
     EXPECT_EQ(ReadFile(hive), hiveBefore);

@@ -183,7 +183,7 @@ TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
     const std::string before = kvx::testing::ReadFile(user);
     std::ofstream(script) << c.lines;
     const kvx::test::LimitedRun run =
-        kvx::test::RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", m_dir.File("root"), "--script", script}, 1024);
+        kvx::test::RunHostWithFileSizeLimit(m_dir.File("root"), script, 1024);
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_EQ(kvx::testing::ReadFile(user), before);
     if (c.status == 0) continue;

@@ -3,7 +3,9 @@
 // it does not hold and opens again, and that one saves again the same, byte
 // for byte. Then objects of the drawing, picked by their handles, are erased
 // as a plug-in would (or refused): its next save still names only what it
-// holds, and opens again as the same. Last what a plug-in adds (a layer, a
+// holds, and opens again as the same; so do records renamed as a plug-in
+// would (a save naming a record by its old name would open with a record
+// of that name made, and save otherwise). Last what a plug-in adds (a layer, a
 // block and its reference, entities, dictionaries) is added, to the drawing
 // and then to the one opened from its save, each save checked alike.
 #include <cstdint>
@@ -50,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object->close();
   }
   if (erased) CheckSave(db.get(), saved);
+  // Records renamed: what names them follows.
+  if (kvx::host::testing::RenameAsAPlugIn(db.get(), "_R", size) != 0) CheckSave(db.get(), saved);
   kvx::host::testing::AddAsAPlugIn(db.get(), "1");
   CheckSave(db.get(), saved);
   kvx::host::DxfReadReport again;

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "framework/dlgdriver.h"
-#include "framework/inputfile.h"
 #include "framework/quoting.h"
 #include "arenas.h"
 #include "host/host.h"
@@ -35,6 +34,7 @@
 #include "win/identity.h"
 #include "win/readfile.h"
 #include "win/safesave.h"
+#include "win/scriptfile.h"
 #include "win/stores.h"
 #include "win/trusted.h"
 #include "win/windows.h"
@@ -408,19 +408,13 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
     return 2;
   }
-  kvx::InputFile scriptFile;
-  if (options.script) {
-    std::error_code ec;
-    if (fs::is_directory(*options.script, ec)) {
-      std::fprintf(stderr, "kalvex-host: cannot read the script %s: it is a folder\n",
-                   kvx::EscapedValue(*options.script).c_str());
-      return 1;
-    }
-    if (!scriptFile.Open(*options.script)) {
-      std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", kvx::EscapedValue(*options.script).c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
+  // Read whole before anything runs: a FIFO, a device, a file too large or
+  // a line too long is refused at once (win/scriptfile.h).
+  kvx::ScriptFile scriptFile;
+  if (options.script && !scriptFile.Open(*options.script, &error)) {
+    std::fprintf(stderr, "kalvex-host: cannot read the script %s: %s\n", kvx::EscapedValue(*options.script).c_str(),
+                 error.c_str());
+    return 1;
   }
 
   std::vector<std::string> failures;

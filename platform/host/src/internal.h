@@ -12,13 +12,16 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "files/dxfcodepage.h"
 #include "framework/cstring.h"
 #include "host/entities/dbhatch.h"
 #include "host/database/dbmain.h"
 #include "host/database/dbsymtb.h"
 #include "host/database/keptgroups.h"
+#include "host/database/recordtext.h"
 #include "host/graphics/girecorder.h"
 
 namespace kvx {
@@ -188,10 +191,9 @@ struct ObjectSlot {
   uint32_t markOfSave = 0;
   // The groups of the object's record in the file that its model does not hold.
   KeptGroups kept;
-  // Every group of the object's record as the file held it (those its model
-  // read as KeptGroups::kModelled), up to its extended data: written so
+  // The object's record as the file held it, byte for byte: written so
   // while the run does not change the object.
-  KeptGroups whole;
+  RecordText whole;
 };
 
 struct XDataItem {
@@ -243,6 +245,7 @@ struct KeptClass {
   std::string dxfName, className, appName;
   int proxyFlags = 0;
   bool objectsRead = false;  // the file held objects of its kind
+  RecordText text;           // its record as read, written so while the save writes the class the file held
 };
 struct DrawingKept {
   // The comments before the file's first section: the program that wrote
@@ -254,6 +257,12 @@ struct DrawingKept {
   // `records`: no text style a text may take), each with the number of the
   // table's records that stood before it in the file.
   std::vector<std::pair<size_t, ZcDbObjectId>> shapeFiles;
+  // How many records each table of the file held (by the table's name; the
+  // text style table's shape files among them).
+  std::map<std::string, size_t, std::less<>> tableRecords;
+  // Where the file held the drawing's dictionaries among the objects kept
+  // as read (the number of those before each), in the file's order.
+  std::vector<std::pair<size_t, ZcDbObjectId>> dictionaryPlaces;
   std::vector<KeptClass> classes;  // as the file's CLASSES held them
   std::map<std::string, KeptGroups> classGroups;  // the file's CLASS records by DXF name: what they keep
   std::vector<ZcDbObjectId> pictures;  // the dimension pictures read with the entities that name them
@@ -263,7 +272,7 @@ struct DrawingKept {
   // the run does not change the block record (empty where the reader mended it).
   struct BlockEnds {
     KeptGroups begin, end;
-    KeptGroups beginAsRead, endAsRead;
+    RecordText beginAsRead, endAsRead;
     uint64_t beginHandle = 0, endHandle = 0;
   };
   std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
@@ -274,6 +283,9 @@ struct DrawingKept {
   // read (the table's letter, L, T, S, B, A or D, and the folded name): a
   // record as read names one the run renamed by its name now.
   std::unordered_map<std::string, ZcDbObjectId> namedAsRead;
+  // The records of those tables the run renamed (ZcDbSymbolTableRecord::setName):
+  // what a record as read names by its name as read is named by its name now.
+  std::unordered_set<const ObjectSlot*> renamed;
   // The section ACDSDATA (the geometry of 3D solids, regions and bodies
   // from release 2013 on) as read: the groups of its head and of each
   // record (from its group 0; texts as UTF-8, the rest as written), and the
@@ -283,6 +295,14 @@ struct DrawingKept {
     std::vector<ZcDbObjectId> named;
   };
   bool acdsRead = false;
+  // How the file's texts were encoded, and the end of its lines ("\r\n"
+  // where its first line ends so): a save whose texts are encoded so
+  // (dxfwrite::Writer::TextEncoding) writes records the run did not change
+  // as the file held them, byte for byte, and every other line with the
+  // same end.
+  dxf::Encoding encoding;
+  bool crlf = false;
+  bool read = false;  // the drawing was read from a file
   // The release the file declared ($ACADVER, trimmed): a file of release
   // 2007 on is saved in its release, its texts in UTF-8 (and where it holds
   // ACDSDATA its solids' entities name the geometry the section holds).
@@ -327,13 +347,13 @@ struct DbInternals {
   // ZcDbKeptObject, ZcDbKeptEntity or ZcDbProxyEntity) are its own.
   static void SetKeptGroups(ZcDbObject* object, KeptGroups kept);
   static const KeptGroups* KeptGroupsOf(const ZcDbObject* object);
-  // Every group of a database-resident object's record as read (its kind
-  // the record's type), while the run has not changed the object: null once
+  // A database-resident object's record as the file held it, byte for byte
+  // (its kind the record's type), while the run has not changed the object: null once
   // it did (opened for write after the file was read), or when the reader
   // mended what the record held.
-  static void SetRecordAsRead(ZcDbObject* object, KeptGroups whole);
+  static void SetRecordAsRead(ZcDbObject* object, RecordText whole);
   // (`changed`: also of one the run changed, for the reader's own opens.)
-  static const KeptGroups* RecordAsReadOf(const ZcDbObject* object, bool changed = false);
+  static const RecordText* RecordAsReadOf(const ZcDbObject* object, bool changed = false);
   static DrawingKept& KeptOf(ZcDbDatabase* database);
   // A mark a save sets on a database-resident object; 0 where save `save`
   // (a number of its own, NewSaveNumber) set none.
@@ -344,6 +364,15 @@ struct DbInternals {
   // is known at the save (isModified), and what a record keeps that says
   // again what its model holds is written as read only while it is not.
   static void ReadUnchanged(ZcDbDatabase* database);
+  // Every object of the drawing, erased ones too.
+  static void ForEachObject(ZcDbDatabase* database, const std::function<void(ZcDbObject*)>& visit);
+  // A record of the layer, linetype, text style or application table took
+  // another name (it had `old`): every name the drawing's objects hold of
+  // it (an entity's layer, linetype or text style, the application of
+  // extended data and a layer it names, 1003) is the name now. What is kept
+  // as read names it by its name as read, which a save writes as the name
+  // now (DrawingKept::namedAsRead, renamed).
+  static void FollowRename(ZcDbSymbolTableRecord* record, const std::string& old);
   static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
   static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
   // The extended data of a record as its file held it: every block given,
@@ -446,6 +475,11 @@ struct DbInternals {
 // record so asked are not looked at: they go with it.) An erase of a record
 // so named is refused.
 bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode = 0);
+// Whether a name as a file held it names `record` of table `table` (the
+// letter of DrawingKept::namedAsRead): the record that had the name when the
+// file was read, though renamed since; one the file held no record of, the
+// record of that name now.
+bool NamesAsRead(const ZcDbObject* record, char table, std::string_view name);
 
 // Lets the host read an object it holds without the caller opening it.
 class HostRead {

@@ -529,7 +529,11 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
     EXPECT_TRUE(Noted(report, "texts held bytes that are no character of ")) << ::testing::PrintToString(report.notes);
     EXPECT_TRUE(Noted(report, "(the first on line 28): each was read as U+FFFD"))
         << ::testing::PrintToString(report.notes);
+    // Saved in the file's encoding, the records the run did not change keep
+    // those bytes as they were.
     const std::string saved = Save(*db);
+    EXPECT_NE(saved.find("\n  1\n" + std::string(c.bytes) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n  8\nL" + std::string(c.bytes) + "\n"), std::string::npos);
     std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(TextOf(*reopened), c.text);
@@ -554,6 +558,37 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   headerLast = headerLast.substr(header, headerLast.find("0\nEOF") - header) + headerLast.substr(0, header) + "0\nEOF\n";
   EXPECT_EQ(kvx::host::ReadDxf(headerLast, report), nullptr);
   EXPECT_NE(report.error.find("the section HEADER is out of place"), std::string::npos) << report.error;
+}
+
+// A save whose texts are encoded otherwise than the file's writes the
+// records the run did not change group by group, each text encoded anew, so
+// that they read the same: a file naming a code page the host does not know
+// or none (read by a guess, saved in code page 1251), and one of a release
+// it does not save in (AC1033, UTF-8, saved as release 2000).
+TEST(DrawingFileTexts, ASaveInAnotherEncodingWritesTextsAnew) {
+  const std::string utf8 = "\xC3\xA9t\xC3\xA9 \xD0\x9F";  // "été П"
+  const struct {
+    std::string file, text, bytes;  // the text as read, and its bytes in the save
+  } cases[] = {
+      {InCodePage("ANSI_9999", "\xC3\xA9t\xE9"), "\u00C3\u00A9t\u00E9", "\\U+00C3\xA9t\\U+00E9"},
+      {InCodePage("", utf8), "\u00E9t\u00E9 \u041F", "\\U+00E9t\\U+00E9 \xCF"},
+      {InCodePage("ANSI_1251", utf8, "AC1033"), "\u00E9t\u00E9 \u041F", "\\U+00E9t\\U+00E9 \xCF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 80));
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(c.file, report);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(TextOf(*db), c.text);
+    const std::string saved = Save(*db);
+    EXPECT_NE(saved.find("$ACADVER\n  1\nAC1015\n"), std::string::npos);
+    EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+    EXPECT_NE(saved.find("\n  1\n" + c.bytes + "\n"), std::string::npos) << saved;
+    std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(TextOf(*reopened), c.text);
+    EXPECT_EQ(Save(*reopened), saved);
+  }
 }
 
 TEST(DrawingFileRefusals, CorruptFilesAreRefusedNamingTheLine) {
@@ -1737,7 +1772,9 @@ TEST(DrawingFilesOfOtherPrograms, AFollowFlagAmongTheCommonGroupsIsSavedWithTheF
   size_t seqends = 0;
   for (size_t at = saved.find("\nSEQEND\n"); at != std::string::npos; at = saved.find("\nSEQEND\n", at + 1)) ++seqends;
   EXPECT_EQ(seqends, 2u);
-  for (const char* follows : {"AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbPoint\n", "AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbSpline\n"})
+  // (The point, on a layer the reader added, is written anew; the spline,
+  // unchanged, as read.)
+  for (const char* follows : {"AcDbEntity\n  8\n0\n 66\n1\n100\nAcDbPoint\n", "AcDbEntity\n 66\n1\n  8\n0\n100\nAcDbSpline\n"})
     EXPECT_NE(saved.find(follows), std::string::npos) << follows;
   std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
   ASSERT_NE(reopened, nullptr);
@@ -1884,14 +1921,13 @@ TEST(WhatASaveKeeps, EntitiesOfKindsTheHostDoesNotModelAreKeptAsRead) {
     ASSERT_NE(b, nullptr) << handle;
     EXPECT_EQ(b->Own(), a->Own()) << handle;
   }
-  // The common groups that stood after the subclass marker are where every
-  // program looks for them.
+  // The common groups that stood after the subclass marker stay there, as
+  // read (the entity is unchanged), where the reader takes them.
   const FileRecord* point = RecordOfHandle(after, "20");
   EXPECT_EQ(point->Value(8), "plate");
   EXPECT_EQ(point->Value(62), "1");
   EXPECT_EQ(point->Value(370), "50");
-  EXPECT_EQ(point->Own(), (std::vector<std::pair<int, std::string>>{
-                              {100, "AcDbPoint"}, {10, "-5"}, {20, "5"}, {30, "0"}}));
+  EXPECT_EQ(point->Own(), RecordOfHandle(before, "20")->Own());
   // Without markers as it was read: no AcDbEntity before its point.
   const FileRecord* flat = RecordOfHandle(after, "3E");
   EXPECT_EQ(flat->Value(100), "");
@@ -2223,6 +2259,40 @@ TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
                     << "\n-- against --\n" << second.substr(from, 120);
     }
   }
+}
+
+// Records a run renamed (about half of the layers, linetypes, text styles,
+// applications and blocks of every fixture that opens: every kind the host
+// keeps as read, in letter case alone or to another name) are named so by
+// everything that names them: the drawing opened from the save makes no
+// record of an old name, and saves the same again.
+TEST(WhatASaveKeeps, WhatARunRenamedIsNamedSoEverywhere) {
+  size_t renamed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/platform/host/tests/fixtures")) {
+    if (entry.path().extension() != ".dxf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string text = ReadFile(entry.path().string());
+    for (uint64_t seed : {1u, 2u}) {
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+      if (db == nullptr) break;  // refused, as some seeds are
+      size_t made = 0;  // records the file did not define, which the reader made
+      for (const std::string& note : report.notes) made += note.find("was not defined") != std::string::npos;
+      renamed += kvx::host::testing::RenameAsAPlugIn(db.get(), "_R", seed);
+      const std::string saved = Save(*db);
+      DxfReadReport again;
+      db = Open(saved, again);
+      ASSERT_NE(db, nullptr);
+      for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+      const std::string second = Save(*db);
+      if (second == saved) continue;
+      size_t at = std::mismatch(saved.begin(), saved.end(), second.begin(), second.end()).first - saved.begin();
+      size_t from = at - std::min<size_t>(at, 60);
+      ADD_FAILURE() << "seed " << seed << " (" << made << " made): the second save differs at line " << LineOf(saved, at)
+                    << ":\n" << saved.substr(from, 120) << "\n-- against --\n" << second.substr(from, 120);
+    }
+  }
+  EXPECT_GT(renamed, 100u);
 }
 
 // Dictionary entries that cannot stand (one naming its own dictionary, a

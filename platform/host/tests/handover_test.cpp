@@ -1,11 +1,13 @@
 // Nothing of root's is handed to a user: a run of root's that becomes a
-// user's leaves root's terminal (the user's module can push no keys into
-// it, and nothing of the run holds it once the run has ended), and hands
+// user's leaves root's terminal for one of its own (the user's module can
+// push no keys into root's, and nothing of the run holds it or reaches it
+// once the run has ended), and hands
 // on the run's exit status and the signals it is sent; no descriptor the
 // program holds while it runs outlives an exec.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -119,9 +122,9 @@ pid_t StartAtTerminal(int slave, const std::vector<std::string>& args,
 }
 
 // The user's module, loaded by root's run on the user's root, tries to push
-// a command into root's terminal: the kernel refuses, since the run has left
-// that terminal, and nothing waits in the terminal's input afterwards. The
-// run's exit status comes back as it was, a failing one too.
+// a command into the terminal it was given: that is a terminal of the run's
+// own, in a session of its own, and nothing waits in root's terminal's input
+// afterwards. The run's exit status comes back as it was, a failing one too.
 TEST_F(Handover, AUsersModuleCannotPushKeysIntoRootsTerminal) {
   if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
   MakeRoot(kUser);
@@ -149,16 +152,77 @@ TEST_F(Handover, AUsersModuleCannotPushKeysIntoRootsTerminal) {
     const std::string seen = ReadUntilClosed(master, pid, &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status << "\n" << seen;
     EXPECT_NE(seen.find("[test plug-in loaded]"), std::string::npos) << seen;
-    // Refused: the terminal is no longer the run's own (a kernel that
-    // refuses the call to everybody says so in other words).
     EXPECT_NE(seen.find("[keys pushed: "), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("[keys pushed: yes]"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("[own session without a terminal: yes]"), std::string::npos) << seen;
+    const char* roots = ttyname(slave);
+    ASSERT_NE(roots, nullptr);
+    const size_t own = seen.find("[own session: yes; terminal: /dev/");
+    EXPECT_NE(own, std::string::npos) << seen;
+    EXPECT_EQ(seen.find(std::string("terminal: ") + roots + "]"), std::string::npos) << seen;
     char pushed[16];
     EXPECT_LE(read(slave, pushed, sizeof pushed), 0) << "keys of the user's module wait in root's terminal";
     close(slave);
     close(master);
   }
+}
+
+// Reads what the program writes to the terminal into `seen` until `text`
+// stands in it after `*at` (thirty seconds at most); *at then is its end.
+bool ReadUntil(int master, const std::string& text, std::string& seen, size_t* at) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (seen.find(text, *at) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  const size_t found = seen.find(text, *at);
+  if (found == std::string::npos) return false;
+  *at = found + text.size();
+  return true;
+}
+
+// The terminal's modes are as they were before.
+void ExpectModesAsBefore(int terminal, const struct termios& before) {
+  struct termios after;
+  ASSERT_EQ(tcgetattr(terminal, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// Root works with the user's run at its terminal as with its own: each key
+// reaches the run's terminal as it is typed (root's is raw meanwhile), what
+// the run writes comes back, Ctrl-D on an empty line ends the input, what the
+// run wrote as it ended is shown, and root's terminal is as it was.
+TEST_F(Handover, RootWorksAtItsTerminalWithTheUsersRunAndGetsItBackAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  int master = -1, slave = -1;
+  struct winsize size = {30, 100, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  const pid_t pid = StartAtTerminal(slave, {"--root", root.string()}, {});
+  ASSERT_GT(pid, 0);
+  std::string seen;
+  size_t at = 0;
+  ASSERT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  struct termios during;
+  ASSERT_EQ(tcgetattr(slave, &during), 0);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  ASSERT_EQ(write(master, "NOSUCHCOMMAND\r", 14), 14);
+  EXPECT_TRUE(ReadUntil(master, "Unknown command \"NOSUCHCOMMAND\".", seen, &at)) << seen;
+  EXPECT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  ASSERT_EQ(write(master, "\x04", 1), 1);
+  int status = 0;
+  seen += ReadUntilClosed(master, pid, &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
+  EXPECT_NE(seen.find("[test plug-in unloaded]"), std::string::npos) << seen;
+  ExpectModesAsBefore(slave, before);
+  close(slave);
+  close(master);
 }
 
 // A signal sent to the run (the terminal's or another's) ends it as it
@@ -170,21 +234,15 @@ TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   int master = -1, slave = -1;
   struct winsize size = {30, 100, 0, 0};
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(master, &before), 0);
   const pid_t pid = StartAtTerminal(slave, {"--root", root.string()}, {{"KVX_TEST_PLUGIN_LINGERS", "1"}});
   ASSERT_GT(pid, 0);
   close(slave);
   // At the command prompt, reading the terminal.
   std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (seen.find("Command: ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    struct pollfd p = {master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  ASSERT_NE(seen.find("Command: "), std::string::npos) << seen;
+  size_t at = 0;
+  ASSERT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   bool closed = false;
   ReadUntilClosed(master, -1, nullptr, &closed);
@@ -192,7 +250,151 @@ TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_TRUE(closed) << "a process of the run still holds root's terminal";
+  // Ended by a signal, the relay put root's terminal back as it was.
+  ExpectModesAsBefore(master, before);
   close(master);
+}
+
+// The lines of a file once it holds `last` (thirty seconds at most).
+std::string ReadOnceItHolds(const fs::path& file, const std::string& last) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(file);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (text.find(last) != std::string::npos) break;
+    usleep(20000);
+  }
+  return text;
+}
+
+// The user's module leaves a process in a session of its own, out of reach
+// of the kill of the run's process group, holding what the run was given.
+// Once the run has ended it neither reads the line root types next, nor
+// writes on root's terminal, nor turns its echo off, and nothing of it keeps
+// root's terminal open. The process that stayed root for the run is none
+// of the user's to read or trace.
+TEST_F(Handover, NothingTheUsersRunLeftBehindReachesRootsTerminal) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  const fs::path record = root / "escapee.txt";
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  const pid_t pid = StartAtTerminal(slave, {"--root", root.string(), "--script", Script("").string()},
+                                    {{"KVX_TEST_PLUGIN_ESCAPES", record.c_str()}, {"KVX_TEST_PLUGIN_PROBE_PARENT", "1"}});
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  std::string seen = ReadUntilClosed(master, pid, &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
+  // Root types the next line at its shell.
+  ASSERT_EQ(write(master, "typed\n", 6), 6);
+  const std::string told = ReadOnceItHolds(record, "done\n");
+  pid_t escapee = 0;
+  std::istringstream(told.substr(told.find("pid ") == 0 ? 4 : told.size())) >> escapee;
+  struct Killed {
+    pid_t pid;
+    ~Killed() {
+      if (pid > 0) kill(pid, SIGKILL);
+    }
+  } killed{escapee};
+  ASSERT_GT(escapee, 0) << told;
+  ASSERT_NE(told.find("done\n"), std::string::npos) << told;
+  EXPECT_NE(told.find("read: [] "), std::string::npos) << told;
+  EXPECT_NE(told.find("write: "), std::string::npos) << told;
+  EXPECT_EQ(told.find("write: done"), std::string::npos) << told;
+  EXPECT_EQ(told.find("echo off: done"), std::string::npos) << told;
+  // The line waits for root's shell, and the terminal is as it was.
+  ExpectModesAsBefore(slave, before);
+  ASSERT_EQ(fcntl(slave, F_SETFL, O_NONBLOCK), 0);
+  char line[64];
+  const ssize_t n = read(slave, line, sizeof line);
+  EXPECT_EQ(std::string(line, n > 0 ? static_cast<size_t>(n) : 0), "typed\n");
+  // No descriptor of root's terminal is the user's: once root's own is
+  // closed, nothing holds it.
+  close(slave);
+  bool closed = false;
+  seen += ReadUntilClosed(master, -1, nullptr, &closed);
+  EXPECT_TRUE(closed) << "a process of the user's still holds root's terminal";
+  EXPECT_EQ(seen.find("[written after the run]"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("[parent of the run: uid 0; environ: refused; fd: refused; mem: refused; read: refused; "
+                      "trace: refused]"),
+            std::string::npos)
+      << seen;
+  close(master);
+}
+
+// The variables the user's module sees, each "NAME=value", when root runs
+// the host on the root with this environment and no terminal.
+std::set<std::string> EnvironmentSeen(const fs::path& root, const fs::path& script,
+                                      const std::vector<std::string>& environment, std::string* output) {
+  const fs::path out = root.parent_path() / "environment.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int none = open("/dev/null", O_RDONLY), file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(none, 0);
+    dup2(file, 1);
+    dup2(file, 2);
+    close_range(3, ~0U, 0);
+    // The sanitizers' settings of the test, and then only what is given.
+    std::vector<std::string> kept;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* value = getenv(name)) kept.push_back(std::string(name) + "=" + value);
+    clearenv();
+    for (const std::string& entry : kept) putenv(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    execl(KVX_HOST_PROGRAM, "kalvex-host", "--root", root.c_str(), "--script", script.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::set<std::string> seen;
+  std::istringstream lines(*output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("[env] ", 0) == 0) seen.insert(line.substr(6));
+  return seen;
+}
+
+// The run that becomes a user's starts from a login's environment: the
+// user's home, names and shell, the system's PATH, and of root's only the
+// terminal's type, the locale and the system's own variables; never root's
+// home, secrets or agent.
+TEST_F(Handover, TheUsersRunStartsFromALoginsEnvironmentWithNothingOfRoots) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  const passwd* nobody = getpwuid(65534);
+  const struct {
+    uid_t uid;
+    std::string home, name, shell;
+  } cases[] = {
+      {kUser, "/", std::to_string(kUser), "/bin/sh"},
+      {65534, nobody != nullptr ? nobody->pw_dir : "", nobody != nullptr ? nobody->pw_name : "",
+       nobody != nullptr ? nobody->pw_shell : ""},
+  };
+  for (const auto& c : cases) {
+    if (c.name.empty()) continue;  // no account of that number here
+    SCOPED_TRACE(c.uid);
+    fs::remove_all(root);
+    MakeRoot(c.uid);
+    std::string output;
+    const std::set<std::string> seen =
+        EnvironmentSeen(root, Script(""),
+                        {"HOME=/root", "ROOTS_SECRET=s3cret", "SSH_AUTH_SOCK=/tmp/agent.sock", "PATH=/root/bin:/usr/bin:/bin",
+                         "LANG=C.UTF-8", "TERM=vt100", "KVX_TEST_PLUGIN_ENVIRONMENT=1"},
+                        &output);
+    const std::set<std::string> expected = {"HOME=" + c.home,
+                                            "USER=" + c.name,
+                                            "LOGNAME=" + c.name,
+                                            "SHELL=" + c.shell,
+                                            "PATH=/usr/local/bin:/usr/bin:/bin",
+                                            "LANG=C.UTF-8",
+                                            "TERM=vt100",
+                                            "KALVEX_ROOT=" + fs::canonical(root).string(),
+                                            "KVX_TEST_PLUGIN_ENVIRONMENT=1"};
+    EXPECT_EQ(seen, expected) << output;
+  }
 }
 
 // The descriptors a process holds, each with whether an exec closes it.

@@ -205,10 +205,10 @@ TEST(KeptGroupsOfAFile, GroupsInUnusualPlacesSaveTheSameTwice) {
        "  0\nLWPOLYLINE\n  5\n67\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 20\n9.0\n"
        " 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n",
        " 20\n9.0\n 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n"},
-      {"a kept marker with an escape",
+      {"a kept marker with an escape (an unchanged record: as the file held it)",
        "  0\nCIRCLE\n  5\n57\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
        " 40\n1.0\n100\nAcDb\\U+0416Thing\n 40\n2.0\n",
-       "100\nAcDb\xC6Thing\n"},
+       "100\nAcDb\\U+0416Thing\n"},
       {"a kept marker the writer does not write, with its groups",
        "  0\nCIRCLE\n  5\n56\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
        " 40\n1.0\n100\nAcDbCircleOfAnother\n 40\n2.0\n 10\n9.0\n",
@@ -767,9 +767,15 @@ TEST(RecordsAsRead, ExtendedDataNamingAnApplicationTwiceKeepsEveryBlock) {
   std::unique_ptr<ZcDbDatabase> db = Open(original);
   ASSERT_NE(db, nullptr);
   const std::string saved = Save(*db);
+  // (Byte for byte: the record's text from its group 0 to the next record's.)
+  auto bytes = [](const std::string& text, const std::string& handle) {
+    const size_t at = text.rfind("  0\n", text.find("\n  5\n" + handle + "\n"));
+    return at == std::string::npos ? std::string() : text.substr(at, text.find("\n  0\n", at) - at);
+  };
   for (const Record& r : records) {
     EXPECT_EQ(RecordsByHandle(saved, r.section)[r.handle].groups, RecordsByHandle(original, r.section)[r.handle].groups)
         << r.handle;
+    EXPECT_EQ(bytes(saved, r.handle), bytes(original, r.handle));
   }
   for (const Record& r : records) {
     ZcDbObject* object = OpenByHandle<ZcDbObject>(*db, std::stoull(r.handle, nullptr, 16));
@@ -842,8 +848,8 @@ TEST(RecordsAsRead, ADimensionsOverrideStaysInItsBlockAmongOthers) {
 // A linetype, an application and a dimension style the run renamed are
 // named by their names now in the records written as read that name them:
 // a layer's linetype (6), a line's extended data (1001), a dimension's
-// style (3); nothing else of those records changes, and the drawing opened
-// from the save holds no record of the old names.
+// style (3) and $DIMSTYLE; nothing else of those records changes, and the
+// drawing opened from the save holds no record of the old names.
 TEST(RecordsAsRead, RenamedRecordsAreNamedSoByRecordsAsRead) {
   const std::string original = Fixture("tables-as-read.dxf");
   std::unique_ptr<ZcDbDatabase> db = Open(original);
@@ -885,6 +891,8 @@ TEST(RecordsAsRead, RenamedRecordsAreNamedSoByRecordsAsRead) {
     EXPECT_EQ(found, 1u);
     EXPECT_EQ(RecordsByHandle(saved, c.section)[c.handle].groups, groups);
   }
+  // (The header names the current dimension style so too.)
+  EXPECT_NE(saved.find("  9\n$DIMSTYLE\n  2\nMetric\n"), std::string::npos);
   std::unique_ptr<ZcDbDatabase> again = Open(saved);
   ASSERT_NE(again, nullptr);
   for (ZcDbObjectId table : {again->regAppTableId(), again->linetypeTableId()}) {
@@ -895,6 +903,190 @@ TEST(RecordsAsRead, RenamedRecordsAreNamedSoByRecordsAsRead) {
     records->close();
   }
   EXPECT_EQ(Save(*again), saved);
+}
+
+// A drawing in the form another program writes (autocad-form.dxf: codes
+// right-aligned in three places and integers in six, reals with blanks,
+// numbers signed, extended data's 1010 1 and 1070 +7, a dimension style
+// override holding its linear factor before its scale, a paper space point
+// with 67 before its layer, CR LF) saves byte for byte as read. An entity
+// the run changed is written anew in the writer's form, with the file's
+// line ends, and every other record stays as read.
+TEST(RecordsAsRead, ADrawingInAnotherProgramsFormSavesByteForByte) {
+  const std::string original = Fixture("autocad-form.dxf");
+  std::unique_ptr<ZcDbDatabase> db = Open(original);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(Save(*db), original);
+  auto* circle = OpenByHandle<ZcDbCircle>(*db, 0x41);
+  ASSERT_NE(circle, nullptr);
+  ASSERT_EQ(circle->setColorIndex(5), Zcad::eOk);
+  circle->close();
+  const std::string edited = Save(*db);
+  const size_t from = original.find("  0\r\nCIRCLE\r\n"), to = original.find("  0\r\nDIMENSION\r\n");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(edited.substr(0, from), original.substr(0, from));
+  const size_t editedTo = edited.find("  0\r\nDIMENSION\r\n");
+  ASSERT_NE(editedTo, std::string::npos);
+  EXPECT_EQ(edited.substr(editedTo), original.substr(to));
+  const std::string circleNow = edited.substr(from, editedTo - from);
+  EXPECT_NE(circleNow.find(" 62\r\n5\r\n"), std::string::npos) << circleNow;
+  for (size_t at = edited.find('\n'); at != std::string::npos; at = edited.find('\n', at + 1))
+    ASSERT_EQ(edited[at - 1], '\r') << edited.substr(at > 40 ? at - 40 : 0, 80);
+  std::unique_ptr<ZcDbDatabase> again = Open(edited);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Save(*again), edited);
+}
+
+// The head of a table kept as read is kept unread (other programs put
+// names where handles belong): written group by group (it held no owner, so
+// the save gives it one), its values stand as they were, and nothing is
+// read into them anew.
+TEST(RecordsAsRead, AHeadKeptUnreadIsWrittenAsItStands) {
+  ExpectSavedTwiceHolding({
+      {"a dimension styles' head without its owner, naming a style by name where a handle belongs",
+       "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nDIMSTYLE\n  5\nA\n100\nAcDbSymbolTable\n 70\n1\n"
+       "340\nSTANDARD\n 71\n  x\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
+       "340\nSTANDARD\n 71\n  x\n"},
+  });
+}
+
+// The entity records of BLOCKS and ENTITIES by handle (SEQEND aside, whose
+// handle is written anew), each its kind and groups, its owner apart.
+std::map<std::string, SavedRecord> EntityRecords(const std::string& text) {
+  std::map<std::string, SavedRecord> records = RecordsByHandle(text, "ENTITIES");
+  for (auto& [handle, record] : RecordsByHandle(text, "BLOCKS"))
+    if (record.kind != "BLOCK" && record.kind != "ENDBLK") records.emplace(handle, record);
+  for (auto at = records.begin(); at != records.end();) at = at->second.kind == "SEQEND" ? records.erase(at) : std::next(at);
+  return records;
+}
+
+// A record renamed through the database interface is named by its name now
+// by every record that names it (renamed-records.dxf, written by ezdxf:
+// entities of every kind the host keeps as read or models, in model space,
+// in a block and in the paper space of a layout other than the active one,
+// on a layer of a linetype of their own, texts of a style of their own, a
+// reference to a block, extended data of an application naming the layer,
+// 1003): those the run did not change as read but for the name, those it
+// changed anew. The drawing opened from the save holds no record of the
+// old name and saves the same again.
+TEST(RecordsAsRead, EveryRecordNamingARenamedRecordNamesItByItsNameNow) {
+  const std::string original = Fixture("renamed-records.dxf");
+  {
+    SCOPED_TRACE("a plain save: every entity as read, 67 before 8 in the viewport of a second layout");
+    std::unique_ptr<ZcDbDatabase> db = Open(original);
+    ASSERT_NE(db, nullptr);
+    const std::string saved = Save(*db);
+    std::map<std::string, SavedRecord> before = EntityRecords(original), after = EntityRecords(saved);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [handle, record] : before) EXPECT_EQ(after[handle].groups, record.groups) << record.kind << " " << handle;
+    EXPECT_EQ(before["52"].kind, "VIEWPORT");
+  }
+  struct Rename {
+    const char* what;
+    ZcDbObjectId (ZcDbDatabase::*table)() const;
+    const char* was;
+    const char* now;
+    std::vector<int> codes;  // the groups that name it
+  } const renames[] = {
+      {"a layer", &ZcDbDatabase::layerTableId, "Layer_A", "LB", {8, 1003}},
+      {"a layer, in letter case alone", &ZcDbDatabase::layerTableId, "Layer_A", "layer_a", {8, 1003}},
+      {"a linetype", &ZcDbDatabase::linetypeTableId, "DASHED_A", "DASHED_B", {6}},
+      {"a text style", &ZcDbDatabase::textStyleTableId, "ST_A", "ST_B", {7}},
+      {"a block", &ZcDbDatabase::blockTableId, "BK_A", "BK_B", {2}},
+      {"an application", &ZcDbDatabase::regAppTableId, "AP_A", "AP_B", {1001}},
+  };
+  // Changed in the run as well, so written anew from the model: a circle
+  // and a text in model space, the text in the block.
+  const uint64_t changed[] = {0x46, 0x48, 0x38};
+  for (const Rename& r : renames) {
+    SCOPED_TRACE(r.what);
+    std::unique_ptr<ZcDbDatabase> db = Open(original);
+    ASSERT_NE(db, nullptr);
+    ZcDbSymbolTable* table = nullptr;
+    ASSERT_EQ(zcdbOpenObject(table, ((*db).*r.table)(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbObjectId id;
+    ASSERT_EQ(table->getAt(r.was, id), Zcad::eOk);
+    table->close();
+    ZcDbSymbolTableRecord* record = nullptr;
+    ASSERT_EQ(zcdbOpenObject(record, id, ZcDb::kForWrite), Zcad::eOk);
+    ASSERT_EQ(record->setName(r.now), Zcad::eOk);
+    record->close();
+    for (uint64_t handle : changed) {
+      auto* e = OpenByHandle<ZcDbEntity>(*db, handle);
+      ASSERT_NE(e, nullptr) << handle;
+      ASSERT_EQ(e->setColorIndex(3), Zcad::eOk);
+      e->close();
+    }
+    const std::string saved = Save(*db);
+    std::map<std::string, SavedRecord> before = EntityRecords(original), after = EntityRecords(saved);
+    ASSERT_EQ(after.size(), before.size());
+    size_t named = 0;
+    for (auto& [handle, was] : before) {
+      const SavedRecord& now = after[handle];
+      EXPECT_EQ(now.kind, was.kind) << handle;
+      auto names = [&](const SavedRecord& record, const char* name) {
+        size_t n = 0;
+        for (const auto& [code, value] : record.groups)
+          n += std::count(r.codes.begin(), r.codes.end(), code) != 0 && value == name ? 1 : 0;
+        return n;
+      };
+      EXPECT_EQ(names(now, r.was), 0u) << was.kind << " " << handle;
+      EXPECT_EQ(names(now, r.now), names(was, r.was)) << was.kind << " " << handle;
+      named += names(was, r.was);
+      if (std::find(std::begin(changed), std::end(changed), std::stoull(handle, nullptr, 16)) != std::end(changed)) continue;
+      // Unchanged: as read, but for the name.
+      std::vector<std::pair<int, std::string>> expected = was.groups;
+      for (auto& [code, value] : expected)
+        if (std::count(r.codes.begin(), r.codes.end(), code) != 0 && value == r.was) value = r.now;
+      EXPECT_EQ(now.groups, expected) << was.kind << " " << handle;
+    }
+    EXPECT_GT(named, 0u);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> again = Open(saved, &report);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(Noted(report.notes, "was not defined")) << saved;
+    ASSERT_EQ(zcdbOpenObject(table, ((*again).*r.table)(), ZcDb::kForRead), Zcad::eOk);
+    ASSERT_EQ(table->getAt(r.now, id), Zcad::eOk);
+    table->close();
+    ASSERT_EQ(zcdbOpenObject(record, id, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(std::string(record->name()), r.now);
+    record->close();
+    EXPECT_EQ(Save(*again), saved);
+  }
+}
+
+// The records every drawing holds (a drawing opened from a file without
+// them makes them again) and its anonymous blocks keep their names, but
+// for letter case; no block takes an anonymous one.
+TEST(RecordsAsRead, TheRecordsEveryDrawingHoldsKeepTheirNames) {
+  std::unique_ptr<ZcDbDatabase> db = Open(Fixture("autocad-form.dxf"));
+  ASSERT_NE(db, nullptr);
+  struct Case {
+    ZcDbObjectId (ZcDbDatabase::*table)() const;
+    const char* name;
+    const char* to;
+    Zcad::ErrorStatus es;
+  } const cases[] = {
+      {&ZcDbDatabase::layerTableId, "0", "ZERO", Zcad::eNotAllowed},
+      {&ZcDbDatabase::linetypeTableId, "ByLayer", "BL", Zcad::eNotAllowed},
+      {&ZcDbDatabase::linetypeTableId, "Continuous", "CONTINUOUS", Zcad::eOk},
+      {&ZcDbDatabase::textStyleTableId, "Standard", "Other", Zcad::eNotAllowed},
+      {&ZcDbDatabase::regAppTableId, "ACAD", "ACAD2", Zcad::eNotAllowed},
+      {&ZcDbDatabase::blockTableId, "*Model_Space", "MODEL", Zcad::eNotAllowed},
+      {&ZcDbDatabase::blockTableId, "*D1", "D1", Zcad::eNotAllowed},
+      {&ZcDbDatabase::layerTableId, "Walls", "Walls2", Zcad::eOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZcDbSymbolTable* table = nullptr;
+    ASSERT_EQ(zcdbOpenObject(table, ((*db).*c.table)(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbSymbolTableRecord* record = nullptr;
+    ASSERT_EQ(table->getAt(c.name, record, ZcDb::kForWrite), Zcad::eOk);
+    table->close();
+    EXPECT_EQ(record->setName(c.to), c.es);
+    EXPECT_EQ(std::string(record->name()), c.es == Zcad::eOk ? c.to : c.name);
+    record->close();
+  }
 }
 
 // A drawing as ezdxf writes one (release 2018): entities the host models
@@ -1213,8 +1405,8 @@ TEST(RecordsAsRead, AnEmbeddedObjectBeforeTheMarkersStaysAfterTheOwner) {
     const std::string saved = SavedTwice(text);
     EXPECT_NE(saved.find("  0\nENDBLK\n  5\n32\n330\n30\n" + embedded + "100\nAcDbBlockEnd\n"), std::string::npos)
         << saved;
-    // (A layer of its own for the point, whose only layer is the object's.)
-    EXPECT_NE(saved.find("  0\nPOINT\n  5\n33\n330\n30\n  8\n0\n" + embedded + "100\nAcDbPoint\n"), std::string::npos);
+    // (The point as read: the layer in the object is the object's.)
+    EXPECT_NE(saved.find("  0\nPOINT\n  5\n33\n330\n30\n" + embedded + "100\nAcDbPoint\n"), std::string::npos);
     EXPECT_NE(saved.find("  0\nLINE\n  5\n40\n330\n"), std::string::npos);
   }
   SCOPED_TRACE("changed");

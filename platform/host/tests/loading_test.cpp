@@ -61,13 +61,14 @@ class Loading : public ::testing::Test {
 
   // Runs the host as root with `environment` before it; its status, and
   // its messages and its output in *err.
-  int Run(const std::string& environment, const std::vector<std::string>& args, std::string* err) {
+  int Run(const std::string& environment, const std::vector<std::string>& args, std::string* err,
+          const std::string& script = "/dev/null") {
     std::string command = "env -u KALVEX_ROOT HOME=" + Quote((base / "home").string()) +
                           " XDG_CONFIG_HOME=" + Quote((base / "home" / ".config").string()) +
                           " KVX_RECORD=" + Quote((base / "records" / "record").string()) + " " + environment + " " +
                           Quote(KVX_HOST_PROGRAM);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " --script /dev/null >" + Quote((base / "out").string()) + " 2>" + Quote((base / "err").string()) +
+    command += " --script " + Quote(script) + " >" + Quote((base / "out").string()) + " 2>" + Quote((base / "err").string()) +
                " </dev/null";
     const int raw = std::system(command.c_str());
     *err = Read(base / "err") + Read(base / "out");
@@ -150,6 +151,44 @@ TEST_F(Loading, RootLoadsNoModuleAnotherUserCouldHaveWrittenOrNamed) {
   EXPECT_EQ(Run("", {"--root", root}, &err), 1) << err;  // it has no entry point
   EXPECT_NE(err.find("it exports no zcrxEntryPoint"), std::string::npos) << err;
   EXPECT_EQ(Record(), "uid 0 euid 0\n");
+}
+
+// A menu's items type commands into the run, under the names of Kalvex's
+// own: root's run loads no menu file another user could have written or
+// named, neither by MENULOAD nor when its profile remembers one from
+// before, and remembers none it refused.
+TEST_F(Loading, RootLoadsNoMenuFileAnotherUserCouldHaveWrittenOrNamed) {
+  const std::string root = (base / "root").string(), hive = root + "/registry/user.reg";
+  const fs::path theirs = user / "menu.mns", ours = base / "menus" / "menu.mns", script = base / "menu.scr";
+  const std::string menu = "***MENUGROUP=KVXEX\n***POP1\n[Kalvex]\n[Настройка]REGEN\n";
+  Write(theirs, menu);
+  ASSERT_EQ(lchown(theirs.c_str(), kUser, kUser), 0);
+  fs::create_directories(ours.parent_path());
+  Write(ours, menu);
+  std::string err;
+  Write(script, "MENULOAD " + theirs.string() + "\nmenu \"Kalvex/Настройка\"\n");
+  EXPECT_EQ(Run("", {"--root", root}, &err, script.string()), 1);
+  EXPECT_NE(err.find("The menu file \"" + theirs.string() + "\" was not loaded: " + theirs.string() +
+                     " is not taken: " + user.string() + " belongs to user " + std::to_string(kUser) + "."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("Regenerating model."), std::string::npos) << err;
+  EXPECT_EQ(Read(hive).find("menu.mns"), std::string::npos);
+
+  // Root's own menu is loaded and remembered; once a user may write its
+  // folder, the next run does not load it again.
+  Write(script, "MENULOAD " + ours.string() + "\nmenu \"Kalvex/Настройка\"\n");
+  EXPECT_EQ(Run("", {"--root", root}, &err, script.string()), 0) << err;
+  EXPECT_NE(err.find("Regenerating model."), std::string::npos) << err;
+  EXPECT_NE(Read(hive).find(ours.string()), std::string::npos);
+  ASSERT_EQ(chown(ours.parent_path().c_str(), kUser, kUser), 0);
+  Write(script, "menu \"Kalvex/Настройка\"\n");
+  EXPECT_EQ(Run("", {"--root", root}, &err, script.string()), 1);
+  EXPECT_NE(err.find("The menu file \"" + ours.string() + "\" was not loaded: " + ours.string() + " is not taken: " +
+                     ours.parent_path().string() + " belongs to user " + std::to_string(kUser) + "."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("Regenerating model."), std::string::npos) << err;
 }
 
 }  // namespace

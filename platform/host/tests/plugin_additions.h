@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 
@@ -93,6 +94,48 @@ inline bool AddAsAPlugIn(ZcDbDatabase* db, const std::string& tag) {
     ok = false;
   }
   return ok;
+}
+
+// Renames through the database interface, as a plug-in would, about one
+// record in two of the layer, linetype, text style, application and block
+// tables, picked by a hash of its handle and `seed`: in turn its letters'
+// case turned (a rename in letter case alone) or `tag` added to its name.
+// What names a renamed record must name it so in the next save. Answers
+// how many were renamed (the drawing refuses some: "0", "ByLayer", a name
+// taken).
+inline size_t RenameAsAPlugIn(ZcDbDatabase* db, const std::string& tag, uint64_t seed) {
+  size_t renamed = 0;
+  for (ZcDbObjectId tableId : {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(), db->regAppTableId(),
+                               db->blockTableId()}) {
+    ZcDbSymbolTable* table = nullptr;
+    if (zcdbOpenObject(table, tableId, ZcDb::kForRead) != Zcad::eOk) continue;
+    std::vector<ZcDbObjectId> ids;
+    ZcDbSymbolTableIterator* it = nullptr;
+    if (table->newIterator(it) == Zcad::eOk) {
+      for (it->start(); !it->done(); it->step()) {
+        ZcDbObjectId id;
+        if (it->getRecordId(id) == Zcad::eOk) ids.push_back(id);
+      }
+      delete it;
+    }
+    table->close();
+    for (ZcDbObjectId id : ids) {
+      const uint64_t hash = (id.handle().value() + seed) * 0x9E3779B97F4A7C15ull;
+      if ((hash >> 63) != 0) continue;
+      ZcDbSymbolTableRecord* record = nullptr;
+      if (zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+      std::string name = record->name();
+      if ((hash >> 62) & 1) {
+        for (char& c : name)
+          if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) c ^= 0x20;
+      } else {
+        name += tag;
+      }
+      if (name != record->name() && record->setName(name.c_str()) == Zcad::eOk) ++renamed;
+      record->close();
+    }
+  }
+  return renamed;
 }
 
 }  // namespace testing

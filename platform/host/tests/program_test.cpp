@@ -71,6 +71,24 @@ class HostProgram : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
+  // Runs the host with `args` on a script that holds the run (the test
+  // plug-in's "tphold"), after the checks before the run, while `meanwhile`
+  // changes what the run is to write, then draws a line.
+  Result RunChangedMeanwhile(std::vector<std::string> args, const std::function<void()>& meanwhile) {
+    const fs::path hold = root / "hold";
+    fs::remove_all(hold);
+    fs::create_directories(hold);
+    const fs::path script = root / "held.scr";
+    std::ofstream(script) << "tphold " << hold.string() << "\ntpline 0,0 10,0\n";
+    args.insert(args.end(), {"--script", script.string()});
+    Result r;
+    std::thread host([&] { r = Run(args); });
+    for (int waited = 0; !fs::exists(hold / "held") && waited < 30000; waited += 10) usleep(10000);
+    meanwhile();
+    std::ofstream(hold / "go") << "";
+    host.join();
+    return r;
+  }
   // The user's autoload list of the host under the root.
   void AutoLoad(const std::vector<std::string>& modules) {
     fs::path folder = root / "AppData" / "RUDodo" / "ZWCAD 2011";
@@ -297,12 +315,11 @@ TEST_F(HostProgram, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
 // A save that fails at the end all the same writes the drawing to a new file
 // beside its target, or into the root when that folder is gone, and names it;
 // the run fails. A stem too long for the fall-back's name is shortened to fit,
-// never within a character. The script comes through a pipe, so that the
-// target changes after the check and before the save.
+// never within a character. The script holds the run, so that the target
+// changes after the check and before the save.
 TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoTheRoot) {
   AutoLoad({KVX_TEST_PLUGIN});
-  const fs::path folder = root / "drawings", script = root / "script.pipe";
-  ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+  const fs::path folder = root / "drawings";
   fs::path target;
   const auto readOnly = [&] { fs::permissions(target, fs::perms::owner_read); };
   // Names of 254 bytes, the longest a target may have beside its temporary file.
@@ -339,18 +356,9 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
     fs::create_directories(folder);
     if (fs::exists(target)) fs::permissions(target, fs::perms::owner_all);
     std::ofstream(target) << "kept";
-    Result r;
-    std::thread host([&] {
-      std::vector<std::string> args{"--root", root.string(), "--script", script.string(), "--save", target.string()};
-      args.insert(args.end(), c.outputs.begin(), c.outputs.end());
-      r = Run(args);
-    });
-    {
-      std::ofstream lines(script);  // opens once the host reads the script, after its check
-      c.change();
-      lines << "tpline 0,0 10,0\n";
-    }
-    host.join();
+    std::vector<std::string> args{"--root", root.string(), "--save", target.string()};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    const Result r = RunChangedMeanwhile(args, c.change);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("The drawing was saved as " + kvx::QuotedValue(c.saved.string()) + " instead."),
               std::string::npos)
@@ -374,10 +382,9 @@ TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoT
 // nowhere.
 TEST_F(HostProgram, AFallBackIsNeverWrittenThroughALinkPlantedAtItsName) {
   AutoLoad({KVX_TEST_PLUGIN});
-  const fs::path target = root / "user.dxf", fallBack = root / "user.unsaved.dxf", script = root / "script.pipe";
+  const fs::path target = root / "user.dxf", fallBack = root / "user.unsaved.dxf";
   const fs::path precious = root / "precious.txt";
   std::ofstream(precious) << "precious";
-  ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
   for (int run = 0; run < 10; ++run) {
     SCOPED_TRACE(run);
     for (const auto& entry : fs::directory_iterator(root))
@@ -394,16 +401,8 @@ TEST_F(HostProgram, AFallBackIsNeverWrittenThroughALinkPlantedAtItsName) {
           unlink(fallBack.c_str());
       }
     });
-    Result r;
-    std::thread host([&] {
-      r = Run({"--root", root.string(), "--script", script.string(), "--save", target.string()});
-    });
-    {
-      std::ofstream lines(script);
-      fs::permissions(target, fs::perms::owner_read);
-      lines << "tpline 0,0 10,0\n";
-    }
-    host.join();
+    const Result r = RunChangedMeanwhile({"--root", root.string(), "--save", target.string()},
+                                         [&] { fs::permissions(target, fs::perms::owner_read); });
     done = true;
     racer.join();
     EXPECT_EQ(r.status, 1);
@@ -606,21 +605,12 @@ TEST_F(HostProgram, AnotherUsersLinkAtAnOutputIsNeverFollowed) {
         fs::remove(output);
       }
     }
-    // Planted after the check: the script comes through a pipe, and the
-    // links are there before the host reads its first line.
-    const fs::path pipe = folder / "script.pipe", dxf = folder / "x.dxf", svg = folder / "x.svg";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    Result r;
-    std::thread host([&] {
-      r = Run({"--root", root.string(), "--script", pipe.string(), "--save", dxf.string(), "--svg", svg.string()});
-    });
-    {
-      std::ofstream lines(pipe);
+    // Planted after the check, while the script holds the run.
+    const fs::path dxf = folder / "x.dxf", svg = folder / "x.svg";
+    const Result r = RunChangedMeanwhile({"--root", root.string(), "--save", dxf.string(), "--svg", svg.string()}, [&] {
       plant(dxf, precious);
       plant(svg, made);
-      lines << "tpline 0,0 10,0\n";
-    }
-    host.join();
+    });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("kalvex-host: Cannot save \"" + dxf.string() +
                          "\": it is another user's link in a folder others may write; it was not followed. "

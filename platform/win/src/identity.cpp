@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fsutil.h"
+#include "loginenv.h"
 #include "ownsession.h"
 #include "win/path.h"
 #include "win/placed.h"
@@ -31,12 +32,13 @@ namespace {
 // Who besides root may change the folders on the way to the root.
 struct Changers {
   std::set<uid_t> users;    // owners of a folder or of a link met
-  std::set<gid_t> groups;   // groups other than root's that may write a folder
+  std::set<gid_t> groups;   // groups other than root's own (win::RootsOwnGroup) that may write a folder
   bool everyone = false;    // a folder anyone may change (no sticky bit)
   std::string where;        // the first such folder
   std::string everyoneWhere;  // the first folder or file every user may change
   size_t entries = 0;       // looked at in the root
   bool tooDeep = false;     // a folder below the depth looked at
+  std::string deepWhere;    // the first such folder
 };
 
 // Folders deeper than this below the root are not looked at: such a root is
@@ -53,10 +55,17 @@ std::string FolderName(int fd) {
   return n > 0 ? std::string(name, static_cast<size_t>(n)) : std::string();
 }
 
-bool OpenToOthers(const struct stat& folder) {
-  return ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) ||
-         ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0);
+// In a sticky folder those who may write it only add entries of their own,
+// each of which is looked at; a file's sticky bit means nothing.
+bool Sticky(const struct stat& info) { return S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0; }
+// Whether the members of its group may change it: a group of root's that
+// other accounts are in counts as theirs.
+bool GroupMayChange(const struct stat& info) {
+  return (info.st_mode & S_IWGRP) != 0 && !Sticky(info) && !win::RootsOwnGroup(info.st_gid);
 }
+bool EveryoneMayChange(const struct stat& info) { return (info.st_mode & S_IWOTH) != 0 && !Sticky(info); }
+
+bool OpenToOthers(const struct stat& info) { return GroupMayChange(info) || EveryoneMayChange(info); }
 
 // Who an access list lets change the object besides its owner: they count
 // as its owner does.
@@ -67,7 +76,7 @@ void NoteAccessList(const std::string& path, Changers& changers) {
   for (uid_t uid : users)
     if (uid != 0) changers.users.insert(uid);
   for (gid_t gid : groups)
-    if (gid != 0) changers.groups.insert(gid);
+    if (!win::RootsOwnGroup(gid)) changers.groups.insert(gid);
   if ((!users.empty() || !groups.empty()) && changers.where.empty()) changers.where = path;
 }
 
@@ -78,8 +87,8 @@ void Note(int fd, Changers& changers, const struct stat* known = nullptr) {
   NoteAccessList("/proc/self/fd/" + std::to_string(fd), changers);
   if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(fd);
   if (folder.st_uid != 0) changers.users.insert(folder.st_uid);
-  if ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != 0) changers.groups.insert(folder.st_gid);
-  if ((folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0) {
+  if (GroupMayChange(folder)) changers.groups.insert(folder.st_gid);
+  if (EveryoneMayChange(folder)) {
     changers.everyone = true;
     if (changers.everyoneWhere.empty()) changers.everyoneWhere = FolderName(fd);
   }
@@ -91,8 +100,8 @@ void Note(int fd, Changers& changers, const struct stat* known = nullptr) {
 // every entry is noted, links as links, never followed.
 void NoteTree(int folder, Changers& changers, int depth) {
   if (depth >= kDeepest) {
+    if (!changers.tooDeep) changers.deepWhere = FolderName(folder);
     changers.tooDeep = true;
-    if (changers.where.empty()) changers.where = FolderName(folder);
     return;
   }
   DIR* entries = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
@@ -127,11 +136,11 @@ void NoteTree(int folder, Changers& changers, int depth) {
     if (changers.where.rfind("/proc/self/fd/", 0) == 0) changers.where = FolderName(folder) + "/" + name;
     const bool open = !S_ISLNK(info.st_mode) && OpenToOthers(info);
     if (info.st_uid != 0) changers.users.insert(info.st_uid);
-    if (open && (info.st_mode & S_IWOTH) != 0) {
+    if (open && EveryoneMayChange(info)) {
       changers.everyone = true;
       if (changers.everyoneWhere.empty()) changers.everyoneWhere = FolderName(folder) + "/" + name;
     }
-    if (open && (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0) changers.groups.insert(info.st_gid);
+    if (open && GroupMayChange(info)) changers.groups.insert(info.st_gid);
     if ((info.st_uid != 0 || open) && changers.where.empty()) changers.where = FolderName(folder) + "/" + name;
   }
   closedir(entries);
@@ -248,10 +257,17 @@ int MakeRoot(std::string root, std::string* error) {
   const bool made = mkdirat(parent, name.c_str(), 0777) == 0;
   const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const int failure = errno;
+  // What stands there instead of a folder: a link (which the kernel calls
+  // no folder here), a file, a FIFO.
+  struct stat entry;
+  const bool other = folder < 0 && (failure == ENOTDIR || failure == ELOOP) &&
+                     fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
   close(parent);
   struct stat info;
   if (folder < 0 || fstat(folder, &info) != 0) {
-    *error = root + (failure == ELOOP ? std::string(" is a link made meanwhile") : " " + std::string(std::strerror(failure)));
+    *error = root + (other ? std::string(S_ISLNK(entry.st_mode) ? " is a link" : " is no folder") +
+                                 " made meanwhile by user " + UserName(entry.st_uid)
+                           : " " + std::string(std::strerror(failure)));
     if (folder >= 0) close(folder);
     return -1;
   }
@@ -275,9 +291,11 @@ gid_t UnprivilegedGroup() {
 }
 
 // Takes the user's identity for good: their groups where the system knows
-// them, else an unprivileged group alone, never root's.
+// them, else an unprivileged group alone, never root's; and nothing of
+// root's goes with it: neither its terminal nor its environment.
 bool ActAs(uid_t uid, std::string* error) {
   if (!LeaveRootsTerminal(error)) return false;
+  SetLoginEnvironment(uid);
   const passwd* account = getpwuid(uid);
   gid_t gid = account != nullptr ? account->pw_gid : UnprivilegedGroup();
   const bool grouped = account != nullptr && initgroups(account->pw_name, gid) == 0;
@@ -332,7 +350,7 @@ bool SettleRunIdentity(std::string* error) {
     if (changers.tooDeep) {
       if (folder >= 0) close(folder);
       *error = "the configuration root " + (root.empty() ? std::string("of HOME") : root) + " holds folders deeper than the " +
-               std::to_string(kDeepest) + " levels looked at (" + changers.where + "): it is not decided on";
+               std::to_string(kDeepest) + " levels looked at (" + changers.deepWhere + "): it is not decided on";
       return false;
     }
     const std::string others = OthersWho(changers);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "win/path.h"
@@ -63,8 +64,19 @@ HMODULE GetModuleHandleA(const char* path) {
     dlclose(self);
     return static_cast<HMODULE>(self);
   }
+  // Asked only where LoadLibraryA could have loaded it from, by the name
+  // the check reached: the loader opens and reads a file it does not know
+  // by its name, and would wait for good at a FIFO another user put there.
+  std::string error, reached;
+  const int fd = kvx::OpenTrusted(kvx::ToNativePath(path), kvx::TrustedOpen::kFile, &error, &reached);
+  if (fd < 0) {
+    t_moduleError = error.empty() ? std::string(path) + ": " + std::strerror(errno) : error;
+    t_lastError = ERROR_MOD_NOT_FOUND;
+    return nullptr;
+  }
   // RTLD_NOLOAD still counts a reference on success: give it back at once.
-  void* handle = dlopen(kvx::ToNativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  void* handle = dlopen(reached.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  close(fd);
   if (handle == nullptr) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;

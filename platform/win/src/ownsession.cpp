@@ -1,33 +1,25 @@
 // Leaving root's terminal before a run becomes a user's (ownsession.h).
 #include "ownsession.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "ptyrelay.h"
 
 namespace kvx {
 
 namespace {
-
-volatile sig_atomic_t g_child = 0;
-
-// What the terminal (or root) sends the waiting process is the run's.
-void HandOn(int signal) {
-  const int saved = errno;
-  if (g_child > 0) kill(static_cast<pid_t>(g_child), signal);
-  errno = saved;
-}
-
-constexpr int kHandedOn[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGWINCH, SIGUSR1, SIGUSR2, SIGALRM};
-// Stopped, this process would give the terminal back to root's shell while
-// the run still reads from it.
-constexpr int kIgnored[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Whether the process has a controlling terminal. Anything but the kernel's
 // word that it has none counts as one.
@@ -40,51 +32,87 @@ bool HasControllingTerminal() {
   return errno != ENXIO;
 }
 
-// Waits for the child, then ends as it ended. Never returns.
-[[noreturn]] void WaitAndEndAsTheChild(pid_t child, const sigset_t& before) {
-  g_child = child;
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = HandOn;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : kHandedOn) sigaction(signal, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  for (int signal : kIgnored) sigaction(signal, &action, nullptr);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+bool Writable(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+}
 
-  // Seen ended but not yet collected, the child's process group cannot be
-  // another's: what the run left running there still holds root's terminal.
-  siginfo_t ended;
-  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+// Which standard descriptors are terminals, and which of them the relay
+// reads and writes: standard input, and the first of output, error and
+// input that may be written.
+RootsTerminal FindRootsTerminal(bool standard[3]) {
+  RootsTerminal terminal;
+  for (int fd = 0; fd < 3; ++fd) standard[fd] = isatty(fd) != 0;
+  if (standard[0]) terminal.input = 0;
+  for (int fd : {1, 2, 0})
+    if (terminal.output < 0 && standard[fd] && Writable(fd)) terminal.output = fd;
+  return terminal;
+}
+
+// Moves a descriptor above the standard ones, close-on-exec: -1 when it cannot.
+int AboveStandard(int fd) {
+  if (fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
+}
+
+// Closes every descriptor above the standard ones that is a terminal: one
+// the program was handed besides them would be root's too.
+void CloseOtherTerminals() {
+  std::vector<int> terminals;
+  if (DIR* open = opendir("/proc/self/fd")) {
+    while (const dirent* entry = readdir(open)) {
+      const int fd = std::atoi(entry->d_name);
+      if (fd > 2 && fd != dirfd(open) && isatty(fd)) terminals.push_back(fd);
+    }
+    closedir(open);
   }
-  kill(-child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  for (int fd : terminals) close(fd);
+}
+
+// A pseudo-terminal of the run's own, set up as root's terminal is (its
+// modes and its size), both sides above the standard descriptors,
+// close-on-exec, the side kept by the relay non-blocking. False with *error.
+bool OpenRunsTerminal(const RootsTerminal& terminal, int* master, int* slave, std::string* error) {
+  const int like = terminal.input >= 0 ? terminal.input : terminal.output;
+  struct termios mode;
+  struct winsize size;
+  const bool moded = like >= 0 && tcgetattr(like, &mode) == 0;
+  const bool sized = like >= 0 && ioctl(like, TIOCGWINSZ, &size) == 0;
+  if (openpty(master, slave, nullptr, moded ? &mode : nullptr, sized ? &size : nullptr) != 0) {
+    *error = std::string("cannot leave root's terminal: openpty: ") + std::strerror(errno);
+    return false;
   }
-  if (WIFSIGNALED(status)) {
-    const int signal = WTERMSIG(status);
-    // Ended by the same signal, without a core of root's memory.
-    const struct rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    ::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-    _exit(128 + signal);
+  *master = AboveStandard(*master);
+  *slave = AboveStandard(*slave);
+  if (*master < 0 || *slave < 0) {
+    *error = std::string("cannot leave root's terminal: ") + std::strerror(errno);
+    if (*master >= 0) close(*master);
+    if (*slave >= 0) close(*slave);
+    return false;
   }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  fcntl(*master, F_SETFD, FD_CLOEXEC);
+  fcntl(*slave, F_SETFD, FD_CLOEXEC);
+  fcntl(*master, F_SETFL, fcntl(*master, F_GETFL) | O_NONBLOCK);
+  return true;
 }
 
 }  // namespace
 
 bool LeaveRootsTerminal(std::string* error) {
-  if (!HasControllingTerminal() && getsid(0) != getpid()) return true;
+  bool standard[3];
+  const RootsTerminal terminal = FindRootsTerminal(standard);
+  const bool onTerminal = standard[0] || standard[1] || standard[2];
+  if (!onTerminal && !HasControllingTerminal() && getsid(0) != getpid()) {
+    CloseOtherTerminals();
+    return true;
+  }
+  int master = -1, slave = -1;
+  if (onTerminal && !OpenRunsTerminal(terminal, &master, &slave, error)) return false;
   // Nothing written before is written twice.
   std::fflush(nullptr);
-  // Signals wait until the waiting process hands them on.
+  // Signals wait until the relay hands them on.
   sigset_t all, before;
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &before);
@@ -92,15 +120,37 @@ bool LeaveRootsTerminal(std::string* error) {
   if (child < 0) {
     const int failure = errno;
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
     *error = std::string("cannot leave root's terminal: fork: ") + std::strerror(failure);
     return false;
   }
-  if (child > 0) WaitAndEndAsTheChild(child, before);
-  const bool alone = setsid() >= 0;
-  const int failure = errno;
+  if (child > 0) {
+    if (slave >= 0) close(slave);
+    RelayUntilTheRunEnds(child, master, terminal, before);
+  }
+  if (master >= 0) close(master);
+  bool alone = setsid() >= 0;
+  int failure = errno;
+  const char* step = "setsid";
+  if (alone && slave >= 0) {
+    // The run's own terminal takes the place of root's wherever root's
+    // stood; pipes and files stay as they are.
+    alone = ioctl(slave, TIOCSCTTY, 0) == 0;
+    failure = errno;
+    step = "TIOCSCTTY";
+    for (int fd = 0; alone && fd < 3; ++fd)
+      if (standard[fd] && dup2(slave, fd) < 0) {
+        alone = false;
+        failure = errno;
+        step = "dup2";
+      }
+    close(slave);
+  }
+  if (alone) CloseOtherTerminals();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (!alone) {
-    *error = std::string("cannot leave root's terminal: setsid: ") + std::strerror(failure);
+    *error = std::string("cannot leave root's terminal: ") + step + ": " + std::strerror(failure);
     return false;
   }
   return true;

@@ -6,15 +6,20 @@
 namespace kvx {
 
 // Called by root just before it takes a user's identity for good. Where the
-// process has a controlling terminal, or leads a session and so could take
-// one, it forks: the child goes on in a session of its own, without a
-// controlling terminal (so that nothing the user's code does can push keys
-// into root's terminal or take it over), its standard input, output and error
-// still working; this process stays root, hands on to the child the signals
-// the terminal sends it, and once the child has ended ends as the child did
-// (its exit status, or its signal), after killing whatever the child left
-// running in its process group. It answers only in the child: true, or false
-// with *error when no session of its own could be made.
+// process has a controlling terminal, leads a session (and so could take
+// one) or was handed a terminal as a standard descriptor, it forks: the
+// child goes on in a session of its own. Where a standard descriptor was a
+// terminal, the child gets a new pseudo-terminal as its controlling terminal
+// and in place of each such descriptor (pipes and files stay as they are),
+// and no other descriptor of a terminal: so nothing of the user's can read
+// root's terminal, write on it, change its modes or push keys into it, during
+// the run or after. This process stays root and relays (ptyrelay.h): root's
+// terminal in raw mode, bytes both ways, new window sizes and the signals it
+// gets handed on; once the child has ended it kills what the child left in
+// its process group, shows what the run wrote, closes the pseudo-terminal,
+// puts root's terminal back as it found it and ends as the child did (its
+// exit status, or its signal). It answers only in the child: true, or false
+// with *error when no session or terminal of its own could be made.
 bool LeaveRootsTerminal(std::string* error);
 
 }  // namespace kvx

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "saveplace.h"
+
 namespace kvx {
 
 namespace {
@@ -26,6 +28,38 @@ int Refuse(int error, std::string* problem, const std::string& text) {
 }
 
 }  // namespace
+
+std::string NotAFileToRead(const std::string& shown, mode_t mode) {
+  return shown + " is " + KindOf(mode) + ", not a file that can be read";
+}
+
+int FindToRead(const std::string& path, std::string* why, struct stat* info) {
+  win::SavePlace place;
+  if (!win::FindSavePlace(path, true, place)) {
+    *why = place.reason;
+    errno = place.error;
+    return -1;
+  }
+  const int found = place.exists ? openat(place.folder, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+  const int error = place.exists ? errno : ENOENT;
+  close(place.folder);
+  if (found < 0 || fstat(found, info) != 0) {
+    const int failure = found < 0 ? error : errno;
+    if (found >= 0) close(found);
+    *why = std::strerror(failure);
+    errno = failure;
+    return -1;
+  }
+  return found;
+}
+
+int OpenPlaced(int place) {
+  int fd;
+  do {
+    fd = open(("/proc/self/fd/" + std::to_string(place)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 int OpenFileToRead(const std::string& openedPath, LinkAtName links, std::string* problem, struct stat* info,
                    const std::string& shown) {
@@ -48,8 +82,7 @@ int OpenFileToRead(const std::string& openedPath, LinkAtName links, std::string*
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return Refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, problem,
-                  path + " is " + KindOf(st.st_mode) + ", not a file that can be read");
+    return Refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, problem, NotAFileToRead(path, st.st_mode));
   }
   const int status = fcntl(fd, F_GETFL);
   if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);

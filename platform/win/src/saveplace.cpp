@@ -91,28 +91,33 @@ std::string CannotSave(const std::string& path, int error) {
 bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& place) {
   place = SavePlace();
   place.path = target;
-  const auto fail = [&](int error, const std::string& message) {
+  const auto fail = [&](int error, const std::string& reason) {
     place.error = error != 0 ? error : EIO;
-    place.message = message;
+    place.reason = reason;
+    place.message = "Cannot save " + QuotedValue(place.path) + ": " + reason + ".";
     return false;
   };
+  const auto failed = [&](int error) { return fail(error, std::strerror(error != 0 ? error : EIO)); };
   const auto noFolder = [&](int error) {
-    return fail(error, "Cannot save " + QuotedValue(place.path) + ": its folder " +
-                           QuotedValue(ParentFolder(place.path)) +
-                           (error == ENOENT ? " does not exist." : " is no folder."));
+    return fail(error, "its folder " + QuotedValue(ParentFolder(place.path)) +
+                           (error == ENOENT ? " does not exist" : " is no folder"));
   };
-  if (target.empty()) return fail(EINVAL, "Cannot save a file without a name.");
+  if (target.empty()) {
+    fail(EINVAL, "it has no name");
+    place.message = "Cannot save a file without a name.";
+    return false;
+  }
   const uid_t user = FileSystemUser();
   std::deque<std::string> parts;
   PutPartsInFront(target, parts);
   bool endsAsFolder = target.back() == '/';
   std::string spelled = target[0] == '/' ? "/" : "";  // the folder reached, as the path and its links spell it
   Descriptor folder(open(target[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() < 0) return fail(errno, CannotSave(place.path, errno));
+  if (folder.Get() < 0) return failed(errno);
   bool followedLast = false;  // a link at the end was followed: the path names another file now
   for (int links = 0;;) {
     if (parts.empty() || (parts.size() == 1 && (endsAsFolder || parts.front() == "." || parts.front() == "..")))
-      return fail(EISDIR, CannotSave(place.path, EISDIR));
+      return failed(EISDIR);
     const std::string part = std::move(parts.front());
     parts.pop_front();
     const bool last = parts.empty();
@@ -127,19 +132,18 @@ bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& pl
         break;
       }
       if (error == ENOENT || error == ENOTDIR) return noFolder(error);
-      return fail(error, CannotSave(place.path, error));
+      return failed(error);
     }
     if (S_ISLNK(st.st_mode) && (!last || followLastLink)) {
       struct stat where;
-      if (fstat(folder.Get(), &where) != 0) return fail(errno, CannotSave(place.path, errno));
+      if (fstat(folder.Get(), &where) != 0) return failed(errno);
       if (!MayFollow(st, where, user))
-        return fail(EACCES, "Cannot save " + QuotedValue(place.path) + ": " +
-                                (last && !followedLast ? std::string("it") : QuotedValue(Join(spelled, part))) +
-                                " is another user's link in a folder others may write; it was not followed.");
-      if (++links > kMostLinks) return fail(ELOOP, CannotSave(place.path, ELOOP));
+        return fail(EACCES, (last && !followedLast ? std::string("it") : QuotedValue(Join(spelled, part))) +
+                                " is another user's link in a folder others may write; it was not followed");
+      if (++links > kMostLinks) return failed(ELOOP);
       std::string text;
-      if (!ReadLink(entry.Get(), st.st_size, text)) return fail(errno, CannotSave(place.path, errno));
-      if (text.empty()) return fail(ENOENT, CannotSave(place.path, ENOENT));
+      if (!ReadLink(entry.Get(), st.st_size, text)) return failed(errno);
+      if (text.empty()) return failed(ENOENT);
       if (last) {
         followedLast = true;
         place.path = text[0] == '/' ? text : ParentFolder(place.path) + "/" + text;
@@ -147,7 +151,7 @@ bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& pl
       }
       if (text[0] == '/') {
         folder.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (folder.Get() < 0) return fail(errno, CannotSave(place.path, errno));
+        if (folder.Get() < 0) return failed(errno);
         spelled = "/";
       }
       PutPartsInFront(text, parts);
@@ -164,7 +168,7 @@ bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& pl
     spelled = Join(spelled, part);
   }
   place.folder = openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (place.folder < 0) return fail(errno, CannotSave(place.path, errno));
+  if (place.folder < 0) return failed(errno);
   return true;
 }
 

@@ -16,7 +16,8 @@ struct SavePlace {
   bool exists = false;    // an entry has the name
   struct stat entry = {};  // that entry (a link only when links at the end are not followed)
   int error = 0;          // on failure: the errno
-  std::string message;    //   and a sentence naming the file
+  std::string message;    //   a sentence naming the file
+  std::string reason;     //   and why, for a sentence of the caller's ("<path>: <reason>")
 };
 
 // Finds where a save of `target` lands. Each folder on the way is opened

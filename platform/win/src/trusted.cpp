@@ -2,7 +2,6 @@
 #include "win/trusted.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -36,6 +35,8 @@ bool OwnGroup(uid_t uid, gid_t gid) {
   endpwent();
   return alone;
 }
+
+bool RootsOwnGroup(gid_t gid) { return gid == 0 && OwnGroup(0, 0); }
 
 std::string UserName(uid_t uid) {
   const passwd* account = getpwuid(uid);
@@ -76,16 +77,18 @@ std::string GroupName(gid_t gid) {
 std::string Fd(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool TrustedUser(uid_t uid, uid_t run) { return uid == 0 || uid == run; }
-bool TrustedGroup(gid_t gid, uid_t run) { return gid == 0 || (run != 0 && win::OwnGroup(run, gid)); }
+bool TrustedGroup(gid_t gid, uid_t run) { return win::RootsOwnGroup(gid) || (run != 0 && win::OwnGroup(run, gid)); }
 
 // Why another user could have changed what `fd` is, to follow its name; or "".
 std::string Untrusted(int fd, const struct stat& info, uid_t run) {
   if (!TrustedUser(info.st_uid, run)) return " belongs to user " + win::UserName(info.st_uid);
   if (S_ISLNK(info.st_mode)) return std::string();
   const std::string owned = ", of user " + win::UserName(info.st_uid) + ", can be changed by ";
-  if ((info.st_mode & S_IWOTH) != 0 && !(S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0))
-    return owned + "every user";
-  if ((info.st_mode & S_IWGRP) != 0 && !TrustedGroup(info.st_gid, run))
+  // In a sticky folder those who may write it only add entries of their
+  // own, and each entry is checked.
+  const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+  if ((info.st_mode & S_IWOTH) != 0 && !sticky) return owned + "every user";
+  if ((info.st_mode & S_IWGRP) != 0 && !sticky && !TrustedGroup(info.st_gid, run))
     return owned + "the members of group " + GroupName(info.st_gid);
   std::vector<uid_t> users;
   std::vector<gid_t> groups;
@@ -301,31 +304,6 @@ bool HivesTrusted(std::string* error) {
   }
   error->clear();
   return true;
-}
-
-void* LoadTrustedLibrary(const std::string& path, std::string* error, bool* refused) {
-  *refused = false;
-  std::string reached;
-  const int fd = OpenTrusted(path, TrustedOpen::kFile, error, &reached);
-  if (fd < 0) {
-    *refused = !error->empty();
-    if (error->empty()) *error = path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  // Loaded by the name the walk reached, with no link in it: every folder
-  // on it and the file passed the check, so no user but the run's own or
-  // root may rename, replace or write anything it names between the check
-  // and the load (in a sticky folder open to all, others may not move what
-  // they do not own). The loader needs that name, not the descriptor's
-  // "/proc/self/fd/N", to find the library's own libraries beside it
-  // ($ORIGIN).
-  void* handle = dlopen(reached.c_str(), RTLD_NOW | RTLD_LOCAL);
-  close(fd);
-  if (handle == nullptr) {
-    const char* text = dlerror();
-    *error = text != nullptr ? text : path + ": it cannot be loaded";
-  }
-  return handle;
 }
 
 }  // namespace kvx

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "fsutil.h"
+#include "saveplace.h"
 #include "win/placed.h"
 
 namespace kvx {
@@ -76,12 +77,21 @@ std::set<long> FlockHoldersOf(ino_t inode) {
 
 int OpenUserLock(const std::string& path, bool privateFolder, std::string* problem) {
   const std::string name = win::FileName(path);
-  const int folder = open(ThroughRoot(win::ParentFolder(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The folder a save of the lock would land in: a link on the way is
+  // followed only where no other user could have put it, so a run of root's
+  // never makes its lock where a user's link leads.
+  win::SavePlace place;
+  if (!win::FindSavePlace(ThroughRoot(path), false, place)) {
+    *problem = path + ": " + place.reason;
+    errno = place.error;
+    return -1;
+  }
+  const int folder = place.folder;
   struct stat folderStat;
-  if (folder < 0 || fstat(folder, &folderStat) != 0) {
+  if (fstat(folder, &folderStat) != 0) {
     const int error = errno;
     *problem = win::ParentFolder(path) + ": " + std::strerror(error);
-    if (folder >= 0) close(folder);
+    close(folder);
     errno = error;
     return -1;
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "access_list.h"
+#include "accounts.h"
 #include "test_root.h"
 
 namespace {
@@ -107,6 +108,8 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
   TestRoot base;
   ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
   const std::string home = base.Path() + "/home", root = home + "/root", empty = base.Path() + "/empty";
+  std::string deepest = root;  // the first folder below the levels the walk looks at
+  for (int level = 0; level < 64; ++level) deepest += "/d";
   auto own = [](const std::string& path, uid_t uid, gid_t gid = 0) { ASSERT_EQ(lchown(path.c_str(), uid, gid), 0); };
   const struct {
     const char* what;
@@ -136,6 +139,13 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
        [&] {
          TestRoot::WriteFile(root + "/AppData/AppAutoLoad.app", "");
          fs::permissions(root + "/AppData/AppAutoLoad.app", fs::perms::others_write, fs::perm_options::add);
+       },
+       false, 0, 0, "can be changed by every user"},
+      // A file's sticky bit keeps nobody out.
+      {"a sticky list anyone may write in a root of root's",
+       [&] {
+         TestRoot::WriteFile(root + "/AppData/AppAutoLoad.app", "");
+         ASSERT_EQ(chmod((root + "/AppData/AppAutoLoad.app").c_str(), 01666), 0);
        },
        false, 0, 0, "can be changed by every user"},
       {"the root a link of root's in a folder of root's",
@@ -201,7 +211,14 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
          fs::create_directories(deep);
          own(deep, kUnknown);
        },
-       false, 0, 0, "holds folders deeper than the 64 levels looked at"},
+       false, 0, 0, "holds folders deeper than the 64 levels looked at (" + deepest + ")"},
+      // Named by the folder too deep, not by the user's root that holds it.
+      {"a root of a user's with folders deeper than the walk looks",
+       [&] {
+         fs::create_directories(deepest + "/d");
+         own(root, kUnknown);
+       },
+       false, 0, 0, "holds folders deeper than the 64 levels looked at (" + deepest + ")"},
       {"a root that is a FIFO",
        [&] {
          fs::remove(root);
@@ -233,6 +250,39 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
     if (c.uid == 0) continue;
     for (gid_t group : settled.groups) EXPECT_NE(group, 0u) << "a user the system does not know is in root's group";
     EXPECT_EQ(settled.root, fs::is_symlink(root) ? empty : root);
+  }
+}
+
+// Group root counts as root's only while no other account is in it: with
+// a second member, a root of root's that group root may write is one that
+// account may change, and the run refuses; a sticky folder open to all on
+// the way (as /tmp) still lets it stay root. The accounts change for a
+// child alone.
+TEST(Identity, ARootGroupRootMayWriteIsRootsOnlyWhileNoOtherAccountIsInIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 01777), 0);
+  const std::string root = base.Path() + "/root";
+  fs::create_directories(root + "/AppData");
+  ASSERT_EQ(chmod((root + "/AppData").c_str(), 0775), 0);
+  for (const std::string& members : {std::string(), std::string("kvxsecond")}) {
+    SCOPED_TRACE("group root: " + members);
+    const kvx::test::Accounts accounts = {"kvxsecond:x:54321:54321::/nonexistent:/usr/sbin/nologin\n",
+                                          "root:x:0:" + members};
+    const std::optional<std::string> answer = kvx::test::WithAccounts(accounts, [&] {
+      const Settled settled = SettleIn("/", root);
+      return std::string(settled.ran ? "ran " : "") + (settled.settled ? "settled " : "") +
+             std::to_string(settled.uid) + " " + settled.error;
+    });
+    if (!answer) GTEST_SKIP() << "no mount namespace of a child's own here";
+    if (members.empty()) {
+      EXPECT_EQ(*answer, "ran settled 0 ");
+    } else {
+      EXPECT_EQ(answer->rfind("ran 0 ", 0), 0u) << *answer;
+      EXPECT_NE(answer->find("the configuration root " + root + " can be changed by the members of group root"),
+                std::string::npos)
+          << *answer;
+    }
   }
 }
 

@@ -1,12 +1,15 @@
 #include "log/FxLogger.h"
 
 #include <exception>
+#include <string>
 
 #include "log/FxSystemService.h"
 #include "registry/FxSettings.h"
 #include "win/files.h"
+#include "win/path.h"
 #include "win/placed.h"
 #include "win/shell.h"
+#include "win/stores.h"
 
 namespace {
 
@@ -33,8 +36,7 @@ bool FxLogger::Open(CString path, CString host) {
     // refused, never written through.
     const DWORD error = kvx::PlacedFile(path.str()).Create(false);
     if (error != ERROR_SUCCESS) {
-      if (m_failure == 0) m_failure = error;
-      ReportFileError(error);
+      GiveUp(path, error);
       return false;
     }
     m_strFile = path;
@@ -90,15 +92,23 @@ bool FxLogger::WriteLine(std::string text) {
         if (error != ERROR_SUCCESS) {
           // A file that cannot be written is given up after one message:
           // the entries after it would fail alike.
-          if (m_failure == 0) m_failure = error;
-          m_strFile.Empty();
-          ReportFileError(error);
+          GiveUp(m_strFile, error);
           return;
         }
         written = true;
       }))
     ReportFileError(GetLastError());
   return written;
+}
+
+void FxLogger::GiveUp(CString path, DWORD code) {
+  if (m_failure == 0) m_failure = code;
+  m_strFile.Empty();
+  ReportFileError(code);
+  // A log that could not be written is a store that failed: the run that
+  // kept it fails (win/stores.h).
+  kvx::NoteStoreFailure(kvx::ToNativePath(path.str()) + ": the log could not be written (error " +
+                        std::to_string(code) + ")");
 }
 
 void FxLogger::ReportFileError(DWORD code) {

@@ -3,9 +3,20 @@
 // double-click and saved again.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "catalog_fixture.h"
 #include "data/testing.h"
@@ -68,6 +79,71 @@ TEST(BelvikProgram, APlacedObjectIsSavedOpenedEditedAndSavedAgainBesideItsCopy) 
   EXPECT_EQ(edited[1].xdata,
             (std::vector<double>{221001, 1205, 2, 1, 2.0, 1, 7, 3, 1003, 1, 1007, 5, 1100, 1, 1110, 1}));
   EXPECT_NE(edited[1].block, "OBJ1205");
+}
+
+// In a child before it runs the program: every flush of a file to its
+// device fails with EIO, as on a failing disk.
+bool FlushesFail() {
+  struct sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fdatasync, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The catalog module's command log that cannot be written, on a full disk
+// or a disk whose flushes fail, fails the run that kept it (status 1) and
+// names it, once the box has told the user; a command's own work goes on.
+TEST(BelvikProgram, ACommandLogThatCannotBeWrittenFailsTheRun) {
+  const struct {
+    const char* what;
+    bool flushesFail;  // else the log's folder is a full file system
+  } cases[] = {{"flushes that fail", true}, {"a full disk", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoot root;
+    PrepareCatalogRoot(root);
+    const std::string folder = root.Path() + "/Documents/Kalvex DIVO", log = folder + "/DOLOG.txt";
+    std::filesystem::create_directories(folder);
+    // Settled first: what the host and the module store once (the menu,
+    // then the mark that it is in) is stored.
+    std::string output;
+    for (int settling = 0; settling < 2; ++settling) ASSERT_EQ(RunHost(root, "", "", &output), 0) << output;
+    std::filesystem::remove(log);
+    std::function<void()> unmount = [] {};
+    if (!c.flushesFail) {
+      if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + folder + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+      unmount = [folder] { [[maybe_unused]] const int status = std::system(("umount '" + folder + "'").c_str()); };
+      std::ofstream(folder + "/filler") << std::string(64 * 1024, 'x');
+    }
+    const std::string script = root.Path() + "/run.scr", out = root.Path() + "/out.txt";
+    TestRoot::WriteFile(script, "REGEN\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      dup2(file, 1);
+      dup2(file, 2);
+      if (c.flushesFail && !FlushesFail()) _exit(126);
+      execl(KVX_HOST_PROGRAM, "kalvex-host", "--root", root.Path().c_str(), "--script", script.c_str(), nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    unmount();
+    output = TestRoot::ReadFile(out);
+    ASSERT_NE(WEXITSTATUS(status), 126) << "no filter of system calls can be set here";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("Error on create log file: "), std::string::npos) << output;
+    EXPECT_NE(output.find("kalvex-host: a store was not made: " + log + ": the log could not be written"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Regenerating model."), std::string::npos) << output;
+  }
 }
 
 // A selection stored as a new object of the user base through the catalog

@@ -8,6 +8,8 @@
 
 #include "internal.h"
 #include "host/runtime/hostio.h"
+#include "win/path.h"
+#include "win/placed.h"
 #include "win/registry.h"
 
 namespace fs = std::filesystem;
@@ -132,9 +134,13 @@ bool StageInstallation(const std::string& root, const std::string& productFolder
     return false;
   }
   fs::path location = (fs::absolute(root, ec) / "Programs" / kHostKeyName).lexically_normal();
-  fs::create_directories(location / "Template", ec);
-  if (ec) {
-    error = "cannot make " + (location / "Template").string() + ": " + ec.message();
+  // Made from the root down (the root the run settled on), as the setup
+  // makes its folders: a link below the root is never followed.
+  const std::string templates = ConfigurationRoot() + "/Programs/" + kHostKeyName + "/Template";
+  const PlacedFile placed(templates, true);
+  const DWORD made = placed.MakeFolder();
+  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS) {
+    error = "the installation folder is not made: " + (location / "Template").string() + placed.Why(made);
     return false;
   }
   std::string product = WithSeparator(fs::absolute(productFolder, ec).lexically_normal().string());

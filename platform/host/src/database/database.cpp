@@ -269,11 +269,11 @@ const KeptGroups* DbInternals::KeptGroupsOf(const ZcDbObject* object) {
   return slot != nullptr && !slot->kept.empty() ? &slot->kept : nullptr;
 }
 
-void DbInternals::SetRecordAsRead(ZcDbObject* object, KeptGroups whole) {
+void DbInternals::SetRecordAsRead(ZcDbObject* object, RecordText whole) {
   if (ObjectSlot* slot = object->m_id.slot()) slot->whole = std::move(whole);
 }
 
-const KeptGroups* DbInternals::RecordAsReadOf(const ZcDbObject* object, bool changed) {
+const RecordText* DbInternals::RecordAsReadOf(const ZcDbObject* object, bool changed) {
   ObjectSlot* slot = object->m_id.slot();
   return slot != nullptr && !slot->whole.empty() && (changed || !object->isModified()) ? &slot->whole : nullptr;
 }
@@ -308,6 +308,12 @@ Zcad::ErrorStatus DbInternals::AdoptEntry(ZcDbDictionary* dictionary, const std:
     return Zcad::eDuplicateKey;
   object->m_owner = dictionary->m_id;
   return Zcad::eOk;
+}
+
+void DbInternals::ForEachObject(ZcDbDatabase* database, const std::function<void(ZcDbObject*)>& visit) {
+  database->m_impl->slots.ForEach([&](ObjectSlot& slot) {
+    if (slot.object != nullptr) visit(slot.object);
+  });
 }
 
 void DbInternals::ReadUnchanged(ZcDbDatabase* database) {
@@ -816,12 +822,33 @@ Zcad::ErrorStatus ZcDbRegAppTableRecord::subErase(bool erasing) {
 
 Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const char* name) {
   if (!zcdbIsValidSymbolName(name)) return Zcad::eInvalidSymbolTableName;
+  // The records every drawing holds keep their names (but for letter case):
+  // a drawing opened from a file without them makes them again.
+  if (database() != nullptr && !kvx::host::SameName(name, m_name.str())) {
+    const char* const* own = nullptr;
+    static const char* const kLayers[] = {"0", nullptr}, *const kLinetypes[] = {"ByBlock", "ByLayer", "Continuous", nullptr},
+                             *const kStyles[] = {"Standard", nullptr}, *const kApps[] = {"ACAD", nullptr},
+                             *const kBlocks[] = {"*Model_Space", "*Paper_Space", nullptr};
+    if (ZcDbLayerTableRecord::cast(this)) own = kLayers;
+    else if (ZcDbLinetypeTableRecord::cast(this)) own = kLinetypes;
+    else if (ZcDbTextStyleTableRecord::cast(this)) own = kStyles;
+    else if (ZcDbRegAppTableRecord::cast(this)) own = kApps;
+    else if (ZcDbBlockTableRecord::cast(this)) own = kBlocks;
+    for (; own != nullptr && *own != nullptr; ++own)
+      if (kvx::host::SameName(m_name.str(), *own)) return Zcad::eNotAllowed;
+    // Nor do the drawing's anonymous blocks (a dimension's picture, "*D"
+    // and digits, is one by its name), and no block becomes one.
+    if (ZcDbBlockTableRecord::cast(this) && (m_name.str()[0] == '*' || name[0] == '*')) return Zcad::eNotAllowed;
+  }
   if (auto* table = kvx::host::ObjectAs<ZcDbSymbolTable>(ownerId())) {
     ZcDbSymbolTableRecord* other = DbInternals::FindRecord(table, name, false);
     if (other != nullptr && other != this) return Zcad::eDuplicateRecordName;
   }
   assertWriteEnabled();
+  std::string old = m_name.str();
   Rename(name);
+  // What names it follows.
+  DbInternals::FollowRename(this, old);
   return Zcad::eOk;
 }
 

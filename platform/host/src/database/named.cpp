@@ -69,15 +69,27 @@ bool AnyHeld(ZcDbDatabase* db, const ZcDbObject* skipped, const std::function<bo
 
 }  // namespace
 
+bool NamesAsRead(const ZcDbObject* record, char table, std::string_view name) {
+  auto* symbol = ZcDbSymbolTableRecord::cast(record);
+  ZcDbDatabase* db = record->database();
+  if (symbol == nullptr || db == nullptr) return false;
+  const auto& named = DbInternals::KeptOf(db).namedAsRead;
+  auto asRead = named.find(table + Utf8ToLower(std::string(dxf::Trim(name))));
+  if (asRead != named.end()) return asRead->second == record->objectId();
+  return SameName(dxf::Trim(name), symbol->name());
+}
+
 bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode) {
   ZcDbDatabase* db = record->database();
   if (db == nullptr) return false;
   // By name in groups kept as read: of what the host models, of what it
   // keeps whole, of a block's BLOCK and ENDBLK, of a class, of a SEQEND.
   auto* symbol = ZcDbSymbolTableRecord::cast(record);
+  // (By the name as read: the record may have been renamed since.)
+  const char table = keptCode == 8 ? 'L' : keptCode == 6 ? 'T' : keptCode == 7 ? 'S' : keptCode == 1001 ? 'A' : 0;
   auto keptNames = [&](const KeptGroups* groups) {
     return groups != nullptr && std::any_of(groups->begin(), groups->end(), [&](const KeptGroups::Group& g) {
-             return g.code == keptCode && g.use != KeptGroups::kMarker && SameName(g.value, symbol->name());
+             return g.code == keptCode && g.use != KeptGroups::kMarker && NamesAsRead(record, table, g.value);
            });
   };
   std::function<bool(const ZcDbObject*)> byKept;
@@ -137,6 +149,41 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
   return AnyHeld(db, ZcDbBlockTableRecord::cast(record), [&](const ZcDbObject* o) {
     return o != record && ((byName && byName(o)) || (byKept && byKept(o)) || byHandle(o));
   });
+}
+
+void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string& old) {
+  ZcDbDatabase* db = record->database();
+  if (db == nullptr || old == record->name()) return;
+  const char table = ZcDbLayerTableRecord::cast(record) != nullptr       ? 'L'
+                     : ZcDbLinetypeTableRecord::cast(record) != nullptr  ? 'T'
+                     : ZcDbTextStyleTableRecord::cast(record) != nullptr ? 'S'
+                     : ZcDbRegAppTableRecord::cast(record) != nullptr    ? 'A'
+                                                                          : 0;
+  KeptOf(db).renamed.insert(record->objectId().slot());
+  if (table == 0) return;  // (a block's references name it by its record)
+  const ZcString now = record->name();
+  auto follow = [&](ZcString& name) {
+    if (SameName(name.GetString(), old)) name = now;
+  };
+  ForEachObject(db, [&](ZcDbObject* o) {
+    if (auto* e = ZcDbEntity::cast(o)) {
+      if (table == 'L') follow(e->m_layer);
+      if (table == 'T') follow(e->m_linetype);
+      if (table == 'S') {
+        if (auto* text = ZcDbText::cast(e)) follow(text->m_style);
+        if (auto* mtext = ZcDbMText::cast(e)) follow(mtext->m_style);
+      }
+    }
+    if (o->m_xdata == nullptr || (table != 'A' && table != 'L')) return;
+    for (XDataApp& app : o->m_xdata->apps) {
+      if (table == 'A' && SameName(app.name, old)) app.name = now.GetString();
+      if (table == 'L')
+        for (XDataItem& item : app.items)
+          if (item.type == 1003 && SameName(item.text, old)) item.text = now.GetString();
+    }
+  });
+  // (What the pictures keep of the entities names the records as they were called.)
+  NewGraphicsGeneration(db);
 }
 
 }  // namespace host

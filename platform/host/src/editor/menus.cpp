@@ -1,7 +1,11 @@
 // Menus: MENULOAD reads a menu file (the subset of the host's menu syntax
 // that docs/host-program.md describes), the profile remembers it, and a
 // "menu" line at the command prompt picks an item, whose macro is then typed.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -11,6 +15,7 @@
 #include "host/runtime/hostio.h"
 #include "win/readfile.h"
 #include "win/registry.h"
+#include "win/trusted.h"
 
 namespace kvx {
 namespace host {
@@ -196,10 +201,26 @@ bool LoadMenuFile(const std::string& name, std::string& error) {
     error = "The menu file " + QuotedValue(name) + " is not on the search path.";
     return false;
   }
-  // Read without waiting: a FIFO put at the name meanwhile is refused.
+  // Its items type commands into the run, as the run's user: it is taken,
+  // as a module is, only where no other user could have written or named
+  // it (win/trusted.h), each time it is loaded, and read without waiting
+  // from the descriptor so checked (a FIFO is no regular file).
+  std::string refusal;
+  const int fd = OpenTrusted(file, TrustedOpen::kFile, &refusal);
+  if (fd < 0) {
+    error = "The menu file " + QuotedValue(file) +
+            (refusal.empty() ? " cannot be read: " + std::string(std::strerror(errno)) + "."
+                             : " was not loaded: " + refusal + ".");
+    return false;
+  }
+  struct stat info;
   std::string text, problem;
-  if (!ReadFileWhole(file, kMaxMenuFileSize, LinkAtName::kFollowed, text, &problem)) {
-    error = "The menu file " + QuotedValue(file) + (errno == EFBIG ? " is too large." : " cannot be read: " + problem + ".");
+  const bool read = fstat(fd, &info) == 0 && ReadOpenFile(fd, info, kMaxMenuFileSize, file, text, &problem);
+  const int failure = errno;
+  close(fd);
+  if (!read) {
+    const std::string why = problem.empty() ? std::strerror(failure) : problem;
+    error = "The menu file " + QuotedValue(file) + (failure == EFBIG ? " is too large." : " cannot be read: " + why + ".");
     return false;
   }
   LoadedMenu menu;

@@ -76,6 +76,102 @@ bool DataCloses(Lexer lexer) {
   return false;
 }
 
+bool IsStandardKind(std::string_view type) {
+  static const char* const kKinds[] = {"POINT", "ELLIPSE", "SPLINE",    "SOLID",  "TRACE",   "3DFACE",
+                                       "XLINE", "RAY",     "LEADER",    "POLYLINE", "VERTEX", "REGION",
+                                       "3DSOLID", "BODY",  "DIMENSION", "TOLERANCE", "SHAPE", "MESH",
+                                       "MLINE", "OLEFRAME", "OLE2FRAME"};
+  for (const char* kind : kKinds)
+    if (type == kind) return true;
+  return false;
+}
+
+namespace {
+bool OneOf(std::string_view kind, std::initializer_list<std::string_view> kinds) {
+  for (std::string_view k : kinds)
+    if (kind == k) return true;
+  return false;
+}
+bool SameWord(std::string_view a, std::string_view b) {
+  a = Trim(a);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  return true;
+}
+}  // namespace
+
+char NameTables::Next(int code, std::string_view value) {
+  if (code == 102) {
+    std::string_view v = Trim(value);
+    if (!m_inData && v.substr(0, 1) == "{") m_inData = true;
+    else if (m_inData && v == "}") m_inData = false;
+    return 0;
+  }
+  if (m_inData) return 0;
+  if (code == 100) {
+    m_marked = true;
+    m_common = SameWord(value, "acdbentity");
+    return 0;
+  }
+  if (code >= 1000) {
+    switch (code) {
+      case 1001:
+        m_acad = SameWord(value, "acad");
+        m_dstyle = false;
+        m_depth = 0;
+        return 'A';
+      case 1003: return 'L';
+      case 1000:
+        if (m_acad && m_depth == 0 && SameWord(value, "dstyle")) {
+          m_dstyle = true;
+          return 0;
+        }
+        break;
+      case 1002:
+        if (!m_dstyle) return 0;
+        if (Trim(value) == "{") {
+          if (++m_depth == 1) m_expectVariable = true;
+        } else if (Trim(value) == "}" && --m_depth <= 0) {
+          m_depth = 0;
+          m_dstyle = false;
+        }
+        return 0;
+      default: break;
+    }
+    if (!m_dstyle || m_depth != 1) return 0;
+    // The override's pairs: a variable (1070) and its value.
+    if (m_expectVariable) {
+      int64_t variable = -1;
+      m_variable = code == 1070 && ReadInteger(value, variable) ? variable : -1;
+      m_expectVariable = false;
+      return 0;
+    }
+    m_expectVariable = true;
+    return code == 1000 && m_variable >= 5 && m_variable <= 7 ? 'B' : 0;
+  }
+  if (!m_kind.empty() && m_kind[0] == '$') {
+    if (m_kind == "$DIMSTYLE" && code == 2) return 'D';
+    if (m_kind == "$DIMTXSTY" && code == 7) return 'S';
+    if (code == 1 && OneOf(m_kind, {"$DIMBLK", "$DIMBLK1", "$DIMBLK2", "$DIMLDRBLK"})) return 'B';
+    return 0;
+  }
+  if (!m_entity) {
+    if (m_kind == "LAYER" && code == 6) return 'T';
+    if (m_kind == "LAYER_FILTER" && code == 8) return 'L';
+    if (m_kind == "TABLESTYLE" && code == 7) return 'S';
+    if (m_kind == "DIMSTYLE" && (code == 6 || code == 7)) return 'B';
+    return 0;
+  }
+  if ((code == 8 || code == 6) && (m_commonAnywhere || !m_marked || m_common)) return code == 8 ? 'L' : 'T';
+  if (code == 7 && OneOf(m_kind, {"TEXT", "MTEXT", "ATTDEF", "ATTRIB", "ARCALIGNEDTEXT", "RTEXT"})) return 'S';
+  if (code == 2 && OneOf(m_kind, {"INSERT", "ACAD_TABLE", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"}))
+    return 'B';
+  if (code == 3 && OneOf(m_kind, {"DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "LEADER", "TOLERANCE"}))
+    return 'D';
+  return 0;
+}
+
 namespace {
 
 // Whether a number that from_chars found out of range is one too small for
@@ -213,7 +309,7 @@ bool Lexer::Read(Group& group, bool values) {
     m_started = true;
     Group g;
     g.code = code;
-    g.line = line;
+    g.line = static_cast<uint32_t>(line);
     g.value = value;
     m_lastRead = values;
     if (!values) {
@@ -249,7 +345,15 @@ bool Lexer::Read(Group& group, bool values) {
         break;
     }
     if (!ok) Fail(line + 1, Quoted(value) + " is no value for group code " + std::to_string(code));
-    if (kind != Kind::kString) g.value = v;
+    if (kind != Kind::kString && v.size() != value.size()) {
+      const size_t lead = static_cast<size_t>(v.data() - value.data()), trail = value.size() - v.size() - lead;
+      // (Blanks past what a group keeps count are not kept: the trimmed value is.)
+      if (lead <= UINT16_MAX && trail <= UINT16_MAX) {
+        g.lead = static_cast<uint16_t>(lead);
+        g.trail = static_cast<uint16_t>(trail);
+      }
+      g.value = v;
+    }
     m_last = g;
     m_lastStart = start;
     group = g;

@@ -47,19 +47,32 @@ struct Error {
 // and handles are parsed and checked when the group is read.
 struct Group {
   int code = 0;
+  uint32_t line = 0;  // the line of the group code; its value is on the next
+  // The blanks before and after the value on its line (a number's are
+  // trimmed off `value`; Raw has them).
+  uint16_t lead = 0, trail = 0;
   // What the reader made of it: a record keeps the groups its model does not
   // hold (KeptGroups), so reading one marks it held. Another application's
   // data (MarkData) no model reads.
   enum Use : uint8_t { kUnread, kHeld, kHeldBits, kRestated, kData };
   mutable Use use = kUnread;
-  size_t line = 0;  // the line of the group code; its value is on the next
   std::string_view value;
   double real = 0.0;
   int64_t integer = 0;  // integers, and handles as their number
 
   // Whether it is the record's extended data, where its model stops reading.
   bool Extended() const { return code >= 1000 && use != kData; }
+  // Its value's line as written (blanks and all, but its line end).
+  std::string_view Raw() const { return std::string_view(value.data() - lead, value.size() + lead + trail); }
 };
+
+// The value of a group as a record kept as read holds it: a number as
+// written (blanks, a sign, its digits: a save writes it again so), any other
+// value trimmed.
+inline std::string_view AsWritten(const Group& g) {
+  Kind kind = KindOf(g.code);
+  return kind == Kind::kReal || kind == Kind::kInteger ? g.Raw() : g.value;
+}
 
 // Reads groups from ASCII DXF text. A group code that is not a number or no
 // DXF code, a value that its code does not allow (a real that is not a
@@ -77,6 +90,8 @@ class Lexer {
   bool NextUnread(Group& group);
   // The group read last is read again by the next Next.
   void PushBack();
+  // Where the group read last starts (its code's line).
+  size_t LastStart() const { return m_lastStart; }
   // The line after the last one read.
   size_t Line() const { return m_line; }
   // Where the text still to be read starts (the group pushed back included):
@@ -230,6 +245,56 @@ PictureName DimensionPictureName(const Groups& groups, bool dimension) {
   }
   return marked || !dimension ? PictureName() : first;
 }
+// The table whose record a group names by name, fed the groups of one
+// record in their order: 'L' layers, 'T' linetypes, 'S' text styles, 'B'
+// blocks, 'A' applications, 'D' dimension styles; 0 for a group that names
+// none. The one rule for every name a save may have to write as the record
+// of a table is called now (the run renamed it): the reader's marks in a
+// record's text, and the writer's groups kept as read.
+// - An entity (a block's BLOCK and ENDBLK among them): its layer (8) and
+//   linetype (6), wherever the model reads them (`commonAnywhere`: a kind the
+//   host models or a standard kind; else before its own subclass marker);
+//   a text's style (7); a block reference's block and a dimension's picture
+//   (2); the dimension style (3) of a dimension, a leader or a tolerance.
+// - A record or object: a layer's linetype (6), a layer filter's layers (8),
+//   a table style's text style (7), a dimension style's arrow blocks by name
+//   (6, 7: release 12); a header variable (its name the kind): $DIMSTYLE,
+//   $DIMTXSTY and the arrow blocks.
+// - Extended data: its application (1001), a layer name (1003), and in a
+//   dimension style override (ACAD's DSTYLE) the arrow blocks given by
+//   name (variables 5, 6, 7).
+// Another application's data (102 braces) names none.
+class NameTables {
+ public:
+  NameTables(std::string_view kind, bool entity, bool commonAnywhere = true)
+      : m_kind(kind), m_entity(entity), m_commonAnywhere(commonAnywhere) {}
+  char Next(int code, std::string_view value);
+  // Whether records of a kind other than entities may name records outside
+  // their extended data (a layer its linetype, a header variable).
+  static bool NamesInRecords(std::string_view kind) {
+    return kind == "LAYER" || kind == "LAYER_FILTER" || kind == "TABLESTYLE" || kind == "DIMSTYLE" ||
+           (!kind.empty() && kind[0] == '$');
+  }
+
+ private:
+  std::string_view m_kind;
+  bool m_entity, m_commonAnywhere;
+  bool m_marked = false, m_common = true, m_inData = false;
+  bool m_acad = false, m_dstyle = false, m_expectVariable = true;
+  int m_depth = 0;
+  int64_t m_variable = -1;
+};
+
+// Whether a group of this code may name a record (NameTables gives none
+// for any other): what lets a record of none pass by.
+inline bool MayNameRecord(int code) {
+  return (code >= 1 && code <= 3) || (code >= 6 && code <= 8) || code == 1000 || code == 1001 || code == 1003;
+}
+
+// Whether an entity's kind is one of the standard ones the host keeps as
+// read without modelling it (its common groups read wherever they stand).
+bool IsStandardKind(std::string_view type);
+
 // A number as a group of its kind holds it (blanks around it and a "+"
 // before it allowed); false for any other text. A real must be finite; one
 // too small for a double reads as the number nearest to it (*underflow set).
@@ -242,18 +307,6 @@ bool ReadHandle(std::string_view text, uint64_t& handle);
 // the digits.
 void AppendBytes(std::string& out, std::string_view hex);
 
-// How the texts of a file are encoded: files before AC1021 in the code page
-// of their header ($DWGCODEPAGE, `page`), later ones in UTF-8. Without a code
-// page the host knows, a text that is valid UTF-8 is taken as UTF-8, any
-// other as code page 1252 (a guess: neither UTF-8 nor a page).
-struct Encoding {
-  bool utf8 = false;
-  const CodePage* page = nullptr;
-  static Encoding Utf8() { return Encoding{true, nullptr}; }
-  static Encoding Guess() { return Encoding(); }
-  static Encoding Of(const CodePage* page) { return Encoding{false, page}; }
-  bool IsGuess() const { return !utf8 && page == nullptr; }
-};
 // Whether bytes are text in UTF-8 (what a guess reads as UTF-8).
 bool IsValidUtf8(std::string_view s);
 

@@ -24,6 +24,8 @@ void ReadContext::ReadRecordStart(Record& r) {
   if (g.code != 0) Fail(g.line, "group code 0 expected, found " + std::to_string(g.code));
   r.type = Trim(g.value);
   r.line = g.line;
+  r.from = lexer.LastStart();
+  r.text = std::string_view();
   r.notesBefore = notesRaised;
   r.underflowsBefore = lexer.Underflows();
   r.groups.clear();
@@ -39,6 +41,7 @@ void ReadContext::ReadRecordBody(Record& r) {
     }
     r.groups.push_back(g);
   }
+  r.text = lexer.Slice(r.from, lexer.KeepFrom());
   dxf::MarkData(r.groups);
 }
 
@@ -56,7 +59,10 @@ void ReadContext::SkipRecordBody(Record* unread) {
       Fail(g.line, "group code " + std::to_string(g.code) + " is no DXF group code");
     unread->groups.push_back(g);
   }
-  if (unread != nullptr) dxf::MarkData(unread->groups);
+  if (unread != nullptr) {
+    unread->text = lexer.Slice(unread->from, lexer.KeepFrom());
+    dxf::MarkData(unread->groups);
+  }
 }
 
 void ReadContext::OutOfPlace(Rank before) const {
@@ -159,7 +165,7 @@ KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole,
     if (dxf::KindOf(g.code) == dxf::Kind::kString)
       kept.Add(g.code, Text(g), use, place);
     else
-      kept.Add(g.code, g.value, use, place);
+      kept.Add(g.code, dxf::AsWritten(g), use, place);
     any = true;
   }
   if (!any && kind.empty()) return KeptGroups();
@@ -177,50 +183,81 @@ void ReadContext::KeepGroups(KeptGroups kept, ZcDbObject* object) {
   DbInternals::SetKeptGroups(object, std::move(kept));
 }
 
-KeptGroups ReadContext::RecordAsRead(const Record& r, bool withXData, bool* names) {
-  if (notesRaised != r.notesBefore || lexer.Underflows() != r.underflowsBefore || r.Peek(5) == nullptr)
-    return KeptGroups();
-  size_t end = 0, bytes = r.type.size();
-  for (; end < r.groups.size() && (withXData || !r.groups[end].Extended()); ++end)
-    bytes += r.groups[end].value.size() + 6;
+RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* names, bool entity, bool commonAnywhere) {
+  if (notesRaised != r.notesBefore || lexer.Underflows() != r.underflowsBefore || r.Peek(5) == nullptr ||
+      r.text.empty() || r.text.size() > UINT32_MAX)
+    return RecordText();
   // (A record of more than a megabyte, a text of millions of letters, is
   // written anew from its model: kept as read too, its memory would double.)
-  if (bytes > kMaxRecordAsRead) return KeptGroups();
-  // (What the model did not read is kept beside it too, KeepGroups, with
-  // what it is there: here all is written in its order.)
-  KeptGroups::Builder& whole = builder;
-  whole.Reset(r.type, bytes);
-  uint8_t place = KeptGroups::kEnd, markers = 0;
-  for (size_t i = 0; i < end && place == KeptGroups::kEnd; ++i)
-    if (r.groups[i].code == 100) place = KeptGroups::kHead;
-  bool handles = false, owner = false;
-  for (size_t i = 0; i < end; ++i) {
-    const Group& g = r.groups[i];
-    KeptGroups::Use use = KeptGroups::kAsRead;
-    if (g.code == 100) {
-      if (markers < KeptGroups::kEnd - 1) ++markers;
-      place = markers;
-      use = KeptGroups::kMarker;
-    } else if (g.use == Group::kHeld || g.use == Group::kHeldBits) {
-      use = KeptGroups::kModelled;
+  if (r.text.size() > kMaxRecordAsRead) return RecordText();
+  // The groups a save may write otherwise: its handles (its own, its owner,
+  // those it names), the names of records (which the run may rename), and
+  // what the model read of its place and counts (a table's count, paper
+  // space, followers, a hatch's sources).
+  std::vector<RecordText::Mark>& marks = m_marks;
+  marks.clear();
+  dxf::NameTables tables(r.type, entity, commonAnywhere);
+  uint8_t flags = (withXData ? RecordText::kWithXData : 0) | (entity ? RecordText::kEntity : 0) |
+                  (commonAnywhere ? 0 : RecordText::kOwnCommon);
+  uint32_t xdataAt = static_cast<uint32_t>(r.text.size());
+  bool handles = false, owner = false, marked = false, handleFirst = true;
+  bool acad = false, dstyle = false;
+  // (A record that begins with its handle and its owner, as most do, marks neither.)
+  const bool first = r.groups.size() >= 2 && r.groups[0].code == 5 && r.groups[1].code == 330 &&
+                     r.groups[0].use == Group::kHeld && r.groups[1].use == Group::kHeld &&
+                     r.groups[0].lead == 0 && r.groups[1].lead == 0;
+  if (first) flags |= RecordText::kHandleOwnerFirst;
+  for (const Group& g : r.groups) {
+    const bool data = g.use == Group::kData;
+    const std::string_view raw = g.Raw();
+    if (g.Extended() && xdataAt == r.text.size()) {
+      // (Its code's line ends right before its value's.)
+      size_t at = static_cast<size_t>(raw.data() - r.text.data());
+      if (at > 0) --at;
+      while (at > 0 && r.text[at - 1] != '\n') --at;
+      xdataAt = static_cast<uint32_t>(at);
     }
+    if (g.code == 100 && !data) marked = true;
+    // (The tables' reading of markers and extended data told apart, those of no name passed by.)
+    const bool fed = dxf::MayNameRecord(g.code) || g.code == 100 || g.code == 102 || g.code == 1002 || g.code == 1070;
+    char table = data || !fed ? 0 : tables.Next(g.code, raw);
+    const bool modelled = g.use == Group::kHeld || g.use == Group::kHeldBits;
+    const bool handle = dxf::KindOf(g.code) == dxf::Kind::kHandle && g.code != 105;
     // (The owner, the modelled 330 before the first marker, is written as
     // the drawing holds it.)
-    bool isOwner = !owner && use == KeptGroups::kModelled && g.code == 330 &&
-                   (place == KeptGroups::kHead || place == KeptGroups::kEnd);
+    const bool isOwner = !owner && modelled && g.code == 330 && !marked;
     owner = owner || isOwner;
-    handles = handles || (!isOwner && use != KeptGroups::kMarker && dxf::NamesByHandle(g.code));
-    if (dxf::KindOf(g.code) == dxf::Kind::kString) whole.Add(g.code, Text(g), use, place);
-    else whole.Add(g.code, g.value, use, place);
+    if (g.code == 5 && modelled && marked) handleFirst = false;
+    handles = handles || (handle && g.code != 5 && !isOwner);
+    if (g.Extended()) {
+      if (g.code == 1001) acad = SameName(Trim(g.value), "ACAD"), dstyle = false;
+      dstyle = dstyle || (acad && g.code == 1000 && SameName(Trim(g.value), "DSTYLE"));
+      if (dstyle && g.code == 1070 && (g.integer == 40 || g.integer == 144))
+        flags |= g.integer == 40 ? RecordText::kScalePair : RecordText::kFactorPair;
+    }
+    bool counts = modelled && (g.code == 70 || g.code == 67 || g.code == 66 || g.code == 97);
+    if (!handle && table == 0 && !counts) continue;
+    if (first && (&g == &r.groups[0] || &g == &r.groups[1])) continue;
+    marks.push_back({static_cast<uint32_t>(raw.data() - r.text.data()), static_cast<int16_t>(g.code), modelled || isOwner,
+                     table});
   }
+  // A record without its owner, or whose handle stood after a subclass
+  // marker, is written with them in the places the writer gives them.
+  if (!owner || !handleFirst) flags |= RecordText::kGroupsOnly;
+  for (unsigned char c : r.text)
+    if (c >= 0x80) {
+      flags |= RecordText::kHighBytes;
+      break;
+    }
   if (names != nullptr) *names = handles;
   recordsKept = true;
-  return whole.Take();
+  return RecordText::Make(r.text, marks, xdataAt, flags);
 }
 
 void ReadContext::KeepRecord(const Record& r, ZcDbObject* object, bool withXData) {
   bool handles = false;
-  KeptGroups whole = RecordAsRead(r, withXData, &handles);
+  RecordText whole = RecordAsRead(r, withXData, &handles, ZcDbEntity::cast(object) != nullptr,
+                                  ZcDbKeptEntity::cast(object) == nullptr || dxf::IsStandardKind(r.type));
   if (whole.empty()) return;
   if (handles) recordHandles.push_back(object->objectId());
   DbInternals::SetRecordAsRead(object, std::move(whole));

@@ -53,7 +53,7 @@ void EntitiesReader::Block(const Record& r, const std::string& name, const Recor
   // (Its extended data is kept with its groups: the applications it names are the drawing's.)
   for (const Group& g : r.groups)
     if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
-  DrawingKept::BlockEnds ends{m_cx.Kept(r, std::string_view(), true), KeptGroups(), KeptGroups(), KeptGroups()};
+  DrawingKept::BlockEnds ends{m_cx.Kept(r, std::string_view(), true), KeptGroups(), RecordText(), RecordText()};
   ends.beginAsRead = m_cx.RecordAsRead(r, true);
   // (One the block record took, as in a file without block records, is the record's.)
   if (beginHandle != nullptr) ends.beginHandle = static_cast<uint64_t>(beginHandle->integer);
@@ -258,6 +258,8 @@ ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const
     r.Owner();
     m_cx.KeepGroups(r, added);
     if (added->isA()->isBuiltIn()) m_cx.KeepRecord(r, added);
+  } else if (ZcDbKeptEntity::cast(added)) {
+    m_cx.KeepRecord(r, added);  // (its bytes, which a save writes while the run does not change it)
   }
   return added;
 }
@@ -1074,15 +1076,7 @@ void EntitiesReader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId 
 // Kinds of entities the host keeps as read whose groups give the common
 // codes no meaning of their own: those are read wherever they stand, as for
 // the kinds the host models (LibreCAD writes them after the subclass marker).
-bool IsStandardKind(std::string_view type) {
-  static const char* const kKinds[] = {"POINT", "ELLIPSE", "SPLINE",    "SOLID",  "TRACE",   "3DFACE",
-                                       "XLINE", "RAY",     "LEADER",    "POLYLINE", "VERTEX", "REGION",
-                                       "3DSOLID", "BODY",  "DIMENSION", "TOLERANCE", "SHAPE", "MESH",
-                                       "MLINE", "OLEFRAME", "OLE2FRAME"};
-  for (const char* kind : kKinds)
-    if (type == kind) return true;
-  return false;
-}
+using dxf::IsStandardKind;
 
 // What a note calls the entities of a record kept as read.
 std::string KeptKind(const Record& r) {
@@ -1147,7 +1141,7 @@ void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
     return;
   }
   // (A dimension's picture is kept as a whole.)
-  if (!m_inPicture) m_cx.Note(KeptKind(r) + " are kept as read: the host does not model them");
+  if (!m_inPicture) m_cx.Note(KeptKind(r) + " are kept as read: the host does not model them", false);
   m_cx.asRead = AsRead();  // what a builder that gave the record up kept of it
   auto kept = Make<ZcDbKeptEntity>();
   bool standard = IsStandardKind(r.type);

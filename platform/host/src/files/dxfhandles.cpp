@@ -1,6 +1,7 @@
 // The handle map: the file's handles and the drawing's, the handles given
 // out while the file is read, and the references among what is kept as read.
 #include "files/dxfreader.h"
+#include "files/dxfrecordtext.h"
 
 namespace kvx {
 namespace host {
@@ -328,6 +329,24 @@ void HandleMap::KeptHandles() {
     }
     return builder.Take();
   };
+  // The same for a record's text as read: its handles that name another
+  // number now are written so into it.
+  std::vector<std::pair<size_t, std::string>> textValues;
+  auto mappedText = [&](const RecordText& text) {
+    textValues.clear();
+    for (size_t i = 0; i < text.marks(); ++i) {
+      RecordText::Mark m = text.mark(i);
+      if (!dxf::NamesByHandle(m.code)) continue;
+      std::string value(Trim(dxf::ValueAt(text, m)));
+      uint64_t before = 0, after = 0;
+      dxf::ReadHandle(value, before);
+      // (Extended data's are the model's too, noted where it was read.)
+      if (!map(value) && m.code != 1005) m_cx.Note(dxf::kKeptHandlesNamingNothing);
+      dxf::ReadHandle(value, after);
+      if (after != before) textValues.emplace_back(i, std::move(value));
+    }
+    return textValues.empty() ? RecordText() : dxf::Patched(text, textValues);
+  };
   auto open = [](ZcDbObjectId id, auto*& object) {
     return !id.isNull() && zcdbOpenObject(object, id, ZcDb::kForWrite) == Zcad::eOk;
   };
@@ -371,8 +390,8 @@ void HandleMap::KeptHandles() {
   }
   for (ZcDbObjectId id : m_cx.recordHandles) {
     ZcDbObject* object = DbInternals::ObjectOf(id);
-    if (const KeptGroups* whole = object ? DbInternals::RecordAsReadOf(object, true) : nullptr)
-      if (KeptGroups m = mapped(*whole); !m.empty()) DbInternals::SetRecordAsRead(object, std::move(m));
+    if (const RecordText* whole = object ? DbInternals::RecordAsReadOf(object, true) : nullptr)
+      if (RecordText m = mappedText(*whole); !m.empty()) DbInternals::SetRecordAsRead(object, std::move(m));
   }
   // A BLOCK's or ENDBLK's handle that an object has, or another of them,
   // is written anew.
@@ -382,8 +401,10 @@ void HandleMap::KeptHandles() {
     auto at = blocks.find(record->objectId().slot());
     if (at == blocks.end()) continue;
     DrawingKept::BlockEnds& ends = at->second;
-    for (KeptGroups* groups : {&ends.begin, &ends.end, &ends.beginAsRead, &ends.endAsRead})
+    for (KeptGroups* groups : {&ends.begin, &ends.end})
       if (KeptGroups m = mapped(*groups); !m.empty()) *groups = std::move(m);
+    for (RecordText* text : {&ends.beginAsRead, &ends.endAsRead})
+      if (RecordText m = mappedText(*text); !m.empty()) *text = std::move(m);
     for (uint64_t* handle : {&ends.beginHandle, &ends.endHandle}) {
       ZcDbObjectId id;
       if (*handle == 0 || *handle > kLastKeptHandle || m_cx.db->getZcDbObjectId(id, false, ZcDbHandle(*handle)) == Zcad::eOk ||

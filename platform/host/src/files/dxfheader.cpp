@@ -45,7 +45,7 @@ void HeaderReader::Header() {
         m_cx.Note(name + " is given twice (" + dxf::Quoted(Trim(it->second.text)) + ", then " +
                   dxf::Quoted(Trim(g.value)) + "): the first is taken");
       }
-      if (variable != nullptr) variable->groups.emplace_back(g.code, std::string(g.value));
+      if (variable != nullptr) variable->groups.emplace_back(g.code, std::string(dxf::AsWritten(g)));
     }
   }
   auto version = m_header.find("$ACADVER");
@@ -106,7 +106,13 @@ void HeaderReader::Classes() {
     // erased); what the writer does not write of itself (the instance count,
     // whether its objects are entities) as read.
     DrawingKept& kept = DbInternals::KeptOf(m_cx.db.get());
-    kept.classes.push_back({name, info.className, info.appName, info.proxyFlags, false});
+    uint8_t flags = 0;
+    for (unsigned char c : r.text)
+      if (c >= 0x80) flags = RecordText::kHighBytes;
+    kept.classes.push_back({name, info.className, info.appName, info.proxyFlags, false,
+                            r.text.size() > UINT32_MAX
+                                ? RecordText()
+                                : RecordText::Make(r.text, {}, static_cast<uint32_t>(r.text.size()), flags)});
     // (A class has no extended data of its own: what stands there is kept as read.)
     if (KeptGroups groups = m_cx.Kept(r, std::string_view(), true); !groups.empty())
       kept.classGroups[name] = std::move(groups);

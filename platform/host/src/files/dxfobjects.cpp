@@ -106,6 +106,7 @@ void ObjectsReader::Objects() {
     Record handle;  // its handle group alone, as the handle map takes a record's
     size_t at;      // its place among the objects kept, should it be one
     bool placed = false;
+    ZcDbObjectId drawing;  // the drawing's dictionary it is
   };
   std::vector<Dictionary> dictionaries;
   std::unordered_map<uint64_t, size_t> dictionaryOf;  // by handle: the first
@@ -124,7 +125,7 @@ void ObjectsReader::Objects() {
     if (r.type == "DICTIONARY") {
       // Its groups checked as they are read, its text kept for later (a
       // dictionary may hold a great many entries).
-      Dictionary d{{std::string(), r.line}, Record(), kept.size()};
+      Dictionary d{{std::string(), r.line}, Record(), kept.size(), false, ZcDbObjectId()};
       dxf::DataGroups data;
       for (Group g; m_cx.lexer.Next(g);) {
         if (g.code == 0) {
@@ -323,7 +324,7 @@ void ObjectsReader::Objects() {
         }
         closeDictionary.object = nullptr;
         dictionary->close();
-        if (!childId.isNull()) fill(of->second, childId, depth + 1);
+        if (!childId.isNull()) c.drawing = childId, fill(of->second, childId, depth + 1);
       });
       // Its entries read, what it keeps beside them.
       ZcDbObject* dictionary = nullptr;
@@ -339,6 +340,8 @@ void ObjectsReader::Objects() {
           lexer.Next(g);
           whole.type = "DICTIONARY";
           whole.line = text.line;
+          whole.from = 0;
+          whole.text = text.text;
           whole.notesBefore = m_cx.notesRaised;
           whole.underflowsBefore = m_cx.lexer.Underflows();
           while (lexer.Next(g) && g.code != 0) whole.groups.push_back(g);
@@ -355,7 +358,24 @@ void ObjectsReader::Objects() {
   }
   for (Dictionary& d : dictionaries)
     if (!d.placed) keepDictionary(d, nullptr, std::string());
-  // (The drawing's dictionaries held their places.)
+  // The drawing's dictionaries held their places: a save writes them there
+  // (by the number of objects kept before each).
+  {
+    std::unordered_map<size_t, size_t> dictionaryAt;  // by its place among the objects kept
+    for (size_t k = 0; k < dictionaries.size(); ++k) dictionaryAt.emplace(dictionaries[k].at, k);
+    auto& places = DbInternals::KeptOf(m_cx.db.get()).dictionaryPlaces;
+    size_t before = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (!kept[i].isNull()) {
+        ++before;
+        continue;
+      }
+      auto d = dictionaryAt.find(i);
+      if (d == dictionaryAt.end()) continue;
+      ZcDbObjectId id = d->second == 0 ? m_cx.db->namedObjectsDictionaryId() : dictionaries[d->second].drawing;
+      if (ZcDbDictionary::cast(DbInternals::ObjectOf(id)) != nullptr) places.emplace_back(before, id);
+    }
+  }
   kept.erase(std::remove(kept.begin(), kept.end(), ZcDbObjectId()), kept.end());
   if (twice.empty()) return;
   auto ownerOf = [&](const ZcDbKeptObject* object) {  // its owner's handle in the file

@@ -5,6 +5,7 @@
 #include "files/dxfreader.h"
 
 #include "framework/quoting.h"
+#include "win/readfile.h"
 
 namespace kvx {
 namespace host {
@@ -20,6 +21,13 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
     m_handles.TakeProvisional(id);
   }
   WorkingDatabase working(m_cx.db.get());
+  {
+    // The end of the file's lines, as its first line ends.
+    std::string_view text = m_cx.lexer.Slice(0, m_cx.size);
+    size_t end = text.find('\n');
+    DbInternals::KeptOf(m_cx.db.get()).crlf = end != std::string_view::npos && end > 0 && text[end - 1] == '\r';
+    DbInternals::KeptOf(m_cx.db.get()).read = true;
+  }
   ReadSections();
   if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");
   Finish();
@@ -99,8 +107,9 @@ void Reader::Finish() {
   m_handles.KeptHandles();
   m_header.SetVariables();
   m_entities.ReadFiledItems();
-  // (Only where a record is kept as read whole: it may name them.)
-  if (m_cx.recordsKept) {
+  DbInternals::KeptOf(m_cx.db.get()).encoding = m_cx.encoding;
+  // (What is kept as read names them by these names.)
+  {
     ZcDbDatabase* db = m_cx.db.get();
     auto& named = DbInternals::KeptOf(db).namedAsRead;
     for (auto [letter, table] : {std::pair('L', db->layerTableId()), std::pair('T', db->linetypeTableId()),
@@ -150,18 +159,23 @@ std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& repor
     report.error = why;
     return nullptr;
   };
-  // Only a regular file is read: a pipe would wait for a writer and a device
-  // could give data for ever. O_NONBLOCK lets the open of a pipe return.
-  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return refuse("cannot open " + name + ": " + std::strerror(errno));
+  // Only a regular file is opened and read: a pipe would wait for a writer
+  // and a device could give data for ever. It is reached as a save's target
+  // is, so that a run of root's reads nothing another user's link names.
+  struct stat info {};
+  std::string why;
+  const int place = FindToRead(file, &why, &info);
+  if (place < 0) return refuse("cannot open " + name + ": " + why);
+  const int fd = S_ISREG(info.st_mode) ? OpenPlaced(place) : -1;
+  const int opened = errno;
+  ::close(place);
+  if (S_ISDIR(info.st_mode)) return refuse(name + " is a folder, not a drawing file");
+  if (!S_ISREG(info.st_mode)) return refuse(name + " is not a regular file (a pipe, a socket or a device)");
+  if (fd < 0) return refuse("cannot open " + name + ": " + std::strerror(opened));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return refuse("cannot read " + name + ": " + std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) return refuse(name + " is a folder, not a drawing file");
-  if (!S_ISREG(info.st_mode)) return refuse(name + " is not a regular file (a pipe, a socket or a device)");
   if (static_cast<uint64_t>(info.st_size) > kMaxDrawingFileSize)
     return refuse(name + Format(" holds %lld bytes; a drawing file may hold at most %llu", static_cast<long long>(info.st_size),
                                 static_cast<unsigned long long>(kMaxDrawingFileSize)));

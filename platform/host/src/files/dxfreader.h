@@ -68,6 +68,10 @@ const char* const kSectionNames[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "E
 struct Record {
   std::string_view type;
   size_t line = 0;
+  // Its bytes in the text being read, from its group 0's code line to the
+  // next record's (`from`: where they start there).
+  size_t from = 0;
+  std::string_view text;
   // The notes and the numbers too small for a double before the record was
   // read: a record that raised one was mended, and is written anew.
   size_t notesBefore = 0, underflowsBefore = 0;
@@ -334,9 +338,13 @@ class ReadContext {
   // `withXData`: its extended data too, as groups (a record whose model
   // has no place for it: a table's head, a BLOCK or ENDBLK).
   void KeepRecord(const Record& r, ZcDbObject* object, bool withXData = false);
-  // The same groups, for a record kept apart from an object (a BLOCK or
-  // ENDBLK); `names`: whether they name others by handle.
-  KeptGroups RecordAsRead(const Record& r, bool withXData = false, bool* names = nullptr);
+  // The same record's text, for a record kept apart from an object (a BLOCK
+  // or ENDBLK); `names`: whether it names others by handle. `entity`: the
+  // record is an entity's (its names, dxf::NameTables).
+  // `commonAnywhere`: its layer and linetype are read after its own subclass
+  // marker too (a kind the host models or a standard one).
+  RecordText RecordAsRead(const Record& r, bool withXData = false, bool* names = nullptr, bool entity = true,
+                          bool commonAnywhere = true);
   static constexpr size_t kMaxRecordAsRead = size_t{1} << 20;
   // Keeps for the writer a palette index read beside a true colour (group
   // 62 beside 420), which differs from the one nearest to the true colour;
@@ -383,6 +391,7 @@ class ReadContext {
   std::set<std::string> noted;
   std::vector<std::string> comments;  // before the first group, as read
   mutable KeptGroups::Builder builder;  // the memory Kept makes each record's groups in
+  std::vector<RecordText::Mark> m_marks;  // and RecordAsRead its marks
   struct ClassInfo {
     std::string className, appName;
     int proxyFlags = 0;
@@ -643,8 +652,8 @@ class EntitiesReader {
     if (!ZcDbKeptEntity::cast(appended)) {
       r.Owner();
       m_cx.KeepGroups(r, appended);
-      m_cx.KeepRecord(r, appended);
     }
+    m_cx.KeepRecord(r, appended);
     appended->close();
   }
   // The SEQEND that ends an entity's followers keeps for the entity what

@@ -87,10 +87,15 @@ void TablesReader::Tables() {
       m_cx.KeepGroups(m_cx.Kept(r, std::string_view(), true), DbInternals::ObjectOf(id));
       m_cx.KeepRecord(r, DbInternals::ObjectOf(id), true);
     }
+    // (How many records the table held: a save that writes as many, the
+    // same, writes the head's count as read, whatever it said.)
+    size_t records = 0;
     for (;;) {
       m_cx.ReadRecordStart(r);
       std::string_view type = r.type;
       if (type == "ENDSEC" || type == "TABLE") Fail(r.line, "ENDTAB expected");
+      if (type == "ENDTAB") DbInternals::KeptOf(m_cx.db.get()).tableRecords.emplace(table, records);
+      else ++records;
       bool kept = type == "LTYPE" || type == "LAYER" || type == "STYLE" || type == "APPID" || type == "BLOCK_RECORD";
       bool asRead = type == "VPORT" || type == "VIEW" || type == "UCS" || type == "DIMSTYLE";
       if (!kept && !asRead) {
@@ -571,7 +576,7 @@ void TablesReader::Finish() {
     layer->setLinetypeObjectId(id);
     layer->close();
     // (One that names a linetype the file does not define was mended: it is written anew.)
-    if (undefined) DbInternals::SetRecordAsRead(layer, KeptGroups());
+    if (undefined) DbInternals::SetRecordAsRead(layer, RecordText());
     // The file's spelling of the name, while it names that linetype.
     if (linetype.named && RecordName(id) != linetype.name && SameName(RecordName(id), linetype.name)) {
       const KeptGroups* kept = DbInternals::KeptGroupsOf(layer);

@@ -150,11 +150,12 @@ void Writer::Pictures() {
 
   ZcDbBlockTable* blocks = BlockTableOf(m_db);
   int number = 0;
+  m_dimensionsAnew = !dimensions.empty();
   for (const ZcDbEntity* e : dimensions) {
     if (!e->isModified())
       Note("dimensions without a picture the drawing holds are saved with one the host draws in its own style");
-    else if (const KeptGroups* read = DbInternals::RecordAsReadOf(e, true);
-             read != nullptr && dxf::DimensionPictureName(*read, true).at != SIZE_MAX)
+    else if (const RecordText* read = DbInternals::RecordAsReadOf(e, true);
+             read != nullptr && dxf::DimensionPictureName(dxf::GroupsOf(*read, m_fileEncoding), true).at != SIZE_MAX)
       Note("dimensions the run changed are saved with a picture the host draws anew in its own style");
     std::string name;
     do name = "*D" + std::to_string(++number);
@@ -281,13 +282,14 @@ void Writer::Common(const ZcDbEntity* e, const char* type, uint64_t owner, bool 
 }
 
 bool Writer::WritesAsRead(const ZcDbEntity* e) {
-  const KeptGroups* whole = DbInternals::RecordAsReadOf(e);
-  if (whole == nullptr) return false;
-  if (whole->kind() != "DIMENSION") return true;
+  const RecordText* text = DbInternals::RecordAsReadOf(e);
+  if (text == nullptr) return false;
+  if (text->kind() != "DIMENSION") return true;
   // Its picture, a block the file held, while the save holds it: else one
   // is drawn, and the dimension written anew (other programs draw it from
   // its picture).
-  dxf::PictureName picture = dxf::DimensionPictureName(*whole, true);
+  KeptGroups whole = dxf::GroupsOf(*text, m_fileEncoding);
+  dxf::PictureName picture = dxf::DimensionPictureName(whole, true);
   if (picture.at == SIZE_MAX) return false;
   ZcDbObjectId id = RecordId(BlockTableOf(m_db), std::string(picture.value).c_str());
   return !id.isNull() && Holds(DbInternals::ObjectOf(id));
@@ -295,50 +297,53 @@ bool Writer::WritesAsRead(const ZcDbEntity* e) {
 
 bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int follows) {
   if (!WritesAsRead(e)) return false;
-  const KeptGroups& whole = *DbInternals::RecordAsReadOf(e);
-  const std::string_view kind = whole.kind();
+  const RecordText& text = *DbInternals::RecordAsReadOf(e);
   // Where it is now must be what its groups say: in paper space (67), with
   // followers or not (66, while their owner is unchanged they may go).
   bool inPaper = false, followed = false;
-  for (const KeptGroups::Group& g : whole) {
+  for (size_t i = 0; i < text.marks(); ++i) {
+    const RecordText::Mark m = text.mark(i);
     int64_t value = 0;
-    if (g.use == KeptGroups::kModelled && (g.code == 67 || g.code == 66) && dxf::ReadInteger(g.value, value))
-      (g.code == 67 ? inPaper : followed) = value == 1;
+    if (m.modelled && m.at < text.xdataAt() && (m.code == 67 || m.code == 66) &&
+        dxf::ReadInteger(dxf::ValueAt(text, m), value))
+      (m.code == 67 ? inPaper : followed) = value == 1;
   }
   if (inPaper != paper || (follows >= 0 && followed != (follows == 1))) return false;
-  AsReadStart record = BeginAsRead(whole, e->objectHandle().value(), owner);
-  const bool reference = kind == "INSERT" || kind == "ACAD_TABLE", hatch = kind == "HATCH";
-  const auto& named = DbInternals::KeptOf(m_db).namedAsRead;
+  // Its extended data as read, but where a dimension's scale or linear
+  // factor asks for a pair its style override did not hold.
+  const ZcDbDimension* d = ZcDbDimension::cast(e);
+  double scale = d != nullptr ? d->dimscale() : 0.0, factor = d != nullptr ? d->dimlfac() : 1.0;
+  const bool scaled = d != nullptr && scale != m_db->dimscale(), factored = d != nullptr && factor != 1.0;
+  const bool xdataAsRead = (!scaled || (text.flags() & RecordText::kScalePair) != 0) &&
+                           (!factored || (text.flags() & RecordText::kFactorPair) != 0);
+  if (TextAsRead(text, e->objectHandle().value(), owner, -1, xdataAsRead)) {
+    if (!xdataAsRead) XData(e, scaled ? &scale : nullptr, factored ? &factor : nullptr);
+    return true;
+  }
+  const KeptGroups whole = dxf::GroupsOf(text, m_fileEncoding, m_textsAsRead);
+  const std::string_view kind = whole.kind();
+  AsReadStart record = BeginAsRead(whole, text.flags(), e->objectHandle().value(), owner);
+  const bool hatch = kind == "HATCH";
   for (size_t i = 0; i < m_keptAt.size(); ++i) {
     const KeptAt& k = m_keptAt[i];
     const KeptGroups::Group& g = k.group;
     if (k.as == kLeftOut || HandleOrOwnerAsRead(i, record)) continue;
-    if (g.use == KeptGroups::kModelled) {
-      // A record the run renamed is named by its name now.
-      char table = g.code == 8 ? 'L' : g.code == 6 ? 'T' : g.code == 7 ? 'S' : g.code == 2 && reference ? 'B' : 0;
-      if (table != 0 && !named.empty()) {
-        auto renamed = named.find(table + Utf8ToLower(std::string(g.value)));
-        if (renamed != named.end()) {
-          std::string now = RecordName(renamed->second);
-          if (!now.empty() && !SameName(now, g.value)) {
-            Str(g.code, now);
-            continue;
-          }
-        }
-      }
-      // A path's count of its source objects counts those written.
-      if (hatch && g.code == 97) {
-        int64_t count = 0;
-        dxf::ReadInteger(g.value, count);
-        for (size_t s = i + 1; s < m_keptAt.size() && m_keptAt[s].group.code == 330; ++s)
-          if (m_keptAt[s].as == kLeftOut) --count;
-        Int(97, count);
+    // A path's count of its source objects counts those written.
+    if (hatch && g.use == KeptGroups::kModelled && g.code == 97) {
+      int64_t count = 0;
+      dxf::ReadInteger(g.value, count);
+      int64_t written = count;
+      for (size_t s = i + 1; s < m_keptAt.size() && m_keptAt[s].group.code == 330; ++s)
+        if (m_keptAt[s].as == kLeftOut) --written;
+      if (written != count) {
+        Int(97, written);
         continue;
       }
     }
-    GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value);
+    GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value, k.table, m_textsAsRead);
   }
   EndAsRead();
+  XData(e, scaled ? &scale : nullptr, factored ? &factor : nullptr);
   return true;
 }
 
@@ -382,13 +387,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
   const ZcRxClass* cls = e->isA();
   // A record the run did not change, as read (a polyline or a block
   // reference with its followers, each as read or anew).
-  if (cls != ZcDb2dPolyline::desc() && ZcDbBlockReference::cast(e) == nullptr && WriteAsRead(e, owner, paper)) {
-    if (auto* d = ZcDbDimension::cast(e)) {
-      double scale = d->dimscale(), factor = d->dimlfac();
-      return XData(d, scale != m_db->dimscale() ? &scale : nullptr, factor != 1.0 ? &factor : nullptr);
-    }
-    return XData(e);
-  }
+  if (cls != ZcDb2dPolyline::desc() && ZcDbBlockReference::cast(e) == nullptr && WriteAsRead(e, owner, paper)) return;
   if (cls == ZcDbLine::desc()) {
     auto* line = static_cast<const ZcDbLine*>(e);
     Common(e, "LINE", owner, paper);
@@ -451,16 +450,13 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     if (pline->defaultEndWidth() != 0.0) Real(41, pline->defaultEndWidth());
     if (curveTypes[pline->polyType()] != 0) Int(75, curveTypes[pline->polyType()]);
     Normal(pline->normal());
-    }
     XData(e);
+    }
     std::unique_ptr<ZcDbObjectIterator> it(pline->vertexIterator());
     for (it->start(); !it->done(); it->step()) {
       auto* v = static_cast<const ZcDb2dVertex*>(it->entity());
       HostRead vertexAccess(v);
-      if (WriteAsRead(v, e->objectHandle().value(), paper)) {
-        XData(v);
-        continue;
-      }
+      if (WriteAsRead(v, e->objectHandle().value(), paper)) continue;
       Common(v, "VERTEX", e->objectHandle().value(), paper);
       Marker("AcDbVertex");
       Marker("AcDb2dVertex");
@@ -497,9 +493,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
     it->start();
     bool attributes = !it->done();
-    if (WriteAsRead(e, owner, paper, attributes ? 1 : 0)) {
-      XData(e);
-    } else {
+    if (!WriteAsRead(e, owner, paper, attributes ? 1 : 0)) {
     Common(e, cls == ZcDbTable::desc() ? "ACAD_TABLE" : "INSERT", owner, paper);
     auto* multiple = ZcDbMInsertBlock::cast(e);
     Marker(multiple != nullptr ? "AcDbMInsertBlock" : "AcDbBlockReference");
@@ -530,10 +524,7 @@ void Writer::Entity(const ZcDbEntity* e, uint64_t owner, bool paper) {
     for (; !it->done(); it->step()) {
       auto* a = static_cast<const ZcDbAttribute*>(it->entity());
       HostRead attributeAccess(a);
-      if (WriteAsRead(a, e->objectHandle().value(), paper)) {
-        XData(a);
-        continue;
-      }
+      if (WriteAsRead(a, e->objectHandle().value(), paper)) continue;
       Common(a, "ATTRIB", e->objectHandle().value(), paper);
       TextBody(a);
       Marker("AcDbAttribute");
@@ -592,10 +583,11 @@ void Writer::TextBody(const ZcDbText* t) {
 // the boundary objects it was associated with, the pattern's lines as the
 // file held them.
 void Writer::HatchNarrowed(const ZcDbHatch* h) {
-  const KeptGroups* read = DbInternals::RecordAsReadOf(h, true);
-  if (read == nullptr) return;
+  const RecordText* text = DbInternals::RecordAsReadOf(h, true);
+  if (text == nullptr) return;
+  const KeptGroups read = dxf::GroupsOf(*text, m_fileEncoding);
   bool polyline = false, marked = false;
-  for (const KeptGroups::Group& g : *read) {
+  for (const KeptGroups::Group& g : read) {
     marked = marked || g.use == KeptGroups::kMarker;
     if (!marked || g.use == KeptGroups::kMarker) continue;
     int64_t value = 0;
@@ -661,8 +653,8 @@ void Writer::Hatch(const ZcDbHatch* h) {
 
 void Writer::Dimension(const ZcDbDimension* d) {
   // A form the host writes narrower, noted.
-  if (const KeptGroups* read = DbInternals::RecordAsReadOf(d, true)) {
-    for (const KeptGroups::Group& g : *read) {
+  if (const RecordText* text = DbInternals::RecordAsReadOf(d, true)) {
+    for (const KeptGroups::Group& g : dxf::GroupsOf(*text, m_fileEncoding)) {
       int64_t type = 0;
       if (g.code == 70 && g.use == KeptGroups::kModelled && dxf::ReadInteger(g.value, type) && (type & 7) == 2)
         Note("two-line angular dimensions the run changed were saved as three-point ones");
@@ -828,6 +820,8 @@ void Writer::Proxy(const ZcDbProxyEntity* p, uint64_t owner, bool paper) {
           bool layer = command == proxy::kLayer;
           const std::vector<std::string>& names = layer ? p->graphicsLayers() : p->graphicsLinetypes();
           std::string name = number < names.size() ? names[number] : std::string();
+          // (Named as the file named them: one the run renamed by its name now.)
+          if (std::string now = NameNow(layer ? 'L' : 'T', name); !now.empty()) name = now;
           return layer ? TableIndex(m_db->layerTableId(), m_layerIndex, name)
                        : TableIndex(m_db->linetypeTableId(), m_linetypeIndex, name);
         },
@@ -841,6 +835,7 @@ void Writer::Kept(const ZcDbKeptEntity* k, uint64_t owner, bool paper) {
   // What a file of release 12 held has no subclass markers: so it is written
   // again, whole, for readers that tell the form by the markers.
   auto record = [&](const ZcDbKeptEntity* e, uint64_t ownedBy) {
+    if (WriteAsRead(e, ownedBy, paper)) return;
     const KeptGroups& groups = e->groups();
     const bool marked = std::any_of(groups.begin(), groups.end(),
                                     [](const KeptGroups::Group& g) { return g.use == KeptGroups::kMarker; });

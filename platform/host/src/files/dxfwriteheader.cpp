@@ -42,7 +42,8 @@ void Writer::Header() {
   var("$DWGCODEPAGE"), Raw(3, m_codePage);
   var("$HANDSEED"), Code(5);
   m_seedAt = m_written + m_out.size();
-  m_out += "0000000000000000\n";
+  m_out += "0000000000000000";
+  LineEnd();
   // The variables the drawing holds, each in its place among those kept as
   // read (after these where the file had none).
   const KeptVariable* asRead = nullptr;
@@ -73,10 +74,37 @@ void Writer::Header() {
   // The first time the file holds a variable the drawing holds, the
   // drawing's value, and the groups after the first as read; any other
   // time, as read.
+  // A number the drawing holds as the file wrote it (`     1`, `1.0`) while it is the same number.
+  auto asWritten = [&](size_t at) {
+    if (asRead == nullptr || asRead->groups.empty()) return;
+    const auto& [code, value] = asRead->groups[0];
+    std::string_view line(m_out.data() + at, m_out.size() - at);
+    size_t codeEnd = line.find('\n');
+    if (codeEnd == std::string_view::npos) return;
+    int written = 0;
+    std::string_view codeText = Trim(line.substr(0, codeEnd));
+    if (!codeText.empty() && codeText.back() == '\r') codeText.remove_suffix(1);
+    if (std::from_chars(codeText.data(), codeText.data() + codeText.size(), written).ec != std::errc() || written != code)
+      return;
+    std::string_view number = Trim(line.substr(codeEnd + 1));
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.remove_suffix(1);
+    double a = 0.0, b = 0.0;
+    int64_t i = 0, j = 0;
+    const dxf::Kind kind = dxf::KindOf(code);
+    bool same = kind == dxf::Kind::kReal      ? dxf::ReadReal(number, a) && dxf::ReadReal(value, b) && a == b
+                : kind == dxf::Kind::kInteger ? dxf::ReadInteger(number, i) && dxf::ReadInteger(value, j) && i == j
+                                              : false;
+    if (!same) return;
+    m_out.resize(at);
+    Raw(code, value);
+  };
   auto own = [&](std::string_view variable) {
     for (size_t i = 0; i < std::size(modelled); ++i) {
       if (variable != modelled[i].first || written[i]) continue;
-      var(modelled[i].first), modelled[i].second();
+      var(modelled[i].first);
+      size_t at = m_out.size();
+      modelled[i].second();
+      asWritten(at);
       written[i] = true;
       return true;
     }
@@ -95,7 +123,11 @@ void Writer::Header() {
       continue;
     }
     if (!modelledHere) Str(9, v.name);
-    for (size_t i = from; i < v.groups.size(); ++i) GroupAsRead(v.groups[i].first, v.groups[i].second);
+    dxf::NameTables tables(v.name, false);
+    for (size_t i = 0; i < v.groups.size(); ++i) {
+      char table = tables.Next(v.groups[i].first, v.groups[i].second);
+      if (i >= from) GroupAsRead(v.groups[i].first, v.groups[i].second, table);
+    }
   }
   asRead = nullptr;
   for (const auto& m : modelled) own(m.first);
@@ -123,24 +155,42 @@ void Writer::Classes() {
       classes.emplace(dxfName, Info{cls->name(), cls->appName(), cls->proxyFlags()});
     }
   });
-  for (const KeptClass& c : DbInternals::KeptOf(m_db).classes)
-    if (!c.objectsRead || held.count(c.dxfName)) classes.emplace(c.dxfName, Info{c.className, c.appName, c.proxyFlags});
   Raw(0, "SECTION");
   Raw(2, "CLASSES");
+  // The classes the file held in its order, each as read while the save
+  // writes it as the file held it; then the others.
+  for (const KeptClass& c : DbInternals::KeptOf(m_db).classes) {
+    if (c.objectsRead && !held.count(c.dxfName) && !classes.count(c.dxfName)) continue;
+    auto own = classes.find(c.dxfName);
+    Info info = own != classes.end() ? own->second : Info{c.className, c.appName, c.proxyFlags};
+    if (own != classes.end()) classes.erase(own);
+    if (info.className == c.className && info.appName == c.appName && info.proxyFlags == c.proxyFlags &&
+        !c.text.empty() && ((c.text.flags() & RecordText::kHighBytes) == 0 || m_textsAsRead)) {
+      Begin(0, "CLASS");
+      m_out += c.text.text();
+      continue;
+    }
+    Class(c.dxfName, info.className, info.appName, info.proxyFlags);
+  }
+  for (const auto& [dxfName, info] : classes) Class(dxfName, info.className, info.appName, info.proxyFlags);
+  Raw(0, "ENDSEC");
+}
+
+void Writer::Class(const std::string& dxfName, const std::string& className, const std::string& appName,
+                   int proxyFlags) {
   const std::map<std::string, KeptGroups>& kept = DbInternals::KeptOf(m_db).classGroups;
-  for (const auto& [dxfName, info] : classes) {
+  {
     Raw(0, "CLASS");
     auto groups = kept.find(dxfName);
     StartKept(groups != kept.end() ? &groups->second : nullptr);
     Str(1, dxfName);
-    Str(2, info.className);
-    Str(3, info.appName);
-    Int(90, info.proxyFlags);
+    Str(2, className);
+    Str(3, appName);
+    Int(90, proxyFlags);
     Place(91);
     Default(280, "0");
     Default(281, "1");
   }
-  Raw(0, "ENDSEC");
 }
 
 }  // namespace dxfwrite

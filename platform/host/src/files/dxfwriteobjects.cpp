@@ -17,32 +17,62 @@ void Writer::KeptObject(const ZcDbKeptObject* kept, int handleCode) {
 void Writer::Objects() {
   Raw(0, "SECTION");
   Raw(2, "OBJECTS");
-  Dictionary(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()), 0);
-  for (ZcDbObjectId id : DbInternals::KeptOf(m_db).objects) {
-    auto* kept = ObjectAs<ZcDbKeptObject>(id);
-    if (kept == nullptr || kept->isErased()) continue;
-    if (Holds(kept))
-      KeptObject(kept, std::string_view(kept->dxfName()) == "DIMSTYLE" ? 105 : 5), Flush();
+  // The dictionaries the save writes, in the order the named objects
+  // dictionary reaches them, each with its owner.
+  std::vector<std::pair<const ZcDbDictionary*, uint64_t>> tree;
+  std::function<void(const ZcDbDictionary*, uint64_t)> reach = [&](const ZcDbDictionary* dictionary, uint64_t owner) {
+    tree.emplace_back(dictionary, owner);
+    HostRead access(dictionary);
+    std::vector<const ZcDbDictionary*> children;
+    DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
+      if (auto* child = ZcDbDictionary::cast(entry); child != nullptr && Holds(child)) children.push_back(child);
+    });
+    for (const ZcDbDictionary* child : children) reach(child, dictionary->objectHandle().value());
+  };
+  reach(ObjectAs<ZcDbDictionary>(m_db->namedObjectsDictionaryId()), 0);
+  std::unordered_map<const ZcDbObject*, size_t> inTree;
+  for (size_t i = 0; i < tree.size(); ++i) inTree.emplace(tree[i].first, i);
+  std::vector<bool> written(tree.size(), false);
+  auto dictionary = [&](size_t i) {
+    if (written[i]) return;
+    written[i] = true;
+    Dictionary(tree[i].first, tree[i].second);
+    Flush();
+  };
+  // In the file's order, the dictionaries among the objects kept as read
+  // where the file held them; those a run added after them.
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  if (kept.dictionaryPlaces.empty()) dictionary(0);
+  size_t place = 0;
+  for (size_t i = 0; i <= kept.objects.size(); ++i) {
+    for (; place < kept.dictionaryPlaces.size() && kept.dictionaryPlaces[place].first <= i; ++place)
+      if (auto at = inTree.find(DbInternals::ObjectOf(kept.dictionaryPlaces[place].second)); at != inTree.end())
+        dictionary(at->second);
+    if (i == kept.objects.size()) break;
+    auto* object = ObjectAs<ZcDbKeptObject>(kept.objects[i]);
+    if (object == nullptr || object->isErased()) continue;
+    if (Holds(object))
+      KeptObject(object, std::string_view(object->dxfName()) == "DIMSTYLE" ? 105 : 5), Flush();
     else  // what owned it was erased: it goes with its owner
-      Note(dxf::KindForNote(kept->dxfName()) + " objects whose owner the drawing no longer holds were left out");
+      Note(dxf::KindForNote(object->dxfName()) + " objects whose owner the drawing no longer holds were left out");
   }
+  for (size_t i = 0; i < tree.size(); ++i) dictionary(i);
   Raw(0, "ENDSEC");
 }
 
-// A dictionary with the dictionaries it holds; its entries kept as read are
-// written with the objects kept as read, others are not saved.
+// A dictionary (those it holds are written apart, Objects); its entries
+// kept as read are written with the objects kept as read, others are not saved.
 void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
   HostRead access(dictionary);
-  std::vector<const ZcDbDictionary*> children;
   // One the run did not change, as read (its entries in the file's order),
   // where its record names every entry the save holds (the reader adds
   // the drawing's own to one that lacks them).
-  const KeptGroups* whole = DbInternals::RecordAsReadOf(dictionary);
+  const RecordText* whole = DbInternals::RecordAsReadOf(dictionary);
   if (whole != nullptr) {
     std::unordered_set<uint64_t> named;
-    for (const KeptGroups::Group& g : *whole)
-      if (uint64_t handle = 0; (g.code == 350 || g.code == 360) && dxf::ReadHandle(Trim(g.value), handle))
-        named.insert(handle);
+    for (size_t i = 0; i < whole->marks(); ++i)
+      if (const RecordText::Mark m = whole->mark(i); m.code == 350 || m.code == 360)
+        if (uint64_t handle = 0; dxf::ReadHandle(Trim(dxf::ValueAt(*whole, m)), handle)) named.insert(handle);
     DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
       if ((ZcDbDictionary::cast(entry) != nullptr || ZcDbKeptObject::cast(entry) != nullptr) && Holds(entry) &&
           !named.count(entry->objectHandle().value()))
@@ -50,12 +80,7 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
     });
   }
   if (whole != nullptr) {
-    RecordAsRead(*whole, dictionary->objectHandle().value(), owner);
-    DbInternals::ForEachEntry(dictionary, [&](const std::string&, const ZcDbObject* entry) {
-      if (auto* child = ZcDbDictionary::cast(entry); child != nullptr && Holds(child)) children.push_back(child);
-    });
-    XData(dictionary);
-    for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
+    if (!RecordAsRead(*whole, dictionary->objectHandle().value(), owner, -1, true)) XData(dictionary);
     return;
   }
   Raw(0, "DICTIONARY");
@@ -74,10 +99,8 @@ void Writer::Dictionary(const ZcDbDictionary* dictionary, uint64_t owner) {
     if ((child == nullptr && ZcDbKeptObject::cast(entry) == nullptr) || !Holds(entry)) return;
     Str(3, key);
     Hex(hard ? 360 : 350, entry->objectHandle().value());
-    if (child != nullptr) children.push_back(child);
   });
   XData(dictionary);
-  for (const ZcDbDictionary* child : children) Dictionary(child, dictionary->objectHandle().value());
 }
 
 }  // namespace dxfwrite

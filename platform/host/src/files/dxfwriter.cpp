@@ -17,6 +17,9 @@ bool Writer::Write() {
   m_out.reserve(TextOutput::kTextPiece + 65536);
   m_release = Release();
   m_encoding = TextEncoding(m_codePage);
+  m_crlf = DbInternals::KeptOf(m_db).crlf;
+  m_fileEncoding = DbInternals::KeptOf(m_db).encoding;
+  m_textsAsRead = m_fileEncoding == m_encoding;
   UnnamedPictures();
   Pictures();
   Header();
@@ -106,9 +109,12 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   m_keptChanged = object != nullptr && object->isModified();
   m_keptIndex.clear();
   m_embeddedAt = groups->size();
+  bool extended = false, names = false;  // (whether its groups may name records, below)
   for (const KeptGroups::Group& g : *groups) {
-    m_keptAt.push_back({g, false, kWritten});
+    m_keptAt.push_back({g, false, kWritten, 0});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
+    extended = extended || g.code >= 1000;
+    names = names || dxf::MayNameRecord(g.code);
   }
   // The groups of another application's data (between groups 102, as the
   // reader tells them) are its own: none meets a group of the writer's.
@@ -144,6 +150,22 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
   else if (auto* proxy = ZcDbProxyEntity::cast(object)) kind = proxy->originalDxfName();
   m_keptWhole = !kind.empty();
   KeptReferences(kind);
+  // (What names no record passes by: most records kept whole, xrecords.)
+  if (!names) return;
+  // (An object kept whole names records by name only in the kinds that do.)
+  if (!extended && object != nullptr && object->isA() == ZcDbKeptObject::desc() && !dxf::NameTables::NamesInRecords(m_what))
+    return;
+  auto* entity = ZcDbEntity::cast(object);
+  const bool entityOrEnd = entity != nullptr || m_what == "BLOCK" || m_what == "ENDBLK" || m_what == "SEQEND";
+  if (!entityOrEnd && !extended && !dxf::NameTables::NamesInRecords(m_what)) return;
+  const bool own = entity != nullptr && (!entity->isA()->isBuiltIn() || ZcDbProxyEntity::cast(entity) != nullptr ||
+                                         (ZcDbKeptEntity::cast(entity) != nullptr && !dxf::IsStandardKind(kind)));
+  NameKept(m_what, entityOrEnd, !own);
+}
+
+void Writer::NameKept(std::string_view kind, bool entity, bool commonAnywhere) {
+  dxf::NameTables tables(kind, entity, commonAnywhere);
+  for (KeptAt& k : m_keptAt) k.table = k.group.use == KeptGroups::kMarker && k.group.code != 100 ? 0 : tables.Next(k.group.code, k.group.value);
 }
 
 size_t Writer::NextKept(uint32_t key) {
@@ -204,12 +226,12 @@ bool Writer::Own(int code, std::string_view text) {
   if (k.group.use == KeptGroups::kRestates) {
     if (m_keptChanged || k.as != kWritten || !SaysTheSame(code, k.group.value, text)) return false;
     m_writingKept = true;
-    GroupAsRead(code, k.group.value);
+    GroupAsRead(code, k.group.value, k.table);
     m_writingKept = false;
     m_keptWritten = true;
     return true;
   }
-  if (k.group.value != text)
+  if (dxf::KindOf(code) == dxf::Kind::kString ? k.group.value != text : Trim(k.group.value) != text)
     Note("group " + std::to_string(code) + " of " + m_what +
          " records, kept as read, was dropped: the host writes its own value there");
   return false;
@@ -359,42 +381,43 @@ void Writer::WriteKept(size_t at) {
   }
   m_writingKept = true;
   const size_t from = m_out.size();
-  GroupAsRead(g.code, m_keptAt[at].as == kAsNone ? std::string_view("0") : g.value);
+  GroupAsRead(g.code, m_keptAt[at].as == kAsNone ? std::string_view("0") : g.value, m_keptAt[at].table);
   m_writingKept = false;
   if (g.use != KeptGroups::kMarker) m_keptWritten = true;
   else if (!m_keptWhole) m_markers.emplace_back(m_written + from, m_out.size() - from);
 }
 
-void Writer::GroupAsRead(int code, std::string_view value) {
+void Writer::GroupAsRead(int code, std::string_view value, char table, bool asWritten) {
   if (dxf::KindOf(code) != dxf::Kind::kString) return Raw(code, value);
   // What a group as read names by name is the record it named when the file
-  // was read: an application of extended data, a dimension style, a
-  // block's layer, by its name now.
-  char table = code == 1001 ? 'A'
-               : code == 3 && (m_what == "DIMENSION" || m_what == "ARC_DIMENSION" || m_what == "LEADER" ||
-                               m_what == "TOLERANCE")
-                   ? 'D'
-               : code == 8 && (m_what == "BLOCK" || m_what == "ENDBLK") ? 'L'
-                                                                         : 0;
+  // was read (dxf::NameTables), by its name now.
   if (table != 0)
-    if (std::string now = NameNow(table, value); !now.empty()) return Str(code, now);
+    if (std::string now = NameNow(table, asWritten ? dxf::DecodeText(value, m_fileEncoding) : std::string(value));
+        !now.empty())
+      return Str(code, now);
+  // (Bytes that were no character of the file's code page stay so.)
+  if (asWritten) return Raw(code, value);
   Str(code, value);
 }
 
 std::string Writer::NameNow(char table, std::string_view asRead) const {
-  const auto& named = DbInternals::KeptOf(m_db).namedAsRead;
-  if (named.empty()) return std::string();
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  if (kept.namedAsRead.empty()) return std::string();
   asRead = Trim(asRead);
-  auto record = named.find(table + Utf8ToLower(std::string(asRead)));
-  if (record == named.end()) return std::string();
-  std::string now;
+  auto record = kept.namedAsRead.find(table + Utf8ToLower(std::string(asRead)));
+  if (record == kept.namedAsRead.end()) return std::string();
   if (table == 'D') {
+    // (A dimension style is kept whole: one the reader gave another name.)
+    std::string now;
     if (auto* style = ObjectAs<ZcDbKeptObject>(record->second); style != nullptr && !style->isErased())
       now = std::string(dxf::KeptName(style->groups()));
-  } else {
-    now = RecordName(record->second);
+    return now.empty() || SameName(now, asRead) ? std::string() : now;
   }
-  return now.empty() || SameName(now, asRead) ? std::string() : now;
+  // A record the run did not rename is named as read, in the letters the
+  // file named it by; one it renamed (in letter case alone too) by its name now.
+  if (!kept.renamed.count(record->second.slot())) return std::string();
+  std::string now = RecordName(record->second);
+  return now == asRead ? std::string() : now;
 }
 
 bool Writer::HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned) {
@@ -410,7 +433,7 @@ bool Writer::HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned) {
   return false;
 }
 
-Writer::AsReadStart Writer::BeginAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner) {
+Writer::AsReadStart Writer::BeginAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handle, uint64_t owner) {
   const std::string_view kind = whole.kind();
   Raw(0, kind);
   m_keptAt.clear();
@@ -419,10 +442,11 @@ Writer::AsReadStart Writer::BeginAsRead(const KeptGroups& whole, uint64_t handle
   for (const KeptGroups::Group& g : whole) {
     bool isOwner = !record.owned && g.code == 330 && g.use == KeptGroups::kModelled &&
                    (g.place == KeptGroups::kHead || g.place == KeptGroups::kEnd);
-    m_keptAt.push_back({g, isOwner, kWritten});
+    m_keptAt.push_back({g, isOwner, kWritten, 0});
     record.owned = record.owned || isOwner;
   }
   KeptReferences(kind);
+  NameKept(kind, (flags & RecordText::kEntity) != 0, (flags & RecordText::kOwnCommon) == 0);
   m_writingKept = true;
   record.first = HandleAndOwnerFirst(handle, owner, record.owned);
   record.owned = record.owned || record.first;
@@ -448,27 +472,93 @@ void Writer::EndAsRead() {
   m_keptAt.clear();
 }
 
-void Writer::RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner, int64_t count) {
-  const std::string_view kind = whole.kind();
-  AsReadStart record = BeginAsRead(whole, handle, owner);
+namespace {
+// A handle as the writer writes one.
+std::string HandleText(uint64_t value) {
+  char digits[17];
+  char* last = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  for (char* p = digits; p < last; ++p)
+    if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+  return std::string(digits, last);
+}
+}  // namespace
+
+bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count, bool xdataToo) {
+  if ((text.flags() & RecordText::kGroupsOnly) != 0) return false;
+  // (Its texts in the file's code page are its texts in the save's only where the two are one.)
+  if ((text.flags() & RecordText::kHighBytes) != 0 && !m_textsAsRead) return false;
+  const std::string_view bytes = text.text();
+  const size_t end = xdataToo || (text.flags() & RecordText::kWithXData) != 0 ? bytes.size() : text.xdataAt();
+  m_patches.clear();
+  bool owned = false;
+  // (One that begins with its handle and owner has neither marked.)
+  if (const uint32_t at = text.HandleAt(); at != 0) {
+    uint64_t read = 0;
+    if (!dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{at, 5, true, 0}), read) || read != handle)
+      m_patches.emplace_back(at, HandleText(handle));
+    const uint32_t ownerAt = text.OwnerAt();
+    if (!dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{ownerAt, 330, true, 0}), read) || read != owner)
+      m_patches.emplace_back(ownerAt, HandleText(owner));
+    owned = true;
+  }
+  for (size_t i = 0; i < text.marks(); ++i) {
+    const RecordText::Mark m = text.mark(i);
+    if (m.at >= end) break;
+    const std::string_view value = dxf::ValueAt(text, m);
+    uint64_t named = 0;
+    if (m.code == 5 && m.modelled) {
+      if (!dxf::ReadHandle(Trim(value), named) || named != handle) m_patches.emplace_back(m.at, HandleText(handle));
+    } else if (m.code == 330 && m.modelled && !owned) {
+      owned = true;
+      if (!dxf::ReadHandle(Trim(value), named) || named != owner) m_patches.emplace_back(m.at, HandleText(owner));
+    } else if (dxf::NamesByHandle(m.code)) {
+      // (One naming what the save does not hold is left out or written as
+      // none, noted, group by group.)
+      if (!NamesHeld(Trim(value))) return false;
+    } else if (m.table != 0) {
+      if (std::string now = NameNow(m.table, value); !now.empty()) {
+        std::string encoded;
+        AppendEncodedText(encoded, now, m_encoding);
+        m_patches.emplace_back(m.at, std::move(encoded));
+      }
+    } else if (m.code == 70 && m.modelled && count >= 0) {
+      int64_t read = 0;
+      if (!dxf::ReadInteger(value, read) || read != count) m_patches.emplace_back(m.at, std::to_string(count));
+      count = -1;
+    }
+  }
+  Begin(0, text.kind());
+  m_handle = handle;
+  if (handle > m_lastHandle) m_lastHandle = handle;
+  size_t from = 0;
+  for (const auto& [at, value] : m_patches) {
+    m_out.append(bytes.substr(from, at - from));
+    m_out += value;
+    from = at;
+    while (from < bytes.size() && bytes[from] != '\n' && bytes[from] != '\r') ++from;
+  }
+  m_out.append(bytes.substr(from, end - from));
+  return true;
+}
+
+bool Writer::RecordAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count, bool xdataToo) {
+  if (TextAsRead(text, handle, owner, count, xdataToo)) return xdataToo || (text.flags() & RecordText::kWithXData) != 0;
+  GroupsAsRead(dxf::GroupsOf(text, m_fileEncoding, m_textsAsRead), text.flags(), handle, owner, count);
+  return (text.flags() & RecordText::kWithXData) != 0;
+}
+
+void Writer::GroupsAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handle, uint64_t owner, int64_t count) {
+  AsReadStart record = BeginAsRead(whole, flags, handle, owner);
   for (size_t i = 0; i < m_keptAt.size(); ++i) {
     const KeptAt& k = m_keptAt[i];
     const KeptGroups::Group& g = k.group;
     if (k.as == kLeftOut || HandleOrOwnerAsRead(i, record)) continue;
-    if (g.use == KeptGroups::kModelled) {
-      if (g.code == 70 && count >= 0) {
-        Int(70, count);
-        count = -1;
-        continue;
-      }
-      // A layer's linetype the run renamed.
-      if (g.code == 6 && kind == "LAYER")
-        if (std::string now = NameNow('T', g.value); !now.empty()) {
-          Str(6, now);
-          continue;
-        }
+    if (g.use == KeptGroups::kModelled && g.code == 70 && count >= 0) {
+      Int(70, count);
+      count = -1;
+      continue;
     }
-    GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value);
+    GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value, k.table, m_textsAsRead);
   }
   EndAsRead();
 }
@@ -498,9 +588,6 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
     pairs();
     Raw(1002, "}");
   };
-  // The applications of an object the run did not change are those the
-  // file named: one the run renamed is named so.
-  const bool asRead = !object->isModified();
   for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
     bool opens = dstyle && rb->restype == 1002 && std::string_view(rb->resval.rstring ? rb->resval.rstring : "") == "{";
     if (rb->restype == 1001) {
@@ -509,12 +596,7 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
     }
     dstyle = acad && rb->restype == 1000 && CString(rb->resval.rstring).CompareNoCase("DSTYLE") == 0;
     switch (zcutResbufKind(rb->restype)) {
-      case ZcRbKind::kString: {
-        std::string_view text = rb->resval.rstring ? rb->resval.rstring : "";
-        std::string now = asRead && rb->restype == 1001 ? NameNow('A', text) : std::string();
-        Str(rb->restype, now.empty() ? text : std::string_view(now));
-        break;
-      }
+      case ZcRbKind::kString: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
       case ZcRbKind::kHandle:
         if (NamesHeld(rb->resval.rstring ? rb->resval.rstring : "")) {
           Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");

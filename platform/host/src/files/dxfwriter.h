@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "files/dxfcodec.h"
+#include "files/dxfrecordtext.h"
 #include "graphics/proxygraphics.h"
 #include "host/entities/dbdim.h"
 #include "host/entities/dbents.h"
@@ -113,9 +114,25 @@ class Writer {
   // Groups. Every group the writer writes of itself passes the groups the
   // record keeps beside its model (Watching): one of the same code in the
   // same place is that group as the file held it.
+  // A group code's line, ended as the drawing's lines end (the file's it
+  // was read from: LF, or CR LF).
+  char* CodeLine(char* out, int code) const {
+    char* end = dxf::CodeLine(out, code);
+    if (m_crlf) end[-1] = '\r', *end++ = '\n';
+    return end;
+  }
+  char* LineEnd(char* end) const {
+    if (m_crlf) *end++ = '\r';
+    *end++ = '\n';
+    return end;
+  }
+  void LineEnd() {
+    if (m_crlf) m_out += '\r';
+    m_out += '\n';
+  }
   void Code(int code) {
     char line[24];
-    m_out.append(line, dxf::CodeLine(line, code) - line);
+    m_out.append(line, CodeLine(line, code) - line);
   }
   void Raw(int code, std::string_view text) {
     // A carriage return at a line's end reads as part of the line's end, so a
@@ -124,23 +141,23 @@ class Writer {
     if (code == 0 || code == 9) Begin(code, text);
     if (Watching() && Own(code, text)) return;
     char line[256];
-    char* end = dxf::CodeLine(line, code);
-    if (text.size() < sizeof line - 25) {
+    char* end = CodeLine(line, code);
+    if (text.size() < sizeof line - 26) {
       end = std::copy(text.begin(), text.end(), end);
-      *end++ = '\n';
+      end = LineEnd(end);
       m_out.append(line, end - line);
       return;
     }
     m_out.append(line, end - line);
     m_out += text;
-    m_out += '\n';
+    LineEnd();
   }
   void Str(int code, std::string_view utf8) {
     if (code == 0 || code == 9) Begin(code, utf8);
     if (Watching() && Own(code, utf8)) return;
     Code(code);
     AppendEncodedText(m_out, utf8, m_encoding);
-    m_out += '\n';
+    LineEnd();
   }
   void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
   void Str(int code, const char* utf8) { Str(code, std::string_view(utf8 ? utf8 : "")); }
@@ -156,19 +173,19 @@ class Writer {
   // be saved for good and never open again.
   void Real(int code, double v) {
     if (!std::isfinite(v)) NotFinite(code, v);
-    char line[24 + dxf::kShortestRoom + 2 + 1];
-    char* value = dxf::CodeLine(line, code);
+    char line[24 + dxf::kShortestRoom + 2 + 2];
+    char* value = CodeLine(line, code);
     char* end = dxf::RealText(value, v);
     if (Watching() && Own(code, std::string_view(value, end - value))) return;
-    *end++ = '\n';
+    end = LineEnd(end);
     m_out.append(line, end - line);
   }
   void Int(int code, int64_t v) {
-    char line[24 + 21 + 1];
-    char* value = dxf::CodeLine(line, code);
-    char* end = std::to_chars(value, line + sizeof line - 1, v).ptr;
+    char line[24 + 21 + 2];
+    char* value = CodeLine(line, code);
+    char* end = std::to_chars(value, line + sizeof line - 2, v).ptr;
     if (Watching() && Own(code, std::string_view(value, end - value))) return;
-    *end++ = '\n';
+    end = LineEnd(end);
     m_out.append(line, end - line);
   }
   void Hex(int code, uint64_t v) {
@@ -176,13 +193,13 @@ class Writer {
       if (v > m_lastHandle) m_lastHandle = v;
       m_handle = v;
     }
-    char line[24 + 16 + 1];
-    char* digits = dxf::CodeLine(line, code);
-    char* end = std::to_chars(digits, line + sizeof line - 1, v, 16).ptr;
+    char line[24 + 16 + 2];
+    char* digits = CodeLine(line, code);
+    char* end = std::to_chars(digits, line + sizeof line - 2, v, 16).ptr;
     for (char* p = digits; p < end; ++p)
       if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
     if (Watching() && Own(code, std::string_view(digits, end - digits))) return;
-    *end++ = '\n';
+    end = LineEnd(end);
     m_out.append(line, end - line);
   }
   void Point(int code, const ZcGePoint3d& p) {
@@ -207,7 +224,7 @@ class Writer {
       m_out += "0123456789ABCDEF"[b >> 4];
       m_out += "0123456789ABCDEF"[b & 15];
     }
-    m_out += '\n';
+    LineEnd();
   }
   // A subclass marker: a place among the groups a record keeps.
   void Marker(std::string_view subclass);
@@ -251,8 +268,12 @@ class Writer {
   void WriteWaiting();
   bool WroteOwn(int code) const;
   // The one way a kept group is written: texts encoded again, handles and
-  // numbers as they are held.
-  void GroupAsRead(int code, std::string_view value);
+  // numbers as they are held; one naming a record of `table` by name
+  // (dxf::NameTables) by its name now. `asWritten`: a text is its bytes as
+  // the file held them, in the save's encoding (m_textsAsRead), written so.
+  void GroupAsRead(int code, std::string_view value, char table = 0, bool asWritten = false);
+  // The tables the kept groups being written name records of (KeptAt::table).
+  void NameKept(std::string_view kind, bool entity, bool commonAnywhere);
   void WriteKept(size_t at);
   // The kept group of a code in the place being written, not yet written
   // (m_keptAt.size() for none).
@@ -297,6 +318,7 @@ class Writer {
   dxf::Encoding TextEncoding(std::string& codePage) const;
   void Header();
   void Classes();
+  void Class(const std::string& dxfName, const std::string& className, const std::string& appName, int proxyFlags);
   void Tables();
   void Blocks();
   void EntitiesSection();
@@ -320,13 +342,20 @@ class Writer {
                  const std::function<void(uint64_t)>& own);
   void KeptObject(const ZcDbKeptObject* kept, int handleCode);
   void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
-  // Writes a record other than an entity as its file held it (`whole`, its
-  // kind its type): its handle (5) and owner (the first 330 before a
-  // subclass marker) as given, the handles it names through
-  // KeptReferences, the records it names by name (GroupAsRead) by their
-  // names now; `count` (0 or more): a table's count of records (its first
-  // group 70 the model read).
-  void RecordAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner, int64_t count = -1);
+  // Writes a record as its file held it (`text`, its kind its type): its
+  // handle (5) and owner (the first 330 before a subclass marker) as given,
+  // the handles it names through KeptReferences, the records it names by
+  // name by their names now; `count` (0 or more): a table's count of
+  // records (its first group 70 the model read). `xdataToo`: its extended
+  // data as read too, where the model's says what the file did (the run
+  // did not change the record). True where its extended data was written.
+  // Byte for byte as read where nothing of that changed (TextAsRead, one
+  // copy but for the groups that name what is called otherwise now), else
+  // group by group (GroupsAsRead: a handle naming what the save does not
+  // hold, its owner where it held none, its texts in another code page).
+  bool RecordAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count = -1, bool xdataToo = false);
+  bool TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count, bool xdataToo);
+  void GroupsAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handle, uint64_t owner, int64_t count);
   // The name now of the record of a table (the letter of DrawingKept::namedAsRead)
   // that a record as read names `asRead`; "" where that is its name still
   // (letter case aside), or no record of the drawing had it.
@@ -399,7 +428,7 @@ class Writer {
     uint64_t handle, owner;
     bool first, owned;
   };
-  AsReadStart BeginAsRead(const KeptGroups& whole, uint64_t handle, uint64_t owner);
+  AsReadStart BeginAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handle, uint64_t owner);
   bool HandleOrOwnerAsRead(size_t at, AsReadStart& record);
   void EndAsRead();
   // An id a custom entity files, as a handle or its text: none (0) for one
@@ -432,6 +461,16 @@ class Writer {
   std::string m_release;
   dxf::Encoding m_encoding;
   std::string m_codePage;
+  // How the texts of the file the drawing was read from were encoded, and
+  // whether its lines (and so the save's) end in CR LF.
+  dxf::Encoding m_fileEncoding;
+  bool m_crlf = false;
+  // Whether the save's texts are encoded as the file's were: only then is a
+  // record holding bytes above 127 written from its bytes (others are
+  // written group by group, each text encoded anew).
+  bool m_textsAsRead = false;
+  // The values a record written as read takes anew, by where they stand in its text.
+  std::vector<std::pair<size_t, std::string>> m_patches;
   // Whether the save holds a dictionary or an object kept as read that its
   // groups say what owns: not asked yet, waiting on its owner's answer, or
   // known; marked on the object for this save (m_save).
@@ -459,7 +498,8 @@ class Writer {
   struct KeptAt {
     KeptGroups::Group group;
     bool done;
-    KeptAs as;  // what KeptReferences made of it
+    KeptAs as;   // what KeptReferences made of it
+    char table;  // the table of the record it names by name (NameKept)
   };
   std::vector<KeptAt> m_keptAt;
   // Where the record's embedded object starts among them (its 101), or their
@@ -480,6 +520,7 @@ class Writer {
   std::vector<std::pair<size_t, size_t>> m_markers;
   bool m_keptWritten = false;
   std::vector<Picture> m_pictures;
+  bool m_dimensionsAnew = false;  // the save writes dimensions anew (Pictures)
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
   std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read

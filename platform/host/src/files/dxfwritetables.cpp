@@ -9,8 +9,12 @@ bool Writer::TableStart(const char* name, const ZcDbObject* head, uint64_t handl
   // A head holds nothing the run changes but its count: as read, while the
   // record it was read from stands (one kept whole the run may change).
   if (head != nullptr)
-    if (const KeptGroups* whole = DbInternals::RecordAsReadOf(head, ZcDbKeptObject::cast(head) == nullptr)) {
-      RecordAsRead(*whole, handle, 0, count);
+    if (const RecordText* whole = DbInternals::RecordAsReadOf(head, ZcDbKeptObject::cast(head) == nullptr)) {
+      // (Its count as read where the table holds the records it held: some
+      // programs count some records only.)
+      const auto& read = DbInternals::KeptOf(m_db).tableRecords;
+      auto held = read.find(std::string_view(name));
+      RecordAsRead(*whole, handle, 0, held != read.end() && held->second == static_cast<size_t>(count) ? -1 : count);
       return true;
     }
   const KeptGroups* kept = nullptr;
@@ -57,11 +61,9 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
     keptBefore(place);
     HostRead access(r);
     // A record the run did not change, as read.
-    if (const KeptGroups* whole = DbInternals::RecordAsReadOf(r))
-      RecordAsRead(*whole, r->objectHandle().value(), handle);
-    else
-      body(r, handle);
-    XData(r);
+    const RecordText* whole = DbInternals::RecordAsReadOf(r);
+    if (whole == nullptr) body(r, handle);
+    if (whole == nullptr || !RecordAsRead(*whole, r->objectHandle().value(), handle, -1, true)) XData(r);
   }
   keptBefore(SIZE_MAX);
   if (tail) tail(handle);
@@ -124,9 +126,11 @@ void Writer::Tables() {
     Default(70, "0");
   });
   // The host's one dimension style, so that other programs draw dimensions
-  // alike, where the file held no style of its name.
+  // alike, where the file held no style of its name: in a new drawing, and
+  // where the save writes a dimension anew (which names it).
   KeptTable("DIMSTYLE",
             [&](const std::vector<const ZcDbKeptObject*>& kept) {
+              if (DbInternals::KeptOf(m_db).read && !m_dimensionsAnew) return false;
               for (const ZcDbKeptObject* r : kept)
                 for (const KeptGroups::Group& g : r->groups())
                   if (g.code == 2 && SameName(g.value, "Standard")) return false;

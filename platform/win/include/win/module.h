@@ -17,7 +17,8 @@ typedef void (*FARPROC)(void);
 // from the working folder).
 KVX_PLATFORM_API HMODULE LoadLibraryA(const char* path);
 // The library when it is already loaded, without taking a reference; the
-// program itself for NULL. NULL with the last error 126 otherwise.
+// program itself for NULL. NULL with the last error 126 otherwise, also for
+// a file LoadLibraryA would refuse (it was never loaded from there).
 KVX_PLATFORM_API HMODULE GetModuleHandleA(const char* path);
 // NULL with the last error 127 when the library has no such export.
 KVX_PLATFORM_API FARPROC GetProcAddress(HMODULE module, const char* name);

@@ -52,6 +52,11 @@ class KVX_PLATFORM_API PlacedFile {
   // With KALVEX_ROOT set, the path lies outside the root (reached from the
   // home folder or "/" all the same).
   bool Outside() const { return m_outside; }
+  // Why an operation on it failed with `code`, to follow its path in a
+  // message: ": a link on its way is not followed", " is a link; it is not
+  // followed", ": a folder on its way is missing or no folder", else
+  // ": error <code>".
+  std::string Why(DWORD code) const;
   // The file itself, not what a link names.
   bool Stat(struct stat& info) const;
   // A path that reaches the file through the folder's descriptor.

@@ -31,6 +31,22 @@ enum class LinkAtName { kFollowed, kRefused };
 KVX_PLATFORM_API int OpenFileToRead(const std::string& path, LinkAtName links, std::string* problem,
                                     struct stat* info = nullptr, const std::string& shown = std::string());
 
+// What stands at `path`, reached as a save's target is (win/safesave.h): a
+// link on the way or at its name is followed only where the process's user
+// or root made it, or no other user may write its folder, so that a run of
+// root's never reads what another user's link names. The answer is a place
+// only (O_PATH, close-on-exec: nothing is opened, not even a device or a
+// FIFO), with `info` its status; -1 with errno set and *why, which follows
+// the file's name in a message ("it is another user's link in a folder
+// others may write; it was not followed", "No such file or directory").
+// OpenPlaced opens such a place to read, without waiting.
+KVX_PLATFORM_API int FindToRead(const std::string& path, std::string* why, struct stat* info);
+KVX_PLATFORM_API int OpenPlaced(int place);
+
+// "<shown> is a FIFO, not a file that can be read" (a folder, a device, a
+// socket): what the messages of this header say of what is no regular file.
+KVX_PLATFORM_API std::string NotAFileToRead(const std::string& shown, mode_t mode);
+
 // The rest of a file OpenFileToRead opened (`info` its status), at most
 // `limit` bytes, read into a buffer of the file's own size: false with errno
 // set and *problem naming `path` (EFBIG for a larger file, which is not read

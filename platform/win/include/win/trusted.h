@@ -7,11 +7,12 @@
 // each name opened without following a link, and each folder on the way,
 // each link and the file itself is checked on the descriptor opened: it
 // belongs to the run's user or root; its group may write it only when that
-// group is root's or the run's user's own (win::OwnGroup); nobody else may
-// write it, save that a folder anyone may write is taken when it is sticky
-// (then only entries of the run's user or root pass in it); and no access
-// list entry lets another user or group write it. A link is followed from
-// where it stands, its target checked in the same way.
+// group is root's own or the run's user's own (win::RootsOwnGroup,
+// win::OwnGroup); nobody else may write it, save that a folder a group or
+// anyone may write is taken when it is sticky (then only entries of the
+// run's user or root pass in it); and no access list entry lets another
+// user or group write it. A link is followed from where it stands, its
+// target checked in the same way.
 #pragma once
 
 #include <sys/types.h>
@@ -39,8 +40,14 @@ KVX_PLATFORM_API int OpenTrusted(const std::string& path, TrustedOpen kind, std:
                                  std::string* reached = nullptr);
 
 // Loads the library of `path` (dlopen, RTLD_NOW | RTLD_LOCAL) only when
-// OpenTrusted passes it, by the name the check reached. nullptr with
-// *error; *refused tells a refusal of the check from a load that failed.
+// OpenTrusted passes it, by the name the check reached, and only when every
+// library its loading maps passes it too: each library it needs (and they
+// need) that is not loaded yet is looked for as the loader looks for it,
+// checked and loaded by its checked name before the module, so that the
+// loader maps nothing unchecked. A library it names by a path, or that
+// calls itself by another name than it is needed by, is held to the same.
+// nullptr with *error; *refused tells a refusal of the check from a load
+// that failed (a library needed that is nowhere the loader looks).
 KVX_PLATFORM_API void* LoadTrustedLibrary(const std::string& path, std::string* error, bool* refused);
 
 // Whether the folder of `path` passes OpenTrusted as a whole, as a root of
@@ -54,6 +61,10 @@ KVX_PLATFORM_API bool TreeTrusted(const std::string& path, std::string* error);
 KVX_PLATFORM_API bool HivesTrusted(std::string* error);
 
 namespace win {
+// Whether the group is root's (0) and root's alone: no account but root in
+// it, none but root's with it as its primary group. Only then may it write
+// what root runs.
+KVX_PLATFORM_API bool RootsOwnGroup(gid_t gid);
 // A group only the user may be in: their primary group, with no other
 // member and no other account whose primary group it is.
 KVX_PLATFORM_API bool OwnGroup(uid_t uid, gid_t gid);

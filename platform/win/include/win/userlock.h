@@ -15,7 +15,9 @@
 namespace kvx {
 
 // Opens (makes) the lock file `path`; its folder is reached by its name (the
-// run's root, ThroughRoot). With `privateFolder` the folder loses its group
+// run's root, ThroughRoot), folder by folder, a link on the way followed only
+// where a save would follow it (win/safesave.h): the process's user's or
+// root's, or in a folder no other user may write. With `privateFolder` the folder loses its group
 // and other bits too (the user hive's folder), as far as the process may
 // change it. -1 with *problem naming the file and why.
 KVX_PLATFORM_API int OpenUserLock(const std::string& path, bool privateFolder, std::string* problem);

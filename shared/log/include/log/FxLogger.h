@@ -32,6 +32,10 @@ class FxLogger {
   bool WriteLine(std::string text);
   // The message box "Error on create log file: %d" with the code.
   void ReportFileError(DWORD code);
+  // The file that could not be made or written is given up: its code is
+  // kept, the box comes, and the failure counts as a failed store of the
+  // run (kvx::NoteStoreFailure), naming the file.
+  void GiveUp(CString path, DWORD code);
 
   // The log file's path; empty until Open found or made the file, and
   // again once the file could not be written.

@@ -240,6 +240,7 @@ class KVX_PLATFORM_API ZcDbEntity : public ZcDbObject {
   virtual void subSetDatabaseDefaults(ZcDbDatabase* /*database*/) {}
 
  private:
+  friend struct kvx::host::DbInternals;  // (its layer's and linetype's names follow their renames)
   ZcCmColor m_color;
   ZcString m_layer = "0";
   ZcString m_linetype = "ByLayer";

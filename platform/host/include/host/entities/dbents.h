@@ -325,6 +325,7 @@ class KVX_PLATFORM_API ZcDbText : public ZcDbEntity {
   void subSetDatabaseDefaults(ZcDbDatabase* database) override;
 
  private:
+  friend struct kvx::host::DbInternals;  // (its style's name follows a rename of the style)
   ZcGePoint3d m_position, m_alignment;
   double m_height = 2.5, m_widthFactor = 1.0, m_rotation = 0.0, m_oblique = 0.0, m_thickness = 0.0;
   ZcString m_text, m_style = "Standard";
@@ -518,6 +519,7 @@ class KVX_PLATFORM_API ZcDbMText : public ZcDbEntity {
   void subSetDatabaseDefaults(ZcDbDatabase* database) override;
 
  private:
+  friend struct kvx::host::DbInternals;  // (its style's name follows a rename of the style)
   ZcGePoint3d m_location;
   double m_rotation = 0.0, m_height = 2.5, m_width = 0.0;
   AttachmentPoint m_attachment = kTopLeft;
