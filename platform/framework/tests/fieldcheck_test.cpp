@@ -10,7 +10,8 @@
 namespace {
 
 enum : int { kExchanged = 101, kField = 102, kStore = 106, kOther = 107, kPageField = 201 };
-enum : UINT { kCheckedDialog = 510, kCheckedPage = 511 };
+enum : int { kLayerList = 301 };
+enum : UINT { kCheckedDialog = 510, kCheckedPage = 511, kHandOverDialog = 512 };
 
 constexpr DWORD kEditStyle = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 
@@ -23,6 +24,10 @@ const kvx::ResourceRegistration kResources({
       {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 130, 50, 14},
       {IDCANCEL, WC_BUTTON, "Отменить", WS_VISIBLE | WS_TABSTOP, 140, 130, 50, 14}}},
     {kCheckedPage, nullptr, WS_CHILD, 0, 50, 100, 30, {{kPageField, WC_EDIT, "", kEditStyle, 5, 5, 80, 12}}},
+    {kHandOverDialog, "Передача", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 200, 150,
+     {{kLayerList, WC_COMBOBOXEX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 10, 10, 100, 80},
+      {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 130, 50, 14},
+      {IDCANCEL, WC_BUTTON, "Отменить", WS_VISIBLE | WS_TABSTOP, 140, 130, 50, 14}}},
 });
 
 // A field for a whole number that, like the product's numeric fields, puts
@@ -116,6 +121,37 @@ BEGIN_MESSAGE_MAP(CheckedDialog, CDialog)
   ON_BN_CLICKED(kStore, &CheckedDialog::OnStore)
 END_MESSAGE_MAP()
 
+// A field whose text reaches the dialog only when its edit ends: the
+// extended combo box's edit, at CBEN_ENDEDIT. The exchange refuses a name
+// with '<'.
+class HandOverDialog : public CDialog {
+ public:
+  HandOverDialog() : CDialog(kHandOverDialog) {}
+  CString layer;
+  int stores = 0;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    if (!dx->m_bSaveAndValidate || layer.Find('<') < 0) return;
+    AfxMessageBox("Недопустимое имя.", MB_ICONEXCLAMATION);
+    dx->PrepareCtrl(kLayerList);
+    dx->Fail();
+  }
+  void OnOK() override {
+    ++stores;
+    CDialog::OnOK();
+  }
+  afx_msg void OnEndEdit(NMHDR* hdr, LRESULT* result) {
+    layer = reinterpret_cast<NMCBEENDEDIT*>(hdr)->szText;
+    *result = 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(HandOverDialog, CDialog)
+  ON_NOTIFY(CBEN_ENDEDIT, kLayerList, &HandOverDialog::OnEndEdit)
+END_MESSAGE_MAP()
+
 using FieldChecks = kvx_test::ScriptedTest;
 
 // The last picture of the dialog in the transcript.
@@ -169,6 +205,38 @@ TEST_F(FieldChecks, AStoringCommandStaysOpenOnARefusalAndTakesTheMendedValue) {
     EXPECT_EQ(mended.stores, 1) << c.name;
     EXPECT_EQ(mended.stored, c.stored) << c.name;
     EXPECT_TRUE(again.Errors().empty()) << c.name;
+  }
+}
+
+// Enter in the field itself, and OK sent by a handler while the focus stays
+// in the field, check what the field holds, not what it handed over last.
+TEST_F(FieldChecks, AFieldThatHandsItsTextOverWhenItsEditEndsIsCheckedOnWhatItHolds) {
+  // The dialog's own OK, sent by a handler (as a double-click on a row may
+  // send it), here on the down arrow.
+  struct SendsOk : HandOverDialog {
+    BOOL PreTranslateMessage(MSG* msg) override {
+      if (msg->message != WM_KEYDOWN || msg->wParam != VK_DOWN) return HandOverDialog::PreTranslateMessage(msg);
+      SendMessage(WM_COMMAND, IDOK);
+      return TRUE;
+    }
+  };
+  for (const char* press : {"dlg key 301 return", "dlg key 301 down"}) {
+    SCOPED_TRACE(press);
+    kvx::ScriptedUiDriver local;
+    kvx::ScopedUiDriver scope(&local);
+    for (const char* line : {"dlg set 301 \"a<b\"", press, "dlg show", "dlg set 301 \"ab\"", press})
+      local.QueueLine(line);
+    SendsOk dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(local.Boxes().size(), 1u);
+    EXPECT_EQ(local.Boxes()[0].text, "Недопустимое имя.");
+    std::string picture;
+    for (const std::string& line : local.Transcript())
+      if (line.rfind("dialog 512 ", 0) == 0) picture = line;
+    EXPECT_NE(picture.find("#301 combo \"a<b\" selected -1 of {} [focus]"), std::string::npos) << picture;
+    EXPECT_EQ(dlg.stores, 1);
+    EXPECT_EQ(dlg.layer, "ab");
+    EXPECT_TRUE(local.Errors().empty()) << local.Errors()[0];
   }
 }
 
