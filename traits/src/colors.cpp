@@ -29,8 +29,8 @@ int LastKey(Session& db, const char* sql, const char* column) {
 
 int AppendColor(int index, CString name, int red, int green, int blue) {
   if (name.IsEmpty()) name.Format("Цвет %d", index);
-  Session db;
-  if (!db.OpenToStore()) return 0;
+  Session db(Purpose::kStore);
+  if (!db.IsOpen()) return 0;
   int id = 0;
   bool found = false;
   bool opened = db.ForEachRow(kColorIdQuery, {index}, [&](const ADODB::Recordset& rs) {
@@ -47,8 +47,8 @@ int AppendColor(int index, CString name, int red, int green, int blue) {
 }
 
 int AppendLineType(const CString& name) {
-  Session db;
-  if (!db.OpenToStore()) return 0;
+  Session db(Purpose::kStore);
+  if (!db.IsOpen()) return 0;
   bool found = false;
   int id = 0;
   if (!db.ForEachRow(kLineTypeIdQuery, {name}, [&](const ADODB::Recordset& rs) {

@@ -7,8 +7,8 @@
 namespace sylvor {
 
 int InsertLayer(const CString& name) {
-  Session db;
-  if (!db.OpenToStore()) return 0;
+  Session db(Purpose::kStore);
+  if (!db.IsOpen()) return 0;
   int code = 1;  // also when the table yields no row, or a null maximum
   if (!db.ForEachRow(kLayerMaxQuery, {}, [&](const ADODB::Recordset& rs) { code = IntField(rs, "NID") + 1; })) {
     return 0;
@@ -47,7 +47,7 @@ void InsertLayerName(CString name) {
 
 void DeleteLayerName(CString name) {
   Guard([&] {
-    Session db;
-    if (db.OpenToStore()) db.Service().ExecuteSql(kLayerDelete, {name});
+    Session db(Purpose::kStore);
+    if (db.IsOpen()) db.Service().ExecuteSql(kLayerDelete, {name});
   });
 }
