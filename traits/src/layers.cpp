@@ -8,12 +8,13 @@ namespace sylvor {
 
 int InsertLayer(const CString& name) {
   Session db(Purpose::kStore);
-  if (!db.IsOpen()) return 0;
-  int code = 1;  // also when the table yields no row, or a null maximum
-  if (!db.ForEachRow(kLayerMaxQuery, {}, [&](const ADODB::Recordset& rs) { code = IntField(rs, "NID") + 1; })) {
-    return 0;
-  }
-  return db.Service().ExecuteSql(kLayerInsert, {code, name, name}) ? code : 0;
+  return InOneTransaction(db, [&] {
+    int code = 1;  // also when the table yields no row, or a null maximum
+    if (!db.ForEachRow(kLayerMaxQuery, {}, [&](const ADODB::Recordset& rs) { code = IntField(rs, "NID") + 1; })) {
+      return 0;
+    }
+    return db.Service().ExecuteSql(kLayerInsert, {code, name, name}) ? code : 0;
+  });
 }
 
 void InsertListRow(CListCtrl* list, int position, const CString& text) {

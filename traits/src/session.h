@@ -68,6 +68,21 @@ std::string BaseFile(const CString& connection);
 // base), as one the base refused is.
 void RefuseStore(const std::string& text);
 
+// Runs `body` (answering what was stored, 0 or false for nothing) in one
+// transaction of the open session, rolled back when it answers so. A store's
+// session begins it holding the base's write lock: what the body reads (the
+// next key, the rows it stands on) stays as read until it commits, so two
+// runs adding at once take their keys in turn.
+template <class F>
+auto InOneTransaction(Session& db, F&& body) -> decltype(body()) {
+  using Result = decltype(body());
+  if (!db.IsOpen() || !db.Service().BeginTrans()) return Result{};
+  const Result result = body();
+  if (result && db.Service().CommitTrans()) return result;
+  db.Service().RollbackTrans();
+  return Result{};
+}
+
 // Field readers: a null number reads as 0, a null text as empty.
 inline int IntField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToInt32(); }
 inline double DoubleField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToDouble(); }

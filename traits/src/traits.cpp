@@ -205,24 +205,26 @@ bool WriteTraits(IGeoBlock& block, int objectId) {
   if (block.IsEmpty()) return false;
   const IGeoItemTraits& t = *block.GetTraits();
   Session db(Purpose::kStore);
-  if (!db.IsOpen() || !db.Service().BeginTrans()) return false;
-  const bool written =
-      StandsOn(
-          db, objectId,
-          {{"Объект %d не найден", "SELECT count(*) AS n FROM defsTraits WHERE objID = ?", objectId},
-           {"Слой %d не найден", "SELECT count(*) AS n FROM rnLayer WHERE lrCode = ?", t.GetLayerId()},
-           {"Цвет %d не найден", "SELECT count(*) AS n FROM rnClrs WHERE clrID = ?", t.GetColorId()},
-           {"Тип линий %d не найден", "SELECT count(*) AS n FROM rnLines WHERE lnID = ?", t.GetMainLineTypeId()},
-           {"Тип линий %d не найден", "SELECT count(*) AS n FROM rnLines WHERE lnID = ?", t.GetThinLineTypeId()},
-           {"Стиль текста %d не найден", "SELECT count(*) AS n FROM rnTxtStyles WHERE txsCode = ?", t.GetTextStyleId()},
-           {"Вес линий %d не найден", "SELECT count(*) AS n FROM lnWght WHERE lwgID = ?", t.GetMainLineWeightId()},
-           {"Вес линий %d не найден", "SELECT count(*) AS n FROM lnWght WHERE lwgID = ?", t.GetThinLineWeightId()}}) &&
-      db.Service().ExecuteSql(kTraitsUpdate,
-                              {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(), t.GetThinLineTypeId(),
-                               t.GetTextStyleId(), t.GetMainLineWeightId(), t.GetThinLineWeightId(), objectId}) &&
-      db.Service().CommitTrans();
-  if (!written) db.Service().RollbackTrans();
-  return written;
+  const auto count = [](const char* table, const char* key) {
+    return std::string("SELECT count(*) AS n FROM ") + table + " WHERE " + key + " = ?";
+  };
+  const std::string objects = count("defsTraits", "objID"), layers = count("rnLayer", "lrCode"),
+                    colours = count("rnClrs", "clrID"), lines = count("rnLines", "lnID"),
+                    styles = count("rnTxtStyles", "txsCode"), weights = count("lnWght", "lwgID");
+  return InOneTransaction(db, [&] {
+    return StandsOn(db, objectId,
+                    {{"Объект %d не найден", objects.c_str(), objectId},
+                     {"Слой %d не найден", layers.c_str(), t.GetLayerId()},
+                     {"Цвет %d не найден", colours.c_str(), t.GetColorId()},
+                     {"Тип линий %d не найден", lines.c_str(), t.GetMainLineTypeId()},
+                     {"Тип линий %d не найден", lines.c_str(), t.GetThinLineTypeId()},
+                     {"Стиль текста %d не найден", styles.c_str(), t.GetTextStyleId()},
+                     {"Вес линий %d не найден", weights.c_str(), t.GetMainLineWeightId()},
+                     {"Вес линий %d не найден", weights.c_str(), t.GetThinLineWeightId()}}) &&
+           db.Service().ExecuteSql(kTraitsUpdate,
+                                   {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(), t.GetThinLineTypeId(),
+                                    t.GetTextStyleId(), t.GetMainLineWeightId(), t.GetThinLineWeightId(), objectId});
+  });
 }
 
 // The first row's id and name of a lookup; false when it yields no row.
