@@ -193,12 +193,7 @@ TEST_F(SettingsRoad, EveryStoreOfTheSettingsFailsTheRunUnderEveryFault) {
   const std::string settings = "menu \"Kalvex/Настройка\"\n";
   const std::string layers = settings + "dlg select 12007 \"Справочник наименований слоев по умолчанию/";
   const std::string added = "dlg click 12010\ndlg set 12019 \"Фасады\"\ndlg ok\ndlg click 8\n";
-  const struct {
-    const char* what;
-    std::string open, store;
-    std::string file;
-    bool stores;
-  } roads[] = {
+  const std::vector<kvx::test::StoreRoad> roads = {
       {"the symbols' layer list, +", layers + "Справочник слоев для обозначений\"\n", added, data + "gbases.db", true},
       {"the objects' layer list, +", layers + "Справочник слоев для объектов из базы данных\"\n", added,
        data + "arm.db", true},
@@ -220,32 +215,15 @@ TEST_F(SettingsRoad, EveryStoreOfTheSettingsFailsTheRunUnderEveryFault) {
        settings + "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\n", "dlg click 8\n", hive,
        false},
   };
-  std::ofstream(m_dir.File("store.scr")) << "";
-  ASSERT_TRUE(kvx::test::SettledForAFileSizeLimit(root, m_dir.File("store.scr")));
-  for (kvx::test::StoreFault fault : kvx::test::kStoreFaults) {
-    for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(road.what) + " / " + kvx::test::FaultName(fault));
-      const std::string before = kvx::testing::ReadFile(road.file);
-      const kvx::test::FaultedRun run =
-          kvx::test::RunUnderStoreFault(fault, root, road.file, road.open, road.store, m_dir.Path());
-      if (!run.made) continue;
-      EXPECT_EQ(kvx::testing::ReadFile(road.file), before);
-      // The host records its profile in the hive at every start: a hive
-      // that cannot be written fails every run, a store made or not.
-      const bool hostFails = road.file == hive && fault != kvx::test::StoreFault::kFileSizeLimit;
-      if (!road.stores) {
-        if (!hostFails) {
-          EXPECT_EQ(run.status, 0) << run.output;
-        }
-        continue;
-      }
-      EXPECT_EQ(run.status, 1) << run.output;
-      // The base's store fails its command; the page's box names the hive.
-      const std::string told = road.file == hive ? "** Сохранение настроек: Настройки не сохранены: " + hive + ": "
-                                                 : "failed: a store was not made: " + road.file + ": ";
-      EXPECT_NE(run.output.find(told), std::string::npos) << run.output;
-    }
-  }
+  kvx::test::ExpectEveryStoreToFailItsRun(
+      root, m_dir.Path(), roads,
+      [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        // The base's store fails its command; the page's box names the hive.
+        return output.find(road.file == hive
+                               ? "** Сохранение настроек: Настройки не сохранены: " + hive + ": "
+                               : "failed: a store was not made: " + road.file + ": ") != std::string::npos;
+      },
+      hive);
 }
 
 }  // namespace

@@ -437,12 +437,7 @@ TEST_F(SymbolRoad, EveryStoreOfTheSymbolDialogsFailsTheRunUnderEveryFault) {
   const std::string root = m_dir.File("root");
   const std::string base = root + "/Data/gbases.db", hive = root + "/registry/user.reg";
   const std::string points = "0,0\n40,0\n40,10\n";
-  const struct {
-    const char* what;
-    std::string open, store;
-    std::string file;
-    bool stores;
-  } roads[] = {
+  const std::vector<kvx::test::StoreRoad> roads = {
       {"the default scale", "ncsec\ndlg set 12017 \"А\"\n",
        "dlg click 12019\ndlg select 12014 \"200\"\ndlg ok\ndlg ok\n" + points, hive, true},
       {"the properties saved", "ncsec\ndlg click 12020\n",
@@ -455,32 +450,13 @@ TEST_F(SymbolRoad, EveryStoreOfTheSymbolDialogsFailsTheRunUnderEveryFault) {
       {"the default scale unchecked", "ncsec\ndlg set 12017 \"А\"\n",
        "dlg click 12019\ndlg uncheck 12116\ndlg select 12014 \"200\"\ndlg ok\ndlg ok\n" + points, hive, false},
   };
-  std::ofstream(m_dir.File("store.scr")) << "";
-  ASSERT_TRUE(kvx::test::SettledForAFileSizeLimit(root, m_dir.File("store.scr")));
-  for (kvx::test::StoreFault fault : kvx::test::kStoreFaults) {
-    for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(road.what) + " / " + kvx::test::FaultName(fault));
-      const std::string before = ReadFile(road.file);
-      const kvx::test::FaultedRun run =
-          kvx::test::RunUnderStoreFault(fault, root, road.file, road.open, road.store, m_dir.Path());
-      if (!run.made) continue;
-      EXPECT_EQ(ReadFile(road.file), before);
-      // The host records its profile in the hive at every start: a hive
-      // that cannot be written fails every run, a store made or not.
-      const bool hostFails = road.file == hive && fault != kvx::test::StoreFault::kFileSizeLimit;
-      if (!road.stores) {
-        if (!hostFails) {
-          EXPECT_EQ(run.status, 0) << run.output;
-        }
-        continue;
-      }
-      EXPECT_EQ(run.status, 1) << run.output;
-      EXPECT_NE(run.output.find("** "), std::string::npos) << run.output;
-      const std::string told = road.file == hive ? "Масштаб по умолчанию не сохранен: " + hive + ": "
-                                                 : "failed: a store was not made: " + base + ": ";
-      EXPECT_NE(run.output.find(told), std::string::npos) << run.output;
-    }
-  }
+  kvx::test::ExpectEveryStoreToFailItsRun(
+      root, m_dir.Path(), roads,
+      [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        return output.find(road.file == hive ? "Масштаб по умолчанию не сохранен: " + hive + ": "
+                                             : "failed: a store was not made: " + base + ": ") != std::string::npos;
+      },
+      hive);
 }
 
 // The default scale chosen in one run is the scale of the next run's new

@@ -206,12 +206,7 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
   const std::string root = m_dir.File("root");
   const std::string explorer = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n";
   const std::string book = "kxCom\nobj200\ndlg click 27096\n";
-  const struct {
-    const char* what;
-    std::string open, store;
-    std::string file;
-    bool stores;
-  } roads[] = {
+  const std::vector<kvx::test::StoreRoad> roads = {
       {"a new group", explorer, "dlg click 27082\ndlg cancel\n", Database("user.db"), true},
       {"a group renamed", explorer,
        "dlg edit 27131 \"Мои объекты\"\ndlg set 27131 \"Мои\"\ndlg key 27131 return\ndlg cancel\n", Database("user.db"),
@@ -224,28 +219,12 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
       {"the layer book, nothing stored", book, "dlg select 27110 \"Железобетон\"\ndlg ok\ndlg cancel\n",
        Database("arm.db"), false},
   };
-  std::ofstream(m_dir.File("store.scr")) << "";
-  ASSERT_TRUE(kvx::test::SettledForAFileSizeLimit(root, m_dir.File("store.scr")));
-  for (kvx::test::StoreFault fault : kvx::test::kStoreFaults) {
-    for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(road.what) + " / " + kvx::test::FaultName(fault));
-      const std::string before = kvx::testing::ReadFile(road.file);
-      const kvx::test::FaultedRun run =
-          kvx::test::RunUnderStoreFault(fault, root, road.file, road.open, road.store, m_dir.Path());
-      if (!run.made) continue;
-      EXPECT_EQ(kvx::testing::ReadFile(road.file), before);
-      if (!road.stores) {
-        EXPECT_EQ(run.status, 0) << run.output;
-        continue;
-      }
-      EXPECT_EQ(run.status, 1) << run.output;
-      EXPECT_NE(run.output.find("** "), std::string::npos) << run.output;
-      // The command fails for the store, or ends on the store's box as its error.
-      EXPECT_TRUE(run.output.find("failed: a store was not made: " + road.file + ": ") != std::string::npos ||
-                  run.output.find("Command KXCOM ended with the error \"") != std::string::npos)
-          << run.output;
-    }
-  }
+  kvx::test::ExpectEveryStoreToFailItsRun(
+      root, m_dir.Path(), roads, [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        // The command fails for the store, or ends on the store's box as its error.
+        return output.find("failed: a store was not made: " + road.file + ": ") != std::string::npos ||
+               output.find("Command KXCOM ended with the error \"") != std::string::npos;
+      });
 }
 
 }  // namespace

@@ -275,12 +275,7 @@ TEST_F(ImportRoad, EveryStoreOfTheImportFailsTheRunUnderEveryFault) {
   const std::string mine =
       "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n"
       "dlg select 27131 \"Мои объекты\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n";
-  const struct {
-    const char* what;
-    std::string open, store;
-    std::string file;
-    bool stores;
-  } roads[] = {
+  const std::vector<kvx::test::StoreRoad> roads = {
       {"a new object of the objects base", menu,
        "dlg select 23001 \"Металлические конструкции\"\ndlg set 23008 \"Опорный узел\"\ndlg click 23012\ndlg ok\n",
        m_objectsBase, true},
@@ -288,25 +283,13 @@ TEST_F(ImportRoad, EveryStoreOfTheImportFailsTheRunUnderEveryFault) {
        m_userBase, true},
       {"the import cancelled", menu, "dlg set 23008 \"Опорный узел\"\ndlg cancel\n", m_objectsBase, false},
   };
-  std::ofstream(m_dir.File("store.scr")) << "";
-  ASSERT_TRUE(kvx::test::SettledForAFileSizeLimit(m_config, m_dir.File("store.scr")));
-  for (kvx::test::StoreFault fault : kvx::test::kStoreFaults) {
-    for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(road.what) + " / " + kvx::test::FaultName(fault));
-      const std::string before = kvx::testing::ReadFile(road.file);
-      const kvx::test::FaultedRun run = kvx::test::RunUnderStoreFault(fault, m_config, road.file, road.open, road.store,
-                                                                      m_dir.Path(), {"--open", m_drawing});
-      if (!run.made) continue;
-      EXPECT_EQ(kvx::testing::ReadFile(road.file), before);
-      if (!road.stores) {
-        EXPECT_EQ(run.status, 0) << run.output;
-        continue;
-      }
-      EXPECT_EQ(run.status, 1) << run.output;
-      EXPECT_NE(run.output.find("Объект не сохранен в базе данных"), std::string::npos) << run.output;
-      EXPECT_EQ(run.output.find("Объект сохранен в базе данных"), std::string::npos) << run.output;
-    }
-  }
+  kvx::test::ExpectEveryStoreToFailItsRun(m_config, m_dir.Path(), roads,
+                                          [&](const kvx::test::StoreRoad&, const std::string& output) {
+                                            return output.find("Объект не сохранен в базе данных") !=
+                                                       std::string::npos &&
+                                                   output.find("Объект сохранен в базе данных") == std::string::npos;
+                                          },
+                                          "", {"--open", m_drawing});
 }
 
 // The settings' file page let "ARM" name a second objects base, made from

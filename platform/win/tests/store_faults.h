@@ -4,6 +4,7 @@
 // file keeps what it held. The test target defines KVX_HOST_PROGRAM.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,51 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
   run.status = limited.signal != 0 ? -1 : limited.status;
   run.output = limited.output;
   return run;
+}
+
+// One road through a dialog: `open` shows it, `store` makes the store (or
+// leaves without one: `stores` false) and ends the run; `file` is the file
+// the store writes.
+struct StoreRoad {
+  const char* what;
+  std::string open, store;
+  std::string file;
+  bool stores;
+};
+
+// Runs every road under every fault (on a root settled for a file-size
+// limit first) and expects what a failed store does: the file keeps what it
+// held; a road that stores ends with status 1 after a box, and `told` finds
+// in the run's output the words that name its failure; a road that stores
+// nothing ends well. A road on `hive` (the host records its profile there
+// at every start, so a hive that cannot be written fails every run) ends
+// well only under the file-size limit, which the settled root passes.
+inline void ExpectEveryStoreToFailItsRun(const std::string& root, const std::string& scratch,
+                                         const std::vector<StoreRoad>& roads,
+                                         const std::function<bool(const StoreRoad&, const std::string&)>& told,
+                                         const std::string& hive = "", const std::vector<std::string>& options = {}) {
+  std::ofstream(scratch + "/settle.scr") << "";
+  ASSERT_TRUE(SettledForAFileSizeLimit(root, scratch + "/settle.scr"));
+  for (StoreFault fault : kStoreFaults) {
+    for (const StoreRoad& road : roads) {
+      SCOPED_TRACE(std::string(road.what) + " / " + FaultName(fault));
+      std::ifstream in(road.file, std::ios::binary);
+      const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const FaultedRun run = RunUnderStoreFault(fault, root, road.file, road.open, road.store, scratch, options);
+      if (!run.made) continue;
+      std::ifstream again(road.file, std::ios::binary);
+      EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()) == before);
+      if (!road.stores) {
+        if (road.file != hive || fault == StoreFault::kFileSizeLimit) {
+          EXPECT_EQ(run.status, 0) << run.output;
+        }
+        continue;
+      }
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("** "), std::string::npos) << run.output;
+      EXPECT_TRUE(told(road, run.output)) << run.output;
+    }
+  }
 }
 
 }  // namespace kvx::test
