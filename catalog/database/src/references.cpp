@@ -47,10 +47,6 @@ KindText TextOf(RowKind kind) {
   return {"Запись %d не найдена", "SELECT 0", false};
 }
 
-}  // namespace
-
-namespace {
-
 std::string FileOf(FxDataService& service) {
   const CString source = service.Source();
   return source.IsEmpty() ? std::string("?") : source.str();
