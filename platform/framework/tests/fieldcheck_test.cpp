@@ -4,19 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_host.h"
 
 namespace {
 
 enum : int { kExchanged = 101, kField = 102, kStore = 106, kOther = 107, kPageField = 201 };
-enum : int { kLayerList = 301 };
+enum : int { kLayerList = 301, kLabels = 302 };
 enum : UINT { kCheckedDialog = 510, kCheckedPage = 511, kHandOverDialog = 512 };
 
 constexpr DWORD kEditStyle = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 
 const kvx::ResourceRegistration kResources({
-    {kCheckedDialog, "Проверка", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 200, 150,
+    {kCheckedDialog,
+     "Проверка",
+     WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+     0,
+     0,
+     200,
+     150,
      {{kExchanged, WC_EDIT, "", kEditStyle, 10, 10, 100, 12},
       {kField, WC_EDIT, "", kEditStyle, 10, 30, 100, 12},
       {kStore, WC_BUTTON, "Сохранить", WS_VISIBLE | WS_TABSTOP, 10, 90, 60, 14},
@@ -24,8 +31,15 @@ const kvx::ResourceRegistration kResources({
       {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 130, 50, 14},
       {IDCANCEL, WC_BUTTON, "Отменить", WS_VISIBLE | WS_TABSTOP, 140, 130, 50, 14}}},
     {kCheckedPage, nullptr, WS_CHILD, 0, 50, 100, 30, {{kPageField, WC_EDIT, "", kEditStyle, 5, 5, 80, 12}}},
-    {kHandOverDialog, "Передача", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 200, 150,
+    {kHandOverDialog,
+     "Передача",
+     WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+     0,
+     0,
+     200,
+     150,
      {{kLayerList, WC_COMBOBOXEX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 10, 10, 100, 80},
+      {kLabels, WC_TREEVIEW, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_EDITLABELS, 10, 30, 100, 60},
       {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 130, 50, 14},
       {IDCANCEL, WC_BUTTON, "Отменить", WS_VISIBLE | WS_TABSTOP, 140, 130, 50, 14}}},
 });
@@ -121,9 +135,9 @@ BEGIN_MESSAGE_MAP(CheckedDialog, CDialog)
   ON_BN_CLICKED(kStore, &CheckedDialog::OnStore)
 END_MESSAGE_MAP()
 
-// A field whose text reaches the dialog only when its edit ends: the
-// extended combo box's edit, at CBEN_ENDEDIT. The exchange refuses a name
-// with '<'.
+// Fields whose text reaches the dialog only when their edit ends: the
+// extended combo box's edit (CBEN_ENDEDIT) and a tree's label editor
+// (TVN_ENDLABELEDIT). The exchange refuses a name with '<' in either.
 class HandOverDialog : public CDialog {
  public:
   HandOverDialog() : CDialog(kHandOverDialog) {}
@@ -134,8 +148,18 @@ class HandOverDialog : public CDialog {
   void DoDataExchange(CDataExchange* dx) override {
     if (!dx->m_bSaveAndValidate || layer.Find('<') < 0) return;
     AfxMessageBox("Недопустимое имя.", MB_ICONEXCLAMATION);
-    dx->PrepareCtrl(kLayerList);
+    dx->PrepareCtrl(m_from);
     dx->Fail();
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    TVINSERTSTRUCT insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<char*>("Слой");
+    ::SendMessage(::GetDlgItem(m_hWnd, kLabels), TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert));
+    return TRUE;
   }
   void OnOK() override {
     ++stores;
@@ -143,23 +167,33 @@ class HandOverDialog : public CDialog {
   }
   afx_msg void OnEndEdit(NMHDR* hdr, LRESULT* result) {
     layer = reinterpret_cast<NMCBEENDEDIT*>(hdr)->szText;
+    m_from = kLayerList;
     *result = 0;
   }
+  afx_msg void OnEndLabel(NMHDR* hdr, LRESULT* result) {
+    const char* text = reinterpret_cast<NMTVDISPINFO*>(hdr)->item.pszText;
+    if (text != nullptr) layer = text, m_from = kLabels;
+    *result = TRUE;
+  }
   DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_from = kLayerList;
 };
 
 BEGIN_MESSAGE_MAP(HandOverDialog, CDialog)
   ON_NOTIFY(CBEN_ENDEDIT, kLayerList, &HandOverDialog::OnEndEdit)
-END_MESSAGE_MAP()
+  ON_NOTIFY(TVN_ENDLABELEDIT, kLabels, &HandOverDialog::OnEndLabel)
+  END_MESSAGE_MAP()
 
-using FieldChecks = kvx_test::ScriptedTest;
+  using FieldChecks = kvx_test::ScriptedTest;
 
-// The last picture of the dialog in the transcript.
-std::string LastPicture(const kvx::ScriptedUiDriver& driver) {
-  std::string picture;
-  for (const std::string& line : driver.Transcript())
-    if (line.rfind("dialog 510 \"", 0) == 0) picture = line;
-  return picture;
+  // The last picture of the dialog in the transcript.
+  std::string LastPicture(const kvx::ScriptedUiDriver& driver) {
+    std::string picture;
+    for (const std::string& line : driver.Transcript())
+      if (line.rfind("dialog 510 \"", 0) == 0) picture = line;
+    return picture;
 }
 
 TEST_F(FieldChecks, AStoringCommandStaysOpenOnARefusalAndTakesTheMendedValue) {
@@ -220,12 +254,27 @@ TEST_F(FieldChecks, AFieldThatHandsItsTextOverWhenItsEditEndsIsCheckedOnWhatItHo
       return TRUE;
     }
   };
-  for (const char* press : {"dlg key 301 return", "dlg key 301 down"}) {
-    SCOPED_TRACE(press);
+  const struct {
+    const char* name;
+    std::vector<const char*> lines;  // a refused name, a command that stores, the picture, the mended name, it again
+    const char* shown;               // the refused field in the picture
+  } cases[] = {
+      {"Enter in the combo box's edit",
+       {"dlg set 301 \"a<b\"", "dlg key 301 return", "dlg show", "dlg set 301 \"ab\"", "dlg key 301 return"},
+       "#301 combo \"a<b\" selected -1 of {} [focus]"},
+      {"a handler's OK, the focus in the combo box",
+       {"dlg set 301 \"a<b\"", "dlg key 301 down", "dlg show", "dlg set 301 \"ab\"", "dlg key 301 down"},
+       "#301 combo \"a<b\" selected -1 of {} [focus]"},
+      {"a handler's OK, the focus in a label editor",
+       {"dlg edit 302 \"Слой\"", "dlg set 302 \"a<b\"", "dlg key 302 down", "dlg show", "dlg edit 302 \"a<b\"",
+        "dlg set 302 \"ab\"", "dlg key 302 down"},
+       "\"a<b\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     kvx::ScriptedUiDriver local;
     kvx::ScopedUiDriver scope(&local);
-    for (const char* line : {"dlg set 301 \"a<b\"", press, "dlg show", "dlg set 301 \"ab\"", press})
-      local.QueueLine(line);
+    for (const char* line : c.lines) local.QueueLine(line);
     SendsOk dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     ASSERT_EQ(local.Boxes().size(), 1u);
@@ -233,7 +282,7 @@ TEST_F(FieldChecks, AFieldThatHandsItsTextOverWhenItsEditEndsIsCheckedOnWhatItHo
     std::string picture;
     for (const std::string& line : local.Transcript())
       if (line.rfind("dialog 512 ", 0) == 0) picture = line;
-    EXPECT_NE(picture.find("#301 combo \"a<b\" selected -1 of {} [focus]"), std::string::npos) << picture;
+    EXPECT_NE(picture.find(c.shown), std::string::npos) << picture;
     EXPECT_EQ(dlg.stores, 1);
     EXPECT_EQ(dlg.layer, "ab");
     EXPECT_TRUE(local.Errors().empty()) << local.Errors()[0];
