@@ -309,6 +309,29 @@ Connection::~Connection() {
 
 void Connection::Open(const char* connectionString, const char*, const char*, long) {
   if (m_state->IsOpen()) Throw(AdoResult(adErrObjectOpen), "Операция не допускается, если объект открыт.", kSource);
+  // The open's own reads are no store of their own: a failure is noted once, here.
+  const ConnectModeEnum mode = m_state->mode;
+  m_state->mode = adModeUnknown;
+  try {
+    OpenFile(connectionString);
+    m_state->mode = mode;
+  } catch (const _com_error& e) {
+    m_state->mode = mode;
+    // A store whose base cannot be opened (held, missing, no database) failed.
+    if (m_state->Storing()) {
+      CString path;
+      try {
+        path = DataSourceOf(connectionString);
+      } catch (const _com_error&) {
+        // The connection string names no file: the note names none.
+      }
+      kvx::data::NoteWriteFailure(path.str(), e);
+    }
+    throw;
+  }
+}
+
+void Connection::OpenFile(const char* connectionString) {
   CString path = DataSourceOf(connectionString);
   struct stat st;
   // A pooled connection serves only the path it was opened with, resolved
@@ -356,7 +379,12 @@ ObjectStateEnum Connection::State() const { return m_state->IsOpen() ? adStateOp
 long Connection::BeginTrans() {
   ConnectionState& state = kvx::data::RequireOpen(m_state, kSource);
   if (state.InTransaction()) Throw(XACT_E_XTIONEXISTS, "Транзакция уже начата.", kSource);
-  Exec(state, "BEGIN");
+  try {
+    Exec(state, state.Storing() ? "BEGIN IMMEDIATE" : "BEGIN");
+  } catch (const _com_error& e) {
+    kvx::data::NoteIfStoring(state, e);
+    throw;
+  }
   return 1;
 }
 
@@ -383,6 +411,10 @@ long Connection::Execute(const char* sql) {
   command.SetCommandText(sql);
   return command.Execute();
 }
+
+void Connection::SetMode(ConnectModeEnum mode) { m_state->mode = mode; }
+
+ConnectModeEnum Connection::GetMode() const { return m_state->mode; }
 
 void Connection::SetBusyTimeout(int milliseconds) {
   m_state->busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;

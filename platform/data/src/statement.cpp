@@ -70,11 +70,23 @@ bool IsBlankTail(const char* tail) {
   return true;
 }
 
-void NoteWriteFailure(sqlite3* db, const _com_error& error) {
-  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+void NoteWriteFailure(const std::string& file, const _com_error& error) {
   std::string why(error.Description().GetString());
   if (!why.empty() && why.back() == '.') why.pop_back();
-  kvx::NoteStoreFailure(std::string(file && *file ? file : "?") + ": " + why);
+  kvx::NoteStoreFailure((file.empty() ? std::string("?") : file) + ": " + why);
+}
+
+void NoteWriteFailure(sqlite3* db, const _com_error& error) {
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  NoteWriteFailure(std::string(file ? file : ""), error);
+}
+
+void NoteIfStoring(const ADODB::ConnectionState& state, const _com_error& error) {
+  if (!state.Storing()) return;
+  if (state.db != nullptr)
+    NoteWriteFailure(state.db, error);
+  else
+    NoteWriteFailure(state.file, error);
 }
 
 void ThrowEngine(sqlite3* db, int rc) {
@@ -119,9 +131,14 @@ Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(s
   int rc = sqlite3_prepare_v2(m_db, text, -1, &m_stmt, &tail);
   if (state.guard) state.guard->text = nullptr;
   if (rc != SQLITE_OK) {
-    ThrowIfRefused(state);
-    ThrowIfTooLong(state, rc, std::strlen(text) > static_cast<size_t>(ADODB::kEvaluationSqlLimit));
-    ThrowEngine(m_db, rc);
+    try {
+      ThrowIfRefused(state);
+      ThrowIfTooLong(state, rc, std::strlen(text) > static_cast<size_t>(ADODB::kEvaluationSqlLimit));
+      ThrowEngine(m_db, rc);
+    } catch (const _com_error& e) {
+      NoteIfStoring(state, e);
+      throw;
+    }
   }
   if (m_stmt == nullptr) Throw(DB_E_NOCOMMAND, "Не задан текст команды.", "SQLite");
   try {
@@ -247,8 +264,9 @@ bool Statement::Step() {
   }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  // A write that failed is a store that failed, whatever its caller shows.
-  if (!IsReadOnly()) {
+  // A write that failed is a store that failed, whatever its caller shows;
+  // so is any statement of a connection opened to store.
+  if (!IsReadOnly() || m_state.Storing()) {
     try {
       ThrowStepFailure(rc);
     } catch (const _com_error& e) {
