@@ -119,13 +119,17 @@ inline bool SettledForAFileSizeLimit(const std::string& root, const std::string&
   return true;
 }
 
-// The host program on `root` with `script` under the limit. The catalog
-// module's command log grows by its header at every run, and a log that
-// cannot be written fails its run: it starts empty, so that what one run
-// logs stays below the limit.
-inline LimitedRun RunHostWithFileSizeLimit(const std::string& root, const std::string& script, rlim_t limit) {
+// The catalog module's command log grows by its header at every run, and a
+// log that cannot be written fails its run: a run under a file-size limit
+// starts from an empty one, so that what one run logs stays below the limit.
+inline bool EmptyCommandLog(const std::string& root) {
   const std::string log = root + "/Documents/Kalvex DIVO/DOLOG.txt";
-  if (access(log.c_str(), F_OK) == 0 && truncate(log.c_str(), 0) != 0) return LimitedRun();
+  return access(log.c_str(), F_OK) != 0 || truncate(log.c_str(), 0) == 0;
+}
+
+// The host program on `root` with `script` under the limit, its log emptied.
+inline LimitedRun RunHostWithFileSizeLimit(const std::string& root, const std::string& script, rlim_t limit) {
+  if (!EmptyCommandLog(root)) return LimitedRun();
   return RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", root, "--script", script}, limit);
 }
 #endif

@@ -141,6 +141,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
   if (stat(changed.c_str(), &before) != 0) return run;
   if (fault == StoreFault::kReadOnlyFile || fault == StoreFault::kReadOnlyFolder)
     chmod(changed.c_str(), fault == StoreFault::kReadOnlyFile ? 0444 : 0555);
+  if (fault == StoreFault::kFileSizeLimit && !EmptyCommandLog(root)) return run;
   std::vector<std::string> args = {KVX_HOST_PROGRAM, "--root", root, "--script", script};
   args.insert(args.end(), options.begin(), options.end());
   const LimitedRun limited = RunPrepared(args, [&] {
