@@ -339,8 +339,8 @@ TEST_F(FerlinTest, ACatalogLibraryThatCannotBeHadIsToldOncePerCall) {
   Answer({"dlg cancel"});
   EXPECT_EQ(Explore(), 0u);
   // The tree of each of the two tree pages asks the catalog once.
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка загрузки провайдера данных: код 126",
-                                                  "Ошибка загрузки провайдера данных: код 126"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка загрузки провайдера данных: код 126 (No such file or directory)",
+                                                  "Ошибка загрузки провайдера данных: код 126 (No such file or directory)"}));
 }
 
 // A stand-in for the object properties dialog: it counts what the explorer's
