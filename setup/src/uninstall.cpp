@@ -268,13 +268,15 @@ Removal AskTheUser(CWnd* owner) {
   Removal removal;
   HWND window = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
   CString text;
-  // Only a profile the setup made is offered for deletion; the user's own
-  // profiles get their values back.
+  // Every question that deletes what the user made keeps it unless Yes is
+  // answered: Enter, or a script without the answer, takes No. Only a
+  // profile the setup made is offered for deletion (it holds the user's
+  // settings since); the user's own profiles get their values back.
   for (const HostProfile& created : CreatedProfiles()) {
     text.Format("Удалить профиль пользователя %s ( %s )? \n ДА - Профиль будет удален, \n НЕТ - Будут удалены только "
                 "настройки программы из профиля",
                 created.profile.GetString(), created.host.GetString());
-    if (MessageBox(window, text, "Запрос удаления профиля", MB_ICONQUESTION | MB_YESNO) == IDYES)
+    if (MessageBox(window, text, "Запрос удаления профиля", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES)
       removal.profiles.push_back(created);
   }
   FxSettings settings;
@@ -285,8 +287,8 @@ Removal AskTheUser(CWnd* owner) {
   const CString user = settings.GetString(FxSettings::kModuleKey, "USDB", "", false);
   if (!user.IsEmpty()) {
     text.Format("Удалить базу объектов пользователя:< %s >? \n ДА - Удалить, \n НЕТ - Файл пользовательских объектов не будет удален",
-                user.GetString());
-    if (AskAboutDatabase(owner, text, MB_YESNO) == IDYES) {
+                kvx::ToNativePath(user.str()).c_str());
+    if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) == IDYES) {
       removal.databases.push_back(user);
       removal.checked.push_back(-1);
     }
@@ -301,7 +303,7 @@ Removal AskTheUser(CWnd* owner) {
     if (place == nullptr || std::string(place->file) != base.file) {
       text.Format("Файл базы данных < %s > находится вне папок, в которые его установила программа настройки.\n"
                   "Удалить его? \n ДА - Удалить, \n НЕТ - Файл не будет удален",
-                  base.path.GetString());
+                  kvx::ToNativePath(base.path.str()).c_str());
       if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) continue;
     }
     removal.databases.push_back(base.path);
@@ -511,7 +513,7 @@ bool RunUninstall() {
       const DWORD deleted =
           placed.Delete(removal.checked[i] < 0 ? nullptr : &removal.earlier.checked[removal.checked[i]]);
       if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || deleted == ERROR_PATH_NOT_FOUND) continue;
-      failed.AppendFormat("\n%s : ОШИБКА %d", database.GetString(), static_cast<int>(deleted));
+      failed.AppendFormat("\n%s : ОШИБКА %d", kvx::ToNativePath(database.str()).c_str(), static_cast<int>(deleted));
       left.files.push_back(database);
     }
     CString file;
@@ -529,7 +531,7 @@ bool RunUninstall() {
     if (!failed.IsEmpty()) parts.push_back("не удалось удалить файлы:" + failed);
     if (!outside.empty()) {
       CString part = "файлы вне корневой папки, для которой запущено удаление, не тронуты:";
-      for (const CString& file : outside) part += "\n" + file;
+      for (const CString& file : outside) part += "\n" + CString(kvx::ToNativePath(file.str()));
       parts.push_back(part);
     }
     if (!values.empty()) {
