@@ -249,6 +249,15 @@ size_t LineEndLength(const std::string& text) {
   return !text.empty() && text.back() == '\n' ? 1 : 0;
 }
 
+// "ОШИБКА <code>", and the system's words for the code beside it.
+CString Failure(DWORD code) {
+  CString text;
+  text.Format("ОШИБКА %d", static_cast<int>(code));
+  const std::string why = kvx::SystemErrorText(code);
+  if (!why.empty()) text += CString(" (") + why.c_str() + ")";
+  return text;
+}
+
 int AskAboutDatabase(CWnd* owner, const CString& text, UINT buttons) {
   return MessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, text, "Запрос удаления базы данных",
                     MB_ICONQUESTION | buttons);
@@ -491,9 +500,9 @@ bool RunUninstall() {
     const DWORD code = RemoveFromRegistry(removal, &values);
     if (code != ERROR_SUCCESS) {
       const CString why = kvx::GetRegistryFailureCount() != registryFailures ? " " + CString(kvx::GetRegistryFailure()) + "." : CString();
-      text.Format("Настройки не удалены: реестр не удалось изменить (ОШИБКА %d).%s\n"
+      text.Format("Настройки не удалены: реестр не удалось изменить (%s).%s\n"
                   "Базы данных, список автозагрузки и журнал установки остались на месте.",
-                  static_cast<int>(code), why.GetString());
+                  Failure(code).GetString(), why.GetString());
       MessageBox(window, text, "Удаление настроек", MB_ICONERROR | MB_OK);
       return;
     }
@@ -513,18 +522,18 @@ bool RunUninstall() {
       const DWORD deleted =
           placed.Delete(removal.checked[i] < 0 ? nullptr : &removal.earlier.checked[removal.checked[i]]);
       if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || deleted == ERROR_PATH_NOT_FOUND) continue;
-      failed.AppendFormat("\n%s : ОШИБКА %d", kvx::ToNativePath(database.str()).c_str(), static_cast<int>(deleted));
+      failed += "\n" + CString(kvx::ToNativePath(database.str())) + " : " + Failure(deleted);
       left.files.push_back(database);
     }
     CString file;
     const DWORD listed = RemoveAutoLoad(removal.host, &file);
     if (listed != ERROR_SUCCESS) {
-      failed.AppendFormat("\n%s : ОШИБКА %d", file.GetString(), static_cast<int>(listed));
+      failed += "\n" + CString(kvx::ToNativePath(file.str())) + " : " + Failure(listed);
       left.host = removal.host;
     }
     const DWORD closed = InOneBatch([&] { return ReplaceProductKey(left); });
     if (closed != ERROR_SUCCESS)
-      failed.AppendFormat("\nHKEY_CURRENT_USER\\%s : ОШИБКА %d", kRemovalKey, static_cast<int>(closed));
+      failed += CString("\nHKEY_CURRENT_USER\\") + kRemovalKey + " : " + Failure(closed);
     progress.Bar().SetPos(40);
     // One box says what was not done, a part each.
     std::vector<CString> parts;
