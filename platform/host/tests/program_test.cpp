@@ -267,6 +267,42 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_FALSE(fs::exists(root / "b.dxf"));  // nothing ran after the drawing did not open
 }
 
+// A script run whose drawing changed but that has no --save says so at its
+// end; one that only looked at the drawing, or saved it, says nothing.
+TEST_F(HostProgram, ARunThatDropsItsChangesWithoutSaveSaysSo) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path drawing = root / "plan.dxf";
+  ASSERT_EQ(Run({"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string(), "--save",
+                 drawing.string()})
+                .status,
+            0);
+  const std::string saved = Read(drawing);
+  const std::string told = "kalvex-host: the changes to \"" + drawing.string() +
+                           "\" are not saved: the run has no --save (give --save FILE.dxf to keep them; at the "
+                           "terminal the run asks)\n";
+  const struct {
+    const char* script;
+    std::vector<std::string> save;
+    std::string err;
+  } cases[] = {
+      {"REGEN\nSETVAR\nAUNITS\n\ntpsel\nW\n-1,-1\n11,1\n\n", {}, ""},  // looked at only
+      {"tpline 0,5 10,5\n", {}, told},
+      {"SETVAR\nAUNITS\n3\n", {}, told},
+      {"tpline 0,5 10,5\nQUIT\n", {}, told},
+      {"tpline 0,5 10,5\n", {"--save", (root / "copy.dxf").string()}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<std::string> args{"--root", root.string(), "--open", drawing.string(), "--script",
+                                  Script(c.script).string()};
+    args.insert(args.end(), c.save.begin(), c.save.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Read(drawing), saved);
+  }
+}
+
 // A save target that cannot be written is refused before anything runs, as
 // a wrong option is, and a file there stays whole.
 TEST_F(HostProgram, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
