@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "data/sidefiles.h"
 #include "internal.h"
 #include "win/path.h"
 
@@ -339,10 +340,13 @@ void Connection::OpenFile(const char* connectionString) {
   const std::string file = ExistingFile(path, st);
   const bool fresh = ConnectionPool::Gone() || !Pool().Take(file, FileMark(file, st), *m_state);
   if (fresh) {
+    kvx::data::GuardSideFiles();
+    kvx::data::TakeSideFileRefusal();  // none of an earlier call is this open's
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-      CString detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      const std::string refused = kvx::data::TakeSideFileRefusal();
+      CString detail = !refused.empty() ? CString(refused) : CString(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
       sqlite3_close_v2(db);
       Throw(E_FAIL, CString("Не удалось открыть файл «") + path + "»: " + detail + ".", kSource);
     }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "data/sidefiles.h"
 #include "internal.h"
 #include "win/stores.h"
 
@@ -90,6 +91,9 @@ void NoteIfStoring(const ADODB::ConnectionState& state, const _com_error& error)
 }
 
 void ThrowEngine(sqlite3* db, int rc) {
+  // A file beside the base that SQLite may not open (data/sidefiles.h) is named.
+  const std::string refused = TakeSideFileRefusal();
+  if (!refused.empty()) Throw(DB_SEC_E_PERMISSIONDENIED, CString(refused) + ".", "SQLite");
   EngineError e = MapEngine(rc);
   if (e.code == DB_E_TABLEINUSE) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;

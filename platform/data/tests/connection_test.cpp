@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -668,4 +671,83 @@ TEST_F(DataTest, AFileUnderAReadOnlyMountTakesNoWriteThroughAPooledConnection) {
   Connection c;
   c.Open(Jet().c_str());
   EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }), 0);
+}
+
+// What the child process answered, or why it gave no answer.
+std::string InAChild(const std::function<std::string()>& run) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe[0]);
+    alarm(10);  // a run that waits is ended, and the test fails on it
+    const std::string answer = run();
+    (void)!write(pipe[1], answer.data(), answer.size());
+    _exit(0);
+  }
+  close(pipe[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  close(pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGALRM ? "waited for ever" : "killed";
+  return answer;
+}
+
+// A FIFO, a folder or a link at the name of a base's journal, write-ahead
+// log or shared memory is refused, named, and never waited at: every open,
+// read and write of the base ends at once while it is there, and the base
+// is whole once it is gone.
+TEST_F(DataTest, WhatIsNoFileBesideABaseIsRefusedNamedAndNeverWaitedAt) {
+  const std::string elsewhere = m_dir.File("elsewhere");
+  std::ofstream(elsewhere) << "not a journal";
+  enum Kind { kFifo, kFolder, kLink };
+  const struct {
+    const char* suffix;
+    bool writeAhead;  // the base keeps a write-ahead log (its header says so)
+    Kind kind;
+  } cases[] = {
+      {"-journal", false, kFifo}, {"-journal", false, kFolder}, {"-journal", false, kLink},
+      {"-wal", true, kFifo},      {"-wal", true, kLink},        {"-shm", true, kFifo},
+      {"-shm", true, kFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.suffix) + " " + std::to_string(c.kind));
+    kvx::testing::TempDir dir;
+    const std::string base = dir.File("gbases.db"), odd = base + c.suffix;
+    kvx::testing::RunScript(base, std::string(c.writeAhead ? "PRAGMA journal_mode=WAL;" : "") +
+                                      "CREATE TABLE kinds (id INTEGER PRIMARY KEY, code SMALLINT);"
+                                      "INSERT INTO kinds (code) VALUES (7);");
+    ASSERT_FALSE(std::filesystem::exists(odd));
+    const int made = c.kind == kFifo ? mkfifo(odd.c_str(), 0600)
+                     : c.kind == kFolder ? mkdir(odd.c_str(), 0700)
+                                         : symlink(elsewhere.c_str(), odd.c_str());
+    ASSERT_EQ(made, 0);
+    const std::string jet = kvx::testing::JetConnectionString(base);
+    const std::string answer = InAChild([&] {
+      std::string told;
+      for (const char* sql : {"SELECT count(*) FROM kinds", "INSERT INTO kinds (code) VALUES (8)"}) {
+        CString description;
+        const HRESULT error = ErrorOf(
+            [&] {
+              Connection connection;
+              connection.Open(jet.c_str());
+              connection.Execute(sql);
+            },
+            &description);
+        told += kvx::Format("%08X %s\n", static_cast<unsigned>(error), description.GetString());
+      }
+      return told;
+    });
+    // The read and the write each refused (at the open or at the statement), naming the file.
+    const size_t second = answer.find('\n') + 1;
+    for (size_t line : {size_t{0}, second}) {
+      EXPECT_EQ(answer.compare(line, 9, "80040E09 "), 0) << answer;
+      EXPECT_LT(answer.find("«" + odd + "» — ", line), answer.find('\n', line)) << answer;
+    }
+    std::filesystem::remove(odd);
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT code FROM kinds"), "7");
+  }
 }
