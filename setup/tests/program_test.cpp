@@ -23,6 +23,7 @@
 #include "host/host.h"
 #include "save_checks.h"
 #include "win/elfobject.h"
+#include "win/product.h"
 
 namespace harlentest {
 namespace {
@@ -683,13 +684,16 @@ TEST(ProgramIdentity, NoProgramMakesAFileWhereAUsersLinkBeyondRootsOwnLeads) {
     ASSERT_EQ(lchown((theirs + name).c_str(), kUser, kUser), 0);
   }
   TestRoot::WriteFile(base.Path() + "/empty.scr", "");
+  // A folder the staging takes as a product, so that it goes on to make the installation folder.
+  const std::string product = base.Path() + "/product";
+  for (const std::string& file : kvx::ProductFiles()) TestRoot::WriteFile(product + "/" + file, "");
   const std::string kvxReg = std::string(KVX_BUILD_DIR) + "/bin/kvx-reg", script = Quoted(base.Path() + "/empty.scr");
   const std::string usersLink = "\"" + theirs + "/registry\" is another user's link";
   const struct {
     std::string command, named;
   } cases[] = {
       {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --script " + script, usersLink},
-      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --stage-install " + Quoted(base.Path()),
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --stage-install " + Quoted(product),
        root + "/Programs/ZWCAD 2011/Template: a link on its way is not followed"},
       {"KALVEX_ROOT=" + Quoted(root) + " " + Quoted(kvxReg) + " Software\\Own v sz x", usersLink},
       // The setup reaches its files without following any link below the root.

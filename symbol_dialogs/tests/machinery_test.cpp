@@ -187,7 +187,7 @@ TEST_F(TamselTest, MissingLibrariesAreNamedToTheUser) {
     std::string path, text;
   } cases[] = {
       {missing, "Не загружается библиотека <" + missing + "> (код 126: No such file or directory)" + kSee},
-      {broken, "Не загружается библиотека <" + broken + "> (код 193: file too short)" + kSee},
+      {broken, "Не загружается библиотека <" + broken + "> (код 193: it is no ELF object)" + kSee},
       {KVX_TAMSEL_LIBRARY, std::string("В библиотеке <") + KVX_TAMSEL_LIBRARY + "> нет функции \"GetColorFromDB\"" + kSee},
   };
   for (const auto& c : cases) {

@@ -495,10 +495,10 @@ TEST_F(CatalogCommands, ACatalogLibraryThatDoesNotLoadIsNamed) {
   const std::string path = root.Path() + "/Data/gbases.db";  // a file, but no library
   FxSettings().SetString(FxSettings::kModuleKey, "ORVDB", path.c_str(), false);
   Outcome outcome = RunLines({"kxCom", "kxAbout"});
-  EXPECT_EQ(Messages(outcome), std::vector<std::string>{"Ошибка загрузки библиотеки " + path + " (invalid ELF header)"});
+  EXPECT_EQ(Messages(outcome), std::vector<std::string>{"Ошибка загрузки библиотеки " + path + " (it is no ELF object)"});
   EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
   EXPECT_EQ(outcome.failures, std::vector<std::string>{"Command KXCOM failed: Ошибка загрузки библиотеки " + path +
-                                                          " (invalid ELF header)"});
+                                                          " (it is no ELF object)"});
 }
 
 TEST_F(CatalogCommands, AChainOfSelectsEndsAfterItsBound) {

@@ -81,7 +81,9 @@ class HostProgram : public ::testing::Test {
   // Runs the host with `args` on a script that holds the run (the test
   // plug-in's "tphold"), after the checks before the run, while `meanwhile`
   // changes what the run is to write, then draws a line.
+  // The folder it holds on lies in the root, which a first run sets up for it.
   Result RunChangedMeanwhile(std::vector<std::string> args, const std::function<void()>& meanwhile) {
+    if (!fs::exists(root / "registry")) FirstRun();
     const fs::path hold = root / "hold";
     fs::remove_all(hold);
     fs::create_directories(hold);

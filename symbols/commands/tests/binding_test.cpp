@@ -63,7 +63,7 @@ TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
     Prepare(block);
     EXPECT_FALSE(Run(block));
     ASSERT_EQ(driver.Boxes().size(), 1u) << c.text;
-    EXPECT_EQ(driver.Boxes()[0].text, isBroken ? "Error on load library <" + broken + "> : 193 (file too short)" : c.text);
+    EXPECT_EQ(driver.Boxes()[0].text, isBroken ? "Error on load library <" + broken + "> : 193 (it is no ELF object)" : c.text);
     EXPECT_EQ(driver.Boxes()[0].Icon(), c.icon);
     if (c.icon == MB_ICONEXCLAMATION) {
       EXPECT_EQ(driver.Boxes()[0].caption, "Ошибка приложения");
