@@ -146,9 +146,9 @@ TEST_F(WendraTest, ALibraryThatCannotBeHadIsToldAndTheListStaysEmpty) {
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "Не найдены параметры в реестре <библиотека Ostrana>. См. <Проблемы установки> - "
                             "конфигурация библиотек. #2",
-                            "Ошибка загрузки провайдера данных: код 126",
+                            "Ошибка загрузки провайдера данных: код 126 (No such file or directory)",
                             "Не загружается библиотека <" + m_dir.File("missing.so") +
-                                "> (код 126). См. <Проблемы установки> - конфигурация библиотек."}));
+                                "> (код 126: No such file or directory). См. <Проблемы установки> - конфигурация библиотек."}));
   EXPECT_EQ(m_ui.Boxes()[1].type & MB_ICONMASK, MB_ICONERROR);
 }
 

@@ -11,6 +11,7 @@
 #include "held_lock.h"
 #include "host_program.h"
 #include "save_checks.h"
+#include "store_faults.h"
 
 namespace {
 
@@ -179,6 +180,49 @@ TEST_F(SettingsRoad, AStoreIntoABaseThatFailsFailsTheRunAndKeepsTheBase) {
     EXPECT_NE(run.output.find("failed: a store was not made: " + data + c.base + ": "), std::string::npos)
         << run.output;
   }
+}
+
+// Every store of the settings under every way a store fails (a file-size
+// limit, the file, its folder or its mount read-only, a full disk, another
+// program holding the base once the page is shown): each is told, ends the
+// run with status 1 naming the file, and leaves the file as it was. The page
+// opened and closed without a store ends well under each.
+TEST_F(SettingsRoad, EveryStoreOfTheSettingsFailsTheRunUnderEveryFault) {
+  const std::string root = m_dir.File("root"), data = root + "/Data/", hive = root + "/registry/user.reg";
+  const std::string settings = "menu \"Kalvex/Настройка\"\n";
+  const std::string layers = settings + "dlg select 12007 \"Справочник наименований слоев по умолчанию/";
+  const std::string added = "dlg click 12010\ndlg set 12019 \"Фасады\"\ndlg ok\ndlg click 8\n";
+  const std::vector<kvx::test::StoreRoad> roads = {
+      {"the symbols' layer list, +", layers + "Справочник слоев для обозначений\"\n", added, data + "gbases.db", true},
+      {"the objects' layer list, +", layers + "Справочник слоев для объектов из базы данных\"\n", added,
+       data + "arm.db", true},
+      {"the user base's layer list, +", layers + "Справочник слоев пользовательских объектов\"\n", added,
+       data + "user.db", true},
+      {"the symbols' layer list, -", layers + "Справочник слоев для обозначений\"\n",
+       "dlg select 12012 \"Оси\"\ndlg click 12011\ndlg click 8\n", data + "gbases.db", true},
+      {"the objects' layer list, -", layers + "Справочник слоев для объектов из базы данных\"\n",
+       "dlg select 12012 1\ndlg click 12011\ndlg click 8\n", data + "arm.db", true},
+      {"the dimension page",
+       settings + "dlg select 12007 \"Параметры объектов из базы данных/Размерные параметры для объектов\"\n",
+       "dlg select 12018 0\ndlg set 12031 \"15\"\ndlg select 12018 1\ndlg click 12006\ndlg click 8\nmsg cancel\n",
+       data + "gbases.db", true},
+      {"the user interface page", settings + "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\n",
+       "dlg set 12022 \"5\"\ndlg click 12006\ndlg click 8\nmsg cancel\n", hive, true},
+      {"the layer list, nothing stored", layers + "Справочник слоев для объектов из базы данных\"\n", "dlg click 8\n",
+       data + "arm.db", false},
+      {"the user interface page, nothing stored",
+       settings + "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\n", "dlg click 8\n", hive,
+       false},
+  };
+  kvx::test::ExpectEveryStoreToFailItsRun(
+      root, m_dir.Path(), roads,
+      [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        // The base's store fails its command; the page's box names the hive.
+        return output.find(road.file == hive
+                               ? "** Сохранение настроек: Настройки не сохранены: " + hive + ": "
+                               : "failed: a store was not made: " + road.file + ": ") != std::string::npos;
+      },
+      hive);
 }
 
 }  // namespace

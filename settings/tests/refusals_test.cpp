@@ -41,7 +41,9 @@ TEST_F(WendraTest, ARefusedFieldKeepsTheSettingsOpenThroughEveryStoringButton) {
        "20", "25"},
   };
   for (const auto& c : cases) {
-    for (const char* press : {"dlg click 12006", "dlg click 8"}) {
+    // "Сохранить", "Закрыть", and Enter in the refused field itself.
+    for (const std::string& press :
+         {std::string("dlg click 12006"), std::string("dlg click 8"), kvx::Format("dlg key %d return", c.field)}) {
       SCOPED_TRACE(std::string(c.name) + " / " + press);
       m_ui.ClearLog();
       SetParam("Roundz", 2);
@@ -51,7 +53,7 @@ TEST_F(WendraTest, ARefusedFieldKeepsTheSettingsOpenThroughEveryStoringButton) {
       ASSERT_EQ(c.stored(db), c.before);
       for (const char* line : c.open) m_ui.Line(line);
       const std::string refused = kvx::Format("dlg set %d \"%s\"", c.field, c.refused);
-      Answer({refused.c_str(), press});
+      Answer({refused.c_str(), press.c_str()});
       Check([&](HWND d) {
         EXPECT_EQ(Text(d, c.field), c.refused);
         EXPECT_EQ(::GetFocus(), Control(d, c.field));

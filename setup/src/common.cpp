@@ -107,9 +107,7 @@ DWORD WriteInstallLogLine(FxLogger& log, const CString& text) {
   // place, is refused and named, never written through.
   const DWORD code = path.IsEmpty() ? ERROR_PATH_NOT_FOUND : kvx::PlacedFile(path.str()).Append(text.str() + "\r\n", true);
   if (code == ERROR_SUCCESS) return code;
-  CString message;
-  message.Format("Error on create log file: %d", static_cast<int>(code));
-  AfxMessageBox(message);
+  log.ReportFileError(code);
   LogFileError(log, path, code);
   return code;
 }

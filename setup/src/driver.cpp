@@ -4,11 +4,13 @@
 // whether every step succeeded.
 #include <functional>
 
+#include "framework/quoting.h"
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "win/together.h"
 #include "win/path.h"
+#include "win/product.h"
 #include "win/trusted.h"
 #include "win/windows.h"
 
@@ -69,6 +71,29 @@ bool RunStep(const Step& step, CDlgSetupProgress& progress, FxLogger& log, const
   return code == ERROR_SUCCESS;
 }
 
+// Why nothing can be installed from the product folder the machine hive
+// names: none is named (the installer's staging did not run), or it holds
+// nothing of the product. Every step would otherwise write paths that name
+// nothing (module paths without a folder). A product that lacks a part
+// fails the steps that need it, each named in the log.
+CString WithoutProduct(const std::string& product) {
+  if (product.empty()) {
+    const std::string root = kvx::ConfigurationRoot();
+    CString text = "Установка невозможна: установка программы не подготовлена, реестр компьютера не называет папку "
+                   "продукта (\"rootfolder\"). Её записывает установщик";
+    if (!root.empty())
+      text += CString(", для этой корневой папки: ") + kvx::StagingCommand(root).c_str() +
+              " (README.md, \"A user's own root\")";
+    return text + ".";
+  }
+  const std::vector<std::string> missing = kvx::MissingFromProduct(product);
+  if (missing.size() < kvx::ProductFiles().size()) return CString();
+  CString names;
+  for (const std::string& file : missing) names += CString(names.IsEmpty() ? "" : ", ") + file.c_str();
+  return CString("Установка невозможна: папка продукта ") + kvx::QuotedValue(product).c_str() +
+         ", которую называет реестр компьютера, не содержит продукта: нет " + names + ".";
+}
+
 // The setup log: "<documents>\Kalvex DIVO\HRLOG.txt", or the product folder
 // joined with the name when the documents cannot hold the folder.
 CString SetupLogPath() { return GetLogFilePath("HRLOG.txt"); }
@@ -90,8 +115,13 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   // user could have written or named anything of it (win/trusted.h).
   std::string product = kvx::ToNativePath(ProductFolder().GetString());
   while (product.size() > 1 && product.back() == '/') product.pop_back();
+  const CString unstaged = WithoutProduct(product);
+  if (!unstaged.IsEmpty()) {
+    MessageBox(owner, unstaged, "Ошибка установки", MB_ICONERROR | MB_OK);
+    return false;
+  }
   std::string refusal;
-  if (!product.empty() && !kvx::TreeTrusted(product, &refusal)) {
+  if (!kvx::TreeTrusted(product, &refusal)) {
     text = "Установка невозможна: папка продукта не принята (" + CString(refusal) + ").";
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "data/sidefiles.h"
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
@@ -27,8 +28,10 @@ DWORD ReadTableNames(const CString& path, std::set<std::string>& names) {
   const std::string native = kvx::ToNativePath(path.str());
   struct stat info;
   if (stat(native.c_str(), &info) != 0) return ERROR_FILE_NOT_FOUND;
-  // Only a regular file is opened: reading a FIFO would wait for a writer.
+  // Only a regular file is opened: reading a FIFO would wait for a writer;
+  // and SQLite opens what lies beside it only through the data layer's guard.
   if (!S_ISREG(info.st_mode)) return ERROR_INVALID_DATA;
+  kvx::data::GuardSideFiles();
   sqlite3* db = nullptr;
   bool read = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
   sqlite3_stmt* tables = nullptr;

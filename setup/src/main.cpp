@@ -13,6 +13,7 @@
 #include "harlen.h"
 #include "win/safesave.h"
 #include "win/identity.h"
+#include "win/rootfolder.h"
 #include "win/scriptfile.h"
 #include "win/windows.h"
 
@@ -113,11 +114,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "harlen: %s\n", identity.c_str());
     return 1;
   }
+  // A folder that holds more than a root (a source checkout) is not taken
+  // for one: nothing is written into it.
+  if (const std::string notRoot = kvx::NoConfigurationRoot(); !notRoot.empty()) {
+    std::fprintf(stderr, "harlen: %s\n", notRoot.c_str());
+    return 1;
+  }
   kvx::ScopedUiDriver installed(driver.get());
   int status = harlen::RunHarlen(commandLine);
-  // A script run shows what the boxes said, as a person would have read it.
+  // A script run shows what the boxes said, as a person would have read it,
+  // and what a question was answered, also where no line answered it.
   if (answered != nullptr)
-    for (const kvx::MessageBoxRequest& box : answered->Boxes())
-      std::printf("** %s: %s\n", box.caption.c_str(), box.text.c_str());
+    for (size_t i = 0; i < answered->Boxes().size(); ++i) {
+      const kvx::MessageBoxRequest& box = answered->Boxes()[i];
+      const kvx::BoxAnswer& answer = answered->Answers()[i];
+      std::string taken;
+      if (box.Buttons() != MB_OK)
+        taken = std::string(" [") + kvx::MessageBoxAnswerName(answer.answer) + (answer.byDefault ? ", by default" : "") + "]";
+      std::printf("** %s: %s%s\n", box.caption.c_str(), box.text.c_str(), taken.c_str());
+    }
   return status;
 }

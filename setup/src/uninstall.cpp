@@ -249,6 +249,15 @@ size_t LineEndLength(const std::string& text) {
   return !text.empty() && text.back() == '\n' ? 1 : 0;
 }
 
+// "ОШИБКА <code>", and the system's words for the code beside it.
+CString Failure(DWORD code) {
+  CString text;
+  text.Format("ОШИБКА %d", static_cast<int>(code));
+  const std::string why = kvx::SystemErrorText(code);
+  if (!why.empty()) text += CString(" (") + why.c_str() + ")";
+  return text;
+}
+
 int AskAboutDatabase(CWnd* owner, const CString& text, UINT buttons) {
   return MessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, text, "Запрос удаления базы данных",
                     MB_ICONQUESTION | buttons);
@@ -268,13 +277,15 @@ Removal AskTheUser(CWnd* owner) {
   Removal removal;
   HWND window = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
   CString text;
-  // Only a profile the setup made is offered for deletion; the user's own
-  // profiles get their values back.
+  // Every question that deletes what the user made keeps it unless Yes is
+  // answered: Enter, or a script without the answer, takes No. Only a
+  // profile the setup made is offered for deletion (it holds the user's
+  // settings since); the user's own profiles get their values back.
   for (const HostProfile& created : CreatedProfiles()) {
     text.Format("Удалить профиль пользователя %s ( %s )? \n ДА - Профиль будет удален, \n НЕТ - Будут удалены только "
                 "настройки программы из профиля",
                 created.profile.GetString(), created.host.GetString());
-    if (MessageBox(window, text, "Запрос удаления профиля", MB_ICONQUESTION | MB_YESNO) == IDYES)
+    if (MessageBox(window, text, "Запрос удаления профиля", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES)
       removal.profiles.push_back(created);
   }
   FxSettings settings;
@@ -285,8 +296,8 @@ Removal AskTheUser(CWnd* owner) {
   const CString user = settings.GetString(FxSettings::kModuleKey, "USDB", "", false);
   if (!user.IsEmpty()) {
     text.Format("Удалить базу объектов пользователя:< %s >? \n ДА - Удалить, \n НЕТ - Файл пользовательских объектов не будет удален",
-                user.GetString());
-    if (AskAboutDatabase(owner, text, MB_YESNO) == IDYES) {
+                kvx::ToNativePath(user.str()).c_str());
+    if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) == IDYES) {
       removal.databases.push_back(user);
       removal.checked.push_back(-1);
     }
@@ -301,7 +312,7 @@ Removal AskTheUser(CWnd* owner) {
     if (place == nullptr || std::string(place->file) != base.file) {
       text.Format("Файл базы данных < %s > находится вне папок, в которые его установила программа настройки.\n"
                   "Удалить его? \n ДА - Удалить, \n НЕТ - Файл не будет удален",
-                  base.path.GetString());
+                  kvx::ToNativePath(base.path.str()).c_str());
       if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) continue;
     }
     removal.databases.push_back(base.path);
@@ -489,9 +500,9 @@ bool RunUninstall() {
     const DWORD code = RemoveFromRegistry(removal, &values);
     if (code != ERROR_SUCCESS) {
       const CString why = kvx::GetRegistryFailureCount() != registryFailures ? " " + CString(kvx::GetRegistryFailure()) + "." : CString();
-      text.Format("Настройки не удалены: реестр не удалось изменить (ОШИБКА %d).%s\n"
+      text.Format("Настройки не удалены: реестр не удалось изменить (%s).%s\n"
                   "Базы данных, список автозагрузки и журнал установки остались на месте.",
-                  static_cast<int>(code), why.GetString());
+                  Failure(code).GetString(), why.GetString());
       MessageBox(window, text, "Удаление настроек", MB_ICONERROR | MB_OK);
       return;
     }
@@ -511,25 +522,25 @@ bool RunUninstall() {
       const DWORD deleted =
           placed.Delete(removal.checked[i] < 0 ? nullptr : &removal.earlier.checked[removal.checked[i]]);
       if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || deleted == ERROR_PATH_NOT_FOUND) continue;
-      failed.AppendFormat("\n%s : ОШИБКА %d", database.GetString(), static_cast<int>(deleted));
+      failed += "\n" + CString(kvx::ToNativePath(database.str())) + " : " + Failure(deleted);
       left.files.push_back(database);
     }
     CString file;
     const DWORD listed = RemoveAutoLoad(removal.host, &file);
     if (listed != ERROR_SUCCESS) {
-      failed.AppendFormat("\n%s : ОШИБКА %d", file.GetString(), static_cast<int>(listed));
+      failed += "\n" + CString(kvx::ToNativePath(file.str())) + " : " + Failure(listed);
       left.host = removal.host;
     }
     const DWORD closed = InOneBatch([&] { return ReplaceProductKey(left); });
     if (closed != ERROR_SUCCESS)
-      failed.AppendFormat("\nHKEY_CURRENT_USER\\%s : ОШИБКА %d", kRemovalKey, static_cast<int>(closed));
+      failed += CString("\nHKEY_CURRENT_USER\\") + kRemovalKey + " : " + Failure(closed);
     progress.Bar().SetPos(40);
     // One box says what was not done, a part each.
     std::vector<CString> parts;
     if (!failed.IsEmpty()) parts.push_back("не удалось удалить файлы:" + failed);
     if (!outside.empty()) {
       CString part = "файлы вне корневой папки, для которой запущено удаление, не тронуты:";
-      for (const CString& file : outside) part += "\n" + file;
+      for (const CString& file : outside) part += "\n" + CString(kvx::ToNativePath(file.str()));
       parts.push_back(part);
     }
     if (!values.empty()) {

@@ -91,6 +91,26 @@ TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
   EXPECT_EQ(LogText().find("ОШИБКА"), std::string::npos);
 }
 
+// A product folder the machine hive names that holds nothing of the product
+// (a folder staged before the staging checked it) is refused before anything
+// is written, naming what it lacks; one that lacks a part is a product,
+// whose steps that need the part fail and are logged (below).
+TEST_F(ShellTest, AProductFolderThatHoldsNoProductIsRefusedBeforeAnythingIsWritten) {
+  const std::string empty = root.Path() + "/Empty/";
+  fs::create_directories(empty);
+  FxSettings().SetString(FxSettings::kMakerKey, "rootfolder", empty.c_str(), true);
+  const std::string hive = TestRoot::ReadFile(root.UserHive());
+  EXPECT_FALSE(harlen::RunSetup(nullptr, Options()));
+  ASSERT_EQ(driver.Boxes().size(), 1u);
+  EXPECT_EQ(driver.Boxes()[0].text, "Установка невозможна: папка продукта \"" + root.Path() +
+                                        "/Empty\", которую называет реестр компьютера, не содержит продукта: нет "
+                                        "bin/harlen, lib/libbelvik.so, lib/libquorin.so, DataRO/gbases.db, "
+                                        "DataRO/arm.db, DataRO/user.db, DrawSpace/Template/kvxspds.dwt.");
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), hive);
+  EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt"));
+  EXPECT_FALSE(fs::exists(AutoLoadPath()));
+}
+
 // A user folder that cannot be made fails only the user's base: the main
 // databases install beside the user's own base of objects, which stays byte
 // for byte; the log names the folder with its code and the box says the

@@ -45,6 +45,9 @@ class SetupTest : public ::testing::Test {
     hostFolder = root.Path() + "/Programs/ZWCAD 2011/";
     for (const char* db : {"gbases", "arm", "user"}) MakeDatabase(product + "DataRO/" + db + ".db", std::string(db) + "_rows");
     TestRoot::WriteFile(product + "DrawSpace/Template/kvxspds.dwt", "template");
+    // The setup takes a product folder only with its program and the modules it lists.
+    for (const char* file : {"bin/harlen", "lib/libbelvik.so", "lib/libquorin.so"})
+      TestRoot::WriteFile(product + file, "");
     fs::create_directories(hostFolder + "Template");
     fs::create_directories(root.Path() + "/AppData/RUDodo/ZWCAD 2011");
     fs::create_directories(root.Path() + "/Documents/Kalvex DIVO");

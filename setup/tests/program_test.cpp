@@ -23,6 +23,7 @@
 #include "host/host.h"
 #include "save_checks.h"
 #include "win/elfobject.h"
+#include "win/product.h"
 
 namespace harlentest {
 namespace {
@@ -66,7 +67,7 @@ std::string ReadmeBlock(const std::string& holding) {
 class ProductTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    product = root.Path() + "/product";
+    product = place.Path() + "/product";
     Outcome installed = Shell(root.Path(), "cmake --install " + Quoted(KVX_BUILD_DIR) + " --prefix " + Quoted(product));
     ASSERT_EQ(installed.status, 0) << installed.output;
   }
@@ -87,7 +88,10 @@ class ProductTest : public ::testing::Test {
                                   Quoted(root.Path() + "/setup.scr") + " " + options);
   }
 
-  TestRoot root;
+  // The product lies outside the root, as an installed product does: a
+  // root holds no folders of its own before it is set up.
+  TestRoot place;
+  TestRoot root;  // made after `place`, so that KALVEX_ROOT names it
   std::string product;
 };
 
@@ -352,6 +356,59 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_EQ(after.status, 0) << after.output;
 }
 
+// The setup on a root whose host ran but that no installer staged refuses
+// before it writes anything, naming the staging step.
+TEST_F(ProductTest, TheSetupWithoutAStagingRefusesBeforeItWritesAndNamesTheStaging) {
+  ASSERT_EQ(Host("").status, 0);
+  const std::string hive = TestRoot::ReadFile(root.UserHive());
+  const Outcome setup = Setup("dlg ok\n");
+  EXPECT_EQ(setup.status, 1);
+  EXPECT_THAT(setup.output, HasSubstr("** Ошибка установки: Установка невозможна: установка программы не подготовлена, "
+                                      "реестр компьютера не называет папку продукта (\"rootfolder\"). Её записывает "
+                                      "установщик, для этой корневой папки: " + product + "/bin/kalvex-host --root " +
+                                      root.Path() + " --stage-install " + product));
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), hive);
+  EXPECT_FALSE(fs::exists(root.Path() + "/Documents")) << setup.output;
+  EXPECT_FALSE(fs::exists(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"));
+}
+
+// A removal nobody answers keeps what the user made: a script without `msg`
+// lines, or Enter at each question at the terminal, deletes neither the
+// user objects base nor the profile the setup made (the user's settings are
+// in it since). The question names the base as the system spells it, and a
+// script run shows which answer each question took.
+TEST_F(ProductTest, ARemovalNobodyAnswersKeepsTheUsersBaseAndProfile) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  const std::string base = root.Path() + "/Documents/Kalvex DIVO 1.0/UserData/user.db";
+  const std::string harlen = Quoted(product + "/bin/harlen") + " --root " + Quoted(root.Path());
+  const struct {
+    const char* how;
+    std::string removal;
+    std::string told;  // how the question and its answer show
+  } runs[] = {
+      {"a script without answers", harlen + " --script /dev/null /U",
+       "** Запрос удаления базы данных: Удалить базу объектов пользователя:< " + base +
+           " >? \n ДА - Удалить, \n НЕТ - Файл пользовательских объектов не будет удален [No, by default]"},
+      {"Enter at the terminal", "printf '\\n\\n' | " + harlen + " /U", "answers: yes no*"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.how);
+    ASSERT_EQ(Setup("dlg ok\n").status, 0);
+    kvx::testing::RunScript(base, "CREATE TABLE IF NOT EXISTS mine (what TEXT); INSERT INTO mine VALUES ('my objects');");
+    const std::string objects = TestRoot::ReadFile(base);
+    const Outcome removed = Shell(root.Path(), run.removal);
+    EXPECT_EQ(removed.status, 0) << removed.output;
+    EXPECT_THAT(removed.output, HasSubstr(run.told));
+    EXPECT_EQ(removed.output.find("%KALVEX_ROOT%"), std::string::npos) << removed.output;
+    EXPECT_TRUE(TestRoot::ReadFile(base) == objects) << "the user's objects are gone";
+    const std::string hive = TestRoot::ReadFile(root.UserHive());
+    EXPECT_NE(hive.find("Profiles\\UserVIDU]"), std::string::npos) << hive;
+    EXPECT_EQ(hive.find("DORVEK Software\\KVX\\modz11"), std::string::npos) << hive;
+    EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/arm.db"));
+  }
+}
+
 // A FIFO at any file the programs read (the hives, the registry's and the
 // setup's locks, the autoload list, the setup log and the installation
 // record) never stops a run: each program that reads it ends at once with
@@ -475,6 +532,7 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
   fs::create_directories(user);
   ASSERT_EQ(chown(user.c_str(), kUser, kUser), 0);
   ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
   const std::string work = root.Path() + "/admin";
   fs::create_directories(work);
   TestRoot::WriteFile(work + "/setup.scr", "dlg ok\n");
@@ -513,10 +571,12 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
 // a folder nobody set up the host names the setup; its three commands, taken
 // from the README as they stand, set up an empty folder, where the demo
 // scripts place their symbols and the catalog's I-beam; the table editor
-// opens once the README's registration named it, not before.
+// opens once the README's registration named it, not before. A clone of
+// the sources at the README's folder (where `mkdir` failed unnoticed) is
+// taken as a root by none of the three: each names what it found there and
+// writes nothing into it.
 TEST_F(ProductTest, TheReadmesStepsSetUpAnEmptyRootForSymbolsCatalogObjectsAndTables) {
-  const std::string home = root.Path() + "/home", mine = home + "/kalvex", bare = root.Path() + "/bare";
-  fs::create_directories(mine);
+  const std::string home = root.Path() + "/home", mine = home + "/kalvex-root", bare = root.Path() + "/bare";
   fs::create_directories(bare);
   const std::string script = root.Path() + "/table.scr", drawing = root.Path() + "/drawing.dxf";
   TestRoot::WriteFile(script, "nctable\ndlg show\ndlg ok\n");
@@ -539,6 +599,22 @@ TEST_F(ProductTest, TheReadmesStepsSetUpAnEmptyRootForSymbolsCatalogObjectsAndTa
     return Shell(root.Path(), "cd " + Quoted(product) + " && env -u KALVEX_ROOT HOME=" + Quoted(home) + " bash -e " +
                               Quoted(root.Path() + "/" + file) + " <" + Quoted(root.Path() + "/answers.txt"));
   };
+  for (const char* folder : {"/.git/objects", "/docs", "/platform/host"}) fs::create_directories(mine + folder);
+  for (const char* file : {"/README.md", "/CMakeLists.txt"}) TestRoot::WriteFile(mine + file, "the sources");
+  std::istringstream lines(steps);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    SCOPED_TRACE(line);
+    TestRoot::WriteFile(root.Path() + "/step.sh", line + "\n");
+    const Outcome refused = readme("step.sh");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_THAT(refused.output, HasSubstr("the folder \"" + mine + "\" holds \".git\", \"docs\", \"platform\", which no "
+                                          "configuration root holds"));
+    for (const char* made : {"registry", "AppData", "Documents", "Programs", "Windows"})
+      EXPECT_FALSE(fs::exists(mine + "/" + made)) << made;
+  }
+  fs::remove_all(mine);
+  fs::create_directories(mine);
   Outcome setup = readme("steps.sh");
   ASSERT_EQ(setup.status, 0) << steps << setup.output;
   EXPECT_THAT(setup.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
@@ -608,13 +684,16 @@ TEST(ProgramIdentity, NoProgramMakesAFileWhereAUsersLinkBeyondRootsOwnLeads) {
     ASSERT_EQ(lchown((theirs + name).c_str(), kUser, kUser), 0);
   }
   TestRoot::WriteFile(base.Path() + "/empty.scr", "");
+  // A folder the staging takes as a product, so that it goes on to make the installation folder.
+  const std::string product = base.Path() + "/product";
+  for (const std::string& file : kvx::ProductFiles()) TestRoot::WriteFile(product + "/" + file, "");
   const std::string kvxReg = std::string(KVX_BUILD_DIR) + "/bin/kvx-reg", script = Quoted(base.Path() + "/empty.scr");
   const std::string usersLink = "\"" + theirs + "/registry\" is another user's link";
   const struct {
     std::string command, named;
   } cases[] = {
       {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --script " + script, usersLink},
-      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --stage-install " + Quoted(base.Path()),
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(root) + " --stage-install " + Quoted(product),
        root + "/Programs/ZWCAD 2011/Template: a link on its way is not followed"},
       {"KALVEX_ROOT=" + Quoted(root) + " " + Quoted(kvxReg) + " Software\\Own v sz x", usersLink},
       // The setup reaches its files without following any link below the root.

@@ -362,9 +362,9 @@ TEST_F(RightsTest, AProductFolderAUserCouldChangeIsRefused) {
       {"a link of root's in it leads into the user's folder",
        [&] {
          ASSERT_EQ(chown(elsewhere.path.c_str(), kUser, kUser), 0);
-         fs::create_directory_symlink(elsewhere.path, product + "lib");
+         fs::create_directory_symlink(elsewhere.path, product + "Info");
        },
-       product + "lib is not taken: " + elsewhere.path + " belongs to user " + user},
+       product + "Info is not taken: " + elsewhere.path + " belongs to user " + user},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -376,7 +376,7 @@ TEST_F(RightsTest, AProductFolderAUserCouldChangeIsRefused) {
     EXPECT_FALSE(fs::exists(AutoLoadPath()));
     EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), "<missing>");
     GiveTree(folder, 0, 0);
-    fs::remove(product + "lib");
+    fs::remove(product + "Info");
   }
   driver.ClearLog();
   EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));

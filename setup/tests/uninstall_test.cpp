@@ -222,7 +222,8 @@ TEST_F(UninstallTest, YesToBothRemovesEverythingOfTheProductAndNothingElse) {
   EXPECT_EQ(driver.Boxes()[0].text,
             "Удалить профиль пользователя UserVIDU ( ZWCAD 2011 )? \n ДА - Профиль будет удален, \n НЕТ - Будут удалены "
             "только настройки программы из профиля");
-  EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + Recorded(Bases() + "\\UserData\\user.db") + " >"));
+  // The base as the user's system spells it, not as the registry records it.
+  EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + Bases() + "/UserData/user.db >"));
 
   const std::string hive = Hive();
   EXPECT_EQ(hive.find("DORVEK Software"), std::string::npos) << hive;
@@ -455,7 +456,7 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedIsNamedAndRemovedByTheNextRemoval) {
   EXPECT_EQ(harlen::RunHarlen("/U"), 1);
   ASSERT_EQ(driver.Boxes().size(), 3u);
   EXPECT_EQ(driver.Boxes()[2].caption, "Удаление настроек");
-  EXPECT_THAT(driver.Boxes()[2].text, HasSubstr("\\UserData\\user.db : ОШИБКА 32"));
+  EXPECT_THAT(driver.Boxes()[2].text, HasSubstr(userBase + " : ОШИБКА 32"));
   EXPECT_THAT(driver.Boxes()[2].text, HasSubstr(blocked + " : ОШИБКА 5"));
   EXPECT_THAT(driver.Boxes()[2].text, HasSubstr("AppAutoLoad.app : ОШИБКА 5"));
   EXPECT_FALSE(fs::exists(Bases() + "/Data/gbases.db"));
@@ -823,7 +824,7 @@ TEST_F(UninstallTest, TheUserBaseGoesOnlyOnThisRemovalsYesWhateverItsSpelling) {
       driver.QueueAnswer(IDNO);   // the user base
       EXPECT_EQ(harlen::RunHarlen("/U"), 0);
       ASSERT_EQ(driver.Boxes().size(), 2u);
-      EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + spelling.path + " >"));
+      EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("< " + kvx::ToNativePath(spelling.path) + " >"));
       EXPECT_TRUE(TestRoot::ReadFile(userBase) == objects) << "the user's objects are gone";
       EXPECT_FALSE(fs::exists(Bases() + "/Data/arm.db"));
       EXPECT_EQ(TestRoot::ReadFile(Drawing()), "the user's drawing");

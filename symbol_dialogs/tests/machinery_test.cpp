@@ -186,8 +186,8 @@ TEST_F(TamselTest, MissingLibrariesAreNamedToTheUser) {
   const struct {
     std::string path, text;
   } cases[] = {
-      {missing, "Не загружается библиотека <" + missing + "> (код 126)" + kSee},
-      {broken, "Не загружается библиотека <" + broken + "> (код 193)" + kSee},
+      {missing, "Не загружается библиотека <" + missing + "> (код 126: No such file or directory)" + kSee},
+      {broken, "Не загружается библиотека <" + broken + "> (код 193: it is no ELF object)" + kSee},
       {KVX_TAMSEL_LIBRARY, std::string("В библиотеке <") + KVX_TAMSEL_LIBRARY + "> нет функции \"GetColorFromDB\"" + kSee},
   };
   for (const auto& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(TamselTest, MissingLibrariesAreNamedToTheUser) {
   m_ui.ClearLog();
   SetModule("SYLDB", KVX_SYLVOR_LIBRARY);
   SettingsLibrary().ShowSettingsDialog(nullptr, 0);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка загрузки библиотеки настроек: код 126"});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка загрузки библиотеки настроек: код 126 (No such file or directory)"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "framework/quoting.h"
 #include "host_program.h"
 #include "save_checks.h"
+#include "store_faults.h"
 
 namespace {
 
@@ -424,6 +425,37 @@ TEST_F(SymbolRoad, AStoreThatFailsFailsTheRunAndKeepsWhatWasStored) {
     EXPECT_NE(run.output.find(c.box), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("failed: a store was not made: " + c.file + ": "), std::string::npos) << run.output;
   }
+}
+
+// Every store of the symbol dialogs under every way a store fails (a
+// file-size limit, the file, its folder or its mount read-only, a full disk,
+// another program holding the base once the dialog is open): each is told,
+// ends the run with status 1 naming the file, and leaves the file as it was.
+// The dialogs opened and left without a store end well under each.
+TEST_F(SymbolRoad, EveryStoreOfTheSymbolDialogsFailsTheRunUnderEveryFault) {
+  const std::string root = m_dir.File("root");
+  const std::string base = root + "/Data/gbases.db", hive = root + "/registry/user.reg";
+  const std::string points = "0,0\n40,0\n40,10\n";
+  const std::vector<kvx::test::StoreRoad> roads = {
+      {"the default scale", "ncsec\ndlg set 12017 \"А\"\n",
+       "dlg click 12019\ndlg select 12014 \"200\"\ndlg ok\ndlg ok\n" + points, hive, true},
+      {"the properties saved", "ncsec\ndlg click 12020\n",
+       "dlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg ok\ndlg cancel\n", base, true},
+      {"the properties' layer saved", "ncsec\ndlg click 12020\ndlg click 12112 1\ndlg select 12104 6\n",
+       "dlg select 12013 \"Оси\"\ndlg ok\ndlg cancel\n", base, true},
+      {"the axis grid's default axes", "nccl\n", "dlg uncheck 12115\ndlg ok\n0,0\n", base, true},
+      {"the properties cancelled", "ncsec\ndlg click 12020\n",
+       "dlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg cancel\ndlg cancel\n", base, false},
+      {"the default scale unchecked", "ncsec\ndlg set 12017 \"А\"\n",
+       "dlg click 12019\ndlg uncheck 12116\ndlg select 12014 \"200\"\ndlg ok\ndlg ok\n" + points, hive, false},
+  };
+  kvx::test::ExpectEveryStoreToFailItsRun(
+      root, m_dir.Path(), roads,
+      [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        return output.find(road.file == hive ? "Масштаб по умолчанию не сохранен: " + hive + ": "
+                                             : "failed: a store was not made: " + base + ": ") != std::string::npos;
+      },
+      hive);
 }
 
 // The default scale chosen in one run is the scale of the next run's new

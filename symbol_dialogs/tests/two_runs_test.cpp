@@ -99,4 +99,49 @@ TEST_F(TwoRuns, AStoreThatFailsFailsTheRun) {
   EXPECT_NE(output.find("gbases.db"), std::string::npos) << output;
 }
 
+// B chooses the layer "Оси" in the properties; A deletes "Оси" from the
+// symbols' layer list and ends; B's save would write the code of a layer
+// that is gone, which every later symbol would refuse. B's store checks the
+// rows its traits name in its transaction: it says which is gone, stores
+// nothing and ends with status 1. A trait whose row stands is stored.
+TEST_F(TwoRuns, ATraitNamingARowTheOtherRunDeletedIsRefusedAndFailsTheRun) {
+  const std::string settings =
+      "menu \"Kalvex/Настройка\"\n"
+      "dlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для обозначений\"\n";
+  const struct {
+    const char* what;
+    std::string a;       // A's whole run
+    int status;          // B's
+    const char* stored;  // afterwards
+  } cases[] = {
+      {"the layer deleted", settings + "dlg select 12012 \"Оси\"\ndlg click 12011\ndlg click 8\n", 1, "4; 2 / 1|4"},
+      {"another layer deleted", settings + "dlg select 12012 \"Сварка\"\ndlg click 12011\ndlg click 8\n", 0,
+       "4; 2 / 1|9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++m_case;
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, Root()), 0);
+    const std::string base = Root() + "/Data/gbases.db";
+    ASSERT_EQ(kvx::testing::Rows(base, "SELECT lrCode FROM rnLayer WHERE lrName = 'Оси'"), "9");
+    const std::string outputB = m_dir.File("b.txt");
+    kvx::test::PipedHost b(Root(), outputB);
+    ASSERT_TRUE(b.Feed(std::string(kOpen) + kGraphics + "dlg select 12104 6\ndlg select 12013 \"Оси\"\n"))
+        << kvx::testing::ReadFile(outputB);
+    const std::string script = m_dir.File("a.scr");
+    std::ofstream(script) << c.a;
+    std::string outputA;
+    ASSERT_EQ(kvx::test::RunHostScript(Root(), script, "", &outputA), 0) << outputA;
+    ASSERT_TRUE(b.Feed(std::string("dlg ok\n") + (c.status != 0 ? "msg ok\n" : "") + "dlg cancel\n"))
+        << kvx::testing::ReadFile(outputB);
+    EXPECT_EQ(b.Finish(), c.status) << kvx::testing::ReadFile(outputB);
+    EXPECT_EQ(Stored(), c.stored);
+    if (c.status == 0) continue;
+    const std::string output = kvx::testing::ReadFile(outputB);
+    const std::string told = "Слой 9 не найден в базе данных «" + base + "»: свойства объекта 301 не записаны.";
+    EXPECT_NE(output.find("** Kalvex: " + told), std::string::npos) << output;
+    EXPECT_NE(output.find("failed: a store was not made: " + base + ": " + told), std::string::npos) << output;
+  }
+}
+
 }  // namespace

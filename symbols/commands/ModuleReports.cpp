@@ -17,7 +17,10 @@ class QuorinReports : public loader::LoadReports {
     NotConfigured(3);
   }
   void LoadFailed(const CString& path, DWORD error) const override {
-    AfxMessageBox(kvx::Format("Error on load library <%s> : %u", kvx::EscapedValue(path.str()).c_str(), error).c_str(), MB_ICONERROR);
+    AfxMessageBox(kvx::Format("Error on load library <%s> : %u (%s)", kvx::EscapedValue(path.str()).c_str(), error,
+                              loader::LoadFailureReason(path).GetString())
+                      .c_str(),
+                  MB_ICONERROR);
   }
   void LoadRaised(CException* e) const override {
     if (e != nullptr) e->Delete();

@@ -10,9 +10,10 @@ CString DeleteRowsText(const CString& condition, const CString& table) {
 
 FxDataService::~FxDataService() = default;
 
-bool FxDataService::OpenConnection(CString connectionString, CString user, CString password) {
+bool FxDataService::OpenConnection(CString connectionString, CString user, CString password, bool toStore) {
   m_connection = std::make_unique<ADODB::Connection>();
   m_inTransaction = false;
+  if (toStore) m_connection->SetMode(ADODB::adModeReadWrite);
   return Shown([&] { m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified); }) &&
          m_connection->State() == ADODB::adStateOpen;
 }

@@ -20,8 +20,10 @@ class FxDataService {
   FxDataService(const FxDataService&) = delete;
   FxDataService& operator=(const FxDataService&) = delete;
 
-  // A new connection (replacing one held before), opened on the string.
-  bool OpenConnection(CString connectionString, CString user, CString password);
+  // A new connection (replacing one held before), opened on the string; one
+  // opened to store has every failure on it noted as a failed store by the
+  // data layer (ADODB::Connection::SetMode).
+  bool OpenConnection(CString connectionString, CString user, CString password, bool toStore = false);
   bool CloseConnection();
   // Opens the record set on a reading statement; false, doing nothing, for a
   // missing record set or connection or an empty text.

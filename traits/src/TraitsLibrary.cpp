@@ -12,9 +12,9 @@ class TraitsReports : public kvx::loader::LoadReports {
  public:
   void LoadFailed(const CString& path, DWORD error) const override {
     MessageBox(nullptr,
-               kvx::Format("Не загружается библиотека <%s> (код %u). См. <Проблемы установки> - конфигурация "
+               kvx::Format("Не загружается библиотека <%s> (код %u: %s). См. <Проблемы установки> - конфигурация "
                            "библиотек.",
-                           path.GetString(), error)
+                           path.GetString(), error, kvx::loader::LoadFailureReason(path).GetString())
                    .c_str(),
                "Ошибка приложения", MB_ICONEXCLAMATION);
   }

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "session.h"
 #include "statements.h"
@@ -93,8 +94,8 @@ bool AxesInRange(IGeoBlock& block) {
 
 // The stored rows of the block's object replaced by its items, all or nothing.
 bool ReplaceAxes(IGeoBlock& block) {
-  Session db;
-  if (!db.OpenToStore()) return false;
+  Session db(Purpose::kStore);
+  if (!db.IsOpen()) return false;
   FxDataServices::FxDataService& service = db.Service();
   int objectId = static_cast<int>(block.GetType());
   if (!service.BeginTrans()) return false;
@@ -138,5 +139,16 @@ TGeoBlock* GetDefaultAxis(int objectId) {
 
 bool SaveDefaultAxis(IGeoBlock* block) {
   if (block == nullptr || block->IsEmpty()) return false;
-  return Guard(false, [&] { return !TooManyAxes(*block) && AxesInRange(*block) && ReplaceAxes(*block); });
+  return Guard(false, [&] {
+    // Refused before it writes, the store still failed: it is told and fails the command.
+    std::string refused;
+    if (TooManyAxes(*block))
+      refused = kvx::Format("в ряду больше %d осей", kMaxAxesPerFamily);
+    else if (!AxesInRange(*block))
+      refused = "координаты осей или их суммы выходят за пределы ±3.402823e+38";
+    else
+      return ReplaceAxes(*block);
+    RefuseStore(kvx::Format("Оси по умолчанию объекта %u не сохранены: %s.", block->GetType(), refused.c_str()));
+    return false;
+  });
 }

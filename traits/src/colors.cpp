@@ -29,37 +29,41 @@ int LastKey(Session& db, const char* sql, const char* column) {
 
 int AppendColor(int index, CString name, int red, int green, int blue) {
   if (name.IsEmpty()) name.Format("Цвет %d", index);
-  Session db;
-  if (!db.OpenToStore()) return 0;
-  int id = 0;
-  bool found = false;
-  bool opened = db.ForEachRow(kColorIdQuery, {index}, [&](const ADODB::Recordset& rs) {
-    id = IntField(rs, "CID");
-    found = true;
+  Session db(Purpose::kStore);
+  // The new row's key is read in the transaction that wrote it: no other
+  // run's row comes between.
+  return InOneTransaction(db, [&] {
+    int id = 0;
+    bool found = false;
+    bool opened = db.ForEachRow(kColorIdQuery, {index}, [&](const ADODB::Recordset& rs) {
+      id = IntField(rs, "CID");
+      found = true;
+    });
+    if (!opened) return 0;
+    if (found) {
+      if (id != 0) db.Service().ExecuteSql(kColorUpdate, {name, red, green, blue, id});
+      return id;
+    }
+    if (!db.Service().ExecuteSql(kColorInsert, {index, name, red, green, blue})) return 0;
+    return LastKey(db, kColorMaxQuery, "CID");
   });
-  if (!opened) return 0;
-  if (found) {
-    if (id != 0) db.Service().ExecuteSql(kColorUpdate, {name, red, green, blue, id});
-    return id;
-  }
-  if (!db.Service().ExecuteSql(kColorInsert, {index, name, red, green, blue})) return 0;
-  return LastKey(db, kColorMaxQuery, "CID");
 }
 
 int AppendLineType(const CString& name) {
-  Session db;
-  if (!db.OpenToStore()) return 0;
-  bool found = false;
-  int id = 0;
-  if (!db.ForEachRow(kLineTypeIdQuery, {name}, [&](const ADODB::Recordset& rs) {
-        id = IntField(rs, "LID");
-        found = true;
-      })) {
-    return 0;
-  }
-  if (found) return id;
-  if (!db.Service().ExecuteSql(kLineTypeInsert, {name})) return 0;
-  return LastKey(db, kLineTypeMaxQuery, "LID");
+  Session db(Purpose::kStore);
+  return InOneTransaction(db, [&] {
+    bool found = false;
+    int id = 0;
+    if (!db.ForEachRow(kLineTypeIdQuery, {name}, [&](const ADODB::Recordset& rs) {
+          id = IntField(rs, "LID");
+          found = true;
+        })) {
+      return 0;
+    }
+    if (found) return id;
+    if (!db.Service().ExecuteSql(kLineTypeInsert, {name})) return 0;
+    return LastKey(db, kLineTypeMaxQuery, "LID");
+  });
 }
 
 }  // namespace sylvor

@@ -7,13 +7,14 @@
 namespace sylvor {
 
 int InsertLayer(const CString& name) {
-  Session db;
-  if (!db.OpenToStore()) return 0;
-  int code = 1;  // also when the table yields no row, or a null maximum
-  if (!db.ForEachRow(kLayerMaxQuery, {}, [&](const ADODB::Recordset& rs) { code = IntField(rs, "NID") + 1; })) {
-    return 0;
-  }
-  return db.Service().ExecuteSql(kLayerInsert, {code, name, name}) ? code : 0;
+  Session db(Purpose::kStore);
+  return InOneTransaction(db, [&] {
+    int code = 1;  // also when the table yields no row, or a null maximum
+    if (!db.ForEachRow(kLayerMaxQuery, {}, [&](const ADODB::Recordset& rs) { code = IntField(rs, "NID") + 1; })) {
+      return 0;
+    }
+    return db.Service().ExecuteSql(kLayerInsert, {code, name, name}) ? code : 0;
+  });
 }
 
 void InsertListRow(CListCtrl* list, int position, const CString& text) {
@@ -47,7 +48,7 @@ void InsertLayerName(CString name) {
 
 void DeleteLayerName(CString name) {
   Guard([&] {
-    Session db;
-    if (db.OpenToStore()) db.Service().ExecuteSql(kLayerDelete, {name});
+    Session db(Purpose::kStore);
+    if (db.IsOpen()) db.Service().ExecuteSql(kLayerDelete, {name});
   });
 }

@@ -2,32 +2,38 @@
 
 #include <string>
 
+#include "framework/msgbox.h"
 #include "traits/FxApplicationProperties.h"
 #include "win/stores.h"
 
 namespace sylvor {
 
-Session::Session() {
+Session::Session(Purpose purpose) {
   m_connection = FxApplicationProperties().GetConnectionString(kDatabaseKey);
   if (m_connection.IsEmpty()) return;
-  m_open = m_service.OpenConnection(m_connection, "", "");
+  m_open = m_service.OpenConnection(m_connection, "", "", purpose == Purpose::kStore);
   m_failed = !m_open;
 }
 
-bool Session::OpenToStore() const {
-  if (!m_failed) return m_open;
+std::string BaseFile(const CString& connection) {
   // The file between the quotes of Data Source, a doubled quote read as one.
-  const std::string connection = m_connection.GetString();
+  const std::string text = connection.GetString();
   const std::string source = "Data Source=\"";
-  size_t at = connection.find(source);
+  size_t at = text.find(source);
   std::string file;
-  for (at = at == std::string::npos ? connection.size() : at + source.size(); at < connection.size(); ++at) {
-    if (connection[at] == '"' && (at + 1 >= connection.size() || connection[at + 1] != '"')) break;
-    if (connection[at] == '"') ++at;
-    file += connection[at];
+  for (at = at == std::string::npos ? text.size() : at + source.size(); at < text.size(); ++at) {
+    if (text[at] == '"' && (at + 1 >= text.size() || text[at + 1] != '"')) break;
+    if (text[at] == '"') ++at;
+    file += text[at];
   }
-  kvx::NoteStoreFailure((file.empty() ? connection : file) + ": the base could not be opened to store");
-  return false;
+  return file.empty() ? text : file;
+}
+
+std::string Session::File() const { return BaseFile(m_connection); }
+
+void RefuseStore(const std::string& text) {
+  AfxMessageBox(text.c_str(), MB_ICONERROR);
+  kvx::NoteStoreFailure(BaseFile(FxApplicationProperties().GetConnectionString(kDatabaseKey)) + ": " + text);
 }
 
 Session::~Session() {

@@ -2,6 +2,7 @@
 // settings and symbols, the walk over a result, and the guard at the boundary.
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "FxDataService.h"
@@ -14,12 +15,18 @@ using FxDataServices::Values;
 // The database key of the base of settings and symbols: the only one this library opens.
 constexpr const char* kDatabaseKey = "GBASES";
 
+// What a session is for: reading, or one store.
+enum class Purpose { kRead, kStore };
+
 // Opens a connection to "GBASES" for its lifetime. Without a "GBASES" value
 // nothing is opened and nothing is shown; a failed open has shown its error
-// (a base held by another program says so) and is Failed().
+// (a base held by another program says so) and is Failed(). A session that
+// stores opens its connection to store: every failure on it, its open and
+// the reads on the way included, is a failed store of the run
+// (ADODB::Connection::SetMode), so the command fails, not only shows a box.
 class Session {
  public:
-  Session();
+  explicit Session(Purpose purpose = Purpose::kRead);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -27,10 +34,8 @@ class Session {
   bool IsOpen() const { return m_open; }
   // The base is named but could not be opened.
   bool Failed() const { return m_failed; }
-  // IsOpen() for a step that stores: a base that could not be opened is a
-  // store that failed (kvx::NoteStoreFailure, naming the file), so the
-  // command fails as for a write that failed, not only shows a box.
-  bool OpenToStore() const;
+  // The base's file, for messages.
+  std::string File() const;
   FxDataServices::FxDataService& Service() { return m_service; }
 
   // Calls row(recordset) for every row of a reading statement; false when the
@@ -52,6 +57,31 @@ class Session {
   bool m_open = false;
   bool m_failed = false;
 };
+
+// The file of the base of settings and symbols, for messages ("GBASES"'s
+// Data Source; the connection string itself when it names none).
+std::string BaseFile(const CString& connection);
+
+// A store the library refuses before it writes (a row it names is gone,
+// values no field could hold): `text` is told with the error icon, and the
+// store is a failed store of the run (kvx::NoteStoreFailure, naming the
+// base), as one the base refused is.
+void RefuseStore(const std::string& text);
+
+// Runs `body` (answering what was stored, 0 or false for nothing) in one
+// transaction of the open session, rolled back when it answers so. A store's
+// session begins it holding the base's write lock: what the body reads (the
+// next key, the rows it stands on) stays as read until it commits, so two
+// runs adding at once take their keys in turn.
+template <class F>
+auto InOneTransaction(Session& db, F&& body) -> decltype(body()) {
+  using Result = decltype(body());
+  if (!db.IsOpen() || !db.Service().BeginTrans()) return Result{};
+  const Result result = body();
+  if (result && db.Service().CommitTrans()) return result;
+  db.Service().RollbackTrans();
+  return Result{};
+}
 
 // Field readers: a null number reads as 0, a null text as empty.
 inline int IntField(const ADODB::Recordset& rs, const char* name) { return rs.GetField(name).ToInt32(); }

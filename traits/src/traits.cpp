@@ -1,6 +1,8 @@
 // Default traits and numbered parameters of symbol kinds and catalog objects.
 #include <cfloat>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "session.h"
 #include "statements.h"
@@ -161,8 +163,8 @@ bool WeldStepsTaken(int objectId, IGeoBlock& block) {
 bool WriteParameters(IGeoBlock& block, int objectId) {
   GEOTYPE_DEFINITION::GeoParamMap* params = block.GetParamMap();
   if (params->IsEmpty()) return true;
-  Session db;
-  if (!db.OpenToStore()) return false;
+  Session db(Purpose::kStore);
+  if (!db.IsOpen()) return false;
   bool written = true;
   for (POSITION pos = params->GetStartPosition(); pos != nullptr;) {
     DWORD number = 0;
@@ -173,14 +175,56 @@ bool WriteParameters(IGeoBlock& block, int objectId) {
   return written;
 }
 
+// A row a trait to be stored names, checked in the store's transaction:
+// another run may have deleted it (a layer from the symbols' layer list)
+// since the dialog listed it, and a code that names nothing would stand in
+// every later symbol of the kind, told there as not found and not taken.
+struct NamedRow {
+  const char* what;  // "<noun> %d не найден"
+  const char* sql;   // one number: how many rows hold the key
+  int key;           // 0: the trait keeps the stored one, nothing to check
+};
+
+// Whether every row named is there; the first one missing is told, naming
+// the base, and is a failed store of the run.
+bool StandsOn(Session& db, int objectId, std::initializer_list<NamedRow> rows) {
+  for (const NamedRow& row : rows) {
+    if (row.key == 0) continue;
+    int count = 0;
+    if (!db.ForEachRow(row.sql, {row.key}, [&](const ADODB::Recordset& rs) { count = IntField(rs, "n"); }))
+      return false;
+    if (count > 0) continue;
+    RefuseStore(kvx::Format(row.what, row.key) + " в базе данных «" + db.File() +
+                kvx::Format("»: свойства объекта %d не записаны.", objectId));
+    return false;
+  }
+  return true;
+}
+
 bool WriteTraits(IGeoBlock& block, int objectId) {
   if (block.IsEmpty()) return false;
   const IGeoItemTraits& t = *block.GetTraits();
-  Session db;
-  return db.OpenToStore() && db.Service().ExecuteSql(kTraitsUpdate, {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(),
-                                                                t.GetThinLineTypeId(), t.GetTextStyleId(),
-                                                                t.GetMainLineWeightId(), t.GetThinLineWeightId(),
-                                                                objectId});
+  Session db(Purpose::kStore);
+  const auto count = [](const char* table, const char* key) {
+    return std::string("SELECT count(*) AS n FROM ") + table + " WHERE " + key + " = ?";
+  };
+  const std::string objects = count("defsTraits", "objID"), layers = count("rnLayer", "lrCode"),
+                    colours = count("rnClrs", "clrID"), lines = count("rnLines", "lnID"),
+                    styles = count("rnTxtStyles", "txsCode"), weights = count("lnWght", "lwgID");
+  return InOneTransaction(db, [&] {
+    return StandsOn(db, objectId,
+                    {{"Объект %d не найден", objects.c_str(), objectId},
+                     {"Слой %d не найден", layers.c_str(), t.GetLayerId()},
+                     {"Цвет %d не найден", colours.c_str(), t.GetColorId()},
+                     {"Тип линий %d не найден", lines.c_str(), t.GetMainLineTypeId()},
+                     {"Тип линий %d не найден", lines.c_str(), t.GetThinLineTypeId()},
+                     {"Стиль текста %d не найден", styles.c_str(), t.GetTextStyleId()},
+                     {"Вес линий %d не найден", weights.c_str(), t.GetMainLineWeightId()},
+                     {"Вес линий %d не найден", weights.c_str(), t.GetThinLineWeightId()}}) &&
+           db.Service().ExecuteSql(kTraitsUpdate,
+                                   {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(), t.GetThinLineTypeId(),
+                                    t.GetTextStyleId(), t.GetMainLineWeightId(), t.GetThinLineWeightId(), objectId});
+  });
 }
 
 // The first row's id and name of a lookup; false when it yields no row.

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "fixture.h"
+#include "win/stores.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoItem;
@@ -98,7 +99,8 @@ TEST_F(SylvorTest, AFailedSaveKeepsTheStoredAxes) {
 }
 
 // Axes whose spacings, or their sums, are past the range of a numeric field
-// are not stored: every later grid of the kind would take them.
+// are not stored: every later grid of the kind would take them. The refusal
+// is told and is a failed store of the run.
 TEST_F(SylvorTest, AxesPastTheNumberRangeAreNotStored) {
   Seed("INSERT INTO deflAxis VALUES (801, 0, 'А', 0, 0, 0);");
   const double inf = std::numeric_limits<double>::infinity();
@@ -117,9 +119,16 @@ TEST_F(SylvorTest, AxesPastTheNumberRangeAreNotStored) {
     SCOPED_TRACE(c.name);
     TGeoBlock block;
     AddAxes(block, c.axes);
+    m_ui.ClearLog();
+    const unsigned long failures = kvx::GetStoreFailureCount();
     EXPECT_EQ(SaveDefaultAxis(&block), c.stored);
+    EXPECT_EQ(kvx::GetStoreFailureCount(), failures + (c.stored ? 0 : 1));
     if (!c.stored) {
       EXPECT_EQ(Rows("SELECT axN, axDX, axDY FROM deflAxis WHERE objID = 801"), "А|0|0");
+      ASSERT_EQ(Boxes(), 1u);
+      EXPECT_EQ(m_ui.Boxes()[0].text,
+                "Оси по умолчанию объекта 801 не сохранены: координаты осей или их суммы "
+                "выходят за пределы ±3.402823e+38.");
     }
   }
 }
@@ -141,8 +150,12 @@ TEST_F(SylvorTest, DefaultAxesStayWithinTheFamilyLimit) {
     block->AddItem(4, static_cast<DWORD>(letters + 1), &refs, "1", 0);
     return block;
   };
+  const unsigned long failures = kvx::GetStoreFailureCount();
   EXPECT_FALSE(SaveDefaultAxis(grid(kMaxAxesPerFamily + 1).get()));
   EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), "1");
+  EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_EQ(m_ui.Boxes()[0].text, "Оси по умолчанию объекта 801 не сохранены: в ряду больше 500 осей.");
   EXPECT_TRUE(SaveDefaultAxis(grid(kMaxAxesPerFamily).get()));
   EXPECT_EQ(Rows("SELECT count(*) FROM deflAxis"), std::to_string(kMaxAxesPerFamily + 1));
 

@@ -1,4 +1,9 @@
 // The list of layer names.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
 #include "fixture.h"
 
 TEST_F(SylvorTest, InsertLayerNameTakesTheLargestCodePlusOne) {
@@ -7,6 +12,27 @@ TEST_F(SylvorTest, InsertLayerNameTakesTheLargestCodePlusOne) {
   Seed("INSERT INTO rnLayer (lrCode, lrName) VALUES (7, 'Узлы');");
   InsertLayerName("Оси");  // a name twice gives two rows
   EXPECT_EQ(Rows("SELECT lrCode FROM rnLayer WHERE lrName = 'ОСИ'"), "1; 8");
+}
+
+// Another run adds a layer name while this one adds one: the largest code is
+// read and the row written in one transaction that holds the base's write
+// lock, so this store waits for the other's and takes the code after it.
+// Read before the other's commit, the same code was refused by the base.
+TEST_F(SylvorTest, ANameAddedWhileAnotherRunAddsOneTakesTheNextCode) {
+  Seed("INSERT INTO rnLayer (lrCode, lrName) VALUES (1, '0');");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(m_db.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(other, 10000);  // its commit waits for a read of this run's
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO rnLayer (lrCode, lrName) VALUES (2, 'Другой')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  std::thread mine([] { InsertLayerName("Свой"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  mine.join();
+  sqlite3_close(other);
+  EXPECT_EQ(Rows("SELECT lrCode, lrName FROM rnLayer ORDER BY lrCode"), "1|0; 2|Другой; 3|Свой");
+  EXPECT_EQ(Boxes(), 0u);
 }
 
 TEST_F(SylvorTest, DeleteLayerNameDeletesThatNameOnly) {

@@ -1,5 +1,6 @@
 // Default traits and numbered parameters.
 #include "fixture.h"
+#include "win/stores.h"
 
 using GEOTYPE_DEFINITION::IGeoItemTraits;
 
@@ -231,13 +232,29 @@ TEST_F(TraitsTest, UpdateAttributesStoresParametersAndTheTraitsTheBlockHolds) {
                    &IGeoItemTraits::SetThinLineTypeId, &IGeoItemTraits::SetMainLineWeightId,
                    &IGeoItemTraits::SetThinLineWeightId})
     (t.*set)(0);
-  t.SetThinLineWeightId(9);
+  t.SetThinLineWeightId(1);
   EXPECT_TRUE(UpdateAttributes(block.block));
-  EXPECT_EQ(StoredTraits(), "1|40000|1|2|2|6|9");
-  t.SetLayerId(3);
+  EXPECT_EQ(StoredTraits(), "1|40000|1|2|2|6|1");
+  t.SetLayerId(7);
   t.SetThinLineWeightId(0);
   EXPECT_TRUE(UpdateAttributes(block.block));
-  EXPECT_EQ(StoredTraits(), "3|40000|1|2|2|6|9");
+  EXPECT_EQ(StoredTraits(), "7|40000|1|2|2|6|1");
+
+  // A trait naming a row that is not there (another run deleted it since the
+  // dialog listed it) is refused in the store's transaction, naming it, and
+  // is a failed store: nothing of the traits is written.
+  const size_t boxes = Boxes();
+  const unsigned long failures = kvx::GetStoreFailureCount();
+  t.SetLayerId(3);
+  t.SetColorId(2);
+  EXPECT_FALSE(UpdateAttributes(block.block));
+  EXPECT_EQ(StoredTraits(), "7|40000|1|2|2|6|1");
+  ASSERT_EQ(Boxes(), boxes + 1);
+  EXPECT_EQ(m_ui.Boxes().back().text,
+            "Слой 3 не найден в базе данных «" + m_db + "»: свойства объекта 801 не записаны.");
+  EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
+  t.SetLayerId(0);
+  t.SetColorId(0);
 
   EXPECT_FALSE(UpdateAttributes(nullptr));
   SetGbases(m_dir.File("missing.db"));

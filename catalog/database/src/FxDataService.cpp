@@ -9,6 +9,7 @@ namespace FxDataServices {
 namespace {
 
 int g_callDepth = 0;
+int g_storingDepth = 0;
 bool g_stoppedByLock = false;
 bool g_undoing = false;
 
@@ -39,15 +40,19 @@ CString WriteErrorText(const _com_error& error) {
   return text;
 }
 
-ExportCall::ExportCall() {
+ExportCall::ExportCall(CallKind kind) : m_kind(kind) {
   if (g_callDepth++ == 0) g_stoppedByLock = false;
+  if (m_kind == CallKind::kStores) ++g_storingDepth;
 }
 
 ExportCall::~ExportCall() {
+  if (m_kind == CallKind::kStores) --g_storingDepth;
   if (--g_callDepth == 0) g_stoppedByLock = false;
 }
 
 bool StoppedByLock() { return g_stoppedByLock; }
+
+bool InStoringCall() { return g_storingDepth > 0; }
 
 UndoScope::UndoScope() : m_stopped(g_stoppedByLock) {
   g_stoppedByLock = false;
@@ -88,6 +93,7 @@ bool FxDataService::Connect(CString connectionString, CString user, CString pass
     MessageBox(nullptr, "Ошибка инициализации драйвера БД.", "Ошибка", MB_OK | MB_ICONERROR);
     return false;
   }
+  if (InStoringCall()) m_connection->SetMode(ADODB::adModeReadWrite);
   return Run([&] { m_connection->Open(connectionString, user, password, ADODB::adConnectUnspecified); });
 }
 

@@ -32,17 +32,28 @@ struct Statement {
 // "Ошибка записи: <code> - <description>, Источник: <source>, Справка: <help file>. "
 CString WriteErrorText(const _com_error& error);
 
+// What an export call does: reads, or makes a store.
+enum class CallKind { kReads, kStores };
+
 // The span of one export call. The outermost one starts with no database
 // held; once a statement of the call met a database held by another
-// program, StoppedByLock() answers true until the call ends.
+// program, StoppedByLock() answers true until the call ends. Every
+// connection a call that stores opens (inside it, however deep) is opened to
+// store (ADODB::adModeReadWrite): the data layer then notes every failure on
+// it, its open and the reads on the way included, as a failed store of the
+// run, whatever the call shows or answers.
 class ExportCall {
  public:
-  ExportCall();
+  explicit ExportCall(CallKind kind = CallKind::kReads);
   ~ExportCall();
   ExportCall(const ExportCall&) = delete;
   ExportCall& operator=(const ExportCall&) = delete;
+
+ private:
+  CallKind m_kind;
 };
 bool StoppedByLock();
+bool InStoringCall();
 
 // Shows a provider error, the lock that stops the call only once; `write`
 // shows other errors in the write-error text.

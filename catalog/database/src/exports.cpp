@@ -5,6 +5,7 @@
 // so that any other reaches the caller.
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "FxDataService.h"
 #include "adapters.h"
@@ -23,8 +24,8 @@ namespace {
 // A database held by another program ends the call at its first refusal
 // (ExportCall).
 template <class R, class F>
-R CatchAll(R neutral, F&& body) {
-  ExportCall call;
+R CatchAll(R neutral, F&& body, CallKind kind = CallKind::kReads) {
+  ExportCall call(kind);
   return kvx::GuardedValue(neutral, [&]() -> R {
     try {
       return body();
@@ -36,8 +37,8 @@ R CatchAll(R neutral, F&& body) {
 }
 
 template <class R, class F>
-R CatchMemory(R neutral, F&& body) {
-  ExportCall call;
+R CatchMemory(R neutral, F&& body, CallKind kind = CallKind::kReads) {
+  ExportCall call(kind);
   try {
     return body();
   } catch (CMemoryException* e) {
@@ -49,6 +50,18 @@ R CatchMemory(R neutral, F&& body) {
     ReportProviderError(e);
   }
   return neutral;
+}
+
+// The same for an export that stores: every connection it opens is opened
+// to store, so every failure on the way fails the run (ExportCall).
+template <class R, class F>
+R StoringAll(R neutral, F&& body) {
+  return CatchAll(neutral, std::forward<F>(body), CallKind::kStores);
+}
+
+template <class R, class F>
+R StoringMemory(R neutral, F&& body) {
+  return CatchMemory(neutral, std::forward<F>(body), CallKind::kStores);
 }
 
 // The adapter of one call, deleted through its virtual destructor.
@@ -279,32 +292,32 @@ ORVANA_API CString GetObjInfodoc(CString dbKey, int objectId) {
 }
 
 ORVANA_API bool InsertToFavorites(CString dbKey, int objectId) {
-  return CatchMemory(false, [&] { return Adapter()->AddToFavorites(dbKey, objectId); });
+  return StoringMemory(false, [&] { return Adapter()->AddToFavorites(dbKey, objectId); });
 }
 
 ORVANA_API bool DeleteFromFavorites(CString dbKey, int objectId) {
-  return CatchMemory(false, [&] { return Adapter()->RemoveFromFavorites(dbKey, objectId); });
+  return StoringMemory(false, [&] { return Adapter()->RemoveFromFavorites(dbKey, objectId); });
 }
 
 ORVANA_API int InsertGroup(CString dbKey, CString name, int parentId) {
-  return CatchMemory(0, [&] { return Adapter()->InsertGroup(dbKey, name, parentId); });
+  return StoringMemory(0, [&] { return Adapter()->InsertGroup(dbKey, name, parentId); });
 }
 
 ORVANA_API bool DeleteGroup(CString dbKey, int groupId) {
-  return CatchMemory(false, [&] { return Adapter()->DeleteGroup(dbKey, groupId); });
+  return StoringMemory(false, [&] { return Adapter()->DeleteGroup(dbKey, groupId); });
 }
 
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId) {
-  return CatchMemory(false, [&] { return Adapter()->UpdateGroup(dbKey, name, groupId); });
+  return StoringMemory(false, [&] { return Adapter()->UpdateGroup(dbKey, name, groupId); });
 }
 
 ORVANA_API int InsertObjectName(CString dbKey, CString name, CString designation, CString description,
                                 int groupId) {
-  return CatchMemory(0, [&] { return Adapter()->CreateObject(dbKey, name, designation, description, groupId); });
+  return StoringMemory(0, [&] { return Adapter()->CreateObject(dbKey, name, designation, description, groupId); });
 }
 
 ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId) {
-  return CatchAll(false, [&] { return Adapter()->DeleteObject(dbKey, objectId); });
+  return StoringAll(false, [&] { return Adapter()->DeleteObject(dbKey, objectId); });
 }
 
 ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo) {
@@ -375,7 +388,7 @@ ORVANA_API void GetObjectSubSizes(CString dbKey, TFxTreeRecordList* out, int obj
 }
 
 ORVANA_API bool UpdateEnumeration() {
-  return CatchAll(false, [&] { return Adapter()->UpdateEnumeration(); });
+  return StoringAll(false, [&] { return Adapter()->UpdateEnumeration(); });
 }
 
 ORVANA_API void GetGeoPoints(CString dbKey, TFxPointRecordList* out, int geometryId, int sizeRowId, int objectId) {
@@ -395,7 +408,7 @@ ORVANA_API void GetObjectGeoCommands(CString dbKey, TFxTreeRecordList* out, int 
 
 // An empty block is refused with the writer's message and writes nothing.
 ORVANA_API int InsertGeoBlock(CString dbKey, int groupId, TGeoBlock* block) {
-  return CatchAll(0, [&] { return Adapter()->WriteGeometryBlock(dbKey, groupId, block); });
+  return StoringAll(0, [&] { return Adapter()->WriteGeometryBlock(dbKey, groupId, block); });
 }
 
 // ---- Parameters
@@ -415,20 +428,20 @@ ORVANA_API void GetObjectAttributes(CString dbKey, TFxFieldHeaderList* out, int 
 }
 
 ORVANA_API bool InsertObjectParam(CString dbKey, int objectId, int sizeRowId, CString name, CString value) {
-  return CatchAll(false, [&] { return Adapter()->InsertObjectParam(dbKey, objectId, sizeRowId, name, value); });
+  return StoringAll(false, [&] { return Adapter()->InsertObjectParam(dbKey, objectId, sizeRowId, name, value); });
 }
 
 ORVANA_API bool InsertObjectParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* params) {
-  return CatchAll(false, [&] { return Adapter()->InsertObjectParams(dbKey, objectId, sizeRowId, params); });
+  return StoringAll(false, [&] { return Adapter()->InsertObjectParams(dbKey, objectId, sizeRowId, params); });
 }
 
 // The size comes before the parameter here, after it in the adapter.
 ORVANA_API bool UpdateObjectParam(CString dbKey, int sizeRowId, int paramId, CString value) {
-  return CatchAll(false, [&] { return Adapter()->UpdateObjectParam(dbKey, paramId, sizeRowId, value); });
+  return StoringAll(false, [&] { return Adapter()->UpdateObjectParam(dbKey, paramId, sizeRowId, value); });
 }
 
 ORVANA_API bool DeleteObjectParam(CString dbKey, int paramId) {
-  return CatchAll(false, [&] { return Adapter()->DeleteObjectParam(dbKey, paramId); });
+  return StoringAll(false, [&] { return Adapter()->DeleteObjectParam(dbKey, paramId); });
 }
 
 // ---- Layers
@@ -441,17 +454,17 @@ ORVANA_API void GetLayersView(CString dbKey, TFxTreeRecordList* out) {
 }
 
 ORVANA_API bool InsertLayer(CString dbKey, CString name) {
-  return CatchMemory(false, [&] { return Adapter()->InsertLayer(dbKey, name); });
+  return StoringMemory(false, [&] { return Adapter()->InsertLayer(dbKey, name); });
 }
 
 ORVANA_API bool DeleteLayer(CString dbKey, int layerId) {
-  return CatchMemory(false, [&] { return Adapter()->DeleteLayer(dbKey, layerId); });
+  return StoringMemory(false, [&] { return Adapter()->DeleteLayer(dbKey, layerId); });
 }
 
 ORVANA_API bool UpdateLayer(CString dbKey, int layerId, CString name) {
-  return CatchMemory(false, [&] { return Adapter()->UpdateLayer(dbKey, layerId, name); });
+  return StoringMemory(false, [&] { return Adapter()->UpdateLayer(dbKey, layerId, name); });
 }
 
 ORVANA_API bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName) {
-  return CatchMemory(false, [&] { return Adapter()->UpdateObjectLayer(dbKey, objectId, layerName); });
+  return StoringMemory(false, [&] { return Adapter()->UpdateObjectLayer(dbKey, objectId, layerName); });
 }

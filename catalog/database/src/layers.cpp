@@ -34,12 +34,17 @@ void FxDataAdapterX::ReadLayers(CString dbKey, TFxTreeRecordList* list) {
   ReadLayerList(dbKey, list, " SELECT [kt0], [kt1] FROM [k212] ", "kt0", "kt1");
 }
 
+// The next key read and the row written in one transaction (or in the one
+// the caller began): another run adding a layer at once takes the key after.
 int FxDataAdapterX::InsertLayerRow(FxDataService* service, CString name) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
   Quietly([&] {
+    Transaction transaction(*service);
     int next = NextKey(*service, "SELECT max(kt0)+1 as rn FROM k212");
-    if (next > 0 && service->ExecuteCommand("insert into k212 ( kt0, kt1) values ( ?, ? )", {next, name})) key = next;
+    if (next <= 0 || !service->ExecuteCommand("insert into k212 ( kt0, kt1) values ( ?, ? )", {next, name})) return;
+    transaction.Commit();
+    key = next;
   });
   return key;
 }
@@ -120,11 +125,9 @@ bool FxDataAdapter::InsertLayer(CString dbKey, CString name) {
     if (ConnectionStringOf(dbKey).IsEmpty()) return;
     Operation op(dbKey);
     if (!op.IsOpen()) return;
-    Quietly([&] {
-      int key = NextKey(op.Service(), " SELECT (MAX([lrId]) + 1) AS ObjID FROM [defLayers] ");
-      if (key > 0) {
-        result = op.Service().ExecuteSql(" INSERT INTO [defLayers] ([lrId], [lrName]) VALUES (?, ?) ", {key, name});
-      }
+    result = InOneTransaction(op.Service(), [&](FxDataService& s) {
+      int key = NextKey(s, " SELECT (MAX([lrId]) + 1) AS ObjID FROM [defLayers] ");
+      return key > 0 && s.ExecuteSql(" INSERT INTO [defLayers] ([lrId], [lrName]) VALUES (?, ?) ", {key, name});
     });
   });
   return result;

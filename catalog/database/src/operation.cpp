@@ -1,6 +1,5 @@
 #include "operation.h"
 
-#include "framework/msgbox.h"
 #include "references.h"
 #include "traits/FxApplicationProperties.h"
 
@@ -29,11 +28,9 @@ int NextKey(FxDataService& service, const char* sql, const Values& values, int l
   if (!opened) return 0;
   if (key == 0) key = 1;  // no row at all
   if (key > largest) {
-    AfxMessageBox(kvx::Format("Новая запись не добавлена: её номер превысил бы %d, наибольший номер, который она "
-                              "может получить.",
-                              largest)
-                      .c_str(),
-                  MB_OK | MB_ICONERROR);
+    RefuseStore(service, kvx::Format("Новая запись не добавлена: её номер превысил бы %d, наибольший номер, который "
+                                     "она может получить.",
+                                     largest));
     return 0;
   }
   return key > 0 ? static_cast<int>(key) : 0;

@@ -47,15 +47,21 @@ KindText TextOf(RowKind kind) {
   return {"Запись %d не найдена", "SELECT 0", false};
 }
 
+std::string FileOf(FxDataService& service) {
+  const CString source = service.Source();
+  return source.IsEmpty() ? std::string("?") : source.str();
+}
+
 }  // namespace
 
-bool Missing(FxDataService& service, const std::string& what, const char* unwritten) {
-  const CString source = service.Source();
-  const std::string file = source.IsEmpty() ? std::string("?") : source.str();
-  const std::string text = what + " в базе данных «" + file + "»: " + unwritten + ".";
+bool RefuseStore(FxDataService& service, const std::string& text) {
   MessageBox(nullptr, text.c_str(), "Ошибка", MB_OK | MB_ICONERROR);
-  kvx::NoteStoreFailure(file + ": " + text);
+  kvx::NoteStoreFailure(FileOf(service) + ": " + text);
   return false;
+}
+
+bool Missing(FxDataService& service, const std::string& what, const char* unwritten) {
+  return RefuseStore(service, what + " в базе данных «" + FileOf(service) + "»: " + unwritten + ".");
 }
 
 bool StandsOn(FxDataService& service, std::initializer_list<RowRef> rows, const char* unwritten) {

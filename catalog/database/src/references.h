@@ -41,9 +41,13 @@ struct RowRef {
 // store's transaction. The first one missing is refused as Missing refuses it.
 bool StandsOn(FxDataService& service, std::initializer_list<RowRef> rows, const char* unwritten);
 
-// Refuses a store whose row `what` ("Группа 5 не найдена") is not there: a
-// box with the error icon "<what> в базе данных «<file>»: <unwritten>." and a failed
-// store noted for the run (win/stores.h), naming the file. Answers false.
+// Refuses a store before it writes: a box with the error icon and a failed
+// store noted for the run (win/stores.h), naming the file, as one the base
+// refused is. Answers false.
+bool RefuseStore(FxDataService& service, const std::string& text);
+
+// Refuses a store whose row `what` ("Группа 5 не найдена") is not there:
+// "<what> в базе данных «<file>»: <unwritten>." Answers false.
 bool Missing(FxDataService& service, const std::string& what, const char* unwritten);
 
 }  // namespace FxDataServices

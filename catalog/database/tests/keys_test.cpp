@@ -9,6 +9,7 @@
 
 #include "adapters.h"
 #include "fixture.h"
+#include "win/stores.h"
 
 using GEOTYPE_DEFINITION::TGeoBlock;
 
@@ -72,7 +73,10 @@ TEST_F(CatalogTest, NewKeysStopAtTheBoundsOfTheirRanges) {
     Seed(m_arm, std::string(c.seed) + ";");
     const std::string before = Counts(m_arm);
     m_ui.ClearLog();
+    const unsigned long failures = kvx::GetStoreFailureCount();
     EXPECT_FALSE(c.write());
+    // A refused store is a failed one: the run fails.
+    EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
     ASSERT_EQ(Boxes(), 1u);
     EXPECT_NE(LastBox().find("не добавлена"), std::string::npos) << LastBox();
     EXPECT_NE(LastBox().find(c.bound), std::string::npos) << LastBox();

@@ -1,5 +1,11 @@
 // Layers: names created, renamed and deleted with the links to them, and the
 // layer of an object.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "adapters.h"
 #include "fixture.h"
 
 TEST_F(CatalogTest, LayersAreCreatedRenamedLinkedAndDeletedWithTheirLinks) {
@@ -52,4 +58,46 @@ TEST_F(CatalogTest, TheLayerListsAppendEveryLayerWithItsId) {
   named.GetAt(0, &layer);
   EXPECT_EQ(layer.GetId(), 2);
   EXPECT_EQ(layer.GetName(), "Именованный");
+}
+
+// Another run adds a layer to the same list while this one adds one: the
+// next key is read and written in one transaction that holds the base's
+// write lock, so this store waits for the other's and takes the key after
+// it. Read before the other's commit, the same key was refused by the base.
+TEST_F(CatalogTest, ALayerAddedWhileAnotherRunAddsOneTakesTheNextKey) {
+  Seed(m_arm, "INSERT INTO k212 (kt0, kt1) VALUES (1, '0'); INSERT INTO defLayers (lrId, lrName) VALUES (1, '0');");
+  const struct {
+    const char* what;
+    const char* other;  // the other run's row, written before it commits
+    const char* rows;
+  } cases[] = {
+      {"coded", "INSERT INTO k212 (kt0, kt1) VALUES (2, 'Другой')", "SELECT kt0, kt1 FROM k212 ORDER BY kt0"},
+      {"named", "INSERT INTO defLayers (lrId, lrName) VALUES (2, 'Другой')",
+       "SELECT lrId, lrName FROM defLayers ORDER BY lrId"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_arm.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);  // its commit waits for a read of this run's
+    ASSERT_EQ(sqlite3_exec(other, (std::string("BEGIN IMMEDIATE; ") + c.other).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    bool added = false;
+    std::thread mine([&] {
+      if (std::string(c.what) == "coded") {
+        added = InsertLayer("ARM", "Свой");
+      } else {
+        // As an export that stores runs it.
+        FxDataServices::ExportCall call(FxDataServices::CallKind::kStores);
+        added = FxDataServices::FxDataAdapter().InsertLayer("ARM", "Свой");
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    mine.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(added) << LastBox();
+    EXPECT_EQ(Rows(m_arm, c.rows), "1|0; 2|Другой; 3|Свой");
+  }
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
 }

@@ -239,9 +239,9 @@ void CDialogBook::OnDelete() {
   const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
   if (row < 0) return;
   const CString layer = m_list.GetItemText(row, 0);
+  // Only OK deletes: an unanswered question keeps the user's layer.
   if (MessageBox(kvx::Format(" Удалить слой '%s' из справочника?", kvx::EscapedValue(layer.str()).c_str()).c_str(),
-                 "Подтверждение",
-                 MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+                 "Подтверждение", MB_ICONQUESTION | MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
     return;
   const int id = static_cast<int>(m_list.GetItemData(row));
   if (id == 0) return;

@@ -127,7 +127,8 @@ void CTreeCtrlEdit::DeleteSelected(bool groupsOnly) {
     if (object && groupsOnly) return;
     const CString question =
         kvx::Format(object ? "Удалить объект <%s>?" : "Удалить группу <%s>?", GetItemText(node).GetString());
-    if (MessageBox(question, "Подтверждение", MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
+    // Only OK deletes: an unanswered question keeps what the user made.
+    if (MessageBox(question, "Подтверждение", MB_ICONQUESTION | MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) return;
     if (DeleteItemData(node)) DeleteItem(node);
   });
 }

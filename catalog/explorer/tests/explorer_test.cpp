@@ -157,12 +157,13 @@ TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты; 3|2|Ленточные");
   EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
 
-  // Deleting asks first; a cancelled question keeps the group.
+  // Deleting asks first; an unanswered or cancelled question keeps the group.
   m_ui.ClearLog();
   Answer({"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Фундаменты/Ленточные\"", "dlg click 27083",
-          "msg cancel", "dlg click 27083", "msg ok", "dlg cancel"});
+          "dlg click 27083", "msg cancel", "dlg click 27083", "msg ok", "dlg cancel"});
   Explore();
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Удалить группу <Ленточные>?", "Удалить группу <Ленточные>?"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Удалить группу <Ленточные>?", "Удалить группу <Ленточные>?",
+                                                  "Удалить группу <Ленточные>?"}));
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 
   // Without a selection the delete commands neither ask nor delete; Enter
@@ -339,8 +340,8 @@ TEST_F(FerlinTest, ACatalogLibraryThatCannotBeHadIsToldOncePerCall) {
   Answer({"dlg cancel"});
   EXPECT_EQ(Explore(), 0u);
   // The tree of each of the two tree pages asks the catalog once.
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка загрузки провайдера данных: код 126",
-                                                  "Ошибка загрузки провайдера данных: код 126"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка загрузки провайдера данных: код 126 (No such file or directory)",
+                                                  "Ошибка загрузки провайдера данных: код 126 (No such file or directory)"}));
 }
 
 // A stand-in for the object properties dialog: it counts what the explorer's

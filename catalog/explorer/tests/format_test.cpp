@@ -193,14 +193,19 @@ TEST_F(FormatTest, OkWithNothingToPlaceSaysWhyAndKeepsTheDialogOpen) {
   }
 }
 
+// Through OK and through Enter in the layer field.
 TEST_F(FormatTest, ALayerNameTheHostCannotHaveIsRefusedUntilCorrected) {
-  Answer({"dlg set 27123 \"Формат;A4\"", "dlg ok", "dlg show", "dlg set 27123 \"Рамка листа\"", "dlg ok"});
-  TGeoBlock frame;
-  ASSERT_TRUE(Create(0, frame));
-  ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_NE(BoxTexts()[0].find("Недопустимое имя слоя \"Формат;A4\""), std::string::npos) << BoxTexts()[0];
-  EXPECT_TRUE(Shows("dialog 27037")) << Transcript();
-  EXPECT_EQ(std::string(frame.GetTraits()->GetLayerName()), "Рамка листа");
+  for (const char* press : {"dlg ok", "dlg key 27123 return"}) {
+    SCOPED_TRACE(press);
+    m_ui.ClearLog();
+    Answer({"dlg set 27123 \"Формат;A4\"", press, "dlg show", "dlg set 27123 \"Рамка листа\"", press});
+    TGeoBlock frame;
+    ASSERT_TRUE(Create(0, frame));
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("Недопустимое имя слоя \"Формат;A4\""), std::string::npos) << BoxTexts()[0];
+    EXPECT_TRUE(Shows("dialog 27037")) << Transcript();
+    EXPECT_EQ(std::string(frame.GetTraits()->GetLayerName()), "Рамка листа");
+  }
 }
 
 TEST_F(FormatTest, TheScaleChosenInTheFormatDialogGoesOnTheButtonAndIntoTheBlock) {

@@ -355,25 +355,28 @@ TEST_F(ObjectAttributesTest, ALayerNameTheHostCannotHaveIsRefusedUntilCorrected)
   TGeoBlock fresh;
   fresh.SetType(200);
   for (IGeoBlock* block : {static_cast<IGeoBlock*>(&fresh), static_cast<IGeoBlock*>(placed.get())}) {
-    SCOPED_TRACE(block == &fresh ? "new" : "edited");
-    m_ui.ClearLog();
-    if (block == &fresh) Answer({"dlg select 27093 \"№20\""});
-    for (const char* name : refused) {
-      m_ui.QueueLine(std::string("dlg set 27097 \"") + name + "\"");
-      m_ui.QueueLine("dlg ok");
-    }
-    Answer({"dlg set 27097 \"Балки 2-го этажа\"", "dlg ok"});
-    ASSERT_NE(Create(block), nullptr);
-    ASSERT_NE(Only(), nullptr);
-    EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Балки 2-го этажа");
-    std::vector<std::string> boxes = BoxTexts();
-    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [](const std::string& box) { return box.find("имя слоя") == std::string::npos; }),
-                boxes.end());
-    ASSERT_EQ(boxes.size(), std::size(refused));
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      EXPECT_NE(boxes[i].find(std::string("\"") + refused[i] + "\""), std::string::npos) << boxes[i];
-      EXPECT_NE(boxes[i].find("< > / \\ \" : ; ? | , = `"), std::string::npos) << boxes[i];
+    // Through OK and through Enter in the layer field.
+    for (const char* press : {"dlg ok", "dlg key 27097 return"}) {
+      SCOPED_TRACE(std::string(block == &fresh ? "new / " : "edited / ") + press);
+      m_ui.ClearLog();
+      if (block == &fresh) Answer({"dlg select 27093 \"№20\""});
+      for (const char* name : refused) {
+        m_ui.QueueLine(std::string("dlg set 27097 \"") + name + "\"");
+        m_ui.QueueLine(press);
+      }
+      Answer({"dlg set 27097 \"Балки 2-го этажа\"", press});
+      ASSERT_NE(Create(block), nullptr);
+      ASSERT_NE(Only(), nullptr);
+      EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), "Балки 2-го этажа");
+      std::vector<std::string> boxes = BoxTexts();
+      boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                 [](const std::string& box) { return box.find("имя слоя") == std::string::npos; }),
+                  boxes.end());
+      ASSERT_EQ(boxes.size(), std::size(refused));
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_NE(boxes[i].find(std::string("\"") + refused[i] + "\""), std::string::npos) << boxes[i];
+        EXPECT_NE(boxes[i].find("< > / \\ \" : ; ? | , = `"), std::string::npos) << boxes[i];
+      }
     }
   }
 }

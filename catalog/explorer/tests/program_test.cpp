@@ -15,6 +15,7 @@
 #include "data/testing.h"
 #include "host_program.h"
 #include "save_checks.h"
+#include "store_faults.h"
 
 namespace {
 
@@ -193,6 +194,37 @@ TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
                 run.output.find("failed: a store was not made: " + user + ": ") != std::string::npos)
         << run.output;
   }
+}
+
+// Every store of the explorer and of the object properties under every way a
+// store fails (a file-size limit, the base, its folder or its mount
+// read-only, a full disk, another program holding the base once the dialog
+// is open): each is told, ends the run with status 1 naming the base, and
+// leaves the base as it was. The dialogs opened and left without a store
+// end well under each.
+TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
+  const std::string root = m_dir.File("root");
+  const std::string explorer = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n";
+  const std::string book = "kxCom\nobj200\ndlg click 27096\n";
+  const std::vector<kvx::test::StoreRoad> roads = {
+      {"a new group", explorer, "dlg click 27082\ndlg cancel\n", Database("user.db"), true},
+      {"a group renamed", explorer,
+       "dlg edit 27131 \"Мои объекты\"\ndlg set 27131 \"Мои\"\ndlg key 27131 return\ndlg cancel\n", Database("user.db"),
+       true},
+      {"the layer book's default", book, "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\ndlg cancel\n",
+       Database("arm.db"), true},
+      {"the layer book's new layer", book,
+       "dlg click 27111\ndlg set 27087 \"Фасады\"\ndlg ok\ndlg cancel\ndlg cancel\n", Database("arm.db"), true},
+      {"the explorer, nothing stored", explorer, "dlg cancel\n", Database("user.db"), false},
+      {"the layer book, nothing stored", book, "dlg select 27110 \"Железобетон\"\ndlg ok\ndlg cancel\n",
+       Database("arm.db"), false},
+  };
+  kvx::test::ExpectEveryStoreToFailItsRun(
+      root, m_dir.Path(), roads, [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        // The command fails for the store, or ends on the store's box as its error.
+        return output.find("failed: a store was not made: " + road.file + ": ") != std::string::npos ||
+               output.find("Command KXCOM ended with the error \"") != std::string::npos;
+      });
 }
 
 }  // namespace

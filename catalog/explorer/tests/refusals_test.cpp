@@ -82,13 +82,16 @@ TEST_F(ExplorerRefusalsTest, ARefusedFieldKeepsItsDialogOpenThroughOkUntilItIsMe
     std::vector<const char*> close;  // after the mended OK: what places
     std::string (*read)(const IGeoBlock*);
     const char* taken;
+    // The field is a list's cell editor: Enter in it ends the edit (the
+    // value refused, the cell keeps its own) and the dialog stays.
+    bool cellEditor = false;
   } cases[] = {
       {"the beam's length, letters", "ObjectCreate", 200, {"dlg click 27094 \"Длина L, мм\""}, 27136, "abc",
-       kNoNumber, {}, "", "1200", {}, EndOfTheBeam, "1200"},
+       kNoNumber, {}, "", "1200", {}, EndOfTheBeam, "1200", true},
       {"the beam's length, negative", "ObjectCreate", 200, {"dlg click 27094 \"Длина L, мм\""}, 27136, "-5", kLength,
-       {}, "", "1200", {}, EndOfTheBeam, "1200"},
+       {}, "", "1200", {}, EndOfTheBeam, "1200", true},
       {"the beam's length, infinite", "ObjectCreate", 200, {"dlg click 27094 \"Длина L, мм\""}, 27136, "inf",
-       kLength, {}, "", "750", {}, EndOfTheBeam, "750"},
+       kLength, {}, "", "750", {}, EndOfTheBeam, "750", true},
       {"the object's scale, zero", "ObjectCreate", 200, {"dlg click 27005", "dlg select 27028 \"1\""}, 27026, "0",
        kSide, {"dlg cancel", "dlg ok"}, "1", "4", {"dlg ok"}, Scale, "4"},
       {"the object's scale, a comma", "ObjectCreate", 200, {"dlg click 27005", "dlg select 27026 \"1\""}, 27028,
@@ -103,27 +106,37 @@ TEST_F(ExplorerRefusalsTest, ARefusedFieldKeepsItsDialogOpenThroughOkUntilItIsMe
        "0.5", kSide, {"dlg cancel", "dlg ok"}, "1", "50", {"dlg ok"}, Scale, "0.02"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string refused = kvx::Format("dlg set %d \"%s\"", c.field, c.refused);
-    m_ui.ClearLog();
-    Queue(c.open);
-    Answer({refused.c_str(), "dlg ok", "dlg show"});
-    Queue(c.leave);
-    EXPECT_EQ(Place(c.exportName, c.object, c.read), c.kept);
-    // Ending the run may tell the refusal again; OK told it first.
-    ASSERT_FALSE(Refusals().empty());
-    EXPECT_EQ(Refusals()[0], c.said);
-    EXPECT_TRUE(ShowsTypedWithFocus(c.field, c.refused)) << Transcript();
-    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+    // OK, and Enter in the refused field itself.
+    for (const std::string& press : {std::string("dlg ok"), kvx::Format("dlg key %d return", c.field)}) {
+      SCOPED_TRACE(std::string(c.name) + " / " + press);
+      const std::string refused = kvx::Format("dlg set %d \"%s\"", c.field, c.refused);
+      m_ui.ClearLog();
+      Queue(c.open);
+      Answer({refused.c_str(), press.c_str(), "dlg show"});
+      Queue(c.leave);
+      EXPECT_EQ(Place(c.exportName, c.object, c.read), c.kept);
+      // Ending the run may tell the refusal again; OK told it first.
+      ASSERT_FALSE(Refusals().empty());
+      EXPECT_EQ(Refusals()[0], c.said);
+      const bool editEnded = c.cellEditor && press != "dlg ok";
+      if (editEnded) {
+        EXPECT_TRUE(Shows("\"Длина L, мм\" | \"6000.000000\" [selected] [focused]")) << Transcript();
+      } else {
+        EXPECT_TRUE(ShowsTypedWithFocus(c.field, c.refused)) << Transcript();
+      }
+      EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
 
-    m_ui.ClearLog();
-    const std::string mended = kvx::Format("dlg set %d \"%s\"", c.field, c.mended);
-    Queue(c.open);
-    Answer({refused.c_str(), "dlg ok", mended.c_str(), "dlg ok"});
-    Queue(c.close);
-    EXPECT_EQ(Place(c.exportName, c.object, c.read), c.taken);
-    EXPECT_EQ(Refusals(), std::vector<std::string>{c.said});
-    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+      m_ui.ClearLog();
+      const std::string mended = kvx::Format("dlg set %d \"%s\"", c.field, c.mended);
+      Queue(c.open);
+      Answer({refused.c_str(), press.c_str()});
+      if (editEnded) Queue(c.open);
+      Answer({mended.c_str(), "dlg ok"});
+      Queue(c.close);
+      EXPECT_EQ(Place(c.exportName, c.object, c.read), c.taken);
+      EXPECT_EQ(Refusals(), std::vector<std::string>{c.said});
+      EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
+    }
   }
 }
 

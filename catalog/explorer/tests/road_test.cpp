@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "data/testing.h"
@@ -16,6 +17,7 @@
 #include "host/host.h"
 #include "placed_objects.h"
 #include "test_root.h"
+#include "win/product.h"
 
 namespace {
 
@@ -673,8 +675,13 @@ TEST(CatalogRoad, APlacedObjectBringsALinetypeTheDrawingLacksFromTheTemplate) {
                 0);
     } else {
       const std::string product = root.Path() + "/product";
-      std::filesystem::create_directories(product + "/DrawSpace/Template");
-      std::filesystem::copy_file(dwt, product + "/DrawSpace/Template/kvxspds.dwt");
+      // The rest of what a product holds, for the staging to take it.
+      for (const std::string& file : kvx::ProductFiles()) {
+        std::filesystem::create_directories(std::filesystem::path(product + "/" + file).parent_path());
+        std::ofstream(product + "/" + file) << "";
+      }
+      std::filesystem::copy_file(dwt, product + "/DrawSpace/Template/kvxspds.dwt",
+                                 std::filesystem::copy_options::overwrite_existing);
       ASSERT_EQ(std::system((std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --stage-install " + product +
                              " >/dev/null")
                                 .c_str()),

@@ -168,16 +168,18 @@ TEST_F(LayerBookTest, AddsAndDeletesTheLayersOfItsOwnBase) {
   // A name the host cannot give a layer is refused in the name dialog, which
   // stays open for the corrected one.
   Answer({"dlg click 27111", "dlg set 27087 \"Фундаменты;А\"", "dlg ok", "dlg set 27087 \"Фундаменты\"", "dlg ok",
-          "dlg select 27110 0", "dlg click 27112", "msg ok", "dlg select 27110 \"Фундаменты\"", "dlg check 27155",
-          "dlg ok"});
+          // an unanswered question keeps the layer; OK deletes it
+          "dlg select 27110 0", "dlg click 27112", "dlg select 27110 0", "dlg click 27112", "msg ok",
+          "dlg select 27110 \"Фундаменты\"", "dlg check 27155", "dlg ok"});
   CDialogBook book;
   EXPECT_EQ(book.Run("USDB"), IDOK);
   EXPECT_EQ(Rows(m_user, layers), "Фундаменты");
   EXPECT_EQ(Rows(m_arm, layers), "0; Оформление; Металлоконструкции; Железобетон");
   const std::vector<std::string> boxes = BoxTexts();
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].find("Недопустимое имя слоя \"Фундаменты;А\""), 0u) << boxes[0];
   EXPECT_EQ(boxes[1], " Удалить слой '0' из справочника?");
+  EXPECT_EQ(boxes[2], " Удалить слой '0' из справочника?");
   EXPECT_EQ(book.GetChosenLayer().str(), "Фундаменты");
   EXPECT_EQ(book.IsSaveDefault(), 1);
 }

@@ -20,6 +20,7 @@
 #include "fixture.h"
 #include "host/host.h"
 #include "placed_objects.h"
+#include "store_faults.h"
 
 namespace {
 
@@ -262,6 +263,33 @@ TEST_F(ImportRoad, AStoreTheBaseRefusesStoresNothingAndFailsTheRun) {
     EXPECT_EQ(objects(), before);
     EXPECT_EQ(Rows(settingsBase, "select count(*) from c000"), commands);
   }
+}
+
+// Every store of the import dialogs under every way a store fails (a
+// file-size limit, the base, its folder or its mount read-only, a full disk,
+// another program holding the base once the dialog is open): each is told,
+// ends the run with status 1, and leaves the base as it was. The dialog
+// opened and cancelled ends well under each.
+TEST_F(ImportRoad, EveryStoreOfTheImportFailsTheRunUnderEveryFault) {
+  const std::string menu = "menu \"Kalvex/Запись объекта в базу\"\nW\n-10,-40\n140,70\n\n";
+  const std::string mine =
+      "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n"
+      "dlg select 27131 \"Мои объекты\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n";
+  const std::vector<kvx::test::StoreRoad> roads = {
+      {"a new object of the objects base", menu,
+       "dlg select 23001 \"Металлические конструкции\"\ndlg set 23008 \"Опорный узел\"\ndlg click 23012\ndlg ok\n",
+       m_objectsBase, true},
+      {"a new object of the user base", mine, "dlg set 23008 \"Опорный узел\"\ndlg click 23010\ndlg ok\ndlg cancel\n",
+       m_userBase, true},
+      {"the import cancelled", menu, "dlg set 23008 \"Опорный узел\"\ndlg cancel\n", m_objectsBase, false},
+  };
+  kvx::test::ExpectEveryStoreToFailItsRun(m_config, m_dir.Path(), roads,
+                                          [&](const kvx::test::StoreRoad&, const std::string& output) {
+                                            return output.find("Объект не сохранен в базе данных") !=
+                                                       std::string::npos &&
+                                                   output.find("Объект сохранен в базе данных") == std::string::npos;
+                                          },
+                                          "", {"--open", m_drawing});
 }
 
 // The settings' file page let "ARM" name a second objects base, made from

@@ -30,7 +30,7 @@ void TellSettingsUnavailable() {
 class CatalogLibraryReports : public kvx::loader::LoadReports {
  public:
   void LoadFailed(const CString& path, DWORD) const override {
-    TellFailure(nullptr, CString("Ошибка загрузки библиотеки ") + path);
+    TellFailure(nullptr, CString("Ошибка загрузки библиотеки ") + path + " (" + kvx::loader::LoadFailureReason(path) + ")");
   }
 };
 
@@ -90,7 +90,7 @@ void CommandModuleReports::ReadFailed(CException* e) const {
 }
 
 void CommandModuleReports::LoadFailed(const CString& path, DWORD) const {
-  TellFailure(m_owner, CString("Ошибка загрузки библиотеки ") + path);
+  TellFailure(m_owner, CString("Ошибка загрузки библиотеки ") + path + " (" + kvx::loader::LoadFailureReason(path) + ")");
 }
 
 void CommandModuleReports::LoadRaised(CException* e) const {

@@ -415,7 +415,7 @@ TEST_F(CatalogCommands, ADoubleClickOnABlockWithoutCatalogDataDoesNothing) {
 // where the row's module does not load and a select row counts as done,
 // and where text a command sent started the command.
 TEST_F(CatalogCommands, RowsThatCannotRunTellWhyFailAndCallNothing) {
-  const std::string gone = "Ошибка загрузки библиотеки " + root.Path() + "/Data/gone.so";
+  const std::string gone = "Ошибка загрузки библиотеки " + root.Path() + "/Data/gone.so (No such file or directory)";
   struct Case {
     const char* name;
     std::vector<std::string> messages;
@@ -495,9 +495,10 @@ TEST_F(CatalogCommands, ACatalogLibraryThatDoesNotLoadIsNamed) {
   const std::string path = root.Path() + "/Data/gbases.db";  // a file, but no library
   FxSettings().SetString(FxSettings::kModuleKey, "ORVDB", path.c_str(), false);
   Outcome outcome = RunLines({"kxCom", "kxAbout"});
-  EXPECT_EQ(Messages(outcome), std::vector<std::string>{"Ошибка загрузки библиотеки " + path});
+  EXPECT_EQ(Messages(outcome), std::vector<std::string>{"Ошибка загрузки библиотеки " + path + " (it is no ELF object)"});
   EXPECT_EQ(outcome.printed.find("[RNM]"), std::string::npos);
-  EXPECT_EQ(outcome.failures, std::vector<std::string>{"Command KXCOM failed: Ошибка загрузки библиотеки " + path});
+  EXPECT_EQ(outcome.failures, std::vector<std::string>{"Command KXCOM failed: Ошибка загрузки библиотеки " + path +
+                                                          " (it is no ELF object)"});
 }
 
 TEST_F(CatalogCommands, AChainOfSelectsEndsAfterItsBound) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "data/sidefiles.h"
 #include "internal.h"
 #include "win/path.h"
 
@@ -309,6 +310,29 @@ Connection::~Connection() {
 
 void Connection::Open(const char* connectionString, const char*, const char*, long) {
   if (m_state->IsOpen()) Throw(AdoResult(adErrObjectOpen), "Операция не допускается, если объект открыт.", kSource);
+  // The open's own reads are no store of their own: a failure is noted once, here.
+  const ConnectModeEnum mode = m_state->mode;
+  m_state->mode = adModeUnknown;
+  try {
+    OpenFile(connectionString);
+    m_state->mode = mode;
+  } catch (const _com_error& e) {
+    m_state->mode = mode;
+    // A store whose base cannot be opened (held, missing, no database) failed.
+    if (m_state->Storing()) {
+      CString path;
+      try {
+        path = DataSourceOf(connectionString);
+      } catch (const _com_error&) {
+        // The connection string names no file: the note names none.
+      }
+      kvx::data::NoteWriteFailure(path.str(), e);
+    }
+    throw;
+  }
+}
+
+void Connection::OpenFile(const char* connectionString) {
   CString path = DataSourceOf(connectionString);
   struct stat st;
   // A pooled connection serves only the path it was opened with, resolved
@@ -316,10 +340,13 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
   const std::string file = ExistingFile(path, st);
   const bool fresh = ConnectionPool::Gone() || !Pool().Take(file, FileMark(file, st), *m_state);
   if (fresh) {
+    kvx::data::GuardSideFiles();
+    kvx::data::TakeSideFileRefusal();  // none of an earlier call is this open's
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-      CString detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      const std::string refused = kvx::data::TakeSideFileRefusal();
+      CString detail = !refused.empty() ? CString(refused) : CString(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
       sqlite3_close_v2(db);
       Throw(E_FAIL, CString("Не удалось открыть файл «") + path + "»: " + detail + ".", kSource);
     }
@@ -356,7 +383,12 @@ ObjectStateEnum Connection::State() const { return m_state->IsOpen() ? adStateOp
 long Connection::BeginTrans() {
   ConnectionState& state = kvx::data::RequireOpen(m_state, kSource);
   if (state.InTransaction()) Throw(XACT_E_XTIONEXISTS, "Транзакция уже начата.", kSource);
-  Exec(state, "BEGIN");
+  try {
+    Exec(state, state.Storing() ? "BEGIN IMMEDIATE" : "BEGIN");
+  } catch (const _com_error& e) {
+    kvx::data::NoteIfStoring(state, e);
+    throw;
+  }
   return 1;
 }
 
@@ -383,6 +415,10 @@ long Connection::Execute(const char* sql) {
   command.SetCommandText(sql);
   return command.Execute();
 }
+
+void Connection::SetMode(ConnectModeEnum mode) { m_state->mode = mode; }
+
+ConnectModeEnum Connection::GetMode() const { return m_state->mode; }
 
 void Connection::SetBusyTimeout(int milliseconds) {
   m_state->busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;

@@ -68,6 +68,9 @@ struct ConnectionState {
   // the next open of that path, while the path still names its file.
   std::string file;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
+  // What the connection is opened for (Connection::SetMode); one opened to
+  // store has every failure on it noted as a failed store.
+  ConnectModeEnum mode = adModeUnknown;
   // Steps of the running statement and the budget it runs under; in the
   // evaluation mode also the time it may take.
   long long steps = 0;
@@ -84,6 +87,7 @@ struct ConnectionState {
   KeptStatements kept;
 
   bool IsOpen() const { return db != nullptr; }
+  bool Storing() const { return (mode & adModeWrite) != 0; }
   bool InTransaction() const { return db != nullptr && sqlite3_get_autocommit(db) == 0; }
 };
 
@@ -140,6 +144,9 @@ bool IsBlankTail(const char* tail);
 // Counts a write that failed on the connection's file as a failed store
 // (win/stores.h), naming the file and why.
 void NoteWriteFailure(sqlite3* db, const _com_error& error);
+void NoteWriteFailure(const std::string& file, const _com_error& error);
+// The same for any failure on a connection opened to store.
+void NoteIfStoring(const ADODB::ConnectionState& state, const _com_error& error);
 
 // Exactly one prepared statement. Trailing text other than blanks, semicolons
 // and comments is an error, as is a text without a statement. Outside the

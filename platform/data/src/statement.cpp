@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "data/sidefiles.h"
 #include "internal.h"
 #include "win/stores.h"
 
@@ -70,14 +71,29 @@ bool IsBlankTail(const char* tail) {
   return true;
 }
 
-void NoteWriteFailure(sqlite3* db, const _com_error& error) {
-  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+void NoteWriteFailure(const std::string& file, const _com_error& error) {
   std::string why(error.Description().GetString());
   if (!why.empty() && why.back() == '.') why.pop_back();
-  kvx::NoteStoreFailure(std::string(file && *file ? file : "?") + ": " + why);
+  kvx::NoteStoreFailure((file.empty() ? std::string("?") : file) + ": " + why);
+}
+
+void NoteWriteFailure(sqlite3* db, const _com_error& error) {
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  NoteWriteFailure(std::string(file ? file : ""), error);
+}
+
+void NoteIfStoring(const ADODB::ConnectionState& state, const _com_error& error) {
+  if (!state.Storing()) return;
+  if (state.db != nullptr)
+    NoteWriteFailure(state.db, error);
+  else
+    NoteWriteFailure(state.file, error);
 }
 
 void ThrowEngine(sqlite3* db, int rc) {
+  // A file beside the base that SQLite may not open (data/sidefiles.h) is named.
+  const std::string refused = TakeSideFileRefusal();
+  if (!refused.empty()) Throw(DB_SEC_E_PERMISSIONDENIED, CString(refused) + ".", "SQLite");
   EngineError e = MapEngine(rc);
   if (e.code == DB_E_TABLEINUSE) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -119,9 +135,14 @@ Statement::Statement(ADODB::ConnectionState& state, const char* sql) : m_state(s
   int rc = sqlite3_prepare_v2(m_db, text, -1, &m_stmt, &tail);
   if (state.guard) state.guard->text = nullptr;
   if (rc != SQLITE_OK) {
-    ThrowIfRefused(state);
-    ThrowIfTooLong(state, rc, std::strlen(text) > static_cast<size_t>(ADODB::kEvaluationSqlLimit));
-    ThrowEngine(m_db, rc);
+    try {
+      ThrowIfRefused(state);
+      ThrowIfTooLong(state, rc, std::strlen(text) > static_cast<size_t>(ADODB::kEvaluationSqlLimit));
+      ThrowEngine(m_db, rc);
+    } catch (const _com_error& e) {
+      NoteIfStoring(state, e);
+      throw;
+    }
   }
   if (m_stmt == nullptr) Throw(DB_E_NOCOMMAND, "Не задан текст команды.", "SQLite");
   try {
@@ -247,8 +268,9 @@ bool Statement::Step() {
   }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  // A write that failed is a store that failed, whatever its caller shows.
-  if (!IsReadOnly()) {
+  // A write that failed is a store that failed, whatever its caller shows;
+  // so is any statement of a connection opened to store.
+  if (!IsReadOnly() || m_state.Storing()) {
     try {
       ThrowStepFailure(rc);
     } catch (const _com_error& e) {

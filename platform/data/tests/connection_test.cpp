@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +13,7 @@
 
 #include "data/ado.h"
 #include "data/testing.h"
+#include "win/stores.h"
 
 using namespace ADODB;
 
@@ -363,6 +367,131 @@ TEST_F(DataTest, TransactionsCommitRollBackAndEndWithTheConnection) {
   EXPECT_EQ(Count(c), 1);
 }
 
+// A connection opened to store makes one store: whatever fails on it (its
+// open, a read on the way, its begin) is a failed store of the process, and
+// the same failure on a connection opened to read is not. A failed write is
+// one on any connection, once.
+TEST_F(DataTest, EveryFailureOfAConnectionOpenedToStoreIsAFailedStore) {
+  Connection holder;
+  holder.Open(Jet().c_str());
+  const struct {
+    const char* name;
+    std::function<void(Connection&)> fail;  // on a connection not yet opened
+    HRESULT code;
+    bool whenReading;  // a failed store on a connection opened to read too
+    std::string file;  // the file the note names
+  } cases[] = {
+      {"the open of a missing file",
+       [&](Connection& c) { c.Open(kvx::testing::JetConnectionString(m_dir.File("missing.db")).c_str()); }, E_FAIL,
+       false, m_dir.File("missing.db")},
+      {"the open of a file another connection holds",
+       [&](Connection& c) {
+         holder.Execute("BEGIN EXCLUSIVE");
+         c.SetBusyTimeout(0);
+         c.Open(Jet().c_str());
+       },
+       DB_E_TABLEINUSE, false, m_path},
+      {"a read once another connection holds the file",
+       [&](Connection& c) {
+         c.Open(Jet().c_str());
+         c.SetBusyTimeout(0);
+         holder.Execute("BEGIN EXCLUSIVE");
+         Count(c);
+       },
+       DB_E_TABLEINUSE, false, m_path},
+      // A store's begin fails; a reader's begins and its write fails.
+      {"a begin while another connection writes",
+       [&](Connection& c) {
+         c.Open(Jet().c_str());
+         c.SetBusyTimeout(0);
+         holder.Execute("BEGIN IMMEDIATE");
+         c.BeginTrans();
+         c.Execute("UPDATE kinds SET code = 1");
+       },
+       DB_E_TABLEINUSE, true, m_path},
+      {"a write refused by a constraint",
+       [&](Connection& c) {
+         c.Open(Jet().c_str());
+         c.Execute("INSERT INTO kinds (id) VALUES (1)");
+       },
+       DB_E_INTEGRITYVIOLATION, true, m_path},
+  };
+  for (const auto& c : cases) {
+    for (ConnectModeEnum mode : {adModeReadWrite, adModeUnknown}) {
+      SCOPED_TRACE(std::string(c.name) + (mode == adModeReadWrite ? ", to store" : ", to read"));
+      const unsigned long before = kvx::GetStoreFailureCount();
+      {
+        Connection failing;
+        failing.SetMode(mode);
+        EXPECT_EQ(failing.GetMode(), mode);
+        EXPECT_EQ(ErrorOf([&] { c.fail(failing); }), c.code);
+      }
+      ErrorOf([&] { holder.RollbackTrans(); });  // what the case held, if anything
+      const bool noted = mode == adModeReadWrite || c.whenReading;
+      EXPECT_EQ(kvx::GetStoreFailureCount(), before + (noted ? 1 : 0));
+      if (noted) {
+        EXPECT_EQ(kvx::GetStoreFailure().rfind(c.file + ": ", 0), 0u) << kvx::GetStoreFailure();
+      }
+    }
+  }
+  EXPECT_EQ(Count(holder), 2);
+}
+
+// Two stores at once, each reading the next key before it writes. A
+// store's transaction takes the write lock at its begin, so the second waits
+// there for the first and reads the key the first left: both stand. Begun
+// as readers, both read the same key, and the second's write then meets the
+// first's lock (here without waiting; waiting, it would meet it at the
+// first's commit).
+TEST_F(DataTest, TwoStoresThatReadBeforeTheyWriteWaitInTurn) {
+  auto connect = [&](Connection& c, ConnectModeEnum mode, int timeoutMs) {
+    c.SetMode(mode);
+    c.Open(Jet().c_str());
+    c.SetBusyTimeout(timeoutMs);
+  };
+  auto nextKey = [](Connection& c) {
+    Recordset rs;
+    rs.Open("SELECT max(id) + 1 FROM kinds", c);
+    return rs.GetField(0).ToInt64();
+  };
+  auto insert = [](Connection& c, long long key) {
+    c.Execute(kvx::Format("INSERT INTO kinds (id) VALUES (%lld)", key).c_str());
+  };
+  {
+    Connection first, second;
+    connect(first, adModeReadWrite, 10000);
+    connect(second, adModeReadWrite, 10000);
+    first.BeginTrans();
+    HRESULT secondError = -1;
+    std::thread other([&] {
+      secondError = ErrorOf([&] {
+        second.BeginTrans();
+        insert(second, nextKey(second));
+        second.CommitTrans();
+      });
+    });
+    insert(first, nextKey(first));
+    first.CommitTrans();
+    other.join();
+    EXPECT_EQ(secondError, 0);
+    EXPECT_EQ(Count(first, "id IN (3, 4)"), 2);
+  }
+  {
+    Connection first, second;
+    connect(first, adModeUnknown, 0);
+    connect(second, adModeUnknown, 0);
+    first.BeginTrans();
+    second.BeginTrans();
+    const long long mine = nextKey(first), theirs = nextKey(second);
+    EXPECT_EQ(mine, theirs);
+    insert(first, mine);
+    EXPECT_EQ(ErrorOf([&] { insert(second, theirs); }), DB_E_TABLEINUSE);
+    second.RollbackTrans();
+    first.CommitTrans();
+    EXPECT_EQ(Count(first, "id = 5"), 1);
+  }
+}
+
 TEST_F(DataTest, TwoConnectionsShareOneFile) {
   Connection writer, reader;
   writer.Open(Jet().c_str());
@@ -542,4 +671,83 @@ TEST_F(DataTest, AFileUnderAReadOnlyMountTakesNoWriteThroughAPooledConnection) {
   Connection c;
   c.Open(Jet().c_str());
   EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }), 0);
+}
+
+// What the child process answered, or why it gave no answer.
+std::string InAChild(const std::function<std::string()>& run) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe[0]);
+    alarm(10);  // a run that waits is ended, and the test fails on it
+    const std::string answer = run();
+    (void)!write(pipe[1], answer.data(), answer.size());
+    _exit(0);
+  }
+  close(pipe[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  close(pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGALRM ? "waited for ever" : "killed";
+  return answer;
+}
+
+// A FIFO, a folder or a link at the name of a base's journal, write-ahead
+// log or shared memory is refused, named, and never waited at: every open,
+// read and write of the base ends at once while it is there, and the base
+// is whole once it is gone.
+TEST_F(DataTest, WhatIsNoFileBesideABaseIsRefusedNamedAndNeverWaitedAt) {
+  const std::string elsewhere = m_dir.File("elsewhere");
+  std::ofstream(elsewhere) << "not a journal";
+  enum Kind { kFifo, kFolder, kLink };
+  const struct {
+    const char* suffix;
+    bool writeAhead;  // the base keeps a write-ahead log (its header says so)
+    Kind kind;
+  } cases[] = {
+      {"-journal", false, kFifo}, {"-journal", false, kFolder}, {"-journal", false, kLink},
+      {"-wal", true, kFifo},      {"-wal", true, kLink},        {"-shm", true, kFifo},
+      {"-shm", true, kFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.suffix) + " " + std::to_string(c.kind));
+    kvx::testing::TempDir dir;
+    const std::string base = dir.File("gbases.db"), odd = base + c.suffix;
+    kvx::testing::RunScript(base, std::string(c.writeAhead ? "PRAGMA journal_mode=WAL;" : "") +
+                                      "CREATE TABLE kinds (id INTEGER PRIMARY KEY, code SMALLINT);"
+                                      "INSERT INTO kinds (code) VALUES (7);");
+    ASSERT_FALSE(std::filesystem::exists(odd));
+    const int made = c.kind == kFifo ? mkfifo(odd.c_str(), 0600)
+                     : c.kind == kFolder ? mkdir(odd.c_str(), 0700)
+                                         : symlink(elsewhere.c_str(), odd.c_str());
+    ASSERT_EQ(made, 0);
+    const std::string jet = kvx::testing::JetConnectionString(base);
+    const std::string answer = InAChild([&] {
+      std::string told;
+      for (const char* sql : {"SELECT count(*) FROM kinds", "INSERT INTO kinds (code) VALUES (8)"}) {
+        CString description;
+        const HRESULT error = ErrorOf(
+            [&] {
+              Connection connection;
+              connection.Open(jet.c_str());
+              connection.Execute(sql);
+            },
+            &description);
+        told += kvx::Format("%08X %s\n", static_cast<unsigned>(error), description.GetString());
+      }
+      return told;
+    });
+    // The read and the write each refused (at the open or at the statement), naming the file.
+    const size_t second = answer.find('\n') + 1;
+    for (size_t line : {size_t{0}, second}) {
+      EXPECT_EQ(answer.compare(line, 9, "80040E09 "), 0) << answer;
+      EXPECT_LT(answer.find("«" + odd + "» — ", line), answer.find('\n', line)) << answer;
+    }
+    std::filesystem::remove(odd);
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT code FROM kinds"), "7");
+  }
 }

@@ -201,6 +201,10 @@ class ComboImpl : public ControlImpl {
         if (m_extended && HasEdit(w)) EndEdit(w, CBENF_KILLFOCUS);
         NotifyParent(w, CBN_KILLFOCUS);
         return 0;
+      case KVXM_ENDEDIT:
+        // A storing command while the focus is here: the edit ends as Enter ends it.
+        if (m_extended && HasEdit(w)) EndEdit(w, CBENF_RETURN);
+        return 0;
       case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS | (HasEdit(w) ? DLGC_HASSETSEL : 0);
       default:

@@ -175,6 +175,9 @@ class LabelEditImpl : public EditImpl {
       case WM_CHAR:
         if (wp == 13 || wp == 27) return 0;
         return EditImpl::Proc(w, msg, wp, lp);
+      case KVXM_ENDEDIT:
+        if (w.parent) ::SendMessage(w.parent->Handle(), KVXM_ENDLABELEDIT, 0, 0);
+        return 0;
       default:
         return EditImpl::Proc(w, msg, wp, lp);
     }

@@ -370,9 +370,12 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 BOOL CDialog::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
   // A storing command passes the check of every field first, whatever
   // handles it further on.
-  if (message == WM_COMMAND && (HIWORD(wp) == BN_CLICKED) && ChecksFieldsOn(LOWORD(wp)) && !CheckFields()) {
-    *result = 0;
-    return TRUE;
+  if (message == WM_COMMAND && (HIWORD(wp) == BN_CLICKED) && ChecksFieldsOn(LOWORD(wp))) {
+    HandOverFocusedField();
+    if (!CheckFields()) {
+      *result = 0;
+      return TRUE;
+    }
   }
   if (message != WM_INITDIALOG) return CWnd::OnWndMsg(message, wp, lp, result);
   *result = OnInitDialog();
@@ -436,6 +439,18 @@ bool IsCheckingButton(HWND button) {
 }
 
 }  // namespace kvx
+
+// Enter, or a handler that sends the command, leaves the focus where it was:
+// a control that hands its text over only when its edit ends (an extended
+// combo box's edit, a tree's label editor) ends that edit first, as Enter
+// ends it, so that the check judges what the field holds and not what it
+// handed over before.
+void CDialog::HandOverFocusedField() {
+  kvx::Window* self = kvx::Find(m_hWnd);
+  HWND focus = ::GetFocus();
+  if (self != nullptr && focus != nullptr && focus != m_hWnd && kvx::InSubtree(focus, self))
+    ::SendMessage(focus, kvx::KVXM_ENDEDIT, 0, 0);
+}
 
 BOOL CDialog::CheckFields() {
   if (!m_hWnd) return TRUE;

@@ -68,6 +68,19 @@ int MessageBoxRequest::DefaultAnswer() const {
   return buttons[index < buttons.size() ? index : 0];
 }
 
+const char* MessageBoxAnswerName(int answer) {
+  switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+  }
+  return "?";
+}
+
 bool MessageBoxRequest::Offers(int answer) const {
   for (int b : ButtonsOf(Buttons()))
     if (b == answer) return true;
@@ -121,9 +134,13 @@ int ScriptedUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
     else if (!request.Offers(answer))
       Error(line + ": the box \"" + request.text + "\" has no such button");
   }
-  if (request.Offers(answer)) return answer;
-  if (m_defaultAnswer != 0 && request.Offers(m_defaultAnswer)) return m_defaultAnswer;
-  return request.DefaultAnswer();
+  if (request.Offers(answer)) {
+    m_boxAnswers.push_back({answer, false});
+    return answer;
+  }
+  answer = m_defaultAnswer != 0 && request.Offers(m_defaultAnswer) ? m_defaultAnswer : request.DefaultAnswer();
+  m_boxAnswers.push_back({answer, true});
+  return answer;
 }
 
 bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {

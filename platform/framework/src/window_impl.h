@@ -24,6 +24,7 @@ enum : UINT {
   KVXM_SPIN,                     // up-down: the user presses up (wParam 1) or down (0)
   KVXM_ENDLABELEDIT,             // label editor to its tree: wParam 1 cancels
   KVXM_GETTOOLTEXT,              // tooltip: hint of tool window wParam, into std::string* lParam
+  KVXM_ENDEDIT,                  // the focused control: a storing command comes, end the edit as Enter would
 };
 
 struct Window {

@@ -4,18 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_host.h"
 
 namespace {
 
 enum : int { kExchanged = 101, kField = 102, kStore = 106, kOther = 107, kPageField = 201 };
-enum : UINT { kCheckedDialog = 510, kCheckedPage = 511 };
+enum : int { kLayerList = 301, kLabels = 302 };
+enum : UINT { kCheckedDialog = 510, kCheckedPage = 511, kHandOverDialog = 512 };
 
 constexpr DWORD kEditStyle = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 
 const kvx::ResourceRegistration kResources({
-    {kCheckedDialog, "Проверка", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 200, 150,
+    {kCheckedDialog,
+     "Проверка",
+     WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+     0,
+     0,
+     200,
+     150,
      {{kExchanged, WC_EDIT, "", kEditStyle, 10, 10, 100, 12},
       {kField, WC_EDIT, "", kEditStyle, 10, 30, 100, 12},
       {kStore, WC_BUTTON, "Сохранить", WS_VISIBLE | WS_TABSTOP, 10, 90, 60, 14},
@@ -23,6 +31,17 @@ const kvx::ResourceRegistration kResources({
       {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 130, 50, 14},
       {IDCANCEL, WC_BUTTON, "Отменить", WS_VISIBLE | WS_TABSTOP, 140, 130, 50, 14}}},
     {kCheckedPage, nullptr, WS_CHILD, 0, 50, 100, 30, {{kPageField, WC_EDIT, "", kEditStyle, 5, 5, 80, 12}}},
+    {kHandOverDialog,
+     "Передача",
+     WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+     0,
+     0,
+     200,
+     150,
+     {{kLayerList, WC_COMBOBOXEX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 10, 10, 100, 80},
+      {kLabels, WC_TREEVIEW, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_EDITLABELS, 10, 30, 100, 60},
+      {IDOK, WC_BUTTON, "Применить", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 130, 50, 14},
+      {IDCANCEL, WC_BUTTON, "Отменить", WS_VISIBLE | WS_TABSTOP, 140, 130, 50, 14}}},
 });
 
 // A field for a whole number that, like the product's numeric fields, puts
@@ -116,14 +135,65 @@ BEGIN_MESSAGE_MAP(CheckedDialog, CDialog)
   ON_BN_CLICKED(kStore, &CheckedDialog::OnStore)
 END_MESSAGE_MAP()
 
-using FieldChecks = kvx_test::ScriptedTest;
+// Fields whose text reaches the dialog only when their edit ends: the
+// extended combo box's edit (CBEN_ENDEDIT) and a tree's label editor
+// (TVN_ENDLABELEDIT). The exchange refuses a name with '<' in either.
+class HandOverDialog : public CDialog {
+ public:
+  HandOverDialog() : CDialog(kHandOverDialog) {}
+  CString layer;
+  int stores = 0;
 
-// The last picture of the dialog in the transcript.
-std::string LastPicture(const kvx::ScriptedUiDriver& driver) {
-  std::string picture;
-  for (const std::string& line : driver.Transcript())
-    if (line.rfind("dialog 510 \"", 0) == 0) picture = line;
-  return picture;
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    if (!dx->m_bSaveAndValidate || layer.Find('<') < 0) return;
+    AfxMessageBox("Недопустимое имя.", MB_ICONEXCLAMATION);
+    dx->PrepareCtrl(m_from);
+    dx->Fail();
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    TVINSERTSTRUCT insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<char*>("Слой");
+    ::SendMessage(::GetDlgItem(m_hWnd, kLabels), TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert));
+    return TRUE;
+  }
+  void OnOK() override {
+    ++stores;
+    CDialog::OnOK();
+  }
+  afx_msg void OnEndEdit(NMHDR* hdr, LRESULT* result) {
+    layer = reinterpret_cast<NMCBEENDEDIT*>(hdr)->szText;
+    m_from = kLayerList;
+    *result = 0;
+  }
+  afx_msg void OnEndLabel(NMHDR* hdr, LRESULT* result) {
+    const char* text = reinterpret_cast<NMTVDISPINFO*>(hdr)->item.pszText;
+    if (text != nullptr) layer = text, m_from = kLabels;
+    *result = TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_from = kLayerList;
+};
+
+BEGIN_MESSAGE_MAP(HandOverDialog, CDialog)
+  ON_NOTIFY(CBEN_ENDEDIT, kLayerList, &HandOverDialog::OnEndEdit)
+  ON_NOTIFY(TVN_ENDLABELEDIT, kLabels, &HandOverDialog::OnEndLabel)
+  END_MESSAGE_MAP()
+
+  using FieldChecks = kvx_test::ScriptedTest;
+
+  // The last picture of the dialog in the transcript.
+  std::string LastPicture(const kvx::ScriptedUiDriver& driver) {
+    std::string picture;
+    for (const std::string& line : driver.Transcript())
+      if (line.rfind("dialog 510 \"", 0) == 0) picture = line;
+    return picture;
 }
 
 TEST_F(FieldChecks, AStoringCommandStaysOpenOnARefusalAndTakesTheMendedValue) {
@@ -169,6 +239,53 @@ TEST_F(FieldChecks, AStoringCommandStaysOpenOnARefusalAndTakesTheMendedValue) {
     EXPECT_EQ(mended.stores, 1) << c.name;
     EXPECT_EQ(mended.stored, c.stored) << c.name;
     EXPECT_TRUE(again.Errors().empty()) << c.name;
+  }
+}
+
+// Enter in the field itself, and OK sent by a handler while the focus stays
+// in the field, check what the field holds, not what it handed over last.
+TEST_F(FieldChecks, AFieldThatHandsItsTextOverWhenItsEditEndsIsCheckedOnWhatItHolds) {
+  // The dialog's own OK, sent by a handler (as a double-click on a row may
+  // send it), here on the down arrow.
+  struct SendsOk : HandOverDialog {
+    BOOL PreTranslateMessage(MSG* msg) override {
+      if (msg->message != WM_KEYDOWN || msg->wParam != VK_DOWN) return HandOverDialog::PreTranslateMessage(msg);
+      SendMessage(WM_COMMAND, IDOK);
+      return TRUE;
+    }
+  };
+  const struct {
+    const char* name;
+    std::vector<const char*> lines;  // a refused name, a command that stores, the picture, the mended name, it again
+    const char* shown;               // the refused field in the picture
+  } cases[] = {
+      {"Enter in the combo box's edit",
+       {"dlg set 301 \"a<b\"", "dlg key 301 return", "dlg show", "dlg set 301 \"ab\"", "dlg key 301 return"},
+       "#301 combo \"a<b\" selected -1 of {} [focus]"},
+      {"a handler's OK, the focus in the combo box",
+       {"dlg set 301 \"a<b\"", "dlg key 301 down", "dlg show", "dlg set 301 \"ab\"", "dlg key 301 down"},
+       "#301 combo \"a<b\" selected -1 of {} [focus]"},
+      {"a handler's OK, the focus in a label editor",
+       {"dlg edit 302 \"Слой\"", "dlg set 302 \"a<b\"", "dlg key 302 down", "dlg show", "dlg edit 302 \"a<b\"",
+        "dlg set 302 \"ab\"", "dlg key 302 down"},
+       "\"a<b\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvx::ScriptedUiDriver local;
+    kvx::ScopedUiDriver scope(&local);
+    for (const char* line : c.lines) local.QueueLine(line);
+    SendsOk dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(local.Boxes().size(), 1u);
+    EXPECT_EQ(local.Boxes()[0].text, "Недопустимое имя.");
+    std::string picture;
+    for (const std::string& line : local.Transcript())
+      if (line.rfind("dialog 512 ", 0) == 0) picture = line;
+    EXPECT_NE(picture.find(c.shown), std::string::npos) << picture;
+    EXPECT_EQ(dlg.stores, 1);
+    EXPECT_EQ(dlg.layer, "ab");
+    EXPECT_TRUE(local.Errors().empty()) << local.Errors()[0];
   }
 }
 

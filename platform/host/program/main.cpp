@@ -30,9 +30,12 @@
 #include "hugepages.h"
 #include "runfiles.h"
 #include "terminal.h"
+#include "unsaved.h"
 #include "win/asread.h"
 #include "win/identity.h"
+#include "win/product.h"
 #include "win/readfile.h"
+#include "win/rootfolder.h"
 #include "win/safesave.h"
 #include "win/scriptfile.h"
 #include "win/stores.h"
@@ -288,17 +291,6 @@ bool RecordProfile() {
   return code == ERROR_SUCCESS;
 }
 
-// A path as a user types it into a shell: quoted when it holds more than
-// letters, digits and "/._-+,:@%".
-std::string ShellWord(const std::string& path) {
-  if (!path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%") ==
-                           std::string::npos)
-    return path;
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // What an unknown command adds while no plug-in module is loaded: a root
 // nobody set up loads none, and every command of the system is unknown
 // there. It names the setup's commands from the product folder this program
@@ -306,22 +298,15 @@ std::string ShellWord(const std::string& path) {
 // step only while the machine hive names no installation; the run itself
 // is the host's first run.
 std::string WithoutModulesHint() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  const fs::path bin = ec ? fs::path() : self.parent_path();
-  const bool inProduct = !bin.empty() && fs::is_regular_file(bin / "harlen", ec) &&
-                         fs::is_directory(bin.parent_path() / "DataRO", ec);
-  const std::string harlen = inProduct ? ShellWord((bin / "harlen").string()) : "harlen";
+  const std::string product = kvx::ProductOfThisProgram();
+  const std::string harlen = product.empty() ? "harlen" : kvx::ShellWord(product + "/bin/harlen");
   const char* root = std::getenv("KALVEX_ROOT");
-  const std::string rootOption = root && *root ? " --root " + ShellWord(root) : std::string();
+  const std::string rootOption = root && *root ? " --root " + kvx::ShellWord(root) : std::string();
   std::string hint = "No plug-in module is loaded: Kalvex is not set up ";
   hint += root && *root ? "for the configuration root " + kvx::QuotedValue(root) : std::string("for this user");
   hint += ". Its setup: " + harlen + rootOption;
-  if (!rootOption.empty() && kvx::host::HostLocation().empty()) {
-    const std::string product = inProduct ? ShellWord(bin.parent_path().string()) : std::string("PRODUCT");
-    hint += ", once " + (inProduct ? ShellWord(self.string()) : std::string("kalvex-host")) + rootOption +
-            " --stage-install " + product + " has staged the installation";
-  }
+  if (!rootOption.empty() && kvx::host::HostLocation().empty())
+    hint += ", once " + kvx::StagingCommand(root) + " has staged the installation";
   return hint + " (README.md, \"A user's own root\").";
 }
 
@@ -391,6 +376,12 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
     return 1;
   }
+  // A folder that holds more than a root (a source checkout) is not taken
+  // for one: nothing is written into it.
+  if (const std::string notRoot = kvx::NoConfigurationRoot(); !notRoot.empty()) {
+    std::fprintf(stderr, "kalvex-host: %s\n", notRoot.c_str());
+    return 1;
+  }
   if (options.stage) {
     // Only ever into a sandbox root: without one the machine hive is the system's.
     if (!options.root) {
@@ -419,6 +410,7 @@ int Run(int argc, char** argv) {
 
   std::vector<std::string> failures;
   size_t unkept = 0;  // failed script lines past those the session keeps
+  std::string unsaved;  // the changes of a drawing nobody said to save or drop
   // A file that cannot be read or written: shown, and the run fails. Its
   // name is escaped as the messages about it escape it.
   auto fileFailed = [&](const std::string& path, const std::string& why) {
@@ -509,7 +501,27 @@ int Run(int argc, char** argv) {
         fileFailed(template_, error);
     }
     if (opened) {
-      session.Run();
+      // A drawing the run changed is saved, dropped or kept open as the
+      // person at the terminal answers; a run that cannot ask says so.
+      const auto checkSave = [&options](const std::string& path, std::string& why) {
+        Options asked = options;
+        asked.save = path;
+        const bool writable = RunFilesOf(asked).Check(why);
+        if (why.rfind("--save: ", 0) == 0) why.erase(0, 8);  // no option was typed
+        return writable;
+      };
+      for (;;) {
+        session.Run();
+        if (options.save || !kvx::host::DrawingModified(curDoc()->database())) break;
+        const std::string name = *curDoc()->fileName() ? curDoc()->fileName() : curDoc()->docTitle();
+        using Answer = kvx::host::ChangesAnswer;
+        const Answer answer =
+            keyboard ? kvx::host::AskAboutChanges(*keyboard, name, options.open.value_or(""), checkSave) : Answer();
+        if (answer.kind == Answer::kBack && session.Resume()) continue;
+        if (answer.kind == Answer::kSave) options.save = answer.path;
+        if (answer.kind != Answer::kSave && answer.kind != Answer::kDrop) unsaved = kvx::host::ChangesNotSaved(name);
+        break;
+      }
       if (options.script) {
         for (const std::string& f : session.Failures()) failures.push_back(f);
         unkept += session.FailureCount() - session.Failures().size();
@@ -543,6 +555,7 @@ int Run(int argc, char** argv) {
       }
     }
   }
+  if (!unsaved.empty()) std::fprintf(stderr, "kalvex-host: %s\n", unsaved.c_str());
   if (failures.empty()) return 0;
   size_t others = failures.size() - 1 + unkept;
   std::string more = others > 0 ? kvx::Format(" (and %zu more)", others) : std::string();

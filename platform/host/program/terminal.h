@@ -31,6 +31,9 @@ class Terminal : public ILineSource, public IConsoleInput {
   const std::string* Peek() override;
   void Pop() override { m_have = false; }
   bool ReadLine(const std::string& prompt, std::string& line) override;
+  // Reads on after Ctrl-D ended the input: a terminal's end of input is
+  // that of one read, and a question asked after it is answered there.
+  void Resume() { m_ended = false; }
 
   // For the line editor's callbacks.
   const char* Prompt() const { return m_prompt.c_str(); }

@@ -373,6 +373,9 @@ struct DbInternals {
   // as read names it by its name as read, which a save writes as the name
   // now (DrawingKept::namedAsRead, renamed).
   static void FollowRename(ZcDbSymbolTableRecord* record, const std::string& old);
+  // Counts a change of the drawing (null: an object of none).
+  static void Modified(ZcDbDatabase* database);
+  static uint64_t Modifications(const ZcDbDatabase* database);
   static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
   static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
   // The extended data of a record as its file held it: every block given,
@@ -393,6 +396,7 @@ struct DbInternals {
   // Why an object may not be erased (eOk: it may).
   static Zcad::ErrorStatus EraseRefusal(ZcDbObject* object) { return object->subErase(true); }
   static void SetErased(ZcDbObject* object, bool erased) {
+    if (object->m_erased != erased) Modified(object->m_database);
     object->m_erased = erased;
     GraphicsChanged(object);
   }
@@ -434,9 +438,11 @@ struct DbInternals {
         if (object->m_readers > 0) return Zcad::eWasOpenForRead;
         if (object->m_notify) return Zcad::eWasOpenForNotify;
         object->m_writer = true;
-        // Opened to be changed: a save writes it anew from what it holds
-        // (the reader's own opens are forgotten at the end of the read).
+        // Opened to be changed: a save writes it anew from what it holds,
+        // and the drawing counts as changed (the reader's own opens are
+        // forgotten at the end of the read).
         object->m_modified = true;
+        Modified(object->m_database);
         return Zcad::eOk;
       case ZcDb::kForNotify:
         if (object->m_notify) return Zcad::eWasOpenForNotify;

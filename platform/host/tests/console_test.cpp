@@ -1,6 +1,7 @@
 // The host program at a terminal (a pseudo-terminal here): Ctrl-C cancels
 // the question being asked, arrow keys edit and recall lines instead of
-// being typed as commands, Ctrl-D at the command prompt ends the run.
+// being typed as commands, Ctrl-D at the command prompt ends the run, and a
+// run without --save asks before it drops the changes of its drawing.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +33,7 @@ class Console : public ::testing::Test {
     fs::path folder = root / "AppData" / "RUDodo" / "ZWCAD 2011";
     fs::create_directories(folder);
     std::ofstream(folder / "AppAutoLoad.app") << KVX_TEST_PLUGIN << "\n";
+    files = {"--save", (root / "saved.dxf").string()};
   }
   void TearDown() override {
     if (m_pid > 0) {
@@ -63,8 +66,11 @@ class Console : public ::testing::Test {
         const char* asan = getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
       }
-      std::string save = (root / "saved.dxf").string(), where = root.string();
-      execl(KVX_HOST_PROGRAM, "kalvex-host", "--root", where.c_str(), "--save", save.c_str(), nullptr);
+      std::string where = root.string();
+      std::vector<char*> argv = {const_cast<char*>("kalvex-host"), const_cast<char*>("--root"), where.data()};
+      for (std::string& option : files) argv.push_back(option.data());
+      argv.push_back(nullptr);
+      execv(KVX_HOST_PROGRAM, argv.data());
       _exit(127);
     }
   }
@@ -106,6 +112,7 @@ class Console : public ::testing::Test {
   }
 
   fs::path root;
+  std::vector<std::string> files;  // the drawing's options of the run
   std::string seen;
 
  private:
@@ -200,6 +207,89 @@ TEST_F(Console, ControlDTypedBeforeTheProgramStartsEndsTheRun) {
     EXPECT_NE(dxf.find("$AUNITS\n 70\n"), std::string::npos) << seen;
     EXPECT_EQ(dxf.find("$AUNITS\n 70\n3\n") != std::string::npos, typed.size() > 1) << seen;
   }
+}
+
+// Without --save, a run whose drawing changed asks before it ends (QUIT,
+// Ctrl-D): Enter or Cancel goes back to the command line, Yes saves as the
+// person names (the opened drawing by default; a file that cannot be
+// written is refused and asked again), No drops the changes. A run that
+// only looked at its drawing is asked nothing, and one whose input ends at
+// the question says that its changes are not saved.
+TEST_F(Console, ARunWithoutSaveAsksBeforeItDropsTheChangesOfItsDrawing) {
+  const std::string drawing = (root / "saved.dxf").string();
+  Start();  // makes the drawing
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("\x04");
+  ASSERT_EQ(Exit(), 0) << seen;
+  auto aunits = [&] {
+    std::ifstream saved(drawing);
+    std::string dxf((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    const std::string variable = "$AUNITS\n 70\n";
+    const size_t at = dxf.find(variable);
+    return at == std::string::npos ? std::string("?") : dxf.substr(at + variable.size(), 1);
+  };
+  ASSERT_EQ(aunits(), "0");
+  files = {"--open", drawing};
+  const std::string question = "Save the changes to \"" + drawing + "\"? [Yes/No/Cancel] <Cancel>: ";
+
+  // Looked at only: nothing is asked.
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("REGEN\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("\x04");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_EQ(seen.find("Save the changes"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("not saved"), std::string::npos) << seen;
+
+  // Enter keeps the drawing open; QUIT asks again, and Yes saves where the
+  // person says once that can be written.
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("SETVAR\rAUNITS\r3\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("\x04");
+  ASSERT_TRUE(WaitFor(question)) << seen;
+  Type("\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("SETVAR\rAUPREC\r2\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("QUIT\r");
+  ASSERT_TRUE(WaitFor(question)) << seen;
+  Type("y\r");
+  ASSERT_TRUE(WaitFor("Save the drawing as <" + drawing + ">: ")) << seen;
+  Type((root / "no-such-folder" / "x.dxf").string() + "\r");
+  ASSERT_TRUE(WaitFor("does not exist")) << seen;
+  ASSERT_TRUE(WaitFor("Save the drawing as <" + drawing + ">: ")) << seen;
+  Type("\r");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_EQ(aunits(), "3") << seen;
+
+  // No drops them, as answered.
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("SETVAR\rAUNITS\r1\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("QUIT\r");
+  ASSERT_TRUE(WaitFor(question)) << seen;
+  Type("n\r");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_EQ(aunits(), "3") << seen;
+  EXPECT_EQ(seen.find("kalvex-host: "), std::string::npos) << seen;
+
+  // The input ends at the question: the run says what it did not save.
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("SETVAR\rAUNITS\r1\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("\x04");
+  ASSERT_TRUE(WaitFor(question)) << seen;
+  Type("\x04");
+  EXPECT_EQ(Exit(), 0) << seen;
+  EXPECT_NE(seen.find("kalvex-host: the changes to \"" + drawing + "\" are not saved: the run has no --save"),
+            std::string::npos)
+      << seen;
+  EXPECT_EQ(aunits(), "3") << seen;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "host/files/dxffile.h"
 #include "save_checks.h"
 #include "session_fixture.h"
+#include "win/product.h"
 #include "win/registry.h"
 #include "shell_text.h"
 
@@ -66,6 +67,12 @@ class HostProgram : public ::testing::Test {
     r.err = Read(root / "err");
     return r;
   }
+  // The host's first run on the root, which sets it up: from then on the
+  // user's own folders may lie in it beside the root's.
+  void FirstRun() {
+    Result first = Run({"--root", root.string(), "--script", "/dev/null"});
+    ASSERT_EQ(first.status, 0) << first.err;
+  }
   fs::path Script(const std::string& text) {
     fs::path path = root / "test.scr";
     std::ofstream(path) << text;
@@ -74,7 +81,9 @@ class HostProgram : public ::testing::Test {
   // Runs the host with `args` on a script that holds the run (the test
   // plug-in's "tphold"), after the checks before the run, while `meanwhile`
   // changes what the run is to write, then draws a line.
+  // The folder it holds on lies in the root, which a first run sets up for it.
   Result RunChangedMeanwhile(std::vector<std::string> args, const std::function<void()>& meanwhile) {
+    if (!fs::exists(root / "registry")) FirstRun();
     const fs::path hold = root / "hold";
     fs::remove_all(hold);
     fs::create_directories(hold);
@@ -278,6 +287,42 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_FALSE(fs::exists(root / "b.dxf"));  // nothing ran after the drawing did not open
 }
 
+// A script run whose drawing changed but that has no --save says so at its
+// end; one that only looked at the drawing, or saved it, says nothing.
+TEST_F(HostProgram, ARunThatDropsItsChangesWithoutSaveSaysSo) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const fs::path drawing = root / "plan.dxf";
+  ASSERT_EQ(Run({"--root", root.string(), "--script", Script("tpline 0,0 10,0\n").string(), "--save",
+                 drawing.string()})
+                .status,
+            0);
+  const std::string saved = Read(drawing);
+  const std::string told = "kalvex-host: the changes to \"" + drawing.string() +
+                           "\" are not saved: the run has no --save (give --save FILE.dxf to keep them; at the "
+                           "terminal the run asks)\n";
+  const struct {
+    const char* script;
+    std::vector<std::string> save;
+    std::string err;
+  } cases[] = {
+      {"REGEN\nSETVAR\nAUNITS\n\ntpsel\nW\n-1,-1\n11,1\n\n", {}, ""},  // looked at only
+      {"tpline 0,5 10,5\n", {}, told},
+      {"SETVAR\nAUNITS\n3\n", {}, told},
+      {"tpline 0,5 10,5\nQUIT\n", {}, told},
+      {"tpline 0,5 10,5\n", {"--save", (root / "copy.dxf").string()}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<std::string> args{"--root", root.string(), "--open", drawing.string(), "--script",
+                                  Script(c.script).string()};
+    args.insert(args.end(), c.save.begin(), c.save.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Read(drawing), saved);
+  }
+}
+
 // A save target that cannot be written is refused before anything runs, as
 // a wrong option is, and a file there stays whole.
 TEST_F(HostProgram, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
@@ -286,6 +331,7 @@ TEST_F(HostProgram, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
   std::ofstream(readOnly) << "kept";
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   std::ofstream(plain) << "kept";
+  FirstRun();
   fs::create_directories(root / "folder.dxf");
   const struct {
     fs::path save;
@@ -319,6 +365,7 @@ TEST_F(HostProgram, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
 // changes after the check and before the save.
 TEST_F(HostProgram, ASaveThatFailsAtTheEndWritesTheDrawingBesideItsTargetOrIntoTheRoot) {
   AutoLoad({KVX_TEST_PLUGIN});
+  FirstRun();
   const fs::path folder = root / "drawings";
   fs::path target;
   const auto readOnly = [&] { fs::permissions(target, fs::perms::owner_read); };
@@ -424,6 +471,7 @@ TEST_F(HostProgram, AFallBackIsNeverWrittenThroughALinkPlantedAtItsName) {
 // never kills the program, and no temporary file is left.
 TEST_F(HostProgram, ASaveThatFailsWhileWritingGivesTheReasonAndWhereItWasTried) {
   AutoLoad({KVX_TEST_PLUGIN});
+  FirstRun();  // the folders below are the user's, in a root set up
   const fs::path folder = root / "drawings", target = folder / "user.dxf", svg = folder / "user.svg";
   fs::create_directories(folder);
   std::ofstream(target) << "kept";
@@ -454,6 +502,7 @@ TEST_F(HostProgram, ASaveThatFailsWhileWritingGivesTheReasonAndWhereItWasTried) 
 // system's reason, and the drawing goes into the root.
 TEST_F(HostProgram, ASaveOnAFullDiskGivesTheReasonAndGoesIntoTheRoot) {
   AutoLoad({KVX_TEST_PLUGIN});
+  FirstRun();  // the folders below are the user's, in a root set up
   std::string lines;
   for (int i = 0; i < 100; ++i) lines += "tpline 0," + std::to_string(i) + " 10," + std::to_string(i) + "\n";
   const fs::path disk = root / "disk";
@@ -482,6 +531,7 @@ TEST_F(HostProgram, ASaveOnAFullDiskGivesTheReasonAndGoesIntoTheRoot) {
 // replaces nothing; saving over the opened drawing is what a save does.
 TEST_F(HostProgram, AnOutputThatNamesTheDrawingOrAnotherOutputIsRefusedBeforeTheRun) {
   AutoLoad({KVX_TEST_PLUGIN});
+  FirstRun();  // the folders below are the user's, in a root set up
   const fs::path a = root / "a.dxf", sub = root / "sub", link = root / "link";
   fs::create_directories(sub);
   fs::create_directory_symlink(root, link);
@@ -543,6 +593,7 @@ TEST_F(HostProgram, AnOutputThatNamesTheDrawingOrAnotherOutputIsRefusedBeforeThe
 // A folder mounted a second time names the same files: a picture through
 // the second mount that names the save target, not made yet, is refused.
 TEST_F(HostProgram, AnOutputThroughABindMountNamesTheSameFile) {
+  FirstRun();  // the folders below are the user's, in a root set up
   const fs::path folder = root / "drawings", mounted = root / "mounted";
   fs::create_directories(folder);
   fs::create_directories(mounted);
@@ -1024,7 +1075,17 @@ TEST_F(HostProgram, MenusLoadFromTheSearchPathAndTypeTheMacroOfAnItem) {
 // styles are then in the drawing.
 TEST_F(HostProgram, ANewDrawingStartsFromTheProfilesTemplate) {
   EXPECT_EQ(Run({"--stage-install", root.string()}).status, 2);  // never without a sandbox root
+  FirstRun();
+  // A folder is staged as the product only with the files the setup installs from.
   fs::create_directories(root / "Product");
+  Result refused = Run({"--root", root.string(), "--stage-install", (root / "Product").string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("holds no product of Kalvex"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(root / "registry" / "machine.reg"));
+  for (const std::string& file : kvx::ProductFiles()) {
+    fs::create_directories((root / "Product" / file).parent_path());
+    std::ofstream(root / "Product" / file) << "";
+  }
   Result staged = Run({"--root", root.string(), "--stage-install", (root / "Product").string()});
   ASSERT_EQ(staged.status, 0) << staged.err;
   std::string machine = Read(root / "registry" / "machine.reg");

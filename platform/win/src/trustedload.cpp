@@ -373,7 +373,7 @@ void* LoadTrustedLibrary(const std::string& path, std::string* error, bool* refu
   const bool read = win::ReadDynamicSection(fd, &module.dynamic, &why);
   close(fd);
   if (!read) {
-    *error = path + " cannot be loaded: " + why;
+    *error = path + ": " + why;
     return nullptr;
   }
   Needs needs(module);

@@ -58,23 +58,23 @@ struct LimitedRun {
   std::string output;
 };
 
-// Runs a program (its path first) in a child process whose files may grow to
-// `limit` bytes at most (RLIMIT_FSIZE, as ulimit -f sets it). What it writes
-// on standard output and error comes through a pipe, which the limit does not
-// cut.
-inline LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& args, rlim_t limit) {
+// Runs a program (its path first) in a child process that `prepare` sets
+// up first (false: the child ends with status 127 and the program does not
+// run). What it writes on standard output and error comes through a pipe,
+// which no limit of the child's files cuts.
+inline LimitedRun RunPrepared(const std::vector<std::string>& args, const std::function<bool()>& prepare) {
   LimitedRun run;
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return run;
   const pid_t pid = fork();
   if (pid == 0) {
-    struct rlimit noCore = {0, 0}, size = {limit, limit};
+    struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    setrlimit(RLIMIT_FSIZE, &size);
     dup2(pipeEnds[1], 1);
     dup2(pipeEnds[1], 2);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+    if (!prepare()) _exit(127);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -96,6 +96,15 @@ inline LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& args, rli
   return run;
 }
 
+// Runs a program (its path first) in a child process whose files may grow to
+// `limit` bytes at most (RLIMIT_FSIZE, as ulimit -f sets it).
+inline LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& args, rlim_t limit) {
+  return RunPrepared(args, [limit] {
+    struct rlimit size = {limit, limit};
+    return setrlimit(RLIMIT_FSIZE, &size) == 0;
+  });
+}
+
 // Runs the host program twice on `root` with `script`, as a road test does
 // before it runs under a file-size limit: the first run records the catalog
 // module's menu, the second its mark that the menu is in (at the module's
@@ -110,13 +119,17 @@ inline bool SettledForAFileSizeLimit(const std::string& root, const std::string&
   return true;
 }
 
-// The host program on `root` with `script` under the limit. The catalog
-// module's command log grows by its header at every run, and a log that
-// cannot be written fails its run: it starts empty, so that what one run
-// logs stays below the limit.
-inline LimitedRun RunHostWithFileSizeLimit(const std::string& root, const std::string& script, rlim_t limit) {
+// The catalog module's command log grows by its header at every run, and a
+// log that cannot be written fails its run: a run under a file-size limit
+// starts from an empty one, so that what one run logs stays below the limit.
+inline bool EmptyCommandLog(const std::string& root) {
   const std::string log = root + "/Documents/Kalvex DIVO/DOLOG.txt";
-  if (access(log.c_str(), F_OK) == 0 && truncate(log.c_str(), 0) != 0) return LimitedRun();
+  return access(log.c_str(), F_OK) != 0 || truncate(log.c_str(), 0) == 0;
+}
+
+// The host program on `root` with `script` under the limit, its log emptied.
+inline LimitedRun RunHostWithFileSizeLimit(const std::string& root, const std::string& script, rlim_t limit) {
+  if (!EmptyCommandLog(root)) return LimitedRun();
   return RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", root, "--script", script}, limit);
 }
 #endif

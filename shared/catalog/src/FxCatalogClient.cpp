@@ -33,8 +33,10 @@ using InsertObjectParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*);
 // cannot be loaded.
 class ProviderReports : public kvx::loader::LoadReports {
  public:
-  void LoadFailed(const CString&, DWORD error) const override {
-    AfxMessageBox(kvx::Format("Ошибка загрузки провайдера данных: код %d", static_cast<int>(error)).c_str(),
+  void LoadFailed(const CString& path, DWORD error) const override {
+    AfxMessageBox(kvx::Format("Ошибка загрузки провайдера данных: код %d (%s)", static_cast<int>(error),
+                              kvx::loader::LoadFailureReason(path).GetString())
+                      .c_str(),
                   MB_ICONERROR);
   }
 };

@@ -14,8 +14,11 @@ class SettingsReports : public kvx::loader::LoadReports {
     if (e != nullptr) e->Delete();
     MessageBox(nullptr, "Ошибка доступа к настройкам в реестре", kCaption, MB_ICONEXCLAMATION);
   }
-  void LoadFailed(const CString&, DWORD error) const override {
-    AfxMessageBox(kvx::Format("Ошибка загрузки библиотеки настроек: код %u", error).c_str(), MB_ICONSTOP);
+  void LoadFailed(const CString& path, DWORD error) const override {
+    AfxMessageBox(kvx::Format("Ошибка загрузки библиотеки настроек: код %u (%s)", error,
+                              kvx::loader::LoadFailureReason(path).GetString())
+                      .c_str(),
+                  MB_ICONSTOP);
   }
   void LoadRaised(CException* e) const override { Report(e); }
 };

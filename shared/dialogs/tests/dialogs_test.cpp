@@ -276,7 +276,7 @@ TEST_F(DialogsTest, SettingsDialogTellsWhyTheModuleCannotBeHad) {
   FxSettings().SetString(FxSettings::kModuleKey, "WENCFG.DLL", "/nonexistent/libwendra.so", false);
   OpenSettingsDialog(nullptr);
   ASSERT_EQ(BoxTexts(), (std::vector<std::string>{"Не найдена запись пути к библиотеке настроек",
-                                                  "Ошибка загрузки библиотеки настроек: код 126"}));
+                                                  "Ошибка загрузки библиотеки настроек: код 126 (No such file or directory)"}));
   EXPECT_EQ(m_ui.Boxes()[0].caption, "Ошибка настроек");
   EXPECT_EQ(m_ui.Boxes()[0].Icon(), MB_ICONEXCLAMATION);
   EXPECT_EQ(m_ui.Boxes()[1].Icon(), MB_ICONSTOP);

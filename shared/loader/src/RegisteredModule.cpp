@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "registry/FxSettings.h"
+#include "win/path.h"
 #include "win/trusted.h"
 
 namespace kvx {
@@ -60,6 +61,14 @@ void LoadReports::ReadFailed(CException* e) const {
 }
 
 void LoadReports::LoadFailed(const CString&, DWORD) const {}
+
+CString LoadFailureReason(const CString& path) {
+  std::string why = kvx::GetModuleErrorText();
+  // The loader's words name the file the message names already.
+  const std::string named = kvx::ToNativePath(path.str()) + ": ";
+  if (why.compare(0, named.size(), named) == 0) why.erase(0, named.size());
+  return CString(why.empty() ? std::string("the system gave no reason") : why);
+}
 
 void LoadReports::Refused(const std::string& why) const {
   Exclaim(("Библиотека не загружена: " + why).c_str());

@@ -112,8 +112,11 @@ void FxLogger::GiveUp(CString path, DWORD code) {
 }
 
 void FxLogger::ReportFileError(DWORD code) {
+  // The code is another system's number: the system's words go beside it.
+  const std::string why = kvx::SystemErrorText(code);
   CString text;
   text.Format("Error on create log file: %d", static_cast<int>(code));
+  if (!why.empty()) text.AppendFormat(" (%s)", why.c_str());
   AfxMessageBox(text, MB_OK);
 }
 

@@ -76,12 +76,12 @@ TEST_F(Logger, AnUnknownSystemLeavesTheOsLineEmpty) {
 TEST_F(Logger, ALogThatCannotBeMadeStaysSilentAfterOneMessage) {
   FxLogger log;
   EXPECT_FALSE(log.Open((m_root.Path() + "\\missing\\DOLOG.txt").c_str(), ""));
-  EXPECT_EQ(Boxes(), "Error on create log file: 3;");
+  EXPECT_EQ(Boxes(), "Error on create log file: 3 (No such file or directory);");
   EXPECT_TRUE(log.m_strFile.IsEmpty());
   EXPECT_FALSE(log.Write("lost"));
   EXPECT_FALSE(log.WriteLine("lost"));
   EXPECT_FALSE(log.WriteHeader("host"));
-  EXPECT_EQ(Boxes(), "Error on create log file: 3;");
+  EXPECT_EQ(Boxes(), "Error on create log file: 3 (No such file or directory);");
 }
 
 TEST_F(Logger, AnEntryForAVanishedFileIsReported) {
@@ -90,11 +90,11 @@ TEST_F(Logger, AnEntryForAVanishedFileIsReported) {
   ASSERT_TRUE(log.Open(path.c_str(), ""));
   ASSERT_EQ(unlink(path.c_str()), 0);
   EXPECT_FALSE(log.Write("entry"));
-  EXPECT_EQ(Boxes(), "Error on create log file: 2;");
+  EXPECT_EQ(Boxes(), "Error on create log file: 2 (No such file or directory);");
   EXPECT_EQ(access(path.c_str(), F_OK), -1) << "an entry never creates the file";
   // The file is given up after its one message, and the failure kept.
   EXPECT_FALSE(log.Write("another entry"));
-  EXPECT_EQ(Boxes(), "Error on create log file: 2;");
+  EXPECT_EQ(Boxes(), "Error on create log file: 2 (No such file or directory);");
   EXPECT_TRUE(log.m_strFile.IsEmpty());
   EXPECT_EQ(log.m_failure, 2u);
 }

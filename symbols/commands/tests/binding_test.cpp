@@ -43,7 +43,7 @@ TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
     UINT icon;
   } cases[] = {
       {"", kMissing + std::string("1"), MB_ICONEXCLAMATION},
-      {"/nonexistent/libtamsel.so", "Error on load library </nonexistent/libtamsel.so> : 126", MB_ICONERROR},
+      {"/nonexistent/libtamsel.so", "Error on load library </nonexistent/libtamsel.so> : 126 (No such file or directory)", MB_ICONERROR},
       {"broken", "", MB_ICONERROR},  // a file that is no library: 193
   };
   const std::string broken = root.Path() + "/libbroken.so";
@@ -63,7 +63,7 @@ TEST_F(Binding, LibraryThatCannotBeHadIsReportedAndTheBlockStays) {
     Prepare(block);
     EXPECT_FALSE(Run(block));
     ASSERT_EQ(driver.Boxes().size(), 1u) << c.text;
-    EXPECT_EQ(driver.Boxes()[0].text, isBroken ? "Error on load library <" + broken + "> : 193" : c.text);
+    EXPECT_EQ(driver.Boxes()[0].text, isBroken ? "Error on load library <" + broken + "> : 193 (it is no ELF object)" : c.text);
     EXPECT_EQ(driver.Boxes()[0].Icon(), c.icon);
     if (c.icon == MB_ICONEXCLAMATION) {
       EXPECT_EQ(driver.Boxes()[0].caption, "Ошибка приложения");

@@ -50,7 +50,7 @@ TEST_F(EditorBinding, TellsWhyTheModuleCouldNotBeHadAndLeavesTheDocument) {
       {"no value", nullptr, std::string(kNotFound) + "#1", "Ошибка приложения", MB_ICONEXCLAMATION},
       {"empty value", "", std::string(kNotFound) + "#1", "Ошибка приложения", MB_ICONEXCLAMATION},
       {"zero byte", "#", std::string(kNotFound) + "#2", "Ошибка приложения", MB_ICONEXCLAMATION},
-      {"no such file", "/nonexistent/libeditor.so", "Error on load library </nonexistent/libeditor.so> : 126",
+      {"no such file", "/nonexistent/libeditor.so", "Error on load library </nonexistent/libeditor.so> : 126 (No such file or directory)",
        AfxGetAppName(), MB_ICONERROR},
   };
   for (const Case& c : cases) {

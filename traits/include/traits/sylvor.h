@@ -39,7 +39,7 @@ SYLVOR_API int ObjectColor(int objectId);
 // SaveDefaultAxis refuses a block with more (false; the stored rows stay) and
 // GetDefaultAxis reads no more of each family. SaveDefaultAxis refuses as
 // well a block whose axis coordinates, or their sums, are not finite numbers
-// within ±FLT_MAX.
+// within ±FLT_MAX. A refusal is told and is a failed store of the run.
 constexpr int kMaxAxesPerFamily = 500;
 // What the user reads when a grid has more (its argument: kMaxAxesPerFamily).
 constexpr const char* kTooManyAxesFormat = "В ряду сетки больше %d осей: такую сетку диалог не открывает.";

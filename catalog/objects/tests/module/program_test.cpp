@@ -238,7 +238,7 @@ TEST(BelvikProgram, ARowThatSendsItselfTwiceEndsAndTheScriptGoesOn) {
 TEST(BelvikProgram, AFailedCatalogCommandEndsTheRunWithStatusOne) {
   TestRoot root;
   PrepareCatalogRoot(root);
-  const std::string gone = "Ошибка загрузки библиотеки " + root.Path() + "/Data/gone.so";
+  const std::string gone = "Ошибка загрузки библиотеки " + root.Path() + "/Data/gone.so (No such file or directory)";
   const std::string line = root.Path() + "/run.scr:2: Command KXCOM failed: ";
   const struct {
     const char* script;

@@ -123,6 +123,8 @@ namespace ADODB {
 
 enum ObjectStateEnum { adStateClosed = 0, adStateOpen = 1 };
 enum ConnectOptionEnum { adConnectUnspecified = -1 };
+// What a connection is opened for; a mode that writes opens it to store.
+enum ConnectModeEnum { adModeUnknown = 0, adModeRead = 1, adModeWrite = 2, adModeReadWrite = 3 };
 enum ParameterDirectionEnum { adParamInput = 1 };
 enum DataTypeEnum {
   adEmpty = 0,
@@ -216,6 +218,18 @@ class KVX_PLATFORM_API Connection {
   // How long a statement waits for another connection's lock before it fails
   // with DB_E_TABLEINUSE (default kDefaultBusyTimeoutMs; 0 does not wait).
   void SetBusyTimeout(int milliseconds);
+  // Set before Open. A connection opened to store (adModeWrite or
+  // adModeReadWrite) makes one store: every failure on it, of its Open, of
+  // any of its statements (the reads a store makes on its way too), of its
+  // transactions, is a failed store of the process (kvx::NoteStoreFailure,
+  // win/stores.h), whatever the caller then does with the error. Its
+  // transactions begin as writing ones (BEGIN IMMEDIATE): they take the
+  // file's write lock at once, waiting for another writer as any statement
+  // does, so two runs storing at once wait in turn, where a transaction that
+  // read first fails at its first write. On any other connection only a
+  // failed writing statement or commit is a failed store.
+  void SetMode(ConnectModeEnum mode);
+  ConnectModeEnum GetMode() const;
   // How long a statement in the evaluation mode may run before it is stopped
   // with DB_E_ABORTLIMITREACHED (default kEvaluationTimeLimitMs); the time is
   // looked at every thousand steps.
@@ -224,6 +238,7 @@ class KVX_PLATFORM_API Connection {
  private:
   friend class Command;
   friend class Recordset;
+  void OpenFile(const char* connectionString);
   std::shared_ptr<ConnectionState> m_state;
 };
 

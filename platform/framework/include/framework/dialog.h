@@ -102,9 +102,12 @@ class KVX_PLATFORM_API CDialog : public CWnd {
   // Ends a modal dialog with `result`; hides a modeless one.
   void EndDialog(int result);
   // A command that stores or places what the dialog holds: IDOK and the
-  // buttons named here. However the dialog handles it (OnOK, a map entry,
-  // OnCommand), the command first runs CheckFields, and a refusal drops it:
-  // the dialog stays open with the field as typed and the focus on it.
+  // buttons named here. However it comes (a click, Enter in any field, a
+  // handler that sends it) and however the dialog handles it (OnOK, a map
+  // entry, OnCommand), the control with the focus first ends its edit, so
+  // that it hands over what it holds, and the command runs CheckFields; a
+  // refusal drops it: the dialog stays open with the field as typed and the
+  // focus on it.
   void CheckFieldsOn(UINT buttonId);
   bool ChecksFieldsOn(UINT id) const;
   // The data exchange of the dialog and of the pages it shows
@@ -134,6 +137,9 @@ class KVX_PLATFORM_API CDialog : public CWnd {
  private:
   BOOL CreateFromTemplate(CWnd* parent);
   void RunModalLoop();
+  // Before a storing command: the control with the focus ends its edit, so
+  // that it hands over what it holds.
+  void HandOverFocusedField();
 
   std::vector<UINT> m_checkingButtons;
   int m_nModalResult = -1;

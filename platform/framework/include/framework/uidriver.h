@@ -39,6 +39,17 @@ struct MessageBoxRequest {
   bool Offers(int answer) const;
 };
 
+// How the scripted driver answered a box: the answer, and whether it was
+// the box's default because no answer was given for it.
+struct BoxAnswer {
+  int answer = 0;
+  bool byDefault = false;
+};
+
+// An answer's name as the programs show it: "OK", "Cancel", "Abort",
+// "Retry", "Ignore", "Yes", "No" ("?" for anything else).
+KVX_PLATFORM_API const char* MessageBoxAnswerName(int answer);
+
 // One entry of an open popup menu, submenus flattened with their depth.
 struct MenuItemInfo {
   UINT id = 0;  // 0 for separators and submenus
@@ -153,9 +164,12 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   // 0 means "the box's default button".
   void SetDefaultAnswer(int answer) { m_defaultAnswer = answer; }
   const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes; }
+  // How each of Boxes() was answered, in the same order.
+  const std::vector<BoxAnswer>& Answers() const { return m_boxAnswers; }
   const std::vector<HelpRequest>& HelpRequests() const { return m_help; }
   void ClearLog() {
     m_boxes.clear();
+    m_boxAnswers.clear();
     m_help.clear();
     m_transcript.clear();
     m_errors.clear();
@@ -194,6 +208,7 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   std::deque<int> m_answers;
   int m_defaultAnswer = 0;
   std::vector<MessageBoxRequest> m_boxes;
+  std::vector<BoxAnswer> m_boxAnswers;
   std::vector<HelpRequest> m_help;
   QueueLineSource m_queue;
   ILineSource* m_source;

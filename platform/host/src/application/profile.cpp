@@ -10,6 +10,7 @@
 #include "host/runtime/hostio.h"
 #include "win/path.h"
 #include "win/placed.h"
+#include "win/product.h"
 #include "win/registry.h"
 
 namespace fs = std::filesystem;
@@ -130,7 +131,17 @@ std::string NewDrawingTemplate(std::string& error) {
 bool StageInstallation(const std::string& root, const std::string& productFolder, std::string& error) {
   std::error_code ec;
   if (!fs::is_directory(productFolder, ec)) {
-    error = "the product folder " + productFolder + " is not a folder";
+    error = "the product folder " + QuotedValue(productFolder) + " is not a folder; nothing was staged";
+    return false;
+  }
+  // The setup installs from it: a folder that lacks the product would be
+  // named as one, and the setup would then half-install from it.
+  const std::vector<std::string> missing = MissingFromProduct(productFolder);
+  if (!missing.empty()) {
+    std::string names;
+    for (const std::string& file : missing) names += (names.empty() ? "" : ", ") + file;
+    error = "the folder " + QuotedValue(productFolder) + " holds no product of Kalvex (the folder `cmake --install` " +
+            "makes, README.md): it lacks " + names + "; nothing was staged";
     return false;
   }
   fs::path location = (fs::absolute(root, ec) / "Programs" / kHostKeyName).lexically_normal();

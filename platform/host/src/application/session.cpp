@@ -20,19 +20,6 @@ DisplayCounts GetDisplayCounts() { return Editor::Get().counts; }
 
 namespace {
 
-const char* AnswerName(int answer) {
-  switch (answer) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "Abort";
-    case IDRETRY: return "Retry";
-    case IDIGNORE: return "Ignore";
-    case IDYES: return "Yes";
-    case IDNO: return "No";
-  }
-  return "?";
-}
-
 // Answers from the input's "dlg" and "msg" lines and shows on the command
 // line what was asked and what came of it; a line it cannot carry out is a
 // failed line of the script.
@@ -48,7 +35,7 @@ class HostUiDriver : public ScriptedUiDriver {
   int ShowMessageBox(const MessageBoxRequest& request) override {
     int answer = ScriptedUiDriver::ShowMessageBox(request);
     Editor::Get().Print(kvx::Format("\n** %s: %s [%s]", request.caption.c_str(), request.text.c_str(),
-                                    AnswerName(answer)));
+                                    MessageBoxAnswerName(answer)));
     if (request.Icon() == MB_ICONERROR) Editor::Get().NoteToldError(request.text);
     return answer;
   }
@@ -132,6 +119,13 @@ void Session::Run() {
 HWND MainWindow() { return Current().mainWindow.GetSafeHwnd(); }
 
 bool Session::QuitRequested() const { return Editor::Get().quit; }
+
+bool Session::Resume() {
+  Editor& editor = Editor::Get();
+  if (editor.ended) return false;
+  editor.quit = false;
+  return true;
+}
 const std::string& Session::Transcript() const { return Editor::Get().Transcript(); }
 const std::vector<std::string>& Session::Failures() const { return Editor::Get().Failures(); }
 size_t Session::FailureCount() const { return Editor::Get().FailureCount(); }

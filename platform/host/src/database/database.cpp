@@ -167,6 +167,9 @@ struct ZcDbDatabase::Impl {
   ZcCmColor cecolor;
   ZcDb::LineWeight celweight = ZcDb::kLnWtByLayer;
   uint64_t graphicsGeneration = 1;
+  // The changes since the drawing was made or read, as the host's DBMOD
+  // counts them (DrawingModified).
+  uint64_t modifications = 0;
   size_t entities = 0;  // of the block records
   std::unordered_map<const ObjectSlot*, kvx::host::AsRead> asRead;  // the few entities a file left any
   kvx::host::DrawingKept kept;
@@ -199,6 +202,7 @@ Zcad::ErrorStatus DbInternals::AddObject(ZcDbDatabase* database, ZcDbObject* obj
   object->m_database = database;
   object->m_owner = owner;
   object->m_writer = openForWrite;
+  ++db.modifications;
   if (ZcDbEntity::cast(object) && ZcDbBlockTableRecord::cast(ObjectOf(owner))) ++db.entities;
   // What the object owns joins with it, closed; or none of it does.
   try {
@@ -320,6 +324,16 @@ void DbInternals::ReadUnchanged(ZcDbDatabase* database) {
   database->m_impl->slots.ForEach([](ObjectSlot& slot) {
     if (slot.object != nullptr) slot.object->m_modified = false;
   });
+  database->m_impl->modifications = 0;
+}
+
+void DbInternals::Modified(ZcDbDatabase* database) {
+  if (database != nullptr) ++database->m_impl->modifications;
+}
+uint64_t DbInternals::Modifications(const ZcDbDatabase* database) { return database->m_impl->modifications; }
+
+bool DrawingModified(const ZcDbDatabase* database) {
+  return database != nullptr && DbInternals::Modifications(database) != 0;
 }
 ZcDbObjectId DbInternals::TableStylesOf(ZcDbDatabase* database) { return database->m_impl->tableStyles; }
 
@@ -477,6 +491,7 @@ void ZcDbDatabase::Build(bool buildDefaultDrawing) {
   m.textstyle = AddRecord(this, kvx::host::ObjectAs<ZcDbTextStyleTable>(m.textStyleTable),
                           new ZcDbTextStyleTableRecord(), "Standard");
   AddRecord(this, kvx::host::ObjectAs<ZcDbRegAppTable>(m.regAppTable), new ZcDbRegAppTableRecord(), "ACAD");
+  m.modifications = 0;  // a new drawing is as it was made
 }
 
 ZcDbDatabase::~ZcDbDatabase() {
@@ -548,20 +563,21 @@ Zcad::ErrorStatus ZcDbDatabase::setHandseed(const ZcDbHandle& handle) {
 
 namespace {
 // Stores a header variable that passed its check.
+// A new value counts as a change of the drawing.
 template <class M, class V>
-Zcad::ErrorStatus Store(M& member, const V& value, bool valid, Zcad::ErrorStatus refusal = Zcad::eInvalidInput) {
+Zcad::ErrorStatus Store(uint64_t& modifications, M& member, const V& value, bool valid,
+                        Zcad::ErrorStatus refusal = Zcad::eInvalidInput) {
   if (!valid) return refusal;
+  if (member != value) ++modifications;
   member = value;
   return Zcad::eOk;
 }
 // Stores a header variable that drawings read: a new value starts a new
-// generation of kept graphics.
+// generation of kept graphics too.
 template <class M, class V>
-Zcad::ErrorStatus StoreDrawn(uint64_t& generation, M& member, const V& value, bool valid) {
-  if (!valid) return Zcad::eInvalidInput;
-  if (member != value) ++generation;
-  member = value;
-  return Zcad::eOk;
+Zcad::ErrorStatus StoreDrawn(uint64_t& modifications, uint64_t& generation, M& member, const V& value, bool valid) {
+  if (valid && member != value) ++generation;
+  return Store(modifications, member, value, valid);
 }
 template <class Record>
 bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
@@ -572,55 +588,53 @@ bool IsLiveRecordOf(ZcDbObjectId id, const ZcDbDatabase* db) {
 
 int16_t ZcDbDatabase::aunits() const { return m_impl->aunits; }
 Zcad::ErrorStatus ZcDbDatabase::setAunits(int16_t units) {
-  return StoreDrawn(m_impl->graphicsGeneration, m_impl->aunits, units, units >= 0 && units <= 4);
+  return StoreDrawn(m_impl->modifications, m_impl->graphicsGeneration, m_impl->aunits, units, units >= 0 && units <= 4);
 }
 int16_t ZcDbDatabase::auprec() const { return m_impl->auprec; }
 Zcad::ErrorStatus ZcDbDatabase::setAuprec(int16_t precision) {
-  return StoreDrawn(m_impl->graphicsGeneration, m_impl->auprec, precision, precision >= 0 && precision <= 8);
+  return StoreDrawn(m_impl->modifications, m_impl->graphicsGeneration, m_impl->auprec, precision, precision >= 0 && precision <= 8);
 }
 double ZcDbDatabase::dimscale() const { return m_impl->dimscale; }
 Zcad::ErrorStatus ZcDbDatabase::setDimscale(double scale) {
-  return StoreDrawn(m_impl->graphicsGeneration, m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
+  return StoreDrawn(m_impl->modifications, m_impl->graphicsGeneration, m_impl->dimscale, scale, scale >= 0.0 && std::isfinite(scale));
 }
 double ZcDbDatabase::ltscale() const { return m_impl->ltscale; }
 Zcad::ErrorStatus ZcDbDatabase::setLtscale(double scale) {
-  return StoreDrawn(m_impl->graphicsGeneration, m_impl->ltscale, scale, kvx::host::IsPositive(scale));
+  return StoreDrawn(m_impl->modifications, m_impl->graphicsGeneration, m_impl->ltscale, scale, kvx::host::IsPositive(scale));
 }
 ZcDbObjectId ZcDbDatabase::clayer() const { return m_impl->clayer; }
 Zcad::ErrorStatus ZcDbDatabase::setClayer(ZcDbObjectId layerId) {
   if (!IsLiveRecordOf<ZcDbLayerTableRecord>(layerId, this)) return Zcad::eInvalidLayer;
   if (kvx::host::ObjectAs<ZcDbLayerTableRecord>(layerId)->isFrozen()) return Zcad::eInvalidLayer;
-  m_impl->clayer = layerId;
-  return Zcad::eOk;
+  return Store(m_impl->modifications, m_impl->clayer, layerId, true);
 }
 ZcDbObjectId ZcDbDatabase::celtype() const { return m_impl->celtype; }
 Zcad::ErrorStatus ZcDbDatabase::setCeltype(ZcDbObjectId linetypeId) {
-  return Store(m_impl->celtype, linetypeId, IsLiveRecordOf<ZcDbLinetypeTableRecord>(linetypeId, this), Zcad::eUndefinedLineType);
+  return Store(m_impl->modifications, m_impl->celtype, linetypeId, IsLiveRecordOf<ZcDbLinetypeTableRecord>(linetypeId, this), Zcad::eUndefinedLineType);
 }
 ZcCmColor ZcDbDatabase::cecolor() const { return m_impl->cecolor; }
 Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& color) {
-  m_impl->cecolor = color;
-  return Zcad::eOk;
+  return Store(m_impl->modifications, m_impl->cecolor, color, true);
 }
 ZcDb::LineWeight ZcDbDatabase::celweight() const { return m_impl->celweight; }
 Zcad::ErrorStatus ZcDbDatabase::setCelweight(ZcDb::LineWeight weight) {
-  return Store(m_impl->celweight, weight, ZcDb::IsValidLineWeight(weight));
+  return Store(m_impl->modifications, m_impl->celweight, weight, ZcDb::IsValidLineWeight(weight));
 }
 double ZcDbDatabase::celtscale() const { return m_impl->celtscale; }
 Zcad::ErrorStatus ZcDbDatabase::setCeltscale(double scale) {
-  return Store(m_impl->celtscale, scale, kvx::host::IsPositive(scale));
+  return Store(m_impl->modifications, m_impl->celtscale, scale, kvx::host::IsPositive(scale));
 }
 ZcDbObjectId ZcDbDatabase::textstyle() const { return m_impl->textstyle; }
 Zcad::ErrorStatus ZcDbDatabase::setTextstyle(ZcDbObjectId styleId) {
-  return Store(m_impl->textstyle, styleId, IsLiveRecordOf<ZcDbTextStyleTableRecord>(styleId, this));
+  return Store(m_impl->modifications, m_impl->textstyle, styleId, IsLiveRecordOf<ZcDbTextStyleTableRecord>(styleId, this));
 }
 int16_t ZcDbDatabase::saveproxygraphics() const { return m_impl->proxyGraphics; }
 Zcad::ErrorStatus ZcDbDatabase::setSaveproxygraphics(int16_t save) {
-  return Store(m_impl->proxyGraphics, save, save == 0 || save == 1);
+  return Store(m_impl->modifications, m_impl->proxyGraphics, save, save == 0 || save == 1);
 }
 double ZcDbDatabase::textsize() const { return m_impl->textsize; }
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double size) {
-  return Store(m_impl->textsize, size, kvx::host::IsPositive(size));
+  return Store(m_impl->modifications, m_impl->textsize, size, kvx::host::IsPositive(size));
 }
 
 int zcdbRegApp(const char* appName) {

@@ -187,6 +187,7 @@ Zcad::ErrorStatus ZcDbObject::upgradeOpen() {
   m_readers = 0;
   m_writer = true;
   m_modified = true;  // (as an open for write)
+  DbInternals::Modified(m_database);
   return Zcad::eOk;
 }
 
@@ -219,6 +220,7 @@ void ZcDbObject::assertWriteEnabled(bool, bool recordModified) {
   if (!isWriteEnabled()) AccessFault(this, "eNotOpenForWrite");
   if (recordModified) {
     m_modified = true;
+    DbInternals::Modified(m_database);
     DbInternals::GraphicsChanged(this);
   }
 }
@@ -234,6 +236,7 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing) {
   if (es != Zcad::eOk) return es;
   m_erased = erasing;
   m_modified = true;
+  DbInternals::Modified(m_database);
   DbInternals::GraphicsChanged(this);
   return Zcad::eOk;
 }

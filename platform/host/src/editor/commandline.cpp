@@ -158,13 +158,13 @@ bool GuardedCallback(const std::string& what, const std::function<void()>& body)
   } catch (const ZcRxFatalError& e) {
     editor.Print(std::string("\nFatal error in ") + what + ": " + e.what());
     editor.FailAlways(std::string("Fatal error in ") + what + ": " + e.what());
-    editor.quit = true;
+    editor.quit = editor.ended = true;
     return false;
   } catch (const std::bad_alloc&) {
     // What is left of memory cannot be trusted to finish the session's work.
     editor.Print("\n" + what + " failed: out of memory; the session ends.");
     editor.FailAlways(what + " failed: out of memory");
-    editor.quit = true;
+    editor.quit = editor.ended = true;
     return false;
   } catch (CException* e) {
     error = e->GetMessage().GetString();

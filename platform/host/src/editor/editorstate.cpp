@@ -95,6 +95,7 @@ void Editor::End() {
   m_typedWhere.clear();
   lastInput.clear();
   quit = false;
+  ended = false;
   commandDepth = 0;
   commandSentDepth = 0;
   counts = DisplayCounts();

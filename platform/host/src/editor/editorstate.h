@@ -172,6 +172,7 @@ class Editor {
 
   // Commands.
   bool quit = false;
+  bool ended = false;  // for good: a fatal error, or memory ran out
   int commandDepth = 0;
   int commandSentDepth = 0;  // the sent depth of the input the current command came from
   DisplayCounts counts;

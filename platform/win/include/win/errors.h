@@ -43,3 +43,13 @@
 // process calls.
 KVX_PLATFORM_API DWORD GetLastError();
 KVX_PLATFORM_API void SetLastError(DWORD code);
+
+#include <string>
+
+namespace kvx {
+// What a code above means, in this system's own words ("No such file or
+// directory", "Permission denied", "No space left on device"): the codes are
+// another system's numbers, and a message that shows one shows this beside
+// it. "" for a code none of the calls answers.
+KVX_PLATFORM_API std::string SystemErrorText(DWORD code);
+}  // namespace kvx

@@ -39,7 +39,8 @@ class LoadReports {
   // class-library exception. The default reports e and says "#3".
   virtual void ReadFailed(CException* e) const;
   // The system could not load the library of that path (error: the system's
-  // code). The default says nothing.
+  // code, which a message shows with LoadFailureReason beside it). The
+  // default says nothing.
   virtual void LoadFailed(const CString& path, DWORD error) const;
   // The library, or a hive that names it, could have been written or named
   // by another user (win/trusted.h): it is not loaded. The default says why.
@@ -69,6 +70,13 @@ void ReleaseModule(HMODULE& module, bool& loadedHere);
 // библиотеке <path> нет функции "name". См. <Проблемы установки> -
 // конфигурация библиотек." (no owner, exclamation, "Ошибка приложения").
 void TellMissingExport(const char* valueName, const char* exportName);
+
+// Why the system could not load the library of `path`, in its own words,
+// while LoadFailed is told: "No such file or directory", or what the
+// dynamic loader said (a library it needs that is missing, a file that is
+// no library). The code of the failed load is another system's number; a
+// message that shows it shows this beside it.
+CString LoadFailureReason(const CString& path);
 
 // What the two holders below share: the held library, its exports, and a
 // call into it through the holder's Load.

@@ -30,7 +30,9 @@ class FxLogger {
   // A file that cannot be opened or written is reported once and given up:
   // the logger then has no file, as after a failed Open.
   bool WriteLine(std::string text);
-  // The message box "Error on create log file: %d" with the code.
+  // The message box "Error on create log file: %d" with the code, and the
+  // system's words for it beside it ("Error on create log file: 2 (No such
+  // file or directory)").
   void ReportFileError(DWORD code);
   // The file that could not be made or written is given up: its code is
   // kept, the box comes, and the failure counts as a failed store of the

@@ -67,6 +67,9 @@ class KVX_PLATFORM_API Session {
   // Runs command lines until the input ends or QUIT.
   void Run();
   bool QuitRequested() const;
+  // Lets Run go on after QUIT or the end of the input (the input reads on);
+  // false when the session ended for good (a fatal error, out of memory).
+  bool Resume();
 
   // Everything printed on the command line.
   const std::string& Transcript() const;

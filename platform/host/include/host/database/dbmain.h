@@ -341,6 +341,17 @@ class KVX_PLATFORM_API ZcDbDatabase : public ZcRxObject {
   std::unique_ptr<Impl> m_impl;
 };
 
+namespace kvx {
+namespace host {
+// Whether the drawing changed since it was made or read (the host's DBMOD):
+// an object of it opened for write (a save writes such a record anew from
+// what it holds, whatever was changed behind the access checks), added or
+// erased, or a header variable set to another value. Opening a drawing,
+// drawing it and reading its objects change nothing.
+KVX_PLATFORM_API bool DrawingModified(const ZcDbDatabase* database);
+}  // namespace host
+}  // namespace kvx
+
 // Opens a database object by its id. On failure `object` is null and the
 // status says why: eNullObjectId, eWasErased (unless openErased),
 // eWasOpenForWrite, eWasOpenForRead (for write while readers hold it),

@@ -1,0 +1,73 @@
+// The product folder (win/product.h).
+#include "win/product.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace kvx {
+
+const std::vector<std::string>& ProductFiles() {
+  // The setup program, the two modules it puts on the host's autoload list,
+  // and the databases and the template it copies.
+  static const std::vector<std::string> files = {"bin/harlen",       "lib/libbelvik.so", "lib/libquorin.so",
+                                                 "DataRO/gbases.db", "DataRO/arm.db",    "DataRO/user.db",
+                                                 "DrawSpace/Template/kvxspds.dwt"};
+  return files;
+}
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> MissingFromProduct(const std::string& folder) {
+  std::vector<std::string> missing;
+  std::string base = folder;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  for (const std::string& file : ProductFiles())
+    if (!IsFile(base + "/" + file)) missing.push_back(file);
+  return missing;
+}
+
+std::string ProductOfThisProgram() {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return std::string();
+  const std::string program(self, static_cast<size_t>(length));
+  const std::string bin = program.substr(0, program.rfind('/'));
+  const size_t slash = bin.rfind('/');
+  if (bin.empty() || slash == std::string::npos) return std::string();
+  const std::string product = slash == 0 ? "/" : bin.substr(0, slash);
+  const bool inProduct = IsFile(bin + "/harlen") && IsFile(bin + "/kalvex-host") &&
+                         IsFolder(product + (product == "/" ? "" : "/") + "DataRO");
+  return inProduct ? product : std::string();
+}
+
+std::string ShellWord(const std::string& path) {
+  if (!path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%") ==
+                           std::string::npos)
+    return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string StagingCommand(const std::string& root) {
+  const std::string product = ProductOfThisProgram();
+  const std::string host = product.empty() ? "kalvex-host" : ShellWord(product + "/bin/kalvex-host");
+  return host + " --root " + ShellWord(root) + " --stage-install " +
+         (product.empty() ? std::string("PRODUCT") : ShellWord(product));
+}
+
+}  // namespace kvx
