@@ -290,7 +290,9 @@ TEST_F(Handover, NothingTheUsersRunLeftBehindReachesRootsTerminal) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
   // Root types the next line at its shell.
   ASSERT_EQ(write(master, "typed\n", 6), 6);
-  const std::string told = ReadOnceItHolds(record, "done\n");
+  // (Its last line is a "done" of its own: an outcome's "done" ends a line
+  // it began.)
+  const std::string told = ReadOnceItHolds(record, "\ndone\n");
   pid_t escapee = 0;
   std::istringstream(told.substr(told.find("pid ") == 0 ? 4 : told.size())) >> escapee;
   struct Killed {
