@@ -417,8 +417,17 @@ void HandleMap::KeptHandles() {
   DrawingKept& drawing = DbInternals::KeptOf(m_cx.db.get());
   for (KeptVariable& v : keptHeader) {
     bool found = true;
-    for (auto& [code, value] : v.groups)
-      if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
+    // (The handle seed names no object: the writer tells whether it holds.)
+    if (v.name != "$HANDSEED")
+      for (auto& [code, value] : v.groups) {
+        if (dxf::KindOf(code) != dxf::Kind::kHandle) continue;
+        const std::string read = value;
+        found = map(value) && found;
+        // (One called otherwise now is no longer the file's line.)
+        uint64_t before = 0, after = 0;
+        if (value != read && !(dxf::ReadHandle(Trim(read), before) && dxf::ReadHandle(Trim(value), after) && before == after))
+          v.text.clear();
+      }
     if (!found) {
       m_cx.Note(dxf::VariableNamingNothing(v.name));
       continue;

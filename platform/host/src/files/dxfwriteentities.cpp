@@ -115,13 +115,28 @@ void Writer::Pictures() {
   // The last handle of an object the file holds, in the walk that finds the dimensions.
   uint64_t last = 0;
   std::vector<const ZcDbEntity*> dimensions;
-  Held([&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); },
-       [&](const ZcDbEntity* e) {
-         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e) &&
-             !WritesAsRead(e))
-           dimensions.push_back(e);
-       });
-  m_next = last + 1;
+  // (And how many objects it holds, and how many SEQENDs it may write: the
+  // handles the save gives out, SeedAsRead.)
+  Held(
+      [&](const ZcDbObject* object) {
+        last = std::max(last, object->objectHandle().value());
+        ++m_heldCount;
+      },
+      [&](const ZcDbEntity* e) {
+        if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e) &&
+            !WritesAsRead(e))
+          dimensions.push_back(e);
+        if (ZcDb2dPolyline::cast(e) != nullptr) {
+          ++m_sequences;
+        } else if (auto* ref = ZcDbBlockReference::cast(e)) {
+          std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
+          it->start();
+          if (!it->done()) ++m_sequences;
+        } else if (auto* kept = ZcDbKeptEntity::cast(e); kept != nullptr && kept->isFollowed()) {
+          ++m_sequences;
+        }
+      });
+  m_next = m_firstNew = last + 1;
   // The records and objects kept as read keep their handles wherever they
   // lie: those the file holds are passed over, so that a drawing opened from
   // the file gives the others the same handles again.
