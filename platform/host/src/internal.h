@@ -284,8 +284,10 @@ struct DrawingKept {
     uint64_t beginHandle = 0, endHandle = 0;
   };
   std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
-  // What the SEQEND after an entity's followers kept, by the entity.
+  // What the SEQEND after an entity's followers kept, by the entity; and
+  // its handle (where no object, BLOCK, ENDBLK or SEQEND before it has it).
   std::unordered_map<const ObjectSlot*, KeptGroups> seqends;
+  std::unordered_map<const ObjectSlot*, uint64_t> seqendHandles;
   // The records of the layer, linetype, text style, block and application
   // tables and the dimension styles by the name each had when the file was
   // read (the table's letter, L, T, S, B, A or D, and the folded name): a

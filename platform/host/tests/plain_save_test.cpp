@@ -187,9 +187,8 @@ TEST(APlainSave, AnEditRaisesTheSeedAndDropsThePreviewTheRestOfTheHeaderAsRead) 
 }
 
 // The handle seed is written as read while every handle the save writes
-// lies below it, also those it gives records the drawing does not keep
-// (a SEQEND, taken from the free ones below it); else the save's own, in
-// the writer's form.
+// lies below it (a SEQEND's among them, which keeps the handle the file
+// gave it); else the save's own, in the writer's form.
 TEST(APlainSave, TheHandleSeedStaysAsReadWhileEveryHandleLiesBelowIt) {
   const std::string text = Fixture("plain-save-autocad.dxf");
   const std::string seedAt = "$HANDSEED\r\n  5\r\n44\r\n";
@@ -206,7 +205,7 @@ TEST(APlainSave, TheHandleSeedStaysAsReadWhileEveryHandleLiesBelowIt) {
   const struct {
     const char* what;
     const char* seed;
-    std::string entities;  // before the file's first entity
+    std::string entities;  // before the file's entities
     const char* written;   // the seed saved
   } cases[] = {
       {"just above the last handle", "44", "", "44"},
@@ -216,17 +215,21 @@ TEST(APlainSave, TheHandleSeedStaysAsReadWhileEveryHandleLiesBelowIt) {
       {"below the handles", "1", "", "0000000000000044"},
       {"above a SEQEND in its place", "54", polyline("53"), "54"},
       {"above a SEQEND out of place", "53", polyline("45"), "53"},
-      {"at a SEQEND's handle", "53", polyline("53"), "53"},
+      {"at a SEQEND's handle", "53", polyline("53"), "0000000000000054"},
       {"at the polyline's last vertex", "52", polyline("53"), "0000000000000054"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string file = text;
     file.replace(file.find(seedAt), seedAt.size(), std::string("$HANDSEED\r\n  5\r\n") + c.seed + "\r\n");
-    file.insert(file.find("  0\r\nLINE\r\n"), c.entities);
+    file.insert(file.find("ENTITIES\r\n") + 10, c.entities);
     const std::string saved = SavedTwice(file);
     EXPECT_NE(saved.find(std::string("$HANDSEED\r\n  5\r\n") + c.written + "\r\n"), std::string::npos);
     ExpectHandlesBelowTheSeed(saved);
+    // (As read, the seed leaves the file as it was: the SEQEND keeps its handle.)
+    if (std::string(c.seed) == c.written) {
+      EXPECT_EQ(saved, file);
+    }
   }
 }
 

@@ -414,6 +414,19 @@ void HandleMap::KeptHandles() {
   }
   for (auto& [slot, groups] : DbInternals::KeptOf(m_cx.db.get()).seqends)
     if (KeptGroups m = mapped(groups); !m.empty()) groups = std::move(m);
+  // So is a SEQEND's (in the order of their entities, as the file held them).
+  std::vector<std::pair<const ZcDbObject*, uint64_t*>> seqends;
+  for (auto& [slot, handle] : DbInternals::KeptOf(m_cx.db.get()).seqendHandles)
+    if (slot->object != nullptr) seqends.emplace_back(slot->object, &handle);
+  std::sort(seqends.begin(), seqends.end(), [](const auto& a, const auto& b) {
+    return a.first->objectHandle().value() < b.first->objectHandle().value();
+  });
+  for (auto [entity, handle] : seqends) {
+    ZcDbObjectId id;
+    if (*handle > kLastKeptHandle || m_cx.db->getZcDbObjectId(id, false, ZcDbHandle(*handle)) == Zcad::eOk ||
+        !taken.insert(*handle).second)
+      *handle = 0;
+  }
   DrawingKept& drawing = DbInternals::KeptOf(m_cx.db.get());
   for (KeptVariable& v : keptHeader) {
     bool found = true;

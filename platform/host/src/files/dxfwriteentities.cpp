@@ -126,13 +126,23 @@ void Writer::Pictures() {
         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e) &&
             !WritesAsRead(e))
           dimensions.push_back(e);
-        if (ZcDb2dPolyline::cast(e) != nullptr) {
-          ++m_sequences;
-        } else if (auto* ref = ZcDbBlockReference::cast(e)) {
+        bool followed = ZcDb2dPolyline::cast(e) != nullptr;
+        if (auto* ref = ZcDbBlockReference::cast(e)) {
           std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
           it->start();
-          if (!it->done()) ++m_sequences;
-        } else if (auto* kept = ZcDbKeptEntity::cast(e); kept != nullptr && kept->isFollowed()) {
+          followed = !it->done();
+        } else if (auto* keptEntity = ZcDbKeptEntity::cast(e)) {
+          followed = keptEntity->isFollowed();
+        }
+        // (A SEQEND keeps the handle the file gave it while no object took it.)
+        if (!followed) return;
+        ZcDbObjectId taken;
+        if (auto seqend = kept.seqendHandles.find(e->objectId().slot());
+            seqend != kept.seqendHandles.end() && seqend->second != 0 &&
+            m_db->getZcDbObjectId(taken, false, ZcDbHandle(seqend->second)) != Zcad::eOk) {
+          m_kept.push_back(seqend->second);
+          m_seqendHandles.emplace(e, seqend->second);
+        } else {
           ++m_sequences;
         }
       });
@@ -386,7 +396,9 @@ void Writer::Seqend(const ZcDbEntity* owner) {
   const auto& seqends = DbInternals::KeptOf(m_db).seqends;
   auto kept = seqends.find(owner->objectId().slot());
   StartKept(kept != seqends.end() ? &kept->second : nullptr, owner);
-  Hex(5, NewHandle());
+  // Its handle as read, where the file gave it one no other record has.
+  auto handle = m_seqendHandles.find(owner);
+  Hex(5, handle != m_seqendHandles.end() ? handle->second : NewHandle());
   Owner(owner->objectHandle().value());
   Marker("AcDbEntity");
   // A layer of its own stays while its entity is unchanged.

@@ -561,6 +561,7 @@ class Writer {
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
   std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read
+  std::unordered_map<const ZcDbObject*, uint64_t> m_seqendHandles;  // a SEQEND's as read, by its entity
   std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
   // The graphics the save writes (dimension pictures, proxy graphics) are one
   // pass over the drawing: a drawing that fans out saves whole, with the
