@@ -200,9 +200,10 @@ def ezdxf_counts(path):
     return theirs, ours, len(auditor.errors)
 
 
-# Header variables the writer writes anew (its version and code page, the
-# handle seed) or leaves out because a save makes them stale.
-WRITTEN_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$EXTMIN", "$EXTMAX", "$TDUPDATE", "$TDUUPDATE"}
+# Header variables the writer writes anew where a save changes them (its
+# release and code page, the handle seed its handles need); every other one
+# is kept as read.
+WRITTEN_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED"}
 TABLES = ("layers", "linetypes", "styles", "dimstyles", "views", "ucs", "viewports", "appids", "block_records")
 
 
@@ -288,15 +289,12 @@ def compare_levels(original, saved, levels):
     return {name for name in h0 if name not in h1 or h1[name].upper() != h0[name].upper()}
 
 
-WRITTEN_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$EXTMIN", "$EXTMAX", "$TDUPDATE", "$TDUUPDATE"}
-
-
 def as_read_text(data, codes=False):
-    """A drawing's bytes but what a save writes anew (the header variables
-    docs/drawing-format.md names) and THUMBNAILIMAGE, which it skips: the
-    rest of a plain open and save is the file's, byte for byte (`codes`: the
-    group codes by their number, for the lines the writer writes in its own
-    form: sections, table ends, header variables)."""
+    """A drawing's bytes but the header variables a save writes anew where it
+    changes them (docs/drawing-format.md names them): the rest of a plain
+    open and save is the file's, byte for byte, its preview among it
+    (`codes`: the group codes by their number, for a file whose codes stand
+    in more than one form, where what the save writes anew takes one)."""
     lines = data.split(b"\n")
     if codes:
         lines = [line.strip() if i % 2 == 0 else line for i, line in enumerate(lines)]
@@ -306,15 +304,12 @@ def as_read_text(data, codes=False):
         name = value.strip()
         if code.strip() == b"0" and name == b"SECTION" and i + 3 < len(lines):
             section = lines[i + 3].strip()
-            skipping = section == b"THUMBNAILIMAGE"
         if code.strip() == b"9":
             skipping = name.decode("latin-1") in WRITTEN_ANEW
         elif code.strip() == b"0" and section == b"HEADER":
             skipping = False
         if not skipping:
             out += [code, value]
-        if code.strip() == b"0" and name == b"ENDSEC" and section == b"THUMBNAILIMAGE":
-            skipping = False
         i += 2
     return b"\n".join(out + lines[i:])
 
@@ -395,7 +390,7 @@ def main():
             print("  changed on a second save: %s" % r["path"])
     ok = ok and len(reopened) == len(opened) and len(equal) == len(reopened)
     as_read = [r for r in reopened if r["as read"]]
-    print("saved as read, byte for byte but the header variables written anew and THUMBNAILIMAGE: %d of %d"
+    print("saved as read, byte for byte but the header variables written anew: %d of %d"
           % (len(as_read), len(reopened)))
     values = [r for r in reopened if r["values as read"]]
     print("  and with group codes compared by their number: %d of %d" % (len(values), len(reopened)))

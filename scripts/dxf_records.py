@@ -15,9 +15,9 @@ import re
 
 SECTIONS = ("HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS")
 
-# Header variables the writer writes anew (its version and code page, the
-# handle seed) or leaves out because a save makes them stale.
-HEADER_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$EXTMIN", "$EXTMAX", "$TDUPDATE", "$TDUUPDATE"}
+# Header variables the writer writes anew where a save changes them (its
+# release and code page, the handle seed its handles need).
+HEADER_ANEW = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED"}
 
 # Groups that say their default, which a save may leave out: they read the
 # same absent. For any entity, and for some kinds.
@@ -197,7 +197,7 @@ def records(path):
             add([(kind, str(block).upper())], record)
         elif section in ("BLOCKS", "ENTITIES", "OBJECTS"):
             place = str(block).upper() if section == "BLOCKS" else section
-            if kind == "SEQEND":  # written anew with each save: found by what it ends
+            if kind == "SEQEND":  # its handle may be written anew: found by what it ends
                 add([("SEQEND", record.first(330)), (section, place, kind)], record)
             else:
                 add(([(section, handle)] if handle else []) + [(section, place, kind)], record)

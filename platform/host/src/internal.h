@@ -240,6 +240,11 @@ struct AsRead {
 struct KeptVariable {
   std::string name;
   std::vector<std::pair<int, std::string>> groups;  // texts as UTF-8, the rest as written
+  // Its lines as the file held them, from its group 9 to the next
+  // variable's (blanks, line ends and codes' form as written): a save
+  // writes them so while nothing it holds changed; empty once a handle it
+  // names is called otherwise in the drawing.
+  std::string text;
 };
 struct KeptClass {
   std::string dxfName, className, appName;
@@ -252,6 +257,9 @@ struct DrawingKept {
   // it, by which readers tell how it wrote what they correct for.
   std::vector<std::string> comments;
   std::vector<KeptVariable> header;
+  // The values of the variables the drawing models (dxf::ModelledVariables)
+  // once the file was read: one that holds another now the run changed.
+  std::vector<std::string> modelledAsRead;
   std::vector<ZcDbObjectId> records, objects;
   // The shape files of the text style table (records kept whole, among
   // `records`: no text style a text may take), each with the number of the
@@ -276,8 +284,10 @@ struct DrawingKept {
     uint64_t beginHandle = 0, endHandle = 0;
   };
   std::unordered_map<const ObjectSlot*, BlockEnds> blocks;
-  // What the SEQEND after an entity's followers kept, by the entity.
+  // What the SEQEND after an entity's followers kept, by the entity; and
+  // its handle (where no object, BLOCK, ENDBLK or SEQEND before it has it).
   std::unordered_map<const ObjectSlot*, KeptGroups> seqends;
+  std::unordered_map<const ObjectSlot*, uint64_t> seqendHandles;
   // The records of the layer, linetype, text style, block and application
   // tables and the dimension styles by the name each had when the file was
   // read (the table's letter, L, T, S, B, A or D, and the folded name): a
@@ -302,6 +312,15 @@ struct DrawingKept {
   // same end.
   dxf::Encoding encoding;
   bool crlf = false;
+  // Whether the file wrote its group codes left-aligned ("0", "10"), as
+  // some programs do, rather than right-aligned in three places ("  0",
+  // " 10"): told by its first group code line, the form every code line a
+  // save writes anew takes.
+  bool codesLeft = false;
+  // The file's preview (THUMBNAILIMAGE) as read, from its 0 SECTION to its
+  // 0 ENDSEC, and the section that stood before it ("": none): a save of a
+  // drawing the run did not change writes it there again.
+  std::string thumbnail, thumbnailAfter;
   bool read = false;  // the drawing was read from a file
   // The release the file declared ($ACADVER, trimmed): a file of release
   // 2007 on is saved in its release, its texts in UTF-8 (and where it holds

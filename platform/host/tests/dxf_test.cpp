@@ -401,6 +401,21 @@ std::string Lines(const std::string& fields) {
   return text + "\n";
 }
 
+// The same with the group codes right-aligned in three places ("  0"), as
+// AutoCAD writes them (and so the save of such a file).
+std::string AlignedLines(const std::string& fields) {
+  std::string text;
+  size_t at = 0;
+  for (bool code = true;; code = !code) {
+    size_t end = fields.find('|', at);
+    std::string field = fields.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (code && field.size() < 3) text.append(3 - field.size(), ' ');
+    text += field + "\n";
+    if (end == std::string::npos) return text;
+    at = end + 1;
+  }
+}
+
 std::string InEntities(const std::string& entities) {
   return "0|SECTION|2|ENTITIES|" + entities + (entities.empty() ? "" : "|") + "0|ENDSEC|0|EOF";
 }
@@ -409,7 +424,7 @@ std::string InEntities(const std::string& entities) {
 // line 28) and a text of `bytes`.
 std::string InCodePage(const std::string& codePage, const std::string& bytes, const std::string& release = "AC1015",
                        const std::string& layer = "L") {
-  return Lines("0|SECTION|2|HEADER|9|$ACADVER|1|" + release + "|9|$DWGCODEPAGE|3|" + codePage +
+  return AlignedLines("0|SECTION|2|HEADER|9|$ACADVER|1|" + release + "|9|$DWGCODEPAGE|3|" + codePage +
                "|0|ENDSEC|0|SECTION|2|TABLES|0|TABLE|2|LAYER|0|LAYER|5|10|2|" + layer +
                "|70|0|62|7|6|Continuous|0|ENDTAB|0|ENDSEC|0|SECTION|2|ENTITIES|0|TEXT|5|30|8|" + layer +
                "|10|0|20|0|40|1|1|" + bytes + "|0|ENDSEC|0|EOF");
@@ -554,8 +569,8 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   EXPECT_EQ(TextOf(*db), "図");
 
   std::string headerLast = InCodePage("ANSI_932", "\x90}");
-  const size_t header = headerLast.find("0\nSECTION\n2\nTABLES");
-  headerLast = headerLast.substr(header, headerLast.find("0\nEOF") - header) + headerLast.substr(0, header) + "0\nEOF\n";
+  const size_t header = headerLast.find("  0\nSECTION\n  2\nTABLES");
+  headerLast = headerLast.substr(header, headerLast.find("  0\nEOF") - header) + headerLast.substr(0, header) + "  0\nEOF\n";
   EXPECT_EQ(kvx::host::ReadDxf(headerLast, report), nullptr);
   EXPECT_NE(report.error.find("the section HEADER is out of place"), std::string::npos) << report.error;
 }
@@ -1647,9 +1662,9 @@ TEST(DrawingFilesOfOtherPrograms, WhatTheHostDoesNotModelIsKeptAtEveryLevel) {
         "$PDMODE\n 70\n3\n", "$LTSCALE\n 40\n2.0\n  9\n$DIMSTYLE\n", "VPORT\n  5\n30\n330\n8\n", "VIEW\n  5\n31\n330\n6\n",
         "UCS\n  5\n32\n330\n7\n", "DIMSTYLE\n105\n33\n330\nA\n", "144\n100.0\n140\n3.5\n340\n11\n",
         "XRECORD\n  5\n63\n330\n61\n", "kept by another program", "DICTIONARYVAR\n  5\n62\n", "LAYOUT\n  5\n1E\n",
-        "Layout1\n350\n1E\n", "note\n350\n63\n", "AcDbLine\n", " 48\n-2.0\n", " 48\n0.0\n", " 70\n3\n 71\n1\n"})
+        "Layout1\n350\n1E\n", "note\n350\n63\n", "AcDbLine\n", " 48\n-2.0\n", " 48\n0.0\n", " 70\n3\n 71\n1\n",
+        "$EXTMAX\n 10\n100.0\n 20\n50.0\n 30\n0.0\n"})
     EXPECT_NE(saved.find(there), std::string::npos) << there;
-  EXPECT_EQ(saved.find("$EXTMAX"), std::string::npos);
   EXPECT_EQ(saved.find("Standard\n 70\n0\n 40\n1\n 41\n2.5"), std::string::npos);  // the file's own "Standard" only
   std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
   ASSERT_NE(reopened, nullptr);
@@ -1664,9 +1679,9 @@ TEST(DrawingFilesOfOtherPrograms, WhatTheHostDoesNotModelIsKeptAtEveryLevel) {
 }
 
 // A variable's name is read as the writer writes it, escapes and control
-// characters and all: the save writes it once, and the next save the same.
-// A name that reads as a variable written anew is that variable's; one that
-// reads as one before it is that variable again, kept as read after it.
+// characters and all: the save writes it once, as read, and the next save
+// the same. A name that reads as the handle seed is that variable's; one
+// that reads as one before it is that variable again, kept as read after it.
 TEST(DrawingFilesOfOtherPrograms, AHeaderVariableNamedWithEscapesSavesTheSameTwice) {
   std::string text = ReadFile(Fixture("kept-levels.dxf"));
   const std::string at = "  9\n$PDMODE\n";
@@ -1678,14 +1693,15 @@ TEST(DrawingFilesOfOtherPrograms, AHeaderVariableNamedWithEscapesSavesTheSameTwi
   std::unique_ptr<ZcDbDatabase> db = Open(text, report);
   ASSERT_NE(db, nullptr);
   const std::string saved = Save(*db);
-  for (const char* once : {"$MY\\U+FFFDVAR\n 70\n1\n", "$ONE\\U+0001\n 70\n2\n", "$HANDSEED\n"}) {
+  for (const char* once :
+       {"$MY\\U+FFFDVAR\n 70\n1\n", "$ONE\x01\n 70\n2\n", "$HANDSE\\U+0045D\n  5\nABC\n", "$HANDSEED\n"}) {
     const size_t first = saved.find(once);
     EXPECT_NE(first, std::string::npos) << once;
     EXPECT_EQ(saved.find(once, first + 1), std::string::npos) << once;
   }
-  const size_t units = saved.find("$INSUNITS\n 70\n6\n");
+  const size_t units = saved.find("$INS\\U+0055NITS\n 70\n4\n");
   EXPECT_NE(units, std::string::npos);
-  EXPECT_NE(saved.find("$INSUNITS\n 70\n4\n", units), std::string::npos);
+  EXPECT_NE(saved.find("$INSUNITS\n 70\n6\n"), std::string::npos);
   std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Save(*reopened), saved);
@@ -2408,7 +2424,7 @@ TEST(WhatASaveKeeps, TheGeometryOfSolidsIsKeptWithItsHandlesMapped) {
   };
   EXPECT_EQ(named(saved), (std::vector<std::string>{"2F 414349532042696E61727946696C6520736F6C6964",
                                                     region + " 414349532042696E61727946696C6520726567696F6E"}));
-  EXPECT_NE(saved.find("  0\nACDSSCHEMA\n 90\n5\n  1\nAcDbDs::HandleAttributeSchema\n"), std::string::npos);
+  EXPECT_NE(saved.find("\n0\nACDSSCHEMA\n90\n5\n1\nAcDbDs::HandleAttributeSchema\n"), std::string::npos);
   EXPECT_TRUE(kvx::host::testing::DanglingReferences(saved).empty());
   DxfReadReport again;
   std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
@@ -2499,8 +2515,8 @@ TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
     DxfReadReport report;
     const std::string saved = SavedTwice(withRelease(c.release, c.acds), report);
     ASSERT_FALSE(saved.empty());
-    EXPECT_NE(saved.find("$ACADVER\n  1\n" + std::string(c.saved) + "\n"), std::string::npos);
-    EXPECT_NE(saved.find("  1\n" + std::string(c.inFile) + "\n"), std::string::npos);
+    EXPECT_NE(saved.find("$ACADVER\n1\n" + std::string(c.saved) + "\n"), std::string::npos);
+    EXPECT_NE(saved.find("\n1\n" + std::string(c.inFile) + "\n"), std::string::npos);
     DxfReadReport again;
     std::unique_ptr<ZcDbDatabase> opened = Open(saved, again);
     ASSERT_NE(opened, nullptr);

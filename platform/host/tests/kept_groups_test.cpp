@@ -379,8 +379,8 @@ TEST(KeptGroupsOfAFile, ExtendedDataOfBlockRecordsAndClassesIsKept) {
       "24\n0\n34\n0\n50\n0\n100\nAcDbRotatedDimension\n0\nINSERT\n5\n31\n8\n0\n2\nX\n10\n0\n20\n0\n0\n"
       "ENDSEC\n0\nEOF\n");
   for (const char* there : {"281\n0\n1001\nKVXAP\n1000\non a class\n",
-                            "  2\n*Model_Space\n1001\nKVXAP\n1000\non the model space\n",
-                            "  2\nX\n1001\nKVXAP\n1000\non a block\n", "  2\n*D1\n1001\nKVXAP\n1000\non a picture\n"})
+                            "\n2\n*Model_Space\n1001\nKVXAP\n1000\non the model space\n",
+                            "\n2\nX\n1001\nKVXAP\n1000\non a block\n", "\n2\n*D1\n1001\nKVXAP\n1000\non a picture\n"})
     EXPECT_NE(saved.find(there), std::string::npos) << there;
 }
 

@@ -356,8 +356,9 @@ TEST(ASaveNamesOnlyWhatItHolds, AShapeFileAMultileaderNamesIsKept) {
 // nothing and is left out, noted; the save names only what it holds.
 TEST(ASaveNamesOnlyWhatItHolds, ADimensionStyleAmongTheObjectsHasItsHandleIn105) {
   std::string text =
-      "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|3|A|350|33|3|B|350|60|"
-      "0|DIMSTYLE|105|33|330|C|100|AcDbSymbolTableRecord|100|AcDbDimStyleTableRecord|2|Odd|70|0|5|60|0|ENDSEC|0|EOF|";
+      "  0|SECTION|  2|OBJECTS|  0|DICTIONARY|  5|C|330|0|100|AcDbDictionary|  3|A|350|33|  3|B|350|60|"
+      "  0|DIMSTYLE|105|33|330|C|100|AcDbSymbolTableRecord|100|AcDbDimStyleTableRecord|  2|Odd| 70|0|  5|60|  0|ENDSEC|"
+      "  0|EOF|";
   for (char& c : text)
     if (c == '|') c = '\n';
   DxfReadReport report;

@@ -647,9 +647,11 @@ void AppendReal(std::string& out, double value) {
   out.append(buffer, RealText(buffer, value) - buffer);
 }
 
-char* CodeLine(char* out, int code) {
-  if (code < 10) *out++ = ' ', *out++ = ' ';
-  else if (code < 100) *out++ = ' ';
+char* CodeLine(char* out, int code, bool left) {
+  if (!left && code < 100) {
+    *out++ = ' ';
+    if (code < 10) *out++ = ' ';
+  }
   out = std::to_chars(out, out + 22, code).ptr;
   *out++ = '\n';
   return out;

@@ -340,8 +340,9 @@ void AppendReal(std::string& out, double value);
 // The same into at least kShortestRoom + 2 bytes at `out`; answers the end.
 char* RealText(char* out, double value);
 // A group code as the writer puts it on its line ("  0\n", " 10\n",
-// "330\n") into at least 24 bytes at `out`; answers the end.
-char* CodeLine(char* out, int code);
+// "330\n"; `left`: "0\n", "10\n", as some programs write them) into at
+// least 24 bytes at `out`; answers the end.
+char* CodeLine(char* out, int code, bool left = false);
 void AppendInteger(std::string& out, int64_t value);
 void AppendHex(std::string& out, uint64_t value);
 

@@ -1103,7 +1103,8 @@ bool WritableKind(std::string_view kind) {
 }
 
 void EntitiesReader::Seqend(const Record& s, const ZcDbEntity* owner) {
-  s.Find(5);
+  if (const Group* handle = s.Find(5); handle != nullptr && handle->integer > 0)
+    DbInternals::KeptOf(m_cx.db.get()).seqendHandles[owner->objectId().slot()] = static_cast<uint64_t>(handle->integer);
   s.Owner();
   // Its layer is its entity's unless the file said another, which is kept.
   if (const Group* layer = s.Peek(8)) {

@@ -414,11 +414,33 @@ void HandleMap::KeptHandles() {
   }
   for (auto& [slot, groups] : DbInternals::KeptOf(m_cx.db.get()).seqends)
     if (KeptGroups m = mapped(groups); !m.empty()) groups = std::move(m);
+  // So is a SEQEND's (in the order of their entities, as the file held them).
+  std::vector<std::pair<const ZcDbObject*, uint64_t*>> seqends;
+  for (auto& [slot, handle] : DbInternals::KeptOf(m_cx.db.get()).seqendHandles)
+    if (slot->object != nullptr) seqends.emplace_back(slot->object, &handle);
+  std::sort(seqends.begin(), seqends.end(), [](const auto& a, const auto& b) {
+    return a.first->objectHandle().value() < b.first->objectHandle().value();
+  });
+  for (auto [entity, handle] : seqends) {
+    ZcDbObjectId id;
+    if (*handle > kLastKeptHandle || m_cx.db->getZcDbObjectId(id, false, ZcDbHandle(*handle)) == Zcad::eOk ||
+        !taken.insert(*handle).second)
+      *handle = 0;
+  }
   DrawingKept& drawing = DbInternals::KeptOf(m_cx.db.get());
   for (KeptVariable& v : keptHeader) {
     bool found = true;
-    for (auto& [code, value] : v.groups)
-      if (dxf::KindOf(code) == dxf::Kind::kHandle) found = map(value) && found;
+    // (The handle seed names no object: the writer tells whether it holds.)
+    if (v.name != "$HANDSEED")
+      for (auto& [code, value] : v.groups) {
+        if (dxf::KindOf(code) != dxf::Kind::kHandle) continue;
+        const std::string read = value;
+        found = map(value) && found;
+        // (One called otherwise now is no longer the file's line.)
+        uint64_t before = 0, after = 0;
+        if (value != read && !(dxf::ReadHandle(Trim(read), before) && dxf::ReadHandle(Trim(value), after) && before == after))
+          v.text.clear();
+      }
     if (!found) {
       m_cx.Note(dxf::VariableNamingNothing(v.name));
       continue;

@@ -7,32 +7,29 @@ namespace dxfread {
 
 // ---------------------------------------------------------------- header and classes
 
-// The variables the writer writes itself from what the drawing holds, or
-// anew: the version and code page it writes, the handle seed, the extents
-// and the save times (which a save makes stale).
-bool IsWrittenAnew(std::string_view name) {
-  static const char* const kNames[] = {"$ACADVER",  "$DWGCODEPAGE", "$HANDSEED",  "$EXTMIN", "$EXTMAX",
-                                       "$TDUPDATE", "$TDUUPDATE"};
-  for (const char* n : kNames)
-    if (name == n) return true;
-  return false;
-}
-
 void HeaderReader::Header() {
   Group g;
   std::string name;
   KeptVariable* variable = nullptr;
+  // Each variable's lines as written: from its group 9 to the next one's.
+  size_t from = 0;
+  auto ends = [&] {
+    if (variable != nullptr) variable->text = std::string(m_cx.lexer.Slice(from, m_cx.lexer.LastStart()));
+  };
   for (;;) {
     if (!m_cx.lexer.Next(g)) Fail(m_cx.lexer.Line(), "the file ends inside the header");
     if (g.code == 0) {
       if (Trim(g.value) != "ENDSEC") Fail(g.line, "ENDSEC expected at the end of the header");
+      ends();
       break;
     }
     if (g.code == 9) {
+      ends();
+      from = m_cx.lexer.LastStart();
       name = std::string(Trim(g.value));
       // Which places are kept is told once the names read in the file's
       // encoding (below).
-      m_handles.keptHeader.push_back({name, {}});
+      m_handles.keptHeader.push_back({name, {}, {}});
       variable = &m_handles.keptHeader.back();
     } else if (!name.empty()) {
       auto [it, first] = m_header.try_emplace(name);  // a variable's first value
@@ -64,21 +61,15 @@ void HeaderReader::Header() {
                 " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
   }
   m_cx.guessing = false;  // (the header's texts read as it tells)
-  // Every other variable is kept as read, in its place, each time the file
-  // holds it (document properties come as pairs of variables, over and
-  // over); texts, and the names themselves, are read in the encoding the
-  // header told, as the writer writes them. A name that reads as one
-  // written anew is that variable's.
-  std::deque<KeptVariable>& kept = m_handles.keptHeader;
-  kept.erase(std::remove_if(kept.begin(), kept.end(),
-                            [&](KeptVariable& v) {
-                              v.name = m_cx.Decode(v.name);
-                              return IsWrittenAnew(v.name);
-                            }),
-             kept.end());
-  for (KeptVariable& v : kept)
+  // Every variable is kept as read, in its place, each time the file holds
+  // it (document properties come as pairs of variables, over and over);
+  // texts, and the names themselves, are read in the encoding the header
+  // told, as the writer writes them; its lines as written beside them.
+  for (KeptVariable& v : m_handles.keptHeader) {
+    v.name = m_cx.Decode(v.name);
     for (auto& [code, value] : v.groups)
       if (dxf::KindOf(code) == dxf::Kind::kString) value = m_cx.Decode(value);
+  }
   auto dimscale = m_header.find("$DIMSCALE");
   if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
     m_cx.dimscale = dimscale->second.group.real;

@@ -4,6 +4,7 @@
 // dropped, so no half-read drawing ever reaches a caller.
 #include "files/dxfreader.h"
 
+#include "files/dxfvariables.h"
 #include "framework/quoting.h"
 #include "win/readfile.h"
 
@@ -26,6 +27,22 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
     std::string_view text = m_cx.lexer.Slice(0, m_cx.size);
     size_t end = text.find('\n');
     DbInternals::KeptOf(m_cx.db.get()).crlf = end != std::string_view::npos && end > 0 && text[end - 1] == '\r';
+    // The form of its group codes, as its first code line (past the
+    // comments, 999, whose three digits tell none) has it.
+    for (size_t at = 0; at < text.size() && at < 65536;) {
+      size_t lineEnd = text.find('\n', at);
+      if (lineEnd == std::string_view::npos) break;
+      std::string_view code = text.substr(at, lineEnd - at);
+      if (!code.empty() && code.back() == '\r') code.remove_suffix(1);
+      code = Trim(code);
+      if (code != "999") {
+        DbInternals::KeptOf(m_cx.db.get()).codesLeft = !code.empty() && text[at] >= '0' && text[at] <= '9';
+        break;
+      }
+      size_t valueEnd = text.find('\n', lineEnd + 1);
+      if (valueEnd == std::string_view::npos) break;
+      at = valueEnd + 1;
+    }
     DbInternals::KeptOf(m_cx.db.get()).read = true;
   }
   ReadSections();
@@ -49,14 +66,23 @@ void Reader::ReadSections() {
       break;
     }
     if (g.code != 0 || mark != "SECTION") Fail(g.line, "a section or the end of the file (0 EOF) expected");
+    const size_t sectionAt = m_cx.lexer.LastStart();
     if (!m_cx.lexer.Next(g) || g.code != 2) Fail(g.line, "a section name (group 2) expected");
     std::string_view name = Trim(g.value);
-    if (name == "THUMBNAILIMAGE") {  // a preview
+    if (name == "THUMBNAILIMAGE") {  // a preview: kept as read, the first
       SkipSection();
+      DrawingKept& kept = DbInternals::KeptOf(m_cx.db.get());
+      if (kept.thumbnail.empty()) {
+        kept.thumbnail = std::string(m_cx.lexer.Slice(sectionAt, m_cx.lexer.KeepFrom()));
+        kept.thumbnailAfter = m_lastSection;
+      } else {
+        m_cx.Note("a second preview (THUMBNAILIMAGE) was left out");
+      }
       continue;
     }
     if (name == "ACDSDATA") {  // the data of 3D solids, kept as read
       AcdsData();
+      m_lastSection = "ACDSDATA";
       continue;
     }
     int rank = 0;
@@ -80,6 +106,7 @@ void Reader::ReadSections() {
     }
     m_cx.inSection = false;
     m_cx.ranksRead |= 1u << rank;
+    m_lastSection = kSectionNames[rank];
   }
   m_cx.afterLater = m_cx.guessing = false;
   if (!end) Fail(m_cx.lexer.Line(), "the file ends before its end mark (0 EOF)");
@@ -121,6 +148,8 @@ void Reader::Finish() {
       if (auto* style = ObjectAs<ZcDbKeptObject>(id); style != nullptr && std::string_view(style->dxfName()) == "DIMSTYLE")
         if (std::string name(dxf::KeptName(style->groups())); !name.empty()) named.emplace('D' + Utf8ToLower(name), id);
   }
+  for (dxf::ModelledVariable& v : dxf::ModelledVariables(m_cx.db.get()))
+    DbInternals::KeptOf(m_cx.db.get()).modelledAsRead.push_back(std::move(v.value));
   DbInternals::ReadUnchanged(m_cx.db.get());
 }
 

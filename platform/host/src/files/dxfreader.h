@@ -753,6 +753,7 @@ class Reader {
 
   ReadContext m_cx;
   HandleMap m_handles;
+  std::string m_lastSection;  // the name of the section read last
   HeaderReader m_header;
   TablesReader m_tables;
   EntitiesReader m_entities;

@@ -115,13 +115,38 @@ void Writer::Pictures() {
   // The last handle of an object the file holds, in the walk that finds the dimensions.
   uint64_t last = 0;
   std::vector<const ZcDbEntity*> dimensions;
-  Held([&](const ZcDbObject* object) { last = std::max(last, object->objectHandle().value()); },
-       [&](const ZcDbEntity* e) {
-         if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e) &&
-             !WritesAsRead(e))
-           dimensions.push_back(e);
-       });
-  m_next = last + 1;
+  // (And how many objects it holds, and how many SEQENDs it may write: the
+  // handles the save gives out, SeedAsRead.)
+  Held(
+      [&](const ZcDbObject* object) {
+        last = std::max(last, object->objectHandle().value());
+        ++m_heldCount;
+      },
+      [&](const ZcDbEntity* e) {
+        if (ZcDbDimension::cast(e) != nullptr && e->isA()->isBuiltIn() && !m_keptPictureOf.count(e) &&
+            !WritesAsRead(e))
+          dimensions.push_back(e);
+        bool followed = ZcDb2dPolyline::cast(e) != nullptr;
+        if (auto* ref = ZcDbBlockReference::cast(e)) {
+          std::unique_ptr<ZcDbObjectIterator> it(ref->attributeIterator());
+          it->start();
+          followed = !it->done();
+        } else if (auto* keptEntity = ZcDbKeptEntity::cast(e)) {
+          followed = keptEntity->isFollowed();
+        }
+        // (A SEQEND keeps the handle the file gave it while no object took it.)
+        if (!followed) return;
+        ZcDbObjectId taken;
+        if (auto seqend = kept.seqendHandles.find(e->objectId().slot());
+            seqend != kept.seqendHandles.end() && seqend->second != 0 &&
+            m_db->getZcDbObjectId(taken, false, ZcDbHandle(seqend->second)) != Zcad::eOk) {
+          m_kept.push_back(seqend->second);
+          m_seqendHandles.emplace(e, seqend->second);
+        } else {
+          ++m_sequences;
+        }
+      });
+  m_next = m_firstNew = last + 1;
   // The records and objects kept as read keep their handles wherever they
   // lie: those the file holds are passed over, so that a drawing opened from
   // the file gives the others the same handles again.
@@ -371,7 +396,9 @@ void Writer::Seqend(const ZcDbEntity* owner) {
   const auto& seqends = DbInternals::KeptOf(m_db).seqends;
   auto kept = seqends.find(owner->objectId().slot());
   StartKept(kept != seqends.end() ? &kept->second : nullptr, owner);
-  Hex(5, NewHandle());
+  // Its handle as read, where the file gave it one no other record has.
+  auto handle = m_seqendHandles.find(owner);
+  Hex(5, handle != m_seqendHandles.end() ? handle->second : NewHandle());
   Owner(owner->objectHandle().value());
   Marker("AcDbEntity");
   // A layer of its own stays while its entity is unchanged.

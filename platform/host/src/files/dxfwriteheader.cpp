@@ -1,6 +1,8 @@
 // The header section and the classes of a drawing file.
 #include "files/dxfwriter.h"
 
+#include "files/dxfvariables.h"
+
 namespace kvx {
 namespace host {
 namespace dxfwrite {
@@ -32,106 +34,125 @@ dxf::Encoding Writer::TextEncoding(std::string& codePage) const {
 }
 
 void Writer::Header() {
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
   // The comments the file began with: the program that wrote it, which
   // readers may go by for what they correct in its drawings.
-  for (const std::string& comment : DbInternals::KeptOf(m_db).comments) Str(999, comment);
+  for (const std::string& comment : kept.comments) Str(999, comment);
+  Thumbnail("");
   Raw(0, "SECTION");
   Raw(2, "HEADER");
+  // Each variable of the file in its place, as read (its lines as the file
+  // held them) unless the run changed it: then in the writer's form, in its
+  // place. Those the writer writes that the file did not hold are added:
+  // the release, code page and handle seed first (after the file's release
+  // where the file begins with it), the variables the drawing models that
+  // the run changed at the end.
+  const std::vector<dxf::ModelledVariable> modelled = dxf::ModelledVariables(m_db);
+  std::vector<bool> written(modelled.size(), false);
+  bool release = false, codePage = false, seed = false;
+  for (const KeptVariable& v : kept.header) {
+    release = release || v.name == "$ACADVER";
+    codePage = codePage || v.name == "$DWGCODEPAGE";
+    seed = seed || v.name == "$HANDSEED";
+  }
   auto var = [&](const char* name) { Raw(9, name); };
-  var("$ACADVER"), Raw(1, m_release);
-  var("$DWGCODEPAGE"), Raw(3, m_codePage);
-  var("$HANDSEED"), Code(5);
-  m_seedAt = m_written + m_out.size();
-  m_out += "0000000000000000";
-  LineEnd();
-  // The variables the drawing holds, each in its place among those kept as
-  // read (after these where the file had none).
-  const KeptVariable* asRead = nullptr;
-  // A record the file named in other letters keeps the file's spelling while
-  // it is still the record the drawing names: the variable reads as it did.
-  auto name = [&](int code, ZcDbObjectId id) {
-    std::string held = RecordName(id);
-    if (asRead != nullptr && !asRead->groups.empty() && asRead->groups[0].first == code &&
-        SameName(asRead->groups[0].second, held))
-      held = asRead->groups[0].second;
-    Str(code, held);
+  auto releaseAnew = [&] { var("$ACADVER"), Raw(1, m_release); };
+  auto codePageAnew = [&] { var("$DWGCODEPAGE"), Raw(3, m_codePage); };
+  auto seedAnew = [&] {
+    // (Known only at the end: 16 digits kept for it.)
+    var("$HANDSEED"), Code(5);
+    m_seedAt = m_written + m_out.size();
+    m_out += "0000000000000000";
+    LineEnd();
   };
-  const std::pair<const char*, std::function<void()>> modelled[] = {
-      {"$AUNITS", [&] { Int(70, m_db->aunits()); }},
-      {"$AUPREC", [&] { Int(70, m_db->auprec()); }},
-      {"$DIMSCALE", [&] { Real(40, m_db->dimscale()); }},
-      {"$LTSCALE", [&] { Real(40, m_db->ltscale()); }},
-      {"$CLAYER", [&] { name(8, m_db->clayer()); }},
-      {"$CELTYPE", [&] { name(6, m_db->celtype()); }},
-      {"$CECOLOR", [&] { Int(62, m_db->cecolor().colorIndex()); }},
-      {"$CELWEIGHT", [&] { Int(370, m_db->celweight()); }},
-      {"$CELTSCALE", [&] { Real(40, m_db->celtscale()); }},
-      {"$TEXTSTYLE", [&] { name(7, m_db->textstyle()); }},
-      {"$TEXTSIZE", [&] { Real(40, m_db->textsize()); }},
-      {"$PROXYGRAPHICS", [&] { Int(70, m_db->saveproxygraphics()); }},
+  auto added = [&] {
+    if (!release) releaseAnew();
+    if (!codePage) codePageAnew();
+    if (!seed) seedAnew();
   };
-  bool written[std::size(modelled)] = {};
-  // The first time the file holds a variable the drawing holds, the
-  // drawing's value, and the groups after the first as read; any other
-  // time, as read.
-  // A number the drawing holds as the file wrote it (`     1`, `1.0`) while it is the same number.
-  auto asWritten = [&](size_t at) {
-    if (asRead == nullptr || asRead->groups.empty()) return;
-    const auto& [code, value] = asRead->groups[0];
-    std::string_view line(m_out.data() + at, m_out.size() - at);
-    size_t codeEnd = line.find('\n');
-    if (codeEnd == std::string_view::npos) return;
-    int written = 0;
-    std::string_view codeText = Trim(line.substr(0, codeEnd));
-    if (!codeText.empty() && codeText.back() == '\r') codeText.remove_suffix(1);
-    if (std::from_chars(codeText.data(), codeText.data() + codeText.size(), written).ec != std::errc() || written != code)
-      return;
-    std::string_view number = Trim(line.substr(codeEnd + 1));
-    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.remove_suffix(1);
-    double a = 0.0, b = 0.0;
-    int64_t i = 0, j = 0;
-    const dxf::Kind kind = dxf::KindOf(code);
-    bool same = kind == dxf::Kind::kReal      ? dxf::ReadReal(number, a) && dxf::ReadReal(value, b) && a == b
-                : kind == dxf::Kind::kInteger ? dxf::ReadInteger(number, i) && dxf::ReadInteger(value, j) && i == j
-                                              : false;
-    if (!same) return;
-    m_out.resize(at);
-    Raw(code, value);
-  };
-  auto own = [&](std::string_view variable) {
-    for (size_t i = 0; i < std::size(modelled); ++i) {
-      if (variable != modelled[i].first || written[i]) continue;
-      var(modelled[i].first);
-      size_t at = m_out.size();
-      modelled[i].second();
-      asWritten(at);
-      written[i] = true;
-      return true;
-    }
-    return false;
-  };
-  for (const KeptVariable& v : DbInternals::KeptOf(m_db).header) {
-    asRead = &v;
-    // The drawing's own value stands for the first group of a variable it
-    // models; the rest are written as read while all they name is held.
-    bool modelledHere = own(v.name);
-    size_t from = modelledHere ? 1 : 0;
-    if (!std::all_of(v.groups.begin() + std::min(from, v.groups.size()), v.groups.end(), [&](const auto& g) {
-          return dxf::KindOf(g.first) != dxf::Kind::kHandle || NamesHeld(g.second);
-        })) {
-      Note(dxf::VariableNamingNothing(v.name));
+  if (kept.header.empty() || kept.header[0].name != "$ACADVER") added();
+  bool firstRelease = true, firstCodePage = true, firstSeed = true;
+  for (const KeptVariable& v : kept.header) {
+    Begin(9, v.name);
+    // The release and code page as read while the save writes its texts so;
+    // the handle seed while every handle the save writes lies below it
+    // (SeedAsRead). (The first of each: what the reader took.)
+    if (v.name == "$ACADVER" && std::exchange(firstRelease, false)) {
+      if (kept.release == m_release) VariableAsRead(v, 0);
+      else releaseAnew();
+      if (&v == &kept.header[0]) added();
       continue;
     }
-    if (!modelledHere) Str(9, v.name);
+    if (v.name == "$DWGCODEPAGE" && std::exchange(firstCodePage, false)) {
+      if (kept.codePage == m_codePage) VariableAsRead(v, 0);
+      else codePageAnew();
+      continue;
+    }
+    if (v.name == "$HANDSEED" && std::exchange(firstSeed, false)) {
+      if (m_seedAsRead) VariableAsRead(v, 0);
+      else seedAnew();
+      continue;
+    }
+    // A variable the drawing models: as read while the drawing holds what
+    // it held when the file was read, else its value now stands for the
+    // first group (the rest as read).
+    size_t from = 0;
+    for (size_t i = 0; i < modelled.size(); ++i) {
+      if (v.name != modelled[i].name || written[i]) continue;
+      written[i] = true;
+      if (i < kept.modelledAsRead.size() && kept.modelledAsRead[i] == modelled[i].value) break;
+      var(modelled[i].name);
+      GroupAnew(modelled[i].code, modelled[i].value);
+      from = 1;
+      break;
+    }
+    VariableAsRead(v, from);
+  }
+  // Of a drawing read from a file, one the file did not hold only where the
+  // run changed it (the drawing opened from the file holds the same).
+  for (size_t i = 0; i < modelled.size(); ++i) {
+    if (written[i] || (kept.read && i < kept.modelledAsRead.size() && kept.modelledAsRead[i] == modelled[i].value))
+      continue;
+    var(modelled[i].name);
+    GroupAnew(modelled[i].code, modelled[i].value);
+  }
+  Raw(0, "ENDSEC");
+}
+
+void Writer::GroupAnew(int code, const std::string& value) {
+  if (dxf::KindOf(code) == dxf::Kind::kString) Str(code, value);
+  else Raw(code, value);
+}
+
+void Writer::VariableAsRead(const KeptVariable& v, size_t from) {
+  // What it names by handle the save holds, or it is left out (but the
+  // drawing's own value, written before it).
+  for (size_t i = from; i < v.groups.size(); ++i)
+    if (dxf::KindOf(v.groups[i].first) == dxf::Kind::kHandle && v.name != "$HANDSEED" &&
+        !NamesHeld(v.groups[i].second)) {
+      Note(dxf::VariableNamingNothing(v.name));
+      return;
+    }
+  // Its lines as the file held them, while its texts are written in the
+  // file's encoding and every record it names by name is called so still.
+  if (from == 0 && !v.text.empty()) {
+    bool asRead = true;
     dxf::NameTables tables(v.name, false);
-    for (size_t i = 0; i < v.groups.size(); ++i) {
-      char table = tables.Next(v.groups[i].first, v.groups[i].second);
-      if (i >= from) GroupAsRead(v.groups[i].first, v.groups[i].second, table);
+    for (const auto& [code, value] : v.groups)
+      if (char table = tables.Next(code, value); table != 0 && !NameNow(table, value).empty()) asRead = false;
+    if (!m_textsAsRead)
+      for (unsigned char c : v.text) asRead = asRead && c < 0x80;
+    if (asRead) {
+      m_out += v.text;
+      return;
     }
   }
-  asRead = nullptr;
-  for (const auto& m : modelled) own(m.first);
-  Raw(0, "ENDSEC");
+  if (from == 0) Str(9, v.name);
+  dxf::NameTables tables(v.name, false);
+  for (size_t i = 0; i < v.groups.size(); ++i) {
+    char table = tables.Next(v.groups[i].first, v.groups[i].second);
+    if (i >= from) GroupAsRead(v.groups[i].first, v.groups[i].second, table);
+  }
 }
 
 void Writer::Classes() {

@@ -18,19 +18,29 @@ bool Writer::Write() {
   m_release = Release();
   m_encoding = TextEncoding(m_codePage);
   m_crlf = DbInternals::KeptOf(m_db).crlf;
+  m_codesLeft = DbInternals::KeptOf(m_db).codesLeft;
   m_fileEncoding = DbInternals::KeptOf(m_db).encoding;
   m_textsAsRead = m_fileEncoding == m_encoding;
   UnnamedPictures();
   Pictures();
+  SeedAsRead();
   Header();
+  Thumbnail("HEADER");
   Classes();
+  Thumbnail("CLASSES");
   Tables();
+  Thumbnail("TABLES");
   Blocks();
+  Thumbnail("BLOCKS");
   EntitiesSection();
+  Thumbnail("ENTITIES");
   Objects();
+  Thumbnail("OBJECTS");
   AcdsData();
+  Thumbnail("ACDSDATA", true);
   Raw(0, "EOF");
   Flush(true);
+  if (m_seedAsRead) return m_ok;
   // The handle seed follows every handle given out: known only now, written
   // into its place in the header (16 digits, kept for it).
   // Past the last handle a file keeps it is the first free one from 1 up,
@@ -82,12 +92,54 @@ void Writer::Held(const std::function<void(const ZcDbObject*)>& holds,
 }
 
 uint64_t Writer::NewHandle() {
-  while (m_next <= dxf::kLastKeptHandle && std::binary_search(m_kept.begin(), m_kept.end(), m_next)) ++m_next;
-  if (m_next <= dxf::kLastKeptHandle) return m_next++;
+  while (m_next <= m_top && std::binary_search(m_kept.begin(), m_kept.end(), m_next)) ++m_next;
+  if (m_next <= m_top) return m_next++;
+  if (m_held.empty()) {
+    Held([&](const ZcDbObject* object) { m_held.push_back(object->objectHandle().value()); }, nullptr);
+    std::sort(m_held.begin(), m_held.end());
+  }
   while (std::binary_search(m_held.begin(), m_held.end(), m_low) ||
          std::binary_search(m_kept.begin(), m_kept.end(), m_low))
     ++m_low;
   return m_low++;
+}
+
+void Writer::SeedAsRead() {
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  auto variable = std::find_if(kept.header.begin(), kept.header.end(),
+                               [](const KeptVariable& v) { return v.name == "$HANDSEED"; });
+  if (variable == kept.header.end() || variable->text.empty() || variable->groups.size() != 1 ||
+      variable->groups[0].first != 5)
+    return;
+  uint64_t seed = 0;
+  if (!dxf::ReadHandle(Trim(variable->groups[0].second), seed) || seed == 0 || seed - 1 > dxf::kLastKeptHandle) return;
+  if (std::max(m_next, m_kept.empty() ? uint64_t{0} : m_kept.back() + 1) > seed) return;
+  size_t needed = m_sequences;
+  for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
+    if (!Holds(r)) continue;
+    auto handles = m_blockHandles.find(r);
+    needed += handles == m_blockHandles.end() ? 2 : (handles->second.first == 0) + (handles->second.second == 0);
+  }
+  for (const char* table : {"VPORT", "VIEW", "UCS", "DIMSTYLE"}) {
+    KeptTableParts parts = KeptTableOf(table);
+    needed += (parts.head == nullptr) + parts.withOwn;
+  }
+  // (The handles below it that the save does not write, at the least.)
+  const uint64_t taken = m_heldCount + m_kept.size() + (m_next - m_firstNew);
+  if (taken >= seed - 1 || seed - 1 - taken < needed) return;
+  m_seedAsRead = true;
+  m_top = seed - 1;
+}
+
+void Writer::Thumbnail(std::string_view after, bool last) {
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  if (m_thumbnailDone || kept.thumbnail.empty() || (after != kept.thumbnailAfter && !last)) return;
+  m_thumbnailDone = true;
+  if (DrawingModified(m_db)) {
+    Note("the preview (THUMBNAILIMAGE) was left out: it showed the drawing before the run changed it");
+    return;
+  }
+  m_out += kept.thumbnail;
 }
 
 // ---------------------------------------------------------------- what records keep

@@ -114,10 +114,11 @@ class Writer {
   // Groups. Every group the writer writes of itself passes the groups the
   // record keeps beside its model (Watching): one of the same code in the
   // same place is that group as the file held it.
-  // A group code's line, ended as the drawing's lines end (the file's it
-  // was read from: LF, or CR LF).
+  // A group code's line in the form of the file the drawing was read from
+  // (right-aligned in three places, or left-aligned), ended as its lines
+  // end (LF, or CR LF).
   char* CodeLine(char* out, int code) const {
-    char* end = dxf::CodeLine(out, code);
+    char* end = dxf::CodeLine(out, code, m_codesLeft);
     if (m_crlf) end[-1] = '\r', *end++ = '\n';
     return end;
   }
@@ -317,6 +318,26 @@ class Writer {
   // $DWGCODEPAGE says.
   dxf::Encoding TextEncoding(std::string& codePage) const;
   void Header();
+  // A header variable of the file: its lines as read, or, where a handle or
+  // a name it holds is called otherwise now or its texts go into another
+  // encoding, group by group from `from` (the groups before it the writer
+  // wrote of itself); left out where it names by handle what the save does
+  // not hold.
+  void VariableAsRead(const KeptVariable& v, size_t from);
+  // A value the writer writes itself (a text as UTF-8, a number as text).
+  void GroupAnew(int code, const std::string& value);
+  // Whether the file's handle seed ($HANDSEED) is written as read: every
+  // handle the save has written (the objects it holds, the records kept as
+  // read, the pictures) lies below it, and there are as many free handles
+  // below it as the save gives out after the header (SEQENDs, a BLOCK or
+  // ENDBLK that keeps none, the heads and records the kept tables add),
+  // which then stay below it (m_top).
+  void SeedAsRead();
+  // The file's preview, where it stood: after the section `after` (""
+  // before the first; `last`: before the end of the file, where that
+  // section is not written). Of a drawing the run changed it is left out,
+  // noted: it shows the drawing as read.
+  void Thumbnail(std::string_view after, bool last = false);
   void Classes();
   void Class(const std::string& dxfName, const std::string& className, const std::string& appName, int proxyFlags);
   void Tables();
@@ -336,10 +357,17 @@ class Writer {
   // written with the count now, else the groups it keeps beside the
   // writer's; true where it was written as read.
   bool TableStart(const char* name, const ZcDbObject* head, uint64_t handle, int count);
-  // A table the host does not model: its head and records kept as read, and
-  // `own` writes a record of the host's when `ownToo` tells so.
-  void KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
-                 const std::function<void(uint64_t)>& own);
+  // A table the host does not model: its head and records kept as read
+  // that the save holds, and whether it writes a record of the host's too
+  // (`own` writes it): the VPORT table's "*Active" where it holds none, the
+  // DIMSTYLE table's "Standard" (KeptTableOf).
+  struct KeptTableParts {
+    const ZcDbKeptObject* head = nullptr;
+    std::vector<const ZcDbKeptObject*> records;
+    bool withOwn = false;
+  };
+  KeptTableParts KeptTableOf(std::string_view name);
+  void KeptTable(const char* name, const std::function<void(uint64_t)>& own);
   void KeptObject(const ZcDbKeptObject* kept, int handleCode);
   void RecordStart(const char* type, const ZcDbObject* record, uint64_t table, const char* subclass);
   // Writes a record as its file held it (`text`, its kind its type): its
@@ -465,6 +493,7 @@ class Writer {
   // whether its lines (and so the save's) end in CR LF.
   dxf::Encoding m_fileEncoding;
   bool m_crlf = false;
+  bool m_codesLeft = false;  // and whether it wrote its group codes left-aligned
   // Whether the save's texts are encoded as the file's were: only then is a
   // record holding bytes above 127 written from its bytes (others are
   // written group by group, each text encoded anew).
@@ -478,7 +507,15 @@ class Writer {
   uint32_t m_save;
   std::unordered_set<const ZcDbObject*> m_unnamedPictures;
   uint64_t m_next = 1;
-  uint64_t m_low = 1;             // past the handles a file keeps: the next one to try from the first
+  uint64_t m_firstNew = 1;        // the first handle after every object the file holds
+  // The highest handle given out from m_next: the last a file keeps, or
+  // one below the file's handle seed kept as read (SeedAsRead).
+  uint64_t m_top = dxf::kLastKeptHandle;
+  bool m_seedAsRead = false;
+  size_t m_heldCount = 0;         // the objects the file holds
+  size_t m_sequences = 0;         // the entities followed by a SEQEND, or more
+  bool m_thumbnailDone = false;
+  uint64_t m_low = 1;             // past m_top: the next one to try from the first
   std::vector<uint64_t> m_held;   // then: the handles of the objects the file holds, in order
   std::vector<uint64_t> m_kept;   // the handles of the records and objects kept as read that the file holds, in order
   std::vector<uint64_t> m_keptRecords, m_keptObjects;  // of every record (and head of a table) and object kept, in order
@@ -524,6 +561,7 @@ class Writer {
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
   std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read
+  std::unordered_map<const ZcDbObject*, uint64_t> m_seqendHandles;  // a SEQEND's as read, by its entity
   std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
   // The graphics the save writes (dimension pictures, proxy graphics) are one
   // pass over the drawing: a drawing that fans out saves whole, with the

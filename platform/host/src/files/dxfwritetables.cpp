@@ -74,8 +74,7 @@ void Writer::Tables() {
   Raw(0, "SECTION");
   Raw(2, "TABLES");
   // The viewport of the drawing's view where the file held none.
-  KeptTable("VPORT", [&](const std::vector<const ZcDbKeptObject*>& kept) { return kept.empty(); },
-            [&](uint64_t vports) {
+  KeptTable("VPORT", [&](uint64_t vports) {
               Raw(0, "VPORT");
               Hex(5, NewHandle());
               Owner(vports);
@@ -119,24 +118,13 @@ void Writer::Tables() {
     Str(3, r->fileName());
     Str(4, r->bigFontFileName());
   }, 0, {}, DbInternals::KeptOf(m_db).shapeFiles);
-  KeptTable("VIEW", nullptr, nullptr);
-  KeptTable("UCS", nullptr, nullptr);
+  KeptTable("VIEW", nullptr);
+  KeptTable("UCS", nullptr);
   SymbolTable<ZcDbRegAppTable, ZcDbRegAppTableRecord>("APPID", m_db->regAppTableId(), [&](auto* r, uint64_t t) {
     RecordStart("APPID", r, t, "AcDbRegAppTableRecord");
     Default(70, "0");
   });
-  // The host's one dimension style, so that other programs draw dimensions
-  // alike, where the file held no style of its name: in a new drawing, and
-  // where the save writes a dimension anew (which names it).
-  KeptTable("DIMSTYLE",
-            [&](const std::vector<const ZcDbKeptObject*>& kept) {
-              if (DbInternals::KeptOf(m_db).read && !m_dimensionsAnew) return false;
-              for (const ZcDbKeptObject* r : kept)
-                for (const KeptGroups::Group& g : r->groups())
-                  if (g.code == 2 && SameName(g.value, "Standard")) return false;
-              return true;
-            },
-            [&](uint64_t dimstyles) {
+  KeptTable("DIMSTYLE", [&](uint64_t dimstyles) {
               Raw(0, "DIMSTYLE");
               Hex(105, NewHandle());
               Owner(dimstyles);
@@ -167,25 +155,40 @@ void Writer::Tables() {
   Raw(0, "ENDSEC");
 }
 
-void Writer::KeptTable(const char* name, const std::function<bool(const std::vector<const ZcDbKeptObject*>&)>& ownToo,
-                       const std::function<void(uint64_t)>& own) {
-  const ZcDbKeptObject* head = nullptr;
-  std::vector<const ZcDbKeptObject*> records;
+Writer::KeptTableParts Writer::KeptTableOf(std::string_view name) {
+  KeptTableParts parts;
   for (ZcDbObjectId id : DbInternals::KeptOf(m_db).records) {
     auto* kept = ObjectAs<ZcDbKeptObject>(id);
     if (!Holds(kept)) continue;
     std::string_view type = kept->dxfName();
     if (type == name) {
-      records.push_back(kept);
-    } else if (type == "TABLE" && head == nullptr) {
+      parts.records.push_back(kept);
+    } else if (type == "TABLE" && parts.head == nullptr) {
       for (const KeptGroups::Group& g : kept->groups())
         if (g.code == 2) {
-          if (g.value == name) head = kept;
+          if (g.value == name) parts.head = kept;
           break;
         }
     }
   }
-  bool withOwn = ownToo && ownToo(records);
+  if (name == "VPORT") parts.withOwn = parts.records.empty();
+  // The host's one dimension style, so that other programs draw dimensions
+  // alike, where the file held no style of its name: in a new drawing, and
+  // where the save writes a dimension anew (which names it).
+  if (name == "DIMSTYLE") {
+    parts.withOwn = !DbInternals::KeptOf(m_db).read || m_dimensionsAnew;
+    for (const ZcDbKeptObject* r : parts.records)
+      for (const KeptGroups::Group& g : r->groups())
+        if (g.code == 2 && SameName(g.value, "Standard")) parts.withOwn = false;
+  }
+  return parts;
+}
+
+void Writer::KeptTable(const char* name, const std::function<void(uint64_t)>& own) {
+  const KeptTableParts parts = KeptTableOf(name);
+  const ZcDbKeptObject* head = parts.head;
+  const std::vector<const ZcDbKeptObject*>& records = parts.records;
+  const bool withOwn = parts.withOwn;
   uint64_t handle = head != nullptr ? head->objectHandle().value() : NewHandle();
   bool asRead = TableStart(name, head, handle, static_cast<int>(records.size()) + (withOwn ? 1 : 0));
   if (!asRead && std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");

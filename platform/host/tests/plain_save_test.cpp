@@ -1,0 +1,314 @@
+// A drawing opened and saved with no edits is its file byte for byte, in
+// whatever form its writer gave it: the header as read, the preview, the
+// lines the save writes itself in the file's form; an edit changes what it
+// changed, and a drawing saved so opens and saves the same again.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing_text.h"
+#include "host/host.h"
+
+namespace {
+
+using kvx::host::DxfReadReport;
+using kvx::host::testing::Fixture;
+using kvx::host::testing::Save;
+
+// The groups of a drawing file, code and value as written (line ends cut).
+std::vector<std::pair<std::string, std::string>> Groups(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> groups;
+  std::istringstream in(text);
+  std::string code, value;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!code.empty() && code.back() == '\r') code.pop_back();
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    groups.emplace_back(code, value);
+  }
+  return groups;
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+// The header's variables, each its lines as written, by name (in order).
+std::vector<std::pair<std::string, std::string>> Variables(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> variables;
+  bool header = false;
+  for (const auto& [code, value] : Groups(text)) {
+    if (Trimmed(code) == "2" && value == "HEADER") {
+      header = true;
+    } else if (header && Trimmed(code) == "0") {
+      break;
+    } else if (header && Trimmed(code) == "9") {
+      variables.emplace_back(value, code + "|" + value);
+    } else if (header && !variables.empty()) {
+      variables.back().second += "|" + code + "|" + value;
+    }
+  }
+  return variables;
+}
+
+// Every handle a saved drawing gives its records lies below its handle
+// seed, each once.
+void ExpectHandlesBelowTheSeed(const std::string& saved) {
+  uint64_t seed = 0;
+  for (const auto& [name, lines] : Variables(saved))
+    if (name == "$HANDSEED") seed = std::stoull(Trimmed(lines.substr(lines.rfind('|') + 1)), nullptr, 16);
+  ASSERT_NE(seed, 0u);
+  std::set<uint64_t> handles;
+  bool header = true;
+  for (const auto& [code, value] : Groups(saved)) {
+    if (Trimmed(code) == "0" && value == "ENDSEC") header = false;
+    if (header || (Trimmed(code) != "5" && Trimmed(code) != "105")) continue;
+    const uint64_t handle = std::stoull(Trimmed(value), nullptr, 16);
+    EXPECT_LT(handle, seed) << value;
+    EXPECT_TRUE(handles.insert(handle).second) << "twice: " << value;
+  }
+}
+
+std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport& report) {
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+  EXPECT_NE(db, nullptr) << report.error;
+  return db;
+}
+
+// The save of a drawing opened from `text`, with its notes; the drawing
+// opened from it saves the same again.
+std::string SavedTwice(const std::string& text, std::vector<std::string>* notes = nullptr) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  if (db == nullptr) return std::string();
+  const std::string saved = Save(*db, notes);
+  DxfReadReport again;
+  std::unique_ptr<ZcDbDatabase> reopened = Open(saved, again);
+  if (reopened != nullptr) {
+    EXPECT_EQ(Save(*reopened), saved);
+  }
+  return saved;
+}
+
+bool Has(const std::vector<std::string>& notes, const std::string& part) {
+  return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.find(part) != std::string::npos; });
+}
+
+const char* const kPreviewNote = "the preview (THUMBNAILIMAGE) was left out";
+
+TEST(APlainSave, WritesTheFileAsReadInEveryWritersForm) {
+  const struct {
+    const char* fixture;
+    const char* form;
+  } cases[] = {
+      {"autocad-form.dxf", "codes right-aligned in three places, integers in six, CR LF"},
+      {"plain-save-autocad.dxf",
+       "the same with a preview, extents, times and a real with a blank after it, and the handle seed in few digits "
+       "after them, just above the last handle"},
+      {"plain-save-left.dxf", "a writer's comment, codes left-aligned, LF, the handle seed far above the handles"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + ": " + c.form);
+    const std::string text = Fixture(c.fixture);
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> notes;
+    EXPECT_EQ(SavedTwice(text, &notes), text);
+    EXPECT_TRUE(notes.empty()) << notes.front();
+  }
+}
+
+// A run that changes the drawing raises the handle seed where its handles
+// need it (written in the writer's form, in its place; a seed far above
+// them stays as read), drops the preview,
+// which showed the drawing as read, with a note, and writes a variable it
+// changed in the writer's form in its place; every other variable stays as
+// read, and what it adds takes the file's form of group codes.
+TEST(APlainSave, AnEditRaisesTheSeedAndDropsThePreviewTheRestOfTheHeaderAsRead) {
+  const struct {
+    const char* fixture;
+    const char* newLine;    // the new line's first groups as written, past its handle
+    const char* ltscale;    // the variable set to 2, as written
+    const char* seed;       // the handle seed saved
+  } cases[] = {
+      {"plain-save-autocad.dxf", "330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n", "  9\r\n$LTSCALE\r\n 40\r\n2.0\r\n",
+       "0000000000000045"},
+      {"plain-save-left.dxf", "330\n1F\n100\nAcDbEntity\n8\n0\n", "9\n$LTSCALE\n40\n2.0\n", "20000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string text = Fixture(c.fixture);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+    ASSERT_NE(db, nullptr);
+    ZcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 3, 0));
+    ZcDbObjectId id;
+    ASSERT_EQ(model->appendZcDbEntity(id, line), Zcad::eOk);
+    line->close();
+    model->close();
+    ASSERT_EQ(db->setLtscale(2.0), Zcad::eOk);
+    std::vector<std::string> notes;
+    const std::string saved = Save(*db, &notes);
+
+    const std::string handle = id.handle().ascii();
+    const bool crlf = text.find("\r\n") != std::string::npos;
+    const std::string end = crlf ? "\r\n" : "\n", code5 = crlf ? "  5" : "5";
+    EXPECT_NE(saved.find("LINE" + end + code5 + end + handle + end + c.newLine), std::string::npos) << saved;
+    EXPECT_NE(saved.find(c.ltscale), std::string::npos);
+    ExpectHandlesBelowTheSeed(saved);
+    const auto before = Variables(text), after = Variables(saved);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].first, before[i].first);
+      if (before[i].first == "$HANDSEED") {
+        EXPECT_EQ(after[i].second.substr(after[i].second.rfind('|') + 1), c.seed);
+      } else if (before[i].first != "$LTSCALE") {
+        EXPECT_EQ(after[i].second, before[i].second);
+      }
+    }
+    const bool preview = text.find("THUMBNAILIMAGE") != std::string::npos;
+    EXPECT_EQ(saved.find("THUMBNAILIMAGE"), std::string::npos);
+    EXPECT_EQ(Has(notes, kPreviewNote), preview);
+    DxfReadReport again;
+    std::unique_ptr<ZcDbDatabase> reopened = Open(saved, again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Save(*reopened), saved);
+  }
+}
+
+// The handle seed is written as read while every handle the save writes
+// lies below it (a SEQEND's among them, which keeps the handle the file
+// gave it); else the save's own, in the writer's form.
+TEST(APlainSave, TheHandleSeedStaysAsReadWhileEveryHandleLiesBelowIt) {
+  const std::string text = Fixture("plain-save-autocad.dxf");
+  const std::string seedAt = "$HANDSEED\r\n  5\r\n44\r\n";
+  ASSERT_NE(text.find(seedAt), std::string::npos);
+  auto polyline = [](const char* seqend) {
+    std::string record = "  0\r\nPOLYLINE\r\n  5\r\n50\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\n"
+                         "AcDb2dPolyline\r\n 66\r\n     1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n";
+    for (const char* vertex : {"51", "52"})
+      record += std::string("  0\r\nVERTEX\r\n  5\r\n") + vertex +
+                "\r\n330\r\n50\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbVertex\r\n100\r\nAcDb2dVertex\r\n 10\r\n" +
+                vertex + ".0\r\n 20\r\n1.0\r\n 30\r\n0.0\r\n";
+    return record + "  0\r\nSEQEND\r\n  5\r\n" + seqend + "\r\n330\r\n50\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n";
+  };
+  const struct {
+    const char* what;
+    const char* seed;
+    std::string entities;  // before the file's entities
+    const char* written;   // the seed saved
+  } cases[] = {
+      {"just above the last handle", "44", "", "44"},
+      {"in more digits", "  0044", "", "  0044"},
+      {"far above", "ffff0", "", "ffff0"},
+      {"at the last handle", "43", "", "0000000000000044"},
+      {"below the handles", "1", "", "0000000000000044"},
+      {"above a SEQEND in its place", "54", polyline("53"), "54"},
+      {"above a SEQEND out of place", "53", polyline("45"), "53"},
+      {"at a SEQEND's handle", "53", polyline("53"), "0000000000000054"},
+      {"at the polyline's last vertex", "52", polyline("53"), "0000000000000054"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = text;
+    file.replace(file.find(seedAt), seedAt.size(), std::string("$HANDSEED\r\n  5\r\n") + c.seed + "\r\n");
+    file.insert(file.find("ENTITIES\r\n") + 10, c.entities);
+    const std::string saved = SavedTwice(file);
+    EXPECT_NE(saved.find(std::string("$HANDSEED\r\n  5\r\n") + c.written + "\r\n"), std::string::npos);
+    ExpectHandlesBelowTheSeed(saved);
+    // (As read, the seed leaves the file as it was: the SEQEND keeps its handle.)
+    if (std::string(c.seed) == c.written) {
+      EXPECT_EQ(saved, file);
+    }
+  }
+}
+
+// Every drawing of LibreCAD's library and hatch patterns (where it is
+// installed) that opens: its header variables, each as read but the
+// release, code page and handle seed a save in release 2000 changes, and
+// its preview as read; one the reader mended nothing of (no note but of
+// the kinds kept as read) and that names its release, code page and handle
+// seed, byte for byte; and every save saves the same again.
+std::vector<std::string> LibreCadDrawings() {
+  std::vector<std::string> files;
+  const std::string root = "/usr/share/librecad";
+  for (const std::string& folder : {root + "/patterns", root + "/library"}) {
+    std::vector<std::string> folders{folder};
+    if (DIR* d = opendir(folder.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' && e->d_type == DT_DIR) folders.push_back(folder + "/" + e->d_name);
+      closedir(d);
+    }
+    for (const std::string& f : folders)
+      if (DIR* d = opendir(f.c_str())) {
+        while (dirent* e = readdir(d)) {
+          std::string name = e->d_name;
+          if (name.size() > 4 && name.substr(name.size() - 4) == ".dxf") files.push_back(f + "/" + name);
+        }
+        closedir(d);
+      }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(APlainSave, LibreCadsDrawingsSaveAsRead) {
+  const std::vector<std::string> files = LibreCadDrawings();
+  if (files.empty()) GTEST_SKIP() << "LibreCAD's drawings are not installed";
+  size_t opened = 0, whole = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+    if (db == nullptr) continue;  // (a few are invalid as written: header variables after the header's end)
+    ++opened;
+    const std::string saved = Save(*db);
+    auto variables = [](const std::string& t) {
+      auto all = Variables(t);
+      all.erase(std::remove_if(all.begin(), all.end(),
+                               [](const auto& v) {
+                                 return v.first == "$ACADVER" || v.first == "$DWGCODEPAGE" || v.first == "$HANDSEED";
+                               }),
+                all.end());
+      return all;
+    };
+    EXPECT_EQ(variables(saved), variables(text));
+    auto preview = [](const std::string& t) {
+      const size_t at = t.find("THUMBNAILIMAGE");
+      return at == std::string::npos ? std::string() : t.substr(at, t.find("ENDSEC", at) - at);
+    };
+    EXPECT_EQ(preview(saved), preview(text));
+    const bool mended = std::any_of(report.notes.begin(), report.notes.end(), [](const std::string& n) {
+      return n.find("are kept as read: the host does not model them") == std::string::npos;
+    });
+    size_t named = 0;
+    for (const auto& v : Variables(text))
+      named += v.first == "$ACADVER" || v.first == "$DWGCODEPAGE" || v.first == "$HANDSEED";
+    if (!mended && named == 3) {
+      EXPECT_EQ(saved, text);
+      whole += saved == text;
+    }
+    DxfReadReport again;
+    std::unique_ptr<ZcDbDatabase> reopened = kvx::host::ReadDxf(saved, again);
+    ASSERT_NE(reopened, nullptr) << again.error;
+    EXPECT_EQ(Save(*reopened), saved);
+  }
+  EXPECT_GT(opened, files.size() * 9 / 10);
+  EXPECT_GT(whole, 0u);
+}
+
+}  // namespace
