@@ -5,7 +5,8 @@
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-dev
-          python3 python3-ezdxf librsvg2-bin libedit-dev xdg-utils libssl-dev libengine-gost-openssl "$@")
+          python3 python3-ezdxf librsvg2-bin libedit-dev xdg-utils libssl-dev libengine-gost-openssl
+          librecad-data "$@")
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
