@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -231,6 +232,41 @@ TEST(APlainSave, TheHandleSeedStaysAsReadWhileEveryHandleLiesBelowIt) {
       EXPECT_EQ(saved, file);
     }
   }
+}
+
+// A file that uses every handle below its seed, as ezdxf numbers a
+// drawing, keeps its seed as read while the save gives out none: a
+// drawing the host saved itself, its seed then written short.
+TEST(APlainSave, ASeedRightAboveEveryHandleOfADenseFileStaysAsRead) {
+  ZcDbDatabase db;
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+  ZcDbObjectId id;
+  auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 3, 0));
+  ASSERT_EQ(model->appendZcDbEntity(id, line), Zcad::eOk);
+  line->close();
+  model->close();
+  std::string text = Save(db);
+  const std::string seedAt = "$HANDSEED\n  5\n";
+  const size_t at = text.find(seedAt);
+  ASSERT_NE(at, std::string::npos);
+  const size_t value = at + seedAt.size(), end = text.find('\n', value);
+  const uint64_t seed = std::stoull(text.substr(value, end - value), nullptr, 16);
+  std::set<uint64_t> handles;
+  const auto groups = Groups(text);
+  for (size_t i = 0; i < groups.size(); ++i)
+    if ((Trimmed(groups[i].first) == "5" || groups[i].first == "105") &&
+        (i == 0 || groups[i - 1].second != "$HANDSEED"))
+      handles.insert(std::stoull(groups[i].second, nullptr, 16));
+  // (The host numbers a new drawing's records from 1 up, none left out.)
+  ASSERT_EQ(handles.size(), seed - 1);
+  ASSERT_EQ(*handles.rbegin(), seed - 1);
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(seed));
+  text.replace(value, end - value, digits);
+  std::vector<std::string> notes;
+  EXPECT_EQ(SavedTwice(text, &notes), text);
+  EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(notes);
 }
 
 // Every drawing of LibreCAD's library and hatch patterns (where it is

@@ -126,7 +126,7 @@ void Writer::SeedAsRead() {
   }
   // (The handles below it that the save does not write, at the least.)
   const uint64_t taken = m_heldCount + m_kept.size() + (m_next - m_firstNew);
-  if (taken >= seed - 1 || seed - 1 - taken < needed) return;
+  if (taken > seed - 1 || seed - 1 - taken < needed) return;
   m_seedAsRead = true;
   m_top = seed - 1;
 }
