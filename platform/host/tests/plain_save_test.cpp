@@ -187,6 +187,40 @@ TEST(APlainSave, AnEditRaisesTheSeedAndDropsThePreviewTheRestOfTheHeaderAsRead) 
   }
 }
 
+// A polyline of handle 50 in model space (1F) of plain-save-autocad.dxf,
+// its two vertices (51, 52) owned by `vertexOwner`, its SEQEND `seqend`.
+std::string Polyline(const char* seqend, const char* vertexOwner) {
+  std::string record = "  0\r\nPOLYLINE\r\n  5\r\n50\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\n"
+                       "AcDb2dPolyline\r\n 66\r\n     1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n";
+  for (const char* vertex : {"51", "52"})
+    record += std::string("  0\r\nVERTEX\r\n  5\r\n") + vertex + "\r\n330\r\n" + vertexOwner +
+              "\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbVertex\r\n100\r\nAcDb2dVertex\r\n 10\r\n" + vertex +
+              ".0\r\n 20\r\n1.0\r\n 30\r\n0.0\r\n";
+  return record + "  0\r\nSEQEND\r\n  5\r\n" + seqend + "\r\n330\r\n50\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n";
+}
+
+// A vertex is saved with its polyline as its owner; a file that named
+// another record of the drawing (ezdxf names the block) is told so.
+TEST(APlainSave, AVertexWhoseFileNamedAnotherOwnerIsSavedWithItsPolylineNoted) {
+  // (Its handle seed above the polyline's.)
+  std::string text = Fixture("plain-save-autocad.dxf");
+  const std::string seedAt = "$HANDSEED\r\n  5\r\n44\r\n";
+  ASSERT_NE(text.find(seedAt), std::string::npos);
+  text.replace(text.find(seedAt), seedAt.size(), "$HANDSEED\r\n  5\r\n53\r\n");
+  const char* const note = "owners that records kept as read named otherwise";
+  for (const char* owner : {"50", "1F"}) {
+    SCOPED_TRACE(owner);
+    std::string file = text;
+    file.insert(file.find("ENTITIES\r\n") + 10, Polyline("45", owner));
+    std::vector<std::string> notes;
+    const std::string saved = SavedTwice(file, &notes);
+    std::string expected = text;
+    expected.insert(expected.find("ENTITIES\r\n") + 10, Polyline("45", "50"));
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(Has(notes, note), std::string(owner) != "50") << ::testing::PrintToString(notes);
+  }
+}
+
 // The handle seed is written as read while every handle the save writes
 // lies below it (a SEQEND's among them, which keeps the handle the file
 // gave it); else the save's own, in the writer's form.
@@ -194,15 +228,7 @@ TEST(APlainSave, TheHandleSeedStaysAsReadWhileEveryHandleLiesBelowIt) {
   const std::string text = Fixture("plain-save-autocad.dxf");
   const std::string seedAt = "$HANDSEED\r\n  5\r\n44\r\n";
   ASSERT_NE(text.find(seedAt), std::string::npos);
-  auto polyline = [](const char* seqend) {
-    std::string record = "  0\r\nPOLYLINE\r\n  5\r\n50\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\n"
-                         "AcDb2dPolyline\r\n 66\r\n     1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n";
-    for (const char* vertex : {"51", "52"})
-      record += std::string("  0\r\nVERTEX\r\n  5\r\n") + vertex +
-                "\r\n330\r\n50\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbVertex\r\n100\r\nAcDb2dVertex\r\n 10\r\n" +
-                vertex + ".0\r\n 20\r\n1.0\r\n 30\r\n0.0\r\n";
-    return record + "  0\r\nSEQEND\r\n  5\r\n" + seqend + "\r\n330\r\n50\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n";
-  };
+  auto polyline = [](const char* seqend) { return Polyline(seqend, "50"); };
   const struct {
     const char* what;
     const char* seed;

@@ -550,7 +550,7 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
       m_patches.emplace_back(at, HandleText(handle));
     const uint32_t ownerAt = text.OwnerAt();
     if (!dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{ownerAt, 330, true, 0}), read) || read != owner)
-      m_patches.emplace_back(ownerAt, HandleText(owner));
+      OwnerNamedOtherwise(ownerAt, read, owner);
     owned = true;
   }
   for (size_t i = 0; i < text.marks(); ++i) {
@@ -562,7 +562,7 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
       if (!dxf::ReadHandle(Trim(value), named) || named != handle) m_patches.emplace_back(m.at, HandleText(handle));
     } else if (m.code == 330 && m.modelled && !owned) {
       owned = true;
-      if (!dxf::ReadHandle(Trim(value), named) || named != owner) m_patches.emplace_back(m.at, HandleText(owner));
+      if (!dxf::ReadHandle(Trim(value), named) || named != owner) OwnerNamedOtherwise(m.at, named, owner);
     } else if (dxf::NamesByHandle(m.code)) {
       // (One naming what the save does not hold is left out or written as
       // none, noted, group by group.)
@@ -613,6 +613,17 @@ void Writer::GroupsAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handl
     GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value, k.table, m_textsAsRead);
   }
   EndAsRead();
+}
+
+void Writer::OwnerNamedOtherwise(uint32_t at, uint64_t read, uint64_t owner) {
+  // A record is written with the record that holds it as its owner: a
+  // vertex its polyline, an entity its block (some writers name the block
+  // for a vertex). Where the file named another record the drawing holds,
+  // that is a change of the file's (an owner numbered anew is noted so).
+  ZcDbObjectId named;
+  if (read != 0 && m_db->getZcDbObjectId(named, false, ZcDbHandle(read)) == Zcad::eOk)
+    Note("owners that records kept as read named otherwise than the record holding them were written as that record");
+  m_patches.emplace_back(at, HandleText(owner));
 }
 
 void Writer::Note(const std::string& what) {

@@ -382,6 +382,9 @@ class Writer {
   // group by group (GroupsAsRead: a handle naming what the save does not
   // hold, its owner where it held none, its texts in another code page).
   bool RecordAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count = -1, bool xdataToo = false);
+  // Patches a record's owner at `at` (its file named `read`) to `owner`,
+  // noted where the file named another record the drawing holds.
+  void OwnerNamedOtherwise(uint32_t at, uint64_t read, uint64_t owner);
   bool TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count, bool xdataToo);
   void GroupsAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handle, uint64_t owner, int64_t count);
   // The name now of the record of a table (the letter of DrawingKept::namedAsRead)
