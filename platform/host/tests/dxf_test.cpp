@@ -2483,9 +2483,9 @@ TEST(WhatASaveKeeps, EveryHandleOfTheGeometryOfSolidsIsMapped) {
 // A file of release 2007 on is saved in its release, its texts in UTF-8 as
 // they were; one of 2013 or 2018 holding ACDSDATA so that a reader finds its
 // solids' geometry (readers take the section, and read a solid without
-// geometry of its own, only from release 2013 on). A file of an earlier
-// release is saved as release 2000, its texts in its code page (here none:
-// the host's, 1251). Either opens again to the same texts and saves the
+// geometry of its own, only from release 2013 on). A file of release 2000
+// or 2004 keeps its release, its texts in its code page (here none: the
+// host's, 1251); one of an earlier release is saved as release 2000. Either opens again to the same texts and saves the
 // same.
 TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
   const std::string fixture = ReadFile(Fixture("acdsdata.dxf"));
@@ -2507,6 +2507,8 @@ TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
       {"AC1027", true, "AC1027", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
       {"AC1032", true, "AC1032", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
       {"AC1015", true, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
+      {"AC1018", true, "AC1018", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
+      {"AC1014", true, "AC1015", "\xCF\xEB\xE8\xF2\xE0 \xB9 1 \x88"},
       {"AC1024", true, "AC1024", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
       {"AC1032", false, "AC1032", "\xD0\x9F\xD0\xBB\xD0\xB8\xD1\x82\xD0\xB0 \xE2\x84\x96 1 \xE2\x82\xAC"},
   };

@@ -13,11 +13,13 @@ namespace dxfwrite {
 // 2013 or later keeps the geometry of its solids, regions and bodies in
 // ACDSDATA, and readers take the section, and read those entities without
 // geometry of their own, only in such a file. What the writer writes of
-// itself reads the same in those releases (its texts in UTF-8 there). Every
+// itself reads the same in those releases (its texts in UTF-8 there), and
+// in release 2004, whose texts are in a code page as release 2000's. Every
 // other drawing is saved as release 2000, in the code page its file named.
 std::string Writer::Release() const {
   const std::string& release = DbInternals::KeptOf(m_db).release;
-  if (release == "AC1021" || release == "AC1024" || release == "AC1027" || release == "AC1032") return release;
+  if (release == "AC1018" || release == "AC1021" || release == "AC1024" || release == "AC1027" || release == "AC1032")
+    return release;
   return "AC1015";
 }
 
