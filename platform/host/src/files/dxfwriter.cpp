@@ -549,8 +549,8 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
     if (!dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{at, 5, true, 0}), read) || read != handle)
       m_patches.emplace_back(at, HandleText(handle));
     const uint32_t ownerAt = text.OwnerAt();
-    if (!dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{ownerAt, 330, true, 0}), read) || read != owner)
-      OwnerNamedOtherwise(ownerAt, read, owner);
+    const bool readable = dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{ownerAt, 330, true, 0}), read);
+    if (!readable || read != owner) OwnerNamedOtherwise(ownerAt, readable ? read : 0, owner);
     owned = true;
   }
   for (size_t i = 0; i < text.marks(); ++i) {
@@ -562,7 +562,8 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
       if (!dxf::ReadHandle(Trim(value), named) || named != handle) m_patches.emplace_back(m.at, HandleText(handle));
     } else if (m.code == 330 && m.modelled && !owned) {
       owned = true;
-      if (!dxf::ReadHandle(Trim(value), named) || named != owner) OwnerNamedOtherwise(m.at, named, owner);
+      const bool readable = dxf::ReadHandle(Trim(value), named);
+      if (!readable || named != owner) OwnerNamedOtherwise(m.at, readable ? named : 0, owner);
     } else if (dxf::NamesByHandle(m.code)) {
       // (One naming what the save does not hold is left out or written as
       // none, noted, group by group.)
