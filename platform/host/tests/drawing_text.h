@@ -39,6 +39,13 @@ inline std::string Save(ZcDbDatabase& db, std::vector<std::string>* notes = null
   return text;
 }
 
+// Whether one of a save's or an open's notes holds `what`.
+inline bool Noted(const std::vector<std::string>& notes, const std::string& what) {
+  for (const std::string& note : notes)
+    if (note.find(what) != std::string::npos) return true;
+  return false;
+}
+
 // Runs a checker script of the tests (platform/host/tests) on a drawing's
 // text: its exit status and output; 77 when there is no Python.
 inline int Check(const char* script, const std::string& text, std::string& output) {

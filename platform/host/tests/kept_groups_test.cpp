@@ -24,6 +24,7 @@ namespace {
 
 using kvx::host::DxfReadReport;
 using kvx::host::testing::Fixture;
+using kvx::host::testing::Noted;
 using kvx::host::testing::SourceDir;
 using kvx::host::testing::Save;
 using kvx::host::KeptGroups;
@@ -78,11 +79,6 @@ T* OpenByHandle(ZcDbDatabase& db, uint64_t handle, ZcDb::OpenMode mode = ZcDb::k
   return object;
 }
 
-bool Noted(const std::vector<std::string>& notes, const char* what) {
-  for (const std::string& note : notes)
-    if (note.find(what) != std::string::npos) return true;
-  return false;
-}
 
 TEST(KeptGroups, PackedGroupsReadBackAsAdded) {
   const std::string long1(200, 'x'), long2(20000, 'y');

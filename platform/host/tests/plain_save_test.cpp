@@ -23,6 +23,7 @@ namespace {
 
 using kvx::host::DxfReadReport;
 using kvx::host::testing::Fixture;
+using kvx::host::testing::Noted;
 using kvx::host::testing::Save;
 
 // The groups of a drawing file, code and value as written (line ends cut).
@@ -100,10 +101,6 @@ std::string SavedTwice(const std::string& text, std::vector<std::string>* notes 
   return saved;
 }
 
-bool Has(const std::vector<std::string>& notes, const std::string& part) {
-  return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.find(part) != std::string::npos; });
-}
-
 const char* const kPreviewNote = "the preview (THUMBNAILIMAGE) was left out";
 
 TEST(APlainSave, WritesTheFileAsReadInEveryWritersForm) {
@@ -179,7 +176,7 @@ TEST(APlainSave, AnEditRaisesTheSeedAndDropsThePreviewTheRestOfTheHeaderAsRead) 
     }
     const bool preview = text.find("THUMBNAILIMAGE") != std::string::npos;
     EXPECT_EQ(saved.find("THUMBNAILIMAGE"), std::string::npos);
-    EXPECT_EQ(Has(notes, kPreviewNote), preview);
+    EXPECT_EQ(Noted(notes, kPreviewNote), preview);
     DxfReadReport again;
     std::unique_ptr<ZcDbDatabase> reopened = Open(saved, again);
     ASSERT_NE(reopened, nullptr);
@@ -217,7 +214,7 @@ TEST(APlainSave, AVertexWhoseFileNamedAnotherOwnerIsSavedWithItsPolylineNoted) {
     std::string expected = text;
     expected.insert(expected.find("ENTITIES\r\n") + 10, Polyline("45", "50"));
     EXPECT_EQ(saved, expected);
-    EXPECT_EQ(Has(notes, note), std::string(owner) != "50") << ::testing::PrintToString(notes);
+    EXPECT_EQ(Noted(notes, note), std::string(owner) != "50") << ::testing::PrintToString(notes);
   }
 }
 

@@ -25,6 +25,7 @@ namespace {
 using kvx::host::DxfReadReport;
 using kvx::host::testing::Check;
 using kvx::host::testing::Fixture;
+using kvx::host::testing::Noted;
 using kvx::host::testing::SourceDir;
 using kvx::host::testing::Save;
 using kvx::host::testing::DanglingReferences;
@@ -41,11 +42,6 @@ Zcad::ErrorStatus Erase(ZcDbDatabase& db, uint64_t handle) {
   return EraseObject(id);
 }
 
-bool Has(const std::vector<std::string>& notes, const std::string& what) {
-  for (const std::string& note : notes)
-    if (note.find(what) != std::string::npos) return true;
-  return false;
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
@@ -196,7 +192,7 @@ TEST(ASaveNamesOnlyWhatItHolds, WhatAnEditErasedIsNamedByNothing) {
       std::string kind(gone, std::string(gone).find(' '));
       EXPECT_EQ(RecordText(saved, kind, gone + kind.size() + 1), "") << c.what << ": " << gone;
     }
-    for (const char* note : c.notes) EXPECT_TRUE(Has(notes, note)) << c.what << ": " << note << "\n" << Joined(notes);
+    for (const char* note : c.notes) EXPECT_TRUE(Noted(notes, note)) << c.what << ": " << note << "\n" << Joined(notes);
     ExpectWhole(saved, c.what, false);
   }
   ExpectWhole(Save(*all), "every edit at once", true);
@@ -364,9 +360,9 @@ TEST(ASaveNamesOnlyWhatItHolds, ADimensionStyleAmongTheObjectsHasItsHandleIn105)
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = Open(text, report);
   ASSERT_NE(db, nullptr);
-  EXPECT_TRUE(Has(report.notes, "the entry \"B\" of the dictionary C named an object the file does not hold"))
+  EXPECT_TRUE(Noted(report.notes, "the entry \"B\" of the dictionary C named an object the file does not hold"))
       << Joined(report.notes);
-  EXPECT_FALSE(Has(report.notes, "the entry \"A\""));
+  EXPECT_FALSE(Noted(report.notes, "the entry \"A\""));
   const std::string saved = Save(*db);
   EXPECT_NE(saved.find("  3\nA\n350\n33\n"), std::string::npos) << saved;
   EXPECT_NE(RecordText(saved, "DIMSTYLE", "33").find("  5\n60\n"), std::string::npos) << saved;
@@ -435,7 +431,7 @@ TEST(ASaveNamesOnlyWhatItHolds, ANameOrKeyHeldTwiceKeepsItsFirst) {
         "DIMSTYLE \"big\" was left out", "the key \"NOTE\" more than once", "the key \"PLAIN\" more than once",
         "the key \"data\" more than once", "the key \"Note\" more than once", "the key \"NOTE\" more than once",
         "the key \"к\" more than once"})
-    EXPECT_TRUE(Has(report.notes, note)) << note << "\n" << Joined(report.notes);
+    EXPECT_TRUE(Noted(report.notes, note)) << note << "\n" << Joined(report.notes);
   const std::string saved = Save(*db);
   EXPECT_NE(RecordText(saved, "XRECORD", "63"), "");  // which the first entry names too
   for (const char* gone : {"STANDARD\n", "big\n", "NOTE\n", "Note\n", "PLAIN\n", "  3\ndata\n", "inside\n", "second\n",
