@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -951,6 +952,18 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
   while (smallest < 512 && !starts(smallest)) ++smallest;
   ASSERT_LT(smallest, 512);
   smallest += 2;
+  // A picture that fails leaves its folder as it was: no picture, no
+  // temporary file beside it. (The folder lies in a root set up.)
+  ASSERT_NO_FATAL_FAILURE(FirstRun());
+  const fs::path pictures = root / "pictures";
+  fs::create_directory(pictures);
+  const auto entries = [&pictures] {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(pictures)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
   const struct {
     const char* name;
     std::vector<std::string> outputs;
@@ -960,8 +973,8 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
       {"open", {}, false, drawing},
       {"open with a module", {}, true, drawing},
       {"save", {"--save", (root / "saved.dxf").string()}, false, drawing},
-      {"picture", {"--svg", (root / "picture.svg").string()}, false, drawing},
-      {"graphics", {"--graphics", (root / "picture.jsonl").string()}, false, drawing},
+      {"picture", {"--svg", (pictures / "picture.svg").string()}, false, drawing},
+      {"graphics", {"--graphics", (pictures / "picture.jsonl").string()}, false, drawing},
       {"every section, saved", {"--save", (root / "sections-saved.dxf").string()}, false, sections},
   };
   for (const auto& run : runs) {
@@ -975,7 +988,9 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
       ++failed;
       ASSERT_EQ(r.status, 1) << run.name << " under " << mebibytes << " MiB (-1: a signal): " << r.err;
       EXPECT_NE(r.err.find("memory"), std::string::npos) << run.name << " under " << mebibytes << " MiB: " << r.err;
+      EXPECT_EQ(entries(), before) << run.name << " under " << mebibytes << " MiB: " << r.err;
     }
+    for (size_t i = 1; i < run.outputs.size(); i += 2) fs::remove(run.outputs[i]);
     EXPECT_LT(mebibytes, 1024) << run.name;
     EXPECT_GT(failed, 0) << run.name << ": no limit failed it";
   }

@@ -84,15 +84,28 @@ bool WriteAll(int fd, const void* data, size_t size) {
 namespace {
 
 // A save under way: the file it replaces, its folder and the fresh temporary
-// file beside it.
+// file beside it. However the save ends (a refusal, a failed write, an
+// exception its writer throws, out of memory half way through), what it
+// opened is closed and a temporary file that did not take the target's name
+// is removed: a failed save leaves nothing beside its target.
 struct Prepared {
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  ~Prepared() {
+    const int error = errno;  // the save's own, for its caller
+    if (fd >= 0) close(fd);
+    if (folder >= 0 && !temporary.empty()) unlinkat(folder, temporary.c_str(), 0);
+    if (folder >= 0) close(folder);
+    errno = error;
+  }
   std::string path;  // the file replaced, links followed (for messages)
   std::string name;  // its name in its folder
   bool exists = false;
   struct stat old;   // the replaced file, when it exists
   int folder = -1;
   struct stat folderStat;
-  std::string temporary;
+  std::string temporary;  // while it exists under this name
   int fd = -1;
 };
 
@@ -100,7 +113,8 @@ struct Prepared {
 // in and the name there (win::FindSavePlace, links checked before they are
 // followed), refuses a file it may not replace and makes the temporary file
 // in that folder. Whatever is decided is decided on the entries found so,
-// through the folder's descriptor. On failure nothing is left open or made.
+// through the folder's descriptor. On failure `p` holds what it opened, which
+// goes with it.
 SafeSaveResult Prepare(const std::string& target, Prepared& p) {
   win::SavePlace place;
   // Making new files only, not even a link at the name is followed:
@@ -113,29 +127,25 @@ SafeSaveResult Prepare(const std::string& target, Prepared& p) {
   p.name = place.name;
   p.exists = place.exists;
   p.old = place.entry;
-  const auto refuse = [&](int error, const std::string& message) {
-    close(std::exchange(p.folder, -1));
-    return Failure(error, message);
-  };
   // The rename below replaces a link put there meanwhile; it never writes through one.
   if (t_linksRefused && p.exists && S_ISLNK(p.old.st_mode))
-    return refuse(ELOOP, QuotedValue(target) + " is a link; it was not replaced.");
+    return Failure(ELOOP, QuotedValue(target) + " is a link; it was not replaced.");
   const std::string& path = p.path;
-  if (t_newFilesOnly && p.exists) return refuse(EEXIST, QuotedValue(target) + " exists; it was not replaced.");
-  if (p.exists && S_ISDIR(p.old.st_mode)) return refuse(EISDIR, QuotedValue(path) + " is a folder; it was not replaced.");
+  if (t_newFilesOnly && p.exists) return Failure(EEXIST, QuotedValue(target) + " exists; it was not replaced.");
+  if (p.exists && S_ISDIR(p.old.st_mode)) return Failure(EISDIR, QuotedValue(path) + " is a folder; it was not replaced.");
   if (p.exists && !S_ISREG(p.old.st_mode))
-    return refuse(EINVAL, QuotedValue(path) + " is not a regular file; it was not replaced.");
+    return Failure(EINVAL, QuotedValue(path) + " is not a regular file; it was not replaced.");
   // A file without any write bit stays as it is, also for root; otherwise the
   // process's own right to write it counts, not only the folder's.
   if (p.exists && (p.old.st_mode & 0222) == 0)
-    return refuse(EACCES, QuotedValue(path) + " is read-only; it was not replaced.");
+    return Failure(EACCES, QuotedValue(path) + " is read-only; it was not replaced.");
   if (p.exists && faccessat(p.folder, p.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
-    return refuse(EACCES, "You may not write " + QuotedValue(path) + "; it was not replaced.");
-  if (fstat(p.folder, &p.folderStat) != 0) return refuse(errno, win::CannotSave(path, errno));
+    return Failure(EACCES, "You may not write " + QuotedValue(path) + "; it was not replaced.");
+  if (fstat(p.folder, &p.folderStat) != 0) return Failure(errno, win::CannotSave(path, errno));
   p.fd = win::CreateTemporaryBeside(p.folder, p.name, kTempTag, p.temporary);
   if (p.fd < 0) {
     const int error = errno;
-    return refuse(error, "Cannot save " + QuotedValue(path) + ": no new file can be made in its folder (" +
+    return Failure(error, "Cannot save " + QuotedValue(path) + ": no new file can be made in its folder (" +
                              std::strerror(error) + ").");
   }
   return SafeSaveResult();
@@ -164,13 +174,8 @@ LinkedTargetsRefused::LinkedTargetsRefused() : m_outer(std::exchange(t_linksRefu
 LinkedTargetsRefused::~LinkedTargetsRefused() { t_linksRefused = m_outer; }
 
 SafeSaveResult CheckSaveTarget(const std::string& target) {
-  Prepared p;
-  SafeSaveResult prepared = Prepare(target, p);
-  if (!prepared) return prepared;
-  close(p.fd);
-  unlinkat(p.folder, p.temporary.c_str(), 0);
-  close(p.folder);
-  return SafeSaveResult();
+  Prepared p;  // the temporary file made goes with it
+  return Prepare(target, p);
 }
 
 SafeSaveResult LocateSaveTarget(const std::string& target, SaveTargetPlace& place) {
@@ -200,7 +205,7 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
   errno = 0;
   bool ok = TakeOverModeAndOwner(p.fd, p.exists, p.old, p.folderStat) && write(p.fd) && (!toDevice || Fsync(p.fd));
   int error = errno;
-  if (close(p.fd) != 0 && ok) {
+  if (close(std::exchange(p.fd, -1)) != 0 && ok) {
     ok = false;
     error = errno;
   }
@@ -216,9 +221,8 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
     taken = error == EEXIST;
   }
   if (held >= 0) close(held);
+  if (ok) p.temporary.clear();  // it is the target now
   if (!ok) {
-    unlinkat(p.folder, p.temporary.c_str(), 0);
-    close(p.folder);
     if (!changed.empty()) return Failure(error, changed);
     if (taken)
       return Failure(EEXIST, "Cannot save " + QuotedValue(p.path) + ": a file of that name was made meanwhile; " +
@@ -231,10 +235,8 @@ SafeSaveResult SaveFileSafely(const std::string& target, const FileContentWriter
   // system that cannot flush a folder (EINVAL) has nothing more to do.
   if (toDevice && !Fsync(p.folder) && errno != EINVAL) {
     const int error = errno;
-    close(p.folder);
     return Failure(error, win::CannotSave(p.path, error));
   }
-  close(p.folder);
   return SafeSaveResult();
 }
 

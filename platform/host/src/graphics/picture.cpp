@@ -381,12 +381,14 @@ class PicturePipe {
 
   // The first batch whose Part was made goes to the drawing; the one that
   // takes the drawing past its budget is drawn again and ends the pass.
+  // A batch whose drawing threw holds no text of its own (its worker kept
+  // it): nothing is delivered from then on, and Draw throws what it threw.
   void DeliverFront(std::unique_lock<std::mutex>& lock) {
     size_t index = m_order.front();
     m_order.pop_front();
+    bool stop = m_stopped || m_failure != nullptr;
     lock.unlock();
     Batch& b = m_batches[index];
-    bool stop = m_stopped;
     if (!stop) {
       bool fits = !b.exceeded && b.used <= m_limit - m_used;
       if (fits && b.holes.empty()) {
@@ -1194,7 +1196,13 @@ Zcad::ErrorStatus SaveFileStreamed(const char* path, const std::function<bool(st
       if (own >= 0) close(own);
       return false;
     }
-    bool ok = write(out);
+    bool ok = false;
+    try {
+      ok = write(out);
+    } catch (...) {
+      std::fclose(out);  // what it threw goes on through the save, which removes its temporary file
+      throw;
+    }
     int err = ok ? 0 : (errno != 0 ? errno : EIO);
     if (std::fclose(out) != 0 && ok) {
       ok = false;

@@ -3,21 +3,35 @@
 // source file of the program (it defines the replacement functions).
 #pragma once
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace kvx::testing {
-// Allocations to let through before one fails with std::bad_alloc; -1: none
-// fails. After the failure it stands at -1 again.
+// Allocations of the program's first thread to let through before one fails
+// with std::bad_alloc; -1: none fails. After the failure it stands at -1 again.
 inline long g_allocationsBeforeFailure = -1;
+// The same for the allocations of every other thread (a picture's workers,
+// its writer), counted together.
+inline std::atomic<long> g_otherThreadsAllocationsBeforeFailure{-1};
+inline const std::thread::id g_firstThread = std::this_thread::get_id();
 }  // namespace kvx::testing
 
 // The replacement allocator pairs malloc and free itself.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-  long& before = kvx::testing::g_allocationsBeforeFailure;
-  if (before >= 0 && before-- == 0) throw std::bad_alloc();
+  if (std::this_thread::get_id() == kvx::testing::g_firstThread) {
+    long& before = kvx::testing::g_allocationsBeforeFailure;
+    if (before >= 0 && before-- == 0) throw std::bad_alloc();
+  } else {
+    std::atomic<long>& before = kvx::testing::g_otherThreadsAllocationsBeforeFailure;
+    long left = before.load();
+    while (left >= 0 && !before.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) throw std::bad_alloc();
+  }
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
