@@ -11,6 +11,7 @@
 
 #include "framework/dlgdriver.h"
 #include "harlen.h"
+#include "terminal.h"
 #include "win/safesave.h"
 #include "win/identity.h"
 #include "win/rootfolder.h"
@@ -103,8 +104,6 @@ int main(int argc, char** argv) {
     scripted->SetErrorSink([](const std::string& error) { std::fprintf(stderr, "harlen: %s\n", error.c_str()); });
     answered = scripted.get();
     driver = std::move(scripted);
-  } else {
-    driver = std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
   }
   // An administrator's run for a user's root acts with the user's rights
   // from here on (the script, the administrator's, is open already): the
@@ -119,6 +118,15 @@ int main(int argc, char** argv) {
   if (const std::string notRoot = kvx::NoConfigurationRoot(); !notRoot.empty()) {
     std::fprintf(stderr, "harlen: %s\n", notRoot.c_str());
     return 1;
+  }
+  // At a terminal (the run's own, where it acts for a user) Ctrl-C cancels
+  // as Escape would; without one the answers are read as they come.
+  std::unique_ptr<harlen::TerminalInput> terminal;
+  if (!driver && harlen::TerminalInput::Interactive()) {
+    terminal = std::make_unique<harlen::TerminalInput>();
+    driver = std::make_unique<kvx::ConsoleUiDriver>(*terminal, std::cout);
+  } else if (!driver) {
+    driver = std::make_unique<kvx::ConsoleUiDriver>(std::cin, std::cout);
   }
   kvx::ScopedUiDriver installed(driver.get());
   int status = harlen::RunHarlen(commandLine);

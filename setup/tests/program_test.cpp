@@ -2,10 +2,14 @@
 // the installer's staging, the host's first run, the setup program, the host
 // placing a catalog object and a symbol from what was installed, the removal.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -82,6 +86,7 @@ class ProductTest : public ::testing::Test {
     return Shell(root.Path(), Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(root.Path()) + " --script " +
                                   Quoted(root.Path() + "/run.scr") + " " + options);
   }
+  std::string AutoLoadList() const { return root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"; }
   Outcome Setup(const std::string& script, const std::string& options = "") {
     TestRoot::WriteFile(root.Path() + "/setup.scr", script);
     return Shell(root.Path(), Quoted(product + "/bin/harlen") + " --root " + Quoted(root.Path()) + " --script " +
@@ -407,6 +412,118 @@ TEST_F(ProductTest, ARemovalNobodyAnswersKeepsTheUsersBaseAndProfile) {
     EXPECT_EQ(hive.find("DORVEK Software\\KVX\\modz11"), std::string::npos) << hive;
     EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/arm.db"));
   }
+}
+
+// A program on a pseudo-terminal of its own, as a person runs it there.
+class OnTerminal {
+ public:
+  explicit OnTerminal(std::vector<std::string> argv) {
+    struct winsize size = {30, 100, 0, 0};
+    m_pid = forkpty(&m_fd, nullptr, nullptr, &size);
+    if (m_pid == 0) {
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~OnTerminal() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    if (m_fd >= 0) close(m_fd);
+  }
+  OnTerminal(const OnTerminal&) = delete;
+  OnTerminal& operator=(const OnTerminal&) = delete;
+
+  // Reads what the program shows until `text` comes after what was waited
+  // for before; thirty seconds at most.
+  bool WaitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      const size_t found = seen.find(text, m_from);
+      if (found != std::string::npos) {
+        m_from = found + text.size();
+        return true;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      struct pollfd p = {m_fd, POLLIN, 0};
+      if (left <= 0 || m_fd < 0) return false;
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(m_fd, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(m_fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The exit status once the program ended, 128 and the signal's number
+  // when a signal ended it, -1 when it did not end within ten seconds
+  // after it closed its terminal.
+  int Exit() {
+    WaitFor("\x01never");  // what is left, until the program closes the terminal
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  std::string seen;
+
+ private:
+  pid_t m_pid = -1;
+  int m_fd = -1;
+  size_t m_from = 0;
+};
+
+// Ctrl-C at the setup's terminal cancels the question as Escape would, as
+// it does at the host's, and never ends the program by its signal (status
+// 130): at the main dialog the setup ends as cancelled, having written
+// nothing; at the removal's questions each takes No, so the user's objects
+// base and the profile the setup made stay.
+TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  const std::string harlen = product + "/bin/harlen";
+  {
+    OnTerminal setup({harlen, "--root", root.Path()});
+    ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
+    setup.Type("\x03");
+    ASSERT_TRUE(setup.WaitFor("Программа не была настроена")) << setup.seen;
+    ASSERT_TRUE(setup.WaitFor("msg: ")) << setup.seen;
+    setup.Type("\r");
+    EXPECT_EQ(setup.Exit(), 1) << setup.seen;
+    EXPECT_FALSE(fs::exists(root.Path() + "/Documents")) << setup.seen;
+    EXPECT_FALSE(fs::exists(AutoLoadList()));
+  }
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  const std::string base = root.Path() + "/Documents/Kalvex DIVO 1.0/UserData/user.db";
+  kvx::testing::RunScript(base, "CREATE TABLE mine (what TEXT); INSERT INTO mine VALUES ('my objects');");
+  const std::string objects = TestRoot::ReadFile(base);
+  {
+    OnTerminal removal({harlen, "--root", root.Path(), "/U"});
+    for (const char* question : {"Удалить профиль пользователя UserVIDU", "Удалить базу объектов пользователя"}) {
+      ASSERT_TRUE(removal.WaitFor(question)) << removal.seen;
+      ASSERT_TRUE(removal.WaitFor("msg: ")) << removal.seen;
+      removal.Type("\x03");
+    }
+    EXPECT_EQ(removal.Exit(), 0) << removal.seen;
+  }
+  EXPECT_TRUE(TestRoot::ReadFile(base) == objects) << "the user's objects are gone";
+  const std::string hive = TestRoot::ReadFile(root.UserHive());
+  EXPECT_NE(hive.find("Profiles\\UserVIDU]"), std::string::npos) << hive;
+  EXPECT_EQ(hive.find("DORVEK Software\\KVX\\modz11"), std::string::npos) << hive;
+  EXPECT_FALSE(fs::exists(AutoLoadList()));
 }
 
 // A FIFO at any file the programs read (the hives, the registry's and the
