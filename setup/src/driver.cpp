@@ -2,7 +2,10 @@
 // the target program, and four steps in a fixed order, each guarded so that a
 // failing step is logged and the next one still runs. The closing box says
 // whether every step succeeded.
+#include <unistd.h>
+
 #include <functional>
+#include <string>
 
 #include "framework/quoting.h"
 #include "harlen.h"
@@ -86,6 +89,13 @@ CString WithoutProduct(const std::string& product) {
               " (README.md, \"A user's own root\")";
     return text + ".";
   }
+  // Acting for a user, the setup sees what that user may reach: a product
+  // behind a folder they may not enter would look empty, or half there.
+  if (const std::string barring = kvx::FolderBarringProduct(product); !barring.empty())
+    return CString("Установка невозможна: папка продукта ") + kvx::QuotedValue(product).c_str() +
+           ", которую называет реестр компьютера, недоступна пользователю " + std::to_string(geteuid()).c_str() +
+           ", от имени которого работает программа настройки: ему нельзя войти в папку " +
+           kvx::QuotedValue(barring).c_str() + ".";
   const std::vector<std::string> missing = kvx::MissingFromProduct(product);
   if (missing.size() < kvx::ProductFiles().size()) return CString();
   CString names;

@@ -683,6 +683,44 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
   }
 }
 
+// Root sets up a user's root from a product the user cannot reach (inside
+// a folder of root's of mode 0700, as a private clone's main job leaves
+// it): the staging, which acts as the user, refuses and names the folder
+// that bars them, not a folder without a product; so does the setup of a
+// root staged while they could reach it.
+TEST_F(ProductTest, AnAdministratorsStagingOfAProductTheUserCannotReachNamesTheFolderThatBarsThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kUser = 54321;
+  const std::string user = root.Path() + "/home", work = root.Path() + "/admin";
+  fs::create_directories(user);
+  fs::create_directories(work);
+  ASSERT_EQ(chown(user.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(place.Path().c_str(), 0700), 0);
+  TestRoot::WriteFile(work + "/setup.scr", "dlg ok\n");
+  auto run = [&](const std::string& program, const std::string& options) {
+    return Shell(work, Quoted(product + "/bin/" + program) + " --root " + Quoted(user) + " " + options);
+  };
+  const Outcome refused = run("kalvex-host", "--stage-install " + Quoted(product));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_THAT(refused.output, HasSubstr("kalvex-host: user 54321, as whom the run acts for the root, cannot reach the "
+                                        "product folder \"" + product + "\": they may not enter the folder \"" +
+                                        place.Path() + "\"; nothing was staged"));
+  EXPECT_FALSE(fs::exists(user + "/registry/machine.reg"));
+
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  ASSERT_EQ(run("kalvex-host", "--stage-install " + Quoted(product)).status, 0);
+  ASSERT_EQ(run("kalvex-host", "--script /dev/null").status, 0);
+  ASSERT_EQ(chmod(place.Path().c_str(), 0700), 0);
+  const Outcome setup = run("harlen", "--script " + Quoted(work + "/setup.scr"));
+  EXPECT_EQ(setup.status, 1) << setup.output;
+  EXPECT_THAT(setup.output, HasSubstr("** Ошибка установки: Установка невозможна: папка продукта \"" + product +
+                                      "\", которую называет реестр компьютера, недоступна пользователю 54321, от "
+                                      "имени которого работает программа настройки: ему нельзя войти в папку \"" +
+                                      place.Path() + "\"."));
+  EXPECT_FALSE(fs::exists(user + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"));
+}
+
 // The README's road for a user's own root, from the installed product alone
 // (the build stays out of reach: the commands run in the product folder). On
 // a folder nobody set up the host names the setup; its three commands, taken

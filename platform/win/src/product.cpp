@@ -1,9 +1,11 @@
 // The product folder (win/product.h).
 #include "win/product.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 namespace kvx {
@@ -38,6 +40,28 @@ std::vector<std::string> MissingFromProduct(const std::string& folder) {
   for (const std::string& file : ProductFiles())
     if (!IsFile(base + "/" + file)) missing.push_back(file);
   return missing;
+}
+
+std::string FolderBarringProduct(const std::string& folder) {
+  std::string base = folder;
+  if (base.empty() || base[0] != '/') {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) return std::string();
+    base = std::string(here) + "/" + base;
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  for (const std::string& file : ProductFiles()) {
+    const std::string path = base + "/" + file;
+    // Each folder on the way, "/" first, up to the file's own.
+    for (size_t slash = 0; (slash = path.find('/', slash + 1)) != std::string::npos;) {
+      const std::string way = path.substr(0, slash);
+      if (way.empty() || way.back() == '/') continue;
+      if (faccessat(AT_FDCWD, way.c_str(), X_OK, AT_EACCESS) == 0) continue;
+      if (errno == EACCES) return way;
+      break;  // missing, or no folder: not barred
+    }
+  }
+  return std::string();
 }
 
 std::string ProductOfThisProgram() {

@@ -2,6 +2,8 @@
 // registry; the support-file search; the staging of a sandbox installation.
 #include "host/application/profile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -130,6 +132,15 @@ std::string NewDrawingTemplate(std::string& error) {
 
 bool StageInstallation(const std::string& root, const std::string& productFolder, std::string& error) {
   std::error_code ec;
+  // Run by root for a user's root, the staging acts as that user, and so
+  // do the setup and the host after it: a product that user cannot reach
+  // (inside a folder of root's of mode 0700) would look empty to them.
+  if (const std::string barring = FolderBarringProduct(productFolder); !barring.empty()) {
+    error = "user " + std::to_string(geteuid()) + ", as whom the run acts for the root, cannot reach the product " +
+            "folder " + QuotedValue(productFolder) + ": they may not enter the folder " + QuotedValue(barring) +
+            "; nothing was staged";
+    return false;
+  }
   if (!fs::is_directory(productFolder, ec)) {
     error = "the product folder " + QuotedValue(productFolder) + " is not a folder; nothing was staged";
     return false;

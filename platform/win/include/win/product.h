@@ -20,6 +20,11 @@ namespace kvx {
 KVX_PLATFORM_API std::vector<std::string> MissingFromProduct(const std::string& folder);
 // All of them, below the product folder ("bin/harlen", ...).
 KVX_PLATFORM_API const std::vector<std::string>& ProductFiles();
+// The first folder on the way from "/" to those files that the process, as
+// it acts now, may not enter (no right to search it: a folder of root's of
+// mode 0700 for a run that acts as a user), "" when it may enter every one.
+// Files behind such a folder look missing to the process; this names why.
+KVX_PLATFORM_API std::string FolderBarringProduct(const std::string& folder);
 
 // The product folder the running program lies in (its "bin" holds
 // kalvex-host and harlen, and the folder above it "DataRO"), without a
