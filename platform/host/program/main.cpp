@@ -497,19 +497,31 @@ int Run(int argc, char** argv) {
       std::string template_ = kvx::host::NewDrawingTemplate(error);
       if (template_.empty() && !error.empty())
         fileFailed("QnewTemplate", error);
-      else if (!template_.empty() && !OpenDrawing(template_, error, "Drawing1.dwg"))
+      else if (!template_.empty() && !OpenDrawing(template_, error, "Drawing1.dxf"))
         fileFailed(template_, error);
     }
     if (opened) {
       // A drawing the run changed is saved, dropped or kept open as the
       // person at the terminal answers; a run that cannot ask says so.
-      const auto checkSave = [&options](const std::string& path, std::string& why) {
-        Options asked = options;
-        asked.save = path;
-        const bool writable = RunFilesOf(asked).Check(why);
-        if (why.rfind("--save: ", 0) == 0) why.erase(0, 8);  // no option was typed
-        return writable;
+      // The file the person names at the question: one a save can write,
+      // and none the run reads or writes besides (the opened drawing is
+      // what a save is for). No option was typed for it: the refusal names
+      // only the option of the file it would replace.
+      const auto checkSave = [&runFiles](const std::string& path, std::string& why) {
+        const kvx::SafeSaveResult writable = kvx::CheckSaveTarget(path);
+        if (!writable) {
+          why = writable.message;
+          return false;
+        }
+        std::string which;
+        if (!runFiles.Names(path, &which) || which == "--open") return true;
+        why = kvx::QuotedValue(path) + " is the file of " + which +
+              (which == "--script" ? ", which the run reads; the drawing would replace it."
+                                   : ", which the run writes after the drawing and which would replace it.") +
+              " Save the drawing under another name.";
+        return false;
       };
+      bool asked = false;  // the drawing goes where the person said at the question
       for (;;) {
         session.Run();
         if (options.save || !kvx::host::DrawingModified(curDoc()->database())) break;
@@ -518,7 +530,7 @@ int Run(int argc, char** argv) {
         const Answer answer =
             keyboard ? kvx::host::AskAboutChanges(*keyboard, name, options.open.value_or(""), checkSave) : Answer();
         if (answer.kind == Answer::kBack && session.Resume()) continue;
-        if (answer.kind == Answer::kSave) options.save = answer.path;
+        if (answer.kind == Answer::kSave) options.save = answer.path, asked = true;
         if (answer.kind != Answer::kSave && answer.kind != Answer::kDrop) unsaved = kvx::host::ChangesNotSaved(name);
         break;
       }
@@ -552,6 +564,12 @@ int Run(int argc, char** argv) {
           error = "out of memory while writing it";
         }
         if (!written) fileFailed(*output.path, error);
+        // Named at the question, perhaps by a name alone: where it went, in full.
+        if (written && asked && &output.path == &options.save) {
+          std::error_code ec;
+          const fs::path full = fs::absolute(*output.path, ec).lexically_normal();
+          Print("\nThe drawing was saved as " + kvx::QuotedValue(ec ? *output.path : full.string()) + ".");
+        }
       }
     }
   }

@@ -2,6 +2,7 @@
 #include "unsaved.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "framework/cstring.h"
 #include "framework/quoting.h"
@@ -61,6 +62,9 @@ ChangesAnswer AskAboutChanges(Terminal& terminal, const std::string& drawing, co
       if (!terminal.ReadLine(prompt, line)) return answer;
       std::string path = Trimmed(line);
       if (path == kCancel) break;  // back to the question
+      // A name typed without an extension is the drawing's: it is saved as DXF.
+      const std::filesystem::path typed(path);
+      if (typed.has_filename() && !typed.has_extension()) path += ".dxf";
       if (path.empty()) path = opened;
       if (path.empty()) continue;
       std::string why;

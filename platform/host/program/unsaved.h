@@ -26,9 +26,9 @@ struct ChangesAnswer {
 // Asks at the terminal what becomes of the changes of `drawing` (the name
 // the person knows it by): "Save the changes to <drawing>? [Yes/No/Cancel]
 // <Cancel>:". Yes asks for the file ("Save the drawing as <default>:", the
-// opened drawing `opened` by default, none for a new drawing), which
-// `check` answers for as a --save is checked (false with why: said, and
-// asked again).
+// opened drawing `opened` by default, none for a new drawing; a name typed
+// without an extension gets ".dxf"), which `check` answers for (false with
+// why: said, and asked again).
 ChangesAnswer AskAboutChanges(Terminal& terminal, const std::string& drawing, const std::string& opened,
                               const std::function<bool(const std::string&, std::string&)>& check);
 

@@ -66,6 +66,7 @@ class Console : public ::testing::Test {
         const char* asan = getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
       }
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       std::string where = root.string();
       std::vector<char*> argv = {const_cast<char*>("kalvex-host"), const_cast<char*>("--root"), where.data()};
       for (std::string& option : files) argv.push_back(option.data());
@@ -112,6 +113,7 @@ class Console : public ::testing::Test {
   }
 
   fs::path root;
+  fs::path folder;                 // the run's working folder, when not the test's
   std::vector<std::string> files;  // the drawing's options of the run
   std::string seen;
 
@@ -290,6 +292,39 @@ TEST_F(Console, ARunWithoutSaveAsksBeforeItDropsTheChangesOfItsDrawing) {
             std::string::npos)
       << seen;
   EXPECT_EQ(aunits(), "3") << seen;
+}
+
+// A new drawing at the end of a run without --save: the question names it
+// as the host would write it, "Drawing1.dxf"; a name that is the file of
+// another option is refused naming that option alone, the one the person
+// typed; a name typed without an extension is saved as DXF, and the run
+// says where the drawing went, in full.
+TEST_F(Console, ANewDrawingIsSavedAsDxfAndTheRunSaysWhere) {
+  const fs::path picture = root / "plan.svg";
+  files = {"--svg", picture.string()};
+  folder = root;
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("SETVAR\rAUNITS\r3\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("QUIT\r");
+  ASSERT_TRUE(WaitFor("Save the changes to \"Drawing1.dxf\"? [Yes/No/Cancel] <Cancel>: ")) << seen;
+  Type("y\r");
+  ASSERT_TRUE(WaitFor("Save the drawing as: ")) << seen;
+  Type("plan.svg\r");
+  ASSERT_TRUE(WaitFor("\"plan.svg\" is the file of --svg, which the run writes after the drawing and which would "
+                      "replace it. Save the drawing under another name.")) << seen;
+  ASSERT_TRUE(WaitFor("Save the drawing as: ")) << seen;
+  Type("plan\r");
+  EXPECT_EQ(Exit(), 0) << seen;
+  const fs::path saved = (root / "plan.dxf").lexically_normal();
+  EXPECT_NE(seen.find("The drawing was saved as \"" + saved.string() + "\"."), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("--save"), std::string::npos) << seen;
+  EXPECT_FALSE(fs::exists(root / "plan"));
+  std::ifstream in(saved);
+  const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(dxf.find("$AUNITS\n 70\n3\n"), std::string::npos) << seen;
+  EXPECT_TRUE(fs::exists(picture));
 }
 
 }  // namespace

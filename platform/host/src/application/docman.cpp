@@ -21,7 +21,7 @@ struct DocumentAccess {
     static int64_t serial = 0;
     std::unique_ptr<ZcApDocument> document(new ZcApDocument());
     document->m_database = std::move(database);
-    document->m_fileName = fileName.empty() ? "Drawing1.dwg" : fileName;
+    document->m_fileName = fileName.empty() ? "Drawing1.dxf" : fileName;
     size_t slash = document->m_fileName.find_last_of('/');
     document->m_title = slash == std::string::npos ? document->m_fileName : document->m_fileName.substr(slash + 1);
     document->m_serial = ++serial;

@@ -84,7 +84,7 @@ namespace kvx {
 namespace host {
 // Opens `database` as the current document in place of the one open now
 // (which is closed with its drawing) and makes it the working database.
-// `fileName` is the drawing's file; empty for a new drawing ("Drawing1.dwg").
+// `fileName` is the drawing's file; empty for a new drawing ("Drawing1.dxf": the host writes DXF).
 KVX_PLATFORM_API ZcApDocument* OpenDocument(std::unique_ptr<ZcDbDatabase> database,
                                             const std::string& fileName = std::string());
 // Closes the current document and its drawing.
