@@ -297,16 +297,29 @@ bool RecordProfile() {
 // belongs to (bin/ beside harlen, the product folder above it), the staging
 // step only while the machine hive names no installation; the run itself
 // is the host's first run.
+// Without a root only a system installer could have staged the
+// installation (the staging writes into a root alone): where none did, the
+// setup cannot run for this user, and the hint names the root instead.
 std::string WithoutModulesHint() {
   const std::string product = kvx::ProductOfThisProgram();
   const std::string harlen = product.empty() ? "harlen" : kvx::ShellWord(product + "/bin/harlen");
   const char* root = std::getenv("KALVEX_ROOT");
-  const std::string rootOption = root && *root ? " --root " + kvx::ShellWord(root) : std::string();
+  const bool staged = !kvx::host::HostLocation().empty();
   std::string hint = "No plug-in module is loaded: Kalvex is not set up ";
-  hint += root && *root ? "for the configuration root " + kvx::QuotedValue(root) : std::string("for this user");
-  hint += ". Its setup: " + harlen + rootOption;
-  if (!rootOption.empty() && kvx::host::HostLocation().empty())
-    hint += ", once " + kvx::StagingCommand(root) + " has staged the installation";
+  if (root && *root) {
+    hint += "for the configuration root " + kvx::QuotedValue(root) + ". Its setup: " + harlen + " --root " +
+            kvx::ShellWord(root);
+    if (!staged) hint += ", once " + kvx::StagingCommand(root) + " has staged the installation";
+  } else {
+    const std::string host = product.empty() ? "kalvex-host" : kvx::ShellWord(product + "/bin/kalvex-host");
+    hint += "for this user without a configuration root. A root it was set up in is named with --root DIR "
+            "(or KALVEX_ROOT=DIR): " + host + " --root DIR";
+    if (staged)
+      hint += "; its setup for this user without a root: " + harlen;
+    else
+      hint += "; a new root DIR is set up by " + kvx::StagingCommand("DIR") + ", a run of " + host +
+              " --root DIR and " + harlen + " --root DIR";
+  }
   return hint + " (README.md, \"A user's own root\").";
 }
 

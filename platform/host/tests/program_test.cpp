@@ -260,6 +260,27 @@ TEST_F(HostProgram, AnUnknownCommandWithoutModulesNamesTheMissingSetup) {
   EXPECT_EQ(staged.out.find("--stage-install"), std::string::npos) << staged.out;
 }
 
+// Without a root, on a machine where no system installer staged the
+// installation (only a root can be staged), the setup cannot run for the
+// user: the hint names the root, by --root and KALVEX_ROOT, and how a new
+// one is set up, never the setup alone.
+TEST_F(HostProgram, AnUnknownCommandWithoutARootNamesTheRoot) {
+  if (fs::exists("/etc/kalvex/machine.reg")) GTEST_SKIP() << "a system installer staged this machine";
+  const fs::path home = root / "home";
+  fs::create_directories(home);
+  const std::string environment = "export HOME=" + Quote(home.string()) +
+                                  "; unset KALVEX_ROOT XDG_CONFIG_HOME XDG_DATA_HOME XDG_DOCUMENTS_DIR";
+  Result r = Run({"--script", Script("ncsec\n").string()}, environment);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Unknown command \"ncsec\".\nNo plug-in module is loaded: Kalvex is not set up for this user "
+                       "without a configuration root. A root it was set up in is named with --root DIR (or "
+                       "KALVEX_ROOT=DIR): kalvex-host --root DIR; a new root DIR is set up by kalvex-host --root DIR "
+                       "--stage-install PRODUCT, a run of kalvex-host --root DIR and harlen --root DIR (README.md, "
+                       "\"A user's own root\")."),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   fs::path dxf = root / "a.dxf", svg = root / "a.svg", jsonl = root / "a.jsonl";
   Result demo = Run({"--root", root.string(), "--script", KVX_SOURCE_DIR "/scripts/demo/host-demo.scr", "--save",
