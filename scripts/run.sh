@@ -32,7 +32,7 @@ out/product/bin/harlen --root out/demo-root --script scripts/demo/setup.scr
 # The table editor is no part of Kalvex, so the setup does not know it: its
 # stand-in is registered here with the product's registry editor, as the
 # README tells a user.
-KALVEX_ROOT="$PWD/out/demo-root" out/product/bin/kvx-reg 'Software\DORVEK Software\KVX\modz11' \
+out/product/bin/kvx-reg --root out/demo-root 'Software\DORVEK Software\KVX\modz11' \
   "SYMTBL.DLL" sz "$PWD/out/product/lib/libkvx_tableeditor.so"
 # The demo scripts, run one after another on one drawing: each run of the
 # host opens the drawing the run before saved. The symbols; the catalog road

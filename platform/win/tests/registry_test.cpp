@@ -740,3 +740,35 @@ TEST(Registry, ABatchWhoseSaveFailsLeavesTheFileAndReadsItAgain) {
   EXPECT_EQ(again.Close(), ERROR_SUCCESS);
   ASSERT_EQ(chmod(root.UserHive().c_str(), 0644), 0);
 }
+
+// kvx-reg takes its root as every program of the product does: --root DIR,
+// which names the root over KALVEX_ROOT, a root that is no folder refused as
+// a wrong option; its usage names both.
+TEST(KvxReg, TakesItsRootByOptionAsEveryProgramDoes) {
+  TestRoot set;  // KALVEX_ROOT names it
+  const std::string given = set.Path() + "/given", file = set.Path() + "/file";
+  std::filesystem::create_directories(given);
+  TestRoot::WriteFile(file, "");
+  const auto run = [](std::vector<std::string> args) {
+    args.insert(args.begin(), KVX_REG_PROGRAM);
+    return kvx::test::RunPrepared(args, [] { return true; });
+  };
+  kvx::test::LimitedRun r = run({"--root", given, "Software\\Own", "v", "sz", "--text"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  r = run({"--root", given, "--machine", "Software\\Own", "m", "dword", "7"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(TestRoot::ReadFile(given + "/registry/user.reg").find("\"v\"=\"--text\""), std::string::npos);
+  EXPECT_NE(TestRoot::ReadFile(given + "/registry/machine.reg").find("\"m\"=dword:00000007"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(set.UserHive()));
+
+  r = run({"--root", file, "Software\\Own", "v", "sz", "x"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("kvx-reg: --root " + file + " is not a folder"), std::string::npos) << r.output;
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{}, {"--root"}, {"--bogus", "Software\\Own", "v", "sz", "x"}}) {
+    r = run(wrong);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("usage: kvx-reg [--root DIR] [--machine] KEY NAME sz TEXT"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("KALVEX_ROOT"), std::string::npos) << r.output;
+  }
+}

@@ -1,43 +1,84 @@
-// kvx-reg: writes one registry value into the configuration of KALVEX_ROOT
-// (or the user's), for scripts that prepare a configuration.
+// kvx-reg: writes one registry value into the configuration of a root
+// (--root DIR, or KALVEX_ROOT; without either the user's own), for the step
+// after the setup and for scripts that prepare a configuration.
 //
-//   kvx-reg [--machine] KEY NAME sz TEXT
-//   kvx-reg [--machine] KEY NAME dword NUMBER
+//   kvx-reg [--root DIR] [--machine] KEY NAME sz TEXT
+//   kvx-reg [--root DIR] [--machine] KEY NAME dword NUMBER
 //
 // KEY is relative to HKEY_CURRENT_USER (HKEY_LOCAL_MACHINE with --machine).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "framework/quoting.h"
 #include "win/identity.h"
 #include "win/registry.h"
 #include "win/safesave.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: kvx-reg [--root DIR] [--machine] KEY NAME sz TEXT\n"
+    "       kvx-reg [--root DIR] [--machine] KEY NAME dword NUMBER\n"
+    "  --root DIR   the configuration root DIR, as KALVEX_ROOT=DIR does; without either\n"
+    "               the user's own configuration\n"
+    "  --machine    the machine's hive (HKEY_LOCAL_MACHINE) instead of the user's\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: kvx-reg [--machine] KEY NAME sz TEXT\n"
-                       "       kvx-reg [--machine] KEY NAME dword NUMBER\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
   kvx::LetWritesFailPastTheSizeLimit();
-  int at = 1;
   HKEY root = HKEY_CURRENT_USER;
-  if (at < argc && std::strcmp(argv[at], "--machine") == 0) {
-    root = HKEY_LOCAL_MACHINE;
-    ++at;
+  std::string folder;
+  std::vector<const char*> words;
+  // The options come before the value's words, which are taken as they
+  // stand (a text may begin with "--").
+  for (int at = 1; at < argc; ++at) {
+    const std::string arg = argv[at];
+    if (!words.empty()) {
+      words.push_back(argv[at]);
+    } else if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--machine") {
+      root = HKEY_LOCAL_MACHINE;
+    } else if (arg == "--root") {
+      if (at + 1 >= argc || argv[at + 1][0] == '\0') {
+        std::fputs("kvx-reg: --root needs a value\n", stderr);
+        return Usage();
+      }
+      folder = argv[++at];
+    } else if (arg.compare(0, 2, "--") == 0) {
+      std::fprintf(stderr, "kvx-reg: unknown option %s\n", kvx::EscapedValue(arg).c_str());
+      return Usage();
+    } else {
+      words.push_back(argv[at]);
+    }
   }
-  if (argc - at != 4) return Usage();
-  const char* key = argv[at];
-  const char* name = argv[at + 1];
-  std::string type = argv[at + 2];
-  const char* data = argv[at + 3];
+  if (words.size() != 4) return Usage();
+  if (!folder.empty()) {
+    std::error_code ec;
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    if (fs::exists(fs::symlink_status(folder, ec)) && !fs::is_directory(folder, ec)) {
+      std::fprintf(stderr, "kvx-reg: --root %s is not a folder\n", kvx::EscapedValue(folder).c_str());
+      return 2;
+    }
+    setenv("KALVEX_ROOT", fs::absolute(folder).c_str(), 1);
+  }
+  const char* key = words[0];
+  const char* name = words[1];
+  std::string type = words[2];
+  const char* data = words[3];
   DWORD number = 0;
   if (type == "dword") {
     char* end = nullptr;
