@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fanout.h"
@@ -973,14 +974,16 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
   while (smallest < 512 && !starts(smallest)) ++smallest;
   ASSERT_LT(smallest, 512);
   smallest += 2;
-  // A picture that fails leaves its folder as it was: no picture, no
-  // temporary file beside it. (The folder lies in a root set up.)
+  // An output that runs out of memory while it is written leaves its
+  // folder as it was: no file of it, no temporary file beside it; only a
+  // save writes the drawing beside its target instead (its fall-back).
+  // (The folder lies in a root set up.)
   ASSERT_NO_FATAL_FAILURE(FirstRun());
-  const fs::path pictures = root / "pictures";
-  fs::create_directory(pictures);
-  const auto entries = [&pictures] {
+  const fs::path outputs = root / "outputs";
+  fs::create_directory(outputs);
+  const auto entries = [&outputs] {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(pictures)) names.push_back(entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(outputs)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   };
@@ -993,10 +996,10 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
   } runs[] = {
       {"open", {}, false, drawing},
       {"open with a module", {}, true, drawing},
-      {"save", {"--save", (root / "saved.dxf").string()}, false, drawing},
-      {"picture", {"--svg", (pictures / "picture.svg").string()}, false, drawing},
-      {"graphics", {"--graphics", (pictures / "picture.jsonl").string()}, false, drawing},
-      {"every section, saved", {"--save", (root / "sections-saved.dxf").string()}, false, sections},
+      {"save", {"--save", (outputs / "saved.dxf").string()}, false, drawing},
+      {"picture", {"--svg", (outputs / "picture.svg").string()}, false, drawing},
+      {"graphics", {"--graphics", (outputs / "picture.jsonl").string()}, false, drawing},
+      {"every section, saved", {"--save", (outputs / "sections-saved.dxf").string()}, false, sections},
   };
   for (const auto& run : runs) {
     AutoLoad(run.modules ? std::vector<std::string>{KVX_TEST_PLUGIN} : std::vector<std::string>{});
@@ -1009,7 +1012,11 @@ TEST_F(HostProgram, OutOfMemoryAtEveryStageOfARunEndsWithAMessage) {
       ++failed;
       ASSERT_EQ(r.status, 1) << run.name << " under " << mebibytes << " MiB (-1: a signal): " << r.err;
       EXPECT_NE(r.err.find("memory"), std::string::npos) << run.name << " under " << mebibytes << " MiB: " << r.err;
-      EXPECT_EQ(entries(), before) << run.name << " under " << mebibytes << " MiB: " << r.err;
+      std::vector<std::string> left = entries();
+      if (!run.outputs.empty() && run.outputs[0] == "--save")
+        for (const std::string& name : std::exchange(left, {}))
+          if (name.find(".unsaved") == std::string::npos || !fs::remove(outputs / name)) left.push_back(name);
+      EXPECT_EQ(left, before) << run.name << " under " << mebibytes << " MiB: " << r.err;
     }
     for (size_t i = 1; i < run.outputs.size(); i += 2) fs::remove(run.outputs[i]);
     EXPECT_LT(mebibytes, 1024) << run.name;
