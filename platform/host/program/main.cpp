@@ -296,10 +296,10 @@ bool RecordProfile() {
 // there. It names the setup's commands from the product folder this program
 // belongs to (bin/ beside harlen, the product folder above it), the staging
 // step only while the machine hive names no installation; the run itself
-// is the host's first run.
-// Without a root only a system installer could have staged the
-// installation (the staging writes into a root alone): where none did, the
-// setup cannot run for this user, and the hint names the root instead.
+// is the host's first run. Without a root only a system installer could
+// have staged the installation (the staging writes into a root alone):
+// where none did, the setup cannot run for this user, and the hint names
+// the root instead.
 std::string WithoutModulesHint() {
   const std::string product = kvx::ProductOfThisProgram();
   const std::string harlen = product.empty() ? "harlen" : kvx::ShellWord(product + "/bin/harlen");

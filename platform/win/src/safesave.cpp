@@ -132,7 +132,8 @@ SafeSaveResult Prepare(const std::string& target, Prepared& p) {
     return Failure(ELOOP, QuotedValue(target) + " is a link; it was not replaced.");
   const std::string& path = p.path;
   if (t_newFilesOnly && p.exists) return Failure(EEXIST, QuotedValue(target) + " exists; it was not replaced.");
-  if (p.exists && S_ISDIR(p.old.st_mode)) return Failure(EISDIR, QuotedValue(path) + " is a folder; it was not replaced.");
+  if (p.exists && S_ISDIR(p.old.st_mode))
+    return Failure(EISDIR, QuotedValue(path) + " is a folder; it was not replaced.");
   if (p.exists && !S_ISREG(p.old.st_mode))
     return Failure(EINVAL, QuotedValue(path) + " is not a regular file; it was not replaced.");
   // A file without any write bit stays as it is, also for root; otherwise the
@@ -146,7 +147,7 @@ SafeSaveResult Prepare(const std::string& target, Prepared& p) {
   if (p.fd < 0) {
     const int error = errno;
     return Failure(error, "Cannot save " + QuotedValue(path) + ": no new file can be made in its folder (" +
-                             std::strerror(error) + ").");
+                              std::strerror(error) + ").");
   }
   return SafeSaveResult();
 }
