@@ -489,22 +489,37 @@ class OnTerminal {
 // Ctrl-C at the setup's terminal cancels the question as Escape would, as
 // it does at the host's, and never ends the program by its signal (status
 // 130): at the main dialog the setup ends as cancelled, having written
-// nothing; at the removal's questions each takes No, so the user's objects
-// base and the profile the setup made stay.
+// nothing, also where root runs it for a user's root on a terminal of the
+// run's own; at the removal's questions each takes No, so the user's
+// objects base and the profile the setup made stay.
 TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
   ASSERT_EQ(Stage().status, 0);
   ASSERT_EQ(Host("").status, 0);
   const std::string harlen = product + "/bin/harlen";
-  {
-    OnTerminal setup({harlen, "--root", root.Path()});
+  std::vector<std::string> roots{root.Path()};
+  if (geteuid() == 0) {
+    // A user's root, which the run acts for (README.md's road, as root),
+    // beside the product.
+    const std::string user = place.Path() + "/home";
+    fs::create_directories(user);
+    ASSERT_EQ(chown(user.c_str(), 54321, 54321), 0);
+    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+    const std::string host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(user);
+    ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+    ASSERT_EQ(Shell(root.Path(), host + " --script /dev/null").status, 0);
+    roots.push_back(user);
+  }
+  for (const std::string& at : roots) {
+    SCOPED_TRACE(at);
+    OnTerminal setup({harlen, "--root", at});
     ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
     setup.Type("\x03");
     ASSERT_TRUE(setup.WaitFor("Программа не была настроена")) << setup.seen;
     ASSERT_TRUE(setup.WaitFor("msg: ")) << setup.seen;
     setup.Type("\r");
     EXPECT_EQ(setup.Exit(), 1) << setup.seen;
-    EXPECT_FALSE(fs::exists(root.Path() + "/Documents")) << setup.seen;
-    EXPECT_FALSE(fs::exists(AutoLoadList()));
+    EXPECT_FALSE(fs::exists(at + "/Documents")) << setup.seen;
+    EXPECT_FALSE(fs::exists(at + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"));
   }
   ASSERT_EQ(Setup("dlg ok\n").status, 0);
   const std::string base = root.Path() + "/Documents/Kalvex DIVO 1.0/UserData/user.db";
