@@ -198,9 +198,9 @@ TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
 
 // Every store of the explorer and of the object properties under every way a
 // store fails (a file-size limit, the base, its folder or its mount
-// read-only, a full disk, another program holding the base once the dialog
-// is open): each is told, ends the run with status 1 naming the base, and
-// leaves the base as it was. The dialogs opened and left without a store
+// read-only, a full disk, another program holding, deleting or renaming the
+// base once the dialog is open): each is told, ends the run with status 1
+// naming the base, and leaves the base as it was. The dialogs opened and left without a store
 // end well under each.
 TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
   const std::string root = m_dir.File("root");
@@ -221,6 +221,12 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
   };
   kvx::test::ExpectEveryStoreToFailItsRun(
       root, m_dir.Path(), roads, [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        // The object properties say which of the user's choices was not kept.
+        if (road.what == std::string("the layer book's default") &&
+            output.find("** Ошибка: Слой «Железобетон» не сохранен в базе данных как слой объекта по умолчанию") ==
+                std::string::npos) {
+          return false;
+        }
         // The command fails for the store, or ends on the store's box as its error.
         return output.find("failed: a store was not made: " + road.file + ": ") != std::string::npos ||
                output.find("Command KXCOM ended with the error \"") != std::string::npos;
