@@ -143,6 +143,10 @@ class FxDataAdapterX : public FxDataAdapter {
   // The objects of a group (0: all) as a list of them shows them: id and
   // name, in row order; what was read stays when a row fails.
   std::vector<std::pair<int, CString>> ReadGroupObjectNames(const CString& dbKey, int groupId);
+  // The objects (id and name, by id) that the group and the groups below it
+  // hold and no other group of the tree does: what its deletion would leave
+  // in no group. False when they could not be read whole (its error shown).
+  bool ReadGroupOwnObjects(const CString& dbKey, TFxObjectRecordList* list, int groupId);
   void ReadGeometryVariants(CString dbKey, TFxTreeRecordList* list, int objectId) override;
   void ReadParameterHeaders(CString dbKey, TFxFieldHeaderList* list, int objectId) override;
   void ReadParameterValues(CString dbKey, TFxFieldHeaderList* list, int objectId, int sizeRowId) override;

@@ -307,6 +307,13 @@ ORVANA_API bool DeleteGroup(CString dbKey, int groupId) {
   return StoringMemory(false, [&] { return Adapter()->DeleteGroup(dbKey, groupId); });
 }
 
+// Read as the first step of a group's deletion: its connection is opened to
+// store, so a base that cannot be read fails the deletion the user asked for
+// as any store that failed does.
+ORVANA_API bool GetGroupOwnObjects(CString dbKey, TFxObjectRecordList* out, int groupId) {
+  return StoringMemory(false, [&] { return Adapter()->ReadGroupOwnObjects(dbKey, out, groupId); });
+}
+
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId) {
   return StoringMemory(false, [&] { return Adapter()->UpdateGroup(dbKey, name, groupId); });
 }

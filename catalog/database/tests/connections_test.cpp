@@ -170,6 +170,11 @@ std::map<std::string, ExportCase> Exports() {
       {"DeleteFromFavorites", {Opens::kToStore, [] { DeleteFromFavorites("ARM", 5); }}},
       {"InsertGroup", {Opens::kToStore, [] { InsertGroup("ARM", "Опоры", 3); }}},
       {"DeleteGroup", {Opens::kToStore, [] { DeleteGroup("ARM", 3); }}},
+      // What a group's deletion would leave in no group: its first step.
+      {"GetGroupOwnObjects", {Opens::kToStore, [] {
+                                TFxObjectRecordList out;
+                                GetGroupOwnObjects("ARM", &out, 3);
+                              }}},
       {"UpdateGroup", {Opens::kToStore, [] { UpdateGroup("ARM", "Опоры", 3); }}},
       {"InsertObjectName", {Opens::kToStore, [] { InsertObjectName("ARM", "Узел", "", "", 3); }}},
       {"DeleteObjectDb", {Opens::kToStore, [] { DeleteObjectDb("ARM", 5); }}},

@@ -204,6 +204,9 @@ TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
 // end well under each.
 TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
   const std::string root = m_dir.File("root");
+  kvx::testing::RunScript(Database("user.db"), "INSERT INTO a718 (ia, ip, a1) VALUES (2, 1, 'Опоры');"
+                                               "INSERT INTO a210 (a0, a1) VALUES (7, 'Опора');"
+                                               "INSERT INTO a220 (a0, b0) VALUES (7, 2);");
   const std::string explorer = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n";
   const std::string book = "kxCom\nobj200\ndlg click 27096\n";
   const std::vector<kvx::test::StoreRoad> roads = {
@@ -211,6 +214,8 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
       {"a group renamed", explorer,
        "dlg edit 27131 \"Мои объекты\"\ndlg set 27131 \"Мои\"\ndlg key 27131 return\ndlg cancel\n", Database("user.db"),
        true},
+      {"a group deleted with its object", explorer + "dlg select 27131 \"Мои объекты/Опоры\"\n",
+       "dlg click 27083\nmsg ok\ndlg cancel\n", Database("user.db"), true},
       {"the layer book's default", book, "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\ndlg cancel\n",
        Database("arm.db"), true},
       {"the layer book's new layer", book,

@@ -21,6 +21,7 @@ using ObjectFlagFn = bool (*)(CString, int);
 using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
 using InsertGroupFn = int (*)(CString, CString, int);
 using UpdateGroupFn = bool (*)(CString, CString, int);
+using GetGroupOwnObjectsFn = bool (*)(CString, TFxObjectRecordList*, int);
 using InsertLayerFn = bool (*)(CString, CString);
 using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
 using ObjectTextFn = CString (*)(CString, int);
@@ -210,6 +211,13 @@ bool FxCatalogClient::DeleteGroup(CString dbKey, int groupId) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<ObjectFlagFn>("DeleteGroup");
     return fn != nullptr && fn(dbKey, groupId);
+  });
+}
+
+bool FxCatalogClient::GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<GetGroupOwnObjectsFn>("GetGroupOwnObjects");
+    return fn != nullptr && fn(dbKey, objects, groupId);
   });
 }
 

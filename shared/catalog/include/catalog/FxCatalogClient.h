@@ -59,6 +59,10 @@ class FxCatalogClient {
   int InsertGroup(CString dbKey, CString name, int parentId);
   bool UpdateGroup(CString dbKey, CString name, int groupId);
   bool DeleteGroup(CString dbKey, int groupId);
+  // The objects that the group and its groups hold and no other place of
+  // the tree does (DeleteGroup would leave them in no group); false when
+  // they could not be read, the export missing too.
+  bool GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects);
   bool DeleteObjectDb(CString dbKey, int objectId);
   // Adds a layer of that name (false when it was not stored).
   bool InsertLayer(CString dbKey, CString name);
