@@ -294,7 +294,9 @@ class FxObjectViewAdapter {
   void FillLayersList(CString dbKey, CListCtrl* list);
   void FillLayersComboList(CString dbKey, CComboBoxEx* combo);
   void UpdateCurrentObjectViews(CString dbKey, CListCtrl* list, int objectId, int geometryOrder);
-  void FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map);
+  // The variant's views, kind to view id; false when they could not be read
+  // whole (its error shown), so that no caller takes "none" for an answer.
+  bool FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map);
   void UpdateScopePointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId);
   void UpdateCurrentGeometryCommands(CString dbKey, CListCtrl* list, int geometryId);
   void UpdateCurrentPointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId, int objectId);
@@ -307,8 +309,9 @@ class FxObjectViewAdapter {
 
 // Reads the records of a statement's rows into the list (emptied first): the
 // id and name of the columns named, and the view kind and name when their
-// columns are named; what was read stays when a row fails.
-void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
+// columns are named; what was read stays when a row fails. True when every
+// row was read.
+bool ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
                        const char* name, const char* viewKind = nullptr, const char* viewName = nullptr);
 
 // Inserts a list row at `position` with the text, the image (-1: none) and the

@@ -129,7 +129,7 @@ ORVANA_API TFxIndexMap* FillIndexesGeoViews(CString dbKey, int objectId, int var
   std::unique_ptr<TFxIndexMap> map;
   return CatchAll<TFxIndexMap*>(nullptr, [&] {
     map.reset(new TFxIndexMap);
-    ViewAdapter()->FillIndexesGeoViews(dbKey, objectId, variantId, map.get());
+    if (!ViewAdapter()->FillIndexesGeoViews(dbKey, objectId, variantId, map.get())) return static_cast<TFxIndexMap*>(nullptr);
     return map.release();
   });
 }

@@ -23,13 +23,13 @@ std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
 
 }  // namespace
 
-void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
+bool ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
                        const char* name, const char* viewKind, const char* viewName) {
-  if (list == nullptr || !list->Clear()) return;
+  if (list == nullptr || !list->Clear()) return false;
   try {
     Operation op(dbKey);
-    if (!op.IsOpen()) return;
-    ForEachRow(op.Service(), query.sql, query.values, [&](const ADODB::Recordset& rs) {
+    if (!op.IsOpen()) return false;
+    return ForEachRow(op.Service(), query.sql, query.values, [&](const ADODB::Recordset& rs) {
       if (viewKind == nullptr) {
         list->Add(IntField(rs, id), Wide(TextField(rs, name)).c_str(), 0, nullptr);
       } else {
@@ -40,6 +40,7 @@ void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const St
   } catch (...) {
     // The list keeps what was read.
   }
+  return false;
 }
 
 namespace {

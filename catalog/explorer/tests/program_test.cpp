@@ -209,6 +209,9 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
                                                "INSERT INTO a220 (a0, b0) VALUES (7, 2);");
   const std::string explorer = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n";
   const std::string book = "kxCom\nobj200\ndlg click 27096\n";
+  const std::string objects =
+      "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n";
+  const std::string favourite = "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Избранное/Двутавр\"\n";
   const std::vector<kvx::test::StoreRoad> roads = {
       {"a new group", explorer, "dlg click 27082\ndlg cancel\n", Database("user.db"), true},
       {"a group renamed", explorer,
@@ -216,10 +219,18 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
        true},
       {"a group deleted with its object", explorer + "dlg select 27131 \"Мои объекты/Опоры\"\n",
        "dlg click 27083\nmsg ok\ndlg cancel\n", Database("user.db"), true},
+      {"an object deleted", explorer + "dlg select 27131 \"Мои объекты/Опоры/Опора\"\n",
+       "dlg click 27085\nmsg ok\ndlg cancel\n", Database("user.db"), true},
+      {"an object added to the favourites", objects, "dlg click 27022\ndlg cancel\n", Database("arm.db"), true},
+      {"an object taken from the favourites", favourite, "dlg click 27023\ndlg cancel\n", Database("arm.db"),
+       true},
       {"the layer book's default", book, "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\ndlg cancel\n",
        Database("arm.db"), true},
       {"the layer book's new layer", book,
        "dlg click 27111\ndlg set 27087 \"Фасады\"\ndlg ok\ndlg cancel\ndlg cancel\n", Database("arm.db"), true},
+      {"a layer deleted from the book", book,
+       "dlg select 27110 \"Оформление\"\ndlg click 27112\nmsg ok\ndlg cancel\ndlg cancel\n", Database("arm.db"),
+       true},
       {"the explorer, nothing stored", explorer, "dlg cancel\n", Database("user.db"), false},
       {"the layer book, nothing stored", book, "dlg select 27110 \"Железобетон\"\ndlg ok\ndlg cancel\n",
        Database("arm.db"), false},

@@ -61,7 +61,12 @@ namespace {
 bool MayReplaceStoredView(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work) {
   const int kind = work->GetIntValue3();
   TFxIndexMap views;
-  catalog.FillIndexesGeoViews(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()), views);
+  if (!catalog.FillIndexesGeoViews(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
+                                   views)) {
+    // Not knowing what the variant holds, nothing is replaced unasked.
+    TellFailure("Объект не сохранен в базе данных: не удалось прочитать, какие виды объекта хранятся");
+    return false;
+  }
   DWORD view = 0;
   if (!views.Lookup(static_cast<DWORD>(kind), view)) return true;
   const std::string what =

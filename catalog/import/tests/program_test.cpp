@@ -337,12 +337,19 @@ TEST_F(ImportRoad, EveryStoreOfTheImportFailsTheRunUnderEveryFault) {
   const std::string mine =
       "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n"
       "dlg select 27131 \"Мои объекты\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n";
+  // The I-beam of the objects base, which holds the front, top and left views.
+  const std::string beam =
+      menu + "dlg select 23006 1\ndlg select 23001 \"Металлические конструкции/Двутавры/Двутавр\"\n";
   const std::vector<kvx::test::StoreRoad> roads = {
       {"a new object of the objects base", menu,
        "dlg select 23001 \"Металлические конструкции\"\ndlg set 23008 \"Опорный узел\"\ndlg click 23012\ndlg ok\n",
        m_objectsBase, true},
       {"a new object of the user base", mine, "dlg set 23008 \"Опорный узел\"\ndlg click 23010\ndlg ok\ndlg cancel\n",
        m_userBase, true},
+      {"a view added to a stored object", beam, "dlg click 23011\ndlg ok\n", m_objectsBase, true},
+      {"a stored view replaced", beam, "dlg click 23010\ndlg ok\nmsg yes\n", m_objectsBase, true},
+      {"a new variant of a stored object", beam,
+       "dlg click 23028\ndlg set 23036 \"№40\"\ndlg ok\ndlg click 23010\ndlg ok\n", m_objectsBase, true},
       {"the import cancelled", menu, "dlg set 23008 \"Опорный узел\"\ndlg cancel\n", m_objectsBase, false},
   };
   kvx::test::ExpectEveryStoreToFailItsRun(m_config, m_dir.Path(), roads,

@@ -102,13 +102,18 @@ int FxCatalogClient::LoadItems(CString dbKey, CComboBoxEx* combo, int groupId) {
   });
 }
 
-void FxCatalogClient::FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views) {
-  m_module.Call(true, [&] {
+bool FxCatalogClient::FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views) {
+  views.RemoveAll();
+  return m_module.Call(false, [&] {
     auto fill = m_module.Export<FillIndexesGeoViewsFn>("FillIndexesGeoViews");
     auto free = m_module.Export<FreeGeometryIndexesFn>("FreeGeometryIndexes");
-    if (fill == nullptr || free == nullptr) return true;
-    KeepAndFree(fill(dbKey, objectId, subtype), free, [&](TFxIndexMap* map) { CopyIndexMap(views, map); });
-    return true;
+    if (fill == nullptr || free == nullptr) return false;
+    bool answered = false;
+    KeepAndFree(fill(dbKey, objectId, subtype), free, [&](TFxIndexMap* map) {
+      CopyIndexMap(views, map);
+      answered = map != nullptr;
+    });
+    return answered;
   });
 }
 
