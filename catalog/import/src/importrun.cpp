@@ -26,35 +26,6 @@ bool DeleteParams(FxCatalogClient& catalog, const CString& dbKey, const std::vec
   return true;
 }
 
-enum class Mode { kImport, kEdit };
-
-bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
-  if (block == nullptr || block->IsEmpty()) return false;
-  // The group tree is the explorer's: it writes to the base of this run.
-  gObjectsBase = gImportObjectsBase;
-  auto work = std::make_unique<TGeoBlock>();
-  work->CopyFrom(block);
-  TFxFieldHeaderList params;
-  CDlgImportObject dialog(CWnd::FromHandle(parent));
-  const INT_PTR answer = mode == Mode::kImport ? dialog.RunImport(dbKey, work.get(), &params)
-                                               : dialog.RunEdit(dbKey, work.get(), &params);
-  if (answer != IDOK) return false;
-  FxCatalogClient catalog;
-  if (mode == Mode::kImport)
-    return StoreImport(catalog, dbKey, work.get(), &params, dialog.IsParamsChanged(), dialog.DeletedParams());
-  // The dialog emptied the list when nothing changed: nothing to write.
-  if (!params.IsEmpty() && !catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()),
-                                                       static_cast<int>(work->GetSubtype()), &params)) {
-    TellFailure("Параметры объекта не сохранены в базе данных");
-    return false;
-  }
-  return DeleteParams(catalog, dbKey, dialog.DeletedParams());
-}
-
-}  // namespace
-
-namespace {
-
 // A view the stored variant already holds is replaced only on the user's
 // Yes; No, the default (also a script that gives no answer), keeps it, and
 // the run says that nothing was stored. True when the store may go on.
@@ -80,6 +51,31 @@ bool MayReplaceStoredView(FxCatalogClient& catalog, const CString& dbKey, TGeoBl
   AfxMessageBox(("Объект не сохранен в базе данных: хранимый " + what + " не заменен").c_str(),
                 MB_ICONINFORMATION | MB_OK);
   return false;
+}
+
+enum class Mode { kImport, kEdit };
+
+bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
+  if (block == nullptr || block->IsEmpty()) return false;
+  // The group tree is the explorer's: it writes to the base of this run.
+  gObjectsBase = gImportObjectsBase;
+  auto work = std::make_unique<TGeoBlock>();
+  work->CopyFrom(block);
+  TFxFieldHeaderList params;
+  CDlgImportObject dialog(CWnd::FromHandle(parent));
+  const INT_PTR answer = mode == Mode::kImport ? dialog.RunImport(dbKey, work.get(), &params)
+                                               : dialog.RunEdit(dbKey, work.get(), &params);
+  if (answer != IDOK) return false;
+  FxCatalogClient catalog;
+  if (mode == Mode::kImport)
+    return StoreImport(catalog, dbKey, work.get(), &params, dialog.IsParamsChanged(), dialog.DeletedParams());
+  // The dialog emptied the list when nothing changed: nothing to write.
+  if (!params.IsEmpty() && !catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()),
+                                                       static_cast<int>(work->GetSubtype()), &params)) {
+    TellFailure("Параметры объекта не сохранены в базе данных");
+    return false;
+  }
+  return DeleteParams(catalog, dbKey, dialog.DeletedParams());
 }
 
 }  // namespace
