@@ -143,6 +143,10 @@ class FxDataAdapterX : public FxDataAdapter {
   // The objects of a group (0: all) as a list of them shows them: id and
   // name, in row order; what was read stays when a row fails.
   std::vector<std::pair<int, CString>> ReadGroupObjectNames(const CString& dbKey, int groupId);
+  // The objects (id and name, by id) that the group and the groups below it
+  // hold and no other group of the tree does: what its deletion would leave
+  // in no group. False when they could not be read whole (its error shown).
+  bool ReadGroupOwnObjects(const CString& dbKey, TFxObjectRecordList* list, int groupId);
   void ReadGeometryVariants(CString dbKey, TFxTreeRecordList* list, int objectId) override;
   void ReadParameterHeaders(CString dbKey, TFxFieldHeaderList* list, int objectId) override;
   void ReadParameterValues(CString dbKey, TFxFieldHeaderList* list, int objectId, int sizeRowId) override;
@@ -290,7 +294,9 @@ class FxObjectViewAdapter {
   void FillLayersList(CString dbKey, CListCtrl* list);
   void FillLayersComboList(CString dbKey, CComboBoxEx* combo);
   void UpdateCurrentObjectViews(CString dbKey, CListCtrl* list, int objectId, int geometryOrder);
-  void FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map);
+  // The variant's views, kind to view id; false when they could not be read
+  // whole (its error shown), so that no caller takes "none" for an answer.
+  bool FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map);
   void UpdateScopePointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId);
   void UpdateCurrentGeometryCommands(CString dbKey, CListCtrl* list, int geometryId);
   void UpdateCurrentPointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId, int objectId);
@@ -303,8 +309,9 @@ class FxObjectViewAdapter {
 
 // Reads the records of a statement's rows into the list (emptied first): the
 // id and name of the columns named, and the view kind and name when their
-// columns are named; what was read stays when a row fails.
-void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
+// columns are named; what was read stays when a row fails. True when every
+// row was read.
+bool ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
                        const char* name, const char* viewKind = nullptr, const char* viewName = nullptr);
 
 // Inserts a list row at `position` with the text, the image (-1: none) and the

@@ -129,7 +129,7 @@ ORVANA_API TFxIndexMap* FillIndexesGeoViews(CString dbKey, int objectId, int var
   std::unique_ptr<TFxIndexMap> map;
   return CatchAll<TFxIndexMap*>(nullptr, [&] {
     map.reset(new TFxIndexMap);
-    ViewAdapter()->FillIndexesGeoViews(dbKey, objectId, variantId, map.get());
+    if (!ViewAdapter()->FillIndexesGeoViews(dbKey, objectId, variantId, map.get())) return static_cast<TFxIndexMap*>(nullptr);
     return map.release();
   });
 }
@@ -305,6 +305,13 @@ ORVANA_API int InsertGroup(CString dbKey, CString name, int parentId) {
 
 ORVANA_API bool DeleteGroup(CString dbKey, int groupId) {
   return StoringMemory(false, [&] { return Adapter()->DeleteGroup(dbKey, groupId); });
+}
+
+// Read as the first step of a group's deletion: its connection is opened to
+// store, so a base that cannot be read fails the deletion the user asked for
+// as any store that failed does.
+ORVANA_API bool GetGroupOwnObjects(CString dbKey, TFxObjectRecordList* out, int groupId) {
+  return StoringMemory(false, [&] { return Adapter()->ReadGroupOwnObjects(dbKey, out, groupId); });
 }
 
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId) {

@@ -23,13 +23,13 @@ std::wstring Wide(const CString& text) { return kvx::Utf8ToWide(text.str()); }
 
 }  // namespace
 
-void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
+bool ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const Statement& query, const char* id,
                        const char* name, const char* viewKind, const char* viewName) {
-  if (list == nullptr || !list->Clear()) return;
+  if (list == nullptr || !list->Clear()) return false;
   try {
     Operation op(dbKey);
-    if (!op.IsOpen()) return;
-    ForEachRow(op.Service(), query.sql, query.values, [&](const ADODB::Recordset& rs) {
+    if (!op.IsOpen()) return false;
+    return ForEachRow(op.Service(), query.sql, query.values, [&](const ADODB::Recordset& rs) {
       if (viewKind == nullptr) {
         list->Add(IntField(rs, id), Wide(TextField(rs, name)).c_str(), 0, nullptr);
       } else {
@@ -40,6 +40,7 @@ void ReadObjectRecords(const CString& dbKey, TFxObjectRecordList* list, const St
   } catch (...) {
     // The list keeps what was read.
   }
+  return false;
 }
 
 namespace {
@@ -67,6 +68,38 @@ std::vector<std::pair<int, CString>> FxDataAdapterX::ReadGroupObjectNames(const 
     // What was read stays.
   }
   return objects;
+}
+
+namespace {
+
+// The objects a group and the groups below it hold that nothing else of the
+// tree holds, neither another group nor the top level (0); the favourites
+// and a group no row is left of are no place of the tree: those objects the
+// group's deletion would leave in no group.
+constexpr const char* kGroupOwnObjects =
+    "WITH RECURSIVE sub(ia) AS (SELECT ia FROM a718 WHERE ia = ?"
+    " UNION SELECT a718.ia FROM a718 JOIN sub ON a718.ip = sub.ia WHERE a718.ia > 0 AND a718.ia < 1000000)"
+    " SELECT a0, a1 FROM a210 WHERE a0 IN (SELECT a0 FROM a220 WHERE b0 IN (SELECT ia FROM sub))"
+    " AND a0 NOT IN (SELECT a0 FROM a220 WHERE (b0 = 0 OR b0 IN (SELECT ia FROM a718))"
+    " AND b0 NOT IN (SELECT ia FROM sub))"
+    " ORDER BY a0";
+
+}  // namespace
+
+bool FxDataAdapterX::ReadGroupOwnObjects(const CString& dbKey, TFxObjectRecordList* list, int groupId) {
+  if (list == nullptr || !list->Clear()) return false;
+  if (groupId <= 0 || groupId >= FavoritesGroupId) return true;
+  bool read = false;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    Guarded([&] {
+      read = ForEachRow(op.Service(), kGroupOwnObjects, {groupId}, [&](const ADODB::Recordset& rs) {
+        list->Add(IntField(rs, "a0"), Wide(TextField(rs, "a1")).c_str(), 0, nullptr);
+      });
+    });
+  });
+  return read;
 }
 
 int FxDataAdapterX::ReadObjectGroup(CString dbKey, int objectId) {

@@ -77,40 +77,32 @@ bool FxDataAdapterX::UpdateLayer(CString dbKey, int layerId, CString name) {
 
 // The object is tied to the layer of that name, which is made when missing.
 // Without a layer (an empty name, or a failed look-up or insert) nothing is
-// written: an object is never tied to a layer that does not exist.
+// written: an object is never tied to a layer that does not exist. A store
+// like its neighbours: its own connection (opened to store inside the
+// storing export), the layer found or made and the link in one transaction,
+// at one state of the file.
 bool FxDataAdapterX::UpdateObjectLayer(CString dbKey, int objectId, CString layerName) {
-  bool result = false;
-  Reported([&] {
-    Operation op(dbKey);
-    if (!op.IsOpen()) return;
-    FxDataService& service = op.Service();
-    Quietly([&] {
-      // The layer found or made and the link, at one state of the file.
-      Transaction transaction(service);
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
       int layerId = 0;
       bool found = false;
-      if (!ForEachRow(service, "SELECT kt0 FROM k212 WHERE kt1 = ?", {layerName}, [&](const ADODB::Recordset& rs) {
+      if (!ForEachRow(s, "SELECT kt0 FROM k212 WHERE kt1 = ?", {layerName}, [&](const ADODB::Recordset& rs) {
             layerId = IntField(rs, "kt0");
             found = true;
           })) {
-        return;
+        return false;
       }
-      if (!found) layerId = InsertLayerRow(&service, layerName);
-      if (layerId == 0) return;
-      if (!StandsOn(service, {{RowKind::kObject, objectId}}, "слой объекта не записан")) return;
+      if (!found) layerId = InsertLayerRow(&s, layerName);
+      if (layerId == 0 || !StandsOn(s, {{RowKind::kObject, objectId}}, "слой объекта не записан")) return false;
       bool linked = false;
-      if (!ForEachRow(service, "SELECT r1 FROM a222 WHERE r0 = ?", {objectId},
+      if (!ForEachRow(s, "SELECT r1 FROM a222 WHERE r0 = ?", {objectId},
                       [&](const ADODB::Recordset&) { linked = true; })) {
-        return;
+        return false;
       }
-      bool written = linked ? service.ExecuteSql("UPDATE a222 SET r1 = ? WHERE r0 = ?", {layerId, objectId})
-                            : service.ExecuteSql("INSERT INTO a222 ([r0], [r1]) VALUES(?, ?)", {objectId, layerId});
-      if (!written) return;
-      transaction.Commit();
-      result = true;
+      return linked ? s.ExecuteCommand("UPDATE a222 SET r1 = ? WHERE r0 = ?", {layerId, objectId})
+                    : s.ExecuteCommand("INSERT INTO a222 ([r0], [r1]) VALUES(?, ?)", {objectId, layerId});
     });
   });
-  return result;
 }
 
 // ---- Named

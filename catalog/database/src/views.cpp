@@ -229,21 +229,24 @@ void FxObjectViewAdapter::UpdateCurrentObjectViews(CString dbKey, CListCtrl* lis
   }
 }
 
-void FxObjectViewAdapter::FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map) {
-  if (map == nullptr) return;
+bool FxObjectViewAdapter::FillIndexesGeoViews(CString dbKey, int objectId, int variantId, TFxIndexMap* map) {
+  if (map == nullptr) return false;
   try {
     map->RemoveAll();
-    if (objectId == 0) return;
+    if (objectId == 0) return true;
     TFxObjectRecordList views;
-    FxDataAdapterX().ReadGeometryViews(dbKey, &views, objectId, variantId);
+    const bool read = ReadObjectRecords(dbKey, &views, FxQueryDataAdapter().GeometryViewsQueryX(objectId, variantId),
+                                        "o0", "a1", "kg0", "kg1");
     TFxObjectRecord scratch;
     for (int i = 0; i < views.GetCount(); ++i) {
       views.GetAt(i, &scratch);
       map->SetAt(static_cast<DWORD>(scratch.GetViewKind()), static_cast<DWORD>(scratch.GetId()));
     }
     views.Clear();
+    return read;
   } catch (...) {
   }
+  return false;
 }
 
 void FxObjectViewAdapter::UpdateScopePointsView(CString dbKey, CListCtrl* list, int geometryId, int sizeRowId) {

@@ -192,6 +192,38 @@ TEST_F(CatalogTest, DeletingAGroupTakesItsSubgroupsAndMembershipsAlong) {
   EXPECT_TRUE(DeleteGroup("ARM", 404));
 }
 
+// What a group's deletion would leave in no group: the objects of the group
+// and of the groups below it that no other place of the tree holds (another
+// group, the top level); the favourites and a group no row is left of keep
+// none reachable.
+TEST_F(CatalogTest, AGroupsOwnObjectsAreThoseItsDeletionWouldLeaveInNoGroup) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, R"(
+    INSERT INTO a718 (ia, ip, a1) VALUES (9, 8, 'глубже');
+    INSERT INTO a210 (a0, a1) VALUES (10, 'Глубоко'), (11, 'Избранный'), (12, 'И наверху'), (13, 'Потерянный'),
+      (14, 'Чужой');
+    INSERT INTO a220 (a0, b0) VALUES (10, 9), (11, 3), (11, 1000000), (12, 8), (12, 0), (13, 3), (13, 44),
+      (14, 7), (6, 7);
+  )");
+  auto own = [](int group) {
+    TFxObjectRecordList list;
+    if (!GetGroupOwnObjects("ARM", &list, group)) return std::string("(not read)");
+    std::string out;
+    TFxObjectRecord record;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      list.GetAt(i, &record);
+      out += (i ? " " : "") + std::to_string(record.GetId());
+    }
+    return out;
+  };
+  EXPECT_EQ(own(3), "5 10 11 13");  // 6 stays in 7, 12 at the top
+  EXPECT_EQ(own(8), "10");          // 5 stays in 3
+  EXPECT_EQ(own(7), "14");          // 6 stays in 3
+  EXPECT_EQ(own(404), "");
+  EXPECT_EQ(own(FavoritesGroupId), "");
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+}
+
 TEST_F(CatalogTest, DeletingAnObjectTakesEverythingThatHangsOnItAndItsCommandRow) {
   Seed(m_arm, kCatalog);
   Seed(m_arm, R"(

@@ -20,7 +20,7 @@ const std::set<std::string> kExports = {
     "FillLayersComboList", "FillLayersList", "FillObjectsList", "FillObjectsTree", "FillSubObjectList",
     "FillSubObjectListCtrl", "FillSubObjectsTree", "FreeCommandDef", "FreeDocMem", "FreeGeoBlock",
     "FreeGeometryIndexes", "GetCommandDefine", "GetDocument", "GetGeoObjects", "GetGeoPoints", "GetGeoViews",
-    "GetGeometryBlock", "GetGroupByObject", "GetLayersView", "GetMetaGroups", "GetObjInfodoc", "GetObjInfos",
+    "GetGeometryBlock", "GetGroupByObject", "GetGroupOwnObjects", "GetLayersView", "GetMetaGroups", "GetObjInfodoc", "GetObjInfos",
     "GetObjectAttributes", "GetObjectAttributesFields", "GetObjectGeoCommands", "GetObjectGroups",
     "GetObjectSubSizes", "GetObjectSubtypeIxs", "GetObjectsByTemplate", "GetScopePoints", "GetSubObjectIndxs",
     "InsertGeoBlock", "InsertGroup", "InsertLayer", "InsertObjectName", "InsertObjectParam", "InsertObjectParams",
@@ -64,8 +64,8 @@ class FailingUiDriver : public kvx::ScriptedUiDriver {
 
 }  // namespace
 
-TEST(OrvanaLibrary, ExportsItsSixtyOneFunctionsAndTheMapSlotOnly) {
-  EXPECT_EQ(kExports.size(), 62u);
+TEST(OrvanaLibrary, ExportsItsSixtyTwoFunctionsAndTheMapSlotOnly) {
+  EXPECT_EQ(kExports.size(), 63u);
   std::set<std::string> exported = kvx::testing::DefinedDynamicSymbols(KVX_ORVANA_LIBRARY);
   EXPECT_EQ(exported, kExports);
 

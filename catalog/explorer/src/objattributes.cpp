@@ -7,6 +7,7 @@
 #include "dialogs/scales.h"
 #include "dialogs/settings.h"
 #include "explorer/ferlin.h"
+#include "framework/quoting.h"
 #include "help.h"
 #include "host/runtime/hostio.h"
 #include "win/errors.h"
@@ -576,8 +577,15 @@ void CDlgObjectAttributes::OnLayerBook() {
     TGeoBlock* block = CurrentBlock();
     if (block != nullptr) block->GetTraits()->SetLayerName(layer);
     m_layers.Fill(block, m_pSpace);
-    if (book.IsSaveDefault() && block != nullptr)
-      FxCatalogClient().UpdateObjectLayer(BaseKey(), static_cast<int>(block->GetType()), m_strLayer);
+    if (!book.IsSaveDefault() || block == nullptr) return;
+    // The layer stays this block's choice whatever the store gave; only the
+    // object's default in the catalog is what failed, and the user is told.
+    if (!FxCatalogClient().UpdateObjectLayer(BaseKey(), static_cast<int>(block->GetType()), m_strLayer)) {
+      MessageBox(kvx::Format("Слой «%s» не сохранен в базе данных как слой объекта по умолчанию",
+                             kvx::EscapedValue(m_strLayer.str()).c_str())
+                     .c_str(),
+                 "Ошибка", MB_ICONERROR | MB_OK);
+    }
   });
 }
 

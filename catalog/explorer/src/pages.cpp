@@ -209,12 +209,16 @@ void CPropPageExplore::OnRemoveFavorite() {
   HTREEITEM node = nullptr;
   const DWORD object = SelectedObject(node);
   if (object == 0) return;
-  if (!IsFavourite(object)) {
-    MessageBox("Объект не входит в список \"избранное\"", "Сообщение", MB_ICONWARNING);
-    return;
-  }
+  // The removal is asked of the catalog whatever the reading said: a base
+  // that could not be read (gone, held) fails the store the user asked for,
+  // and is never told as an object that is no favourite.
+  const bool listed = IsFavourite(object);
   if (!FxCatalogClient().DeleteFromFavorites(CatalogBaseKey(true), static_cast<int>(object))) {
     MessageBox("Объект не удален из избранного", "Сообщение", MB_ICONWARNING);
+    return;
+  }
+  if (!listed) {
+    MessageBox("Объект не входит в список \"избранное\"", "Сообщение", MB_ICONWARNING);
     return;
   }
   // The object leaves the favourites only, whichever node it was removed

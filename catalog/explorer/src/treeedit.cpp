@@ -119,18 +119,69 @@ bool CTreeCtrlEdit::DeleteItemData(HTREEITEM node) {
   });
 }
 
+namespace {
+
+// Only OK deletes: an unanswered question keeps what the user made.
+bool Confirmed(CWnd* owner, const std::string& question) {
+  return owner->MessageBox(question.c_str(), "Подтверждение", MB_ICONQUESTION | MB_OKCANCEL | MB_DEFBUTTON2) == IDOK;
+}
+
+}  // namespace
+
 void CTreeCtrlEdit::DeleteSelected(bool groupsOnly) {
   kvx::GuardedCall([&] {
     HTREEITEM node = GetSelectedItem();
     if (node == nullptr) return;
     const bool object = IsObjectNode(GetItemData(node));
     if (object && groupsOnly) return;
-    const CString question =
-        kvx::Format(object ? "Удалить объект <%s>?" : "Удалить группу <%s>?", GetItemText(node).GetString());
-    // Only OK deletes: an unanswered question keeps what the user made.
-    if (MessageBox(question, "Подтверждение", MB_ICONQUESTION | MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) return;
-    if (DeleteItemData(node)) DeleteItem(node);
+    const std::string label = GetItemText(node).str();
+    if (object) {
+      if (Confirmed(this, kvx::Format("Удалить объект <%s>?", label.c_str())) && DeleteItemData(node))
+        DeleteItem(node);
+      return;
+    }
+    DeleteGroupNode(node, label);
   });
+}
+
+// The catalog deletes a group with its groups and memberships only: an
+// object that no other place of the tree holds would stay in the base, and
+// no page would reach it again. So such objects are named by their number
+// and go with the group on OK, before it, one by one: one that cannot be
+// deleted keeps the group, which then still holds what is left. Without
+// knowing what the group holds nothing is asked or deleted.
+void CTreeCtrlEdit::DeleteGroupNode(HTREEITEM node, const std::string& label) {
+  const CString key = CatalogBaseKey(gObjectsBase);
+  const int group = static_cast<int>(GetItemData(node));
+  FxCatalogClient catalog;
+  TFxObjectRecordList objects;
+  if (!catalog.GetGroupOwnObjects(key, group, &objects)) {
+    MessageBox(kvx::Format("Группа <%s> не удалена: не удалось прочитать, какие объекты в ней.", label.c_str()).c_str(),
+               "Ошибка", MB_ICONERROR | MB_OK);
+    return;
+  }
+  const int count = objects.GetCount();
+  const std::string question =
+      count == 0 ? kvx::Format("Удалить группу <%s>?", label.c_str())
+                 : kvx::Format("Удалить группу <%s>? Вместе с ней будут удалены объекты, которые есть только в ней "
+                               "и в ее подгруппах: %d.",
+                               label.c_str(), count);
+  if (!Confirmed(this, question)) return;
+  TFxObjectRecord record;
+  for (int i = 0; i < count; ++i) {
+    objects.GetAt(i, &record);
+    if (catalog.DeleteObjectDb(key, record.GetId())) continue;
+    // What is left of the group stays where the user sees it.
+    FillCatalogTree(key, this, node);
+    MessageBox(kvx::Format("Группа <%s> не удалена: удалено объектов %d из %d.", label.c_str(), i, count).c_str(),
+               "Ошибка", MB_ICONERROR | MB_OK);
+    return;
+  }
+  if (catalog.DeleteGroup(key, group)) {
+    DeleteItem(node);
+  } else if (count != 0) {
+    FillCatalogTree(key, this, node);
+  }
 }
 
 void CTreeCtrlEdit::DeleteSelectedGroup() { DeleteSelected(true); }

@@ -8,6 +8,8 @@
 // id + ObjectIdOffset.
 #pragma once
 
+#include <string>
+
 #include "catalog/records.h"
 #include "framework/framework.h"
 
@@ -43,7 +45,8 @@ class CTreeCtrlEdit : public CTreeCtrl {
   // Starts editing the label of `node` (null: the selected node).
   void EditLabel(HTREEITEM node = nullptr);
   // Asks, then deletes the selected group from the catalog and the tree;
-  // nothing without a selected group.
+  // nothing without a selected group. The question names how many objects
+  // only the group and its groups hold; they are deleted with it, on OK only.
   void DeleteSelectedGroup();
   // The same for the selected group or object.
   void DeleteSelectedItem();
@@ -67,4 +70,5 @@ class CTreeCtrlEdit : public CTreeCtrl {
 
  private:
   void DeleteSelected(bool groupsOnly);
+  void DeleteGroupNode(HTREEITEM node, const std::string& label);
 };

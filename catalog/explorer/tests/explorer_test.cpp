@@ -177,6 +177,78 @@ TEST_F(FerlinTest, GroupsOfTheUserBaseAreAddedRenamedAndDeleted) {
   EXPECT_EQ(Rows(m_user, groups), "1|0|Мои объекты; 2|0|Фундаменты");
 }
 
+// A group whose objects no other group holds: the question names how many
+// go with it, only OK deletes them and then the group; no answer and Cancel
+// keep every row. An object also in another group stays there, and one that
+// cannot be deleted keeps the group that holds it.
+TEST_F(FerlinTest, DeletingAGroupDeletesTheObjectsOnlyItHoldsOnOkOnly) {
+  // "Опоры" (2) under "Мои объекты" (1), "Стойки" (3) under it; 7 in 2 and
+  // 8 in 3, each with a variant, a view, an item, a layer and a parameter;
+  // 9 in 2 and in 1.
+  kvx::testing::RunScript(m_user, R"(
+    INSERT INTO a718 (ia, ip, a1) VALUES (2, 1, 'Опоры'), (3, 2, 'Стойки');
+    INSERT INTO a210 (a0, a1, a2, a3, a4) VALUES (7, 'Опора А', '', '', ''), (8, 'Стойка Б', '', '', ''),
+      (9, 'Общая', '', '', '');
+    INSERT INTO a220 (a0, b0) VALUES (7, 2), (8, 3), (9, 2), (9, 1);
+    INSERT INTO a192 (s0, a0, a01, a1) VALUES (70, 7, 1, 'А'), (80, 8, 1, 'Б'), (90, 9, 1, 'В');
+    INSERT INTO a5720 (o0, s0, kg0) VALUES (700, 70, 1), (800, 80, 1), (900, 90, 1);
+    INSERT INTO a0920 (it0, it01, kt0) VALUES (7000, 700, 3), (8000, 800, 3), (9000, 900, 3);
+    INSERT INTO k212 (kt0, kt1) VALUES (5, 'Опоры');
+    INSERT INTO a222 (r0, r1) VALUES (7, 5), (8, 5), (9, 5);
+    INSERT INTO a196 (p0, p1) VALUES (71, 7), (81, 8), (91, 9);
+  )");
+  auto everything = [&] {
+    std::string rows;
+    for (const char* table : {"a718", "a210", "a220", "a192", "a5720", "a0920", "a222", "a196", "k212"})
+      rows += std::string(table) + ": " + Rows(m_user, std::string("select * from ") + table + " order by 1, 2") + "\n";
+    return rows;
+  };
+  const std::string before = everything();
+  const std::string question =
+      "Удалить группу <Опоры>? Вместе с ней будут удалены объекты, которые есть только в ней и в ее подгруппах: 2.";
+  const char* open[] = {"dlg click 27000 \"Типовые решения\"", "dlg select 27131 \"Мои объекты/Опоры\""};
+
+  for (const char* answer : {"", "msg cancel"}) {
+    SCOPED_TRACE(std::string("answer: ") + answer);
+    m_ui.ClearLog();
+    Answer({open[0], open[1], "dlg click 27083"});
+    if (*answer != '\0') Answer({answer});
+    Answer({"dlg cancel"});
+    Explore();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question});
+    EXPECT_EQ(everything(), before);
+  }
+
+  // An object that cannot be deleted keeps the group, which still holds it.
+  kvx::testing::RunScript(m_user, "CREATE TRIGGER keep BEFORE DELETE ON a210 WHEN old.a0 = 8 "
+                                  "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  m_ui.ClearLog();
+  Answer({open[0], open[1], "dlg click 27083", "msg ok", "dlg show", "dlg cancel"});
+  Explore();
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back(), "Группа <Опоры> не удалена: удалено объектов 1 из 2.");
+  EXPECT_EQ(Rows(m_user, "select ia from a718 order by ia"), "1; 2; 3");
+  EXPECT_EQ(Rows(m_user, "select a0 || '@' || b0 from a220 order by a0, b0"), "8@3; 9@1; 9@2");
+  EXPECT_TRUE(Shows("\"Опоры\" [selected]")) << Transcript();
+
+  kvx::testing::RunScript(m_user, "DROP TRIGGER keep;");
+  m_ui.ClearLog();
+  Answer({open[0], open[1], "dlg click 27083", "msg ok", "dlg show", "dlg cancel"});
+  Explore();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Удалить группу <Опоры>? Вместе с ней будут удалены объекты, которые есть только в ней и "
+                            "в ее подгруппах: 1."});
+  EXPECT_FALSE(Shows("\"Опоры\"")) << Transcript();
+  // The objects went whole; the one in "Мои объекты" too stays there, whole.
+  EXPECT_EQ(Rows(m_user, "select ia from a718"), "1");
+  EXPECT_EQ(Rows(m_user, "select a0 || '@' || b0 from a220"), "9@1");
+  for (const char* table : {"a210 where a0", "a192 where a0", "a222 where r0", "a196 where p1"})
+    EXPECT_EQ(Rows(m_user, std::string("select count(*) from ") + table + " <> 9"), "0") << table;
+  EXPECT_EQ(Rows(m_user, "select o0 from a5720"), "900");
+  EXPECT_EQ(Rows(m_user, "select it0 from a0920"), "9000");
+  EXPECT_EQ(Rows(m_user, "select kt1 from k212 where kt0 = 5"), "Опоры");
+}
+
 // A group's name goes to the catalog whole, however long, as it is added
 // and as it is renamed.
 TEST_F(FerlinTest, ALongGroupNameIsStoredWhole) {

@@ -198,29 +198,51 @@ TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
 
 // Every store of the explorer and of the object properties under every way a
 // store fails (a file-size limit, the base, its folder or its mount
-// read-only, a full disk, another program holding the base once the dialog
-// is open): each is told, ends the run with status 1 naming the base, and
-// leaves the base as it was. The dialogs opened and left without a store
+// read-only, a full disk, another program holding, deleting or renaming the
+// base once the dialog is open): each is told, ends the run with status 1
+// naming the base, and leaves the base as it was. The dialogs opened and left without a store
 // end well under each.
 TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
   const std::string root = m_dir.File("root");
+  kvx::testing::RunScript(Database("user.db"), "INSERT INTO a718 (ia, ip, a1) VALUES (2, 1, 'Опоры');"
+                                               "INSERT INTO a210 (a0, a1) VALUES (7, 'Опора');"
+                                               "INSERT INTO a220 (a0, b0) VALUES (7, 2);");
   const std::string explorer = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n";
   const std::string book = "kxCom\nobj200\ndlg click 27096\n";
+  const std::string objects =
+      "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n";
+  const std::string favourite = "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Избранное/Двутавр\"\n";
   const std::vector<kvx::test::StoreRoad> roads = {
       {"a new group", explorer, "dlg click 27082\ndlg cancel\n", Database("user.db"), true},
       {"a group renamed", explorer,
        "dlg edit 27131 \"Мои объекты\"\ndlg set 27131 \"Мои\"\ndlg key 27131 return\ndlg cancel\n", Database("user.db"),
        true},
+      {"a group deleted with its object", explorer + "dlg select 27131 \"Мои объекты/Опоры\"\n",
+       "dlg click 27083\nmsg ok\ndlg cancel\n", Database("user.db"), true},
+      {"an object deleted", explorer + "dlg select 27131 \"Мои объекты/Опоры/Опора\"\n",
+       "dlg click 27085\nmsg ok\ndlg cancel\n", Database("user.db"), true},
+      {"an object added to the favourites", objects, "dlg click 27022\ndlg cancel\n", Database("arm.db"), true},
+      {"an object taken from the favourites", favourite, "dlg click 27023\ndlg cancel\n", Database("arm.db"),
+       true},
       {"the layer book's default", book, "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\ndlg cancel\n",
        Database("arm.db"), true},
       {"the layer book's new layer", book,
        "dlg click 27111\ndlg set 27087 \"Фасады\"\ndlg ok\ndlg cancel\ndlg cancel\n", Database("arm.db"), true},
+      {"a layer deleted from the book", book,
+       "dlg select 27110 \"Оформление\"\ndlg click 27112\nmsg ok\ndlg cancel\ndlg cancel\n", Database("arm.db"),
+       true},
       {"the explorer, nothing stored", explorer, "dlg cancel\n", Database("user.db"), false},
       {"the layer book, nothing stored", book, "dlg select 27110 \"Железобетон\"\ndlg ok\ndlg cancel\n",
        Database("arm.db"), false},
   };
   kvx::test::ExpectEveryStoreToFailItsRun(
       root, m_dir.Path(), roads, [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        // The object properties say which of the user's choices was not kept.
+        if (road.what == std::string("the layer book's default") &&
+            output.find("** Ошибка: Слой «Железобетон» не сохранен в базе данных как слой объекта по умолчанию") ==
+                std::string::npos) {
+          return false;
+        }
         // The command fails for the store, or ends on the store's box as its error.
         return output.find("failed: a store was not made: " + road.file + ": ") != std::string::npos ||
                output.find("Command KXCOM ended with the error \"") != std::string::npos;

@@ -1,6 +1,7 @@
 #include "importdlg.h"
 
 #include <cctype>
+#include <string>
 
 #include "catalog/FxCatalogClient.h"
 #include "dialogs/help.h"
@@ -20,6 +21,14 @@ bool NamesNothing(const CString& name) {
 }
 
 constexpr UINT kFirstView = 23010;
+// The six view buttons, kinds 1 to 6: their letters and the views' names.
+constexpr struct {
+  const char* letter;
+  const char* name;
+} kViews[6] = {{"Ф", "Фронтальный вид"}, {"З", "Вид сзади"}, {"В", "Вид сверху"},
+               {"Н", "Вид снизу"},       {"Л", "Вид слева"}, {"П", "Вид справа"}};
+// What marks the button of a view the chosen variant already holds.
+constexpr const char* kStoredMark = "•";
 constexpr UINT kPickButtons[3] = {23016, 23019, 23020};
 constexpr int kPickKinds[3] = {2, 3, 4};
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
@@ -38,6 +47,10 @@ void Tell(CWnd* owner, const char* text, const char* caption) {
 }
 
 }  // namespace
+
+CString ViewKindName(int kind) {
+  return kind >= 1 && kind <= 6 ? CString(kViews[kind - 1].name) : CString(kvx::Format("Вид %d", kind).c_str());
+}
 
 // ---------------------------------------------------------------------------
 // CEditListCtrl
@@ -229,13 +242,7 @@ BOOL CDlgImportObject::OnInitDialog() {
     const struct {
       int id;
       const char* text;
-    } tips[] = {{23010, "Фронтальный вид"},
-                {23011, "Вид сзади"},
-                {23012, "Вид сверху"},
-                {23013, "Вид снизу"},
-                {23014, "Вид слева"},
-                {23015, "Вид справа"},
-                {23002, "Добавить новую группу объектов"},
+    } tips[] = {{23002, "Добавить новую группу объектов"},
                 {23004, "Переименовать выбранную группу объектов"},
                 {23003, "Удалить выбранную группу объектов"},
                 {23016, "Определить точку позиционирования объекта"},
@@ -250,6 +257,7 @@ BOOL CDlgImportObject::OnInitDialog() {
                 {23033, "Удалить выбранный параметр объекта"},
                 {23028, "Добавить подтип (размерность) для объекта"},
                 {23036, "Отобразить/скрыть центральные линии объекта"}};
+    for (int i = 0; i < 6; ++i) m_tips.AddTool(&m_views[i], kViews[i].name);
     for (const auto& tip : tips) m_tips.AddTool(GetDlgItem(tip.id), tip.text);
     LoadData();
   });
@@ -277,6 +285,7 @@ void CDlgImportObject::LoadData() {
   if (m_bEditMode)
     for (int id : kLockedInEditMode) GetDlgItem(id)->EnableWindow(FALSE);
   CollectParameters();
+  ShowStoredViews();
 }
 
 void CDlgImportObject::SelectMode(int mode) {
@@ -293,6 +302,26 @@ void CDlgImportObject::SelectMode(int mode) {
     m_tree.SetImageList(m_pTreeImages[0].get(), TVSIL_NORMAL);
   }
   m_tree.RedrawWindow(nullptr, nullptr, kRedrawNow);
+  ShowStoredViews();
+}
+
+void CDlgImportObject::ShowStoredViews() {
+  m_storedViews.RemoveAll();
+  if (!m_bEditMode && m_pWorkBlock != nullptr && m_pWorkBlock->GetType() != 0 && m_pWorkBlock->GetSubtype() != 0) {
+    FxCatalogClient().FillIndexesGeoViews(m_strDbKey, static_cast<int>(m_pWorkBlock->GetType()),
+                                          static_cast<int>(m_pWorkBlock->GetSubtype()), m_storedViews);
+  }
+  for (int i = 0; i < 6; ++i) {
+    DWORD view = 0;
+    const bool stored = m_storedViews.Lookup(static_cast<DWORD>(i + 1), view);
+    m_views[i].SetWindowText(stored ? (std::string(kViews[i].letter) + kStoredMark).c_str() : kViews[i].letter);
+    if (m_tips.m_hWnd != nullptr) {
+      m_tips.UpdateTipText(
+          stored ? (std::string(kViews[i].name) + " (хранится в базе данных: сохранение заменит его)").c_str()
+                 : kViews[i].name,
+          &m_views[i]);
+    }
+  }
 }
 
 void CDlgImportObject::ForgetObject() {
@@ -338,6 +367,7 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
       m_pWorkBlock->SetType(0);
       m_pWorkBlock->SetSubtype(0);
       SetDlgItemText(23035, kvx::Format("Группа объектов #%d", static_cast<int>(data)).c_str());
+      ShowStoredViews();
       return;
     }
     if (m_nMode != 1) {
@@ -357,6 +387,7 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
     // The rows are the object's as stored: nothing is changed yet.
     m_bParamsChanged = false;
     m_deletedParams.clear();
+    ShowStoredViews();
   });
 }
 
@@ -439,7 +470,9 @@ void CDlgImportObject::OnCenterLines() { m_preview.SetCenterLines(!m_preview.Has
 
 void CDlgImportObject::OnVariantChosen() {
   kvx::GuardedCall([&] {
-    if (m_pWorkBlock != nullptr) TakeChosenVariant();
+    if (m_pWorkBlock == nullptr) return;
+    TakeChosenVariant();
+    ShowStoredViews();
   });
 }
 
@@ -471,6 +504,7 @@ void CDlgImportObject::OnAddVariant() {
     m_variants.SetCurSel(index);
     m_pWorkBlock->SetSubtype(0);
     Identity()->SetComment(name);
+    ShowStoredViews();
   });
 }
 

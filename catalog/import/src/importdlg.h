@@ -21,6 +21,11 @@
 #include "preview/PreviewControl.h"
 #include "treeedit.h"
 
+// The name of a view kind (1 to 6) as the dialog's view buttons name it:
+// "Фронтальный вид", "Вид сзади", "Вид сверху", "Вид снизу", "Вид слева",
+// "Вид справа".
+CString ViewKindName(int kind);
+
 // The parameter rows: column 0 the name, column 1 the value text, item data
 // the parameter id (0 for a row that has no parameter stored yet). Holds the
 // in-place editor as its child and hands the editor's notifications to the dialog.
@@ -122,6 +127,10 @@ class CDlgImportObject : public CDialog {
   // the rows were refilled.
   bool TakeChosenVariant();
   void PressView(int kind);
+  // Marks the buttons of the views the chosen stored variant already holds
+  // (their letter followed by "•", and their hint says so), which a save of
+  // that view would replace; none for a new object or a new variant.
+  void ShowStoredViews();
   void PressPick(UINT pressed);
   void EnablePicks(bool enable);
   // Writes the in-place editor's text into its cell and hides it; a change
@@ -141,6 +150,7 @@ class CDlgImportObject : public CDialog {
   bool m_bDimensions = false;
   bool m_bSavedFixed = true;
   std::unique_ptr<TFxIndexMap> m_pVariantMap;
+  TFxIndexMap m_storedViews;  // view kind to view id, of the chosen variant
   std::unique_ptr<CImageList> m_pTreeImages[2];
   std::unique_ptr<CImageList> m_pListImages;
 

@@ -1,6 +1,7 @@
 #include "importrun.h"
 
 #include <memory>
+#include <string>
 
 #include "framework/quoting.h"
 #include "importdlg.h"
@@ -23,6 +24,33 @@ bool DeleteParams(FxCatalogClient& catalog, const CString& dbKey, const std::vec
     return false;
   }
   return true;
+}
+
+// A view the stored variant already holds is replaced only on the user's
+// Yes; No, the default (also a script that gives no answer), keeps it, and
+// the run says that nothing was stored. True when the store may go on.
+bool MayReplaceStoredView(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work) {
+  const int kind = work->GetIntValue3();
+  TFxIndexMap views;
+  if (!catalog.FillIndexesGeoViews(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
+                                   views)) {
+    // Not knowing what the variant holds, nothing is replaced unasked.
+    TellFailure("Объект не сохранен в базе данных: не удалось прочитать, какие виды объекта хранятся");
+    return false;
+  }
+  DWORD view = 0;
+  if (!views.Lookup(static_cast<DWORD>(kind), view)) return true;
+  const std::string what =
+      kvx::Format("вид «%s» подтипа «%s» объекта «%s»", ViewKindName(kind).GetString(),
+                  kvx::EscapedValue(work->GetExtData()->GetComment().str()).c_str(),
+                  kvx::EscapedValue(work->GetExtData()->GetCaption().str()).c_str());
+  if (AfxMessageBox(("Заменить хранимый " + what + "? Его геометрия будет заменена выбранной в чертеже.").c_str(),
+                    MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+    return true;
+  }
+  AfxMessageBox(("Объект не сохранен в базе данных: хранимый " + what + " не заменен").c_str(),
+                MB_ICONINFORMATION | MB_OK);
+  return false;
 }
 
 enum class Mode { kImport, kEdit };
@@ -56,6 +84,7 @@ bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work
                  bool paramsChanged, const std::vector<TFxFieldHeader>& deletedParams) {
   const bool newObject = work->GetType() == 0;
   const bool newVariant = work->GetSubtype() == 0;
+  if (!newObject && !newVariant && !MayReplaceStoredView(catalog, dbKey, work)) return false;
   const int group = static_cast<int>(work->GetExtData()->GetValueB());
   const int objectId = catalog.InsertGeoBlock(dbKey, group, work);
   if (objectId == 0) {

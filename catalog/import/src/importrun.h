@@ -18,8 +18,11 @@ bool RunImport(const CString& dbKey, HWND parent, GEOTYPE_DEFINITION::IGeoBlock*
 // EditDbObject: the parameters of a stored object only.
 bool RunEdit(const CString& dbKey, HWND parent, GEOTYPE_DEFINITION::IGeoBlock* block);
 
-// The writes of a confirmed import: the geometry, then, when the dialog
-// changed them, the parameters of the stored object and variant, then the
+// The writes of a confirmed import: a view the stored variant already holds
+// asked about first ("Заменить хранимый вид …?", No by default: nothing is
+// stored, which the run says in a box that only informs); the geometry,
+// then, when the dialog changed them, the parameters of the stored object
+// and variant, then the
 // deletion of the stored parameters whose rows the user deleted. A failed
 // parameter write of a new object deletes the object the geometry write made,
 // so that a failure leaves no object without its parameters. Every failure is

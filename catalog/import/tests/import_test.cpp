@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <set>
+#include <sstream>
 
 #include "fixture.h"
 #include "framework/testing/dynamic_symbols.h"
@@ -192,6 +193,32 @@ TEST_F(PellorTest, ANewViewAndANewVariantGoToTheObjectChosenInModeOne) {
   const std::string second = Rows(m_user, "select s0 from a192 where a1 = 'Тип ''Б'''");
   EXPECT_EQ(Rows(m_user, ParameterValues(1)),
             "Параметр№0=10 @" + variant + "; Параметр№0=20 @" + second + "; Параметр№1=2 @" + second);
+}
+
+// The view buttons mark the views the chosen stored variant holds (a save
+// of one replaces it, after a question): none for a new object, a new
+// variant or a group chosen.
+TEST_F(PellorTest, TheViewButtonsMarkTheViewsTheChosenVariantHolds) {
+  ASSERT_TRUE(StoreSupport()) << Transcript();  // "Опора" with its front view
+  auto view = Selection(0);
+  Answer({"dlg show",
+          "dlg select 23006 1", "dlg select 23001 \"Мои объекты/Опора\"", "dlg show",
+          "dlg click 23028", "dlg set 23036 \"Тип Б\"", "dlg ok", "dlg show",
+          "dlg select 23025 \"Опора\"", "dlg show",
+          "dlg select 23001 \"Мои объекты\"", "dlg show", "dlg cancel"});
+  m_ui.ClearLog();
+  EXPECT_FALSE(UserImport(view.get()));
+  std::vector<std::string> front, top;
+  std::istringstream pictures(Transcript());
+  for (std::string line; std::getline(pictures, line);) {
+    if (line.rfind("  #23010 ", 0) == 0) front.push_back(line.substr(2));
+    if (line.rfind("  #23012 ", 0) == 0) top.push_back(line.substr(2));
+  }
+  const std::string plain = "#23010 button \"Ф\" hint \"Фронтальный вид\"";
+  const std::string marked =
+      "#23010 button \"Ф•\" hint \"Фронтальный вид (хранится в базе данных: сохранение заменит его)\"";
+  EXPECT_EQ(front, (std::vector<std::string>{plain, marked, plain, marked, plain})) << Transcript();
+  EXPECT_EQ(top, std::vector<std::string>(5, "#23012 button \"В\" hint \"Вид сверху\"")) << Transcript();
 }
 
 // The object chosen in mode 1 is forgotten on the way back to mode 0: the

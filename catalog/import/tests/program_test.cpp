@@ -265,6 +265,68 @@ TEST_F(ImportRoad, AStoreTheBaseRefusesStoresNothingAndFailsTheRun) {
   }
 }
 
+// "Добавить геометр. вид к объекту" with the view the stored object's
+// variant already holds: the question names the view and the object, No is
+// its default; a script that gives no answer and a No keep the stored view
+// as it was, the run says that nothing was stored, and a store the user
+// declined is no failure (status 0). Yes replaces the view's five items by
+// the one selected.
+TEST_F(ImportRoad, AddingAViewTheObjectHoldsReplacesItOnlyOnYes) {
+  ASSERT_EQ(Host(kMenuStore), "") << m_output;
+  const std::string object = Rows(m_objectsBase, "select a0 from a210 where a1 = 'Опорный узел'");
+  const std::string view = "(select o0 from a5720 join a192 using (s0) where a0 = " + object + ")";
+  // Every row of the object's views, read back whole.
+  auto stored = [&] {
+    std::string rows;
+    for (const std::string& sql :
+         {"select * from a5720 where o0 in " + view, "select * from a0920 where it01 in " + view,
+          "select * from a0920e where it0 in (select it0 from a0920 where it01 in " + view + ")",
+          "select * from a0922e where it0 in (select it0 from a0920 where it01 in " + view + ")",
+          "select * from a2907 where r0 in (select it0 from a0920 where it01 in " + view + ")",
+          "select * from a0716 where pp01 in " + view, "select * from a1916 where sp01 in " + view})
+      rows += Rows(m_objectsBase, sql) + "\n";
+    return rows;
+  };
+  const std::string before = stored();
+  ASSERT_EQ(Rows(m_objectsBase, "select count(*) from a0920 where it01 in " + view), "5");
+  // The first line alone, as the top view of the stored object.
+  const std::string addView =
+      "menu \"Kalvex/Запись объекта в базу\"\n"
+      "W\n-5,-5\n105,5\n\n"
+      "dlg select 23006 1\n"
+      "dlg select 23001 \"Металлические конструкции/Опорный узел\"\n"
+      "dlg show\n"
+      "dlg click 23012\n"
+      "dlg ok\n";
+  const std::string question =
+      "** Kalvex: Заменить хранимый вид «Вид сверху» подтипа «Опорный узел» объекта «Опорный узел»? Его "
+      "геометрия будет заменена выбранной в чертеже. [";
+  const struct {
+    const char* answer;
+    const char* shown;  // how the box shows the answer
+    bool replaces;
+  } cases[] = {{"", "No", false}, {"msg no\n", "No", false}, {"msg yes\n", "Yes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("answer: ") + c.answer);
+    ASSERT_EQ(Host(addView + c.answer), "") << m_output;
+    // The dialog marked the view the variant holds.
+    EXPECT_TRUE(Printed("#23012 button \"В•\"")) << m_output;
+    EXPECT_FALSE(Printed("#23010 button \"Ф•\"")) << m_output;
+    EXPECT_TRUE(Printed(question + c.shown + "]")) << m_output;
+    if (!c.replaces) {
+      EXPECT_TRUE(Printed("** Kalvex: Объект не сохранен в базе данных: хранимый вид «Вид сверху» подтипа "
+                          "«Опорный узел» объекта «Опорный узел» не заменен [OK]"))
+          << m_output;
+      EXPECT_FALSE(Printed("Объект сохранен в базе данных")) << m_output;
+      EXPECT_EQ(stored(), before);
+      continue;
+    }
+    EXPECT_TRUE(Printed("Объект сохранен в базе данных")) << m_output;
+    EXPECT_EQ(Rows(m_objectsBase, "select count(*) from a5720 where o0 in " + view), "1");
+    EXPECT_EQ(Rows(m_objectsBase, "select kt0 from a0920 where it01 in " + view), "3");  // one line
+  }
+}
+
 // Every store of the import dialogs under every way a store fails (a
 // file-size limit, the base, its folder or its mount read-only, a full disk,
 // another program holding the base once the dialog is open): each is told,
@@ -275,12 +337,19 @@ TEST_F(ImportRoad, EveryStoreOfTheImportFailsTheRunUnderEveryFault) {
   const std::string mine =
       "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n"
       "dlg select 27131 \"Мои объекты\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n";
+  // The I-beam of the objects base, which holds the front, top and left views.
+  const std::string beam =
+      menu + "dlg select 23006 1\ndlg select 23001 \"Металлические конструкции/Двутавры/Двутавр\"\n";
   const std::vector<kvx::test::StoreRoad> roads = {
       {"a new object of the objects base", menu,
        "dlg select 23001 \"Металлические конструкции\"\ndlg set 23008 \"Опорный узел\"\ndlg click 23012\ndlg ok\n",
        m_objectsBase, true},
       {"a new object of the user base", mine, "dlg set 23008 \"Опорный узел\"\ndlg click 23010\ndlg ok\ndlg cancel\n",
        m_userBase, true},
+      {"a view added to a stored object", beam, "dlg click 23011\ndlg ok\n", m_objectsBase, true},
+      {"a stored view replaced", beam, "dlg click 23010\ndlg ok\nmsg yes\n", m_objectsBase, true},
+      {"a new variant of a stored object", beam,
+       "dlg click 23028\ndlg set 23036 \"№40\"\ndlg ok\ndlg click 23010\ndlg ok\n", m_objectsBase, true},
       {"the import cancelled", menu, "dlg set 23008 \"Опорный узел\"\ndlg cancel\n", m_objectsBase, false},
   };
   kvx::test::ExpectEveryStoreToFailItsRun(m_config, m_dir.Path(), roads,

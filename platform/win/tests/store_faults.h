@@ -11,7 +11,9 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,11 +32,14 @@ enum class StoreFault {
   kReadOnlyMount,   // its folder mounted read-only over itself (needs root)
   kFullDisk,        // its folder a full file system holding copies of its files (needs root)
   kHeldBase,        // another program holds the base (BEGIN EXCLUSIVE) once the dialog is open
+  kDeletedBase,     // the base deleted once the dialog is open
+  kRenamedBase,     // the base renamed in its folder once the dialog is open
 };
 
-inline constexpr StoreFault kStoreFaults[] = {StoreFault::kFileSizeLimit,  StoreFault::kReadOnlyFile,
+inline constexpr StoreFault kStoreFaults[] = {StoreFault::kFileSizeLimit, StoreFault::kReadOnlyFile,
                                               StoreFault::kReadOnlyFolder, StoreFault::kReadOnlyMount,
-                                              StoreFault::kFullDisk,       StoreFault::kHeldBase};
+                                              StoreFault::kFullDisk,      StoreFault::kHeldBase,
+                                              StoreFault::kDeletedBase,   StoreFault::kRenamedBase};
 
 inline const char* FaultName(StoreFault fault) {
   switch (fault) {
@@ -50,6 +55,10 @@ inline const char* FaultName(StoreFault fault) {
       return "a full disk";
     case StoreFault::kHeldBase:
       return "a base another program holds";
+    case StoreFault::kDeletedBase:
+      return "the base deleted while the dialog is open";
+    case StoreFault::kRenamedBase:
+      return "the base renamed while the dialog is open";
   }
   return "?";
 }
@@ -60,6 +69,9 @@ struct FaultedRun {
   bool made = false;
   int status = -1;
   std::string output;
+  // A base taken away while the dialog was open: its name held a file again
+  // when the run ended (a new base made in its place).
+  bool remade = false;
 };
 
 namespace store_faults {
@@ -101,7 +113,8 @@ inline bool FullOver(const std::string& folder, const std::string& copies) {
 // Runs the host program on `root` (with further `options`): `open` opens
 // the dialog, `store` makes the store (or leaves without one) and ends the
 // run. `file` is the file the store writes: the fault is made on it or its
-// folder, for the whole run or, for a held base, once `open` is done. The
+// folder, for the whole run or, for a held, deleted or renamed base, once
+// `open` is done (the base is given back as it was once the run ended). The
 // run's script goes to `scratch` (a folder outside the root).
 inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, const std::string& file,
                                      const std::string& open, const std::string& store, const std::string& scratch,
@@ -109,6 +122,34 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
   namespace fs = std::filesystem;
   FaultedRun run;
   const std::string folder = fs::path(file).parent_path().string();
+  if (fault == StoreFault::kDeletedBase || fault == StoreFault::kRenamedBase) {
+    if (fs::path(file).extension() != ".db") return run;
+    run.made = true;
+    const std::string output = scratch + "/taken.txt";
+    // Deleted: its name unlinked, the file kept under a link of the test's
+    // own outside the root; renamed: another name in its folder.
+    const std::string away =
+        fault == StoreFault::kDeletedBase ? scratch + "/deleted.db" : file + ".renamed";
+    fs::remove(away);
+    PipedHost host(root, output, options);
+    const bool opened = host.Feed(open);
+    bool taken = false;
+    if (opened) {
+      if (fault == StoreFault::kDeletedBase) {
+        taken = link(file.c_str(), away.c_str()) == 0 && unlink(file.c_str()) == 0;
+      } else {
+        taken = rename(file.c_str(), away.c_str()) == 0;
+      }
+    }
+    if (opened && taken) host.Feed(store);
+    run.status = opened && taken ? host.Finish() : -2;
+    std::error_code error;
+    run.remade = fs::exists(file, error);
+    if (!run.remade) fs::rename(away, file, error);
+    std::ifstream in(output);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+  }
   if (fault == StoreFault::kHeldBase) {
     if (fs::path(file).extension() != ".db") return run;
     run.made = true;
@@ -159,6 +200,8 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
       case StoreFault::kFullDisk:
         return store_faults::OwnMounts() && store_faults::FullOver(folder, copies);
       case StoreFault::kHeldBase:
+      case StoreFault::kDeletedBase:
+      case StoreFault::kRenamedBase:
         break;
     }
     return false;
@@ -184,7 +227,7 @@ struct StoreRoad {
 
 // Runs every road under every fault (on a root settled for a file-size
 // limit first) and expects what a failed store does: the file keeps what it
-// held; a road that stores ends with status 1 after a box, and `told` finds
+// held, and no file takes the place of a base taken away; a road that stores ends with status 1 after a box, and `told` finds
 // in the run's output the words that name its failure; a road that stores
 // nothing ends well. A road on `hive` (the host records its profile there
 // at every start, so a hive that cannot be written fails every run) ends
@@ -202,6 +245,7 @@ inline void ExpectEveryStoreToFailItsRun(const std::string& root, const std::str
       const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const FaultedRun run = RunUnderStoreFault(fault, root, road.file, road.open, road.store, scratch, options);
       if (!run.made) continue;
+      EXPECT_FALSE(run.remade) << "a base was made in the place of the one taken away\n" << run.output;
       std::ifstream again(road.file, std::ios::binary);
       EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()) == before);
       if (!road.stores) {

@@ -21,6 +21,7 @@ using ObjectFlagFn = bool (*)(CString, int);
 using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
 using InsertGroupFn = int (*)(CString, CString, int);
 using UpdateGroupFn = bool (*)(CString, CString, int);
+using GetGroupOwnObjectsFn = bool (*)(CString, TFxObjectRecordList*, int);
 using InsertLayerFn = bool (*)(CString, CString);
 using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
 using ObjectTextFn = CString (*)(CString, int);
@@ -101,13 +102,18 @@ int FxCatalogClient::LoadItems(CString dbKey, CComboBoxEx* combo, int groupId) {
   });
 }
 
-void FxCatalogClient::FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views) {
-  m_module.Call(true, [&] {
+bool FxCatalogClient::FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views) {
+  views.RemoveAll();
+  return m_module.Call(false, [&] {
     auto fill = m_module.Export<FillIndexesGeoViewsFn>("FillIndexesGeoViews");
     auto free = m_module.Export<FreeGeometryIndexesFn>("FreeGeometryIndexes");
-    if (fill == nullptr || free == nullptr) return true;
-    KeepAndFree(fill(dbKey, objectId, subtype), free, [&](TFxIndexMap* map) { CopyIndexMap(views, map); });
-    return true;
+    if (fill == nullptr || free == nullptr) return false;
+    bool answered = false;
+    KeepAndFree(fill(dbKey, objectId, subtype), free, [&](TFxIndexMap* map) {
+      CopyIndexMap(views, map);
+      answered = map != nullptr;
+    });
+    return answered;
   });
 }
 
@@ -210,6 +216,13 @@ bool FxCatalogClient::DeleteGroup(CString dbKey, int groupId) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<ObjectFlagFn>("DeleteGroup");
     return fn != nullptr && fn(dbKey, groupId);
+  });
+}
+
+bool FxCatalogClient::GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<GetGroupOwnObjectsFn>("GetGroupOwnObjects");
+    return fn != nullptr && fn(dbKey, objects, groupId);
   });
 }
 

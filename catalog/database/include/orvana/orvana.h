@@ -63,6 +63,10 @@ ORVANA_API bool InsertToFavorites(CString dbKey, int objectId);
 ORVANA_API bool DeleteFromFavorites(CString dbKey, int objectId);
 ORVANA_API int InsertGroup(CString dbKey, CString name, int parentId);
 ORVANA_API bool DeleteGroup(CString dbKey, int groupId);
+// The objects the group and the groups below it hold and no other group of
+// the tree does, which DeleteGroup would leave in no group; false when they
+// could not be read (the deletion that asks is then a failed store).
+ORVANA_API bool GetGroupOwnObjects(CString dbKey, TFxObjectRecordList* out, int groupId);
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId);
 ORVANA_API int InsertObjectName(CString dbKey, CString name, CString designation, CString description, int groupId);
 ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId);

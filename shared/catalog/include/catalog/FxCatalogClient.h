@@ -38,8 +38,10 @@ class FxCatalogClient {
   int GetGroupByObject(CString dbKey, int objectId);
   // The index of the last item inserted; -1 when nothing could be asked.
   int LoadItems(CString dbKey, CComboBoxEx* combo, int groupId);
-  // The views (kind to view id) of a variant; an empty answer empties `views`.
-  void FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views);
+  // The views (kind to view id) of a variant; an empty answer empties
+  // `views`. False when they could not be read (no answer, the export
+  // missing too): "none" is then no answer to rely on.
+  bool FillIndexesGeoViews(CString dbKey, int objectId, int subtype, TFxIndexMap& views);
   void FillObjectsList(CString dbKey, CListCtrl* list, int groupId);
   // The variants (order to variant id); an empty answer leaves `subtypes` as it was.
   void FillSubObjectList(CString dbKey, CComboBoxEx* combo, int objectId, TFxIndexMap& subtypes);
@@ -59,6 +61,10 @@ class FxCatalogClient {
   int InsertGroup(CString dbKey, CString name, int parentId);
   bool UpdateGroup(CString dbKey, CString name, int groupId);
   bool DeleteGroup(CString dbKey, int groupId);
+  // The objects that the group and its groups hold and no other place of
+  // the tree does (DeleteGroup would leave them in no group); false when
+  // they could not be read, the export missing too.
+  bool GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects);
   bool DeleteObjectDb(CString dbKey, int objectId);
   // Adds a layer of that name (false when it was not stored).
   bool InsertLayer(CString dbKey, CString name);
