@@ -69,14 +69,33 @@ bool AnyHeld(ZcDbDatabase* db, const ZcDbObject* skipped, const std::function<bo
 
 }  // namespace
 
+const ZcDbObjectId* NamedAsRead(const DrawingKept& kept, char table, std::string_view& name) {
+  const auto& named = kept.namedAsRead;
+  if (named.empty()) return nullptr;
+  std::string key = table + Utf8ToLower(std::string(name));
+  auto asRead = named.find(key);
+  if (asRead == named.end() && dxf::Trim(name).size() != name.size()) {
+    name = dxf::Trim(name);
+    key = table + Utf8ToLower(std::string(name));
+    asRead = named.find(key);
+  }
+  return asRead == named.end() ? nullptr : &asRead->second;
+}
+
+ZcDbObjectId BlockNamedAsRead(ZcDbDatabase* db, std::string_view name) {
+  ZcDbObjectId id;
+  if (const ZcDbObjectId* asRead = NamedAsRead(DbInternals::KeptOf(db), 'B', name)) id = *asRead;
+  else id = RecordId(BlockTableOf(db), std::string(name).c_str());
+  return id.isNull() || DbInternals::ObjectOf(id)->isErased() ? ZcDbObjectId() : id;
+}
+
 bool NamesAsRead(const ZcDbObject* record, char table, std::string_view name) {
   auto* symbol = ZcDbSymbolTableRecord::cast(record);
   ZcDbDatabase* db = record->database();
   if (symbol == nullptr || db == nullptr) return false;
-  const auto& named = DbInternals::KeptOf(db).namedAsRead;
-  auto asRead = named.find(table + Utf8ToLower(std::string(dxf::Trim(name))));
-  if (asRead != named.end()) return asRead->second == record->objectId();
-  return SameName(dxf::Trim(name), symbol->name());
+  if (const ZcDbObjectId* asRead = NamedAsRead(DbInternals::KeptOf(db), table, name))
+    return *asRead == record->objectId();
+  return SameName(name, symbol->name()) || SameName(dxf::Trim(name), symbol->name());
 }
 
 bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode) {
@@ -158,14 +177,16 @@ void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string&
                      : ZcDbLinetypeTableRecord::cast(record) != nullptr  ? 'T'
                      : ZcDbTextStyleTableRecord::cast(record) != nullptr ? 'S'
                      : ZcDbRegAppTableRecord::cast(record) != nullptr    ? 'A'
+                     : ZcDbBlockTableRecord::cast(record) != nullptr     ? 'B'
                                                                           : 0;
   KeptOf(db).renamed.insert(record->objectId().slot());
-  if (table == 0) return;  // (a block's references name it by its record)
+  if (table == 0) return;
   const ZcString now = record->name();
   auto follow = [&](ZcString& name) {
     if (SameName(name.GetString(), old)) name = now;
   };
   ForEachObject(db, [&](ZcDbObject* o) {
+    // (A block's references name it by its record.)
     if (auto* e = ZcDbEntity::cast(o)) {
       if (table == 'L') follow(e->m_layer);
       if (table == 'T') follow(e->m_linetype);
@@ -174,12 +195,18 @@ void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string&
         if (auto* mtext = ZcDbMText::cast(e)) follow(mtext->m_style);
       }
     }
-    if (o->m_xdata == nullptr || (table != 'A' && table != 'L')) return;
+    // Extended data names an application, a layer (1003), and in a
+    // dimension's style override its arrow blocks (dxf::NameTables).
+    if (o->m_xdata == nullptr || (table != 'A' && table != 'L' && table != 'B')) return;
     for (XDataApp& app : o->m_xdata->apps) {
-      if (table == 'A' && SameName(app.name, old)) app.name = now.GetString();
-      if (table == 'L')
-        for (XDataItem& item : app.items)
-          if (item.type == 1003 && SameName(item.text, old)) item.text = now.GetString();
+      dxf::NameTables names(std::string_view(), false);
+      if (names.Next(1001, app.name) == table && SameName(app.name, old)) app.name = now.GetString();
+      for (XDataItem& item : app.items) {
+        const bool integer = item.type >= 1060 && item.type <= 1071;
+        if (names.Next(item.type, integer ? std::to_string(item.integer) : item.text) == table &&
+            SameName(item.text, old))
+          item.text = now.GetString();
+      }
     }
   });
   // (What the pictures keep of the entities names the records as they were called.)

@@ -1,0 +1,461 @@
+// The names of table records: every group of a drawing file that names a
+// record by its name names it by its name now once a run renamed it, and a
+// name read from a file is taken and saved as read, whatever another
+// program put in it; a rename through the database holds to the rule of
+// typed names.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing_text.h"
+#include "host/host.h"
+
+namespace {
+
+using kvx::host::DxfReadReport;
+using kvx::host::testing::Noted;
+using kvx::host::testing::Save;
+
+// DXF text from "code|value|..." (a value holds no '|').
+std::string Lines(const std::string& fields) {
+  std::string text = fields;
+  std::replace(text.begin(), text.end(), '|', '\n');
+  return text + "\n";
+}
+
+std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport* report = nullptr) {
+  DxfReadReport own;
+  DxfReadReport& r = report != nullptr ? *report : own;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, r);
+  EXPECT_NE(db, nullptr) << r.error;
+  return db;
+}
+
+// The record of a table by its name (null id: none).
+ZcDbObjectId RecordId(ZcDbObjectId tableId, const std::string& name) {
+  ZcDbSymbolTable* table = nullptr;
+  ZcDbObjectId id;
+  if (zcdbOpenObject(table, tableId, ZcDb::kForRead) != Zcad::eOk) return id;
+  table->getAt(name.c_str(), id);
+  table->close();
+  return id;
+}
+
+Zcad::ErrorStatus Rename(ZcDbObjectId tableId, const std::string& was, const std::string& now) {
+  ZcDbObjectId id = RecordId(tableId, was);
+  ZcDbSymbolTableRecord* record = nullptr;
+  if (zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) return Zcad::eKeyNotFound;
+  Zcad::ErrorStatus es = record->setName(now.c_str());
+  record->close();
+  return es;
+}
+
+// Opens every record of the layer, linetype, text style, application and
+// block tables, every entity of every block and every attribute for write,
+// as an edit would: a save writes each anew. (But the dimensions: one the
+// run changed names a picture the save draws anew.)
+void ChangeEveryModelledRecord(ZcDbDatabase& db) {
+  auto touch = [](ZcDbObjectId id) {
+    ZcDbObject* o = nullptr;
+    if (zcdbOpenObject(o, id, ZcDb::kForWrite) == Zcad::eOk) o->close();
+  };
+  for (ZcDbObjectId tableId :
+       {db.layerTableId(), db.linetypeTableId(), db.textStyleTableId(), db.regAppTableId(), db.blockTableId()}) {
+    ZcDbSymbolTable* table = nullptr;
+    ASSERT_EQ(zcdbOpenObject(table, tableId, ZcDb::kForRead), Zcad::eOk);
+    std::vector<ZcDbObjectId> records;
+    for (const ZcDbSymbolTableRecord* r : table->records())
+      if (!r->isErased()) records.push_back(r->objectId());
+    table->close();
+    for (ZcDbObjectId id : records) {
+      touch(id);
+      ZcDbBlockTableRecord* block = nullptr;
+      if (zcdbOpenObject(block, id, ZcDb::kForRead) != Zcad::eOk) continue;
+      std::vector<ZcDbObjectId> entities;
+      ZcDbBlockTableRecordIterator* it = nullptr;
+      if (block->newIterator(it) == Zcad::eOk) {
+        for (it->start(); !it->done(); it->step()) {
+          ZcDbObjectId e;
+          if (it->getEntityId(e) == Zcad::eOk) entities.push_back(e);
+        }
+        delete it;
+      }
+      block->close();
+      for (ZcDbObjectId e : entities) {
+        ZcDbDimension* dimension = nullptr;
+        if (zcdbOpenObject(dimension, e, ZcDb::kForRead) == Zcad::eOk) {
+          dimension->close();
+          continue;
+        }
+        touch(e);
+        ZcDbBlockReference* reference = nullptr;
+        if (zcdbOpenObject(reference, e, ZcDb::kForRead) != Zcad::eOk) continue;
+        std::unique_ptr<ZcDbObjectIterator> attributes(reference->attributeIterator());
+        std::vector<ZcDbObjectId> ids;
+        for (attributes->start(); !attributes->done(); attributes->step()) ids.push_back(attributes->objectId());
+        reference->close();
+        for (ZcDbObjectId a : ids) touch(a);
+      }
+    }
+  }
+}
+
+// A drawing file as records: each its section, its kind (a header
+// variable's name), its place among the section's records of its kind, and
+// its groups.
+struct FileRecord {
+  std::string section, kind;
+  size_t ordinal = 0;
+  std::vector<std::pair<int, std::string>> groups;
+  std::string Key() const { return section + " " + kind + " #" + std::to_string(ordinal); }
+};
+std::vector<FileRecord> RecordsOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<FileRecord> records;
+  std::map<std::string, size_t> counts;
+  std::string section;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const int code = std::atoi(lines[i].c_str());
+    const std::string& value = lines[i + 1];
+    if (code == 0 && value == "SECTION" && i + 3 < lines.size()) {
+      section = lines[i + 3];
+      i += 2;
+      continue;
+    }
+    if (code == 0 || (code == 9 && section == "HEADER")) {
+      FileRecord r{section, value, counts[section + " " + value]++, {}};
+      records.push_back(r);
+      continue;
+    }
+    if (!records.empty()) records.back().groups.emplace_back(code, value);
+  }
+  return records;
+}
+
+// Every group the reference defines as naming a record by its name, and
+// what it names: 'L' a layer, 'T' a linetype, 'S' a text style, 'B' a
+// block, 'A' an application, 'D' a dimension style (kept as read), 0 what
+// is no record a run renames (an object, a record of a table kept as read,
+// a file, a text). "*": any kind (extended data). The drawings below hold
+// each, naming a record of another table by the same name where it names
+// none.
+struct NamingGroup {
+  const char* kind;
+  int code;
+  char names;
+  const char* what;
+};
+const NamingGroup kNamingGroups[] = {
+    // Header variables.
+    {"$CLAYER", 8, 'L', "the current layer"},
+    {"$CELTYPE", 6, 'T', "the current linetype"},
+    {"$TEXTSTYLE", 7, 'S', "the current text style"},
+    {"$DIMSTYLE", 2, 'D', "the current dimension style"},
+    {"$DIMTXSTY", 7, 'S', "the dimension text style"},
+    {"$DIMBLK", 1, 'B', "the arrow block"},
+    {"$DIMBLK1", 1, 'B', "the first arrow block"},
+    {"$DIMBLK2", 1, 'B', "the second arrow block"},
+    {"$DIMLDRBLK", 1, 'B', "the leader's arrow block"},
+    {"$DIMLTYPE", 6, 'T', "the dimension line's linetype"},
+    {"$DIMLTEX1", 6, 'T', "the first extension line's linetype"},
+    {"$DIMLTEX2", 6, 'T', "the second extension line's linetype"},
+    {"$CMLSTYLE", 2, 0, "the current multiline style: an object of OBJECTS"},
+    {"$UCSNAME", 2, 0, "the current UCS: a record of a table kept as read"},
+    // Table records: their own names, and the records they name.
+    {"LTYPE", 2, 'T', "its name"},
+    {"LAYER", 2, 'L', "its name"},
+    {"LAYER", 6, 'T', "its linetype"},
+    {"STYLE", 2, 'S', "its name"},
+    {"STYLE", 3, 0, "its font file"},
+    {"APPID", 2, 'A', "its name"},
+    {"BLOCK_RECORD", 2, 'B', "its name"},
+    {"VIEW", 2, 0, "its name (kept as read)"},
+    {"UCS", 2, 0, "its name (kept as read)"},
+    {"DIMSTYLE", 2, 0, "its name (kept as read)"},
+    {"DIMSTYLE", 3, 0, "the text after a measurement (DIMPOST)"},
+    {"DIMSTYLE", 4, 0, "the text after an alternate measurement (DIMAPOST)"},
+    {"DIMSTYLE", 5, 'B', "the arrow block (DIMBLK; its handle is in 105, or it has none: release 12)"},
+    {"DIMSTYLE", 6, 'B', "the first arrow block (DIMBLK1)"},
+    {"DIMSTYLE", 7, 'B', "the second arrow block (DIMBLK2)"},
+    // Blocks and entities.
+    {"BLOCK", 2, 'B', "its name"},
+    {"BLOCK", 3, 'B', "its name again"},
+    {"*", 8, 'L', "the layer of an entity, a BLOCK, an ENDBLK, a SEQEND"},
+    {"*", 6, 'T', "the linetype of an entity"},
+    {"TEXT", 7, 'S', "its text style"},
+    {"TEXT", 1, 0, "its text"},
+    {"MTEXT", 7, 'S', "its text style"},
+    {"ATTDEF", 7, 'S', "its text style"},
+    {"ATTDEF", 2, 0, "its tag"},
+    {"ATTDEF", 3, 0, "its prompt"},
+    {"ATTRIB", 7, 'S', "its text style"},
+    {"ATTRIB", 2, 0, "its tag"},
+    {"ARCALIGNEDTEXT", 7, 'S', "its text style"},
+    {"INSERT", 2, 'B', "its block"},
+    {"DIMENSION", 2, 'B', "its picture's block"},
+    {"DIMENSION", 3, 'D', "its dimension style"},
+    {"DIMENSION", 1000, 'B', "ACAD's style override (DSTYLE): the arrow blocks, variables 5, 6, 7"},
+    {"LEADER", 3, 'D', "its dimension style"},
+    {"TOLERANCE", 3, 'D', "its dimension style"},
+    {"ACAD_TABLE", 2, 'B', "its block"},
+    {"ACAD_TABLE/AcDbTable", 2, 0, "a cell's text continued"},
+    {"ACAD_TABLE/AcDbTable", 7, 'S', "the text style of a cell"},
+    {"MLINE", 2, 0, "its style: an object of OBJECTS"},
+    {"SHAPE", 2, 0, "its shape"},
+    {"XRECORD", 8, 0, "an application's value"},
+    // Objects.
+    {"MLINESTYLE", 2, 0, "its name"},
+    {"MLINESTYLE", 6, 'T', "an element's linetype"},
+    {"LAYER_FILTER", 8, 'L', "a layer"},
+    {"LAYER_INDEX", 8, 'L', "a layer"},
+    {"TABLESTYLE", 3, 0, "its description"},
+    {"TABLESTYLE", 7, 'S', "a cell's text style"},
+    {"LAYOUT", 6, 0, "the view it plots: a record of a table kept as read"},
+    {"FIELD", 6, 0, "a key of its data"},
+    {"FIELD", 7, 0, "the key of its value"},
+    {"DICTIONARYVAR", 1, 0, "its value"},
+    {"DICTIONARY", 3, 0, "an entry's key (of ACAD_MLINESTYLE: a multiline style)"},
+    // Extended data.
+    {"*", 1001, 'A', "its application"},
+    {"*", 1003, 'L', "a layer"},
+    {"*", 1000, 0, "a text"},
+};
+
+// Release 2018: every kind above, naming the layer X_L, the linetype X_T,
+// the text style X_S, the block X_B, the application X_A and the dimension
+// style X_D; where a group names what is no record a run renames, it holds
+// the name of one that is.
+const char* const kDrawing2018[] = {
+    "0|SECTION|2|HEADER|9|$ACADVER|1|AC1032|9|$DWGCODEPAGE|3|ANSI_1252|9|$CLAYER|8|X_L|9|$CELTYPE|6|X_T",
+    "9|$TEXTSTYLE|7|X_S|9|$DIMSTYLE|2|X_D|9|$DIMTXSTY|7|X_S|9|$DIMBLK|1|X_B|9|$DIMBLK1|1|X_B|9|$DIMBLK2|1|X_B",
+    "9|$DIMLDRBLK|1|X_B|9|$DIMLTYPE|6|X_T|9|$DIMLTEX1|6|X_T|9|$DIMLTEX2|6|X_T|9|$CMLSTYLE|2|X_T|9|$UCSNAME|2|X_L",
+    "9|$HANDSEED|5|200|0|ENDSEC",
+    "0|SECTION|2|TABLES",
+    "0|TABLE|2|VIEW|5|6|330|0|100|AcDbSymbolTable|70|1",
+    "0|VIEW|5|60|330|6|100|AcDbSymbolTableRecord|100|AcDbViewTableRecord|2|X_T|70|0|40|1.0|10|0.0|20|0.0|41|1.0",
+    "0|ENDTAB",
+    "0|TABLE|2|UCS|5|7|330|0|100|AcDbSymbolTable|70|1",
+    "0|UCS|5|61|330|7|100|AcDbSymbolTableRecord|100|AcDbUCSTableRecord|2|X_L|70|0|10|0.0|20|0.0|30|0.0",
+    "0|ENDTAB",
+    "0|TABLE|2|LTYPE|5|5|330|0|100|AcDbSymbolTable|70|2",
+    "0|LTYPE|5|13|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|Continuous|70|0|3||72|65|73|0|40|0.0",
+    "0|LTYPE|5|14|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|X_T|70|0|3|dashes|72|65|73|2",
+    "40|1.0|49|0.5|74|0|49|-0.5|74|0|0|ENDTAB",
+    "0|TABLE|2|LAYER|5|2|330|0|100|AcDbSymbolTable|70|2",
+    "0|LAYER|5|10|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|0|70|0|62|7|6|Continuous",
+    "0|LAYER|5|11|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|X_L|70|0|62|1|6|X_T|0|ENDTAB",
+    "0|TABLE|2|STYLE|5|3|330|0|100|AcDbSymbolTable|70|1",
+    "0|STYLE|5|15|330|3|100|AcDbSymbolTableRecord|100|AcDbTextStyleTableRecord|2|X_S|70|0|40|0.0|41|1.0|50|0.0",
+    "71|0|42|2.5|3|X_S|4||0|ENDTAB",
+    "0|TABLE|2|APPID|5|9|330|0|100|AcDbSymbolTable|70|2",
+    "0|APPID|5|12|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|ACAD|70|0",
+    "0|APPID|5|16|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|X_A|70|0|0|ENDTAB",
+    "0|TABLE|2|DIMSTYLE|5|A|330|0|100|AcDbSymbolTable|70|1|100|AcDbDimStyleTable",
+    "0|DIMSTYLE|105|2A|330|A|100|AcDbSymbolTableRecord|100|AcDbDimStyleTableRecord|2|X_D|70|0|3|X_B|4|X_B",
+    "5|X_B|6|X_B|7|X_B|40|1.0|0|ENDTAB",
+    "0|TABLE|2|BLOCK_RECORD|5|1|330|0|100|AcDbSymbolTable|70|3",
+    "0|BLOCK_RECORD|5|1F|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Model_Space",
+    "0|BLOCK_RECORD|5|1B|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Paper_Space",
+    "0|BLOCK_RECORD|5|17|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|X_B|0|ENDTAB",
+    "0|ENDSEC",
+    "0|SECTION|2|BLOCKS",
+    "0|BLOCK|5|20|330|1F|100|AcDbEntity|8|0|100|AcDbBlockBegin|2|*Model_Space|70|0|10|0.0|20|0.0|30|0.0",
+    "3|*Model_Space|1||0|ENDBLK|5|21|330|1F|100|AcDbEntity|8|0|100|AcDbBlockEnd",
+    "0|BLOCK|5|1C|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockBegin|2|*Paper_Space|70|0|10|0.0|20|0.0",
+    "30|0.0|3|*Paper_Space|1||0|ENDBLK|5|1D|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockEnd",
+    "0|BLOCK|5|18|330|17|100|AcDbEntity|8|X_L|100|AcDbBlockBegin|2|X_B|70|2|10|0.0|20|0.0|30|0.0|3|X_B|1|",
+    "0|LINE|5|22|330|17|100|AcDbEntity|8|X_L|6|X_T|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|1.0|21|1.0|31|0.0",
+    "0|ATTDEF|5|23|330|17|100|AcDbEntity|8|X_L|100|AcDbText|10|0.0|20|0.0|30|0.0|40|2.5|1|a|7|X_S",
+    "100|AcDbAttributeDefinition|3|X_B|2|X_B|70|0",
+    "0|ENDBLK|5|19|330|17|100|AcDbEntity|8|X_L|100|AcDbBlockEnd",
+    "0|ENDSEC",
+    "0|SECTION|2|ENTITIES",
+    "0|LINE|5|30|330|1F|100|AcDbEntity|8|X_L|6|X_T|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|5.0|21|5.0|31|0.0",
+    "1001|X_A|1000|X_L|1003|X_L",
+    "0|TEXT|5|31|330|1F|100|AcDbEntity|8|X_L|6|X_T|100|AcDbText|10|0.0|20|0.0|30|0.0|40|2.5|1|X_S|7|X_S",
+    "100|AcDbText",
+    "0|MTEXT|5|32|330|1F|100|AcDbEntity|8|X_L|100|AcDbMText|10|0.0|20|0.0|30|0.0|40|2.5|1|m|7|X_S",
+    "0|INSERT|5|33|330|1F|100|AcDbEntity|8|X_L|100|AcDbBlockReference|66|1|2|X_B|10|1.0|20|1.0|30|0.0",
+    "0|ATTRIB|5|34|330|33|100|AcDbEntity|8|X_L|100|AcDbText|10|0.0|20|0.0|30|0.0|40|2.5|1|a|7|X_S",
+    "100|AcDbAttribute|2|X_B|70|0",
+    "0|SEQEND|5|35|330|33|100|AcDbEntity|8|X_L",
+    "0|DIMENSION|5|36|330|1F|100|AcDbEntity|8|X_L|100|AcDbDimension|2|X_B|10|0.0|20|0.0|30|0.0|11|1.0|21|0.0",
+    "31|0.0|70|33|3|X_D|100|AcDbAlignedDimension|13|0.0|23|0.0|33|0.0|14|2.0|24|0.0|34|0.0",
+    "1001|ACAD|1000|DSTYLE|1002|{|1070|5|1000|X_B|1070|6|1000|X_B|1070|7|1000|X_B|1002|}",
+    "0|LEADER|5|37|330|1F|100|AcDbEntity|8|X_L|100|AcDbLeader|3|X_D|71|1|72|0|73|3|74|0|75|0|40|1.0|41|1.0",
+    "76|2|10|0.0|20|0.0|30|0.0|10|1.0|20|1.0|30|0.0",
+    "0|TOLERANCE|5|38|330|1F|100|AcDbEntity|8|X_L|100|AcDbFcf|3|X_D|10|0.0|20|0.0|30|0.0|1|t|11|1.0|21|0.0",
+    "31|0.0",
+    "0|MLINE|5|39|330|1F|100|AcDbEntity|8|X_L|100|AcDbMline|2|X_T|340|40|40|1.0|70|0|71|1|72|0|73|2",
+    "10|0.0|20|0.0|30|0.0",
+    "0|SHAPE|5|3A|330|1F|100|AcDbEntity|8|X_L|100|AcDbShape|10|0.0|20|0.0|30|0.0|40|1.0|2|X_B",
+    "0|ACAD_TABLE|5|3B|330|1F|100|AcDbEntity|8|X_L|100|AcDbBlockReference|2|X_B|10|0.0|20|0.0|30|0.0",
+    "100|AcDbTable|280|0|342|43|343|17|11|1.0|21|0.0|31|0.0|90|22|91|1|92|1|141|1.0|142|1.0|171|1|172|0",
+    "1|a cell|2|X_B|7|X_S",
+    "0|ARCALIGNEDTEXT|5|3C|330|1F|100|AcDbEntity|8|X_L|100|AcDbArcAlignedText|1|t|7|X_S|10|0.0|20|0.0",
+    "30|0.0|40|1.0",
+    "0|ENDSEC",
+    "0|SECTION|2|OBJECTS",
+    "0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|3|ACAD_MLINESTYLE|350|D1|3|ACAD_TABLESTYLE|350|D2",
+    "3|ACAD_LAYOUT|350|D3|3|ACAD_FIELDLIST|350|D4|3|VARS|350|D5|3|MINE|350|47",
+    "0|DICTIONARY|5|D1|330|C|100|AcDbDictionary|281|1|3|X_T|350|40",
+    "0|DICTIONARY|5|D2|330|C|100|AcDbDictionary|281|1|3|Standard|350|43",
+    "0|DICTIONARY|5|D3|330|C|100|AcDbDictionary|281|1|3|L2|350|44",
+    "0|DICTIONARY|5|D4|330|C|100|AcDbDictionary|281|1|3|F|350|45",
+    "0|DICTIONARY|5|D5|330|C|100|AcDbDictionary|281|1|3|CTABLESTYLE|350|46",
+    "0|MLINESTYLE|5|40|330|D1|100|AcDbMlineStyle|2|X_T|70|0|3||62|256|51|90.0|52|90.0|71|2",
+    "49|0.5|62|256|6|X_T|49|-0.5|62|256|6|X_T",
+    "0|LAYER_FILTER|5|41|330|C|100|AcDbFilter|100|AcDbLayerFilter|8|X_L|8|0",
+    "0|LAYER_INDEX|5|42|330|C|100|AcDbIndex|40|2451544.0|100|AcDbLayerIndex|8|X_L|360|0|90|1",
+    "0|TABLESTYLE|5|43|330|D2|100|AcDbTableStyle|3|X_S|70|0|71|0|40|0.06|41|0.06|280|0|281|0|7|X_S|140|0.18",
+    "0|LAYOUT|5|44|330|D3|100|AcDbPlotSettings|1||2|none|4||6|X_T|40|0.0|41|0.0|42|0.0|43|0.0|70|0",
+    "100|AcDbLayout|1|L2|70|1|71|2",
+    "0|FIELD|5|45|330|D4|100|AcDbField|1|AcVar|2|x|90|1|6|X_T|7|X_S|93|0",
+    "0|DICTIONARYVAR|5|46|330|D5|100|DictionaryVariables|280|0|1|X_S",
+    "0|XRECORD|5|47|330|C|100|AcDbXrecord|280|1|8|X_L",
+    "0|ENDSEC|0|EOF",
+};
+
+// Release 12: no handles, no subclass markers, no block records; a
+// dimension style without 105 holds its arrow block in group 5.
+const char* const kDrawing12[] = {
+    "0|SECTION|2|HEADER|9|$ACADVER|1|AC1009|9|$CLAYER|8|X_L|9|$CELTYPE|6|X_T|9|$TEXTSTYLE|7|X_S",
+    "9|$DIMSTYLE|2|X_D|9|$DIMBLK|1|X_B|9|$DIMBLK1|1|X_B|9|$DIMBLK2|1|X_B|9|$UCSNAME|2|X_L|0|ENDSEC",
+    "0|SECTION|2|TABLES",
+    "0|TABLE|2|LTYPE|70|2|0|LTYPE|2|CONTINUOUS|70|0|3||72|65|73|0|40|0.0|0|LTYPE|2|X_T|70|0|3|dashes|72|65|73|2|40|1.0|49|0.5|49|-0.5|0|ENDTAB",
+    "0|TABLE|2|LAYER|70|2|0|LAYER|2|0|70|0|62|7|6|CONTINUOUS|0|LAYER|2|X_L|70|0|62|1|6|X_T|0|ENDTAB",
+    "0|TABLE|2|STYLE|70|1|0|STYLE|2|X_S|70|0|40|0.0|41|1.0|50|0.0|71|0|42|2.5|3|txt|4||0|ENDTAB",
+    "0|TABLE|2|UCS|70|1|0|UCS|2|X_L|70|0|10|0.0|20|0.0|30|0.0|0|ENDTAB",
+    "0|TABLE|2|APPID|70|2|0|APPID|2|ACAD|70|0|0|APPID|2|X_A|70|0|0|ENDTAB",
+    "0|TABLE|2|DIMSTYLE|70|1|0|DIMSTYLE|2|X_D|70|0|3|X_B|4|X_B|5|X_B|6|X_B|7|X_B|40|1.0|0|ENDTAB",
+    "0|ENDSEC",
+    "0|SECTION|2|BLOCKS",
+    "0|BLOCK|8|0|2|*MODEL_SPACE|70|0|10|0.0|20|0.0|30|0.0|3|*MODEL_SPACE|0|ENDBLK|8|0",
+    "0|BLOCK|67|1|8|0|2|*PAPER_SPACE|70|0|10|0.0|20|0.0|30|0.0|3|*PAPER_SPACE|0|ENDBLK|67|1|8|0",
+    "0|BLOCK|8|X_L|2|X_B|70|2|10|0.0|20|0.0|30|0.0|3|X_B",
+    "0|LINE|8|X_L|6|X_T|10|0.0|20|0.0|30|0.0|11|1.0|21|1.0|31|0.0",
+    "0|ATTDEF|8|X_L|10|0.0|20|0.0|30|0.0|40|2.5|1|a|3|X_B|2|X_B|70|0|7|X_S",
+    "0|ENDBLK|8|X_L",
+    "0|BLOCK|8|0|2|*D1|70|1|10|0.0|20|0.0|30|0.0|3|*D1|0|LINE|8|0|10|0.0|20|0.0|30|0.0|11|2.0|21|0.0|31|0.0",
+    "0|ENDBLK|8|0",
+    "0|ENDSEC",
+    "0|SECTION|2|ENTITIES",
+    "0|LINE|8|X_L|6|X_T|10|0.0|20|0.0|30|0.0|11|5.0|21|5.0|31|0.0|1001|X_A|1000|X_L|1003|X_L",
+    "0|TEXT|8|X_L|10|0.0|20|0.0|30|0.0|40|2.5|1|X_S|7|X_S",
+    "0|INSERT|8|X_L|66|1|2|X_B|10|1.0|20|1.0|30|0.0",
+    "0|ATTRIB|8|X_L|10|0.0|20|0.0|30|0.0|40|2.5|1|a|2|X_B|70|0|7|X_S",
+    "0|SEQEND|8|X_L",
+    "0|DIMENSION|8|X_L|2|*D1|10|0.0|20|0.0|30|0.0|11|1.0|21|0.0|31|0.0|70|1|3|X_D|13|0.0|23|0.0|33|0.0",
+    "14|2.0|24|0.0|34|0.0|1001|ACAD|1000|DSTYLE|1002|{|1070|5|1000|X_B|1070|6|1000|X_B|1070|7|1000|X_B|1002|}",
+    "0|VIEWPORT|67|1|8|0|10|0.0|20|0.0|30|0.0|40|10.0|41|10.0|68|2|69|2",
+    "1001|ACAD|1000|MVIEW|1002|{|1070|16|1003|X_L|1002|}",
+    "0|SHAPE|8|X_L|10|0.0|20|0.0|30|0.0|40|1.0|2|X_B",
+    "0|ENDSEC|0|EOF",
+};
+
+std::string Joined(const char* const* lines, size_t n) {
+  std::string fields;
+  for (size_t i = 0; i < n; ++i) fields += std::string(i == 0 ? "" : "|") + lines[i];
+  return Lines(fields);
+}
+
+// The row of a group of a kind: of the kind after its last subclass
+// marker ("KIND/marker"), else of the kind, else of any.
+const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int code) {
+  for (const NamingGroup& g : kNamingGroups)
+    if (g.kind == kind + "/" + marker && g.code == code) return &g;
+  for (const NamingGroup& g : kNamingGroups)
+    if (g.kind == kind && g.code == code) return &g;
+  for (const NamingGroup& g : kNamingGroups)
+    if (std::string(g.kind) == "*" && g.code == code) return &g;
+  return nullptr;
+}
+
+// Every group above names the record it named by its name now once the
+// run renamed the layer, the linetype, the text style, the block and the
+// application (and what names no such record keeps its text): of each
+// kind, in a drawing of release 2018 and one of release 12, saved as read
+// and saved once the run changed every entity and record the host models
+// (written anew). Each group of the drawings that holds one of the names
+// is a row of the table, and each row is held. The drawing opened from the
+// save names no record of an old name, and saves the same again.
+TEST(Renames, EveryGroupThatNamesARecordByNameNamesItByItsNameNow) {
+  const std::map<char, std::pair<std::string, std::string>> renamed = {
+      {'L', {"X_L", "Y_L"}}, {'T', {"X_T", "Y_T"}}, {'S', {"X_S", "Y_S"}}, {'B', {"X_B", "Y_B"}}, {'A', {"X_A", "Y_A"}},
+      {'D', {"X_D", "X_D"}}};  // (a dimension style is kept as read)
+  std::set<const NamingGroup*> held;
+  struct Drawing {
+    const char* what;
+    std::string text;
+  } const drawings[] = {{"release 2018", Joined(kDrawing2018, std::size(kDrawing2018))},
+                        {"release 12", Joined(kDrawing12, std::size(kDrawing12))}};
+  for (const Drawing& d : drawings) {
+    for (bool edited : {false, true}) {
+      SCOPED_TRACE(std::string(d.what) + (edited ? ", every modelled record changed" : ", as read"));
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> db = Open(d.text, &report);
+      ASSERT_NE(db, nullptr);
+      for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+      const std::pair<char, ZcDbObjectId> tables[] = {{'L', db->layerTableId()},
+                                                      {'T', db->linetypeTableId()},
+                                                      {'S', db->textStyleTableId()},
+                                                      {'B', db->blockTableId()},
+                                                      {'A', db->regAppTableId()}};
+      if (edited) ChangeEveryModelledRecord(*db);
+      for (const auto& [letter, table] : tables)
+        ASSERT_EQ(Rename(table, renamed.at(letter).first, renamed.at(letter).second), Zcad::eOk) << letter;
+      const std::string saved = Save(*db);
+      const std::vector<FileRecord> before = RecordsOf(d.text), after = RecordsOf(saved);
+      std::map<std::string, const FileRecord*> byKey;
+      for (const FileRecord& r : after) byKey[r.Key()] = &r;
+      for (const FileRecord& r : before) {
+        std::map<int, size_t> seen;  // of each code
+        std::string marker;
+        for (const auto& [code, value] : r.groups) {
+          const size_t occurrence = seen[code]++;
+          if (code == 100) marker = value;
+          char table = 0;
+          for (const auto& [letter, names] : renamed)
+            if (value == names.first) table = letter;
+          if (table == 0) continue;
+          const NamingGroup* row = RowOf(r.kind, marker, code);
+          if (row == nullptr) {
+            ADD_FAILURE() << r.Key() << " group " << code << " holds " << value << ": no row says what it names";
+            continue;
+          }
+          held.insert(row);
+          if (row->names != 0) {
+            EXPECT_EQ(row->names, table) << r.Key() << " group " << code << ": " << row->what;
+          }
+          const std::string expected = row->names == table ? renamed.at(table).second : value;
+          auto now = byKey.find(r.Key());
+          ASSERT_NE(now, byKey.end()) << r.Key() << " was not saved";
+          size_t n = 0;
+          std::string found = "(none)";
+          for (const auto& [c, v] : now->second->groups)
+            if (c == code && n++ == occurrence) found = v;
+          EXPECT_EQ(found, expected) << r.Key() << " group " << code << " (" << row->what << ")";
+        }
+      }
+      DxfReadReport again;
+      std::unique_ptr<ZcDbDatabase> reopened = Open(saved, &again);
+      ASSERT_NE(reopened, nullptr);
+      for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+      EXPECT_EQ(Save(*reopened), saved);
+    }
+  }
+  for (const NamingGroup& g : kNamingGroups)
+    EXPECT_TRUE(held.count(&g)) << g.kind << " group " << g.code << " (" << g.what << ") is held by no drawing";
+}
+
+}  // namespace
