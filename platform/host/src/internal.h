@@ -502,12 +502,13 @@ struct DbInternals {
 // Whether what a save of the record's drawing writes stands on the record:
 // an object for which `byName` answers true, a record kept as read, a
 // layout or a multileader style that names its handle, an entity kept
-// as read that names it by a hard pointer (340 to 349), or, with `keptCode`, a group of that code
-// kept as read that names the symbol table record (a block's BLOCK on a
-// layer, extended data kept with a table's head). (The entities of a block
-// record so asked are not looked at: they go with it.) An erase of a record
-// so named is refused.
-bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode = 0);
+// as read that names it by a hard pointer (340 to 349), or, with
+// `keptNames`, a group kept as read or of extended data that names the
+// symbol table record by name (dxf::NameTables: a block's BLOCK on a layer,
+// a multiline style's linetype, a header variable's arrow block, extended
+// data's layer). (The entities of a block record so asked are not looked
+// at: they go with it.) An erase of a record so named is refused.
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, bool keptNames = false);
 // Whether a name as a file held it names `record` of table `table` (the
 // letter of DrawingKept::namedAsRead): the record that had the name when the
 // file was read, though renamed since; one the file held no record of, the

@@ -333,7 +333,12 @@ TEST(APlainSave, LibreCadsDrawingsSaveAsRead) {
     const std::string text = content.str();
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
-    if (db == nullptr) continue;  // (a few are invalid as written: header variables after the header's end)
+    // (A few are invalid as written: header variables after the header's
+    // end, an arc of radius 0; names are taken as read, whatever they hold.)
+    if (db == nullptr) {
+      EXPECT_EQ(report.error.find("no valid name"), std::string::npos) << report.error;
+      continue;
+    }
     ++opened;
     const std::string saved = Save(*db);
     auto variables = [](const std::string& t) {

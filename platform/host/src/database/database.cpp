@@ -839,7 +839,7 @@ Zcad::ErrorStatus ZcDbRegAppTableRecord::subErase(bool erasing) {
                  return kvx::host::SameName(app.name, name());
                });
       },
-      1001);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -963,7 +963,7 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
     if (auto* kept = ZcDbKeptEntity::cast(o)) drawsFrom(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
     if (auto* proxy = ZcDbProxyEntity::cast(o)) drawsFrom(proxy->groups(), false);
     return draws;
-  });
+  }, true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -1048,7 +1048,7 @@ Zcad::ErrorStatus ZcDbLayerTableRecord::subErase(bool erasing) {
         auto* e = ZcDbEntity::cast(o);
         return e != nullptr && kvx::host::SameName(e->layer().GetString(), name());
       },
-      8);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -1128,7 +1128,7 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::subErase(bool erasing) {
         auto* e = ZcDbEntity::cast(o);
         return e != nullptr && kvx::host::SameName(e->linetype().GetString(), name());
       },
-      6);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -1191,7 +1191,7 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::subErase(bool erasing) {
         auto* mtext = ZcDbMText::cast(o);
         return mtext != nullptr && kvx::host::SameName(mtext->textStyleName().GetString(), name());
       },
-      7);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
