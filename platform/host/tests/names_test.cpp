@@ -236,144 +236,6 @@ const NamingGroup kNamingGroups[] = {
     {"*", 1000, 0, "a text"},
 };
 
-// Release 2018: every kind above, naming the layer X_L, the linetype X_T,
-// the text style X_S, the block X_B, the application X_A and the dimension
-// style X_D; where a group names what is no record a run renames, it holds
-// the name of one that is.
-const char* const kDrawing2018[] = {
-    "0|SECTION|2|HEADER|9|$ACADVER|1|AC1032|9|$DWGCODEPAGE|3|ANSI_1252|9|$CLAYER|8|X_L|9|$CELTYPE|6|X_T",
-    "9|$TEXTSTYLE|7|X_S|9|$DIMSTYLE|2|X_D|9|$DIMTXSTY|7|X_S|9|$DIMBLK|1|X_B|9|$DIMBLK1|1|X_B|9|$DIMBLK2|1|X_B",
-    "9|$DIMLDRBLK|1|X_B|9|$DIMLTYPE|6|X_T|9|$DIMLTEX1|6|X_T|9|$DIMLTEX2|6|X_T|9|$CMLSTYLE|2|X_T|9|$UCSNAME|2|X_L",
-    "9|$HANDSEED|5|200|0|ENDSEC",
-    "0|SECTION|2|TABLES",
-    "0|TABLE|2|VIEW|5|6|330|0|100|AcDbSymbolTable|70|1",
-    "0|VIEW|5|60|330|6|100|AcDbSymbolTableRecord|100|AcDbViewTableRecord|2|X_T|70|0|40|1.0|10|0.0|20|0.0|41|1.0",
-    "0|ENDTAB",
-    "0|TABLE|2|UCS|5|7|330|0|100|AcDbSymbolTable|70|1",
-    "0|UCS|5|61|330|7|100|AcDbSymbolTableRecord|100|AcDbUCSTableRecord|2|X_L|70|0|10|0.0|20|0.0|30|0.0",
-    "0|ENDTAB",
-    "0|TABLE|2|LTYPE|5|5|330|0|100|AcDbSymbolTable|70|2",
-    "0|LTYPE|5|13|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|Continuous|70|0|3||72|65|73|0|40|0.0",
-    "0|LTYPE|5|14|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|X_T|70|0|3|dashes|72|65|73|2",
-    "40|1.0|49|0.5|74|0|49|-0.5|74|0|0|ENDTAB",
-    "0|TABLE|2|LAYER|5|2|330|0|100|AcDbSymbolTable|70|2",
-    "0|LAYER|5|10|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|0|70|0|62|7|6|Continuous",
-    "0|LAYER|5|11|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|X_L|70|0|62|1|6|X_T|0|ENDTAB",
-    "0|TABLE|2|STYLE|5|3|330|0|100|AcDbSymbolTable|70|1",
-    "0|STYLE|5|15|330|3|100|AcDbSymbolTableRecord|100|AcDbTextStyleTableRecord|2|X_S|70|0|40|0.0|41|1.0|50|0.0",
-    "71|0|42|2.5|3|X_S|4||0|ENDTAB",
-    "0|TABLE|2|APPID|5|9|330|0|100|AcDbSymbolTable|70|2",
-    "0|APPID|5|12|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|ACAD|70|0",
-    "0|APPID|5|16|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|X_A|70|0|0|ENDTAB",
-    "0|TABLE|2|DIMSTYLE|5|A|330|0|100|AcDbSymbolTable|70|1|100|AcDbDimStyleTable",
-    "0|DIMSTYLE|105|2A|330|A|100|AcDbSymbolTableRecord|100|AcDbDimStyleTableRecord|2|X_D|70|0|3|X_B|4|X_B",
-    "5|X_B|6|X_B|7|X_B|40|1.0|0|ENDTAB",
-    "0|TABLE|2|BLOCK_RECORD|5|1|330|0|100|AcDbSymbolTable|70|3",
-    "0|BLOCK_RECORD|5|1F|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Model_Space",
-    "0|BLOCK_RECORD|5|1B|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Paper_Space",
-    "0|BLOCK_RECORD|5|17|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|X_B|0|ENDTAB",
-    "0|ENDSEC",
-    "0|SECTION|2|BLOCKS",
-    "0|BLOCK|5|20|330|1F|100|AcDbEntity|8|0|100|AcDbBlockBegin|2|*Model_Space|70|0|10|0.0|20|0.0|30|0.0",
-    "3|*Model_Space|1||0|ENDBLK|5|21|330|1F|100|AcDbEntity|8|0|100|AcDbBlockEnd",
-    "0|BLOCK|5|1C|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockBegin|2|*Paper_Space|70|0|10|0.0|20|0.0",
-    "30|0.0|3|*Paper_Space|1||0|ENDBLK|5|1D|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockEnd",
-    "0|BLOCK|5|18|330|17|100|AcDbEntity|8|X_L|100|AcDbBlockBegin|2|X_B|70|2|10|0.0|20|0.0|30|0.0|3|X_B|1|",
-    "0|LINE|5|22|330|17|100|AcDbEntity|8|X_L|6|X_T|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|1.0|21|1.0|31|0.0",
-    "0|ATTDEF|5|23|330|17|100|AcDbEntity|8|X_L|100|AcDbText|10|0.0|20|0.0|30|0.0|40|2.5|1|a|7|X_S",
-    "100|AcDbAttributeDefinition|3|X_B|2|X_B|70|0",
-    "0|ENDBLK|5|19|330|17|100|AcDbEntity|8|X_L|100|AcDbBlockEnd",
-    "0|ENDSEC",
-    "0|SECTION|2|ENTITIES",
-    "0|LINE|5|30|330|1F|100|AcDbEntity|8|X_L|6|X_T|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|5.0|21|5.0|31|0.0",
-    "1001|X_A|1000|X_L|1003|X_L",
-    "0|TEXT|5|31|330|1F|100|AcDbEntity|8|X_L|6|X_T|100|AcDbText|10|0.0|20|0.0|30|0.0|40|2.5|1|X_S|7|X_S",
-    "100|AcDbText",
-    "0|MTEXT|5|32|330|1F|100|AcDbEntity|8|X_L|100|AcDbMText|10|0.0|20|0.0|30|0.0|40|2.5|1|m|7|X_S",
-    "0|INSERT|5|33|330|1F|100|AcDbEntity|8|X_L|100|AcDbBlockReference|66|1|2|X_B|10|1.0|20|1.0|30|0.0",
-    "0|ATTRIB|5|34|330|33|100|AcDbEntity|8|X_L|100|AcDbText|10|0.0|20|0.0|30|0.0|40|2.5|1|a|7|X_S",
-    "100|AcDbAttribute|2|X_B|70|0",
-    "0|SEQEND|5|35|330|33|100|AcDbEntity|8|X_L",
-    "0|DIMENSION|5|36|330|1F|100|AcDbEntity|8|X_L|100|AcDbDimension|2|X_B|10|0.0|20|0.0|30|0.0|11|1.0|21|0.0",
-    "31|0.0|70|33|3|X_D|100|AcDbAlignedDimension|13|0.0|23|0.0|33|0.0|14|2.0|24|0.0|34|0.0",
-    "1001|ACAD|1000|DSTYLE|1002|{|1070|5|1000|X_B|1070|6|1000|X_B|1070|7|1000|X_B|1002|}",
-    "0|LEADER|5|37|330|1F|100|AcDbEntity|8|X_L|100|AcDbLeader|3|X_D|71|1|72|0|73|3|74|0|75|0|40|1.0|41|1.0",
-    "76|2|10|0.0|20|0.0|30|0.0|10|1.0|20|1.0|30|0.0",
-    "0|TOLERANCE|5|38|330|1F|100|AcDbEntity|8|X_L|100|AcDbFcf|3|X_D|10|0.0|20|0.0|30|0.0|1|t|11|1.0|21|0.0",
-    "31|0.0",
-    "0|MLINE|5|39|330|1F|100|AcDbEntity|8|X_L|100|AcDbMline|2|X_T|340|40|40|1.0|70|0|71|1|72|0|73|2",
-    "10|0.0|20|0.0|30|0.0",
-    "0|SHAPE|5|3A|330|1F|100|AcDbEntity|8|X_L|100|AcDbShape|10|0.0|20|0.0|30|0.0|40|1.0|2|X_B",
-    "0|ACAD_TABLE|5|3B|330|1F|100|AcDbEntity|8|X_L|100|AcDbBlockReference|2|X_B|10|0.0|20|0.0|30|0.0",
-    "100|AcDbTable|280|0|342|43|343|17|11|1.0|21|0.0|31|0.0|90|22|91|1|92|1|141|1.0|142|1.0|171|1|172|0",
-    "1|a cell|2|X_B|7|X_S",
-    "0|ARCALIGNEDTEXT|5|3C|330|1F|100|AcDbEntity|8|X_L|100|AcDbArcAlignedText|1|t|7|X_S|10|0.0|20|0.0",
-    "30|0.0|40|1.0",
-    "0|ENDSEC",
-    "0|SECTION|2|OBJECTS",
-    "0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|3|ACAD_MLINESTYLE|350|D1|3|ACAD_TABLESTYLE|350|D2",
-    "3|ACAD_LAYOUT|350|D3|3|ACAD_FIELDLIST|350|D4|3|VARS|350|D5|3|MINE|350|47",
-    "0|DICTIONARY|5|D1|330|C|100|AcDbDictionary|281|1|3|X_T|350|40",
-    "0|DICTIONARY|5|D2|330|C|100|AcDbDictionary|281|1|3|Standard|350|43",
-    "0|DICTIONARY|5|D3|330|C|100|AcDbDictionary|281|1|3|L2|350|44",
-    "0|DICTIONARY|5|D4|330|C|100|AcDbDictionary|281|1|3|F|350|45",
-    "0|DICTIONARY|5|D5|330|C|100|AcDbDictionary|281|1|3|CTABLESTYLE|350|46",
-    "0|MLINESTYLE|5|40|330|D1|100|AcDbMlineStyle|2|X_T|70|0|3||62|256|51|90.0|52|90.0|71|2",
-    "49|0.5|62|256|6|X_T|49|-0.5|62|256|6|X_T",
-    "0|LAYER_FILTER|5|41|330|C|100|AcDbFilter|100|AcDbLayerFilter|8|X_L|8|0",
-    "0|LAYER_INDEX|5|42|330|C|100|AcDbIndex|40|2451544.0|100|AcDbLayerIndex|8|X_L|360|0|90|1",
-    "0|TABLESTYLE|5|43|330|D2|100|AcDbTableStyle|3|X_S|70|0|71|0|40|0.06|41|0.06|280|0|281|0|7|X_S|140|0.18",
-    "0|LAYOUT|5|44|330|D3|100|AcDbPlotSettings|1||2|none|4||6|X_T|40|0.0|41|0.0|42|0.0|43|0.0|70|0",
-    "100|AcDbLayout|1|L2|70|1|71|2",
-    "0|FIELD|5|45|330|D4|100|AcDbField|1|AcVar|2|x|90|1|6|X_T|7|X_S|93|0",
-    "0|DICTIONARYVAR|5|46|330|D5|100|DictionaryVariables|280|0|1|X_S",
-    "0|XRECORD|5|47|330|C|100|AcDbXrecord|280|1|8|X_L",
-    "0|ENDSEC|0|EOF",
-};
-
-// Release 12: no handles, no subclass markers, no block records; a
-// dimension style without 105 holds its arrow block in group 5.
-const char* const kDrawing12[] = {
-    "0|SECTION|2|HEADER|9|$ACADVER|1|AC1009|9|$CLAYER|8|X_L|9|$CELTYPE|6|X_T|9|$TEXTSTYLE|7|X_S",
-    "9|$DIMSTYLE|2|X_D|9|$DIMBLK|1|X_B|9|$DIMBLK1|1|X_B|9|$DIMBLK2|1|X_B|9|$UCSNAME|2|X_L|0|ENDSEC",
-    "0|SECTION|2|TABLES",
-    "0|TABLE|2|LTYPE|70|2|0|LTYPE|2|CONTINUOUS|70|0|3||72|65|73|0|40|0.0|0|LTYPE|2|X_T|70|0|3|dashes|72|65|73|2|40|1.0|49|0.5|49|-0.5|0|ENDTAB",
-    "0|TABLE|2|LAYER|70|2|0|LAYER|2|0|70|0|62|7|6|CONTINUOUS|0|LAYER|2|X_L|70|0|62|1|6|X_T|0|ENDTAB",
-    "0|TABLE|2|STYLE|70|1|0|STYLE|2|X_S|70|0|40|0.0|41|1.0|50|0.0|71|0|42|2.5|3|txt|4||0|ENDTAB",
-    "0|TABLE|2|UCS|70|1|0|UCS|2|X_L|70|0|10|0.0|20|0.0|30|0.0|0|ENDTAB",
-    "0|TABLE|2|APPID|70|2|0|APPID|2|ACAD|70|0|0|APPID|2|X_A|70|0|0|ENDTAB",
-    "0|TABLE|2|DIMSTYLE|70|1|0|DIMSTYLE|2|X_D|70|0|3|X_B|4|X_B|5|X_B|6|X_B|7|X_B|40|1.0|0|ENDTAB",
-    "0|ENDSEC",
-    "0|SECTION|2|BLOCKS",
-    "0|BLOCK|8|0|2|*MODEL_SPACE|70|0|10|0.0|20|0.0|30|0.0|3|*MODEL_SPACE|0|ENDBLK|8|0",
-    "0|BLOCK|67|1|8|0|2|*PAPER_SPACE|70|0|10|0.0|20|0.0|30|0.0|3|*PAPER_SPACE|0|ENDBLK|67|1|8|0",
-    "0|BLOCK|8|X_L|2|X_B|70|2|10|0.0|20|0.0|30|0.0|3|X_B",
-    "0|LINE|8|X_L|6|X_T|10|0.0|20|0.0|30|0.0|11|1.0|21|1.0|31|0.0",
-    "0|ATTDEF|8|X_L|10|0.0|20|0.0|30|0.0|40|2.5|1|a|3|X_B|2|X_B|70|0|7|X_S",
-    "0|ENDBLK|8|X_L",
-    "0|BLOCK|8|0|2|*D1|70|1|10|0.0|20|0.0|30|0.0|3|*D1|0|LINE|8|0|10|0.0|20|0.0|30|0.0|11|2.0|21|0.0|31|0.0",
-    "0|ENDBLK|8|0",
-    "0|ENDSEC",
-    "0|SECTION|2|ENTITIES",
-    "0|LINE|8|X_L|6|X_T|10|0.0|20|0.0|30|0.0|11|5.0|21|5.0|31|0.0|1001|X_A|1000|X_L|1003|X_L",
-    "0|TEXT|8|X_L|10|0.0|20|0.0|30|0.0|40|2.5|1|X_S|7|X_S",
-    "0|INSERT|8|X_L|66|1|2|X_B|10|1.0|20|1.0|30|0.0",
-    "0|ATTRIB|8|X_L|10|0.0|20|0.0|30|0.0|40|2.5|1|a|2|X_B|70|0|7|X_S",
-    "0|SEQEND|8|X_L",
-    "0|DIMENSION|8|X_L|2|*D1|10|0.0|20|0.0|30|0.0|11|1.0|21|0.0|31|0.0|70|1|3|X_D|13|0.0|23|0.0|33|0.0",
-    "14|2.0|24|0.0|34|0.0|1001|ACAD|1000|DSTYLE|1002|{|1070|5|1000|X_B|1070|6|1000|X_B|1070|7|1000|X_B|1002|}",
-    "0|VIEWPORT|67|1|8|0|10|0.0|20|0.0|30|0.0|40|10.0|41|10.0|68|2|69|2",
-    "1001|ACAD|1000|MVIEW|1002|{|1070|16|1003|X_L|1002|}",
-    "0|SHAPE|8|X_L|10|0.0|20|0.0|30|0.0|40|1.0|2|X_B",
-    "0|ENDSEC|0|EOF",
-};
-
-std::string Joined(const char* const* lines, size_t n) {
-  std::string fields;
-  for (size_t i = 0; i < n; ++i) fields += std::string(i == 0 ? "" : "|") + lines[i];
-  return Lines(fields);
-}
-
 // The row of a group of a kind: of the kind after its last subclass
 // marker ("KIND/marker"), else of the kind, else of any.
 const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int code) {
@@ -389,7 +251,12 @@ const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int
 // Every group above names the record it named by its name now once the
 // run renamed the layer, the linetype, the text style, the block and the
 // application (and what names no such record keeps its text): of each
-// kind, in a drawing of release 2018 and one of release 12, saved as read
+// kind, in a drawing of release 2018 (names-every-group-2018.dxf) and one
+// of release 12 (names-every-group-12.dxf: no handles, no subclass markers,
+// no block records, a dimension style holding its arrow block in group 5),
+// which name the layer X_L, the linetype X_T, the text style X_S, the block
+// X_B, the application X_A and the dimension style X_D, and where a group
+// names what is no record a run renames, the name of one that is; saved as read
 // and saved once the run changed every entity and record the host models
 // (written anew). Each group of the drawings that holds one of the names
 // is a row of the table, and each row is held. The drawing opened from the
@@ -402,8 +269,8 @@ TEST(Renames, EveryGroupThatNamesARecordByNameNamesItByItsNameNow) {
   struct Drawing {
     const char* what;
     std::string text;
-  } const drawings[] = {{"release 2018", Joined(kDrawing2018, std::size(kDrawing2018))},
-                        {"release 12", Joined(kDrawing12, std::size(kDrawing12))}};
+  } const drawings[] = {{"release 2018", kvx::host::testing::Fixture("names-every-group-2018.dxf")},
+                        {"release 12", kvx::host::testing::Fixture("names-every-group-12.dxf")}};
   for (const Drawing& d : drawings) {
     for (bool edited : {false, true}) {
       SCOPED_TRACE(std::string(d.what) + (edited ? ", every modelled record changed" : ", as read"));
@@ -419,7 +286,10 @@ TEST(Renames, EveryGroupThatNamesARecordByNameNamesItByItsNameNow) {
       if (edited) ChangeEveryModelledRecord(*db);
       for (const auto& [letter, table] : tables)
         ASSERT_EQ(Rename(table, renamed.at(letter).first, renamed.at(letter).second), Zcad::eOk) << letter;
-      const std::string saved = Save(*db);
+      std::vector<std::string> notes;
+      const std::string saved = Save(*db, &notes);
+      // (A group that names a renamed record says the same once it names it so.)
+      for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
       const std::vector<FileRecord> before = RecordsOf(d.text), after = RecordsOf(saved);
       std::map<std::string, const FileRecord*> byKey;
       for (const FileRecord& r : after) byKey[r.Key()] = &r;

@@ -130,8 +130,9 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
   std::function<bool(const ZcDbObject*)> byKept;
   if (keptNames && symbol != nullptr && table != 0) {
     const DrawingKept& kept = DbInternals::KeptOf(db);
+    // (A block's own BLOCK names it again: it goes with it.)
     for (const auto& [slot, ends] : kept.blocks)
-      if (slot->object != nullptr && !slot->object->isErased() &&
+      if (slot->object != nullptr && slot->object != record && !slot->object->isErased() &&
           (keptNamed(&ends.begin, "BLOCK", true) || keptNamed(&ends.end, "ENDBLK", true)))
         return true;
     for (const auto& [name, groups] : kept.classGroups)

@@ -173,6 +173,7 @@ char NameTables::Next(int code, std::string_view value) {
   // A table's cells (and the table itself) override their text style by name.
   if (code == 7 && m_table && m_kind == "ACAD_TABLE") return 'S';
   if (code == 2 && OneOf(m_kind, {"INSERT", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"})) return 'B';
+  if (code == 3 && m_kind == "BLOCK") return 'B';  // (its name again)
   // (In a table's own data, 2 continues a cell's text.)
   if (code == 2 && !m_table && m_kind == "ACAD_TABLE") return 'B';
   if (code == 3 && OneOf(m_kind, {"DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "LEADER", "TOLERANCE"}))

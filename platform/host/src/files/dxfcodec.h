@@ -255,8 +255,9 @@ PictureName DimensionPictureName(const Groups& groups, bool dimension) {
 //   linetype (6), wherever the model reads them (`commonAnywhere`: a kind the
 //   host models or a standard kind; else before its own subclass marker);
 //   a text's style (7); a block reference's block and a dimension's picture
-//   (2); the dimension style (3) of a dimension, a leader or a tolerance; a
-//   table's block (2) and, in its own data, the text styles of its cells (7).
+//   (2); a BLOCK's name again (3); the dimension style (3) of a dimension, a
+//   leader or a tolerance; a table's block (2) and, in its own data, the
+//   text styles of its cells (7).
 // - A record or object: a layer's linetype (6), the layers of a layer
 //   filter and of a layer index (8), a table style's text style (7), a
 //   multiline style's element linetypes (6), a dimension style's arrow

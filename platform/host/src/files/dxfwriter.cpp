@@ -287,7 +287,11 @@ bool Writer::Own(int code, std::string_view text) {
     m_keptWritten = true;
     return true;
   }
-  if (dxf::KindOf(code) == dxf::Kind::kString ? k.group.value != text : Trim(k.group.value) != text)
+  // (What names a record the run renamed says the same by its name now: a BLOCK's name again, 3.)
+  std::string_view asRead = k.group.value;
+  std::string now;
+  if (k.table != 0 && !(now = NameNow(k.table, asRead)).empty()) asRead = now;
+  if (dxf::KindOf(code) == dxf::Kind::kString ? asRead != text : Trim(asRead) != text)
     Note("group " + std::to_string(code) + " of " + m_what +
          " records, kept as read, was dropped: the host writes its own value there");
   return false;
