@@ -150,6 +150,14 @@ void ObjectsReader::Objects() {
       continue;
     }
     if (r.type == "ACDBDICTIONARYWDFLT") KeysOnce(r, twice, staying);
+    // An xrecord's values are its application's, whatever their codes: those
+    // of 1000 and above before any application's name are values too (as
+    // pstoedit writes a dimension style override into one), no extended data.
+    if (r.type == "XRECORD")
+      for (Group& g : r.groups) {
+        if (g.code == 1001 && g.use != Group::kData) break;
+        if (g.code >= 1000) g.use = Group::kData;
+      }
     // Owned by a dictionary once one of the drawing's holds it. (Its handle
     // is where readers take it by its kind: a record of a dimension style
     // out of its table too.)
