@@ -211,6 +211,7 @@ const NamingGroup kNamingGroups[] = {
     {"DIMENSION", 3, 'D', "its dimension style"},
     {"DIMENSION", 1000, 'B', "ACAD's style override (DSTYLE): the arrow blocks, variables 5, 6, 7"},
     {"LEADER", 3, 'D', "its dimension style"},
+    {"LEADER", 1000, 'B', "ACAD's style override (DSTYLE): the arrow blocks"},
     {"TOLERANCE", 3, 'D', "its dimension style"},
     {"ACAD_TABLE", 2, 'B', "its block"},
     {"ACAD_TABLE/AcDbTable", 2, 0, "a cell's text continued"},
