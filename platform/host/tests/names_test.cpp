@@ -426,12 +426,23 @@ std::vector<std::string> EzdxfNames(const std::vector<std::string>& texts) {
   return each;
 }
 
+const char* const kSteps[] = {"a plain save", "every record changed", "every record renamed"};
+const char kRenamed[] = "RENAMED";
+
+std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) hex += kDigits[c >> 4], hex += kDigits[c & 15];
+  return hex;
+}
+
 // Names other programs write, each in a drawing that names it from every
 // table (an attached drawing's records of flags 48, and that drawing's own
 // block), open as read: each record holds its name byte for byte and is
 // found by it in any letter case; a plain save, and a save once the run
 // changed every record and entity, hold every name as ezdxf read it in the
-// file, and the drawing opened from the save saves the same again.
+// file; once the run renamed each record, ezdxf reads the name now wherever
+// it read the name; the drawing opened from each save saves the same again.
 TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
   struct Case {
     const char* what;
@@ -476,21 +487,40 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
       record->close();
     }
     texts.push_back(text);
-    for (bool edited : {false, true}) {
-      SCOPED_TRACE(edited ? "every record changed" : "a plain save");
-      if (edited) ChangeEveryModelledRecord(*db);
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(kSteps[step]);
+      if (step == 1) ChangeEveryModelledRecord(*db);
+      const ZcDbObjectId tables[] = {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(),
+                                     db->regAppTableId(), db->blockTableId()};
+      for (size_t t = 0; step == 2 && t < std::size(tables); ++t)
+        ASSERT_EQ(Rename(tables[t], c.name, kRenamed), Zcad::eOk) << t;
       texts.push_back(Save(*db));
       std::unique_ptr<ZcDbDatabase> again = Open(texts.back());
       ASSERT_NE(again, nullptr);
       EXPECT_EQ(Save(*again), texts.back());
     }
   }
-  // As ezdxf reads them: each save holds the names of the file it was made from.
+  // As ezdxf reads them: each save holds the names of the file it was made
+  // from; once renamed, the name now wherever the file held the name.
   const std::vector<std::string> theirs = EzdxfNames(texts);
   for (size_t i = 0; i < theirs.size() && theirs.size() == texts.size(); ++i) {
-    SCOPED_TRACE(cases[i / 3].what);
+    SCOPED_TRACE(cases[i / 4].what);
     EXPECT_FALSE(theirs[i].empty());
-    EXPECT_EQ(theirs[i], theirs[i - i % 3]) << (i % 3 == 1 ? "a plain save" : "every record changed");
+    if (i % 4 == 0) continue;
+    std::string expected = theirs[i - i % 4];
+    if (i % 4 == 3) {
+      // (Token by token: each field of ezdxf_names.py's lines stands apart.)
+      std::istringstream lines(expected);
+      expected.clear();
+      for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string field, joined;
+        for (bool first = true; std::getline(fields, field, ' '); first = false)
+          joined += (first ? "" : " ") + (field == Hex(cases[i / 4].name) ? Hex(kRenamed) : field);
+        expected += joined + (line.size() > 0 && line.back() == ' ' ? " " : "") + "\n";
+      }
+    }
+    EXPECT_EQ(theirs[i], expected) << kSteps[i % 4 - 1];
   }
 }
 
