@@ -23,7 +23,6 @@
 namespace {
 
 using kvx::host::DxfReadReport;
-using kvx::host::testing::Noted;
 using kvx::host::testing::Save;
 
 // DXF text from "code|value|..." (a value holds no '|').
@@ -465,7 +464,7 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
       {"256 bytes", std::string(256, 'N'), false},
       {"1,000 bytes", std::string(1000, 'n'), false},
   };
-  std::vector<std::string> texts;  // of each case: the file, its plain save, its save once changed
+  std::vector<std::string> texts;  // of each case: the file, then its save after each of kSteps
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string text = NamedDrawing(c.name, c.attached);
