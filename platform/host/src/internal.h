@@ -486,6 +486,14 @@ struct DbInternals {
   }
   // Adds a record to a table's records without the open protocol.
   static void AppendRecord(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record) { table->Append(record); }
+  // A name as a drawing file held it (zcdbIsValidSymbolName is the rule of
+  // typed names): a record outside a database takes any name the format
+  // holds, none empty, none holding a NUL (false: refused); a table adds
+  // a record of such a name as `add` would (needs write access).
+  static bool NameAsRead(ZcDbSymbolTableRecord* record, const std::string& name);
+  static Zcad::ErrorStatus AddAsRead(ZcDbSymbolTable* table, ZcDbObjectId& id, ZcDbSymbolTableRecord* record) {
+    return table->Add(id, record, false);
+  }
   static ZcDbSymbolTableRecord* FindRecord(const ZcDbSymbolTable* table, const char* name, bool includeErased) {
     return table->Find(name, includeErased);
   }
@@ -494,17 +502,26 @@ struct DbInternals {
 // Whether what a save of the record's drawing writes stands on the record:
 // an object for which `byName` answers true, a record kept as read, a
 // layout or a multileader style that names its handle, an entity kept
-// as read that names it by a hard pointer (340 to 349), or, with `keptCode`, a group of that code
-// kept as read that names the symbol table record (a block's BLOCK on a
-// layer, extended data kept with a table's head). (The entities of a block
-// record so asked are not looked at: they go with it.) An erase of a record
-// so named is refused.
-bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode = 0);
+// as read that names it by a hard pointer (340 to 349), or, with
+// `keptNames`, a group kept as read or of extended data that names the
+// symbol table record by name (dxf::NameTables: a block's BLOCK on a layer,
+// a multiline style's linetype, a header variable's arrow block, extended
+// data's layer). (The entities of a block record so asked are not looked
+// at: they go with it.) An erase of a record so named is refused.
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, bool keptNames = false);
 // Whether a name as a file held it names `record` of table `table` (the
 // letter of DrawingKept::namedAsRead): the record that had the name when the
 // file was read, though renamed since; one the file held no record of, the
 // record of that name now.
 bool NamesAsRead(const ZcDbObject* record, char table, std::string_view name);
+// The record of table `table` that a name as a file held it named when the
+// file was read (DrawingKept::namedAsRead): of the name as it stands (blanks
+// at its ends are part of a name), else of the name without them (as other
+// programs pad values); null for none. `name` becomes the form found.
+const ZcDbObjectId* NamedAsRead(const DrawingKept& kept, char table, std::string_view& name);
+// The block a name as a file held it names (NamedAsRead, though renamed
+// since), else the block of that name now; null for none, or an erased one.
+ZcDbObjectId BlockNamedAsRead(ZcDbDatabase* db, std::string_view name);
 
 // Lets the host read an object it holds without the caller opening it.
 class HostRead {

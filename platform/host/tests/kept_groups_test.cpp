@@ -946,6 +946,20 @@ TEST(RecordsAsRead, AHeadKeptUnreadIsWrittenAsItStands) {
   });
 }
 
+// An xrecord's values are its own whatever their codes: those of 1000 and
+// above before any application's name (pstoedit writes a dimension style
+// override so) are no extended data without its application, which would
+// refuse the drawing; they stand as read, the extended data after them too.
+TEST(RecordsAsRead, AnXrecordsValuesOfEveryCodeAreItsOwn) {
+  ExpectSavedTwiceHolding({
+      {"values of 1000 and above before an application's name",
+       "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nX\n350\n3D\n"
+       "  0\nXRECORD\n  5\n3D\n330\nC\n100\nAcDbXrecord\n1000\nDSTYLE\n1002\n{\n1070\n   278\n 70\n    44\n"
+       "1002\n}\n1001\nACAD\n1000\nafter\n  0\nENDSEC\n  0\nEOF\n",
+       "100\nAcDbXrecord\n1000\nDSTYLE\n1002\n{\n1070\n   278\n 70\n    44\n1002\n}\n1001\nACAD\n1000\nafter\n"},
+  });
+}
+
 // The entity records of BLOCKS and ENTITIES by handle (SEQEND aside, whose
 // handle is written anew), each its kind and groups, its owner apart.
 std::map<std::string, SavedRecord> EntityRecords(const std::string& text) {

@@ -2,12 +2,12 @@
 // whatever form its writer gave it: the header as read, the preview, the
 // lines the save writes itself in the file's form; an edit changes what it
 // changed, and a drawing saved so opens and saves the same again.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -292,31 +292,18 @@ TEST(APlainSave, ASeedRightAboveEveryHandleOfADenseFileStaysAsRead) {
   EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(notes);
 }
 
-// Every drawing of LibreCAD's library and hatch patterns (where it is
-// installed) that opens: its header variables, each as read but the
+// Every drawing of LibreCAD's library, templates and hatch patterns (where
+// it is installed) that opens: its header variables, each as read but the
 // release, code page and handle seed a save in release 2000 changes, and
 // its preview as read; one the reader mended nothing of (no note but of
 // the kinds kept as read) and that names its release, code page and handle
 // seed, byte for byte; and every save saves the same again.
 std::vector<std::string> LibreCadDrawings() {
   std::vector<std::string> files;
-  const std::string root = "/usr/share/librecad";
-  for (const std::string& folder : {root + "/patterns", root + "/library"}) {
-    std::vector<std::string> folders{folder};
-    if (DIR* d = opendir(folder.c_str())) {
-      while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' && e->d_type == DT_DIR) folders.push_back(folder + "/" + e->d_name);
-      closedir(d);
-    }
-    for (const std::string& f : folders)
-      if (DIR* d = opendir(f.c_str())) {
-        while (dirent* e = readdir(d)) {
-          std::string name = e->d_name;
-          if (name.size() > 4 && name.substr(name.size() - 4) == ".dxf") files.push_back(f + "/" + name);
-        }
-        closedir(d);
-      }
-  }
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it("/usr/share/librecad", error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_regular_file(error) && it->path().extension() == ".dxf") files.push_back(it->path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -333,7 +320,12 @@ TEST(APlainSave, LibreCadsDrawingsSaveAsRead) {
     const std::string text = content.str();
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
-    if (db == nullptr) continue;  // (a few are invalid as written: header variables after the header's end)
+    // (A few are invalid as written: header variables after the header's
+    // end, an arc of radius 0; names are taken as read, whatever they hold.)
+    if (db == nullptr) {
+      EXPECT_EQ(report.error.find("no valid name"), std::string::npos) << report.error;
+      continue;
+    }
     ++opened;
     const std::string saved = Save(*db);
     auto variables = [](const std::string& t) {

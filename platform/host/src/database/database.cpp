@@ -235,6 +235,13 @@ void DbInternals::Withdraw(ZcDbObject* object) {
 
 void DbInternals::ReserveObjects(ZcDbDatabase* database, size_t count) { database->m_impl->byHandle.Reserve(count); }
 
+bool DbInternals::NameAsRead(ZcDbSymbolTableRecord* record, const std::string& name) {
+  // (A name holding a NUL would be held, and looked up, cut short: it would name another.)
+  if (name.empty() || name.find('\0') != std::string::npos || record->isDatabaseResident()) return false;
+  record->Rename(name.c_str());
+  return true;
+}
+
 void DbInternals::MoveRecordToEnd(ZcDbSymbolTable* table, ZcDbSymbolTableRecord* record) {
   std::vector<ZcDbSymbolTableRecord*>& records = table->m_records;
   auto it = std::find(records.begin(), records.end(), record);
@@ -725,12 +732,14 @@ bool ZcDbSymbolTable::has(ZcDbObjectId id) const {
   return record != nullptr && record->ownerId() == objectId() && !record->isErased();
 }
 
-Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* record) {
+Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* record) { return Add(id, record, true); }
+
+Zcad::ErrorStatus ZcDbSymbolTable::Add(ZcDbObjectId& id, ZcDbSymbolTableRecord* record, bool typed) {
   if (!isWriteEnabled()) return Zcad::eNotOpenForWrite;
   if (record == nullptr) return Zcad::eNullObjectPointer;
   if (!record->isKindOf(recordClass())) return Zcad::eWrongObjectType;
   if (record->isDatabaseResident()) return Zcad::eAlreadyInDb;
-  if (!zcdbIsValidSymbolName(record->name())) return Zcad::eInvalidSymbolTableName;
+  if (typed ? !zcdbIsValidSymbolName(record->name()) : *record->name() == '\0') return Zcad::eInvalidSymbolTableName;
   if (Find(record->name(), false) != nullptr) return Zcad::eDuplicateRecordName;
   Zcad::ErrorStatus es = DbInternals::AddObject(database(), record, objectId(), true);
   if (es != Zcad::eOk) return es;
@@ -830,7 +839,7 @@ Zcad::ErrorStatus ZcDbRegAppTableRecord::subErase(bool erasing) {
                  return kvx::host::SameName(app.name, name());
                });
       },
-      1001);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -883,7 +892,8 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbObject::dwgInFields(filer);
   ZcString name;
   filer->readString(name);
-  if (filer->filerStatus() == Zcad::eOk && zcdbIsValidSymbolName(name)) Rename(name);
+  // (What a record filed out held: the name its drawing file gave it too.)
+  if (filer->filerStatus() == Zcad::eOk && *name.GetString() != '\0') Rename(name);
   return filer->filerStatus();
 }
 
@@ -948,12 +958,12 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::subErase(bool erasing) {
     bool draws = false;
     auto drawsFrom = [&](const auto& groups, bool dimension) {
       kvx::host::dxf::PictureName picture = kvx::host::dxf::DimensionPictureName(groups, dimension);
-      draws = draws || (picture.at != SIZE_MAX && kvx::host::SameName(picture.value, name()));
+      draws = draws || (picture.at != SIZE_MAX && kvx::host::NamesAsRead(this, 'B', picture.value));
     };
     if (auto* kept = ZcDbKeptEntity::cast(o)) drawsFrom(kept->groups(), std::string_view(kept->dxfName()) == "DIMENSION");
     if (auto* proxy = ZcDbProxyEntity::cast(o)) drawsFrom(proxy->groups(), false);
     return draws;
-  });
+  }, true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -1038,7 +1048,7 @@ Zcad::ErrorStatus ZcDbLayerTableRecord::subErase(bool erasing) {
         auto* e = ZcDbEntity::cast(o);
         return e != nullptr && kvx::host::SameName(e->layer().GetString(), name());
       },
-      8);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -1118,7 +1128,7 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::subErase(bool erasing) {
         auto* e = ZcDbEntity::cast(o);
         return e != nullptr && kvx::host::SameName(e->linetype().GetString(), name());
       },
-      6);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 
@@ -1181,7 +1191,7 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::subErase(bool erasing) {
         auto* mtext = ZcDbMText::cast(o);
         return mtext != nullptr && kvx::host::SameName(mtext->textStyleName().GetString(), name());
       },
-      7);
+      true);
   return named ? Zcad::eCannotBeErasedByCaller : Zcad::eOk;
 }
 

@@ -69,43 +69,102 @@ bool AnyHeld(ZcDbDatabase* db, const ZcDbObject* skipped, const std::function<bo
 
 }  // namespace
 
+const ZcDbObjectId* NamedAsRead(const DrawingKept& kept, char table, std::string_view& name) {
+  const auto& named = kept.namedAsRead;
+  if (named.empty()) return nullptr;
+  std::string key = table + Utf8ToLower(std::string(name));
+  auto asRead = named.find(key);
+  if (asRead == named.end() && dxf::Trim(name).size() != name.size()) {
+    name = dxf::Trim(name);
+    key = table + Utf8ToLower(std::string(name));
+    asRead = named.find(key);
+  }
+  return asRead == named.end() ? nullptr : &asRead->second;
+}
+
+ZcDbObjectId BlockNamedAsRead(ZcDbDatabase* db, std::string_view name) {
+  ZcDbObjectId id;
+  if (const ZcDbObjectId* asRead = NamedAsRead(DbInternals::KeptOf(db), 'B', name)) id = *asRead;
+  else id = RecordId(BlockTableOf(db), std::string(name).c_str());
+  return id.isNull() || DbInternals::ObjectOf(id)->isErased() ? ZcDbObjectId() : id;
+}
+
 bool NamesAsRead(const ZcDbObject* record, char table, std::string_view name) {
   auto* symbol = ZcDbSymbolTableRecord::cast(record);
   ZcDbDatabase* db = record->database();
   if (symbol == nullptr || db == nullptr) return false;
-  const auto& named = DbInternals::KeptOf(db).namedAsRead;
-  auto asRead = named.find(table + Utf8ToLower(std::string(dxf::Trim(name))));
-  if (asRead != named.end()) return asRead->second == record->objectId();
-  return SameName(dxf::Trim(name), symbol->name());
+  if (const ZcDbObjectId* asRead = NamedAsRead(DbInternals::KeptOf(db), table, name))
+    return *asRead == record->objectId();
+  return SameName(name, symbol->name()) || SameName(dxf::Trim(name), symbol->name());
 }
 
-bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, int keptCode) {
+bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcDbObject*)>& byName, bool keptNames) {
   ZcDbDatabase* db = record->database();
   if (db == nullptr) return false;
-  // By name in groups kept as read: of what the host models, of what it
-  // keeps whole, of a block's BLOCK and ENDBLK, of a class, of a SEQEND.
+  // By name in groups kept as read (dxf::NameTables, the rule the writer
+  // names them by): of what the host models, of what it keeps whole, of a
+  // block's BLOCK and ENDBLK, of a class, of a SEQEND, of a header variable.
   auto* symbol = ZcDbSymbolTableRecord::cast(record);
+  const char table = ZcDbLayerTableRecord::cast(record) != nullptr       ? 'L'
+                     : ZcDbLinetypeTableRecord::cast(record) != nullptr  ? 'T'
+                     : ZcDbTextStyleTableRecord::cast(record) != nullptr ? 'S'
+                     : ZcDbRegAppTableRecord::cast(record) != nullptr    ? 'A'
+                     : ZcDbBlockTableRecord::cast(record) != nullptr     ? 'B'
+                                                                          : 0;
+  const dxf::Encoding encoding = DbInternals::KeptOf(db).encoding;
   // (By the name as read: the record may have been renamed since.)
-  const char table = keptCode == 8 ? 'L' : keptCode == 6 ? 'T' : keptCode == 7 ? 'S' : keptCode == 1001 ? 'A' : 0;
-  auto keptNames = [&](const KeptGroups* groups) {
-    return groups != nullptr && std::any_of(groups->begin(), groups->end(), [&](const KeptGroups::Group& g) {
-             return g.code == keptCode && g.use != KeptGroups::kMarker && NamesAsRead(record, table, g.value);
-           });
+  auto names = [&](dxf::NameTables& tables, int code, std::string_view value) {
+    if (tables.Next(code, value) != table) return false;
+    // (A group of another kind, a dimension style's 5, is kept as written.)
+    if (dxf::KindOf(code) != dxf::Kind::kString) return NamesAsRead(record, table, dxf::DecodeText(value, encoding));
+    return NamesAsRead(record, table, value);
+  };
+  auto keptNamed = [&](const KeptGroups* groups, std::string_view kind, bool entity, bool commonAnywhere = true) {
+    if (groups == nullptr) return false;
+    dxf::NameTables tables(kind, entity, commonAnywhere);
+    return std::any_of(groups->begin(), groups->end(), [&](const KeptGroups::Group& g) {
+      if ((g.use == KeptGroups::kMarker && g.code != 100) || (g.code == 5 && g.use == KeptGroups::kModelled)) return false;
+      return names(tables, g.code, g.value);
+    });
   };
   std::function<bool(const ZcDbObject*)> byKept;
-  if (keptCode != 0 && symbol != nullptr) {
-    for (const auto& [slot, ends] : DbInternals::KeptOf(db).blocks)
-      if (slot->object != nullptr && !slot->object->isErased() && (keptNames(&ends.begin) || keptNames(&ends.end)))
+  if (keptNames && symbol != nullptr && table != 0) {
+    const DrawingKept& kept = DbInternals::KeptOf(db);
+    // (A block's own BLOCK names it again: it goes with it.)
+    for (const auto& [slot, ends] : kept.blocks)
+      if (slot->object != nullptr && slot->object != record && !slot->object->isErased() &&
+          (keptNamed(&ends.begin, "BLOCK", true) || keptNamed(&ends.end, "ENDBLK", true)))
         return true;
-    for (const auto& [name, groups] : DbInternals::KeptOf(db).classGroups)
-      if (keptNames(&groups)) return true;
-    for (const auto& [slot, groups] : DbInternals::KeptOf(db).seqends)
-      if (slot->object != nullptr && !slot->object->isErased() && keptNames(&groups)) return true;
+    for (const auto& [name, groups] : kept.classGroups)
+      if (keptNamed(&groups, "CLASS", false)) return true;
+    for (const auto& [slot, groups] : kept.seqends)
+      if (slot->object != nullptr && !slot->object->isErased() && keptNamed(&groups, "SEQEND", true)) return true;
+    // (The current layer, linetype and text style are the drawing's own:
+    // a save writes them as they are now.)
+    for (const KeptVariable& v : kept.header) {
+      if (v.name == "$CLAYER" || v.name == "$CELTYPE" || v.name == "$TEXTSTYLE") continue;
+      dxf::NameTables tables(v.name, false);
+      for (const auto& [code, value] : v.groups)
+        if (names(tables, code, value)) return true;
+    }
     byKept = [&](const ZcDbObject* o) {
-      if (keptNames(DbInternals::KeptGroupsOf(o))) return true;
-      if (auto* object = ZcDbKeptObject::cast(o)) return keptNames(&object->groups());
-      if (auto* entity = ZcDbKeptEntity::cast(o)) return keptNames(&entity->groups());
-      if (auto* proxy = ZcDbProxyEntity::cast(o)) return keptNames(&proxy->groups());
+      if (auto* object = ZcDbKeptObject::cast(o)) return keptNamed(&object->groups(), object->dxfName(), false);
+      if (auto* entity = ZcDbKeptEntity::cast(o))
+        return keptNamed(&entity->groups(), entity->dxfName(), true, dxf::IsStandardKind(entity->dxfName()));
+      if (auto* proxy = ZcDbProxyEntity::cast(o)) return keptNamed(&proxy->groups(), proxy->originalDxfName(), true, false);
+      const bool entity = ZcDbEntity::cast(o) != nullptr;
+      if (keptNamed(DbInternals::KeptGroupsOf(o), o->isA()->dxfName(), entity, !entity || o->isA()->isBuiltIn()))
+        return true;
+      // (Extended data the host models: an application, a layer, a style override's arrow blocks.)
+      if (const XDataStore* xdata = DbInternals::XDataOf(o); xdata != nullptr && table != 'T' && table != 'S')
+        for (const XDataApp& app : xdata->apps) {
+          dxf::NameTables tables(std::string_view(), false);
+          if (names(tables, 1001, app.name)) return true;
+          for (const XDataItem& item : app.items) {
+            const bool integer = item.type >= 1060 && item.type <= 1071;
+            if (names(tables, item.type, integer ? std::to_string(item.integer) : item.text)) return true;
+          }
+        }
       return false;
     };
   }
@@ -158,14 +217,16 @@ void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string&
                      : ZcDbLinetypeTableRecord::cast(record) != nullptr  ? 'T'
                      : ZcDbTextStyleTableRecord::cast(record) != nullptr ? 'S'
                      : ZcDbRegAppTableRecord::cast(record) != nullptr    ? 'A'
+                     : ZcDbBlockTableRecord::cast(record) != nullptr     ? 'B'
                                                                           : 0;
   KeptOf(db).renamed.insert(record->objectId().slot());
-  if (table == 0) return;  // (a block's references name it by its record)
+  if (table == 0) return;
   const ZcString now = record->name();
   auto follow = [&](ZcString& name) {
     if (SameName(name.GetString(), old)) name = now;
   };
   ForEachObject(db, [&](ZcDbObject* o) {
+    // (A block's references name it by its record.)
     if (auto* e = ZcDbEntity::cast(o)) {
       if (table == 'L') follow(e->m_layer);
       if (table == 'T') follow(e->m_linetype);
@@ -174,12 +235,18 @@ void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string&
         if (auto* mtext = ZcDbMText::cast(e)) follow(mtext->m_style);
       }
     }
-    if (o->m_xdata == nullptr || (table != 'A' && table != 'L')) return;
+    // Extended data names an application, a layer (1003), and in a
+    // dimension's style override its arrow blocks (dxf::NameTables).
+    if (o->m_xdata == nullptr || (table != 'A' && table != 'L' && table != 'B')) return;
     for (XDataApp& app : o->m_xdata->apps) {
-      if (table == 'A' && SameName(app.name, old)) app.name = now.GetString();
-      if (table == 'L')
-        for (XDataItem& item : app.items)
-          if (item.type == 1003 && SameName(item.text, old)) item.text = now.GetString();
+      dxf::NameTables names(std::string_view(), false);
+      if (names.Next(1001, app.name) == table && SameName(app.name, old)) app.name = now.GetString();
+      for (XDataItem& item : app.items) {
+        const bool integer = item.type >= 1060 && item.type <= 1071;
+        if (names.Next(item.type, integer ? std::to_string(item.integer) : item.text) == table &&
+            SameName(item.text, old))
+          item.text = now.GetString();
+      }
     }
   });
   // (What the pictures keep of the entities names the records as they were called.)

@@ -112,6 +112,7 @@ char NameTables::Next(int code, std::string_view value) {
   if (code == 100) {
     m_marked = true;
     m_common = SameWord(value, "acdbentity");
+    m_table = SameWord(value, "acdbtable");
     return 0;
   }
   if (code >= 1000) {
@@ -152,21 +153,29 @@ char NameTables::Next(int code, std::string_view value) {
   }
   if (!m_kind.empty() && m_kind[0] == '$') {
     if (m_kind == "$DIMSTYLE" && code == 2) return 'D';
-    if (m_kind == "$DIMTXSTY" && code == 7) return 'S';
+    if (code == 8 && m_kind == "$CLAYER") return 'L';
+    if (code == 6 && OneOf(m_kind, {"$CELTYPE", "$DIMLTYPE", "$DIMLTEX1", "$DIMLTEX2"})) return 'T';
+    if (code == 7 && OneOf(m_kind, {"$TEXTSTYLE", "$DIMTXSTY"})) return 'S';
     if (code == 1 && OneOf(m_kind, {"$DIMBLK", "$DIMBLK1", "$DIMBLK2", "$DIMLDRBLK"})) return 'B';
     return 0;
   }
   if (!m_entity) {
     if (m_kind == "LAYER" && code == 6) return 'T';
-    if (m_kind == "LAYER_FILTER" && code == 8) return 'L';
+    if ((m_kind == "LAYER_FILTER" || m_kind == "LAYER_INDEX") && code == 8) return 'L';
     if (m_kind == "TABLESTYLE" && code == 7) return 'S';
-    if (m_kind == "DIMSTYLE" && (code == 6 || code == 7)) return 'B';
+    if (m_kind == "MLINESTYLE" && code == 6) return 'T';
+    // (Its group 5 is fed where it is no handle: 105 holds that.)
+    if (m_kind == "DIMSTYLE" && (code == 5 || code == 6 || code == 7)) return 'B';
     return 0;
   }
   if ((code == 8 || code == 6) && (m_commonAnywhere || !m_marked || m_common)) return code == 8 ? 'L' : 'T';
   if (code == 7 && OneOf(m_kind, {"TEXT", "MTEXT", "ATTDEF", "ATTRIB", "ARCALIGNEDTEXT", "RTEXT"})) return 'S';
-  if (code == 2 && OneOf(m_kind, {"INSERT", "ACAD_TABLE", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"}))
-    return 'B';
+  // A table's cells (and the table itself) override their text style by name.
+  if (code == 7 && m_table && m_kind == "ACAD_TABLE") return 'S';
+  if (code == 2 && OneOf(m_kind, {"INSERT", "DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"})) return 'B';
+  if (code == 3 && m_kind == "BLOCK") return 'B';  // (its name again)
+  // (In a table's own data, 2 continues a cell's text.)
+  if (code == 2 && !m_table && m_kind == "ACAD_TABLE") return 'B';
   if (code == 3 && OneOf(m_kind, {"DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "LEADER", "TOLERANCE"}))
     return 'D';
   return 0;

@@ -255,15 +255,28 @@ PictureName DimensionPictureName(const Groups& groups, bool dimension) {
 //   linetype (6), wherever the model reads them (`commonAnywhere`: a kind the
 //   host models or a standard kind; else before its own subclass marker);
 //   a text's style (7); a block reference's block and a dimension's picture
-//   (2); the dimension style (3) of a dimension, a leader or a tolerance.
-// - A record or object: a layer's linetype (6), a layer filter's layers (8),
-//   a table style's text style (7), a dimension style's arrow blocks by name
-//   (6, 7: release 12); a header variable (its name the kind): $DIMSTYLE,
-//   $DIMTXSTY and the arrow blocks.
+//   (2); a BLOCK's name again (3); the dimension style (3) of a dimension, a
+//   leader or a tolerance; a table's block (2) and, in its own data, the
+//   text styles of its cells (7).
+// - A record or object: a layer's linetype (6), the layers of a layer
+//   filter and of a layer index (8), a table style's text style (7), a
+//   multiline style's element linetypes (6), a dimension style's arrow
+//   blocks by name (5, 6, 7: release 12; the caller feeds 5 only where it
+//   is no handle); a header variable (its name the kind): the current
+//   layer, linetype and text style, $DIMSTYLE, $DIMTXSTY, the arrow blocks
+//   and the dimension linetypes ($DIMLTYPE, $DIMLTEX1, $DIMLTEX2).
 // - Extended data: its application (1001), a layer name (1003), and in a
 //   dimension style override (ACAD's DSTYLE) the arrow blocks given by
 //   name (variables 5, 6, 7).
-// Another application's data (102 braces) names none.
+// Another application's data (102 braces) names none. What other groups
+// name by name is no record of these tables: a multiline's style (2) and
+// $CMLSTYLE (objects of OBJECTS), a layout's view (6) and $UCSNAME (tables
+// kept as read, which a run does not rename), a shape's shape (2), a
+// hatch's pattern (2); texts (a dimension style's 3 and 4, an attribute's
+// tag), files (a text style's 3 and 4) and a field's keys (6, 7) name
+// nothing.
+// A run renames the records of 'L', 'T', 'S', 'B' and 'A'; the dimension
+// styles ('D') are kept as read.
 class NameTables {
  public:
   NameTables(std::string_view kind, bool entity, bool commonAnywhere = true)
@@ -272,23 +285,26 @@ class NameTables {
   // Whether records of a kind other than entities may name records outside
   // their extended data (a layer its linetype, a header variable).
   static bool NamesInRecords(std::string_view kind) {
-    return kind == "LAYER" || kind == "LAYER_FILTER" || kind == "TABLESTYLE" || kind == "DIMSTYLE" ||
-           (!kind.empty() && kind[0] == '$');
+    return kind == "LAYER" || kind == "LAYER_FILTER" || kind == "LAYER_INDEX" || kind == "TABLESTYLE" ||
+           kind == "MLINESTYLE" || kind == "DIMSTYLE" || (!kind.empty() && kind[0] == '$');
   }
 
  private:
   std::string_view m_kind;
   bool m_entity, m_commonAnywhere;
-  bool m_marked = false, m_common = true, m_inData = false;
+  bool m_marked = false, m_common = true, m_inData = false, m_table = false;
   bool m_acad = false, m_dstyle = false, m_expectVariable = true;
   int m_depth = 0;
   int64_t m_variable = -1;
 };
 
 // Whether a group of this code may name a record (NameTables gives none
-// for any other): what lets a record of none pass by.
-inline bool MayNameRecord(int code) {
-  return (code >= 1 && code <= 3) || (code >= 6 && code <= 8) || code == 1000 || code == 1001 || code == 1003;
+// for any other): what lets a record of none pass by. A group 5 that the
+// model did not read as the record's handle (`modelled`) is a dimension
+// style's arrow block.
+inline bool MayNameRecord(int code, bool modelled) {
+  return (code >= 1 && code <= 3) || (code >= 6 && code <= 8) || code == 1000 || code == 1001 || code == 1003 ||
+         (code == 5 && !modelled);
 }
 
 // Whether an entity's kind is one of the standard ones the host keeps as

@@ -218,10 +218,12 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
       xdataAt = static_cast<uint32_t>(at);
     }
     if (g.code == 100 && !data) marked = true;
-    // (The tables' reading of markers and extended data told apart, those of no name passed by.)
-    const bool fed = dxf::MayNameRecord(g.code) || g.code == 100 || g.code == 102 || g.code == 1002 || g.code == 1070;
-    char table = data || !fed ? 0 : tables.Next(g.code, raw);
+    // (The tables' reading of markers and extended data told apart, those
+    // of no name passed by; every group of extended data, whose style
+    // override holds pairs of a variable and its value of any kind.)
     const bool modelled = g.use == Group::kHeld || g.use == Group::kHeldBits;
+    const bool fed = dxf::MayNameRecord(g.code, modelled) || g.code == 100 || g.code == 102 || g.code >= 1000;
+    char table = data || !fed ? 0 : tables.Next(g.code, raw);
     const bool handle = dxf::KindOf(g.code) == dxf::Kind::kHandle && g.code != 105;
     // (The owner, the modelled 330 before the first marker, is written as
     // the drawing holds it.)

@@ -150,6 +150,18 @@ void ObjectsReader::Objects() {
       continue;
     }
     if (r.type == "ACDBDICTIONARYWDFLT") KeysOnce(r, twice, staying);
+    // An xrecord's values (after its marker) are its application's, whatever
+    // their codes: those of 1000 and above before any application's name are
+    // values too (as pstoedit writes a dimension style override into one),
+    // no extended data.
+    if (r.type == "XRECORD") {
+      bool values = false;
+      for (Group& g : r.groups) {
+        if (g.code == 1001 && g.use != Group::kData) break;
+        if (g.code == 100 && g.use != Group::kData) values = Trim(g.value) == "AcDbXrecord";
+        else if (values && g.code >= 1000) g.use = Group::kData;
+      }
+    }
     // Owned by a dictionary once one of the drawing's holds it. (Its handle
     // is where readers take it by its kind: a record of a dimension style
     // out of its table too.)

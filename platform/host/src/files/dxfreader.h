@@ -546,8 +546,15 @@ class TablesReader {
   // data among them.
   std::unique_ptr<ZcDbKeptObject> KeptObject(const Record& r, int handleCode, bool unread = false);
   // The group that holds a record's handle: a dimension style's 105 (other
-  // readers take that one, wherever the record stands), else 5.
-  static int HandleCodeOf(const Record& r) { return r.type == "DIMSTYLE" && r.Peek(105) != nullptr ? 105 : 5; }
+  // readers take that one, wherever the record stands), else 5. A dimension
+  // style of a file of release 12 (or one that names no release, as other
+  // readers take it) holds its arrow block (DIMBLK) in 5, and no handle
+  // without a 105: 0.
+  static int HandleCodeOf(const Record& r, std::string_view release = "AC1015") {
+    if (r.type != "DIMSTYLE") return 5;
+    if (r.Peek(105) != nullptr) return 105;
+    return release.empty() || release <= "AC1009" ? 0 : 5;
+  }
   // The record's handle (group `handleCode`) as the handle map takes one: a
   // record of that group alone, as 5.
   static Record HandleRecord(const Record& r, int handleCode);

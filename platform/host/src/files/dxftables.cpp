@@ -9,11 +9,13 @@ namespace dxfread {
 
 namespace {
 
-// Whether a record takes a name read from a file whole: one holding a NUL
-// would be cut short, and what names it by its text would name another.
-bool NameTaken(ZcDbSymbolTableRecord* record, const std::string& name) {
-  return name.find('\0') == std::string::npos && record->setName(name.c_str()) == Zcad::eOk;
-}
+// Whether a record takes a name read from a file: as read, whatever other
+// programs put in names (an attached drawing's "PLAN|WALLS", question marks
+// for letters a writer could not encode, blanks at an end, more than 255
+// bytes); the rule of typed names is for typed names. Only what the format
+// cannot hold is refused: an empty name, or one holding a NUL (cut short,
+// what names it by its text would name another).
+bool NameTaken(ZcDbSymbolTableRecord* record, const std::string& name) { return DbInternals::NameAsRead(record, name); }
 
 }  // namespace
 
@@ -35,7 +37,8 @@ void TablesReader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTab
     Fail(r.LineOf(2), std::string(r.type) + ": the name \"" + record->name() + "\" is used twice");
   }
   m_handles.UseHandle(&r);
-  Zcad::ErrorStatus es = table->add(record);
+  ZcDbObjectId id;
+  Zcad::ErrorStatus es = DbInternals::AddAsRead(table, id, record);
   table->close();
   m_cx.Check(es, r.line, r, "the record");
   owned.release();
@@ -111,7 +114,7 @@ void TablesReader::Tables() {
         // programs put names where handles belong).
         m_cx.SkipRecordBody(&r);
         if (HeldTwice(r)) continue;
-        int handleCode = HandleCodeOf(r);
+        int handleCode = HandleCodeOf(r, DbInternals::KeptOf(m_cx.db.get()).release);
         KeepRecord(r, handleCode, KeptObject(r, handleCode, true));
         continue;
       }
@@ -332,7 +335,7 @@ ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name,
   if (!NameTaken(record.get(), name)) Fail(line, dxf::Quoted(name) + " is no valid name");
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
   m_handles.UseHandle(r);
-  table->add(id, record.get());
+  DbInternals::AddAsRead(table, id, record.get());
   table->close();
   m_handles.Keep(record.get(), r);
   record.release()->close();

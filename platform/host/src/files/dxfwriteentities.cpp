@@ -316,7 +316,8 @@ bool Writer::WritesAsRead(const ZcDbEntity* e) {
   KeptGroups whole = dxf::GroupsOf(*text, m_fileEncoding);
   dxf::PictureName picture = dxf::DimensionPictureName(whole, true);
   if (picture.at == SIZE_MAX) return false;
-  ZcDbObjectId id = RecordId(BlockTableOf(m_db), std::string(picture.value).c_str());
+  // (By the name as read: the run may have renamed it.)
+  ZcDbObjectId id = BlockNamedAsRead(m_db, picture.value);
   return !id.isNull() && Holds(DbInternals::ObjectOf(id));
 }
 

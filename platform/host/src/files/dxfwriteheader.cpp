@@ -182,13 +182,21 @@ void Writer::Classes() {
   Raw(2, "CLASSES");
   // The classes the file held in its order, each as read while the save
   // writes it as the file held it; then the others.
+  const std::map<std::string, KeptGroups>& keptGroups = DbInternals::KeptOf(m_db).classGroups;
   for (const KeptClass& c : DbInternals::KeptOf(m_db).classes) {
     if (c.objectsRead && !held.count(c.dxfName) && !classes.count(c.dxfName)) continue;
     auto own = classes.find(c.dxfName);
     Info info = own != classes.end() ? own->second : Info{c.className, c.appName, c.proxyFlags};
     if (own != classes.end()) classes.erase(own);
+    // (Its extended data names its application by the name it has now.)
+    bool renamed = false;
+    if (auto groups = keptGroups.find(c.dxfName); groups != keptGroups.end()) {
+      dxf::NameTables tables("CLASS", false);
+      for (const KeptGroups::Group& g : groups->second)
+        if (char table = tables.Next(g.code, g.value); table != 0 && !NameNow(table, g.value).empty()) renamed = true;
+    }
     if (info.className == c.className && info.appName == c.appName && info.proxyFlags == c.proxyFlags &&
-        !c.text.empty() && ((c.text.flags() & RecordText::kHighBytes) == 0 || m_textsAsRead)) {
+        !renamed && !c.text.empty() && ((c.text.flags() & RecordText::kHighBytes) == 0 || m_textsAsRead)) {
       Begin(0, "CLASS");
       m_out += c.text.text();
       continue;

@@ -166,7 +166,7 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
     m_keptAt.push_back({g, false, kWritten, 0});
     m_keptMarked = m_keptMarked || g.use == KeptGroups::kMarker;
     extended = extended || g.code >= 1000;
-    names = names || dxf::MayNameRecord(g.code);
+    names = names || dxf::MayNameRecord(g.code, g.use == KeptGroups::kModelled);
   }
   // The groups of another application's data (between groups 102, as the
   // reader tells them) are its own: none meets a group of the writer's.
@@ -217,7 +217,11 @@ void Writer::StartKept(const KeptGroups* groups, const ZcDbObject* object) {
 
 void Writer::NameKept(std::string_view kind, bool entity, bool commonAnywhere) {
   dxf::NameTables tables(kind, entity, commonAnywhere);
-  for (KeptAt& k : m_keptAt) k.table = k.group.use == KeptGroups::kMarker && k.group.code != 100 ? 0 : tables.Next(k.group.code, k.group.value);
+  for (KeptAt& k : m_keptAt) {
+    const KeptGroups::Group& g = k.group;
+    const bool handle = g.code == 5 && g.use == KeptGroups::kModelled;
+    k.table = (g.use == KeptGroups::kMarker && g.code != 100) || handle ? 0 : tables.Next(g.code, g.value);
+  }
 }
 
 size_t Writer::NextKept(uint32_t key) {
@@ -283,7 +287,11 @@ bool Writer::Own(int code, std::string_view text) {
     m_keptWritten = true;
     return true;
   }
-  if (dxf::KindOf(code) == dxf::Kind::kString ? k.group.value != text : Trim(k.group.value) != text)
+  // (What names a record the run renamed says the same by its name now: a BLOCK's name again, 3.)
+  std::string_view asRead = k.group.value;
+  std::string now;
+  if (k.table != 0 && !(now = NameNow(k.table, asRead)).empty()) asRead = now;
+  if (dxf::KindOf(code) == dxf::Kind::kString ? asRead != text : Trim(asRead) != text)
     Note("group " + std::to_string(code) + " of " + m_what +
          " records, kept as read, was dropped: the host writes its own value there");
   return false;
@@ -440,7 +448,12 @@ void Writer::WriteKept(size_t at) {
 }
 
 void Writer::GroupAsRead(int code, std::string_view value, char table, bool asWritten) {
-  if (dxf::KindOf(code) != dxf::Kind::kString) return Raw(code, value);
+  // (A group of another kind is kept as written: a dimension style's arrow
+  // block in its group 5.)
+  if (dxf::KindOf(code) != dxf::Kind::kString) {
+    if (table == 0) return Raw(code, value);
+    asWritten = true;
+  }
   // What a group as read names by name is the record it named when the file
   // was read (dxf::NameTables), by its name now.
   if (table != 0)
@@ -454,21 +467,19 @@ void Writer::GroupAsRead(int code, std::string_view value, char table, bool asWr
 
 std::string Writer::NameNow(char table, std::string_view asRead) const {
   const DrawingKept& kept = DbInternals::KeptOf(m_db);
-  if (kept.namedAsRead.empty()) return std::string();
-  asRead = Trim(asRead);
-  auto record = kept.namedAsRead.find(table + Utf8ToLower(std::string(asRead)));
-  if (record == kept.namedAsRead.end()) return std::string();
+  const ZcDbObjectId* record = NamedAsRead(kept, table, asRead);
+  if (record == nullptr) return std::string();
   if (table == 'D') {
     // (A dimension style is kept whole: one the reader gave another name.)
     std::string now;
-    if (auto* style = ObjectAs<ZcDbKeptObject>(record->second); style != nullptr && !style->isErased())
+    if (auto* style = ObjectAs<ZcDbKeptObject>(*record); style != nullptr && !style->isErased())
       now = std::string(dxf::KeptName(style->groups()));
     return now.empty() || SameName(now, asRead) ? std::string() : now;
   }
   // A record the run did not rename is named as read, in the letters the
   // file named it by; one it renamed (in letter case alone too) by its name now.
-  if (!kept.renamed.count(record->second.slot())) return std::string();
-  std::string now = RecordName(record->second);
+  if (!kept.renamed.count(record->slot())) return std::string();
+  std::string now = RecordName(*record);
   return now == asRead ? std::string() : now;
 }
 

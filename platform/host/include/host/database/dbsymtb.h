@@ -42,6 +42,9 @@ class KVX_PLATFORM_API ZcDbSymbolTable : public ZcDbObject {
   friend class ZcDbSymbolTableRecord;
   friend struct kvx::host::DbInternals;
   ZcDbSymbolTableRecord* Find(const char* name, bool includeErased) const;
+  // `add`; `typed`: the name is held to the rule of typed names, else to
+  // what a drawing file holds (not empty).
+  Zcad::ErrorStatus Add(ZcDbObjectId& id, ZcDbSymbolTableRecord* record, bool typed);
   void Append(ZcDbSymbolTableRecord* record);
   // A record changes its name: it is found under the new one from now on.
   void Rename(ZcDbSymbolTableRecord* record, const char* oldName);
@@ -56,7 +59,10 @@ class KVX_PLATFORM_API ZcDbSymbolTableRecord : public ZcDbObject {
   Zcad::ErrorStatus getName(ZcString& name) const;
   Zcad::ErrorStatus getName(const char*& name) const;
   const char* name() const { return m_name.GetString(); }
-  // Needs write access; a name taken by another record of the table is refused.
+  // Needs write access; a name taken by another record of the table is
+  // refused, as is one against the rule of typed names
+  // (zcdbIsValidSymbolName: eInvalidSymbolTableName). A record keeps the
+  // name its drawing file gave it, whatever that holds.
   Zcad::ErrorStatus setName(const char* name);
 
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
@@ -67,6 +73,7 @@ class KVX_PLATFORM_API ZcDbSymbolTableRecord : public ZcDbObject {
   Zcad::ErrorStatus subErase(bool erasing) override;
 
  private:
+  friend struct kvx::host::DbInternals;
   // Takes a new name and tells the table that holds the record.
   void Rename(const char* name);
   ZcString m_name;

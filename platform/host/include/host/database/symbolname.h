@@ -1,7 +1,8 @@
 // The host's rule for the names of symbol-table records (layers, linetypes,
-// text styles, blocks, registered applications). The dialogs that let a user
-// type such a name check it by this rule, so that what they accept is what a
-// drawing can hold.
+// text styles, blocks, registered applications) that a user or a plug-in
+// gives: a table's `add` and a record's `setName` hold to it, and the
+// dialogs that let a user type such a name check it by this rule. A drawing
+// file's records keep the names the file gave them, whatever they hold.
 #pragma once
 
 #include "framework/types.h"

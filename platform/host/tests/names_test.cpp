@@ -1,0 +1,642 @@
+// The names of table records: every group of a drawing file that names a
+// record by its name names it by its name now once a run renamed it, and a
+// name read from a file is taken and saved as read, whatever another
+// program put in it; a rename through the database holds to the rule of
+// typed names.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing_text.h"
+#include "host/host.h"
+
+namespace {
+
+using kvx::host::DxfReadReport;
+using kvx::host::testing::Save;
+
+// DXF text from "code|value|..." (a value holds no '|').
+std::string Lines(const std::string& fields) {
+  std::string text = fields;
+  std::replace(text.begin(), text.end(), '|', '\n');
+  return text + "\n";
+}
+
+std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport* report = nullptr) {
+  DxfReadReport own;
+  DxfReadReport& r = report != nullptr ? *report : own;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, r);
+  EXPECT_NE(db, nullptr) << r.error;
+  return db;
+}
+
+// The record of a table by its name (null id: none).
+ZcDbObjectId RecordId(ZcDbObjectId tableId, const std::string& name) {
+  ZcDbSymbolTable* table = nullptr;
+  ZcDbObjectId id;
+  if (zcdbOpenObject(table, tableId, ZcDb::kForRead) != Zcad::eOk) return id;
+  table->getAt(name.c_str(), id);
+  table->close();
+  return id;
+}
+
+Zcad::ErrorStatus Rename(ZcDbObjectId tableId, const std::string& was, const std::string& now) {
+  ZcDbObjectId id = RecordId(tableId, was);
+  ZcDbSymbolTableRecord* record = nullptr;
+  if (zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) return Zcad::eKeyNotFound;
+  Zcad::ErrorStatus es = record->setName(now.c_str());
+  record->close();
+  return es;
+}
+
+// Opens every record of the layer, linetype, text style, application and
+// block tables, every entity of every block and every attribute for write,
+// as an edit would: a save writes each anew. (But the dimensions: one the
+// run changed names a picture the save draws anew.)
+void ChangeEveryModelledRecord(ZcDbDatabase& db) {
+  auto touch = [](ZcDbObjectId id) {
+    ZcDbObject* o = nullptr;
+    if (zcdbOpenObject(o, id, ZcDb::kForWrite) == Zcad::eOk) o->close();
+  };
+  for (ZcDbObjectId tableId :
+       {db.layerTableId(), db.linetypeTableId(), db.textStyleTableId(), db.regAppTableId(), db.blockTableId()}) {
+    ZcDbSymbolTable* table = nullptr;
+    ASSERT_EQ(zcdbOpenObject(table, tableId, ZcDb::kForRead), Zcad::eOk);
+    std::vector<ZcDbObjectId> records;
+    for (const ZcDbSymbolTableRecord* r : table->records())
+      if (!r->isErased()) records.push_back(r->objectId());
+    table->close();
+    for (ZcDbObjectId id : records) {
+      touch(id);
+      ZcDbBlockTableRecord* block = nullptr;
+      if (zcdbOpenObject(block, id, ZcDb::kForRead) != Zcad::eOk) continue;
+      std::vector<ZcDbObjectId> entities;
+      ZcDbBlockTableRecordIterator* it = nullptr;
+      if (block->newIterator(it) == Zcad::eOk) {
+        for (it->start(); !it->done(); it->step()) {
+          ZcDbObjectId e;
+          if (it->getEntityId(e) == Zcad::eOk) entities.push_back(e);
+        }
+        delete it;
+      }
+      block->close();
+      for (ZcDbObjectId e : entities) {
+        ZcDbDimension* dimension = nullptr;
+        if (zcdbOpenObject(dimension, e, ZcDb::kForRead) == Zcad::eOk) {
+          dimension->close();
+          continue;
+        }
+        touch(e);
+        ZcDbBlockReference* reference = nullptr;
+        if (zcdbOpenObject(reference, e, ZcDb::kForRead) != Zcad::eOk) continue;
+        std::unique_ptr<ZcDbObjectIterator> attributes(reference->attributeIterator());
+        std::vector<ZcDbObjectId> ids;
+        for (attributes->start(); !attributes->done(); attributes->step()) ids.push_back(attributes->objectId());
+        reference->close();
+        for (ZcDbObjectId a : ids) touch(a);
+      }
+    }
+  }
+}
+
+// A drawing file as records: each its section, its kind (a header
+// variable's name), its place among the section's records of its kind, and
+// its groups.
+struct FileRecord {
+  std::string section, kind;
+  size_t ordinal = 0;
+  std::vector<std::pair<int, std::string>> groups;
+  std::string Key() const { return section + " " + kind + " #" + std::to_string(ordinal); }
+};
+std::vector<FileRecord> RecordsOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<FileRecord> records;
+  std::map<std::string, size_t> counts;
+  std::string section;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const int code = std::atoi(lines[i].c_str());
+    const std::string& value = lines[i + 1];
+    if (code == 0 && value == "SECTION" && i + 3 < lines.size()) {
+      section = lines[i + 3];
+      i += 2;
+      continue;
+    }
+    if (code == 0 || (code == 9 && section == "HEADER")) {
+      FileRecord r{section, value, counts[section + " " + value]++, {}};
+      records.push_back(r);
+      continue;
+    }
+    if (!records.empty()) records.back().groups.emplace_back(code, value);
+  }
+  return records;
+}
+
+// Every group the reference defines as naming a record by its name, and
+// what it names: 'L' a layer, 'T' a linetype, 'S' a text style, 'B' a
+// block, 'A' an application, 'D' a dimension style (kept as read), 0 what
+// is no record a run renames (an object, a record of a table kept as read,
+// a file, a text). "*": any kind (extended data). The drawings below hold
+// each, naming a record of another table by the same name where it names
+// none.
+struct NamingGroup {
+  const char* kind;
+  int code;
+  char names;
+  const char* what;
+};
+const NamingGroup kNamingGroups[] = {
+    // Header variables.
+    {"$CLAYER", 8, 'L', "the current layer"},
+    {"$CELTYPE", 6, 'T', "the current linetype"},
+    {"$TEXTSTYLE", 7, 'S', "the current text style"},
+    {"$DIMSTYLE", 2, 'D', "the current dimension style"},
+    {"$DIMTXSTY", 7, 'S', "the dimension text style"},
+    {"$DIMBLK", 1, 'B', "the arrow block"},
+    {"$DIMBLK1", 1, 'B', "the first arrow block"},
+    {"$DIMBLK2", 1, 'B', "the second arrow block"},
+    {"$DIMLDRBLK", 1, 'B', "the leader's arrow block"},
+    {"$DIMLTYPE", 6, 'T', "the dimension line's linetype"},
+    {"$DIMLTEX1", 6, 'T', "the first extension line's linetype"},
+    {"$DIMLTEX2", 6, 'T', "the second extension line's linetype"},
+    {"$CMLSTYLE", 2, 0, "the current multiline style: an object of OBJECTS"},
+    {"$UCSNAME", 2, 0, "the current UCS: a record of a table kept as read"},
+    // Table records: their own names, and the records they name.
+    {"LTYPE", 2, 'T', "its name"},
+    {"LAYER", 2, 'L', "its name"},
+    {"LAYER", 6, 'T', "its linetype"},
+    {"STYLE", 2, 'S', "its name"},
+    {"STYLE", 3, 0, "its font file"},
+    {"APPID", 2, 'A', "its name"},
+    {"BLOCK_RECORD", 2, 'B', "its name"},
+    {"VIEW", 2, 0, "its name (kept as read)"},
+    {"UCS", 2, 0, "its name (kept as read)"},
+    {"DIMSTYLE", 2, 0, "its name (kept as read)"},
+    {"DIMSTYLE", 3, 0, "the text after a measurement (DIMPOST)"},
+    {"DIMSTYLE", 4, 0, "the text after an alternate measurement (DIMAPOST)"},
+    {"DIMSTYLE", 5, 'B', "the arrow block (DIMBLK; its handle is in 105, or it has none: release 12)"},
+    {"DIMSTYLE", 6, 'B', "the first arrow block (DIMBLK1)"},
+    {"DIMSTYLE", 7, 'B', "the second arrow block (DIMBLK2)"},
+    // Blocks and entities.
+    {"BLOCK", 2, 'B', "its name"},
+    {"BLOCK", 3, 'B', "its name again"},
+    {"*", 8, 'L', "the layer of an entity, a BLOCK, an ENDBLK, a SEQEND"},
+    {"*", 6, 'T', "the linetype of an entity"},
+    {"TEXT", 7, 'S', "its text style"},
+    {"TEXT", 1, 0, "its text"},
+    {"MTEXT", 7, 'S', "its text style"},
+    {"ATTDEF", 7, 'S', "its text style"},
+    {"ATTDEF", 2, 0, "its tag"},
+    {"ATTDEF", 3, 0, "its prompt"},
+    {"ATTRIB", 7, 'S', "its text style"},
+    {"ATTRIB", 2, 0, "its tag"},
+    {"ARCALIGNEDTEXT", 7, 'S', "its text style"},
+    {"INSERT", 2, 'B', "its block"},
+    {"DIMENSION", 2, 'B', "its picture's block"},
+    {"DIMENSION", 3, 'D', "its dimension style"},
+    {"DIMENSION", 1000, 'B', "ACAD's style override (DSTYLE): the arrow blocks, variables 5, 6, 7"},
+    {"LEADER", 3, 'D', "its dimension style"},
+    {"LEADER", 1000, 'B', "ACAD's style override (DSTYLE): the arrow blocks"},
+    {"TOLERANCE", 3, 'D', "its dimension style"},
+    {"ACAD_TABLE", 2, 'B', "its block"},
+    {"ACAD_TABLE/AcDbTable", 2, 0, "a cell's text continued"},
+    {"ACAD_TABLE/AcDbTable", 7, 'S', "the text style of a cell"},
+    {"MLINE", 2, 0, "its style: an object of OBJECTS"},
+    {"SHAPE", 2, 0, "its shape"},
+    {"XRECORD", 8, 0, "an application's value"},
+    // Objects.
+    {"MLINESTYLE", 2, 0, "its name"},
+    {"MLINESTYLE", 6, 'T', "an element's linetype"},
+    {"LAYER_FILTER", 8, 'L', "a layer"},
+    {"LAYER_INDEX", 8, 'L', "a layer"},
+    {"TABLESTYLE", 3, 0, "its description"},
+    {"TABLESTYLE", 7, 'S', "a cell's text style"},
+    {"LAYOUT", 6, 0, "the view it plots: a record of a table kept as read"},
+    {"FIELD", 6, 0, "a key of its data"},
+    {"FIELD", 7, 0, "the key of its value"},
+    {"DICTIONARYVAR", 1, 0, "its value"},
+    {"DICTIONARY", 3, 0, "an entry's key (of ACAD_MLINESTYLE: a multiline style)"},
+    // Extended data.
+    {"*", 1001, 'A', "its application"},
+    {"*", 1003, 'L', "a layer"},
+    {"*", 1000, 0, "a text"},
+};
+
+// The row of a group of a kind: of the kind after its last subclass
+// marker ("KIND/marker"), else of the kind, else of any.
+const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int code) {
+  for (const NamingGroup& g : kNamingGroups)
+    if (g.kind == kind + "/" + marker && g.code == code) return &g;
+  for (const NamingGroup& g : kNamingGroups)
+    if (g.kind == kind && g.code == code) return &g;
+  for (const NamingGroup& g : kNamingGroups)
+    if (std::string(g.kind) == "*" && g.code == code) return &g;
+  return nullptr;
+}
+
+// Every group above names the record it named by its name now once the
+// run renamed the layer, the linetype, the text style, the block and the
+// application (and what names no such record keeps its text): of each
+// kind, in a drawing of release 2018 (names-every-group-2018.dxf) and one
+// of release 12 (names-every-group-12.dxf: no handles, no subclass markers,
+// no block records, a dimension style holding its arrow block in group 5),
+// which name the layer X_L, the linetype X_T, the text style X_S, the block
+// X_B, the application X_A and the dimension style X_D, and where a group
+// names what is no record a run renames, the name of one that is; saved as read
+// and saved once the run changed every entity and record the host models
+// (written anew). Each group of the drawings that holds one of the names
+// is a row of the table, and each row is held. The drawing opened from the
+// save names no record of an old name, and saves the same again.
+TEST(Renames, EveryGroupThatNamesARecordByNameNamesItByItsNameNow) {
+  const std::map<char, std::pair<std::string, std::string>> renamed = {
+      {'L', {"X_L", "Y_L"}}, {'T', {"X_T", "Y_T"}}, {'S', {"X_S", "Y_S"}}, {'B', {"X_B", "Y_B"}}, {'A', {"X_A", "Y_A"}},
+      {'D', {"X_D", "X_D"}}};  // (a dimension style is kept as read)
+  std::set<const NamingGroup*> held;
+  struct Drawing {
+    const char* what;
+    std::string text;
+  } const drawings[] = {{"release 2018", kvx::host::testing::Fixture("names-every-group-2018.dxf")},
+                        {"release 12", kvx::host::testing::Fixture("names-every-group-12.dxf")}};
+  for (const Drawing& d : drawings) {
+    for (bool edited : {false, true}) {
+      SCOPED_TRACE(std::string(d.what) + (edited ? ", every modelled record changed" : ", as read"));
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> db = Open(d.text, &report);
+      ASSERT_NE(db, nullptr);
+      for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+      const std::pair<char, ZcDbObjectId> tables[] = {{'L', db->layerTableId()},
+                                                      {'T', db->linetypeTableId()},
+                                                      {'S', db->textStyleTableId()},
+                                                      {'B', db->blockTableId()},
+                                                      {'A', db->regAppTableId()}};
+      if (edited) ChangeEveryModelledRecord(*db);
+      for (const auto& [letter, table] : tables)
+        ASSERT_EQ(Rename(table, renamed.at(letter).first, renamed.at(letter).second), Zcad::eOk) << letter;
+      std::vector<std::string> notes;
+      const std::string saved = Save(*db, &notes);
+      // (A group that names a renamed record says the same once it names it so.)
+      for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
+      const std::vector<FileRecord> before = RecordsOf(d.text), after = RecordsOf(saved);
+      std::map<std::string, const FileRecord*> byKey;
+      for (const FileRecord& r : after) byKey[r.Key()] = &r;
+      for (const FileRecord& r : before) {
+        std::map<int, size_t> seen;  // of each code
+        std::string marker;
+        for (const auto& [code, value] : r.groups) {
+          const size_t occurrence = seen[code]++;
+          if (code == 100) marker = value;
+          char table = 0;
+          for (const auto& [letter, names] : renamed)
+            if (value == names.first) table = letter;
+          if (table == 0) continue;
+          const NamingGroup* row = RowOf(r.kind, marker, code);
+          if (row == nullptr) {
+            ADD_FAILURE() << r.Key() << " group " << code << " holds " << value << ": no row says what it names";
+            continue;
+          }
+          held.insert(row);
+          if (row->names != 0) {
+            EXPECT_EQ(row->names, table) << r.Key() << " group " << code << ": " << row->what;
+          }
+          const std::string expected = row->names == table ? renamed.at(table).second : value;
+          auto now = byKey.find(r.Key());
+          ASSERT_NE(now, byKey.end()) << r.Key() << " was not saved";
+          size_t n = 0;
+          std::string found = "(none)";
+          for (const auto& [c, v] : now->second->groups)
+            if (c == code && n++ == occurrence) found = v;
+          EXPECT_EQ(found, expected) << r.Key() << " group " << code << " (" << row->what << ")";
+        }
+      }
+      DxfReadReport again;
+      std::unique_ptr<ZcDbDatabase> reopened = Open(saved, &again);
+      ASSERT_NE(reopened, nullptr);
+      for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+      EXPECT_EQ(Save(*reopened), saved);
+    }
+  }
+  for (const NamingGroup& g : kNamingGroups)
+    EXPECT_TRUE(held.count(&g)) << g.kind << " group " << g.code << " (" << g.what << ") is held by no drawing";
+}
+
+
+// A drawing naming one name everywhere (@N@): a layer of a linetype of the
+// name, a linetype, a text style, an application and a block of it, each
+// of flags @F@ (an attached drawing's records: 48), the block on the layer,
+// a line on the layer in the linetype with extended data of the
+// application naming the layer, a text in the style, a reference to the
+// block. @X@ is where an attached drawing's own block may stand.
+const char kNamed[] =
+    "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$HANDSEED|5|100|0|ENDSEC|0|SECTION|2|TABLES|"
+    "0|TABLE|2|LTYPE|5|5|330|0|100|AcDbSymbolTable|70|2|"
+    "0|LTYPE|5|13|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|Continuous|70|0|3||72|65|73|0|40|0.0|"
+    "0|LTYPE|5|14|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|@N@|70|@F@|3|dashes|72|65|73|2|"
+    "40|1.0|49|0.5|74|0|49|-0.5|74|0|0|ENDTAB|"
+    "0|TABLE|2|LAYER|5|2|330|0|100|AcDbSymbolTable|70|2|"
+    "0|LAYER|5|10|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|0|70|0|62|7|6|Continuous|"
+    "0|LAYER|5|11|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|@N@|70|@F@|62|1|6|@N@|0|ENDTAB|"
+    "0|TABLE|2|STYLE|5|3|330|0|100|AcDbSymbolTable|70|1|"
+    "0|STYLE|5|15|330|3|100|AcDbSymbolTableRecord|100|AcDbTextStyleTableRecord|2|@N@|70|@F@|40|0.0|41|1.0|50|0.0|"
+    "71|0|42|2.5|3|txt|4||0|ENDTAB|"
+    "0|TABLE|2|APPID|5|9|330|0|100|AcDbSymbolTable|70|2|"
+    "0|APPID|5|12|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|ACAD|70|0|"
+    "0|APPID|5|16|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|@N@|70|0|0|ENDTAB|"
+    "0|TABLE|2|BLOCK_RECORD|5|1|330|0|100|AcDbSymbolTable|70|3|"
+    "0|BLOCK_RECORD|5|1F|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Model_Space|"
+    "0|BLOCK_RECORD|5|1B|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Paper_Space|"
+    "0|BLOCK_RECORD|5|17|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|@N@|0|ENDTAB|0|ENDSEC|"
+    "0|SECTION|2|BLOCKS|"
+    "0|BLOCK|5|20|330|1F|100|AcDbEntity|8|0|100|AcDbBlockBegin|2|*Model_Space|70|0|10|0.0|20|0.0|30|0.0|"
+    "3|*Model_Space|1||0|ENDBLK|5|21|330|1F|100|AcDbEntity|8|0|100|AcDbBlockEnd|"
+    "0|BLOCK|5|1C|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockBegin|2|*Paper_Space|70|0|10|0.0|20|0.0|30|0.0|"
+    "3|*Paper_Space|1||0|ENDBLK|5|1D|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockEnd|"
+    "0|BLOCK|5|18|330|17|100|AcDbEntity|8|@N@|100|AcDbBlockBegin|2|@N@|70|@F@|10|0.0|20|0.0|30|0.0|3|@N@|1||"
+    "0|LINE|5|22|330|17|100|AcDbEntity|8|0|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|1.0|21|1.0|31|0.0|"
+    "0|ENDBLK|5|19|330|17|100|AcDbEntity|8|@N@|100|AcDbBlockEnd|@X@|0|ENDSEC|"
+    "0|SECTION|2|ENTITIES|"
+    "0|LINE|5|30|330|1F|100|AcDbEntity|8|@N@|6|@N@|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|5.0|21|5.0|31|0.0|"
+    "1001|@N@|1003|@N@|"
+    "0|TEXT|5|31|330|1F|100|AcDbEntity|8|@N@|100|AcDbText|10|0.0|20|0.0|30|0.0|40|2.5|1|text|7|@N@|100|AcDbText|"
+    "0|INSERT|5|32|330|1F|100|AcDbEntity|8|0|100|AcDbBlockReference|2|@N@|10|1.0|20|1.0|30|0.0|0|ENDSEC|"
+    "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|0|ENDSEC|0|EOF";
+
+// The attached drawing's own block (flags 4 and 32: attached, resolved),
+// its file named (1), holding nothing.
+const char kAttached[] =
+    "0|BLOCK|5|51|330|50|100|AcDbEntity|8|0|100|AcDbBlockBegin|2|PLAN|70|36|10|0.0|20|0.0|30|0.0|3|PLAN|1|plan.dxf|"
+    "0|ENDBLK|5|52|330|50|100|AcDbEntity|8|0|100|AcDbBlockEnd";
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) text.replace(at, what.size(), with);
+  return text;
+}
+
+std::string NamedDrawing(const std::string& name, bool attached) {
+  std::string text = Lines(kNamed);
+  text = Replaced(text, "@X@", attached ? Lines(kAttached).substr(0, Lines(kAttached).size() - 1) : "999\nno attached drawing");
+  if (attached) {
+    text = Replaced(text, "2\n*Paper_Space\n0\nENDTAB", "2\n*Paper_Space\n0\nBLOCK_RECORD\n5\n50\n330\n1\n100\n"
+                                                         "AcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\nPLAN\n0\nENDTAB");
+  }
+  text = Replaced(text, "@F@", attached ? "48" : "0");
+  return Replaced(text, "@N@", name);
+}
+
+// What ezdxf reads of the names of each drawing (tests/ezdxf_names.py),
+// in one run; none without ezdxf.
+std::vector<std::string> EzdxfNames(const std::vector<std::string>& texts) {
+  if (access("/usr/bin/python3", X_OK) != 0 || texts.empty()) return {};
+  std::vector<std::string> files;
+  std::string command = "/usr/bin/python3 " + kvx::host::testing::SourceDir() + "/platform/host/tests/ezdxf_names.py";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    files.push_back(TempPath("names-" + std::to_string(i) + ".dxf"));
+    std::ofstream(files.back(), std::ios::binary) << texts[i];
+    command += " " + files.back();
+  }
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pipe != nullptr ? pclose(pipe) : -1;
+  for (const std::string& file : files) std::remove(file.c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return {};
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  std::vector<std::string> each;
+  for (size_t at = 0; (at = output.find("== ", at)) != std::string::npos;) {
+    const size_t from = output.find('\n', at) + 1, to = output.find("\n== ", from);
+    each.push_back(output.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from));
+    at = to == std::string::npos ? output.size() : to + 1;
+  }
+  EXPECT_EQ(each.size(), texts.size()) << output;
+  return each;
+}
+
+const char* const kSteps[] = {"a plain save", "every record changed", "every record renamed"};
+const char kRenamed[] = "RENAMED";
+
+std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) hex += kDigits[c >> 4], hex += kDigits[c & 15];
+  return hex;
+}
+
+// Names other programs write, each in a drawing that names it from every
+// table (an attached drawing's records of flags 48, and that drawing's own
+// block), open as read: each record holds its name byte for byte and is
+// found by it in any letter case; a plain save, and a save once the run
+// changed every record and entity, hold every name as ezdxf read it in the
+// file; once the run renamed each record, ezdxf reads the name now wherever
+// it read the name; the drawing opened from each save saves the same again.
+TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool attached;
+  } const cases[] = {
+      {"a record of an attached drawing", "PLAN|WALLS", true},
+      {"letters a writer could not encode", "????????? ???? ESK", false},
+      {"a colon", "A:B", false},
+      {"a comma", "A,B", false},
+      {"an equals sign", "A=B", false},
+      {"angle brackets", "<A>", false},
+      {"a semicolon", "A;B", false},
+      {"a quote", "A\"B", false},
+      {"a backquote", "A`B", false},
+      {"an asterisk within", "A*B", false},
+      {"slashes", "A/B\\C", false},
+      {"a blank before", " lead", false},
+      {"a blank after", "trail ", false},
+      {"256 bytes", std::string(256, 'N'), false},
+      {"1,000 bytes", std::string(1000, 'n'), false},
+  };
+  std::vector<std::string> texts;  // of each case: the file, then its save after each of kSteps
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = NamedDrawing(c.name, c.attached);
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(text, &report);
+    ASSERT_NE(db, nullptr);
+    for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+    std::string other = c.name;
+    for (char& ch : other)
+      if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) ch ^= 0x20;
+    for (ZcDbObjectId table :
+         {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(), db->regAppTableId(), db->blockTableId()}) {
+      ZcDbObjectId id = RecordId(table, c.name);
+      ASSERT_FALSE(id.isNull());
+      EXPECT_EQ(RecordId(table, other), id);
+      ZcDbSymbolTableRecord* record = nullptr;
+      ASSERT_EQ(zcdbOpenObject(record, id, ZcDb::kForRead), Zcad::eOk);
+      EXPECT_EQ(std::string(record->name()), c.name);
+      record->close();
+    }
+    texts.push_back(text);
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(kSteps[step]);
+      if (step == 1) ChangeEveryModelledRecord(*db);
+      const ZcDbObjectId tables[] = {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(),
+                                     db->regAppTableId(), db->blockTableId()};
+      for (size_t t = 0; step == 2 && t < std::size(tables); ++t)
+        ASSERT_EQ(Rename(tables[t], c.name, kRenamed), Zcad::eOk) << t;
+      texts.push_back(Save(*db));
+      std::unique_ptr<ZcDbDatabase> again = Open(texts.back());
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(Save(*again), texts.back());
+    }
+  }
+  // As ezdxf reads them: each save holds the names of the file it was made
+  // from; once renamed, the name now wherever the file held the name.
+  const std::vector<std::string> theirs = EzdxfNames(texts);
+  for (size_t i = 0; i < theirs.size() && theirs.size() == texts.size(); ++i) {
+    SCOPED_TRACE(cases[i / 4].what);
+    EXPECT_FALSE(theirs[i].empty());
+    if (i % 4 == 0) continue;
+    std::string expected = theirs[i - i % 4];
+    if (i % 4 == 3) {
+      // (Token by token: each field of ezdxf_names.py's lines stands apart.)
+      std::istringstream lines(expected);
+      expected.clear();
+      for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string field, joined;
+        for (bool first = true; std::getline(fields, field, ' '); first = false)
+          joined += (first ? "" : " ") + (field == Hex(cases[i / 4].name) ? Hex(kRenamed) : field);
+        expected += joined + (line.size() > 0 && line.back() == ' ' ? " " : "") + "\n";
+      }
+    }
+    EXPECT_EQ(theirs[i], expected) << kSteps[i % 4 - 1];
+  }
+}
+
+// What a file holds nothing of is still refused: an empty name.
+TEST(NamesAsRead, AnEmptyNameIsRefused) {
+  DxfReadReport report;
+  EXPECT_EQ(kvx::host::ReadDxf(NamedDrawing("", false), report), nullptr);
+  EXPECT_NE(report.error.find("is no valid name"), std::string::npos) << report.error;
+}
+
+// A record whose file gave it a name a user could not type is renamed by a
+// plug-in to a name that rule allows, and everything naming it follows
+// (ezdxf reads the line, the text, the block and the extended data on the
+// new name); a rename to a name against the rule is refused, as typed
+// names are, and changes nothing.
+TEST(NamesAsRead, ARecordOfANameAsReadIsRenamedByTheRuleOfTypedNames) {
+  std::unique_ptr<ZcDbDatabase> db = Open(NamedDrawing("PLAN|WALLS", true));
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(Rename(db->layerTableId(), "PLAN|WALLS", "PLAN|WALLS2"), Zcad::eInvalidSymbolTableName);
+  EXPECT_EQ(Rename(db->layerTableId(), "PLAN|WALLS", "plan|walls"), Zcad::eInvalidSymbolTableName);
+  EXPECT_EQ(Rename(db->layerTableId(), "0", "PLAN|WALLS"), Zcad::eInvalidSymbolTableName);
+  ASSERT_EQ(Rename(db->layerTableId(), "PLAN|WALLS", "WALLS"), Zcad::eOk);
+  const std::string saved = Save(*db);
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(RecordId(again->layerTableId(), "PLAN|WALLS").isNull());
+  EXPECT_FALSE(RecordId(again->layerTableId(), "WALLS").isNull());
+  EXPECT_FALSE(RecordId(again->linetypeTableId(), "PLAN|WALLS").isNull());
+  EXPECT_EQ(Save(*again), saved);
+  const std::vector<std::string> read = EzdxfNames({saved});
+  if (read.size() != 1) return;
+  const std::string& theirs = read[0];
+  const std::string walls = "57414c4c53", plan = "504c414e7c57414c4c53";  // (hexadecimal)
+  for (const std::string& line : {"LAYER " + walls + " 48 " + plan, "BLOCK " + plan + " 48 " + walls,
+                                  "LINE 30 " + walls + " " + plan + " - - " + plan + " " + walls,
+                                  "TEXT 31 " + walls + " "})
+    EXPECT_NE(theirs.find(line), std::string::npos) << line << " in\n" << theirs;
+}
+
+// A record that a group names by its name (the rule a save names it by) is
+// not erased, also once renamed: the file would name what it does not
+// hold. What names no record of its table (a layout's view, an
+// application's value) keeps nothing.
+TEST(NamesAsRead, ARecordAGroupNamesByNameIsNotErased) {
+  struct Case {
+    const char* what;
+    std::string drawing;
+    char table;
+    const char* rename;  // (before the erase, or null)
+    Zcad::ErrorStatus es;
+  };
+  const std::string tables =
+      "0|SECTION|2|TABLES|0|TABLE|2|LTYPE|0|LTYPE|2|X_T|70|0|3||72|65|73|0|40|0.0|0|ENDTAB|"
+      "0|TABLE|2|LAYER|0|LAYER|2|X_L|70|0|62|7|6|CONTINUOUS|0|ENDTAB|"
+      "0|TABLE|2|STYLE|0|STYLE|2|X_S|70|0|3|txt|0|ENDTAB|0|ENDSEC|"
+      "0|SECTION|2|BLOCKS|0|BLOCK|2|X_B|8|0|70|0|10|0|20|0|30|0|0|ENDBLK|0|ENDSEC|";
+  auto header = [](const std::string& release, const std::string& variables) {
+    return "0|SECTION|2|HEADER|9|$ACADVER|1|" + release + "|" + variables + "0|ENDSEC|";
+  };
+  auto objects = [](const std::string& records) {
+    return "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|" + records + "0|ENDSEC|";
+  };
+  const Case cases[] = {
+      {"$DIMLTYPE", header("AC1032", "9|$DIMLTYPE|6|X_T|") + tables + "0|EOF", 'T', nullptr,
+       Zcad::eCannotBeErasedByCaller},
+      {"$DIMLTEX2, renamed", header("AC1032", "9|$DIMLTEX2|6|X_T|") + tables + "0|EOF", 'T', "Y_T",
+       Zcad::eCannotBeErasedByCaller},
+      {"$DIMBLK", header("AC1032", "9|$DIMBLK|1|X_B|") + tables + "0|EOF", 'B', nullptr, Zcad::eCannotBeErasedByCaller},
+      {"$DIMTXSTY", header("AC1032", "9|$DIMTXSTY|7|X_S|") + tables + "0|EOF", 'S', nullptr,
+       Zcad::eCannotBeErasedByCaller},
+      {"a release 12 dimension style's arrow block (5)",
+       header("AC1009", "") + tables.substr(0, tables.find("0|ENDSEC|")) +
+           "0|TABLE|2|DIMSTYLE|0|DIMSTYLE|2|D|70|0|5|X_B|0|ENDTAB|" + tables.substr(tables.find("0|ENDSEC|")) + "0|EOF",
+       'B', nullptr, Zcad::eCannotBeErasedByCaller},
+      {"a multiline style's linetype, renamed",
+       header("AC1032", "") + tables + objects("0|MLINESTYLE|5|40|330|C|100|AcDbMlineStyle|2|M|70|0|71|1|49|0.5|6|X_T|") +
+           "0|EOF",
+       'T', "Y_T", Zcad::eCannotBeErasedByCaller},
+      {"a layer index's layer",
+       header("AC1032", "") + tables + objects("0|LAYER_INDEX|5|40|330|C|100|AcDbIndex|100|AcDbLayerIndex|8|X_L|") +
+           "0|EOF",
+       'L', nullptr, Zcad::eCannotBeErasedByCaller},
+      {"a layer the extended data of a line names",
+       header("AC1032", "") + tables +
+           "0|SECTION|2|ENTITIES|0|LINE|5|30|8|0|10|0|20|0|11|1|21|1|1001|ACAD|1003|X_L|0|ENDSEC|0|EOF",
+       'L', nullptr, Zcad::eCannotBeErasedByCaller},
+      {"a block a dimension style override names",
+       header("AC1032", "") + tables +
+           "0|SECTION|2|ENTITIES|0|LINE|5|30|8|0|10|0|20|0|11|1|21|1|1001|ACAD|1000|DSTYLE|1002|{|1070|6|1000|X_B|1002|}|"
+           "0|ENDSEC|0|EOF",
+       'B', "Y_B", Zcad::eCannotBeErasedByCaller},
+      {"a layout's view of the linetype's name",
+       header("AC1032", "") + tables + objects("0|LAYOUT|5|40|330|C|100|AcDbPlotSettings|6|X_T|100|AcDbLayout|1|L|") +
+           "0|EOF",
+       'T', nullptr, Zcad::eOk},
+      {"an application's layer of the layer's name",
+       header("AC1032", "") + tables + objects("0|XRECORD|5|40|330|C|100|AcDbXrecord|8|X_L|") + "0|EOF", 'L', nullptr,
+       Zcad::eOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ZcDbDatabase> db = Open(Lines(c.drawing));
+    ASSERT_NE(db, nullptr);
+    const ZcDbObjectId table = c.table == 'T'   ? db->linetypeTableId()
+                               : c.table == 'L' ? db->layerTableId()
+                               : c.table == 'S' ? db->textStyleTableId()
+                                                : db->blockTableId();
+    std::string name = std::string("X_") + c.table;
+    if (c.rename != nullptr) {
+      ASSERT_EQ(Rename(table, name, c.rename), Zcad::eOk);
+      name = c.rename;
+    }
+    ZcDbObject* record = nullptr;
+    ASSERT_EQ(zcdbOpenObject(record, RecordId(table, name), ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(record->erase(), c.es);
+    record->close();
+  }
+}
+
+}  // namespace
