@@ -12,7 +12,7 @@
 #include "framework/dlgdriver.h"
 #include "harlen.h"
 #include "win/safesave.h"
-#include "win/identity.h"
+#include "win/runas/identity.h"
 #include "win/rootfolder.h"
 #include "win/scriptfile.h"
 #include "win/windows.h"
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   }
   if (!root.empty()) {
     std::error_code ec;
-    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/runas/identity.h).
     if (fs::exists(fs::symlink_status(root, ec)) && !fs::is_directory(root, ec)) {
       std::fprintf(stderr, "harlen: --root %s is not a folder\n", root.c_str());
       return 2;

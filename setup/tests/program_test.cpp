@@ -22,7 +22,7 @@
 #include "held_lock.h"
 #include "host/host.h"
 #include "save_checks.h"
-#include "win/elfobject.h"
+#include "win/runas/elfobject.h"
 #include "win/product.h"
 
 namespace harlentest {

@@ -32,14 +32,14 @@
 #include "terminal.h"
 #include "unsaved.h"
 #include "win/asread.h"
-#include "win/identity.h"
+#include "win/runas/identity.h"
 #include "win/product.h"
 #include "win/readfile.h"
 #include "win/rootfolder.h"
 #include "win/safesave.h"
 #include "win/scriptfile.h"
 #include "win/stores.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -254,7 +254,7 @@ void Print(const std::string& text) { zcutPrintf("%s", text.c_str()); }
 
 // The folder of the host's per-user settings; the host makes it on its
 // first run, and with it its profile "Default" in the registry. It is made
-// and reached as the autoload list in it is (win/trusted.h): "" with the
+// and reached as the autoload list in it is (win/runas/trusted.h): "" with the
 // reason when another user could have written or named a folder of it.
 std::string SettingsFolder(std::string& error) {
   char appData[MAX_PATH];
@@ -363,7 +363,7 @@ int Run(int argc, char** argv) {
   }
   if (options.root) {
     std::error_code ec;
-    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/runas/identity.h).
     if (fs::exists(fs::symlink_status(*options.root, ec)) && !fs::is_directory(*options.root, ec)) {
       std::fprintf(stderr, "kalvex-host: --root %s is not a folder\n", kvx::EscapedValue(*options.root).c_str());
       return 2;

@@ -1,6 +1,6 @@
 // Whom a program acts as, settled from its root: each case runs in a child,
 // since an identity once taken is for good.
-#include "win/identity.h"
+#include "win/runas/identity.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "win/identity.h"
+#include "win/runas/identity.h"
 #include "win/registry.h"
 #include "win/safesave.h"
 

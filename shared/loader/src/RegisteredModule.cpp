@@ -4,7 +4,7 @@
 
 #include "registry/FxSettings.h"
 #include "win/path.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 namespace kvx {
 namespace loader {

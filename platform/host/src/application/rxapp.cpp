@@ -17,7 +17,7 @@
 #include "host/application/edcommand.h"
 #include "host/editor/editor.h"
 #include "host/runtime/hostio.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 KVX_DEFINE_BUILTIN(ZcRxService)
 KVX_DEFINE_BUILTIN(ZcRxDynamicLinker)
@@ -142,7 +142,7 @@ bool TryLoad(const std::string& fileName, std::string& reason) {
     return false;
   }
   if (Find(path.c_str()) != nullptr) return true;
-  // Only code no other user could have written or named (win/trusted.h).
+  // Only code no other user could have written or named (win/runas/trusted.h).
   bool refused = false;
   void* handle = LoadTrustedLibrary(fileName, &reason, &refused);
   if (handle == nullptr) return false;

@@ -1,5 +1,5 @@
-// Whom a program acts as, decided from the root opened once (win/identity.h).
-#include "win/identity.h"
+// Whom a program acts as, decided from the root opened once (win/runas/identity.h).
+#include "win/runas/identity.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,10 +20,10 @@
 #include "loginenv.h"
 #include "ownsession.h"
 #include "win/path.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/registry.h"
 #include "win/shell.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 namespace kvx {
 

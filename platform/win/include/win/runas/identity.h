@@ -14,7 +14,7 @@
 // root's); where more than one may, or every user or a group may, it
 // refuses and says to run it as the user. Any other user's run stays as it is. KALVEX_ROOT then holds
 // the root's canonical spelling, and its files are reached from the
-// descriptor opened (win/placed.h).
+// descriptor opened (win/runas/placed.h).
 #pragma once
 
 #include <string>
