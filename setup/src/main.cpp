@@ -54,6 +54,11 @@ class AnswerLines : public kvx::ILineSource {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  std::string refused;
+  if (!kvx::StartRun(&argc, &argv, &refused)) {
+    std::fprintf(stderr, "harlen: %s\n", refused.c_str());
+    return 1;
+  }
   kvx::LetWritesFailPastTheSizeLimit();
   std::string root, script, commandLine;
   for (int i = 1; i < argc; ++i) {
@@ -92,7 +97,8 @@ int main(int argc, char** argv) {
   if (!script.empty()) {
     // Read whole, with the rights of whoever started the run (before whom it
     // acts as is settled): a FIFO, a device, a file too large or another
-    // user's link is refused at once (win/scriptfile.h).
+    // user's link is refused at once (win/scriptfile.h). A run handed to a
+    // user takes it as root's run read it.
     std::string why;
     if (!scriptFile.Open(script, &why)) {
       std::fprintf(stderr, "harlen: cannot read the script %s: %s\n", script.c_str(), why.c_str());

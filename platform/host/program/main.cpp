@@ -371,7 +371,8 @@ int Run(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
   }
   // Run by root on a root another user may change, the run is that user's
-  // from here on, its script, drawings and outputs too (docs/host-program.md).
+  // from here on, its script, drawings and outputs too (docs/host-program.md):
+  // it starts anew as theirs (win/runas/identity.h).
   if (!kvx::SettleRunIdentity(&error)) {
     std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
     return 1;
@@ -566,7 +567,15 @@ int Run(int argc, char** argv) {
 // Running out of memory anywhere is reported and ends the run with status 1,
 // never with an abort.
 int main(int argc, char** argv) {
+  // Run again with the huge pages before anything else: a run root handed
+  // to a user is still root's here, which may run the program's file where
+  // only root may reach it.
   kvx::host::RestartWithHugePages(argv);
+  std::string refused;
+  if (!kvx::StartRun(&argc, &argv, &refused)) {
+    std::fprintf(stderr, "kalvex-host: %s\n", refused.c_str());
+    return 1;
+  }
   kvx::host::OneArenaUnderAnAddressSpaceLimit();
   kvx::LetWritesFailPastTheSizeLimit();
   try {

@@ -255,6 +255,97 @@ TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   close(master);
 }
 
+// Root's shell at its terminal, as far as jobs go: it runs the host as a
+// job of its own in the terminal's foreground and waits for it. When the
+// job stops, the shell takes the terminal back and writes what it found to
+// `report` ("stopped by <signal>; terminal: <modes as before or not>"),
+// then continues the job in the foreground (fg) and writes how it ended.
+// A job that never stops is killed after thirty seconds ("not stopped").
+pid_t StartShellWithAJob(int slave, const std::vector<std::string>& args,
+                         const std::vector<std::pair<const char*, const char*>>& environment, int report) {
+  const pid_t shell = fork();
+  if (shell != 0) return shell;
+  setsid();
+  if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+  signal(SIGTTOU, SIG_IGN);
+  struct termios before;
+  tcgetattr(slave, &before);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(slave, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    close_range(3, ~0U, 0);
+    for (const auto& [name, value] : environment) setenv(name, value, 1);
+    setenv("TERM", "xterm", 1);
+    std::vector<char*> argv{const_cast<char*>("kalvex-host")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KVX_HOST_PROGRAM, argv.data());
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(slave, job);
+  std::string told;
+  int status = 0;
+  pid_t changed = 0;
+  for (int waited = 0; changed == 0 && waited < 30000; waited += 10) {
+    changed = waitpid(job, &status, WUNTRACED | WNOHANG);
+    if (changed == 0) usleep(10000);
+  }
+  if (changed != job || !WIFSTOPPED(status)) {
+    told = "not stopped\n";
+    kill(job, SIGKILL);
+  } else {
+    tcsetpgrp(slave, getpgrp());
+    struct termios now;
+    const bool asBefore = tcgetattr(slave, &now) == 0 && now.c_lflag == before.c_lflag &&
+                          now.c_iflag == before.c_iflag && now.c_oflag == before.c_oflag;
+    told = "stopped by " + std::to_string(WSTOPSIG(status)) + "; terminal: " +
+           (asBefore ? "as before" : "not as before") + "\n";
+    tcsetpgrp(slave, job);
+    kill(-job, SIGCONT);
+  }
+  if (waitpid(job, &status, 0) == job)
+    told += WIFEXITED(status) ? "ended " + std::to_string(WEXITSTATUS(status)) + "\n"
+                              : "killed by " + std::to_string(WTERMSIG(status)) + "\n";
+  _exit(write(report, told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 1);
+}
+
+// A run that stops (here the user's module stops it, as a SIGSTOP of the
+// user's would) stops as root's job: root's shell gets its terminal back as
+// it was, and continued (fg) the run goes on where it was and takes what
+// root types again, to its end.
+TEST_F(Handover, ARunThatStopsGivesRootsShellItsTerminalBackAndGoesOnWhenContinued) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  int master = -1, slave = -1, report[2];
+  struct winsize size = {30, 100, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t shell =
+      StartShellWithAJob(slave, {"--root", root.string()}, {{"KVX_TEST_PLUGIN_STOPS", "1"}}, report[1]);
+  ASSERT_GT(shell, 0);
+  close(report[1]);
+  std::string seen;
+  size_t at = 0;
+  ASSERT_TRUE(ReadUntil(master, "[continued]", seen, &at)) << seen;
+  ASSERT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  ASSERT_EQ(write(master, "NOSUCHCOMMAND\r", 14), 14);
+  EXPECT_TRUE(ReadUntil(master, "Unknown command \"NOSUCHCOMMAND\".", seen, &at)) << seen;
+  EXPECT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  ASSERT_EQ(write(master, "\x04", 1), 1);
+  seen += ReadUntilClosed(master, shell);
+  std::string told;
+  char buffer[256];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  EXPECT_EQ(told, "stopped by " + std::to_string(SIGSTOP) + "; terminal: as before\nended 0\n") << seen;
+  close(slave);
+  close(master);
+}
+
 // The lines of a file once it holds `last` (thirty seconds at most).
 std::string ReadOnceItHolds(const fs::path& file, const std::string& last) {
   std::string text;
@@ -357,6 +448,9 @@ std::set<std::string> EnvironmentSeen(const fs::path& root, const fs::path& scri
   std::istringstream lines(*output);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("[env] ", 0) == 0) seen.insert(line.substr(6));
+  // The program's own, which it adds as it starts where the system gives
+  // huge pages (docs/architecture.md).
+  seen.erase("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
   return seen;
 }
 

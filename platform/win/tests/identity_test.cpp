@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,8 +38,9 @@ struct Settled {
   std::string error;
 };
 
-// Settles the identity for the root spelled so, from the folder `here`, in a
-// child, and tells what it became.
+// Settles the identity for the root spelled so, from the folder `here`, in
+// a program of its own (a run handed to a user starts anew as that user's
+// process), and tells what it became.
 Settled SettleIn(const std::string& here, const std::string& spelling) {
   int report[2];
   Settled result;
@@ -46,18 +48,16 @@ Settled SettleIn(const std::string& here, const std::string& spelling) {
   const pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    std::ostringstream out;
-    std::string error;
-    const bool settled = chdir(here.c_str()) == 0 && setenv("KALVEX_ROOT", spelling.c_str(), 1) == 0 &&
-                         kvx::SettleRunIdentity(&error);
-    gid_t groups[64];
-    const int count = getgroups(64, groups);
-    out << settled << ' ' << geteuid() << ' ' << getegid() << ' ' << count;
-    for (int i = 0; i < count; ++i) out << ' ' << groups[i];
-    const char* root = std::getenv("KALVEX_ROOT");
-    out << '\n' << (root != nullptr ? root : "") << '\n' << error;
-    const std::string text = out.str();
-    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    dup2(report[1], STDOUT_FILENO);
+    // Without the terminal the tests may run at: the run would leave it for
+    // one of its own.
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, STDIN_FILENO);
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0) ioctl(terminal, TIOCNOTTY);
+    close_range(3, ~0U, 0);
+    execl(KVX_IDENTITY_PROBE, "identityprobe", here.c_str(), spelling.c_str(), nullptr);
+    _exit(127);
   }
   close(report[1]);
   std::string text;

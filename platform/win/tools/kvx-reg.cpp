@@ -26,6 +26,11 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string refused;
+  if (!kvx::StartRun(&argc, &argv, &refused)) {
+    std::fprintf(stderr, "kvx-reg: %s\n", refused.c_str());
+    return 1;
+  }
   kvx::LetWritesFailPastTheSizeLimit();
   int at = 1;
   HKEY root = HKEY_CURRENT_USER;
@@ -52,7 +57,6 @@ int main(int argc, char** argv) {
     return Usage();
   }
   // Run by root on a root another user may change, it writes as that user.
-  std::string refused;
   if (!kvx::SettleRunIdentity(&refused)) {
     std::fprintf(stderr, "kvx-reg: %s\n", refused.c_str());
     return 1;

@@ -1,20 +1,29 @@
-// Whom a program of the product acts as, and the root it works on. Every
-// program (kalvex-host, kvx-reg, harlen) settles both once, through this one
-// function, before it touches anything of the root.
+// How root runs for a user: the rule of this folder (src/runas, win/runas).
 //
-// The configuration root (KALVEX_ROOT; without it the home folder and the
-// folder of the user's hive) is opened once, walking from "/" without
-// following a link that another user could have put on the way, and the
-// decision is made from what was so opened: run by root, a program stays
-// root only where every folder on the way and everything in the root (every
-// entry below it, looked at without following a link: the hives, the
-// modules' list, the documents) are root's and no other user may change
-// them. Where one other user may, it acts as that user for good (their
-// groups; for a user the system does not know, an unprivileged group, never
-// root's); where more than one may, or every user or a group may, it
-// refuses and says to run it as the user. Any other user's run stays as it is. KALVEX_ROOT then holds
-// the root's canonical spelling, and its files are reached from the
-// descriptor opened (win/runas/placed.h).
+// Every program (kalvex-host, kvx-reg, harlen) calls StartRun first in main
+// and settles whom it acts as once, through SettleRunIdentity, before it
+// touches anything of its configuration root. The root is opened once,
+// walking from "/" without following a link another user could have put on
+// the way, and every entry below it is looked at. Run by root, a program
+// stays root only where all of it is root's and no other user may change
+// it; where one other user may, the run becomes that user's for good; where
+// more than one may, it refuses. Any other user's run stays as it is.
+//
+// The run that becomes a user's is a new process, as with runuser: root's
+// process leaves its terminal for a pseudo-terminal it relays (ownsession.h),
+// closes every descriptor but the standard ones, joins a new session
+// keyring, takes the normal priority and scheduling, cancels its timers and
+// signal settings and runs the program's own file again (the file it was
+// started from, through a descriptor), with a login's environment and its
+// arguments. That image takes the user's identity before anything else
+// runs, and goes on where the run was; nothing of root's memory, stack,
+// environment, descriptors or keys is in it.
+//
+// As root or as the user, code is taken only from files no other user could
+// have written or named (trusted.h), files of the root are reached from its
+// descriptor without following links (placed.h), a save's way is walked so
+// (src/runas/saveplace.h) and lock files are their folder owner's (userlock.h).
+// docs/setup.md ("An administrator's run for a user") tells it whole.
 #pragma once
 
 #include <string>
@@ -23,9 +32,21 @@
 
 namespace kvx {
 
+// Called first in main with the program's arguments, which a run root hands
+// to a user runs with again. Where this process is such a run (root's run
+// started it with arguments of its own before the program's), it takes the
+// user's identity for good here, before anything else of the program runs,
+// and takes those arguments out of argc and argv. False with *error when
+// the identity could not be taken: the run must end (status 1). A program
+// that never calls it cannot hand a run to a user: SettleRunIdentity
+// refuses instead.
+KVX_PLATFORM_API bool StartRun(int* argc, char*** argv, std::string* error);
+
 // False with *error (a sentence naming the root and what to run) when the
 // program must not run: the root can be changed by others than one user, or
-// that user's identity could not be taken.
+// the run could not become that user's. Run by root for a user it returns
+// only on such a failure, in root's process (the run goes on anew as the
+// user, StartRun); in the run so started it opens the root root decided on.
 KVX_PLATFORM_API bool SettleRunIdentity(std::string* error);
 
 }  // namespace kvx
