@@ -1215,6 +1215,26 @@ TEST_F(HostProgram, RunsWithHugePagesKeepingTheUsersTunables) {
   }
 }
 
+// The run's own standard input, named as the script by any of its own
+// names, is read: a pipe as it comes, a file whole.
+TEST_F(HostProgram, StandardInputNamedAsTheScriptIsRead) {
+  FirstRun();
+  std::ofstream(root / "typed.scr") << "NOSUCHCOMMAND\n";
+  for (const char* name : {"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+    for (const bool piped : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (piped ? " piped" : " a file"));
+      const std::string command = (piped ? "printf 'NOSUCHCOMMAND\\n' | " : "") + Quote(KVX_HOST_PROGRAM) +
+                                  " --root " + Quote(root.string()) + " --script " + name +
+                                  (piped ? "" : " <" + Quote((root / "typed.scr").string())) + " >" +
+                                  Quote((root / "out").string()) + " 2>&1";
+      const int raw = std::system(command.c_str());
+      const std::string out = Read(root / "out");
+      EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << "\n" << out;
+      EXPECT_NE(out.find("Unknown command \"NOSUCHCOMMAND\"."), std::string::npos) << out;
+    }
+  }
+}
+
 // The dynamic loader the programs of this build name (PT_INTERP), read
 // from the test program's own headers.
 int ReadInterpreter(dl_phdr_info* info, size_t, void* data) {
