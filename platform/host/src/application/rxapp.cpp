@@ -18,6 +18,7 @@
 #include "host/editor/editor.h"
 #include "host/runtime/hostio.h"
 #include "win/runas/trusted.h"
+#include "win/stores.h"
 
 KVX_DEFINE_BUILTIN(ZcRxService)
 KVX_DEFINE_BUILTIN(ZcRxDynamicLinker)
@@ -197,7 +198,12 @@ ZcRxObject* zcrxRegisterService(const char* serviceName) {
 
 bool ZcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool) {
   std::string reason;
-  return kvx::host::LoadModule(fileName ? fileName : "", reason, printit);
+  const std::string name = fileName ? fileName : "";
+  if (kvx::host::LoadModule(name, reason, printit)) return true;
+  // A module a module loads on demand fails the command and the run as an
+  // autoload module that did not load fails the run (win/stores.h).
+  kvx::NoteModuleFailure(name + ": " + reason);
+  return false;
 }
 
 bool ZcRxDynamicLinker::unloadModule(const char* fileName, bool printit) {
