@@ -508,7 +508,9 @@ TEST_F(Handover, TheUsersRunStartsFromALoginsEnvironmentWithNothingOfRoots) {
 // timer, a personality flag, a parent-death signal and a secret in its
 // environment. The user's module notes what of that it finds in its own
 // process and leaves a process behind, holding whatever the run held. The
-// module's notes, and whether root's next job takes the lock.
+// module's notes, and whether root's next job takes the lock. (Raised
+// limits and a lowered OOM adjustment take where root holds
+// CAP_SYS_RESOURCE, which a container's root may lack.)
 struct RootsJob {
   std::string output;    // what the run wrote
   bool lockFree = false;  // root's next job takes the lock once the run ended

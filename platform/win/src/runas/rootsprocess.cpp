@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace kvx {
@@ -24,6 +25,33 @@ namespace {
 // kernel derives it from the nice value (linux/ioprio.h).
 constexpr int kIoprioWhoProcess = 1;
 constexpr int kIoprioDefault = 0;
+
+// sched_setattr's argument (linux/sched/types.h), which the C library does
+// not declare.
+struct SchedulingAttributes {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime, deadline, period;
+  uint32_t utilizationMin, utilizationMax;
+};
+constexpr uint64_t kUtilizationClamps = 0x20 | 0x40;  // SCHED_FLAG_UTIL_CLAMP_MIN | _MAX
+
+// The normal policy at nice 0 and no utilization clamp (a clamp's floor
+// keeps the processor fast for the process): -1 gives a clamp back to the
+// system's default. A kernel without clamps has none to give back.
+bool NormalScheduling() {
+  SchedulingAttributes normal = {};
+  normal.size = sizeof normal;
+  normal.policy = SCHED_OTHER;
+  normal.flags = kUtilizationClamps;
+  normal.utilizationMin = normal.utilizationMax = UINT32_MAX;
+  if (syscall(SYS_sched_setattr, 0, &normal, 0) == 0) return true;
+  normal.flags = 0;
+  return syscall(SYS_sched_setattr, 0, &normal, 0) == 0;
+}
 
 bool Failed(const char* step, std::string* error) {
   *error = std::string(step) + ": " + std::strerror(errno);
@@ -54,9 +82,12 @@ bool LeaveRootsProcess(const std::vector<int>& kept, std::string* error) {
   if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS)
     return Failed("keyctl(KEYCTL_JOIN_SESSION_KEYRING)", error);
   // A priority no user can give themselves, nor keep once they let it go.
-  const struct sched_param normal = {};
-  if (sched_setscheduler(0, SCHED_OTHER, &normal) != 0) return Failed("sched_setscheduler", error);
+  if (!NormalScheduling()) return Failed("sched_setattr", error);
   if (setpriority(PRIO_PROCESS, 0, 0) != 0) return Failed("setpriority", error);
+  // Reclaim that waits for no one. A kernel without the mark has none; a
+  // root without the right to set it (a container's) was given none.
+  if (prctl(PR_SET_IO_FLUSHER, 0, 0, 0, 0) != 0 && errno != EINVAL && errno != EPERM)
+    return Failed("prctl(PR_SET_IO_FLUSHER)", error);
   if (syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioDefault) != 0) return Failed("ioprio_set", error);
   const struct rlimit none = {0, 0};
   if (setrlimit(RLIMIT_NICE, &none) != 0 || setrlimit(RLIMIT_RTPRIO, &none) != 0) return Failed("setrlimit", error);
