@@ -1267,6 +1267,19 @@ TEST_F(HostProgram, RunsAsItselfWhenStartedThroughTheDynamicLoader) {
   EXPECT_EQ(foreign.status, 2) << foreign.out;
   EXPECT_EQ(foreign.out.find("hi"), std::string::npos) << foreign.out;
   EXPECT_NE(foreign.err.find("unexpected argument"), std::string::npos) << foreign.err;
+
+  // So started, it is no file of its own to start anew as a user: root's
+  // run on a user's root refuses.
+  if (geteuid() != 0) return;
+  const fs::path theirs = root / "theirs";
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 54321, 54321), 0);
+  Result handed = Run({"--root", theirs.string(), "--script", "/dev/null"}, std::string(), loader);
+  EXPECT_EQ(handed.status, 1) << handed.err;
+  EXPECT_NE(handed.err.find("kalvex-host: cannot act as 54321, whose root it is: the program was started through the "
+                            "dynamic loader"),
+            std::string::npos)
+      << handed.err;
 }
 
 }  // namespace

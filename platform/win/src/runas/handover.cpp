@@ -7,11 +7,11 @@
 #include <linux/capability.h>
 #include <linux/keyctl.h>
 #include <pwd.h>
-#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,13 +67,33 @@ int FirstObject(dl_phdr_info* info, size_t, void* data) {
   return 1;
 }
 
-// Whether the kernel mapped this program itself, so that /proc/self/exe is
-// its file. Started through the dynamic loader (ld.so PROGRAM), the kernel
-// mapped the loader and the program is no file of its own to run again.
-bool StartedAsItself() {
+// Whether `exe` (/proc/self/exe) is the file this program was mapped from:
+// the device and inode of the mapping that holds its program headers.
+// Started through the dynamic loader (ld.so PROGRAM), the link names the
+// loader, and the program is no file of its own to run again.
+bool StartedAsItself(int exe) {
   uintptr_t headers = 0;
   dl_iterate_phdr(FirstObject, &headers);
-  return headers != 0 && headers == getauxval(AT_PHDR);
+  struct stat file;
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (headers == 0 || maps == nullptr || fstat(exe, &file) != 0) {
+    if (maps != nullptr) std::fclose(maps);
+    return false;
+  }
+  bool same = false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps) != nullptr) {
+    uintptr_t begin = 0, end = 0;
+    unsigned int devMajor = 0, devMinor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %llu", &begin, &end, &devMajor, &devMinor, &inode) != 5)
+      continue;
+    if (headers < begin || headers >= end) continue;
+    same = inode != 0 && inode == file.st_ino && devMajor == major(file.st_dev) && devMinor == minor(file.st_dev);
+    break;
+  }
+  std::fclose(maps);
+  return same;
 }
 
 // The script, in a file of memory that can no longer change, for the new
@@ -227,16 +247,20 @@ bool HandOver(uid_t uid, const HandedRoot& root, std::string* error) {
     *error = "the program cannot start anew as another user (it does not call kvx::StartRun)";
     return false;
   }
-  if (!StartedAsItself()) {
-    *error = "the program was started through the dynamic loader, not as itself, and cannot start anew; run it as "
-             "itself";
-    return false;
-  }
-  if (!LeaveRootsTerminal(error)) return false;
   // The file this process was started from, whatever its name leads to
   // now; run through the descriptor, it needs no way the user could walk.
   const int program = open("/proc/self/exe", O_PATH | O_CLOEXEC);
   if (program < 0) return Failed("/proc/self/exe", error);
+  if (!StartedAsItself(program)) {
+    close(program);
+    *error = "the program was started through the dynamic loader, not as itself, and cannot start anew; run it as "
+             "itself";
+    return false;
+  }
+  if (!LeaveRootsTerminal(error)) {
+    close(program);
+    return false;
+  }
   std::vector<int> kept = {program};
   int script = -1;
   if (g_script) {
