@@ -453,8 +453,14 @@ std::set<std::string> EnvironmentSeen(const fs::path& root, const fs::path& scri
   output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   std::set<std::string> seen;
   std::istringstream lines(*output);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("[env] ", 0) == 0) seen.insert(line.substr(6));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("[env] ", 0) != 0) continue;
+    // The sanitizers' settings, which a build with them hands on.
+    const std::string variable = line.substr(6);
+    if (variable.rfind("ASAN_OPTIONS=", 0) != 0 && variable.rfind("UBSAN_OPTIONS=", 0) != 0 &&
+        variable.rfind("LSAN_OPTIONS=", 0) != 0)
+      seen.insert(variable);
+  }
   // The program's own, which it adds as it starts where the system gives
   // huge pages (docs/architecture.md).
   seen.erase("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
