@@ -7,7 +7,7 @@
 #include "harlen.h"
 #include "registry/FxSettings.h"
 #include "win/path.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/windows.h"
 
 namespace harlen {

@@ -11,10 +11,10 @@
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
-#include "win/together.h"
+#include "win/runas/together.h"
 #include "win/path.h"
 #include "win/product.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -122,7 +122,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   }
   // The product's modules go into the autoload list and its files into the
   // root: the product folder is taken only as a root is, where no other
-  // user could have written or named anything of it (win/trusted.h).
+  // user could have written or named anything of it (win/runas/trusted.h).
   std::string product = kvx::ToNativePath(ProductFolder().GetString());
   while (product.size() > 1 && product.back() == '/') product.pop_back();
   const CString unstaged = WithoutProduct(product);

@@ -229,7 +229,7 @@ DWORD ForgetRemovalOf(const CString& database);
 
 // One installation or removal of a user at a time: an exclusive flock on
 // "setup.lock" in the folder of the user's hive, a file of the user's alone
-// (win/userlock.h). A run that finds it held waits at most the given time;
+// (win/runas/userlock.h). A run that finds it held waits at most the given time;
 // Refused() then tells whether the run must not go on (another run holds it,
 // or the lock cannot be used: it fails closed), and Refusal() what the box
 // says (rights.cpp).

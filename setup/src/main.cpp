@@ -13,7 +13,7 @@
 #include "harlen.h"
 #include "terminal.h"
 #include "win/safesave.h"
-#include "win/identity.h"
+#include "win/runas/identity.h"
 #include "win/rootfolder.h"
 #include "win/scriptfile.h"
 #include "win/windows.h"
@@ -55,6 +55,11 @@ class AnswerLines : public kvx::ILineSource {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  std::string refused;
+  if (!kvx::StartRun(&argc, &argv, &refused)) {
+    std::fprintf(stderr, "harlen: %s\n", refused.c_str());
+    return 1;
+  }
   kvx::LetWritesFailPastTheSizeLimit();
   std::string root, script, commandLine;
   for (int i = 1; i < argc; ++i) {
@@ -78,7 +83,7 @@ int main(int argc, char** argv) {
   }
   if (!root.empty()) {
     std::error_code ec;
-    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/runas/identity.h).
     if (fs::exists(fs::symlink_status(root, ec)) && !fs::is_directory(root, ec)) {
       std::fprintf(stderr, "harlen: --root %s is not a folder\n", root.c_str());
       return 2;
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
   if (!script.empty()) {
     // Read whole, with the rights of whoever started the run (before whom it
     // acts as is settled): a FIFO, a device, a file too large or another
-    // user's link is refused at once (win/scriptfile.h).
+    // user's link is refused at once (win/scriptfile.h). A run handed to a
+    // user takes it as root's run read it.
     std::string why;
     if (!scriptFile.Open(script, &why)) {
       std::fprintf(stderr, "harlen: cannot read the script %s: %s\n", script.c_str(), why.c_str());

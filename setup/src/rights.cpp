@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "harlen.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/shell.h"
-#include "win/userlock.h"
+#include "win/runas/userlock.h"
 #include "win/windows.h"
 
 namespace harlen {

@@ -24,7 +24,7 @@
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "win/path.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/textfile.h"
 #include "win/windows.h"
 

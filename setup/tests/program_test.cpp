@@ -26,13 +26,14 @@
 #include "held_lock.h"
 #include "host/host.h"
 #include "save_checks.h"
-#include "win/elfobject.h"
+#include "win/runas/elfobject.h"
 #include "win/product.h"
 
 namespace harlentest {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Outcome {
   int status = -1;
@@ -921,42 +922,54 @@ TEST(ProgramScripts, WhatIsNoScriptFileIsRefusedAtOnceAndNamed) {
 // root, a link another user put in a folder of theirs is not followed, so
 // root's run never reads a file of root's a user named (the setup reads its
 // script before it acts as the user whose root it is; the host on root's
-// own root reads as root).
+// own root reads as root). A link to /dev/stdin is such a link too: it
+// never turns what root pipes into the run into the script (the host, the
+// user's run on their root, follows its user's link, to the pipe, which is
+// no file it reads).
 TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
   if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
   constexpr uid_t kUser = 54321;
   TestRoot base;
   ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
   const std::string theirs = base.Path() + "/theirs", rootOnly = base.Path() + "/rootonly",
-                    own = base.Path() + "/own", script = theirs + "/setup.scr", drawing = theirs + "/a.dxf";
+                    own = base.Path() + "/own", script = theirs + "/setup.scr", drawing = theirs + "/a.dxf",
+                    input = theirs + "/input.scr";
   for (const std::string& folder : {theirs, rootOnly, own}) fs::create_directories(folder);
   ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
   TestRoot::WriteFile(rootOnly + "/secret.scr", "dlg ok\n");
   TestRoot::WriteFile(rootOnly + "/secret.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
   TestRoot::WriteFile(own + "/empty.scr", "");
   for (const auto& [link, target] : {std::pair<std::string, std::string>{script, rootOnly + "/secret.scr"},
-                                     std::pair<std::string, std::string>{drawing, rootOnly + "/secret.dxf"}}) {
+                                     std::pair<std::string, std::string>{drawing, rootOnly + "/secret.dxf"},
+                                     std::pair<std::string, std::string>{input, "/dev/stdin"}}) {
     fs::create_symlink(target, link);
     ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
   }
   ASSERT_EQ(chown(theirs.c_str(), kUser, kUser), 0);
   const std::string refused = ": it is another user's link in a folder others may write; it was not followed";
+  // What root pipes into the run: answers and commands of root's.
+  const std::string piped = "printf 'dlg ok\\nNOSUCHCOMMAND\\n' | ";
   const struct {
     std::string command, told;
   } cases[] = {
-      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(script),
+      {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(script) + " </dev/null",
        "cannot read the script " + script + refused},
-      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(script),
+      {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(script) + " </dev/null",
        "cannot read the script " + script + refused},
       {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(own + "/empty.scr") + " --open " +
-           Quoted(drawing),
+           Quoted(drawing) + " </dev/null",
        "cannot open " + drawing + refused},
+      {piped + Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(input),
+       "cannot read the script " + input + refused},
+      {piped + Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(input),
+       "kalvex-host: cannot read the script " + input + ": "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    const Outcome run = Shell(base.Path(), c.command + " </dev/null");
+    const Outcome run = Shell(base.Path(), c.command);
     EXPECT_NE(run.status, 0);
     EXPECT_THAT(run.output, HasSubstr(c.told));
+    EXPECT_THAT(run.output, Not(HasSubstr("NOSUCHCOMMAND")));
   }
 }
 

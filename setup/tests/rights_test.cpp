@@ -129,6 +129,24 @@ TEST_F(RightsTest, ARootSwappedForALinkWhileTheRunDecidesNeverKeepsRootsRights) 
   }
 }
 
+// The setup's script, which root gave and only root may read, is the
+// script of the run that becomes the user's: root's run reads it and hands
+// it on as read; the user's run never reads it again.
+TEST_F(RightsTest, TheScriptRootGaveIsTheUsersRunsAsRootsRunReadIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  GiveTree(root.Path(), kUser, kUser);
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  ASSERT_EQ(chmod(work.path.c_str(), 0700), 0);
+  const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  ASSERT_EQ(chmod(script.c_str(), 0600), 0);
+  EXPECT_EQ(RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script}, output), 0)
+      << TestRoot::ReadFile(output);
+  EXPECT_TRUE(fs::exists(Bases() + "/Data/arm.db"));
+  EXPECT_THAT(NotTheirs(Bases(), kUser), ::testing::IsEmpty());
+}
+
 // A root that does not exist yet, where another user puts a link or a file
 // while the run makes it (the run is held at the call that makes it): the
 // run makes nothing there, and says what stands there and whose it is.

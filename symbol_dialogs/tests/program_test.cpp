@@ -2,7 +2,11 @@
 // command with its dialog (defaults from the base of settings and symbols)
 // and its jig; the drawing saved, opened again with every field and every
 // primitive intact, the symbol edited by double-click and saved again.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -456,6 +460,39 @@ TEST_F(SymbolRoad, EveryStoreOfTheSymbolDialogsFailsTheRunUnderEveryFault) {
                                              : "failed: a store was not made: " + base + ": ") != std::string::npos;
       },
       hive);
+}
+
+// A library a symbol dialog loads on demand (the drafting-traits library
+// "SYLDB") that cannot be had, missing or refused by the loading check (run
+// by root, a library another user owns), fails the command and the run
+// with status 1, naming it, as an autoload module that does not load does;
+// the boxes tell the user as before.
+TEST_F(SymbolRoad, ALibraryLoadedOnDemandThatCannotBeHadFailsTheCommandAndTheRun) {
+  const std::string missing = m_dir.File("missing.so"), theirs = m_dir.File("theirs.so");
+  std::filesystem::copy_file(std::filesystem::path(KVX_BUILD_DIR) / "lib" / "libsylvor.so", theirs);
+  const struct {
+    const char* what;
+    std::string library, why;
+    bool asRoot;
+  } cases[] = {
+      {"missing", missing, missing + ": No such file or directory", false},
+      {"another user's", theirs, theirs + " is not taken: " + theirs + " belongs to user 54321", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRoot && (geteuid() != 0 || chown(theirs.c_str(), 54321, 54321) != 0)) continue;
+    const std::string set = "KALVEX_ROOT=" + m_dir.File("root") + " " + KVX_BUILD_DIR +
+                            "/bin/kvx-reg 'Software\\DORVEK Software\\KVX\\modz11' SYLDB sz " + c.library;
+    ASSERT_EQ(std::system(set.c_str()), 0);
+    const std::string script = m_dir.File("ondemand.scr");
+    std::ofstream(script) << "ncsec\n";
+    const int status = kvx::test::RunHostScript(m_dir.File("root"), script, "", &m_output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << m_output;
+    EXPECT_NE(m_output.find("** Ошибка приложения: "), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find(script + ":1: Command NCSEC failed: a module was not loaded: SYLDB: " + c.why),
+              std::string::npos)
+        << m_output;
+  }
 }
 
 // The default scale chosen in one run is the scale of the next run's new

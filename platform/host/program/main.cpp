@@ -32,14 +32,14 @@
 #include "terminal.h"
 #include "unsaved.h"
 #include "win/asread.h"
-#include "win/identity.h"
+#include "win/runas/identity.h"
 #include "win/product.h"
 #include "win/readfile.h"
 #include "win/rootfolder.h"
 #include "win/safesave.h"
 #include "win/scriptfile.h"
 #include "win/stores.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -254,7 +254,7 @@ void Print(const std::string& text) { zcutPrintf("%s", text.c_str()); }
 
 // The folder of the host's per-user settings; the host makes it on its
 // first run, and with it its profile "Default" in the registry. It is made
-// and reached as the autoload list in it is (win/trusted.h): "" with the
+// and reached as the autoload list in it is (win/runas/trusted.h): "" with the
 // reason when another user could have written or named a folder of it.
 std::string SettingsFolder(std::string& error) {
   char appData[MAX_PATH];
@@ -376,7 +376,7 @@ int Run(int argc, char** argv) {
   }
   if (options.root) {
     std::error_code ec;
-    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/runas/identity.h).
     if (fs::exists(fs::symlink_status(*options.root, ec)) && !fs::is_directory(*options.root, ec)) {
       std::fprintf(stderr, "kalvex-host: --root %s is not a folder\n", kvx::EscapedValue(*options.root).c_str());
       return 2;
@@ -384,7 +384,8 @@ int Run(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(*options.root).c_str(), 1);
   }
   // Run by root on a root another user may change, the run is that user's
-  // from here on, its script, drawings and outputs too (docs/host-program.md).
+  // from here on, its script, drawings and outputs too (docs/host-program.md):
+  // it starts anew as theirs (win/runas/identity.h).
   if (!kvx::SettleRunIdentity(&error)) {
     std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
     return 1;
@@ -597,7 +598,15 @@ int Run(int argc, char** argv) {
 // Running out of memory anywhere is reported and ends the run with status 1,
 // never with an abort.
 int main(int argc, char** argv) {
+  // Run again with the huge pages before anything else: a run root handed
+  // to a user is still root's here, which may run the program's file where
+  // only root may reach it.
   kvx::host::RestartWithHugePages(argv);
+  std::string refused;
+  if (!kvx::StartRun(&argc, &argv, &refused)) {
+    std::fprintf(stderr, "kalvex-host: %s\n", refused.c_str());
+    return 1;
+  }
   kvx::host::OneArenaUnderAnAddressSpaceLimit();
   kvx::LetWritesFailPastTheSizeLimit();
   try {

@@ -10,9 +10,16 @@
 #include <pwd.h>
 #include <pty.h>
 #include <signal.h>
+#include <linux/keyctl.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/personality.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -255,6 +262,97 @@ TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   close(master);
 }
 
+// Root's shell at its terminal, as far as jobs go: it runs the host as a
+// job of its own in the terminal's foreground and waits for it. When the
+// job stops, the shell takes the terminal back and writes what it found to
+// `report` ("stopped by <signal>; terminal: <modes as before or not>"),
+// then continues the job in the foreground (fg) and writes how it ended.
+// A job that never stops is killed after thirty seconds ("not stopped").
+pid_t StartShellWithAJob(int slave, const std::vector<std::string>& args,
+                         const std::vector<std::pair<const char*, const char*>>& environment, int report) {
+  const pid_t shell = fork();
+  if (shell != 0) return shell;
+  setsid();
+  if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+  signal(SIGTTOU, SIG_IGN);
+  struct termios before;
+  tcgetattr(slave, &before);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(slave, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    close_range(3, ~0U, 0);
+    for (const auto& [name, value] : environment) setenv(name, value, 1);
+    setenv("TERM", "xterm", 1);
+    std::vector<char*> argv{const_cast<char*>("kalvex-host")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KVX_HOST_PROGRAM, argv.data());
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(slave, job);
+  std::string told;
+  int status = 0;
+  pid_t changed = 0;
+  for (int waited = 0; changed == 0 && waited < 30000; waited += 10) {
+    changed = waitpid(job, &status, WUNTRACED | WNOHANG);
+    if (changed == 0) usleep(10000);
+  }
+  if (changed != job || !WIFSTOPPED(status)) {
+    told = "not stopped\n";
+    kill(job, SIGKILL);
+  } else {
+    tcsetpgrp(slave, getpgrp());
+    struct termios now;
+    const bool asBefore = tcgetattr(slave, &now) == 0 && now.c_lflag == before.c_lflag &&
+                          now.c_iflag == before.c_iflag && now.c_oflag == before.c_oflag;
+    told = "stopped by " + std::to_string(WSTOPSIG(status)) + "; terminal: " +
+           (asBefore ? "as before" : "not as before") + "\n";
+    tcsetpgrp(slave, job);
+    kill(-job, SIGCONT);
+  }
+  if (waitpid(job, &status, 0) == job)
+    told += WIFEXITED(status) ? "ended " + std::to_string(WEXITSTATUS(status)) + "\n"
+                              : "killed by " + std::to_string(WTERMSIG(status)) + "\n";
+  _exit(write(report, told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 1);
+}
+
+// A run that stops (here the user's module stops it, as a SIGSTOP of the
+// user's would) stops as root's job: root's shell gets its terminal back as
+// it was, and continued (fg) the run goes on where it was and takes what
+// root types again, to its end.
+TEST_F(Handover, ARunThatStopsGivesRootsShellItsTerminalBackAndGoesOnWhenContinued) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  int master = -1, slave = -1, report[2];
+  struct winsize size = {30, 100, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t shell =
+      StartShellWithAJob(slave, {"--root", root.string()}, {{"KVX_TEST_PLUGIN_STOPS", "1"}}, report[1]);
+  ASSERT_GT(shell, 0);
+  close(report[1]);
+  std::string seen;
+  size_t at = 0;
+  ASSERT_TRUE(ReadUntil(master, "[continued]", seen, &at)) << seen;
+  ASSERT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  ASSERT_EQ(write(master, "NOSUCHCOMMAND\r", 14), 14);
+  EXPECT_TRUE(ReadUntil(master, "Unknown command \"NOSUCHCOMMAND\".", seen, &at)) << seen;
+  EXPECT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  ASSERT_EQ(write(master, "\x04", 1), 1);
+  seen += ReadUntilClosed(master, shell);
+  std::string told;
+  char buffer[256];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  EXPECT_EQ(told, "stopped by " + std::to_string(SIGSTOP) + "; terminal: as before\nended 0\n") << seen;
+  close(slave);
+  close(master);
+}
+
 // The lines of a file once it holds `last` (thirty seconds at most).
 std::string ReadOnceItHolds(const fs::path& file, const std::string& last) {
   std::string text;
@@ -355,8 +453,17 @@ std::set<std::string> EnvironmentSeen(const fs::path& root, const fs::path& scri
   output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   std::set<std::string> seen;
   std::istringstream lines(*output);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("[env] ", 0) == 0) seen.insert(line.substr(6));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("[env] ", 0) != 0) continue;
+    // The sanitizers' settings, which a build with them hands on.
+    const std::string variable = line.substr(6);
+    if (variable.rfind("ASAN_OPTIONS=", 0) != 0 && variable.rfind("UBSAN_OPTIONS=", 0) != 0 &&
+        variable.rfind("LSAN_OPTIONS=", 0) != 0)
+      seen.insert(variable);
+  }
+  // The program's own, which it adds as it starts where the system gives
+  // huge pages (docs/architecture.md).
+  seen.erase("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
   return seen;
 }
 
@@ -397,6 +504,127 @@ TEST_F(Handover, TheUsersRunStartsFromALoginsEnvironmentWithNothingOfRoots) {
                                             "KVX_TEST_PLUGIN_ENVIRONMENT=1"};
     EXPECT_EQ(seen, expected) << output;
   }
+}
+
+// Root's job, as a script of root's starts the host on the user's root
+// (no terminal): with a root-only file open as descriptor 3, its log as 4
+// (appended to), the lock of its jobs held with `flock` as 9, a key in its
+// session keyring, a raised priority, real-time scheduling and I/O, raised
+// limits of both, an OOM adjustment, a signal blocked and one ignored, a
+// timer, a personality flag, a parent-death signal and a secret in its
+// environment. The user's module notes what of that it finds in its own
+// process and leaves a process behind, holding whatever the run held. The
+// module's notes, and whether root's next job takes the lock. (Raised
+// limits and a lowered OOM adjustment take where root holds
+// CAP_SYS_RESOURCE, which a container's root may lack.)
+struct RootsJob {
+  std::string output;    // what the run wrote
+  bool lockFree = false;  // root's next job takes the lock once the run ended
+};
+
+RootsJob RunRootsJob(const fs::path& base, const fs::path& root, const fs::path& script) {
+  const fs::path secret = base / "secret", log = base / "jobs.log", lock = base / "jobs.lock",
+                 out = base / "job.txt", left = root / "left.pid";
+  std::ofstream(secret) << "the-secret-of-root";
+  std::ofstream(log) << "root's log\n";
+  chmod(secret.c_str(), 0600);
+  chmod(log.c_str(), 0600);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int none = open("/dev/null", O_RDONLY), file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(none, 0);
+    dup2(file, 1);
+    dup2(file, 2);
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0) ioctl(terminal, TIOCNOTTY);
+    close_range(3, ~0U, 0);
+    // exec 3<secret 4>>jobs.log 9>jobs.lock; flock 9
+    if (dup2(open(secret.c_str(), O_RDONLY), 3) != 3 || dup2(open(log.c_str(), O_WRONLY | O_APPEND), 4) != 4 ||
+        dup2(open(lock.c_str(), O_RDWR | O_CREAT, 0600), 9) != 9 || flock(9, LOCK_EX) != 0)
+      _exit(126);
+    close_range(5, 8, 0);
+    syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, "kvx-test-root");
+    const long key = syscall(SYS_add_key, "user", "kvx-root-key", "key-of-root", 11, KEY_SPEC_SESSION_KEYRING);
+    setpriority(PRIO_PROCESS, 0, -5);
+    const struct sched_param realtime = {1};
+    sched_setscheduler(0, SCHED_RR, &realtime);
+    syscall(SYS_ioprio_set, 1, 0, (1 << 13) | 4);
+    const struct rlimit raised = {40, 40}, highest = {99, 99};
+    setrlimit(RLIMIT_NICE, &raised);
+    setrlimit(RLIMIT_RTPRIO, &highest);
+    std::ofstream("/proc/self/oom_score_adj") << "-500";
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    signal(SIGHUP, SIG_IGN);
+    const struct itimerval timer = {{0, 0}, {1000, 0}};
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    personality(ADDR_NO_RANDOMIZE);
+    prctl(PR_SET_PDEATHSIG, SIGUSR2);
+    std::vector<std::string> kept;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* value = getenv(name)) kept.push_back(std::string(name) + "=" + value);
+    clearenv();
+    for (const std::string& entry : kept) putenv(const_cast<char*>(entry.c_str()));
+    setenv("SECRET_OF_ROOT", "s3cret", 1);
+    setenv("KVX_TEST_PLUGIN_PROBE_ROOTS", "1", 1);
+    setenv("KVX_TEST_PLUGIN_KEY", "kvx-root-key", 1);
+    setenv("KVX_TEST_PLUGIN_KEY_NUMBER", std::to_string(key).c_str(), 1);
+    setenv("KVX_TEST_PLUGIN_LEAVES", left.c_str(), 1);
+    execl(KVX_HOST_PROGRAM, "kalvex-host", "--root", root.c_str(), "--script", script.c_str(), nullptr);
+    _exit(127);
+  }
+  RootsJob job;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  job.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  job.output += "\nstatus " + std::to_string(status);
+  // The process the module left behind, once it told its number.
+  pid_t behind = 0;
+  std::istringstream(ReadOnceItHolds(left, "\n")) >> behind;
+  const int next = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  job.lockFree = next >= 0 && flock(next, LOCK_EX | LOCK_NB) == 0;
+  if (next >= 0) close(next);
+  if (behind > 0) kill(behind, SIGKILL);
+  std::ifstream logIn(log);
+  job.output += "\nlog: " + std::string(std::istreambuf_iterator<char>(logIn), std::istreambuf_iterator<char>());
+  return job;
+}
+
+// Nothing of root's process reaches the user's module: no descriptor of
+// root's (it can neither read root's file, nor append to root's log, nor
+// leave a process behind that keeps root's lock), no environment string of
+// root's even where the kernel keeps them, no key of root's session, no
+// priority, scheduling or I/O class of root's nor limits that would let it
+// raise its own, no OOM adjustment, and nothing an exec would hand on:
+// blocked or ignored signals, timers, personality, parent-death signal,
+// capabilities.
+TEST_F(Handover, TheUsersModuleFindsNothingOfRootsProcess) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  const RootsJob job = RunRootsJob(base, root, Script(""));
+  EXPECT_NE(job.output.find("[test plug-in loaded]"), std::string::npos) << job.output;
+  EXPECT_NE(job.output.find("\nstatus 0"), std::string::npos) << job.output;
+  EXPECT_TRUE(job.lockFree) << "a process the user's module left behind holds root's lock";
+  const fs::path named = fs::canonical(base);  // as the kernel names a descriptor's file
+  for (const std::string& rootsOwn : {(named / "secret").string(), (named / "jobs.log").string(),
+                                      (named / "jobs.lock").string(), std::string("the-secret-of-root"),
+                                      std::string("[appended]"), std::string("SECRET_OF_ROOT"),
+                                      std::string("key-of-root")})
+    EXPECT_EQ(job.output.find(rootsOwn), std::string::npos) << rootsOwn << " in\n" << job.output;
+  EXPECT_NE(job.output.find("[probe] environ: KVX_TEST_PLUGIN_PROBE_ROOTS=1"), std::string::npos) << job.output;
+  EXPECT_NE(job.output.find("[probe] key: none"), std::string::npos) << job.output;
+  EXPECT_NE(job.output.find("[probe] key by number: none"), std::string::npos) << job.output;
+  // The one signal ignored is the program's own (a write past the file-size
+  // limit fails instead, docs/architecture.md).
+  for (const std::string& found :
+       {std::string("nice: 0"), std::string("policy: 0"), std::string("io class: 0"), std::string("nice limit: 0 0"),
+        std::string("realtime limit: 0 0"), std::string("oom adjustment: 0"), std::string("blocked:\n"),
+        "ignored: " + std::to_string(SIGXFSZ) + "\n", std::string("timer: 0"), std::string("personality: 0"),
+        std::string("parent-death signal: 0"), std::string("capabilities: 0 0 0")})
+    EXPECT_NE(job.output.find("[probe] " + found), std::string::npos) << found << " in\n" << job.output;
 }
 
 // The descriptors a process holds, each with whether an exec closes it.

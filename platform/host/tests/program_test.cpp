@@ -1258,6 +1258,26 @@ TEST_F(HostProgram, RunsWithHugePagesKeepingTheUsersTunables) {
   }
 }
 
+// The run's own standard input, named as the script by any of its own
+// names, is read: a pipe as it comes, a file whole.
+TEST_F(HostProgram, StandardInputNamedAsTheScriptIsRead) {
+  FirstRun();
+  std::ofstream(root / "typed.scr") << "NOSUCHCOMMAND\n";
+  for (const char* name : {"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+    for (const bool piped : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (piped ? " piped" : " a file"));
+      const std::string command = (piped ? "printf 'NOSUCHCOMMAND\\n' | " : "") + Quote(KVX_HOST_PROGRAM) +
+                                  " --root " + Quote(root.string()) + " --script " + name +
+                                  (piped ? "" : " <" + Quote((root / "typed.scr").string())) + " >" +
+                                  Quote((root / "out").string()) + " 2>&1";
+      const int raw = std::system(command.c_str());
+      const std::string out = Read(root / "out");
+      EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << "\n" << out;
+      EXPECT_NE(out.find("Unknown command \"NOSUCHCOMMAND\"."), std::string::npos) << out;
+    }
+  }
+}
+
 // The dynamic loader the programs of this build name (PT_INTERP), read
 // from the test program's own headers.
 int ReadInterpreter(dl_phdr_info* info, size_t, void* data) {
@@ -1290,6 +1310,19 @@ TEST_F(HostProgram, RunsAsItselfWhenStartedThroughTheDynamicLoader) {
   EXPECT_EQ(foreign.status, 2) << foreign.out;
   EXPECT_EQ(foreign.out.find("hi"), std::string::npos) << foreign.out;
   EXPECT_NE(foreign.err.find("unexpected argument"), std::string::npos) << foreign.err;
+
+  // So started, it is no file of its own to start anew as a user: root's
+  // run on a user's root refuses.
+  if (geteuid() != 0) return;
+  const fs::path theirs = root / "theirs";
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 54321, 54321), 0);
+  Result handed = Run({"--root", theirs.string(), "--script", "/dev/null"}, std::string(), loader);
+  EXPECT_EQ(handed.status, 1) << handed.err;
+  EXPECT_NE(handed.err.find("kalvex-host: cannot act as 54321, whose root it is: the program was started through the "
+                            "dynamic loader"),
+            std::string::npos)
+      << handed.err;
 }
 
 }  // namespace

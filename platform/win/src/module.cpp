@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "win/path.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ HMODULE LoadLibraryA(const char* path) {
   }
   const std::string file = kvx::ToNativePath(path);
   // Only code no other user could have written or named is loaded
-  // (win/trusted.h).
+  // (win/runas/trusted.h).
   std::string error;
   bool refused = false;
   void* handle = kvx::LoadTrustedLibrary(file, &error, &refused);

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "saveplace.h"
+#include "runas/saveplace.h"
 
 namespace kvx {
 

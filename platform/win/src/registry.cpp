@@ -38,11 +38,11 @@
 #include "fsutil.h"
 #include "hivefile.h"
 #include "win/safesave.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/readfile.h"
 #include "win/shell.h"
 #include "win/stores.h"
-#include "win/userlock.h"
+#include "win/runas/userlock.h"
 
 using kvx::reg::Fold;
 using kvx::reg::Key;
@@ -277,7 +277,7 @@ void Adopt(Hive& hive, LONG error, std::unique_ptr<Key> tree, const FileId& id, 
 
 // Opens (and where the folder allows, makes) "<hive>.lock", the writers' lock
 // that also holds the shared generation counter: a file of its folder's
-// owner alone (win/userlock.h), so only the user (and root) may map the
+// owner alone (win/runas/userlock.h), so only the user (and root) may map the
 // counter or take the lock; the user hive's folder is made theirs alone too.
 // Answers -1 with errno set and *problem naming the file when there is none
 // the process may use.

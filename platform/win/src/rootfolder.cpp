@@ -13,7 +13,7 @@
 
 #include "framework/quoting.h"
 #include "win/path.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 
 namespace kvx {
 

@@ -15,7 +15,7 @@
 
 #include "framework/quoting.h"
 #include "asread.h"
-#include "saveplace.h"
+#include "runas/saveplace.h"
 #include "tempfiles.h"
 
 namespace kvx {

@@ -1,6 +1,7 @@
 // A script read as a file, whole and at once (win/scriptfile.h).
 #include "win/scriptfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <streambuf>
 
+#include "runas/handover.h"
 #include "win/readfile.h"
 
 namespace kvx {
@@ -32,6 +34,12 @@ std::string Reason(const std::string& problem) {
   return problem.compare(0, 4, "it: ") == 0 ? problem.substr(4) : problem;
 }
 
+// The names of the run's own standard input: "-", and the system's names
+// of it as they stand, not whatever a link leads to.
+bool NamesStandardInput(const std::string& path) {
+  return path == "-" || path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
+}
+
 // The kernel's null device, which reads as nothing.
 bool NullDevice(const struct stat& entry) { return S_ISCHR(entry.st_mode) && entry.st_rdev == makedev(1, 3); }
 
@@ -45,32 +53,48 @@ std::istream& ScriptFile::Stream() { return m_standardInput ? std::cin : m_text-
 
 bool ScriptFile::Open(const std::string& path, std::string* why) {
   m_text->Take(std::string());
-  // The run's own standard input, handed over by whoever started it, comes
-  // as it comes, as a terminal's lines do.
-  struct stat named, input;
-  m_standardInput = stat(path.c_str(), &named) == 0 && fstat(STDIN_FILENO, &input) == 0 && !S_ISREG(input.st_mode) &&
-                    named.st_dev == input.st_dev && named.st_ino == input.st_ino;
-  if (m_standardInput) return true;
+  m_standardInput = false;
+  std::string bytes;
+  // A run root handed to a user reads the script root's run read, as read.
+  if (TakeHandedOnScript(&bytes)) {
+    m_text->Take(std::move(bytes));
+    return true;
+  }
+  // The run's own standard input, named as such, comes as it comes, as a
+  // terminal's lines do, unless it is a file. Asked of the name alone: a
+  // link to it is a link as any other (FindToRead), which a run of root's
+  // never follows where another user could have put it.
   struct stat info;
-  const int place = FindToRead(path, why, &info);
-  if (place < 0) return false;
-  // Nothing but a regular file is opened: a device may act on its opening.
-  if (!S_ISREG(info.st_mode)) {
+  int fd = -1;
+  if (NamesStandardInput(path) && fstat(STDIN_FILENO, &info) == 0) {
+    m_standardInput = !S_ISREG(info.st_mode);
+    if (m_standardInput) return true;
+    fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+  } else {
+    const int place = FindToRead(path, why, &info);
+    if (place < 0) return false;
+    // Nothing but a regular file is opened: a device may act on its opening.
+    if (!S_ISREG(info.st_mode)) {
+      close(place);
+      if (NullDevice(info)) return true;
+      *why = NotAFileToRead("it", info.st_mode);
+      errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    fd = OpenPlaced(place);
+    const int opened = errno;
     close(place);
-    if (NullDevice(info)) return true;
-    *why = NotAFileToRead("it", info.st_mode);
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return false;
+    if (fd < 0) {
+      *why = std::strerror(opened);
+      errno = opened;
+      return false;
+    }
   }
-  const int fd = OpenPlaced(place);
-  const int opened = errno;
-  close(place);
-  if (fd < 0) {
-    *why = std::strerror(opened);
-    errno = opened;
-    return false;
-  }
-  std::string problem, bytes;
+  std::string problem;
   const bool read = ReadOpenFile(fd, info, kMostScriptBytes, "it", bytes, &problem);
   const int error = errno;
   close(fd);
@@ -90,6 +114,9 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
     }
     start = end + 1;
   }
+  // Read with root's rights before the run settled whom it acts as: a run
+  // handed to a user takes it as it is (win/runas/identity.h).
+  HandOnScript(bytes);
   m_text->Take(std::move(bytes));
   return true;
 }

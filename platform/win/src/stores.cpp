@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "framework/quoting.h"
+
 namespace kvx {
 
 namespace {
@@ -9,14 +11,20 @@ namespace {
 std::mutex g_mutex;
 unsigned long g_count = 0;
 std::string g_last;
+const char* g_what = "";
 
-}  // namespace
-
-void NoteStoreFailure(const std::string& why) {
+void Note(const char* what, const std::string& why) {
   std::lock_guard<std::mutex> guard(g_mutex);
   ++g_count;
   g_last = why;
+  g_what = what;
 }
+
+}  // namespace
+
+void NoteStoreFailure(const std::string& why) { Note("a store was not made: ", why); }
+
+void NoteModuleFailure(const std::string& why) { Note("a module was not loaded: ", why); }
 
 unsigned long GetStoreFailureCount() {
   std::lock_guard<std::mutex> guard(g_mutex);
@@ -26,6 +34,11 @@ unsigned long GetStoreFailureCount() {
 std::string GetStoreFailure() {
   std::lock_guard<std::mutex> guard(g_mutex);
   return g_last;
+}
+
+std::string GetRunFailure() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  return g_count == 0 ? std::string() : g_what + EscapedValue(g_last);
 }
 
 }  // namespace kvx

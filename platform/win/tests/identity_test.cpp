@@ -1,12 +1,13 @@
 // Whom a program acts as, settled from its root: each case runs in a child,
 // since an identity once taken is for good.
-#include "win/identity.h"
+#include "win/runas/identity.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,27 +38,35 @@ struct Settled {
   std::string error;
 };
 
-// Settles the identity for the root spelled so, from the folder `here`, in a
-// child, and tells what it became.
-Settled SettleIn(const std::string& here, const std::string& spelling) {
+// Settles the identity for the root spelled so, from the folder `here`, in
+// a program of its own (a run handed to a user starts anew as that user's
+// process), and tells what it became; `before` goes before the program's
+// arguments, and a `user` other than root starts it.
+Settled SettleIn(const std::string& here, const std::string& spelling, const std::vector<std::string>& before = {},
+                 uid_t user = 0) {
   int report[2];
   Settled result;
   if (pipe(report) != 0) return result;
   const pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    std::ostringstream out;
-    std::string error;
-    const bool settled = chdir(here.c_str()) == 0 && setenv("KALVEX_ROOT", spelling.c_str(), 1) == 0 &&
-                         kvx::SettleRunIdentity(&error);
-    gid_t groups[64];
-    const int count = getgroups(64, groups);
-    out << settled << ' ' << geteuid() << ' ' << getegid() << ' ' << count;
-    for (int i = 0; i < count; ++i) out << ' ' << groups[i];
-    const char* root = std::getenv("KALVEX_ROOT");
-    out << '\n' << (root != nullptr ? root : "") << '\n' << error;
-    const std::string text = out.str();
-    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    dup2(report[1], STDOUT_FILENO);
+    // Without the terminal the tests may run at: the run would leave it for
+    // one of its own.
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, STDIN_FILENO);
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0) ioctl(terminal, TIOCNOTTY);
+    close_range(3, ~0U, 0);
+    if (user != 0 && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0))
+      _exit(126);
+    std::vector<const char*> argv = {"identityprobe"};
+    for (const std::string& argument : before) argv.push_back(argument.c_str());
+    argv.push_back(here.c_str());
+    argv.push_back(spelling.c_str());
+    argv.push_back(nullptr);
+    execv(KVX_IDENTITY_PROBE, const_cast<char* const*>(argv.data()));
+    _exit(127);
   }
   close(report[1]);
   std::string text;
@@ -250,6 +259,89 @@ TEST(Identity, RootActsAsTheOneUserWhoMayChangeItsRootOrRefuses) {
     if (c.uid == 0) continue;
     for (gid_t group : settled.groups) EXPECT_NE(group, 0u) << "a user the system does not know is in root's group";
     EXPECT_EQ(settled.root, fs::is_symlink(root) ? empty : root);
+  }
+}
+
+// A program that cannot start anew as the user (one that never called
+// kvx::StartRun, as this test program) hands no run to a user: the run
+// refuses and stays as it was, root's.
+TEST(Identity, AProgramThatCannotStartAnewHandsNoRunToAUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  TestRoot base;
+  const std::string root = base.Path() + "/root";
+  fs::create_directories(root);
+  ASSERT_EQ(chown(root.c_str(), 54321, 54321), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, STDIN_FILENO);
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0) ioctl(terminal, TIOCNOTTY);
+    std::string error;
+    const bool settled = setenv("KALVEX_ROOT", root.c_str(), 1) == 0 && kvx::SettleRunIdentity(&error);
+    const std::string text = std::to_string(settled) + " " + std::to_string(geteuid()) + " " + error;
+    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(text, "0 0 cannot act as 54321, whose root it is: the program cannot start anew as another user (it does "
+                  "not call kvx::StartRun)");
+}
+
+// The arguments with which root's run starts the run it hands to a user
+// give no one anything: never root's identity, never another user's to a
+// user, never a root other than the folder the run was decided on.
+TEST(Identity, TheArgumentsOfAHandOverGiveNoOtherIdentityNorRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  const std::string root = base.Path() + "/root", other = base.Path() + "/other";
+  fs::create_directories(root);
+  fs::create_directories(other);
+  ASSERT_EQ(chown(root.c_str(), 54321, 54321), 0);
+  struct stat folder;
+  ASSERT_EQ(stat(root.c_str(), &folder), 0);
+  const std::string decided = std::to_string(folder.st_dev) + " " + std::to_string(folder.st_ino);
+  ASSERT_EQ(stat(other.c_str(), &folder), 0);
+  const std::string elsewhere = std::to_string(folder.st_dev) + " " + std::to_string(folder.st_ino);
+  const std::string marker = "--kvx-run-handed-over";
+  const struct {
+    const char* what;
+    std::vector<std::string> before;
+    uid_t user;
+    bool settled;
+    uid_t uid;
+    std::string error;
+  } cases[] = {
+      {"handed to root", {marker, "0 " + decided + " -1", root}, 0, false, 0,
+       "a run is handed over to a user, not to root"},
+      {"not understood", {marker, "54321 " + decided, root}, 0, false, 0,
+       "the arguments of a run handed over are not understood"},
+      {"a user's for another user", {marker, "54321 " + decided + " -1", root}, 1234, false, 1234,
+       "this run was handed over to user 54321, not to this one"},
+      {"the root's name now another folder", {marker, "54321 " + elsewhere + " -1", root}, 0, false, 54321,
+       "the configuration root " + root + " is no longer the folder the run was decided on"},
+      {"as decided", {marker, "54321 " + decided + " -1", root}, 0, true, 54321, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Settled settled = SettleIn("/", "/", c.before, c.user);
+    ASSERT_TRUE(settled.ran);
+    EXPECT_EQ(settled.settled, c.settled) << settled.error;
+    EXPECT_EQ(settled.uid, c.uid);
+    if (c.error.empty()) {
+      EXPECT_EQ(settled.error, "");
+      EXPECT_EQ(settled.root, root);
+    } else {
+      EXPECT_EQ(settled.error.rfind(c.error, 0), 0u) << settled.error;
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // Files reached from the root down: a link on the way, or in the file's
 // place, is never followed by any operation; what root makes in a user's
 // folder is that user's.
-#include "win/placed.h"
+#include "win/runas/placed.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Code is taken only from what no user other than the run's own or root
 // could have written or named: each link of the way from "/", checked on
 // what was opened, and the file loaded is the file checked.
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/quoting.h"
-#include "win/identity.h"
+#include "win/runas/identity.h"
 #include "win/registry.h"
 #include "win/safesave.h"
 
@@ -36,6 +36,11 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string refused;
+  if (!kvx::StartRun(&argc, &argv, &refused)) {
+    std::fprintf(stderr, "kvx-reg: %s\n", refused.c_str());
+    return 1;
+  }
   namespace fs = std::filesystem;
   kvx::LetWritesFailPastTheSizeLimit();
   HKEY root = HKEY_CURRENT_USER;
@@ -68,7 +73,7 @@ int main(int argc, char** argv) {
   if (words.size() != 4) return Usage();
   if (!folder.empty()) {
     std::error_code ec;
-    // A root that does not exist yet is made as KALVEX_ROOT's is (win/identity.h).
+    // A root that does not exist yet is made as KALVEX_ROOT's is (win/runas/identity.h).
     if (fs::exists(fs::symlink_status(folder, ec)) && !fs::is_directory(folder, ec)) {
       std::fprintf(stderr, "kvx-reg: --root %s is not a folder\n", kvx::EscapedValue(folder).c_str());
       return 2;
@@ -93,7 +98,6 @@ int main(int argc, char** argv) {
     return Usage();
   }
   // Run by root on a root another user may change, it writes as that user.
-  std::string refused;
   if (!kvx::SettleRunIdentity(&refused)) {
     std::fprintf(stderr, "kvx-reg: %s\n", refused.c_str());
     return 1;

@@ -4,7 +4,8 @@
 
 #include "registry/FxSettings.h"
 #include "win/path.h"
-#include "win/trusted.h"
+#include "win/stores.h"
+#include "win/runas/trusted.h"
 
 namespace kvx {
 namespace loader {
@@ -20,6 +21,12 @@ void Exclaim(const char* text, const char* caption = kAppError) {
 const LoadReports& SharedReports() {
   static const LoadReports reports;
   return reports;
+}
+
+// A library the run needed that could not be had fails the command that
+// asked for it and the run (win/stores.h), whatever the boxes said.
+void Unavailable(const char* valueName, const std::string& why) {
+  kvx::NoteModuleFailure(std::string(valueName) + ": " + why);
 }
 
 // The path under the value, or the reason there is none (see NotConfigured);
@@ -92,21 +99,26 @@ HMODULE Acquire(const char* valueName, bool ownReference, const LoadReports& rep
   } catch (CException* e) {
     e->Delete();
     reports.SettingsUnavailable();
+    Unavailable(valueName, "the settings could not be read");
     return nullptr;
   } catch (...) {
     reports.SettingsUnavailable();
+    Unavailable(valueName, "the settings could not be read");
     return nullptr;
   }
   const int reason = ReadPath(*settings, valueName, reports, path);
   settings.reset();
   if (reason != 0) {
     if (reason != 3) reports.NotConfigured(reason);
+    Unavailable(valueName, reason == 3 ? "its registry value could not be read"
+                                       : "the registry names no library (#" + std::to_string(reason) + ")");
     return nullptr;
   }
   // The hives are links of the library's chain as its file is.
   std::string refusal;
   if (!HivesTrusted(&refusal)) {
     reports.Refused(refusal);
+    Unavailable(valueName, refusal);
     return nullptr;
   }
   HMODULE module = nullptr;
@@ -120,6 +132,9 @@ HMODULE Acquire(const char* valueName, bool ownReference, const LoadReports& rep
         const DWORD code = GetLastError();
         if (code == ERROR_ACCESS_DENIED) reports.Refused(GetModuleErrorText());
         reports.LoadFailed(path, code);
+        Unavailable(valueName, code == ERROR_ACCESS_DENIED ? GetModuleErrorText()
+                                                           : kvx::ToNativePath(path.str()) + ": " +
+                                                                 LoadFailureReason(path).str());
       }
     }
     return module;
@@ -129,6 +144,7 @@ HMODULE Acquire(const char* valueName, bool ownReference, const LoadReports& rep
   }
   ReleaseModule(module, loadedHere);
   reports.LoadRaised(raised);
+  Unavailable(valueName, "its loading raised an exception");
   return nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include "registry/FxSettings.h"
 #include "win/files.h"
 #include "win/path.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/shell.h"
 #include "win/stores.h"
 

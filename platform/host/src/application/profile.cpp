@@ -11,7 +11,7 @@
 #include "internal.h"
 #include "host/runtime/hostio.h"
 #include "win/path.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/product.h"
 #include "win/registry.h"
 

@@ -17,7 +17,8 @@
 #include "host/application/edcommand.h"
 #include "host/editor/editor.h"
 #include "host/runtime/hostio.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
+#include "win/stores.h"
 
 KVX_DEFINE_BUILTIN(ZcRxService)
 KVX_DEFINE_BUILTIN(ZcRxDynamicLinker)
@@ -142,7 +143,7 @@ bool TryLoad(const std::string& fileName, std::string& reason) {
     return false;
   }
   if (Find(path.c_str()) != nullptr) return true;
-  // Only code no other user could have written or named (win/trusted.h).
+  // Only code no other user could have written or named (win/runas/trusted.h).
   bool refused = false;
   void* handle = LoadTrustedLibrary(fileName, &reason, &refused);
   if (handle == nullptr) return false;
@@ -197,7 +198,12 @@ ZcRxObject* zcrxRegisterService(const char* serviceName) {
 
 bool ZcRxDynamicLinker::loadModule(const char* fileName, bool printit, bool) {
   std::string reason;
-  return kvx::host::LoadModule(fileName ? fileName : "", reason, printit);
+  const std::string name = fileName ? fileName : "";
+  if (kvx::host::LoadModule(name, reason, printit)) return true;
+  // A module a module loads on demand fails the command and the run as an
+  // autoload module that did not load fails the run (win/stores.h).
+  kvx::NoteModuleFailure(name + ": " + reason);
+  return false;
 }
 
 bool ZcRxDynamicLinker::unloadModule(const char* fileName, bool printit) {

@@ -352,14 +352,15 @@ void Editor::RunTelling(const std::string& what, const std::function<bool()>& bo
   // when it ends (UntoldStoreFailure).
   const unsigned long storesBefore = kvx::GetStoreFailureCount();
   if (commandDepth == 0 && storesBefore > m_storeFailuresTold) {
-    m_storeFailedOutside = kvx::GetStoreFailure();
+    m_storeFailedOutside = kvx::GetRunFailure();
     m_storeFailedOutsideAt = storesBefore;
   }
   ++commandDepth;
   Told told = ExchangeTold({});  // the outer command's, given back after
   // A store that failed while the command ran (a registry change, a database
-  // write) fails it, whatever its boxes looked like; a command run inside
-  // it fails for its own, and the outer one not again.
+  // write), or a library it loaded that could not be had, fails it, whatever
+  // its boxes looked like (win/stores.h); a command run inside it fails for
+  // its own, and the outer one not again.
   const unsigned long stores = std::max(storesBefore, m_storeFailuresTold);
   bool done = false;
   try {
@@ -380,20 +381,20 @@ void Editor::RunTelling(const std::string& what, const std::function<bool()>& bo
   else if (!told.error.empty() && told.errorTakenAt == InputsTaken())
     FailAlways(what + " ended with the error " + QuotedValue(told.error) + ".");
   else if (storeFailed)
-    FailAlways(what + " failed: a store was not made: " + kvx::EscapedValue(kvx::GetStoreFailure()));
+    FailAlways(what + " failed: " + kvx::GetRunFailure());
 }
 
 std::string Editor::UntoldStoreFailure(unsigned long since) {
   const unsigned long now = kvx::GetStoreFailureCount();
   std::string why;
   if (now > std::max(since, m_storeFailuresTold))
-    why = kvx::GetStoreFailure();
+    why = kvx::GetRunFailure();
   else if (!m_storeFailedOutside.empty() && m_storeFailedOutsideAt > since)
     why = m_storeFailedOutside;
   m_storeFailuresTold = std::max(m_storeFailuresTold, now);
   m_storeFailedOutside.clear();
   m_storeFailedOutsideAt = 0;
-  return why.empty() ? std::string() : "a store was not made: " + kvx::EscapedValue(why);
+  return why;
 }
 
 void Editor::AddFailure(std::string failure) {

@@ -15,7 +15,7 @@
 #include "host/runtime/hostio.h"
 #include "win/readfile.h"
 #include "win/registry.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 namespace kvx {
 namespace host {
@@ -203,7 +203,7 @@ bool LoadMenuFile(const std::string& name, std::string& error) {
   }
   // Its items type commands into the run, as the run's user: it is taken,
   // as a module is, only where no other user could have written or named
-  // it (win/trusted.h), each time it is loaded, and read without waiting
+  // it (win/runas/trusted.h), each time it is loaded, and read without waiting
   // from the descriptor so checked (a FIFO is no regular file).
   std::string refusal;
   const int fd = OpenTrusted(file, TrustedOpen::kFile, &refusal);

@@ -13,7 +13,7 @@ typedef void (*FARPROC)(void);
 // Loads the library (or takes one more reference to it). NULL with the last
 // error 126 when the file or one of its dependencies is missing, 193 when the
 // file is no loadable library, 5 when a user other than the run's own or root
-// could have written or named it (win/trusted.h; a relative path is taken
+// could have written or named it (win/runas/trusted.h; a relative path is taken
 // from the working folder).
 KVX_PLATFORM_API HMODULE LoadLibraryA(const char* path);
 // The library when it is already loaded, without taking a reference; the

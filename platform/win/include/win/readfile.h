@@ -18,7 +18,7 @@ namespace kvx {
 
 // Whether a link at the file's own name is followed (a hive may be one,
 // win/registry.h) or refused. Links on the way to it are the caller's
-// concern (win/placed.h reaches files without following any).
+// concern (win/runas/placed.h reaches files without following any).
 enum class LinkAtName { kFollowed, kRefused };
 
 // Opens `path` for reading, close-on-exec, without waiting (the descriptor
@@ -27,7 +27,7 @@ enum class LinkAtName { kFollowed, kRefused };
 // is refused, EISDIR a folder, EINVAL a FIFO, device or socket, or the open's
 // own errno. `info` receives the file's status. The messages name the file
 // `shown` when it is given (the name the user knows for a path that goes
-// through a descriptor, win/placed.h), else `path`.
+// through a descriptor, win/runas/placed.h), else `path`.
 KVX_PLATFORM_API int OpenFileToRead(const std::string& path, LinkAtName links, std::string* problem,
                                     struct stat* info = nullptr, const std::string& shown = std::string());
 

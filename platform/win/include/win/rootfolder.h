@@ -13,7 +13,7 @@
 
 namespace kvx {
 
-// "" when the root the run settled on (KALVEX_ROOT, win/identity.h) may be
+// "" when the root the run settled on (KALVEX_ROOT, win/runas/identity.h) may be
 // taken: it holds no folder but the folders a root holds (the user's
 // files may lie beside them), or its "registry" holds a hive (a root a
 // program of the product set up, where the user may have made folders

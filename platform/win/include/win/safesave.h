@@ -104,7 +104,7 @@ KVX_PLATFORM_API void LetWritesFailPastTheSizeLimit();
 
 // While one lives, the saves of its thread refuse a target that is a link
 // (ELOOP) instead of following it, as a file reached from the root down
-// must (win/placed.h); the new file is renamed over the name, so a link put
+// must (win/runas/placed.h); the new file is renamed over the name, so a link put
 // there meanwhile is replaced, never written through.
 class KVX_PLATFORM_API LinkedTargetsRefused {
  public:

@@ -7,8 +7,10 @@
 // is (win/safesave.h): a link is followed only where the process's user or
 // root made it, or no other user may write its folder, so that a run of
 // root's never reads what another user's link names. The run's own
-// standard input named as the script (`/dev/stdin`, a pipe whoever started
-// the run handed it) is read as it comes instead, as a terminal's lines are.
+// standard input named as the script by its own name ("-", `/dev/stdin`,
+// `/dev/fd/0`, `/proc/self/fd/0`: a pipe or terminal whoever started the run
+// handed it) is read as it comes instead, as a terminal's lines are, or
+// whole where it is a file; a link to it is a link as any other.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,11 @@
-// The stores of this process that failed: a registry change the registry
-// could not make for a hive's file or its lock, a database write the data
-// layer could not make. Both note each one here; the host fails the command
-// during which one failed (docs/host-program.md), so a run whose store
-// failed ends with status 1 whatever its boxes looked like.
+// What failed in this process that fails the run, whatever its boxes looked
+// like: a store (a registry change the registry could not make for a hive's
+// file or its lock, a database write the data layer could not make), and a
+// library a command loaded on demand that could not be had (the shared
+// loader: not configured, missing, refused by the loading check,
+// win/runas/trusted.h). Each is noted here, one mechanism; the host fails
+// the command during which one failed, and the run for one outside every
+// command (docs/host-program.md), so such a run ends with status 1.
 #pragma once
 
 #include <string>
@@ -13,8 +16,15 @@ namespace kvx {
 
 // Counts a failed store; `why` names the file and the reason.
 KVX_PLATFORM_API void NoteStoreFailure(const std::string& why);
-// How many stores failed in this process so far (never reset), and why the last one did.
+// Counts a library the run needed that could not be loaded; `why` names it
+// and the reason.
+KVX_PLATFORM_API void NoteModuleFailure(const std::string& why);
+// How many failed so far, stores and libraries (never reset), and why the
+// last one did, as noted.
 KVX_PLATFORM_API unsigned long GetStoreFailureCount();
 KVX_PLATFORM_API std::string GetStoreFailure();
+// The last one as a run's failure says it: "a store was not made: <why>" or
+// "a module was not loaded: <why>", the reason escaped onto one line.
+KVX_PLATFORM_API std::string GetRunFailure();
 
 }  // namespace kvx

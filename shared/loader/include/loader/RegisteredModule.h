@@ -43,7 +43,7 @@ class LoadReports {
   // default says nothing.
   virtual void LoadFailed(const CString& path, DWORD error) const;
   // The library, or a hive that names it, could have been written or named
-  // by another user (win/trusted.h): it is not loaded. The default says why.
+  // by another user (win/runas/trusted.h): it is not loaded. The default says why.
   virtual void Refused(const std::string& why) const;
   // Loading raised an exception (null e: no class-library exception); the
   // library is already released when this call had loaded it.

@@ -1,5 +1,5 @@
-// The writes of one run made durable together (win/together.h).
-#include "win/together.h"
+// The writes of one run made durable together (win/runas/together.h).
+#include "win/runas/together.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

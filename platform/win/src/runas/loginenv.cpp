@@ -4,7 +4,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,21 +20,29 @@ namespace {
 const char kSafePath[] = "/usr/local/bin:/usr/bin:/bin";
 
 bool Kept(const std::string& name) {
+  // A build with the sanitizers hands on their settings, so that the run
+  // handed over is checked as its tests ask; the product has none.
+#if defined(__SANITIZE_ADDRESS__)
+  if (name == "ASAN_OPTIONS" || name == "UBSAN_OPTIONS" || name == "LSAN_OPTIONS") return true;
+#endif
   return name == "TERM" || name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 ||
          name.rfind("KALVEX_", 0) == 0 || name.rfind("KVX_", 0) == 0;
 }
 
 }  // namespace
 
-void SetLoginEnvironment(uid_t uid) {
+std::vector<std::string> LoginEnvironment(uid_t uid, const std::string& root) {
   std::vector<std::pair<std::string, std::string>> set;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
     const size_t equals = entry.find('=');
-    if (equals != std::string::npos && Kept(entry.substr(0, equals)))
-      set.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+    if (equals == std::string::npos) continue;
+    const std::string name = entry.substr(0, equals);
+    if (Kept(name) && !(name == "KALVEX_ROOT" && !root.empty())) set.emplace_back(name, entry.substr(equals + 1));
   }
-  if (ConfigurationRoot().empty()) {
+  if (!root.empty()) {
+    set.emplace_back("KALVEX_ROOT", root);
+  } else if (ConfigurationRoot().empty()) {
     const ConfigLocations where = GetConfigLocations();
     if (!where.userHive.empty())
       set.emplace_back("XDG_CONFIG_HOME", win::ParentFolder(win::ParentFolder(where.userHive)));
@@ -51,8 +58,9 @@ void SetLoginEnvironment(uid_t uid) {
   set.emplace_back("LOGNAME", name);
   set.emplace_back("SHELL", shell);
   set.emplace_back("PATH", kSafePath);
-  clearenv();
-  for (const auto& [variable, value] : set) setenv(variable.c_str(), value.c_str(), 1);
+  std::vector<std::string> environment;
+  for (const auto& [variable, value] : set) environment.push_back(variable + "=" + value);
+  return environment;
 }
 
 }  // namespace kvx

@@ -1,5 +1,5 @@
-// Lock files that are their user's alone (win/userlock.h).
-#include "win/userlock.h"
+// Lock files that are their user's alone (win/runas/userlock.h).
+#include "win/runas/userlock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 
 #include "fsutil.h"
 #include "saveplace.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 
 namespace kvx {
 

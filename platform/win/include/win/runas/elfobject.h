@@ -1,7 +1,7 @@
 // What the dynamic loader reads from a program or a shared library before
 // it maps anything: the names of the libraries it needs and the folders it
 // looks in for them. Read from a descriptor, so that what is read is the
-// file that was checked (win/trusted.h).
+// file that was checked (win/runas/trusted.h).
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The process that stays root while the run it started goes on as a user's
 // on a pseudo-terminal of its own (ownsession.h): it carries the bytes
 // between root's terminal and that pseudo-terminal, hands on the signals it
-// gets, and ends as the run ended.
+// gets, stops as the run stops, and ends as the run ended.
 #pragma once
 
 #include <signal.h>
@@ -15,7 +15,10 @@ struct RootsTerminal {
   int output = -1;  // shows what the run writes on its pseudo-terminal; -1: nowhere
 };
 
-// Relays until `child` has ended, then kills what the child left in its
+// Relays until `child` has ended. When the child stops, it puts root's
+// terminal back and stops by the same signal, as a job of root's shell;
+// continued, it continues the child, whose terminal root's is again once the
+// child goes on. Once the child has ended it kills what the child left in its
 // process group, shows what the run wrote before it ended, closes the
 // pseudo-terminal (so that nothing of the user's can use it any more), puts
 // root's terminal back as it found it and ends as the child did: its exit

@@ -1,5 +1,5 @@
 // A module loaded with every library its loading maps, each checked before
-// it is mapped (win/trusted.h, LoadTrustedLibrary).
+// it is mapped (win/runas/trusted.h, LoadTrustedLibrary).
 //
 // With a module the dynamic loader maps the libraries it names (DT_NEEDED
 // and filters), looked for along run paths, LD_LIBRARY_PATH, its cache and
@@ -29,9 +29,9 @@
 #include <set>
 
 #include "fsutil.h"
-#include "win/elfobject.h"
+#include "win/runas/elfobject.h"
 #include "win/readfile.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 namespace kvx {
 

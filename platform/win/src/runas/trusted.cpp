@@ -1,5 +1,5 @@
-// What code is taken from, checked link by link from "/" (win/trusted.h).
-#include "win/trusted.h"
+// What code is taken from, checked link by link from "/" (win/runas/trusted.h).
+#include "win/runas/trusted.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-// Files reached from the configuration root down (win/placed.h).
-#include "win/placed.h"
+// Files reached from the configuration root down (win/runas/placed.h).
+#include "win/runas/placed.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "win/files.h"
 #include "win/path.h"
 #include "win/safesave.h"
-#include "win/together.h"
+#include "win/runas/together.h"
 
 namespace kvx {
 

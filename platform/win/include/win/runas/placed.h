@@ -1,5 +1,5 @@
 // Files reached from the configuration root down. The root is opened once
-// (SettleRunIdentity, win/identity.h) and every file below it is reached
+// (SettleRunIdentity, win/runas/identity.h) and every file below it is reached
 // from that descriptor: each folder on the way is opened without following a
 // link, and the file is looked at, read, written, replaced and deleted
 // through the descriptor of its folder. So the file acted on is the file

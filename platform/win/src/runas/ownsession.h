@@ -5,7 +5,7 @@
 
 namespace kvx {
 
-// Called by root just before it takes a user's identity for good. Where the
+// Called by root first when it hands the run to a user (handover.h). Where the
 // process has a controlling terminal, leads a session (and so could take
 // one) or was handed a terminal as a standard descriptor, it forks: the
 // child goes on in a session of its own. Where a standard descriptor was a
@@ -15,7 +15,8 @@ namespace kvx {
 // root's terminal, write on it, change its modes or push keys into it, during
 // the run or after. This process stays root and relays (ptyrelay.h): root's
 // terminal in raw mode, bytes both ways, new window sizes and the signals it
-// gets handed on; once the child has ended it kills what the child left in
+// gets handed on; it stops as the run stops and continues it when it is
+// continued; once the child has ended it kills what the child left in
 // its process group, shows what the run wrote, closes the pseudo-terminal,
 // puts root's terminal back as it found it and ends as the child did (its
 // exit status, or its signal). It answers only in the child: true, or false

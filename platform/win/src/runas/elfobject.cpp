@@ -1,5 +1,5 @@
-// The dynamic section of an ELF object, read from its file (win/elfobject.h).
-#include "win/elfobject.h"
+// The dynamic section of an ELF object, read from its file (win/runas/elfobject.h).
+#include "win/runas/elfobject.h"
 
 #include <dlfcn.h>
 #include <link.h>

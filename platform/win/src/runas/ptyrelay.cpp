@@ -29,7 +29,8 @@ bool Taken(int signal) {
 // What the terminal (or root) sends this process is the run's.
 constexpr int kHandedOn[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGWINCH, SIGUSR1, SIGUSR2, SIGALRM};
 // Stopped, this process would give the terminal back to root's shell while
-// the run still works on it; a terminal that is gone is no reason to end.
+// the run still works on it (it stops as the run stops instead); a terminal
+// that is gone is no reason to end.
 constexpr int kIgnored[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
 
 // Bytes on their way, at most this many each way: a side that takes none
@@ -152,6 +153,25 @@ void Drain(int master, int& output, std::string& pending) {
   }
 }
 
+// Stops this process as the run stopped, as a job of root's shell does:
+// the terminal's stop signals by the same signal (which the relay otherwise
+// ignores), any other by SIGSTOP. The kernel lets a process group that no
+// shell waits for go on at once at the terminal's stop signals: the run
+// then waits, stopped, until it or this process is continued.
+void StopAs(int signal) {
+  if (signal != SIGTSTP && signal != SIGTTIN && signal != SIGTTOU) signal = SIGSTOP;
+  struct sigaction standard = {}, before = {};
+  standard.sa_handler = SIG_DFL;
+  sigaction(signal, &standard, &before);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  kill(getpid(), signal);
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  sigaction(signal, &before, nullptr);
+}
+
 // Ends as the child ended: its exit status, or its signal, without a core
 // of root's memory.
 [[noreturn]] void EndAs(int status) {
@@ -199,7 +219,7 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
   const bool relaying = master >= 0;
   TerminalMode mode(relaying ? terminal.input : -1);
   bool reading = relaying && terminal.input >= 0 && mode.Raw();
-  bool inputEnded = false, masterOpen = relaying;
+  bool inputEnded = false, masterOpen = relaying, stopped = false;
   int output = relaying ? terminal.output : -1;
   std::string toRun, toRoot;
   for (;;) {
@@ -210,14 +230,39 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
       else
         kill(child, signal);
     }
-    // Continued in the foreground (fg), the terminal is the run's again.
-    if (Taken(SIGCONT) && relaying && terminal.input >= 0 && !inputEnded) reading = mode.Raw();
+    // Continued (fg, bg): the run goes on too; in the foreground the
+    // terminal is the run's again.
+    if (Taken(SIGCONT)) {
+      if (stopped)
+        kill(-child, SIGCONT);
+      else if (relaying && terminal.input >= 0 && !inputEnded)
+        reading = mode.Raw();
+    }
     Taken(SIGCHLD);
     // Seen ended but not yet collected, the child's process group cannot be
     // another's: what the run left running there is killed below.
     siginfo_t ended = {};
     const int seen = waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT);
     if ((seen == 0 && ended.si_pid == child) || (seen < 0 && errno != EINTR)) break;
+    // A run that stops (Ctrl-Z, a SIGSTOP of its own) gives root's shell its
+    // terminal back: root's terminal as it was, this process stopped the
+    // same way (its SIGCONT continues the run, above). The terminal is the
+    // run's again once the run goes on, whoever continued it.
+    siginfo_t changed = {};
+    if (waitid(P_PID, static_cast<id_t>(child), &changed, WSTOPPED | WCONTINUED | WNOHANG) == 0 &&
+        changed.si_pid == child) {
+      if (changed.si_code == CLD_STOPPED) {
+        stopped = true;
+        reading = false;
+        mode.Restore();
+        StopAs(changed.si_status);
+      } else if (changed.si_code == CLD_CONTINUED) {
+        stopped = false;
+        if (relaying) PassWindowSize(terminal, master);
+        if (relaying && terminal.input >= 0 && !inputEnded) reading = mode.Raw();
+      }
+      continue;
+    }
 
     struct pollfd fds[3];
     nfds_t count = 0;

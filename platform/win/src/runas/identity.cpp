@@ -1,5 +1,5 @@
-// Whom a program acts as, decided from the root opened once (win/identity.h).
-#include "win/identity.h"
+// Whom a program acts as, decided from the root opened once (win/runas/identity.h).
+#include "win/runas/identity.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "fsutil.h"
-#include "loginenv.h"
-#include "ownsession.h"
+#include "handover.h"
 #include "win/path.h"
-#include "win/placed.h"
+#include "win/runas/placed.h"
 #include "win/registry.h"
 #include "win/shell.h"
-#include "win/trusted.h"
+#include "win/runas/trusted.h"
 
 namespace kvx {
 
@@ -279,40 +278,33 @@ int MakeRoot(std::string root, std::string* error) {
   return folder;
 }
 
-// A group that gives no rights: "nogroup", else the kernel's overflow group.
-gid_t UnprivilegedGroup() {
-  if (const group* nobody = getgrnam("nogroup")) return nobody->gr_gid;
-  unsigned long gid = 65534;
-  if (FILE* overflow = std::fopen("/proc/sys/kernel/overflowgid", "re")) {
-    if (std::fscanf(overflow, "%lu", &gid) != 1) gid = 65534;
-    std::fclose(overflow);
-  }
-  return static_cast<gid_t>(gid);
-}
+}  // namespace
 
-// Takes the user's identity for good: their groups where the system knows
-// them, else an unprivileged group alone, never root's; and nothing of
-// root's goes with it: neither its terminal nor its environment.
-bool ActAs(uid_t uid, std::string* error) {
-  if (!LeaveRootsTerminal(error)) return false;
-  SetLoginEnvironment(uid);
-  const passwd* account = getpwuid(uid);
-  gid_t gid = account != nullptr ? account->pw_gid : UnprivilegedGroup();
-  const bool grouped = account != nullptr && initgroups(account->pw_name, gid) == 0;
-  if (!grouped && setgroups(1, &gid) != 0) {
-    *error = std::string("setgroups: ") + std::strerror(errno);
-    return false;
+namespace {
+
+// The run root handed to this user works on the root root's run decided
+// on, opened as the user: the folder the decision looked at, or, where
+// there was none yet, made as the user. -1 with *error, or errno ENOENT
+// for a root to make.
+int OpenHandedRoot(const HandedRoot& handed, std::string* error) {
+  const int folder = open(handed.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int failure = errno;
+  struct stat info;
+  if (folder >= 0 && handed.inode != 0 &&
+      (fstat(folder, &info) != 0 || info.st_dev != handed.device || info.st_ino != handed.inode)) {
+    close(folder);
+    *error = "the configuration root " + handed.path + " is no longer the folder the run was decided on: it was "
+             "changed meanwhile";
+    errno = EXDEV;
+    return -1;
   }
-  if (setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) {
-    *error = std::string("setresuid: ") + std::strerror(errno);
-    return false;
+  if (folder < 0 && (failure != ENOENT || handed.inode != 0)) {
+    *error = "the configuration root " + handed.path + " cannot be opened as its user: " + std::strerror(failure);
+    errno = failure;
+    return -1;
   }
-  // Never back: a process that could become root again is no user's.
-  if (setuid(0) == 0) {
-    *error = "the rights of the administrator could be taken back";
-    return false;
-  }
-  return true;
+  errno = failure;
+  return folder;
 }
 
 }  // namespace
@@ -324,7 +316,13 @@ bool SettleRunIdentity(std::string* error) {
     if (getcwd(here, sizeof here) != nullptr) root = std::string(here) + "/" + root;
   }
   int folder = -1;
-  if (geteuid() == 0) {
+  if (const HandedRoot* handed = HandedOverRoot()) {
+    root = handed->path;
+    if (!root.empty()) {
+      folder = OpenHandedRoot(*handed, error);
+      if (folder < 0 && errno != ENOENT) return false;
+    }
+  } else if (geteuid() == 0) {
     // What a run of root's makes, for root or for a user, no group and no
     // other user may write, whatever umask root runs with.
     umask(umask(0) | 022);
@@ -369,14 +367,22 @@ bool SettleRunIdentity(std::string* error) {
       }
       errno = folder < 0 ? ENOENT : 0;
     } else {
-      if (folder >= 0) close(folder);
-      folder = -1;
-      if (!ActAs(*changers.users.begin(), error)) {
-        *error = "cannot act as " + UserName(*changers.users.begin()) + ", whose root it is: " + *error;
-        return false;
+      // The run is the user's: it starts anew as theirs, on the folder
+      // decided on (or, where there is none yet, the one to make).
+      HandedRoot handed;
+      handed.path = root;
+      struct stat info;
+      if (folder >= 0 && fstat(folder, &info) == 0) {
+        const std::string canonical = FolderName(folder);
+        if (!canonical.empty() && canonical[0] == '/') handed.path = canonical;
+        handed.device = info.st_dev;
+        handed.inode = info.st_ino;
       }
-      // Opened as the user: wherever the name leads then, they may go anyway.
-      if (!root.empty()) folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder >= 0) close(folder);
+      const uid_t user = *changers.users.begin();
+      HandOver(user, handed, error);
+      *error = "cannot act as " + UserName(user) + ", whose root it is: " + *error;
+      return false;
     }
   } else if (!root.empty()) {
     folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -398,6 +404,7 @@ bool SettleRunIdentity(std::string* error) {
     }
   }
   ResetRegistry();
+  NoteRunSettled();
   return true;
 }
 

@@ -1,0 +1,24 @@
+// The identity tests' program, which settles whom it acts as as the
+// programs of the product do: from the folder of its first argument, for
+// the root its second spells. It prints whether it settled, its user, group
+// and groups, then KALVEX_ROOT and the error on lines of their own.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "win/runas/identity.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  bool settled = kvx::StartRun(&argc, &argv, &error) && argc == 3;
+  settled = settled && chdir(argv[1]) == 0 && setenv("KALVEX_ROOT", argv[2], 1) == 0 && kvx::SettleRunIdentity(&error);
+  gid_t groups[64];
+  const int count = getgroups(64, groups);
+  std::printf("%d %u %u %d", settled ? 1 : 0, static_cast<unsigned>(geteuid()), static_cast<unsigned>(getegid()), count);
+  for (int i = 0; i < count; ++i) std::printf(" %u", static_cast<unsigned>(groups[i]));
+  const char* root = std::getenv("KALVEX_ROOT");
+  std::printf("\n%s\n%s", root != nullptr ? root : "", error.c_str());
+  return 0;
+}
