@@ -397,6 +397,15 @@ struct DbInternals {
   static uint64_t Modifications(const ZcDbDatabase* database);
   static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
   static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
+  // Carries an entity's extended data through a transform of the entity, as
+  // the format tells each kind of value to follow it: a world position
+  // (1011) as a point, a world displacement (1012) as a vector (not moved),
+  // a world direction (1013) turned and mirrored only (its length kept: a
+  // unit vector stays one), a distance (1041) and a scale factor (1042)
+  // times the transform's scale (a mirror's too: a positive factor). Every
+  // other value stays. Each entity's transformBy calls it once the
+  // transform is taken; a transform that only moves changes 1011 alone.
+  static void TransformXData(ZcDbObject* object, const ZcGeMatrix3d& xform);
   // The extended data of a record as its file held it: every block given,
   // in its order, an application named twice (blocks of one application
   // in several places) and one named without values among them; checked as
@@ -443,6 +452,13 @@ struct DbInternals {
     if (entity->m_owner != entity->m_database->modelSpaceId() && entity->m_owner != entity->m_database->paperSpaceId())
       return nullptr;
     return entity->m_id.slot();
+  }
+  // An owner changed what it holds of its own without opening it (a
+  // polyline its vertices): changed as an open for write would mark it.
+  static void ChangedByOwner(ZcDbObject* object) {
+    object->m_modified = true;
+    Modified(object->m_database);
+    GraphicsChanged(object);
   }
   // Opens an object in the given mode, or says why not.
   static Zcad::ErrorStatus Open(ZcDbObject* object, ZcDb::OpenMode mode) {
@@ -656,6 +672,17 @@ inline ZcGeVector3d UnitNormal(const ZcGeVector3d& normal) {
 }
 // The matrix from an object coordinate system (by its normal) to the world.
 ZcGeMatrix3d OcsToWorld(const ZcGeVector3d& normal);
+// Whether a transform only moves (its linear part is the identity, to the
+// bit): an entity it moves keeps its angles, normal, sizes and every other
+// value but its points as they were, to the last bit, so that a drawing
+// saved after a move writes them as read (an arc's 10 degrees, not the
+// 9.999999999999996 that an angle taken back from moved points would be).
+inline bool MovesOnly(const ZcGeMatrix3d& m) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (m.entry[r][c] != (r == c ? 1.0 : 0.0)) return false;
+  return m.entry[3][3] == 1.0;
+}
 
 // The point of a circle or arc primitive at an angle from the X axis of its
 // plane, and `steps` + 1 points along it from its start to its end.
