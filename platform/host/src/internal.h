@@ -287,6 +287,10 @@ struct DrawingKept {
   // What the SEQEND after an entity's followers kept, by the entity; and
   // its handle (where no object, BLOCK, ENDBLK or SEQEND before it has it).
   std::unordered_map<const ObjectSlot*, KeptGroups> seqends;
+  // The text of one whose lines a writer of the file's form would write
+  // otherwise (comments, code lines in another form), written while its
+  // entity is unchanged.
+  std::unordered_map<const ObjectSlot*, RecordText> seqendTexts;
   std::unordered_map<const ObjectSlot*, uint64_t> seqendHandles;
   // The records of the layer, linetype, text style, block and application
   // tables and the dimension styles by the name each had when the file was
@@ -317,6 +321,24 @@ struct DrawingKept {
   // " 10"): told by its first group code line, the form every code line a
   // save writes anew takes.
   bool codesLeft = false;
+  // The lines a save writes of itself around the records, as the file held
+  // them (their codes' form, blanks, line ends, the comments, 999, among
+  // them): what stands before the first section (a UTF-8 byte order mark,
+  // the comments), each section's head (from its 0 SECTION to its first
+  // record) and end (from its 0 ENDSEC to the next section, the comments
+  // between sections with it), each table's end (from its 0 ENDTAB to the
+  // next table or the section's end) and the end of the file (from its
+  // 0 EOF to the file's last byte: what follows the end mark, and the line
+  // end the last line has or lacks). A save writes each where it writes
+  // that line (dxfwrite::Writer::Framing); `bom`: the file began with a
+  // byte order mark (written apart: where the save's texts are UTF-8 or the
+  // file's).
+  struct Framing {
+    std::string head, end;
+    std::vector<std::pair<std::string, std::string>> sectionHeads, sectionEnds, tableEnds;  // by name
+    bool bom = false;
+  };
+  Framing framing;
   // The file's preview (THUMBNAILIMAGE) as read, from its 0 SECTION to its
   // 0 ENDSEC, and the section that stood before it ("": none): a save of a
   // drawing the run did not change writes it there again.

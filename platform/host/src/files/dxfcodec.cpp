@@ -262,6 +262,10 @@ bool Lexer::ReadCode(int& code) {
   while (p < last && p - digits < 9 && static_cast<unsigned>(*p - '0') < 10) value = value * 10 + (*p++ - '0');
   size_t ending = p < last && *p == '\n' ? 1 : p + 1 < last && *p == '\r' && p[1] == '\n' ? 2 : 0;
   if (p > digits && ending != 0) {
+    // (In the file's form: blanks to three places, or none; its line end.)
+    const size_t blanks = static_cast<size_t>(digits - (text + m_pos)), count = static_cast<size_t>(p - digits);
+    m_otherForm += blanks != (m_codesLeft || count >= 3 ? 0 : 3 - count) || (ending == 2) != m_crlf ||
+                   (count > 1 && *digits == '0');
     m_pos = static_cast<size_t>(p - text) + ending;
     ++m_line;
     code = value;
@@ -270,6 +274,7 @@ bool Lexer::ReadCode(int& code) {
   std::string_view codeText;
   const size_t line = m_line;
   ReadLine(codeText);
+  ++m_otherForm;
   std::string_view number = Trim(codeText);
   auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), code);
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() || code < 0)
@@ -289,6 +294,7 @@ bool Lexer::Read(Group& group, bool values) {
     if (values && !m_lastRead) {  // read again, its value checked this time
       m_pos = m_lastStart;
       m_line = m_last.line;
+      m_otherForm = m_lastOtherForm;
     } else {
       group = m_last;
       return true;
@@ -296,7 +302,7 @@ bool Lexer::Read(Group& group, bool values) {
   }
   for (;;) {
     std::string_view value;
-    size_t line = m_line, start = m_pos;
+    size_t line = m_line, start = m_pos, otherForm = m_otherForm;
     int code = 0;
     if (!ReadCode(code)) return false;
     Kind kind = values ? KindOf(code) : Kind::kString;
@@ -304,6 +310,7 @@ bool Lexer::Read(Group& group, bool values) {
     if (!ReadLine(value)) Fail(line, "the file ends after group code " + std::to_string(code));
     if (code == 999) {
       if (!m_started) m_leading.push_back(value);
+      ++m_otherForm;
       continue;
     }
     m_started = true;
@@ -315,6 +322,7 @@ bool Lexer::Read(Group& group, bool values) {
     if (!values) {
       m_last = g;
       m_lastStart = start;
+      m_lastOtherForm = otherForm;
       group = g;
       return true;
     }
@@ -356,6 +364,7 @@ bool Lexer::Read(Group& group, bool values) {
     }
     m_last = g;
     m_lastStart = start;
+    m_lastOtherForm = otherForm;
     group = g;
     return true;
   }

@@ -1117,6 +1117,9 @@ void EntitiesReader::Seqend(const Record& s, const ZcDbEntity* owner) {
     if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
   if (KeptGroups kept = m_cx.Kept(s, std::string_view(), true); !kept.empty())
     DbInternals::KeptOf(m_cx.db.get()).seqends[owner->objectId().slot()] = std::move(kept);
+  if (s.otherForm != 0)
+    if (RecordText text = m_cx.RecordAsRead(s, true); !text.empty())
+      DbInternals::KeptOf(m_cx.db.get()).seqendTexts[owner->objectId().slot()] = std::move(text);
 }
 
 void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {
