@@ -187,6 +187,22 @@ const AroundTheRecords kAroundTheRecords[] = {
        return After(WithCodeLine(text, "ACDBPLACEHOLDER", "0 ", nl), "ACDBPLACEHOLDER", "999" + nl + "an object" + nl,
                     nl);
      }},
+    {"the preview before the first section, a comment after it",
+     [](const std::string& t, const std::string& nl) {
+       // (In the file's form of codes.)
+       const std::string pad = t.find(nl + "0" + nl + "SECTION" + nl) != std::string::npos ? "" : "  ";
+       std::string text = t, preview = pad + "0" + nl + "SECTION" + nl + pad + "2" + nl + "THUMBNAILIMAGE" + nl +
+                                       (pad.empty() ? "" : " ") + std::string("90") + nl + "0" + nl + pad + "0" + nl + "ENDSEC" + nl;
+       if (const size_t at = text.find(nl + "THUMBNAILIMAGE" + nl); at != std::string::npos) {  // (moved)
+         const size_t from = text.rfind(nl, text.rfind(nl + "SECTION" + nl, at) - 1) + nl.size();
+         const size_t to = text.find(nl + "ENDSEC" + nl, at) + 2 * nl.size() + 6;
+         preview = text.substr(from, to - from);
+         text.erase(from, to - from);
+       }
+       const size_t first = text.rfind(nl, text.find(nl + "SECTION" + nl) - 1);
+       return text.insert(first == std::string::npos ? 0 : first + nl.size(),
+                          preview + "999" + nl + "after the preview" + nl);
+     }},
     {"a UTF-8 byte order mark", [](const std::string& t, const std::string&) { return "\xEF\xBB\xBF" + t; }},
 };
 

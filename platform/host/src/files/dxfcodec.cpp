@@ -263,9 +263,9 @@ bool Lexer::ReadCode(int& code) {
   size_t ending = p < last && *p == '\n' ? 1 : p + 1 < last && *p == '\r' && p[1] == '\n' ? 2 : 0;
   if (p > digits && ending != 0) {
     // (In the file's form: blanks to three places, or none; its line end.)
-    const size_t blanks = static_cast<size_t>(digits - (text + m_pos)), count = static_cast<size_t>(p - digits);
-    m_otherForm += blanks != (m_codesLeft || count >= 3 ? 0 : 3 - count) || (ending == 2) != m_crlf ||
-                   (count > 1 && *digits == '0');
+    const size_t count = static_cast<size_t>(p - digits);
+    m_otherForm += (static_cast<size_t>(digits - (text + m_pos)) != m_blanks[count]) | (ending != m_ending) |
+                   ((*digits == '0') & (count > 1));
     m_pos = static_cast<size_t>(p - text) + ending;
     ++m_line;
     code = value;

@@ -70,6 +70,7 @@ void Reader::ReadSections() {
   DrawingKept::Framing& framing = DbInternals::KeptOf(m_cx.db.get()).framing;
   std::string* ended = nullptr;
   size_t endedAt = 0;
+  bool first = true;
   auto sectionEnds = [&](std::string& piece) {
     piece = std::string(m_cx.lexer.Slice(m_cx.sectionEnd, m_cx.lexer.KeepFrom()));
     ended = &piece;
@@ -77,10 +78,11 @@ void Reader::ReadSections() {
   };
   while (!end && m_cx.lexer.Next(g)) {
     const size_t groupAt = m_cx.lexer.LastStart();
-    if (m_cx.sections.empty() && m_cx.comments.empty() && framing.head.empty()) {  // before their text goes
+    if (first) {  // (before their text goes)
       for (std::string_view comment : m_cx.lexer.LeadingComments()) m_cx.comments.emplace_back(comment);
       const size_t start = framing.bom ? 3 : 0;  // (the mark is written apart)
       framing.head = std::string(m_cx.lexer.Slice(start, groupAt));
+      first = false;
     }
     if (ended != nullptr) ended->append(m_cx.lexer.Slice(endedAt, groupAt)), ended = nullptr;
     std::string_view mark = Trim(g.value);
