@@ -71,7 +71,9 @@ void Reader::ReadSections() {
   std::string* ended = nullptr;
   size_t endedAt = 0;
   bool first = true;
+  // (Where no ENDSEC of the section's was marked, the writer writes its own.)
   auto sectionEnds = [&](std::string& piece) {
+    if (m_cx.sectionEnd > m_cx.lexer.KeepFrom()) return;
     piece = std::string(m_cx.lexer.Slice(m_cx.sectionEnd, m_cx.lexer.KeepFrom()));
     ended = &piece;
     endedAt = m_cx.lexer.KeepFrom();
@@ -110,6 +112,7 @@ void Reader::ReadSections() {
       }
       continue;
     }
+    m_cx.sectionEnd = SIZE_MAX;
     // Its head as read, up to the group after its name (the comments there too).
     {
       Group next;
