@@ -180,10 +180,12 @@ const AroundTheRecords kAroundTheRecords[] = {
        text = WithCodeLine(WithCodeLine(text, "ENDTAB", "\t0  ", nl), "ENDSEC", "0\t", nl);
        return WithCodeLine(text, "EOF", " 0 ", nl);
      }},
-    {"comments and a code line with a tab in records kept whole (a viewport, a dimension style, an object)",
+    {"comments and a code line with a tab in records kept whole (a viewport, a dimension style, an object) and "
+     "in a dimension picture's block record",
      [](const std::string& t, const std::string& nl) {
        std::string text = After(WithCodeLine(t, "*Active", "\t2", nl), "AcDbDimStyleTableRecord",
                                 "999" + nl + "a style" + nl, nl);
+       text = After(WithCodeLine(text, "*D1", "2\t", nl), "*D1", "999" + nl + "a picture" + nl, nl);
        return After(WithCodeLine(text, "ACDBPLACEHOLDER", "0 ", nl), "ACDBPLACEHOLDER", "999" + nl + "an object" + nl,
                     nl);
      }},

@@ -110,6 +110,10 @@ void EntitiesReader::NamedPictures() {
       if (record != m_tables.pictureRecords.end()) {
         ZcDbObject* made = DbInternals::ObjectOf(pictureId);
         m_cx.KeepGroups(std::move(record->second.kept), made);
+        if (!record->second.text.empty()) {
+          if (record->second.names) m_cx.recordHandles.push_back(pictureId);
+          DbInternals::SetRecordAsRead(made, std::move(record->second.text));
+        }
         if (resbuf* xdata = record->second.read->xData()) {
           ZcDbObject* open = nullptr;
           Zcad::ErrorStatus es = zcdbOpenObject(open, pictureId, ZcDb::kForWrite);

@@ -580,6 +580,10 @@ class TablesReader {
     const ZcDbSymbolTableRecord* after = nullptr;  // the record of the file's table before it (null: none)
     size_t place = 0;                             // its place among the pictures' records
     bool zeroHandle = false;                      // its handle group read 0 (HandleMap::ZeroHandle)
+    // Its text, where it held lines a writer of the file's form would write
+    // otherwise (Record::otherForm), and whether it names others by handle.
+    RecordText text;
+    bool names = false;
   };
   std::unordered_map<std::string, PictureRecord> pictureRecords;
   const ZcDbSymbolTableRecord* lastBlockRecord = nullptr;  // the last the file's table made

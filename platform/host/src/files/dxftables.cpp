@@ -140,8 +140,10 @@ void TablesReader::Tables() {
           const Group* h = r.Find(5);
           r.Owner();
           std::string name = Utf8ToLower(block->name());
-          pictureRecords[name] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block),
-                                  lastBlockRecord, pictureRecords.size(), h != nullptr && h->integer == 0};
+          PictureRecord& picture = pictureRecords[name] = {
+              h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block), lastBlockRecord,
+              pictureRecords.size(), h != nullptr && h->integer == 0, RecordText(), false};
+          if (r.otherForm != 0) picture.text = m_cx.RecordAsRead(r, false, &picture.names, false);
         }
       }
     }
