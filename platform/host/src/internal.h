@@ -287,6 +287,10 @@ struct DrawingKept {
   // What the SEQEND after an entity's followers kept, by the entity; and
   // its handle (where no object, BLOCK, ENDBLK or SEQEND before it has it).
   std::unordered_map<const ObjectSlot*, KeptGroups> seqends;
+  // The text of one whose lines a writer of the file's form would write
+  // otherwise (comments, code lines in another form), written while its
+  // entity is unchanged.
+  std::unordered_map<const ObjectSlot*, RecordText> seqendTexts;
   std::unordered_map<const ObjectSlot*, uint64_t> seqendHandles;
   // The records of the layer, linetype, text style, block and application
   // tables and the dimension styles by the name each had when the file was
@@ -317,6 +321,24 @@ struct DrawingKept {
   // " 10"): told by its first group code line, the form every code line a
   // save writes anew takes.
   bool codesLeft = false;
+  // The lines a save writes of itself around the records, as the file held
+  // them (their codes' form, blanks, line ends, the comments, 999, among
+  // them): what stands before the first section (a UTF-8 byte order mark,
+  // the comments), each section's head (from its 0 SECTION to its first
+  // record) and end (from its 0 ENDSEC to the next section, the comments
+  // between sections with it), each table's end (from its 0 ENDTAB to the
+  // next table or the section's end) and the end of the file (from its
+  // 0 EOF to the file's last byte: what follows the end mark, and the line
+  // end the last line has or lacks). A save writes each where it writes
+  // that line (dxfwrite::Writer::Framing); `bom`: the file began with a
+  // byte order mark (written apart: where the save's texts are UTF-8 or the
+  // file's).
+  struct Framing {
+    std::string head, end;
+    std::vector<std::pair<std::string, std::string>> sectionHeads, sectionEnds, tableEnds;  // by name
+    bool bom = false;
+  };
+  Framing framing;
   // The file's preview (THUMBNAILIMAGE) as read, from its 0 SECTION to its
   // 0 ENDSEC, and the section that stood before it ("": none): a save of a
   // drawing the run did not change writes it there again.
@@ -397,6 +419,15 @@ struct DbInternals {
   static uint64_t Modifications(const ZcDbDatabase* database);
   static ZcDbObjectId TableStylesOf(ZcDbDatabase* database);
   static const XDataStore* XDataOf(const ZcDbObject* object) { return object->m_xdata.get(); }
+  // Carries an entity's extended data through a transform of the entity, as
+  // the format tells each kind of value to follow it: a world position
+  // (1011) as a point, a world displacement (1012) as a vector (not moved),
+  // a world direction (1013) turned and mirrored only (its length kept: a
+  // unit vector stays one), a distance (1041) and a scale factor (1042)
+  // times the transform's scale (a mirror's too: a positive factor). Every
+  // other value stays. Each entity's transformBy calls it once the
+  // transform is taken; a transform that only moves changes 1011 alone.
+  static void TransformXData(ZcDbObject* object, const ZcGeMatrix3d& xform);
   // The extended data of a record as its file held it: every block given,
   // in its order, an application named twice (blocks of one application
   // in several places) and one named without values among them; checked as
@@ -443,6 +474,13 @@ struct DbInternals {
     if (entity->m_owner != entity->m_database->modelSpaceId() && entity->m_owner != entity->m_database->paperSpaceId())
       return nullptr;
     return entity->m_id.slot();
+  }
+  // An owner changed what it holds of its own without opening it (a
+  // polyline its vertices): changed as an open for write would mark it.
+  static void ChangedByOwner(ZcDbObject* object) {
+    object->m_modified = true;
+    Modified(object->m_database);
+    GraphicsChanged(object);
   }
   // Opens an object in the given mode, or says why not.
   static Zcad::ErrorStatus Open(ZcDbObject* object, ZcDb::OpenMode mode) {
@@ -673,6 +711,17 @@ inline ZcGeVector3d UnitNormal(const ZcGeVector3d& normal) {
 }
 // The matrix from an object coordinate system (by its normal) to the world.
 ZcGeMatrix3d OcsToWorld(const ZcGeVector3d& normal);
+// Whether a transform only moves (its linear part is the identity, to the
+// bit): an entity it moves keeps its angles, normal, sizes and every other
+// value but its points as they were, to the last bit, so that a drawing
+// saved after a move writes them as read (an arc's 10 degrees, not the
+// 9.999999999999996 that an angle taken back from moved points would be).
+inline bool MovesOnly(const ZcGeMatrix3d& m) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (m.entry[r][c] != (r == c ? 1.0 : 0.0)) return false;
+  return m.entry[3][3] == 1.0;
+}
 
 // The point of a circle or arc primitive at an angle from the X axis of its
 // plane, and `steps` + 1 points along it from its start to its end.

@@ -124,6 +124,164 @@ TEST(APlainSave, WritesTheFileAsReadInEveryWritersForm) {
   }
 }
 
+// The text with its first line holding `value` given the code line `code`
+// in place of the code line before it.
+std::string WithCodeLine(std::string text, const std::string& value, const std::string& code, const std::string& nl) {
+  const size_t at = text.find(nl + value + nl);
+  EXPECT_NE(at, std::string::npos) << value;
+  if (at == std::string::npos) return text;
+  const size_t before = text.rfind(nl, at - 1), line = before == std::string::npos ? 0 : before + nl.size();
+  return text.replace(line, at - line, code);
+}
+// The text with `lines` after the first line holding `value`.
+std::string After(std::string text, const std::string& value, const std::string& lines, const std::string& nl) {
+  const size_t at = text.find(nl + value + nl);
+  EXPECT_NE(at, std::string::npos) << value;
+  return at == std::string::npos ? text : text.insert(at + value.size() + 2 * nl.size(), lines);
+}
+
+// The text with `lines` before the code line of the last line holding `value`.
+std::string BeforeLast(std::string text, const std::string& value, const std::string& lines, const std::string& nl) {
+  const size_t at = text.rfind(nl + value + nl);
+  EXPECT_NE(at, std::string::npos) << value;
+  return at == std::string::npos ? text : text.insert(text.rfind(nl, at - 1) + nl.size(), lines);
+}
+
+// What stands around the records as a writer gave it (a byte order mark,
+// comments, code lines with tabs or blanks, what follows the end mark, a
+// last line without its end) is saved as read, in either form of codes and
+// line ends; a drawing saved so opens and saves the same again.
+struct AroundTheRecords {
+  const char* what;
+  std::string (*edit)(const std::string& text, const std::string& nl);
+};
+const AroundTheRecords kAroundTheRecords[] = {
+    {"text after the end mark",
+     [](const std::string& t, const std::string& nl) { return t + "written by hand" + nl + "\x1A"; }},
+    {"no line end after the end mark",
+     [](const std::string& t, const std::string& nl) { return t.substr(0, t.size() - nl.size()); }},
+    {"comments between sections",
+     [](const std::string& t, const std::string& nl) {
+       return After(After(t, "ENDSEC", "999" + nl + "between" + nl, nl), "CLASSES", "999" + nl + "after a name" + nl, nl);
+     }},
+    {"comments after a table and before the end mark",
+     [](const std::string& t, const std::string& nl) {
+       return BeforeLast(After(t, "ENDTAB", "999" + nl + "after a table" + nl, nl), "EOF",
+                         "999" + nl + "at the end" + nl, nl);
+     }},
+    {"a comment between a record's kind and its handle, and between two records",
+     [](const std::string& t, const std::string& nl) {
+       return After(After(t, "CIRCLE", "999" + nl + "before the handle" + nl, nl), "LAYER",
+                    "999" + nl + "in a table" + nl, nl);
+     }},
+    {"code lines that begin with a tab or end with blanks",
+     [](const std::string& t, const std::string& nl) {
+       std::string text = WithCodeLine(WithCodeLine(t, "SECTION", "\t0", nl), "HEADER", "2 ", nl);
+       text = WithCodeLine(WithCodeLine(text, "ENDTAB", "\t0  ", nl), "ENDSEC", "0\t", nl);
+       return WithCodeLine(text, "EOF", " 0 ", nl);
+     }},
+    {"comments and a code line with a tab in records kept whole (a viewport, a dimension style, an object) and "
+     "in a dimension picture's block record",
+     [](const std::string& t, const std::string& nl) {
+       std::string text = After(WithCodeLine(t, "*Active", "\t2", nl), "AcDbDimStyleTableRecord",
+                                "999" + nl + "a style" + nl, nl);
+       text = After(WithCodeLine(text, "*D1", "2\t", nl), "*D1", "999" + nl + "a picture" + nl, nl);
+       return After(WithCodeLine(text, "ACDBPLACEHOLDER", "0 ", nl), "ACDBPLACEHOLDER", "999" + nl + "an object" + nl,
+                    nl);
+     }},
+    {"the preview before the first section, a comment after it",
+     [](const std::string& t, const std::string& nl) {
+       // (In the file's form of codes.)
+       const std::string pad = t.find(nl + "0" + nl + "SECTION" + nl) != std::string::npos ? "" : "  ";
+       std::string text = t, preview = pad + "0" + nl + "SECTION" + nl + pad + "2" + nl + "THUMBNAILIMAGE" + nl +
+                                       (pad.empty() ? "" : " ") + std::string("90") + nl + "0" + nl + pad + "0" + nl + "ENDSEC" + nl;
+       if (const size_t at = text.find(nl + "THUMBNAILIMAGE" + nl); at != std::string::npos) {  // (moved)
+         const size_t from = text.rfind(nl, text.rfind(nl + "SECTION" + nl, at) - 1) + nl.size();
+         const size_t to = text.find(nl + "ENDSEC" + nl, at) + 2 * nl.size() + 6;
+         preview = text.substr(from, to - from);
+         text.erase(from, to - from);
+       }
+       const size_t first = text.rfind(nl, text.find(nl + "SECTION" + nl) - 1);
+       return text.insert(first == std::string::npos ? 0 : first + nl.size(),
+                          preview + "999" + nl + "after the preview" + nl);
+     }},
+    {"a UTF-8 byte order mark", [](const std::string& t, const std::string&) { return "\xEF\xBB\xBF" + t; }},
+};
+
+TEST(APlainSave, WritesWhatStandsAroundTheRecordsAsRead) {
+  for (const char* fixture : {"plain-save-autocad.dxf", "plain-save-left.dxf"}) {
+    const std::string base = Fixture(fixture);
+    ASSERT_FALSE(base.empty());
+    const std::string nl = base.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    std::string all = base;
+    for (const AroundTheRecords& c : kAroundTheRecords) {
+      SCOPED_TRACE(std::string(fixture) + ": " + c.what);
+      const std::string text = c.edit(base, nl);
+      ASSERT_NE(text, base);
+      std::vector<std::string> notes;
+      EXPECT_EQ(SavedTwice(text, &notes), text);
+      EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(notes);
+      if (std::string(c.what) != "no line end after the end mark") all = c.edit(all, nl);
+    }
+    SCOPED_TRACE(std::string(fixture) + ": all of them");
+    EXPECT_EQ(SavedTwice(all), all);
+  }
+}
+
+// A save after an edit keeps what stands around the records as read too,
+// and ezdxf reads what it writes with every entity; a file whose texts
+// the save encodes otherwise (it named a code page the host does not know)
+// has its comments written in the save's, as the host writes them.
+TEST(APlainSave, AfterAnEditWhatStandsAroundTheRecordsStaysAndOthersReadTheFile) {
+  const std::string base = Fixture("plain-save-left.dxf");
+  std::string text = base;
+  for (const AroundTheRecords& c : kAroundTheRecords)
+    if (std::string(c.what) != "no line end after the end mark") text = c.edit(text, "\n");
+  for (bool knownPage : {true, false}) {
+    SCOPED_TRACE(knownPage ? "code page 1251" : "a code page the host does not know");
+    std::string file = text;
+    if (!knownPage) {
+      file.replace(file.find("ANSI_1251"), 9, "ANSI_9999");
+      // (Read by a guess as code page 1252: "Áåë", no letters of code page 1251.)
+      file = After(file, "OBJECTS", "999\n\xC1\xE5\xEB\n", "\n");
+    }
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(file, report);
+    ASSERT_NE(db, nullptr);
+    ZcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 3, 0));
+    ZcDbObjectId id;
+    ASSERT_EQ(model->appendZcDbEntity(id, line), Zcad::eOk);
+    line->close();
+    model->close();
+    const std::string saved = Save(*db);
+    // (The byte order mark says the texts are UTF-8: written where the
+    // save's texts are the file's, not where they go into code page 1251.)
+    const bool bom = saved.substr(0, 3) == "\xEF\xBB\xBF";
+    EXPECT_EQ(bom, knownPage);
+    for (const char* kept : {"\n999\nbetween\n", "\n999\nafter a name\n", "\n999\nafter a table\n",
+                             "\n999\nbefore the handle\n", "\n\t0\nSECTION\n", "\n 0 \nEOF\nwritten by hand\n\x1A"})
+      EXPECT_NE(saved.find(kept), std::string::npos) << kept;
+    if (!knownPage) {
+      EXPECT_EQ(saved.find("\xC1\xE5\xEB"), std::string::npos);
+      EXPECT_NE(saved.find("\n999\n\\U+00C1\\U+00E5\\U+00EB\n"), std::string::npos);
+    }
+    DxfReadReport again;
+    std::unique_ptr<ZcDbDatabase> reopened = Open(saved, again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Save(*reopened), saved);
+    std::string output;
+    // (ezdxf takes no file that begins with a byte order mark for a drawing,
+    // the one read as little as the one saved: the rest it reads.)
+    const int status = kvx::host::testing::Check("ezdxf_check.py", saved.substr(bom ? 3 : 0), output);
+    if (status == 77) continue;  // (no ezdxf)
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"LINE\": 2"), std::string::npos) << output;
+  }
+}
+
 // A run that changes the drawing raises the handle seed where its handles
 // need it (written in the writer's form, in its place; a seed far above
 // them stays as read), drops the preview,
@@ -216,6 +374,34 @@ TEST(APlainSave, AVertexWhoseFileNamedAnotherOwnerIsSavedWithItsPolylineNoted) {
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(Noted(notes, note), std::string(owner) != "50") << ::testing::PrintToString(notes);
   }
+}
+
+// A SEQEND (kept as its groups beside its entity) with a comment and code
+// lines in another form is saved as read while its entity is unchanged;
+// once the run changed the polyline, in the file's form, and the saved
+// file opens and saves the same again.
+TEST(APlainSave, ASeqendInAnotherFormStaysAsReadWhileItsEntityIsUnchanged) {
+  std::string text = Fixture("plain-save-autocad.dxf");
+  const std::string seedAt = "$HANDSEED\r\n  5\r\n44\r\n";
+  ASSERT_NE(text.find(seedAt), std::string::npos);
+  text.replace(text.find(seedAt), seedAt.size(), "$HANDSEED\r\n  5\r\n53\r\n");
+  std::string polyline = Polyline("45", "50");
+  const std::string seqend = "  0\r\nSEQEND\r\n  5\r\n45\r\n330\r\n50\r\n";
+  ASSERT_NE(polyline.find(seqend), std::string::npos);
+  polyline.replace(polyline.find(seqend), seqend.size(), "\t0\r\nSEQEND\r\n999\r\nits end\r\n5 \r\n45\r\n330\r\n50\r\n");
+  text.insert(text.find("ENTITIES\r\n") + 10, polyline);
+  EXPECT_EQ(SavedTwice(text), text);
+
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  ZcDbObjectId id;
+  ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x50)), Zcad::eOk);
+  ZcDbEntity* entity = nullptr;
+  ASSERT_EQ(zcdbOpenObject(entity, id, ZcDb::kForWrite), Zcad::eOk);
+  entity->close();
+  const std::string saved = SavedTwice(Save(*db));
+  EXPECT_NE(saved.find("  0\r\nSEQEND\r\n  5\r\n45\r\n330\r\n50\r\n"), std::string::npos);
 }
 
 // The handle seed is written as read while every handle the save writes

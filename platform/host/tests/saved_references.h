@@ -58,6 +58,7 @@ inline FileHandles HandlesOf(std::string_view text) {
     std::string_view value = trim(text.substr(at, (end == std::string_view::npos ? text.size() : end) - at));
     at = end == std::string_view::npos ? text.size() : end + 1;
     int code = std::atoi(std::string(codeLine).c_str());
+    if (code == 0 && value == "EOF") break;  // (what follows the end mark is no part of the drawing)
     if (code == 0) {
       kind = value, own.clear(), named = false;
       continue;

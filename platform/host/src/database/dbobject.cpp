@@ -413,6 +413,42 @@ Zcad::ErrorStatus DbInternals::SetXDataAsRead(ZcDbObject* object, const resbuf* 
   return Zcad::eOk;
 }
 
+void DbInternals::TransformXData(ZcDbObject* object, const ZcGeMatrix3d& xform) {
+  if (!object->m_xdata) return;
+  const bool movesOnly = kvx::host::MovesOnly(xform);
+  const double scale = xform.scale();
+  for (XDataApp& app : object->m_xdata->apps)
+    for (XDataItem& item : app.items) {
+      if (item.type == 1011) {
+        ZcGePoint3d p(item.real[0], item.real[1], item.real[2]);
+        p.transformBy(xform);
+        item.real[0] = p.x, item.real[1] = p.y, item.real[2] = p.z;
+        continue;
+      }
+      if (movesOnly) continue;
+      switch (item.type) {
+        case 1012:
+        case 1013: {
+          ZcGeVector3d v(item.real[0], item.real[1], item.real[2]);
+          const double length = v.length();
+          v.transformBy(xform);
+          if (item.type == 1013) {
+            // (Turned and mirrored, not scaled or stretched: a direction of
+            // no length, or one a flattening transform takes to none, stays.)
+            const double turned = v.length();
+            if (turned == 0.0 || !std::isfinite(turned) || length == 0.0) continue;
+            v *= length / turned;
+          }
+          item.real[0] = v.x, item.real[1] = v.y, item.real[2] = v.z;
+          break;
+        }
+        case 1041:
+        case 1042: item.real[0] *= scale; break;
+        default: break;
+      }
+    }
+}
+
 // ---------------------------------------------------------------- filing
 
 Zcad::ErrorStatus ZcDbObject::dwgOutFields(ZcDbDwgFiler* filer) const {

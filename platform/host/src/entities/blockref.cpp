@@ -124,16 +124,19 @@ void ZcDbBlockReference::drawBlockAndAttributes(ZcGiWorldDraw* mode, const ZcGeM
 Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
-  ZcGeVector3d x = kvx::host::OcsToWorld(m_normal) * ZcGePoint3d(std::cos(m_rotation), std::sin(m_rotation), 0.0) -
-                   ZcGePoint3d::kOrigin;
-  x.transformBy(xform);
-  m_normal.transformBy(xform).normalize();
-  if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
-  x.transformBy(kvx::host::OcsToWorld(m_normal).inverse());
-  m_rotation = kvx::host::NormalizeAngle(std::atan2(x.y, x.x));
+  if (!kvx::host::MovesOnly(xform)) {  // (a move turns and scales nothing)
+    ZcGeVector3d x = kvx::host::OcsToWorld(m_normal) * ZcGePoint3d(std::cos(m_rotation), std::sin(m_rotation), 0.0) -
+                     ZcGePoint3d::kOrigin;
+    x.transformBy(xform);
+    m_normal.transformBy(xform).normalize();
+    if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
+    x.transformBy(kvx::host::OcsToWorld(m_normal).inverse());
+    m_rotation = kvx::host::NormalizeAngle(std::atan2(x.y, x.x));
+    double s = xform.scale();
+    m_scale = ZcGeScale3d(m_scale.sx * s * (xform.det() < 0.0 ? -1.0 : 1.0), m_scale.sy * s, m_scale.sz * s);
+  }
   m_position.transformBy(xform);
-  double s = xform.scale();
-  m_scale = ZcGeScale3d(m_scale.sx * s * (xform.det() < 0.0 ? -1.0 : 1.0), m_scale.sy * s, m_scale.sz * s);
+  DbInternals::TransformXData(this, xform);
   for (ZcDbAttribute* a : m_attributes) ChangeOwned(a, [&] { a->transformBy(xform); });
   return Zcad::eOk;
 }
@@ -270,6 +273,7 @@ Zcad::ErrorStatus ZcDbMInsertBlock::explode(ZcDbVoidPtrArray& entities) const {
 Zcad::ErrorStatus ZcDbMInsertBlock::transformBy(const ZcGeMatrix3d& xform) {
   Zcad::ErrorStatus es = ZcDbBlockReference::transformBy(xform);
   if (es != Zcad::eOk) return es;
+  if (kvx::host::MovesOnly(xform)) return Zcad::eOk;
   m_columnSpacing *= xform.scale();
   m_rowSpacing *= xform.scale();
   return Zcad::eOk;

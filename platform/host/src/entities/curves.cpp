@@ -77,7 +77,8 @@ Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& xform) {
   m_end.transformBy(xform);
   ZcGeVector3d n = m_normal;
   n.transformBy(xform);
-  if (!n.isZeroLength()) m_normal = n.normal();
+  if (!n.isZeroLength() && !kvx::host::MovesOnly(xform)) m_normal = n.normal();
+  DbInternals::TransformXData(this, xform);
   return Zcad::eOk;
 }
 
@@ -138,8 +139,11 @@ Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   m_center.transformBy(xform);
-  m_radius *= xform.scale();
-  m_normal.transformBy(xform).normalize();
+  if (!kvx::host::MovesOnly(xform)) {
+    m_radius *= xform.scale();
+    m_normal.transformBy(xform).normalize();
+  }
+  DbInternals::TransformXData(this, xform);
   return Zcad::eOk;
 }
 
@@ -233,6 +237,11 @@ bool ZcDbArc::worldDraw(ZcGiWorldDraw* mode) {
 Zcad::ErrorStatus ZcDbArc::transformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
+  DbInternals::TransformXData(this, xform);
+  if (kvx::host::MovesOnly(xform)) {  // (its angles as they were, not taken back from moved points)
+    m_center.transformBy(xform);
+    return Zcad::eOk;
+  }
   ZcGePoint3d start = xform * PointAt(m_startAngle), end = xform * PointAt(m_endAngle);
   if (xform.det() < 0.0) std::swap(start, end);  // a mirror turns the arc around
   m_center.transformBy(xform);
@@ -408,6 +417,15 @@ Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& xform) {
   for (const Vertex& v : m_vertices) bulged = bulged || v.bulge != 0.0;
   if (bulged && !xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
+  DbInternals::TransformXData(this, xform);
+  if (kvx::host::MovesOnly(xform)) {
+    // (The move in its own coordinates: its normal, bulges and widths stay.)
+    ZcGeVector3d by = xform.translation();
+    by.transformBy(kvx::host::OcsToWorld(m_normal).inverse());
+    for (Vertex& v : m_vertices) v.point.set(v.point.x + by.x, v.point.y + by.y);
+    m_elevation += by.z;
+    return Zcad::eOk;
+  }
   ZcGeMatrix3d ocs = kvx::host::OcsToWorld(m_normal);
   ZcGeVector3d normal = m_normal;
   normal.transformBy(xform).normalize();
@@ -500,6 +518,7 @@ Zcad::ErrorStatus ZcDb2dVertex::transformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   m_position.transformBy(xform);
   if (xform.det() < 0.0) m_bulge = -m_bulge;
+  DbInternals::TransformXData(this, xform);
   return Zcad::eOk;
 }
 
@@ -602,12 +621,19 @@ bool ZcDb2dPolyline::worldDraw(ZcGiWorldDraw* mode) {
 
 Zcad::ErrorStatus ZcDb2dPolyline::transformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
+  // (Its vertices, each changed as an edit of its own would change it: a
+  // save writes them anew, not as their file held them.)
   for (ZcDb2dVertex* v : m_vertices) {
     v->m_position.transformBy(xform);
     if (xform.det() < 0.0) v->m_bulge = -v->m_bulge;
+    DbInternals::TransformXData(v, xform);
+    DbInternals::ChangedByOwner(v);
   }
-  m_normal.transformBy(xform).normalize();
-  if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
+  if (!kvx::host::MovesOnly(xform)) {
+    m_normal.transformBy(xform).normalize();
+    if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
+  }
+  DbInternals::TransformXData(this, xform);
   return Zcad::eOk;
 }
 

@@ -52,6 +52,18 @@ Zcad::ErrorStatus ZcDbDimension::setNormal(const ZcGeVector3d& normal) {
   return kvx::host::Assign(this, m_normal, normal.normal(), kvx::host::IsDirection(normal));
 }
 
+// What every kind of dimension carries through a transform: the middle of
+// its text (where other programs put it), its normal and its extended data.
+void ZcDbDimension::TransformCommon(const ZcGeMatrix3d& xform) {
+  m_textPosition.transformBy(xform);
+  if (!kvx::host::MovesOnly(xform)) {
+    ZcGeVector3d normal = m_normal;
+    normal.transformBy(xform).normalize();
+    if (!normal.isZeroLength()) m_normal = normal;
+  }
+  kvx::host::DbInternals::TransformXData(this, xform);
+}
+
 void ZcDbDimension::subSetDatabaseDefaults(ZcDbDatabase* database) {
   if (database->dimscale() > 0.0) m_dimscale = database->dimscale();
 }
@@ -167,6 +179,7 @@ Zcad::ErrorStatus ZcDbAlignedDimension::transformBy(const ZcGeMatrix3d& xform) {
   m_x1.transformBy(xform);
   m_x2.transformBy(xform);
   m_dimLine.transformBy(xform);
+  TransformCommon(xform);
   return Zcad::eOk;
 }
 
@@ -213,12 +226,15 @@ bool ZcDbRotatedDimension::worldDraw(ZcGiWorldDraw* mode) {
 
 Zcad::ErrorStatus ZcDbRotatedDimension::transformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
-  ZcGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
-  along.transformBy(xform);
-  m_rotation = kvx::host::NormalizeAngle(std::atan2(along.y, along.x));
+  if (!kvx::host::MovesOnly(xform)) {
+    ZcGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
+    along.transformBy(xform);
+    m_rotation = kvx::host::NormalizeAngle(std::atan2(along.y, along.x));
+  }
   m_x1.transformBy(xform);
   m_x2.transformBy(xform);
   m_dimLine.transformBy(xform);
+  TransformCommon(xform);
   return Zcad::eOk;
 }
 
@@ -306,6 +322,7 @@ Zcad::ErrorStatus ZcDb3PointAngularDimension::transformBy(const ZcGeMatrix3d& xf
   m_center.transformBy(xform);
   m_x1.transformBy(xform);
   m_x2.transformBy(xform);
+  TransformCommon(xform);
   return Zcad::eOk;
 }
 

@@ -315,6 +315,16 @@ bool ZcDbHatch::worldDraw(ZcGiWorldDraw* mode) {
 Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
+  kvx::host::DbInternals::TransformXData(this, xform);
+  if (kvx::host::MovesOnly(xform)) {
+    // (The move in its own coordinates: its normal, pattern and bulges stay.)
+    ZcGeVector3d by = xform.translation();
+    by.transformBy(kvx::host::OcsToWorld(m_normal).inverse());
+    for (Loop& loop : m_loops)
+      for (ZcGePoint2d& p : loop.vertices) p.set(p.x + by.x, p.y + by.y);
+    m_elevation += by.z;
+    return Zcad::eOk;
+  }
   ZcGeMatrix3d ocs = kvx::host::OcsToWorld(m_normal);
   ZcGeVector3d normal = m_normal;
   normal.transformBy(xform).normalize();

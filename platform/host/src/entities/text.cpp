@@ -216,8 +216,11 @@ Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   m_position.transformBy(xform);
   m_alignment.transformBy(xform);
-  m_height *= xform.scale();
-  TransformRotation(xform, m_normal, m_rotation);
+  if (!kvx::host::MovesOnly(xform)) {
+    m_height *= xform.scale();
+    TransformRotation(xform, m_normal, m_rotation);
+  }
+  kvx::host::DbInternals::TransformXData(this, xform);
   return Zcad::eOk;
 }
 
@@ -442,9 +445,12 @@ Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   m_location.transformBy(xform);
-  m_height *= xform.scale();
-  m_width *= xform.scale();
-  TransformRotation(xform, m_normal, m_rotation);
+  if (!kvx::host::MovesOnly(xform)) {
+    m_height *= xform.scale();
+    m_width *= xform.scale();
+    TransformRotation(xform, m_normal, m_rotation);
+  }
+  kvx::host::DbInternals::TransformXData(this, xform);
   return Zcad::eOk;
 }
 

@@ -14,7 +14,10 @@ void Reader::AcdsData() {
   for (Group g;;) {
     m_cx.Release();
     if (!m_cx.lexer.Next(g)) Fail(m_cx.lexer.Line(), "the file ends inside a section");
-    if (g.code == 0 && Trim(g.value) == "ENDSEC") break;
+    if (g.code == 0 && Trim(g.value) == "ENDSEC") {
+      m_cx.sectionEnd = m_cx.lexer.LastStart();
+      break;
+    }
     if (g.code == 0) {
       kept.acds.emplace_back();
       into = &kept.acds.back().groups;

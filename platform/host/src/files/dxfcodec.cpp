@@ -271,6 +271,10 @@ bool Lexer::ReadCode(int& code) {
   while (p < last && p - digits < 9 && static_cast<unsigned>(*p - '0') < 10) value = value * 10 + (*p++ - '0');
   size_t ending = p < last && *p == '\n' ? 1 : p + 1 < last && *p == '\r' && p[1] == '\n' ? 2 : 0;
   if (p > digits && ending != 0) {
+    // (In the file's form: blanks to three places, or none; its line end.)
+    const size_t count = static_cast<size_t>(p - digits);
+    m_otherForm += (static_cast<size_t>(digits - (text + m_pos)) != m_blanks[count]) | (ending != m_ending) |
+                   ((*digits == '0') & (count > 1));
     m_pos = static_cast<size_t>(p - text) + ending;
     ++m_line;
     code = value;
@@ -279,6 +283,7 @@ bool Lexer::ReadCode(int& code) {
   std::string_view codeText;
   const size_t line = m_line;
   ReadLine(codeText);
+  ++m_otherForm;
   std::string_view number = Trim(codeText);
   auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), code);
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() || code < 0)
@@ -298,6 +303,7 @@ bool Lexer::Read(Group& group, bool values) {
     if (values && !m_lastRead) {  // read again, its value checked this time
       m_pos = m_lastStart;
       m_line = m_last.line;
+      m_otherForm = m_lastOtherForm;
     } else {
       group = m_last;
       return true;
@@ -305,7 +311,7 @@ bool Lexer::Read(Group& group, bool values) {
   }
   for (;;) {
     std::string_view value;
-    size_t line = m_line, start = m_pos;
+    size_t line = m_line, start = m_pos, otherForm = m_otherForm;
     int code = 0;
     if (!ReadCode(code)) return false;
     Kind kind = values ? KindOf(code) : Kind::kString;
@@ -313,6 +319,7 @@ bool Lexer::Read(Group& group, bool values) {
     if (!ReadLine(value)) Fail(line, "the file ends after group code " + std::to_string(code));
     if (code == 999) {
       if (!m_started) m_leading.push_back(value);
+      ++m_otherForm;
       continue;
     }
     m_started = true;
@@ -324,6 +331,7 @@ bool Lexer::Read(Group& group, bool values) {
     if (!values) {
       m_last = g;
       m_lastStart = start;
+      m_lastOtherForm = otherForm;
       group = g;
       return true;
     }
@@ -365,6 +373,7 @@ bool Lexer::Read(Group& group, bool values) {
     }
     m_last = g;
     m_lastStart = start;
+    m_lastOtherForm = otherForm;
     group = g;
     return true;
   }

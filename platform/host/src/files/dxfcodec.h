@@ -105,6 +105,20 @@ class Lexer {
   // The comments (999) before the first group: the program that wrote the
   // file, which readers may go by. Comments elsewhere are passed over.
   const std::vector<std::string_view>& LeadingComments() const { return m_leading; }
+  // The file's form of code lines (left-aligned or right-aligned in three
+  // places, lines ending in CR LF or LF), and how many lines read so far a
+  // writer of that form would write otherwise: a code line in another form
+  // (a tab, blanks after it, another line end) and every comment (999),
+  // code and text. A record read with none is written the same from its
+  // groups; one with some keeps its text.
+  void SetForm(bool codesLeft, bool crlf) {
+    for (size_t count = 0; count < m_blanks.size(); ++count) m_blanks[count] = codesLeft || count >= 3 ? 0 : 3 - count;
+    m_ending = crlf ? 2 : 1;
+  }
+  size_t LinesInOtherForm() const { return m_otherForm; }
+  // Their count before the code line of the group read last (the comments
+  // before it counted).
+  size_t OtherFormBeforeLast() const { return m_lastOtherForm; }
 
  private:
   bool ReadLine(std::string_view& line);
@@ -116,6 +130,10 @@ class Lexer {
   bool m_pushedBack = false;
   bool m_lastRead = true;  // whether the value of the last group was read
   bool m_started = false;  // a group other than a comment was read
+  // The blanks before a code of so many digits, and the bytes of a line end, in the file's form.
+  std::array<size_t, 10> m_blanks{{2, 2, 1, 0, 0, 0, 0, 0, 0, 0}};
+  size_t m_ending = 1;
+  size_t m_otherForm = 0, m_lastOtherForm = 0;
   std::vector<std::string_view> m_leading;
 };
 

@@ -25,6 +25,9 @@ void ReadContext::ReadRecordStart(Record& r) {
   r.type = Trim(g.value);
   r.line = g.line;
   r.from = lexer.LastStart();
+  r.otherFormAt = lexer.OtherFormBeforeLast();
+  r.otherForm = 0;
+  if (r.type == "ENDSEC") sectionEnd = r.from;
   r.text = std::string_view();
   r.notesBefore = notesRaised;
   r.underflowsBefore = lexer.Underflows();
@@ -34,22 +37,27 @@ void ReadContext::ReadRecordStart(Record& r) {
 
 void ReadContext::ReadRecordBody(Record& r) {
   Group g;
+  size_t otherForm = SIZE_MAX;
   while (lexer.Next(g)) {
     if (g.code == 0) {
       lexer.PushBack();
+      otherForm = lexer.OtherFormBeforeLast();
       break;
     }
     r.groups.push_back(g);
   }
+  r.otherForm = (otherForm == SIZE_MAX ? lexer.LinesInOtherForm() : otherForm) - r.otherFormAt;
   r.text = lexer.Slice(r.from, lexer.KeepFrom());
   dxf::MarkData(r.groups);
 }
 
 void ReadContext::SkipRecordBody(Record* unread) {
   Group g;
+  size_t otherForm = SIZE_MAX;
   while (lexer.NextUnread(g)) {
     if (g.code == 0) {
       lexer.PushBack();
+      otherForm = lexer.OtherFormBeforeLast();
       break;
     }
     if (unread == nullptr) continue;
@@ -60,6 +68,7 @@ void ReadContext::SkipRecordBody(Record* unread) {
     unread->groups.push_back(g);
   }
   if (unread != nullptr) {
+    unread->otherForm = (otherForm == SIZE_MAX ? lexer.LinesInOtherForm() : otherForm) - unread->otherFormAt;
     unread->text = lexer.Slice(unread->from, lexer.KeepFrom());
     dxf::MarkData(unread->groups);
   }
@@ -183,8 +192,10 @@ void ReadContext::KeepGroups(KeptGroups kept, ZcDbObject* object) {
   DbInternals::SetKeptGroups(object, std::move(kept));
 }
 
-RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* names, bool entity, bool commonAnywhere) {
-  if (notesRaised != r.notesBefore || lexer.Underflows() != r.underflowsBefore || r.Peek(5) == nullptr ||
+RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* names, bool entity, bool commonAnywhere,
+                                     int keptWhole) {
+  if (notesRaised != r.notesBefore || lexer.Underflows() != r.underflowsBefore ||
+      r.Peek(keptWhole != 0 ? keptWhole : 5) == nullptr ||
       r.text.empty() || r.text.size() > UINT32_MAX)
     return RecordText();
   // (A record of more than a megabyte, a text of millions of letters, is
@@ -202,10 +213,13 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
   uint32_t xdataAt = static_cast<uint32_t>(r.text.size());
   bool handles = false, owner = false, marked = false, handleFirst = true;
   bool acad = false, dstyle = false;
-  // (A record that begins with its handle and its owner, as most do, marks neither.)
+  // (A record that begins with its handle and its owner, as most do, marks
+  // neither: they are its text's second and third groups, no comment, 999,
+  // before or between them.)
   const bool first = r.groups.size() >= 2 && r.groups[0].code == 5 && r.groups[1].code == 330 &&
                      r.groups[0].use == Group::kHeld && r.groups[1].use == Group::kHeld &&
-                     r.groups[0].lead == 0 && r.groups[1].lead == 0;
+                     r.groups[0].lead == 0 && r.groups[1].lead == 0 && r.groups[0].line == r.line + 2 &&
+                     r.groups[1].line == r.line + 4;
   if (first) flags |= RecordText::kHandleOwnerFirst;
   for (const Group& g : r.groups) {
     const bool data = g.use == Group::kData;
@@ -229,7 +243,8 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
     // the drawing holds it.)
     const bool isOwner = !owner && modelled && g.code == 330 && !marked;
     owner = owner || isOwner;
-    if (g.code == 5 && modelled && marked) handleFirst = false;
+    const bool ownHandle = modelled && (g.code == 5 || (keptWhole != 0 && g.code == keptWhole));
+    if (ownHandle && marked) handleFirst = false;
     handles = handles || (handle && g.code != 5 && !isOwner);
     if (g.Extended()) {
       if (g.code == 1001) acad = SameName(Trim(g.value), "ACAD"), dstyle = false;
@@ -238,14 +253,14 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
         flags |= g.integer == 40 ? RecordText::kScalePair : RecordText::kFactorPair;
     }
     bool counts = modelled && (g.code == 70 || g.code == 67 || g.code == 66 || g.code == 97);
-    if (!handle && table == 0 && !counts) continue;
+    if (!handle && table == 0 && !counts && !ownHandle) continue;
     if (first && (&g == &r.groups[0] || &g == &r.groups[1])) continue;
     marks.push_back({static_cast<uint32_t>(raw.data() - r.text.data()), static_cast<int16_t>(g.code), modelled || isOwner,
                      table});
   }
   // A record without its owner, or whose handle stood after a subclass
   // marker, is written with them in the places the writer gives them.
-  if (!owner || !handleFirst) flags |= RecordText::kGroupsOnly;
+  if ((!owner && keptWhole == 0) || !handleFirst) flags |= RecordText::kGroupsOnly;
   for (unsigned char c : r.text)
     if (c >= 0x80) {
       flags |= RecordText::kHighBytes;
@@ -260,6 +275,15 @@ void ReadContext::KeepRecord(const Record& r, ZcDbObject* object, bool withXData
   bool handles = false;
   RecordText whole = RecordAsRead(r, withXData, &handles, ZcDbEntity::cast(object) != nullptr,
                                   ZcDbKeptEntity::cast(object) == nullptr || dxf::IsStandardKind(r.type));
+  if (whole.empty()) return;
+  if (handles) recordHandles.push_back(object->objectId());
+  DbInternals::SetRecordAsRead(object, std::move(whole));
+}
+
+void ReadContext::KeepTextOfKeptWhole(const Record& r, ZcDbObject* object, int handleCode) {
+  if (r.otherForm == 0) return;
+  bool handles = false;
+  RecordText whole = RecordAsRead(r, true, &handles, false, true, handleCode);
   if (whole.empty()) return;
   if (handles) recordHandles.push_back(object->objectId());
   DbInternals::SetRecordAsRead(object, std::move(whole));

@@ -110,6 +110,10 @@ void EntitiesReader::NamedPictures() {
       if (record != m_tables.pictureRecords.end()) {
         ZcDbObject* made = DbInternals::ObjectOf(pictureId);
         m_cx.KeepGroups(std::move(record->second.kept), made);
+        if (!record->second.text.empty()) {
+          if (record->second.names) m_cx.recordHandles.push_back(pictureId);
+          DbInternals::SetRecordAsRead(made, std::move(record->second.text));
+        }
         if (resbuf* xdata = record->second.read->xData()) {
           ZcDbObject* open = nullptr;
           Zcad::ErrorStatus es = zcdbOpenObject(open, pictureId, ZcDb::kForWrite);
@@ -1117,6 +1121,9 @@ void EntitiesReader::Seqend(const Record& s, const ZcDbEntity* owner) {
     if (g.code == 1001 && !m_cx.Text(g).empty()) m_tables.EnsureRegApp(m_cx.Text(g), g.line);
   if (KeptGroups kept = m_cx.Kept(s, std::string_view(), true); !kept.empty())
     DbInternals::KeptOf(m_cx.db.get()).seqends[owner->objectId().slot()] = std::move(kept);
+  if (s.otherForm != 0)
+    if (RecordText text = m_cx.RecordAsRead(s, true); !text.empty())
+      DbInternals::KeptOf(m_cx.db.get()).seqendTexts[owner->objectId().slot()] = std::move(text);
 }
 
 void EntitiesReader::Kept(const Record& r, ZcDbObjectId block) {

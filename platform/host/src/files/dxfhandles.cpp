@@ -414,6 +414,8 @@ void HandleMap::KeptHandles() {
   }
   for (auto& [slot, groups] : DbInternals::KeptOf(m_cx.db.get()).seqends)
     if (KeptGroups m = mapped(groups); !m.empty()) groups = std::move(m);
+  for (auto& [slot, text] : DbInternals::KeptOf(m_cx.db.get()).seqendTexts)
+    if (RecordText m = mappedText(text); !m.empty()) text = std::move(m);
   // So is a SEQEND's (in the order of their entities, as the file held them).
   std::vector<std::pair<const ZcDbObject*, uint64_t*>> seqends;
   for (auto& [slot, handle] : DbInternals::KeptOf(m_cx.db.get()).seqendHandles)

@@ -20,6 +20,7 @@ void HeaderReader::Header() {
     if (!m_cx.lexer.Next(g)) Fail(m_cx.lexer.Line(), "the file ends inside the header");
     if (g.code == 0) {
       if (Trim(g.value) != "ENDSEC") Fail(g.line, "ENDSEC expected at the end of the header");
+      m_cx.sectionEnd = m_cx.lexer.LastStart();
       ends();
       break;
     }

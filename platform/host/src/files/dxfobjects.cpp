@@ -107,6 +107,7 @@ void ObjectsReader::Objects() {
     size_t at;      // its place among the objects kept, should it be one
     bool placed = false;
     ZcDbObjectId drawing;  // the drawing's dictionary it is
+    size_t otherForm = 0;  // (Record::otherForm)
   };
   std::vector<Dictionary> dictionaries;
   std::unordered_map<uint64_t, size_t> dictionaryOf;  // by handle: the first
@@ -127,9 +128,11 @@ void ObjectsReader::Objects() {
       // dictionary may hold a great many entries).
       Dictionary d{{std::string(), r.line}, Record(), kept.size(), false, ZcDbObjectId()};
       dxf::DataGroups data;
+      d.otherForm = SIZE_MAX;
       for (Group g; m_cx.lexer.Next(g);) {
         if (g.code == 0) {
           m_cx.lexer.PushBack();
+          d.otherForm = m_cx.lexer.OtherFormBeforeLast() - r.otherFormAt;
           break;
         }
         if (!data.Holds(g, m_cx.lexer) && g.code == 5 && d.handle.groups.empty()) {
@@ -138,6 +141,7 @@ void ObjectsReader::Objects() {
           dictionaryOf.emplace(g.integer, dictionaries.size());
         }
       }
+      if (d.otherForm == SIZE_MAX) d.otherForm = m_cx.lexer.LinesInOtherForm() - r.otherFormAt;
       d.text.text = std::string(m_cx.lexer.Slice(start, m_cx.lexer.KeepFrom()));
       kept.emplace_back();  // its place, should it be kept as read
       dictionaries.push_back(std::move(d));
@@ -172,6 +176,7 @@ void ObjectsReader::Objects() {
     DbInternals::AddObject(m_cx.db.get(), object.get(), ZcDbObjectId(), false);
     ZcDbKeptObject* added = object.release();
     m_handles.Keep(added, &handle);
+    m_cx.KeepTextOfKeptWhole(r, added, handleCode);
     kept.push_back(added->objectId());
     read.push_back(added->objectHandle().value());
   }
@@ -253,8 +258,12 @@ void ObjectsReader::Objects() {
   auto keepDictionary = [&](Dictionary& d, ZcDbDictionary* dictionary, const std::string& key) {
     d.placed = true;
     Record whole;
+    whole.notesBefore = m_cx.notesRaised;
+    whole.underflowsBefore = m_cx.lexer.Underflows();
     reread(d.text, whole, nullptr);
     KeysOnce(whole, twice, staying);
+    whole.text = d.text.text;
+    whole.otherForm = d.otherForm;
     std::unique_ptr<ZcDbKeptObject> object = m_tables.KeptObject(whole, 5);
     m_handles.UseHandle(&d.handle);
     ZcDbObjectId id;
@@ -263,6 +272,7 @@ void ObjectsReader::Objects() {
     if (!entry) DbInternals::AddObject(m_cx.db.get(), object.get(), ZcDbObjectId(), false);
     ZcDbKeptObject* added = object.release();
     m_handles.Keep(added, &d.handle);
+    m_cx.KeepTextOfKeptWhole(whole, added, 5);
     if (entry) added->close();
     kept[d.at] = added->objectId();
   };

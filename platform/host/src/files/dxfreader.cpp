@@ -27,16 +27,22 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
     std::string_view text = m_cx.lexer.Slice(0, m_cx.size);
     size_t end = text.find('\n');
     DbInternals::KeptOf(m_cx.db.get()).crlf = end != std::string_view::npos && end > 0 && text[end - 1] == '\r';
-    // The form of its group codes, as its first code line (past the
-    // comments, 999, whose three digits tell none) has it.
-    for (size_t at = 0; at < text.size() && at < 65536;) {
+    // The form of its group codes, as its first code line that tells it
+    // has it: past a byte order mark, the comments (999) and the codes of
+    // three digits, which stand alike in both forms, and a line written in
+    // neither (a tab, blanks after the code).
+    const bool bom = text.substr(0, 3) == "\xEF\xBB\xBF";
+    DbInternals::KeptOf(m_cx.db.get()).framing.bom = bom;
+    for (size_t at = bom ? 3 : 0; at < text.size() && at < 65536;) {
       size_t lineEnd = text.find('\n', at);
       if (lineEnd == std::string_view::npos) break;
       std::string_view code = text.substr(at, lineEnd - at);
       if (!code.empty() && code.back() == '\r') code.remove_suffix(1);
-      code = Trim(code);
-      if (code != "999") {
-        DbInternals::KeptOf(m_cx.db.get()).codesLeft = !code.empty() && text[at] >= '0' && text[at] <= '9';
+      const size_t digits = code.find_first_not_of(' ');
+      const bool plain = digits != std::string_view::npos &&
+                         code.find_first_not_of("0123456789", digits) == std::string_view::npos;
+      if (plain && (digits > 0 || code.size() < 3)) {
+        DbInternals::KeptOf(m_cx.db.get()).codesLeft = digits == 0;
         break;
       }
       size_t valueEnd = text.find('\n', lineEnd + 1);
@@ -44,6 +50,7 @@ std::unique_ptr<ZcDbDatabase> Reader::Read() {
       at = valueEnd + 1;
     }
     DbInternals::KeptOf(m_cx.db.get()).read = true;
+    m_cx.lexer.SetForm(DbInternals::KeptOf(m_cx.db.get()).codesLeft, DbInternals::KeptOf(m_cx.db.get()).crlf);
   }
   ReadSections();
   if (m_cx.lexer.Underflows() != 0) m_cx.Note("numbers too small for a double (1e-400) were read as 0");
@@ -57,16 +64,39 @@ void Reader::ReadSections() {
   // The drawing's objects come from its arena, up to the entities' own reading
   // of their filed items (code of other modules) at the end.
   ArenaScope arena(DbInternals::ArenaOf(m_cx.db.get()));
+  // The lines a save writes of itself, as read (DrawingKept::Framing): each
+  // section's end runs up to the group after it (what stands between
+  // sections, the comments, with it), known once that group is read.
+  DrawingKept::Framing& framing = DbInternals::KeptOf(m_cx.db.get()).framing;
+  std::string* ended = nullptr;
+  size_t endedAt = 0;
+  bool first = true;
+  // (Where no ENDSEC of the section's was marked, the writer writes its own.)
+  auto sectionEnds = [&](std::string& piece) {
+    if (m_cx.sectionEnd > m_cx.lexer.KeepFrom()) return;
+    piece = std::string(m_cx.lexer.Slice(m_cx.sectionEnd, m_cx.lexer.KeepFrom()));
+    ended = &piece;
+    endedAt = m_cx.lexer.KeepFrom();
+  };
   while (!end && m_cx.lexer.Next(g)) {
-    if (m_cx.sections.empty() && m_cx.comments.empty())  // before their text goes
+    const size_t groupAt = m_cx.lexer.LastStart();
+    if (first) {  // (before their text goes)
       for (std::string_view comment : m_cx.lexer.LeadingComments()) m_cx.comments.emplace_back(comment);
+      const size_t start = framing.bom ? 3 : 0;  // (the mark is written apart)
+      framing.head = std::string(m_cx.lexer.Slice(start, groupAt));
+      first = false;
+    }
+    if (ended != nullptr) ended->append(m_cx.lexer.Slice(endedAt, groupAt)), ended = nullptr;
     std::string_view mark = Trim(g.value);
     if (g.code == 0 && mark == "EOF") {
+      // (To the file's last byte: what follows the end mark, and whether
+      // the last line ends.)
+      framing.end = std::string(m_cx.lexer.Slice(groupAt, m_cx.size));
       end = true;
       break;
     }
     if (g.code != 0 || mark != "SECTION") Fail(g.line, "a section or the end of the file (0 EOF) expected");
-    const size_t sectionAt = m_cx.lexer.LastStart();
+    const size_t sectionAt = groupAt;
     if (!m_cx.lexer.Next(g) || g.code != 2) Fail(g.line, "a section name (group 2) expected");
     std::string_view name = Trim(g.value);
     if (name == "THUMBNAILIMAGE") {  // a preview: kept as read, the first
@@ -75,13 +105,24 @@ void Reader::ReadSections() {
       if (kept.thumbnail.empty()) {
         kept.thumbnail = std::string(m_cx.lexer.Slice(sectionAt, m_cx.lexer.KeepFrom()));
         kept.thumbnailAfter = m_lastSection;
+        ended = &kept.thumbnail;
+        endedAt = m_cx.lexer.KeepFrom();
       } else {
         m_cx.Note("a second preview (THUMBNAILIMAGE) was left out");
       }
       continue;
     }
+    m_cx.sectionEnd = SIZE_MAX;
+    // Its head as read, up to the group after its name (the comments there too).
+    {
+      Group next;
+      if (m_cx.lexer.NextUnread(next)) m_cx.lexer.PushBack();
+      std::string headText(m_cx.lexer.Slice(sectionAt, m_cx.lexer.KeepFrom()));
+      framing.sectionHeads.emplace_back(name, std::move(headText));
+    }
     if (name == "ACDSDATA") {  // the data of 3D solids, kept as read
       AcdsData();
+      sectionEnds(framing.sectionEnds.emplace_back(name, std::string()).second);
       m_lastSection = "ACDSDATA";
       continue;
     }
@@ -107,6 +148,7 @@ void Reader::ReadSections() {
     m_cx.inSection = false;
     m_cx.ranksRead |= 1u << rank;
     m_lastSection = kSectionNames[rank];
+    sectionEnds(framing.sectionEnds.emplace_back(kSectionNames[rank], std::string()).second);
   }
   m_cx.afterLater = m_cx.guessing = false;
   if (!end) Fail(m_cx.lexer.Line(), "the file ends before its end mark (0 EOF)");

@@ -72,6 +72,10 @@ struct Record {
   // next record's (`from`: where they start there).
   size_t from = 0;
   std::string_view text;
+  // How many of its lines a writer of the file's form would write
+  // otherwise (dxf::Lexer::LinesInOtherForm): a record kept whole that
+  // holds some keeps its text as read too.
+  size_t otherFormAt = 0, otherForm = 0;
   // The notes and the numbers too small for a double before the record was
   // read: a record that raised one was mended, and is written anew.
   size_t notesBefore = 0, underflowsBefore = 0;
@@ -343,8 +347,17 @@ class ReadContext {
   // record is an entity's (its names, dxf::NameTables).
   // `commonAnywhere`: its layer and linetype are read after its own subclass
   // marker too (a kind the host models or a standard one).
+  // `keptWhole`: of a record kept whole (ZcDbKeptObject), the code of its
+  // handle (5 or 105), which a save writes as the drawing has it; its owner
+  // is one of the handles it names, as read.
   RecordText RecordAsRead(const Record& r, bool withXData = false, bool* names = nullptr, bool entity = true,
-                          bool commonAnywhere = true);
+                          bool commonAnywhere = true, int keptWhole = 0);
+  // A record kept whole (ZcDbKeptObject, its handle that of group
+  // `handleCode`) whose lines a writer of the file's form would write
+  // otherwise (Record::otherForm: comments, code lines in another form)
+  // keeps its text too, which a save writes while the run does not change
+  // the object.
+  void KeepTextOfKeptWhole(const Record& r, ZcDbObject* object, int handleCode);
   static constexpr size_t kMaxRecordAsRead = size_t{1} << 20;
   // Keeps for the writer a palette index read beside a true colour (group
   // 62 beside 420), which differs from the one nearest to the true colour;
@@ -390,6 +403,7 @@ class ReadContext {
   mutable bool invalidNoted = false;
   std::set<std::string> noted;
   std::vector<std::string> comments;  // before the first group, as read
+  size_t sectionEnd = 0;  // where the last ENDSEC read starts (its code line)
   mutable KeptGroups::Builder builder;  // the memory Kept makes each record's groups in
   std::vector<RecordText::Mark> m_marks;  // and RecordAsRead its marks
   struct ClassInfo {
@@ -573,6 +587,10 @@ class TablesReader {
     const ZcDbSymbolTableRecord* after = nullptr;  // the record of the file's table before it (null: none)
     size_t place = 0;                             // its place among the pictures' records
     bool zeroHandle = false;                      // its handle group read 0 (HandleMap::ZeroHandle)
+    // Its text, where it held lines a writer of the file's form would write
+    // otherwise (Record::otherForm), and whether it names others by handle.
+    RecordText text;
+    bool names = false;
   };
   std::unordered_map<std::string, PictureRecord> pictureRecords;
   const ZcDbSymbolTableRecord* lastBlockRecord = nullptr;  // the last the file's table made

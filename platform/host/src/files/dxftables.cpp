@@ -106,7 +106,13 @@ void TablesReader::Tables() {
         // values are never read.
         if (type != "ENDTAB") m_cx.Note(std::string(type) + " table records are not kept");
         m_cx.SkipRecordBody();
-        if (type == "ENDTAB") break;
+        if (type == "ENDTAB") {
+          // (As read, up to the next table: the comments after it too.)
+          auto& ends = DbInternals::KeptOf(m_cx.db.get()).framing.tableEnds;
+          if (std::none_of(ends.begin(), ends.end(), [&](const auto& e) { return e.first == table; }))
+            ends.emplace_back(table, m_cx.lexer.Slice(r.from, m_cx.lexer.KeepFrom()));
+          break;
+        }
         continue;
       }
       if (asRead) {
@@ -137,8 +143,10 @@ void TablesReader::Tables() {
           const Group* h = r.Find(5);
           r.Owner();
           std::string name = Utf8ToLower(block->name());
-          pictureRecords[name] = {h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block),
-                                  lastBlockRecord, pictureRecords.size(), h != nullptr && h->integer == 0};
+          PictureRecord& picture = pictureRecords[name] = {
+              h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block), lastBlockRecord,
+              pictureRecords.size(), h != nullptr && h->integer == 0, RecordText(), false};
+          if (r.otherForm != 0) picture.text = m_cx.RecordAsRead(r, false, &picture.names, false);
         }
       }
     }
@@ -188,6 +196,7 @@ void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<Z
   m_handles.Keep(added, &handle);
   m_handles.keptRecords.push_back(added->objectId());
   if (head) m_cx.KeepRecord(r, added, true);
+  else m_cx.KeepTextOfKeptWhole(r, added, handleCode);
 }
 
 // An application that extended data named before its APPID record is the

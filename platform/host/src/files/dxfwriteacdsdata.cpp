@@ -22,8 +22,7 @@ void Writer::AcdsData() {
       }
     }
   };
-  Raw(0, "SECTION");
-  Raw(2, "ACDSDATA");
+  SectionStart("ACDSDATA");
   write(kept.acdsHead, {});
   for (const DrawingKept::AcdsRecord& r : kept.acds) {
     // A record of a solid the run erased goes with it.
@@ -37,7 +36,7 @@ void Writer::AcdsData() {
     write(r.groups, r.named);
     Flush();
   }
-  Raw(0, "ENDSEC");
+  SectionEnd("ACDSDATA");
 }
 
 }  // namespace dxfwrite

@@ -9,8 +9,7 @@ namespace host {
 namespace dxfwrite {
 
 void Writer::Blocks() {
-  Raw(0, "SECTION");
-  Raw(2, "BLOCKS");
+  SectionStart("BLOCKS");
   for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records()) {
     if (!Holds(r)) continue;
     auto* block = static_cast<ZcDbBlockTableRecord*>(r);
@@ -60,7 +59,7 @@ void Writer::Blocks() {
     }
   }
   for (const Picture& picture : m_pictures) PictureBlock(picture);
-  Raw(0, "ENDSEC");
+  SectionEnd("BLOCKS");
 }
 
 // How many entities a primitive of a dimension's picture is written as.
@@ -285,15 +284,14 @@ void Writer::PictureBlock(const Picture& picture) {
 }
 
 void Writer::EntitiesSection() {
-  Raw(0, "SECTION");
-  Raw(2, "ENTITIES");
+  SectionStart("ENTITIES");
   for (bool paper : {false, true}) {
     auto* space = ObjectAs<ZcDbBlockTableRecord>(paper ? m_db->paperSpaceId() : m_db->modelSpaceId());
     if (space == nullptr) continue;
     for (ZcDbEntity* e : space->entities())
       if (!e->isErased()) Entity(e, space->objectHandle().value(), paper), Flush();
   }
-  Raw(0, "ENDSEC");
+  SectionEnd("ENTITIES");
 }
 
 // ---------------------------------------------------------------- entities
@@ -393,13 +391,18 @@ void Writer::Properties(const ZcDbEntity* e, bool paper, bool marked) {
 }
 
 void Writer::Seqend(const ZcDbEntity* owner) {
+  // Its handle as read, where the file gave it one no other record has.
+  auto read = m_seqendHandles.find(owner);
+  const uint64_t handle = read != m_seqendHandles.end() ? read->second : NewHandle();
+  // As read where it held lines the writer writes otherwise, while its entity is unchanged.
+  const auto& texts = DbInternals::KeptOf(m_db).seqendTexts;
+  if (auto text = texts.find(owner->objectId().slot()); text != texts.end() && !owner->isModified())
+    if (TextAsRead(text->second, handle, owner->objectHandle().value(), -1, true)) return;
   Raw(0, "SEQEND");
   const auto& seqends = DbInternals::KeptOf(m_db).seqends;
   auto kept = seqends.find(owner->objectId().slot());
   StartKept(kept != seqends.end() ? &kept->second : nullptr, owner);
-  // Its handle as read, where the file gave it one no other record has.
-  auto handle = m_seqendHandles.find(owner);
-  Hex(5, handle != m_seqendHandles.end() ? handle->second : NewHandle());
+  Hex(5, handle);
   Owner(owner->objectHandle().value());
   Marker("AcDbEntity");
   // A layer of its own stays while its entity is unchanged.

@@ -39,10 +39,9 @@ void Writer::Header() {
   const DrawingKept& kept = DbInternals::KeptOf(m_db);
   // The comments the file began with: the program that wrote it, which
   // readers may go by for what they correct in its drawings.
-  for (const std::string& comment : kept.comments) Str(999, comment);
+  FileHead();
   Thumbnail("");
-  Raw(0, "SECTION");
-  Raw(2, "HEADER");
+  SectionStart("HEADER");
   // Each variable of the file in its place, as read (its lines as the file
   // held them) unless the run changed it: then in the writer's form, in its
   // place. Those the writer writes that the file did not hold are added:
@@ -118,7 +117,7 @@ void Writer::Header() {
     var(modelled[i].name);
     GroupAnew(modelled[i].code, modelled[i].value);
   }
-  Raw(0, "ENDSEC");
+  SectionEnd("HEADER");
 }
 
 void Writer::GroupAnew(int code, const std::string& value) {
@@ -178,8 +177,7 @@ void Writer::Classes() {
       classes.emplace(dxfName, Info{cls->name(), cls->appName(), cls->proxyFlags()});
     }
   });
-  Raw(0, "SECTION");
-  Raw(2, "CLASSES");
+  SectionStart("CLASSES");
   // The classes the file held in its order, each as read while the save
   // writes it as the file held it; then the others.
   const std::map<std::string, KeptGroups>& keptGroups = DbInternals::KeptOf(m_db).classGroups;
@@ -204,7 +202,7 @@ void Writer::Classes() {
     Class(c.dxfName, info.className, info.appName, info.proxyFlags);
   }
   for (const auto& [dxfName, info] : classes) Class(dxfName, info.className, info.appName, info.proxyFlags);
-  Raw(0, "ENDSEC");
+  SectionEnd("CLASSES");
 }
 
 void Writer::Class(const std::string& dxfName, const std::string& className, const std::string& appName,

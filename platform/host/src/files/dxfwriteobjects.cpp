@@ -8,6 +8,11 @@ namespace dxfwrite {
 
 void Writer::KeptObject(const ZcDbKeptObject* kept, int handleCode) {
   HostRead access(kept);
+  // One that held lines the writer writes otherwise (comments, code lines
+  // in another form) as read, while the run did not change it and it names
+  // only what the save holds, by the names read.
+  if (const RecordText* text = DbInternals::RecordAsReadOf(kept))
+    if (TextAsRead(*text, kept->objectHandle().value(), 0, -1, true)) return;
   Raw(0, kept->dxfName());
   StartKept(&kept->groups(), kept);
   HandleInPlace(handleCode, kept->objectHandle().value(), false);
@@ -15,8 +20,7 @@ void Writer::KeptObject(const ZcDbKeptObject* kept, int handleCode) {
 }
 
 void Writer::Objects() {
-  Raw(0, "SECTION");
-  Raw(2, "OBJECTS");
+  SectionStart("OBJECTS");
   // The dictionaries the save writes, in the order the named objects
   // dictionary reaches them, each with its owner.
   std::vector<std::pair<const ZcDbDictionary*, uint64_t>> tree;
@@ -57,7 +61,7 @@ void Writer::Objects() {
       Note(dxf::KindForNote(object->dxfName()) + " objects whose owner the drawing no longer holds were left out");
   }
   for (size_t i = 0; i < tree.size(); ++i) dictionary(i);
-  Raw(0, "ENDSEC");
+  SectionEnd("OBJECTS");
 }
 
 // A dictionary (those it holds are written apart, Objects); its entries

@@ -38,7 +38,7 @@ bool Writer::Write() {
   Thumbnail("OBJECTS");
   AcdsData();
   Thumbnail("ACDSDATA", true);
-  Raw(0, "EOF");
+  FileEnd();
   Flush(true);
   if (m_seedAsRead) return m_ok;
   // The handle seed follows every handle given out: known only now, written
@@ -140,6 +140,74 @@ void Writer::Thumbnail(std::string_view after, bool last) {
     return;
   }
   m_out += kept.thumbnail;
+}
+
+// ---------------------------------------------------------------- the lines around the records
+
+namespace {
+const std::string& PieceOf(const std::vector<std::pair<std::string, std::string>>& pieces, std::string_view name) {
+  static const std::string none;
+  for (const auto& [of, piece] : pieces)
+    if (of == name) return piece;
+  return none;
+}
+}  // namespace
+
+void Writer::Framed(std::string_view piece, const std::function<void()>& anew) {
+  Begin(0, "");
+  if (piece.empty() || m_textsAsRead ||
+      std::none_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    if (piece.empty()) return anew();
+    m_out.append(piece.data(), piece.size());
+    return;
+  }
+  anew();
+  // (Its comments' texts, encoded for the save.)
+  for (size_t at = 0; at < piece.size();) {
+    size_t codeEnd = piece.find('\n', at);
+    if (codeEnd == std::string_view::npos) break;
+    size_t valueEnd = piece.find('\n', codeEnd + 1);
+    std::string_view value = piece.substr(codeEnd + 1, (valueEnd == std::string_view::npos ? piece.size() : valueEnd) -
+                                                           codeEnd - 1);
+    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    if (Trim(piece.substr(at, codeEnd - at)) == "999") Str(999, dxf::DecodeText(value, m_fileEncoding));
+    if (valueEnd == std::string_view::npos) break;
+    at = valueEnd + 1;
+  }
+}
+
+void Writer::FileHead() {
+  const DrawingKept& kept = DbInternals::KeptOf(m_db);
+  // (The comments the file began with, the program that wrote it, which
+  // readers may go by for what they correct in its drawings; a byte order
+  // mark where the save's texts are UTF-8, as it says.)
+  if (kept.framing.bom && (m_textsAsRead || m_encoding.utf8)) m_out += "\xEF\xBB\xBF";
+  Framed(kept.framing.head, [&] {
+    for (const std::string& comment : kept.comments) Str(999, comment);
+  });
+}
+
+void Writer::SectionStart(const char* name) {
+  Framed(PieceOf(DbInternals::KeptOf(m_db).framing.sectionHeads, name), [&] {
+    Raw(0, "SECTION");
+    Raw(2, name);
+  });
+}
+
+void Writer::SectionEnd(const char* name) {
+  Framed(PieceOf(DbInternals::KeptOf(m_db).framing.sectionEnds, name), [&] { Raw(0, "ENDSEC"); });
+}
+
+void Writer::TableEnd(const char* name) {
+  Framed(PieceOf(DbInternals::KeptOf(m_db).framing.tableEnds, name), [&] { Raw(0, "ENDTAB"); });
+}
+
+void Writer::FileEnd() {
+  // (What followed the end mark is no text of the drawing: its bytes as read.)
+  const std::string& piece = DbInternals::KeptOf(m_db).framing.end;
+  Begin(0, "EOF");
+  if (piece.empty()) return Raw(0, "EOF");
+  m_out += piece;
 }
 
 // ---------------------------------------------------------------- what records keep
@@ -569,7 +637,7 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
     if (m.at >= end) break;
     const std::string_view value = dxf::ValueAt(text, m);
     uint64_t named = 0;
-    if (m.code == 5 && m.modelled) {
+    if ((m.code == 5 || m.code == 105) && m.modelled) {
       if (!dxf::ReadHandle(Trim(value), named) || named != handle) m_patches.emplace_back(m.at, HandleText(handle));
     } else if (m.code == 330 && m.modelled && !owned) {
       owned = true;

@@ -229,6 +229,21 @@ class Writer {
   }
   // A subclass marker: a place among the groups a record keeps.
   void Marker(std::string_view subclass);
+  // The lines the save writes of itself around the records, each as the
+  // file held it (DrawingKept::Framing: its codes' form, blanks and
+  // comments) where it held one: what stands before the first section, a
+  // section's head and end, a table's end, the end of the file. Where the
+  // save encodes texts otherwise than the file and a comment there holds
+  // bytes above 127, the lines are the writer's and the comments encoded
+  // for the save.
+  void FileHead();
+  void SectionStart(const char* name);
+  void SectionEnd(const char* name);
+  void TableEnd(const char* name);
+  void FileEnd();
+  // Writes `piece` (from the file: "" for none) as read where the save
+  // may, else the groups `anew` writes and the piece's comments after them.
+  void Framed(std::string_view piece, const std::function<void()>& anew);
 
   // The groups the record being written keeps beside its model (or, for
   // one kept whole, its groups), written in their places: those before the

@@ -67,12 +67,11 @@ void Writer::SymbolTable(const char* name, ZcDbObjectId tableId, F&& body, int e
   }
   keptBefore(SIZE_MAX);
   if (tail) tail(handle);
-  Raw(0, "ENDTAB");
+  TableEnd(name);
 }
 
 void Writer::Tables() {
-  Raw(0, "SECTION");
-  Raw(2, "TABLES");
+  SectionStart("TABLES");
   // The viewport of the drawing's view where the file held none.
   KeptTable("VPORT", [&](uint64_t vports) {
               Raw(0, "VPORT");
@@ -152,7 +151,7 @@ void Writer::Tables() {
           Str(2, picture.name);
         }
       });
-  Raw(0, "ENDSEC");
+  SectionEnd("TABLES");
 }
 
 Writer::KeptTableParts Writer::KeptTableOf(std::string_view name) {
@@ -194,7 +193,7 @@ void Writer::KeptTable(const char* name, const std::function<void(uint64_t)>& ow
   if (!asRead && std::string_view(name) == "DIMSTYLE") Marker("AcDbDimStyleTable");
   for (const ZcDbKeptObject* r : records) KeptObject(r, std::string_view(name) == "DIMSTYLE" ? 105 : 5);
   if (withOwn) own(handle);
-  Raw(0, "ENDTAB");
+  TableEnd(name);
 }
 
 }  // namespace dxfwrite

@@ -46,6 +46,9 @@ class KVX_PLATFORM_API ZcDbDimension : public ZcDbEntity {
   // Draws two extension lines and a dimension line from a to b.
   void DrawLinear(ZcGiWorldDraw* mode, const ZcGePoint3d& p1, const ZcGePoint3d& p2,
                   const ZcGePoint3d& a, const ZcGePoint3d& b) const;
+  // Carries what every dimension holds through a transform (its text's
+  // place, normal and extended data); each kind's transformBy calls it.
+  void TransformCommon(const ZcGeMatrix3d& xform);
 
  private:
   ZcString m_text;
