@@ -189,4 +189,25 @@ TEST_F(DrawingLayersRoad, ASymbolLandsOnTheDrawingsLayerAsReadAndKeepsItThroughA
   EXPECT_EQ(kvx::testing::ReadFile(again), kvx::testing::ReadFile(edited));
 }
 
+// A layer of the drawing that is off or frozen, chosen, takes the symbol as
+// any other: the user chose it (the symbol is not shown, as the layer's
+// other objects are not).
+TEST_F(DrawingLayersRoad, ASymbolGoesOnALayerOfTheDrawingThatIsOffOrFrozen) {
+  const std::string drawing = m_dir.File("states.dxf"), placed = m_dir.File("placed.dxf");
+  std::ofstream(drawing, std::ios::binary)
+      << kvx::host::testing::DrawingWithLayers({{"Выключен", 0, -3}, {"Заморожен", 1, 4}});
+  std::string place;
+  int x = 0;
+  for (const char* layer : {"Выключен", "Заморожен"}) {
+    place += std::string("ncsec\ndlg set 12017 \"А\"\ndlg select 12013 \"") + layer + "\"\ndlg ok\n" +
+             kvx::Format("%d,0\n%d,0\n%d,10\n", x, x + 40, x + 40);
+    x += 500;
+  }
+  ASSERT_EQ(HostLines("place", place, "--open " + drawing + " --save " + placed), "");
+  std::vector<std::string> layers;
+  for (const SavedSymbol& symbol : SavedSymbols(placed)) layers.push_back(symbol.layer);
+  EXPECT_EQ(layers, (std::vector<std::string>{"Выключен", "Заморожен"}));
+  EXPECT_EQ(LayerNames(placed), LayerNames(drawing));
+}
+
 }  // namespace

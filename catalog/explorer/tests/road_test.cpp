@@ -583,6 +583,29 @@ TEST(CatalogRoad, AnObjectGoesOnTheDrawingsLayerAsReadAndKeepsItThroughASaveAndA
   }
 }
 
+// A layer of the drawing that is off or frozen, chosen, takes the object as
+// any other: the user chose it.
+TEST(CatalogRoad, AnObjectGoesOnALayerOfTheDrawingThatIsOffOrFrozen) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  const std::string drawing = root.Path() + "/states.dxf", saved = root.Path() + "/placed.dxf";
+  TestRoot::WriteFile(drawing, kvx::host::testing::DrawingWithLayers({{"Выключен", 0, -3}, {"Заморожен", 1, 4}}));
+  std::string lines;
+  int x = 0;
+  for (const char* layer : {"Выключен", "Заморожен"}) {
+    lines += std::string("kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27071\ndlg select 27097 \"") + layer +
+             "\"\ndlg ok\n" + kvx::Format("%d,0\n\n", x);
+    x += 1000;
+  }
+  std::string output;
+  ASSERT_EQ(RunLines(root, lines, drawing, saved, &output), 0) << output;
+  const std::vector<PlacedObject> placed = ReadPlacedObjects(saved);
+  ASSERT_EQ(placed.size(), 2u) << output;
+  EXPECT_EQ(At(placed, 0, 0).layer, "Выключен");
+  EXPECT_EQ(At(placed, 1000, 0).layer, "Заморожен");
+  EXPECT_EQ(LayerNames(saved), LayerNames(drawing));
+}
+
 // The I-beam's section with its bottom overall dimension, placed at 1 : 2.5,
 // 1 : 20 and 2 : 1: drawn at its scale, the dimension reads the flange's own
 // 100, not 40, 5 or 200, and says so to other programs too (its linear
