@@ -50,13 +50,13 @@ bool CheckNewLayerName(const CString& name);
 // layer and is taken as it stands, whatever it holds (a file's names are
 // taken as read: "PLAN|WALLS" of an attached drawing, "A?B", a blank at an
 // end, 256 bytes and more); only a name that would make a new layer must
-// pass CheckNewLayerName. The drawing is the space's, else (no space, or
-// one without a drawing) the host's working drawing.
+// pass CheckNewLayerName, and an empty one passes. The drawing is the
+// space's, else (no space, or one without a drawing) the host's working
+// drawing.
 bool CheckLayerName(const CString& name, GEOSPACE::IDrawingSpace* space);
 // For DoDataExchange: when saving, the layer name of the enabled control
-// `id` must pass CheckNewLayerName (a new layer's name), CheckLayerName
-// (a layer of the space's drawing, or a new one); otherwise the exchange
-// fails there.
+// `id` must pass CheckNewLayerName, respectively CheckLayerName in the
+// space's drawing; otherwise the exchange fails there.
 void DDV_NewLayerName(CDataExchange* dx, int id, const CString& name);
 void DDV_LayerName(CDataExchange* dx, int id, const CString& name, GEOSPACE::IDrawingSpace* space);
 
