@@ -7,7 +7,7 @@
 void CDlgNewName::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Text(dx, 12019, m_name);
-  DDV_LayerName(dx, 12019, m_name);
+  DDV_NewLayerName(dx, 12019, m_name);
 }
 
 BEGIN_MESSAGE_MAP(CFxPageBooklrs, CFxSettingsProPage)

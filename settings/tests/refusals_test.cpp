@@ -88,7 +88,7 @@ TEST_F(WendraTest, ARefusalQuotesTheTypedValueWithItsControlBytesEscaped) {
   EXPECT_EQ(ParamDword("Roundz") <= 9, true);
 
   m_ui.ClearLog();
-  EXPECT_FALSE(CheckLayerName("Слой\n\x1b[31m"));
+  EXPECT_FALSE(CheckNewLayerName("Слой\n\x1b[31m"));
   ASSERT_EQ(BoxTexts().size(), 1u);
   const std::string said = BoxTexts()[0];
   EXPECT_EQ(said.rfind("Недопустимое имя слоя \"Слой\\n\\x1B[31m\".\n", 0), 0u) << said;

@@ -14,7 +14,7 @@ void CSymbolDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, m_ids.layers, m_layers);
   DDX_Control(dx, m_ids.scale, m_scale);
   DDX_Control(dx, m_ids.properties, m_properties);
-  DDV_LayerName(dx, m_ids.layers, m_layerName);
+  DDV_LayerName(dx, m_ids.layers, m_layerName, m_space);
 }
 
 BOOL CSymbolDialog::PreTranslateMessage(MSG* msg) {

@@ -48,7 +48,9 @@ void AddPickedPoint(IGeoBlock* block, DWORD key) {
 }
 
 // A new entity filled from the block and put on the layer its traits name
-// ("0" when they name none; a missing layer is added).
+// ("0" when they name none; a missing layer is added), also one that is off
+// or frozen: the user chose it, and the symbol is shown as that layer's
+// other objects are.
 template <class Entity>
 std::unique_ptr<Entity> Build(IGeoBlock* block, bool (FxSymbolParser::*write)(IGeoBlock*, Entity**)) {
   auto entity = std::make_unique<Entity>();
@@ -62,7 +64,7 @@ std::unique_ptr<Entity> Build(IGeoBlock* block, bool (FxSymbolParser::*write)(IG
   }
   GEOSPACE::FxApplicationService service;
   ZcDbObjectId layerId = GEOSPACE::FxGeoLayerAdapter().GetLayerId(service.GetWorkingDatabase(), layer);
-  if (!layerId.isNull()) entity->setLayer(layerId, true, false);
+  if (!layerId.isNull()) entity->setLayer(layerId, true, true);
   return entity;
 }
 

@@ -244,7 +244,7 @@ void CDialogFormat::OnOK() {
   // An empty list, or a format without a view, would place nothing: the
   // user is told why and chooses again.
   if (!CanPlace(this, m_objects.GetItemCount() > 0, m_pBlock)) return;
-  if (m_pBlock != nullptr && !CheckLayerName(m_pBlock->GetTraits()->GetLayerName())) {
+  if (m_pBlock != nullptr && !CheckLayerName(m_pBlock->GetTraits()->GetLayerName(), m_pSpace)) {
     m_layers.SetFocus();
     return;
   }

@@ -789,7 +789,7 @@ void CDlgObjectAttributes::OnOK() {
     return;
   }
   kvx::GuardedCall([&] { TakeLayer(); });
-  if (!CheckLayerName(m_strLayer)) {
+  if (!CheckLayerName(m_strLayer, m_pSpace)) {
     m_layers.SetFocus();
     return;
   }

@@ -175,7 +175,7 @@ void CDialogNewObject::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Text(dx, 27087, m_strName);
   // The name typed here becomes a layer name of the book.
-  DDV_LayerName(dx, 27087, m_strName);
+  DDV_NewLayerName(dx, 27087, m_strName);
 }
 
 // ---------------------------------------------------------------------------

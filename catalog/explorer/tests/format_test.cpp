@@ -17,7 +17,10 @@
 #include "explorer/format_exports.h"
 #include "fixture.h"
 #include "format.h"
+#include "framework/quoting.h"
+#include "host/files/dxffile.h"
 #include "host/runtime/hostio.h"
+#include "named_layers.h"
 #include "placed_objects.h"
 #include "titleblock.h"
 
@@ -80,12 +83,13 @@ class FormatTest : public FerlinTest {
     given.SetType(objectId);
     return Create(given, out);
   }
-  // FormatCreate on that block (a placed object read back, when it holds geometry).
-  bool Create(TGeoBlock& given, TGeoBlock& out) {
+  // FormatCreate on that block (a placed object read back, when it holds
+  // geometry), in the space's drawing.
+  bool Create(TGeoBlock& given, TGeoBlock& out, GEOSPACE::IDrawingSpace* space = nullptr) {
     GeometryExport create = Export("FormatCreate");
     EXPECT_NE(create, nullptr);
     if (create == nullptr) return false;
-    TGeoBlockCollection* blocks = create(nullptr, nullptr, &given);
+    TGeoBlockCollection* blocks = create(nullptr, space, &given);
     EXPECT_NE(blocks, nullptr);
     if (blocks == nullptr) return false;
     const bool one = blocks->m_blocks.GetCount() == 1;
@@ -205,6 +209,39 @@ TEST_F(FormatTest, ALayerNameTheHostCannotHaveIsRefusedUntilCorrected) {
     EXPECT_NE(BoxTexts()[0].find("Недопустимое имя слоя \"Формат;A4\""), std::string::npos) << BoxTexts()[0];
     EXPECT_TRUE(Shows("dialog 27037")) << Transcript();
     EXPECT_EQ(std::string(frame.GetTraits()->GetLayerName()), "Рамка листа");
+  }
+}
+
+// On a drawing whose layers bear the names other programs write, a layer
+// chosen is the frame's as the drawing holds it, and a placed frame on such
+// a layer is confirmed on it; a typed new layer of the same form is refused
+// and the dialog stays open.
+TEST_F(FormatTest, ALayerOfTheDrawingIsTakenAsReadAndATypedNewOneOfItsFormIsRefused) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxf(kvx::host::testing::DrawingWithLayersAsRead(), report);
+  ASSERT_NE(drawing, nullptr) << report.error;
+  GEOSPACE::TDrawingSpace space;
+  space.SetDatabase(drawing.get());
+  for (const auto& form : kvx::host::testing::LayerNamesAsRead()) {
+    SCOPED_TRACE(form.what);
+    m_ui.ClearLog();
+    for (const std::string& line : {"dlg set 27123 \"" + form.typed + "\"", std::string("dlg ok"),
+                                    "dlg select 27123 \"" + form.name + "\"", std::string("dlg ok")})
+      m_ui.QueueLine(line);
+    TGeoBlock given, frame;
+    ASSERT_TRUE(Create(given, frame, &space));
+    EXPECT_EQ(std::string(frame.GetTraits()->GetLayerName()), form.name);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].find("Недопустимое имя слоя " + kvx::QuotedValue(form.typed) + "."), 0u) << BoxTexts()[0];
+
+    m_ui.ClearLog();
+    TGeoBlock placed, again;
+    placed.CopyFrom(LoadForm(134, 1).get());
+    placed.GetTraits()->SetLayerName(form.name.c_str());
+    Answer({"dlg ok"});
+    ASSERT_TRUE(Create(placed, again, &space));
+    EXPECT_EQ(std::string(again.GetTraits()->GetLayerName()), form.name);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   }
 }
 

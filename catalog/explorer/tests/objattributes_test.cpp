@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "framework/quoting.h"
+#include "host/files/dxffile.h"
 #include "host/runtime/hostio.h"
 #include "geometry/block.h"
 #include "geometry/collection.h"
+#include "named_layers.h"
 
 namespace {
 
@@ -33,12 +36,19 @@ class ObjectAttributesTest : public FerlinTest {
   T Export(const char* name) {
     return m_library ? reinterpret_cast<T>(dlsym(m_library, name)) : nullptr;
   }
-  // Runs ObjectCreate on the block with the queued answers; the result is
-  // kept in m_result until the next call.
-  TGeoBlockCollection* Create(IGeoBlock* block) {
+  // Runs ObjectCreate on the block (in the space's drawing) with the queued
+  // answers; the result is kept in m_result until the next call.
+  TGeoBlockCollection* Create(IGeoBlock* block, GEOSPACE::IDrawingSpace* space = nullptr) {
     Free();
-    m_result = m_create(nullptr, nullptr, block);
+    m_result = m_create(nullptr, space, block);
     return m_result;
+  }
+  // The first lines of the boxes that refused a layer name.
+  std::vector<std::string> LayerRefusals() const {
+    std::vector<std::string> refusals;
+    for (const std::string& text : BoxTexts())
+      if (text.rfind("Недопустимое имя слоя", 0) == 0) refusals.push_back(text.substr(0, text.find('\n')));
+    return refusals;
   }
   void Free() {
     if (m_result) m_free(m_result);
@@ -278,6 +288,43 @@ TEST_F(ObjectAttributesTest, TheBaseOfTheChosenObjectTravelsWithItWhateverPageWa
     EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors().front();
     ASSERT_NE(Only(), nullptr);
     EXPECT_EQ(Only()->GetType(), c.type);
+  }
+}
+
+// On a drawing whose layers bear the names other programs write, a layer
+// chosen is the object's as the drawing holds it, and a placed object on
+// such a layer is confirmed on it; a typed new layer of the same form is
+// refused and the dialog stays open.
+TEST_F(ObjectAttributesTest, ALayerOfTheDrawingIsTakenAsReadAndATypedNewOneOfItsFormIsRefused) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxf(kvx::host::testing::DrawingWithLayersAsRead(), report);
+  ASSERT_NE(drawing, nullptr) << report.error;
+  GEOSPACE::TDrawingSpace space;
+  space.SetDatabase(drawing.get());
+  for (const auto& form : kvx::host::testing::LayerNamesAsRead()) {
+    SCOPED_TRACE(form.what);
+    m_ui.ClearLog();
+    for (const std::string& line : {std::string("dlg select 27093 \"№20\""), "dlg set 27097 \"" + form.typed + "\"",
+                                    std::string("dlg ok"), "dlg select 27097 \"" + form.name + "\"",
+                                    std::string("dlg ok")})
+      m_ui.QueueLine(line);
+    TGeoBlock block;
+    block.SetType(200);
+    ASSERT_NE(Create(&block, &space), nullptr);
+    ASSERT_NE(Only(), nullptr);
+    EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), form.name);
+    // (The drafting-traits library this fixture leaves unnamed says so: not
+    // what is looked at here.)
+    EXPECT_EQ(LayerRefusals(), std::vector<std::string>{"Недопустимое имя слоя " + kvx::QuotedValue(form.typed) + "."});
+
+    m_ui.ClearLog();
+    auto placed = PlacedBeam();
+    placed->GetTraits()->SetLayerName(form.name.c_str());
+    Answer({"dlg ok"});
+    ASSERT_NE(Create(placed.get(), &space), nullptr);
+    ASSERT_NE(Only(), nullptr);
+    EXPECT_EQ(std::string(Only()->GetTraits()->GetLayerName()), form.name);
+    EXPECT_EQ(LayerRefusals(), std::vector<std::string>{});
   }
 }
 

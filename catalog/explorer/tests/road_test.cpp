@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "data/testing.h"
 #include "host/files/dxffile.h"
 #include "host/graphics/girecorder.h"
 #include "host/host.h"
+#include "named_layers.h"
 #include "placed_objects.h"
 #include "test_root.h"
 #include "win/product.h"
@@ -511,6 +513,97 @@ TEST(CatalogRoad, ALayerNameTheHostCannotHaveIsRefusedAndTheCorrectedOneIsUsed) 
   auto placed = ReadPlacedObjects(saved);
   ASSERT_EQ(placed.size(), 1u) << output;
   EXPECT_EQ(placed[0].layer, "Балки 2-го этажа");
+}
+
+// The names of a drawing's layers, letter case kept.
+std::multiset<std::string> LayerNames(const std::string& path) {
+  std::multiset<std::string> names;
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxfFile(path.c_str(), report);
+  EXPECT_NE(db, nullptr) << report.error;
+  ZcDbLayerTable* layers = nullptr;
+  if (db == nullptr || db->getLayerTable(layers, ZcDb::kForRead) != Zcad::eOk) return names;
+  for (ZcDbSymbolTableRecord* record : layers->records())
+    if (!record->isErased()) names.insert(record->name());
+  layers->close();
+  return names;
+}
+
+// On a drawing whose layers bear the names other programs write, an object
+// chosen onto each goes on the drawing's layer, as does a sheet format, and
+// no layer is added; the saved drawing opens with each on its layer, and an
+// edit by double-click that replaces the object keeps it there.
+TEST(CatalogRoad, AnObjectGoesOnTheDrawingsLayerAsReadAndKeepsItThroughASaveAndAnEdit) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  const std::string arm = root.Path() + "/Data/arm.db";
+  const auto subtype = [&](int object, const char* name) {
+    return std::stod(
+        kvx::testing::Rows(arm, kvx::Format("select s0 from a192 where a0 = %d and a1 = '%s'", object, name)));
+  };
+  const auto& forms = kvx::host::testing::LayerNamesAsRead();
+  const std::string drawing = root.Path() + "/layers.dxf", first = root.Path() + "/first.dxf",
+                    second = root.Path() + "/second.dxf";
+  TestRoot::WriteFile(drawing, kvx::host::testing::DrawingWithLayersAsRead());
+  std::string place, edit;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    // (The section: the front view is the beam's length, over its neighbours.)
+    place += "kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27071\ndlg select 27097 \"" + forms[i].name +
+             "\"\ndlg ok\n" +
+             kvx::Format("%d,0\n\n", static_cast<int>(1000 * i));
+    edit += kvx::Format("dblclick %d,0\n", static_cast<int>(1000 * i)) + "dlg select 27093 \"№30\"\ndlg ok\n";
+  }
+  place += "kxCom\nkxFormat\ndlg select 27057 \"Формат A3\"\ndlg select 27123 \"" + forms[0].name +
+           "\"\ndlg ok\n0,-2000\n";
+  edit += "dblclick 0,-2000\ndlg select 27035 \"A3×3\"\ndlg ok\n";
+  std::string output;
+  ASSERT_EQ(RunLines(root, place, drawing, first, &output), 0) << output;
+  ASSERT_EQ(RunLines(root, edit, first, second, &output), 0) << output;
+  EXPECT_EQ(output.find("Недопустимое имя слоя"), std::string::npos) << output;
+
+  const std::multiset<std::string> layers = LayerNames(drawing);
+  ASSERT_EQ(layers.size(), forms.size() + 1);
+  for (const std::string& saved : {first, second}) {
+    SCOPED_TRACE(saved);
+    EXPECT_EQ(LayerNames(saved), layers);
+    const bool edited = saved == second;
+    const std::vector<PlacedObject> placed = ReadPlacedObjects(saved);
+    ASSERT_EQ(placed.size(), forms.size() + 1);
+    for (size_t i = 0; i < forms.size(); ++i) {
+      SCOPED_TRACE(forms[i].what);
+      const PlacedObject object = At(placed, 1000.0 * i, 0);
+      EXPECT_EQ(object.layer, forms[i].name);
+      ASSERT_GE(object.xdata.size(), 3u);
+      EXPECT_EQ(object.xdata[2], subtype(200, edited ? "№30" : "№20"));
+    }
+    const PlacedObject frame = At(placed, 0, -2000);
+    EXPECT_EQ(frame.layer, forms[0].name);
+    ASSERT_GE(frame.xdata.size(), 3u);
+    EXPECT_EQ(frame.xdata[2], subtype(135, edited ? "A3×3" : "A3"));
+  }
+}
+
+// A layer of the drawing that is off or frozen, chosen, takes the object as
+// any other: the user chose it.
+TEST(CatalogRoad, AnObjectGoesOnALayerOfTheDrawingThatIsOffOrFrozen) {
+  TestRoot root;
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
+  const std::string drawing = root.Path() + "/states.dxf", saved = root.Path() + "/placed.dxf";
+  TestRoot::WriteFile(drawing, kvx::host::testing::DrawingWithLayers({{"Выключен", 0, -3}, {"Заморожен", 1, 4}}));
+  std::string lines;
+  int x = 0;
+  for (const char* layer : {"Выключен", "Заморожен"}) {
+    lines += std::string("kxCom\nobj200\ndlg select 27093 \"№20\"\ndlg click 27071\ndlg select 27097 \"") + layer +
+             "\"\ndlg ok\n" + kvx::Format("%d,0\n\n", x);
+    x += 1000;
+  }
+  std::string output;
+  ASSERT_EQ(RunLines(root, lines, drawing, saved, &output), 0) << output;
+  const std::vector<PlacedObject> placed = ReadPlacedObjects(saved);
+  ASSERT_EQ(placed.size(), 2u) << output;
+  EXPECT_EQ(At(placed, 0, 0).layer, "Выключен");
+  EXPECT_EQ(At(placed, 1000, 0).layer, "Заморожен");
+  EXPECT_EQ(LayerNames(saved), LayerNames(drawing));
 }
 
 // The I-beam's section with its bottom overall dimension, placed at 1 : 2.5,

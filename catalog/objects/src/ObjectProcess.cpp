@@ -161,8 +161,9 @@ int FxObjectBlockAdapter::WriteObjectData(IGeoBlock* block, IDrawingSpace* space
   CString layer = block->GetTraits()->GetLayerName();
   ZcDbObjectId layerId;
   if (!layer.IsEmpty()) layerId = GEOSPACE::FxGeoLayerAdapter().GetLayerId(database, layer);
+  // Also a layer that is off or frozen: the user chose it.
   if (!layerId.isNull())
-    reference->setLayer(layerId, true, false);
+    reference->setLayer(layerId, true, true);
   else
     reference->setLayer("0", true, false);
 

@@ -77,7 +77,7 @@ BOOL CComboLayers::OnEndEdit(NMHDR*, LRESULT* result) {
 
 void CComboLayers::OnSelEndOk() { TakeText(); }
 
-bool CheckLayerName(const CString& name) {
+bool CheckNewLayerName(const CString& name) {
   if (name.IsEmpty() || zcdbIsValidSymbolName(name)) return true;
   CString characters;
   for (const char* c = kZcdbForbiddenNameChars; *c != '\0'; ++c) {
@@ -93,8 +93,24 @@ bool CheckLayerName(const CString& name) {
   return false;
 }
 
-void DDV_LayerName(CDataExchange* dx, int id, const CString& name) {
-  if (!dx->m_bSaveAndValidate) return;
-  if (!::IsWindowEnabled(dx->PrepareCtrl(id))) return;
-  if (!CheckLayerName(name)) dx->Fail();
+bool CheckLayerName(const CString& name, GEOSPACE::IDrawingSpace* space) {
+  if (name.IsEmpty()) return true;
+  ZcDbDatabase* drawing = space != nullptr ? space->GetDatabase() : nullptr;
+  if (drawing == nullptr) drawing = GEOSPACE::FxApplicationService().GetWorkingDatabase();
+  // The placement finds the layer by the same lookup and adds none then.
+  if (GEOSPACE::FxGeoLayerAdapter().HasLayer(drawing, name)) return true;
+  return CheckNewLayerName(name);
+}
+
+namespace {
+// Whether the exchange checks the control's value: when saving, and the control is enabled.
+bool Validating(CDataExchange* dx, int id) { return dx->m_bSaveAndValidate && ::IsWindowEnabled(dx->PrepareCtrl(id)); }
+}  // namespace
+
+void DDV_NewLayerName(CDataExchange* dx, int id, const CString& name) {
+  if (Validating(dx, id) && !CheckNewLayerName(name)) dx->Fail();
+}
+
+void DDV_LayerName(CDataExchange* dx, int id, const CString& name, GEOSPACE::IDrawingSpace* space) {
+  if (Validating(dx, id) && !CheckLayerName(name, space)) dx->Fail();
 }

@@ -12,7 +12,10 @@
 #include "dialogs/scales.h"
 #include "dialogs/settings.h"
 #include "framework/framework.h"
+#include "framework/quoting.h"
+#include "host/files/dxffile.h"
 #include "host/runtime/hostio.h"
+#include "named_layers.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
 #include "test_root.h"
@@ -125,7 +128,8 @@ TEST_F(DialogsTest, NumericFieldTakesNumbersAndTheirBeginningsWhileTyping) {
 }
 
 // A dialog with one layer list (201), filled either for a target string or
-// for a block; it keeps what the list showed when it opened.
+// for a block, whose OK checks the name shown as the layer of the space's
+// drawing; it keeps what the list showed when it opened.
 class LayerDialog : public CDialog {
  public:
   LayerDialog(GEOSPACE::IDrawingSpace* space, CString* target, GEOTYPE_DEFINITION::IGeoBlock* block)
@@ -137,6 +141,9 @@ class LayerDialog : public CDialog {
   void DoDataExchange(CDataExchange* dx) override {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, 201, m_layers);
+    CString name;
+    if (dx->m_bSaveAndValidate) m_layers.GetWindowText(name);
+    DDV_LayerName(dx, 201, name, m_space);
   }
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -268,6 +275,59 @@ TEST_F(DialogsTest, LayerListForABlockShowsAndTakesTheBlocksLayer) {
     EXPECT_EQ(dialog.entries, c.entries) << c.layer << " " << c.line;
     EXPECT_EQ(dialog.shown, c.shown) << c.layer << " " << c.line;
     EXPECT_STREQ(block.GetTraits()->GetLayerName(), c.after) << c.layer << " " << c.line;
+  }
+}
+
+// A layer the drawing holds is its layer, taken as the drawing holds it
+// whatever its name (every form other programs write), chosen or typed in
+// any letter case, in the space's drawing or, without one, the working
+// drawing; a name that would make a new layer holds to the rule of typed
+// names: refused, said, and the dialog stays open.
+TEST_F(DialogsTest, ALayerTheDrawingHoldsIsTakenAsReadAndANewOneByTheRuleOfTypedNames) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> drawing = kvx::host::ReadDxf(kvx::host::testing::DrawingWithLayersAsRead(), report);
+  ASSERT_NE(drawing, nullptr) << report.error;
+  GEOSPACE::TDrawingSpace space;
+  space.SetDatabase(drawing.get());
+  ZcDbDatabase* working = zcdbHostApplicationServices()->workingDatabase();
+  for (const auto& form : kvx::host::testing::LayerNamesAsRead()) {
+    std::string other = form.name;  // in other letters
+    for (char& c : other)
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) c ^= 0x20;
+    const struct {
+      const char* how;
+      const char* verb;
+      std::string text;
+      GEOSPACE::IDrawingSpace* space;
+      bool taken;
+    } cases[] = {
+        {"chosen", "select", form.name, &space, true},
+        {"typed in other letters", "set", other, &space, true},
+        {"typed, no space", "set", form.name, nullptr, true},
+        {"typed, a new layer", "set", form.typed, &space, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(form.what) + ", " + c.how);
+      m_ui.ClearLog();
+      // Without the space's drawing the working one is the drawing.
+      zcdbHostApplicationServices()->setWorkingDatabase(c.space == &space ? working : drawing.get());
+      CString name;
+      m_ui.QueueLine(std::string("dlg ") + c.verb + " 201 \"" + c.text + "\"");
+      m_ui.QueueLine("dlg ok");
+      LayerDialog dialog(c.space, &name, nullptr);
+      const INT_PTR result = dialog.DoModal();
+      zcdbHostApplicationServices()->setWorkingDatabase(working);
+      if (c.taken) {
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        EXPECT_EQ(std::string(name), c.text);
+        continue;
+      }
+      // The answers end with the dialog open: it ends as cancelled.
+      EXPECT_EQ(result, IDCANCEL);
+      ASSERT_EQ(BoxTexts().size(), 1u);
+      EXPECT_EQ(BoxTexts()[0].find("Недопустимое имя слоя " + kvx::QuotedValue(form.typed) + "."), 0u) << BoxTexts()[0];
+    }
   }
 }
 

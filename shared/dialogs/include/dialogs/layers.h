@@ -39,14 +39,26 @@ bool ReadTableNames(ZcDbDatabase* db, std::vector<CString>& names) {
 // an indent; the new item's index, -1 when the combo box refused it.
 int InsertComboItem(CComboBoxEx& combo, int index, const char* text, LPARAM data = 0, int image = -1, int indent = 0);
 
-// A layer name the host could not give a layer (it would put the object on
-// layer "0" instead) is refused where it was typed: the user is told which
-// characters a layer name cannot hold. An empty name passes: it stands for
-// the caller's default layer. True when the name can be used.
-bool CheckLayerName(const CString& name);
+// A name typed for a new layer (a name of the layer book) is refused when
+// the host could not make a layer of it (it would put the object on layer
+// "0" instead): the user is told which characters a layer name cannot hold
+// (zcdbIsValidSymbolName). An empty name passes: it stands for the caller's
+// default layer. True when the name can be used.
+bool CheckNewLayerName(const CString& name);
+// The layer a dialog puts its object on: a name the drawing's layer table
+// holds (as the drawing compares names, letter case aside) names that
+// layer and is taken as it stands, whatever it holds (a file's names are
+// taken as read: "PLAN|WALLS" of an attached drawing, "A?B", a blank at an
+// end, 256 bytes and more); only a name that would make a new layer must
+// pass CheckNewLayerName, and an empty one passes. The drawing is the
+// space's, else (no space, or one without a drawing) the host's working
+// drawing.
+bool CheckLayerName(const CString& name, GEOSPACE::IDrawingSpace* space);
 // For DoDataExchange: when saving, the layer name of the enabled control
-// `id` must pass CheckLayerName; otherwise the exchange fails there.
-void DDV_LayerName(CDataExchange* dx, int id, const CString& name);
+// `id` must pass CheckNewLayerName, respectively CheckLayerName in the
+// space's drawing; otherwise the exchange fails there.
+void DDV_NewLayerName(CDataExchange* dx, int id, const CString& name);
+void DDV_LayerName(CDataExchange* dx, int id, const CString& name, GEOSPACE::IDrawingSpace* space);
 
 class CComboLayers : public CComboBoxEx {
  public:
