@@ -1,43 +1,19 @@
-// Every export of the library, and how it reaches the base of settings and
-// symbols: a store opens its connection to store, so that any failure on the
-// way (the open included) fails the run (win/stores.h); a reading opens its
-// connection to read, and its failure is shown but fails no store; the
-// freeing export opens nothing. The base named is a missing file, so every
-// connection's open fails and shows which kind it was. The table is checked
-// against the library's own list of exports: an export it does not name
-// fails the test.
+// Every export of the drafting-traits library, and the connection it opens
+// to reach the base of settings and symbols (connection_kinds.h).
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 
+#include "connection_kinds.h"
 #include "fixture.h"
-#include "framework/testing/dynamic_symbols.h"
-#include "win/stores.h"
 
 namespace {
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::TGeoBlock;
 
-enum class Opens { kNothing, kToRead, kToStore };
-
-const char* Name(Opens kind) {
-  switch (kind) {
-    case Opens::kNothing:
-      return "nothing";
-    case Opens::kToRead:
-      return "a connection to read";
-    case Opens::kToStore:
-      return "a connection to store";
-  }
-  return "?";
-}
-
-struct ExportCase {
-  Opens kind;
-  std::function<void()> call;
-};
+using kvx::test::ExportCase;
+using kvx::test::Opens;
 
 std::map<std::string, ExportCase> Exports() {
   auto withBlock = [](auto&& use) {
@@ -98,35 +74,8 @@ std::map<std::string, ExportCase> Exports() {
 }  // namespace
 
 TEST_F(SylvorTest, EveryStoringExportOpensItsConnectionToStoreAndNoOtherDoes) {
-  const std::map<std::string, ExportCase> exports = Exports();
-  std::set<std::string> named;
-  for (const auto& entry : exports) named.insert(entry.first);
-  EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_SYLVOR_LIBRARY), named)
-      << "every export of the library is named here with the connections it opens";
-
   const std::string missing = m_dir.File("gone/gbases.db");
   SetGbases(missing);
-  for (const auto& [name, c] : exports) {
-    SCOPED_TRACE(name + " opens " + Name(c.kind));
-    m_ui.ClearLog();
-    const unsigned long failures = kvx::GetStoreFailureCount();
-    c.call();
-    const unsigned long noted = kvx::GetStoreFailureCount() - failures;
-    switch (c.kind) {
-      case Opens::kNothing:
-        EXPECT_EQ(noted, 0u);
-        EXPECT_EQ(Boxes(), 0u);
-        break;
-      case Opens::kToRead:
-        EXPECT_EQ(noted, 0u) << kvx::GetStoreFailure();
-        // It did try: its failed open was shown.
-        EXPECT_NE(Boxes(), 0u);
-        break;
-      case Opens::kToStore:
-        EXPECT_NE(noted, 0u);
-        EXPECT_EQ(kvx::GetStoreFailure().rfind(missing + ": ", 0), 0u) << kvx::GetStoreFailure();
-        break;
-    }
-  }
+  kvx::test::ExpectEveryExportOpensWhatItSays(KVX_SYLVOR_LIBRARY, Exports(), m_ui, missing + ": ");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }

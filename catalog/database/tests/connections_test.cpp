@@ -1,41 +1,18 @@
-// Every export of the library, and how it reaches its database: a store opens
-// every connection of its call to store, so that any failure on the way (the
-// open included) fails the run (win/stores.h); a reading opens its connection
-// to read, and its failure is shown but fails no store; the freeing exports
-// open nothing. The bases named are missing files, so every connection's
-// open fails and shows which kind it was. The table is checked against the
-// library's own list of exports: an export it does not name fails the test.
+// Every export of the catalog database library, and the connections it
+// opens to reach its bases (connection_kinds.h).
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 
+#include "connection_kinds.h"
 #include "fixture.h"
-#include "framework/testing/dynamic_symbols.h"
-#include "win/stores.h"
 
 namespace {
 
 using GEOTYPE_DEFINITION::TGeoBlock;
 
-enum class Opens { kNothing, kToRead, kToStore };
-
-const char* Name(Opens kind) {
-  switch (kind) {
-    case Opens::kNothing:
-      return "nothing";
-    case Opens::kToRead:
-      return "a connection to read";
-    case Opens::kToStore:
-      return "a connection to store";
-  }
-  return "?";
-}
-
-struct ExportCase {
-  Opens kind;
-  std::function<void()> call;  // null for the map slot, which is no function
-};
+using kvx::test::ExportCase;
+using kvx::test::Opens;
 
 // A block the geometry writer takes: a new object of one line in group 3.
 void StoreABlock() {
@@ -201,36 +178,8 @@ std::map<std::string, ExportCase> Exports() {
 }  // namespace
 
 TEST_F(CatalogTest, EveryStoringExportOpensItsConnectionsToStoreAndNoOtherDoes) {
-  const std::map<std::string, ExportCase> exports = Exports();
-  std::set<std::string> named;
-  for (const auto& entry : exports) named.insert(entry.first);
-  EXPECT_EQ(kvx::testing::DefinedDynamicSymbols(KVX_ORVANA_LIBRARY), named)
-      << "every export of the library is named here with the connections it opens";
-
   const std::string missing = m_dir.File("gone");
   for (const char* key : {"GBASES", "ARM", "USDB"}) SetModule(key, missing + "/" + key + ".db");
-  for (const auto& [name, c] : exports) {
-    if (!c.call) continue;
-    SCOPED_TRACE(name + " opens " + Name(c.kind));
-    m_ui.ClearLog();
-    const unsigned long failures = kvx::GetStoreFailureCount();
-    c.call();
-    const unsigned long noted = kvx::GetStoreFailureCount() - failures;
-    switch (c.kind) {
-      case Opens::kNothing:
-        EXPECT_EQ(noted, 0u);
-        EXPECT_EQ(Boxes(), 0u) << LastBox();
-        break;
-      case Opens::kToRead:
-        EXPECT_EQ(noted, 0u) << kvx::GetStoreFailure();
-        // It did try: its failed open was shown.
-        EXPECT_NE(Boxes(), 0u);
-        break;
-      case Opens::kToStore:
-        EXPECT_NE(noted, 0u) << LastBox();
-        EXPECT_EQ(kvx::GetStoreFailure().rfind(missing + "/", 0), 0u) << kvx::GetStoreFailure();
-        break;
-    }
-  }
+  kvx::test::ExpectEveryExportOpensWhatItSays(KVX_ORVANA_LIBRARY, Exports(), m_ui, missing + "/");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }

@@ -67,6 +67,17 @@ bool AnyHeld(ZcDbDatabase* db, const ZcDbObject* skipped, const std::function<bo
   return false;
 }
 
+// The letter by which dxf::NameTables names the table of a record whose
+// name groups kept as read name: 0 for a record no group names by name.
+char TableOf(const ZcDbObject* record) {
+  return ZcDbLayerTableRecord::cast(record) != nullptr       ? 'L'
+         : ZcDbLinetypeTableRecord::cast(record) != nullptr  ? 'T'
+         : ZcDbTextStyleTableRecord::cast(record) != nullptr ? 'S'
+         : ZcDbRegAppTableRecord::cast(record) != nullptr    ? 'A'
+         : ZcDbBlockTableRecord::cast(record) != nullptr     ? 'B'
+                                                              : 0;
+}
+
 }  // namespace
 
 const ZcDbObjectId* NamedAsRead(const DrawingKept& kept, char table, std::string_view& name) {
@@ -105,12 +116,7 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
   // names them by): of what the host models, of what it keeps whole, of a
   // block's BLOCK and ENDBLK, of a class, of a SEQEND, of a header variable.
   auto* symbol = ZcDbSymbolTableRecord::cast(record);
-  const char table = ZcDbLayerTableRecord::cast(record) != nullptr       ? 'L'
-                     : ZcDbLinetypeTableRecord::cast(record) != nullptr  ? 'T'
-                     : ZcDbTextStyleTableRecord::cast(record) != nullptr ? 'S'
-                     : ZcDbRegAppTableRecord::cast(record) != nullptr    ? 'A'
-                     : ZcDbBlockTableRecord::cast(record) != nullptr     ? 'B'
-                                                                          : 0;
+  const char table = TableOf(record);
   const dxf::Encoding encoding = DbInternals::KeptOf(db).encoding;
   // (By the name as read: the record may have been renamed since.)
   auto names = [&](dxf::NameTables& tables, int code, std::string_view value) {
@@ -213,12 +219,7 @@ bool NamedInDrawing(const ZcDbObject* record, const std::function<bool(const ZcD
 void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string& old) {
   ZcDbDatabase* db = record->database();
   if (db == nullptr || old == record->name()) return;
-  const char table = ZcDbLayerTableRecord::cast(record) != nullptr       ? 'L'
-                     : ZcDbLinetypeTableRecord::cast(record) != nullptr  ? 'T'
-                     : ZcDbTextStyleTableRecord::cast(record) != nullptr ? 'S'
-                     : ZcDbRegAppTableRecord::cast(record) != nullptr    ? 'A'
-                     : ZcDbBlockTableRecord::cast(record) != nullptr     ? 'B'
-                                                                          : 0;
+  const char table = TableOf(record);
   KeptOf(db).renamed.insert(record->objectId().slot());
   if (table == 0) return;
   const ZcString now = record->name();
