@@ -58,9 +58,9 @@ Settled SettleIn(const std::string& here, const std::string& spelling, const std
     const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal >= 0) ioctl(terminal, TIOCNOTTY);
     close_range(3, ~0U, 0);
-    if (user != 0 && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0))
-      _exit(126);
+    const std::string as = std::to_string(user);
     std::vector<const char*> argv = {"identityprobe"};
+    if (user != 0) argv.insert(argv.end(), {"--as", as.c_str()});
     for (const std::string& argument : before) argv.push_back(argument.c_str());
     argv.push_back(here.c_str());
     argv.push_back(spelling.c_str());
