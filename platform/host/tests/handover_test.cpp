@@ -108,16 +108,11 @@ std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr, b
   return seen;
 }
 
-// Starts the host as root with a new pseudo-terminal as its controlling
-// terminal and standard streams, as root's shell in a terminal would.
-pid_t StartAtTerminal(int slave, const std::vector<std::string>& args,
-                      const std::vector<std::pair<const char*, const char*>>& environment) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();
-  if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+// In a child: runs the host with the terminal `slave` as its standard
+// streams and nothing else a shell would not hand on.
+[[noreturn]] void ExecHostAt(int slave, const std::vector<std::string>& args,
+                             const std::vector<std::pair<const char*, const char*>>& environment) {
   for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-  // Only what a shell hands on: the terminal.
   close_range(3, ~0U, 0);
   for (const auto& [name, value] : environment) setenv(name, value, 1);
   setenv("TERM", "xterm", 1);
@@ -126,6 +121,17 @@ pid_t StartAtTerminal(int slave, const std::vector<std::string>& args,
   argv.push_back(nullptr);
   execv(KVX_HOST_PROGRAM, argv.data());
   _exit(127);
+}
+
+// Starts the host as root with a new pseudo-terminal as its controlling
+// terminal and standard streams, as root's shell in a terminal would.
+pid_t StartAtTerminal(int slave, const std::vector<std::string>& args,
+                      const std::vector<std::pair<const char*, const char*>>& environment) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setsid();
+  if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+  ExecHostAt(slave, args, environment);
 }
 
 // The user's module, loaded by root's run on the user's root, tries to push
@@ -282,15 +288,7 @@ pid_t StartShellWithAJob(int slave, const std::vector<std::string>& args,
     setpgid(0, 0);
     tcsetpgrp(slave, getpid());
     signal(SIGTTOU, SIG_DFL);
-    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-    close_range(3, ~0U, 0);
-    for (const auto& [name, value] : environment) setenv(name, value, 1);
-    setenv("TERM", "xterm", 1);
-    std::vector<char*> argv{const_cast<char*>("kalvex-host")};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(KVX_HOST_PROGRAM, argv.data());
-    _exit(127);
+    ExecHostAt(slave, args, environment);
   }
   setpgid(job, job);
   tcsetpgrp(slave, job);

@@ -88,6 +88,18 @@ std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport& repor
 
 // The save of a drawing opened from `text`, with its notes; the drawing
 // opened from it saves the same again.
+// The edit the tests make: a line added to model space (its id in `added`).
+void AddALine(ZcDbDatabase& db, ZcDbObjectId* added = nullptr) {
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+  auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 3, 0));
+  ZcDbObjectId id;
+  ASSERT_EQ(model->appendZcDbEntity(id, line), Zcad::eOk);
+  line->close();
+  model->close();
+  if (added != nullptr) *added = id;
+}
+
 std::string SavedTwice(const std::string& text, std::vector<std::string>* notes = nullptr) {
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = Open(text, report);
@@ -248,13 +260,7 @@ TEST(APlainSave, AfterAnEditWhatStandsAroundTheRecordsStaysAndOthersReadTheFile)
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = Open(file, report);
     ASSERT_NE(db, nullptr);
-    ZcDbBlockTableRecord* model = nullptr;
-    ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 3, 0));
-    ZcDbObjectId id;
-    ASSERT_EQ(model->appendZcDbEntity(id, line), Zcad::eOk);
-    line->close();
-    model->close();
+    ASSERT_NO_FATAL_FAILURE(AddALine(*db));
     const std::string saved = Save(*db);
     // (The byte order mark says the texts are UTF-8: written where the
     // save's texts are the file's, not where they go into code page 1251.)
@@ -305,13 +311,8 @@ TEST(APlainSave, AnEditRaisesTheSeedAndDropsThePreviewTheRestOfTheHeaderAsRead) 
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = Open(text, report);
     ASSERT_NE(db, nullptr);
-    ZcDbBlockTableRecord* model = nullptr;
-    ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 3, 0));
     ZcDbObjectId id;
-    ASSERT_EQ(model->appendZcDbEntity(id, line), Zcad::eOk);
-    line->close();
-    model->close();
+    ASSERT_NO_FATAL_FAILURE(AddALine(*db, &id));
     ASSERT_EQ(db->setLtscale(2.0), Zcad::eOk);
     std::vector<std::string> notes;
     const std::string saved = Save(*db, &notes);
@@ -448,13 +449,7 @@ TEST(APlainSave, TheHandleSeedStaysAsReadWhileEveryHandleLiesBelowIt) {
 // drawing the host saved itself, its seed then written short.
 TEST(APlainSave, ASeedRightAboveEveryHandleOfADenseFileStaysAsRead) {
   ZcDbDatabase db;
-  ZcDbBlockTableRecord* model = nullptr;
-  ASSERT_EQ(zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-  ZcDbObjectId id;
-  auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(7, 3, 0));
-  ASSERT_EQ(model->appendZcDbEntity(id, line), Zcad::eOk);
-  line->close();
-  model->close();
+  ASSERT_NO_FATAL_FAILURE(AddALine(db));
   std::string text = Save(db);
   const std::string seedAt = "$HANDSEED\n  5\n";
   const size_t at = text.find(seedAt);
