@@ -153,14 +153,13 @@ void FxCommandEdit(ZcDbObjectId id, GEOSPACE::IApplicationService* service, FxCo
       TellFailure(nullptr, kvx::Format("Объект %u удален из каталога: изменить его нельзя, он остается в чертеже как есть",
                                        static_cast<unsigned>(row.rowId)).c_str(),
                   "Обработка объекта");
-      AtFailurePoint(6, FailureGuard::kMemoryOnly, [&] { definition.reset(); });
-      return;
-    }
-    definition->SetObjectId(row.rowId);
-    if (LoadCommandDefinition(row.databaseKey, "", definition.get())) {
-      definition->SetEditMode(true);
-      if (row.encodedId != 0) definition->SetObjectId(row.encodedId);
-      if (!DispatchCommand(definition.get(), service, io)) TellNotDone(service);
+    } else {
+      definition->SetObjectId(row.rowId);
+      if (LoadCommandDefinition(row.databaseKey, "", definition.get())) {
+        definition->SetEditMode(true);
+        if (row.encodedId != 0) definition->SetObjectId(row.encodedId);
+        if (!DispatchCommand(definition.get(), service, io)) TellNotDone(service);
+      }
     }
   }
   AtFailurePoint(6, FailureGuard::kMemoryOnly, [&] { definition.reset(); });
