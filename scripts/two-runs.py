@@ -1,21 +1,39 @@
 #!/usr/bin/env python3
 """Two kalvex-host runs on one root at the same time, started 0 to 30 ms
-apart, 50 pairs of each kind; counts what each pair ended with. Not part of
-CI: run it by hand on a built tree.
+apart in a random order, 50 pairs of each kind; counts what each pair ended
+with. Not part of CI: run it by hand on a built tree.
 
   scripts/two-runs.py BUILD_DIR [PAIRS]
 
+A change is LOST when a run ended with status 0 and its work is not there,
+unless the other run told its user that it deleted it; and whenever a run
+acted on a row it never showed, or left an object in no group.
+
 - store: run A stores a new object into "Мои объекты/Опоры" from the
-  explorer's import dialog while run B deletes that group. A change is lost
-  when a run ended with status 0 and its work is not there: A's object in no
-  existing group while the group is there, or a membership naming a group
-  that no longer exists (the object lost to the next group made).
+  explorer's import dialog while run B deletes that group. B deletes A's
+  object legitimately when its question counted it (A stored first) or its
+  box named it (A stored while the question was open). Lost: A's object gone
+  with nothing of it told, in no group, or a membership naming a group that
+  no longer exists (the object lost to the next group made).
 - save: runs A and B open one drawing, each places an I-beam at its own point
-  and saves it. A change is lost when a run ended with status 0 and its
-  I-beam is not in the drawing.
+  and saves it. Lost: a run ended with status 0 and its I-beam is not in the
+  drawing (or, failed, not in the drawing it saved instead).
+
+The next kinds start from "Узел5" stored in "Опоры". Run B deletes it and
+stores "Новый" into "Другая" (or, for the group store, deletes "Опоры" and
+makes the group "Новая"), while run A
+- object deletion: deletes "Узел5" from the explorer's tree;
+- group deletion: deletes "Опоры", whose question counts "Узел5";
+- view store: stores a new size of "Узел5" from the import dialog;
+- group store: stores a new object "Узел7" into "Опоры";
+- edit: double-clicks "Узел5" placed in a drawing and confirms the dialog.
+Lost: anything of A's step in B's new object or group ("Новый" changed or
+gone, "Новая" holding an object, the edited drawing naming "Новый"), B's work
+gone with status 0, or an object in no group.
 """
 import os
 import random
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -50,9 +68,9 @@ def write(path, text):
         f.write(text)
 
 
-def rows(db, sql):
+def rows(db, sql, values=()):
     with sqlite3.connect(db) as c:
-        return c.execute(sql).fetchall()
+        return c.execute(sql, values).fetchall()
 
 
 # Two lines and an arc inside the import dialog's window, as a minimal R12 file.
@@ -63,15 +81,30 @@ LINES_DXF = "".join("%s\n" % v for v in (
     0, "ARC", 8, 0, 10, 50, 20, 0, 40, 30, 50, 0, 51, 180,
     0, "ENDSEC", 0, "EOF"))
 
+# The two lines alone: an object stored from them stands on its insertion
+# point, where the edit's double-click finds it.
+TWO_LINES_DXF = "".join("%s\n" % v for v in (
+    0, "SECTION", 2, "ENTITIES",
+    0, "LINE", 8, 0, 10, 0, 20, 0, 11, 100, 21, 0,
+    0, "LINE", 8, 0, 10, 0, 20, 0, 11, 0, 21, 60,
+    0, "ENDSEC", 0, "EOF"))
 
-def stores(build, pairs):
-    root = tempfile.mkdtemp(prefix="two-runs-store-")
+
+def make_root(build, kind, groups):
+    """A configuration root of the build with the groups under "Мои объекты"; it and its user base."""
+    root = tempfile.mkdtemp(prefix="two-runs-%s-" % kind)
     subprocess.run([os.path.join(SOURCE, "scripts", "install-dev-config.sh"), build, root], check=True,
                    stdout=subprocess.DEVNULL)
     user = os.path.join(root, "Data", "user.db")
     with sqlite3.connect(user) as c:
         top = c.execute("select ia from a718 where a1 = 'Мои объекты'").fetchone()[0]
-        c.execute("insert into a718 (ia, ip, a1) values ((select max(ia) + 1 from a718), ?, 'Опоры')", (top,))
+        for name in groups:
+            c.execute("insert into a718 (ia, ip, a1) values ((select max(ia) + 1 from a718), ?, ?)", (top, name))
+    return root, user
+
+
+def stores(build, pairs):
+    root, user = make_root(build, "store", ["Опоры"])
     pristine = user + ".pristine"
     shutil.copyfile(user, pristine)
     drawing = os.path.join(root, "lines.dxf")
@@ -105,20 +138,107 @@ def stores(build, pairs):
                              " and b0 not in (select ia from a718)")[0][0]
         in_group = rows(user, "select count(*) from a220 join a718 on ia = b0 join a210 on a210.a0 = a220.a0"
                               " where a718.a1 = 'Опоры' and a210.a1 = 'Узел6'")[0][0]
-        lost = orphans > 0 or (a_status == 0 and stored == 0) or (a_status == 0 and group == 1 and in_group == 0) \
-            or (b_status == 0 and group == 1)
-        key = "A %d (%s), B %d, group %s%s" % (
+        # B told its user of A's object: its question counted it, or its box
+        # named it as come meanwhile.
+        told = "в ее подгруппах: 1." in b_out or "«Узел6»" in b_out
+        lost = orphans > 0 or in_no_group(user) > 0 or (a_status == 0 and stored == 0 and not told) \
+            or (a_status == 0 and group == 1 and in_group == 0) or (b_status == 0 and group == 1)
+        key = "A %d (%s), B %d, group %s%s%s" % (
             a_status, "stored" if stored else "not stored", b_status, "kept" if group else "deleted",
-            ", LOST" if lost else "")
+            ", deleted by B as told" if a_status == 0 and not stored and told else "", ", LOST" if lost else "")
+        counts[key] = counts.get(key, 0) + 1
+    shutil.rmtree(root)
+    return counts
+
+
+def in_no_group(user):
+    """Objects of the base that neither a group nor the top level holds."""
+    return rows(user, "select count(*) from a210 where a0 not in"
+                      " (select a0 from a220 where b0 = 0 or b0 in (select ia from a718))")[0][0]
+
+
+EXPLORER = "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\n"
+
+
+def store_object(group, name):
+    """The drawing's window stored as a new object of the group through the explorer's "Объект+"."""
+    return (EXPLORER + "dlg select 27131 \"%s\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n"
+            "dlg select 23001 \"%s\"\ndlg set 23008 \"%s\"\ndlg click 23010\ndlg ok\n" % (group, group, name))
+
+
+REPLACE = (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры/Узел5\"\ndlg click 27085\nmsg ok\ndlg cancel\n"
+           + store_object("Мои объекты/Другая", "Новый"))
+
+STALE_ROADS = {
+    "object deletion": (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры/Узел5\"\ndlg click 27085\nmsg ok\n"
+                        "dlg cancel\n", REPLACE, []),
+    "group deletion": (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\nmsg ok\ndlg cancel\n",
+                       REPLACE, []),
+    "view store": (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n"
+                   "dlg select 23006 1\ndlg select 23001 \"Мои объекты/Опоры/Узел5\"\ndlg click 23012\ndlg ok\n",
+                   REPLACE, []),
+    "group store": (store_object("Мои объекты/Опоры", "Узел7"),
+                    EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\nmsg ok\n"
+                    "dlg select 27131 \"Мои объекты\"\ndlg click 27082\ndlg set 27131 \"Новая\"\n"
+                    "dlg key 27131 return\ndlg cancel\n", []),
+    "edit": ("dblclick 300,0\ndlg ok\n", REPLACE, ["edit"]),
+}
+
+
+def stale_steps(build, pairs, road):
+    """Run A acts on "Узел5" as it showed it while run B replaces it."""
+    a_lines, b_lines, needs = STALE_ROADS[road]
+    root, user = make_root(build, "stale", ["Опоры", "Другая"])
+    drawing = os.path.join(root, "lines.dxf")
+    write(drawing, TWO_LINES_DXF)
+    setup = os.path.join(root, "setup.scr")
+    placed = os.path.join(root, "placed.dxf")
+    write(setup, store_object("Мои объекты/Опоры", "Узел5") +
+          (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры/Узел5\"\ndlg ok\ndlg ok\n300,0\n90\n"
+           if "edit" in needs else ""))
+    subprocess.run([os.path.join(build, "bin", "kalvex-host"), "--root", root, "--script", setup, "--open", drawing,
+                    "--save", placed], check=True, stdout=subprocess.DEVNULL)
+    shown = rows(user, "select a0 from a210 where a1 = 'Узел5'")[0][0]
+    pristine = user + ".pristine"
+    shutil.copyfile(user, pristine)
+    a_script, b_script = os.path.join(root, "a.scr"), os.path.join(root, "b.scr")
+    write(a_script, a_lines)
+    write(b_script, b_lines)
+    edited = os.path.join(root, "edited.dxf")
+    a_options = ["--open", placed, "--save", edited] if "edit" in needs else ["--open", drawing]
+    counts = {}
+    for _ in range(pairs):
+        shutil.copyfile(pristine, user)
+        if os.path.exists(edited):
+            os.remove(edited)
+        (a_status, a_out), (b_status, b_out) = pair(lambda: host(build, root, a_script, *a_options),
+                                                    lambda: host(build, root, b_script, "--open", drawing),
+                                                    random.uniform(0, 0.030))
+        new = rows(user, "select a0 from a210 where a1 = 'Новый'")
+        new_sizes = rows(user, "select count(*) from a192 join a210 using (a0) where a210.a1 = 'Новый'")[0][0]
+        new_group = rows(user, "select count(*) from a220 join a718 on b0 = ia where a718.a1 = 'Новая'")[0][0]
+        kept = rows(user, "select count(*) from a210 where a0 = ?", (shown,))[0][0]
+        lost = in_no_group(user) > 0 or new_group > 0 or (new and new[0][0] == shown)
+        if road != "group store":
+            lost = lost or (b_status == 0 and (not new or new_sizes != 1))
+        else:
+            # A's object goes with the group only when B's question counted it or B's box named it.
+            told = "в ее подгруппах: 2." in b_out or "«Узел7»" in b_out
+            lost = lost or (a_status == 0 and rows(user, "select count(*) from a210 where a1 = 'Узел7'")[0][0] == 0
+                            and not told)
+        if road == "edit" and new and os.path.exists(edited):
+            with open(edited, encoding="cp1251", errors="replace") as f:
+                marks = re.findall(r"^\s*1071\s*\n\s*(-?\d+)\s*$", f.read(), re.M)
+            lost = lost or str(new[0][0] + 0xFFFFFF) in marks
+        key = "A %d, B %d, %s %s%s" % (a_status, b_status, "Узел5", "kept" if kept else "deleted",
+                                       ", LOST" if lost else "")
         counts[key] = counts.get(key, 0) + 1
     shutil.rmtree(root)
     return counts
 
 
 def saves(build, pairs):
-    root = tempfile.mkdtemp(prefix="two-runs-save-")
-    subprocess.run([os.path.join(SOURCE, "scripts", "install-dev-config.sh"), build, root], check=True,
-                   stdout=subprocess.DEVNULL)
+    root, _ = make_root(build, "save", [])
     x = os.path.join(root, "x.dxf")
     empty = os.path.join(root, "empty.scr")
     write(empty, "")
@@ -159,7 +279,11 @@ def main():
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
-    for kind, run in (("store into a group deleted meanwhile", stores), ("two saves of one drawing", saves)):
+    kinds = [("store into a group deleted meanwhile", stores), ("two saves of one drawing", saves)]
+    for road in STALE_ROADS:
+        what = "a group" if road == "group store" else "an object"
+        kinds.append(("%s of %s another run replaces" % (road, what), lambda b, p, r=road: stale_steps(b, p, r)))
+    for kind, run in kinds:
         print("%s, %d pairs 0 to 30 ms apart:" % (kind, pairs))
         for key, n in sorted(run(build, pairs).items()):
             print("  %3d  %s" % (n, key))

@@ -25,6 +25,19 @@ CREATE TABLE c000 (
 CREATE UNIQUE INDEX c000_key ON c000 (c0);
 CREATE INDEX c000_object ON c000 (c4);
 
+-- ---- Keys given
+
+-- The largest key ever given to a row of a table whose key names the row
+-- for ever: objects (210, a210.a0) and groups (718, a718.ia). A row deleted
+-- keeps its key from every later row, as SQLite's AUTOINCREMENT does, so a
+-- key another run still shows never names another row. A base without a row
+-- here takes the largest key it holds.
+CREATE TABLE a000 (
+  kt INTEGER NOT NULL,  -- the table: 210 objects, 718 groups
+  kl INTEGER NOT NULL   -- the largest key it ever gave
+);
+CREATE UNIQUE INDEX a000_key ON a000 (kt);
+
 -- ---- Groups, objects and favourites (coded family)
 
 CREATE TABLE a210 (

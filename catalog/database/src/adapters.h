@@ -188,6 +188,16 @@ class FxDataAdapterX : public FxDataAdapter {
   bool InsertMembershipRow(FxDataService* service, int objectId, int groupId);
   bool DeleteMembershipRow(FxDataService* service, int objectId, int groupId);
   bool DeleteObjectRow(FxDataService* service, int objectId);
+  // 1 when the base holds the object, 0 when not, -1 when it could not be read.
+  int HoldsObject(const CString& dbKey, int objectId);
+  // Deletes the object only while it is what the user was shown: there,
+  // under `name`, listed in `groupId` (0: the top level); otherwise nothing
+  // is written, a box says what changed and the store fails.
+  bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
+  // Deletes the group, the groups below it and, in the same write, the
+  // objects that no other place of the tree holds, as they are then;
+  // `deleted` lists those (id and name, by id).
+  bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted);
   // Layers.
   bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
   int InsertLayerRow(FxDataService* service, CString name);

@@ -327,6 +327,21 @@ ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId) {
   return StoringAll(false, [&] { return Adapter()->DeleteObject(dbKey, objectId); });
 }
 
+// Quiet: the catalog module asks it of a placed object before it edits it,
+// and a base it cannot ask is no answer.
+ORVANA_API int ObjectInCatalog(CString dbKey, int objectId) {
+  if (dbKey.IsEmpty() || objectId <= 0) return -1;
+  return CatchAll(-1, [&] { return Adapter()->HoldsObject(dbKey, objectId); });
+}
+
+ORVANA_API bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId) {
+  return StoringAll(false, [&] { return Adapter()->DeleteShownObject(dbKey, objectId, name, groupId); });
+}
+
+ORVANA_API bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted) {
+  return StoringAll(false, [&] { return Adapter()->DeleteGroupWithObjects(dbKey, groupId, deleted); });
+}
+
 ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo) {
   return CatchAll(0, [&] { return Adapter()->ReadMetaGroups(dbKey, combo); });
 }

@@ -6,6 +6,8 @@
 
 #include "adapters.h"
 #include "framework/exceptions.h"
+#include "framework/quoting.h"
+#include "lasting_keys.h"
 #include "operation.h"
 #include "references.h"
 
@@ -236,12 +238,14 @@ void FxDataAdapterX::FillGroupObjectsList(CString dbKey, CListCtrl* list, int gr
 namespace {
 
 // A new group's key is above every key a row names as a group, its own or a
-// parent's or a membership's: a group deleted by another program while this
-// one still stored into it leaves rows that must never pass to a new group.
+// parent's or a membership's, and above every key a group was ever given: a
+// group deleted by another program while this one still shows it or stores
+// into it must never pass its key to a new group.
 // The favourites group is no group of the tree: no group takes its key.
 constexpr const char* kNextGroupKey =
     "select max(k)+1 as rn from (select max(ia) as k from a718 where ia<?"
-    " union all select max(ip) from a718 where ip<? union all select max(b0) from a220 where b0<?)";
+    " union all select max(ip) from a718 where ip<? union all select max(b0) from a220 where b0<?"
+    " union all select ?)";
 
 }  // namespace
 
@@ -251,10 +255,15 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
   Quietly([&] {
     Transaction transaction(*service);
     if (!StandsOn(*service, {{RowKind::kGroup, parentId}}, "группа не записана")) return;
-    int next = NextKey(*service, kNextGroupKey, {FavoritesGroupId, FavoritesGroupId, FavoritesGroupId},
+    const int given = LargestKeyGiven(*service, LastingTable::kGroups);
+    if (given < 0) return;
+    int next = NextKey(*service, kNextGroupKey, {FavoritesGroupId, FavoritesGroupId, FavoritesGroupId, given},
                        FavoritesGroupId - 1);
     if (next <= 0) return;
-    if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) return;
+    if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name}) ||
+        !KeepKeyGiven(*service, LastingTable::kGroups, next)) {
+      return;
+    }
     transaction.Commit();
     key = next;
   });
@@ -285,7 +294,9 @@ bool FxDataAdapterX::DeleteGroupRow(FxDataService* service, int groupId) {
   } else {
     statements.push_back({" delete from a718 where ia = ? ", {groupId}});
   }
-  return RunInTransaction(*service, statements);
+  return InOneTransaction(*service, [&](FxDataService& s) {
+    return KeepKeysHeld(s, LastingTable::kGroups) && RunInTransaction(s, statements);
+  });
 }
 
 int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CString designation,
@@ -295,11 +306,15 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
   Quietly([&] {
     Transaction transaction(*service);
     if (!StandsOn(*service, {{RowKind::kGroup, groupId}}, "объект не записан")) return;
-    int next = NextKey(*service, " select max(coalesce(max(a0), 0), ?)+1 as rn from a210 ", {above}, kLargestObjectKey);
+    const int given = LargestKeyGiven(*service, LastingTable::kObjects);
+    if (given < 0) return;
+    int next = NextKey(*service, " select max(coalesce(max(a0), 0), ?, ?)+1 as rn from a210 ", {above, given},
+                       kLargestObjectKey);
     if (next <= 0) return;
     if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
                                  {next, name, designation, description}) ||
-        !service->ExecuteCommand(" insert into a220 (a0, b0) values( ?, ? ) ", {next, groupId})) {
+        !service->ExecuteCommand(" insert into a220 (a0, b0) values( ?, ? ) ", {next, groupId}) ||
+        !KeepKeyGiven(*service, LastingTable::kObjects, next)) {
       return;
     }
     transaction.Commit();
@@ -351,7 +366,9 @@ bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
     statements.push_back({sql, Values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')),
                                       _variant_t(objectId))});
   }
-  return RunInTransaction(*service, statements);
+  return InOneTransaction(*service, [&](FxDataService& s) {
+    return KeepKeysHeld(s, LastingTable::kObjects) && RunInTransaction(s, statements);
+  });
 }
 
 // ---- Own-connection writers
@@ -412,6 +429,111 @@ bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
       result = CommitBeforeCommandFile(dbKey, service, transaction,
                                        [&](FxDataService& s) { return TakeBackStoredCommandRows(s, objectId); });
     });
+  });
+  return result;
+}
+
+namespace {
+
+// Whether the object is still what the user was shown: there, under that
+// name, and listed in that group (0: the top level). Read inside the
+// deletion's transaction, which holds it so until it commits; what changed
+// refuses the deletion and fails the run, as a store another run stood in
+// the way of.
+bool StillAsShown(FxDataService& service, int objectId, const CString& name, int groupId) {
+  bool found = false, listed = false;
+  CString stored;
+  if (!ForEachRow(service,
+                  "SELECT a1, (SELECT count(*) FROM a220 WHERE a220.a0 = a210.a0 AND b0 = ?) AS listed"
+                  " FROM a210 WHERE a0 = ?",
+                  {groupId, objectId}, [&](const ADODB::Recordset& rs) {
+                    found = true;
+                    stored = TextField(rs, "a1");
+                    listed = IntField(rs, "listed") > 0;
+                  })) {
+    return false;
+  }
+  const std::string shown = kvx::Format("Объект %d «%s»", objectId, kvx::EscapedValue(name.str()).c_str());
+  if (!found) return Missing(service, shown + " не найден", "его удалила другая программа");
+  const std::string file = " в базе данных «" + FileOf(service) + "»";
+  if (stored != name) {
+    return RefuseStore(service, shown + " называется теперь «" + kvx::EscapedValue(stored.str()) + "»" + file +
+                                    ": его изменила другая программа, объект не удален.");
+  }
+  if (!listed) {
+    return RefuseStore(service, shown + (groupId == 0 ? " больше не лежит вне групп"
+                                                      : kvx::Format(" больше не входит в группу %d", groupId)) +
+                                    file + ": его изменила другая программа, объект не удален.");
+  }
+  return true;
+}
+
+}  // namespace
+
+int FxDataAdapterX::HoldsObject(const CString& dbKey, int objectId) {
+  int held = -1;
+  Reported([&] {
+    Operation op(dbKey, true);
+    if (!op.IsOpen()) return;
+    Quietly([&] {
+      int tables = 0;
+      ForEachRow(op.Service(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'a210'", {},
+                 [&](const ADODB::Recordset& rs) { tables = IntField(rs, 0); });
+      if (tables == 0) return;
+      ForEachRow(op.Service(), "SELECT count(*) FROM a210 WHERE a0 = ?", {objectId},
+                 [&](const ADODB::Recordset& rs) { held = IntField(rs, 0) > 0 ? 1 : 0; });
+    });
+  });
+  return held;
+}
+
+bool FxDataAdapterX::DeleteShownObject(CString dbKey, int objectId, CString name, int groupId) {
+  bool result = false;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    FxDataService& service = op.Service();
+    Quietly([&] {
+      Transaction transaction(service);
+      if (!StillAsShown(service, objectId, name, groupId) || !DeleteObjectRow(&service, objectId)) return;
+      result = CommitBeforeCommandFile(dbKey, service, transaction,
+                                       [&](FxDataService& s) { return TakeBackStoredCommandRows(s, objectId); });
+    });
+  });
+  return result;
+}
+
+// The objects the user was told of are read again in the deletion's
+// transaction: one another run filed elsewhere too stays, one that came to
+// be only in the group since goes with it, so no object is ever left in no
+// group; `deleted` tells the caller which went.
+bool FxDataAdapterX::DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted) {
+  if (deleted == nullptr || !deleted->Clear() || groupId <= 0 || groupId >= FavoritesGroupId) return false;
+  bool result = false;
+  std::vector<std::pair<int, CString>> own;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    FxDataService& service = op.Service();
+    Quietly([&] {
+      Transaction transaction(service);
+      if (!StandsOn(service, {{RowKind::kGroup, groupId}}, "ее удалила другая программа")) return;
+      if (!ForEachRow(service, kGroupOwnObjects, {groupId}, [&](const ADODB::Recordset& rs) {
+            own.emplace_back(IntField(rs, "a0"), TextField(rs, "a1"));
+          })) {
+        return;
+      }
+      for (const auto& object : own)
+        if (!DeleteObjectRow(&service, object.first)) return;
+      if (!DeleteGroupRow(&service, groupId)) return;
+      result = CommitBeforeCommandFile(dbKey, service, transaction, [&](FxDataService& s) {
+        for (const auto& object : own)
+          if (!TakeBackStoredCommandRows(s, object.first)) return false;
+        return true;
+      });
+    });
+    if (result)
+      for (const auto& object : own) deleted->Add(object.first, Wide(object.second).c_str(), 0, nullptr);
   });
   return result;
 }

@@ -47,12 +47,12 @@ KindText TextOf(RowKind kind) {
   return {"Запись %d не найдена", "SELECT 0", false};
 }
 
+}  // namespace
+
 std::string FileOf(FxDataService& service) {
   const CString source = service.Source();
   return source.IsEmpty() ? std::string("?") : source.str();
 }
-
-}  // namespace
 
 bool RefuseStore(FxDataService& service, const std::string& text) {
   MessageBox(nullptr, text.c_str(), "Ошибка", MB_OK | MB_ICONERROR);

@@ -41,6 +41,9 @@ struct RowRef {
 // store's transaction. The first one missing is refused as Missing refuses it.
 bool StandsOn(FxDataService& service, std::initializer_list<RowRef> rows, const char* unwritten);
 
+// The file of the service's database, as the refusals name it.
+std::string FileOf(FxDataService& service);
+
 // Refuses a store before it writes: a box with the error icon and a failed
 // store noted for the run (win/stores.h), naming the file, as one the base
 // refused is. Answers false.

@@ -61,6 +61,7 @@ std::map<std::string, ExportCase> Exports() {
                               ICmdPattern* pattern = &definition;
                               GetCommandDefine("GBASES", "obj5", 0, &pattern);
                             }}},
+      {"ObjectInCatalog", {Opens::kToRead, [] { ObjectInCatalog("ARM", 5); }}},
       {"LoadItems", {Opens::kToRead, combo([](CComboBoxEx* c) { LoadItems("ARM", c, 3); })}},
       {"UpdateCurrentObjectViews",
        {Opens::kToRead, list([](CListCtrl* l) { UpdateCurrentObjectViews("ARM", l, 5, 1); })}},
@@ -155,6 +156,11 @@ std::map<std::string, ExportCase> Exports() {
       {"UpdateGroup", {Opens::kToStore, [] { UpdateGroup("ARM", "Опоры", 3); }}},
       {"InsertObjectName", {Opens::kToStore, [] { InsertObjectName("ARM", "Узел", "", "", 3); }}},
       {"DeleteObjectDb", {Opens::kToStore, [] { DeleteObjectDb("ARM", 5); }}},
+      {"DeleteShownObject", {Opens::kToStore, [] { DeleteShownObject("ARM", 5, "Узел", 3); }}},
+      {"DeleteGroupWithObjects", {Opens::kToStore, [] {
+                                    TFxObjectRecordList out;
+                                    DeleteGroupWithObjects("ARM", 3, &out);
+                                  }}},
       {"UpdateEnumeration", {Opens::kToStore, [] { UpdateEnumeration(); }}},
       {"InsertGeoBlock", {Opens::kToStore, [] { StoreABlock(); }}},
       {"InsertObjectParam", {Opens::kToStore, [] { InsertObjectParam("ARM", 5, 7, "Длина", "6000"); }}},

@@ -181,10 +181,10 @@ TEST_F(CatalogTest, DeletingAGroupTakesItsSubgroupsAndMembershipsAlong) {
   EXPECT_EQ(Rows(m_arm, "SELECT a0, b0 FROM a220 ORDER BY rowid"), "7|0; 6|1000000");
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a210"), "4");  // the objects stay in the catalog
 
-  // A group made next under a reused key starts empty.
-  EXPECT_EQ(InsertGroup("ARM", "Новая", 0), 8);
+  // A group made next takes a key no deleted group had, and starts empty.
+  EXPECT_EQ(InsertGroup("ARM", "Новая", 0), 10);
   TFxTreeRecordList list;
-  GetObjectGroups("ARM", &list, 8);
+  GetObjectGroups("ARM", &list, 10);
   EXPECT_EQ(list.GetCount(), 0);
 
   EXPECT_TRUE(DeleteGroup("ARM", FavoritesGroupId));  // no group: the favourites stay
@@ -258,11 +258,11 @@ TEST_F(CatalogTest, DeletingAnObjectTakesEverythingThatHangsOnItAndItsCommandRow
   }
   EXPECT_EQ(Rows(m_gbases, "SELECT c1 FROM c000 ORDER BY c0"), "obj6; kxExplorer");
 
-  // An object made later under the freed key starts with nothing of the old one.
-  EXPECT_EQ(InsertObjectName("ARM", "Новый", "", "", 3), 8);
-  EXPECT_EQ(InsertObjectName("ARM", "Снова", "", "", 7), 9);
-  EXPECT_EQ(Rows(m_arm, "SELECT b0 FROM a220 WHERE a0 = 9"), "7");
-  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a222 WHERE r0 = 9"), "0");
+  // Objects made later take ids above the deleted one's: nothing names 9 again.
+  EXPECT_EQ(InsertObjectName("ARM", "Новый", "", "", 3), 10);
+  EXPECT_EQ(InsertObjectName("ARM", "Снова", "", "", 7), 11);
+  EXPECT_EQ(Rows(m_arm, "SELECT b0 FROM a220 WHERE a0 = 11"), "7");
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE a0 = 9"), "0");
   EXPECT_EQ(Rows(m_gbases, "SELECT count(*) FROM c000 WHERE c4 = 9"), "0");
   EXPECT_EQ(Boxes(), 0u);
 }

@@ -117,7 +117,7 @@ TEST_F(CatalogTest, ACommandRowAtTheLastObjectIdIsNamedWhereNewObjectsAreRefused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + *c.commands);
-    Seed(*c.base, "DELETE FROM a210; INSERT INTO a210 (a0, a1) VALUES (5, 'Старый');"
+    Seed(*c.base, "DELETE FROM a000; DELETE FROM a210; INSERT INTO a210 (a0, a1) VALUES (5, 'Старый');"
                   "DELETE FROM a718; INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Балки');");
     Seed(*c.commands, "DELETE FROM c000; INSERT INTO c000 (c0, c1, c2, c4, c7) VALUES"
                       " (40, 'kxChannel', 'kxChannel', 16777214, 4), (41, 'obj16777215', 'чужая', 16777215, 4),"

@@ -15,8 +15,8 @@
 namespace {
 
 const std::set<std::string> kExports = {
-    "gInxs", "CreateAttributesFields", "DeleteDocument", "DeleteFromFavorites", "DeleteGroup", "DeleteLayer",
-    "DeleteObjectDb", "DeleteObjectParam", "FillAttributesFields", "FillDynamicAttributes", "FillIndexesGeoViews",
+    "gInxs", "CreateAttributesFields", "DeleteDocument", "DeleteFromFavorites", "DeleteGroup", "DeleteGroupWithObjects",
+    "DeleteLayer", "DeleteObjectDb", "DeleteShownObject", "DeleteObjectParam", "FillAttributesFields", "FillDynamicAttributes", "FillIndexesGeoViews",
     "FillLayersComboList", "FillLayersList", "FillObjectsList", "FillObjectsTree", "FillSubObjectList",
     "FillSubObjectListCtrl", "FillSubObjectsTree", "FreeCommandDef", "FreeDocMem", "FreeGeoBlock",
     "FreeGeometryIndexes", "GetCommandDefine", "GetDocument", "GetGeoObjects", "GetGeoPoints", "GetGeoViews",
@@ -24,7 +24,7 @@ const std::set<std::string> kExports = {
     "GetObjectAttributes", "GetObjectAttributesFields", "GetObjectGeoCommands", "GetObjectGroups",
     "GetObjectSubSizes", "GetObjectSubtypeIxs", "GetObjectsByTemplate", "GetScopePoints", "GetSubObjectIndxs",
     "InsertGeoBlock", "InsertGroup", "InsertLayer", "InsertObjectName", "InsertObjectParam", "InsertObjectParams",
-    "InsertToFavorites", "LoadGroups", "LoadItems", "LoadTemplateItems", "UpdateCurrentGeometryCommands",
+    "InsertToFavorites", "LoadGroups", "LoadItems", "LoadTemplateItems", "ObjectInCatalog", "UpdateCurrentGeometryCommands",
     "UpdateCurrentObjectViews", "UpdateCurrentPointsView", "UpdateEnumeration", "UpdateGroup", "UpdateLayer",
     "UpdateObjectLayer", "UpdateObjectParam", "UpdateScopePointsView", "WriteDocument"};
 
@@ -64,8 +64,8 @@ class FailingUiDriver : public kvx::ScriptedUiDriver {
 
 }  // namespace
 
-TEST(OrvanaLibrary, ExportsItsSixtyTwoFunctionsAndTheMapSlotOnly) {
-  EXPECT_EQ(kExports.size(), 63u);
+TEST(OrvanaLibrary, ExportsItsSixtyFiveFunctionsAndTheMapSlotOnly) {
+  EXPECT_EQ(kExports.size(), 66u);
   std::set<std::string> exported = kvx::testing::DefinedDynamicSymbols(KVX_ORVANA_LIBRARY);
   EXPECT_EQ(exported, kExports);
 

@@ -140,16 +140,17 @@ TEST_F(CatalogTest, AStoreNamingARowAnotherRunDeletedIsRefusedAndFailsTheRun) {
 }
 
 // Run A chose "Мои объекты/Опоры" and stores while run B has deleted it: the
-// store is refused, and the next group made is empty. A row that still
-// names a deleted group (a store that went through before stores checked
-// their group) keeps that key from every new group.
+// store is refused, and the next group made takes a key no group had. A row
+// that still names a deleted group (a store that went through before stores
+// checked their group) keeps that key from every new group too, in a base
+// that kept no mark of the keys it gave.
 TEST_F(CatalogTest, ADeletedGroupsKeyIsNotGivenAgainWhileARowNamesIt) {
   Seed(m_arm, kCatalog);
   InAnotherProcess([] { return DeleteGroup("ARM", 8); });
   EXPECT_EQ(StoreNewObject(8), 0);
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a210 WHERE a1 = 'Узел6'"), "0");
   const int group = InsertGroup("ARM", "Новая", 3);
-  EXPECT_EQ(group, 4);
+  EXPECT_EQ(group, 9);
   TFxTreeRecordList list;
   GetObjectGroups("ARM", &list, group);
   EXPECT_EQ(list.GetCount(), 0);
@@ -165,7 +166,8 @@ TEST_F(CatalogTest, ADeletedGroupsKeyIsNotGivenAgainWhileARowNamesIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seed);
-    Seed(m_arm, "DELETE FROM a718; DELETE FROM a220; INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'a'), (8, 3, 'b');");
+    Seed(m_arm, "DELETE FROM a000; DELETE FROM a718; DELETE FROM a220;"
+                " INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'a'), (8, 3, 'b');");
     Seed(m_arm, std::string(c.seed) + ";");
     EXPECT_EQ(InsertGroup("ARM", "Новая", 3), c.key);
   }

@@ -2,6 +2,9 @@
 
 #include "client.h"
 
+#include <set>
+#include <string>
+
 bool gObjectsBase = true;
 
 CString CatalogBaseKey(bool objectsBase) { return kvx::LoadResString(objectsBase ? 27046 : 27048); }
@@ -108,6 +111,10 @@ bool CTreeCtrlEdit::SaveItemLabel(HTREEITEM node) {
   });
 }
 
+// An object goes only while it is what the node shows (its name, in the
+// group of the node above it): another run may have deleted it, or changed
+// it, since the tree was read. Then the catalog says what changed and keeps
+// everything, and the node's group is read again.
 bool CTreeCtrlEdit::DeleteItemData(HTREEITEM node) {
   return kvx::GuardedValue(false, [&] {
     if (node == nullptr) return false;
@@ -115,7 +122,11 @@ bool CTreeCtrlEdit::DeleteItemData(HTREEITEM node) {
     const CString key = CatalogBaseKey(gObjectsBase);
     FxCatalogClient catalog;
     if (!IsObjectNode(data)) return catalog.DeleteGroup(key, static_cast<int>(data));
-    return catalog.DeleteObjectDb(key, static_cast<int>(data - ObjectIdOffset));
+    HTREEITEM parent = GetParentItem(node);
+    const int group = parent != nullptr ? static_cast<int>(GetItemData(parent)) : 0;
+    if (catalog.DeleteShownObject(key, static_cast<int>(data - ObjectIdOffset), GetItemText(node), group)) return true;
+    FillCatalogTree(key, this, parent);
+    return false;
   });
 }
 
@@ -144,12 +155,13 @@ void CTreeCtrlEdit::DeleteSelected(bool groupsOnly) {
   });
 }
 
-// The catalog deletes a group with its groups and memberships only: an
-// object that no other place of the tree holds would stay in the base, and
-// no page would reach it again. So such objects are named by their number
-// and go with the group on OK, before it, one by one: one that cannot be
-// deleted keeps the group, which then still holds what is left. Without
-// knowing what the group holds nothing is asked or deleted.
+// A group's deletion takes the objects that no other place of the tree
+// holds, which no page would reach again, with it, in one write; the
+// question names how many. Without knowing what the group holds nothing is
+// asked or deleted. Another run may change the group while the question is
+// open: the catalog reads it again as it deletes, so an object filed
+// elsewhere meanwhile stays and one filed only into the group goes too (none
+// is left in no group), and the user is told how many went.
 void CTreeCtrlEdit::DeleteGroupNode(HTREEITEM node, const std::string& label) {
   const CString key = CatalogBaseKey(gObjectsBase);
   const int group = static_cast<int>(GetItemData(node));
@@ -167,21 +179,33 @@ void CTreeCtrlEdit::DeleteGroupNode(HTREEITEM node, const std::string& label) {
                                "и в ее подгруппах: %d.",
                                label.c_str(), count);
   if (!Confirmed(this, question)) return;
+  TFxObjectRecordList deleted;
+  if (!catalog.DeleteGroupWithObjects(key, group, &deleted)) {
+    // Nothing went; the group shows what the base holds now.
+    FillCatalogTree(key, this, GetParentItem(node));
+    return;
+  }
+  DeleteItem(node);
+  std::set<int> counted;
   TFxObjectRecord record;
   for (int i = 0; i < count; ++i) {
     objects.GetAt(i, &record);
-    if (catalog.DeleteObjectDb(key, record.GetId())) continue;
-    // What is left of the group stays where the user sees it.
-    FillCatalogTree(key, this, node);
-    MessageBox(kvx::Format("Группа <%s> не удалена: удалено объектов %d из %d.", label.c_str(), i, count).c_str(),
-               "Ошибка", MB_ICONERROR | MB_OK);
-    return;
+    counted.insert(record.GetId());
   }
-  if (catalog.DeleteGroup(key, group)) {
-    DeleteItem(node);
-  } else if (count != 0) {
-    FillCatalogTree(key, this, node);
+  std::string unasked;
+  bool same = deleted.GetCount() == count;
+  for (int i = 0; i < deleted.GetCount(); ++i) {
+    deleted.GetAt(i, &record);
+    if (counted.count(record.GetId()) != 0) continue;
+    same = false;
+    unasked += (unasked.empty() ? "«" : ", «") + record.GetName().str() + "»";
   }
+  if (same) return;
+  std::string told = kvx::Format("Группа <%s> удалена вместе с объектами: %d, а не %d: пока шел вопрос, другая "
+                                 "программа изменила ее.",
+                                 label.c_str(), deleted.GetCount(), count);
+  if (!unasked.empty()) told += " Удалены и объекты, которых в вопросе не было: " + unasked + ".";
+  MessageBox(told.c_str(), "Сообщение", MB_ICONWARNING | MB_OK);
 }
 
 void CTreeCtrlEdit::DeleteSelectedGroup() { DeleteSelected(true); }

@@ -219,17 +219,17 @@ TEST_F(FerlinTest, DeletingAGroupDeletesTheObjectsOnlyItHoldsOnOkOnly) {
     EXPECT_EQ(everything(), before);
   }
 
-  // An object that cannot be deleted keeps the group, which still holds it.
+  // An object that cannot be deleted keeps the group and every object: the
+  // group and its objects go in one write.
   kvx::testing::RunScript(m_user, "CREATE TRIGGER keep BEFORE DELETE ON a210 WHEN old.a0 = 8 "
                                   "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
   m_ui.ClearLog();
   Answer({open[0], open[1], "dlg click 27083", "msg ok", "dlg show", "dlg cancel"});
   Explore();
   ASSERT_FALSE(BoxTexts().empty());
-  EXPECT_EQ(BoxTexts().back(), "Группа <Опоры> не удалена: удалено объектов 1 из 2.");
-  EXPECT_EQ(Rows(m_user, "select ia from a718 order by ia"), "1; 2; 3");
-  EXPECT_EQ(Rows(m_user, "select a0 || '@' || b0 from a220 order by a0, b0"), "8@3; 9@1; 9@2");
-  EXPECT_TRUE(Shows("\"Опоры\" [selected]")) << Transcript();
+  EXPECT_NE(BoxTexts().back().find("kept"), std::string::npos) << BoxTexts().back();
+  EXPECT_EQ(everything(), before);
+  EXPECT_TRUE(Shows("\"Опоры\"")) << Transcript();
 
   kvx::testing::RunScript(m_user, "DROP TRIGGER keep;");
   m_ui.ClearLog();
@@ -237,7 +237,7 @@ TEST_F(FerlinTest, DeletingAGroupDeletesTheObjectsOnlyItHoldsOnOkOnly) {
   Explore();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                             "Удалить группу <Опоры>? Вместе с ней будут удалены объекты, которые есть только в ней и "
-                            "в ее подгруппах: 1."});
+                            "в ее подгруппах: 2."});
   EXPECT_FALSE(Shows("\"Опоры\"")) << Transcript();
   // The objects went whole; the one in "Мои объекты" too stays there, whole.
   EXPECT_EQ(Rows(m_user, "select ia from a718"), "1");

@@ -1,6 +1,7 @@
 #include "objects/CatalogCommands.h"
 
 #include <memory>
+#include <string>
 
 #include "objects/CatalogXData.h"
 #include "objects/CommandHandlers.h"
@@ -123,6 +124,21 @@ void CommandEdit(ZcDbObjectId id) {
   });
 }
 
+namespace {
+
+// An id names one catalog object for ever: a placed object whose id the
+// catalog no longer holds was deleted from it, and nothing else answers for
+// it. The object of a row of "GBASES" lies in the objects base, or in
+// "GBASES" itself; one of the user base in the user base. Unknown is no
+// answer: the edit goes on and the dialog reads what there is.
+bool DeletedFromCatalog(const CatalogRow& row) {
+  const bool userBase = std::string(row.databaseKey) == "USDB";
+  if (CatalogHoldsObject(userBase ? "USDB" : "ARM", row.rowId) != 0) return false;
+  return userBase || CatalogHoldsObject("GBASES", row.rowId) == 0;
+}
+
+}  // namespace
+
 void FxCommandEdit(ZcDbObjectId id, GEOSPACE::IApplicationService* service, FxCommandLineIO* io) {
   if (id.isNull() || service == nullptr || io == nullptr) return;
   gEditObjectId = id;
@@ -133,11 +149,17 @@ void FxCommandEdit(ZcDbObjectId id, GEOSPACE::IApplicationService* service, FxCo
   CatalogRow row;
   if (ReadPlacedIdentity(id, definition->dwObjectId, definition->dwSubtype) &&
       DecodePlacedId(definition->dwObjectId, row)) {
-    definition->SetObjectId(row.rowId);
-    if (LoadCommandDefinition(row.databaseKey, "", definition.get())) {
-      definition->SetEditMode(true);
-      if (row.encodedId != 0) definition->SetObjectId(row.encodedId);
-      if (!DispatchCommand(definition.get(), service, io)) TellNotDone(service);
+    if (DeletedFromCatalog(row)) {
+      TellFailure(nullptr, kvx::Format("Объект %u удален из каталога: изменить его нельзя, он остается в чертеже как есть",
+                                       static_cast<unsigned>(row.rowId)).c_str(),
+                  "Обработка объекта");
+    } else {
+      definition->SetObjectId(row.rowId);
+      if (LoadCommandDefinition(row.databaseKey, "", definition.get())) {
+        definition->SetEditMode(true);
+        if (row.encodedId != 0) definition->SetObjectId(row.encodedId);
+        if (!DispatchCommand(definition.get(), service, io)) TellNotDone(service);
+      }
     }
   }
   AtFailurePoint(6, FailureGuard::kMemoryOnly, [&] { definition.reset(); });

@@ -34,6 +34,14 @@ class CatalogLibraryReports : public kvx::loader::LoadReports {
   }
 };
 
+// Kept while the catalog module is loaded: every catalog command reads its
+// row, and the dialog libraries it starts then find Orvana loaded.
+kvx::loader::KeptModule& CatalogLibrary() {
+  static const CatalogLibraryReports reports;
+  static kvx::loader::KeptModule library("ORVDB", &reports);
+  return library;
+}
+
 }  // namespace
 
 void TellFailure(HWND owner, const CString& text, const char* caption) {
@@ -48,10 +56,7 @@ bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* de
   // been told (by the loader's words when the library cannot be had).
   const char* failure = kNoLibrary;
   kvx::GuardedCall<ZcRxFatalError>([&] {
-    // Kept while the catalog module is loaded: every catalog command reads its
-    // row, and the dialog libraries it starts then find Orvana loaded.
-    static const CatalogLibraryReports reports;
-    static kvx::loader::KeptModule library("ORVDB", &reports);
+    kvx::loader::KeptModule& library = CatalogLibrary();
     if (library.Load() == nullptr) return;
     auto getCommandDefine = library.Export<GetCommandDefineFn>("GetCommandDefine");
     if (getCommandDefine == nullptr) {
@@ -139,6 +144,17 @@ HMODULE CommandModule::Load() {
 
 FARPROC CommandModule::ExportAddress(const char* name) const {
   return m_kept != nullptr ? m_kept->module.Export<FARPROC>(name) : nullptr;
+}
+
+int CatalogHoldsObject(const char* databaseKey, DWORD objectId) {
+  int held = -1;
+  kvx::GuardedCall<ZcRxFatalError>([&] {
+    kvx::loader::KeptModule& library = CatalogLibrary();
+    if (library.Load() == nullptr) return;
+    auto holds = library.Export<int (*)(CString, int)>("ObjectInCatalog");
+    if (holds != nullptr) held = holds(databaseKey, static_cast<int>(objectId));
+  });
+  return held;
 }
 
 }  // namespace belvik

@@ -42,10 +42,18 @@ constexpr const char* kTestCommandRows = R"(
     (920, 'tSendUnknown', 'tSendUnknown', '', 0, 'NOSUCHCMD', 'шлёт неизвестную команду', 1001);
 )";
 
-// The user base's row of its object 6 beside its seeded kxUserImport (object 0x0FFFFFFF, type 5).
+// The user base's row of its object 6 beside its seeded kxUserImport (object 0x0FFFFFFF, type 5),
+// and the object itself.
 constexpr const char* kTestUserRows = R"(
   INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES
     (2, 'uobj6', 'uobj6', 'RNM.DLL', 6, 'ObjectCreate', 'объект 6 базы пользователя', 4);
+  INSERT INTO a210 (a0, a1) VALUES (6, 'объект 6 базы пользователя');
+)";
+
+// The object of obj6, which an edit of a placed object 6 finds in the
+// catalog, and 777, an object that no command row names.
+constexpr const char* kTestObjects = R"(
+  INSERT INTO a210 (a0, a1) VALUES (6, 'объект 6'), (777, 'объект без строки команды');
 )";
 
 inline void PrepareCatalog(const std::string& root) {
@@ -62,6 +70,7 @@ inline void PrepareCatalog(const std::string& root) {
   }
   kvx::testing::RunScript((data / "gbases.db").string(), kTestCommandRows);
   kvx::testing::RunScript((data / "user.db").string(), kTestUserRows);
+  kvx::testing::RunScript((data / "arm.db").string(), kTestObjects);
   settings.SetString(FxSettings::kModuleKey, "ORVDB", KVX_ORVANA_LIBRARY, false);
   settings.SetString(FxSettings::kModuleKey, "RNM.DLL", KVX_TEST_EXPLORER, false);
   settings.SetString(FxSettings::kModuleKey, "WENCFG.DLL", KVX_TEST_EXPLORER, false);

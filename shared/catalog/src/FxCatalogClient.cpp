@@ -22,6 +22,8 @@ using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
 using InsertGroupFn = int (*)(CString, CString, int);
 using UpdateGroupFn = bool (*)(CString, CString, int);
 using GetGroupOwnObjectsFn = bool (*)(CString, TFxObjectRecordList*, int);
+using DeleteGroupWithObjectsFn = bool (*)(CString, int, TFxObjectRecordList*);
+using DeleteShownObjectFn = bool (*)(CString, int, CString, int);
 using InsertLayerFn = bool (*)(CString, CString);
 using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
 using ObjectTextFn = CString (*)(CString, int);
@@ -230,6 +232,20 @@ bool FxCatalogClient::DeleteObjectDb(CString dbKey, int objectId) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectDb");
     return fn != nullptr && fn(dbKey, objectId);
+  });
+}
+
+bool FxCatalogClient::DeleteShownObject(CString dbKey, int objectId, CString name, int groupId) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<DeleteShownObjectFn>("DeleteShownObject");
+    return fn != nullptr && fn(dbKey, objectId, name, groupId);
+  });
+}
+
+bool FxCatalogClient::DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<DeleteGroupWithObjectsFn>("DeleteGroupWithObjects");
+    return fn != nullptr && fn(dbKey, groupId, deleted);
   });
 }
 

@@ -70,6 +70,17 @@ ORVANA_API bool GetGroupOwnObjects(CString dbKey, TFxObjectRecordList* out, int 
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId);
 ORVANA_API int InsertObjectName(CString dbKey, CString name, CString designation, CString description, int groupId);
 ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId);
+// 1 when the base holds the object, 0 when it does not, -1 when it could not
+// be asked; quiet but for a base that does not open.
+ORVANA_API int ObjectInCatalog(CString dbKey, int objectId);
+// Deletes the object only while it is what the user was shown: there, under
+// that name, listed in that group (0: the top level). Otherwise nothing is
+// written, a box names what changed and the run's store fails.
+ORVANA_API bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
+// Deletes the group with the groups below it and, in one write, the objects
+// that no other place of the tree then holds; `deleted` lists them. A group
+// that is gone is refused as above.
+ORVANA_API bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted);
 ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo);
 ORVANA_API int GetMetaGroups(CString dbKey, CComboBoxEx* combo);
 ORVANA_API TFxIndexMap* GetSubObjectIndxs(CString dbKey, int objectId);

@@ -28,6 +28,9 @@ void TellFailure(HWND owner, const CString& text, const char* caption = "Оши�
 // "GetCommandDefine", or no row matches. The names and the subtype stay as
 // they were.
 bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition);
+// Whether the base of the key holds the catalog object: 1 it does, 0 it does
+// not, -1 unknown (the library or the base could not be read).
+int CatalogHoldsObject(const char* databaseKey, DWORD objectId);
 
 // What the user is told when a command row's module cannot be had; the
 // failures of the loader's steps write their failure points' entries (10

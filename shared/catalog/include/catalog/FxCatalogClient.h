@@ -66,6 +66,11 @@ class FxCatalogClient {
   // they could not be read, the export missing too.
   bool GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects);
   bool DeleteObjectDb(CString dbKey, int objectId);
+  // The object deleted only while it is what the user was shown (its name,
+  // listed in that group); the group with every object only it holds, as
+  // they are when it goes (listed in `deleted`).
+  bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
+  bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted);
   // Adds a layer of that name (false when it was not stored).
   bool InsertLayer(CString dbKey, CString name);
   // Deletes the layer of that record key.
