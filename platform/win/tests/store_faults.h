@@ -115,10 +115,12 @@ inline bool FullOver(const std::string& folder, const std::string& copies) {
 // run. `file` is the file the store writes: the fault is made on it or its
 // folder, for the whole run or, for a held, deleted or renamed base, once
 // `open` is done (the base is given back as it was once the run ended). The
-// run's script goes to `scratch` (a folder outside the root).
+// run's script goes to `scratch` (a folder outside the root). `program` is
+// the host program run, the build's unless a product's is named.
 inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, const std::string& file,
                                      const std::string& open, const std::string& store, const std::string& scratch,
-                                     const std::vector<std::string>& options = {}) {
+                                     const std::vector<std::string>& options = {},
+                                     const std::string& program = KVX_HOST_PROGRAM) {
   namespace fs = std::filesystem;
   FaultedRun run;
   const std::string folder = fs::path(file).parent_path().string();
@@ -131,7 +133,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
     const std::string away =
         fault == StoreFault::kDeletedBase ? scratch + "/deleted.db" : file + ".renamed";
     fs::remove(away);
-    PipedHost host(root, output, options);
+    PipedHost host(root, output, options, program);
     const bool opened = host.Feed(open);
     bool taken = false;
     if (opened) {
@@ -154,7 +156,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
     if (fs::path(file).extension() != ".db") return run;
     run.made = true;
     const std::string output = scratch + "/held.txt";
-    PipedHost host(root, output, options);
+    PipedHost host(root, output, options, program);
     sqlite3* holder = nullptr;
     const bool opened = host.Feed(open);
     const bool held = sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
@@ -183,7 +185,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
   if (fault == StoreFault::kReadOnlyFile || fault == StoreFault::kReadOnlyFolder)
     chmod(changed.c_str(), fault == StoreFault::kReadOnlyFile ? 0444 : 0555);
   if (fault == StoreFault::kFileSizeLimit && !EmptyCommandLog(root)) return run;
-  std::vector<std::string> args = {KVX_HOST_PROGRAM, "--root", root, "--script", script};
+  std::vector<std::string> args = {program, "--root", root, "--script", script};
   args.insert(args.end(), options.begin(), options.end());
   const LimitedRun limited = RunPrepared(args, [&] {
     switch (fault) {
@@ -235,15 +237,17 @@ struct StoreRoad {
 inline void ExpectEveryStoreToFailItsRun(const std::string& root, const std::string& scratch,
                                          const std::vector<StoreRoad>& roads,
                                          const std::function<bool(const StoreRoad&, const std::string&)>& told,
-                                         const std::string& hive = "", const std::vector<std::string>& options = {}) {
+                                         const std::string& hive = "", const std::vector<std::string>& options = {},
+                                         const std::string& program = KVX_HOST_PROGRAM) {
   std::ofstream(scratch + "/settle.scr") << "";
-  ASSERT_TRUE(SettledForAFileSizeLimit(root, scratch + "/settle.scr"));
+  ASSERT_TRUE(SettledForAFileSizeLimit(root, scratch + "/settle.scr", program));
   for (StoreFault fault : kStoreFaults) {
     for (const StoreRoad& road : roads) {
       SCOPED_TRACE(std::string(road.what) + " / " + FaultName(fault));
       std::ifstream in(road.file, std::ios::binary);
       const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const FaultedRun run = RunUnderStoreFault(fault, root, road.file, road.open, road.store, scratch, options);
+      const FaultedRun run =
+          RunUnderStoreFault(fault, root, road.file, road.open, road.store, scratch, options, program);
       if (!run.made) continue;
       EXPECT_FALSE(run.remade) << "a base was made in the place of the one taken away\n" << run.output;
       std::ifstream again(road.file, std::ios::binary);
