@@ -83,9 +83,15 @@ TEST_F(FailedStoreRoad, TheLayerBooksDefaultThatCannotBeStoredFailsTheCommandTha
       [&](const kvx::test::StoreRoad&, const std::string& output) {
         // Told in the boxes, placed and regenerated after them, and failed
         // for by the command itself.
-        return output.find("** Ошибка: Слой «") != std::string::npos &&
+        // The base is named as the run named it: by its path, or by the
+        // root's name for it that the setup wrote.
+        const size_t failed = output.find("kalvex-host: ");
+        const std::string line =
+            failed == std::string::npos ? std::string() : output.substr(failed, output.find('\n', failed) - failed);
+        return output.find("** Ошибка: Слой «Оформление» не сохранен") != std::string::npos &&
                output.find("Regenerating model.") != std::string::npos &&
-               output.find("Command KXCOM failed: a store was not made: " + arm + ": ") != std::string::npos;
+               line.find(": Command KXCOM failed: a store was not made: ") != std::string::npos &&
+               line.find("arm.db: ") != std::string::npos;
       },
       "", {"--save", saved}, s_product + "/bin/kalvex-host");
   EXPECT_EQ(kvx::testing::Rows(arm, row), layer);
