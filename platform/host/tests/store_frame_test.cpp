@@ -51,14 +51,14 @@ const Row kRows[] = {
      {"<3>: Command TPSTEPS failed: a store was not made: B", "<4>: Command TPSTEPS failed: a store was not made: A"}, "", 1},
     {"the nested one's and the outer's after", {"(store:A ask) store:B ask", "x", "y"}, "",
      {"<3>: Command TPSTEPS failed: a store was not made: A", "<4>: Command TPSTEPS failed: a store was not made: B"}, "", 1},
-    // A command that failed for a reason of its own did not fail for the
-    // store: the command around it does.
+    // A command that fails for a reason of its own fails in its words, for
+    // the stores that failed in it too; not for those of the command
+    // around it.
     {"a nested command failing for its own", {"(store:A fail:W ask) ask", "x", "y"}, "",
-     {"<3>: Command TPSTEPS failed: W", "<4>: Command TPSTEPS failed: a store was not made: A"}, "", 1},
-    {"a nested command failing for its own, no store", {"(fail:W ask) ask", "x", "y"}, "",
      {"<3>: Command TPSTEPS failed: W"}, "", 1},
-    {"a command failing for its own", {"store:A fail:W ask", "x"}, "", {"<3>: Command TPSTEPS failed: W"},
-     "a store was not made: A", 1},
+    {"the outer's store, a nested command failing for its own", {"store:A (fail:W ask) ask", "x", "y"}, "",
+     {"<3>: Command TPSTEPS failed: W", "<4>: Command TPSTEPS failed: a store was not made: A"}, "", 1},
+    {"a command failing for its own", {"store:A fail:W ask", "x"}, "", {"<3>: Command TPSTEPS failed: W"}, "", 1},
     // Outside every command: no command fails for it, the run does.
     {"outside every command", {"(ask) ask", "x", "y"}, "O", {}, "a store was not made: O", 1},
     {"outside every command and in one", {"store:A regen"}, "O", {"<2>: Command TPSTEPS failed: a store was not made: A"},
@@ -101,6 +101,23 @@ TEST(StoreFrame, EachCommandFailsForTheStoresNoCommandInsideItFailedFor) {
     EXPECT_EQ(session.UntoldStoreFailure(since), row.untold);
     EXPECT_EQ(session.UntoldStoreFailure(since), "");  // told once
   }
+}
+
+// At the terminal a command fails no line, so none fails for a store: the
+// stores that failed in commands, nested or not, fail the run as it ends.
+TEST(StoreFrame, AtTheTerminalTheStoresThatFailedInCommandsFailTheRunAsItEnds) {
+  kvx::QueueLineSource input;
+  kvx::host::SessionOptions options;
+  options.script = false;
+  kvx::host::Session session(input, options);
+  const unsigned long since = kvx::GetStoreFailureCount();
+  ASSERT_TRUE(session.LoadModule(KVX_TEST_PLUGIN));
+  for (const char* line : {"tpsteps", "store:A regen", "tpsteps", "(store:B)", "tpsteps", "ask"}) input.Push(line);
+  session.Run();
+  EXPECT_EQ(session.UntoldStoreFailure(since), "a store was not made: B");
+  input.Push("x");
+  session.Run();
+  EXPECT_EQ(session.UntoldStoreFailure(since), "");
 }
 
 // The host program on each row's script: its status, and the failure its

@@ -397,20 +397,22 @@ void Editor::RunTelling(const std::string& what, const std::function<bool()>& bo
   // A store that failed while the command ran (a registry change, a
   // database write), or a library it loaded that could not be had, fails
   // it, whatever its boxes looked like (win/stores.h), unless a command run
-  // inside it failed for it. A command that failed for another reason, by
-  // throwing, by what it told, or not at all (at the terminal, where a
-  // command fails no line) leaves its failed stores to the command around
-  // it, and outside every command to the run's end: a failed store is told
-  // only where a command failed for it.
-  if (done && !told.failure.empty()) {
-    FailAlways(what + " failed: " + told.failure);
-  } else if (done && !told.error.empty() && told.errorTakenAt == InputsTaken()) {
-    FailAlways(what + " ended with the error " + QuotedValue(told.error) + ".");
-  } else if (done && own.untoldAt != 0 && m_options.script) {
-    FailAlways(what + " failed: " + own.untold);
+  // inside it failed for it; a command that failed for a reason of its own
+  // (it threw, it told its failure, it ended on its error) fails in those
+  // words instead. At the terminal, where a command fails no line, its
+  // failed stores go on to the command around it and to the run's end:
+  // a failed store is told only where a command did fail for it.
+  if (!m_options.script) {
+    PassUp(std::move(own));
     return;
   }
-  PassUp(std::move(own));
+  if (!done) return;
+  if (!told.failure.empty())
+    FailAlways(what + " failed: " + told.failure);
+  else if (!told.error.empty() && told.errorTakenAt == InputsTaken())
+    FailAlways(what + " ended with the error " + QuotedValue(told.error) + ".");
+  else if (own.untoldAt != 0)
+    FailAlways(what + " failed: " + own.untold);
 }
 
 void Editor::PassUp(StoreFrame own) {

@@ -158,9 +158,9 @@ class Editor {
   size_t FailureCount() const { return m_failureCount; }
   // The failed stores after the `since`th that no command has failed for:
   // those that failed outside every command, also before commands that ran
-  // later, and those of commands that failed for another reason or for no
-  // line (at the terminal): "a store was not made: <the last one's
-  // reason>", or "" for none. What it answers is not answered again.
+  // later, and at the terminal, where a command fails no line, those of
+  // commands: "a store was not made: <the last one's reason>", or "" for
+  // none. What it answers is not answered again.
   std::string UntoldStoreFailure(unsigned long since);
   // A script that fails line after line keeps its first failures only.
   static constexpr size_t kFailuresKept = 100;
