@@ -232,6 +232,11 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
       {"an object added to the favourites", objects, "dlg click 27022\n", Database("arm.db"), true, "dlg ok\n" + placed},
       {"an object taken from the favourites", favourite, "dlg click 27023\n", Database("arm.db"), true,
        "dlg ok\n" + placed},
+      {"a layer of the objects base in the settings the explorer opened",
+       "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+       "dlg click 27008\ndlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для объектов "
+       "из базы данных\"\n",
+       "dlg click 12010\ndlg set 12019 \"Фасады\"\ndlg ok\ndlg click 8\n", Database("arm.db"), true, "dlg ok\n" + placed},
       {"the layer book's default", book, "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\n",
        Database("arm.db"), true, placed},
       {"the layer book's new layer", book, "dlg click 27111\ndlg set 27087 \"Фасады\"\ndlg ok\n", Database("arm.db"),
