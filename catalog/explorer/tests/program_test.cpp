@@ -199,9 +199,11 @@ TEST_F(ExplorerRoad, ANewGroupThatCannotBeStoredFailsTheRun) {
 // Every store of the explorer and of the object properties under every way a
 // store fails (a file-size limit, the base, its folder or its mount
 // read-only, a full disk, another program holding, deleting or renaming the
-// base once the dialog is open): each is told, ends the run with status 1
-// naming the base, and leaves the base as it was. The dialogs opened and left without a store
-// end well under each.
+// base once the dialog is open): each is told, and the command goes on as
+// the user does, to an object placed and regenerated (REGEN, a command run
+// inside it); the run ends with status 1, the command failing for the store
+// and naming the base, and the base is left as it was. The dialogs opened
+// and left without a store end well under each, the object placed too.
 TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
   const std::string root = m_dir.File("root");
   kvx::testing::RunScript(Database("user.db"), "INSERT INTO a718 (ia, ip, a1) VALUES (2, 1, 'Опоры');"
@@ -212,29 +214,40 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
   const std::string objects =
       "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n";
   const std::string favourite = "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Избранное/Двутавр\"\n";
+  // What the user does next: the object properties taken as they stand, the
+  // insertion point and the direction.
+  const std::string placed = "dlg ok\n0,0\n10,0\n";
+  // From the user base's page: the I-beam of the objects base chosen and placed.
+  const std::string beam =
+      "dlg click 27000 \"База элементов\"\ndlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\ndlg ok\n" +
+      placed;
   const std::vector<kvx::test::StoreRoad> roads = {
-      {"a new group", explorer, "dlg click 27082\ndlg cancel\n", Database("user.db"), true},
-      {"a group renamed", explorer,
-       "dlg edit 27131 \"Мои объекты\"\ndlg set 27131 \"Мои\"\ndlg key 27131 return\ndlg cancel\n", Database("user.db"),
-       true},
+      {"a new group", explorer, "dlg click 27082\n", Database("user.db"), true, beam},
+      {"a group renamed", explorer, "dlg edit 27131 \"Мои объекты\"\ndlg set 27131 \"Мои\"\ndlg key 27131 return\n",
+       Database("user.db"), true, beam},
       {"a group deleted with its object", explorer + "dlg select 27131 \"Мои объекты/Опоры\"\n",
-       "dlg click 27083\nmsg ok\ndlg cancel\n", Database("user.db"), true},
-      {"an object deleted", explorer + "dlg select 27131 \"Мои объекты/Опоры/Опора\"\n",
-       "dlg click 27085\nmsg ok\ndlg cancel\n", Database("user.db"), true},
-      {"an object added to the favourites", objects, "dlg click 27022\ndlg cancel\n", Database("arm.db"), true},
-      {"an object taken from the favourites", favourite, "dlg click 27023\ndlg cancel\n", Database("arm.db"),
-       true},
-      {"the layer book's default", book, "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\ndlg cancel\n",
-       Database("arm.db"), true},
-      {"the layer book's new layer", book,
-       "dlg click 27111\ndlg set 27087 \"Фасады\"\ndlg ok\ndlg cancel\ndlg cancel\n", Database("arm.db"), true},
-      {"a layer deleted from the book", book,
-       "dlg select 27110 \"Оформление\"\ndlg click 27112\nmsg ok\ndlg cancel\ndlg cancel\n", Database("arm.db"),
-       true},
-      {"the explorer, nothing stored", explorer, "dlg cancel\n", Database("user.db"), false},
-      {"the layer book, nothing stored", book, "dlg select 27110 \"Железобетон\"\ndlg ok\ndlg cancel\n",
-       Database("arm.db"), false},
+       "dlg click 27083\nmsg ok\n", Database("user.db"), true, beam},
+      {"an object deleted", explorer + "dlg select 27131 \"Мои объекты/Опоры/Опора\"\n", "dlg click 27085\nmsg ok\n",
+       Database("user.db"), true, beam},
+      {"an object added to the favourites", objects, "dlg click 27022\n", Database("arm.db"), true, "dlg ok\n" + placed},
+      {"an object taken from the favourites", favourite, "dlg click 27023\n", Database("arm.db"), true,
+       "dlg ok\n" + placed},
+      {"a layer of the objects base in the settings the explorer opened",
+       "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+       "dlg click 27008\ndlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для объектов "
+       "из базы данных\"\n",
+       "dlg click 12010\ndlg set 12019 \"Фасады\"\ndlg ok\ndlg click 8\n", Database("arm.db"), true, "dlg ok\n" + placed},
+      {"the layer book's default", book, "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\n",
+       Database("arm.db"), true, placed},
+      {"the layer book's new layer", book, "dlg click 27111\ndlg set 27087 \"Фасады\"\ndlg ok\n", Database("arm.db"),
+       true, "dlg cancel\n" + placed},
+      {"a layer deleted from the book", book, "dlg select 27110 \"Оформление\"\ndlg click 27112\nmsg ok\n",
+       Database("arm.db"), true, "dlg cancel\n" + placed},
+      {"the explorer, nothing stored", explorer, "", Database("user.db"), false, beam},
+      {"the layer book, nothing stored", book, "dlg select 27110 \"Железобетон\"\ndlg ok\n", Database("arm.db"), false,
+       placed},
   };
+
   kvx::test::ExpectEveryStoreToFailItsRun(
       root, m_dir.Path(), roads, [&](const kvx::test::StoreRoad& road, const std::string& output) {
         // The object properties say which of the user's choices was not kept.
@@ -243,10 +256,41 @@ TEST_F(ExplorerRoad, EveryStoreOfTheExplorerFailsTheRunUnderEveryFault) {
                 std::string::npos) {
           return false;
         }
-        // The command fails for the store, or ends on the store's box as its error.
-        return output.find("failed: a store was not made: " + road.file + ": ") != std::string::npos ||
-               output.find("Command KXCOM ended with the error \"") != std::string::npos;
+        // Placed after the store, and the command fails for the store. An
+        // objects base taken away or held while the explorer is open (the
+        // favourites) leaves it nothing to place: it says so, and the
+        // command ends on the error of its box.
+        const bool placed = output.find("Regenerating model.") != std::string::npos;
+        if (!placed && road.file == Database("arm.db") &&
+            output.find("** Ошибка приложения: Объекта ") != std::string::npos) {
+          return output.find(": Command KXCOM ended with the error \"") != std::string::npos;
+        }
+        return placed &&
+               output.find(": Command KXCOM failed: a store was not made: " + road.file + ": ") != std::string::npos;
       });
+}
+
+// The object properties reached by a double-click on a placed object: the
+// layer book's default stored under every way a store fails, then the object
+// put back and regenerated (REGEN inside the edit). The edit fails for the
+// store, naming the base; the drawing and the base are as they were.
+TEST_F(ExplorerRoad, AStoreOfAnEditedObjectsPropertiesFailsTheEditThatPutsItBack) {
+  const std::string drawing = m_dir.File("placed.dxf");
+  ASSERT_EQ(Host("kxCom\nobj200\ndlg ok\n0,0\n10,0\n", "--save " + drawing), "");
+  const std::vector<kvx::test::StoreRoad> roads = {
+      {"the layer book's default", "dblclick 0,0\ndlg click 27096\n",
+       "dlg select 27110 \"Железобетон\"\ndlg check 27155\ndlg ok\n", Database("arm.db"), true, "dlg ok\n"},
+      {"nothing stored", "dblclick 0,0\ndlg click 27096\n", "dlg select 27110 \"Железобетон\"\ndlg ok\n",
+       Database("arm.db"), false, "dlg ok\n"},
+  };
+  kvx::test::ExpectEveryStoreToFailItsRun(
+      m_dir.File("root"), m_dir.Path(), roads,
+      [&](const kvx::test::StoreRoad& road, const std::string& output) {
+        return output.find("Regenerating model.") != std::string::npos &&
+               output.find(": the double-click edit failed: a store was not made: " + road.file + ": ") !=
+                   std::string::npos;
+      },
+      "", {"--open", drawing});
 }
 
 }  // namespace

@@ -425,6 +425,7 @@ int Run(int argc, char** argv) {
   std::vector<std::string> failures;
   size_t unkept = 0;  // failed script lines past those the session keeps
   std::string unsaved;  // the changes of a drawing nobody said to save or drop
+  unsigned long storesTold = 0;  // the failed stores (win/stores.h) the run has told, as it ended
   // A file that cannot be read or written: shown, and the run fails. Its
   // name is escaped as the messages about it escape it.
   auto fileFailed = [&](const std::string& path, const std::string& why) {
@@ -483,6 +484,7 @@ int Run(int argc, char** argv) {
     // command's failure, elsewhere (a module's entry, the drawing's opening)
     // when the run ends.
     const unsigned long storesBefore = kvx::GetStoreFailureCount();
+    storesTold = storesBefore;
     std::vector<std::string> modules;
     if (settings.empty()) {
       Print("\n" + settingsError);
@@ -553,6 +555,7 @@ int Run(int argc, char** argv) {
         unkept += session.FailureCount() - session.Failures().size();
       }
       const std::string store = session.UntoldStoreFailure(storesBefore);
+      storesTold = kvx::GetStoreFailureCount();
       if (!store.empty()) {
         Print("\n" + store);
         failures.push_back(store);
@@ -587,6 +590,10 @@ int Run(int argc, char** argv) {
       }
     }
   }
+  // The modules' unloading, as the session ended, may store too (a log's
+  // last lines): outside every command, it fails the run as such a store
+  // does.
+  if (kvx::GetStoreFailureCount() > storesTold) failures.push_back(kvx::GetRunFailure());
   if (!unsaved.empty()) std::fprintf(stderr, "kalvex-host: %s\n", unsaved.c_str());
   if (failures.empty()) return 0;
   size_t others = failures.size() - 1 + unkept;

@@ -19,19 +19,21 @@ namespace kvx::test {
 
 class PipedHost {
  public:
-  // Starts the host program on the root folder, with further options after
-  // the script's; what it writes goes to output.
-  PipedHost(const std::string& root, const std::string& output, const std::vector<std::string>& options = {}) {
+  // Starts the host program (`program`, else the build's) on the root
+  // folder, with further options after the script's; what it writes goes to
+  // output.
+  PipedHost(const std::string& root, const std::string& output, const std::vector<std::string>& options = {},
+            const std::string& program = KVX_HOST_PROGRAM) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     m_pid = fork();
     if (m_pid == 0) {
       const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (out < 0 || dup2(fds[0], 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-      std::vector<const char*> argv = {KVX_HOST_PROGRAM, "--root", root.c_str(), "--script", "/dev/stdin"};
+      std::vector<const char*> argv = {program.c_str(), "--root", root.c_str(), "--script", "/dev/stdin"};
       for (const std::string& option : options) argv.push_back(option.c_str());
       argv.push_back(nullptr);
-      execv(KVX_HOST_PROGRAM, const_cast<char* const*>(argv.data()));
+      execv(program.c_str(), const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(fds[0]);

@@ -112,9 +112,10 @@ inline LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& args, rli
 // would fail under the limit. True when both ended with status 0. (For the
 // test targets that run the host program: they define KVX_HOST_PROGRAM.)
 #ifdef KVX_HOST_PROGRAM
-inline bool SettledForAFileSizeLimit(const std::string& root, const std::string& script) {
+inline bool SettledForAFileSizeLimit(const std::string& root, const std::string& script,
+                                     const std::string& program = KVX_HOST_PROGRAM) {
   for (int settling = 0; settling < 2; ++settling)
-    if (RunWithFileSizeLimit({KVX_HOST_PROGRAM, "--root", root, "--script", script}, 1 << 20).status != 0)
+    if (RunWithFileSizeLimit({program, "--root", root, "--script", script}, 1 << 20).status != 0)
       return false;
   return true;
 }

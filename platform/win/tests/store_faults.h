@@ -111,14 +111,18 @@ inline bool FullOver(const std::string& folder, const std::string& copies) {
 }  // namespace store_faults
 
 // Runs the host program on `root` (with further `options`): `open` opens
-// the dialog, `store` makes the store (or leaves without one) and ends the
-// run. `file` is the file the store writes: the fault is made on it or its
-// folder, for the whole run or, for a held, deleted or renamed base, once
-// `open` is done (the base is given back as it was once the run ended). The
-// run's script goes to `scratch` (a folder outside the root).
+// the dialog, `store` makes the store (or leaves without one), `after` goes
+// on as the user does (the object placed) and ends the run. `file` is the
+// file the store writes: the fault is made on it or its folder, for the
+// whole run or, for a held, deleted or renamed base, once `open` is done
+// (the base is given back as it was once the run ended). The
+// run's script goes to `scratch` (a folder outside the root). `program` is
+// the host program run, the build's unless a product's is named.
 inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, const std::string& file,
                                      const std::string& open, const std::string& store, const std::string& scratch,
-                                     const std::vector<std::string>& options = {}) {
+                                     const std::vector<std::string>& options = {},
+                                     const std::string& program = KVX_HOST_PROGRAM,
+                                     const std::string& after = std::string()) {
   namespace fs = std::filesystem;
   FaultedRun run;
   const std::string folder = fs::path(file).parent_path().string();
@@ -131,7 +135,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
     const std::string away =
         fault == StoreFault::kDeletedBase ? scratch + "/deleted.db" : file + ".renamed";
     fs::remove(away);
-    PipedHost host(root, output, options);
+    PipedHost host(root, output, options, program);
     const bool opened = host.Feed(open);
     bool taken = false;
     if (opened) {
@@ -141,7 +145,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
         taken = rename(file.c_str(), away.c_str()) == 0;
       }
     }
-    if (opened && taken) host.Feed(store);
+    if (opened && taken) host.Feed(store + after);
     run.status = opened && taken ? host.Finish() : -2;
     std::error_code error;
     run.remade = fs::exists(file, error);
@@ -154,12 +158,12 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
     if (fs::path(file).extension() != ".db") return run;
     run.made = true;
     const std::string output = scratch + "/held.txt";
-    PipedHost host(root, output, options);
+    PipedHost host(root, output, options, program);
     sqlite3* holder = nullptr;
     const bool opened = host.Feed(open);
     const bool held = sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
                       sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (opened && held) host.Feed(store);
+    if (opened && held) host.Feed(store + after);
     run.status = opened && held ? host.Finish() : -2;
     sqlite3_close(holder);
     std::ifstream in(output);
@@ -169,7 +173,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
   const bool needsRoot = fault == StoreFault::kReadOnlyMount || fault == StoreFault::kFullDisk;
   if (needsRoot && geteuid() != 0) return run;
   const std::string script = scratch + "/faulted.scr";
-  std::ofstream(script) << open << store;
+  std::ofstream(script) << open << store << after;
   const std::string copies = scratch + "/copies";
   if (fault == StoreFault::kFullDisk) {
     fs::remove_all(copies);
@@ -183,7 +187,7 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
   if (fault == StoreFault::kReadOnlyFile || fault == StoreFault::kReadOnlyFolder)
     chmod(changed.c_str(), fault == StoreFault::kReadOnlyFile ? 0444 : 0555);
   if (fault == StoreFault::kFileSizeLimit && !EmptyCommandLog(root)) return run;
-  std::vector<std::string> args = {KVX_HOST_PROGRAM, "--root", root, "--script", script};
+  std::vector<std::string> args = {program, "--root", root, "--script", script};
   args.insert(args.end(), options.begin(), options.end());
   const LimitedRun limited = RunPrepared(args, [&] {
     switch (fault) {
@@ -216,13 +220,15 @@ inline FaultedRun RunUnderStoreFault(StoreFault fault, const std::string& root, 
 }
 
 // One road through a dialog: `open` shows it, `store` makes the store (or
-// leaves without one: `stores` false) and ends the run; `file` is the file
-// the store writes.
+// leaves without one: `stores` false), `after` goes on as the user does (the
+// command places the object and regenerates) and ends the run; `file` is the
+// file the store writes.
 struct StoreRoad {
   const char* what;
   std::string open, store;
   std::string file;
   bool stores;
+  std::string after = std::string();
 };
 
 // Runs every road under every fault (on a root settled for a file-size
@@ -235,19 +241,22 @@ struct StoreRoad {
 inline void ExpectEveryStoreToFailItsRun(const std::string& root, const std::string& scratch,
                                          const std::vector<StoreRoad>& roads,
                                          const std::function<bool(const StoreRoad&, const std::string&)>& told,
-                                         const std::string& hive = "", const std::vector<std::string>& options = {}) {
+                                         const std::string& hive = "", const std::vector<std::string>& options = {},
+                                         const std::string& program = KVX_HOST_PROGRAM) {
   std::ofstream(scratch + "/settle.scr") << "";
-  ASSERT_TRUE(SettledForAFileSizeLimit(root, scratch + "/settle.scr"));
+  ASSERT_TRUE(SettledForAFileSizeLimit(root, scratch + "/settle.scr", program));
   for (StoreFault fault : kStoreFaults) {
     for (const StoreRoad& road : roads) {
       SCOPED_TRACE(std::string(road.what) + " / " + FaultName(fault));
       std::ifstream in(road.file, std::ios::binary);
       const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const FaultedRun run = RunUnderStoreFault(fault, root, road.file, road.open, road.store, scratch, options);
+      const FaultedRun run =
+          RunUnderStoreFault(fault, root, road.file, road.open, road.store, scratch, options, program, road.after);
       if (!run.made) continue;
       EXPECT_FALSE(run.remade) << "a base was made in the place of the one taken away\n" << run.output;
       std::ifstream again(road.file, std::ios::binary);
-      EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()) == before);
+      EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()) == before)
+          << run.output;
       if (!road.stores) {
         if (road.file != hive || fault == StoreFault::kFileSizeLimit) {
           EXPECT_EQ(run.status, 0) << run.output;

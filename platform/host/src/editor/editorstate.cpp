@@ -83,8 +83,7 @@ void Editor::End() {
   m_transcript.clear();
   m_failures.clear();
   m_failureCount = 0;
-  m_storeFailedOutside.clear();
-  m_storeFailedOutsideAt = 0;
+  m_stores.assign(1, StoreFrame{kvx::GetStoreFailureCount(), 0, std::string()});
   m_initGet = InitGet();
   m_afterAnswer = false;
   m_atLineStart = true;
@@ -205,7 +204,11 @@ bool Editor::TakeInput(const std::string& prompt, bool commandPrompt, Take take,
     if (++m_readsAfterEnd > kReadsAfterEnd) zcrx_abort("A command keeps asking for input after the input ended");
     return false;
   }
+  // An answer a command gave a command it ran (zcedCommand) is no place of
+  // the input: what fails after it fails under the line taken before it.
+  std::string where = input.owner != 0 ? m_last.where : input.where;
   m_last = input;
+  m_last.where = std::move(where);
   ++m_answersTaken;
   answer = input.text;
   m_restPending = false;
@@ -346,54 +349,86 @@ void Editor::NoteFailure(const std::string& reason) {
 
 Editor::Told Editor::ExchangeTold(Told next) { return std::exchange(m_told, std::move(next)); }
 
+void Editor::LookAtStores() {
+  StoreFrame& frame = m_stores.back();
+  const unsigned long now = kvx::GetStoreFailureCount();
+  if (now <= frame.seen) return;
+  // Nothing ran inside it since it last looked: the failed stores since are
+  // its own.
+  frame.seen = now;
+  frame.untoldAt = now;
+  frame.untold = kvx::GetRunFailure();
+}
+
 void Editor::RunTelling(const std::string& what, const std::function<bool()>& body) {
-  // A store that failed outside every command (a module's entry at load)
-  // is no failure of this command, yet is not forgotten: the run tells it
-  // when it ends (UntoldStoreFailure).
-  const unsigned long storesBefore = kvx::GetStoreFailureCount();
-  if (commandDepth == 0 && storesBefore > m_storeFailuresTold) {
-    m_storeFailedOutside = kvx::GetRunFailure();
-    m_storeFailedOutsideAt = storesBefore;
-  }
+  // What failed before the command is the frame's around it (the command it
+  // runs in, or the run's outside every command).
+  LookAtStores();
+  const size_t frames = m_stores.size();
+  m_stores.push_back(StoreFrame{m_stores.back().seen, 0, std::string()});
   ++commandDepth;
   Told told = ExchangeTold({});  // the outer command's, given back after
-  // A store that failed while the command ran (a registry change, a database
-  // write), or a library it loaded that could not be had, fails it, whatever
-  // its boxes looked like (win/stores.h); a command run inside it fails for
-  // its own, and the outer one not again.
-  const unsigned long stores = std::max(storesBefore, m_storeFailuresTold);
+  // The frame is taken off however the body ends, and what failed in it
+  // goes on to the frame around it, for out of memory too: the run still
+  // tells it.
+  const auto leave = [this]() {
+    LookAtStores();
+    StoreFrame own = std::move(m_stores.back());
+    m_stores.pop_back();
+    m_stores.back().seen = own.seen;
+    return own;
+  };
   bool done = false;
   try {
     done = body();
   } catch (...) {  // out of memory outside the guards: the session ends
     ExchangeTold(std::move(told));
     --commandDepth;
+    try {
+      PassUp(leave());
+    } catch (...) {  // no memory left to take its words: the frame goes all the same
+      m_stores.resize(frames);
+    }
     throw;
   }
   told = ExchangeTold(std::move(told));
   --commandDepth;
-  const unsigned long storesNow = kvx::GetStoreFailureCount();
-  const bool storeFailed = storesNow > std::max(stores, m_storeFailuresTold);
-  m_storeFailuresTold = std::max(m_storeFailuresTold, storesNow);
+  StoreFrame own = leave();
+  // A store that failed while the command ran (a registry change, a
+  // database write), or a library it loaded that could not be had, fails
+  // it, whatever its boxes looked like (win/stores.h), unless a command run
+  // inside it failed for it; a command that failed for a reason of its own
+  // (it threw, it told its failure, it ended on its error) fails in those
+  // words instead. At the terminal, where a command fails no line, its
+  // failed stores go on to the command around it and to the run's end:
+  // a failed store is told only where a command did fail for it.
+  if (!m_options.script) {
+    PassUp(std::move(own));
+    return;
+  }
   if (!done) return;
   if (!told.failure.empty())
     FailAlways(what + " failed: " + told.failure);
   else if (!told.error.empty() && told.errorTakenAt == InputsTaken())
     FailAlways(what + " ended with the error " + QuotedValue(told.error) + ".");
-  else if (storeFailed)
-    FailAlways(what + " failed: " + kvx::GetRunFailure());
+  else if (own.untoldAt != 0)
+    FailAlways(what + " failed: " + own.untold);
+}
+
+void Editor::PassUp(StoreFrame own) {
+  if (own.untoldAt == 0) return;
+  StoreFrame& outer = m_stores.back();
+  outer.untoldAt = own.untoldAt;
+  outer.untold = std::move(own.untold);
 }
 
 std::string Editor::UntoldStoreFailure(unsigned long since) {
-  const unsigned long now = kvx::GetStoreFailureCount();
-  std::string why;
-  if (now > std::max(since, m_storeFailuresTold))
-    why = kvx::GetRunFailure();
-  else if (!m_storeFailedOutside.empty() && m_storeFailedOutsideAt > since)
-    why = m_storeFailedOutside;
-  m_storeFailuresTold = std::max(m_storeFailuresTold, now);
-  m_storeFailedOutside.clear();
-  m_storeFailedOutsideAt = 0;
+  // Called outside every command: the run's own frame.
+  LookAtStores();
+  StoreFrame& run = m_stores.back();
+  std::string why = run.untoldAt > since ? run.untold : std::string();
+  run.untoldAt = 0;
+  run.untold.clear();
   return why;
 }
 

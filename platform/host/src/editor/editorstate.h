@@ -147,16 +147,20 @@ class Editor {
   // Runs a command, or a double-click, which counts as one: what it tells
   // is its own (not that of the command it runs in), and when it has failed
   // by what it told, its line fails as "<what> failed: <reason>" or "<what>
-  // ended with the error ...". `body` answers false when it failed by
-  // throwing, which was reported already.
+  // ended with the error ...". So does a command for the stores that failed
+  // while it ran and that no command run inside it failed for: "<what>
+  // failed: a store was not made: ...". `body` answers false when it failed
+  // by throwing, which was reported already.
   void RunTelling(const std::string& what, const std::function<bool()>& body);
 
   const std::string& Transcript() const { return m_transcript; }
   const std::vector<std::string>& Failures() const { return m_failures; }
   size_t FailureCount() const { return m_failureCount; }
-  // The failed stores after the `since`th that no command has failed for,
-  // also those that failed outside every command before a later one ran:
-  // "a store was not made: <the last one's reason>", or "" for none.
+  // The failed stores after the `since`th that no command has failed for:
+  // those that failed outside every command, also before commands that ran
+  // later, and at the terminal, where a command fails no line, those of
+  // commands: "a store was not made: <the last one's reason>", or "" for
+  // none. What it answers is not answered again.
   std::string UntoldStoreFailure(unsigned long since);
   // A script that fails line after line keeps its first failures only.
   static constexpr size_t kFailuresKept = 100;
@@ -208,11 +212,22 @@ class Editor {
   std::string m_transcript;
   std::vector<std::string> m_failures;
   size_t m_failureCount = 0;
-  unsigned long m_storeFailuresTold = 0;  // the failed stores a command has failed for (win/stores.h)
-  // The last store that failed outside every command before a command
-  // started, and the count of failed stores then: told when the run ends.
-  std::string m_storeFailedOutside;
-  unsigned long m_storeFailedOutsideAt = 0;
+  // The failed stores (win/stores.h) that no command has failed for yet: a
+  // frame for the run, outside every command, and one for each command
+  // running. `seen` is the count of failed stores when the frame last
+  // looked; `untoldAt` the number of the last one no command failed for
+  // (0: none), and `untold` its words (kvx::GetRunFailure).
+  struct StoreFrame {
+    unsigned long seen = 0;
+    unsigned long untoldAt = 0;
+    std::string untold;
+  };
+  // Takes the stores that failed since the innermost frame last looked as
+  // its own: no command ran inside it meanwhile.
+  void LookAtStores();
+  // Gives what a command that ended left untold to the frame around it.
+  void PassUp(StoreFrame own);
+  std::vector<StoreFrame> m_stores = std::vector<StoreFrame>(1);
   InitGet m_initGet;
   bool m_afterAnswer = false;  // the command line's last text is an answer
   bool m_atLineStart = true;

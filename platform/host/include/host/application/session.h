@@ -78,8 +78,9 @@ class KVX_PLATFORM_API Session {
   // How many lines failed in all.
   size_t FailureCount() const;
   // Why a store failed after the `since`-th failed store (win/stores.h)
-  // outside every command, which failed for its own: empty when none did.
-  // What it answers is not answered again.
+  // that no command failed for (one outside every command, or at the
+  // terminal one of a command): empty when none did. What it answers is not
+  // answered again.
   std::string UntoldStoreFailure(unsigned long since);
   // The scripted driver that answers dialogs from the input (null when the
   // options named another driver).
