@@ -3,6 +3,7 @@
 // name read from a file is taken and saved as read, whatever another
 // program put in it; a rename through the database holds to the rule of
 // typed names.
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,6 +249,76 @@ const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int
   return nullptr;
 }
 
+// How a drawing file may spell the names of its records: in the code page
+// its header names (release 2000 to 2004), with "\U+" escapes, with a byte
+// that is no character of its code page, with a carriage return within.
+// `word` is the name's beginning as the host reads it, `bytes` as the file
+// spells it; a run renames each record to `to`, which a save spells `toBytes`.
+
+struct Spelling {
+  const char* what;
+  const char* codePage;  // (null: the release and code page of the drawing as it stands)
+  std::string word, bytes, to, toBytes;
+};
+
+// A UTF-8 text in a code page of the system's converter.
+std::string InCodePage(const std::string& utf8, const char* codePage) {
+  iconv_t converter = iconv_open(codePage, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string();
+  std::string out(utf8.size() * 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* at = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  const size_t done = iconv(converter, &in, &inLeft, &at, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<size_t>(-1)) return std::string();
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// A value with its escapes of control characters ("\U+000D") as the characters.
+std::string Unescaped(std::string value) {
+  for (size_t at = 0; (at = value.find("\\U+00", at)) != std::string::npos; ++at) {
+    const int code = std::stoi(value.substr(at + 5, 2), nullptr, 16);
+    if (value.size() >= at + 7 && code < 0x20) value.replace(at, 7, 1, static_cast<char>(code));
+  }
+  return value;
+}
+
+std::vector<Spelling> Spellings() {
+  return {
+      {"as it stands", nullptr, "X", "X", "Y", "Y"},
+      {"Cyrillic in code page 1251", "ANSI_1251", "Стены", InCodePage("Стены", "CP1251"), "Двери",
+       InCodePage("Двери", "CP1251")},
+      {"Latin-1 letters in code page 1252", "ANSI_1252", "Éte", InCodePage("Éte", "CP1252"), "Porte-à",
+       InCodePage("Porte-à", "CP1252")},
+      {"\\U+ escapes", "ANSI_1252", "Жук", "\\U+0416\\U+0443\\U+043A", "Жаба", "\\U+0416\\U+0430\\U+0431\\U+0430"},
+      {"a byte that is no character", "ANSI_1251", "B\xEF\xBF\xBD" "D", "B\x98" "D", "Y", "Y"},
+      {"a carriage return", "ANSI_1252", "C\rR", "C\rR", "Y", "Y"},
+  };
+}
+
+// A drawing of the names X_L, X_T, ... spelt so: of release 2004 in the
+// spelling's code page, where it names one (one of release 12 keeps its
+// release).
+std::string Spelt(std::string text, const Spelling& spelling) {
+  if (spelling.codePage != nullptr) {
+    const size_t version = text.find("$ACADVER\n");
+    const size_t value = text.find('\n', version + 9) + 1;
+    if (text.compare(value, 6, "AC1009") != 0) text.replace(value, 6, "AC1018");
+    const size_t page = text.find("$DWGCODEPAGE\n");
+    if (page != std::string::npos) {
+      const size_t at = text.find('\n', page + 13) + 1;
+      text.replace(at, text.find('\n', at) - at, spelling.codePage);
+    } else {
+      text.insert(text.find('\n', value) + 1, std::string("  9\n$DWGCODEPAGE\n  3\n") + spelling.codePage + "\n");
+    }
+  }
+  for (size_t at = 0; (at = text.find("X_", at)) != std::string::npos; at += spelling.bytes.size() + 1)
+    text.replace(at, 1, spelling.bytes);
+  return text;
+}
+
 // Every group above names the record it named by its name now once the
 // run renamed the layer, the linetype, the text style, the block and the
 // application (and what names no such record keeps its text): of each
@@ -260,79 +331,96 @@ const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int
 // and saved once the run changed every entity and record the host models
 // (written anew). Each group of the drawings that holds one of the names
 // is a row of the table, and each row is held. The drawing opened from the
-// save names no record of an old name, and saves the same again.
+// save names no record of an old name, and saves the same again. So with
+// the names spelt every way a file may spell them (Spellings): found as
+// text, in any letter case, and written in the save's code page.
 TEST(Renames, EveryGroupThatNamesARecordByNameNamesItByItsNameNow) {
-  const std::map<char, std::pair<std::string, std::string>> renamed = {
-      {'L', {"X_L", "Y_L"}}, {'T', {"X_T", "Y_T"}}, {'S', {"X_S", "Y_S"}}, {'B', {"X_B", "Y_B"}}, {'A', {"X_A", "Y_A"}},
-      {'D', {"X_D", "X_D"}}};  // (a dimension style is kept as read)
   std::set<const NamingGroup*> held;
   struct Drawing {
     const char* what;
     std::string text;
   } const drawings[] = {{"release 2018", kvx::host::testing::Fixture("names-every-group-2018.dxf")},
                         {"release 12", kvx::host::testing::Fixture("names-every-group-12.dxf")}};
-  for (const Drawing& d : drawings) {
-    for (bool edited : {false, true}) {
-      SCOPED_TRACE(std::string(d.what) + (edited ? ", every modelled record changed" : ", as read"));
-      DxfReadReport report;
-      std::unique_ptr<ZcDbDatabase> db = Open(d.text, &report);
-      ASSERT_NE(db, nullptr);
-      for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
-      const std::pair<char, ZcDbObjectId> tables[] = {{'L', db->layerTableId()},
-                                                      {'T', db->linetypeTableId()},
-                                                      {'S', db->textStyleTableId()},
-                                                      {'B', db->blockTableId()},
-                                                      {'A', db->regAppTableId()}};
-      if (edited) ChangeEveryModelledRecord(*db);
-      for (const auto& [letter, table] : tables)
-        ASSERT_EQ(Rename(table, renamed.at(letter).first, renamed.at(letter).second), Zcad::eOk) << letter;
-      std::vector<std::string> notes;
-      const std::string saved = Save(*db, &notes);
-      // (A group that names a renamed record says the same once it names it so.)
-      for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
-      const std::vector<FileRecord> before = RecordsOf(d.text), after = RecordsOf(saved);
-      std::map<std::string, const FileRecord*> byKey;
-      for (const FileRecord& r : after) byKey[r.Key()] = &r;
-      for (const FileRecord& r : before) {
-        std::map<int, size_t> seen;  // of each code
-        std::string marker;
-        for (const auto& [code, value] : r.groups) {
-          const size_t occurrence = seen[code]++;
-          if (code == 100) marker = value;
-          char table = 0;
-          for (const auto& [letter, names] : renamed)
-            if (value == names.first) table = letter;
-          if (table == 0) continue;
-          const NamingGroup* row = RowOf(r.kind, marker, code);
-          if (row == nullptr) {
-            ADD_FAILURE() << r.Key() << " group " << code << " holds " << value << ": no row says what it names";
-            continue;
+  for (const Spelling& spelling : Spellings()) {
+    ASSERT_FALSE(spelling.bytes.empty()) << spelling.what;
+    ASSERT_FALSE(spelling.toBytes.empty()) << spelling.what;
+    const std::string spelt = spelling.word + "_", respelt = spelling.bytes + "_";
+    // (As the file spells them, and as the host names them.)
+    std::map<char, std::pair<std::string, std::string>> renamed, names;
+    for (char letter : std::string("LTSBAD")) {
+      const bool kept = letter == 'D';  // (a dimension style is kept as read)
+      renamed[letter] = {respelt + letter, (kept ? respelt : spelling.toBytes + "_") + letter};
+      names[letter] = {spelt + letter, (kept ? spelt : spelling.to + "_") + letter};
+    }
+    for (const Drawing& d : drawings) {
+      const std::string text = Spelt(d.text, spelling);
+      for (bool edited : {false, true}) {
+        SCOPED_TRACE(std::string(d.what) + ", " + spelling.what +
+                     (edited ? ", every modelled record changed" : ", as read"));
+        DxfReadReport report;
+        std::unique_ptr<ZcDbDatabase> db = Open(text, &report);
+        ASSERT_NE(db, nullptr);
+        for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+        const std::pair<char, ZcDbObjectId> tables[] = {{'L', db->layerTableId()},
+                                                        {'T', db->linetypeTableId()},
+                                                        {'S', db->textStyleTableId()},
+                                                        {'B', db->blockTableId()},
+                                                        {'A', db->regAppTableId()}};
+        if (edited) ChangeEveryModelledRecord(*db);
+        for (const auto& [letter, table] : tables)
+          ASSERT_EQ(Rename(table, names.at(letter).first, names.at(letter).second), Zcad::eOk) << letter;
+        std::vector<std::string> notes;
+        const std::string saved = Save(*db, &notes);
+        // (A group that names a renamed record says the same once it names it so.)
+        for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
+        const std::vector<FileRecord> before = RecordsOf(text), after = RecordsOf(saved);
+        std::map<std::string, const FileRecord*> byKey;
+        for (const FileRecord& r : after) byKey[r.Key()] = &r;
+        for (const FileRecord& r : before) {
+          std::map<int, size_t> seen;  // of each code
+          std::string marker;
+          for (const auto& [code, value] : r.groups) {
+            const size_t occurrence = seen[code]++;
+            if (code == 100) marker = value;
+            char table = 0;
+            for (const auto& [letter, bytes] : renamed)
+              if (value == bytes.first) table = letter;
+            if (table == 0) continue;
+            const NamingGroup* row = RowOf(r.kind, marker, code);
+            if (row == nullptr) {
+              ADD_FAILURE() << r.Key() << " group " << code << " holds " << value << ": no row says what it names";
+              continue;
+            }
+            held.insert(row);
+            if (row->names != 0) {
+              EXPECT_EQ(row->names, table) << r.Key() << " group " << code << ": " << row->what;
+            }
+            const std::string expected = row->names == table ? renamed.at(table).second : value;
+            auto now = byKey.find(r.Key());
+            ASSERT_NE(now, byKey.end()) << r.Key() << " was not saved";
+            size_t n = 0;
+            std::string found = "(none)";
+            for (const auto& [c, v] : now->second->groups)
+              if (c == code && n++ == occurrence) found = v;
+            // (As text: a control character written anew is escaped, "\U+000D".)
+            EXPECT_EQ(Unescaped(found), Unescaped(expected)) << r.Key() << " group " << code << " (" << row->what << ")";
           }
-          held.insert(row);
-          if (row->names != 0) {
-            EXPECT_EQ(row->names, table) << r.Key() << " group " << code << ": " << row->what;
-          }
-          const std::string expected = row->names == table ? renamed.at(table).second : value;
-          auto now = byKey.find(r.Key());
-          ASSERT_NE(now, byKey.end()) << r.Key() << " was not saved";
-          size_t n = 0;
-          std::string found = "(none)";
-          for (const auto& [c, v] : now->second->groups)
-            if (c == code && n++ == occurrence) found = v;
-          EXPECT_EQ(found, expected) << r.Key() << " group " << code << " (" << row->what << ")";
         }
+        DxfReadReport again;
+        std::unique_ptr<ZcDbDatabase> reopened = Open(saved, &again);
+        ASSERT_NE(reopened, nullptr);
+        for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+        for (const auto& [letter, table] : tables) {
+          EXPECT_TRUE(RecordId(table, names.at(letter).first).isNull()) << letter;
+          EXPECT_FALSE(RecordId(table, names.at(letter).second).isNull()) << letter;
+        }
+        EXPECT_EQ(Save(*reopened), saved);
       }
-      DxfReadReport again;
-      std::unique_ptr<ZcDbDatabase> reopened = Open(saved, &again);
-      ASSERT_NE(reopened, nullptr);
-      for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
-      EXPECT_EQ(Save(*reopened), saved);
     }
   }
   for (const NamingGroup& g : kNamingGroups)
     EXPECT_TRUE(held.count(&g)) << g.kind << " group " << g.code << " (" << g.what << ") is held by no drawing";
 }
-
 
 // A drawing naming one name everywhere (@N@): a layer of a linetype of the
 // name, a linetype, a text style, an application and a block of it, each
@@ -385,8 +473,9 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
   return text;
 }
 
-std::string NamedDrawing(const std::string& name, bool attached) {
+std::string NamedDrawing(const std::string& name, bool attached, const char* codePage = nullptr) {
   std::string text = Lines(kNamed);
+  if (codePage != nullptr) text = Replaced(text, "AC1015\n", std::string("AC1015\n9\n$DWGCODEPAGE\n3\n") + codePage + "\n");
   text = Replaced(text, "@X@", attached ? Lines(kAttached).substr(0, Lines(kAttached).size() - 1) : "999\nno attached drawing");
   if (attached) {
     text = Replaced(text, "2\n*Paper_Space\n0\nENDTAB", "2\n*Paper_Space\n0\nBLOCK_RECORD\n5\n50\n330\n1\n100\n"
@@ -447,6 +536,8 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
     const char* what;
     std::string name;
     bool attached;
+    std::string bytes = {};          // (as the file spells the name, where it spells it otherwise)
+    const char* codePage = nullptr;  // (the file's, where it names one)
   } const cases[] = {
       {"a record of an attached drawing", "PLAN|WALLS", true},
       {"letters a writer could not encode", "????????? ???? ESK", false},
@@ -463,18 +554,22 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
       {"a blank after", "trail ", false},
       {"256 bytes", std::string(256, 'N'), false},
       {"1,000 bytes", std::string(1000, 'n'), false},
+      {"Cyrillic in code page 1251", "Стены", false, InCodePage("Стены", "CP1251"), "ANSI_1251"},
+      {"Latin-1 letters in code page 1252", "Porte-à", false, InCodePage("Porte-à", "CP1252"), "ANSI_1252"},
+      {"\\U+ escapes", "Дверь", false, "\\U+0414\\U+0432\\U+0435\\U+0440\\U+044C", "ANSI_1252"},
+      {"a byte that is no character", "B\xEF\xBF\xBD" "D", false, "B\x98" "D", "ANSI_1251"},
+      {"a carriage return", "C\rR", false},
   };
   std::vector<std::string> texts;  // of each case: the file, then its save after each of kSteps
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = NamedDrawing(c.name, c.attached);
+    const std::string text = NamedDrawing(c.bytes.empty() ? c.name : c.bytes, c.attached, c.codePage);
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = Open(text, &report);
     ASSERT_NE(db, nullptr);
     for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
-    std::string other = c.name;
-    for (char& ch : other)
-      if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) ch ^= 0x20;
+    std::string other = kvx::Utf8ToUpper(c.name);
+    if (other == c.name) other = kvx::Utf8ToLower(c.name);
     for (ZcDbObjectId table :
          {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(), db->regAppTableId(), db->blockTableId()}) {
       ZcDbObjectId id = RecordId(table, c.name);
@@ -500,14 +595,28 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
     }
   }
   // As ezdxf reads them: each save holds the names of the file it was made
-  // from; once renamed, the name now wherever the file held the name.
-  const std::vector<std::string> theirs = EzdxfNames(texts);
+  // from; once renamed, the name now wherever the file held the name. (ezdxf
+  // reads a carriage return within a value as a line's end: of a name
+  // holding one it reads the save once renamed alone, which it reads as that
+  // of a name of a colon.)
+  std::vector<std::string> forEzdxf = texts;
+  for (size_t i = 0; i < std::size(cases) && texts.size() == 4 * std::size(cases); ++i)
+    if (cases[i].name.find('\r') != std::string::npos)
+      for (size_t step = 0; step < 3; ++step) forEzdxf[4 * i + step] = texts[4 * 2 + step];
+  ASSERT_EQ(cases[2].name, "A:B");
+  const std::vector<std::string> theirs = EzdxfNames(forEzdxf);
   for (size_t i = 0; i < theirs.size() && theirs.size() == texts.size(); ++i) {
     SCOPED_TRACE(cases[i / 4].what);
     EXPECT_FALSE(theirs[i].empty());
     if (i % 4 == 0) continue;
     std::string expected = theirs[i - i % 4];
     if (i % 4 == 3) {
+      // (The name as ezdxf read it from the file: its application's.)
+      std::string name;
+      for (size_t at = 0; (at = expected.find("APPID ", at)) != std::string::npos; ++at)
+        if (std::string token = expected.substr(at + 6, expected.find(' ', at + 6) - at - 6); token != Hex("ACAD"))
+          name = token;
+      EXPECT_FALSE(name.empty()) << expected;
       // (Token by token: each field of ezdxf_names.py's lines stands apart.)
       std::istringstream lines(expected);
       expected.clear();
@@ -515,7 +624,7 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
         std::istringstream fields(line);
         std::string field, joined;
         for (bool first = true; std::getline(fields, field, ' '); first = false)
-          joined += (first ? "" : " ") + (field == Hex(cases[i / 4].name) ? Hex(kRenamed) : field);
+          joined += (first ? "" : " ") + (field == name ? Hex(kRenamed) : field);
         expected += joined + (line.size() > 0 && line.back() == ' ' ? " " : "") + "\n";
       }
     }

@@ -157,7 +157,8 @@ class Writer {
     if (code == 0 || code == 9) Begin(code, utf8);
     if (Watching() && Own(code, utf8)) return;
     Code(code);
-    AppendEncodedText(m_out, utf8, m_encoding);
+    if (const std::string* bytes = BytesAsRead(utf8)) m_out += *bytes;
+    else AppendEncodedText(m_out, utf8, m_encoding);
     LineEnd();
   }
   void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
@@ -406,6 +407,13 @@ class Writer {
   // that a record as read names `asRead`; "" where that is its name still
   // (letter case aside), or no record of the drawing had it.
   std::string NameNow(char table, std::string_view asRead) const;
+  // The same of a name as the file's bytes spell it (in its encoding, its
+  // escapes read).
+  std::string NameNowAsWritten(char table, std::string_view bytes) const;
+  // The bytes the file spelt a text by where they held some that are no
+  // character (DrawingKept::textBytes), for a save in the file's encoding;
+  // null for another text.
+  const std::string* BytesAsRead(std::string_view utf8) const;
   // The extended data of an object; a dimension adds its scale and its
   // linear factor as a dimension style override of the application "ACAD".
   void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);
