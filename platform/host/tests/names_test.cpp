@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_text.h"
+#include "host/database/symbolname.h"
 #include "host/host.h"
 
 namespace {
@@ -630,6 +631,125 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
     }
     EXPECT_EQ(theirs[i], expected) << kSteps[i % 4 - 1];
   }
+}
+
+// A user's drawing of release 2000, its texts in code page 1251 as the host
+// writes them: layer Стены, block Дверь (a line, a point and a reference to
+// block Петля on the layer), and in model space a line, a point and a
+// reference to Дверь on the layer, the line with extended data of the
+// application Приложение naming the layer (1003).
+const char kUserDrawing[] =
+    "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DWGCODEPAGE|3|ANSI_1251|9|$CLAYER|8|Стены|9|$HANDSEED|5|100|0|ENDSEC|"
+    "0|SECTION|2|TABLES|0|TABLE|2|LTYPE|5|5|330|0|100|AcDbSymbolTable|70|1|"
+    "0|LTYPE|5|13|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|Continuous|70|0|3||72|65|73|0|40|0.0|"
+    "0|ENDTAB|0|TABLE|2|LAYER|5|2|330|0|100|AcDbSymbolTable|70|2|"
+    "0|LAYER|5|10|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|0|70|0|62|7|6|Continuous|"
+    "0|LAYER|5|11|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|Стены|70|0|62|1|6|Continuous|0|ENDTAB|"
+    "0|TABLE|2|STYLE|5|3|330|0|100|AcDbSymbolTable|70|1|"
+    "0|STYLE|5|15|330|3|100|AcDbSymbolTableRecord|100|AcDbTextStyleTableRecord|2|Standard|70|0|40|0.0|41|1.0|50|0.0|"
+    "71|0|42|2.5|3|txt|4||0|ENDTAB|"
+    "0|TABLE|2|APPID|5|9|330|0|100|AcDbSymbolTable|70|2|"
+    "0|APPID|5|12|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|ACAD|70|0|"
+    "0|APPID|5|16|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|Приложение|70|0|0|ENDTAB|"
+    "0|TABLE|2|BLOCK_RECORD|5|1|330|0|100|AcDbSymbolTable|70|4|"
+    "0|BLOCK_RECORD|5|1F|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Model_Space|"
+    "0|BLOCK_RECORD|5|1B|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Paper_Space|"
+    "0|BLOCK_RECORD|5|17|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|Дверь|"
+    "0|BLOCK_RECORD|5|40|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|Петля|0|ENDTAB|0|ENDSEC|"
+    "0|SECTION|2|BLOCKS|"
+    "0|BLOCK|5|20|330|1F|100|AcDbEntity|8|0|100|AcDbBlockBegin|2|*Model_Space|70|0|10|0.0|20|0.0|30|0.0|"
+    "3|*Model_Space|1||0|ENDBLK|5|21|330|1F|100|AcDbEntity|8|0|100|AcDbBlockEnd|"
+    "0|BLOCK|5|1C|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockBegin|2|*Paper_Space|70|0|10|0.0|20|0.0|30|0.0|"
+    "3|*Paper_Space|1||0|ENDBLK|5|1D|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockEnd|"
+    "0|BLOCK|5|41|330|40|100|AcDbEntity|8|Стены|100|AcDbBlockBegin|2|Петля|70|0|10|0.0|20|0.0|30|0.0|3|Петля|1||"
+    "0|CIRCLE|5|42|330|40|100|AcDbEntity|8|Стены|100|AcDbCircle|10|0.0|20|0.0|30|0.0|40|0.1|"
+    "0|ENDBLK|5|43|330|40|100|AcDbEntity|8|Стены|100|AcDbBlockEnd|"
+    "0|BLOCK|5|18|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockBegin|2|Дверь|70|0|10|0.0|20|0.0|30|0.0|3|Дверь|1||"
+    "0|LINE|5|22|330|17|100|AcDbEntity|8|Стены|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|0.9|21|0.0|31|0.0|"
+    "0|POINT|5|23|330|17|100|AcDbEntity|8|Стены|100|AcDbPoint|10|0.9|20|0.0|30|0.0|"
+    "0|INSERT|5|24|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|Петля|10|0.0|20|0.1|30|0.0|"
+    "0|ENDBLK|5|19|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockEnd|0|ENDSEC|"
+    "0|SECTION|2|ENTITIES|"
+    "0|LINE|5|30|330|1F|100|AcDbEntity|8|Стены|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|5.0|21|0.0|31|0.0|"
+    "1001|Приложение|1003|Стены|"
+    "0|POINT|5|31|330|1F|100|AcDbEntity|8|Стены|100|AcDbPoint|10|5.0|20|5.0|30|0.0|"
+    "0|INSERT|5|32|330|1F|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|Дверь|10|1.0|20|0.0|30|0.0|0|ENDSEC|"
+    "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|0|ENDSEC|0|EOF";
+
+// The user's drawing as the host saves it is saved the same again; its
+// layer, block and application renamed Walls, Door and App through the
+// database, the save names no record by a name as read: it opens again
+// with no other word than the drawing did, saves the same again, and ezdxf
+// reads each entity on Walls, the references of Door, the extended data of
+// App naming Walls.
+TEST(Renames, ACodePageDrawingsRecordsRenamedThroughTheDatabaseAreNamedSoEverywhere) {
+  const std::string file = InCodePage(Lines(kUserDrawing), "CP1251");
+  ASSERT_FALSE(file.empty());
+  std::unique_ptr<ZcDbDatabase> read = Open(file);
+  ASSERT_NE(read, nullptr);
+  const std::string own = Save(*read);
+  DxfReadReport first;
+  std::unique_ptr<ZcDbDatabase> db = Open(own, &first);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(Save(*db), own);
+  ASSERT_EQ(Rename(db->layerTableId(), "стены", "Walls"), Zcad::eOk);
+  ASSERT_EQ(Rename(db->blockTableId(), "ДВЕРЬ", "Door"), Zcad::eOk);
+  ASSERT_EQ(Rename(db->regAppTableId(), "Приложение", "App"), Zcad::eOk);
+  std::vector<std::string> notes;
+  const std::string saved = Save(*db, &notes);
+  EXPECT_TRUE(notes.empty()) << notes.front();
+  for (const char* was : {"Стены", "Дверь", "Приложение"})
+    EXPECT_EQ(saved.find(InCodePage(was, "CP1251")), std::string::npos) << was;
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> again = Open(saved, &report);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(report.notes, first.notes);
+  EXPECT_FALSE(RecordId(again->layerTableId(), "Walls").isNull());
+  EXPECT_FALSE(RecordId(again->blockTableId(), "Door").isNull());
+  EXPECT_FALSE(RecordId(again->blockTableId(), "Петля").isNull());
+  EXPECT_EQ(Save(*again), saved);
+  const std::vector<std::string> theirs = EzdxfNames({saved});
+  if (theirs.size() != 1) return;
+  const std::string walls = Hex("Walls"), door = Hex("Door"), app = Hex("App");
+  for (const std::string& line : {"LINE 30 " + walls + " ", " " + app + " " + walls + "\n", "POINT 31 " + walls + " ",
+                                  "INSERT 32 " + walls + " ", " " + door + " ", "BLOCK " + door + " 0 " + walls})
+    EXPECT_NE(theirs[0].find(line), std::string::npos) << line << " in\n" << theirs[0];
+  for (const char* was : {"Стены", "Дверь", "Приложение"})
+    EXPECT_EQ(theirs[0].find(Hex(was)), std::string::npos) << was << " in\n" << theirs[0];
+}
+
+// A name given through the database that is no UTF-8 (here code page 1251's
+// bytes) is refused, by a rename and by an add alike: the save would write
+// it as U+FFFD, and two such names as one. A name of letters the drawing's
+// code page lacks is taken and written as escapes, read back as itself:
+// another of it in other letter case is the same name.
+TEST(Renames, ANameGivenThroughTheDatabaseIsCheckedAsTheFileWillReadIt) {
+  std::unique_ptr<ZcDbDatabase> db = Open(InCodePage(Lines(kUserDrawing), "CP1251"));
+  ASSERT_NE(db, nullptr);
+  const std::string bytes = InCodePage("Фасад", "CP1251");
+  EXPECT_FALSE(zcdbIsValidSymbolName(bytes.c_str()));
+  EXPECT_EQ(Rename(db->layerTableId(), "Стены", bytes), Zcad::eInvalidSymbolTableName);
+  EXPECT_EQ(Rename(db->layerTableId(), "Стены", "Фасад\xC6"), Zcad::eInvalidSymbolTableName);
+  ZcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db->getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+  auto* layer = new ZcDbLayerTableRecord();
+  EXPECT_EQ(layer->setName(bytes.c_str()), Zcad::eInvalidSymbolTableName);
+  EXPECT_EQ(layers->add(layer), Zcad::eInvalidSymbolTableName);
+  ASSERT_EQ(layer->setName("Été"), Zcad::eOk);  // (no letter of code page 1251)
+  EXPECT_EQ(layers->add(layer), Zcad::eOk);
+  layer->close();
+  auto* other = new ZcDbLayerTableRecord();
+  ASSERT_EQ(other->setName("ÉTÉ"), Zcad::eOk);
+  EXPECT_EQ(layers->add(other), Zcad::eDuplicateRecordName);
+  delete other;
+  layers->close();
+  EXPECT_FALSE(RecordId(db->layerTableId(), "Стены").isNull());
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("\n\\U+00C9t\\U+00E9\n"), std::string::npos);
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(RecordId(again->layerTableId(), "éTé").isNull());
+  EXPECT_EQ(Save(*again), saved);
 }
 
 // What a file holds nothing of is still refused: an empty name.
