@@ -583,7 +583,8 @@ class TablesReader {
   // linetypes.
   void Finish();
 
-  std::map<std::string, size_t> undefinedBlocks;  // referenced, not yet defined: first line
+  // Referenced, not yet defined, by the folded name: the first line, and the name as it named it.
+  std::map<std::string, std::pair<size_t, std::string>> undefinedBlocks;
   std::vector<std::string> fileLayers, fileLinetypes;  // the tables in the file's order, for proxy graphics
   // The dimension pictures' block records (by folded name): their handles
   // and the groups they keep.
