@@ -16,8 +16,8 @@ const std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 const std::string* Writer::BytesAsRead(std::string_view utf8) const {
   // (Bytes that are no character are the file's encoding's: another writes
   // the character they were read as.)
-  if (!m_textsAsRead || utf8.find(kReplacement) == std::string_view::npos) return nullptr;
   const auto& bytes = DbInternals::KeptOf(m_db).textBytes;
+  if (bytes.empty() || !m_textsAsRead || utf8.find(kReplacement) == std::string_view::npos) return nullptr;
   auto at = bytes.find(std::string(utf8));
   return at == bytes.end() ? nullptr : &at->second;
 }
