@@ -789,9 +789,9 @@ TEST(NamesAsRead, ARecordOfANameAsReadIsRenamedByTheRuleOfTypedNames) {
 }
 
 // A record that a group names by its name (the rule a save names it by) is
-// not erased, also once renamed: the file would name what it does not
-// hold. What names no record of its table (a layout's view, an
-// application's value) keeps nothing.
+// not erased, also once renamed, whatever code page the file spells it in:
+// the file would name what it does not hold. What names no record of its
+// table (a layout's view, an application's value) keeps nothing.
 TEST(NamesAsRead, ARecordAGroupNamesByNameIsNotErased) {
   struct Case {
     const char* what;
@@ -848,24 +848,33 @@ TEST(NamesAsRead, ARecordAGroupNamesByNameIsNotErased) {
        header("AC1032", "") + tables + objects("0|XRECORD|5|40|330|C|100|AcDbXrecord|8|X_L|") + "0|EOF", 'L', nullptr,
        Zcad::eOk},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::unique_ptr<ZcDbDatabase> db = Open(Lines(c.drawing));
-    ASSERT_NE(db, nullptr);
-    const ZcDbObjectId table = c.table == 'T'   ? db->linetypeTableId()
-                               : c.table == 'L' ? db->layerTableId()
-                               : c.table == 'S' ? db->textStyleTableId()
-                                                : db->blockTableId();
-    std::string name = std::string("X_") + c.table;
-    if (c.rename != nullptr) {
-      ASSERT_EQ(Rename(table, name, c.rename), Zcad::eOk);
-      name = c.rename;
+  // (Each also of release 2000 in code page 1251, its names in Cyrillic.)
+  for (const Case& c : cases)
+    for (bool cyrillic : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (cyrillic ? ", in code page 1251" : ""));
+      std::string drawing = c.drawing, prefix = "X_";
+      if (cyrillic) {
+        prefix = "Ж_";
+        drawing = Replaced(Replaced(drawing, "X_", prefix), "|AC1032|", "|AC1015|");
+        for (const char* release : {"|AC1015|", "|AC1009|"})
+          drawing = Replaced(drawing, release, release + std::string("9|$DWGCODEPAGE|3|ANSI_1251|"));
+      }
+      std::unique_ptr<ZcDbDatabase> db = Open(cyrillic ? InCodePage(Lines(drawing), "CP1251") : Lines(drawing));
+      ASSERT_NE(db, nullptr);
+      const ZcDbObjectId table = c.table == 'T'   ? db->linetypeTableId()
+                                 : c.table == 'L' ? db->layerTableId()
+                                 : c.table == 'S' ? db->textStyleTableId()
+                                                  : db->blockTableId();
+      std::string name = prefix + c.table;
+      if (c.rename != nullptr) {
+        ASSERT_EQ(Rename(table, name, c.rename), Zcad::eOk);
+        name = c.rename;
+      }
+      ZcDbObject* record = nullptr;
+      ASSERT_EQ(zcdbOpenObject(record, RecordId(table, name), ZcDb::kForWrite), Zcad::eOk);
+      EXPECT_EQ(record->erase(), c.es);
+      record->close();
     }
-    ZcDbObject* record = nullptr;
-    ASSERT_EQ(zcdbOpenObject(record, RecordId(table, name), ZcDb::kForWrite), Zcad::eOk);
-    EXPECT_EQ(record->erase(), c.es);
-    record->close();
-  }
 }
 
 }  // namespace

@@ -13,13 +13,17 @@ namespace {
 const std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 }  // namespace
 
-const std::string* Writer::BytesAsRead(std::string_view utf8) const {
+void Writer::TextBytes() {
   // (Bytes that are no character are the file's encoding's: another writes
   // the character they were read as.)
   const auto& bytes = DbInternals::KeptOf(m_db).textBytes;
-  if (bytes.empty() || !m_textsAsRead || utf8.find(kReplacement) == std::string_view::npos) return nullptr;
-  auto at = bytes.find(std::string(utf8));
-  return at == bytes.end() ? nullptr : &at->second;
+  m_textBytes = m_textsAsRead && !bytes.empty() ? &bytes : nullptr;
+}
+
+const std::string* Writer::BytesAsRead(std::string_view utf8) const {
+  if (utf8.find(kReplacement) == std::string_view::npos) return nullptr;
+  auto at = m_textBytes->find(std::string(utf8));
+  return at == m_textBytes->end() ? nullptr : &at->second;
 }
 
 std::string Writer::NameNow(char table, std::string_view asRead) const {

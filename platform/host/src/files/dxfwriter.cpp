@@ -21,6 +21,7 @@ bool Writer::Write() {
   m_codesLeft = DbInternals::KeptOf(m_db).codesLeft;
   m_fileEncoding = DbInternals::KeptOf(m_db).encoding;
   m_textsAsRead = m_fileEncoding == m_encoding;
+  TextBytes();
   UnnamedPictures();
   Pictures();
   SeedAsRead();
