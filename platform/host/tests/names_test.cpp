@@ -255,7 +255,6 @@ const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int
 // that is no character of its code page, with a carriage return within.
 // `word` is the name's beginning as the host reads it, `bytes` as the file
 // spells it; a run renames each record to `to`, which a save spells `toBytes`.
-
 struct Spelling {
   const char* what;
   const char* codePage;  // (null: the release and code page of the drawing as it stands)
@@ -334,7 +333,7 @@ std::string Spelt(std::string text, const Spelling& spelling) {
 // is a row of the table, and each row is held. The drawing opened from the
 // save names no record of an old name, and saves the same again. So with
 // the names spelt every way a file may spell them (Spellings): found as
-// text, in any letter case, and written in the save's code page.
+// text, and written in the save's code page.
 TEST(Renames, EveryGroupThatNamesARecordByNameNamesItByItsNameNow) {
   std::set<const NamingGroup*> held;
   struct Drawing {
@@ -637,7 +636,8 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
 // writes them: layer Стены, block Дверь (a line, a point and a reference to
 // block Петля on the layer), and in model space a line, a point and a
 // reference to Дверь on the layer, the line with extended data of the
-// application Приложение naming the layer (1003).
+// application Приложение naming the layer (1003); the block's point names
+// the layer СТЕНЫ, the reference the block дверь.
 const char kUserDrawing[] =
     "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DWGCODEPAGE|3|ANSI_1251|9|$CLAYER|8|Стены|9|$HANDSEED|5|100|0|ENDSEC|"
     "0|SECTION|2|TABLES|0|TABLE|2|LTYPE|5|5|330|0|100|AcDbSymbolTable|70|1|"
@@ -666,14 +666,14 @@ const char kUserDrawing[] =
     "0|ENDBLK|5|43|330|40|100|AcDbEntity|8|Стены|100|AcDbBlockEnd|"
     "0|BLOCK|5|18|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockBegin|2|Дверь|70|0|10|0.0|20|0.0|30|0.0|3|Дверь|1||"
     "0|LINE|5|22|330|17|100|AcDbEntity|8|Стены|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|0.9|21|0.0|31|0.0|"
-    "0|POINT|5|23|330|17|100|AcDbEntity|8|Стены|100|AcDbPoint|10|0.9|20|0.0|30|0.0|"
+    "0|POINT|5|23|330|17|100|AcDbEntity|8|СТЕНЫ|100|AcDbPoint|10|0.9|20|0.0|30|0.0|"
     "0|INSERT|5|24|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|Петля|10|0.0|20|0.1|30|0.0|"
     "0|ENDBLK|5|19|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockEnd|0|ENDSEC|"
     "0|SECTION|2|ENTITIES|"
     "0|LINE|5|30|330|1F|100|AcDbEntity|8|Стены|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|5.0|21|0.0|31|0.0|"
     "1001|Приложение|1003|Стены|"
     "0|POINT|5|31|330|1F|100|AcDbEntity|8|Стены|100|AcDbPoint|10|5.0|20|5.0|30|0.0|"
-    "0|INSERT|5|32|330|1F|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|Дверь|10|1.0|20|0.0|30|0.0|0|ENDSEC|"
+    "0|INSERT|5|32|330|1F|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|дверь|10|1.0|20|0.0|30|0.0|0|ENDSEC|"
     "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|0|ENDSEC|0|EOF";
 
 // The user's drawing as the host saves it is saved the same again; its
@@ -698,8 +698,10 @@ TEST(Renames, ACodePageDrawingsRecordsRenamedThroughTheDatabaseAreNamedSoEverywh
   std::vector<std::string> notes;
   const std::string saved = Save(*db, &notes);
   EXPECT_TRUE(notes.empty()) << notes.front();
-  for (const char* was : {"Стены", "Дверь", "Приложение"})
+  for (const char* was : {"Стены", "СТЕНЫ", "Дверь", "дверь", "Приложение"}) {
+    EXPECT_NE(own.find(InCodePage(was, "CP1251")), std::string::npos) << was;
     EXPECT_EQ(saved.find(InCodePage(was, "CP1251")), std::string::npos) << was;
+  }
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> again = Open(saved, &report);
   ASSERT_NE(again, nullptr);
