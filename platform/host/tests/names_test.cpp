@@ -279,8 +279,10 @@ std::string InCodePage(const std::string& utf8, const char* codePage) {
 // A value with its escapes of control characters ("\U+000D") as the characters.
 std::string Unescaped(std::string value) {
   for (size_t at = 0; (at = value.find("\\U+00", at)) != std::string::npos; ++at) {
-    const int code = std::stoi(value.substr(at + 5, 2), nullptr, 16);
-    if (value.size() >= at + 7 && code < 0x20) value.replace(at, 7, 1, static_cast<char>(code));
+    const std::string digits = value.substr(at + 5, 2);
+    char* end = nullptr;
+    const long code = std::strtol(digits.c_str(), &end, 16);
+    if (digits.size() == 2 && *end == '\0' && code < 0x20) value.replace(at, 7, 1, static_cast<char>(code));
   }
   return value;
 }
