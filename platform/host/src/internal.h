@@ -300,6 +300,12 @@ struct DrawingKept {
   // The records of those tables the run renamed (ZcDbSymbolTableRecord::setName):
   // what a record as read names by its name as read is named by its name now.
   std::unordered_set<const ObjectSlot*> renamed;
+  // The bytes of the names and texts of the file that held some that are no
+  // character of its encoding (each read as U+FFFD), by the text read (none
+  // where two texts of other bytes read the same): a save in that encoding
+  // writes a text that is still one of them with its bytes, so that a name
+  // the run did not change names its record as the file named it.
+  std::unordered_map<std::string, std::string> textBytes;
   // The section ACDSDATA (the geometry of 3D solids, regions and bodies
   // from release 2013 on) as read: the groups of its head and of each
   // record (from its group 0; texts as UTF-8, the rest as written), and the

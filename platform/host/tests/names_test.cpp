@@ -3,6 +3,7 @@
 // name read from a file is taken and saved as read, whatever another
 // program put in it; a rename through the database holds to the rule of
 // typed names.
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_text.h"
+#include "host/database/symbolname.h"
 #include "host/host.h"
 
 namespace {
@@ -248,6 +250,77 @@ const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int
   return nullptr;
 }
 
+// How a drawing file may spell the names of its records: in the code page
+// its header names (release 2000 to 2004), with "\U+" escapes, with a byte
+// that is no character of its code page, with a carriage return within.
+// `word` is the name's beginning as the host reads it, `bytes` as the file
+// spells it; a run renames each record to `to`, which a save spells `toBytes`.
+struct Spelling {
+  const char* what;
+  const char* codePage;  // (null: the release and code page of the drawing as it stands)
+  std::string word, bytes, to, toBytes;
+};
+
+// A UTF-8 text in a code page of the system's converter.
+std::string InCodePage(const std::string& utf8, const char* codePage) {
+  iconv_t converter = iconv_open(codePage, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string();
+  std::string out(utf8.size() * 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* at = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  const size_t done = iconv(converter, &in, &inLeft, &at, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<size_t>(-1)) return std::string();
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// A value with its escapes of control characters ("\U+000D") as the characters.
+std::string Unescaped(std::string value) {
+  for (size_t at = 0; (at = value.find("\\U+00", at)) != std::string::npos; ++at) {
+    const std::string digits = value.substr(at + 5, 2);
+    char* end = nullptr;
+    const long code = std::strtol(digits.c_str(), &end, 16);
+    if (digits.size() == 2 && *end == '\0' && code < 0x20) value.replace(at, 7, 1, static_cast<char>(code));
+  }
+  return value;
+}
+
+std::vector<Spelling> Spellings() {
+  return {
+      {"as it stands", nullptr, "X", "X", "Y", "Y"},
+      {"Cyrillic in code page 1251", "ANSI_1251", "Стены", InCodePage("Стены", "CP1251"), "Двери",
+       InCodePage("Двери", "CP1251")},
+      {"Latin-1 letters in code page 1252", "ANSI_1252", "Éte", InCodePage("Éte", "CP1252"), "Porte-à",
+       InCodePage("Porte-à", "CP1252")},
+      {"\\U+ escapes", "ANSI_1252", "Жук", "\\U+0416\\U+0443\\U+043A", "Жаба", "\\U+0416\\U+0430\\U+0431\\U+0430"},
+      {"a byte that is no character", "ANSI_1251", "B\xEF\xBF\xBD" "D", "B\x98" "D", "Y", "Y"},
+      {"a carriage return", "ANSI_1252", "C\rR", "C\rR", "Y", "Y"},
+  };
+}
+
+// A drawing of the names X_L, X_T, ... spelt so: of release 2004 in the
+// spelling's code page, where it names one (one of release 12 keeps its
+// release).
+std::string Spelt(std::string text, const Spelling& spelling) {
+  if (spelling.codePage != nullptr) {
+    const size_t version = text.find("$ACADVER\n");
+    const size_t value = text.find('\n', version + 9) + 1;
+    if (text.compare(value, 6, "AC1009") != 0) text.replace(value, 6, "AC1018");
+    const size_t page = text.find("$DWGCODEPAGE\n");
+    if (page != std::string::npos) {
+      const size_t at = text.find('\n', page + 13) + 1;
+      text.replace(at, text.find('\n', at) - at, spelling.codePage);
+    } else {
+      text.insert(text.find('\n', value) + 1, std::string("  9\n$DWGCODEPAGE\n  3\n") + spelling.codePage + "\n");
+    }
+  }
+  for (size_t at = 0; (at = text.find("X_", at)) != std::string::npos; at += spelling.bytes.size() + 1)
+    text.replace(at, 1, spelling.bytes);
+  return text;
+}
+
 // Every group above names the record it named by its name now once the
 // run renamed the layer, the linetype, the text style, the block and the
 // application (and what names no such record keeps its text): of each
@@ -260,79 +333,96 @@ const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int
 // and saved once the run changed every entity and record the host models
 // (written anew). Each group of the drawings that holds one of the names
 // is a row of the table, and each row is held. The drawing opened from the
-// save names no record of an old name, and saves the same again.
+// save names no record of an old name, and saves the same again. So with
+// the names spelt every way a file may spell them (Spellings): found as
+// text, and written in the save's code page.
 TEST(Renames, EveryGroupThatNamesARecordByNameNamesItByItsNameNow) {
-  const std::map<char, std::pair<std::string, std::string>> renamed = {
-      {'L', {"X_L", "Y_L"}}, {'T', {"X_T", "Y_T"}}, {'S', {"X_S", "Y_S"}}, {'B', {"X_B", "Y_B"}}, {'A', {"X_A", "Y_A"}},
-      {'D', {"X_D", "X_D"}}};  // (a dimension style is kept as read)
   std::set<const NamingGroup*> held;
   struct Drawing {
     const char* what;
     std::string text;
   } const drawings[] = {{"release 2018", kvx::host::testing::Fixture("names-every-group-2018.dxf")},
                         {"release 12", kvx::host::testing::Fixture("names-every-group-12.dxf")}};
-  for (const Drawing& d : drawings) {
-    for (bool edited : {false, true}) {
-      SCOPED_TRACE(std::string(d.what) + (edited ? ", every modelled record changed" : ", as read"));
-      DxfReadReport report;
-      std::unique_ptr<ZcDbDatabase> db = Open(d.text, &report);
-      ASSERT_NE(db, nullptr);
-      for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
-      const std::pair<char, ZcDbObjectId> tables[] = {{'L', db->layerTableId()},
-                                                      {'T', db->linetypeTableId()},
-                                                      {'S', db->textStyleTableId()},
-                                                      {'B', db->blockTableId()},
-                                                      {'A', db->regAppTableId()}};
-      if (edited) ChangeEveryModelledRecord(*db);
-      for (const auto& [letter, table] : tables)
-        ASSERT_EQ(Rename(table, renamed.at(letter).first, renamed.at(letter).second), Zcad::eOk) << letter;
-      std::vector<std::string> notes;
-      const std::string saved = Save(*db, &notes);
-      // (A group that names a renamed record says the same once it names it so.)
-      for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
-      const std::vector<FileRecord> before = RecordsOf(d.text), after = RecordsOf(saved);
-      std::map<std::string, const FileRecord*> byKey;
-      for (const FileRecord& r : after) byKey[r.Key()] = &r;
-      for (const FileRecord& r : before) {
-        std::map<int, size_t> seen;  // of each code
-        std::string marker;
-        for (const auto& [code, value] : r.groups) {
-          const size_t occurrence = seen[code]++;
-          if (code == 100) marker = value;
-          char table = 0;
-          for (const auto& [letter, names] : renamed)
-            if (value == names.first) table = letter;
-          if (table == 0) continue;
-          const NamingGroup* row = RowOf(r.kind, marker, code);
-          if (row == nullptr) {
-            ADD_FAILURE() << r.Key() << " group " << code << " holds " << value << ": no row says what it names";
-            continue;
+  for (const Spelling& spelling : Spellings()) {
+    ASSERT_FALSE(spelling.bytes.empty()) << spelling.what;
+    ASSERT_FALSE(spelling.toBytes.empty()) << spelling.what;
+    const std::string spelt = spelling.word + "_", respelt = spelling.bytes + "_";
+    // (As the file spells them, and as the host names them.)
+    std::map<char, std::pair<std::string, std::string>> renamed, names;
+    for (char letter : std::string("LTSBAD")) {
+      const bool kept = letter == 'D';  // (a dimension style is kept as read)
+      renamed[letter] = {respelt + letter, (kept ? respelt : spelling.toBytes + "_") + letter};
+      names[letter] = {spelt + letter, (kept ? spelt : spelling.to + "_") + letter};
+    }
+    for (const Drawing& d : drawings) {
+      const std::string text = Spelt(d.text, spelling);
+      for (bool edited : {false, true}) {
+        SCOPED_TRACE(std::string(d.what) + ", " + spelling.what +
+                     (edited ? ", every modelled record changed" : ", as read"));
+        DxfReadReport report;
+        std::unique_ptr<ZcDbDatabase> db = Open(text, &report);
+        ASSERT_NE(db, nullptr);
+        for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+        const std::pair<char, ZcDbObjectId> tables[] = {{'L', db->layerTableId()},
+                                                        {'T', db->linetypeTableId()},
+                                                        {'S', db->textStyleTableId()},
+                                                        {'B', db->blockTableId()},
+                                                        {'A', db->regAppTableId()}};
+        if (edited) ChangeEveryModelledRecord(*db);
+        for (const auto& [letter, table] : tables)
+          ASSERT_EQ(Rename(table, names.at(letter).first, names.at(letter).second), Zcad::eOk) << letter;
+        std::vector<std::string> notes;
+        const std::string saved = Save(*db, &notes);
+        // (A group that names a renamed record says the same once it names it so.)
+        for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
+        const std::vector<FileRecord> before = RecordsOf(text), after = RecordsOf(saved);
+        std::map<std::string, const FileRecord*> byKey;
+        for (const FileRecord& r : after) byKey[r.Key()] = &r;
+        for (const FileRecord& r : before) {
+          std::map<int, size_t> seen;  // of each code
+          std::string marker;
+          for (const auto& [code, value] : r.groups) {
+            const size_t occurrence = seen[code]++;
+            if (code == 100) marker = value;
+            char table = 0;
+            for (const auto& [letter, bytes] : renamed)
+              if (value == bytes.first) table = letter;
+            if (table == 0) continue;
+            const NamingGroup* row = RowOf(r.kind, marker, code);
+            if (row == nullptr) {
+              ADD_FAILURE() << r.Key() << " group " << code << " holds " << value << ": no row says what it names";
+              continue;
+            }
+            held.insert(row);
+            if (row->names != 0) {
+              EXPECT_EQ(row->names, table) << r.Key() << " group " << code << ": " << row->what;
+            }
+            const std::string expected = row->names == table ? renamed.at(table).second : value;
+            auto now = byKey.find(r.Key());
+            ASSERT_NE(now, byKey.end()) << r.Key() << " was not saved";
+            size_t n = 0;
+            std::string found = "(none)";
+            for (const auto& [c, v] : now->second->groups)
+              if (c == code && n++ == occurrence) found = v;
+            // (As text: a control character written anew is escaped, "\U+000D".)
+            EXPECT_EQ(Unescaped(found), Unescaped(expected)) << r.Key() << " group " << code << " (" << row->what << ")";
           }
-          held.insert(row);
-          if (row->names != 0) {
-            EXPECT_EQ(row->names, table) << r.Key() << " group " << code << ": " << row->what;
-          }
-          const std::string expected = row->names == table ? renamed.at(table).second : value;
-          auto now = byKey.find(r.Key());
-          ASSERT_NE(now, byKey.end()) << r.Key() << " was not saved";
-          size_t n = 0;
-          std::string found = "(none)";
-          for (const auto& [c, v] : now->second->groups)
-            if (c == code && n++ == occurrence) found = v;
-          EXPECT_EQ(found, expected) << r.Key() << " group " << code << " (" << row->what << ")";
         }
+        DxfReadReport again;
+        std::unique_ptr<ZcDbDatabase> reopened = Open(saved, &again);
+        ASSERT_NE(reopened, nullptr);
+        for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+        for (const auto& [letter, table] : tables) {
+          EXPECT_TRUE(RecordId(table, names.at(letter).first).isNull()) << letter;
+          EXPECT_FALSE(RecordId(table, names.at(letter).second).isNull()) << letter;
+        }
+        EXPECT_EQ(Save(*reopened), saved);
       }
-      DxfReadReport again;
-      std::unique_ptr<ZcDbDatabase> reopened = Open(saved, &again);
-      ASSERT_NE(reopened, nullptr);
-      for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
-      EXPECT_EQ(Save(*reopened), saved);
     }
   }
   for (const NamingGroup& g : kNamingGroups)
     EXPECT_TRUE(held.count(&g)) << g.kind << " group " << g.code << " (" << g.what << ") is held by no drawing";
 }
-
 
 // A drawing naming one name everywhere (@N@): a layer of a linetype of the
 // name, a linetype, a text style, an application and a block of it, each
@@ -385,8 +475,9 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
   return text;
 }
 
-std::string NamedDrawing(const std::string& name, bool attached) {
+std::string NamedDrawing(const std::string& name, bool attached, const char* codePage = nullptr) {
   std::string text = Lines(kNamed);
+  if (codePage != nullptr) text = Replaced(text, "AC1015\n", std::string("AC1015\n9\n$DWGCODEPAGE\n3\n") + codePage + "\n");
   text = Replaced(text, "@X@", attached ? Lines(kAttached).substr(0, Lines(kAttached).size() - 1) : "999\nno attached drawing");
   if (attached) {
     text = Replaced(text, "2\n*Paper_Space\n0\nENDTAB", "2\n*Paper_Space\n0\nBLOCK_RECORD\n5\n50\n330\n1\n100\n"
@@ -447,6 +538,8 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
     const char* what;
     std::string name;
     bool attached;
+    std::string bytes = {};          // (as the file spells the name, where it spells it otherwise)
+    const char* codePage = nullptr;  // (the file's, where it names one)
   } const cases[] = {
       {"a record of an attached drawing", "PLAN|WALLS", true},
       {"letters a writer could not encode", "????????? ???? ESK", false},
@@ -463,18 +556,22 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
       {"a blank after", "trail ", false},
       {"256 bytes", std::string(256, 'N'), false},
       {"1,000 bytes", std::string(1000, 'n'), false},
+      {"Cyrillic in code page 1251", "Стены", false, InCodePage("Стены", "CP1251"), "ANSI_1251"},
+      {"Latin-1 letters in code page 1252", "Porte-à", false, InCodePage("Porte-à", "CP1252"), "ANSI_1252"},
+      {"\\U+ escapes", "Дверь", false, "\\U+0414\\U+0432\\U+0435\\U+0440\\U+044C", "ANSI_1252"},
+      {"a byte that is no character", "B\xEF\xBF\xBD" "D", false, "B\x98" "D", "ANSI_1251"},
+      {"a carriage return", "C\rR", false},
   };
   std::vector<std::string> texts;  // of each case: the file, then its save after each of kSteps
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = NamedDrawing(c.name, c.attached);
+    const std::string text = NamedDrawing(c.bytes.empty() ? c.name : c.bytes, c.attached, c.codePage);
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = Open(text, &report);
     ASSERT_NE(db, nullptr);
     for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
-    std::string other = c.name;
-    for (char& ch : other)
-      if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) ch ^= 0x20;
+    std::string other = kvx::Utf8ToUpper(c.name);
+    if (other == c.name) other = kvx::Utf8ToLower(c.name);
     for (ZcDbObjectId table :
          {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(), db->regAppTableId(), db->blockTableId()}) {
       ZcDbObjectId id = RecordId(table, c.name);
@@ -500,14 +597,28 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
     }
   }
   // As ezdxf reads them: each save holds the names of the file it was made
-  // from; once renamed, the name now wherever the file held the name.
-  const std::vector<std::string> theirs = EzdxfNames(texts);
+  // from; once renamed, the name now wherever the file held the name. (ezdxf
+  // reads a carriage return within a value as a line's end: of a name
+  // holding one it reads the save once renamed alone, which it reads as that
+  // of a name of a colon.)
+  std::vector<std::string> forEzdxf = texts;
+  for (size_t i = 0; i < std::size(cases) && texts.size() == 4 * std::size(cases); ++i)
+    if (cases[i].name.find('\r') != std::string::npos)
+      for (size_t step = 0; step < 3; ++step) forEzdxf[4 * i + step] = texts[4 * 2 + step];
+  ASSERT_EQ(cases[2].name, "A:B");
+  const std::vector<std::string> theirs = EzdxfNames(forEzdxf);
   for (size_t i = 0; i < theirs.size() && theirs.size() == texts.size(); ++i) {
     SCOPED_TRACE(cases[i / 4].what);
     EXPECT_FALSE(theirs[i].empty());
     if (i % 4 == 0) continue;
     std::string expected = theirs[i - i % 4];
     if (i % 4 == 3) {
+      // (The name as ezdxf read it from the file: its application's.)
+      std::string name;
+      for (size_t at = 0; (at = expected.find("APPID ", at)) != std::string::npos; ++at)
+        if (std::string token = expected.substr(at + 6, expected.find(' ', at + 6) - at - 6); token != Hex("ACAD"))
+          name = token;
+      EXPECT_FALSE(name.empty()) << expected;
       // (Token by token: each field of ezdxf_names.py's lines stands apart.)
       std::istringstream lines(expected);
       expected.clear();
@@ -515,12 +626,134 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
         std::istringstream fields(line);
         std::string field, joined;
         for (bool first = true; std::getline(fields, field, ' '); first = false)
-          joined += (first ? "" : " ") + (field == Hex(cases[i / 4].name) ? Hex(kRenamed) : field);
+          joined += (first ? "" : " ") + (field == name ? Hex(kRenamed) : field);
         expected += joined + (line.size() > 0 && line.back() == ' ' ? " " : "") + "\n";
       }
     }
     EXPECT_EQ(theirs[i], expected) << kSteps[i % 4 - 1];
   }
+}
+
+// A user's drawing of release 2000, its texts in code page 1251 as the host
+// writes them: layer Стены, block Дверь (a line, a point and a reference to
+// block Петля on the layer), and in model space a line, a point and a
+// reference to Дверь on the layer, the line with extended data of the
+// application Приложение naming the layer (1003); the block's point names
+// the layer СТЕНЫ, the reference the block дверь.
+const char kUserDrawing[] =
+    "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DWGCODEPAGE|3|ANSI_1251|9|$CLAYER|8|Стены|9|$HANDSEED|5|100|0|ENDSEC|"
+    "0|SECTION|2|TABLES|0|TABLE|2|LTYPE|5|5|330|0|100|AcDbSymbolTable|70|1|"
+    "0|LTYPE|5|13|330|5|100|AcDbSymbolTableRecord|100|AcDbLinetypeTableRecord|2|Continuous|70|0|3||72|65|73|0|40|0.0|"
+    "0|ENDTAB|0|TABLE|2|LAYER|5|2|330|0|100|AcDbSymbolTable|70|2|"
+    "0|LAYER|5|10|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|0|70|0|62|7|6|Continuous|"
+    "0|LAYER|5|11|330|2|100|AcDbSymbolTableRecord|100|AcDbLayerTableRecord|2|Стены|70|0|62|1|6|Continuous|0|ENDTAB|"
+    "0|TABLE|2|STYLE|5|3|330|0|100|AcDbSymbolTable|70|1|"
+    "0|STYLE|5|15|330|3|100|AcDbSymbolTableRecord|100|AcDbTextStyleTableRecord|2|Standard|70|0|40|0.0|41|1.0|50|0.0|"
+    "71|0|42|2.5|3|txt|4||0|ENDTAB|"
+    "0|TABLE|2|APPID|5|9|330|0|100|AcDbSymbolTable|70|2|"
+    "0|APPID|5|12|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|ACAD|70|0|"
+    "0|APPID|5|16|330|9|100|AcDbSymbolTableRecord|100|AcDbRegAppTableRecord|2|Приложение|70|0|0|ENDTAB|"
+    "0|TABLE|2|BLOCK_RECORD|5|1|330|0|100|AcDbSymbolTable|70|4|"
+    "0|BLOCK_RECORD|5|1F|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Model_Space|"
+    "0|BLOCK_RECORD|5|1B|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|*Paper_Space|"
+    "0|BLOCK_RECORD|5|17|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|Дверь|"
+    "0|BLOCK_RECORD|5|40|330|1|100|AcDbSymbolTableRecord|100|AcDbBlockTableRecord|2|Петля|0|ENDTAB|0|ENDSEC|"
+    "0|SECTION|2|BLOCKS|"
+    "0|BLOCK|5|20|330|1F|100|AcDbEntity|8|0|100|AcDbBlockBegin|2|*Model_Space|70|0|10|0.0|20|0.0|30|0.0|"
+    "3|*Model_Space|1||0|ENDBLK|5|21|330|1F|100|AcDbEntity|8|0|100|AcDbBlockEnd|"
+    "0|BLOCK|5|1C|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockBegin|2|*Paper_Space|70|0|10|0.0|20|0.0|30|0.0|"
+    "3|*Paper_Space|1||0|ENDBLK|5|1D|330|1B|100|AcDbEntity|67|1|8|0|100|AcDbBlockEnd|"
+    "0|BLOCK|5|41|330|40|100|AcDbEntity|8|Стены|100|AcDbBlockBegin|2|Петля|70|0|10|0.0|20|0.0|30|0.0|3|Петля|1||"
+    "0|CIRCLE|5|42|330|40|100|AcDbEntity|8|Стены|100|AcDbCircle|10|0.0|20|0.0|30|0.0|40|0.1|"
+    "0|ENDBLK|5|43|330|40|100|AcDbEntity|8|Стены|100|AcDbBlockEnd|"
+    "0|BLOCK|5|18|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockBegin|2|Дверь|70|0|10|0.0|20|0.0|30|0.0|3|Дверь|1||"
+    "0|LINE|5|22|330|17|100|AcDbEntity|8|Стены|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|0.9|21|0.0|31|0.0|"
+    "0|POINT|5|23|330|17|100|AcDbEntity|8|СТЕНЫ|100|AcDbPoint|10|0.9|20|0.0|30|0.0|"
+    "0|INSERT|5|24|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|Петля|10|0.0|20|0.1|30|0.0|"
+    "0|ENDBLK|5|19|330|17|100|AcDbEntity|8|Стены|100|AcDbBlockEnd|0|ENDSEC|"
+    "0|SECTION|2|ENTITIES|"
+    "0|LINE|5|30|330|1F|100|AcDbEntity|8|Стены|100|AcDbLine|10|0.0|20|0.0|30|0.0|11|5.0|21|0.0|31|0.0|"
+    "1001|Приложение|1003|Стены|"
+    "0|POINT|5|31|330|1F|100|AcDbEntity|8|Стены|100|AcDbPoint|10|5.0|20|5.0|30|0.0|"
+    "0|INSERT|5|32|330|1F|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|дверь|10|1.0|20|0.0|30|0.0|0|ENDSEC|"
+    "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|0|ENDSEC|0|EOF";
+
+// The user's drawing as the host saves it is saved the same again; its
+// layer, block and application renamed Walls, Door and App through the
+// database, the save names no record by a name as read: it opens again
+// with no other word than the drawing did, saves the same again, and ezdxf
+// reads each entity on Walls, the references of Door, the extended data of
+// App naming Walls.
+TEST(Renames, ACodePageDrawingsRecordsRenamedThroughTheDatabaseAreNamedSoEverywhere) {
+  const std::string file = InCodePage(Lines(kUserDrawing), "CP1251");
+  ASSERT_FALSE(file.empty());
+  std::unique_ptr<ZcDbDatabase> read = Open(file);
+  ASSERT_NE(read, nullptr);
+  const std::string own = Save(*read);
+  DxfReadReport first;
+  std::unique_ptr<ZcDbDatabase> db = Open(own, &first);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(Save(*db), own);
+  ASSERT_EQ(Rename(db->layerTableId(), "стены", "Walls"), Zcad::eOk);
+  ASSERT_EQ(Rename(db->blockTableId(), "ДВЕРЬ", "Door"), Zcad::eOk);
+  ASSERT_EQ(Rename(db->regAppTableId(), "Приложение", "App"), Zcad::eOk);
+  std::vector<std::string> notes;
+  const std::string saved = Save(*db, &notes);
+  EXPECT_TRUE(notes.empty()) << notes.front();
+  for (const char* was : {"Стены", "СТЕНЫ", "Дверь", "дверь", "Приложение"}) {
+    EXPECT_NE(own.find(InCodePage(was, "CP1251")), std::string::npos) << was;
+    EXPECT_EQ(saved.find(InCodePage(was, "CP1251")), std::string::npos) << was;
+  }
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> again = Open(saved, &report);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(report.notes, first.notes);
+  EXPECT_FALSE(RecordId(again->layerTableId(), "Walls").isNull());
+  EXPECT_FALSE(RecordId(again->blockTableId(), "Door").isNull());
+  EXPECT_FALSE(RecordId(again->blockTableId(), "Петля").isNull());
+  EXPECT_EQ(Save(*again), saved);
+  const std::vector<std::string> theirs = EzdxfNames({saved});
+  if (theirs.size() != 1) return;
+  const std::string walls = Hex("Walls"), door = Hex("Door"), app = Hex("App");
+  for (const std::string& line : {"LINE 30 " + walls + " ", " " + app + " " + walls + "\n", "POINT 31 " + walls + " ",
+                                  "INSERT 32 " + walls + " ", " " + door + " ", "BLOCK " + door + " 0 " + walls})
+    EXPECT_NE(theirs[0].find(line), std::string::npos) << line << " in\n" << theirs[0];
+  for (const char* was : {"Стены", "Дверь", "Приложение"})
+    EXPECT_EQ(theirs[0].find(Hex(was)), std::string::npos) << was << " in\n" << theirs[0];
+}
+
+// A name given through the database that is no UTF-8 (here code page 1251's
+// bytes) is refused, by a rename and by an add alike: the save would write
+// it as U+FFFD, and two such names as one. A name of letters the drawing's
+// code page lacks is taken and written as escapes, read back as itself:
+// another of it in other letter case is the same name.
+TEST(Renames, ANameGivenThroughTheDatabaseIsCheckedAsTheFileWillReadIt) {
+  std::unique_ptr<ZcDbDatabase> db = Open(InCodePage(Lines(kUserDrawing), "CP1251"));
+  ASSERT_NE(db, nullptr);
+  const std::string bytes = InCodePage("Фасад", "CP1251");
+  EXPECT_FALSE(zcdbIsValidSymbolName(bytes.c_str()));
+  EXPECT_EQ(Rename(db->layerTableId(), "Стены", bytes), Zcad::eInvalidSymbolTableName);
+  EXPECT_EQ(Rename(db->layerTableId(), "Стены", "Фасад\xC6"), Zcad::eInvalidSymbolTableName);
+  ZcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db->getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+  auto* layer = new ZcDbLayerTableRecord();
+  EXPECT_EQ(layer->setName(bytes.c_str()), Zcad::eInvalidSymbolTableName);
+  EXPECT_EQ(layers->add(layer), Zcad::eInvalidSymbolTableName);
+  ASSERT_EQ(layer->setName("Été"), Zcad::eOk);  // (no letter of code page 1251)
+  EXPECT_EQ(layers->add(layer), Zcad::eOk);
+  layer->close();
+  auto* other = new ZcDbLayerTableRecord();
+  ASSERT_EQ(other->setName("ÉTÉ"), Zcad::eOk);
+  EXPECT_EQ(layers->add(other), Zcad::eDuplicateRecordName);
+  delete other;
+  layers->close();
+  EXPECT_FALSE(RecordId(db->layerTableId(), "Стены").isNull());
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("\n\\U+00C9t\\U+00E9\n"), std::string::npos);
+  std::unique_ptr<ZcDbDatabase> again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(RecordId(again->layerTableId(), "éTé").isNull());
+  EXPECT_EQ(Save(*again), saved);
 }
 
 // What a file holds nothing of is still refused: an empty name.
@@ -560,9 +793,9 @@ TEST(NamesAsRead, ARecordOfANameAsReadIsRenamedByTheRuleOfTypedNames) {
 }
 
 // A record that a group names by its name (the rule a save names it by) is
-// not erased, also once renamed: the file would name what it does not
-// hold. What names no record of its table (a layout's view, an
-// application's value) keeps nothing.
+// not erased, also once renamed, whatever code page the file spells it in:
+// the file would name what it does not hold. What names no record of its
+// table (a layout's view, an application's value) keeps nothing.
 TEST(NamesAsRead, ARecordAGroupNamesByNameIsNotErased) {
   struct Case {
     const char* what;
@@ -619,24 +852,33 @@ TEST(NamesAsRead, ARecordAGroupNamesByNameIsNotErased) {
        header("AC1032", "") + tables + objects("0|XRECORD|5|40|330|C|100|AcDbXrecord|8|X_L|") + "0|EOF", 'L', nullptr,
        Zcad::eOk},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::unique_ptr<ZcDbDatabase> db = Open(Lines(c.drawing));
-    ASSERT_NE(db, nullptr);
-    const ZcDbObjectId table = c.table == 'T'   ? db->linetypeTableId()
-                               : c.table == 'L' ? db->layerTableId()
-                               : c.table == 'S' ? db->textStyleTableId()
-                                                : db->blockTableId();
-    std::string name = std::string("X_") + c.table;
-    if (c.rename != nullptr) {
-      ASSERT_EQ(Rename(table, name, c.rename), Zcad::eOk);
-      name = c.rename;
+  // (Each also of release 2000 in code page 1251, its names in Cyrillic.)
+  for (const Case& c : cases)
+    for (bool cyrillic : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (cyrillic ? ", in code page 1251" : ""));
+      std::string drawing = c.drawing, prefix = "X_";
+      if (cyrillic) {
+        prefix = "Ж_";
+        drawing = Replaced(Replaced(drawing, "X_", prefix), "|AC1032|", "|AC1015|");
+        for (const char* release : {"|AC1015|", "|AC1009|"})
+          drawing = Replaced(drawing, release, release + std::string("9|$DWGCODEPAGE|3|ANSI_1251|"));
+      }
+      std::unique_ptr<ZcDbDatabase> db = Open(cyrillic ? InCodePage(Lines(drawing), "CP1251") : Lines(drawing));
+      ASSERT_NE(db, nullptr);
+      const ZcDbObjectId table = c.table == 'T'   ? db->linetypeTableId()
+                                 : c.table == 'L' ? db->layerTableId()
+                                 : c.table == 'S' ? db->textStyleTableId()
+                                                  : db->blockTableId();
+      std::string name = prefix + c.table;
+      if (c.rename != nullptr) {
+        ASSERT_EQ(Rename(table, name, c.rename), Zcad::eOk);
+        name = c.rename;
+      }
+      ZcDbObject* record = nullptr;
+      ASSERT_EQ(zcdbOpenObject(record, RecordId(table, name), ZcDb::kForWrite), Zcad::eOk);
+      EXPECT_EQ(record->erase(), c.es);
+      record->close();
     }
-    ZcDbObject* record = nullptr;
-    ASSERT_EQ(zcdbOpenObject(record, RecordId(table, name), ZcDb::kForWrite), Zcad::eOk);
-    EXPECT_EQ(record->erase(), c.es);
-    record->close();
-  }
 }
 
 }  // namespace

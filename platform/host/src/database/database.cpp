@@ -437,6 +437,9 @@ std::string Fold(const char* key) { return kvx::Utf8ToLower(key ? key : ""); }
 
 bool zcdbIsValidSymbolName(const char* name) {
   if (name == nullptr || *name == '\0' || std::strlen(name) > kZcdbMaxNameBytes) return false;
+  // (Texts are UTF-8: other bytes a save would write as U+FFFD, and two
+  // names of other bytes as one.)
+  if (!kvx::host::dxf::IsValidUtf8(name)) return false;
   if (name[0] == ' ' || name[std::strlen(name) - 1] == ' ') return false;
   for (const char* p = name; *p; ++p) {
     if (std::strchr(kZcdbForbiddenNameChars, *p) != nullptr) return false;

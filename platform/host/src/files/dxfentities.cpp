@@ -1215,11 +1215,11 @@ void EntitiesReader::UndefinedBlocks() {
   // A reference to a dimension's picture that the file lacks shows nothing
   // in other programs either: it is left out, not the drawing refused.
   for (auto it = m_tables.undefinedBlocks.begin(); it != m_tables.undefinedBlocks.end();) {
-    if (!IsDimensionPicture(it->first)) {
+    if (!IsDimensionPicture(it->second.second)) {
       ++it;
       continue;
     }
-    ZcDbObjectId picture = RecordId(BlockTableOf(m_cx.db.get()), it->first.c_str());
+    ZcDbObjectId picture = RecordId(BlockTableOf(m_cx.db.get()), it->second.second.c_str());
     for (ZcDbObjectId id : m_handles.asReadEntities) {
       auto* reference = ZcDbBlockReference::cast(DbInternals::ObjectOf(id));
       if (reference == nullptr || reference->blockTableRecord() != picture) continue;
@@ -1231,9 +1231,10 @@ void EntitiesReader::UndefinedBlocks() {
     m_cx.Note("block references to dimension pictures the file does not define are left out");
     it = m_tables.undefinedBlocks.erase(it);
   }
-  if (!m_tables.undefinedBlocks.empty())
-    Fail(m_tables.undefinedBlocks.begin()->second, "a block reference names \"" + m_tables.undefinedBlocks.begin()->first +
-                                                       "\", a block the file does not define");
+  if (!m_tables.undefinedBlocks.empty()) {
+    const auto& [line, name] = m_tables.undefinedBlocks.begin()->second;
+    Fail(line, "a block reference names \"" + name + "\", a block the file does not define");
+  }
 }
 
 void EntitiesReader::ReadFiledItems() {

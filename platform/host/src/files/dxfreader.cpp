@@ -190,6 +190,8 @@ void Reader::Finish() {
       if (auto* style = ObjectAs<ZcDbKeptObject>(id); style != nullptr && std::string_view(style->dxfName()) == "DIMSTYLE")
         if (std::string name(dxf::KeptName(style->groups())); !name.empty()) named.emplace('D' + Utf8ToLower(name), id);
   }
+  for (auto& [text, bytes] : m_cx.bytesOfInvalid)
+    if (!bytes.empty()) DbInternals::KeptOf(m_cx.db.get()).textBytes.emplace(text, std::move(bytes));
   for (dxf::ModelledVariable& v : dxf::ModelledVariables(m_cx.db.get()))
     DbInternals::KeptOf(m_cx.db.get()).modelledAsRead.push_back(std::move(v.value));
   DbInternals::ReadUnchanged(m_cx.db.get());

@@ -300,7 +300,12 @@ class ReadContext {
     if (guessing) Guessed(raw);
     size_t before = invalidBytes;
     std::string text = dxf::DecodeText(raw, encoding, &invalidBytes);
-    if (invalidBytes != before) InvalidBytes(line);
+    if (invalidBytes != before) {
+      InvalidBytes(line);
+      // (What a name or a text so read was, for a save to write it with its
+      // own bytes; none where two of other bytes read the same.)
+      if (auto [at, added] = bytesOfInvalid.emplace(text, raw); !added && at->second != raw) at->second.clear();
+    }
     return text;
   }
   // A text as extended data holds it: up to a NUL character.
@@ -401,6 +406,8 @@ class ReadContext {
   dxf::Encoding encoding = dxf::Encoding::Guess();
   mutable size_t invalidBytes = 0;  // bytes of texts that were no character of the encoding
   mutable bool invalidNoted = false;
+  // The bytes of each text that held such bytes, by the text read (DrawingKept::textBytes).
+  mutable std::unordered_map<std::string, std::string> bytesOfInvalid;
   std::set<std::string> noted;
   std::vector<std::string> comments;  // before the first group, as read
   size_t sectionEnd = 0;  // where the last ENDSEC read starts (its code line)
@@ -576,7 +583,8 @@ class TablesReader {
   // linetypes.
   void Finish();
 
-  std::map<std::string, size_t> undefinedBlocks;  // referenced, not yet defined: first line
+  // Referenced, not yet defined, by the folded name: the first line, and the name as it named it.
+  std::map<std::string, std::pair<size_t, std::string>> undefinedBlocks;
   std::vector<std::string> fileLayers, fileLinetypes;  // the tables in the file's order, for proxy graphics
   // The dimension pictures' block records (by folded name): their handles
   // and the groups they keep.

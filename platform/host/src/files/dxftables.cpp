@@ -388,7 +388,7 @@ void TablesReader::EnsureRegApp(const std::string& name, size_t line) {
 ZcDbObjectId TablesReader::BlockNamed(const std::string& name, size_t line, const Record* r) {
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_cx.db->blockTableId(), name, line, made, r);
-  if (made && r == nullptr) undefinedBlocks.emplace(Utf8ToLower(name), line);
+  if (made && r == nullptr) undefinedBlocks.emplace(Utf8ToLower(name), std::make_pair(line, name));
   if (!made && r != nullptr)
     if (const Group* h = r->Find(5)) m_handles.Wish(id, static_cast<uint64_t>(h->integer), r->type);
   return id;

@@ -21,6 +21,7 @@ bool Writer::Write() {
   m_codesLeft = DbInternals::KeptOf(m_db).codesLeft;
   m_fileEncoding = DbInternals::KeptOf(m_db).encoding;
   m_textsAsRead = m_fileEncoding == m_encoding;
+  TextBytes();
   UnnamedPictures();
   Pictures();
   SeedAsRead();
@@ -525,30 +526,11 @@ void Writer::GroupAsRead(int code, std::string_view value, char table, bool asWr
   // What a group as read names by name is the record it named when the file
   // was read (dxf::NameTables), by its name now.
   if (table != 0)
-    if (std::string now = NameNow(table, asWritten ? dxf::DecodeText(value, m_fileEncoding) : std::string(value));
-        !now.empty())
+    if (std::string now = asWritten ? NameNowAsWritten(table, value) : NameNow(table, value); !now.empty())
       return Str(code, now);
   // (Bytes that were no character of the file's code page stay so.)
   if (asWritten) return Raw(code, value);
   Str(code, value);
-}
-
-std::string Writer::NameNow(char table, std::string_view asRead) const {
-  const DrawingKept& kept = DbInternals::KeptOf(m_db);
-  const ZcDbObjectId* record = NamedAsRead(kept, table, asRead);
-  if (record == nullptr) return std::string();
-  if (table == 'D') {
-    // (A dimension style is kept whole: one the reader gave another name.)
-    std::string now;
-    if (auto* style = ObjectAs<ZcDbKeptObject>(*record); style != nullptr && !style->isErased())
-      now = std::string(dxf::KeptName(style->groups()));
-    return now.empty() || SameName(now, asRead) ? std::string() : now;
-  }
-  // A record the run did not rename is named as read, in the letters the
-  // file named it by; one it renamed (in letter case alone too) by its name now.
-  if (!kept.renamed.count(record->slot())) return std::string();
-  std::string now = RecordName(*record);
-  return now == asRead ? std::string() : now;
 }
 
 bool Writer::HandleAndOwnerFirst(uint64_t handle, uint64_t owner, bool owned) {
@@ -648,7 +630,7 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
       // none, noted, group by group.)
       if (!NamesHeld(Trim(value))) return false;
     } else if (m.table != 0) {
-      if (std::string now = NameNow(m.table, value); !now.empty()) {
+      if (std::string now = NameNowAsWritten(m.table, value); !now.empty()) {
         std::string encoded;
         AppendEncodedText(encoded, now, m_encoding);
         m_patches.emplace_back(m.at, std::move(encoded));
@@ -666,8 +648,8 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
   for (const auto& [at, value] : m_patches) {
     m_out.append(bytes.substr(from, at - from));
     m_out += value;
-    from = at;
-    while (from < bytes.size() && bytes[from] != '\n' && bytes[from] != '\r') ++from;
+    // (To the end of its value's line: a CR within the value is the value's.)
+    from = at + dxf::ValueAt(text, RecordText::Mark{static_cast<uint32_t>(at), 0, false, 0}).size();
   }
   m_out.append(bytes.substr(from, end - from));
   return true;

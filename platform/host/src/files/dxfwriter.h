@@ -157,7 +157,8 @@ class Writer {
     if (code == 0 || code == 9) Begin(code, utf8);
     if (Watching() && Own(code, utf8)) return;
     Code(code);
-    AppendEncodedText(m_out, utf8, m_encoding);
+    if (const std::string* bytes = m_textBytes != nullptr ? BytesAsRead(utf8) : nullptr) m_out += *bytes;
+    else AppendEncodedText(m_out, utf8, m_encoding);
     LineEnd();
   }
   void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
@@ -406,6 +407,15 @@ class Writer {
   // that a record as read names `asRead`; "" where that is its name still
   // (letter case aside), or no record of the drawing had it.
   std::string NameNow(char table, std::string_view asRead) const;
+  // The same of a name as the file's bytes spell it (in its encoding, its
+  // escapes read).
+  std::string NameNowAsWritten(char table, std::string_view bytes) const;
+  // The bytes the file spelt a text by where they held some that are no
+  // character (DrawingKept::textBytes), for a save in the file's encoding
+  // (m_textBytes, set by TextBytes; null for another save): null for
+  // another text.
+  void TextBytes();
+  const std::string* BytesAsRead(std::string_view utf8) const;
   // The extended data of an object; a dimension adds its scale and its
   // linear factor as a dimension style override of the application "ACAD".
   void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);
@@ -516,6 +526,7 @@ class Writer {
   // record holding bytes above 127 written from its bytes (others are
   // written group by group, each text encoded anew).
   bool m_textsAsRead = false;
+  const std::unordered_map<std::string, std::string>* m_textBytes = nullptr;
   // The values a record written as read takes anew, by where they stand in its text.
   std::vector<std::pair<size_t, std::string>> m_patches;
   // Whether the save holds a dictionary or an object kept as read that its

@@ -12,7 +12,7 @@ inline constexpr char kZcdbForbiddenNameChars[] = "<>/\\\":;?|,=`";
 // The longest name, in bytes.
 inline constexpr unsigned kZcdbMaxNameBytes = 255;
 
-// True when a table can hold a record of this name: not empty, at most
+// True when a table can hold a record of this name: UTF-8, not empty, at most
 // kZcdbMaxNameBytes bytes, neither beginning nor ending with a space, no
 // control character and none of kZcdbForbiddenNameChars, a '*' only as the
 // first character.
