@@ -228,8 +228,8 @@ bool CommandPrompt() {
     // Text a command sent that names no command is that command's failure,
     // as a command it started that fails is: recorded under the sent line.
     const bool sent = editor.LastInputSent();
-    RejectWithRestOfLine("Unknown command " + QuotedValue(word) + ".");
-    if (sent) editor.FailAlways("Unknown command " + QuotedValue(word) + ".");
+    RejectWithRestOfLine("Unknown command " + kvx::QuotedWord(word) + ".");
+    if (sent) editor.FailAlways("Unknown command " + kvx::QuotedWord(word) + ".");
     if (!AnyModuleLoaded() && !editor.Options().withoutModules.empty())
       editor.Print("\n" + editor.Options().withoutModules);
   }
@@ -307,7 +307,7 @@ int zcedCommand(int resultType, ...) {
   bool known = kvx::host::RunCommand(tokens[0]);
   editor.DropPending(owner);  // answers the command did not take go with it
   if (!known) {
-    editor.Print("\nUnknown command " + kvx::host::QuotedValue(tokens[0]) + ".");
+    editor.Print("\nUnknown command " + kvx::QuotedWord(tokens[0]) + ".");
     return RTERROR;
   }
   return RTNORM;
