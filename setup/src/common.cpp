@@ -7,6 +7,7 @@
 #include "harlen.h"
 #include "registry/FxSettings.h"
 #include "win/path.h"
+#include "win/product.h"
 #include "win/runas/placed.h"
 #include "win/windows.h"
 
@@ -47,6 +48,13 @@ CString AutoLoadListPath(const CString& host) {
   CString path;
   path.Format("%s\\RUDodo\\%s\\AppAutoLoad.app", appData.GetString(), host.GetString());
   return path;
+}
+
+CString HostFirstRunStep() {
+  const std::string root = kvx::ConfigurationRoot();
+  return CString("Настройки программы проектирования создаёт её первый запуск для этого пользователя") +
+         (root.empty() ? "" : " и этой корневой папки") + ": " + kvx::HostFirstRunCommand(root).c_str() +
+         " (README.md, \"A user's own root\"). Затем запустите мастер настройки ещё раз.";
 }
 
 CString InstallLogPath() {

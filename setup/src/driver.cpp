@@ -117,6 +117,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   if (!HostSettingsFolderExists(target)) {
     text.Format("Установка невозможна, не найден каталог установки! \n Требуется запуск программы %s для создания каталога настроек!",
                 target.GetString());
+    text += CString(" ") + HostFirstRunStep();
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }

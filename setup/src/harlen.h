@@ -77,6 +77,10 @@ CString AppDataFolder();
 CString AutoLoadListPath(const CString& host);
 // "<documents>\Kalvex DIVO\install.log" ("" when the documents are unknown).
 CString InstallLogPath();
+// What makes the host's settings the setup needs, for the boxes that find
+// none: the host's first run for this user, with the command that runs it
+// for the run's configuration root.
+CString HostFirstRunStep();
 
 // The lines of a file's text, each with the line end it has ("\r\n", "\n",
 // or none for the last line): joined again they give the text.
