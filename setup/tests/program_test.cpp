@@ -599,6 +599,26 @@ TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
   }
 }
 
+// Root's run of the host for a user's root reads its script as that user:
+// a script only root may read is refused naming the user it was read as.
+TEST_F(ProductTest, RootsRunOnAUsersRootNamesTheUserItReadsTheScriptAs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
+  const std::string user = place.Path() + "/home";
+  fs::create_directories(user);
+  ASSERT_EQ(chown(user.c_str(), 54321, 54321), 0);
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  const std::string host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(user);
+  ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+  const std::string script = root.Path() + "/roots.scr";  // in root's folder only root may enter
+  TestRoot::WriteFile(script, "REGEN\n");
+  ASSERT_EQ(chmod(script.c_str(), 0600), 0);
+  const Outcome run = Shell(root.Path(), host + " --script " + Quoted(script));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.output, HasSubstr("kalvex-host: cannot read the script " + script + ": "));
+  EXPECT_THAT(run.output, HasSubstr("(the script is read as the user "));
+  EXPECT_THAT(run.output, HasSubstr("uid 54321, whose root the run works on: put it where that user may read it)"));
+}
+
 // The console tells what it takes at "help" or "?", and a box's prompt
 // shows what Enter takes: the README's "ok, then Enter".
 TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
