@@ -337,7 +337,8 @@ TEST_F(HostProgram, WhatACadUserTypesIsAnsweredOnceAndTruly) {
   AutoLoad({KVX_TEST_PLUGIN});
   Result marked = Run({"--root", root.string(), "--script", Script("\xEF\xBB\xBFREGEN\nREGEN\xEF\xBB\xBF\n").string()});
   EXPECT_EQ(marked.status, 1);
-  EXPECT_NE(marked.out.find("Command: REGEN\nRegenerating model."), std::string::npos) << marked.out;
+  EXPECT_NE(marked.out.find("Command: REGEN\n[will start REGEN]\nRegenerating model."), std::string::npos) << marked.out;
+  EXPECT_EQ(marked.err.find("test.scr:1:"), std::string::npos) << marked.err;
   EXPECT_NE(marked.err.find("test.scr:2: Unknown command \"REGEN\\xEF\\xBB\\xBF\"."), std::string::npos) << marked.err;
 
   for (const char* asked : {"?", "help", "HELP"}) {
