@@ -94,6 +94,17 @@ class ProductTest : public ::testing::Test {
                                   Quoted(root.Path() + "/setup.scr") + " " + options);
   }
 
+  // A user's root beside the product, which root's runs act for (README.md's
+  // road, as root), staged; `host` is the host's command for it.
+  void StageUsersRoot(std::string& user, std::string& host) {
+    user = place.Path() + "/home";
+    fs::create_directories(user);
+    ASSERT_EQ(chown(user.c_str(), 54321, 54321), 0);
+    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+    host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(user);
+    ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+  }
+
   // The product lies outside the root, as an installed product does: a
   // root holds no folders of its own before it is set up.
   TestRoot place;
@@ -499,14 +510,8 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
   const std::string harlen = product + "/bin/harlen";
   std::vector<std::string> roots{root.Path()};
   if (geteuid() == 0) {
-    // A user's root, which the run acts for (README.md's road, as root),
-    // beside the product.
-    const std::string user = place.Path() + "/home";
-    fs::create_directories(user);
-    ASSERT_EQ(chown(user.c_str(), 54321, 54321), 0);
-    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
-    const std::string host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(user);
-    ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+    std::string user, host;
+    ASSERT_NO_FATAL_FAILURE(StageUsersRoot(user, host));
     ASSERT_EQ(Shell(root.Path(), host + " --script /dev/null").status, 0);
     roots.push_back(user);
   }
@@ -603,12 +608,8 @@ TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
 // a script only root may read is refused naming the user it was read as.
 TEST_F(ProductTest, RootsRunOnAUsersRootNamesTheUserItReadsTheScriptAs) {
   if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
-  const std::string user = place.Path() + "/home";
-  fs::create_directories(user);
-  ASSERT_EQ(chown(user.c_str(), 54321, 54321), 0);
-  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
-  const std::string host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(user);
-  ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+  std::string user, host;
+  ASSERT_NO_FATAL_FAILURE(StageUsersRoot(user, host));
   const std::string script = root.Path() + "/roots.scr";  // in root's folder only root may enter
   TestRoot::WriteFile(script, "REGEN\n");
   ASSERT_EQ(chmod(script.c_str(), 0600), 0);
