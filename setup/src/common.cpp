@@ -1,12 +1,17 @@
 // Paths the setup builds, the product's library names on this platform, the
 // installation record and the progress dialog.
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <utility>
 
+#include "framework/quoting.h"
 #include "harlen.h"
 #include "registry/FxSettings.h"
 #include "win/path.h"
+#include "win/product.h"
 #include "win/runas/placed.h"
 #include "win/windows.h"
 
@@ -47,6 +52,33 @@ CString AutoLoadListPath(const CString& host) {
   CString path;
   path.Format("%s\\RUDodo\\%s\\AppAutoLoad.app", appData.GetString(), host.GetString());
   return path;
+}
+
+CString HostFirstRunStep() {
+  const std::string root = kvx::ConfigurationRoot();
+  return CString("Настройки программы проектирования создаёт её первый запуск для этого пользователя") +
+         (root.empty() ? "" : " и этой корневой папки") + ": " + kvx::HostFirstRunCommand(root).c_str() +
+         " (README.md, \"A user's own root\"). Затем запустите мастер настройки ещё раз.";
+}
+
+CString LinkedDocuments() {
+  const CString documents = DocumentsFolder();
+  if (documents.IsEmpty()) return CString();
+  const std::string folder = kvx::ToNativePath(documents.str());
+  for (const std::string& path : {folder, folder + "/" + kLogFolderName}) {
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) continue;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    const bool documentsLinked = path == folder;
+    return CString("Установка невозможна: ") + (documentsLinked ? "папка документов " : "папка журналов ") +
+           kvx::QuotedValue(path).c_str() + " — ссылка на " + kvx::QuotedValue(target).c_str() +
+           ". Программа настройки не пишет через ссылки, а в этой папке её журнал (HRLOG.txt) и запись об установке" +
+           (documentsLinked ? ", по умолчанию и базы данных" : "") +
+           ". Замените ссылку папкой и запустите мастер настройки ещё раз.";
+  }
+  return CString();
 }
 
 CString InstallLogPath() {
@@ -101,13 +133,21 @@ void LogFileError(FxLogger& log, const CString& path, DWORD code) {
   log.Write(line);
 }
 
+namespace {
+// Whether this run showed the record's failure already: the lines after it
+// fail alike, and each is in the log.
+bool g_recordFailureShown = false;
+}  // namespace
+
+void NewRecordRun() { g_recordFailureShown = false; }
+
 DWORD WriteInstallLogLine(FxLogger& log, const CString& text) {
   const CString path = InstallLogPath();
   // Reached from the root down: a link on the way, or in the record's
   // place, is refused and named, never written through.
   const DWORD code = path.IsEmpty() ? ERROR_PATH_NOT_FOUND : kvx::PlacedFile(path.str()).Append(text.str() + "\r\n", true);
   if (code == ERROR_SUCCESS) return code;
-  log.ReportFileError(code);
+  if (!std::exchange(g_recordFailureShown, true)) log.ReportFileError(code);
   LogFileError(log, path, code);
   return code;
 }

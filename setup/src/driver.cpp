@@ -117,6 +117,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   if (!HostSettingsFolderExists(target)) {
     text.Format("Установка невозможна, не найден каталог установки! \n Требуется запуск программы %s для создания каталога настроек!",
                 target.GetString());
+    text += CString(" ") + HostFirstRunStep();
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }
@@ -136,6 +137,15 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     MessageBox(owner, text, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }
+  // The log, the record of what the installation changes and the bases go
+  // into the documents folder: through a link none is written, and an
+  // installation that could record nothing of what it changes would leave
+  // the removal nothing to give back. Refused before anything is written.
+  if (const CString linked = LinkedDocuments(); !linked.IsEmpty()) {
+    MessageBox(owner, linked, "Ошибка установки", MB_ICONERROR | MB_OK);
+    return false;
+  }
+  NewRecordRun();
   // A removal between its registry part and its files would delete what
   // this installation writes: the installation waits for it a little, else
   // leaves the work to it and says so.

@@ -77,6 +77,15 @@ CString AppDataFolder();
 CString AutoLoadListPath(const CString& host);
 // "<documents>\Kalvex DIVO\install.log" ("" when the documents are unknown).
 CString InstallLogPath();
+// What makes the host's settings the setup needs, for the boxes that find
+// none: the host's first run for this user, with the command that runs it
+// for the run's configuration root.
+CString HostFirstRunStep();
+// Why nothing may be installed for the documents folder: "" when it and
+// the setup's folder in it ("Kalvex DIVO", the log's and the record's) are
+// folders or absent, else a sentence naming the one that is a link and
+// where it points (the setup never writes through one).
+CString LinkedDocuments();
 
 // The lines of a file's text, each with the line end it has ("\r\n", "\n",
 // or none for the last line): joined again they give the text.
@@ -97,9 +106,11 @@ LONG TouchUserKey(const char* key);
 void LogFileError(FxLogger& log, const CString& path, DWORD code);
 
 // The installation record "install.log" (UTF-8, each line ends with CR LF),
-// reached from the root down: ERROR_SUCCESS, or the failing code, shown in
-// the box "Error on create log file: <code>" and logged with the record's path.
+// reached from the root down: ERROR_SUCCESS, or the failing code, logged
+// with the record's path each time and shown in the box "Error on create
+// log file: <code>" once a run (NewRecordRun), as the log's own is.
 DWORD WriteInstallLogLine(FxLogger& log, const CString& text);
+void NewRecordRun();
 // Appends only while the setup log is open (has a file); else nothing is
 // recorded, and that is no failure of its own.
 DWORD AppendInstallLog(FxLogger& log, const CString& text);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/dlgdriver.h"
+#include "framework/quoting.h"
 #include "harlen.h"
 #include "terminal.h"
 #include "win/safesave.h"
@@ -29,8 +30,8 @@ const char kUsage[] =
     "  /U, -U, /Uninstall, -Uninstall\n"
     "                  remove what the setup installed for this user\n"
     "Exit status: 0 when the setup or the removal ran completely, 1 when the setup\n"
-    "was cancelled, refused or a step failed or the removal could not do all of its\n"
-    "work, 2 for wrong options.\n";
+    "was cancelled, refused or a step failed, the removal could not do all of its\n"
+    "work or a line of the script could not be carried out, 2 for wrong options.\n";
 
 // The script's lines without its comments (";" first) and blank lines, so a
 // comment never stands where a dialog waits for its answer.
@@ -41,14 +42,20 @@ class AnswerLines : public kvx::ILineSource {
     for (const std::string* line = m_lines.Peek(); line != nullptr; line = m_lines.Peek()) {
       size_t first = line->find_first_not_of(" \t");
       if (first != std::string::npos && (*line)[first] != ';') return line;
-      m_lines.Pop();
+      Pop();
     }
     return nullptr;
   }
-  void Pop() override { m_lines.Pop(); }
+  void Pop() override {
+    m_lines.Pop();
+    ++m_taken;
+  }
+  // The number of the line Peek shows, counted from 1 in the file.
+  size_t Number() const { return m_taken + 1; }
 
  private:
   kvx::StreamLineSource m_lines;
+  size_t m_taken = 0;
 };
 
 }  // namespace
@@ -147,5 +154,24 @@ int main(int argc, char** argv) {
         taken = std::string(" [") + kvx::MessageBoxAnswerName(answer.answer) + (answer.byDefault ? ", by default" : "") + "]";
       std::printf("** %s: %s%s\n", box.caption.c_str(), box.text.c_str(), taken.c_str());
     }
+  // A line that is no answer (neither "dlg" nor "msg", a character that
+  // shows nothing before its word, say) is never taken: the question it
+  // stood at took its default, and nothing after it was read. It is named.
+  if (lines != nullptr)
+    if (const std::string* left = lines->Peek(); left != nullptr && !kvx::IsDialogLine(*left) &&
+                                                 !kvx::IsMessageBoxLine(*left)) {
+      std::fprintf(stderr, "harlen: line %zu of the script is no answer (a dlg or msg line): %s; it and the lines "
+                   "after it were not used\n", lines->Number(), kvx::QuotedWord(*left).c_str());
+      status = 1;
+    }
+  // A script line that could not be carried out was reported as it came; it
+  // fails the run all the same, as a failed line fails the host's, so that an
+  // unattended setup with a mistyped line never passes for a complete one.
+  if (answered != nullptr && !answered->Errors().empty() && status == 0) {
+    const size_t failed = answered->Errors().size();
+    std::fprintf(stderr, "harlen: %zu %s of the script could not be carried out; the run fails\n", failed,
+                 failed == 1 ? "line" : "lines");
+    status = 1;
+  }
   return status;
 }

@@ -62,9 +62,12 @@ void CHarlenDlg::FillTargets() {
   if (opened != ERROR_SUCCESS) {
     // A hive that cannot be read is named, not taken for a host never run.
     const std::string unread = opened == ERROR_FILE_NOT_FOUND ? std::string() : kvx::GetHiveError(HKEY_CURRENT_USER);
-    MessageBox(unread.empty() ? CString("Установка программы проектирования для пользователя не найдена!")
+    // The step that makes it is named with the command to run.
+    MessageBox(unread.empty() ? "Установка программы проектирования для пользователя не найдена! " +
+                                    harlen::HostFirstRunStep()
                               : "Реестр пользователя не удалось прочитать: " + CString(unread) + ".",
                "Ошибка", MB_ICONERROR | MB_OK);
+    m_refused = true;
     PostMessage(WM_CLOSE);
     return;
   }
@@ -190,7 +193,11 @@ bool IsUninstallSwitch(const std::string& commandLine) {
 int RunHarlen(const std::string& commandLine) {
   if (IsUninstallSwitch(commandLine)) return RunUninstall() ? 0 : 1;
   CHarlenDlg dialog;
-  if (dialog.DoModal() == IDCANCEL) {
+  // A refusal named what to do: the run was not cancelled, and the box that
+  // sends the user back to this program would send them the wrong way.
+  const INT_PTR result = dialog.DoModal();
+  if (result == IDCANCEL && dialog.Refused()) return 1;
+  if (result == IDCANCEL) {
     MessageBox(nullptr, "Программа не была настроена. Запустите мастер настройки после окончания установки", "Сообщение",
                MB_ICONWARNING | MB_OK);
     return 1;

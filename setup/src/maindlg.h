@@ -11,6 +11,8 @@ class CHarlenDlg : public CDialog {
   const TSetupOptions& Options() const { return m_options; }
   // Whether the last OK ran a complete installation.
   bool Completed() const { return m_completed; }
+  // Whether it closed at once on a refusal it showed (the host never ran).
+  bool Refused() const { return m_refused; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -38,6 +40,7 @@ class CHarlenDlg : public CDialog {
 
   TSetupOptions m_options;
   bool m_completed = false;
+  bool m_refused = false;
   CComboBox m_targets;
   CComboBox m_profiles;
   CComboBox m_copyFrom;

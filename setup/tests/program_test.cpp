@@ -94,6 +94,17 @@ class ProductTest : public ::testing::Test {
                                   Quoted(root.Path() + "/setup.scr") + " " + options);
   }
 
+  // A user's root beside the product, which root's runs act for (README.md's
+  // road, as root), staged; `host` is the host's command for it.
+  void StageUsersRoot(std::string& user, std::string& host) {
+    user = place.Path() + "/home";
+    fs::create_directories(user);
+    ASSERT_EQ(chown(user.c_str(), 54321, 54321), 0);
+    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+    host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(user);
+    ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+  }
+
   // The product lies outside the root, as an installed product does: a
   // root holds no folders of its own before it is set up.
   TestRoot place;
@@ -499,14 +510,8 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
   const std::string harlen = product + "/bin/harlen";
   std::vector<std::string> roots{root.Path()};
   if (geteuid() == 0) {
-    // A user's root, which the run acts for (README.md's road, as root),
-    // beside the product.
-    const std::string user = place.Path() + "/home";
-    fs::create_directories(user);
-    ASSERT_EQ(chown(user.c_str(), 54321, 54321), 0);
-    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
-    const std::string host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(user);
-    ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+    std::string user, host;
+    ASSERT_NO_FATAL_FAILURE(StageUsersRoot(user, host));
     ASSERT_EQ(Shell(root.Path(), host + " --script /dev/null").status, 0);
     roots.push_back(user);
   }
@@ -516,7 +521,7 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
     ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
     setup.Type("\x03");
     ASSERT_TRUE(setup.WaitFor("Программа не была настроена")) << setup.seen;
-    ASSERT_TRUE(setup.WaitFor("msg: ")) << setup.seen;
+    ASSERT_TRUE(setup.WaitFor("msg [ok]: ")) << setup.seen;
     setup.Type("\r");
     EXPECT_EQ(setup.Exit(), 1) << setup.seen;
     EXPECT_FALSE(fs::exists(at + "/Documents")) << setup.seen;
@@ -530,7 +535,7 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
     OnTerminal removal({harlen, "--root", root.Path(), "/U"});
     for (const char* question : {"Удалить профиль пользователя UserVIDU", "Удалить базу объектов пользователя"}) {
       ASSERT_TRUE(removal.WaitFor(question)) << removal.seen;
-      ASSERT_TRUE(removal.WaitFor("msg: ")) << removal.seen;
+      ASSERT_TRUE(removal.WaitFor("msg [no]: ")) << removal.seen;
       removal.Type("\x03");
     }
     EXPECT_EQ(removal.Exit(), 0) << removal.seen;
@@ -540,6 +545,98 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
   EXPECT_NE(hive.find("Profiles\\UserVIDU]"), std::string::npos) << hive;
   EXPECT_EQ(hive.find("DORVEK Software\\KVX\\modz11"), std::string::npos) << hive;
   EXPECT_FALSE(fs::exists(AutoLoadList()));
+}
+
+// What a newcomer types wrong is named once, with what to do, and fails the
+// run: the setup before the host's first run names that run's command; a
+// documents folder that is a link is refused before anything is written,
+// naming where it points; a script line no dialog can carry out, and a
+// line that is no answer at all (shown with the byte that hides its word),
+// fail a setup that otherwise completed. A byte-order mark before the first
+// line is no part of it.
+TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
+  ASSERT_EQ(Stage().status, 0);
+  const Outcome early = Setup("dlg ok\n");
+  EXPECT_EQ(early.status, 1);
+  EXPECT_THAT(early.output, HasSubstr("** Ошибка: Установка программы проектирования для пользователя не найдена! "
+                                      "Настройки программы проектирования создаёт её первый запуск для этого "
+                                      "пользователя и этой корневой папки: " + product + "/bin/kalvex-host --root " +
+                                      root.Path() + " --script /dev/null (README.md, \"A user's own root\")."));
+  EXPECT_THAT(early.output, Not(HasSubstr("Программа не была настроена")));
+  ASSERT_EQ(Host("").status, 0);
+
+  const std::string elsewhere = place.Path() + "/elsewhere";
+  fs::create_directories(elsewhere);
+  fs::remove_all(root.Path() + "/Documents");
+  fs::create_symlink(elsewhere, root.Path() + "/Documents");
+  const std::string hive = TestRoot::ReadFile(root.UserHive());
+  const Outcome linked = Setup("dlg ok\n");
+  EXPECT_EQ(linked.status, 1);
+  const std::string refusal = "Установка невозможна: папка документов \"" + root.Path() + "/Documents\" — ссылка на \"" +
+                              elsewhere + "\".";
+  EXPECT_THAT(linked.output, HasSubstr(refusal));
+  EXPECT_EQ(linked.output.find(refusal), linked.output.rfind(refusal)) << linked.output;
+  EXPECT_THAT(linked.output, Not(HasSubstr("Error on create log file")));
+  EXPECT_THAT(linked.output, Not(HasSubstr("HRLOG.txt.")));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), hive);
+  fs::remove(root.Path() + "/Documents");
+
+  const struct {
+    const char* what;
+    std::string script;
+    int status;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"a mistyped control", "dlg click 9999\ndlg ok\n", 1,
+       {"harlen: dlg click 9999: there is no control 9999",
+        "harlen: 1 line of the script could not be carried out; the run fails"}},
+      {"a zero-width space before the word", "\xE2\x80\x8B" "dlg ok\n", 1,
+       {"harlen: line 1 of the script is no answer (a dlg or msg line): \"\\xE2\\x80\\x8Bdlg ok\"; it and the lines "
+        "after it were not used"}},
+      {"a byte-order mark", "\xEF\xBB\xBF" "dlg ok\n", 0, {"Настройки выполнены. Запустите ZWCAD 2011"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = Setup(c.script);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    for (const std::string& told : c.told) EXPECT_THAT(run.output, HasSubstr(told));
+  }
+}
+
+// Root's run of the host for a user's root reads its script as that user:
+// a script only root may read is refused naming the user it was read as.
+TEST_F(ProductTest, RootsRunOnAUsersRootNamesTheUserItReadsTheScriptAs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
+  std::string user, host;
+  ASSERT_NO_FATAL_FAILURE(StageUsersRoot(user, host));
+  const std::string script = root.Path() + "/roots.scr";  // in root's folder only root may enter
+  TestRoot::WriteFile(script, "REGEN\n");
+  ASSERT_EQ(chmod(script.c_str(), 0600), 0);
+  const Outcome run = Shell(root.Path(), host + " --script " + Quoted(script));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.output, HasSubstr("kalvex-host: cannot read the script " + script + ": "));
+  EXPECT_THAT(run.output, HasSubstr("(the script is read as the user "));
+  EXPECT_THAT(run.output, HasSubstr("uid 54321, whose root the run works on: put it where that user may read it)"));
+}
+
+// The console tells what it takes at "help" or "?", and a box's prompt
+// shows what Enter takes: the README's "ok, then Enter".
+TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  OnTerminal setup({product + "/bin/harlen", "--root", root.Path()});
+  ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
+  setup.Type("?\r");
+  ASSERT_TRUE(setup.WaitFor("A dialog takes one command a line")) << setup.seen;
+  ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md.")) << setup.seen;
+  setup.Type("ok\r");
+  ASSERT_TRUE(setup.WaitFor("Настройки выполнены")) << setup.seen;
+  ASSERT_TRUE(setup.WaitFor("msg [ok]: ")) << setup.seen;
+  setup.Type("help\r");
+  ASSERT_TRUE(setup.WaitFor("Enter alone takes the one in brackets")) << setup.seen;
+  setup.Type("\r");
+  EXPECT_EQ(setup.Exit(), 0) << setup.seen;
 }
 
 // A FIFO at any file the programs read (the hives, the registry's and the
@@ -765,7 +862,7 @@ TEST_F(ProductTest, TheReadmesStepsSetUpAnEmptyRootForSymbolsCatalogObjectsAndTa
   const std::string steps = ReadmeBlock("--stage-install"), registration = ReadmeBlock("SYMTBL.DLL");
   TestRoot::WriteFile(root.Path() + "/steps.sh", steps);
   TestRoot::WriteFile(root.Path() + "/registration.sh", registration);
-  TestRoot::WriteFile(root.Path() + "/answers.txt", "ok\n");
+  TestRoot::WriteFile(root.Path() + "/answers.txt", "ok\n\n");  // ok, then Enter at the closing box
   auto readme = [&](const char* file) {
     return Shell(root.Path(), "cd " + Quoted(product) + " && env -u KALVEX_ROOT HOME=" + Quoted(home) + " bash -e " +
                               Quoted(root.Path() + "/" + file) + " <" + Quoted(root.Path() + "/answers.txt"));

@@ -52,6 +52,22 @@ TEST_F(Placement, ANewObjectIsDraggedToItsPointAndTurnedThenMarked) {
   EXPECT_EQ(Read(References()[1]).block, "OBJ1205#1");
 }
 
+// The rotation prompt takes no typed 0 nor a negative angle (a turn the
+// other way is typed as its positive angle): each is refused and asked
+// again, and Enter then leaves the object unturned.
+TEST_F(Placement, TheRotationPromptRefusesZeroAndNegativeAnglesAndEnterKeepsTheObjectUnturned) {
+  auto block = SampleObject(SampleOptions());
+  ASSERT_EQ(Place(*block, {"30,40", "0", "-30", ""}), 0);
+  EXPECT_TRUE(InOrder(Transcript(), {"Укажите угол вращения объекта:", "Requires a nonzero value.",
+                                     "Укажите угол вращения объекта:", "Requires a value that is not negative.",
+                                     "Укажите угол вращения объекта:"}));
+  auto refs = References();
+  ASSERT_EQ(refs.size(), 1u);
+  Placed placed = Read(refs[0]);
+  ExpectPoint(placed.position, 30, 40);
+  EXPECT_EQ(placed.rotation, 0.0);
+}
+
 TEST_F(Placement, TheDefinitionsOriginIsTheInsertionPoint) {
   SampleOptions o;
   o.insertionKey = 9;  // the centre

@@ -983,15 +983,36 @@ void ConsoleUiDriver::ShowDialog(HWND dialog, bool whole) {
   m_shownLines = std::move(lines);
 }
 
+namespace {
+
+// "help" or "?" at a prompt of the console.
+bool AsksForHelp(const std::string& line) { return line == "?" || Utf8ToLower(line) == "help"; }
+
+const char kDialogHelp[] =
+    "A dialog takes one command a line, \"dlg\" before it or not: show (the dialog again), ok, cancel, close,\n"
+    "  set <id> \"text\", type <id> \"text\", key <id> <key>, select <id> <item>, check <id>, uncheck <id>,\n"
+    "  click <id> [item], dblclick <id> [item], rclick <id> [item], focus <id>, expand <id> \"item\", spin <id> up|down;\n"
+    "  <id> is a control's number as the dialog shows it (#301), an item its number from 0 or its text.\n"
+    "  ^C cancels the dialog. Every command: docs/scripting.md.\n";
+
+}  // namespace
+
 int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
   static const char* kNames[] = {"", "ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
   m_out << "[" << ShownMessage(request.caption) << "] " << ShownMessage(request.text, true) << "\n  answers:";
   for (int answer = IDOK; answer <= IDNO; ++answer)
     if (request.Offers(answer)) m_out << " " << kNames[answer] << (answer == request.DefaultAnswer() ? "*" : "");
   m_out << "\n";
+  // The prompt names what Enter takes.
+  const std::string prompt = std::string("msg [") + kNames[request.DefaultAnswer()] + "]: ";
   std::string line;
-  while (ReadLine("msg: ", line) && !line.empty()) {
+  while (ReadLine(prompt.c_str(), line) && !line.empty()) {
     if (line == kCancel) return request.Offers(IDCANCEL) ? IDCANCEL : request.DefaultAnswer();
+    if (AsksForHelp(line)) {
+      m_out << "A message box takes one of its answers above, \"msg\" before it or not; Enter alone takes the one "
+               "in brackets (marked *), ^C takes cancel where the box has it. docs/scripting.md tells more.\n";
+      continue;
+    }
     if (!IsMessageBoxLine(line)) line = "msg " + line;
     std::string error;
     int answer = ParseMessageBoxAnswer(line, error);
@@ -1007,6 +1028,10 @@ bool ConsoleUiDriver::NextDialogAction(CDialog& dialog) {
   while (ReadLine("dlg: ", line)) {
     if (line.empty()) continue;
     if (line == kCancel) break;
+    if (AsksForHelp(line)) {
+      m_out << kDialogHelp;
+      continue;
+    }
     if (!IsDialogLine(line)) line = "dlg " + line;
     DialogCommand command;
     std::string error;

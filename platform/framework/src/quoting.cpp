@@ -24,6 +24,52 @@ std::string EscapedValue(const std::string& value) {
 
 std::string QuotedValue(const std::string& value) { return "\"" + EscapedValue(value) + "\""; }
 
+namespace {
+
+// The length of the UTF-8 character at `at`, 0 for a byte that starts none.
+size_t CharacterAt(const std::string& text, size_t at, unsigned& code) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(at);
+  size_t length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xE ? 3 : (first >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  code = length == 1 ? first : first & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  static const unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Characters that show nothing where they stand.
+bool Invisible(unsigned code) {
+  return (code >= 0x80 && code <= 0xA0) || code == 0xAD || (code >= 0x200B && code <= 0x200F) ||
+         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064) || code == 0xFEFF;
+}
+
+}  // namespace
+
+std::string QuotedWord(const std::string& word) {
+  std::string out = "\"";
+  for (size_t at = 0; at < word.size();) {
+    unsigned code = 0;
+    const size_t length = CharacterAt(word, at, code);
+    if (length <= 1 || Invisible(code)) {
+      const size_t bytes = length == 0 ? 1 : length;
+      for (size_t i = 0; i < bytes; ++i) {
+        const auto u = static_cast<unsigned char>(word[at + i]);
+        out += u >= 0x80 ? Format("\\x%02X", u) : EscapedValue(std::string(1, word[at + i]));
+      }
+      at += bytes;
+    } else {
+      out.append(word, at, length);
+      at += length;
+    }
+  }
+  return out + "\"";
+}
+
 std::string ShownMessage(const std::string& text, bool lineFeeds) {
   std::string out;
   out.reserve(text.size());

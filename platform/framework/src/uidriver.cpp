@@ -99,6 +99,10 @@ const std::string* StreamLineSource::Peek() {
   if (!m_have) {
     if (!std::getline(m_in, m_line)) return nullptr;
     if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
+    // A script saved by an editor that marks its UTF-8 starts with a
+    // byte-order mark, which is no part of its first line.
+    if (m_first && m_line.compare(0, 3, "\xEF\xBB\xBF") == 0) m_line.erase(0, 3);
+    m_first = false;
     m_have = true;
   }
   return &m_line;

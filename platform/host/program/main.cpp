@@ -56,7 +56,7 @@ const char kUsage[] =
     "  --open FILE.dxf         open this drawing (else a new drawing)\n"
     "  --script FILE           run the lines of FILE as typed input, then exit\n"
     "                          (else read commands from the terminal)\n"
-    "  --save FILE.dxf         save the drawing at exit\n"
+    "  --save FILE.dxf         save the drawing at exit (as DXF; a .dwg name is refused)\n"
     "  --svg FILE.svg          write a picture of model space at exit\n"
     "  --graphics FILE.jsonl   write what model space draws, one primitive a line, at exit\n"
     "  --stage-install PRODUCT write the installation folder and the product folder PRODUCT\n"
@@ -195,6 +195,16 @@ bool WriteDialogPicture(const std::string& path, const std::string& svg, const k
       path, [&](int fd) { return kvx::WriteAll(fd, svg.data(), svg.size()); }, kvx::SaveFlush::kBySystem);
   error = saved.message;
   return static_cast<bool>(saved);
+}
+
+// Why a drawing cannot be saved under the name: a ".dwg" name would hold
+// DXF text (this program writes no DWG), which a program that opens it by
+// its name would take for a broken DWG file. "" for any other name.
+std::string DwgSaveRefusal(const std::string& path) {
+  const std::string extension = kvx::Utf8ToLower(fs::path(path).extension().string());
+  if (extension != ".dwg") return std::string();
+  return kvx::QuotedValue(path) + " names a DWG file, and DWG files are not written: the drawing is saved as DXF; "
+         "name a .dxf file (" + kvx::QuotedValue(fs::path(path).replace_extension(".dxf").string()) + ").";
 }
 
 // Reads the options; false with the reason for options that make no sense.
@@ -408,6 +418,11 @@ int Run(int argc, char** argv) {
     }
     return 0;
   }
+  if (options.save)
+    if (const std::string dwg = DwgSaveRefusal(*options.save); !dwg.empty()) {
+      std::fprintf(stderr, "kalvex-host: --save %s\n", dwg.c_str());
+      return 2;
+    }
   const kvx::host::RunFiles runFiles = RunFilesOf(options);
   if (!runFiles.Check(error)) {
     std::fprintf(stderr, "kalvex-host: %s\n", error.c_str());
@@ -428,9 +443,15 @@ int Run(int argc, char** argv) {
   unsigned long storesTold = 0;  // the failed stores (win/stores.h) the run has told, as it ended
   // A file that cannot be read or written: shown, and the run fails. Its
   // name is escaped as the messages about it escape it.
-  auto fileFailed = [&](const std::string& path, const std::string& why) {
+  // The drawing that cannot be opened ends the run before anything else is
+  // done: it is told once, first, by the run's closing line on standard error.
+  auto fileFailed = [&](const std::string& path, const std::string& why, bool ends = false) {
     const std::string shown = kvx::EscapedValue(path);
     std::string message = why.find(shown) == std::string::npos ? shown + ": " + why : why;
+    if (ends) {
+      failures.insert(failures.begin(), message);
+      return;
+    }
     Print("\n" + message);
     failures.push_back(message);
   };
@@ -505,7 +526,7 @@ int Run(int argc, char** argv) {
     kvx::FileAsRead openedAsRead;
     if (options.open && !OpenDrawing(*options.open, error, std::string(), &openedAsRead)) {
       opened = false;
-      fileFailed(*options.open, error);
+      fileFailed(*options.open, error, true);
     }
     if (!options.open) {
       // A new drawing starts from the profile's template; without one it is the host's plain new drawing.
@@ -524,6 +545,8 @@ int Run(int argc, char** argv) {
       // what a save is for). No option was typed for it: the refusal names
       // only the option of the file it would replace.
       const auto checkSave = [&runFiles](const std::string& path, std::string& why) {
+        why = DwgSaveRefusal(path);
+        if (!why.empty()) return false;
         const kvx::SafeSaveResult writable = kvx::CheckSaveTarget(path);
         if (!writable) {
           why = writable.message;

@@ -97,6 +97,11 @@ class TextOutput {
   }
   // Writes over what was written at `offset` (as many bytes as it had).
   virtual bool Rewrite(size_t offset, std::string_view text) = 0;
+  // Puts `head` (no longer than `room`) in place of the first `room` bytes
+  // written, everything after them moved up behind it: a head known only
+  // at the end takes its own size, with no blanks left of its room. The
+  // last thing written.
+  virtual bool ReplaceStart(size_t room, std::string_view head) = 0;
 };
 
 class StringOutput : public TextOutput {
@@ -108,6 +113,10 @@ class StringOutput : public TextOutput {
   }
   bool Rewrite(size_t offset, std::string_view text) override {
     m_text.replace(offset, text.size(), text);
+    return true;
+  }
+  bool ReplaceStart(size_t room, std::string_view head) override {
+    m_text.replace(0, room, head);
     return true;
   }
 
@@ -132,6 +141,10 @@ class FileOutput : public TextOutput {
   bool Write(std::string_view text) override;
   bool Hand(std::string& piece) override;
   bool Rewrite(size_t offset, std::string_view text) override;
+  // After the pieces are written, the rest of the file is read back and
+  // written `room - head.size()` bytes earlier (the file must be open for
+  // reading too), and the file is cut to its new end.
+  bool ReplaceStart(size_t room, std::string_view head) override;
   bool Finish();
 
  private:

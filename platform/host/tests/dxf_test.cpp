@@ -2047,7 +2047,8 @@ TEST(WhatASaveKeeps, AChainOfReferencesIsLeftOutWholeOnTheFirstSave) {
   const std::string saved = SavedTwice(ReadFile(Fixture("proxy-chains.dxf")), report);
   EXPECT_TRUE(Noted(report, "KVXPEG entities that name objects or blocks the host does not keep are left out"));
   EXPECT_TRUE(Noted(report, "LEADER entities that name"));
-  EXPECT_TRUE(Noted(report, "handles in extended data that name nothing the drawing holds were written as none (0)"));
+  // (Told by the open, before anything was written.)
+  EXPECT_TRUE(Noted(report, "handles in extended data name nothing the drawing holds: a save will write them as none (0)"));
   std::vector<FileRecord> entities = RecordsOf(saved, "ENTITIES");
   std::string line = entities.at(0).Value(5);  // the line's new handle
   EXPECT_EQ(entities.at(0).kind, "LINE");

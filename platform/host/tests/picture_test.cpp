@@ -584,7 +584,15 @@ TEST_F(Pictures, LargeFilesAreTheSameAsTheirTextInMemory) {
   ASSERT_EQ(kvx::host::WriteDrawingJsonLines(&db, file.c_str()), Zcad::eOk);
   EXPECT_TRUE(ReadWhole(file) == kvx::host::DrawingToJsonLines(&db));
   ASSERT_EQ(kvx::host::WriteDrawingSvg(&db, file.c_str()), Zcad::eOk);
-  EXPECT_TRUE(ReadWhole(file) == kvx::host::DrawingToSvg(&db));
+  const std::string svg = ReadWhole(file);
+  EXPECT_TRUE(svg == kvx::host::DrawingToSvg(&db));
+  // The head, known last, takes its own size: no blank of the room kept
+  // for it is left, and the first element follows it on the next line.
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+  EXPECT_EQ(svg.find("  "), std::string::npos);
+  const std::string opened = "stroke-linejoin=\"round\">\n<";
+  EXPECT_LT(svg.find(opened), 1024u);
+  EXPECT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0);
   std::remove(file.c_str());
 }
 

@@ -310,6 +310,48 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_FALSE(fs::exists(root / "b.dxf"));  // nothing ran after the drawing did not open
 }
 
+// What a CAD user types is answered once and truly: a DWG name to save is
+// refused, naming .dxf, and writes nothing; a DWG file to open is named as
+// such, once, on standard error; a byte-order mark before a script's first
+// line is skipped, one elsewhere is shown escaped in the word it hides in;
+// "?" and "help" list what the command line takes, the loaded modules'
+// commands by their group, and the docs to read.
+TEST_F(HostProgram, WhatACadUserTypesIsAnsweredOnceAndTruly) {
+  const fs::path dwg = root / "x.dwg";
+  Result save = Run({"--root", root.string(), "--script", "/dev/null", "--save", dwg.string()});
+  EXPECT_EQ(save.status, 2);
+  EXPECT_NE(save.err.find("--save \"" + dwg.string() + "\" names a DWG file, and DWG files are not written: the "
+                          "drawing is saved as DXF; name a .dxf file (\"" + (root / "x.dxf").string() + "\")."),
+            std::string::npos)
+      << save.err;
+  EXPECT_FALSE(fs::exists(dwg));
+
+  const fs::path plan = root / "plan.DWG";
+  std::ofstream(plan) << std::string("AC1015\0\0\0\0\0\x01\x02\xff\xfe binary", 20);
+  Result open = Run({"--root", root.string(), "--open", plan.string(), "--script", "/dev/null"});
+  EXPECT_EQ(open.status, 1);
+  const std::string dwgRefusal = "DWG files are not read; save the drawing as DXF";
+  EXPECT_EQ(open.err, "kalvex-host: " + plan.string() + ": line 1: " + dwgRefusal + "\n");
+  EXPECT_EQ(open.out.find(dwgRefusal), std::string::npos) << open.out;
+
+  AutoLoad({KVX_TEST_PLUGIN});
+  Result marked = Run({"--root", root.string(), "--script", Script("\xEF\xBB\xBFREGEN\nREGEN\xEF\xBB\xBF\n").string()});
+  EXPECT_EQ(marked.status, 1);
+  EXPECT_NE(marked.out.find("Command: REGEN\n[will start REGEN]\nRegenerating model."), std::string::npos) << marked.out;
+  EXPECT_EQ(marked.err.find("test.scr:1:"), std::string::npos) << marked.err;
+  EXPECT_NE(marked.err.find("test.scr:2: Unknown command \"REGEN\\xEF\\xBB\\xBF\"."), std::string::npos) << marked.err;
+
+  for (const char* asked : {"?", "help", "HELP"}) {
+    SCOPED_TRACE(asked);
+    Result help = Run({"--root", root.string(), "--script", Script(std::string(asked) + "\n").string()});
+    EXPECT_EQ(help.status, 0) << help.err;
+    for (const char* told : {"The command line takes a command's name", "KVX_TESTSERVICE: tpline",
+                             "The host's own: REGEN, SETVAR, QUIT, MENULOAD, menu",
+                             "docs/host-program.md and docs/scripting.md."})
+      EXPECT_NE(help.out.find(told), std::string::npos) << told << "\n" << help.out;
+  }
+}
+
 // A script run whose drawing changed but that has no --save says so at its
 // end; one that only looked at the drawing, or saved it, says nothing.
 TEST_F(HostProgram, ARunThatDropsItsChangesWithoutSaveSaysSo) {

@@ -492,8 +492,9 @@ TEST_F(HostSession, SentTextRunsAfterTheCurrentCommandInOrder) {
   ASSERT_TRUE(session->LoadModule(kPlugin));
   Run({"tpsend", "1,1", "tpmark third", "tpregen"});
   EXPECT_TRUE(InOrder(Transcript(), {"send done", "mark sent-1", "mark sent-2", "mark third", "zcedCommand 5100"}));
-  // The first was sent without echo, the second with it.
-  EXPECT_NE(Transcript().find("Command: \n[will start TPMARK]\nMark: \nmark sent-1"), std::string::npos);
+  // The first was sent without echo, the second with it: both are shown as
+  // typed, the command line having nothing else to show what ran.
+  EXPECT_NE(Transcript().find("Command: TPMARK\n[will start TPMARK]\nMark: sent-1\nmark sent-1"), std::string::npos);
   EXPECT_NE(Transcript().find("Command: TPMARK\n[will start TPMARK]\nMark: sent-2"), std::string::npos);
   EXPECT_EQ(kvx::host::GetDisplayCounts().regenerations, 1);
   EXPECT_EQ(zcedCommand(RTSTR, "NOSUCH", RTNONE), RTERROR);

@@ -87,9 +87,23 @@ std::string ShellWord(const std::string& path) {
   return quoted + "'";
 }
 
+namespace {
+
+// The host program of this program's product folder, as a shell takes it.
+std::string HostProgram(const std::string& product) {
+  return product.empty() ? "kalvex-host" : ShellWord(product + "/bin/kalvex-host");
+}
+
+}  // namespace
+
+std::string HostFirstRunCommand(const std::string& root) {
+  return HostProgram(ProductOfThisProgram()) + (root.empty() ? std::string() : " --root " + ShellWord(root)) +
+         " --script /dev/null";
+}
+
 std::string StagingCommand(const std::string& root) {
   const std::string product = ProductOfThisProgram();
-  const std::string host = product.empty() ? "kalvex-host" : ShellWord(product + "/bin/kalvex-host");
+  const std::string host = HostProgram(product);
   return host + " --root " + ShellWord(root) + " --stage-install " +
          (product.empty() ? std::string("PRODUCT") : ShellWord(product));
 }

@@ -2,6 +2,7 @@
 #include "win/scriptfile.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -40,6 +41,16 @@ bool NamesStandardInput(const std::string& path) {
   return path == "-" || path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
 }
 
+// A run root handed to a user reads its script with that user's rights:
+// a script only root may read is refused as the user, who is named.
+std::string AsUser(const std::string& why, int error) {
+  if (error != EACCES || HandedOverRoot() == nullptr) return why;
+  const uid_t uid = geteuid();
+  const struct passwd* user = getpwuid(uid);
+  return why + " (the script is read as the user " + (user != nullptr ? std::string(user->pw_name) + ", " : "") +
+         "uid " + std::to_string(uid) + ", whose root the run works on: put it where that user may read it)";
+}
+
 // The kernel's null device, which reads as nothing.
 bool NullDevice(const struct stat& entry) { return S_ISCHR(entry.st_mode) && entry.st_rdev == makedev(1, 3); }
 
@@ -76,7 +87,12 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
     }
   } else {
     const int place = FindToRead(path, why, &info);
-    if (place < 0) return false;
+    if (place < 0) {
+      const int failed = errno;
+      *why = AsUser(*why, failed);
+      errno = failed;
+      return false;
+    }
     // Nothing but a regular file is opened: a device may act on its opening.
     if (!S_ISREG(info.st_mode)) {
       close(place);
@@ -89,7 +105,7 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
     const int opened = errno;
     close(place);
     if (fd < 0) {
-      *why = std::strerror(opened);
+      *why = AsUser(std::strerror(opened), opened);
       errno = opened;
       return false;
     }

@@ -69,7 +69,9 @@ int CreateTemporaryBeside(int folder, const std::string& name, const char* tag, 
     char tail[64];
     std::snprintf(tail, sizeof tail, "%ld.%08x%08x", static_cast<long>(getpid()), random(), random());
     temporary = prefix + tail;
-    int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Read too: a writer may move what it wrote (a picture's head, known
+    // last, goes before the body it describes).
+    int fd = openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       // Held until the file is renamed or removed: the next save of the
       // target sees that its writer is alive.

@@ -286,7 +286,8 @@ TEST(BelvikProgram, AMenuItemRunsACatalogCommandThroughTheHost) {
                     "--save " + drawing, &output),
             0)
       << output;
-  EXPECT_TRUE(InOrder(output, {"Загрузка приложения Kalvex завершена...", "Menu file to load:",
+  // The load the module sends is shown with its answer, as typed.
+  EXPECT_TRUE(InOrder(output, {"Загрузка приложения Kalvex завершена...", "Command: menuload\nMenu file to load: KvxExMenu.mns\n",
                                "Menu group \"KVXEX\" loaded from " + root.Path() + "/Support/KvxExMenu.mns",
                                "<Kalvex>:", "[RNM] DlgAbout owner=main", "<Kalvex>:", "[RNM] ExploreDialog owner=main",
                                "[RNM] ObjectCreate owner=main space=working type=200 ", "Укажите точку установки объекта:"}))

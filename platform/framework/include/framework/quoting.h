@@ -15,6 +15,13 @@ namespace kvx {
 KVX_PLATFORM_API std::string EscapedValue(const std::string& value);
 // The same in double quotes.
 KVX_PLATFORM_API std::string QuotedValue(const std::string& value);
+// A word a user typed where a command or an answer was wanted, in double
+// quotes, as QuotedValue writes it and with every byte escaped (\xNN) that
+// shows nothing or cannot be read as text: a byte of no UTF-8 character, a
+// control character of C1, and the characters that take no room (a
+// byte-order mark, a zero-width or direction mark, a no-break or soft
+// hyphen), so that "\xEF\xBB\xBFREGEN" is not shown as "REGEN".
+KVX_PLATFORM_API std::string QuotedWord(const std::string& word);
 // A message as it is shown (a box, an echoed script line, an error): its
 // control bytes escaped as EscapedValue escapes them, quotes and
 // backslashes left as they are (the values in it are quoted already);

@@ -124,7 +124,8 @@ class KVX_PLATFORM_API QueueLineSource : public ILineSource {
 };
 
 // Reads lines from a stream, one at a time as they are asked for (a trailing
-// carriage return is dropped).
+// carriage return is dropped, and so is a UTF-8 byte-order mark before the
+// first line).
 class KVX_PLATFORM_API StreamLineSource : public ILineSource {
  public:
   explicit StreamLineSource(std::istream& in) : m_in(in) {}
@@ -135,6 +136,7 @@ class KVX_PLATFORM_API StreamLineSource : public ILineSource {
   std::istream& m_in;
   std::string m_line;
   bool m_have = false;
+  bool m_first = true;
 };
 
 // Whether a script line answers a dialog or a popup menu ("dlg ...") or a

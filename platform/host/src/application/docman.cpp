@@ -81,9 +81,12 @@ Zcad::ErrorStatus ZcApDocManager::unlockDocument(ZcApDocument* document) {
 }
 
 Zcad::ErrorStatus ZcApDocManager::sendStringToExecute(ZcApDocument* document, const char* text, bool, bool,
-                                                      bool echoString) {
+                                                      bool) {
   if (document == nullptr || document != curDocument() || text == nullptr) return Zcad::eInvalidInput;
-  return kvx::host::Editor::Get().Send(text, echoString) ? Zcad::eOk : Zcad::eNotAllowed;
+  // Shown as typed also where the sender asked for no echo: a command line
+  // that only prints, with no window to show what ran, would otherwise show
+  // its prompts with no answer, as if the person had pressed Enter.
+  return kvx::host::Editor::Get().Send(text, true) ? Zcad::eOk : Zcad::eNotAllowed;
 }
 
 ZcApDocManager* zcDocManagerPtr() {

@@ -1,5 +1,6 @@
 // The command prompt: running commands by name, the host's own commands
 // (REGEN, SETVAR, QUIT), zcedCommand, and the guard around plug-in callbacks.
+#include <algorithm>
 #include <cstdarg>
 #include <new>
 
@@ -204,11 +205,41 @@ bool RunCommand(const std::string& typed) {
   return false;
 }
 
+// What the command line takes, for "help" or "?": the commands loaded, by
+// the group that registered them, the host's own, and where the rest is told.
+void PrintCommandLineHelp() {
+  std::string text = "\nThe command line takes a command's name, then its answers, one a line; Enter alone answers "
+                     "with the default shown in <>, ^C cancels.";
+  std::vector<std::pair<std::string, std::string>> groups;  // group, its commands
+  if (ZcEdCommandStack* stack = zcedRegCmds)
+    for (const ZcEdCommand* command : stack->commands()) {
+      auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == command->groupName(); });
+      if (it == groups.end()) it = groups.insert(groups.end(), {command->groupName(), std::string()});
+      it->second += (it->second.empty() ? "" : " ") + std::string(command->globalName());
+    }
+  const std::string& setUp = Editor::Get().Options().withoutModules;
+  text += !groups.empty() ? "\nCommands of the plug-in modules loaded:"
+          : setUp.empty() ? "\nNo plug-in module is loaded."
+                          : "\n" + setUp;
+  for (const auto& [group, names] : groups) text += "\n  " + group + ": " + names;
+  text += "\nThe host's own: ";
+  for (const auto& command : kHostCommands) text += std::string(command.name) + ", ";
+  text += "menu (lists the menu's items), menu \"Group/Item\" (runs one); dblclick x,y (edits what lies "
+          "there).\nA dialog or message box that opens takes its answers at its own prompt (dlg:, msg:). "
+          "Everything is told in docs/host-program.md and docs/scripting.md.";
+  Editor::Get().Print(text);
+}
+
 bool CommandPrompt() {
   Editor& editor = Editor::Get();
   std::string word;
   if (editor.quit || !editor.ReadCommand(word)) return false;
   if (word.empty() || Cancelled(word)) return true;
+  // (A command of a module's of that name comes first.)
+  if ((word == "?" || SameName(word, "help")) && (zcedRegCmds == nullptr || !zcedRegCmds->lookupCmd(word.c_str()))) {
+    PrintCommandLineHelp();
+    return !editor.quit;
+  }
   if (SameName(word, "dblclick")) {
     std::string text;
     ZcGePoint3d point;
@@ -228,8 +259,8 @@ bool CommandPrompt() {
     // Text a command sent that names no command is that command's failure,
     // as a command it started that fails is: recorded under the sent line.
     const bool sent = editor.LastInputSent();
-    RejectWithRestOfLine("Unknown command " + QuotedValue(word) + ".");
-    if (sent) editor.FailAlways("Unknown command " + QuotedValue(word) + ".");
+    RejectWithRestOfLine("Unknown command " + kvx::QuotedWord(word) + ".");
+    if (sent) editor.FailAlways("Unknown command " + kvx::QuotedWord(word) + ".");
     if (!AnyModuleLoaded() && !editor.Options().withoutModules.empty())
       editor.Print("\n" + editor.Options().withoutModules);
   }
@@ -307,7 +338,7 @@ int zcedCommand(int resultType, ...) {
   bool known = kvx::host::RunCommand(tokens[0]);
   editor.DropPending(owner);  // answers the command did not take go with it
   if (!known) {
-    editor.Print("\nUnknown command " + kvx::host::QuotedValue(tokens[0]) + ".");
+    editor.Print("\nUnknown command " + kvx::QuotedWord(tokens[0]) + ".");
     return RTERROR;
   }
   return RTNORM;

@@ -241,6 +241,10 @@ void AppendBytes(std::string& out, std::string_view hex) {
 Lexer::Lexer(std::string_view text, size_t line) : m_text(text), m_line(line) {
   if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;  // a byte order mark
   if (m_text.substr(m_pos, 18) == "AutoCAD Binary DXF") Fail(1, "binary DXF files are not supported");
+  // A DWG file begins with its version ("AC1015", ...), where no DXF file
+  // can: its first line is a group code or a comment's.
+  if (m_text.substr(m_pos, 2) == "AC" && m_text.size() > m_pos + 2 && m_text[m_pos + 2] >= '0' && m_text[m_pos + 2] <= '9')
+    Fail(1, "DWG files are not read; save the drawing as DXF");
 }
 
 bool Lexer::ReadLine(std::string_view& line) {
@@ -462,6 +466,12 @@ const char* const kXDataHandlesNamingNothing =
     "handles in extended data that name nothing the drawing holds were written as none (0)";
 const char* const kKeptHandlesNamingNothing =
     "handles of records, objects and entities kept as read that name nothing the drawing holds were written as "
+    "none (0)";
+
+const char* const kXDataHandlesNamingNothingOnOpen =
+    "handles in extended data name nothing the drawing holds: a save will write them as none (0)";
+const char* const kKeptHandlesNamingNothingOnOpen =
+    "handles of records, objects and entities kept as read name nothing the drawing holds: a save will write them as "
     "none (0)";
 
 std::string VariableNamingNothing(std::string_view name) {

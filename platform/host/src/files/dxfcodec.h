@@ -149,6 +149,9 @@ std::string KindForNote(std::string_view kind);
 // (0), in extended data and kept as read; a header variable left out for one.
 extern const char* const kXDataHandlesNamingNothing;
 extern const char* const kKeptHandlesNamingNothing;
+// The same as an open notes them, where nothing was written yet.
+extern const char* const kXDataHandlesNamingNothingOnOpen;
+extern const char* const kKeptHandlesNamingNothingOnOpen;
 std::string VariableNamingNothing(std::string_view name);
 
 // An anonymous block that draws a dimension ("*D12"): the host's dimensions

@@ -285,7 +285,7 @@ void HandleMap::XDataHandles() {
       ZcDbObjectId named = ObjectOfFileHandle(handle);
       std::string now = "0";
       if (named.isNull() || Gone(named))
-        m_cx.Note(dxf::kXDataHandlesNamingNothing);
+        m_cx.Note(dxf::kXDataHandlesNamingNothingOnOpen);
       else
         now = named.handle().ascii();
       char* text = zcutNewString(now.c_str());
@@ -316,7 +316,7 @@ void HandleMap::KeptHandles() {
       size_t place = at++;
       if (g.use == KeptGroups::kMarker || !dxf::NamesByHandle(g.code)) continue;
       std::string value(g.value);
-      if (!map(value)) m_cx.Note(dxf::kKeptHandlesNamingNothing);
+      if (!map(value)) m_cx.Note(dxf::kKeptHandlesNamingNothingOnOpen);
       if (value != g.value) values.emplace_back(place, std::move(value));
     }
     if (values.empty()) return KeptGroups();
@@ -341,7 +341,7 @@ void HandleMap::KeptHandles() {
       uint64_t before = 0, after = 0;
       dxf::ReadHandle(value, before);
       // (Extended data's are the model's too, noted where it was read.)
-      if (!map(value) && m.code != 1005) m_cx.Note(dxf::kKeptHandlesNamingNothing);
+      if (!map(value) && m.code != 1005) m_cx.Note(dxf::kKeptHandlesNamingNothingOnOpen);
       dxf::ReadHandle(value, after);
       if (after != before) textValues.emplace_back(i, std::move(value));
     }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -623,7 +624,7 @@ struct LayerLook {
 
 // Writes model space as it is drawn. The head of the picture (its size, the
 // paper, the line widths) depends on everything drawn: it is written last,
-// over room kept for it at the start.
+// in room kept for it at the start, which it then fits to its size.
 class SvgWriter {
  public:
   SvgWriter(ZcDbDatabase* db, PictureSink& sink) : m_sink(sink) {
@@ -712,13 +713,14 @@ class SvgWriter {
     TooFineDashes();
     m_out += "</svg>\n";
     Flush();
-    if (head.size() > kHeadRoom) return false;  // never: the head holds a style per line weight
-    head.resize(kHeadRoom, ' ');
-    head.back() = '\n';
-    return m_ok && m_sink.Rewrite(0, head);
+    if (head.size() >= kHeadRoom) return false;  // never: the head holds a style per line weight
+    head += '\n';
+    return m_ok && m_sink.ReplaceStart(kHeadRoom, head);
   }
 
  private:
+  // Room for the head while the body streams behind it; the head then
+  // takes its own size (TextOutput::ReplaceStart).
   static constexpr size_t kHeadRoom = 8192;
 
   void Flush() {
@@ -1036,6 +1038,45 @@ bool FileOutput::Hand(std::string& piece) {
 bool FileOutput::Rewrite(size_t offset, std::string_view text) {
   std::string piece(text);
   return Put(piece, static_cast<long>(offset)) && Finish();
+}
+
+bool FileOutput::ReplaceStart(size_t room, std::string_view head) {
+  if (!Finish()) return false;
+  const auto fail = [this](int error) {
+    m_ok = false;
+    m_error = errno = error != 0 ? error : EIO;
+    return false;
+  };
+  if (std::fflush(m_file) != 0) return fail(errno);
+  const int fd = fileno(m_file);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) return fail(errno);
+  const auto size = static_cast<size_t>(info.st_size);
+  if (head.size() > room || size < room) return fail(EINVAL);
+  const size_t gap = room - head.size();
+  // Front to back: each block goes to where an earlier one was read.
+  std::string block(kStage, '\0');
+  for (size_t from = room; from < size;) {
+    const ssize_t n = pread(fd, block.data(), std::min(block.size(), size - from), static_cast<off_t>(from));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n == 0 ? EIO : errno);
+    for (size_t done = 0; done < static_cast<size_t>(n);) {
+      const ssize_t put = pwrite(fd, block.data() + done, static_cast<size_t>(n) - done,
+                                 static_cast<off_t>(from - gap + done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return fail(put == 0 ? EIO : errno);
+      done += static_cast<size_t>(put);
+    }
+    from += static_cast<size_t>(n);
+  }
+  for (size_t done = 0; done < head.size();) {
+    const ssize_t put = pwrite(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return fail(put == 0 ? EIO : errno);
+    done += static_cast<size_t>(put);
+  }
+  if (ftruncate(fd, static_cast<off_t>(size - gap)) != 0) return fail(errno);
+  return true;
 }
 
 bool FileOutput::Put(std::string& text, long offset) {

@@ -41,4 +41,10 @@ KVX_PLATFORM_API std::string ShellWord(const std::string& path);
 // --stage-install PRODUCT"; paths as ShellWord writes them.
 KVX_PLATFORM_API std::string StagingCommand(const std::string& root);
 
+// The host's first run for the root, which makes its settings folder and
+// profile (README.md, "A user's own root"): "<product>/bin/kalvex-host
+// --root ROOT --script /dev/null" as StagingCommand names the program;
+// without a root (empty) the same without --root.
+KVX_PLATFORM_API std::string HostFirstRunCommand(const std::string& root);
+
 }  // namespace kvx
