@@ -404,13 +404,15 @@ TEST_F(RightsTest, AProductFolderAUserCouldChangeIsRefused) {
 // puts the arguments of a run handed over first: the marker, what the
 // hand-over's arguments once were (or a descriptor's number), and a root of
 // theirs. Root runs each program on them with a root-only file open as
-// descriptor 3 and a secret in its environment; a user runs them too. Each
-// run is refused at once, says why, and nothing of it runs: the user's
-// root stays empty.
+// descriptor 3 and a secret in its environment; a user runs them too (the
+// product's programs, which the user may reach). Each run is refused at
+// once, says why, and nothing of it runs: the user's root stays empty.
 TEST_F(RightsTest, TheArgumentsOfAHandOverGivenByHandAreRefusedByEveryProgram) {
   if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
   const Scratch work;
   ASSERT_FALSE(work.path.empty());
+  const std::string product = ProductIn(work);
+  ASSERT_FALSE(product.empty());
   const std::string marker = "--kvx-run-handed-over";
   const std::string asRoot = "the arguments look like those of a run handed over to a user (" + marker +
                              "), but no run was handed over: nothing is run\n",
@@ -434,14 +436,14 @@ TEST_F(RightsTest, TheArgumentsOfAHandOverGivenByHandAreRefusedByEveryProgram) {
     fs::create_directories(folder + "/r");
     for (const std::string& entry : c.entries) TestRoot::WriteFile(folder + "/" + entry, "");
     GiveTree(folder, kUser, kUser);
-    for (const std::string& program :
-         {std::string(KVX_HARLEN_PROGRAM), std::string(KVX_HOST_PROGRAM), std::string(KVX_BUILD_DIR "/bin/kvx-reg")}) {
+    for (const char* name : {"harlen", "kalvex-host", "kvx-reg"}) {
+      const std::string program = product + "/bin/" + name;
       SCOPED_TRACE(program + (c.root ? " as root on " : " as the user on ") + c.entries[1]);
       std::vector<std::string> args = c.root ? std::vector<std::string>() : asTheUser;
       args.insert(args.end(), {"/bin/sh", "-c", "cd \"$1\" && exec 3<\"$2\" && SECRET_OF_ROOT=s3cret exec \"$3\" *",
                                "sh", folder, c.root ? "/etc/shadow" : "/dev/null", program});
       EXPECT_EQ(RunProgram(args, output), 1);
-      EXPECT_EQ(TestRoot::ReadFile(output), fs::path(program).filename().string() + ": " + (c.root ? asRoot : asUser));
+      EXPECT_EQ(TestRoot::ReadFile(output), name + (": " + (c.root ? asRoot : asUser)));
       EXPECT_TRUE(fs::is_empty(folder + "/r"));
     }
   }
@@ -487,8 +489,8 @@ TEST_F(RightsTest, ProductFoldersAnotherUserMayChangeAreNamedAtEachStartAndHandN
     EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", root.Path(), "--script", "/dev/null"}, output), 0);
     EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr(warning));
     EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", users, "--script", "/dev/null"}, output), 1);
-    EXPECT_EQ(TestRoot::ReadFile(output), warning + "kalvex-host: cannot act as " + user + ", whose root it is: " +
-                                              "the product's folder " + c.why + ": no run is handed to a user from it\n");
+    EXPECT_EQ(TestRoot::ReadFile(output), warning + "kalvex-host: cannot act as " + user + ", whose root it is: the " +
+                                              "product's folder " + c.why + ": no run is handed to a user from it\n");
     EXPECT_TRUE(fs::is_empty(users));
     GiveTree(product, 0, 0);
     fs::permissions(library, fs::perms::others_write, fs::perm_options::remove);

@@ -379,9 +379,8 @@ TEST_F(Handover, ARunThatStopsWhereNoShellWaitsIsEndedByRootsCtrlC) {
     ASSERT_GT(pid, 0);
     std::string seen;
     size_t at = 0;
-    ASSERT_TRUE(ReadUntil(master, "kalvex-host: the run stopped (SIGSTOP), and nothing here continues it: Ctrl-C ends it",
-                          seen, &at))
-        << seen;
+    const std::string told = "kalvex-host: the run stopped (SIGSTOP), and nothing here continues it: Ctrl-C ends it";
+    ASSERT_TRUE(ReadUntil(master, told, seen, &at)) << seen;
     ASSERT_EQ(write(master, "\x03", 1), 1);
     int status = 0;
     seen += ReadUntilClosed(master, pid, &status);

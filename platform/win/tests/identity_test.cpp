@@ -53,7 +53,8 @@ constexpr int kTokenAt = 7;
 
 void MakeToken(const Token& token) {
   const int fd = memfd_create("kalvex-run-handed-over", MFD_ALLOW_SEALING);
-  const std::string text = "kalvex run handed over\n" + std::to_string(getpid() + token.otherProcess) + " " + token.after;
+  const std::string text =
+      "kalvex run handed over\n" + std::to_string(getpid() + token.otherProcess) + " " + token.after;
   if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
       (token.sealed && fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) ||
       fchown(fd, token.owner, token.owner) != 0 || dup2(fd, kTokenAt) != kTokenAt)

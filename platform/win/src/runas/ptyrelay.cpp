@@ -47,11 +47,11 @@ constexpr size_t kMostOnTheWay = 16384;
 // that keeps the pseudo-terminal open and writes on stops being waited for
 // after this long, or after this long without a byte.
 constexpr int kDrainMilliseconds = 2000;
+constexpr int kQuietMilliseconds = 100;
 
 // A stopped run root interrupts gets this long to end by its SIGINT (a
 // program may take it for a key) before SIGTERM ends it.
 constexpr long kTermMilliseconds = 2000;
-constexpr int kQuietMilliseconds = 100;
 
 // Root's terminal's settings, as they were found: put back at the end.
 class TerminalMode {
@@ -231,12 +231,12 @@ bool GroupOrphaned() {
 // Tells root that the run stopped where this process cannot stop with it,
 // and how to end it.
 void TellStopped(int output, bool keys, int signal) {
-  const char* name = sigabbrev_np(signal);
-  std::string text = std::string("\r\n") + program_invocation_short_name + ": the run stopped (SIG" +
-                     (name != nullptr ? name : std::to_string(signal).c_str()) +
-                     "), and nothing here continues it: " +
-                     (keys ? std::string("Ctrl-C ends it") : "SIGINT to process " + std::to_string(getpid()) + " ends it") +
-                     "\r\n";
+  const char* abbreviation = sigabbrev_np(signal);
+  const std::string name = abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(signal);
+  const std::string how =
+      keys ? std::string("Ctrl-C ends it") : "SIGINT to process " + std::to_string(getpid()) + " ends it";
+  const std::string text = std::string("\r\n") + program_invocation_short_name + ": the run stopped (" + name +
+                           "), and nothing here continues it: " + how + "\r\n";
   WriteAll(output >= 0 ? output : STDERR_FILENO, text.data(), text.size());
 }
 
