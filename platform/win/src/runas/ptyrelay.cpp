@@ -301,19 +301,21 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
         PassWindowSize(terminal, master);
         continue;
       }
-      const bool ends = signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
-      // A stopped run would keep the signal pending: it goes on to take it.
-      if (stoppedAlone && ends) kill(-child, SIGCONT);
       if (stoppedAlone && signal == SIGINT && !ending) {
         ending = true;
         clock_gettime(CLOCK_MONOTONIC, &endingSince);
       }
       kill(child, signal);
+      // A stopped run keeps the signal pending: continued, it takes it
+      // first thing (sent the other way round, a run continued first could
+      // go on for a while before the signal comes).
+      if (stoppedAlone && (signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT))
+        kill(-child, SIGCONT);
     }
     if (ending && MillisecondsSince(endingSince) >= kTermMilliseconds) {
       ending = false;
-      kill(-child, SIGCONT);
       kill(child, SIGTERM);
+      kill(-child, SIGCONT);
     }
     // Continued (fg, bg): the run goes on too; in the foreground the
     // terminal is the run's again.
