@@ -658,6 +658,8 @@ TEST_F(Handover, TheUsersModuleFindsNothingOfRootsProcess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.leadsGroup ? "root's job leads a process group" : "root's job leads none");
     const RootsJob job = RunRootsJob(base, root, Script(c.script), c.leadsGroup);
+    if (job.output.find("\nstatus " + std::to_string(125 << 8)) != std::string::npos)
+      GTEST_SKIP() << "root here may not set securebits (CAP_SETPCAP)";
     EXPECT_NE(job.output.find("[test plug-in loaded]"), std::string::npos) << job.output;
     EXPECT_NE(job.output.find("\nstatus " + std::to_string(c.status << 8)), std::string::npos) << job.output;
     EXPECT_TRUE(job.lockFree) << "a process the user's module left behind holds root's lock";
@@ -690,6 +692,8 @@ TEST_F(Handover, ARunWhoseSecurebitsCannotBeClearedIsNotHandedOver) {
   MakeRoot(kUser);
   const RootsJob job =
       RunRootsJob(base, root, Script(""), false, SECBIT_NO_SETUID_FIXUP | SECBIT_NO_SETUID_FIXUP_LOCKED);
+  if (job.output.find("\nstatus " + std::to_string(125 << 8)) != std::string::npos)
+    GTEST_SKIP() << "root here may not set securebits (CAP_SETPCAP)";
   EXPECT_NE(job.output.find("kalvex-host: cannot act as 54321, whose root it is: root's securebits no_setuid_fixup "
                             "and keep_caps, which keep a set-uid program's capabilities when it gives up root, cannot "
                             "be cleared (a lock bit holds them): Operation not permitted"),
