@@ -400,6 +400,106 @@ TEST_F(RightsTest, AProductFolderAUserCouldChangeIsRefused) {
   EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
 }
 
+// A user names entries of a folder of theirs so that root's glob there
+// puts the arguments of a run handed over first: the marker, what the
+// hand-over's arguments once were (or a descriptor's number), and a root of
+// theirs. Root runs each program on them with a root-only file open as
+// descriptor 3 and a secret in its environment; a user runs them too (the
+// product's programs, which the user may reach). Each run is refused at
+// once, says why, and nothing of it runs: the user's root stays empty.
+TEST_F(RightsTest, TheArgumentsOfAHandOverGivenByHandAreRefusedByEveryProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as other users";
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string product = ProductIn(work);
+  ASSERT_FALSE(product.empty());
+  const std::string marker = "--kvx-run-handed-over";
+  const std::string asRoot = "the arguments look like those of a run handed over to a user (" + marker +
+                             "), but no run was handed over: nothing is run\n",
+                    asUser = "the arguments begin with " + marker +
+                             ", which only a run root hands over to a user is started with: this run was not\n";
+  const std::string user = std::to_string(kUser);
+  const std::vector<std::string> asTheUser = {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user,
+                                              "--clear-groups"};
+  const struct {
+    std::string entries[2];
+    bool root;
+  } cases[] = {
+      {{marker, user + " 0 0 3"}, true},
+      {{marker, "3"}, true},
+      {{marker, "3"}, false},
+  };
+  const std::string output = work.path + "/output.txt";
+  for (const auto& c : cases) {
+    const std::string folder = work.path + "/glob";
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/r");
+    for (const std::string& entry : c.entries) TestRoot::WriteFile(folder + "/" + entry, "");
+    GiveTree(folder, kUser, kUser);
+    for (const char* name : {"harlen", "kalvex-host", "kvx-reg"}) {
+      const std::string program = product + "/bin/" + name;
+      SCOPED_TRACE(program + (c.root ? " as root on " : " as the user on ") + c.entries[1]);
+      std::vector<std::string> args = c.root ? std::vector<std::string>() : asTheUser;
+      args.insert(args.end(), {"/bin/sh", "-c", "cd \"$1\" && exec 3<\"$2\" && SECRET_OF_ROOT=s3cret exec \"$3\" *",
+                               "sh", folder, c.root ? "/etc/shadow" : "/dev/null", program});
+      EXPECT_EQ(RunProgram(args, output), 1);
+      EXPECT_EQ(TestRoot::ReadFile(output), name + (": " + (c.root ? asRoot : asUser)));
+      EXPECT_TRUE(fs::is_empty(folder + "/r"));
+    }
+  }
+}
+
+// Root's programs load the product's own programs and libraries before
+// anything of theirs runs: where another user may change the product's
+// bin/, lib/, an entry in them or a folder above them, every start of root's
+// warns, and no run is handed to a user (the run on the user's root is
+// refused, its root unchanged). The product is root's again afterwards:
+// no warning, and the run is the user's.
+TEST_F(RightsTest, ProductFoldersAnotherUserMayChangeAreNamedAtEachStartAndHandNoRunOver) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string product = ProductIn(work);
+  ASSERT_FALSE(product.empty());
+  const std::string users = work.path + "/users", output = work.path + "/output.txt", user = std::to_string(kUser);
+  fs::create_directories(users);
+  GiveTree(users, kUser, kUser);
+  const std::string library = product + "/lib/libkvx_win.so";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string why;  // the product's folder, then why
+  } cases[] = {
+      {"lib/ is the user's", [&] { ASSERT_EQ(chown((product + "/lib").c_str(), kUser, kUser), 0); },
+       product + "/lib may be changed by another user than root (" + product + "/lib is not taken: " + product +
+           "/lib belongs to user " + user + ")"},
+      {"a library every user may write",
+       [&] { fs::permissions(library, fs::perms::others_write, fs::perm_options::add); },
+       product + "/lib may be changed by another user than root (" + library + " is not taken: " + library +
+           ", of user root, can be changed by every user)"},
+      {"the folder above bin/ and lib/ is the user's", [&] { ASSERT_EQ(chown(product.c_str(), kUser, kUser), 0); },
+       product + "/bin may be changed by another user than root (" + product + "/bin is not taken: " + product +
+           " belongs to user " + user + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const std::string warning = "kalvex-host: warning: the product's folder " + c.why +
+                                ": what runs from it runs as root, and no run is handed to a user from it\n";
+    EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", root.Path(), "--script", "/dev/null"}, output), 0);
+    EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr(warning));
+    EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", users, "--script", "/dev/null"}, output), 1);
+    EXPECT_EQ(TestRoot::ReadFile(output), warning + "kalvex-host: cannot act as " + user + ", whose root it is: the " +
+                                              "product's folder " + c.why + ": no run is handed to a user from it\n");
+    EXPECT_TRUE(fs::is_empty(users));
+    GiveTree(product, 0, 0);
+    fs::permissions(library, fs::perms::others_write, fs::perm_options::remove);
+  }
+  EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", users, "--script", "/dev/null"}, output), 0);
+  EXPECT_EQ(TestRoot::ReadFile(output).find("warning"), std::string::npos) << TestRoot::ReadFile(output);
+  EXPECT_FALSE(fs::is_empty(users));
+}
+
 // A setup log the user made read-only cannot be written by the user's run:
 // the installation fails with status 1, tells the log's failure once and
 // names the log in its closing box; the log stays as it was.

@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <linux/keyctl.h>
+#include <linux/securebits.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -351,6 +352,45 @@ TEST_F(Handover, ARunThatStopsGivesRootsShellItsTerminalBackAndGoesOnWhenContinu
   close(master);
 }
 
+// Where no job-control shell waits for root's process (its process group is
+// orphaned, as under ssh -t HOST CMD or script -c; here it leads the session
+// of root's terminal), a run that stops does not stop root's process with
+// it, which would hang root's terminal: root is told at the terminal, and
+// root's Ctrl-C ends the stopped run, by its SIGINT where that ends it (a
+// run of a script), else by the SIGTERM that follows (the host at its
+// prompt takes Ctrl-C for a key). Root's terminal is as it was.
+TEST_F(Handover, ARunThatStopsWhereNoShellWaitsIsEndedByRootsCtrlC) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  const struct {
+    bool script;
+    int signal;
+  } cases[] = {{true, SIGINT}, {false, SIGTERM}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script ? "a script" : "at the prompt");
+    int master = -1, slave = -1;
+    struct winsize size = {30, 100, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    struct termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    std::vector<std::string> args = {"--root", root.string()};
+    if (c.script) args.insert(args.end(), {"--script", Script("").string()});
+    const pid_t pid = StartAtTerminal(slave, args, {{"KVX_TEST_PLUGIN_STOPS", "1"}});
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    size_t at = 0;
+    const std::string told = "kalvex-host: the run stopped (SIGSTOP), and nothing here continues it: Ctrl-C ends it";
+    ASSERT_TRUE(ReadUntil(master, told, seen, &at)) << seen;
+    ASSERT_EQ(write(master, "\x03", 1), 1);
+    int status = 0;
+    seen += ReadUntilClosed(master, pid, &status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << "\n" << seen;
+    ExpectModesAsBefore(slave, before);
+    close(slave);
+    close(master);
+  }
+}
+
 // The lines of a file once it holds `last` (thirty seconds at most).
 std::string ReadOnceItHolds(const fs::path& file, const std::string& last) {
   std::string text;
@@ -509,8 +549,11 @@ TEST_F(Handover, TheUsersRunStartsFromALoginsEnvironmentWithNothingOfRoots) {
 // (appended to), the lock of its jobs held with `flock` as 9, a key in its
 // session keyring, a raised priority, real-time scheduling and I/O, raised
 // limits of both, an OOM adjustment, a signal blocked and one ignored, a
-// timer, a personality flag, a parent-death signal and a secret in its
-// environment. The user's module notes what of that it finds in its own
+// timer, a personality flag, a parent-death signal, `securebits` (by
+// default no_setuid_fixup, as `setpriv --securebits +no_setuid_fixup` or
+// systemd's SecureBits= set it) and a secret in its environment; with
+// `leadsGroup` the job leads a process group of its own, as a job of a
+// shell's does. The user's module notes what of that it finds in its own
 // process and leaves a process behind, holding whatever the run held. The
 // module's notes, and whether root's next job takes the lock. (Raised
 // limits and a lowered OOM adjustment take where root holds
@@ -520,7 +563,8 @@ struct RootsJob {
   bool lockFree = false;  // root's next job takes the lock once the run ended
 };
 
-RootsJob RunRootsJob(const fs::path& base, const fs::path& root, const fs::path& script) {
+RootsJob RunRootsJob(const fs::path& base, const fs::path& root, const fs::path& script, bool leadsGroup = false,
+                     int securebits = SECBIT_NO_SETUID_FIXUP) {
   const fs::path secret = base / "secret", log = base / "jobs.log", lock = base / "jobs.lock",
                  out = base / "job.txt", left = root / "left.pid";
   std::ofstream(secret) << "the-secret-of-root";
@@ -560,6 +604,7 @@ RootsJob RunRootsJob(const fs::path& base, const fs::path& root, const fs::path&
     setitimer(ITIMER_REAL, &timer, nullptr);
     personality(ADDR_NO_RANDOMIZE);
     prctl(PR_SET_PDEATHSIG, SIGUSR2);
+    if (prctl(PR_SET_SECUREBITS, securebits) != 0 || (leadsGroup && setpgid(0, 0) != 0)) _exit(125);
     std::vector<std::string> kept;
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
       if (const char* value = getenv(name)) kept.push_back(std::string(name) + "=" + value);
@@ -581,7 +626,8 @@ RootsJob RunRootsJob(const fs::path& base, const fs::path& root, const fs::path&
   job.output += "\nstatus " + std::to_string(status);
   // The process the module left behind, once it told its number.
   pid_t behind = 0;
-  std::istringstream(ReadOnceItHolds(left, "\n")) >> behind;
+  if (job.output.find("[test plug-in loaded]") != std::string::npos)
+    std::istringstream(ReadOnceItHolds(left, "\n")) >> behind;
   const int next = open(lock.c_str(), O_RDWR | O_CLOEXEC);
   job.lockFree = next >= 0 && flock(next, LOCK_EX | LOCK_NB) == 0;
   if (next >= 0) close(next);
@@ -598,31 +644,63 @@ RootsJob RunRootsJob(const fs::path& base, const fs::path& root, const fs::path&
 // priority, scheduling or I/O class of root's nor limits that would let it
 // raise its own, no OOM adjustment, and nothing an exec would hand on:
 // blocked or ignored signals, timers, personality, parent-death signal,
-// capabilities.
+// capabilities, securebits; nor root's session, whether root's job leads a
+// process group (root's process then waits for the run) or not, and the
+// run's status comes back.
 TEST_F(Handover, TheUsersModuleFindsNothingOfRootsProcess) {
   if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
   MakeRoot(kUser);
-  const RootsJob job = RunRootsJob(base, root, Script(""));
-  EXPECT_NE(job.output.find("[test plug-in loaded]"), std::string::npos) << job.output;
-  EXPECT_NE(job.output.find("\nstatus 0"), std::string::npos) << job.output;
-  EXPECT_TRUE(job.lockFree) << "a process the user's module left behind holds root's lock";
-  const fs::path named = fs::canonical(base);  // as the kernel names a descriptor's file
-  for (const std::string& rootsOwn : {(named / "secret").string(), (named / "jobs.log").string(),
-                                      (named / "jobs.lock").string(), std::string("the-secret-of-root"),
-                                      std::string("[appended]"), std::string("SECRET_OF_ROOT"),
-                                      std::string("key-of-root")})
-    EXPECT_EQ(job.output.find(rootsOwn), std::string::npos) << rootsOwn << " in\n" << job.output;
-  EXPECT_NE(job.output.find("[probe] environ: KVX_TEST_PLUGIN_PROBE_ROOTS=1"), std::string::npos) << job.output;
-  EXPECT_NE(job.output.find("[probe] key: none"), std::string::npos) << job.output;
-  EXPECT_NE(job.output.find("[probe] key by number: none"), std::string::npos) << job.output;
-  // The one signal ignored is the program's own (a write past the file-size
-  // limit fails instead, docs/architecture.md).
-  for (const std::string& found :
-       {std::string("nice: 0"), std::string("policy: 0"), std::string("io class: 0"), std::string("nice limit: 0 0"),
-        std::string("realtime limit: 0 0"), std::string("oom adjustment: 0"), std::string("blocked:\n"),
-        "ignored: " + std::to_string(SIGXFSZ) + "\n", std::string("timer: 0"), std::string("personality: 0"),
-        std::string("parent-death signal: 0"), std::string("capabilities: 0 0 0")})
-    EXPECT_NE(job.output.find("[probe] " + found), std::string::npos) << found << " in\n" << job.output;
+  const struct {
+    bool leadsGroup;
+    std::string script;
+    int status;
+  } cases[] = {{false, "", 0}, {true, "NOSUCHCOMMAND\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leadsGroup ? "root's job leads a process group" : "root's job leads none");
+    const RootsJob job = RunRootsJob(base, root, Script(c.script), c.leadsGroup);
+    if (job.output.find("\nstatus " + std::to_string(125 << 8)) != std::string::npos)
+      GTEST_SKIP() << "root here may not set securebits (CAP_SETPCAP)";
+    EXPECT_NE(job.output.find("[test plug-in loaded]"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("\nstatus " + std::to_string(c.status << 8)), std::string::npos) << job.output;
+    EXPECT_TRUE(job.lockFree) << "a process the user's module left behind holds root's lock";
+    const fs::path named = fs::canonical(base);  // as the kernel names a descriptor's file
+    for (const std::string& rootsOwn : {(named / "secret").string(), (named / "jobs.log").string(),
+                                        (named / "jobs.lock").string(), std::string("the-secret-of-root"),
+                                        std::string("[appended]"), std::string("SECRET_OF_ROOT"),
+                                        std::string("key-of-root")})
+      EXPECT_EQ(job.output.find(rootsOwn), std::string::npos) << rootsOwn << " in\n" << job.output;
+    EXPECT_NE(job.output.find("[probe] environ: KVX_TEST_PLUGIN_PROBE_ROOTS=1"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("[probe] key: none"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("[probe] key by number: none"), std::string::npos) << job.output;
+    // The one signal ignored is the program's own (a write past the file-size
+    // limit fails instead, docs/architecture.md).
+    for (const std::string& found :
+         {std::string("nice: 0"), std::string("policy: 0"), std::string("io class: 0"), std::string("nice limit: 0 0"),
+          std::string("realtime limit: 0 0"), std::string("oom adjustment: 0"), std::string("blocked:\n"),
+          "ignored: " + std::to_string(SIGXFSZ) + "\n", std::string("timer: 0"), std::string("personality: 0"),
+          std::string("parent-death signal: 0"), std::string("capabilities: 0 0 0"), std::string("securebits: 0\n"),
+          std::string("session leader: yes")})
+      EXPECT_NE(job.output.find("[probe] " + found), std::string::npos) << found << " in\n" << job.output;
+  }
+}
+
+// Where a lock bit holds root's securebits that keep capabilities, the run
+// is not handed over: it ends with status 1 and says why, and nothing of
+// the user's runs.
+TEST_F(Handover, ARunWhoseSecurebitsCannotBeClearedIsNotHandedOver) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  MakeRoot(kUser);
+  const RootsJob job =
+      RunRootsJob(base, root, Script(""), false, SECBIT_NO_SETUID_FIXUP | SECBIT_NO_SETUID_FIXUP_LOCKED);
+  if (job.output.find("\nstatus " + std::to_string(125 << 8)) != std::string::npos)
+    GTEST_SKIP() << "root here may not set securebits (CAP_SETPCAP)";
+  EXPECT_NE(job.output.find("kalvex-host: cannot act as 54321, whose root it is: root's securebits no_setuid_fixup "
+                            "and keep_caps, which keep a set-uid program's capabilities when it gives up root, cannot "
+                            "be cleared (a lock bit holds them): Operation not permitted"),
+            std::string::npos)
+      << job.output;
+  EXPECT_NE(job.output.find("\nstatus 256"), std::string::npos) << job.output;
+  EXPECT_EQ(job.output.find("[test plug-in loaded]"), std::string::npos) << job.output;
 }
 
 // The descriptors a process holds, each with whether an exec closes it.

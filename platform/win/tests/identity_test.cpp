@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,12 +40,34 @@ struct Settled {
   std::string error;
 };
 
+// A file of memory such as root's hand-over gives the run it starts, as
+// descriptor kTokenAt: what follows its first line and the pid, whose
+// owner, whether sealed, for which process (the program's pid plus this).
+struct Token {
+  std::string after;  // "<uid> <device> <inode> <script>\n<root>"
+  uid_t owner = 0;
+  bool sealed = true;
+  int otherProcess = 0;
+};
+constexpr int kTokenAt = 7;
+
+void MakeToken(const Token& token) {
+  const int fd = memfd_create("kalvex-run-handed-over", MFD_ALLOW_SEALING);
+  const std::string text =
+      "kalvex run handed over\n" + std::to_string(getpid() + token.otherProcess) + " " + token.after;
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      (token.sealed && fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) ||
+      fchown(fd, token.owner, token.owner) != 0 || dup2(fd, kTokenAt) != kTokenAt)
+    _exit(125);
+}
+
 // Settles the identity for the root spelled so, from the folder `here`, in
 // a program of its own (a run handed to a user starts anew as that user's
 // process), and tells what it became; `before` goes before the program's
-// arguments, and a `user` other than root starts it.
+// arguments, and a `user` other than root starts it, with a root-only file
+// open as descriptor 3 and, where given, a token as kTokenAt.
 Settled SettleIn(const std::string& here, const std::string& spelling, const std::vector<std::string>& before = {},
-                 uid_t user = 0) {
+                 uid_t user = 0, const Token* token = nullptr) {
   int report[2];
   Settled result;
   if (pipe(report) != 0) return result;
@@ -58,6 +82,8 @@ Settled SettleIn(const std::string& here, const std::string& spelling, const std
     const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal >= 0) ioctl(terminal, TIOCNOTTY);
     close_range(3, ~0U, 0);
+    if (dup2(open("/etc/shadow", O_RDONLY), 3) != 3) _exit(125);
+    if (token != nullptr) MakeToken(*token);
     const std::string as = std::to_string(user);
     std::vector<const char*> argv = {"identityprobe"};
     if (user != 0) argv.insert(argv.end(), {"--as", as.c_str()});
@@ -295,10 +321,14 @@ TEST(Identity, AProgramThatCannotStartAnewHandsNoRunToAUser) {
                   "not call kvx::StartRun)");
 }
 
-// The arguments with which root's run starts the run it hands to a user
-// give no one anything: never root's identity, never another user's to a
-// user, never a root other than the folder the run was decided on.
-TEST(Identity, TheArgumentsOfAHandOverGiveNoOtherIdentityNorRoot) {
+// Only root's own hand-over starts a run handed over: the arguments it
+// starts the run with, given by hand, are refused in root's process (a glob
+// of root's may put them first) and in a user's, with whatever descriptor
+// they name; so is a token of the wrong owner, unsealed or for another
+// process. A token as root's hand-over makes it gives no one anything more:
+// never root's identity, never another user's to a user, never a root other
+// than the folder the run was decided on.
+TEST(Identity, OnlyRootsOwnHandOverStartsARunHandedOver) {
   if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
   TestRoot base;
   ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
@@ -311,28 +341,49 @@ TEST(Identity, TheArgumentsOfAHandOverGiveNoOtherIdentityNorRoot) {
   const std::string decided = std::to_string(folder.st_dev) + " " + std::to_string(folder.st_ino);
   ASSERT_EQ(stat(other.c_str(), &folder), 0);
   const std::string elsewhere = std::to_string(folder.st_dev) + " " + std::to_string(folder.st_ino);
-  const std::string marker = "--kvx-run-handed-over";
+  const std::string marker = "--kvx-run-handed-over", at = std::to_string(kTokenAt);
+  const std::string asRoot = "the arguments look like those of a run handed over to a user (" + marker +
+                             "), but no run was handed over: nothing is run",
+                    asUser = "the arguments begin with " + marker +
+                             ", which only a run root hands over to a user is started with: this run was not";
+  const Token sound{"54321 " + decided + " -1\n" + root};
+  auto changed = [&](std::function<void(Token&)> change) {
+    Token token = sound;
+    change(token);
+    return token;
+  };
   const struct {
     const char* what;
     std::vector<std::string> before;
+    std::optional<Token> token;
     uid_t user;
     bool settled;
     uid_t uid;
     std::string error;
   } cases[] = {
-      {"handed to root", {marker, "0 " + decided + " -1", root}, 0, false, 0,
-       "a run is handed over to a user, not to root"},
-      {"not understood", {marker, "54321 " + decided, root}, 0, false, 0,
-       "the arguments of a run handed over are not understood"},
-      {"a user's for another user", {marker, "54321 " + decided + " -1", root}, 1234, false, 1234,
+      {"by hand, naming root's descriptor", {marker, "3"}, std::nullopt, 0, false, 0, asRoot},
+      {"by hand, as the arguments once were", {marker, "54321 " + decided + " 3", root}, std::nullopt, 0, false, 0,
+       asRoot},
+      {"by hand, alone", {marker}, std::nullopt, 0, false, 0, asRoot},
+      {"by hand, in a user's run", {marker, "3"}, std::nullopt, 1234, false, 1234, asUser},
+      {"a token of a user's", {marker, at}, changed([](Token& t) { t.owner = 54321; }), 0, false, 0, asRoot},
+      {"a token not sealed", {marker, at}, changed([](Token& t) { t.sealed = false; }), 0, false, 0, asRoot},
+      {"a token for another process", {marker, at}, changed([](Token& t) { t.otherProcess = 1; }), 0, false, 0,
+       asRoot},
+      {"a token not understood", {marker, at}, changed([&](Token& t) { t.after = "54321 " + decided + "\n" + root; }),
+       0, false, 0, asRoot},
+      {"handed to root", {marker, at}, changed([&](Token& t) { t.after = "0 " + decided + " -1\n" + root; }), 0, false,
+       0, "a run is handed over to a user, not to root"},
+      {"a user's for another user", {marker, at}, sound, 1234, false, 1234,
        "this run was handed over to user 54321, not to this one"},
-      {"the root's name now another folder", {marker, "54321 " + elsewhere + " -1", root}, 0, false, 54321,
+      {"the root's name now another folder", {marker, at},
+       changed([&](Token& t) { t.after = "54321 " + elsewhere + " -1\n" + root; }), 0, false, 54321,
        "the configuration root " + root + " is no longer the folder the run was decided on"},
-      {"as decided", {marker, "54321 " + decided + " -1", root}, 0, true, 54321, ""},
+      {"as decided", {marker, at}, sound, 0, true, 54321, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Settled settled = SettleIn("/", "/", c.before, c.user);
+    const Settled settled = SettleIn("/", "/", c.before, c.user, c.token ? &*c.token : nullptr);
     ASSERT_TRUE(settled.ran);
     EXPECT_EQ(settled.settled, c.settled) << settled.error;
     EXPECT_EQ(settled.uid, c.uid);

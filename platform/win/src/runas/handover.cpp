@@ -6,6 +6,7 @@
 #include <link.h>
 #include <linux/capability.h>
 #include <linux/keyctl.h>
+#include <linux/securebits.h>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -23,8 +24,10 @@
 #include <utility>
 #include <vector>
 
+#include "handovertoken.h"
 #include "loginenv.h"
 #include "ownsession.h"
+#include "productfolders.h"
 #include "rootsprocess.h"
 #include "win/readfile.h"
 #include "win/runas/identity.h"
@@ -36,12 +39,11 @@ namespace kvx {
 namespace {
 
 // The arguments root's process puts before the program's own: this word,
-// then "<uid> <device> <inode> <script descriptor>", then the root. A user
-// who gives them to a program of their own gains nothing: the run is theirs
-// (StartRun takes no other identity than the process has), on the root they
-// name, with a script of their own descriptor.
+// then the descriptor of the run's token (handovertoken.h), which holds the
+// user, the root decided on and the script handed on. Given by hand, in any
+// process, they are refused: no one but root's hand-over holds the token.
 const char kHandedOver[] = "--kvx-run-handed-over";
-constexpr int kHandedOverArguments = 3;
+constexpr int kHandedOverArguments = 2;
 
 struct Program {
   bool started = false;  // StartRun was called
@@ -155,26 +157,16 @@ bool TakeIdentity(uid_t uid, std::string* error) {
   __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
   syscall(SYS_capset, &header, none);
-  // Never back: a process that could become root again is no user's.
-  if (setuid(0) == 0 || !NoCapabilities()) {
+  // Never back: a process that could become root again is no user's; nor
+  // one whose securebits keep a set-uid program's capabilities when it
+  // gives up root (root's process clears them before the exec).
+  const int securebits = prctl(PR_GET_SECUREBITS);
+  if (setuid(0) == 0 || !NoCapabilities() || securebits < 0 ||
+      (securebits & (SECBIT_NO_SETUID_FIXUP | SECBIT_KEEP_CAPS)) != 0) {
     *error = "the rights of the administrator could be taken back";
     return false;
   }
   return true;
-}
-
-bool ParseHandedOver(const char* numbers, const char* root, uid_t* uid, HandedRoot* handed, int* script) {
-  unsigned long user = 0;
-  uintmax_t device = 0, inode = 0;
-  int fd = -1, end = 0;
-  if (std::sscanf(numbers, "%lu %ju %ju %d%n", &user, &device, &inode, &fd, &end) != 4 || numbers[end] != '\0')
-    return false;
-  *uid = static_cast<uid_t>(user);
-  handed->path = root;
-  handed->device = static_cast<dev_t>(device);
-  handed->inode = static_cast<ino_t>(inode);
-  *script = fd;
-  return static_cast<unsigned long>(*uid) == user;
 }
 
 }  // namespace
@@ -182,38 +174,43 @@ bool ParseHandedOver(const char* numbers, const char* root, uid_t* uid, HandedRo
 bool StartRun(int* argc, char*** argv, std::string* error) {
   g_program.started = true;
   char** args = *argv;
-  if (*argc > kHandedOverArguments && std::strcmp(args[1], kHandedOver) == 0) {
-    uid_t uid = 0;
-    HandedRoot handed;
-    int script = -1;
-    if (!ParseHandedOver(args[2], args[3], &uid, &handed, &script)) {
-      *error = "the arguments of a run handed over are not understood";
+  if (*argc > 1 && std::strcmp(args[1], kHandedOver) == 0) {
+    HandOverToken token;
+    if (*argc <= kHandedOverArguments || !TakeHandOverToken(args[2], &token)) {
+      // Root's process was never handed over: a user may have named
+      // entries of a folder so that a glob of root's puts these words first.
+      *error = geteuid() == 0 ? std::string("the arguments look like those of a run handed over to a user (") +
+                                    kHandedOver + "), but no run was handed over: nothing is run"
+                              : std::string("the arguments begin with ") + kHandedOver +
+                                    ", which only a run root hands over to a user is started with: this run was not";
       return false;
     }
     // Root's run is handed to a user other than root, never to root itself:
     // root's own runs are decided where they run.
-    if (uid == 0) {
+    if (token.uid == 0) {
       *error = "a run is handed over to a user, not to root";
       return false;
     }
     if (geteuid() == 0) {
-      if (!TakeIdentity(uid, error)) {
-        *error = "cannot act as " + win::UserName(uid) + ", whose root it is: " + *error;
+      if (!TakeIdentity(token.uid, error)) {
+        *error = "cannot act as " + win::UserName(token.uid) + ", whose root it is: " + *error;
         return false;
       }
-    } else if (getuid() != uid || geteuid() != uid) {
-      *error = "this run was handed over to user " + win::UserName(uid) + ", not to this one";
+    } else if (getuid() != token.uid || geteuid() != token.uid) {
+      *error = "this run was handed over to user " + win::UserName(token.uid) + ", not to this one";
       return false;
     }
     // A session keyring of the user's own, as a login's: the one root's
     // process joined was made by root.
     if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS)
       return Failed("keyctl(KEYCTL_JOIN_SESSION_KEYRING)", error);
-    g_handed = handed;
-    g_handedScript = script;
+    g_handed = token.root;
+    g_handedScript = token.script;
     args[kHandedOverArguments] = args[0];
     *argv = args + kHandedOverArguments;
     *argc -= kHandedOverArguments;
+  } else if (geteuid() == 0) {
+    WarnOfProductFolders();
   }
   g_program.argc = *argc;
   g_program.argv = *argv;
@@ -257,6 +254,12 @@ bool HandOver(uid_t uid, const HandedRoot& root, std::string* error) {
              "itself";
     return false;
   }
+  // What the new image maps runs as root before it can look.
+  if (const std::string open = ProductFoldersOpenToOthers(); !open.empty()) {
+    close(program);
+    *error = open + ": no run is handed to a user from it";
+    return false;
+  }
   if (!LeaveRootsTerminal(error)) {
     close(program);
     return false;
@@ -268,11 +271,14 @@ bool HandOver(uid_t uid, const HandedRoot& root, std::string* error) {
     if (script < 0) return false;
     kept.push_back(script);
   }
-  std::vector<std::string> arguments = {g_program.argv[0], kHandedOver,
-                                        std::to_string(uid) + " " + std::to_string(static_cast<uintmax_t>(root.device)) +
-                                            " " + std::to_string(static_cast<uintmax_t>(root.inode)) + " " +
-                                            std::to_string(script),
-                                        root.path};
+  HandOverToken handed;
+  handed.uid = uid;
+  handed.root = root;
+  handed.script = script;
+  const int token = MakeHandOverToken(handed, error);
+  if (token < 0) return false;
+  kept.push_back(token);
+  std::vector<std::string> arguments = {g_program.argv[0], kHandedOver, std::to_string(token)};
   for (int i = 1; i < g_program.argc; ++i) arguments.emplace_back(g_program.argv[i]);
   const std::vector<std::string> environment = LoginEnvironment(uid, root.path);
   std::vector<char*> argv, envp;

@@ -104,7 +104,10 @@ bool LeaveRootsTerminal(std::string* error) {
   bool standard[3];
   const RootsTerminal terminal = FindRootsTerminal(standard);
   const bool onTerminal = standard[0] || standard[1] || standard[2];
-  if (!onTerminal && !HasControllingTerminal() && getsid(0) != getpid()) {
+  // Without a terminal the run still leads a session of its own: in root's,
+  // any process may continue one root stopped (SIGCONT). A process that
+  // leads a process group cannot make one: a child does.
+  if (!onTerminal && !HasControllingTerminal() && setsid() >= 0) {
     CloseOtherTerminals();
     return true;
   }

@@ -1,6 +1,8 @@
 // Relaying root's terminal to a run that became a user's (ptyrelay.h).
 #include "ptyrelay.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -9,7 +11,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace kvx {
@@ -42,6 +48,10 @@ constexpr size_t kMostOnTheWay = 16384;
 // after this long, or after this long without a byte.
 constexpr int kDrainMilliseconds = 2000;
 constexpr int kQuietMilliseconds = 100;
+
+// A stopped run root interrupts gets this long to end by its SIGINT (a
+// program may take it for a key) before SIGTERM ends it.
+constexpr long kTermMilliseconds = 2000;
 
 // Root's terminal's settings, as they were found: put back at the end.
 class TerminalMode {
@@ -172,6 +182,64 @@ void StopAs(int signal) {
   sigaction(signal, &before, nullptr);
 }
 
+// The process group, session and parent of a process (/proc/PID/stat); false
+// for one that is gone.
+bool Lineage(pid_t pid, pid_t* parent, pid_t* group, pid_t* session) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[1024];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  // The name in parentheses may hold anything, parentheses too.
+  const char* after = std::strrchr(text, ')');
+  long p = 0, g = 0, s = 0;
+  if (after == nullptr || std::sscanf(after + 1, " %*c %ld %ld %ld", &p, &g, &s) != 3) return false;
+  *parent = static_cast<pid_t>(p);
+  *group = static_cast<pid_t>(g);
+  *session = static_cast<pid_t>(s);
+  return true;
+}
+
+// Whether this process's group is orphaned: no member has its parent in
+// another group of the same session, so no job-control shell waits for it
+// (under ssh -t HOST CMD, docker exec -it, script -c, a terminal window
+// running one command). Stopped there, nothing would continue this process,
+// and root's terminal would hang. What cannot be told counts as orphaned.
+bool GroupOrphaned() {
+  const pid_t group = getpgrp(), session = getsid(0);
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return true;
+  bool orphaned = true;
+  while (const dirent* entry = readdir(processes)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    pid_t parent = 0, itsGroup = 0, itsSession = 0, above = 0, parentsGroup = 0, parentsSession = 0;
+    if (pid <= 0 || !Lineage(pid, &parent, &itsGroup, &itsSession) || itsGroup != group) continue;
+    if (parent > 0 && Lineage(parent, &above, &parentsGroup, &parentsSession) && parentsGroup != group &&
+        parentsSession == session) {
+      orphaned = false;
+      break;
+    }
+  }
+  closedir(processes);
+  return orphaned;
+}
+
+// Tells root that the run stopped where this process cannot stop with it,
+// and how to end it.
+void TellStopped(int output, bool keys, int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  const std::string name = abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(signal);
+  const std::string how =
+      keys ? std::string("Ctrl-C ends it") : "SIGINT to process " + std::to_string(getpid()) + " ends it";
+  const std::string text = std::string("\r\n") + program_invocation_short_name + ": the run stopped (" + name +
+                           "), and nothing here continues it: " + how + "\r\n";
+  WriteAll(output >= 0 ? output : STDERR_FILENO, text.data(), text.size());
+}
+
 // Ends as the child ended: its exit status, or its signal, without a core
 // of root's memory.
 [[noreturn]] void EndAs(int status) {
@@ -220,15 +288,34 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
   TerminalMode mode(relaying ? terminal.input : -1);
   bool reading = relaying && terminal.input >= 0 && mode.Raw();
   bool inputEnded = false, masterOpen = relaying, stopped = false;
+  // Stopped where this process does not stop with it (its group orphaned):
+  // root's interrupt ends it, SIGTERM following SIGINT after a while.
+  bool stoppedAlone = false, ending = false;
+  timespec endingSince = {};
   int output = relaying ? terminal.output : -1;
   std::string toRun, toRoot;
   for (;;) {
     for (int signal : kHandedOn) {
       if (!Taken(signal)) continue;
-      if (signal == SIGWINCH && relaying)
+      if (signal == SIGWINCH && relaying) {
         PassWindowSize(terminal, master);
-      else
-        kill(child, signal);
+        continue;
+      }
+      if (stoppedAlone && signal == SIGINT && !ending) {
+        ending = true;
+        clock_gettime(CLOCK_MONOTONIC, &endingSince);
+      }
+      kill(child, signal);
+      // A stopped run keeps the signal pending: continued, it takes it
+      // first thing (sent the other way round, a run continued first could
+      // go on for a while before the signal comes).
+      if (stoppedAlone && (signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT))
+        kill(-child, SIGCONT);
+    }
+    if (ending && MillisecondsSince(endingSince) >= kTermMilliseconds) {
+      ending = false;
+      kill(child, SIGTERM);
+      kill(-child, SIGCONT);
     }
     // Continued (fg, bg): the run goes on too; in the foreground the
     // terminal is the run's again.
@@ -255,9 +342,14 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
         stopped = true;
         reading = false;
         mode.Restore();
-        StopAs(changed.si_status);
+        stoppedAlone = GroupOrphaned();
+        if (stoppedAlone)
+          TellStopped(output, relaying && terminal.input >= 0 && !inputEnded, changed.si_status);
+        else
+          StopAs(changed.si_status);
       } else if (changed.si_code == CLD_CONTINUED) {
         stopped = false;
+        stoppedAlone = false;
         if (relaying) PassWindowSize(terminal, master);
         if (relaying && terminal.input >= 0 && !inputEnded) reading = mode.Raw();
       }
@@ -281,7 +373,12 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
       atOutput = static_cast<int>(count);
       fds[count++] = {output, POLLOUT, 0};
     }
-    if (ppoll(fds, count, nullptr, &waiting) <= 0) continue;
+    timespec left = {};
+    if (ending) {
+      const long milliseconds = std::max(0L, kTermMilliseconds - MillisecondsSince(endingSince));
+      left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    }
+    if (ppoll(fds, count, ending ? &left : nullptr, &waiting) <= 0) continue;
 
     if (atMaster >= 0 && (fds[atMaster].events & POLLIN) != 0 &&
         (fds[atMaster].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && ReadSome(master, toRoot, kMostOnTheWay - toRoot.size()) < 0) {

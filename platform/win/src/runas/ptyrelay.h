@@ -18,7 +18,12 @@ struct RootsTerminal {
 // Relays until `child` has ended. When the child stops, it puts root's
 // terminal back and stops by the same signal, as a job of root's shell;
 // continued, it continues the child, whose terminal root's is again once the
-// child goes on. Once the child has ended it kills what the child left in its
+// child goes on. Where no job-control shell waits for this process (its
+// process group is orphaned), nothing would continue it: it does not stop,
+// goes on relaying what the run's terminal shows, tells root the run stopped;
+// a SIGINT (root's Ctrl-C) then continues the run and interrupts it, SIGTERM
+// following if it has not ended two seconds later; the other signals that
+// end a program continue it too. Once the child has ended it kills what the child left in its
 // process group, shows what the run wrote before it ended, closes the
 // pseudo-terminal (so that nothing of the user's can use it any more), puts
 // root's terminal back as it found it and ends as the child did: its exit

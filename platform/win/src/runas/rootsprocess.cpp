@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/keyctl.h>
+#include <linux/securebits.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/personality.h>
@@ -108,6 +109,19 @@ bool LeaveRootsProcess(const std::vector<int>& kept, std::string* error) {
     if (setitimer(timer, &off, nullptr) != 0) return Failed("setitimer", error);
   if (prctl(PR_SET_PDEATHSIG, 0) != 0 || prctl(PR_SET_CHILD_SUBREAPER, 0) != 0) return Failed("prctl", error);
   if (personality(PER_LINUX) < 0) return Failed("personality", error);
+  // With these bits a set-uid program the user starts keeps root's
+  // capabilities once it gives up root; an exec keeps the first. Where a
+  // lock bit holds them, the run is not handed over.
+  const int securebits = prctl(PR_GET_SECUREBITS);
+  constexpr int kKeepingCapabilities = SECBIT_NO_SETUID_FIXUP | SECBIT_KEEP_CAPS;
+  if (securebits < 0) return Failed("prctl(PR_GET_SECUREBITS)", error);
+  if ((securebits & kKeepingCapabilities) != 0 &&
+      prctl(PR_SET_SECUREBITS, securebits & ~kKeepingCapabilities) != 0) {
+    *error = std::string("root's securebits no_setuid_fixup and keep_caps, which keep a set-uid program's "
+                         "capabilities when it gives up root, cannot be cleared (a lock bit holds them): ") +
+             std::strerror(errno);
+    return false;
+  }
   return true;
 }
 

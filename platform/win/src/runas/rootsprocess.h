@@ -14,7 +14,8 @@ namespace kvx {
 // the default I/O priority, no I/O flusher mark and the OOM killer's
 // default, and limits that let no priority be raised (RLIMIT_NICE,
 // RLIMIT_RTPRIO 0); cancels the interval timers, the parent-death signal,
-// the child-subreaper mark and any personality flag.
+// the child-subreaper mark and any personality flag; clears the securebits
+// no_setuid_fixup and keep_caps (refused where a lock bit holds them).
 // The other resource limits stay as root had them (docs/setup.md names
 // them). False with *error naming the step that failed.
 bool LeaveRootsProcess(const std::vector<int>& kept, std::string* error);

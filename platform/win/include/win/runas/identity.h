@@ -10,14 +10,19 @@
 // more than one may, it refuses. Any other user's run stays as it is.
 //
 // The run that becomes a user's is a new process, as with runuser: root's
-// process leaves its terminal for a pseudo-terminal it relays (ownsession.h),
-// closes every descriptor but the standard ones, joins a new session
-// keyring, takes the normal priority and scheduling, cancels its timers and
-// signal settings and runs the program's own file again (the file it was
-// started from, through a descriptor), with a login's environment and its
-// arguments. That image takes the user's identity before anything else
-// runs, and goes on where the run was; nothing of root's memory, stack,
-// environment, descriptors or keys is in it.
+// process leaves its terminal for a pseudo-terminal it relays, and its
+// session for one the run leads (ownsession.h), closes every descriptor but
+// the standard ones, joins a new session keyring, takes the normal priority
+// and scheduling, cancels its timers and signal settings, clears the
+// securebits that keep capabilities and runs the program's own file again
+// (the file it was started from, through a descriptor), with a login's
+// environment, its arguments and a token only root's process could have
+// made for that process (src/runas/handovertoken.h): the same arguments
+// without it are refused. That image takes the user's identity before
+// anything else runs, and goes on where the run was; nothing of root's
+// memory, stack, environment, descriptors or keys is in it. No run is
+// handed over from a product whose programs or libraries another user may
+// change (src/runas/productfolders.h).
 //
 // As root or as the user, code is taken only from files no other user could
 // have written or named (trusted.h), files of the root are reached from its
@@ -34,12 +39,14 @@ namespace kvx {
 
 // Called first in main with the program's arguments, which a run root hands
 // to a user runs with again. Where this process is such a run (root's run
-// started it with arguments of its own before the program's), it takes the
-// user's identity for good here, before anything else of the program runs,
-// and takes those arguments out of argc and argv. False with *error when
-// the identity could not be taken: the run must end (status 1). A program
-// that never calls it cannot hand a run to a user: SettleRunIdentity
-// refuses instead.
+// started it with arguments of its own before the program's, and the token
+// they name), it takes the user's identity for good here, before anything
+// else of the program runs, and takes those arguments out of argc and argv.
+// False with *error when the identity could not be taken, or the arguments
+// of a hand-over were given by hand: the run must end (status 1). Run by
+// root otherwise, it warns on standard error where another user may change
+// the product's folders. A program that never calls it cannot hand a run to
+// a user: SettleRunIdentity refuses instead.
 KVX_PLATFORM_API bool StartRun(int* argc, char*** argv, std::string* error);
 
 // False with *error (a sentence naming the root and what to run) when the
