@@ -764,29 +764,21 @@ TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
   EXPECT_NE(Read(svg).find("</svg>"), std::string::npos);
 }
 
-// A plug-in scales a line past the number range: the save refuses to write
-// what the reader would refuse, says where, and the user's file stays whole.
-TEST_F(HostProgram, ASaveThatWouldWriteANumberPastTheRangeFailsAndLeavesTheFile) {
+// A plug-in scales a line past the number range: the line refuses it and
+// stays as it was, so the save goes through and writes the user's file as
+// it was read.
+TEST_F(HostProgram, ATransformPastTheNumberRangeIsRefusedAndTheDrawingStaysSaveable) {
   AutoLoad({KVX_TEST_PLUGIN});
   fs::path dxf = root / "user.dxf";
   ASSERT_EQ(Run({"--root", root.string(), "--script", Script("tpline 0,0 1000,0\n").string(), "--save",
                  dxf.string()}).status,
             0);
   const std::string before = Read(dxf);
-  const auto entries = [&] {
-    size_t n = 0;
-    for (const auto& entry : fs::directory_iterator(root)) n += entry.path().extension() != ".scr";
-    return n;
-  };
-  const size_t files = entries();
   Result r = Run({"--root", root.string(), "--open", dxf.string(), "--script", Script("tpscale 1e306\n").string(),
                   "--save", dxf.string()});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("scaled 1"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("LINE"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(": the number inf (group 11) is not finite"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("scaled 0"), std::string::npos) << r.out;
   EXPECT_EQ(Read(dxf), before);
-  EXPECT_EQ(entries(), files);  // no temporary left behind
   // Scaled within the range, the same save goes through.
   Result within = Run({"--root", root.string(), "--open", dxf.string(), "--script",
                        Script("tpscale 1e300\n").string(), "--save", dxf.string()});
