@@ -56,6 +56,11 @@ Zcad::ErrorStatus SetStyle(ZcDbObject* owner, ZcString& style, ZcDbObjectId id) 
 namespace kvx {
 namespace host {
 
+void DbInternals::SetTextAsRead(ZcDbText* text, std::string value) { text->m_text = ZcString(std::move(value)); }
+void DbInternals::SetContentsAsRead(ZcDbMText* mtext, std::string value) {
+  mtext->m_contents = ZcString(std::move(value));
+}
+
 std::string PlainMText(const char* contents) {
   std::string out;
   if (contents == nullptr) return out;
