@@ -5,9 +5,6 @@
 // kind the host models (its aligned dimension, which ezdxf writes as a
 // rotated one, made an aligned one), angles and tilted normals among them, each (and a
 // polyline's vertices, a reference's attribute) with the same extended data.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -27,7 +24,6 @@ namespace {
 using kvx::host::DxfReadReport;
 using kvx::host::testing::Fixture;
 using kvx::host::testing::Save;
-using kvx::host::testing::SourceDir;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -220,26 +216,20 @@ TEST(ATransform, CarriesTheExtendedDataOfEveryKindAsTheFormatSays) {
 // why"); none without ezdxf.
 std::vector<std::string> EzdxfImage(const std::string& read, const std::string& saved, const ZcGeMatrix3d& xform,
                                     const std::set<std::string>& refused) {
-  if (access("/usr/bin/python3", X_OK) != 0) return {};
   const std::string files[2] = {TempPath("image-read.dxf"), TempPath("image-saved.dxf")};
   std::ofstream(files[0], std::ios::binary) << read;
   std::ofstream(files[1], std::ios::binary) << saved;
   std::ostringstream command;
   command.precision(17);
-  command << "/usr/bin/python3 " << SourceDir() << "/platform/host/tests/ezdxf_image.py " << files[0] << " "
-          << files[1];
+  command << "ezdxf_image.py " << files[0] << " " << files[1];
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) command << " " << xform.entry[r][c];
   for (const std::string& handle : refused) command << " " << handle;
-  command << " 2>&1";
-  FILE* pipe = popen(command.str().c_str(), "r");
   std::string output;
-  char buffer[4096];
-  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pipe != nullptr ? pclose(pipe) : -1;
+  const int status = kvx::host::testing::RunScript(command.str(), output);
   for (const std::string& file : files) std::remove(file.c_str());
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return {};
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  if (status == 77) return {};
+  EXPECT_EQ(status, 0) << output;
   std::vector<std::string> lines;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
