@@ -10,6 +10,7 @@
 
 #include "framework/cstring.h"
 #include "framework/gdi.h"
+#include "framework/quoting.h"
 
 namespace kvx {
 namespace {
@@ -59,19 +60,7 @@ struct Replay {
 
 std::string Num(double v) { return Format("%.1f", v); }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string Escape(const std::string& text) { return XmlText(text); }
 
 // The quoted text at the end of a log line.
 std::string QuotedTail(const std::string& line) {

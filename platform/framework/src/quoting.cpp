@@ -1,5 +1,8 @@
 #include "framework/quoting.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "framework/cstring.h"
 
 namespace kvx {
@@ -81,6 +84,52 @@ std::string ShownMessage(const std::string& text, bool lineFeeds) {
       out += EscapedValue(std::string(1, c));
   }
   return out;
+}
+
+namespace {
+// The length of the UTF-8 character at the start of `text`, and its code
+// point; 0 where the bytes are none.
+size_t Utf8Char(std::string_view text, uint32_t& cp) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = b(0);
+  size_t n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+  if (n == 0 || n > text.size()) return 0;
+  cp = n == 1 ? lead : lead & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i) & 0x3F);
+  }
+  static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+}  // namespace
+
+char* PutXmlText(char* at, std::string_view text) {
+  const auto put = [&](const char* s) {
+    while (*s) *at++ = *s++;
+  };
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    const size_t n = Utf8Char(text.substr(i), cp);
+    if (n == 0) {
+      put("\xEF\xBF\xBD");
+      ++i;
+      continue;
+    }
+    switch (cp) {
+      case '&': put("&amp;"); break;
+      case '<': put("&lt;"); break;
+      case '>': put("&gt;"); break;
+      case '"': put("&quot;"); break;
+      default:
+        if ((cp >= 0x20 || cp == '\t' || cp == '\n' || cp == '\r') && cp != 0xFFFE && cp != 0xFFFF)
+          at = std::copy(text.begin() + i, text.begin() + i + n, at);
+        break;
+    }
+    i += n;
+  }
+  return at;
 }
 
 }  // namespace kvx

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/testing/xml_texts.h"
 #include "test_host.h"
 
 namespace {
@@ -236,6 +237,26 @@ TEST(DrawLogToSvg, ReplaysTheMappingPensAndShapes) {
                            "<ellipse cx=\"105.0\" cy=\"65.0\" rx=\"50.0\" ry=\"50.0\" fill=\"none\"",
                            "fill=\"#ffff00\">A&lt;B</text>"})
     EXPECT_NE(svg.find(part), std::string::npos) << part << "\n" << svg;
+}
+
+// A picture's texts hold only what XML 1.0 allows, so that an XML reader
+// takes the picture whole: C0 controls (but tab), U+FFFE and U+FFFF are
+// left out, bytes that are no UTF-8 character (a stray byte, an overlong
+// form, an encoded surrogate, a character cut short) become U+FFFD, and
+// every other character stays.
+TEST(DrawLogToSvg, TextsHoldOnlyWhatXmlAllows) {
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c)
+    if (c != '\t' && c != '\n' && c != '\r') controls += c;
+  const std::string svg = kvx::DrawLogToSvg(
+      {"TextOut 0 50 \"A" + controls + "\xEF\xBF\xBE\xEF\xBF\xBF\t\xF0\x9F\x98\x80Z\"",
+       "TextOut 0 20 \"A\xFF\xC0\xAF\xED\xA0\x80\xE2\x82Z\""},
+      100, 100);
+  bool parsed = false;
+  const std::vector<std::string> texts = kvx::testing::XmlTexts(svg, parsed);
+  ASSERT_TRUE(parsed) << texts.front() << "\n" << svg;
+  if (texts.empty()) GTEST_SKIP() << "no Python";
+  EXPECT_EQ(texts, (std::vector<std::string>{"41 9 1F600 5A", "41 FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD 5A"}));
 }
 
 // The isotropic mode keeps one scale for both axes (the smaller ratio, 2

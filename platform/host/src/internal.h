@@ -24,6 +24,9 @@
 #include "host/database/recordtext.h"
 #include "host/graphics/girecorder.h"
 
+class ZcDbText;
+class ZcDbMText;
+
 namespace kvx {
 namespace host {
 
@@ -452,6 +455,10 @@ struct DbInternals {
   // in several places) and one named without values among them; checked as
   // setXData checks it.
   static Zcad::ErrorStatus SetXDataAsRead(ZcDbObject* object, const resbuf* xdata);
+  // A text's or a multiline text's string as its file held it, a NUL and
+  // all (the setters take a C string, which ends at a NUL).
+  static void SetTextAsRead(ZcDbText* text, std::string value);
+  static void SetContentsAsRead(ZcDbMText* mtext, std::string value);
   // The drawing's arena, which its objects may come from; it goes with the drawing.
   static ObjectArena* ArenaOf(ZcDbDatabase* database);
   // The object behind an id without opening it (null for a null id).

@@ -46,20 +46,28 @@ inline bool Noted(const std::vector<std::string>& notes, const std::string& what
   return false;
 }
 
-// Runs a checker script of the tests (platform/host/tests) on a drawing's
-// text: its exit status and output; 77 when there is no Python.
-inline int Check(const char* script, const std::string& text, std::string& output) {
-  if (access("/usr/bin/python3", X_OK) != 0) return 77;
-  std::string file = TempPath(std::string(script) + ".dxf");
-  std::ofstream(file, std::ios::binary) << text;
-  std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/" + script + " " + file + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
+// Runs a checker script of the tests (platform/host/tests) with its
+// arguments: its exit status and output (stderr too); 77 when there is no
+// Python.
+inline int RunScript(const std::string& scriptAndArguments, std::string& output) {
   output.clear();
+  if (access("/usr/bin/python3", X_OK) != 0) return 77;
+  const std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/" + scriptAndArguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
   char buffer[4096];
   for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
   int status = pipe != nullptr ? pclose(pipe) : -1;
-  std::remove(file.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a checker script of the tests on a drawing's text: its exit status
+// and output; 77 when there is no Python.
+inline int Check(const char* script, const std::string& text, std::string& output) {
+  std::string file = TempPath(std::string(script) + ".dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  const int status = RunScript(std::string(script) + " " + file, output);
+  std::remove(file.c_str());
+  return status;
 }
 
 }  // namespace testing

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "framework/testing/xml_texts.h"
 #include "sample_drawing.h"
 
 namespace {
@@ -114,6 +116,30 @@ TEST_F(Pictures, TextsDrawTheirControlCodesAsTheCharactersTheyStandFor) {
   std::remove(file.c_str());
   EXPECT_NE(lines.find("\"text\":\"±0,000\""), std::string::npos) << lines;
   EXPECT_EQ(lines.find("%%p0"), std::string::npos) << lines;
+}
+
+// A picture holds only what XML 1.0 allows, whatever its texts held: C0
+// controls (but tab), U+FFFE and U+FFFF are left out, bytes that are no
+// UTF-8 character (a plug-in's text) become U+FFFD, and an XML reader
+// takes the picture whole with every other character of the texts.
+TEST_F(Pictures, TextsHoldOnlyWhatXmlAllows) {
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c)
+    if (c != '\t' && c != '\n' && c != '\r') controls += c;
+  Append(new ZcDbText(ZcGePoint3d(0, 0, 0), ("A" + controls + "\xEF\xBF\xBE\xEF\xBF\xBF\t\xF0\x9F\x98\x80Z").c_str(),
+                      ZcDbObjectId(), 2.0));
+  Append(new ZcDbText(ZcGePoint3d(0, 10, 0), "A\xFF\xC0\xAF\xED\xA0\x80\xE2\x82Z", ZcDbObjectId(), 2.0));
+  auto* mtext = new ZcDbMText();
+  mtext->setContents("B\xEF\xBF\xBF\x01\\PC");
+  Append(mtext);
+  const std::string svg = kvx::host::DrawingToSvg(&db);
+  bool parsed = false;
+  std::vector<std::string> texts = kvx::testing::XmlTexts(svg, parsed);
+  ASSERT_TRUE(parsed) << texts.front() << "\n" << svg;
+  if (texts.empty()) GTEST_SKIP() << "no Python";
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"41 9 1F600 5A", "41 FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD 5A", "42",
+                                             "43"}));
 }
 
 // The elements drawn in a colour, one a line.

@@ -544,3 +544,80 @@ TEST(APlainSave, LibreCadsDrawingsSaveAsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The string of the first 1000 group of an entity's extended data of an
+// application.
+std::string XDataString(const ZcDbEntity* e, const char* app) {
+  resbuf* xdata = e->xData(app);
+  std::string text;
+  for (const resbuf* rb = xdata; rb != nullptr && text.empty(); rb = rb->rbnext)
+    if (rb->restype == 1000) text = rb->resval.rstring;
+  zcutRelRb(xdata);
+  return text;
+}
+
+// A NUL character in a text, a multiline text and a string of extended
+// data is never cut. A plain save writes each as read; an edit of
+// the colour alone writes each anew: a text and a multiline text with the
+// NUL as the escape \U+0000, which reads back as that NUL, the string of
+// extended data (which ends at a NUL in the model) with the \U+0000 it
+// holds in its place, which reads back the same. The open says so, and a
+// save of what was read back is the same.
+TEST(APlainSave, KeepsANulInATextAndAnEditWritesItAsAnEscape) {
+  std::string text = Fixture("moved-kinds.dxf");
+  ASSERT_FALSE(text.empty());
+  const std::string nul(1, '\0');
+  const struct {
+    std::string from, to;
+  } replaced[] = {{"\nmoved", "\nmo" + nul + "ved"}, {"\na text", "\na t" + nul + "ext"}, {"\nworld", "\nwo" + nul + "rld"}};
+  for (const auto& r : replaced)
+    for (size_t at = 0; (at = text.find(r.from, at)) != std::string::npos; at += r.to.size()) text.replace(at, r.from.size(), r.to);
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
+  ASSERT_NE(db, nullptr) << report.error;
+  EXPECT_TRUE(Noted(report.notes, "texts that hold a NUL character keep it"));
+  EXPECT_TRUE(Noted(report.notes, "strings of extended data that hold a NUL character hold \\U+0000"));
+  const std::string plain = Save(*db);
+  for (const auto& r : replaced) {
+    size_t held = 0, kept = 0;
+    for (size_t at = 0; (at = text.find(r.to, at)) != std::string::npos; ++at) ++held;
+    for (size_t at = 0; (at = plain.find(r.to, at)) != std::string::npos; ++at) ++kept;
+    EXPECT_EQ(kept, held) << r.from;
+  }
+  // (TEXT 3F, MTEXT 41, LINE 35: the colour alone changed.)
+  const char* const handles[] = {"3F", "41", "35"};
+  for (const char* handle : handles) {
+    ZcDbObjectId id;
+    ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(handle)), Zcad::eOk);
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(e->setColorIndex(1), Zcad::eOk);
+    e->close();
+  }
+  const std::string edited = Save(*db);
+  for (const char* escaped : {"\nmo\\U+0000ved", "\na t\\U+0000ext", "\nwo\\U+0000rld"})
+    EXPECT_TRUE(edited.find(escaped) != std::string::npos) << escaped;
+  std::unique_ptr<ZcDbDatabase> again = kvx::host::ReadDxf(edited, report);
+  ASSERT_NE(again, nullptr) << report.error;
+  for (const char* handle : handles) {
+    SCOPED_TRACE(handle);
+    ZcDbObjectId id;
+    ASSERT_EQ(again->getZcDbObjectId(id, false, ZcDbHandle(handle)), Zcad::eOk);
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(e->colorIndex(), 1);
+    if (auto* t = ZcDbText::cast(e)) {
+      EXPECT_EQ(t->textString().str(), "mo" + nul + "ved");
+    }
+    if (auto* m = ZcDbMText::cast(e)) {
+      EXPECT_EQ(m->contents().str().substr(0, 7), "a t" + nul + "ext");
+    }
+    EXPECT_EQ(XDataString(e, "KVXMOVE"), "wo\\U+0000rld");
+    e->close();
+  }
+  EXPECT_TRUE(Save(*again) == edited);
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 
 #include "fanout.h"
 #include "framework/quoting.h"
+#include "framework/testing/xml_texts.h"
 #include "host/files/dxffile.h"
 #include "save_checks.h"
 #include "session_fixture.h"
@@ -776,6 +777,35 @@ TEST_F(HostProgram, FailedLinesShowTheirWholeValueAndAreAllCounted) {
   EXPECT_NE(r.out.find("Unknown command \"NOSUCH499\"."), std::string::npos);
 }
 
+// `--svg` of a drawing whose text holds every character XML 1.0 does not
+// allow (C0 controls but tab, line feed and carriage return; U+FFFE, U+FFFF,
+// which a drawing in a code page spells as \U+ escapes): the picture is
+// XML an XML reader takes, the text without those characters.
+TEST_F(HostProgram, APictureOfTextsHoldingWhatXmlDoesNotAllowIsXml) {
+  fs::path dxf = root / "controls.dxf", svg = root / "controls.svg";
+  {
+    ZcDbDatabase db;
+    std::string text = "A";
+    for (char c = 1; c < 0x20; ++c)
+      if (c != '\t' && c != '\n' && c != '\r') text += c;
+    text += "\xEF\xBF\xBE\xEF\xBF\xBF\xD0\x96Z";
+    ZcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* entity = new ZcDbText(ZcGePoint3d(0, 0, 0), text.c_str(), ZcDbObjectId(), 2.0);
+    ASSERT_EQ(model->appendZcDbEntity(entity), Zcad::eOk);
+    entity->close();
+    model->close();
+    ASSERT_EQ(kvx::host::WriteDxfFile(&db, dxf.string().c_str()), Zcad::eOk);
+  }
+  Result r = Run({"--root", root.string(), "--open", dxf.string(), "--svg", svg.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  bool parsed = false;
+  const std::vector<std::string> texts = kvx::testing::XmlTexts(Read(svg), parsed);
+  ASSERT_TRUE(parsed) << texts.front();
+  if (texts.empty()) GTEST_SKIP() << "no Python";
+  EXPECT_EQ(texts, std::vector<std::string>{"41 416 5A"});
+}
+
 // A drawing of a few kilobytes that draws 10^9 lines: the run ends with a
 // message, the drawing still saves whole, and the pictures hold what fitted.
 TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
@@ -806,29 +836,21 @@ TEST_F(HostProgram, AFanOutDrawingEndsWithAMessageAndStillSaves) {
   EXPECT_NE(Read(svg).find("</svg>"), std::string::npos);
 }
 
-// A plug-in scales a line past the number range: the save refuses to write
-// what the reader would refuse, says where, and the user's file stays whole.
-TEST_F(HostProgram, ASaveThatWouldWriteANumberPastTheRangeFailsAndLeavesTheFile) {
+// A plug-in scales a line past the number range: the line refuses it and
+// stays as it was, so the save goes through and writes the user's file as
+// it was read.
+TEST_F(HostProgram, ATransformPastTheNumberRangeIsRefusedAndTheDrawingStaysSaveable) {
   AutoLoad({KVX_TEST_PLUGIN});
   fs::path dxf = root / "user.dxf";
   ASSERT_EQ(Run({"--root", root.string(), "--script", Script("tpline 0,0 1000,0\n").string(), "--save",
                  dxf.string()}).status,
             0);
   const std::string before = Read(dxf);
-  const auto entries = [&] {
-    size_t n = 0;
-    for (const auto& entry : fs::directory_iterator(root)) n += entry.path().extension() != ".scr";
-    return n;
-  };
-  const size_t files = entries();
   Result r = Run({"--root", root.string(), "--open", dxf.string(), "--script", Script("tpscale 1e306\n").string(),
                   "--save", dxf.string()});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("scaled 1"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("LINE"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(": the number inf (group 11) is not finite"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("scaled 0"), std::string::npos) << r.out;
   EXPECT_EQ(Read(dxf), before);
-  EXPECT_EQ(entries(), files);  // no temporary left behind
   // Scaled within the range, the same save goes through.
   Result within = Run({"--root", root.string(), "--open", dxf.string(), "--script",
                        Script("tpscale 1e300\n").string(), "--save", dxf.string()});

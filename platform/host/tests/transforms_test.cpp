@@ -6,6 +6,8 @@
 // rotated one, made an aligned one), angles and tilted normals among them, each (and a
 // polyline's vertices, a reference's attribute) with the same extended data.
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -125,8 +127,29 @@ void ExpectNear(const ZcGeVector3d& actual, const ZcGeVector3d& expected) {
   EXPECT_NEAR(actual.z, expected.z, 1e-9);
 }
 
-// Every kind the fixture holds carries its extended data through a move, a
-// turn, a scale and a mirror, read back from the saved file: the world
+// The transforms every kind is tried with: a move, a turn, a scale, mirrors
+// about the x axis, a line parallel to the y axis and a slanted line, and a
+// stretch (which the kinds that cannot follow it refuse).
+struct Transform {
+  const char* what;
+  ZcGeMatrix3d xform;
+};
+std::vector<Transform> Transforms() {
+  const ZcGeVector3d slanted(std::cos(kPi / 6), std::sin(kPi / 6), 0.0);
+  return {
+      {"move", ZcGeMatrix3d::translation(ZcGeVector3d(7.0, -3.0, 2.0))},
+      {"turn", ZcGeMatrix3d::rotation(kPi / 6, ZcGeVector3d::kZAxis, ZcGePoint3d(2.0, 1.0, 0.0))},
+      {"scale", ZcGeMatrix3d::scaling(2.5, ZcGePoint3d(1.0, 1.0, 0.0))},
+      {"mirror about the x axis", ZcGeMatrix3d::mirroring(ZcGePlane(ZcGePoint3d::kOrigin, ZcGeVector3d::kYAxis))},
+      {"mirror about x = 5", ZcGeMatrix3d::mirroring(ZcGePlane(ZcGePoint3d(5.0, 0.0, 0.0), ZcGeVector3d::kXAxis))},
+      {"mirror about a slanted line",
+       ZcGeMatrix3d::mirroring(ZcGePlane(ZcGePoint3d(2.0, 1.0, 0.0), ZcGeVector3d::kZAxis.crossProduct(slanted)))},
+      {"stretch", ZcGeMatrix3d().setToScaling(ZcGeScale3d(3.0, 1.0, 1.0))},
+  };
+}
+
+// Every kind the fixture holds carries its extended data through each
+// transform of the table, read back from the saved file: the world
 // position as a point, the displacement as a vector, the direction turned
 // and mirrored but not scaled, the distance and the scale factor times the
 // scale; a plain point (1010) and a plain real (1040) stay where they
@@ -134,22 +157,12 @@ void ExpectNear(const ZcGeVector3d& actual, const ZcGeVector3d& expected) {
 TEST(ATransform, CarriesTheExtendedDataOfEveryKindAsTheFormatSays) {
   const std::string text = Fixture("moved-kinds.dxf");
   ASSERT_FALSE(text.empty());
-  const struct {
-    const char* what;
-    ZcGeMatrix3d xform;
-  } cases[] = {
-      {"move", ZcGeMatrix3d::translation(ZcGeVector3d(7.0, -3.0, 2.0))},
-      {"turn", ZcGeMatrix3d::rotation(kPi / 6, ZcGeVector3d::kZAxis, ZcGePoint3d(2.0, 1.0, 0.0))},
-      {"scale", ZcGeMatrix3d::scaling(2.5, ZcGePoint3d(1.0, 1.0, 0.0))},
-      {"mirror", ZcGeMatrix3d::mirroring(ZcGePlane(ZcGePoint3d(5.0, 0.0, 0.0), ZcGeVector3d::kXAxis))},
-      {"stretch", ZcGeMatrix3d().setToScaling(ZcGeScale3d(3.0, 1.0, 1.0))},
-  };
   const std::set<std::string> kinds = {"ZcDbLine",           "ZcDbCircle",         "ZcDbArc",
                                        "ZcDbPolyline",       "ZcDb2dPolyline",     "ZcDb2dVertex",
                                        "ZcDbText",           "ZcDbMText",          "ZcDbBlockReference",
                                        "ZcDbAttribute",      "ZcDbMInsertBlock",   "ZcDbHatch",
                                        "ZcDbRotatedDimension", "ZcDbAlignedDimension", "ZcDb3PointAngularDimension"};
-  for (const auto& c : cases) {
+  for (const Transform& c : Transforms()) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<ZcDbDatabase> db = Open(text);
     ASSERT_NE(db, nullptr);
@@ -194,6 +207,137 @@ TEST(ATransform, CarriesTheExtendedDataOfEveryKindAsTheFormatSays) {
         }
       }
     }
+  }
+}
+
+// What ezdxf_image.py finds of a saved drawing against the drawing as it
+// was read, transformed by `xform` but for the entities `refused`: a line
+// per entity ("handle kind pieces deviation", or "handle kind failed
+// why"); none without ezdxf.
+std::vector<std::string> EzdxfImage(const std::string& read, const std::string& saved, const ZcGeMatrix3d& xform,
+                                    const std::set<std::string>& refused) {
+  const std::string files[2] = {TempPath("image-read.dxf"), TempPath("image-saved.dxf")};
+  std::ofstream(files[0], std::ios::binary) << read;
+  std::ofstream(files[1], std::ios::binary) << saved;
+  std::ostringstream command;
+  command.precision(17);
+  command << "ezdxf_image.py " << files[0] << " " << files[1];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) command << " " << xform.entry[r][c];
+  for (const std::string& handle : refused) command << " " << handle;
+  std::string output;
+  const int status = kvx::host::testing::RunScript(command.str(), output);
+  for (const std::string& file : files) std::remove(file.c_str());
+  if (status == 77) return {};
+  EXPECT_EQ(status, 0) << output;
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every kind under each transform of the table is the image ezdxf makes of
+// it: ezdxf explodes each entity as read (a block reference into its
+// block's entities, a multiple insert copy by copy, a dimension into its
+// picture), transforms the pieces and flattens them to points, and each
+// point lies on the line of the entity the host transformed, saved and
+// exploded the same way, and the other way round. A mirrored block
+// reference is its block's mirror image, each copy of a multiple insert
+// where the mirror takes it. An entity that refused the transform is as it
+// was read.
+TEST(ATransform, GivesEveryKindTheImageEzdxfGives) {
+  const std::string text = Fixture("moved-kinds.dxf");
+  ASSERT_FALSE(text.empty());
+  for (const Transform& c : Transforms()) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ZcDbDatabase> db = Open(text);
+    ASSERT_NE(db, nullptr);
+    std::set<std::string> refused;
+    for (const auto& [handle, es] : TransformAll(*db, c.xform)) {
+      if (es == Zcad::eOk) continue;
+      EXPECT_EQ(es, Zcad::eCannotScaleNonUniformly) << handle;
+      EXPECT_FALSE(c.xform.isUniScaledOrtho()) << handle;
+      refused.insert(handle);
+    }
+    const std::vector<std::string> lines = EzdxfImage(text, Save(*db), c.xform, refused);
+    if (lines.empty()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    EXPECT_EQ(lines.size(), 16u);
+    for (const std::string& line : lines) {
+      std::istringstream fields(line);
+      std::string handle, kind, pieces;
+      double deviation = HUGE_VAL;
+      fields >> handle >> kind >> pieces >> deviation;
+      EXPECT_NE(pieces, "failed") << line;
+      EXPECT_LT(deviation, 1e-2) << line;
+    }
+  }
+}
+
+// A transform whose result would leave the number range is refused by
+// every kind, and nothing of any entity (its points, sizes and extended
+// data, a polyline's vertices, a reference's attributes) changed: the save
+// is the one of the drawing as read, each entity written anew, byte for
+// byte. Past the range: a point scaled beyond it, a distance of the
+// extended data (1041, at 1e308 here) scaled beyond it while the points
+// stay small, and a matrix that holds no number.
+TEST(ATransform, PastTheNumberRangeIsRefusedByEveryKindAndChangesNothing) {
+  const std::string text = Fixture("moved-kinds.dxf");
+  ASSERT_FALSE(text.empty());
+  std::string farDistances = text;
+  for (size_t at = 0; (at = farDistances.find("1041\n7.5\n", at)) != std::string::npos; at += 5)
+    farDistances.replace(at + 5, 3, "1e308");
+  ZcGeMatrix3d notANumber = ZcGeMatrix3d::rotation(kPi / 3, ZcGeVector3d::kZAxis);
+  notANumber.entry[0][3] = std::nan("");
+  // (A drawing scaled up by 1e154 first, which it follows, and then again.)
+  const ZcGeMatrix3d far = ZcGeMatrix3d::scaling(1e154);
+  const struct {
+    const char* what;
+    const std::string& drawing;
+    ZcGeMatrix3d first, xform;
+  } cases[] = {
+      {"points scaled past the range", text, far, far},
+      {"distances scaled past the range", farDistances, ZcGeMatrix3d(),
+       ZcGeMatrix3d::scaling(2.0, ZcGePoint3d(3.0, 3.0, 0.0))},
+      {"a matrix that holds no number", text, ZcGeMatrix3d(), notANumber},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ZcDbDatabase> still = Open(c.drawing), db = Open(c.drawing);
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(db, nullptr);
+    for (ZcDbDatabase* each : {still.get(), db.get()})
+      for (const auto& [handle, es] : TransformAll(*each, c.first)) ASSERT_EQ(es, Zcad::eOk) << handle;
+    TouchAll(*still);
+    const std::map<std::string, Zcad::ErrorStatus> statuses = TransformAll(*db, c.xform);
+    EXPECT_EQ(statuses.size(), 16u);
+    for (const auto& [handle, es] : statuses) EXPECT_EQ(es, Zcad::eInvalidInput) << handle;
+    TouchAll(*db);
+    EXPECT_EQ(Save(*db), Save(*still));
+  }
+}
+
+// A polyline with an arc (a bulge) cannot follow a stretch, whether its
+// vertices are its own (LWPOLYLINE) or objects of their own (POLYLINE): it
+// refuses, and its points stay. Without an arc it follows.
+TEST(ATransform, StretchingAPolylineWithAnArcIsRefused) {
+  const ZcGeMatrix3d stretch = ZcGeMatrix3d().setToScaling(ZcGeScale3d(1.0, 2.0, 1.0));
+  for (double bulge : {1.0, 0.0}) {
+    SCOPED_TRACE(bulge);
+    const Zcad::ErrorStatus expected = bulge != 0.0 ? Zcad::eCannotScaleNonUniformly : Zcad::eOk;
+    const double y = bulge != 0.0 ? 3.0 : 6.0;
+    ZcDbPolyline light;
+    light.addVertexAt(0, ZcGePoint2d(0.0, 3.0), bulge);
+    light.addVertexAt(1, ZcGePoint2d(10.0, 3.0));
+    EXPECT_EQ(light.transformBy(stretch), expected);
+    ZcGePoint3d p;
+    light.getPointAt(1, p);
+    EXPECT_EQ(p, ZcGePoint3d(10.0, y, 0.0));
+    ZcDb2dPolyline pline;
+    pline.appendVertex(new ZcDb2dVertex(ZcGePoint3d(0.0, 3.0, 0.0), bulge));
+    pline.appendVertex(new ZcDb2dVertex(ZcGePoint3d(10.0, 3.0, 0.0)));
+    EXPECT_EQ(pline.transformBy(stretch), expected);
+    pline.getEndPoint(p);
+    EXPECT_EQ(p, ZcGePoint3d(10.0, y, 0.0));
   }
 }
 
@@ -265,12 +409,13 @@ TEST(AMove, ChangesNothingButPoints) {
       const int code = groups[i].first;
       ASSERT_EQ(moved[i].first, code);
       // (Points: 10 to 18 and their y and z, 38 an elevation, 1011 a world
-      // position; but an MTEXT's 11, its direction, a 2D polyline's 10,
-      // which holds only its elevation, and a three-point angular
-      // dimension's 16, which says nothing.)
+      // position; but an MTEXT's 11, its direction, a 2D polyline's 10
+      // and 20, which hold nothing (its 30 is its elevation, which moves),
+      // its vertices' 30, their height above that elevation, and a
+      // three-point angular dimension's 16, which says nothing.)
       const int axis = code >= 1000 ? (code - 1011) / 10 : (code - 10) / 10;
       const bool point = (code >= 10 && code <= 38 && code % 10 <= 8 && !(type == "MTEXT" && code % 10 == 1) &&
-                          !(type == "POLYLINE" && code % 10 == 0) && !(type == "DIMENSION" && code % 10 == 6)) ||
+                          !(type == "POLYLINE" && (code == 10 || code == 20)) && !(type == "VERTEX" && code == 30) && !(type == "DIMENSION" && code % 10 == 6)) ||
                          code == 1011 || code == 1021 || code == 1031;
       if (!point) {
         EXPECT_EQ(moved[i].second, groups[i].second) << "group " << code;

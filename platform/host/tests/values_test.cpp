@@ -36,6 +36,28 @@ TEST(GeometryValues, MatricesTranslateRotateScaleAndMirror) {
   EXPECT_EQ(kvx::host::OcsXAxis(ZcGeVector3d::kZAxis), ZcGeVector3d::kXAxis);
 }
 
+// A matrix's scale is the most it stretches a length, however the stretch
+// lies against the axes: a stretch by 3 along a slanted line is 3, a shear
+// of one unit the golden ratio, a turn times 2 and a mirror 2 and 1.
+TEST(GeometryValues, AMatrixScaleIsItsLargestStretch) {
+  const ZcGeMatrix3d turn = ZcGeMatrix3d::rotation(kPi / 5, ZcGeVector3d(1, 2, 3));
+  ZcGeMatrix3d shear;
+  shear.entry[0][1] = 1.0;
+  const struct {
+    const char* what;
+    ZcGeMatrix3d m;
+    double scale;
+  } cases[] = {
+      {"stretch by 3 along a slanted line",
+       turn * ZcGeMatrix3d().setToScaling(ZcGeScale3d(3, 1, 1)) * turn.inverse(), 3.0},
+      {"shear", shear, (1.0 + std::sqrt(5.0)) / 2.0},
+      {"turn scaled by 2", ZcGeMatrix3d::scaling(2.0) * turn, 2.0},
+      {"mirror", ZcGeMatrix3d::mirroring(ZcGePlane(ZcGePoint3d(1, 0, 0), ZcGeVector3d(1, 1, 0))), 1.0},
+      {"stretch along the axes", ZcGeMatrix3d().setToScaling(ZcGeScale3d(0.5, -4, 2)), 4.0},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(c.m.scale(), c.scale, 1e-12) << c.what;
+}
+
 TEST(GeometryValues, ColoursOfTheStandardPalette) {
   struct Case {
     uint8_t index;

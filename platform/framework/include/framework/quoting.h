@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "framework/types.h"
 
@@ -28,5 +29,19 @@ KVX_PLATFORM_API std::string QuotedWord(const std::string& word);
 // `lineFeeds` keeps the line breaks that are the message's own (a box's
 // lines). The drivers pass every text they show through it.
 KVX_PLATFORM_API std::string ShownMessage(const std::string& text, bool lineFeeds = false);
+
+// A text as XML 1.0 character data or an attribute's value (a picture's
+// texts): & < > " as references, a character XML does not allow left out
+// (a C0 control but tab, line feed and carriage return; U+FFFE, U+FFFF),
+// and a byte that is no part of a UTF-8 character (an encoded surrogate,
+// an overlong form, a stray continuation) as U+FFFD: a reader takes the
+// picture whole whatever the text held. Written at `at`, which has room
+// for 6 bytes per byte of the text; returns the end.
+KVX_PLATFORM_API char* PutXmlText(char* at, std::string_view text);
+inline std::string XmlText(std::string_view text) {
+  std::string out(6 * text.size(), '\0');
+  out.resize(PutXmlText(out.data(), text) - out.data());
+  return out;
+}
 
 }  // namespace kvx

@@ -121,7 +121,7 @@ void ZcDbBlockReference::drawBlockAndAttributes(ZcGiWorldDraw* mode, const ZcGeM
   }
 }
 
-Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbBlockReference::subTransformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   if (!kvx::host::MovesOnly(xform)) {  // (a move turns and scales nothing)
@@ -131,9 +131,15 @@ Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& xform) {
     m_normal.transformBy(xform).normalize();
     if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
     x.transformBy(kvx::host::OcsToWorld(m_normal).inverse());
+    // A mirror turns the block's axes into a left-handed set, which the
+    // reference holds as a negative x scale: its x axis then points against
+    // the image of the old one, so the rotation is that image's, turned
+    // half a turn.
+    const bool mirrored = xform.det() < 0.0;
+    if (mirrored) x.negate();
     m_rotation = kvx::host::NormalizeAngle(std::atan2(x.y, x.x));
     double s = xform.scale();
-    m_scale = ZcGeScale3d(m_scale.sx * s * (xform.det() < 0.0 ? -1.0 : 1.0), m_scale.sy * s, m_scale.sz * s);
+    m_scale = ZcGeScale3d(m_scale.sx * s * (mirrored ? -1.0 : 1.0), m_scale.sy * s, m_scale.sz * s);
   }
   m_position.transformBy(xform);
   DbInternals::TransformXData(this, xform);
@@ -270,11 +276,13 @@ Zcad::ErrorStatus ZcDbMInsertBlock::explode(ZcDbVoidPtrArray& entities) const {
   return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbMInsertBlock::transformBy(const ZcGeMatrix3d& xform) {
-  Zcad::ErrorStatus es = ZcDbBlockReference::transformBy(xform);
+Zcad::ErrorStatus ZcDbMInsertBlock::subTransformBy(const ZcGeMatrix3d& xform) {
+  Zcad::ErrorStatus es = ZcDbBlockReference::subTransformBy(xform);
   if (es != Zcad::eOk) return es;
   if (kvx::host::MovesOnly(xform)) return Zcad::eOk;
-  m_columnSpacing *= xform.scale();
+  // (Columns run along the reference's x axis, which a mirror turned
+  // against the image of the old one: they keep to their image.)
+  m_columnSpacing *= xform.scale() * (xform.det() < 0.0 ? -1.0 : 1.0);
   m_rowSpacing *= xform.scale();
   return Zcad::eOk;
 }

@@ -71,7 +71,7 @@ bool ZcDbLine::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbLine::subTransformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   m_start.transformBy(xform);
   m_end.transformBy(xform);
@@ -135,7 +135,7 @@ bool ZcDbCircle::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbCircle::subTransformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   m_center.transformBy(xform);
@@ -234,7 +234,7 @@ bool ZcDbArc::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbArc::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbArc::subTransformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   DbInternals::TransformXData(this, xform);
@@ -412,7 +412,7 @@ bool ZcDbPolyline::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbPolyline::subTransformBy(const ZcGeMatrix3d& xform) {
   bool bulged = false;
   for (const Vertex& v : m_vertices) bulged = bulged || v.bulge != 0.0;
   if (bulged && !xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
@@ -514,7 +514,7 @@ KVX_SETTER(ZcDb2dVertex, setBulge, double, m_bulge, IsFinite(value))
 KVX_SETTER(ZcDb2dVertex, setStartWidth, double, m_startWidth, IsFinite(value))
 KVX_SETTER(ZcDb2dVertex, setEndWidth, double, m_endWidth, IsFinite(value))
 
-Zcad::ErrorStatus ZcDb2dVertex::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDb2dVertex::subTransformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   m_position.transformBy(xform);
   if (xform.det() < 0.0) m_bulge = -m_bulge;
@@ -619,7 +619,11 @@ bool ZcDb2dPolyline::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDb2dPolyline::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDb2dPolyline::subTransformBy(const ZcGeMatrix3d& xform) {
+  // (An arc stretched unevenly is no arc: a bulge cannot follow it.)
+  bool bulged = false;
+  for (const ZcDb2dVertex* v : m_vertices) bulged = bulged || (!v->isErased() && v->m_bulge != 0.0);
+  if (bulged && !xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   // (Its vertices, each changed as an edit of its own would change it: a
   // save writes them anew, not as their file held them.)
@@ -629,10 +633,14 @@ Zcad::ErrorStatus ZcDb2dPolyline::transformBy(const ZcGeMatrix3d& xform) {
     DbInternals::TransformXData(v, xform);
     DbInternals::ChangedByOwner(v);
   }
+  // (The elevation is where the plane of its vertices stands along its
+  // normal: the image of a point of that plane, in the image's plane.)
+  ZcGePoint3d plane = kvx::host::OcsToWorld(m_normal) * ZcGePoint3d(0.0, 0.0, m_elevation);
   if (!kvx::host::MovesOnly(xform)) {
     m_normal.transformBy(xform).normalize();
     if (m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
   }
+  m_elevation = (kvx::host::OcsToWorld(m_normal).inverse() * plane.transformBy(xform)).z;
   DbInternals::TransformXData(this, xform);
   return Zcad::eOk;
 }

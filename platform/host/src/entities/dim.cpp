@@ -174,7 +174,7 @@ bool ZcDbAlignedDimension::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbAlignedDimension::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbAlignedDimension::subTransformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   m_x1.transformBy(xform);
   m_x2.transformBy(xform);
@@ -224,7 +224,7 @@ bool ZcDbRotatedDimension::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbRotatedDimension::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbRotatedDimension::subTransformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   if (!kvx::host::MovesOnly(xform)) {
     ZcGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
@@ -316,7 +316,7 @@ bool ZcDb3PointAngularDimension::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDb3PointAngularDimension::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDb3PointAngularDimension::subTransformBy(const ZcGeMatrix3d& xform) {
   assertWriteEnabled();
   m_arc.transformBy(xform);
   m_center.transformBy(xform);

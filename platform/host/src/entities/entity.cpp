@@ -1,6 +1,7 @@
 // The entity base: common properties, default geometry operations and the
 // common fields in both filers.
 #include <cmath>
+#include <memory>
 
 #include "host/graphics/girecorder.h"
 #include "host/runtime/hostio.h"
@@ -204,7 +205,63 @@ Zcad::ErrorStatus ZcDbEntity::getGeomExtents(ZcDbExtents& extents) const {
   return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbEntity::transformBy(const ZcGeMatrix3d&) { return Zcad::eNotApplicable; }
+namespace {
+// The largest size among the numbers an entity files (its extended data and
+// the sub-objects that follow it included); infinity when one is not finite.
+double LargestNumber(const ZcDbEntity& entity) {
+  kvx::host::ItemFiler filer;
+  entity.dwgOutFields(&filer);
+  double largest = 0.0;
+  for (const kvx::host::FilerItem& item : filer.items())
+    for (double v : item.real) {
+      if (!std::isfinite(v)) return HUGE_VAL;
+      largest = std::fmax(largest, std::fabs(v));
+    }
+  return largest;
+}
+
+// Whether a transform keeps every number of an entity in range: out, when
+// the matrix is not finite. Most need no trial: an affine matrix whose
+// entries bound the image of the entity's largest number far below the
+// range's end (an angle turned, a length scaled, a point moved all stay
+// under it) keeps them in. Else a copy has to try it.
+enum class Range { kIn, kOut, kTry };
+Range RangeOf(const ZcDbEntity& entity, const ZcGeMatrix3d& xform) {
+  double linear = 0.0, shift = 0.0;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (!std::isfinite(xform.entry[r][c])) return Range::kOut;
+  const bool affine = xform.entry[3][0] == 0.0 && xform.entry[3][1] == 0.0 && xform.entry[3][2] == 0.0 &&
+                      xform.entry[3][3] == 1.0;
+  for (int r = 0; r < 3; ++r) {
+    shift = std::fmax(shift, std::fabs(xform.entry[r][3]));
+    for (int c = 0; c < 3; ++c) linear = std::fmax(linear, std::fabs(xform.entry[r][c]));
+  }
+  constexpr double kFarBelowTheEnd = 1e300;
+  return affine && 3.0 * linear * LargestNumber(entity) + shift + 8.0 < kFarBelowTheEnd ? Range::kIn : Range::kTry;
+}
+}  // namespace
+
+// The one gate of every kind's transform: a result past the number range
+// would make the drawing unsaveable, so it is refused before anything of
+// the entity (or of what follows it) changed.
+Zcad::ErrorStatus ZcDbEntity::transformBy(const ZcGeMatrix3d& xform) {
+  switch (RangeOf(*this, xform)) {
+    case Range::kOut: return Zcad::eInvalidInput;
+    case Range::kIn: break;
+    case Range::kTry: {
+      std::unique_ptr<ZcDbEntity> copy(ZcDbEntity::cast(clone()));
+      if (copy == nullptr) break;  // (a kind that files nothing has nothing to overflow)
+      Zcad::ErrorStatus es = copy->subTransformBy(xform);
+      if (es != Zcad::eOk) return es;
+      if (!(LargestNumber(*copy) < HUGE_VAL)) return Zcad::eInvalidInput;
+      break;
+    }
+  }
+  return subTransformBy(xform);
+}
+
+Zcad::ErrorStatus ZcDbEntity::subTransformBy(const ZcGeMatrix3d&) { return Zcad::eNotApplicable; }
 
 Zcad::ErrorStatus ZcDbEntity::getTransformedCopy(const ZcGeMatrix3d& xform, ZcDbEntity*& copy) const {
   copy = ZcDbEntity::cast(clone());

@@ -312,7 +312,7 @@ bool ZcDbHatch::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbHatch::subTransformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   kvx::host::DbInternals::TransformXData(this, xform);

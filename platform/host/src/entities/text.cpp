@@ -23,11 +23,15 @@ double RotationOf(const ZcGeVector3d& normal, const ZcGeVector3d& direction) {
   return kvx::host::NormalizeAngle(std::atan2(direction.dotProduct(y), direction.dotProduct(x)));
 }
 // Carries a rotation angle and the normal of its plane through a transform.
+// A text has no mirrored form of its own: its image in a mirror is the text
+// seen from behind, its normal turned over, so that its up follows the
+// image of its up as its direction follows the image of its direction.
 void TransformRotation(const ZcGeMatrix3d& xform, ZcGeVector3d& normal, double& rotation) {
   ZcGeVector3d direction = DirectionOf(normal, rotation);
   direction.transformBy(xform);
   normal.transformBy(xform).normalize();
   if (normal.isZeroLength()) normal = ZcGeVector3d::kZAxis;
+  if (xform.det() < 0.0) normal.negate();
   rotation = RotationOf(normal, direction);
 }
 Zcad::ErrorStatus StyleName(const ZcDbObject* owner, ZcDbObjectId id, ZcString& name) {
@@ -51,6 +55,11 @@ Zcad::ErrorStatus SetStyle(ZcDbObject* owner, ZcString& style, ZcDbObjectId id) 
 
 namespace kvx {
 namespace host {
+
+void DbInternals::SetTextAsRead(ZcDbText* text, std::string value) { text->m_text = ZcString(std::move(value)); }
+void DbInternals::SetContentsAsRead(ZcDbMText* mtext, std::string value) {
+  mtext->m_contents = ZcString(std::move(value));
+}
 
 std::string PlainMText(const char* contents) {
   std::string out;
@@ -211,7 +220,7 @@ Zcad::ErrorStatus ZcDbText::getGeomExtents(ZcDbExtents& extents) const {
   return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbText::subTransformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   m_position.transformBy(xform);
@@ -441,7 +450,7 @@ bool ZcDbMText::worldDraw(ZcGiWorldDraw* mode) {
   return true;
 }
 
-Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& xform) {
+Zcad::ErrorStatus ZcDbMText::subTransformBy(const ZcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Zcad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   m_location.transformBy(xform);

@@ -462,6 +462,10 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+const char* const kNulEscape = "\\U+0000";
+const char* const kNulInTexts =
+    "texts that hold a NUL character keep it: written anew (once edited), it is written as \\U+0000";
+const char* const kNulInXData = "strings of extended data that hold a NUL character hold \\U+0000 in its place";
 const char* const kXDataHandlesNamingNothing =
     "handles in extended data that name nothing the drawing holds were written as none (0)";
 const char* const kKeptHandlesNamingNothing =

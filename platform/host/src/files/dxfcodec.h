@@ -148,6 +148,12 @@ std::string KindForNote(std::string_view kind);
 // saves alike: handles that name nothing the drawing holds, written as none
 // (0), in extended data and kept as read; a header variable left out for one.
 extern const char* const kXDataHandlesNamingNothing;
+// What the reader notes of a NUL character in a text: a text or a
+// multiline text keeps it (written anew, as the escape kNulEscape), a
+// string of extended data holds that escape in its place.
+extern const char* const kNulEscape;
+extern const char* const kNulInTexts;
+extern const char* const kNulInXData;
 extern const char* const kKeptHandlesNamingNothing;
 // The same as an open notes them, where nothing was written yet.
 extern const char* const kXDataHandlesNamingNothingOnOpen;

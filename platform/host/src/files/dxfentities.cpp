@@ -472,7 +472,9 @@ void EntitiesReader::TextFields(ZcDbText* t, const Record& r, int verticalCode) 
   m_cx.Check(t->setPosition(Ocs(r, 10, n)), r, 10, "the position");
   m_cx.Check(t->setAlignmentPoint(r.Find(11) ? Ocs(r, 11, n) : t->position()), r, 11, "the alignment point");
   if (r.Find(40)) m_cx.Check(t->setHeight(r.Real(40)), r, 40, "the height");
-  m_cx.Check(t->setTextString(m_cx.Text(r, 1).c_str()), r, 1, "the text");
+  const std::string text = m_cx.Text(r, 1);
+  m_cx.Check(t->setTextString(text.c_str()), r, 1, "the text");
+  if (m_cx.HoldsNul(text)) DbInternals::SetTextAsRead(t, text);
   if (r.Find(50)) m_cx.Check(t->setRotation(Radians(r.Real(50))), r, 50, "the rotation");
   if (r.Find(41)) m_cx.Check(t->setWidthFactor(r.Real(41)), r, 41, "the width factor");
   if (r.Find(51)) m_cx.Check(t->setOblique(Radians(r.Real(51))), r, 51, "the oblique angle");
@@ -602,7 +604,9 @@ EntityPtr EntitiesReader::MText(const Record& r) {
   for (const Group& g : r.groups)
     if (g.code == 3 && g.use != Group::kData) raw += g.value, g.use = Group::kHeld;
   if (const Group* end = r.Find(1)) raw += end->value;
-  m_cx.Check(mtext->setContents(m_cx.Decode(raw).c_str()), r, 1, "the text");
+  const std::string contents = m_cx.Decode(raw);
+  m_cx.Check(mtext->setContents(contents.c_str()), r, 1, "the text");
+  if (m_cx.HoldsNul(contents)) DbInternals::SetContentsAsRead(mtext.get(), contents);
   std::string style = r.Find(7) ? m_cx.Text(r, 7) : std::string("Standard");
   m_cx.Check(mtext->setTextStyle(m_tables.EnsureStyle(style, r.LineOf(7))), r, 7, "the text style");
   // The angle (50) is written again as read while the text is unchanged;

@@ -310,6 +310,25 @@ class ReadContext {
   }
   // A text as extended data holds it: up to a NUL character.
   std::string Stored(const Group& g) const { return Text(g).c_str(); }
+  // Whether a text holds a NUL character, which a text or a multiline text
+  // keeps (an edit writes it as the escape \U+0000, which reads back as a
+  // NUL); noted once.
+  bool HoldsNul(const std::string& text) {
+    if (text.find('\0') == std::string::npos) return false;
+    Note(dxf::kNulInTexts, false);
+    return true;
+  }
+  // A string of extended data, whose values end at a NUL: each NUL it
+  // holds as the escape \U+0000, which the writer writes as it stands
+  // (so that it reads back as the NUL the file held); noted once.
+  std::string XDataString(const Group& g) {
+    std::string text = Text(g);
+    for (size_t at = 0; (at = text.find('\0', at)) != std::string::npos; at += 7) {
+      text.replace(at, 1, dxf::kNulEscape);
+      Note(dxf::kNulInXData, false);
+    }
+    return text;
+  }
   std::string Text(const Record& r, int code) const {
     const Group* g = r.Find(code);
     return g ? Text(*g) : std::string();

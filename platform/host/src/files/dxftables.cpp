@@ -442,7 +442,7 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
         EnsureRegApp(app, g.line);
         add(1001)->resval.rstring = zcutNewString(app.c_str());
         break;
-      case 1000:
+      case 1000: add(g.code)->resval.rstring = zcutNewString(m_cx.XDataString(g).c_str()); break;
       case 1002:
       case 1003: add(g.code)->resval.rstring = zcutNewString(m_cx.Text(g).c_str()); break;
       case 1005:

@@ -599,7 +599,7 @@ void Writer::TextBody(const ZcDbText* t) {
   if (t->thickness() != 0.0) Real(39, t->thickness());
   Point(10, OcsToWrite(t, n, t->position()));
   Real(40, t->height());
-  Str(1, t->textStringConst());
+  Str(1, t->textString());  // (whole: a NUL it holds as read included)
   if (t->rotation() != 0.0) Real(50, Degrees(t->rotation()));
   if (t->widthFactor() != 1.0) Real(41, t->widthFactor());
   if (t->oblique() != 0.0) Real(51, Degrees(t->oblique()));

@@ -4,6 +4,8 @@
 // record writes; the sections are in files of their own (dxfwriter.h).
 #include "files/dxfwriter.h"
 
+#include <cstring>
+
 namespace kvx {
 namespace host {
 
@@ -694,6 +696,21 @@ void Writer::Note(const std::string& what) {
 
 // ---------------------------------------------------------------- extended data
 
+// A string of extended data: what the reader took of a NUL, the escape
+// \U+0000, is written as it stands, so that it reads back as the NUL; the
+// rest as every text is written.
+void Writer::XDataString(std::string_view text) {
+  std::string encoded;
+  for (size_t at = 0;;) {
+    const size_t nul = text.find(dxf::kNulEscape, at);
+    AppendEncodedText(encoded, text.substr(at, nul == std::string_view::npos ? nul : nul - at), m_encoding);
+    if (nul == std::string_view::npos) break;
+    encoded += dxf::kNulEscape;
+    at = nul + std::strlen(dxf::kNulEscape);
+  }
+  Raw(1000, encoded);
+}
+
 void Writer::XData(const ZcDbObject* object, const double* dimscale, const double* dimlfac) {
   EndKept();
   resbuf* xdata = object->xData();
@@ -721,7 +738,13 @@ void Writer::XData(const ZcDbObject* object, const double* dimscale, const doubl
     }
     dstyle = acad && rb->restype == 1000 && CString(rb->resval.rstring).CompareNoCase("DSTYLE") == 0;
     switch (zcutResbufKind(rb->restype)) {
-      case ZcRbKind::kString: Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : ""); break;
+      case ZcRbKind::kString:
+        if (rb->restype == 1000) {
+          XDataString(rb->resval.rstring ? rb->resval.rstring : "");
+        } else {
+          Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");
+        }
+        break;
       case ZcRbKind::kHandle:
         if (NamesHeld(rb->resval.rstring ? rb->resval.rstring : "")) {
           Str(rb->restype, rb->resval.rstring ? rb->resval.rstring : "");

@@ -419,6 +419,7 @@ class Writer {
   // The extended data of an object; a dimension adds its scale and its
   // linear factor as a dimension style override of the application "ACAD".
   void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);
+  void XDataString(std::string_view text);
 
   void Entity(const ZcDbEntity* entity, uint64_t owner, bool paper);
   // Whether the save writes an entity as its record was read: the run did

@@ -212,10 +212,31 @@ ZcGeMatrix3d ZcGeMatrix3d::inverse() const {
   return r;
 }
 
+// The most a length grows: the square root of the largest eigenvalue of
+// AᵀA (A the linear part). Where the columns stand at right angles (a
+// turn, a mirror, a stretch along the axes) that is the longest column;
+// under a shear or a stretch along a slanted line the longest column falls
+// short of it, and would scale a distance by a factor that depends on how
+// the drawing's axes lie.
 double ZcGeMatrix3d::scale() const {
-  double s = 0.0;
-  for (int c = 0; c < 3; ++c) s = std::max(s, std::sqrt(entry[0][c] * entry[0][c] + entry[1][c] * entry[1][c] + entry[2][c] * entry[2][c]));
-  return s;
+  double g[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) g[i][j] = entry[0][i] * entry[0][j] + entry[1][i] * entry[1][j] + entry[2][i] * entry[2][j];
+  const double longest = std::max({g[0][0], g[1][1], g[2][2]});
+  const double off = g[0][1] * g[0][1] + g[0][2] * g[0][2] + g[1][2] * g[1][2];
+  if (!(off > 1e-24 * longest * longest)) return std::sqrt(longest);
+  // (The largest root of the characteristic polynomial of a symmetric 3×3
+  // matrix, in its trigonometric form.)
+  const double q = (g[0][0] + g[1][1] + g[2][2]) / 3.0;
+  const double p = std::sqrt(((g[0][0] - q) * (g[0][0] - q) + (g[1][1] - q) * (g[1][1] - q) +
+                              (g[2][2] - q) * (g[2][2] - q) + 2.0 * off) / 6.0);
+  double b[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) b[i][j] = (g[i][j] - (i == j ? q : 0.0)) / p;
+  const double r = (b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                    b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0])) / 2.0;
+  const double phi = std::acos(std::clamp(r, -1.0, 1.0)) / 3.0;
+  return std::sqrt(std::max(q + 2.0 * p * std::cos(phi), longest));
 }
 
 bool ZcGeMatrix3d::isUniScaledOrtho(const ZcGeTol& tol) const {

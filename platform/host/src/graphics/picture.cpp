@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "files/dxfcodec.h"
+#include "framework/quoting.h"
 #include "host/entities/dbents.h"
 #include "host/geometry/textmetric.h"
 #include "internal.h"
@@ -911,17 +912,7 @@ class SvgWriter {
       at = Put(NumberText(Put(at, "\" textLength=\""), width), "\" lengthAdjust=\"spacingAndGlyphs");
     at = PutColor(Put(at, "\" fill=\""), p, layer);
     at = Put(at, "\">");
-    for (char c : p.text) {
-      switch (c) {
-        case '&': at = Put(at, "&amp;"); break;
-        case '<': at = Put(at, "&lt;"); break;
-        case '>': at = Put(at, "&gt;"); break;
-        case '"': at = Put(at, "&quot;"); break;
-        default:
-          if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') *at++ = c;
-          break;
-      }
-    }
+    at = kvx::PutXmlText(at, p.text);
     m_made.Took(Put(at, "</text>\n"));
   }
 

@@ -190,6 +190,9 @@ class KVX_PLATFORM_API ZcDbEntity : public ZcDbObject {
   void viewportDraw(ZcGiViewportDraw* mode) override;
   // Default: the box of what worldDraw draws.
   virtual Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const;
+  // Refuses (eInvalidInput) a matrix that is not finite and one that would
+  // take a number the entity holds past the number range, changing nothing;
+  // else subTransformBy does it. Custom entities override either.
   virtual Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform);
   // A clone transformed by the matrix.
   virtual Zcad::ErrorStatus getTransformedCopy(const ZcGeMatrix3d& xform, ZcDbEntity*& copy) const;
@@ -238,6 +241,9 @@ class KVX_PLATFORM_API ZcDbEntity : public ZcDbObject {
  protected:
   // Entity classes add their own defaults (text style, dimension scale).
   virtual void subSetDatabaseDefaults(ZcDbDatabase* /*database*/) {}
+  // The transform itself, of a matrix transformBy found in range (the
+  // default: eNotApplicable).
+  virtual Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform);
 
  private:
   friend struct kvx::host::DbInternals;  // (its layer's and linetype's names follow their renames)

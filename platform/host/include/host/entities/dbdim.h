@@ -47,7 +47,7 @@ class KVX_PLATFORM_API ZcDbDimension : public ZcDbEntity {
   void DrawLinear(ZcGiWorldDraw* mode, const ZcGePoint3d& p1, const ZcGePoint3d& p2,
                   const ZcGePoint3d& a, const ZcGePoint3d& b) const;
   // Carries what every dimension holds through a transform (its text's
-  // place, normal and extended data); each kind's transformBy calls it.
+  // place, normal and extended data); each kind's subTransformBy calls it.
   void TransformCommon(const ZcGeMatrix3d& xform);
 
  private:
@@ -74,9 +74,11 @@ class KVX_PLATFORM_API ZcDbAlignedDimension : public ZcDbDimension {
 
   Zcad::ErrorStatus measurement(double& value) const override;
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   ZcGePoint3d m_x1, m_x2, m_dimLine;
@@ -103,9 +105,11 @@ class KVX_PLATFORM_API ZcDbRotatedDimension : public ZcDbDimension {
 
   Zcad::ErrorStatus measurement(double& value) const override;
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   double m_rotation = 0.0;
@@ -128,11 +132,11 @@ class KVX_PLATFORM_API ZcDb3PointAngularDimension : public ZcDbDimension {
 
   Zcad::ErrorStatus measurement(double& value) const override;
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
   bool isAngular() const override { return true; }
 
  private:

@@ -22,13 +22,15 @@ class KVX_PLATFORM_API ZcDbLine : public ZcDbCurve {
   Zcad::ErrorStatus getStartPoint(ZcGePoint3d& p) const override { p = startPoint(); return Zcad::eOk; }
   Zcad::ErrorStatus getEndPoint(ZcGePoint3d& p) const override { p = endPoint(); return Zcad::eOk; }
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray& modes, ZcDbIntArray& ids) const override;
   Zcad::ErrorStatus moveGripPointsAt(const ZcDbIntArray& indices, const ZcGeVector3d& offset) override;
   using ZcDbEntity::getGripPoints;
   using ZcDbEntity::moveGripPointsAt;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   ZcGePoint3d m_start, m_end;
@@ -55,13 +57,15 @@ class KVX_PLATFORM_API ZcDbCircle : public ZcDbCurve {
   Zcad::ErrorStatus getStartPoint(ZcGePoint3d& p) const override;
   Zcad::ErrorStatus getEndPoint(ZcGePoint3d& p) const override { return getStartPoint(p); }
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray& modes, ZcDbIntArray& ids) const override;
   Zcad::ErrorStatus moveGripPointsAt(const ZcDbIntArray& indices, const ZcGeVector3d& offset) override;
   using ZcDbEntity::getGripPoints;
   using ZcDbEntity::moveGripPointsAt;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   ZcGePoint3d m_center;
@@ -94,13 +98,15 @@ class KVX_PLATFORM_API ZcDbArc : public ZcDbCurve {
   Zcad::ErrorStatus getStartPoint(ZcGePoint3d& p) const override;
   Zcad::ErrorStatus getEndPoint(ZcGePoint3d& p) const override;
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray& modes, ZcDbIntArray& ids) const override;
   Zcad::ErrorStatus moveGripPointsAt(const ZcDbIntArray& indices, const ZcGeVector3d& offset) override;
   using ZcDbEntity::getGripPoints;
   using ZcDbEntity::moveGripPointsAt;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   ZcGePoint3d PointAt(double angle) const;
@@ -141,7 +147,6 @@ class KVX_PLATFORM_API ZcDbPolyline : public ZcDbCurve {
   Zcad::ErrorStatus getStartPoint(ZcGePoint3d& p) const override;
   Zcad::ErrorStatus getEndPoint(ZcGePoint3d& p) const override;
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray& modes, ZcDbIntArray& ids) const override;
   Zcad::ErrorStatus moveGripPointsAt(const ZcDbIntArray& indices, const ZcGeVector3d& offset) override;
   using ZcDbEntity::getGripPoints;
@@ -153,6 +158,9 @@ class KVX_PLATFORM_API ZcDbPolyline : public ZcDbCurve {
     ZcGePoint2d point;
     double bulge = 0.0, startWidth = -1.0, endWidth = -1.0;
   };
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   std::vector<Vertex> m_vertices;
@@ -182,9 +190,11 @@ class KVX_PLATFORM_API ZcDb2dVertex : public ZcDbVertex {
   Zcad::ErrorStatus setEndWidth(double width);
   ZcDb::Vertex2dType vertexType() const { return m_type; }
 
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   friend class ZcDb2dPolyline;  // draws and moves its vertices without opening each
@@ -245,11 +255,11 @@ class KVX_PLATFORM_API ZcDb2dPolyline : public ZcDbCurve {
   Zcad::ErrorStatus getStartPoint(ZcGePoint3d& p) const override;
   Zcad::ErrorStatus getEndPoint(ZcGePoint3d& p) const override;
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
   void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
 
  private:
@@ -313,7 +323,6 @@ class KVX_PLATFORM_API ZcDbText : public ZcDbEntity {
 
   bool worldDraw(ZcGiWorldDraw* mode) override;
   Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray& modes, ZcDbIntArray& ids) const override;
   Zcad::ErrorStatus moveGripPointsAt(const ZcDbIntArray& indices, const ZcGeVector3d& offset) override;
   using ZcDbEntity::getGripPoints;
@@ -322,6 +331,7 @@ class KVX_PLATFORM_API ZcDbText : public ZcDbEntity {
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
   void subSetDatabaseDefaults(ZcDbDatabase* database) override;
 
  private:
@@ -421,7 +431,6 @@ class KVX_PLATFORM_API ZcDbBlockReference : public ZcDbEntity {
   ZcDbObjectIterator* attributeIterator() const;
 
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   // The block's entities transformed into the drawing.
   Zcad::ErrorStatus explode(ZcDbVoidPtrArray& entities) const override;
   Zcad::ErrorStatus getGripPoints(ZcGePoint3dArray& points, ZcDbIntArray& modes, ZcDbIntArray& ids) const override;
@@ -432,6 +441,7 @@ class KVX_PLATFORM_API ZcDbBlockReference : public ZcDbEntity {
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
   void forEachOwned(const std::function<void(ZcDbObject*)>& visit) const override;
   // Draws the block's entities through `xform` (blockTransform(), which a
   // caller drawing many copies computes once), then the attributes.
@@ -463,11 +473,13 @@ class KVX_PLATFORM_API ZcDbMInsertBlock : public ZcDbBlockReference {
   Zcad::ErrorStatus setRowSpacing(double spacing);
 
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   // The block's entities of every copy, transformed into the drawing.
   Zcad::ErrorStatus explode(ZcDbVoidPtrArray& entities) const override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   // The copies' axes: the reference's X and Y turned by its rotation, in the
@@ -511,11 +523,11 @@ class KVX_PLATFORM_API ZcDbMText : public ZcDbEntity {
   ZcString text() const;
 
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
  protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
   void subSetDatabaseDefaults(ZcDbDatabase* database) override;
 
  private:

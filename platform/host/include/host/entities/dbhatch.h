@@ -50,7 +50,6 @@ class KVX_PLATFORM_API ZcDbHatch : public ZcDbEntity {
   // Draws every loop as a closed line, a solid fill as filled polygons, and a
   // known pattern's lines clipped to the loops (even-odd).
   bool worldDraw(ZcGiWorldDraw* mode) override;
-  Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& xform) override;
   Zcad::ErrorStatus dwgInFields(ZcDbDwgFiler* filer) override;
   Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override;
 
@@ -60,6 +59,9 @@ class KVX_PLATFORM_API ZcDbHatch : public ZcDbEntity {
     std::vector<double> bulges;
   };
   const std::vector<Loop>& loops() const { return m_loops; }
+
+ protected:
+  Zcad::ErrorStatus subTransformBy(const ZcGeMatrix3d& xform) override;
 
  private:
   HatchPatternType m_patternType = kPreDefined;
