@@ -698,8 +698,10 @@ void Writer::Note(const std::string& what) {
 
 // A string of extended data: what the reader took of a NUL, the escape
 // \U+0000, is written as it stands, so that it reads back as the NUL; the
-// rest as every text is written.
+// rest as every text is written (a text that held bytes that are no
+// character with those bytes).
 void Writer::XDataString(std::string_view text) {
+  if (text.find(dxf::kNulEscape) == std::string_view::npos) return Str(1000, text);
   std::string encoded;
   for (size_t at = 0;;) {
     const size_t nul = text.find(dxf::kNulEscape, at);
