@@ -217,6 +217,8 @@ bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transactio
 // two commits then leaves a command row without its object, which names an
 // id no later object takes (LargestObjectOfCommands), and never an object
 // without the row that places it.
+void (*BetweenDeletionCommits)() = nullptr;
+
 bool CommitBeforeCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
                              const std::function<bool(FxDataService&)>& commands) {
   if (CommandsLieInBase(dbKey)) {
@@ -238,6 +240,7 @@ bool CommitBeforeCommandFile(const CString& dbKey, FxDataService& base, Transact
       return;  // the command rows roll back with it
     }
     committed = true;
+    if (BetweenDeletionCommits != nullptr) BetweenDeletionCommits();
     // The object is gone whatever follows. A command file that cannot
     // commit now keeps the rows, as a cut would, and nothing is told: the
     // deletion the user asked for is done.
