@@ -54,11 +54,12 @@ function(kvx_deliverable name)
 endfunction()
 
 # A test program: GoogleTest, output under build/tests, one CTest entry per
-# case ("<program>.Suite.Case"), so that a limit holds one case and `ctest -j`
-# spreads the cases of a program over the cores. LONG names the cases (regular expressions on
-# "Suite.Case") that run far longer than the rest, the fault sweeps and the
-# kill loops: they carry the label "long" and a limit of their own, and are
-# started first so that they do not end a run alone.
+# case ("<program>.Suite.Case", labelled with the program's name), so that a
+# limit holds one case and `ctest -j` spreads the cases of a program over the
+# cores. LONG names the cases (regular expressions on "Suite.Case") that run
+# far longer than the rest, the fault sweeps and the kill loops: they carry
+# the label "long" too and a limit of their own, and start first so that
+# none of them ends a run alone.
 function(kvx_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES;DEPENDS;LONG" ${ARGN})
   add_executable(${name} ${A_SOURCES})

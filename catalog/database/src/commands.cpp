@@ -213,12 +213,12 @@ bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transactio
   return false;
 }
 
+void (*BetweenDeletionCommits)() = nullptr;
+
 // A deletion commits the other way round: a process that ends between the
 // two commits then leaves a command row without its object, which names an
 // id no later object takes (LargestObjectOfCommands), and never an object
 // without the row that places it.
-void (*BetweenDeletionCommits)() = nullptr;
-
 bool CommitBeforeCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
                              const std::function<bool(FxDataService&)>& commands) {
   if (CommandsLieInBase(dbKey)) {
