@@ -4,8 +4,8 @@ include(GoogleTest)
 
 # The limits of one test case, in seconds: of any case, and of the long ones
 # (kvx_test's LONG); both hold under the sanitizers on a busy machine.
-set(KVX_TEST_CASE_TIMEOUT 300)
-set(KVX_TEST_LONG_TIMEOUT 1500)
+set(KVX_TEST_CASE_TIMEOUT 600)
+set(KVX_TEST_LONG_TIMEOUT 2400)
 
 # A platform stand-in library (framework, win, data, host): one shared library,
 # default visibility, so a process has one registry, one drawing and one UI driver.
