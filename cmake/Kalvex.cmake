@@ -1,5 +1,12 @@
 # Helpers shared by every subsystem's CMakeLists.txt.
 
+include(GoogleTest)
+
+# The limits of one test case, in seconds: of any case, and of the long ones
+# (kvx_test's LONG); both hold under the sanitizers on a busy machine.
+set(KVX_TEST_CASE_TIMEOUT 600)
+set(KVX_TEST_LONG_TIMEOUT 2400)
+
 # A platform stand-in library (framework, win, data, host): one shared library,
 # default visibility, so a process has one registry, one drawing and one UI driver.
 function(kvx_platform_library name)
@@ -46,9 +53,15 @@ function(kvx_deliverable name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# A test program: GoogleTest, output under build/tests, one CTest entry.
+# A test program: GoogleTest, output under build/tests, one CTest entry per
+# case ("<program>.Suite.Case", labelled with the program's name), so that a
+# limit holds one case and `ctest -j` spreads the cases of a program over the
+# cores. LONG names the cases (regular expressions on "Suite.Case") that run
+# far longer than the rest, the fault sweeps and the kill loops: they carry
+# the label "long" too and a limit of their own, and start first so that
+# none of them ends a run alone.
 function(kvx_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES;DEPENDS;LONG" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -56,10 +69,37 @@ function(kvx_test name)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "KVX_BUILD_DIR=${CMAKE_BINARY_DIR};KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 600)
+  # The cases are listed when CTest starts, not at the build, so that a build
+  # under the sanitizers runs no test program; at load the list may take long.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 300
+    TEST_PREFIX ${name}.
+    NO_PRETTY_TYPES NO_PRETTY_VALUES
+    TEST_LIST ${name}_cases)
+  # Read by CTest after the list above: what each listed case runs with.
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties}"
+    "foreach(case IN LISTS ${name}_cases)\n"
+    "  set(limit ${KVX_TEST_CASE_TIMEOUT})\n"
+    "  set(labels ${name})\n"
+    "  set(cost 0)\n"
+    "  foreach(pattern IN ITEMS")
+  foreach(pattern IN LISTS A_LONG)
+    file(APPEND "${properties}" " [==[${pattern}]==]")
+  endforeach()
+  file(APPEND "${properties}" ")\n"
+    "    if(case MATCHES \"^${name}[.]\${pattern}$\")\n"
+    "      set(limit ${KVX_TEST_LONG_TIMEOUT})\n"
+    "      set(labels \"${name};long\")\n"
+    "      set(cost 1000)\n"
+    "    endif()\n"
+    "  endforeach()\n"
+    "  set_tests_properties(\"\${case}\" PROPERTIES\n"
+    "    ENVIRONMENT [==[KVX_BUILD_DIR=${CMAKE_BINARY_DIR};KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}]==]\n"
+    "    TIMEOUT \${limit} LABELS \"\${labels}\" COST \${cost})\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()
 
 # A Google Benchmark program under build/bench. CI builds them; it does not time them.

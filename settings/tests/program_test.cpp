@@ -108,9 +108,9 @@ TEST_F(SettingsRoad, TheNextSymbolReadsTheDatabaseTheFilesPageNames) {
 }
 
 // The menu's "Настройка" under a registry lock that a process of the
-// user's own holds: the save waits for it once, stores nothing, says so in
-// a box naming the holder and fails the run, whose other stores then fail
-// at once.
+// user's own holds: the run waits for it once, at its first write; the
+// save stores nothing, says so in a box naming the holder and fails the
+// run, whose other stores then fail at once.
 TEST_F(SettingsRoad, ASettingThatCannotBeStoredIsToldInABoxAndFailsTheRun) {
   const std::string lock = m_dir.File("root") + "/registry/user.reg.lock";
   const kvx::test::HeldLock holder(lock);
@@ -129,8 +129,13 @@ TEST_F(SettingsRoad, ASettingThatCannotBeStoredIsToldInABoxAndFailsTheRun) {
   EXPECT_NE(m_output.find("Настройки не сохранены: " + lock + " is held by process " + std::to_string(holder.Pid()) + " ("),
             std::string::npos)
       << m_output;
+  // It waited, and once: every later write says that this run waited.
   EXPECT_GE(end.tv_sec - start.tv_sec, 9);
-  EXPECT_LT(end.tv_sec - start.tv_sec, 18);
+  const std::string waited = " for more than 10 s: ";
+  const size_t first = m_output.find(waited);
+  EXPECT_NE(first, std::string::npos) << m_output;
+  EXPECT_EQ(m_output.find(waited, first + 1), std::string::npos) << m_output;
+  EXPECT_NE(m_output.find(", as when this run waited for it: "), std::string::npos) << m_output;
   const std::string hive = kvx::testing::ReadFile(m_dir.File("root") + "/registry/user.reg");
   EXPECT_EQ(hive.find("\"RoundzLevel\"=dword:00000001"), std::string::npos) << hive;
 }

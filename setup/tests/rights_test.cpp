@@ -565,13 +565,24 @@ TEST_F(RightsTest, AnInstallationUnderAHeldRegistryLockWaitsOnceAndSaysWhy) {
   ASSERT_EQ(FxSettings().SetString(kProfiles, "", "Default", false), 0u);
   const kvx::test::HeldLock holder(root.UserHive() + ".lock");
   ASSERT_TRUE(holder.Held());
+  const std::string said = root.Path() + "/stderr.txt";
+  const int saved = dup(2), out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(out, 2);
   timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
   const bool complete = harlen::RunSetup(nullptr, Options());
   clock_gettime(CLOCK_MONOTONIC, &end);
+  dup2(saved, 2);
+  close(saved);
+  close(out);
   EXPECT_FALSE(complete);
+  // It waited, and once: every later write says that this run waited.
   EXPECT_GE(end.tv_sec - start.tv_sec, 9);
-  EXPECT_LT(end.tv_sec - start.tv_sec, 18);
+  const std::string told = TestRoot::ReadFile(said), waited = " for more than 10 s: ";
+  const size_t first = told.find(waited);
+  EXPECT_NE(first, std::string::npos) << told;
+  EXPECT_EQ(told.find(waited, first + 1), std::string::npos) << told;
+  EXPECT_NE(told.find(", as when this run waited for it: "), std::string::npos) << told;
   ASSERT_FALSE(driver.Boxes().empty());
   EXPECT_THAT(driver.Boxes().back().text,
               HasSubstr("Реестр не удалось изменить: " + root.UserHive() + ".lock is held by process " +

@@ -367,4 +367,9 @@ bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transactio
 bool CommitBeforeCommandFile(const CString& dbKey, FxDataService& base, Transaction& transaction,
                              const std::function<bool(FxDataService&)>& commands);
 
+// Called, when set, once a deletion's base has committed and before its
+// command file commits: a test stops the process there to cut the deletion
+// at that moment rather than race it. Nothing sets it in the library.
+extern void (*BetweenDeletionCommits)();
+
 }  // namespace FxDataServices

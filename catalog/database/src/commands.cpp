@@ -213,6 +213,8 @@ bool CommitWithCommandFile(const CString& dbKey, FxDataService& base, Transactio
   return false;
 }
 
+void (*BetweenDeletionCommits)() = nullptr;
+
 // A deletion commits the other way round: a process that ends between the
 // two commits then leaves a command row without its object, which names an
 // id no later object takes (LargestObjectOfCommands), and never an object
@@ -238,6 +240,7 @@ bool CommitBeforeCommandFile(const CString& dbKey, FxDataService& base, Transact
       return;  // the command rows roll back with it
     }
     committed = true;
+    if (BetweenDeletionCommits != nullptr) BetweenDeletionCommits();
     // The object is gone whatever follows. A command file that cannot
     // commit now keeps the rows, as a cut would, and nothing is told: the
     // deletion the user asked for is done.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "adapters.h"
 #include "fixture.h"
 
 namespace {
@@ -387,28 +388,24 @@ TEST_F(CatalogTest, AnObjectWhoseCommandRowsCannotGoStaysWithThem) {
 
 namespace {
 
-// The count a statement gives, read past a writer's locks; -1 while the file
-// cannot be read.
-int CountNow(const std::string& db, const char* sql) {
-  sqlite3* reader = nullptr;
-  int count = -1;
-  if (sqlite3_open_v2(db.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(reader, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      count = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(reader);
-  return count;
+// The end of a pipe the child writes to when its deletion reaches the
+// moment between its two commits, where it then waits to be killed.
+int g_betweenCommits = -1;
+
+void StopBetweenCommits() {
+  const char reached = 1;
+  if (write(g_betweenCommits, &reached, 1) == 1) pause();
+  _exit(2);
 }
 
 }  // namespace
 
-// A deletion cut between its two commits: each file in turn is read by
-// another program, so that the deletion waits on its commit, and the
-// process is killed as soon as the other file shows the first commit. No
-// cut leaves the object without its command row: at most the row stays
-// without its object, and the next new object takes an id above it.
+// A deletion cut between its two commits: the child stops there and is
+// killed. Each file in turn is also read by another program: the objects
+// base held refuses the first commit, so no cut comes; the command file
+// held changes nothing of the order. No cut leaves the object without its
+// command row: at most the row stays without its object, and the next new
+// object takes an id above it.
 TEST_F(CatalogTest, ADeletionCutBetweenItsCommitsLeavesNoObjectWithoutItsCommandRow) {
   const char* kObject = "SELECT count(*) FROM a210 WHERE a0 = 6";
   const char* kRow = "SELECT count(*) FROM c000 WHERE c4 = 6";
@@ -424,21 +421,25 @@ TEST_F(CatalogTest, ADeletionCutBetweenItsCommitsLeavesNoObjectWithoutItsCommand
     ASSERT_EQ(sqlite3_open(held->c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
 
+    int reached[2];
+    ASSERT_EQ(pipe(reached), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(DeleteObjectDb("ARM", 6) ? 0 : 1);
-    int status = 0;
-    bool cut = false;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-      const std::string& other = held == &m_arm ? m_gbases : m_arm;
-      if (CountNow(other, other == m_arm ? kObject : kRow) == 0) {
-        kill(child, SIGKILL);
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        cut = true;
-        break;
-      }
-      usleep(500);
+    if (child == 0) {
+      close(reached[0]);
+      g_betweenCommits = reached[1];
+      FxDataServices::BetweenDeletionCommits = StopBetweenCommits;
+      _exit(DeleteObjectDb("ARM", 6) ? 0 : 1);
     }
+    close(reached[1]);
+    // A byte when the child stands between the commits; the end of the
+    // pipe when it ended without reaching them.
+    char got = 0;
+    const bool cut = read(reached[0], &got, 1) == 1;
+    close(reached[0]);
+    if (cut) kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     sqlite3_close(reader);
 
     const bool object = Rows(m_arm, kObject) == "1", row = Rows(m_gbases, kRow) == "1";

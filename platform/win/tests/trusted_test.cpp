@@ -278,6 +278,10 @@ TEST_F(Trusted, ALibraryAModuleNeedsIsMappedOnlyWhenItPassesTheCheck) {
        },
        "", other + "/" + name},
   };
+  // A refusal names a user, and the first lookup of a name maps the system's
+  // account modules for the rest of the process: mapped now, they are no
+  // part of what a load maps, whichever test ran before in this process.
+  getpwuid(kUser);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& made : {folder, user, other, root.Path() + "/cwd"}) fs::remove_all(made);
