@@ -2,6 +2,7 @@
 // the given position of an edited object, the layer, the extended data, a
 // cancelled placement and an object that gives nothing to draw.
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "host/files/dxffile.h"
@@ -257,6 +258,7 @@ TEST_F(Placement, OptionsThatCannotStandInAPlacedObjectAreLeftOutAndTold) {
   ASSERT_EQ(kvx::host::WriteDxfFile(Db(), path.c_str()), Zcad::eOk);
   kvx::host::DxfReadReport report;
   EXPECT_NE(kvx::host::ReadDxfFile(path.c_str(), report), nullptr) << report.error;
+  std::remove(path.c_str());
 }
 
 TEST_F(Placement, AnObjectThatGivesNothingToDrawIsNotPlacedAndSaysSo) {
