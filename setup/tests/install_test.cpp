@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 
+#include "data/testing.h"
 #include "fixture.h"
 #include "win/path.h"
 
@@ -188,6 +189,159 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
       EXPECT_EQ(TestRoot::ReadFile(target), before);
     }
     fs::remove_all(target);
+  }
+}
+
+// The product's copy of the user's base as this version makes it, and the
+// parts of it an earlier version's base may lack.
+constexpr const char* kTablesOfEveryVersion = R"(
+  CREATE TABLE a210 (a0 INTEGER NOT NULL, a1 TEXT COLLATE NOCASE);
+  CREATE TABLE a718 (ia INTEGER NOT NULL, ip INTEGER NOT NULL DEFAULT 0, a1 TEXT COLLATE NOCASE);
+  CREATE UNIQUE INDEX a718_key ON a718 (ia);
+)";
+constexpr const char* kIndexOfObjects = "CREATE UNIQUE INDEX a210_key ON a210 (a0);";
+constexpr const char* kMarks = R"(
+  -- keys given
+  CREATE TABLE a000 (
+    kt INTEGER NOT NULL,  -- the table, 210 "objects", 718 groups
+    kl INTEGER NOT NULL   -- the largest key (it ever gave)
+  );
+  CREATE UNIQUE INDEX a000_key ON a000 (kt);
+)";
+constexpr const char* kDesignation = "ALTER TABLE a210 ADD COLUMN a2 TEXT COLLATE NOCASE DEFAULT 'б/н' /* new */;";
+constexpr const char* kPositions = R"(
+  CREATE TABLE a210_position (n INTEGER NOT NULL);
+  INSERT INTO a210_position (n) VALUES (1), (2), (3);
+)";
+constexpr const char* kSearch = R"(
+  CREATE VIRTUAL TABLE a210_search USING fts5(a1, content='a210', content_rowid='a0', tokenize='trigram');
+  CREATE TRIGGER a210_search_insert AFTER INSERT ON a210 BEGIN
+    INSERT INTO a210_search (rowid, a1) VALUES (new.a0, new.a1);
+  END;
+  CREATE VIEW a210_named (a0, a1) AS SELECT a0, a1 FROM a210 WHERE a1 IS NOT NULL;
+)";
+
+// The rows of the tables, each in key order, its columns as the copy of
+// the earlier version had them.
+std::string Held(const std::string& path) {
+  std::string text;
+  for (const char* read : {"a0, a1 FROM a210", "* FROM a718", "* FROM mine"})
+    text += std::string(read) + ": " + kvx::testing::Rows(path, std::string("SELECT ") + read + " ORDER BY 1") + "\n";
+  return text;
+}
+
+// A base an earlier version made lacks what this one adds: a table (with
+// the rows the product's copy seeds it with), a column, an index, the
+// search index over the base's own rows with its trigger and view. The
+// setup adds it all in place and registers the base; every row the base
+// held, its own table included, reads as it did; each addition is logged;
+// a second run finds nothing to add and changes no byte.
+TEST_F(DatabasesTest, ABaseOfAnEarlierVersionIsBroughtUpToTheProductsSchemaKeepingEveryRow) {
+  const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
+  fs::remove(copy);
+  kvx::testing::RunScript(copy, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kDesignation +
+                                    kPositions + kSearch);
+  const std::string rows = R"(
+    INSERT INTO a718 (ia, ip, a1) VALUES (1, 0, 'Мои объекты'), (7, 1, 'Колонны');
+    INSERT INTO a210 (a0, a1) VALUES (3, 'Колонна К-1'), (9, 'Балка Б-2');
+    CREATE TABLE mine (note TEXT); INSERT INTO mine VALUES ('the user''s own');
+  )";
+  const struct {
+    const char* what;
+    std::string made;  // the earlier version's schema
+    std::vector<std::string> added;
+  } cases[] = {
+      {"the table of keys given", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kDesignation + kPositions + kSearch,
+       {"добавлена таблица a000 (строк копии продукта: 0)", "добавлен индекс a000_key"}},
+      {"a column and an index", std::string(kTablesOfEveryVersion) + kMarks + kPositions + kSearch,
+       {"добавлен столбец a210.a2", "добавлен индекс a210_key"}},
+      {"a table the copy seeds", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kDesignation + kSearch,
+       {"добавлена таблица a210_position (строк копии продукта: 3)"}},
+      {"the search index over the base's rows",
+       std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kDesignation + kPositions,
+       {"добавлен индекс a210_search, построенный по строкам базы", "добавлен триггер a210_search_insert",
+        "добавлено представление a210_named"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root.Path() + "/Bases");
+    fs::create_directories(root.Path() + "/Bases/UserData");
+    kvx::testing::RunScript(base, c.made + rows);
+    const std::string before = Held(base);
+    const size_t logged = LogText().size();
+    ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u) << LogText().substr(logged);
+    const std::string lines = LogText().substr(logged);
+    for (const std::string& added : c.added)
+      EXPECT_THAT(lines, HasSubstr("\r\nФайл " + root.Path() + "/Bases\\UserData\\user.db : обновление - " + added +
+                                   "\r\n"));
+    EXPECT_THAT(lines, HasSubstr(" Регистрация файла " + root.Path() + "/Bases\\UserData\\user.db : ОК "));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(Recorded(root.Path() + "/Bases\\UserData\\user.db")));
+
+    // Read back whole: the schema is the copy's and the user's table; the
+    // rows are the base's, the new column holds its default, the seeded
+    // table the copy's rows, the search finds the base's own objects.
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'a210_search_%' "
+                                       "EXCEPT SELECT 'table', 'mine' ORDER BY 2"),
+              kvx::testing::Rows(copy, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'a210_search_%' "
+                                       "ORDER BY 2"));
+    EXPECT_EQ(Held(base), before);
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT a0, a2 FROM a210 WHERE a2 = 'Б/Н' ORDER BY a0"), "3|б/н; 9|б/н");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT n FROM a210_position ORDER BY n"), "1; 2; 3");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT rowid FROM a210_search WHERE a210_search MATCH 'онн'"), "3");
+    kvx::testing::RunScript(base, "INSERT INTO a210 (a0, a1) VALUES (12, 'Колонна К-2');");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT rowid FROM a210_search WHERE a210_search MATCH 'онн' ORDER BY 1"),
+              "3; 12");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT a1 FROM a210_named ORDER BY a0"), "Колонна К-1; Балка Б-2; Колонна К-2");
+
+    const std::string updated = TestRoot::ReadFile(base);
+    const size_t again = LogText().size();
+    ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
+    EXPECT_THAT(LogText().substr(again), Not(HasSubstr("обновление")));
+    EXPECT_EQ(TestRoot::ReadFile(base), updated);
+  }
+}
+
+// What cannot be brought up to the product's schema without changing what
+// the base holds is refused as a whole: the base stays as it was, byte for
+// byte, unregistered, and the log says why.
+TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasAndIsNamed) {
+  const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
+  fs::remove(copy);
+  kvx::testing::RunScript(copy, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kPositions);
+  const struct {
+    const char* what;
+    std::string made;
+    std::string why;
+  } cases[] = {
+      {"a table of the same name with other columns",
+       std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
+           "CREATE TABLE a000 (x TEXT); INSERT INTO a000 VALUES ('mine');",
+       "добавлен столбец a000.kt не удалось: Cannot add a NOT NULL column with default value NULL"},
+      {"an object's key held twice where the copy keeps keys unique",
+       std::string(kTablesOfEveryVersion) + kMarks + kPositions + "INSERT INTO a210 (a0) VALUES (4), (4);",
+       "добавлен индекс a210_key не удалось: UNIQUE constraint failed: a210.a0"},
+      {"a table where the copy has an index",
+       std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
+           "CREATE TABLE a000 (kt INTEGER NOT NULL, kl INTEGER NOT NULL); CREATE TABLE a000_key (k);",
+       "a000_key в базе — таблица, а в копии продукта — индекс"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root.Path() + "/Bases");
+    FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "modz11");
+    fs::create_directories(root.Path() + "/Bases/UserData");
+    kvx::testing::RunScript(base, c.made + "INSERT INTO a718 (ia, a1) VALUES (1, 'Мои объекты');");
+    const std::string before = TestRoot::ReadFile(base);
+    const size_t logged = LogText().size();
+    EXPECT_EQ(harlen::InstallDatabases(Options(), Log()), 13u);
+    const std::string shown = root.Path() + "/Bases\\UserData\\user.db";
+    EXPECT_TRUE(InOrder(LogText().substr(logged), {"\r\nФайл " + shown + " : не приведён к версии продукта, ничего "
+                                                   "не изменено: " + c.why + "\r\n",
+                                                   "Файл " + shown + " : ОШИБКА 13 "}));
+    EXPECT_EQ(TestRoot::ReadFile(base), before);
+    EXPECT_FALSE(fs::exists(base + "-journal"));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), "<missing>");
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(Recorded(root.Path() + "/Bases\\Data\\arm.db")));
   }
 }
 
