@@ -56,16 +56,14 @@ DWORD InstallDatabaseFile(const CString& source, const CString& target, const ch
     // reservation of an installation killed while it copied, copied over now.
     code = !placed.Stat(info) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
     there = code == ERROR_SUCCESS && !(S_ISREG(info.st_mode) && info.st_size == 0);
-    // Whatever else stands there stays too, unregistered.
-    if (there) code = CheckDatabase(source, CString(placed.ThroughFolder()));
   }
-  if (code == ERROR_SUCCESS && !there) {
+  const bool copying = code == ERROR_SUCCESS && !there;
+  if (copying) {
     code = placed.CopyFrom(source.str(), false);
     if (code == ERROR_SUCCESS && !usersBase) ShareCopiedBase(placed);
-    if (code == ERROR_SUCCESS) code = CheckDatabase(source, CString(placed.ThroughFolder()));
-    if (code != ERROR_SUCCESS) placed.Delete();
   }
   if (code == ERROR_SUCCESS) {
+    // Told first: whatever it holds, every store of its user's would fail.
     const CString unwritable = UnwritableBase(placed, target, usersBase);
     if (!unwritable.IsEmpty()) {
       log.Write(unwritable);
@@ -73,7 +71,10 @@ DWORD InstallDatabaseFile(const CString& source, const CString& target, const ch
       code = ERROR_ACCESS_DENIED;
     }
   }
+  // Whatever else stands there stays too, unregistered.
+  if (code == ERROR_SUCCESS) code = CheckDatabase(source, CString(placed.ThroughFolder()));
   if (code != ERROR_SUCCESS) {
+    if (copying) placed.Delete();
     LogFileError(log, target, code);
     return code;
   }

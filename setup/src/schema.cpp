@@ -332,7 +332,10 @@ DWORD CheckDatabase(const CString& source, const CString& target) {
   std::vector<Entry> wanted, held;
   DWORD code = OpenBase(kvx::ToNativePath(source.str()), SQLITE_OPEN_READONLY, product);
   if (code == ERROR_SUCCESS && !ReadSchema(product.get(), wanted)) code = ERROR_INVALID_DATA;
-  if (code == ERROR_SUCCESS) code = OpenBase(kvx::ToNativePath(target.str()), SQLITE_OPEN_READONLY, base);
+  // Opened to write where its user may: a store cut off (a run killed, a
+  // machine that lost power) leaves its journal beside the base, which only
+  // a connection that may write plays back before the base can be read.
+  if (code == ERROR_SUCCESS) code = OpenBase(kvx::ToNativePath(target.str()), SQLITE_OPEN_READWRITE, base);
   if (code == ERROR_SUCCESS && !ReadSchema(base.get(), held)) code = ERROR_INVALID_DATA;
   size_t tables = 0, shared = 0;
   for (const Entry& entry : wanted) {

@@ -373,6 +373,80 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_EQ(after.status, 0) << after.output;
 }
 
+// A store of the catalog into the user base: the explorer's new group.
+std::string NewGroupScript(const std::string& name) {
+  return "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\ndlg click 27082\n"
+         "dlg set 27131 \"" + name + "\"\ndlg key 27131 return\ndlg cancel\n";
+}
+
+// A base's schema as SQLite reads it, whatever text made it: its entries,
+// every table's columns and every table's indexes.
+std::string SchemaOf(const std::string& path) {
+  return kvx::testing::Rows(path, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name") + "\n" +
+         kvx::testing::Rows(path, "SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk FROM sqlite_master m, "
+                                  "pragma_table_info(m.name) p WHERE m.type = 'table' ORDER BY m.name, p.cid") + "\n" +
+         kvx::testing::Rows(path, "SELECT m.name, l.name, l.\"unique\", i.name FROM sqlite_master m, "
+                                  "pragma_index_list(m.name) l, pragma_index_info(l.name) i WHERE m.type = 'table' "
+                                  "ORDER BY m.name, l.name, i.seqno");
+}
+
+// The bases of a root an earlier setup made lack the table of keys given
+// (a000), which the catalog keeps since; the user's groups are in them. The
+// setup run again over it, as the README runs it, adds the table to each
+// base, says so in its log and ends complete with every row kept. The
+// host's first store adds it too where the setup has not yet: run after
+// that, the setup finds nothing to add to that base. Either way every base
+// reads as the product's copy does, and the host stores into it.
+TEST_F(ProductTest, TheSetupOverARootAnEarlierVersionMadeBringsItsBasesUpToDateAsTheHostDoes) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  Outcome setup = Setup("dlg ok\n");
+  ASSERT_EQ(setup.status, 0) << setup.output;
+  const std::string bases = root.Path() + "/Documents/Kalvex DIVO 1.0";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"gbases", "Data"}, {"arm", "Data"}, {"user", "UserData"}};
+  auto file = [&](const std::pair<std::string, std::string>& base) {
+    return bases + "/" + base.second + "/" + base.first + ".db";
+  };
+  Outcome stored = Host(NewGroupScript("Колонны"));
+  ASSERT_EQ(stored.status, 0) << stored.output;
+  for (const auto& base : files) kvx::testing::RunScript(file(base), "DROP TABLE a000;");
+  const std::string earlier = place.Path() + "/earlier", log = root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt";
+  fs::copy(bases, earlier, fs::copy_options::recursive);
+  for (const bool hostFirst : {false, true}) {
+    SCOPED_TRACE(hostFirst ? "the host's store first" : "the setup first");
+    fs::remove_all(bases);
+    fs::copy(earlier, bases, fs::copy_options::recursive);
+    if (hostFirst) {
+      Outcome first = Host(NewGroupScript("Фермы"));
+      ASSERT_EQ(first.status, 0) << first.output;
+    }
+    std::map<std::string, std::string> held;
+    for (const auto& base : files) held[base.first] = WholeBase(file(base), {"a000"});
+    const size_t logged = TestRoot::ReadFile(log).size();
+    Outcome again = Setup("dlg ok\n");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_THAT(again.output, HasSubstr("** Завершение установки: Настройки выполнены. Запустите ZWCAD 2011"));
+    const std::string lines = TestRoot::ReadFile(log).substr(logged);
+    for (const auto& base : files) {
+      SCOPED_TRACE(base.first);
+      const std::string shown = root.Path() + "/Documents\\Kalvex DIVO 1.0\\" + base.second + "\\" + base.first + ".db";
+      const bool updated = !(hostFirst && base.first == "user");
+      EXPECT_EQ(lines.find("\r\nФайл " + shown + " : обновление - добавлена таблица a000 (строк копии продукта: 0)\r\n"
+                           "Файл " + shown + " : обновление - добавлен индекс a000_key\r\n") != std::string::npos,
+                updated)
+          << lines;
+      EXPECT_THAT(lines, HasSubstr(" Регистрация файла " + shown + " : ОК "));
+      EXPECT_EQ(WholeBase(file(base), {"a000"}), held[base.first]);
+      EXPECT_EQ(SchemaOf(file(base)), SchemaOf(product + "/DataRO/" + base.first + ".db"));
+    }
+    Outcome next = Host(NewGroupScript("Балки"));
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(kvx::testing::Rows(file(files[2]), "SELECT a1 FROM a718 ORDER BY ia"),
+              std::string("Мои объекты; Колонны; ") + (hostFirst ? "Фермы; " : "") + "Балки");
+  }
+}
+
 // The setup on a root whose host ran but that no installer staged refuses
 // before it writes anything, naming the staging step.
 TEST_F(ProductTest, TheSetupWithoutAStagingRefusesBeforeItWritesAndNamesTheStaging) {
