@@ -43,10 +43,10 @@ DWORD RegisterDatabase(const CString& target, const char* value, const char* okF
 // product's schema. A copy that fails leaves no file behind, so the next
 // installation copies again instead of registering an empty file. The target
 // is reached from the root down: a link on the way or in its place is
-// refused and named. What the user must do about a base they cannot write
-// goes into *told as well as into the log.
+// refused and named. Why the user cannot write a base goes into *refused,
+// and what to do into *advice once, as well as into the log.
 DWORD InstallDatabaseFile(const CString& source, const CString& target, const char* value, bool usersBase,
-                          FxLogger& log, std::vector<CString>* told) {
+                          FxLogger& log, std::vector<CString>& refused, std::vector<CString>& advice) {
   const kvx::PlacedFile placed(target.str());
   DWORD code = placed.Create(true);
   struct stat info {};
@@ -64,10 +64,12 @@ DWORD InstallDatabaseFile(const CString& source, const CString& target, const ch
   }
   if (code == ERROR_SUCCESS) {
     // Told first: whatever it holds, every store of its user's would fail.
-    const CString unwritable = UnwritableBase(placed, target, usersBase);
+    CString todo;
+    const CString unwritable = UnwritableBase(placed, target, usersBase, &todo);
     if (!unwritable.IsEmpty()) {
-      log.Write(unwritable);
-      if (told != nullptr) told->push_back(unwritable);
+      log.Write(unwritable + " " + todo);
+      refused.push_back(unwritable);
+      if (std::find(advice.begin(), advice.end(), todo) == advice.end()) advice.push_back(todo);
       code = ERROR_ACCESS_DENIED;
     }
   }
@@ -99,6 +101,7 @@ std::string LineEnd(const std::string& list) {
 
 DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<CString>* told) {
   FirstFailure failure;
+  std::vector<CString> refused, advice;
   bool ran = kvx::GuardedCall([&] {
     const CString product = ProductFolder();
     const CString main = options.GetMainDatabaseFolder(), user = options.GetUserDatabaseFolder();
@@ -132,18 +135,22 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
     if (code == ERROR_SUCCESS) code = makeFolder(data, true);
     if (code == ERROR_SUCCESS) {
       failure.Add(
-          InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", false, log, told));
-      failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", false, log, told));
+          InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", false, log, refused, advice));
+      failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", false, log, refused, advice));
     }
     failure.Add(code);
     const CString userData = user + "\\UserData";
     code = makeFolder(user, false);
     if (code == ERROR_SUCCESS) code = makeFolder(userData, false);
     if (code == ERROR_SUCCESS)
-      code = InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", true, log, told);
+      code = InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", true, log, refused, advice);
     failure.Add(code);
   });
   if (!ran) failure.Add(ERROR_GEN_FAILURE);
+  if (told != nullptr) {
+    told->insert(told->end(), refused.begin(), refused.end());
+    told->insert(told->end(), advice.begin(), advice.end());
+  }
   return failure.Code();
 }
 

@@ -138,8 +138,8 @@ class FirstFailure {
 // Registry configuration: the module paths, "MenuIns" and the parameter defaults.
 DWORD RegisterModules(FxLogger& log);
 
-// Databases, template, autoload list. What the user must do about a base
-// they cannot write goes into *told, for the closing box.
+// Databases, template, autoload list. Why the user cannot write a base, and
+// what to do (once), go into *told, for the closing box.
 DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<CString>* told = nullptr);
 // Whether the target is a database of the source's kind (the product's
 // copy): a regular file that SQLite reads and that holds most of the
@@ -154,9 +154,9 @@ DWORD CheckDatabase(const CString& source, const CString& target);
 DWORD UpdateDatabase(const CString& source, const std::string& target, const struct stat& checked,
                      const CString& shown, FxLogger& log);
 // Bases several users share (sharing.cpp). Why the run's user cannot write
-// the base (the file, or its folder for SQLite's journal), with what to do:
-// "" when they can.
-CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase);
+// the base (the file, or its folder for SQLite's journal), and in *advice
+// what to do: "" when they can.
+CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase, CString* advice);
 // A folder just made for the main bases inside a folder with the setgid bit
 // (its group shares it) gets the group's write; a main base just copied
 // into such a folder gets the group's read and write.

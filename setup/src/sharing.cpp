@@ -54,7 +54,7 @@ void AddMode(int fd, mode_t bits) {
 
 }  // namespace
 
-CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase) {
+CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase, CString* advice) {
   struct stat file, folder;
   const std::string folderPath = FolderOf(base);
   if (!base.Stat(file) || stat(folderPath.c_str(), &folder) != 0) return CString();
@@ -73,19 +73,21 @@ CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool u
   }
   if (why.empty()) return CString();
   const std::string me = UserName(geteuid());
-  if (usersBase && file.st_uid != geteuid())
+  if (usersBase && file.st_uid != geteuid()) {
+    *advice = "У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете записывать вы "
+              "(по умолчанию \"Kalvex DIVO 1.0\" в ваших документах).";
     return CString("База пользователя " + shown.str() + " — база пользователя " + UserName(file.st_uid) +
-                   ", пользователь " + me + " не может в неё записывать (" + why +
-                   "). У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете "
-                   "записывать вы (по умолчанию \"Kalvex DIVO 1.0\" в ваших документах).");
-  if (usersBase)
-    return CString("Пользователь " + me + " не может записывать в базу пользователя " + shown.str() + ": " + why +
-                   ". Дайте себе право записи в неё и в её папку или укажите другую папку.");
-  return CString("Пользователь " + me + " не может записывать в базу данных " + shown.str() + ": " + why +
-                 ". Чтобы базы данных могли изменять несколько пользователей, администратор даёт им общую группу, "
-                 "а папке баз данных — эту группу и бит setgid: в такой папке программа настройки делает папку Data и "
-                 "базы в ней доступными группе для записи (docs/setup.md, \"Sharing bases between users\"). Либо "
-                 "укажите папку баз данных, в которую можете записывать вы.");
+                   ", пользователь " + me + " не может в неё записывать (" + why + ").");
+  }
+  if (usersBase) {
+    *advice = "Дайте себе право записи в базу пользователя и в её папку или укажите для неё другую папку.";
+    return CString("Пользователь " + me + " не может записывать в базу пользователя " + shown.str() + ": " + why + ".");
+  }
+  *advice = "Чтобы базы данных могли изменять несколько пользователей, администратор даёт им общую группу, а папке баз "
+            "данных — эту группу и бит setgid: в такой папке программа настройки делает папку Data и базы в ней "
+            "доступными группе для записи (docs/setup.md, \"Sharing bases between users\"). Либо укажите папку баз "
+            "данных, в которую можете записывать вы.";
+  return CString("Пользователь " + me + " не может записывать в базу данных " + shown.str() + ": " + why + ".");
 }
 
 void ShareMadeFolder(const CString& folder) {

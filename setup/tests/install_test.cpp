@@ -345,6 +345,144 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
   }
 }
 
+// A base its user cannot write would fail every store of theirs ("attempt
+// to write a readonly database"): the setup names it, says why and what to
+// do, in its log and in the closing box, leaves it unregistered and as it
+// was, and the installation is incomplete. A user base another user made
+// writable for everyone is one its owner chose to share: it is registered.
+TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregistered) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
+  constexpr uid_t kOther = 54321;
+  const std::string bases = root.Path() + "/Bases", shown = bases + "\\Data\\gbases.db";
+  const std::string user = bases + "/UserData/user.db", userShown = bases + "\\UserData\\user.db";
+  auto give = [&](const std::string& path, mode_t mode) {
+    ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  };
+  const std::string shared =
+      "Чтобы базы данных могли изменять несколько пользователей, администратор даёт им общую группу, а папке баз "
+      "данных — эту группу и бит setgid: в такой папке программа настройки делает папку Data и базы в ней доступными "
+      "группе для записи (docs/setup.md, \"Sharing bases between users\"). Либо укажите папку баз данных, в которую "
+      "можете записывать вы.";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* value;  // the base's registry value
+    std::string words;  // empty: the base is registered
+    std::string advice;
+  } cases[] = {
+      {"a main base of another user's",
+       [&] {
+         give(bases + "/Data", 0755);
+         give(bases + "/Data/gbases.db", 0644);
+       },
+       "GBASES",
+       "Пользователь root не может записывать в базу данных " + shown +
+           ": файл пользователя 54321 и группы 54321, права 0644.",
+       shared},
+      {"a main base the user made read-only", [&] { ASSERT_EQ(chmod((bases + "/Data/gbases.db").c_str(), 0444), 0); },
+       "GBASES",
+       "Пользователь root не может записывать в базу данных " + shown +
+           ": файл пользователя root и группы root, права 0444.",
+       shared},
+      {"the main bases' folder read-only", [&] { ASSERT_EQ(chmod((bases + "/Data").c_str(), 0555), 0); }, "GBASES",
+       "Пользователь root не может записывать в базу данных " + shown + ": в папку " + bases +
+           "/Data (пользователя root и группы root, права 0555) ему нельзя записывать, а SQLite при каждой записи "
+           "держит рядом с базой её журнал.",
+       shared},
+      {"the user base of another user's",
+       [&] {
+         give(bases + "/UserData", 0755);
+         give(user, 0644);
+       },
+       "USDB",
+       "База пользователя " + userShown +
+           " — база пользователя 54321, пользователь root не может в неё записывать (файл пользователя 54321 и группы "
+           "54321, права 0644).",
+       "У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете записывать вы (по "
+       "умолчанию \"Kalvex DIVO 1.0\" в ваших документах)."},
+      {"the user base another user shares",
+       [&] {
+         give(bases + "/UserData", 0777);
+         give(user, 0666);
+       },
+       "USDB", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(bases);
+    ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
+    FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "modz11");
+    c.make();
+    const std::string file = std::string(c.value) == "USDB" ? user : bases + "/Data/gbases.db";
+    const std::string before = TestRoot::ReadFile(file);
+    driver.ClearLog();
+    bool complete = false;
+    {
+      kvx::testing::OrdinaryUserPermissions ordinary;
+      complete = harlen::RunSetup(nullptr, Options());
+    }
+    EXPECT_EQ(TestRoot::ReadFile(file), before);
+    EXPECT_FALSE(fs::exists(file + "-journal"));
+    if (c.words.empty()) {
+      EXPECT_TRUE(complete) << LogText();
+      EXPECT_NE(UserString(FxSettings::kModuleKey, c.value), "<missing>");
+      continue;
+    }
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, c.value), "<missing>");
+    EXPECT_THAT(LogText(), HasSubstr("\r\n" + c.words + " " + c.advice + "\r\n"));
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    const std::string box = driver.Boxes()[0].text;
+    EXPECT_THAT(box, HasSubstr("Настройки выполнены не полностью"));
+    EXPECT_THAT(box, HasSubstr("\n" + c.words + "\n"));
+    EXPECT_THAT(box, HasSubstr("\n" + c.advice + " Устраните причину"));
+    EXPECT_EQ(box.find(c.advice), box.rfind(c.advice)) << "the advice is given once";
+  }
+}
+
+// In a folder an administrator made for a group to share (the group's, with
+// the setgid bit), the folder the setup makes for the main bases and the
+// main bases it copies there are the group's to write; the user base is
+// not, though it lies there too. A folder others may write without the
+// setgid bit is no such folder: what the setup makes there stays its user's.
+TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite) {
+  const gid_t group = geteuid() == 0 ? 54321 : getegid();
+  const struct {
+    const char* what;
+    mode_t folder;
+    mode_t data, base, userData, userBase;
+  } cases[] = {
+      {"the group's folder with setgid", 02775, 02775, 0664, 02755, 0644},
+      {"the group's folder without setgid", 0775, 0755, 0644, 0755, 0644},
+      {"a folder every user may write", 01777, 0755, 0644, 0755, 0644},
+  };
+  const mode_t umaskBefore = umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = root.Path() + "/Shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    ASSERT_EQ(chown(shared.c_str(), geteuid(), group), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder), 0);
+    TSetupOptions options = Options();
+    options.SetMainDatabaseFolder(shared.c_str());
+    options.SetUserDatabaseFolder(shared.c_str());
+    EXPECT_EQ(harlen::InstallDatabases(options, Log()), 0u) << LogText();
+    const bool setgid = (c.folder & S_ISGID) != 0;
+    for (const auto& [path, mode] : {std::pair{shared + "/Data", c.data}, std::pair{shared + "/Data/gbases.db", c.base},
+                                     std::pair{shared + "/Data/arm.db", c.base},
+                                     std::pair{shared + "/UserData", c.userData},
+                                     std::pair{shared + "/UserData/user.db", c.userBase}}) {
+      struct stat info;
+      ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+      EXPECT_EQ(info.st_mode & 07777, mode) << path;
+      EXPECT_EQ(info.st_gid == group, setgid) << path;
+    }
+  }
+  umask(umaskBefore);
+}
+
 // The main databases and the user's base stand on their own: a folder that
 // cannot be made fails only what goes into it, named once in the log with
 // its own code, and everything else installs and is registered.
