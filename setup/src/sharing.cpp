@@ -58,6 +58,7 @@ CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool u
   struct stat file, folder;
   const std::string folderPath = FolderOf(base);
   if (!base.Stat(file) || stat(folderPath.c_str(), &folder) != 0) return CString();
+  const std::string path = kvx::ToNativePath(shown.str());
   std::string why;
   // Asked of the kernel as the run's user: its modes, access lists,
   // read-only mounts and capabilities all count.
@@ -65,8 +66,7 @@ CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool u
     why = errno == EROFS ? "файловая система, в которой лежит файл, смонтирована только для чтения"
                          : "файл " + Owners(file);
   } else if (faccessat(AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    std::string name = kvx::ToNativePath(shown.str());
-    name = name.substr(0, name.rfind('/'));
+    const std::string name = path.substr(0, path.rfind('/'));
     why = (errno == EROFS ? "папка " + name + " лежит в файловой системе, смонтированной только для чтения"
                           : "в папку " + name + " (" + Owners(folder) + ") ему нельзя записывать") +
           ", а SQLite при каждой записи держит рядом с базой её журнал";
@@ -76,18 +76,18 @@ CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool u
   if (usersBase && file.st_uid != geteuid()) {
     *advice = "У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете записывать вы "
               "(по умолчанию \"Kalvex DIVO 1.0\" в ваших документах).";
-    return CString("База пользователя " + shown.str() + " — база пользователя " + UserName(file.st_uid) +
+    return CString("База пользователя " + path + " — база пользователя " + UserName(file.st_uid) +
                    ", пользователь " + me + " не может в неё записывать (" + why + ").");
   }
   if (usersBase) {
     *advice = "Дайте себе право записи в базу пользователя и в её папку или укажите для неё другую папку.";
-    return CString("Пользователь " + me + " не может записывать в базу пользователя " + shown.str() + ": " + why + ".");
+    return CString("Пользователь " + me + " не может записывать в базу пользователя " + path + ": " + why + ".");
   }
   *advice = "Чтобы базы данных могли изменять несколько пользователей, администратор даёт им общую группу, а папке баз "
             "данных — эту группу и бит setgid: в такой папке программа настройки делает папку Data и базы в ней "
             "доступными группе для записи (docs/setup.md, \"Sharing bases between users\"). Либо укажите папку баз "
             "данных, в которую можете записывать вы.";
-  return CString("Пользователь " + me + " не может записывать в базу данных " + shown.str() + ": " + why + ".");
+  return CString("Пользователь " + me + " не может записывать в базу данных " + path + ": " + why + ".");
 }
 
 void ShareMadeFolder(const CString& folder) {

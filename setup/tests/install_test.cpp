@@ -353,8 +353,8 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
 TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregistered) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
   constexpr uid_t kOther = 54321;
-  const std::string bases = root.Path() + "/Bases", shown = bases + "\\Data\\gbases.db";
-  const std::string user = bases + "/UserData/user.db", userShown = bases + "\\UserData\\user.db";
+  const std::string bases = root.Path() + "/Bases", shown = bases + "/Data/gbases.db";
+  const std::string user = bases + "/UserData/user.db", userShown = user;
   auto give = [&](const std::string& path, mode_t mode) {
     ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
     ASSERT_EQ(chmod(path.c_str(), mode), 0);

@@ -2,7 +2,9 @@
 // the installer's staging, the host's first run, the setup program, the host
 // placing a catalog object and a symbol from what was installed, the removal.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -51,10 +53,10 @@ Outcome Shell(const std::string& root, const std::string& command) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The README's indented block that holds the text, its indent taken off:
-// commands as a user copies them.
-std::string ReadmeBlock(const std::string& holding) {
-  std::istringstream readme(TestRoot::ReadFile(KVX_SOURCE_DIR "/README.md"));
+// The indented block of a page of the sources (the README, a doc) that
+// holds the text, its indent taken off: commands as a user copies them.
+std::string PageBlock(const std::string& page, const std::string& holding) {
+  std::istringstream readme(TestRoot::ReadFile(KVX_SOURCE_DIR "/" + page));
   std::string line, block;
   for (bool more = true; more;) {
     more = static_cast<bool>(std::getline(readme, line));
@@ -65,9 +67,11 @@ std::string ReadmeBlock(const std::string& holding) {
       block.clear();
     }
   }
-  ADD_FAILURE() << "the README has no block with " << holding;
+  ADD_FAILURE() << page << " has no block with " << holding;
   return std::string();
 }
+
+std::string ReadmeBlock(const std::string& holding) { return PageBlock("README.md", holding); }
 
 class ProductTest : public ::testing::Test {
  protected:
@@ -868,6 +872,177 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
     EXPECT_EQ(info.st_uid, kUser) << entry.path();
     EXPECT_NE(info.st_gid, 0u) << entry.path();
   }
+}
+
+// Local users and a group made for a test (useradd, groupadd), each named
+// with the test's process number so that no account of the system's is
+// touched, and deleted again with the test; their files go with the
+// folders they are in.
+class LocalAccounts {
+ public:
+  ~LocalAccounts() {
+    for (const std::string& user : m_users) std::system(("userdel " + user + " >/dev/null 2>&1").c_str());
+    for (const std::string& group : m_groups) std::system(("groupdel " + group + " >/dev/null 2>&1").c_str());
+  }
+  // A new user whose home is `home`: its name, "" when none can be made.
+  std::string User(const char* letter, const std::string& home) {
+    const std::string name = std::string("kvx") + letter + std::to_string(getpid());
+    if (std::system(("useradd -M -d '" + home + "' -s /bin/sh " + name + " >/dev/null 2>&1").c_str()) != 0) return "";
+    m_users.push_back(name);
+    fs::create_directories(home);
+    const passwd* entry = getpwnam(name.c_str());
+    if (entry == nullptr || chown(home.c_str(), entry->pw_uid, entry->pw_gid) != 0) return "";
+    return name;
+  }
+  // The name of a group the test's commands make, deleted with the test.
+  std::string Group() {
+    m_groups.push_back("kvxg" + std::to_string(getpid()));
+    return m_groups.back();
+  }
+
+ private:
+  std::vector<std::string> m_users, m_groups;
+};
+
+// A base's rows and schema, and its owner, group and mode.
+std::string Placed(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "<none>";
+  return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+         std::to_string(info.st_mode & 07777) + "\n" + (S_ISREG(info.st_mode) ? WholeBase(path) : "");
+}
+
+// Two users run the README's road, each at the terminal, and set both
+// database folders to one folder every user may write (mode 1777). The first
+// one's setup puts the bases there as that user's own and ends complete;
+// the second one's would register bases it cannot write, and every store of
+// its user's would fail: it names each base and why, says what to do, and
+// ends with status 1, registering none of them and changing nothing of the
+// first user's.
+TEST_F(ProductTest, TwoUsersWhoSetBothDatabaseFoldersToOneFolderEveryUserMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string shared = place.Path() + "/shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string steps = place.Path() + "/steps.sh", answers = place.Path() + "/answers.txt";
+  TestRoot::WriteFile(steps, "mkdir ~/kalvex-root\n" + ReadmeBlock("--stage-install"));
+  // The dialog's two folder browsers set to the shared folder, then ok, and
+  // Enter at the closing box.
+  TestRoot::WriteFile(answers, "click 1015\n" + shared + "\nclick 1016\n" + shared + "\nok\n\n");
+  auto road = [&](int user) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && runuser -u " + users[user] +
+                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " + Quoted(steps) +
+                                  " <" + Quoted(answers));
+  };
+  Outcome first = road(0);
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_THAT(first.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
+  std::map<std::string, std::string> bases;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+    bases[base] = Placed(shared + base);
+  const passwd* owner = getpwnam(users[0].c_str());
+  ASSERT_NE(owner, nullptr);
+  EXPECT_THAT(bases["/Data/arm.db"], ::testing::StartsWith(std::to_string(owner->pw_uid) + ":" +
+                                                            std::to_string(owner->pw_gid) + " 420\n"));  // 0644
+
+  Outcome second = road(1);
+  EXPECT_EQ(second.status, 1) << second.output;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db"})
+    EXPECT_THAT(second.output, HasSubstr("\nПользователь " + users[1] + " не может записывать в базу данных " +
+                                         shared + base + ": файл пользователя " + users[0] + " и группы " +
+                                         users[0] + ", права 0644.\n"));
+  EXPECT_THAT(second.output, HasSubstr("\nБаза пользователя " + shared + "/UserData/user.db — база пользователя " +
+                                       users[0] + ", пользователь " + users[1] + " не может в неё записывать"));
+  EXPECT_THAT(second.output, HasSubstr("\nЧтобы базы данных могли изменять несколько пользователей, администратор "
+                                       "даёт им общую группу"));
+  EXPECT_THAT(second.output, HasSubstr("\nУ каждого пользователя своя база пользователя: укажите для неё папку"));
+  for (const auto& [base, placed] : bases) EXPECT_EQ(Placed(shared + base), placed) << base;
+  const std::string hive = TestRoot::ReadFile(homes[1] + "/kalvex-root/registry/user.reg");
+  for (const char* value : {"GBASES", "\"ARM\"", "USDB"}) EXPECT_EQ(hive.find(value), std::string::npos) << value;
+}
+
+// docs/setup.md, "Sharing bases between users", as written: an
+// administrator makes a group of two users and a folder of the group's with
+// the setgid bit; each user sets up a root of their own with the main
+// database folder set to it. Both setups end complete; the main bases are
+// the group's to write, each user base its user's own in their documents;
+// the store each user makes into the base of settings and symbols is there
+// for both.
+TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
+  // The blocks with the test's own names in place of the page's.
+  auto ours = [&](std::string block) {
+    for (const auto& [page, test] : std::vector<std::pair<std::string, std::string>>{
+             {"/srv/kalvex", shared}, {" kalvex ", " " + groupName + " "}, {" kalvex\n", " " + groupName + "\n"},
+             {" alice\n", " " + users[0] + "\n"}, {" bob\n", " " + users[1] + "\n"}}) {
+      for (size_t at = block.find(page); at != std::string::npos; at = block.find(page, at + test.size()))
+        block.replace(at, page.size(), test);
+    }
+    return block;
+  };
+  const std::string administrator = PageBlock("docs/setup.md", "groupadd");
+  const std::string steps = PageBlock("docs/setup.md", "shared-bases.scr");
+  ASSERT_THAT(administrator, HasSubstr("install -d -m 2775 -g kalvex /srv/kalvex\n"));
+  TestRoot::WriteFile(place.Path() + "/administrator.sh", ours(administrator));
+  TestRoot::WriteFile(place.Path() + "/steps.sh", ours(steps));
+  Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
+  ASSERT_EQ(made.status, 0) << ours(administrator) << made.output;
+  auto run = [&](int user, const std::string& script) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && runuser -u " + users[user] +
+                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " + Quoted(script));
+  };
+  for (int user : {0, 1}) {
+    SCOPED_TRACE(users[user]);
+    Outcome setup = run(user, place.Path() + "/steps.sh");
+    ASSERT_EQ(setup.status, 0) << ours(steps) << setup.output;
+    EXPECT_THAT(setup.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
+  }
+  const group* shares = getgrnam(groupName.c_str());
+  ASSERT_NE(shares, nullptr);
+  const passwd* first = getpwnam(users[0].c_str());
+  ASSERT_NE(first, nullptr);
+  for (const auto& [path, mode] : {std::pair{shared + "/Data", 02775}, std::pair{shared + "/Data/gbases.db", 0664},
+                                   std::pair{shared + "/Data/arm.db", 0664}}) {
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode)) << path;
+    EXPECT_EQ(info.st_gid, shares->gr_gid) << path;
+    EXPECT_EQ(info.st_uid, first->pw_uid) << path;
+  }
+  EXPECT_FALSE(fs::exists(shared + "/UserData"));
+  for (int user : {0, 1}) {
+    const std::string own = homes[user] + "/kalvex-root/Documents/Kalvex DIVO 1.0/UserData/user.db";
+    struct stat info;
+    ASSERT_EQ(stat(own.c_str(), &info), 0) << own;
+    EXPECT_EQ(info.st_uid, getpwnam(users[user].c_str())->pw_uid);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+  }
+
+  // Each stores a parameter of the section symbol into the shared base.
+  for (int user : {0, 1}) {
+    SCOPED_TRACE(users[user]);
+    const std::string script = place.Path() + "/store-" + std::to_string(user) + ".scr";
+    TestRoot::WriteFile(script, "ncsec\ndlg click 12020\ndlg select 12104 " + std::to_string(user) +
+                                    "\ndlg set 12062 \"" + (user == 0 ? "7.5" : "2.5") + "\"\ndlg ok\ndlg cancel\n");
+    TestRoot::WriteFile(script + ".sh", "bin/kalvex-host --root ~/kalvex-root --script " + Quoted(script) + "\n");
+    Outcome stored = run(user, script + ".sh");
+    EXPECT_EQ(stored.status, 0) << stored.output;
+  }
+  EXPECT_EQ(kvx::testing::Rows(shared + "/Data/gbases.db",
+                               "SELECT avNum, avValue FROM defsAttribs WHERE objID = 101 AND avNum <= 2 ORDER BY avNum"),
+            "1|7.5; 2|2.5");
+  EXPECT_FALSE(fs::exists(shared + "/Data/gbases.db-journal"));
 }
 
 // Root sets up a user's root from a product the user cannot reach (inside
