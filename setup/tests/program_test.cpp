@@ -1039,10 +1039,26 @@ TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
     Outcome stored = run(user, script + ".sh");
     EXPECT_EQ(stored.status, 0) << stored.output;
   }
-  EXPECT_EQ(kvx::testing::Rows(shared + "/Data/gbases.db",
-                               "SELECT avNum, avValue FROM defsAttribs WHERE objID = 101 AND avNum <= 2 ORDER BY avNum"),
+  const std::string gbases = shared + "/Data/gbases.db";
+  EXPECT_EQ(kvx::testing::Rows(gbases, "SELECT avNum, avValue FROM defsAttribs WHERE objID = 101 AND avNum <= 2 "
+                                       "ORDER BY avNum"),
             "1|7.5; 2|2.5");
-  EXPECT_FALSE(fs::exists(shared + "/Data/gbases.db-journal"));
+  EXPECT_FALSE(fs::exists(gbases + "-journal"));
+
+  // Its owner takes the group's write back: the other user's next store
+  // fails, and the box that says so names the base.
+  ASSERT_EQ(chmod(gbases.c_str(), 0644), 0);
+  const std::string before = WholeBase(gbases), script = place.Path() + "/refused.scr";
+  TestRoot::WriteFile(script, "ncsec\ndlg click 12020\ndlg select 12104 1\ndlg set 12062 \"3.5\"\ndlg ok\nmsg ok\n"
+                              "dlg cancel\n");
+  TestRoot::WriteFile(script + ".sh", "bin/kalvex-host --root ~/kalvex-root --script " + Quoted(script) + "\n");
+  Outcome refused = run(1, script + ".sh");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  const std::string words = "Нет доступа к базе данных «" + gbases + "»: attempt to write a readonly database.";
+  const size_t told = refused.output.find(words);
+  ASSERT_NE(told, std::string::npos) << refused.output;
+  EXPECT_EQ(refused.output.compare(refused.output.rfind('\n', told) + 1, 3, "** "), 0) << refused.output;
+  EXPECT_EQ(WholeBase(gbases), before);
 }
 
 // Root sets up a user's root from a product the user cannot reach (inside
