@@ -24,8 +24,8 @@ namespace harlen {
 
 namespace {
 
-// How long the update waits for a program that holds the base (a host of
-// this or another user storing into it) before it gives up.
+// How long the setup waits for a program that holds a base (a host of this
+// or another user storing into it) before it gives up.
 constexpr int kUpdateWaitMilliseconds = 5000;
 
 // One entry of a base's schema. A virtual table is "virtual"; the tables a
@@ -84,18 +84,20 @@ DWORD OpenBase(const std::string& path, int flags, Base& base) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   base.reset(db);
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kUpdateWaitMilliseconds);
   return rc == SQLITE_OK ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
 // The schema in the order it was made, which is an order it can be made in
-// again. False when the file is no database SQLite reads.
-bool ReadSchema(sqlite3* db, std::vector<Entry>& entries) {
+// again. SQLITE_OK, or what SQLite answered: a file that is no database it
+// reads, a base another program holds past the wait.
+int ReadSchema(sqlite3* db, std::vector<Entry>& entries) {
   entries.clear();
   std::map<std::string, std::string> kinds;  // table names by their kind: "shadow", "virtual"
   Statement list = Prepare(db, "SELECT name, type FROM pragma_table_list WHERE schema = 'main'");
   int step = SQLITE_DONE;
   while (list && (step = sqlite3_step(list.get())) == SQLITE_ROW) kinds[Text(list.get(), 0)] = Text(list.get(), 1);
-  if (!list || step != SQLITE_DONE) return false;
+  if (!list || step != SQLITE_DONE) return list ? step : sqlite3_errcode(db);
   Statement schema = Prepare(db, "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                                  "ORDER BY rowid");
   while (schema && (step = sqlite3_step(schema.get())) == SQLITE_ROW) {
@@ -107,7 +109,7 @@ bool ReadSchema(sqlite3* db, std::vector<Entry>& entries) {
     }
     entries.push_back(entry);
   }
-  return schema && step == SQLITE_DONE;
+  return !schema ? sqlite3_errcode(db) : step == SQLITE_DONE ? SQLITE_OK : step;
 }
 
 const char* KindWord(const std::string& type) {
@@ -222,11 +224,11 @@ struct Change {
 bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, std::string& why) {
   changes.clear();
   std::vector<Entry> wanted, held;
-  if (!ReadSchema(product, wanted)) {
+  if (ReadSchema(product, wanted) != SQLITE_OK) {
     why = "копию продукта не удалось прочитать";
     return false;
   }
-  if (!ReadSchema(base, held)) {
+  if (ReadSchema(base, held) != SQLITE_OK) {
     why = "схему базы не удалось прочитать";
     return false;
   }
@@ -307,6 +309,8 @@ bool CopyRows(sqlite3* product, sqlite3* base, const std::string& table, int& ro
 // The code the step fails with for what SQLite answered.
 DWORD CodeOf(int rc) {
   switch (rc & 0xFF) {
+    case SQLITE_OK:
+      return ERROR_SUCCESS;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return ERROR_LOCK_VIOLATION;
@@ -331,12 +335,13 @@ DWORD CheckDatabase(const CString& source, const CString& target) {
   Base product, base;
   std::vector<Entry> wanted, held;
   DWORD code = OpenBase(kvx::ToNativePath(source.str()), SQLITE_OPEN_READONLY, product);
-  if (code == ERROR_SUCCESS && !ReadSchema(product.get(), wanted)) code = ERROR_INVALID_DATA;
+  if (code == ERROR_SUCCESS && ReadSchema(product.get(), wanted) != SQLITE_OK) code = ERROR_INVALID_DATA;
   // Opened to write where its user may: a store cut off (a run killed, a
   // machine that lost power) leaves its journal beside the base, which only
   // a connection that may write plays back before the base can be read.
   if (code == ERROR_SUCCESS) code = OpenBase(kvx::ToNativePath(target.str()), SQLITE_OPEN_READWRITE, base);
-  if (code == ERROR_SUCCESS && !ReadSchema(base.get(), held)) code = ERROR_INVALID_DATA;
+  // A base another program holds is no other kind of file.
+  if (code == ERROR_SUCCESS) code = CodeOf(ReadSchema(base.get(), held));
   size_t tables = 0, shared = 0;
   for (const Entry& entry : wanted) {
     if (entry.type != "table" && entry.type != "virtual") continue;
@@ -353,7 +358,6 @@ DWORD UpdateDatabase(const CString& source, const std::string& target, const str
   Base product, base;
   DWORD code = OpenBase(kvx::ToNativePath(source.str()), SQLITE_OPEN_READONLY, product);
   if (code == ERROR_SUCCESS) code = OpenBase(target, SQLITE_OPEN_READWRITE, base);
-  if (code == ERROR_SUCCESS) sqlite3_busy_timeout(base.get(), kUpdateWaitMilliseconds);
   std::vector<Change> changes;
   std::string why;
   if (code == ERROR_SUCCESS && !PlanChanges(product.get(), base.get(), changes, why)) code = ERROR_INVALID_DATA;

@@ -171,6 +171,12 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
       {"a folder", [&] { fs::create_directories(target); }},
       {"a FIFO", [&] { ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); }},
       {"another database", [&] { MakeDatabase(target, "other_rows"); }},
+      {"a link to a base elsewhere",
+       [&] {
+         fs::copy_file(product + "DataRO/gbases.db", root.Path() + "/elsewhere.db",
+                       fs::copy_options::overwrite_existing);
+         fs::create_symlink(root.Path() + "/elsewhere.db", target);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,6 +194,7 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
     if (fs::is_regular_file(target)) {
       EXPECT_EQ(TestRoot::ReadFile(target), before);
     }
+    EXPECT_FALSE(fs::exists(root.Path() + "/elsewhere.db-journal"));
     fs::remove_all(target);
   }
 }
@@ -302,7 +309,8 @@ TEST_F(DatabasesTest, ABaseOfAnEarlierVersionIsBroughtUpToTheProductsSchemaKeepi
 }
 
 // What cannot be brought up to the product's schema without changing what
-// the base holds is refused as a whole: the base stays as it was, byte for
+// the base holds is refused as a whole, and so is a base another program
+// keeps storing into past the wait: the base stays as it was, byte for
 // byte, unregistered, and the log says why.
 TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasAndIsNamed) {
   const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
@@ -312,6 +320,8 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
     const char* what;
     std::string made;
     std::string why;
+    DWORD code = 13;
+    bool held = false;  // another program is storing into it all along
   } cases[] = {
       {"a table of the same name with other columns",
        std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
@@ -324,6 +334,10 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
        std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
            "CREATE TABLE a000 (kt INTEGER NOT NULL, kl INTEGER NOT NULL); CREATE TABLE a000_key (k);",
        "a000_key в базе — таблица, а в копии продукта — индекс"},
+      {"a base another program is storing into", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions,
+       "базу держит другая программа (программа проектирования этого или другого пользователя); повторите установку, "
+       "когда та закончит работу с базой",
+       33, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,11 +347,18 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
     kvx::testing::RunScript(base, c.made + "INSERT INTO a718 (ia, a1) VALUES (1, 'Мои объекты');");
     const std::string before = TestRoot::ReadFile(base);
     const size_t logged = LogText().size();
-    EXPECT_EQ(harlen::InstallDatabases(Options(), Log()), 13u);
+    sqlite3* holder = nullptr;
+    if (c.held) {
+      ASSERT_EQ(sqlite3_open(base.c_str(), &holder), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM a718;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    EXPECT_EQ(harlen::InstallDatabases(Options(), Log()), c.code);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
     const std::string shown = root.Path() + "/Bases\\UserData\\user.db";
     EXPECT_TRUE(InOrder(LogText().substr(logged), {"\r\nФайл " + shown + " : не приведён к версии продукта, ничего "
                                                    "не изменено: " + c.why + "\r\n",
-                                                   "Файл " + shown + " : ОШИБКА 13 "}));
+                                                   "Файл " + shown + " : ОШИБКА " + std::to_string(c.code) + " "}));
     EXPECT_EQ(TestRoot::ReadFile(base), before);
     EXPECT_FALSE(fs::exists(base + "-journal"));
     EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), "<missing>");
