@@ -157,6 +157,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
 
   bool complete = true;
   bool logged = false;
+  std::vector<CString> unwritable;  // bases the user cannot write, and what to do
   // The registry's failures of this run (a hive that may not be written, its
   // lock held past the wait) are named in the closing box.
   const unsigned registryFailures = kvx::GetRegistryFailureCount();
@@ -213,7 +214,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       return code;
     });
     complete &= RunStep(kDatabaseStep, progress, log, [&] {
-      const DWORD code = InstallDatabases(options, log);
+      const DWORD code = InstallDatabases(options, log, &unwritable);
       progress.Bar().StepIt();
       progress.Repaint();
       return code;
@@ -271,6 +272,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       text += "Подробности в журнале HRLOG.txt.";
     else
       text += "Журнал установки не записан (" + logPath + ").";
+    for (const CString& base : unwritable) text += "\n" + base;
     if (kvx::GetRegistryFailureCount() != registryFailures)
       text += "\nРеестр не удалось изменить: " + CString(kvx::GetRegistryFailure()) + ".";
     text += " Устраните причину и запустите мастер настройки ещё раз.";

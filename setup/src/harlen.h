@@ -12,6 +12,11 @@
 #include "framework/framework.h"
 #include "log/FxLogger.h"
 
+struct stat;
+namespace kvx {
+class PlacedFile;
+}
+
 // The user's choices, collected by the main dialog and read by RunSetup.
 class TSetupOptions {
  public:
@@ -133,12 +138,30 @@ class FirstFailure {
 // Registry configuration: the module paths, "MenuIns" and the parameter defaults.
 DWORD RegisterModules(FxLogger& log);
 
-// Databases, template, autoload list.
-DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log);
-// Whether the target is a database of the source's kind: a regular file that
-// SQLite reads and that holds every table of the source. ERROR_SUCCESS, or
-// the code that tells why it is none.
+// Databases, template, autoload list. Why the user cannot write a base, and
+// what to do (once), go into *told, for the closing box.
+DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<CString>* told = nullptr);
+// Whether the target is a database of the source's kind (the product's
+// copy): a regular file that SQLite reads and that holds most of the
+// source's tables, as a base of an earlier version does. ERROR_SUCCESS, or
+// the code that tells why it is none (schema.cpp).
 DWORD CheckDatabase(const CString& source, const CString& target);
+// Brings the base at `target` (the file `checked`) up to the source: adds, in
+// one transaction, every table (with the source's rows), column, index,
+// view and trigger the source has and the base lacks, keeping all the base
+// holds. Logs each addition, or why none could be made (the base is then as
+// it was), naming the base as `shown`. ERROR_SUCCESS, or the failing code.
+DWORD UpdateDatabase(const CString& source, const std::string& target, const struct stat& checked,
+                     const CString& shown, FxLogger& log);
+// Bases several users share (sharing.cpp). Why the run's user cannot write
+// the base (the file, or its folder for SQLite's journal), and in *advice
+// what to do: "" when they can.
+CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase, CString* advice);
+// A folder just made for the main bases inside a folder with the setgid bit
+// (its group shares it) gets the group's write; a main base just copied
+// into such a folder gets the group's read and write.
+void ShareMadeFolder(const CString& folder);
+void ShareCopiedBase(const kvx::PlacedFile& base);
 DWORD CopyTemplate(FxLogger& log, const CString& hostFolder);
 DWORD RegisterAutoLoad(const CString& host, FxLogger& log);
 

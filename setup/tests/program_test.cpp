@@ -2,7 +2,9 @@
 // the installer's staging, the host's first run, the setup program, the host
 // placing a catalog object and a symbol from what was installed, the removal.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -51,10 +53,10 @@ Outcome Shell(const std::string& root, const std::string& command) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The README's indented block that holds the text, its indent taken off:
-// commands as a user copies them.
-std::string ReadmeBlock(const std::string& holding) {
-  std::istringstream readme(TestRoot::ReadFile(KVX_SOURCE_DIR "/README.md"));
+// The indented block of a page of the sources (the README, a doc) that
+// holds the text, its indent taken off: commands as a user copies them.
+std::string PageBlock(const std::string& page, const std::string& holding) {
+  std::istringstream readme(TestRoot::ReadFile(KVX_SOURCE_DIR "/" + page));
   std::string line, block;
   for (bool more = true; more;) {
     more = static_cast<bool>(std::getline(readme, line));
@@ -65,9 +67,11 @@ std::string ReadmeBlock(const std::string& holding) {
       block.clear();
     }
   }
-  ADD_FAILURE() << "the README has no block with " << holding;
+  ADD_FAILURE() << page << " has no block with " << holding;
   return std::string();
 }
+
+std::string ReadmeBlock(const std::string& holding) { return PageBlock("README.md", holding); }
 
 class ProductTest : public ::testing::Test {
  protected:
@@ -371,6 +375,80 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   // The host runs on as before the installation.
   Outcome after = Host("");
   EXPECT_EQ(after.status, 0) << after.output;
+}
+
+// A store of the catalog into the user base: the explorer's new group.
+std::string NewGroupScript(const std::string& name) {
+  return "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\ndlg click 27082\n"
+         "dlg set 27131 \"" + name + "\"\ndlg key 27131 return\ndlg cancel\n";
+}
+
+// A base's schema as SQLite reads it, whatever text made it: its entries,
+// every table's columns and every table's indexes.
+std::string SchemaOf(const std::string& path) {
+  return kvx::testing::Rows(path, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name") + "\n" +
+         kvx::testing::Rows(path, "SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk FROM sqlite_master m, "
+                                  "pragma_table_info(m.name) p WHERE m.type = 'table' ORDER BY m.name, p.cid") + "\n" +
+         kvx::testing::Rows(path, "SELECT m.name, l.name, l.\"unique\", i.name FROM sqlite_master m, "
+                                  "pragma_index_list(m.name) l, pragma_index_info(l.name) i WHERE m.type = 'table' "
+                                  "ORDER BY m.name, l.name, i.seqno");
+}
+
+// The bases of a root an earlier setup made lack the table of keys given
+// (a000), which the catalog keeps since; the user's groups are in them. The
+// setup run again over it, as the README runs it, adds the table to each
+// base, says so in its log and ends complete with every row kept. The
+// host's first store adds it too where the setup has not yet: run after
+// that, the setup finds nothing to add to that base. Either way every base
+// reads as the product's copy does, and the host stores into it.
+TEST_F(ProductTest, TheSetupOverARootAnEarlierVersionMadeBringsItsBasesUpToDateAsTheHostDoes) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  Outcome setup = Setup("dlg ok\n");
+  ASSERT_EQ(setup.status, 0) << setup.output;
+  const std::string bases = root.Path() + "/Documents/Kalvex DIVO 1.0";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"gbases", "Data"}, {"arm", "Data"}, {"user", "UserData"}};
+  auto file = [&](const std::pair<std::string, std::string>& base) {
+    return bases + "/" + base.second + "/" + base.first + ".db";
+  };
+  Outcome stored = Host(NewGroupScript("Колонны"));
+  ASSERT_EQ(stored.status, 0) << stored.output;
+  for (const auto& base : files) kvx::testing::RunScript(file(base), "DROP TABLE a000;");
+  const std::string earlier = place.Path() + "/earlier", log = root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt";
+  fs::copy(bases, earlier, fs::copy_options::recursive);
+  for (const bool hostFirst : {false, true}) {
+    SCOPED_TRACE(hostFirst ? "the host's store first" : "the setup first");
+    fs::remove_all(bases);
+    fs::copy(earlier, bases, fs::copy_options::recursive);
+    if (hostFirst) {
+      Outcome first = Host(NewGroupScript("Фермы"));
+      ASSERT_EQ(first.status, 0) << first.output;
+    }
+    std::map<std::string, std::string> held;
+    for (const auto& base : files) held[base.first] = WholeBase(file(base), {"a000"});
+    const size_t logged = TestRoot::ReadFile(log).size();
+    Outcome again = Setup("dlg ok\n");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_THAT(again.output, HasSubstr("** Завершение установки: Настройки выполнены. Запустите ZWCAD 2011"));
+    const std::string lines = TestRoot::ReadFile(log).substr(logged);
+    for (const auto& base : files) {
+      SCOPED_TRACE(base.first);
+      const std::string shown = root.Path() + "/Documents\\Kalvex DIVO 1.0\\" + base.second + "\\" + base.first + ".db";
+      const bool updated = !(hostFirst && base.first == "user");
+      EXPECT_EQ(lines.find("\r\nФайл " + shown + " : обновление - добавлена таблица a000 (строк копии продукта: 0)\r\n"
+                           "Файл " + shown + " : обновление - добавлен индекс a000_key\r\n") != std::string::npos,
+                updated)
+          << lines;
+      EXPECT_THAT(lines, HasSubstr(" Регистрация файла " + shown + " : ОК "));
+      EXPECT_EQ(WholeBase(file(base), {"a000"}), held[base.first]);
+      EXPECT_EQ(SchemaOf(file(base)), SchemaOf(product + "/DataRO/" + base.first + ".db"));
+    }
+    Outcome next = Host(NewGroupScript("Балки"));
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(kvx::testing::Rows(file(files[2]), "SELECT a1 FROM a718 ORDER BY ia"),
+              std::string("Мои объекты; Колонны; ") + (hostFirst ? "Фермы; " : "") + "Балки");
+  }
 }
 
 // The setup on a root whose host ran but that no installer staged refuses
@@ -794,6 +872,193 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
     EXPECT_EQ(info.st_uid, kUser) << entry.path();
     EXPECT_NE(info.st_gid, 0u) << entry.path();
   }
+}
+
+// Local users and a group made for a test (useradd, groupadd), each named
+// with the test's process number so that no account of the system's is
+// touched, and deleted again with the test; their files go with the
+// folders they are in.
+class LocalAccounts {
+ public:
+  ~LocalAccounts() {
+    for (const std::string& user : m_users) std::system(("userdel " + user + " >/dev/null 2>&1").c_str());
+    for (const std::string& group : m_groups) std::system(("groupdel " + group + " >/dev/null 2>&1").c_str());
+  }
+  // A new user whose home is `home`: its name, "" when none can be made.
+  std::string User(const char* letter, const std::string& home) {
+    const std::string name = std::string("kvx") + letter + std::to_string(getpid());
+    if (std::system(("useradd -M -d '" + home + "' -s /bin/sh " + name + " >/dev/null 2>&1").c_str()) != 0) return "";
+    m_users.push_back(name);
+    fs::create_directories(home);
+    const passwd* entry = getpwnam(name.c_str());
+    if (entry == nullptr || chown(home.c_str(), entry->pw_uid, entry->pw_gid) != 0) return "";
+    return name;
+  }
+  // The name of a group the test's commands make, deleted with the test.
+  std::string Group() {
+    m_groups.push_back("kvxg" + std::to_string(getpid()));
+    return m_groups.back();
+  }
+
+ private:
+  std::vector<std::string> m_users, m_groups;
+};
+
+// A base's rows and schema, and its owner, group and mode.
+std::string Placed(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "<none>";
+  return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+         std::to_string(info.st_mode & 07777) + "\n" + (S_ISREG(info.st_mode) ? WholeBase(path) : "");
+}
+
+// Two users run the README's road, each at the terminal, and set both
+// database folders to one folder every user may write (mode 1777). The first
+// one's setup puts the bases there as that user's own and ends complete;
+// the second one's would register bases it cannot write, and every store of
+// its user's would fail: it names each base and why, says what to do, and
+// ends with status 1, registering none of them and changing nothing of the
+// first user's.
+TEST_F(ProductTest, TwoUsersWhoSetBothDatabaseFoldersToOneFolderEveryUserMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string shared = place.Path() + "/shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string steps = place.Path() + "/steps.sh", answers = place.Path() + "/answers.txt";
+  TestRoot::WriteFile(steps, "mkdir ~/kalvex-root\n" + ReadmeBlock("--stage-install"));
+  // The dialog's two folder browsers set to the shared folder, then ok, and
+  // Enter at the closing box.
+  TestRoot::WriteFile(answers, "click 1015\n" + shared + "\nclick 1016\n" + shared + "\nok\n\n");
+  auto road = [&](int user) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && runuser -u " + users[user] +
+                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " + Quoted(steps) +
+                                  " <" + Quoted(answers));
+  };
+  Outcome first = road(0);
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_THAT(first.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
+  std::map<std::string, std::string> bases;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+    bases[base] = Placed(shared + base);
+  const passwd* owner = getpwnam(users[0].c_str());
+  ASSERT_NE(owner, nullptr);
+  EXPECT_THAT(bases["/Data/arm.db"], ::testing::StartsWith(std::to_string(owner->pw_uid) + ":" +
+                                                            std::to_string(owner->pw_gid) + " 420\n"));  // 0644
+
+  Outcome second = road(1);
+  EXPECT_EQ(second.status, 1) << second.output;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db"})
+    EXPECT_THAT(second.output, HasSubstr("\nПользователь " + users[1] + " не может записывать в базу данных " +
+                                         shared + base + ": файл пользователя " + users[0] + " и группы " +
+                                         users[0] + ", права 0644.\n"));
+  EXPECT_THAT(second.output, HasSubstr("\nБаза пользователя " + shared + "/UserData/user.db — база пользователя " +
+                                       users[0] + ", пользователь " + users[1] + " не может в неё записывать"));
+  EXPECT_THAT(second.output, HasSubstr("\nЧтобы базы данных могли изменять несколько пользователей, администратор "
+                                       "даёт им общую группу"));
+  EXPECT_THAT(second.output, HasSubstr("\nУ каждого пользователя своя база пользователя: укажите для неё папку"));
+  for (const auto& [base, placed] : bases) EXPECT_EQ(Placed(shared + base), placed) << base;
+  const std::string hive = TestRoot::ReadFile(homes[1] + "/kalvex-root/registry/user.reg");
+  for (const char* value : {"GBASES", "\"ARM\"", "USDB"}) EXPECT_EQ(hive.find(value), std::string::npos) << value;
+}
+
+// docs/setup.md, "Sharing bases between users", as written: an
+// administrator makes a group of two users and a folder of the group's with
+// the setgid bit; each user sets up a root of their own with the main
+// database folder set to it. Both setups end complete; the main bases are
+// the group's to write, each user base its user's own in their documents;
+// the store each user makes into the base of settings and symbols is there
+// for both.
+TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
+  // The blocks with the test's own names in place of the page's.
+  auto ours = [&](std::string block) {
+    for (const auto& [page, test] : std::vector<std::pair<std::string, std::string>>{
+             {"/srv/kalvex", shared}, {" kalvex ", " " + groupName + " "}, {" kalvex\n", " " + groupName + "\n"},
+             {" alice\n", " " + users[0] + "\n"}, {" bob\n", " " + users[1] + "\n"}}) {
+      for (size_t at = block.find(page); at != std::string::npos; at = block.find(page, at + test.size()))
+        block.replace(at, page.size(), test);
+    }
+    return block;
+  };
+  const std::string administrator = PageBlock("docs/setup.md", "groupadd");
+  const std::string steps = PageBlock("docs/setup.md", "shared-bases.scr");
+  ASSERT_THAT(administrator, HasSubstr("install -d -m 2775 -g kalvex /srv/kalvex\n"));
+  TestRoot::WriteFile(place.Path() + "/administrator.sh", ours(administrator));
+  TestRoot::WriteFile(place.Path() + "/steps.sh", ours(steps));
+  Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
+  ASSERT_EQ(made.status, 0) << ours(administrator) << made.output;
+  auto run = [&](int user, const std::string& script) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && runuser -u " + users[user] +
+                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " + Quoted(script));
+  };
+  for (int user : {0, 1}) {
+    SCOPED_TRACE(users[user]);
+    Outcome setup = run(user, place.Path() + "/steps.sh");
+    ASSERT_EQ(setup.status, 0) << ours(steps) << setup.output;
+    EXPECT_THAT(setup.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
+  }
+  const group* shares = getgrnam(groupName.c_str());
+  ASSERT_NE(shares, nullptr);
+  const passwd* first = getpwnam(users[0].c_str());
+  ASSERT_NE(first, nullptr);
+  for (const auto& [path, mode] : {std::pair{shared + "/Data", 02775}, std::pair{shared + "/Data/gbases.db", 0664},
+                                   std::pair{shared + "/Data/arm.db", 0664}}) {
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode)) << path;
+    EXPECT_EQ(info.st_gid, shares->gr_gid) << path;
+    EXPECT_EQ(info.st_uid, first->pw_uid) << path;
+  }
+  EXPECT_FALSE(fs::exists(shared + "/UserData"));
+  for (int user : {0, 1}) {
+    const std::string own = homes[user] + "/kalvex-root/Documents/Kalvex DIVO 1.0/UserData/user.db";
+    struct stat info;
+    ASSERT_EQ(stat(own.c_str(), &info), 0) << own;
+    EXPECT_EQ(info.st_uid, getpwnam(users[user].c_str())->pw_uid);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+  }
+
+  // Each stores a parameter of the section symbol into the shared base.
+  for (int user : {0, 1}) {
+    SCOPED_TRACE(users[user]);
+    const std::string script = place.Path() + "/store-" + std::to_string(user) + ".scr";
+    TestRoot::WriteFile(script, "ncsec\ndlg click 12020\ndlg select 12104 " + std::to_string(user) +
+                                    "\ndlg set 12062 \"" + (user == 0 ? "7.5" : "2.5") + "\"\ndlg ok\ndlg cancel\n");
+    TestRoot::WriteFile(script + ".sh", "bin/kalvex-host --root ~/kalvex-root --script " + Quoted(script) + "\n");
+    Outcome stored = run(user, script + ".sh");
+    EXPECT_EQ(stored.status, 0) << stored.output;
+  }
+  const std::string gbases = shared + "/Data/gbases.db";
+  EXPECT_EQ(kvx::testing::Rows(gbases, "SELECT avNum, avValue FROM defsAttribs WHERE objID = 101 AND avNum <= 2 "
+                                       "ORDER BY avNum"),
+            "1|7.5; 2|2.5");
+  EXPECT_FALSE(fs::exists(gbases + "-journal"));
+
+  // Its owner takes the group's write back: the other user's next store
+  // fails, and the box that says so names the base.
+  ASSERT_EQ(chmod(gbases.c_str(), 0644), 0);
+  const std::string before = WholeBase(gbases), script = place.Path() + "/refused.scr";
+  TestRoot::WriteFile(script, "ncsec\ndlg click 12020\ndlg select 12104 1\ndlg set 12062 \"3.5\"\ndlg ok\nmsg ok\n"
+                              "dlg cancel\n");
+  TestRoot::WriteFile(script + ".sh", "bin/kalvex-host --root ~/kalvex-root --script " + Quoted(script) + "\n");
+  Outcome refused = run(1, script + ".sh");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  const std::string words = "Нет доступа к базе данных «" + gbases + "»: attempt to write a readonly database.";
+  const size_t told = refused.output.find(words);
+  ASSERT_NE(told, std::string::npos) << refused.output;
+  EXPECT_EQ(refused.output.compare(refused.output.rfind('\n', told) + 1, 3, "** "), 0) << refused.output;
+  EXPECT_EQ(WholeBase(gbases), before);
 }
 
 // Root sets up a user's root from a product the user cannot reach (inside
