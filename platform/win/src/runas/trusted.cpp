@@ -88,21 +88,22 @@ bool TrustedGroup(gid_t gid, uid_t run) { return win::RootsOwnGroup(gid) || (run
 std::string Untrusted(int fd, const struct stat& info, uid_t run, bool searched = false) {
   if (!TrustedUser(info.st_uid, run)) return " belongs to user " + win::UserName(info.st_uid);
   if (S_ISLNK(info.st_mode)) return std::string();
-  const std::string owned = ", of user " + win::UserName(info.st_uid) + ", can be changed by ";
+  auto owned = [&] { return ", of user " + win::UserName(info.st_uid) + ", can be changed by "; };
   // Elsewhere, in a sticky folder those who may write it only add entries
   // of their own, and each entry is checked.
   const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
   const std::string adding = sticky ? ", who may add names to it" : "";
-  if ((info.st_mode & S_IWOTH) != 0 && (!sticky || searched)) return owned + "every user" + adding;
+  if ((info.st_mode & S_IWOTH) != 0 && (!sticky || searched)) return owned() + "every user" + adding;
   if ((info.st_mode & S_IWGRP) != 0 && (!sticky || searched) && !TrustedGroup(info.st_gid, run))
-    return owned + "the members of group " + GroupName(info.st_gid) + adding;
+    return owned() + "the members of group " + GroupName(info.st_gid) + adding;
   std::vector<uid_t> users;
   std::vector<gid_t> groups;
-  if (!win::AccessListWriters(Fd(fd), &users, &groups)) return owned + "whoever its overlong access list names";
+  if (!win::AccessListWriters(Fd(fd), &users, &groups)) return owned() + "whoever its overlong access list names";
   for (uid_t uid : users)
-    if (!TrustedUser(uid, run)) return owned + "user " + win::UserName(uid) + " through its access list";
+    if (!TrustedUser(uid, run)) return owned() + "user " + win::UserName(uid) + " through its access list";
   for (gid_t gid : groups)
-    if (!TrustedGroup(gid, run)) return owned + "the members of group " + GroupName(gid) + " through its access list";
+    if (!TrustedGroup(gid, run))
+      return owned() + "the members of group " + GroupName(gid) + " through its access list";
   return std::string();
 }
 
