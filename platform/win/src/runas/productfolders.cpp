@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <deque>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "fsutil.h"
 #include "win/runas/elfobject.h"
@@ -58,21 +60,29 @@ struct Object {
   win::DynamicSection dynamic;
 };
 
-// The folders the image run anew loads the program's libraries from, which
-// drops root's LD_* variables: the program's own folder, the folders of its
-// run path ($ORIGIN/../lib), and in turn those of each library it needs
-// that the loader finds in them. What it needs from elsewhere is the
-// system's. "" with the folders, else why they are not known.
-std::string LoadedFrom(const std::string& program, std::vector<std::string>* folders) {
-  auto add = [&](const std::string& folder) {
-    if (std::find(folders->begin(), folders->end(), folder) == folders->end()) folders->push_back(folder);
+// Each folder the image run anew loads the program's libraries from, which
+// drops root's LD_* variables, checked as the loader searches it: the
+// program's own folder, the folders of its run path ($ORIGIN/../lib), and
+// in turn those of each library it needs that the loader finds in them.
+// What it needs from elsewhere is the system's. Nothing is read from a
+// folder before it passed. Why the first that does not pass may be changed
+// by another user, or why they are not known; "" where all pass.
+std::string OpenToOthers(const std::string& program) {
+  std::vector<std::string> checked;
+  auto check = [&](const std::string& folder) {
+    if (std::find(checked.begin(), checked.end(), folder) != checked.end()) return std::string();
+    checked.push_back(folder);
+    std::string error, reached;
+    if (SearchedTreeTrusted(folder, &error, &reached)) return std::string();
+    return "the product's folder " + (reached.empty() ? folder : reached) +
+           " may be changed by another user than root (" + error + ")";
   };
   std::deque<Object> objects;
   std::set<std::string> seen;
-  // An ELF object of this machine, read through what was opened; anything
-  // else the loader passes over.
+  // An ELF object of this machine; anything else the loader passes over.
   auto read = [&](const std::string& path, const std::string& origin) {
-    if (!seen.insert(path).second) return;
+    struct stat info;
+    if (!seen.insert(path).second || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     Object object;
     std::string why;
@@ -83,15 +93,16 @@ std::string LoadedFrom(const std::string& program, std::vector<std::string>* fol
     }
     if (fd >= 0) close(fd);
   };
-  add(win::ParentFolder(program));
+  if (std::string open = check(win::ParentFolder(program)); !open.empty()) return open;
   read(program, win::ParentFolder(program));
   if (objects.empty()) return "the program " + program + " cannot be read as the loader reads it";
   // A library without a run path of its own is looked for along the
   // program's old-style one (DT_RPATH) too.
   const std::vector<std::string> programs = objects.front().dynamic.rpath;
   for (size_t done = 0; !objects.empty(); ++done) {
-    if (done >= kMostObjects) return "the program " + program + " needs more than " +
-                                      std::to_string(kMostObjects) + " libraries of its own folders";
+    if (done >= kMostObjects)
+      return "the program " + program + " needs more than " + std::to_string(kMostObjects) +
+             " libraries of its own folders";
     const Object object = std::move(objects.front());
     objects.pop_front();
     std::vector<std::string> path = object.dynamic.hasRunpath ? object.dynamic.runpath : object.dynamic.rpath;
@@ -102,15 +113,15 @@ std::string LoadedFrom(const std::string& program, std::vector<std::string>* fol
       if (!win::ExpandOrigin(element, object.origin, &expanded))
         return "the run path of " + object.path + " names a folder by the loader's own build ($LIB, $PLATFORM)";
       searched.push_back(Whole(UpFrom(object.origin, expanded)));
-      add(searched.back());
+      if (std::string open = check(searched.back()); !open.empty()) return open;
     }
     for (const std::string& name : object.dynamic.needed) {
-      std::string file;
       if (name.find('/') != std::string::npos) {
+        std::string file;
         if (!win::ExpandOrigin(name, object.origin, &file))
           return object.path + " names its library " + name + " by a folder of the loader's own build";
         file = Whole(UpFrom(object.origin, file));
-        add(win::ParentFolder(file));
+        if (std::string open = check(win::ParentFolder(file)); !open.empty()) return open;
         read(file, win::ParentFolder(file));
         continue;
       }
@@ -118,7 +129,7 @@ std::string LoadedFrom(const std::string& program, std::vector<std::string>* fol
       // not followed.
       for (const std::string& folder : searched) {
         struct stat info;
-        if (stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (stat((folder + "/" + name).c_str(), &info) == 0) {
           read(folder + "/" + name, folder);
           break;
         }
@@ -133,15 +144,7 @@ std::string LoadedFrom(const std::string& program, std::vector<std::string>* fol
 std::string ProductFoldersOpenToOthers() {
   const std::string program = Canonical("/proc/self/exe");
   if (program.empty()) return "the folder of the program is not known";
-  std::vector<std::string> folders;
-  if (const std::string unknown = LoadedFrom(program, &folders); !unknown.empty()) return unknown;
-  for (const std::string& folder : folders) {
-    std::string error, reached;
-    if (!SearchedTreeTrusted(folder, &error, &reached))
-      return "the product's folder " + (reached.empty() ? folder : reached) +
-             " may be changed by another user than root (" + error + ")";
-  }
-  return std::string();
+  return OpenToOthers(program);
 }
 
 bool WarnOfProductFolders() {
