@@ -353,9 +353,11 @@ bool WholeTreeTrusted(const std::string& path, bool searched, std::string* error
   struct stat info;
   bool sound = fstat(top, &info) == 0;
   if (!sound) *error = shown + " cannot be looked at: " + std::strerror(errno);
-  // The way to it passed as any way does: in a sticky folder on it no other
-  // user may replace the name the way goes on by.
-  if (const std::string why = sound ? Untrusted(top, info, geteuid(), searched) : std::string(); !why.empty()) {
+  // The way to it passed as any way does (in a sticky folder on it no other
+  // user may replace the name the way goes on by); a searched folder itself
+  // may not be one others add names to.
+  if (const std::string why = sound && searched ? Untrusted(top, info, geteuid(), true) : std::string();
+      !why.empty()) {
     *error = shown + " is not taken: " + shown + why;
     sound = false;
   }
