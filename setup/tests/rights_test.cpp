@@ -490,6 +490,10 @@ TEST_F(RightsTest, ProductFoldersAnotherUserMayChangeAreNamedAtEachStartAndHandN
   const std::string edit = EditLibraryName(product + "/bin/kalvex-host");
   const std::vector<std::string> asTheUser = {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user,
                                               "--clear-groups"};
+  // The user's library, where they may read it: the build may lie in a
+  // folder only its owner may enter.
+  const std::string planted = work.path + "/planted.so";
+  fs::copy_file(KVX_PLANTED_EDIT, planted);
   for (const std::string& folder : {users, records, sticky}) fs::create_directories(folder);
   GiveTree(users, kUser, kUser);
   fs::permissions(records, fs::perms::all);
@@ -585,7 +589,7 @@ TEST_F(RightsTest, ProductFoldersAnotherUserMayChangeAreNamedAtEachStartAndHandN
     }
     if (!c.plant.empty()) {
       std::vector<std::string> plant = asTheUser;
-      plant.insert(plant.end(), {"/bin/cp", KVX_PLANTED_EDIT, c.plant});
+      plant.insert(plant.end(), {"/bin/cp", planted, c.plant});
       ASSERT_EQ(RunProgram(plant, output), 0) << TestRoot::ReadFile(output);
       const std::string record = records + "/record";
       EXPECT_EQ(asRoot(c.loader, record, {product + "/bin/kalvex-host", "--root", users, "--script", "/dev/null"}), 1);
