@@ -628,12 +628,11 @@ int Run(int argc, char** argv) {
 // Running out of memory anywhere is reported and ends the run with status 1,
 // never with an abort.
 int main(int argc, char** argv) {
-  // Run again with the huge pages before anything else: a run root handed
-  // to a user is still root's here, which may run the program's file where
-  // only root may reach it.
-  kvx::host::RestartWithHugePages(argv);
+  // Run again with the huge pages as the run starts: after root's warning
+  // of the product's folders, before a run handed to a user takes the
+  // user's identity.
   std::string refused;
-  if (!kvx::StartRun(&argc, &argv, &refused)) {
+  if (!kvx::StartRun(&argc, &argv, &refused, kvx::host::RestartWithHugePages)) {
     std::fprintf(stderr, "kalvex-host: %s\n", refused.c_str());
     return 1;
   }
