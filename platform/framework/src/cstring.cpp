@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
-#include <unicode/uchar.h>
 
 namespace kvx {
 namespace {
@@ -81,6 +80,15 @@ void MapCase(const char* text, size_t bytes, std::string& out, Map map, Ascii as
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+// kFold, kLower and kUpper: Unicode's simple case folding and simple case
+// mappings, written at build time from ICU's data (tools/casetables.cpp).
+#include "casetables.inc"
+
+uint32_t Mapped(const CaseTable& table, uint32_t cp) {
+  if (cp >= kCaseTableEnd) return cp;
+  return static_cast<uint32_t>(static_cast<int32_t>(cp) + table.blocks[table.index[cp >> 7]][cp & 127]);
+}
+
 locale_t CLocale() {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return loc;
@@ -98,19 +106,9 @@ class CLocaleScope {
 
 }  // namespace
 
-// ICU answers for code points of Unicode alone: a longer sequence (which
-// Decode takes) stays itself.
-uint32_t FoldCodePoint(uint32_t cp) {
-  return cp <= 0x10FFFF ? static_cast<uint32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT)) : cp;
-}
-
-uint32_t ToLowerCodePoint(uint32_t cp) {
-  return cp <= 0x10FFFF ? static_cast<uint32_t>(u_tolower(static_cast<UChar32>(cp))) : cp;
-}
-
-uint32_t ToUpperCodePoint(uint32_t cp) {
-  return cp <= 0x10FFFF ? static_cast<uint32_t>(u_toupper(static_cast<UChar32>(cp))) : cp;
-}
+uint32_t FoldCodePoint(uint32_t cp) { return Mapped(kFold, cp); }
+uint32_t ToLowerCodePoint(uint32_t cp) { return Mapped(kLower, cp); }
+uint32_t ToUpperCodePoint(uint32_t cp) { return Mapped(kUpper, cp); }
 
 void Utf8FoldInto(const char* text, size_t bytes, std::string& out) {
   MapCase(text, bytes, out, FoldCodePoint, AsciiLower);

@@ -121,7 +121,8 @@ struct std::hash<CString> {
 
 namespace kvx {
 
-// Letter case, from Unicode's data through ICU, for every script alike.
+// Letter case, from Unicode's data (tables written at build time through
+// ICU), for every script alike.
 // Names compare by the fold: Unicode's simple case folding (statuses C and
 // S of CaseFolding.txt), one code point for one, so that "ŁĄKA", "Łąka"
 // and "łąka" are one name, and so are "ß" and "ẞ". The Turkish dotted

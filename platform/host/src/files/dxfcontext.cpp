@@ -103,7 +103,8 @@ void ReadContext::OwnHandle(bool taken) {
 
 void ReadContext::Watch(std::string_view raw) const {
   if (std::none_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return;
-  if (!WasRead(kHeader) && inSection) highBytesBeforeHeader = std::min(highBytesBeforeHeader, sections.size() - 1);
+  if (inSection && !WasRead(kHeader) && sections.back().rank != kHeader)
+    highBytesBeforeHeader = std::min(highBytesBeforeHeader, sections.size() - 1);
   highBytes = true;
   watching = false;
 }

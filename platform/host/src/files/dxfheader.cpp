@@ -68,10 +68,6 @@ void HeaderReader::Header() {
                     dxf::kHostCodePage + ", the host's code page",
                 false);
   }
-  // The sections read before it read texts in the host's code page: where
-  // it names another, it is out of place (below).
-  size_t first = ReadContext::kNowhere;
-  if (m_cx.encoding != dxf::Encoding::OfHost()) first = m_cx.highBytesBeforeHeader;
   m_cx.watching = m_cx.namedNone && !m_cx.highBytes;
   // Every variable is kept as read, in its place, each time the file holds
   // it (document properties come as pairs of variables, over and over);
@@ -87,6 +83,8 @@ void HeaderReader::Header() {
     m_cx.dimscale = dimscale->second.group.real;
   // The sections read before it read texts and dimensions without what it
   // tells: where that changes what they read, it is out of place.
+  size_t first = ReadContext::kNowhere;
+  if (m_cx.encoding != dxf::Encoding::OfHost()) first = std::min(first, m_cx.highBytesBeforeHeader);
   if (m_cx.dimscale != 1.0) first = std::min(first, m_cx.unscaled);
   if (first != ReadContext::kNowhere) m_cx.OutOfPlace(m_cx.sections[first].rank);
 }
