@@ -389,6 +389,98 @@ TEST_F(ProductTest, TheSetupWithoutAStagingRefusesBeforeItWritesAndNamesTheStagi
   EXPECT_FALSE(fs::exists(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"));
 }
 
+// Set up with both database folders in a folder of the user's own, an object
+// stored into a new group, the setup run again taking its defaults (ok at
+// the console as the README says, and a script's ok): the dialog starts from
+// what is registered, so the registry, the profile the user chose (or the
+// one the first run made) and the catalog are what they were, byte for
+// byte, and no fresh bases are made anywhere.
+TEST_F(ProductTest, TheSetupRunAgainKeepsTheUsersBasesProfileAndCatalog) {
+  const std::string mine = place.Path() + "/мои-базы";
+  const std::string drawing = place.Path() + "/column.dxf";
+  // Two lines the store takes as the object's front view.
+  TestRoot::WriteFile(drawing, "  0\nSECTION\n  2\nENTITIES\n"
+                               "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n100.0\n 21\n0.0\n 31\n0.0\n"
+                               "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n0.0\n 21\n60.0\n 31\n0.0\n"
+                               "  0\nENDSEC\n  0\nEOF\n");
+  const std::string folders = "dlg click 1015\ndlg choose \"" + mine + "\"\ndlg click 1016\ndlg choose \"" + mine + "\"\n";
+  const struct {
+    const char* what;
+    std::string folder, setup, profile;
+  } roads[] = {
+      {"the issue's road", root.Path(), folders + "dlg ok\n", "UserVIDU"},
+      {"a profile of the user's own", place.Path() + "/второй корень",
+       folders + "dlg set 1008 \"Мой профиль\"\ndlg ok\n", "Мой профиль"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    fs::remove_all(mine);
+    fs::create_directories(mine);
+    fs::create_directories(road.folder);
+    const std::string at = " --root " + Quoted(road.folder), bin = Quoted(product + "/bin/");
+    auto script = [&](const std::string& name, const std::string& lines) {
+      TestRoot::WriteFile(place.Path() + "/" + name, lines);
+      return " --script " + Quoted(place.Path() + "/" + name);
+    };
+    ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host" + at + " --stage-install " + Quoted(product)).status, 0);
+    ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host" + at + " --script /dev/null").status, 0);
+    const Outcome setup = Shell(place.Path(), bin + "harlen" + at + script("setup.scr", road.setup));
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    const Outcome stored = Shell(place.Path(), bin + "kalvex-host" + at + " --open " + Quoted(drawing) +
+                                                   script("store.scr",
+                                                          "menu \"Kalvex/Обозреватель каталога\"\n"
+                                                          "dlg click 27000 \"Типовые решения\"\n"
+                                                          "dlg select 27131 \"Мои объекты\"\n"
+                                                          "dlg click 27082\n"
+                                                          "dlg set 27131 \"Колонны\"\n"
+                                                          "dlg key 27131 return\n"
+                                                          "dlg click 27084\n"
+                                                          "W\n-10,-40\n140,70\n\n"
+                                                          "dlg select 23001 \"Мои объекты/Колонны\"\n"
+                                                          "dlg set 23008 \"Колонна К-1\"\n"
+                                                          "dlg click 23010\n"
+                                                          "dlg ok\n"));
+    ASSERT_EQ(stored.status, 0) << stored.output;
+    ASSERT_THAT(stored.output, HasSubstr("Объект сохранен в базе данных"));
+
+    const std::string hive = TestRoot::ReadFile(road.folder + "/registry/user.reg");
+    for (const char* base : {"Data\\\\gbases.db", "Data\\\\arm.db", "UserData\\\\user.db"})
+      EXPECT_NE(hive.find("=\"" + mine + "\\\\" + base + "\"\n"), std::string::npos) << base;
+    EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\Software\\RUDodo\\ZWCAD 2011\\Profiles]\n@=\"" + road.profile + "\"\n"),
+              std::string::npos);
+    std::map<std::string, std::string> bases;
+    for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+      bases[base] = TestRoot::ReadFile(mine + base);
+    const struct {
+      const char* how;
+      std::string command;
+    } again[] = {
+        {"ok, then Enter, at the console", "printf 'ok\\n\\n' | " + bin + "harlen" + at},
+        {"a script's ok", bin + "harlen" + at + script("again.scr", "dlg ok\n")},
+    };
+    for (const auto& run : again) {
+      SCOPED_TRACE(run.how);
+      const Outcome setupAgain = Shell(place.Path(), run.command);
+      EXPECT_EQ(setupAgain.status, 0) << setupAgain.output;
+      EXPECT_THAT(setupAgain.output, HasSubstr("Настройки выполнены"));
+      EXPECT_THAT(setupAgain.output, Not(HasSubstr("Запрос замены базы данных")));
+      EXPECT_TRUE(TestRoot::ReadFile(road.folder + "/registry/user.reg") == hive) << "the registry changed";
+      for (const auto& [base, bytes] : bases) EXPECT_TRUE(TestRoot::ReadFile(mine + base) == bytes) << base;
+      EXPECT_FALSE(fs::exists(road.folder + "/Documents/Kalvex DIVO 1.0"));
+    }
+    // The catalog shows the group and its object as stored.
+    const Outcome listed = Shell(place.Path(), bin + "kalvex-host" + at +
+                                                   script("list.scr",
+                                                          "menu \"Kalvex/Обозреватель каталога\"\n"
+                                                          "dlg click 27000 \"Типовые решения\"\n"
+                                                          "dlg select 27131 \"Мои объекты/Колонны/Колонна К-1\"\n"
+                                                          "dlg show\n"
+                                                          "dlg cancel\n"));
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    EXPECT_THAT(listed.output, HasSubstr("- \"Колонны\"\n              \"Колонна К-1\" [selected]"));
+  }
+}
+
 // A removal nobody answers keeps what the user made: a script without `msg`
 // lines, or Enter at each question at the terminal, deletes neither the
 // user objects base nor the profile the setup made (the user's settings are

@@ -1067,16 +1067,22 @@ UINT ConsoleUiDriver::ChooseMenuItem(const MenuRequest& request) {
 bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answer) {
   m_out << "[" << request.kind << "] " << ShownMessage(request.title)
         << (request.initial.empty() ? "" : " (" + ShownMessage(request.initial) + ")") << "\n";
-  std::string line;
-  if (!ReadLine("choose: ", line) || line.empty() || line == kCancel) return false;
-  if (IsDialogLine(line)) {
-    DialogCommand command;
-    std::string error;
-    if (!ParseDialogCommand(line, command, error) || command.verb != DialogCommand::kChoose) return false;
-    line = command.args[0].text;
+  for (std::string line; ReadLine("choose: ", line) && !line.empty() && line != kCancel;) {
+    if (IsDialogLine(line)) {
+      DialogCommand command;
+      std::string error;
+      if (!ParseDialogCommand(line, command, error) || command.verb != DialogCommand::kChoose) return false;
+      line = command.args[0].text;
+    }
+    // An answer the chooser refuses is told, and asked again.
+    if (const std::string why = request.refusal ? request.refusal(line) : std::string(); !why.empty()) {
+      m_out << "error: " << ShownMessage(why) << "\n";
+      continue;
+    }
+    answer = line;
+    return true;
   }
-  answer = line;
-  return true;
+  return false;
 }
 
 bool ConsoleUiDriver::ShowHelp(const HelpRequest& request) {
