@@ -88,7 +88,11 @@ void CHarlenDlg::FillTargets() {
   // The documents folder stands for the drive the databases went to by default.
   CString folder = harlen::DocumentsFolder();
   folder += folder.IsEmpty() ? "Kalvex DIVO 1.0" : "\\Kalvex DIVO 1.0";
-  const CString main = harlen::RegisteredFolder("ARM"), user = harlen::RegisteredFolder("USDB");
+  // The objects base names the main folder; where the settings pointed it
+  // elsewhere, the base of settings and symbols beside it does.
+  CString main = harlen::RegisteredFolder("ARM");
+  if (main.IsEmpty()) main = harlen::RegisteredFolder("GBASES");
+  const CString user = harlen::RegisteredFolder("USDB");
   m_mainFolder.SetWindowText(main.IsEmpty() ? folder : main);
   m_userFolder.SetWindowText(user.IsEmpty() ? folder : user);
   m_options.SetMainDatabaseFolder(main.IsEmpty() ? folder : main);

@@ -639,14 +639,53 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
   EXPECT_FALSE(fs::exists(AutoLoadList()));
 }
 
+// Ctrl-C at the host's terminal answers Esc to whatever asks: at the leader
+// note's prompt for its points it ends the command, which places nothing
+// and does not ask again (docs/host-program.md, "The terminal").
+TEST_F(ProductTest, ControlCAtTheNotesPromptEndsTheCommand) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  const std::string saved = root.Path() + "/note.dxf";
+  OnTerminal host({product + "/bin/kalvex-host", "--root", root.Path(), "--save", saved});
+  // The line editor draws each prompt again once it owns the terminal: keys go after that.
+  ASSERT_TRUE(host.WaitFor("Command: \rCommand: ")) << host.seen;
+  host.Type("ncnote\r");
+  ASSERT_TRUE(host.WaitFor("dlg: ")) << host.seen;
+  host.Type("ok\r");
+  const std::string prompt = " Укажите точки установки объекта : ";
+  ASSERT_TRUE(host.WaitFor(prompt + "\r" + prompt)) << host.seen;
+  host.Type("\x03");
+  ASSERT_TRUE(host.WaitFor("*Cancel*")) << host.seen;
+  ASSERT_TRUE(host.WaitFor("Command: \rCommand: ")) << host.seen;
+  host.Type("\x04");
+  EXPECT_EQ(host.Exit(), 0) << host.seen;
+  const std::string after = host.seen.substr(host.seen.find("*Cancel*"));
+  EXPECT_EQ(after.find(prompt), std::string::npos) << host.seen;
+  const std::string drawing = TestRoot::ReadFile(saved);
+  EXPECT_NE(drawing.find("\nENTITIES\n"), std::string::npos) << "the drawing was not saved";
+  EXPECT_EQ(drawing.find("\nKVXSYMNOTE\n"), std::string::npos) << "a note was placed";
+}
+
 // What a newcomer types wrong is named once, with what to do, and fails the
-// run: the setup before the host's first run names that run's command; a
+// run: the setup on an empty folder names both steps before it, in their
+// order, and before the host's first run that run's command; a
 // documents folder that is a link is refused before anything is written,
-// naming where it points; a script line no dialog can carry out, and a
-// line that is no answer at all (shown with the byte that hides its word),
-// fail a setup that otherwise completed. A byte-order mark before the first
-// line is no part of it.
+// naming where it points; a script line no dialog can carry out, a line
+// that is no answer at all (shown with the byte that hides its word) and
+// every line left after the last question, each named with its number in
+// the file and why, fail a setup that otherwise completed. A byte-order
+// mark before the first line is no part of it.
 TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
+  const Outcome empty = Setup("dlg ok\n");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_TRUE(InOrder(empty.output, {"** Ошибка: Установка программы проектирования для пользователя не найдена! ",
+                                     "\n1. установка программы не подготовлена",
+                                     product + "/bin/kalvex-host --root " + root.Path() + " --stage-install " + product,
+                                     "\n2. настройки программы проектирования создаёт её первый запуск",
+                                     product + "/bin/kalvex-host --root " + root.Path() + " --script /dev/null",
+                                     "\nЗатем запустите мастер настройки ещё раз."}));
+  EXPECT_FALSE(fs::exists(root.Path() + "/registry")) << empty.output;
   ASSERT_EQ(Stage().status, 0);
   const Outcome early = Setup("dlg ok\n");
   EXPECT_EQ(early.status, 1);
@@ -683,16 +722,35 @@ TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
       {"a mistyped control", "dlg click 9999\ndlg ok\n", 1,
        {"harlen: dlg click 9999: there is no control 9999",
         "harlen: 1 line of the script could not be carried out; the run fails"}},
-      {"a zero-width space before the word", "\xE2\x80\x8B" "dlg ok\n", 1,
-       {"harlen: line 1 of the script is no answer (a dlg or msg line): \"\\xE2\\x80\\x8Bdlg ok\"; it and the lines "
-        "after it were not used"}},
+      {"a zero-width space before the word, then an answer", "\xE2\x80\x8B" "dlg ok\nmsg ok\n", 1,
+       {"harlen: line 1 of the script is no answer (a dlg or msg line): \"\\xE2\\x80\\x8Bdlg ok\"\n",
+        "harlen: line 2 of the script was not used: line 1 before it is no answer, and no line after that was read: "
+        "\"msg ok\"\n"}},
       {"a byte-order mark", "\xEF\xBB\xBF" "dlg ok\n", 0, {"Настройки выполнены. Запустите ZWCAD 2011"}},
+      // Lines left after the last question.
+      {"a folder set after ok", "dlg ok\ndlg set 1013 \"" + place.Path() + "/bases\"\n", 1,
+       {"harlen: line 2 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"dlg set 1013 \\\"" + place.Path() + "/bases\\\"\"\n",
+        "harlen: 1 line of the script was not used; the run fails\n"}},
+      {"one answer more than the boxes", "dlg ok\nmsg ok\nmsg ok\n", 1,
+       {"harlen: line 3 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"msg ok\"\n",
+        "harlen: 1 line of the script was not used; the run fails\n"}},
+      {"answers after comments and blank lines, and a mistyped control", "dlg ok\n; the box\n\nmsg ok\n\nmsg no\ndlg click 9999\n", 1,
+       {"line 6 of the script was not used: no dialog, menu or message box was waiting for this answer: \"msg no\"\n",
+        "line 7 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"dlg click 9999\"\n",
+        "harlen: 2 lines of the script were not used; the run fails\n"}},
+      {"a cancelled setup with a line left", "dlg cancel\nmsg ok\ndlg ok\n", 1,
+       {"Программа не была настроена", "harlen: line 3 of the script was not used"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome run = Setup(c.script);
     EXPECT_EQ(run.status, c.status) << run.output;
     for (const std::string& told : c.told) EXPECT_THAT(run.output, HasSubstr(told));
+    // A failed run says so once: its box, or the closing line of the script.
+    EXPECT_EQ(run.output.find("the run fails"), run.output.rfind("the run fails")) << run.output;
   }
 }
 
