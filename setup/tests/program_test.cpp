@@ -343,7 +343,16 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
       "dlg select 27093 \"№20\"\n"
       "dlg ok\n"
       "100,100\n"
-      "200,100\n",  // the jig's turn: along the X axis
+      "200,100\n"  // the jig's turn: along the X axis
+      // A second one turned by a typed angle, as an object turned about a
+      // rotation point is.
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+      "dlg ok\n"
+      "dlg select 27093 \"№20\"\n"
+      "dlg ok\n"
+      "300,100\n"
+      "90\n",
       "--save " + Quoted(drawing));
   EXPECT_EQ(used.status, 0) << used.output;
   EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded from " + product + "/KvxExMenu.mns"));
@@ -354,6 +363,7 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_THAT(saved, HasSubstr("\nINSERT\n"));
   EXPECT_THAT(saved, HasSubstr("\n  2\nOBJ200\n 10\n100.0\n 20\n100.0\n 30\n0.0\n1001\nAPP_KALVEX\n"
                                "1071\n221001\n1071\n200\n1071\n36\n1071\n1\n1040\n1.0\n"));
+  EXPECT_THAT(saved, HasSubstr("\nOBJ200#1\n 10\n300.0\n 20\n100.0\n 30\n0.0\n 50\n90.0\n1001\nAPP_KALVEX\n"));
   EXPECT_NE(saved.find("\nKVXSYMBREAK\n"), std::string::npos);  // a symbol
 
   Outcome removed = Setup("msg yes\nmsg yes\n", "/U");
