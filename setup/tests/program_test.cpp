@@ -764,6 +764,44 @@ TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
   }
 }
 
+// A user's run on another user's root (set up by its user) is refused by
+// every program once, in words and before it touches anything: no code, no
+// second message of the same cause, and the root stays as it was.
+TEST_F(ProductTest, EveryProgramRefusesAnotherUsersRootOnceInWords) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as two users";
+  std::string theirs, host;
+  ASSERT_NO_FATAL_FAILURE(StageUsersRoot(theirs, host));
+  ASSERT_EQ(Shell(root.Path(), host + " --script /dev/null").status, 0);
+  const std::string script = place.Path() + "/ok.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/harlen") + " --root " + Quoted(theirs) + " --script " +
+                                   Quoted(script))
+                .status,
+            0);
+  ASSERT_EQ(chmod(script.c_str(), 0644), 0);
+  const std::string hive = TestRoot::ReadFile(theirs + "/registry/user.reg");
+  const std::string asOther = "setpriv --reuid=54322 --regid=54322 --clear-groups ";
+  const std::string at = " --root " + Quoted(theirs);
+  const struct {
+    const char* program;
+    std::string options;
+  } runs[] = {
+      {"harlen", at + " --script " + Quoted(script)},
+      {"harlen", at + " --script " + Quoted(script) + " /U"},
+      {"kalvex-host", at + " --script /dev/null"},
+      {"kvx-reg", at + " 'Software\\X' v sz x"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.program + run.options);
+    const Outcome refused = Shell(root.Path(), asOther + Quoted(product + "/bin/" + run.program) + run.options);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, std::string(run.program) + ": the configuration root " + theirs +
+                                  " belongs to user 54321, not to user 54322, who runs the program: run it as the user "
+                                  "whose root it is (runuser -u USER -- ...), or as root, which acts as that user\n");
+    EXPECT_TRUE(TestRoot::ReadFile(theirs + "/registry/user.reg") == hive) << "the user's registry changed";
+  }
+}
+
 // Root's run of the host for a user's root reads its script as that user:
 // a script only root may read is refused naming the user it was read as.
 TEST_F(ProductTest, RootsRunOnAUsersRootNamesTheUserItReadsTheScriptAs) {

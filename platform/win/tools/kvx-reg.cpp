@@ -113,7 +113,10 @@ int main(int argc, char** argv) {
     RegCloseKey(handle);
   }
   if (code != ERROR_SUCCESS) {
-    std::fprintf(stderr, "kvx-reg: %s\\%s: error %d\n", key, name, static_cast<int>(code));
+    // The registry's own words name the file and why; else the code's.
+    const std::string why =
+        kvx::GetRegistryFailureCount() != 0 ? kvx::GetRegistryFailure() : kvx::ErrorWords(static_cast<DWORD>(code));
+    std::fprintf(stderr, "kvx-reg: %s\\%s: %s\n", key, name, why.c_str());
     return 1;
   }
   return 0;
