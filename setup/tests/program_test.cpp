@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -117,7 +118,8 @@ TEST_F(ProductTest, TheProductFolderHoldsEverythingAndFindsItsLibrariesByARelati
                            "lib/liborvana.so", "lib/libferlin.so", "lib/libtamsel.so", "lib/libsylvor.so",
                            "lib/libwendra.so", "DataRO/gbases.db", "DataRO/arm.db", "DataRO/user.db",
                            "DrawSpace/Template/kvxspds.dwt", "KvxExMenu.mns", "Help/Harlen/index.html",
-                           "Help/Application/index.html", "Info/gost/index.html"})
+                           "Help/Application/index.html", "Info/gost/index.html", "README.md", "docs/setup.md",
+                           "docs/demo.png"})
     EXPECT_TRUE(fs::is_regular_file(product + "/" + file)) << file;
   for (const char* test : {"lib/libkvx_testdialogs.so", "lib/libkvx_belvik_testexplorer.so"})
     EXPECT_FALSE(fs::exists(product + "/" + test)) << test;
@@ -827,7 +829,7 @@ TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
   ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
   setup.Type("?\r");
   ASSERT_TRUE(setup.WaitFor("A dialog takes one command a line")) << setup.seen;
-  ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md.")) << setup.seen;
+  ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md in the product folder.")) << setup.seen;
   setup.Type("ok\r");
   ASSERT_TRUE(setup.WaitFor("Настройки выполнены")) << setup.seen;
   ASSERT_TRUE(setup.WaitFor("msg [ok]: ")) << setup.seen;
@@ -835,6 +837,24 @@ TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
   ASSERT_TRUE(setup.WaitFor("Enter alone takes the one in brackets")) << setup.seen;
   setup.Type("\r");
   EXPECT_EQ(setup.Exit(), 0) << setup.seen;
+}
+
+// Every document the consoles' help names (the host's command line, the
+// setup's dialog and box prompts) and the README the setup's refusals name
+// are in the product folder, where a user who has only it reads them.
+TEST_F(ProductTest, TheConsolesHelpNamesDocumentsTheProductFolderHolds) {
+  const Outcome host = Host("help\n");
+  const Outcome setup = Shell(root.Path(), "printf '?\\nok\\nhelp\\n\\n' | " + Quoted(product + "/bin/harlen") +
+                                               " --root " + Quoted(root.Path()));
+  const std::string told = host.output + setup.output;
+  std::set<std::string> named;
+  const std::regex document("(docs/[A-Za-z-]+\\.md|README\\.md)");
+  for (auto it = std::sregex_iterator(told.begin(), told.end(), document); it != std::sregex_iterator(); ++it)
+    named.insert(it->str());
+  for (const char* expected : {"docs/host-program.md", "docs/scripting.md", "README.md"})
+    EXPECT_EQ(named.count(expected), 1u) << expected << " is not named:\n" << told;
+  for (const std::string& file : named) EXPECT_TRUE(fs::is_regular_file(product + "/" + file)) << file;
+  EXPECT_THAT(told, HasSubstr("in the product folder"));
 }
 
 // A FIFO at any file the programs read (the hives, the registry's and the
