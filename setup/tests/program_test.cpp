@@ -1288,6 +1288,27 @@ TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
   }
 }
 
+// Each way of asking for help prints the usage and does nothing else: no
+// dialog, no box, nothing made in the root, wherever it stands on the line.
+TEST(HarlenOptions, EveryHelpSwitchPrintsTheUsageAndChangesNothing) {
+  TestRoot root;
+  TestRoot::WriteFile(root.Path() + "/ok.scr", "dlg ok\n");
+  for (const char* help : {"-h", "--help", "'-?'", "'/?'"}) {
+    for (const std::string& line : {std::string(help) + " --root " + Quoted(root.Path()),
+                                    "--root " + Quoted(root.Path()) + " --script " + Quoted(root.Path() + "/ok.scr") +
+                                        " " + help}) {
+      SCOPED_TRACE(line);
+      const Outcome run = Shell(root.Path(), Quoted(KVX_HARLEN_PROGRAM) + " " + line + " </dev/null");
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.output.rfind("usage: harlen [--root DIR]", 0), 0u) << run.output;
+      EXPECT_THAT(run.output, HasSubstr("--help, -h, -?, /?"));
+      EXPECT_THAT(run.output, Not(HasSubstr("**")));
+      for (const auto& entry : fs::directory_iterator(root.Path()))
+        EXPECT_TRUE(entry.path().filename() == "ok.scr" || entry.path().filename() == "command.txt") << entry.path();
+    }
+  }
+}
+
 // Wrong options and a script that cannot be read end the program before it
 // does anything, with the status for wrong options.
 TEST(HarlenOptions, WrongOptionsAndUnreadableScriptsGiveStatusTwo) {

@@ -298,11 +298,12 @@ bool RecordProfile() {
       code = RegSetValueEx(profiles, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("Default"), 7);
     RegCloseKey(profiles);
   }
-  if (code != ERROR_SUCCESS)
+  if (code != ERROR_SUCCESS) {
+    // The registry's words name the file and why, unless it told them itself.
+    const std::string untold = kvx::GetRegistryFailureCount() != failures ? kvx::GetRegistryFailureUntold() : "";
     Print("\nCannot record the host profile in the registry: " +
-          (kvx::GetRegistryFailureCount() != failures ? kvx::GetRegistryFailure()
-                                                      : kvx::ErrorWords(static_cast<DWORD>(code))) +
-          ".");
+          (untold.empty() ? kvx::ErrorWords(static_cast<DWORD>(code)) : untold) + ".");
+  }
   return code == ERROR_SUCCESS;
 }
 

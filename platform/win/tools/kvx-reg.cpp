@@ -113,9 +113,10 @@ int main(int argc, char** argv) {
     RegCloseKey(handle);
   }
   if (code != ERROR_SUCCESS) {
-    // The registry's own words name the file and why; else the code's.
-    const std::string why =
-        kvx::GetRegistryFailureCount() != 0 ? kvx::GetRegistryFailure() : kvx::ErrorWords(static_cast<DWORD>(code));
+    // The registry's own words name the file and why, unless it told them
+    // itself; else the code's.
+    const std::string untold = kvx::GetRegistryFailureCount() != 0 ? kvx::GetRegistryFailureUntold() : std::string();
+    const std::string why = untold.empty() ? kvx::ErrorWords(static_cast<DWORD>(code)) : untold;
     std::fprintf(stderr, "kvx-reg: %s\\%s: %s\n", key, name, why.c_str());
     return 1;
   }
