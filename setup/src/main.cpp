@@ -34,7 +34,8 @@ const char kUsage[] =
     "                  show this text and change nothing\n"
     "Exit status: 0 when the setup or the removal ran completely, 1 when the setup\n"
     "was cancelled, refused or a step failed, the removal could not do all of its\n"
-    "work or a line of the script could not be carried out, 2 for wrong options.\n";
+    "work, or a line of the script could not be carried out or was left unused,\n"
+    "2 for wrong options.\n";
 
 // The script's lines without its comments (";" first) and blank lines, so a
 // comment never stands where a dialog waits for its answer.
