@@ -54,7 +54,8 @@ CString RegisteredFolder(const char* value) {
     const std::string registered = FxSettings().GetString(FxSettings::kModuleKey, value, "", false).str();
     const std::string below = base.below;
     // Only a base where the installation puts one names its folder; one the
-    // settings pointed elsewhere has none the dialog could show.
+    // settings pointed elsewhere, or by a relative name, has none the dialog
+    // could show.
     if (registered.size() <= below.size() ||
         kvx::ToNativePath(registered.substr(registered.size() - below.size())) != kvx::ToNativePath(below))
       return CString();
@@ -69,6 +70,8 @@ CString RegisteredFolder(const char* value) {
       else if (folder[marker.size()] == '\\' || folder[marker.size()] == '/')
         folder = root + "/" + folder.substr(marker.size() + 1);
     }
+    // A relative name would be taken from wherever the setup runs.
+    if (kvx::ToNativePath(folder).rfind('/', 0) != 0) return CString();
     return CString(folder);
   }
   return CString();

@@ -131,6 +131,12 @@ TEST_F(ShellTest, ARegisteredBaseIsRegisteredInPlaceOfAnotherOnlyOnYes) {
        {"Основные базы данных уже зарегистрированы:\n< " + elsewhere + " >\nЗарегистрировать вместо них базы в папке < " +
         other + " >?"},
        elsewhere},
+      // A relative name would install wherever the setup runs: it is no folder to show.
+      {"a base of a relative name, ok",
+       {"dlg ok"},
+       "мои\\Data\\arm.db",
+       {"Основные базы данных уже зарегистрированы:\n< мои/Data/arm.db >\nЗарегистрировать"},
+       "мои\\Data\\arm.db"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
