@@ -438,20 +438,23 @@ TEST_F(ProductTest, TheSetupRunAgainKeepsTheUsersBasesProfileAndCatalog) {
     ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host" + at + " --script /dev/null").status, 0);
     const Outcome setup = Shell(place.Path(), bin + "harlen" + at + script("setup.scr", road.setup));
     ASSERT_EQ(setup.status, 0) << setup.output;
-    const Outcome stored = Shell(place.Path(), bin + "kalvex-host" + at + " --open " + Quoted(drawing) +
-                                                   script("store.scr",
-                                                          "menu \"Kalvex/Обозреватель каталога\"\n"
-                                                          "dlg click 27000 \"Типовые решения\"\n"
-                                                          "dlg select 27131 \"Мои объекты\"\n"
-                                                          "dlg click 27082\n"
-                                                          "dlg set 27131 \"Колонны\"\n"
-                                                          "dlg key 27131 return\n"
-                                                          "dlg click 27084\n"
-                                                          "W\n-10,-40\n140,70\n\n"
-                                                          "dlg select 23001 \"Мои объекты/Колонны\"\n"
-                                                          "dlg set 23008 \"Колонна К-1\"\n"
-                                                          "dlg click 23010\n"
-                                                          "dlg ok\n"));
+    // The explorer's page of the user base, then what the user does there.
+    auto explorer = [&](const std::string& options, const char* name, const std::string& lines) {
+      return Shell(place.Path(), bin + "kalvex-host" + at + options +
+                                     script(name, "menu \"Kalvex/Обозреватель каталога\"\n"
+                                                  "dlg click 27000 \"Типовые решения\"\n" + lines));
+    };
+    const Outcome stored = explorer(" --open " + Quoted(drawing), "store.scr",
+                                    "dlg select 27131 \"Мои объекты\"\n"
+                                    "dlg click 27082\n"
+                                    "dlg set 27131 \"Колонны\"\n"
+                                    "dlg key 27131 return\n"
+                                    "dlg click 27084\n"
+                                    "W\n-10,-40\n140,70\n\n"
+                                    "dlg select 23001 \"Мои объекты/Колонны\"\n"
+                                    "dlg set 23008 \"Колонна К-1\"\n"
+                                    "dlg click 23010\n"
+                                    "dlg ok\n");
     ASSERT_EQ(stored.status, 0) << stored.output;
     ASSERT_THAT(stored.output, HasSubstr("Объект сохранен в базе данных"));
 
@@ -481,13 +484,8 @@ TEST_F(ProductTest, TheSetupRunAgainKeepsTheUsersBasesProfileAndCatalog) {
       EXPECT_FALSE(fs::exists(road.folder + "/Documents/Kalvex DIVO 1.0"));
     }
     // The catalog shows the group and its object as stored.
-    const Outcome listed = Shell(place.Path(), bin + "kalvex-host" + at +
-                                                   script("list.scr",
-                                                          "menu \"Kalvex/Обозреватель каталога\"\n"
-                                                          "dlg click 27000 \"Типовые решения\"\n"
-                                                          "dlg select 27131 \"Мои объекты/Колонны/Колонна К-1\"\n"
-                                                          "dlg show\n"
-                                                          "dlg cancel\n"));
+    const Outcome listed =
+        explorer("", "list.scr", "dlg select 27131 \"Мои объекты/Колонны/Колонна К-1\"\ndlg show\ndlg cancel\n");
     EXPECT_EQ(listed.status, 0) << listed.output;
     EXPECT_THAT(listed.output, HasSubstr("- \"Колонны\"\n              \"Колонна К-1\" [selected]"));
   }
