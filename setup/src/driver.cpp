@@ -145,6 +145,10 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     MessageBox(owner, linked, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }
+  // A base registered already is registered in place of another only on the
+  // user's answer: what was stored in it would vanish from the catalog.
+  TSetupOptions chosen = options;
+  KeepRegisteredBases(owner, chosen);
   NewRecordRun();
   // A removal between its registry part and its files would delete what
   // this installation writes: the installation waits for it a little, else
@@ -214,7 +218,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       return code;
     });
     complete &= RunStep(kDatabaseStep, progress, log, [&] {
-      const DWORD code = InstallDatabases(options, log, &unwritable);
+      const DWORD code = InstallDatabases(chosen, log, &unwritable);
       progress.Bar().StepIt();
       progress.Repaint();
       return code;

@@ -105,7 +105,16 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
   bool ran = kvx::GuardedCall([&] {
     const CString product = ProductFolder();
     const CString main = options.GetMainDatabaseFolder(), user = options.GetUserDatabaseFolder();
-    if (product.IsEmpty() || main.IsEmpty() || user.IsEmpty()) {
+    // Bases the user kept registered elsewhere stay as they are (registered.cpp).
+    const bool installMain = !options.KeepsMainDatabases(), installUser = !options.KeepsUserDatabase();
+    for (const char* value : {"GBASES", "ARM", "USDB"}) {
+      if (std::string(value) == "USDB" ? installUser : installMain) continue;
+      CString line;
+      line.Format(" Оставлена зарегистрированная база %s : %s ", value,
+                  FxSettings().GetString(FxSettings::kModuleKey, value, "", false).GetString());
+      log.Write(line);
+    }
+    if (product.IsEmpty() || (installMain && main.IsEmpty()) || (installUser && user.IsEmpty())) {
       failure.Add(ERROR_PATH_NOT_FOUND);
       return;
     }
@@ -131,18 +140,18 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
     // The main databases and the user's base stand on their own: a user
     // folder that cannot be made leaves the catalog itself working.
     const CString data = main + "\\Data";
-    DWORD code = makeFolder(main, false);
-    if (code == ERROR_SUCCESS) code = makeFolder(data, true);
-    if (code == ERROR_SUCCESS) {
+    DWORD code = installMain ? makeFolder(main, false) : ERROR_SUCCESS;
+    if (installMain && code == ERROR_SUCCESS) code = makeFolder(data, true);
+    if (installMain && code == ERROR_SUCCESS) {
       failure.Add(
           InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", false, log, refused, advice));
       failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", false, log, refused, advice));
     }
     failure.Add(code);
     const CString userData = user + "\\UserData";
-    code = makeFolder(user, false);
-    if (code == ERROR_SUCCESS) code = makeFolder(userData, false);
-    if (code == ERROR_SUCCESS)
+    code = installUser ? makeFolder(user, false) : ERROR_SUCCESS;
+    if (installUser && code == ERROR_SUCCESS) code = makeFolder(userData, false);
+    if (installUser && code == ERROR_SUCCESS)
       code = InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", true, log, refused, advice);
     failure.Add(code);
   });

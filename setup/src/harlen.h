@@ -29,6 +29,11 @@ class TSetupOptions {
   void SetCopyFrom(CString text) { m_copyFrom = text; }
   void SetMainDatabaseFolder(CString text) { m_mainFolder = text; }
   void SetUserDatabaseFolder(CString text) { m_userFolder = text; }
+  // The bases registered elsewhere stay registered, the folder's left alone.
+  bool KeepsMainDatabases() const { return m_keepMain; }
+  bool KeepsUserDatabase() const { return m_keepUser; }
+  void KeepMainDatabases(bool keep) { m_keepMain = keep; }
+  void KeepUserDatabase(bool keep) { m_keepUser = keep; }
 
   CString m_target;  // the host's key name under "Software\RUDodo"
 
@@ -37,6 +42,8 @@ class TSetupOptions {
   CString m_copyFrom;
   CString m_mainFolder;
   CString m_userFolder;
+  bool m_keepMain = false;
+  bool m_keepUser = false;
 };
 
 // The progress dialog "Установка" (template 130), modeless, driven by the
@@ -86,6 +93,10 @@ CString InstallLogPath();
 // none: the host's first run for this user, with the command that runs it
 // for the run's configuration root.
 CString HostFirstRunStep();
+// The main dialog's box where the host never ran: what is missing before
+// the setup can run, every step in its order (the staging, where no
+// installer staged the root either, then the host's first run).
+CString HostNotFound();
 // Why nothing may be installed for the documents folder: "" when it and
 // the setup's folder in it ("Kalvex DIVO", the log's and the record's) are
 // folders or absent, else a sentence naming the one that is a link and
@@ -137,6 +148,18 @@ class FirstFailure {
 
 // Registry configuration: the module paths, "MenuIns" and the parameter defaults.
 DWORD RegisterModules(FxLogger& log);
+
+// What an earlier installation registered (registered.cpp). The folder a
+// base ("GBASES", "ARM", "USDB") was installed into, as the dialog shows it:
+// "" when none is registered or it lies where the installation puts none.
+CString RegisteredFolder(const char* value);
+// The host's current profile on a root an installation set up, as the
+// registry spells it; "" on any other root or when it names no profile.
+CString RegisteredProfile(const CString& host);
+// Asks, for the main bases and for the user's base, before they are
+// registered in place of other registered ones; No, the default, keeps
+// those (the options' KeepsMainDatabases, KeepsUserDatabase).
+void KeepRegisteredBases(HWND owner, TSetupOptions& options);
 
 // Databases, template, autoload list. Why the user cannot write a base, and
 // what to do (once), go into *told, for the closing box.

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -121,7 +122,8 @@ TEST_F(ProductTest, TheProductFolderHoldsEverythingAndFindsItsLibrariesByARelati
                            "lib/liborvana.so", "lib/libferlin.so", "lib/libtamsel.so", "lib/libsylvor.so",
                            "lib/libwendra.so", "DataRO/gbases.db", "DataRO/arm.db", "DataRO/user.db",
                            "DrawSpace/Template/kvxspds.dwt", "KvxExMenu.mns", "Help/Harlen/index.html",
-                           "Help/Application/index.html", "Info/gost/index.html"})
+                           "Help/Application/index.html", "Info/gost/index.html", "README.md", "docs/setup.md",
+                           "docs/demo.png"})
     EXPECT_TRUE(fs::is_regular_file(product + "/" + file)) << file;
   for (const char* test : {"lib/libkvx_testdialogs.so", "lib/libkvx_belvik_testexplorer.so"})
     EXPECT_FALSE(fs::exists(product + "/" + test)) << test;
@@ -347,7 +349,16 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
       "dlg select 27093 \"№20\"\n"
       "dlg ok\n"
       "100,100\n"
-      "200,100\n",  // the jig's turn: along the X axis
+      "200,100\n"  // the jig's turn: along the X axis
+      // A second one turned by a typed angle, as an object turned about a
+      // rotation point is.
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+      "dlg ok\n"
+      "dlg select 27093 \"№20\"\n"
+      "dlg ok\n"
+      "300,100\n"
+      "90\n",
       "--save " + Quoted(drawing));
   EXPECT_EQ(used.status, 0) << used.output;
   EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded from " + product + "/KvxExMenu.mns"));
@@ -358,6 +369,7 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_THAT(saved, HasSubstr("\nINSERT\n"));
   EXPECT_THAT(saved, HasSubstr("\n  2\nOBJ200\n 10\n100.0\n 20\n100.0\n 30\n0.0\n1001\nAPP_KALVEX\n"
                                "1071\n221001\n1071\n200\n1071\n36\n1071\n1\n1040\n1.0\n"));
+  EXPECT_THAT(saved, HasSubstr("\nOBJ200#1\n 10\n300.0\n 20\n100.0\n 30\n0.0\n 50\n90.0\n1001\nAPP_KALVEX\n"));
   EXPECT_NE(saved.find("\nKVXSYMBREAK\n"), std::string::npos);  // a symbol
 
   Outcome removed = Setup("msg yes\nmsg yes\n", "/U");
@@ -465,6 +477,96 @@ TEST_F(ProductTest, TheSetupWithoutAStagingRefusesBeforeItWritesAndNamesTheStagi
   EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), hive);
   EXPECT_FALSE(fs::exists(root.Path() + "/Documents")) << setup.output;
   EXPECT_FALSE(fs::exists(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"));
+}
+
+// Set up with both database folders in a folder of the user's own, an object
+// stored into a new group, the setup run again taking its defaults (ok at
+// the console as the README says, and a script's ok): the dialog starts from
+// what is registered, so the registry, the profile the user chose (or the
+// one the first run made) and the catalog are what they were, byte for
+// byte, and no fresh bases are made anywhere.
+TEST_F(ProductTest, TheSetupRunAgainKeepsTheUsersBasesProfileAndCatalog) {
+  const std::string mine = place.Path() + "/мои-базы";
+  const std::string drawing = place.Path() + "/column.dxf";
+  // Two lines the store takes as the object's front view.
+  TestRoot::WriteFile(drawing, "  0\nSECTION\n  2\nENTITIES\n"
+                               "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n100.0\n 21\n0.0\n 31\n0.0\n"
+                               "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n0.0\n 21\n60.0\n 31\n0.0\n"
+                               "  0\nENDSEC\n  0\nEOF\n");
+  const std::string folders = "dlg click 1015\ndlg choose \"" + mine + "\"\ndlg click 1016\ndlg choose \"" + mine + "\"\n";
+  const struct {
+    const char* what;
+    std::string folder, setup, profile;
+  } roads[] = {
+      {"the issue's road", root.Path(), folders + "dlg ok\n", "UserVIDU"},
+      {"a profile of the user's own", place.Path() + "/второй корень",
+       folders + "dlg set 1008 \"Мой профиль\"\ndlg ok\n", "Мой профиль"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    fs::remove_all(mine);
+    fs::create_directories(mine);
+    fs::create_directories(road.folder);
+    const std::string at = " --root " + Quoted(road.folder), bin = Quoted(product + "/bin/");
+    auto script = [&](const std::string& name, const std::string& lines) {
+      TestRoot::WriteFile(place.Path() + "/" + name, lines);
+      return " --script " + Quoted(place.Path() + "/" + name);
+    };
+    ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host" + at + " --stage-install " + Quoted(product)).status, 0);
+    ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host" + at + " --script /dev/null").status, 0);
+    const Outcome setup = Shell(place.Path(), bin + "harlen" + at + script("setup.scr", road.setup));
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    // The explorer's page of the user base, then what the user does there.
+    auto explorer = [&](const std::string& options, const char* name, const std::string& lines) {
+      return Shell(place.Path(), bin + "kalvex-host" + at + options +
+                                     script(name, "menu \"Kalvex/Обозреватель каталога\"\n"
+                                                  "dlg click 27000 \"Типовые решения\"\n" + lines));
+    };
+    const Outcome stored = explorer(" --open " + Quoted(drawing), "store.scr",
+                                    "dlg select 27131 \"Мои объекты\"\n"
+                                    "dlg click 27082\n"
+                                    "dlg set 27131 \"Колонны\"\n"
+                                    "dlg key 27131 return\n"
+                                    "dlg click 27084\n"
+                                    "W\n-10,-40\n140,70\n\n"
+                                    "dlg select 23001 \"Мои объекты/Колонны\"\n"
+                                    "dlg set 23008 \"Колонна К-1\"\n"
+                                    "dlg click 23010\n"
+                                    "dlg ok\n");
+    ASSERT_EQ(stored.status, 0) << stored.output;
+    ASSERT_THAT(stored.output, HasSubstr("Объект сохранен в базе данных"));
+
+    const std::string hive = TestRoot::ReadFile(road.folder + "/registry/user.reg");
+    for (const char* base : {"Data\\\\gbases.db", "Data\\\\arm.db", "UserData\\\\user.db"})
+      EXPECT_NE(hive.find("=\"" + mine + "\\\\" + base + "\"\n"), std::string::npos) << base;
+    EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\Software\\RUDodo\\ZWCAD 2011\\Profiles]\n@=\"" + road.profile + "\"\n"),
+              std::string::npos);
+    std::map<std::string, std::string> bases;
+    for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+      bases[base] = TestRoot::ReadFile(mine + base);
+    const struct {
+      const char* how;
+      std::string command;
+    } again[] = {
+        {"ok, then Enter, at the console", "printf 'ok\\n\\n' | " + bin + "harlen" + at},
+        {"a script's ok", bin + "harlen" + at + script("again.scr", "dlg ok\n")},
+    };
+    for (const auto& run : again) {
+      SCOPED_TRACE(run.how);
+      const Outcome setupAgain = Shell(place.Path(), run.command);
+      EXPECT_EQ(setupAgain.status, 0) << setupAgain.output;
+      EXPECT_THAT(setupAgain.output, HasSubstr("Настройки выполнены"));
+      EXPECT_THAT(setupAgain.output, Not(HasSubstr("Запрос замены базы данных")));
+      EXPECT_TRUE(TestRoot::ReadFile(road.folder + "/registry/user.reg") == hive) << "the registry changed";
+      for (const auto& [base, bytes] : bases) EXPECT_TRUE(TestRoot::ReadFile(mine + base) == bytes) << base;
+      EXPECT_FALSE(fs::exists(road.folder + "/Documents/Kalvex DIVO 1.0"));
+    }
+    // The catalog shows the group and its object as stored.
+    const Outcome listed =
+        explorer("", "list.scr", "dlg select 27131 \"Мои объекты/Колонны/Колонна К-1\"\ndlg show\ndlg cancel\n");
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    EXPECT_THAT(listed.output, HasSubstr("- \"Колонны\"\n              \"Колонна К-1\" [selected]"));
+  }
 }
 
 // A removal nobody answers keeps what the user made: a script without `msg`
@@ -625,14 +727,53 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
   EXPECT_FALSE(fs::exists(AutoLoadList()));
 }
 
+// Ctrl-C at the host's terminal answers Esc to whatever asks: at the leader
+// note's prompt for its points it ends the command, which places nothing
+// and does not ask again (docs/host-program.md, "The terminal").
+TEST_F(ProductTest, ControlCAtTheNotesPromptEndsTheCommand) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  const std::string saved = root.Path() + "/note.dxf";
+  OnTerminal host({product + "/bin/kalvex-host", "--root", root.Path(), "--save", saved});
+  // The line editor draws each prompt again once it owns the terminal: keys go after that.
+  ASSERT_TRUE(host.WaitFor("Command: \rCommand: ")) << host.seen;
+  host.Type("ncnote\r");
+  ASSERT_TRUE(host.WaitFor("dlg: ")) << host.seen;
+  host.Type("ok\r");
+  const std::string prompt = " Укажите точки установки объекта : ";
+  ASSERT_TRUE(host.WaitFor(prompt + "\r" + prompt)) << host.seen;
+  host.Type("\x03");
+  ASSERT_TRUE(host.WaitFor("*Cancel*")) << host.seen;
+  ASSERT_TRUE(host.WaitFor("Command: \rCommand: ")) << host.seen;
+  host.Type("\x04");
+  EXPECT_EQ(host.Exit(), 0) << host.seen;
+  const std::string after = host.seen.substr(host.seen.find("*Cancel*"));
+  EXPECT_EQ(after.find(prompt), std::string::npos) << host.seen;
+  const std::string drawing = TestRoot::ReadFile(saved);
+  EXPECT_NE(drawing.find("\nENTITIES\n"), std::string::npos) << "the drawing was not saved";
+  EXPECT_EQ(drawing.find("\nKVXSYMNOTE\n"), std::string::npos) << "a note was placed";
+}
+
 // What a newcomer types wrong is named once, with what to do, and fails the
-// run: the setup before the host's first run names that run's command; a
+// run: the setup on an empty folder names both steps before it, in their
+// order, and before the host's first run that run's command; a
 // documents folder that is a link is refused before anything is written,
-// naming where it points; a script line no dialog can carry out, and a
-// line that is no answer at all (shown with the byte that hides its word),
-// fail a setup that otherwise completed. A byte-order mark before the first
-// line is no part of it.
+// naming where it points; a script line no dialog can carry out, a line
+// that is no answer at all (shown with the byte that hides its word) and
+// every line left after the last question, each named with its number in
+// the file and why, fail a setup that otherwise completed. A byte-order
+// mark before the first line is no part of it.
 TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
+  const Outcome empty = Setup("dlg ok\n");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_TRUE(InOrder(empty.output, {"** Ошибка: Установка программы проектирования для пользователя не найдена! ",
+                                     "\n1. установка программы не подготовлена",
+                                     product + "/bin/kalvex-host --root " + root.Path() + " --stage-install " + product,
+                                     "\n2. настройки программы проектирования создаёт её первый запуск",
+                                     product + "/bin/kalvex-host --root " + root.Path() + " --script /dev/null",
+                                     "\nЗатем запустите мастер настройки ещё раз."}));
+  EXPECT_FALSE(fs::exists(root.Path() + "/registry")) << empty.output;
   ASSERT_EQ(Stage().status, 0);
   const Outcome early = Setup("dlg ok\n");
   EXPECT_EQ(early.status, 1);
@@ -669,16 +810,73 @@ TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
       {"a mistyped control", "dlg click 9999\ndlg ok\n", 1,
        {"harlen: dlg click 9999: there is no control 9999",
         "harlen: 1 line of the script could not be carried out; the run fails"}},
-      {"a zero-width space before the word", "\xE2\x80\x8B" "dlg ok\n", 1,
-       {"harlen: line 1 of the script is no answer (a dlg or msg line): \"\\xE2\\x80\\x8Bdlg ok\"; it and the lines "
-        "after it were not used"}},
+      {"a zero-width space before the word, then an answer", "\xE2\x80\x8B" "dlg ok\nmsg ok\n", 1,
+       {"harlen: line 1 of the script is no answer (a dlg or msg line): \"\\xE2\\x80\\x8Bdlg ok\"\n",
+        "harlen: line 2 of the script was not used: line 1 before it is no answer, and no line after that was read: "
+        "\"msg ok\"\n"}},
       {"a byte-order mark", "\xEF\xBB\xBF" "dlg ok\n", 0, {"Настройки выполнены. Запустите ZWCAD 2011"}},
+      // Lines left after the last question.
+      {"a folder set after ok", "dlg ok\ndlg set 1013 \"" + place.Path() + "/bases\"\n", 1,
+       {"harlen: line 2 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"dlg set 1013 \\\"" + place.Path() + "/bases\\\"\"\n",
+        "harlen: 1 line of the script was not used; the run fails\n"}},
+      {"one answer more than the boxes", "dlg ok\nmsg ok\nmsg ok\n", 1,
+       {"harlen: line 3 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"msg ok\"\n",
+        "harlen: 1 line of the script was not used; the run fails\n"}},
+      {"answers after comments and blank lines, and a mistyped control", "dlg ok\n; the box\n\nmsg ok\n\nmsg no\ndlg click 9999\n", 1,
+       {"line 6 of the script was not used: no dialog, menu or message box was waiting for this answer: \"msg no\"\n",
+        "line 7 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"dlg click 9999\"\n",
+        "harlen: 2 lines of the script were not used; the run fails\n"}},
+      {"a cancelled setup with a line left", "dlg cancel\nmsg ok\ndlg ok\n", 1,
+       {"Программа не была настроена", "harlen: line 3 of the script was not used"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome run = Setup(c.script);
     EXPECT_EQ(run.status, c.status) << run.output;
     for (const std::string& told : c.told) EXPECT_THAT(run.output, HasSubstr(told));
+    // A failed run says so once: its box, or the closing line of the script.
+    EXPECT_EQ(run.output.find("the run fails"), run.output.rfind("the run fails")) << run.output;
+  }
+}
+
+// A user's run on another user's root (set up by its user) is refused by
+// every program once, in words and before it touches anything: no code, no
+// second message of the same cause, and the root stays as it was.
+TEST_F(ProductTest, EveryProgramRefusesAnotherUsersRootOnceInWords) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as two users";
+  std::string theirs, host;
+  ASSERT_NO_FATAL_FAILURE(StageUsersRoot(theirs, host));
+  ASSERT_EQ(Shell(root.Path(), host + " --script /dev/null").status, 0);
+  const std::string script = place.Path() + "/ok.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/harlen") + " --root " + Quoted(theirs) + " --script " +
+                                   Quoted(script))
+                .status,
+            0);
+  ASSERT_EQ(chmod(script.c_str(), 0644), 0);
+  const std::string hive = TestRoot::ReadFile(theirs + "/registry/user.reg");
+  const std::string asOther = "setpriv --reuid=54322 --regid=54322 --clear-groups ";
+  const std::string at = " --root " + Quoted(theirs);
+  const struct {
+    const char* program;
+    std::string options;
+  } runs[] = {
+      {"harlen", at + " --script " + Quoted(script)},
+      {"harlen", at + " --script " + Quoted(script) + " /U"},
+      {"kalvex-host", at + " --script /dev/null"},
+      {"kvx-reg", at + " 'Software\\X' v sz x"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.program + run.options);
+    const Outcome refused = Shell(root.Path(), asOther + Quoted(product + "/bin/" + run.program) + run.options);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, std::string(run.program) + ": the configuration root " + theirs +
+                                  " belongs to user 54321, not to user 54322, who runs the program: run it as the user "
+                                  "whose root it is (runuser -u USER -- ...), or as root, which acts as that user\n");
+    EXPECT_TRUE(TestRoot::ReadFile(theirs + "/registry/user.reg") == hive) << "the user's registry changed";
   }
 }
 
@@ -707,7 +905,7 @@ TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
   ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
   setup.Type("?\r");
   ASSERT_TRUE(setup.WaitFor("A dialog takes one command a line")) << setup.seen;
-  ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md.")) << setup.seen;
+  ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md in the product folder.")) << setup.seen;
   setup.Type("ok\r");
   ASSERT_TRUE(setup.WaitFor("Настройки выполнены")) << setup.seen;
   ASSERT_TRUE(setup.WaitFor("msg [ok]: ")) << setup.seen;
@@ -715,6 +913,24 @@ TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
   ASSERT_TRUE(setup.WaitFor("Enter alone takes the one in brackets")) << setup.seen;
   setup.Type("\r");
   EXPECT_EQ(setup.Exit(), 0) << setup.seen;
+}
+
+// Every document the consoles' help names (the host's command line, the
+// setup's dialog and box prompts) and the README the setup's refusals name
+// are in the product folder, where a user who has only it reads them.
+TEST_F(ProductTest, TheConsolesHelpNamesDocumentsTheProductFolderHolds) {
+  const Outcome host = Host("help\n");
+  const Outcome setup = Shell(root.Path(), "printf '?\\nok\\nhelp\\n\\n' | " + Quoted(product + "/bin/harlen") +
+                                               " --root " + Quoted(root.Path()));
+  const std::string told = host.output + setup.output;
+  std::set<std::string> named;
+  const std::regex document("(docs/[A-Za-z-]+\\.md|README\\.md)");
+  for (auto it = std::sregex_iterator(told.begin(), told.end(), document); it != std::sregex_iterator(); ++it)
+    named.insert(it->str());
+  for (const char* expected : {"docs/host-program.md", "docs/scripting.md", "README.md"})
+    EXPECT_EQ(named.count(expected), 1u) << expected << " is not named:\n" << told;
+  for (const std::string& file : named) EXPECT_TRUE(fs::is_regular_file(product + "/" + file)) << file;
+  EXPECT_THAT(told, HasSubstr("in the product folder"));
 }
 
 // A FIFO at any file the programs read (the hives, the registry's and the
@@ -1332,6 +1548,27 @@ TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
     EXPECT_NE(run.status, 0);
     EXPECT_THAT(run.output, HasSubstr(c.told));
     EXPECT_THAT(run.output, Not(HasSubstr("NOSUCHCOMMAND")));
+  }
+}
+
+// Each way of asking for help prints the usage and does nothing else: no
+// dialog, no box, nothing made in the root, wherever it stands on the line.
+TEST(HarlenOptions, EveryHelpSwitchPrintsTheUsageAndChangesNothing) {
+  TestRoot root;
+  TestRoot::WriteFile(root.Path() + "/ok.scr", "dlg ok\n");
+  for (const char* help : {"-h", "--help", "'-?'", "'/?'"}) {
+    for (const std::string& line : {std::string(help) + " --root " + Quoted(root.Path()),
+                                    "--root " + Quoted(root.Path()) + " --script " + Quoted(root.Path() + "/ok.scr") +
+                                        " " + help}) {
+      SCOPED_TRACE(line);
+      const Outcome run = Shell(root.Path(), Quoted(KVX_HARLEN_PROGRAM) + " " + line + " </dev/null");
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.output.rfind("usage: harlen [--root DIR]", 0), 0u) << run.output;
+      EXPECT_THAT(run.output, HasSubstr("--help, -h, -?, /?"));
+      EXPECT_THAT(run.output, Not(HasSubstr("**")));
+      for (const auto& entry : fs::directory_iterator(root.Path()))
+        EXPECT_TRUE(entry.path().filename() == "ok.scr" || entry.path().filename() == "command.txt") << entry.path();
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 
 #include "data/testing.h"
 #include "fixture.h"
@@ -578,7 +579,18 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
                                                     "registry/setup.lock"));
 
   const bool traced = KillAtAnyMoment(removal, script, installed, [&] {
-    EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+    // Killed once its registry part was done, the removal is finished by
+    // the next one without a question: the script's answers are then left
+    // unused, which fails that run, and nothing else may.
+    const int status = RunProgram(removal, output);
+    std::istringstream told(TestRoot::ReadFile(output));
+    size_t unused = 0;
+    for (std::string line; std::getline(told, line);) {
+      if (line.rfind("harlen: ", 0) != 0) continue;
+      EXPECT_NE(line.find(" not used"), std::string::npos) << line;
+      ++unused;
+    }
+    EXPECT_EQ(status, unused == 0 ? 0 : 1) << TestRoot::ReadFile(output);
     EXPECT_THAT(Differences(removed, Tree(root.Path())), IsEmpty());
   });
   if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";

@@ -287,6 +287,7 @@ std::string SettingsFolder(std::string& error) {
 // write that fails does.
 bool RecordProfile() {
   std::string key = std::string("Software\\RUDodo\\") + kHostName + "\\Profiles";
+  const unsigned failures = kvx::GetRegistryFailureCount();
   HKEY profiles = nullptr, profile = nullptr;
   LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &profiles, nullptr);
   if (code == ERROR_SUCCESS) {
@@ -297,7 +298,12 @@ bool RecordProfile() {
       code = RegSetValueEx(profiles, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("Default"), 7);
     RegCloseKey(profiles);
   }
-  if (code != ERROR_SUCCESS) Print(kvx::Format("\nCannot record the host profile in the registry (code %d).", code));
+  if (code != ERROR_SUCCESS) {
+    // The registry's words name the file and why, unless it told them itself.
+    const std::string untold = kvx::GetRegistryFailureCount() != failures ? kvx::GetRegistryFailureUntold() : "";
+    Print("\nCannot record the host profile in the registry: " +
+          (untold.empty() ? kvx::ErrorWords(static_cast<DWORD>(code)) : untold) + ".");
+  }
   return code == ERROR_SUCCESS;
 }
 

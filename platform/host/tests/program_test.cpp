@@ -378,7 +378,7 @@ TEST_F(HostProgram, WhatACadUserTypesIsAnsweredOnceAndTruly) {
     EXPECT_EQ(help.status, 0) << help.err;
     for (const char* told : {"The command line takes a command's name", "KVX_TESTSERVICE: tpline",
                              "The host's own: REGEN, SETVAR, QUIT, MENULOAD, menu",
-                             "docs/host-program.md and docs/scripting.md."})
+                             "docs/host-program.md and docs/scripting.md in the product folder."})
       EXPECT_NE(help.out.find(told), std::string::npos) << told << "\n" << help.out;
   }
 }

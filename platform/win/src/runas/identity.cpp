@@ -400,6 +400,16 @@ bool SettleRunIdentity(std::string* error) {
     }
   } else if (!root.empty()) {
     folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Another user's root holds what only that user may change (the hives,
+    // the bases): said once, in words, before anything tries and fails.
+    struct stat info;
+    if (folder >= 0 && fstat(folder, &info) == 0 && info.st_uid != geteuid()) {
+      close(folder);
+      *error = "the configuration root " + root + " belongs to user " + UserName(info.st_uid) + ", not to user " +
+               UserName(geteuid()) + ", who runs the program: run it as the user whose root it is (runuser -u USER -- "
+               "...), or as root, which acts as that user";
+      return false;
+    }
   }
   if (folder < 0 && !root.empty() && errno == ENOENT) {
     folder = MakeRoot(root, error);
