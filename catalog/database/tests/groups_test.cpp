@@ -161,14 +161,18 @@ TEST_F(CatalogTest, NamesWithQuotesAndSqlTextChangeOnlyTheirOwnRows) {
 TEST_F(CatalogTest, FavouritesAreMembershipsOfTheFavouritesGroup) {
   Seed(m_arm, kCatalog);
   EXPECT_TRUE(InsertToFavorites("ARM", 6));
-  EXPECT_TRUE(InsertToFavorites("ARM", 6));
+  EXPECT_TRUE(InsertToFavorites("ARM", 6));  // a favourite already: listed once
   EXPECT_TRUE(InsertToFavorites("ARM", 7));
   CListCtrl list;
   MakeList(list);
   FillObjectsList("ARM", &list, FavoritesGroupId);
-  EXPECT_EQ(Items(list), "Швеллер 10У=6, Швеллер 10У=6, Плита=7");
-  EXPECT_TRUE(DeleteFromFavorites("ARM", 6));  // every row of the object
+  EXPECT_EQ(Items(list), "Швеллер 10У=6, Плита=7");
+  EXPECT_EQ(AddShownFavorite("ARM", 6, "Швеллер 10У"), 2);
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE a0 = 6 AND b0 = 1000000"), "1");
+  EXPECT_TRUE(DeleteFromFavorites("ARM", 6));
   EXPECT_TRUE(DeleteFromFavorites("ARM", 5));  // no favourite: nothing to do
+  EXPECT_EQ(RemoveShownFavorite("ARM", 6, "Швеллер 10У"), 2);
   FillObjectsList("ARM", &list, FavoritesGroupId);
   EXPECT_EQ(Items(list), "Плита=7");
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE a0 = 6"), "1");  // its group stays

@@ -119,50 +119,61 @@ TEST_F(TwoRuns, ADeletionOfAnObjectAnotherRunDeletedDeletesNothing) {
   ASSERT_TRUE(a.Feed("dlg click 27085\nmsg ok\n")) << Said();
   ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
   EXPECT_EQ(a.Finish(), 1) << Said();
-  EXPECT_NE(Said().find("Объект " + m_shown + " «Узел5» не найден в базе данных «" + m_userBase +
-                        "»: его удалила другая программа."),
+  EXPECT_NE(Said().find("Объект " + m_shown + " «Узел5» в базе данных «" + m_userBase +
+                        "» удален другой программой: дерево прочитано заново."),
             std::string::npos)
       << Said();
   EXPECT_EQ(NewObject(), stored);
 }
 
 // A's group deletion was asked with its list read before the question; B
-// deletes the one object of it and stores another elsewhere. A's OK deletes
-// the group, nothing of B's object, and says how many objects went.
-TEST_F(TwoRuns, AGroupDeletionAskedBeforeAnotherRunChangedItDeletesOnlyWhatItHolds) {
+// deletes the one object it counted and stores another elsewhere. A's OK
+// deletes nothing: the group no longer holds what the question counted. A
+// is told what changed and the number now, the run fails, and the user may
+// ask again.
+TEST_F(TwoRuns, AGroupDeletionAskedBeforeAnotherRunChangedItDeletesNothing) {
   kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
   ASSERT_TRUE(a.Feed(std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\n")) << Said();
   DeleteAndStoreAnother();
   const std::string stored = NewObject();
   ASSERT_TRUE(a.Feed("msg ok\n")) << Said();
   ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
-  EXPECT_EQ(a.Finish(), 0) << Said();
+  EXPECT_EQ(a.Finish(), 1) << Said();
   EXPECT_NE(Said().find("Удалить группу <Опоры>? Вместе с ней будут удалены объекты, которые есть только в ней и в "
                         "ее подгруппах: 1."),
             std::string::npos)
       << Said();
-  EXPECT_NE(Said().find("Группа <Опоры> удалена вместе с объектами: 0, а не 1: пока шел вопрос, другая программа "
-                        "изменила ее."),
+  EXPECT_NE(Said().find("Группа «Опоры» в базе данных «" + m_userBase +
+                        "» изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
+                        "подгруппах, теперь 0, а не 1 (больше не только в ней: «Узел5»): группа не удалена, дерево "
+                        "прочитано заново."),
             std::string::npos)
       << Said();
-  EXPECT_EQ(Rows(m_userBase, "select count(*) from a718 where a1 = 'Опоры'"), "0");
+  EXPECT_EQ(Rows(m_userBase, "select count(*) from a718 where a1 = 'Опоры'"), "1");
   EXPECT_EQ(NewObject(), stored);
 }
 
 // B stores an object into the group while A's question is open: A's OK
-// deletes it with the group and names it; no object is left in no group.
-TEST_F(TwoRuns, AnObjectStoredIntoAGroupWhileItsDeletionIsAskedGoesWithItAndIsNamed) {
+// deletes nothing, neither B's object nor the one the question counted, and
+// names B's object and the number now; B's run ends well, A's fails.
+TEST_F(TwoRuns, AnObjectStoredIntoAGroupWhileItsDeletionIsAskedIsNeverDeleted) {
   kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
   ASSERT_TRUE(a.Feed(std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\n")) << Said();
   ASSERT_EQ(Run(StoreObject("Мои объекты/Опоры", "Узел6")), 0) << m_output;
+  const std::string objects = Rows(m_userBase, "select * from a210 order by a0") + "/" +
+                              Rows(m_userBase, "select * from a220 order by a0, b0");
   ASSERT_TRUE(a.Feed("msg ok\n")) << Said();
   ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
-  EXPECT_EQ(a.Finish(), 0) << Said();
-  EXPECT_NE(Said().find("Группа <Опоры> удалена вместе с объектами: 2, а не 1: пока шел вопрос, другая программа "
-                        "изменила ее. Удалены и объекты, которых в вопросе не было: «Узел6»."),
+  EXPECT_EQ(a.Finish(), 1) << Said();
+  EXPECT_NE(Said().find("Группа «Опоры» в базе данных «" + m_userBase +
+                        "» изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
+                        "подгруппах, теперь 2, а не 1 (добавлены: «Узел6»): группа не удалена, дерево прочитано "
+                        "заново."),
             std::string::npos)
       << Said();
-  EXPECT_EQ(Rows(m_userBase, "select count(*) from a210 where a1 in ('Узел5', 'Узел6')"), "0");
+  EXPECT_EQ(Rows(m_userBase, "select * from a210 order by a0") + "/" +
+                Rows(m_userBase, "select * from a220 order by a0, b0"),
+            objects);
   EXPECT_EQ(InNoGroup(), "0");
 }
 
@@ -183,7 +194,8 @@ TEST_F(TwoRuns, AViewStoredIntoAnObjectAnotherRunDeletedIsRefused) {
   const std::string stored = NewObject();
   ASSERT_TRUE(a.Feed("dlg ok\n")) << Said();
   EXPECT_EQ(a.Finish(), 1) << Said();
-  EXPECT_NE(Said().find("Объект " + m_shown + " не найден в базе данных «" + m_userBase + "»: геометрия не записана."),
+  EXPECT_NE(Said().find("Объект " + m_shown + " «Узел5» в базе данных «" + m_userBase +
+                        "» удален другой программой: геометрия не записана."),
             std::string::npos)
       << Said();
   EXPECT_EQ(NewObject(), stored);

@@ -22,7 +22,14 @@ using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
 using InsertGroupFn = int (*)(CString, CString, int);
 using UpdateGroupFn = bool (*)(CString, CString, int);
 using GetGroupOwnObjectsFn = bool (*)(CString, TFxObjectRecordList*, int);
-using DeleteGroupWithObjectsFn = bool (*)(CString, int, TFxObjectRecordList*);
+using DeleteShownGroupFn = bool (*)(CString, int, CString, TFxObjectRecordList*);
+using UpdateShownGroupFn = bool (*)(CString, int, CString, CString);
+using ShownObjectStepFn = int (*)(CString, int, CString);
+using DeleteShownLayerFn = bool (*)(CString, int, CString);
+using UpdateShownObjectLayerFn = bool (*)(CString, int, int, CString);
+using GetViewStampFn = bool (*)(CString, int, int, CString*);
+using InsertShownGeoBlockFn = int (*)(CString, int, TGeoBlock*, CString, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
+using StoreShownParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
 using DeleteShownObjectFn = bool (*)(CString, int, CString, int);
 using InsertLayerFn = bool (*)(CString, CString);
 using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
@@ -193,6 +200,20 @@ bool FxCatalogClient::DeleteFromFavorites(CString dbKey, int objectId) {
   });
 }
 
+int FxCatalogClient::AddShownFavorite(CString dbKey, int objectId, CString name) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<ShownObjectStepFn>("AddShownFavorite");
+    return fn ? fn(dbKey, objectId, name) : 0;
+  });
+}
+
+int FxCatalogClient::RemoveShownFavorite(CString dbKey, int objectId, CString name) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<ShownObjectStepFn>("RemoveShownFavorite");
+    return fn ? fn(dbKey, objectId, name) : 0;
+  });
+}
+
 void FxCatalogClient::LoadTemplateItems(CString dbKey, CListCtrl* list, CString pattern) {
   m_module.Call(true, [&] {
     if (auto fn = m_module.Export<LoadTemplateItemsFn>("LoadTemplateItems")) fn(dbKey, list, pattern);
@@ -211,6 +232,13 @@ bool FxCatalogClient::UpdateGroup(CString dbKey, CString name, int groupId) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<UpdateGroupFn>("UpdateGroup");
     return fn != nullptr && fn(dbKey, name, groupId);
+  });
+}
+
+bool FxCatalogClient::UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<UpdateShownGroupFn>("UpdateShownGroup");
+    return fn != nullptr && fn(dbKey, groupId, shownName, name);
   });
 }
 
@@ -242,10 +270,10 @@ bool FxCatalogClient::DeleteShownObject(CString dbKey, int objectId, CString nam
   });
 }
 
-bool FxCatalogClient::DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted) {
+bool FxCatalogClient::DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted) {
   return m_module.Call(false, [&] {
-    auto fn = m_module.Export<DeleteGroupWithObjectsFn>("DeleteGroupWithObjects");
-    return fn != nullptr && fn(dbKey, groupId, deleted);
+    auto fn = m_module.Export<DeleteShownGroupFn>("DeleteShownGroup");
+    return fn != nullptr && fn(dbKey, groupId, name, counted);
   });
 }
 
@@ -260,6 +288,13 @@ bool FxCatalogClient::DeleteLayer(CString dbKey, int layerId) {
   return m_module.Call(false, [&] {
     auto remove = m_module.Export<ObjectFlagFn>("DeleteLayer");
     return remove != nullptr && remove(dbKey, layerId);
+  });
+}
+
+bool FxCatalogClient::DeleteShownLayer(CString dbKey, int layerId, CString name) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<DeleteShownLayerFn>("DeleteShownLayer");
+    return fn != nullptr && fn(dbKey, layerId, name);
   });
 }
 
@@ -291,6 +326,29 @@ bool FxCatalogClient::UpdateObjectLayer(CString dbKey, int objectId, CString lay
   });
 }
 
+bool FxCatalogClient::UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<UpdateShownObjectLayerFn>("UpdateShownObjectLayer");
+    return fn != nullptr && fn(dbKey, objectId, layerId, layerName);
+  });
+}
+
+bool FxCatalogClient::GetViewStamp(CString dbKey, int variantId, int viewKind, CString& stamp) {
+  stamp.Empty();
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<GetViewStampFn>("GetViewStamp");
+    return fn != nullptr && fn(dbKey, variantId, viewKind, &stamp);
+  });
+}
+
+int FxCatalogClient::InsertShownGeoBlock(CString dbKey, int groupId, TGeoBlock* block, CString shownView,
+                                         TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownVariant) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<InsertShownGeoBlockFn>("InsertShownGeoBlock");
+    return fn ? fn(dbKey, groupId, block, shownView, rows, shown, shownVariant) : 0;
+  });
+}
+
 int FxCatalogClient::InsertGeoBlock(CString dbKey, int groupId, TGeoBlock* block) {
   return m_module.Call(0, [&] {
     auto fn = m_module.Export<InsertGeoBlockFn>("InsertGeoBlock");
@@ -316,5 +374,13 @@ bool FxCatalogClient::DeleteObjectParam(CString dbKey, int paramId) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectParam");
     return fn != nullptr && fn(dbKey, paramId);
+  });
+}
+
+bool FxCatalogClient::StoreShownParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* rows,
+                                       TFxFieldHeaderList* shown, int shownVariant) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<StoreShownParamsFn>("StoreShownParams");
+    return fn != nullptr && fn(dbKey, objectId, variantId, rows, shown, shownVariant);
   });
 }
