@@ -208,6 +208,7 @@ class FxDataAdapterX : public FxDataAdapter {
   FavouriteStep RemoveShownFavourite(CString dbKey, const ShownObject& shown);
   bool UpdateShownGroup(CString dbKey, const ShownGroup& shown, CString name);
   bool DeleteObjectRow(FxDataService* service, int objectId);
+  bool DeleteObjectRows(FxDataService* service, const std::vector<int>& objects);
   // 1 when the base holds the object, 0 when not, -1 when it could not be read.
   int HoldsObject(const CString& dbKey, int objectId);
   // Deletes the object only while it is as the tree showed it.

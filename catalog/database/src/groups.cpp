@@ -357,10 +357,15 @@ FavouriteStep FxDataAdapterX::RemoveFavouriteRow(FxDataService* service, const S
   return step;
 }
 
+bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
+  return DeleteObjectRows(service, {objectId});
+}
+
 // An object goes with everything that hangs on it: memberships and
 // favourites, its layer link, its variants with their views, scope points,
 // nodes, items, texts and item points, and its parameters with their values.
-bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
+// The keys of all those rows stay given, recorded once for every object.
+bool FxDataAdapterX::DeleteObjectRows(FxDataService* service, const std::vector<int>& objects) {
   static const char* const kDependents[] = {
       " delete from a220 where a0 = ? ",
       " delete from a222 where r0 = ? ",
@@ -384,10 +389,12 @@ bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
       " delete from a210 where a0 = ? ",
   };
   std::vector<Statement> statements;
-  for (const char* sql : kDependents) {
-    // Every "?" of a statement stands for the object.
-    statements.push_back({sql, Values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')),
-                                      _variant_t(objectId))});
+  for (int objectId : objects) {
+    for (const char* sql : kDependents) {
+      // Every "?" of a statement stands for the object.
+      statements.push_back({sql, Values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')),
+                                        _variant_t(objectId))});
+    }
   }
   return InOneTransaction(*service, [&](FxDataService& s) {
     return KeepKeysHeld(s, {LastingTable::kObjects, LastingTable::kSizes, LastingTable::kViews,
@@ -568,9 +575,9 @@ bool FxDataAdapterX::DeleteShownGroup(CString dbKey, const ShownGroup& shown, co
         RefuseChanged(service, "Группа " + Quoted(shown.name), "изменена", detail + ")", tail);
         return;
       }
-      for (const auto& object : own)
-        if (!DeleteObjectRow(&service, object.first)) return;
-      if (!DeleteGroupRow(&service, shown.key)) return;
+      std::vector<int> ids;
+      for (const auto& object : own) ids.push_back(object.first);
+      if (!DeleteObjectRows(&service, ids) || !DeleteGroupRow(&service, shown.key)) return;
       result = CommitBeforeCommandFile(dbKey, service, transaction, [&](FxDataService& s) {
         for (const auto& object : own)
           if (!TakeBackStoredCommandRows(s, object.first)) return false;
