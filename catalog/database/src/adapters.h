@@ -200,10 +200,10 @@ class FxDataAdapterX : public FxDataAdapter {
   // The object's key is above every key given (lasting_keys.h) and `above`.
   int InsertObjectRows(FxDataService* service, CString name, CString designation, CString description,
                        int groupId, int above);
-  // The object's one favourite row added or taken; `shown`, when given, is
-  // the object as the tree showed it, else the object must only be there.
-  FavouriteStep AddFavouriteRow(FxDataService* service, const ShownObject* shown, int objectId);
-  FavouriteStep RemoveFavouriteRow(FxDataService* service, const ShownObject* shown, int objectId);
+  // The object's one favourite row added (`add`) or taken; `shown`, when
+  // given, is the object as the tree showed it, else an object added must
+  // only be there.
+  FavouriteStep FavouriteRowStep(FxDataService* service, const ShownObject* shown, int objectId, bool add);
   FavouriteStep AddShownFavourite(CString dbKey, const ShownObject& shown);
   FavouriteStep RemoveShownFavourite(CString dbKey, const ShownObject& shown);
   bool UpdateShownGroup(CString dbKey, const ShownGroup& shown, CString name);

@@ -316,41 +316,28 @@ bool IsFavourite(FxDataService& s, int objectId, bool& favourite) {
 
 }  // namespace
 
-// An object is a favourite once: a second row would list it twice.
-FavouriteStep FxDataAdapterX::AddFavouriteRow(FxDataService* service, const ShownObject* shown, int objectId) {
+// An object is a favourite once: a second row would list it twice. Whether
+// it is one is read in the step's own transaction, so a base another
+// program holds stops the whole step.
+FavouriteStep FxDataAdapterX::FavouriteRowStep(FxDataService* service, const ShownObject* shown, int objectId,
+                                               bool add) {
   FavouriteStep step = FavouriteStep::kFailed;
   InOneTransaction(*service, [&](FxDataService& s) {
     bool favourite = false;
     if (!BringUpToDate(s) ||
-        (shown != nullptr ? !StillAsShown(s, *shown, "дерево прочитано заново")
-                          : !StandsOn(s, {{RowKind::kObject, objectId}}, "объект не добавлен в избранное")) ||
+        (shown != nullptr && !StillAsShown(s, *shown, "дерево прочитано заново")) ||
+        (shown == nullptr && add && !StandsOn(s, {{RowKind::kObject, objectId}}, "объект не добавлен в избранное")) ||
         !IsFavourite(s, objectId, favourite)) {
       return false;
     }
-    if (favourite) {
+    if (favourite == add) {
       step = FavouriteStep::kAlready;
       return false;
     }
-    if (!s.ExecuteCommand(" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, FavoritesGroupId})) return false;
-    step = FavouriteStep::kDone;
-    return true;
-  });
-  return step;
-}
-
-FavouriteStep FxDataAdapterX::RemoveFavouriteRow(FxDataService* service, const ShownObject* shown, int objectId) {
-  FavouriteStep step = FavouriteStep::kFailed;
-  InOneTransaction(*service, [&](FxDataService& s) {
-    bool favourite = false;
-    if ((shown != nullptr && !StillAsShown(s, *shown, "дерево прочитано заново")) ||
-        !IsFavourite(s, objectId, favourite)) {
+    if (!(add ? s.ExecuteCommand(" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, FavoritesGroupId})
+              : s.ExecuteCommand(" delete from a220 where  b0 = ? and a0 = ? ", {FavoritesGroupId, objectId}))) {
       return false;
     }
-    if (!favourite) {
-      step = FavouriteStep::kAlready;
-      return false;
-    }
-    if (!s.ExecuteCommand(" delete from a220 where  b0 = ? and a0 = ? ", {FavoritesGroupId, objectId})) return false;
     step = FavouriteStep::kDone;
     return true;
   });
@@ -407,24 +394,25 @@ bool FxDataAdapterX::DeleteObjectRows(FxDataService* service, const std::vector<
 // ---- Own-connection writers
 
 bool FxDataAdapterX::AddToFavorites(CString dbKey, int objectId) {
-  return OnOwnConnection(dbKey, false,
-                         [&](FxDataService& s) { return AddFavouriteRow(&s, nullptr, objectId) != FavouriteStep::kFailed; });
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) {
+    return FavouriteRowStep(&s, nullptr, objectId, true) != FavouriteStep::kFailed;
+  });
 }
 
 bool FxDataAdapterX::RemoveFromFavorites(CString dbKey, int objectId) {
   return OnOwnConnection(dbKey, false, [&](FxDataService& s) {
-    return RemoveFavouriteRow(&s, nullptr, objectId) != FavouriteStep::kFailed;
+    return FavouriteRowStep(&s, nullptr, objectId, false) != FavouriteStep::kFailed;
   });
 }
 
 FavouriteStep FxDataAdapterX::AddShownFavourite(CString dbKey, const ShownObject& shown) {
   return OnOwnConnection(dbKey, FavouriteStep::kFailed,
-                         [&](FxDataService& s) { return AddFavouriteRow(&s, &shown, shown.key); });
+                         [&](FxDataService& s) { return FavouriteRowStep(&s, &shown, shown.key, true); });
 }
 
 FavouriteStep FxDataAdapterX::RemoveShownFavourite(CString dbKey, const ShownObject& shown) {
   return OnOwnConnection(dbKey, FavouriteStep::kFailed,
-                         [&](FxDataService& s) { return RemoveFavouriteRow(&s, &shown, shown.key); });
+                         [&](FxDataService& s) { return FavouriteRowStep(&s, &shown, shown.key, false); });
 }
 
 int FxDataAdapterX::InsertGroup(CString dbKey, CString name, int parentGroupId) {
