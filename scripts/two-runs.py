@@ -310,14 +310,28 @@ def one_root(build, kind):
     return root, os.path.join(root, "Data", "arm.db"), user, drawing
 
 
-def both(build, root, drawing, a_lines, b_lines, delay=None):
+def repeated(pairs, base, one):
+    """one() `pairs` times, each on the base as it was first; what each said (a key and
+    whether it lost a change), counted."""
+    pristine = base + ".pristine"
+    shutil.copyfile(base, pristine)
+    counts = {}
+    for _ in range(pairs):
+        shutil.copyfile(pristine, base)
+        key, lost = one()
+        key += ", LOST" if lost else ""
+        counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
+def both(build, root, drawing, a_lines, b_lines):
     """Runs A and B once on the root, 0 to 30 ms apart; their statuses."""
     a_script, b_script = os.path.join(root, "a.scr"), os.path.join(root, "b.scr")
     write(a_script, a_lines)
     write(b_script, b_lines)
     (a_status, _), (b_status, _) = pair(lambda: host(build, root, a_script, "--open", drawing),
                                         lambda: host(build, root, b_script, "--open", drawing),
-                                        random.uniform(0, 0.030) if delay is None else delay)
+                                        random.uniform(0, 0.030))
     return a_status, b_status
 
 
@@ -327,24 +341,21 @@ LAYER_LIST = ("menu \"Kalvex/Настройка\"\ndlg select 12007 \"Справ
 
 def layers(build, pairs):
     root, arm, _, drawing = one_root(build, "layers")
-    pristine = arm + ".pristine"
-    shutil.copyfile(arm, pristine)
     a_lines = LAYER_LIST + "dlg click 12011\ndlg click 8\n"
     b_lines = (LAYER_LIST + "dlg click 12011\ndlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n"
                "kxCom\nobj200\ndlg click 27096\ndlg select 27110 \"Чужой\"\ndlg check 27155\ndlg ok\n"
                "dlg ok\n0,0\n10,0\n")
-    counts = {}
-    for _ in range(pairs):
-        shutil.copyfile(pristine, arm)
+
+    def one():
         a_status, b_status = both(build, root, drawing, a_lines, b_lines)
         other = rows(arm, "select kt0 from k212 where kt1 = 'Чужой'")
         tied = rows(arm, "select count(*) from a222 join k212 on r1 = kt0 where kt1 = 'Чужой'")[0][0]
         kept = rows(arm, "select count(*) from k212 where kt1 = 'Железобетон'")[0][0]
         lost = (other and other[0][0] == 4) or (b_status == 0 and (not other or tied != 1)) or \
             (a_status == 0 and kept)
-        key = "A %d, B %d, %s, %s%s" % (a_status, b_status, "Железобетон kept" if kept else "Железобетон deleted",
-                                         "Чужой tied" if tied else "no Чужой", ", LOST" if lost else "")
-        counts[key] = counts.get(key, 0) + 1
+        return "A %d, B %d, %s, %s" % (a_status, b_status, "Железобетон kept" if kept else "Железобетон deleted",
+                                       "Чужой tied" if tied else "no Чужой"), lost
+    counts = repeated(pairs, arm, one)
     shutil.rmtree(root)
     return counts
 
@@ -361,15 +372,12 @@ def parameters(build, pairs):
         c.execute("insert into a196 (p0, p1) values (1, ?), (2, ?)", (node, node))
         c.execute("insert into a622 (p0, p12) values (1, 'Длина'), (2, 'Ширина')")
         c.execute("insert into a296t (r0, r1, p22) values (?, 1, '10'), (?, 2, '20')", (size, size))
-    pristine = user + ".pristine"
-    shutil.copyfile(user, pristine)
     a_lines = import_into_node("23012") + "dlg dblclick 23029 1 1\ndlg set 23037 \"99\"\ndlg ok\n"
     b_lines = (import_into_node("23011") + "dlg select 23029 1\ndlg click 23033\ndlg click 23032\n"
                "dlg dblclick 23029 1 0\ndlg set 23037 \"Масса\"\ndlg dblclick 23029 1 1\ndlg set 23037 \"5\"\n"
                "dlg ok\n")
-    counts = {}
-    for _ in range(pairs):
-        shutil.copyfile(pristine, user)
+
+    def one():
         a_status, b_status = both(build, root, drawing, a_lines, b_lines)
         params = dict((name, (key, value)) for key, name, value in rows(
             user, "select a196.p0, p12, p22 from a196 join a622 using (p0) left join a296t on r1 = a196.p0 and r0 = ?"
@@ -378,85 +386,76 @@ def parameters(build, pairs):
         b_done = "Ширина" not in params and params.get("Масса", (0, ""))[1] in ("5", "99")
         lost = params.get("Масса", (0,))[0] == 2 or (b_status == 0 and not b_done) or \
             (a_status != 0 and nineties) or (a_status == 0 and not nineties and b_status != 0)
-        key = "A %d, B %d, %s%s" % (a_status, b_status, ", ".join("%s=%s" % (n, v) for n, (_, v) in sorted(params.items())),
-                                    ", LOST" if lost else "")
-        counts[key] = counts.get(key, 0) + 1
+        return "A %d, B %d, %s" % (a_status, b_status,
+                                   ", ".join("%s=%s" % (n, v) for n, (_, v) in sorted(params.items()))), lost
+    counts = repeated(pairs, user, one)
     shutil.rmtree(root)
     return counts
 
 
 def group_renames(build, pairs):
     root, _, user, drawing = one_root(build, "renames")
-    pristine = user + ".pristine"
-    shutil.copyfile(user, pristine)
     rename = EXPLORER + "dlg edit 27131 \"Мои объекты/Опоры\"\ndlg set 27131 \"%s\"\ndlg key 27131 return\ndlg cancel\n"
-    counts = {}
-    for _ in range(pairs):
-        shutil.copyfile(pristine, user)
+
+    def one():
         a_status, b_status = both(build, root, drawing, rename % "A-name", rename % "B-name")
         names = [n for (n,) in rows(user, "select a1 from a718 where a1 in ('Опоры', 'A-name', 'B-name')")]
         lost = len(names) != 1 or (a_status == 0 and names != ["A-name"]) or (b_status == 0 and names != ["B-name"])
-        key = "A %d, B %d, %s%s" % (a_status, b_status, "/".join(names), ", LOST" if lost else "")
-        counts[key] = counts.get(key, 0) + 1
+        return "A %d, B %d, %s" % (a_status, b_status, "/".join(names)), lost
+    counts = repeated(pairs, user, one)
     shutil.rmtree(root)
     return counts
 
 
 def view_replaces(build, pairs):
     root, _, user, drawing = one_root(build, "views")
-    pristine = user + ".pristine"
-    shutil.copyfile(user, pristine)
     items = ("select count(*), min(it0) from a0920 where it01 in (select o0 from a5720 join a192 using (s0)"
              " join a210 using (a0) where a210.a1 = 'Узел5' and kg0 = 1)")
     stored = rows(user, items)[0]
-    front = import_into_node("23010")
     # A's window takes the two lines and the arc, as the stored view has
     # them; B's the first line and the arc.
-    b_lines = front.replace("W\n-10,-40\n140,70\n", "W\n-10,-10\n110,40\n")
-    counts = {}
-    for _ in range(pairs):
-        shutil.copyfile(pristine, user)
-        a_status, b_status = both(build, root, drawing, front + "dlg ok\nmsg yes\n", b_lines + "dlg ok\nmsg yes\n")
+    a_lines = import_into_node("23010") + "dlg ok\nmsg yes\n"
+    b_lines = a_lines.replace("W\n-10,-40\n140,70\n", "W\n-10,-10\n110,40\n")
+
+    def one():
+        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
         now = rows(user, items)[0]
         holds = "neither's" if now == stored else {3: "A's", 2: "B's"}.get(now[0], "%d items" % now[0])
         lost = holds not in ("neither's", "A's", "B's") or (a_status == 0 and b_status != 0 and holds != "A's") or \
             (b_status == 0 and a_status != 0 and holds != "B's") or (a_status != 0 and b_status != 0 and holds != "neither's")
-        key = "A %d, B %d, the view holds %s geometry%s" % (a_status, b_status, holds, ", LOST" if lost else "")
-        counts[key] = counts.get(key, 0) + 1
+        return "A %d, B %d, the view holds %s geometry" % (a_status, b_status, holds), lost
+    counts = repeated(pairs, user, one)
     shutil.rmtree(root)
     return counts
 
 
 def favourites(build, pairs):
     root, arm, _, drawing = one_root(build, "favourites")
-    pristine = arm + ".pristine"
-    shutil.copyfile(arm, pristine)
-    add = "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n" \
-          "dlg click 27022\ndlg cancel\n"
+    add = ("menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n"
+           "dlg click 27022\ndlg cancel\n")
     channel = rows(arm, "select a0 from a210 where a1 = 'Швеллер'")[0][0]
-    counts = {}
-    for held in (False, True):
-        for _ in range(pairs):
-            shutil.copyfile(pristine, arm)
-            if held:
-                # Another program holds the base for 0 to 400 ms as A adds.
-                holder = sqlite3.connect(arm, timeout=0, isolation_level=None)
-                holder.execute("BEGIN IMMEDIATE")
-                a_script = os.path.join(root, "a.scr")
-                write(a_script, add)
-                run = host(build, root, a_script, "--open", drawing)
-                time.sleep(random.uniform(0, 0.400))
-                holder.execute("ROLLBACK")
-                holder.close()
-                run.communicate(timeout=120)
-                statuses = [run.returncode]
-            else:
-                statuses = list(both(build, root, drawing, add, add))
-            n = rows(arm, "select count(*) from a220 where b0 = 1000000 and a0 = ?", (channel,))[0][0]
-            lost = n > 1 or (n == 0 and 0 in statuses) or (n == 1 and 0 not in statuses)
-            key = "%s: %s, favourite %d time(s)%s" % ("held" if held else "A and B", ", ".join(
-                "%s %d" % (r, st) for r, st in zip("AB", statuses)), n, ", LOST" if lost else "")
-            counts[key] = counts.get(key, 0) + 1
+
+    def held():
+        """A adds while another program holds the base for 0 to 400 ms."""
+        holder = sqlite3.connect(arm, timeout=0, isolation_level=None)
+        holder.execute("BEGIN IMMEDIATE")
+        a_script = os.path.join(root, "a.scr")
+        write(a_script, add)
+        run = host(build, root, a_script, "--open", drawing)
+        time.sleep(random.uniform(0, 0.400))
+        holder.execute("ROLLBACK")
+        holder.close()
+        run.communicate(timeout=120)
+        return [run.returncode]
+
+    def one(steps, what):
+        statuses = steps()
+        n = rows(arm, "select count(*) from a220 where b0 = 1000000 and a0 = ?", (channel,))[0][0]
+        lost = n > 1 or (n == 0 and 0 in statuses) or (n == 1 and 0 not in statuses)
+        return "%s: %s, favourite %d time(s)" % (what, ", ".join(
+            "%s %d" % (r, st) for r, st in zip("AB", statuses)), n), lost
+    counts = repeated(pairs, arm, lambda: one(lambda: list(both(build, root, drawing, add, add)), "A and B"))
+    counts.update(repeated(pairs, arm, lambda: one(held, "held")))
     shutil.rmtree(root)
     return counts
 

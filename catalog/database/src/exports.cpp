@@ -497,7 +497,9 @@ ORVANA_API bool DeleteObjectParam(CString dbKey, int paramId) {
 ORVANA_API bool StoreShownParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* rows,
                                  TFxFieldHeaderList* shown, int shownSize) {
   if (rows == nullptr || shown == nullptr) return false;
-  return StoringAll(false, [&] { return Adapter()->StoreShownParams(dbKey, objectId, sizeRowId, {rows, shown, shownSize}); });
+  return StoringAll(false, [&] {
+    return Adapter()->StoreShownParams(dbKey, objectId, sizeRowId, {rows, shown, shownSize});
+  });
 }
 
 // ---- Layers

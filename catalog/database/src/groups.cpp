@@ -248,8 +248,10 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
     Transaction transaction(*service);
     if (!StandsOn(*service, {{RowKind::kGroup, parentId}}, "группа не записана")) return;
     const int next = NextLastingKey(*service, LastingTable::kGroups, FavoritesGroupId - 1);
-    if (next <= 0 || !service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name}))
+    if (next <= 0 ||
+        !service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) {
       return;
+    }
     transaction.Commit();
     key = next;
   });

@@ -1,5 +1,6 @@
 #include "shown_rows.h"
 
+#include "catalog/records.h"
 #include "framework/quoting.h"
 #include "operation.h"
 #include "references.h"
@@ -35,26 +36,25 @@ bool NamedAsShown(FxDataService& service, const std::string& row, bool male, boo
   return true;
 }
 
+// A row whose name is all that was shown of it, read by `sql` (its name, by key).
+bool NameAsShown(FxDataService& service, const char* sql, int key, const std::string& row, bool male,
+                 const CString& shown, const char* tail) {
+  bool found = false;
+  CString name;
+  if (!ReadRow(service, sql, {key}, found, [&](const ADODB::Recordset& rs) { name = TextField(rs, 0); })) return false;
+  return NamedAsShown(service, row, male, found, name, shown, tail);
+}
+
 }  // namespace
 
 bool StillAsShown(FxDataService& service, const ShownLayer& shown, const char* tail) {
-  bool found = false;
-  CString name;
-  if (!ReadRow(service, "SELECT kt1 FROM k212 WHERE kt0 = ?", {shown.key}, found,
-               [&](const ADODB::Recordset& rs) { name = TextField(rs, 0); })) {
-    return false;
-  }
-  return NamedAsShown(service, "Слой " + Quoted(shown.name), true, found, name, shown.name, tail);
+  return NameAsShown(service, "SELECT kt1 FROM k212 WHERE kt0 = ?", shown.key, "Слой " + Quoted(shown.name), true,
+                     shown.name, tail);
 }
 
 bool StillAsShown(FxDataService& service, const ShownGroup& shown, const char* tail) {
-  bool found = false;
-  CString name;
-  if (!ReadRow(service, "SELECT a1 FROM a718 WHERE ia = ?", {shown.key}, found,
-               [&](const ADODB::Recordset& rs) { name = TextField(rs, 0); })) {
-    return false;
-  }
-  return NamedAsShown(service, "Группа " + Quoted(shown.name), false, found, name, shown.name, tail);
+  return NameAsShown(service, "SELECT a1 FROM a718 WHERE ia = ?", shown.key, "Группа " + Quoted(shown.name), false,
+                     shown.name, tail);
 }
 
 bool StillAsShown(FxDataService& service, const ShownObject& shown, const char* tail) {
@@ -73,8 +73,9 @@ bool StillAsShown(FxDataService& service, const ShownObject& shown, const char* 
   if (!NamedAsShown(service, row, true, found, name, shown.name, tail)) return false;
   if (listed) return true;
   return RefuseChanged(service, row, "убран",
-                       shown.group == 0 ? std::string(" с верхнего уровня дерева")
-                                        : kvx::Format(" из группы %d", shown.group),
+                       shown.group == 0                  ? std::string(" с верхнего уровня дерева")
+                       : shown.group == FavoritesGroupId ? std::string(" из избранного")
+                                                         : kvx::Format(" из группы %d", shown.group),
                        tail);
 }
 

@@ -66,15 +66,6 @@ void OneLine(TGeoBlock& block, DWORD object, DWORD size, const char* caption, in
   block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
 }
 
-// A parameter row as a grid shows it.
-void Row(TFxFieldHeaderList& list, DWORD id, const char* name, const char* value) {
-  TFxFieldHeader header;
-  header.SetId(id);
-  header.SetHeader(name);
-  header.SetValue(value);
-  list.Add(&header);
-}
-
 int StoreAnotherObject() {
   TGeoBlock block;
   OneLine(block, 0, 0, "Новый", 1);
@@ -111,14 +102,14 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
   TFxObjectRecordList counted;
   CString stamp;
   TFxFieldHeaderList shown;
-  Row(shown, 2, "Длина", "10");
-  Row(shown, 3, "Ширина", "20");
+  AddHeader(shown, 2, "Длина", "10");
+  AddHeader(shown, 3, "Ширина", "20");
   // The grid as shown, then `edit`ed by the user, stored.
   const auto params = [&shown](std::function<void(TFxFieldHeaderList&)> edit) {
     return [&shown, edit] {
       TFxFieldHeaderList rows;
-      Row(rows, 2, "Длина", "10");
-      Row(rows, 3, "Ширина", "20");
+      AddHeader(rows, 2, "Длина", "10");
+      AddHeader(rows, 3, "Ширина", "20");
       edit(rows);
       return StoreShownParams("USDB", 7, 50, &rows, &shown, 50);
     };
@@ -161,7 +152,8 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
        },
        width + "удален другой программой: параметры не записаны."},
       {"its value changed", [] { UpdateObjectParam("USDB", 50, 3, "30"); },
-       width + "изменен другой программой: его значение для подтипа 50 теперь «30», а было «20»: параметры не записаны."},
+       width + "изменен другой программой: его значение для подтипа 50 теперь «30», а было «20»: параметры не "
+               "записаны."},
       {"a row left alone changed", [] { UpdateObjectParam("USDB", 50, 2, "11"); },
        "Параметр «Длина» объекта 7 в базе данных «{f}» изменен другой программой: его значение для подтипа 50 "
        "теперь «11», а было «10»: параметры не записаны."},
@@ -203,12 +195,12 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       {"a parameter set", nullptr, params([](TFxFieldHeaderList& rows) { rows.SetValueAt(1, "99"); }),
        parameterChanges},
       {"a parameter added beside the rows shown", nullptr,
-       params([](TFxFieldHeaderList& rows) { Row(rows, 0, "Масса", "5"); }), parameterChanges},
+       params([](TFxFieldHeaderList& rows) { AddHeader(rows, 0, "Масса", "5"); }), parameterChanges},
       {"a parameter set with a new view", [&stamp] { stamp.Empty(); },
        [&shown] {
          TFxFieldHeaderList rows;
-         Row(rows, 2, "Длина", "10");
-         Row(rows, 3, "Ширина", "99");
+         AddHeader(rows, 2, "Длина", "10");
+         AddHeader(rows, 3, "Ширина", "99");
          TGeoBlock block;
          OneLine(block, 7, 50, "Узел5", 2);
          return InsertShownGeoBlock("USDB", 0, &block, "", &rows, &shown, 50) != 0;
@@ -217,7 +209,7 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       {"a parameter deleted", nullptr,
        [&shown] {
          TFxFieldHeaderList rows;
-         Row(rows, 2, "Длина", "10");
+         AddHeader(rows, 2, "Длина", "10");
          return StoreShownParams("USDB", 7, 50, &rows, &shown, 50);
        },
        parameterChanges},
@@ -277,7 +269,8 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
        group + "изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
                "подгруппах, теперь 0, а не 1 (больше не только в ней: «Узел5»): группа не удалена, дерево "
                "прочитано заново."});
-  writers[11].changes.push_back({"moved", sql("DELETE FROM a220 WHERE a0 = 7; INSERT INTO a220 (a0, b0) VALUES (7, 3);"),
+  writers[11].changes.push_back({"moved",
+                                 sql("DELETE FROM a220 WHERE a0 = 7; INSERT INTO a220 (a0, b0) VALUES (7, 3);"),
                                  node + "убран другой программой из группы 8: " + tree});
 
   for (const Writer& writer : writers) {

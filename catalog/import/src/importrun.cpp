@@ -72,7 +72,8 @@ bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
 bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work, TFxFieldHeaderList* params,
                  const ShownParams& shown) {
   CString view;
-  if (work->GetType() != 0 && work->GetSubtype() != 0 && !MayReplaceStoredView(catalog, dbKey, work, view)) return false;
+  if (work->GetType() != 0 && work->GetSubtype() != 0 && !MayReplaceStoredView(catalog, dbKey, work, view))
+    return false;
   // The geometry and the parameters the user changed are one write: a
   // refused parameter leaves no object, size or view without them.
   const int group = static_cast<int>(work->GetExtData()->GetValueB());

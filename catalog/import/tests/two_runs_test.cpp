@@ -313,8 +313,8 @@ TEST_F(TwoRuns, ALayerAnotherRunDeletedIsNotDeletedAgainFromAListThatShowsIt) {
     std::string deleted;  // A's deletion, answered, and the list shown
     const char* closed;
   } lists[] = {
-      {"the settings' list", std::string(kLayerList) + "dlg select 12012 \"Железобетон\"\n", "dlg click 12011\ndlg show\n",
-       "dlg click 8\n"},
+      {"the settings' list", std::string(kLayerList) + "dlg select 12012 \"Железобетон\"\n",
+       "dlg click 12011\ndlg show\n", "dlg click 8\n"},
       {"the explorer's layer book",
        "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
        "dlg ok\ndlg click 27096\ndlg select 27110 \"Железобетон\"\n",

@@ -17,10 +17,8 @@ using FillLayersListFn = void (*)(CString, CListCtrl*);
 using GetGeometryBlockFn = TGeoBlock* (*)(CString, int, int, int);
 using FreeGeoBlockFn = void (*)(TGeoBlock*);
 using FreeGeometryIndexesFn = void (*)(TFxIndexMap*);
-using ObjectFlagFn = bool (*)(CString, int);
 using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
 using InsertGroupFn = int (*)(CString, CString, int);
-using UpdateGroupFn = bool (*)(CString, CString, int);
 using GetGroupOwnObjectsFn = bool (*)(CString, TFxObjectRecordList*, int);
 using DeleteShownGroupFn = bool (*)(CString, int, CString, TFxObjectRecordList*);
 using UpdateShownGroupFn = bool (*)(CString, int, CString, CString);
@@ -34,10 +32,7 @@ using DeleteShownObjectFn = bool (*)(CString, int, CString, int);
 using InsertLayerFn = bool (*)(CString, CString);
 using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
 using ObjectTextFn = CString (*)(CString, int);
-using UpdateObjectLayerFn = bool (*)(CString, int, CString);
-using InsertGeoBlockFn = int (*)(CString, int, TGeoBlock*);
 using GetObjectSubSizesFn = void (*)(CString, TFxTreeRecordList*, int);
-using InsertObjectParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*);
 
 // The loader's shared words, and the system's code when the library itself
 // cannot be loaded.
@@ -186,20 +181,6 @@ void FxCatalogClient::GetGeometryBlock(IGeoBlock* block, CString dbKey, int view
   });
 }
 
-bool FxCatalogClient::InsertToFavorites(CString dbKey, int objectId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("InsertToFavorites");
-    return fn != nullptr && fn(dbKey, objectId);
-  });
-}
-
-bool FxCatalogClient::DeleteFromFavorites(CString dbKey, int objectId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteFromFavorites");
-    return fn != nullptr && fn(dbKey, objectId);
-  });
-}
-
 int FxCatalogClient::AddShownFavorite(CString dbKey, int objectId, CString name) {
   return m_module.Call(0, [&] {
     auto fn = m_module.Export<ShownObjectStepFn>("AddShownFavorite");
@@ -228,13 +209,6 @@ int FxCatalogClient::InsertGroup(CString dbKey, CString name, int parentId) {
   });
 }
 
-bool FxCatalogClient::UpdateGroup(CString dbKey, CString name, int groupId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<UpdateGroupFn>("UpdateGroup");
-    return fn != nullptr && fn(dbKey, name, groupId);
-  });
-}
-
 bool FxCatalogClient::UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<UpdateShownGroupFn>("UpdateShownGroup");
@@ -242,24 +216,10 @@ bool FxCatalogClient::UpdateShownGroup(CString dbKey, int groupId, CString shown
   });
 }
 
-bool FxCatalogClient::DeleteGroup(CString dbKey, int groupId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteGroup");
-    return fn != nullptr && fn(dbKey, groupId);
-  });
-}
-
 bool FxCatalogClient::GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<GetGroupOwnObjectsFn>("GetGroupOwnObjects");
     return fn != nullptr && fn(dbKey, objects, groupId);
-  });
-}
-
-bool FxCatalogClient::DeleteObjectDb(CString dbKey, int objectId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectDb");
-    return fn != nullptr && fn(dbKey, objectId);
   });
 }
 
@@ -281,13 +241,6 @@ bool FxCatalogClient::InsertLayer(CString dbKey, CString name) {
   return m_module.Call(false, [&] {
     auto insert = m_module.Export<InsertLayerFn>("InsertLayer");
     return insert != nullptr && insert(dbKey, name);
-  });
-}
-
-bool FxCatalogClient::DeleteLayer(CString dbKey, int layerId) {
-  return m_module.Call(false, [&] {
-    auto remove = m_module.Export<ObjectFlagFn>("DeleteLayer");
-    return remove != nullptr && remove(dbKey, layerId);
   });
 }
 
@@ -319,13 +272,6 @@ CString FxCatalogClient::GetObjInfodoc(CString dbKey, int objectId) {
   });
 }
 
-bool FxCatalogClient::UpdateObjectLayer(CString dbKey, int objectId, CString layerName) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<UpdateObjectLayerFn>("UpdateObjectLayer");
-    return fn != nullptr && fn(dbKey, objectId, layerName);
-  });
-}
-
 bool FxCatalogClient::UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<UpdateShownObjectLayerFn>("UpdateShownObjectLayer");
@@ -349,31 +295,10 @@ int FxCatalogClient::InsertShownGeoBlock(CString dbKey, int groupId, TGeoBlock* 
   });
 }
 
-int FxCatalogClient::InsertGeoBlock(CString dbKey, int groupId, TGeoBlock* block) {
-  return m_module.Call(0, [&] {
-    auto fn = m_module.Export<InsertGeoBlockFn>("InsertGeoBlock");
-    return fn ? fn(dbKey, groupId, block) : 0;
-  });
-}
-
 void FxCatalogClient::GetObjectSubSizes(CString dbKey, TFxTreeRecordList* records, int objectId) {
   m_module.Call(true, [&] {
     if (auto fn = m_module.Export<GetObjectSubSizesFn>("GetObjectSubSizes")) fn(dbKey, records, objectId);
     return true;
-  });
-}
-
-bool FxCatalogClient::InsertObjectParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* params) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<InsertObjectParamsFn>("InsertObjectParams");
-    return fn != nullptr && fn(dbKey, objectId, variantId, params);
-  });
-}
-
-bool FxCatalogClient::DeleteObjectParam(CString dbKey, int paramId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectParam");
-    return fn != nullptr && fn(dbKey, paramId);
   });
 }
 
