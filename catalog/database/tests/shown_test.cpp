@@ -2,8 +2,10 @@
 // dialog drives, against another run that deleted the row, deleted it and
 // made a row that would have taken its key, or changed it. And no key a
 // list may hold is ever given again.
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "win/stores.h"
