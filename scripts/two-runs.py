@@ -454,7 +454,10 @@ def favourites(build, pairs):
         lost = n > 1 or (n == 0 and 0 in statuses) or (n == 1 and 0 not in statuses)
         return "%s: %s, favourite %d time(s)" % (what, ", ".join(
             "%s %d" % (r, st) for r, st in zip("AB", statuses)), n), lost
+    first = arm + ".first"
+    shutil.copyfile(arm, first)
     counts = repeated(pairs, arm, lambda: one(lambda: list(both(build, root, drawing, add, add)), "A and B"))
+    shutil.copyfile(first, arm)
     counts.update(repeated(pairs, arm, lambda: one(held, "held")))
     shutil.rmtree(root)
     return counts
