@@ -2,17 +2,16 @@
 
 #include "catalog/records.h"
 #include "framework/quoting.h"
+#include "lasting_keys.h"
 #include "operation.h"
 #include "references.h"
 
 namespace FxDataServices {
 
-std::string Quoted(const CString& name) { return "«" + kvx::EscapedValue(name.str()) + "»"; }
-
 bool RefuseChanged(FxDataService& service, const std::string& row, const std::string& change,
                    const std::string& detail, const char* tail) {
-  return RefuseStore(service, row + " в базе данных «" + FileOf(service) + "» " + change + " другой программой" +
-                                  detail + ": " + tail + ".");
+  ServiceRows rows(service);
+  return kvx::rows::RefuseChanged(rows, row, change, detail, tail);
 }
 
 namespace {
@@ -30,10 +29,8 @@ bool ReadRow(FxDataService& service, const char* sql, const Values& values, bool
 // Deleted, or under another name: `male` picks the words' form.
 bool NamedAsShown(FxDataService& service, const std::string& row, bool male, bool found, const CString& stored,
                   const CString& shown, const char* tail) {
-  if (!found) return RefuseChanged(service, row, male ? "удален" : "удалена", "", tail);
-  if (stored != shown)
-    return RefuseChanged(service, row, male ? "переименован" : "переименована", " в " + Quoted(stored), tail);
-  return true;
+  ServiceRows rows(service);
+  return kvx::rows::NamedAsShown(rows, row, male, found, stored == shown, stored, tail);
 }
 
 // A row whose name is all that was shown of it, read by `sql` (its name, by key).

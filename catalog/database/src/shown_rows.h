@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FxDataService.h"
+#include "rows/shown_words.h"
 
 namespace FxDataServices {
 
@@ -77,6 +78,6 @@ bool RefuseChanged(FxDataService& service, const std::string& row, const std::st
                    const std::string& detail, const char* tail);
 
 // A name as a box shows it, between «».
-std::string Quoted(const CString& name);
+using kvx::rows::Quoted;
 
 }  // namespace FxDataServices
