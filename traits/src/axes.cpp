@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "rows/shown_words.h"
 #include "session.h"
 #include "statements.h"
 #include "traits/sylvor.h"
@@ -92,22 +94,23 @@ bool AxesInRange(IGeoBlock& block) {
   return true;
 }
 
-// The stored rows of the block's object replaced by its items, all or nothing.
-bool ReplaceAxes(IGeoBlock& block) {
-  Session db(Purpose::kStore);
-  if (!db.IsOpen()) return false;
-  FxDataServices::FxDataService& service = db.Service();
-  int objectId = static_cast<int>(block.GetType());
-  if (!service.BeginTrans()) return false;
-  bool ok = service.DeleteRows(kAxisCondition, kAxisTable, {objectId});
+// A row of deflAxis as a block's axis makes it.
+struct AxisRow {
+  int family;
+  CString name;
+  double x, y, z;
+};
 
-  // An item of another kind takes the family of the item before it, an item
-  // without its point the coordinates of the point before it.
+// The rows of the block's axes, as the base keeps them. An item of another
+// kind takes the family of the item before it, an item without its point
+// the coordinates of the point before it.
+std::vector<AxisRow> RowsOf(IGeoBlock& block) {
+  std::vector<AxisRow> rows;
   int family = 0;
   GEOTYPE_DEFINITION::TGeoPoint point;
   GEOTYPE_DEFINITION::IGeoItemCollection* items = block.GetItemCollection();
   POSITION end = items->GetEndPosition();
-  for (POSITION pos = items->GetStartPosition(); ok && pos != end;) {
+  for (POSITION pos = items->GetStartPosition(); pos != end;) {
     DWORD key = 0;
     IGeoItem* item = nullptr;
     items->GetNextAssoc(pos, key, item);
@@ -115,12 +118,49 @@ bool ReplaceAxes(IGeoBlock& block) {
     if (item->GetType() == kDigitAxis) family = 1;
     DWORD pointKey = 0;
     if (item->GetPointRefs()->Lookup(1, pointKey)) block.GetPointsBlock()->GetPointCopy(pointKey, &point);
-    ok = service.ExecuteSql(kAxisInsert, {objectId, family, item->GetText(), SixDecimals(point.GetX()),
-                                          SixDecimals(point.GetY()), SixDecimals(point.GetZ())});
+    rows.push_back({family, item->GetText(), SixDecimals(point.GetX()), SixDecimals(point.GetY()),
+                    SixDecimals(point.GetZ())});
   }
-  if (ok) ok = service.CommitTrans();
-  if (!ok) service.RollbackTrans();
-  return ok;
+  return rows;
+}
+
+// The rows in one text, the numbers as the base keeps them, to compare.
+std::string Stamp(const std::vector<AxisRow>& rows) {
+  std::string stamp;
+  for (const AxisRow& row : rows)
+    stamp += kvx::Format("%d|%s|%f|%f|%f\n", row.family, row.name.GetString(), row.x, row.y, row.z);
+  return stamp;
+}
+
+// The stored rows of the object replaced by these, in the session's transaction.
+bool ReplaceRows(Session& db, int objectId, const std::vector<AxisRow>& rows) {
+  FxDataServices::FxDataService& service = db.Service();
+  if (!service.DeleteRows(kAxisCondition, kAxisTable, {objectId})) return false;
+  for (const AxisRow& row : rows) {
+    if (!service.ExecuteSql(kAxisInsert, {objectId, row.family, row.name, row.x, row.y, row.z})) return false;
+  }
+  return true;
+}
+
+// The stored rows of the object, as ReplaceRows writes them.
+bool ReadRows(Session& db, int objectId, std::vector<AxisRow>& rows) {
+  return db.ForEachRow(kAxisQuery, {objectId}, [&](const ADODB::Recordset& rs) {
+    rows.push_back({IntField(rs, "objSubty") != 0 ? 1 : 0, TextField(rs, "axN"), SixDecimals(DoubleField(rs, "axDX")),
+                    SixDecimals(DoubleField(rs, "axDY")), SixDecimals(DoubleField(rs, "axDZ"))});
+  });
+}
+
+// Refused before it writes, the store still failed: it is told and fails the
+// command. Empty when the block's axes may be stored.
+std::string Refusal(IGeoBlock& block) {
+  if (TooManyAxes(block)) return kvx::Format("в ряду больше %d осей", kMaxAxesPerFamily);
+  if (!AxesInRange(block)) return "координаты осей или их суммы выходят за пределы ±3.402823e+38";
+  return "";
+}
+
+bool Refused(IGeoBlock& block, const std::string& refusal) {
+  RefuseStore(kvx::Format("Оси по умолчанию объекта %u не сохранены: %s.", block.GetType(), refusal.c_str()));
+  return false;
 }
 
 }  // namespace
@@ -140,15 +180,32 @@ TGeoBlock* GetDefaultAxis(int objectId) {
 bool SaveDefaultAxis(IGeoBlock* block) {
   if (block == nullptr || block->IsEmpty()) return false;
   return Guard(false, [&] {
-    // Refused before it writes, the store still failed: it is told and fails the command.
-    std::string refused;
-    if (TooManyAxes(*block))
-      refused = kvx::Format("в ряду больше %d осей", kMaxAxesPerFamily);
-    else if (!AxesInRange(*block))
-      refused = "координаты осей или их суммы выходят за пределы ±3.402823e+38";
-    else
-      return ReplaceAxes(*block);
-    RefuseStore(kvx::Format("Оси по умолчанию объекта %u не сохранены: %s.", block->GetType(), refused.c_str()));
-    return false;
+    const std::string refusal = Refusal(*block);
+    if (!refusal.empty()) return Refused(*block, refusal);
+    Session db(Purpose::kStore);
+    return InOneTransaction(db, [&] { return ReplaceRows(db, static_cast<int>(block->GetType()), RowsOf(*block)); });
+  });
+}
+
+bool SaveShownDefaultAxis(IGeoBlock* block, IGeoBlock* shown) {
+  if (block == nullptr || shown == nullptr || block->IsEmpty()) return false;
+  return Guard(false, [&] {
+    const std::string refusal = Refusal(*block);
+    if (!refusal.empty()) return Refused(*block, refusal);
+    const int objectId = static_cast<int>(block->GetType());
+    const std::vector<AxisRow> rows = RowsOf(*block);
+    const std::string read = Stamp(RowsOf(*shown));
+    if (Stamp(rows) == read) return true;
+    Session db(Purpose::kStore);
+    return InOneTransaction(db, [&] {
+      std::vector<AxisRow> stored;
+      if (!ReadRows(db, objectId, stored)) return false;
+      if (Stamp(stored) != read) {
+        SessionRows base(db);
+        return kvx::rows::RefuseChanged(base, kvx::Format("Оси по умолчанию объекта %d", objectId),
+                                        stored.empty() ? "удалены" : "изменены", "", "оси не сохранены");
+      }
+      return ReplaceRows(db, objectId, rows);
+    });
   });
 }

@@ -36,6 +36,11 @@ void RefuseStore(const std::string& text) {
   kvx::NoteStoreFailure(BaseFile(FxApplicationProperties().GetConnectionString(kDatabaseKey)) + ": " + text);
 }
 
+bool SessionRows::Refuse(const std::string& text) {
+  RefuseStore(text);
+  return false;
+}
+
 Session::~Session() {
   if (m_open) m_service.CloseConnection();
 }

@@ -7,6 +7,7 @@
 
 #include "FxDataService.h"
 #include "framework/exceptions.h"
+#include "rows/base.h"
 
 namespace sylvor {
 
@@ -56,6 +57,24 @@ class Session {
   CString m_connection;
   bool m_open = false;
   bool m_failed = false;
+};
+
+// The session as the rows code shared with the catalog reaches it
+// (rows/lasting_keys.h, rows/shown_words.h): its reads and statements, in
+// the transaction of the store, and its refusals (RefuseStore).
+class SessionRows : public kvx::rows::Base {
+ public:
+  explicit SessionRows(Session& db) : m_db(db) {}
+  bool Read(const char* sql, const Values& values,
+            const std::function<void(const ADODB::Recordset&)>& row) override {
+    return m_db.ForEachRow(sql, values, row);
+  }
+  bool Write(const char* sql, const Values& values) override { return m_db.Service().ExecuteSql(sql, values); }
+  std::string File() override { return m_db.File(); }
+  bool Refuse(const std::string& text) override;
+
+ private:
+  Session& m_db;
 };
 
 // The file of the base of settings and symbols, for messages ("GBASES"'s

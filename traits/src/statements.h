@@ -34,6 +34,10 @@ constexpr const char* kTraitsQuery =
     " LEFT JOIN [lnWght] as [mWght] ON [mWght].[lwgID] = [tr].[MLW]"
     " LEFT JOIN [lnWght] as [tWght] ON [tWght].[lwgID] = [tr].[TLW]"
     " WHERE [tr].[objID] = ?;";
+// A parameter as a dialog showed it: its heading, whether that is the
+// heading shown, and its value.
+constexpr const char* kParamShownQuery =
+    "SELECT [avHead], [avHead] = ? AS [same], [avValue] FROM [defsAttribs] WHERE [objID] = ? AND [avNum] = ?";
 constexpr const char* kParamUpdate = " UPDATE [defsAttribs] SET [avValue] = ? WHERE [objID] = ? AND [avNum] = ?";
 // Each trait written is the one the traits hold; a trait without an id (0)
 // keeps the stored one, so that a dialog writes only the traits its user
@@ -50,6 +54,14 @@ constexpr const char* kColorByIndexLookup = " SELECT [clrID], [clrName] FROM rnC
 constexpr const char* kLineTypeLookup = " SELECT [lnID], [lnName] FROM rnLines WHERE [lnName] = ?";
 constexpr const char* kWeightLookup = " SELECT [lwgID], [lwgName] FROM lnWght WHERE [lwgCode] = ?";
 constexpr const char* kLayerLookup = " SELECT [lrCode], [lrName] FROM rnLayer WHERE [lrName] = ?";
+// The row a trait chose, as its list showed it: its name, and whether that is
+// the name shown (as the base compares names), by its key. The layer's is
+// kLayerShownQuery.
+constexpr const char* kColorShownQuery = "SELECT [clrName] AS [name], [clrName] = ? AS [same] FROM rnClrs WHERE [clrID] = ?";
+constexpr const char* kLineTypeShownQuery = "SELECT [lnName] AS [name], [lnName] = ? AS [same] FROM rnLines WHERE [lnID] = ?";
+constexpr const char* kTextStyleShownQuery =
+    "SELECT [txsName] AS [name], [txsName] = ? AS [same] FROM rnTxtStyles WHERE [txsCode] = ?";
+constexpr const char* kWeightShownQuery = "SELECT [lwgName] AS [name], [lwgName] = ? AS [same] FROM lnWght WHERE [lwgID] = ?";
 
 // Colours and line types.
 constexpr const char* kColorByIdQuery = "SELECT clrR, clrG, clrB FROM rnClrs WHERE clrID = ? ";
@@ -69,10 +81,14 @@ constexpr const char* kLayersList = "SELECT lrCode, lrName FROM rnLayer;";
 
 // Layer names.
 constexpr const char* kLayerRowsQuery = "SELECT [lrCode], [lrName], [lrDesc] FROM [rnLayer] ";
-constexpr const char* kLayerMaxQuery = "SELECT MAX([lrCode]) AS [NID] FROM [rnLayer]";
 constexpr const char* kLayerInsert =
     "INSERT INTO [rnLayer] ([lrCode], [lrName], [lrDesc], [lrColor], [lnCode], [lrOffDisp]) \tVALUES(?, ?, ?, 1, 0, 0)";
 constexpr const char* kLayerDelete = "DELETE FROM [rnLayer] WHERE [lrName] = ?";
+// The layer of a code as a list showed it: its name, and whether that is the
+// name shown (as the base compares names).
+constexpr const char* kLayerShownQuery =
+    "SELECT [lrName] AS [name], [lrName] = ? AS [same] FROM [rnLayer] WHERE [lrCode] = ?";
+constexpr const char* kLayerDeleteShown = "DELETE FROM [rnLayer] WHERE [lrCode] = ?";
 
 }  // namespace sylvor
 

@@ -3,7 +3,9 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "rows/shown_words.h"
 #include "session.h"
 #include "statements.h"
 #include "steps.h"
@@ -38,19 +40,25 @@ constexpr double kMinWeldStep = 0.000001;
 // trait whose referenced row is missing, or whose row holds what no trait
 // can be (a colour index or a line weight the host has not), is told naming
 // the row, and keeps its default: a hand edit or another program never
-// changes a symbol's look without a word.
-void ReadTraitsInto(Session& db, IGeoBlock& block) {
+// changes a symbol's look without a word. Quiet (`tell` false) where a store
+// reads again what a dialog read; `hasRow` says whether the object has a
+// row. False when the row could not be read.
+bool ReadTraitsInto(Session& db, IGeoBlock& block, bool tell = true, bool* hasRow = nullptr) {
   int objectId = static_cast<int>(block.GetType());
-  if (objectId == 0) return;
+  if (objectId == 0) return true;
   IGeoItemTraits& t = *block.GetTraits();
-  db.ForEachRow(FxDataServices::FxQueryDataAdapter().TraitsQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
+  const auto notTaken = [tell](int object, const char* trait, const char* column, long long value, const char* why) {
+    if (tell) TellTraitNotTaken(object, trait, column, value, why);
+  };
+  return db.ForEachRow(FxDataServices::FxQueryDataAdapter().TraitsQuery(), {objectId}, [&](const ADODB::Recordset& rs) {
+    if (hasRow != nullptr) *hasRow = true;
     auto present = [&rs](const char* column) { return !rs.GetField(column).IsNull(); };
     // A reference that names no row of its table.
     auto found = [&](const char* joined, const char* reference, const char* column, const char* trait,
                      const char* table) {
       if (present(joined)) return true;
       if (present(reference))
-        TellTraitNotTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
+        notTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
                           kvx::Format("не найден в таблице %s", table).c_str());
       return false;
     };
@@ -62,7 +70,7 @@ void ReadTraitsInto(Session& db, IGeoBlock& block) {
         t.SetColorName(TextField(rs, "clrName"));
         t.SetColorIndex(index);
       } else {
-        TellTraitNotTaken(objectId, "Цвет", "objClr", IntField(rs, "clrID"),
+        notTaken(objectId, "Цвет", "objClr", IntField(rs, "clrID"),
                           kvx::Format("указывает цвет с номером %d, а номер цвета от 0 до %d", index, kMaxColorIndex)
                               .c_str());
       }
@@ -79,7 +87,7 @@ void ReadTraitsInto(Session& db, IGeoBlock& block) {
     auto weight = [&](const char* code, const char* reference, const char* column, const char* trait) {
       const int value = IntField(rs, code);
       if (value >= kMinLineWeight && value <= kMaxLineWeight) return true;
-      TellTraitNotTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
+      notTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
                         kvx::Format("указывает вес линии %d, а вес линии от %d до %d", value, kMinLineWeight,
                                     kMaxLineWeight)
                             .c_str());
@@ -113,8 +121,10 @@ void ReadTraitsInto(Session& db, IGeoBlock& block) {
 // stand in every new symbol or object of the kind, and one that is not
 // finite would make every drawing holding it unsaveable: it is told and not
 // taken, as if the kind had no such value.
+bool IsFieldNumber(double value) { return value >= -FLT_MAX && value <= FLT_MAX; }
+
 bool IsTakenValue(int objectId, int number, double value) {
-  if (value >= -FLT_MAX && value <= FLT_MAX) return true;
+  if (IsFieldNumber(value)) return true;
   AfxMessageBox(kvx::Format("Параметр %d объекта %d в базе настроек и символов (%g) не является числом от %.7g до "
                             "%.7g: он не взят.",
                             number, objectId, value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX))
@@ -201,6 +211,13 @@ bool StandsOn(Session& db, int objectId, std::initializer_list<NamedRow> rows) {
   return true;
 }
 
+// The ids of the traits, an id of 0 keeping the stored one.
+bool WriteTraitIds(Session& db, const IGeoItemTraits& t, int objectId) {
+  return db.Service().ExecuteSql(kTraitsUpdate,
+                                 {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(), t.GetThinLineTypeId(),
+                                  t.GetTextStyleId(), t.GetMainLineWeightId(), t.GetThinLineWeightId(), objectId});
+}
+
 bool WriteTraits(IGeoBlock& block, int objectId) {
   if (block.IsEmpty()) return false;
   const IGeoItemTraits& t = *block.GetTraits();
@@ -221,10 +238,114 @@ bool WriteTraits(IGeoBlock& block, int objectId) {
                      {"Стиль текста %d не найден", styles.c_str(), t.GetTextStyleId()},
                      {"Вес линий %d не найден", weights.c_str(), t.GetMainLineWeightId()},
                      {"Вес линий %d не найден", weights.c_str(), t.GetThinLineWeightId()}}) &&
-           db.Service().ExecuteSql(kTraitsUpdate,
-                                   {t.GetLayerId(), t.GetColorId(), t.GetMainLineTypeId(), t.GetThinLineTypeId(),
-                                    t.GetTextStyleId(), t.GetMainLineWeightId(), t.GetThinLineWeightId(), objectId});
+           WriteTraitIds(db, t, objectId);
   });
+}
+
+// ---- The stores of a dialog's defaults, as its user was shown them.
+
+constexpr const char* kParametersUnwritten = "параметры не записаны";
+constexpr const char* kTraitsUnwritten = "свойства объекта не записаны";
+
+// A value as the base keeps it, for the words.
+CString ValueText(double value) { return kvx::Format("%.15g", SixDecimals(value)).c_str(); }
+
+// The parameter read again in the store's transaction as the dialog read it:
+// there, under the heading shown, with the value shown. A stored value no
+// field takes reads as none (0), as GetAttribs read it.
+bool ParameterAsShown(Session& db, int objectId, const ShownParameter& shown) {
+  bool found = false, same = false;
+  CString heading;
+  double stored = 0.0;
+  if (!db.ForEachRow(kParamShownQuery, {shown.heading, objectId, shown.number}, [&](const ADODB::Recordset& rs) {
+        found = true;
+        heading = TextField(rs, "avHead");
+        same = IntField(rs, "same") != 0;
+        stored = DoubleField(rs, "avValue");
+      })) {
+    return false;
+  }
+  SessionRows rows(db);
+  const std::string row = "Параметр " + kvx::rows::Quoted(shown.heading) + kvx::Format(" объекта %d", objectId);
+  if (!kvx::rows::NamedAsShown(rows, row, true, found, same, heading, kParametersUnwritten)) return false;
+  if (!IsFieldNumber(stored)) stored = 0.0;
+  if (SixDecimals(stored) == SixDecimals(shown.shown)) return true;
+  return kvx::rows::RefuseChanged(rows, row, "изменен",
+                                  ": его значение теперь " + kvx::rows::Quoted(ValueText(stored)) + ", а было " +
+                                      kvx::rows::Quoted(ValueText(shown.shown)),
+                                  kParametersUnwritten);
+}
+
+// A trait of the traits row, as the words name it and as its table holds
+// the row a dialog chose.
+struct TraitOf {
+  int (IGeoItemTraits::*id)() const;
+  CString (IGeoItemTraits::*name)() const;
+  const char* trait;  // of the object
+  const char* row;    // of its table
+  const char* sql;    // the chosen row's name, and whether it is the name given (?), by its key (?)
+};
+
+const TraitOf kTraitsOf[] = {
+    {&IGeoItemTraits::GetLayerId, &IGeoItemTraits::GetLayerName, "Слой", "Слой", kLayerShownQuery},
+    {&IGeoItemTraits::GetColorId, &IGeoItemTraits::GetColorName, "Цвет", "Цвет", kColorShownQuery},
+    {&IGeoItemTraits::GetMainLineTypeId, &IGeoItemTraits::GetMainLineTypeName, "Тип основных линий", "Тип линий",
+     kLineTypeShownQuery},
+    {&IGeoItemTraits::GetThinLineTypeId, &IGeoItemTraits::GetThinLineTypeName, "Тип тонких линий", "Тип линий",
+     kLineTypeShownQuery},
+    {&IGeoItemTraits::GetTextStyleId, &IGeoItemTraits::GetTextStyleName, "Стиль текста", "Стиль текста",
+     kTextStyleShownQuery},
+    {&IGeoItemTraits::GetMainLineWeightId, &IGeoItemTraits::GetMainLineWeightName, "Вес основных линий", "Вес линий",
+     kWeightShownQuery},
+    {&IGeoItemTraits::GetThinLineWeightId, &IGeoItemTraits::GetThinLineWeightName, "Вес тонких линий", "Вес линий",
+     kWeightShownQuery},
+};
+
+// A trait's row by its name, or its code where it has none.
+std::string TraitText(const TraitOf& trait, const IGeoItemTraits& t) {
+  const CString name = (t.*trait.name)();
+  return name.IsEmpty() ? kvx::Format("%d", (t.*trait.id)()) : kvx::rows::Quoted(name);
+}
+
+// Whether every trait the user chose (an id not 0) replaces the object's
+// trait as the dialog read it (`read`), read again as GetAttribs reads it,
+// and names the row of its table the user chose, under its name.
+bool TraitsAsShown(Session& db, int objectId, const IGeoItemTraits& chosen, const IGeoItemTraits& read) {
+  TGeoBlock now;
+  now.SetType(static_cast<DWORD>(objectId));
+  bool hasRow = false;
+  if (!ReadTraitsInto(db, now, false, &hasRow)) return false;
+  if (!hasRow) {
+    RefuseStore(kvx::Format("Объект %d не найден в базе данных «%s»: свойства объекта %d не записаны.", objectId,
+                            db.File().c_str(), objectId));
+    return false;
+  }
+  const IGeoItemTraits& stored = *now.GetTraits();
+  SessionRows rows(db);
+  for (const TraitOf& trait : kTraitsOf) {
+    const int id = (chosen.*trait.id)();
+    if (id == 0) continue;
+    if ((stored.*trait.id)() != (read.*trait.id)()) {
+      return kvx::rows::RefuseChanged(rows, trait.trait + kvx::Format(" объекта %d", objectId), "изменен",
+                                      ": теперь " + TraitText(trait, stored) + ", а был " + TraitText(trait, read),
+                                      kTraitsUnwritten);
+    }
+    const CString name = (chosen.*trait.name)();
+    bool found = false, same = false;
+    CString held;
+    if (!db.ForEachRow(trait.sql, {name, id}, [&](const ADODB::Recordset& rs) {
+          found = true;
+          held = TextField(rs, "name");
+          same = IntField(rs, "same") != 0;
+        })) {
+      return false;
+    }
+    if (!kvx::rows::NamedAsShown(rows, std::string(trait.row) + " " + kvx::rows::Quoted(name), true, found, same,
+                                 held, kTraitsUnwritten)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The first row's id and name of a lookup; false when it yields no row.
@@ -379,3 +500,35 @@ int ObjectColor(int objectId) {
 }
 
 void FreeBlock(void* block) { delete static_cast<TGeoBlock*>(block); }
+
+bool UpdateShownParameters(int objectId, const ShownParameter* rows, int count) {
+  if (rows == nullptr && count > 0) return false;
+  return Guard(false, [&] {
+    std::vector<const ShownParameter*> changed;
+    for (int row = 0; row < count; ++row)
+      if (SixDecimals(rows[row].value) != SixDecimals(rows[row].shown)) changed.push_back(&rows[row]);
+    if (changed.empty()) return true;
+    Session db(Purpose::kStore);
+    return InOneTransaction(db, [&] {
+      for (const ShownParameter* row : changed) {
+        if (!ParameterAsShown(db, objectId, *row) ||
+            !db.Service().ExecuteSql(kParamUpdate, {SixDecimals(row->value), objectId, row->number})) {
+          return false;
+        }
+      }
+      return true;
+    });
+  });
+}
+
+bool UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown) {
+  if (block == nullptr || shown == nullptr) return false;
+  return Guard(false, [&] {
+    const int objectId = static_cast<int>(block->GetType());
+    const IGeoItemTraits& t = *block->GetTraits();
+    Session db(Purpose::kStore);
+    return InOneTransaction(db, [&] {
+      return TraitsAsShown(db, objectId, t, *shown->GetTraits()) && WriteTraitIds(db, t, objectId);
+    });
+  });
+}

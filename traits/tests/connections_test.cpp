@@ -58,6 +58,16 @@ std::map<std::string, ExportCase> Exports() {
       {"AppendLineTypeDb", {Opens::kToStore, [] { AppendLineTypeDb("ОСЕВАЯ"); }}},
       {"InsertLayerName", {Opens::kToStore, [] { InsertLayerName("Оси"); }}},
       {"DeleteLayerName", {Opens::kToStore, [] { DeleteLayerName("Оси"); }}},
+      {"DeleteShownLayerName", {Opens::kToStore, [] { DeleteShownLayerName(7, "Оси"); }}},
+      {"UpdateShownParameters", {Opens::kToStore, [] {
+                                   const ShownParameter row{1, "Выход оси", 5.0, 6.0};
+                                   UpdateShownParameters(801, &row, 1);
+                                 }}},
+      {"UpdateShownTraits", {Opens::kToStore, withBlock([](TGeoBlock& block) {
+                               TGeoBlock shown;
+                               block.GetTraits()->SetLayerId(7);
+                               UpdateShownTraits(&block, &shown);
+                             })}},
       {"UpdateAttributes", {Opens::kToStore, withBlock([](TGeoBlock& block) {
                               block.SetParam(1, 5.0);
                               UpdateAttributes(&block);
@@ -68,6 +78,13 @@ std::map<std::string, ExportCase> Exports() {
                              block.AddItem(7, 1, &refs, "А", 0);
                              SaveDefaultAxis(&block);
                            })}},
+      {"SaveShownDefaultAxis", {Opens::kToStore, withBlock([](TGeoBlock& block) {
+                                  TGeoBlock shown;
+                                  GeoPointRefMap refs;
+                                  refs.SetAt(1, block.GetPointsBlock()->AddPoint(0, 0, 0.0, 6000.0, 0.0));
+                                  block.AddItem(7, 1, &refs, "А", 0);
+                                  SaveShownDefaultAxis(&block, &shown);
+                                })}},
   };
 }
 

@@ -13,14 +13,16 @@ using GEOTYPE_DEFINITION::TGeoBlock;
 namespace {
 
 const std::set<std::string> kExports = {
-    "AppendColorDb",  "AppendLineTypeDb", "DeleteLayerName",    "DescribeAttributes", "FillComboBox",
-    "FillLayersList", "FillParamRecs",    "FreeBlock",          "GetAttribs",         "GetColorFromDB",
-    "GetColorFromDbByIx", "GetDefaultAxis", "GetObjAttribute",  "InsertLayerName",    "ObjectColor",
-    "ReadTraits",     "SaveDefaultAxis",  "UpdateAttributes"};
+    "AppendColorDb",      "AppendLineTypeDb", "DeleteLayerName",      "DeleteShownLayerName",
+    "DescribeAttributes", "FillComboBox",     "FillLayersList",       "FillParamRecs",
+    "FreeBlock",          "GetAttribs",       "GetColorFromDB",       "GetColorFromDbByIx",
+    "GetDefaultAxis",     "GetObjAttribute",  "InsertLayerName",      "ObjectColor",
+    "ReadTraits",         "SaveDefaultAxis",  "SaveShownDefaultAxis", "UpdateAttributes",
+    "UpdateShownParameters", "UpdateShownTraits"};
 
 }  // namespace
 
-TEST(SylvorLibrary, ExportsItsEighteenFunctionsAndNothingElse) {
+TEST(SylvorLibrary, ExportsItsTwentyTwoFunctionsAndNothingElse) {
   void* library = dlopen(KVX_SYLVOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   for (const std::string& name : kExports) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;

@@ -20,10 +20,14 @@ SYLVOR_API int GetColorFromDbByIx(int colorIndex);
 // kind: 0 colours, 1 and 3 line types, 2 and 4 line weights, 5 text styles, 6 layers.
 SYLVOR_API bool FillComboBox(int kind, int selectedId, CColorPickerCB* combo);
 
-// Layer names.
+// Layer names. A code is never given twice.
 SYLVOR_API void FillLayersList(CListCtrl* list);
 SYLVOR_API void InsertLayerName(CString name);
 SYLVOR_API void DeleteLayerName(CString name);
+// Deletes the layer a list showed, by its code, while it is there under the
+// name the list showed; otherwise deletes nothing, says what another run did
+// to it, notes a failed store and answers false.
+SYLVOR_API bool DeleteShownLayerName(int code, CString name);
 
 // Default traits and numbered parameters.
 SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* GetAttribs(int objectId);
@@ -33,6 +37,27 @@ SYLVOR_API bool DescribeAttributes(GEOTYPE_DEFINITION::IGeoBlock* block);
 SYLVOR_API void FillParamRecs(int objectId, CListCtrl* list);
 SYLVOR_API double GetObjAttribute(int objectId, int paramNumber);
 SYLVOR_API int ObjectColor(int objectId);
+
+// The stores of a dialog that shows an object's defaults: each writes only
+// what its user changed, in one transaction that first reads again what it
+// replaces and the rows it names. Where another run changed or deleted them
+// since the dialog read them, nothing is written: a box names the row and
+// what the other run did, a failed store is noted, and the answer is false.
+//
+// A parameter row as the dialog read it (its number, its heading, the value
+// the base held) and the value its user gave it; a row whose value (to the
+// six decimals the base keeps) is the one read is not written.
+struct ShownParameter {
+  int number;
+  CString heading;
+  double shown;
+  double value;
+};
+SYLVOR_API bool UpdateShownParameters(int objectId, const ShownParameter* rows, int count);
+// The traits of `block` whose id is not 0, each the row of its table the
+// user chose under the name the block holds, replace the object's traits
+// (the block's type) that `shown` holds as the dialog read them.
+SYLVOR_API bool UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
 
 // Default axes. No drawing needs more than kMaxAxesPerFamily axes in one
 // family (letters or digits) of a grid: the axis grid dialog takes no more,
@@ -45,5 +70,10 @@ constexpr int kMaxAxesPerFamily = 500;
 constexpr const char* kTooManyAxesFormat = "В ряду сетки больше %d осей: такую сетку диалог не открывает.";
 SYLVOR_API GEOTYPE_DEFINITION::TGeoBlock* GetDefaultAxis(int objectId);
 SYLVOR_API bool SaveDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block);
+// As SaveDefaultAxis, where the stored axes of the block's type are still
+// those of `shown` (as GetDefaultAxis gave them to the dialog), and only
+// when the block's axes differ from them; another run's axes stored since
+// are refused as every store of a dialog's defaults is (above).
+SYLVOR_API bool SaveShownDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
 
 SYLVOR_API void FreeBlock(void* block);
