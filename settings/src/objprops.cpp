@@ -1,6 +1,7 @@
 #include "objprops.h"
 
 #include <cfloat>
+#include <vector>
 
 #include "traits/TraitsLibrary.h"
 
@@ -97,15 +98,7 @@ void CFxPageObjProps::SaveParameters() {
   kvx::GuardedCall([&] {
     // What the editor still holds is the row's first.
     if (m_editor.IsWindowVisible() && m_editChanged && !CommitEditor(true)) return;
-    TGeoBlock block;
-    block.SetType(static_cast<DWORD>(m_objectId));
-    // What the base holds now, to tell a value another run stored since the
-    // load that this save replaces (a failed read tells nothing).
-    TraitsLibrary traits;
-    TGeoBlock now;
-    now.SetType(static_cast<DWORD>(m_objectId));
-    const bool read = traits.LoadDefaults(&now);
-    std::vector<Replaced> replaced;
+    std::vector<ShownParameter> rows;
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
       // A row that holds no value the editor takes (one the base held, or
       // shown so) stores nothing of the page: it stays open over that row.
@@ -117,27 +110,21 @@ void CFxPageObjProps::SaveParameters() {
         m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return;
       }
-      // Only what the user changed is written: what another run stored in
-      // any other row stands.
+      // Only what the user changed is written, each row over the value the
+      // page read: what another run stored in any other row stands, and a
+      // row another run changed since stores nothing of the save.
       const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
       if (Stored(value) == m_loaded[number]) continue;
-      block.SetParam(number, value);
-      const CString stored = Stored(now.GetParam(number));
-      if (read && stored != m_loaded[number] && stored != Stored(value))
-        replaced.push_back({m_list.GetItemText(row, 0), stored, m_list.GetItemText(row, 1)});
+      rows.push_back({static_cast<int>(number), m_list.GetItemText(row, 0), kvx::Atof(m_loaded[number]), value});
     }
-    // A new block carries no changed traits: only the values are written.
-    const bool written = block.GetParamMap()->IsEmpty() || traits.UpdateAttributes(&block);
-    // A write that failed has replaced nothing and is tried again by the next save.
-    if (!written) replaced.clear();
-    for (POSITION pos = block.GetParamMap()->GetStartPosition(); written && pos != nullptr;) {
-      DWORD number = 0;
-      double value = 0.0;
-      block.GetParamMap()->GetNextAssoc(pos, number, value);
-      m_loaded[number] = Stored(value);
-    }
+    const int stored = rows.empty() ? kShownStored : TraitsLibrary().UpdateShownParameters(m_objectId, rows);
+    // Another run changed what the page showed (the library has said what):
+    // the page shows the base as it is now. A store that failed otherwise is
+    // tried again by the next save.
+    if (stored == kShownChanged) LoadParameters(m_objectId);
+    if (stored == kShownStored)
+      for (const ShownParameter& row : rows) m_loaded[static_cast<DWORD>(row.number)] = Stored(row.value);
     SetChanged(false);
-    TellReplaced(replaced);
   });
 }
 

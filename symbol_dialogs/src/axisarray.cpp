@@ -14,6 +14,7 @@ using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::IGeoItem;
 using GEOTYPE_DEFINITION::IGeoItemCollection;
 using GEOTYPE_DEFINITION::IGeoPoint;
+using GEOTYPE_DEFINITION::TGeoBlock;
 using GEOTYPE_DEFINITION::TGeoPoint;
 
 namespace {
@@ -120,6 +121,8 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
     // Without its defaults (the traits library has said why) no grid is made.
     if (!LoadTypeDefaults(block, kOrthogonal)) return IDCANCEL;
     LoadDefaultAxes(kOrthogonal);
+  } else {
+    ReadStoredAxes(block->GetType());
   }
   m_ownType = block->GetType();
   if (TooManyAxes(block)) {
@@ -130,7 +133,12 @@ int CDlgAxisArray::Run(GEOSPACE::IDrawingSpace* space, IGeoBlock* block) {
   }
   INT_PTR result = RunModal(space, block);
   if (result == IDOK) {
-    TraitsLibrary().SaveDefaultAxes(block);
+    // The axes replace the kind's defaults while they are as the dialog read
+    // them; ones it could not read (it said why) it replaces whatever they are.
+    if (m_storedAxes != nullptr)
+      TraitsLibrary().SaveShownDefaultAxes(block, m_storedAxes.get());
+    else
+      TraitsLibrary().SaveDefaultAxes(block);
     // An existing grid of its own kind keeps its own sizes and traits.
     if (TakesKindDefaults()) TraitsLibrary().LoadDefaults(block);
     if (!m_layerName.IsEmpty()) block->GetTraits()->SetLayerName(m_layerName);
@@ -162,8 +170,18 @@ void CDlgAxisArray::LoadDefaultAxes(DWORD type) {
   if (m_block->GetType() != type) m_block->SetType(type);
   m_block->GetItemCollection()->RemoveAll();
   m_block->GetPointsBlock()->RemoveAll();
-  TraitsLibrary().LoadDefaultAxes(static_cast<int>(type), m_block);
+  ReadStoredAxes(type);
+  if (m_storedAxes != nullptr) {
+    m_block->GetPointsBlock()->CopyFrom(m_storedAxes->GetPointsBlock());
+    m_block->SetItems(m_storedAxes->GetItemCollection());
+  }
   m_block->GetScopePointBlock()->AddScopePoint(1, 1, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
+}
+
+void CDlgAxisArray::ReadStoredAxes(DWORD type) {
+  m_storedAxes = std::make_unique<TGeoBlock>();
+  m_storedAxes->SetType(type);
+  if (!TraitsLibrary().LoadDefaultAxes(static_cast<int>(type), m_storedAxes.get())) m_storedAxes.reset();
 }
 
 void CDlgAxisArray::DoDataExchange(CDataExchange* dx) {

@@ -2,6 +2,7 @@
 // two axis lists with their in-place editors, and the preview CFxAxisPreview.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "frame.h"
@@ -29,6 +30,8 @@ class CDlgAxisArray : public CSymbolDialog {
   // Replaces the block's axes by the stored default axes of the kind; the
   // insertion point is then to be picked in the drawing.
   void LoadDefaultAxes(DWORD type);
+  // Reads the stored default axes of the kind into m_storedAxes.
+  void ReadStoredAxes(DWORD type);
   void LoadControls(GEOTYPE_DEFINITION::IGeoBlock* block);
   void StoreControls();
   void FillPositionLists();
@@ -91,6 +94,9 @@ class CDlgAxisArray : public CSymbolDialog {
   // existing one once it has been switched to the other kind.
   bool TakesKindDefaults() const;
 
+  // The stored default axes of the block's kind as the dialog read them,
+  // which a confirmed grid replaces; null when they could not be read.
+  std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> m_storedAxes;
   int m_asPrimitives = 1;
   DWORD m_ownType = 0;     // the kind the block came with
   bool m_switched = false;  // the kind was switched away from it

@@ -7,7 +7,6 @@
 #include "host/editor/zced.h"
 #include "dialogs/numedit.h"
 #include "dialogs/settings.h"
-#include "dialogs/replaced.h"
 #include "traits/TraitsLibrary.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
@@ -70,9 +69,6 @@ int ReadValue(const CString& text, double& value) {
 
 // A value as the base of settings and symbols keeps it: six decimals.
 double AsStored(double value) { return kvx::Atof(kvx::Format("%f", value).c_str()); }
-
-// A stored parameter value as the user reads it in a message.
-CString AsText(double value) { return kvx::Format("%.15g", AsStored(value)).c_str(); }
 
 bool IsWeld(DWORD type) { return type >= 701 && type <= 734; }
 
@@ -320,36 +316,30 @@ void CDlgObjProperties::OnSettings() {
 }
 
 void CDlgObjProperties::StoreParameters() {
-  // The block takes every value; the base only those the user changed, so
-  // that what another run stored in any other parameter stands.
+  // The block takes every value; the base only those the user changed, each
+  // over the value the dialog read as it opened: what another run stored in
+  // any other parameter stands, and one it stored in a changed parameter
+  // since stores nothing (the library says which).
   TGeoBlock changes;
   changes.SetType(m_block->GetType());
-  std::vector<int> changed;
+  std::vector<ShownParameter> changed;
   for (int row = 0; row < m_list.GetItemCount() && row < static_cast<int>(m_values.size()); ++row) {
     const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
     m_block->SetParam(number, m_values[row]);
     if (AsStored(m_values[row]) == AsStored(m_shown[row])) continue;
     changes.SetParam(number, m_values[row]);
-    changed.push_back(row);
+    changed.push_back({static_cast<int>(number), m_list.GetItemText(row, 0),
+                       m_opened != nullptr ? m_opened->GetParam(number) : 0.0, m_values[row]});
   }
   if (changed.empty()) {
     m_stored = m_opened != nullptr;
     return;
   }
-  TGeoBlock now;
-  now.SetType(m_block->GetType());
-  const bool read = m_opened != nullptr && TraitsLibrary().LoadDefaults(&now);
-  // A new block carries no changed traits: only the parameters are written.
-  m_stored = TraitsLibrary().UpdateAttributes(&changes);
-  if (!m_stored || !read) return;
-  std::vector<Replaced> replaced;
-  for (int row : changed) {
-    const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
-    const double stored = now.GetParam(number);
-    if (stored != m_opened->GetParam(number) && stored != AsStored(m_values[row]))
-      replaced.push_back({m_list.GetItemText(row, 0), AsText(stored), AsText(m_values[row])});
-  }
-  TellReplaced(replaced);
+  // Defaults the dialog could not read as it opened (it said why) are stored
+  // over whatever the base holds: nothing of them was shown.
+  m_stored = m_opened != nullptr
+                 ? TraitsLibrary().UpdateShownParameters(static_cast<int>(m_block->GetType()), changed) == kShownStored
+                 : TraitsLibrary().UpdateAttributes(&changes);
 }
 
 void CDlgObjProperties::StoreTraits() {
@@ -361,44 +351,29 @@ void CDlgObjProperties::StoreTraits() {
     (t->*kTraits[row].setId)(id(row));
   }
   t->MarkModified(true);
-  // The base takes only the traits the user changed: a trait without an id
-  // keeps the stored one, whatever another run stored there.
+  // The base takes only the traits the user changed, each the row the user
+  // chose under the name its list showed, over the trait the dialog read as
+  // it opened: a trait without an id keeps the stored one, whatever another
+  // run stored there, and one another run changed since stores nothing.
   TGeoBlock changes;
   changes.CopyFrom(m_block);
   changes.GetParamMap()->RemoveAll();
   IGeoItemTraits* c = changes.GetTraits();
-  std::vector<int> changed;
+  bool changed = false;
   for (int row = 0; row < kTraitRows; ++row) {
     if (id(row) != m_shownIds[row])
-      changed.push_back(row);
+      changed = true;
     else
       (c->*kTraits[row].setId)(0);
   }
-  if (changed.empty()) {
+  if (!changed) {
     m_stored = m_opened != nullptr;
     return;
   }
   c->MarkModified(true);
-  TGeoBlock now;
-  now.SetType(m_block->GetType());
-  const bool read = m_opened != nullptr && TraitsLibrary().LoadDefaults(&now);
-  m_stored = TraitsLibrary().UpdateAttributes(&changes);
+  m_stored = m_opened != nullptr ? TraitsLibrary().UpdateShownTraits(&changes, m_opened.get()) == kShownStored
+                                 : TraitsLibrary().UpdateAttributes(&changes);
   TraitsLibrary().ReloadTraits(m_block);
-  if (!m_stored || !read) return;
-  std::vector<Replaced> replaced;
-  const IGeoItemTraits* before = m_opened->GetTraits();
-  const IGeoItemTraits* stored = now.GetTraits();
-  for (int row : changed) {
-    const int storedId = (stored->*kTraits[row].id)();
-    if (storedId != (before->*kTraits[row].id)() && storedId != id(row))
-      replaced.push_back({kTraitHeadings[row], (stored->*kTraits[row].name)(), m_list.GetItemText(row, 1)});
-  }
-  TellReplaced(replaced);
-}
-
-void CDlgObjProperties::TellReplaced(const std::vector<Replaced>& replaced) {
-  const std::string text = kvx::ReplacedValuesText(replaced);
-  if (!text.empty()) MessageBox(text.c_str(), "Свойства объекта", MB_ICONWARNING | MB_OK);
 }
 
 bool CDlgObjProperties::CheckTraits() {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "controls.h"
-#include "dialogs/replaced.h"
 #include "geospace/HostServices.h"
 #include "framework/framework.h"
 #include "geometry/block.h"
@@ -56,13 +55,9 @@ class CDlgObjProperties : public CDialog {
   // of 0, which the base reads as "keep the stored trait".
   bool CheckTraits();
   // Each writes to the base only the values of its page the user changed,
-  // and tells which of them replaced what another run stored meanwhile.
+  // while what they replace is as the dialog read it (m_opened).
   void StoreParameters();
   void StoreTraits();
-  // A value a save wrote over what another run stored since the dialog opened.
-  using Replaced = kvx::ReplacedValue;
-  // Says in one box which values a save replaced; nothing when none.
-  void TellReplaced(const std::vector<Replaced>& replaced);
 
   CStatic m_scheme;
   CButton m_settings;

@@ -152,3 +152,31 @@ void TraitsLibrary::DeleteLayerName(CString name) {
     return true;
   });
 }
+
+bool TraitsLibrary::DeleteShownLayerName(int code, CString name) {
+  return Call(false, [&] {
+    auto remove = Export<decltype(&::DeleteShownLayerName)>("DeleteShownLayerName");
+    return remove != nullptr && remove(code, name);
+  });
+}
+
+int TraitsLibrary::UpdateShownParameters(int objectId, const std::vector<ShownParameter>& rows) {
+  return Call(static_cast<int>(kShownNotStored), [&] {
+    auto update = Export<decltype(&::UpdateShownParameters)>("UpdateShownParameters");
+    return update != nullptr ? update(objectId, rows.data(), static_cast<int>(rows.size())) : kShownNotStored;
+  });
+}
+
+int TraitsLibrary::UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown) {
+  return Call(static_cast<int>(kShownNotStored), [&] {
+    auto update = Export<decltype(&::UpdateShownTraits)>("UpdateShownTraits");
+    return update != nullptr ? update(block, shown) : kShownNotStored;
+  });
+}
+
+int TraitsLibrary::SaveShownDefaultAxes(IGeoBlock* block, IGeoBlock* shown) {
+  return Call(static_cast<int>(kShownNotStored), [&] {
+    auto save = Export<decltype(&::SaveShownDefaultAxis)>("SaveShownDefaultAxis");
+    return save != nullptr ? save(block, shown) : kShownNotStored;
+  });
+}

@@ -187,25 +187,25 @@ bool SaveDefaultAxis(IGeoBlock* block) {
   });
 }
 
-bool SaveShownDefaultAxis(IGeoBlock* block, IGeoBlock* shown) {
-  if (block == nullptr || shown == nullptr || block->IsEmpty()) return false;
-  return Guard(false, [&] {
+int SaveShownDefaultAxis(IGeoBlock* block, IGeoBlock* shown) {
+  if (block == nullptr || shown == nullptr || block->IsEmpty()) return kShownNotStored;
+  return Guard(static_cast<int>(kShownNotStored), [&] {
     const std::string refusal = Refusal(*block);
-    if (!refusal.empty()) return Refused(*block, refusal);
+    if (!refusal.empty()) return static_cast<int>(Refused(*block, refusal));
     const int objectId = static_cast<int>(block->GetType());
     const std::vector<AxisRow> rows = RowsOf(*block);
     const std::string read = Stamp(RowsOf(*shown));
-    if (Stamp(rows) == read) return true;
+    if (Stamp(rows) == read) return static_cast<int>(kShownStored);
     Session db(Purpose::kStore);
-    return InOneTransaction(db, [&] {
+    SessionRows base(db);
+    return base.Answer(InOneTransaction(db, [&] {
       std::vector<AxisRow> stored;
       if (!ReadRows(db, objectId, stored)) return false;
       if (Stamp(stored) != read) {
-        SessionRows base(db);
         return kvx::rows::RefuseChanged(base, kvx::Format("Оси по умолчанию объекта %d", objectId),
                                         stored.empty() ? "удалены" : "изменены", "", "оси не сохранены");
       }
       return ReplaceRows(db, objectId, rows);
-    });
+    }));
   });
 }

@@ -37,6 +37,7 @@ void RefuseStore(const std::string& text) {
 }
 
 bool SessionRows::Refuse(const std::string& text) {
+  m_refused = true;
   RefuseStore(text);
   return false;
 }

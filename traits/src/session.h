@@ -8,6 +8,7 @@
 #include "FxDataService.h"
 #include "framework/exceptions.h"
 #include "rows/base.h"
+#include "traits/sylvor.h"
 
 namespace sylvor {
 
@@ -72,9 +73,16 @@ class SessionRows : public kvx::rows::Base {
   bool Write(const char* sql, const Values& values) override { return m_db.Service().ExecuteSql(sql, values); }
   std::string File() override { return m_db.File(); }
   bool Refuse(const std::string& text) override;
+  // Whether a store was refused here: a row it acts on is not as the dialog
+  // read it (or a key could not be given).
+  bool Refused() const { return m_refused; }
+  // What a store of a dialog's defaults answers (ShownStore): stored, or
+  // refused here, or not stored for another reason.
+  int Answer(bool stored) const { return stored ? kShownStored : m_refused ? kShownChanged : kShownNotStored; }
 
  private:
   Session& m_db;
+  bool m_refused = false;
 };
 
 // The file of the base of settings and symbols, for messages ("GBASES"'s

@@ -253,7 +253,7 @@ CString ValueText(double value) { return kvx::Format("%.15g", SixDecimals(value)
 // The parameter read again in the store's transaction as the dialog read it:
 // there, under the heading shown, with the value shown. A stored value no
 // field takes reads as none (0), as GetAttribs read it.
-bool ParameterAsShown(Session& db, int objectId, const ShownParameter& shown) {
+bool ParameterAsShown(Session& db, SessionRows& rows, int objectId, const ShownParameter& shown) {
   bool found = false, same = false;
   CString heading;
   double stored = 0.0;
@@ -265,7 +265,6 @@ bool ParameterAsShown(Session& db, int objectId, const ShownParameter& shown) {
       })) {
     return false;
   }
-  SessionRows rows(db);
   const std::string row = "Параметр " + kvx::rows::Quoted(shown.heading) + kvx::Format(" объекта %d", objectId);
   if (!kvx::rows::NamedAsShown(rows, row, true, found, same, heading, kParametersUnwritten)) return false;
   if (!IsFieldNumber(stored)) stored = 0.0;
@@ -310,18 +309,17 @@ std::string TraitText(const TraitOf& trait, const IGeoItemTraits& t) {
 // Whether every trait the user chose (an id not 0) replaces the object's
 // trait as the dialog read it (`read`), read again as GetAttribs reads it,
 // and names the row of its table the user chose, under its name.
-bool TraitsAsShown(Session& db, int objectId, const IGeoItemTraits& chosen, const IGeoItemTraits& read) {
+bool TraitsAsShown(Session& db, SessionRows& rows, int objectId, const IGeoItemTraits& chosen,
+                   const IGeoItemTraits& read) {
   TGeoBlock now;
   now.SetType(static_cast<DWORD>(objectId));
   bool hasRow = false;
   if (!ReadTraitsInto(db, now, false, &hasRow)) return false;
   if (!hasRow) {
-    RefuseStore(kvx::Format("Объект %d не найден в базе данных «%s»: свойства объекта %d не записаны.", objectId,
-                            db.File().c_str(), objectId));
-    return false;
+    return rows.Refuse(kvx::Format("Объект %d не найден в базе данных «%s»: свойства объекта %d не записаны.",
+                                   objectId, db.File().c_str(), objectId));
   }
   const IGeoItemTraits& stored = *now.GetTraits();
-  SessionRows rows(db);
   for (const TraitOf& trait : kTraitsOf) {
     const int id = (chosen.*trait.id)();
     if (id == 0) continue;
@@ -501,34 +499,36 @@ int ObjectColor(int objectId) {
 
 void FreeBlock(void* block) { delete static_cast<TGeoBlock*>(block); }
 
-bool UpdateShownParameters(int objectId, const ShownParameter* rows, int count) {
-  if (rows == nullptr && count > 0) return false;
-  return Guard(false, [&] {
+int UpdateShownParameters(int objectId, const ShownParameter* rows, int count) {
+  if (rows == nullptr && count > 0) return kShownNotStored;
+  return Guard(static_cast<int>(kShownNotStored), [&] {
     std::vector<const ShownParameter*> changed;
     for (int row = 0; row < count; ++row)
       if (SixDecimals(rows[row].value) != SixDecimals(rows[row].shown)) changed.push_back(&rows[row]);
-    if (changed.empty()) return true;
+    if (changed.empty()) return static_cast<int>(kShownStored);
     Session db(Purpose::kStore);
-    return InOneTransaction(db, [&] {
+    SessionRows base(db);
+    return base.Answer(InOneTransaction(db, [&] {
       for (const ShownParameter* row : changed) {
-        if (!ParameterAsShown(db, objectId, *row) ||
+        if (!ParameterAsShown(db, base, objectId, *row) ||
             !db.Service().ExecuteSql(kParamUpdate, {SixDecimals(row->value), objectId, row->number})) {
           return false;
         }
       }
       return true;
-    });
+    }));
   });
 }
 
-bool UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown) {
-  if (block == nullptr || shown == nullptr) return false;
-  return Guard(false, [&] {
+int UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown) {
+  if (block == nullptr || shown == nullptr) return kShownNotStored;
+  return Guard(static_cast<int>(kShownNotStored), [&] {
     const int objectId = static_cast<int>(block->GetType());
     const IGeoItemTraits& t = *block->GetTraits();
     Session db(Purpose::kStore);
-    return InOneTransaction(db, [&] {
-      return TraitsAsShown(db, objectId, t, *shown->GetTraits()) && WriteTraitIds(db, t, objectId);
-    });
+    SessionRows rows(db);
+    return rows.Answer(InOneTransaction(db, [&] {
+      return TraitsAsShown(db, rows, objectId, t, *shown->GetTraits()) && WriteTraitIds(db, t, objectId);
+    }));
   });
 }

@@ -6,10 +6,13 @@
 // lacks is told to the user and the call answers its neutral value.
 #pragma once
 
+#include <vector>
+
 #include "framework/framework.h"
 #include "geometry/block.h"
 #include "loader/RegisteredModule.h"
 #include "traits/colorpicker.h"
+#include "traits/sylvor.h"
 
 class TraitsLibrary {
  public:
@@ -41,6 +44,18 @@ class TraitsLibrary {
   void FillLayersList(CListCtrl* list);
   void InsertLayerName(CString name);
   void DeleteLayerName(CString name);
+
+  // The stores of a dialog as its user was shown what they change
+  // (sylvor.h): each answers a ShownStore, kShownNotStored when the library
+  // cannot be had. The layer of the code a list showed under that name,
+  // deleted (false when not).
+  bool DeleteShownLayerName(int code, CString name);
+  // The rows the user changed, each replacing the value the dialog read.
+  int UpdateShownParameters(int objectId, const std::vector<ShownParameter>& rows);
+  // The traits of `block` with an id, replacing those `shown` read.
+  int UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
+  // The block's axes, where they differ from `shown`, the defaults as read.
+  int SaveShownDefaultAxes(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
 
  private:
   // Loads the library, runs body (which looks its exports up) and releases

@@ -42,7 +42,10 @@ SYLVOR_API int ObjectColor(int objectId);
 // what its user changed, in one transaction that first reads again what it
 // replaces and the rows it names. Where another run changed or deleted them
 // since the dialog read them, nothing is written: a box names the row and
-// what the other run did, a failed store is noted, and the answer is false.
+// what the other run did, a failed store is noted, and the answer is
+// kShownChanged, on which the dialog reads the base again. A store that
+// fails otherwise (told) answers kShownNotStored.
+enum ShownStore { kShownNotStored = 0, kShownStored = 1, kShownChanged = 2 };
 //
 // A parameter row as the dialog read it (its number, its heading, the value
 // the base held) and the value its user gave it; a row whose value (to the
@@ -53,11 +56,11 @@ struct ShownParameter {
   double shown;
   double value;
 };
-SYLVOR_API bool UpdateShownParameters(int objectId, const ShownParameter* rows, int count);
+SYLVOR_API int UpdateShownParameters(int objectId, const ShownParameter* rows, int count);
 // The traits of `block` whose id is not 0, each the row of its table the
 // user chose under the name the block holds, replace the object's traits
 // (the block's type) that `shown` holds as the dialog read them.
-SYLVOR_API bool UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
+SYLVOR_API int UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
 
 // Default axes. No drawing needs more than kMaxAxesPerFamily axes in one
 // family (letters or digits) of a grid: the axis grid dialog takes no more,
@@ -74,6 +77,6 @@ SYLVOR_API bool SaveDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block);
 // those of `shown` (as GetDefaultAxis gave them to the dialog), and only
 // when the block's axes differ from them; another run's axes stored since
 // are refused as every store of a dialog's defaults is (above).
-SYLVOR_API bool SaveShownDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
+SYLVOR_API int SaveShownDefaultAxis(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
 
 SYLVOR_API void FreeBlock(void* block);
