@@ -1,8 +1,10 @@
 // Another run stores settings while the dialog is open: a save writes only
 // what its user changed since the page was loaded or last saved, so the
-// other run's values stand; a value both changed takes this save's, the
-// later, and the dialog says which value it replaced.
+// other run's values stand. A registry value both changed takes this save's,
+// the later, and the dialog says which value it replaced; a row of the base
+// of settings and symbols both changed stores nothing of the save.
 #include "fixture.h"
+#include "win/stores.h"
 
 namespace {
 
@@ -162,8 +164,11 @@ TEST_F(AnotherRun, ALaterSaveComparesWithTheLastSave) {
 }
 
 // The dimension page writes only the rows its user changed into the base of
-// settings and symbols, and names a row both changed.
+// settings and symbols, each over the value the page read: a row another run
+// changed since stores nothing of the save, is named with both values, fails
+// the store, and the page shows the base as it is now.
 TEST_F(AnotherRun, TheDimensionPageWritesOnlyTheRowsChanged) {
+  const std::string base = m_dir.File("gbases.db");
   const struct {
     const char* what;
     const char* other;  // another run's store into the base
@@ -171,23 +176,31 @@ TEST_F(AnotherRun, TheDimensionPageWritesOnlyTheRowsChanged) {
     std::vector<std::string> boxes;
   } cases[] = {
       {"another row", "UPDATE defsAttribs SET avValue = 7 WHERE objID = 900 AND avNum = 2", "1|15; 2|7", {}},
-      {"the same row", "UPDATE defsAttribs SET avValue = 30 WHERE objID = 900 AND avNum = 1", "1|15; 2|5",
-       {Replaced("Отступ габаритных размеров от объекта", "30.000000", "15")}},
+      {"the same row", "UPDATE defsAttribs SET avValue = 30 WHERE objID = 900 AND avNum = 1", "1|30; 2|5",
+       {"Параметр «Отступ габаритных размеров от объекта» объекта 900 в базе данных «" + base +
+        "» изменен другой программой: его значение теперь «30», а было «20»: параметры не записаны."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     m_ui.ClearLog();
-    kvx::testing::RunScript(m_dir.File("gbases.db"),
-                            "UPDATE defsAttribs SET avValue = 20 WHERE objID = 900 AND avNum = 1;"
-                            "UPDATE defsAttribs SET avValue = 5 WHERE objID = 900 AND avNum = 2;");
+    const unsigned long failures = kvx::GetStoreFailureCount();
+    kvx::testing::RunScript(base, "UPDATE defsAttribs SET avValue = 20 WHERE objID = 900 AND avNum = 1;"
+                                  "UPDATE defsAttribs SET avValue = 5 WHERE objID = 900 AND avNum = 2;");
     m_ui.Line(std::string("dlg select 12007 \"") + entry::kDimensions + "\"");
-    Check([&](HWND) { kvx::testing::RunScript(m_dir.File("gbases.db"), c.other); });
+    Check([&](HWND) { kvx::testing::RunScript(base, c.other); });
     Answer({"dlg select 12018 0", "dlg set 12031 \"15\"", "dlg select 12018 1", "dlg click 12006"});
     if (!c.boxes.empty()) Answer({"msg ok"});
+    // What the base holds now, the other run's row too.
+    Check([&](HWND d) {
+      const std::vector<std::string> shown = ListRows(d, 12018);
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_EQ(shown[0].substr(shown[0].find('|')), c.boxes.empty() ? "|15:1" : "|30.000000:1");
+    });
     Answer({"dlg click 8"});
     RunDialog();
     EXPECT_EQ(Rows("gbases.db", "SELECT avNum, avValue FROM defsAttribs WHERE objID = 900 ORDER BY avNum"), c.rows);
     EXPECT_EQ(BoxTexts(), c.boxes);
+    EXPECT_EQ(kvx::GetStoreFailureCount(), failures + c.boxes.size());
     EXPECT_TRUE(m_ui.Errors().empty());
   }
 }

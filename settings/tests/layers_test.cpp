@@ -93,8 +93,9 @@ TEST_F(WendraTest, ANameTheHostCannotGiveALayerIsRefusedWhereItIsTyped) {
   for (const auto& [db, table] : tables) EXPECT_EQ(Rows(db, table), before[db]) << db;
 }
 
-// The traits base deletes every row of the selected name, the catalog bases
-// the row of the selected record key; the row leaves the list either way.
+// Each base deletes the row of the selected key, and no other: a second
+// layer of the same name in the traits base stays, and the list, read
+// again, shows what the base holds.
 TEST_F(WendraTest, DeletingTakesTheSelectedRowByItsBasesKey) {
   kvx::testing::RunScript(m_dir.File("gbases.db"),
                           "INSERT INTO rnLayer (lrCode, lrName, lrDesc, lrColor, lnCode, lrOffDisp) "
@@ -102,9 +103,8 @@ TEST_F(WendraTest, DeletingTakesTheSelectedRowByItsBasesKey) {
   kvx::testing::RunScript(m_dir.File("arm.db"), "INSERT INTO k212 (kt0, kt1) VALUES (5, 'Оформление')");
   Answer({kSymbols.c_str(), "dlg select 12012 \"Оси\"", "dlg click 12011"});
   Check([](HWND d) {
-    // The name goes with every row of it, and the list, read again, shows so.
     std::vector<std::string> expected = kSymbolsBase;
-    expected.pop_back();
+    expected.back() = "Оси:10";
     EXPECT_EQ(ListRows(d, 12012), expected);
   });
   Answer({kObjects.c_str(), "dlg select 12012 1", "dlg click 12011"});
@@ -113,7 +113,8 @@ TEST_F(WendraTest, DeletingTakesTheSelectedRowByItsBasesKey) {
               (std::vector<std::string>{"0:1", "Металлоконструкции:3", "Железобетон:4", "Оформление:5"}));
   });
   RunDialog();
-  EXPECT_EQ(Rows("gbases.db", "SELECT count(*) FROM rnLayer WHERE lrName = 'Оси'"), "0");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  EXPECT_EQ(Rows("gbases.db", "SELECT lrCode FROM rnLayer WHERE lrName = 'Оси'"), "10");
   EXPECT_EQ(Rows("arm.db", "SELECT kt0 FROM k212 WHERE kt1 = 'Оформление'"), "5");
 }
 

@@ -407,7 +407,11 @@ TEST_F(SymbolRoad, AStoreThatFailsFailsTheRunAndKeepsWhatWasStored) {
       {"the properties saved", "ncsec\ndlg click 12020\ndlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg ok\nmsg ok\ndlg cancel\n",
        base, "Ошибка базы данных"},
       {"the axis grid cancelled", "nccl\ndlg cancel\n", "", ""},
-      {"the axis grid's default axes", "nccl\ndlg uncheck 12115\ndlg ok\nmsg ok\n0,0\n", base, "Ошибка базы данных"},
+      // Its default axes confirmed as they were read: nothing to store.
+      {"the axis grid unchanged", "nccl\ndlg uncheck 12115\ndlg ok\n0,0\n", "", ""},
+      {"the axis grid's default axes",
+       "nccl\ndlg uncheck 12115\ndlg select 12066 1\ndlg set 12093 \"60\"\ndlg select 12066 2\ndlg ok\nmsg ok\n0,0\n",
+       base, "Ошибка базы данных"},
   };
   std::ofstream(m_dir.File("store.scr")) << "";
   ASSERT_TRUE(kvx::test::SettledForAFileSizeLimit(m_dir.File("root"), m_dir.File("store.scr")));
@@ -447,7 +451,9 @@ TEST_F(SymbolRoad, EveryStoreOfTheSymbolDialogsFailsTheRunUnderEveryFault) {
        "dlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg ok\ndlg cancel\n", base, true},
       {"the properties' layer saved", "ncsec\ndlg click 12020\ndlg click 12112 1\ndlg select 12104 6\n",
        "dlg select 12013 \"Оси\"\ndlg ok\ndlg cancel\n", base, true},
-      {"the axis grid's default axes", "nccl\n", "dlg uncheck 12115\ndlg ok\n0,0\n", base, true},
+      {"the axis grid's default axes", "nccl\n",
+       "dlg uncheck 12115\ndlg select 12066 1\ndlg set 12093 \"60\"\ndlg select 12066 2\ndlg ok\n0,0\n", base, true},
+      {"the axis grid unchanged", "nccl\n", "dlg uncheck 12115\ndlg ok\n0,0\n", base, false},
       {"the properties cancelled", "ncsec\ndlg click 12020\n",
        "dlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg cancel\ndlg cancel\n", base, false},
       {"the default scale unchecked", "ncsec\ndlg set 12017 \"А\"\n",

@@ -1,8 +1,9 @@
 // Two runs of the host program on one root, their steps in a fixed order:
 // run B opens the properties dialog of a level mark, run A stores a default
 // of the same kind through the same dialog and ends, then B saves a change of
-// its own. What A stored stands unless B changed the same row, which B then
-// says.
+// its own. What A stored stands: B writes only what its user changed, and a
+// row A changed since B's dialog read it stores nothing of B's save, which
+// says what A did and fails B's run.
 #include <sqlite3.h>
 
 #include <fstream>
@@ -40,24 +41,26 @@ class TwoRuns : public TamselTest {
   int m_case = 0;
 };
 
-TEST_F(TwoRuns, EachRunWritesOnlyWhatItsUserChangedAndSaysWhichValueOfTheOtherItReplaced) {
+TEST_F(TwoRuns, EachRunWritesOnlyWhatItsUserChangedAndNothingOverWhatTheOtherChangedSince) {
   const struct {
     const char* what;
-    std::string a;          // A's change in the dialog
-    std::string b;          // B's, saved after A ended
-    const char* stored;     // afterwards
-    const char* told;       // by B, "" for nothing
+    std::string a;       // A's change in the dialog
+    std::string b;       // B's, saved after A ended
+    const char* stored;  // afterwards
+    const char* told;    // by B, "" for nothing
   } cases[] = {
       {"other parameters", "dlg select 12104 0\ndlg set 12062 \"7\"\n", "dlg select 12104 1\ndlg set 12062 \"3\"\n",
        "7; 3 / 1|4", ""},
       {"other traits", std::string(kGraphics) + "dlg select 12104 6\ndlg select 12013 \"Оси\"\n",
        std::string(kGraphics) + "dlg select 12104 0\ndlg select 12013 \"Красный\"\n", "4; 2 / 3|9", ""},
       {"the same parameter", "dlg select 12104 0\ndlg set 12062 \"7\"\n", "dlg select 12104 0\ndlg set 12062 \"6.5\"\n",
-       "6.5; 2 / 1|4",
-       "Высота полки: значение «7», сохраненное другой программой после открытия диалога, заменено на «6.5»."},
+       "7; 2 / 1|4",
+       "Параметр «Высота полки» объекта 301 в базе данных «{base}» изменен другой программой: его значение теперь "
+       "«7», а было «4»: параметры не записаны."},
       {"the same trait", std::string(kGraphics) + "dlg select 12104 6\ndlg select 12013 \"Оси\"\n",
-       std::string(kGraphics) + "dlg select 12104 6\ndlg select 12013 \"Сварка\"\n", "4; 2 / 1|8",
-       "Слой в чертеже: значение «Оси», сохраненное другой программой после открытия диалога, заменено на «Сварка»."},
+       std::string(kGraphics) + "dlg select 12104 6\ndlg select 12013 \"Сварка\"\n", "4; 2 / 1|9",
+       "Слой объекта 301 в базе данных «{base}» изменен другой программой: теперь «Оси», а был «Отметки»: свойства "
+       "объекта не записаны."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,13 +73,16 @@ TEST_F(TwoRuns, EachRunWritesOnlyWhatItsUserChangedAndSaysWhichValueOfTheOtherIt
     ASSERT_EQ(RunA(c.a), "");
     ASSERT_TRUE(b.Feed(c.b + "dlg ok\n" + (*c.told ? "msg ok\n" : "") + "dlg cancel\n"))
         << kvx::testing::ReadFile(outputB);
-    EXPECT_EQ(b.Finish(), 0) << kvx::testing::ReadFile(outputB);
+    EXPECT_EQ(b.Finish(), *c.told ? 1 : 0) << kvx::testing::ReadFile(outputB);
     EXPECT_EQ(Stored(), c.stored);
     const std::string output = kvx::testing::ReadFile(outputB);
-    if (*c.told)
-      EXPECT_NE(output.find(c.told), std::string::npos) << output;
-    else
+    if (!*c.told) {
       EXPECT_EQ(output.find("другой программой"), std::string::npos) << output;
+      continue;
+    }
+    std::string told = c.told;
+    told.replace(told.find("{base}"), 6, Root() + "/Data/gbases.db");
+    EXPECT_NE(output.find("** Kalvex: " + told), std::string::npos) << output;
   }
 }
 
@@ -138,7 +144,8 @@ TEST_F(TwoRuns, ATraitNamingARowTheOtherRunDeletedIsRefusedAndFailsTheRun) {
     EXPECT_EQ(Stored(), c.stored);
     if (c.status == 0) continue;
     const std::string output = kvx::testing::ReadFile(outputB);
-    const std::string told = "Слой 9 не найден в базе данных «" + base + "»: свойства объекта 301 не записаны.";
+    const std::string told =
+        "Слой «Оси» в базе данных «" + base + "» удален другой программой: свойства объекта не записаны.";
     EXPECT_NE(output.find("** Kalvex: " + told), std::string::npos) << output;
     EXPECT_NE(output.find("failed: a store was not made: " + base + ": " + told), std::string::npos) << output;
   }

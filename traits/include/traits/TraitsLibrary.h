@@ -12,7 +12,7 @@
 #include "geometry/block.h"
 #include "loader/RegisteredModule.h"
 #include "traits/colorpicker.h"
-#include "traits/sylvor.h"
+#include "traits/shown.h"
 
 class TraitsLibrary {
  public:

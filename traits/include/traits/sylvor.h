@@ -9,6 +9,7 @@
 #include "framework/cstring.h"
 #include "geometry/block.h"
 #include "traits/colorpicker.h"
+#include "traits/shown.h"
 
 #define SYLVOR_API extern "C" __attribute__((visibility("default")))
 
@@ -38,26 +39,10 @@ SYLVOR_API void FillParamRecs(int objectId, CListCtrl* list);
 SYLVOR_API double GetObjAttribute(int objectId, int paramNumber);
 SYLVOR_API int ObjectColor(int objectId);
 
-// The stores of a dialog that shows an object's defaults: each writes only
-// what its user changed, in one transaction that first reads again what it
-// replaces and the rows it names. Where another run changed or deleted them
-// since the dialog read them, nothing is written: a box names the row and
-// what the other run did, a failed store is noted, and the answer is
-// kShownChanged, on which the dialog reads the base again. A store that
-// fails otherwise (told) answers kShownNotStored.
-enum ShownStore { kShownNotStored = 0, kShownStored = 1, kShownChanged = 2 };
-//
-// A parameter row as the dialog read it (its number, its heading, the value
-// the base held) and the value its user gave it; a row whose value (to the
-// six decimals the base keeps) is the one read is not written.
-struct ShownParameter {
-  int number;
-  CString heading;
-  double shown;
-  double value;
-};
+// The stores of a dialog that shows an object's defaults (traits/shown.h):
+// the parameters the user changed;
 SYLVOR_API int UpdateShownParameters(int objectId, const ShownParameter* rows, int count);
-// The traits of `block` whose id is not 0, each the row of its table the
+// the traits of `block` whose id is not 0, each the row of its table the
 // user chose under the name the block holds, replace the object's traits
 // (the block's type) that `shown` holds as the dialog read them.
 SYLVOR_API int UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
