@@ -30,7 +30,9 @@ int RunCommand(const std::string& command, std::string* output, const std::strin
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool Ezdxf() { return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import ezdxf'") == 0; }
+bool Ezdxf() {
+  return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import ezdxf'") == 0;
+}
 
 // The drawing (an ANSI_1251 release 2000 drawing of ezdxf: $DIMSCALE
 // 100, "ГОСТ-100", the current style, and "ГОСТ-50", a linear dimension in
@@ -57,15 +59,15 @@ TEST(DimensionStylesRoad, SettingTheDrawingsDimensionScaleLeavesEveryDimensionAs
     for (const std::string& script : {s, std::string(KVX_SOURCE_DIR "/scripts/demo/catalog.scr")}) {
       SCOPED_TRACE(std::string(drawing) + " " + script);
       std::filesystem::remove(a);
-      ASSERT_EQ(RunCommand(std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --open " + r + " --script " + script +
-                        " --save " + a,
-                    &output, folder),
-                0)
+      const std::string road = std::string(KVX_HOST_PROGRAM) + " --root " + root.Path() + " --open " + r +
+                               " --script " + script + " --save " + a;
+      ASSERT_EQ(RunCommand(road, &output, folder), 0) << output;
+      EXPECT_EQ(RunCommand("/usr/bin/python3 " + kStyles + " check " + r + " " + a + " kept", &output, folder), 0)
           << output;
-      EXPECT_EQ(RunCommand("/usr/bin/python3 " + kStyles + " check " + r + " " + a + " kept", &output, folder), 0) << output;
       // What ezdxf wrote of the dimensions is saved as read.
       const std::string saved = TestRoot::ReadFile(a);
-      for (size_t at = source.find("\nDIMENSION\n"); at != std::string::npos; at = source.find("\nDIMENSION\n", at + 1)) {
+      for (size_t at = source.find("\nDIMENSION\n"); at != std::string::npos;
+           at = source.find("\nDIMENSION\n", at + 1)) {
         const std::string record = source.substr(at, source.find("\n  0\n", at) - at);
         EXPECT_NE(saved.find(record), std::string::npos) << record;
       }
@@ -84,9 +86,8 @@ TEST(DimensionStylesRoad, TheMainJobOverADrawingOfEveryKindKeepsItsDimensions) {
   ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root.Path()), 0);
   const std::string folder = root.Path();
   std::string output;
-  ASSERT_EQ(RunCommand("/usr/bin/python3 " KVX_SOURCE_DIR "/scripts/ezdxf-every-kind.py " + folder + " R2018", &output, folder),
-            0)
-      << output;
+  const std::string make = "/usr/bin/python3 " KVX_SOURCE_DIR "/scripts/ezdxf-every-kind.py " + folder + " R2018";
+  ASSERT_EQ(RunCommand(make, &output, folder), 0) << output;
   const std::string source = folder + "/every-kind-r2018.dxf", demo = folder + "/demo.dxf";
   std::filesystem::copy_file(source, demo);
   for (const char* script : {"symbols", "catalog", "catalog-edit", "sheet", "sheet-edit"}) {

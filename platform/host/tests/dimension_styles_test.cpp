@@ -13,6 +13,7 @@
 #include "host/entities/dbdim.h"
 #include "host/files/dxffile.h"
 #include "host/graphics/girecorder.h"
+#include "host/graphics/picture.h"
 #include "host_fixture.h"
 
 namespace {
@@ -138,7 +139,8 @@ TEST(DimensionStyles, ADimensionKeepsItsOwnStylesValuesThroughEveryRoad) {
   } roads[] = {
       {"the drawing's dimension scale", "kept", [](ZcDbDatabase& db) { ASSERT_EQ(db.setDimscale(4.0), Zcad::eOk); }},
       {"a move", "drawn", transformed(ZcGeMatrix3d::translation(ZcGeVector3d(300.0, -70.0, 0.0)))},
-      {"a turn", "drawn", transformed(ZcGeMatrix3d::rotation(0.5, ZcGeVector3d::kZAxis, ZcGePoint3d(100.0, 50.0, 0.0)))},
+      {"a turn", "drawn",
+       transformed(ZcGeMatrix3d::rotation(0.5, ZcGeVector3d::kZAxis, ZcGePoint3d(100.0, 50.0, 0.0)))},
       {"a stretch", "drawn",
        [](ZcDbDatabase& db) {
          const auto dimensions = Dimensions(db);
@@ -159,6 +161,14 @@ TEST(DimensionStyles, ADimensionKeepsItsOwnStylesValuesThroughEveryRoad) {
     EXPECT_EQ(Differences(source, saved, road.picture), "");
     if (std::string(road.picture) == "kept") {
       EXPECT_EQ(DimensionRecords(saved), DimensionRecords(source));
+    } else {
+      // The host's own picture of the drawing alike: "S100-2" at 2.5 times
+      // 100 reads twice the length (but once stretched), the overrides at
+      // 3.5 times 20.
+      const std::string svg = kvx::host::DrawingToSvg(db.get());
+      EXPECT_NE(svg.find("font-size=\"250\""), std::string::npos);
+      EXPECT_NE(svg.find("font-size=\"70\""), std::string::npos);
+      EXPECT_EQ(svg.find(">2469,14</text>") != std::string::npos, std::string(road.name) != "a stretch");
     }
     std::unique_ptr<ZcDbDatabase> again = Open(saved);
     ASSERT_NE(again, nullptr);
@@ -279,6 +289,61 @@ TEST(DimensionStyles, AStyleTheDrawingLacksIsTheHostsAndKeepsItsMeaningOnceASave
   EXPECT_EQ(values.at(0x20).dimscale, 1.0);
   EXPECT_EQ(values.at(handle).dimscale, 4.0);
   EXPECT_EQ(Save(*again), saved);
+}
+
+// The header's values for new entities reach no entity a file holds: a
+// line, a text, a multiline text and a dimension that give no layer,
+// linetype, colour, weight, linetype scale, text style, height or style take
+// what the format says they mean (layer "0", ByLayer, scale 1, "Standard",
+// the host's height and dimension style), not $CLAYER, $CELTYPE, $CECOLOR,
+// $CELWEIGHT, $CELTSCALE, $TEXTSTYLE, $TEXTSIZE or $DIMSCALE.
+TEST(DimensionStyles, NoEntityReadTakesTheHeadersValuesForNewOnes) {
+  const std::string text = Lines(
+      "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$CLAYER|8|A|9|$CELTYPE|6|DASHED|9|$CECOLOR|62|1|9|$CELWEIGHT|370|50|"
+      "9|$CELTSCALE|40|5.0|9|$TEXTSTYLE|7|B|9|$TEXTSIZE|40|7.0|9|$DIMSCALE|40|9.0|0|ENDSEC|"
+      "0|SECTION|2|TABLES|0|TABLE|2|LTYPE|70|1|0|LTYPE|2|DASHED|70|0|3|dashed|72|65|73|2|40|1.5|49|1.0|49|-0.5|"
+      "0|ENDTAB|0|TABLE|2|LAYER|70|1|0|LAYER|2|A|70|0|62|3|6|DASHED|0|ENDTAB|"
+      "0|TABLE|2|STYLE|70|1|0|STYLE|2|B|70|0|40|0.0|41|0.5|50|0.0|71|0|42|7.0|3|txt|4||0|ENDTAB|0|ENDSEC|"
+      "0|SECTION|2|ENTITIES|0|LINE|8|0|10|0|20|0|30|0|11|1|21|1|31|0|"
+      "0|TEXT|8|0|10|0|20|0|30|0|1|t|0|MTEXT|8|0|10|0|20|0|30|0|1|m|"
+      "0|DIMENSION|8|0|10|0|20|-5|30|0|11|5|21|-5|31|0|70|0|13|0|23|0|33|0|14|10|24|0|34|0|50|0|0|ENDSEC|0|EOF");
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, &report);
+  ASSERT_NE(db, nullptr);
+  // (The header's values are the drawing's, for new entities.)
+  EXPECT_EQ(db->dimscale(), 9.0);
+  EXPECT_EQ(db->celtscale(), 5.0);
+  EXPECT_EQ(db->textsize(), 7.0);
+  EXPECT_EQ(db->cecolor().colorIndex(), 1);
+  ZcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  size_t entities = 0;
+  for (ZcDbEntity* held : space->entities()) {
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, held->objectId(), ZcDb::kForRead), Zcad::eOk);
+    SCOPED_TRACE(e->isA()->name());
+    ++entities;
+    EXPECT_EQ(e->layer(), "0");
+    EXPECT_EQ(e->linetype(), "ByLayer");
+    EXPECT_TRUE(e->color().isByLayer());
+    EXPECT_EQ(e->lineWeight(), ZcDb::kLnWtByLayer);
+    EXPECT_EQ(e->linetypeScale(), 1.0);
+    if (auto* t = ZcDbText::cast(e)) {
+      EXPECT_EQ(t->textStyleName(), "Standard");
+      EXPECT_EQ(t->height(), 2.5);
+      EXPECT_EQ(t->widthFactor(), 1.0);
+    }
+    if (auto* m = ZcDbMText::cast(e)) {
+      EXPECT_EQ(m->textStyleName(), "Standard");
+      EXPECT_EQ(m->textHeight(), 2.5);
+    }
+    if (auto* d = ZcDbDimension::cast(e)) {
+      EXPECT_TRUE(d->styleValues() == DimensionValues());
+    }
+    e->close();
+  }
+  space->close();
+  EXPECT_EQ(entities, 4u);
 }
 
 }  // namespace

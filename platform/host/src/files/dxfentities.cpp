@@ -859,7 +859,8 @@ void EntitiesReader::DimensionStyles() {
     ZcDbDimension* dimension = nullptr;
     if (zcdbOpenObject(dimension, id, ZcDb::kForWrite) != Zcad::eOk) continue;
     CloseOnExit close{dimension};
-    const ZcDbKeptObject* style = dxf::DimensionStyleNamed(db, dxf::DimensionStyleName(DbInternals::KeptGroupsOf(dimension)));
+    const ZcDbKeptObject* style =
+        dxf::DimensionStyleNamed(db, dxf::DimensionStyleName(DbInternals::KeptGroupsOf(dimension)));
     DimensionValues values;
     if (style == nullptr) {
       m_cx.Note("dimensions that name a dimension style the drawing does not define are drawn in the host's style");
@@ -868,7 +869,8 @@ void EntitiesReader::DimensionStyles() {
     } else {
       bool unread = false;
       values = styles.emplace(style, dxf::StyleValuesOf(style->groups(), &unread)).first->second;
-      if (unread) m_cx.Note("dimension style values that are no value of their kind are drawn as the host's and kept as read");
+      if (unread)
+        m_cx.Note("dimension style values that are no value of their kind are drawn as the host's and kept as read");
     }
     override.ApplyTo(values);
     // Other programs take a scale of 0 from a sheet's viewport, and apply a

@@ -543,7 +543,8 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, dxf::DimensionOver
           } else if (v->kind == dxf::DimensionVariable::kText) {
             dimension->values.dimpost = m_cx.XDataString(value);
           } else {
-            if (value.integer < INT16_MIN || value.integer > INT16_MAX) Fail(value.line, "a 16-bit number out of range");
+            if (value.integer < INT16_MIN || value.integer > INT16_MAX)
+              Fail(value.line, "a 16-bit number out of range");
             dimension->values.*(v->integer) = static_cast<int16_t>(value.integer);
           }
           if (value.code == v->ValueCode()) dimension->set |= dxf::BitOf(v);

@@ -339,8 +339,7 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
   // the file held none).
   const ZcDbDimension* d = ZcDbDimension::cast(e);
   const uint32_t overridden = d != nullptr ? OverriddenOf(d) : 0;
-  const bool xdataAsRead =
-      overridden == 0 || (overridden & ~dxf::OverriddenIn(text, m_fileEncoding)) == 0;
+  const bool xdataAsRead = overridden == 0 || (overridden & ~dxf::OverriddenIn(text, m_fileEncoding)) == 0;
   const DimensionValues* values = d != nullptr ? &d->styleValues() : nullptr;
   if (TextAsRead(text, e->objectHandle().value(), owner, -1, xdataAsRead)) {
     if (!xdataAsRead) XData(e, values, overridden);
@@ -734,7 +733,8 @@ uint32_t Writer::OverriddenOf(const ZcDbDimension* d) {
   const DimensionValues* style = &own;
   if (const ZcDbKeptObject* record = dxf::DimensionStyleNamed(m_db, name); record != nullptr && Holds(record)) {
     auto known = m_dimensionStyles.find(record);
-    if (known == m_dimensionStyles.end()) known = m_dimensionStyles.emplace(record, dxf::StyleValuesOf(record->groups())).first;
+    if (known == m_dimensionStyles.end())
+      known = m_dimensionStyles.emplace(record, dxf::StyleValuesOf(record->groups())).first;
     style = &known->second;
   } else {
     if (m_ownStandard < 0) m_ownStandard = KeptTableOf("DIMSTYLE").withOwn ? 1 : 0;
