@@ -90,6 +90,26 @@ std::vector<std::string> DimensionRecords(const std::string& text) {
   return records;
 }
 
+// A new dimension, as a plug-in makes one (its drawing's values for new
+// ones), 10 long at `y`, appended to model space: its handle, 0 for none.
+uint64_t AddDimension(ZcDbDatabase& db, double y) {
+  auto* added = new ZcDbRotatedDimension(0.0, ZcGePoint3d(0, y, 0), ZcGePoint3d(10, y, 0), ZcGePoint3d(0, y + 3, 0));
+  added->setDatabaseDefaults(&db);
+  EXPECT_EQ(added->dimscale(), db.dimscale());
+  ZcDbBlockTableRecord* space = nullptr;
+  ZcDbObjectId id;
+  if (zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForWrite) != Zcad::eOk) return 0;
+  const bool appended = space->appendZcDbEntity(id, added) == Zcad::eOk;
+  space->close();
+  if (!appended) {
+    delete added;
+    return 0;
+  }
+  const uint64_t handle = added->objectHandle().value();
+  added->close();
+  return handle;
+}
+
 // DXF text from its lines written "code|value|code|value...".
 std::string Lines(std::string text) {
   for (char& c : text)
@@ -177,16 +197,8 @@ TEST(DimensionStyles, ADimensionKeepsItsOwnStylesValuesThroughEveryRoad) {
 
   // A new dimension in the drawing's scale for new ones, whatever the
   // style "Standard" of the file says.
-  auto* added = new ZcDbRotatedDimension(0.0, ZcGePoint3d(0, 500, 0), ZcGePoint3d(40, 500, 0), ZcGePoint3d(0, 520, 0));
-  added->setDatabaseDefaults(read.get());
-  EXPECT_EQ(added->dimscale(), 100.0);
-  ZcDbBlockTableRecord* space = nullptr;
-  ASSERT_EQ(zcdbOpenObject(space, read->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-  ZcDbObjectId id;
-  ASSERT_EQ(space->appendZcDbEntity(id, added), Zcad::eOk);
-  const uint64_t handle = added->objectHandle().value();
-  added->close();
-  space->close();
+  const uint64_t handle = AddDimension(*read, 500.0);
+  ASSERT_NE(handle, 0u);
   std::unique_ptr<ZcDbDatabase> again = Open(Save(*read));
   ASSERT_NE(again, nullptr);
   const std::map<uint64_t, DimensionValues> now = ValuesOf(*again);
@@ -272,15 +284,8 @@ TEST(DimensionStyles, AStyleTheDrawingLacksIsTheHostsAndKeepsItsMeaningOnceASave
   ASSERT_NE(db, nullptr);
   EXPECT_TRUE(Noted(report.notes, "name a dimension style the drawing does not define"));
   ASSERT_EQ(db->setDimscale(4.0), Zcad::eOk);
-  auto* added = new ZcDbRotatedDimension(0.0, ZcGePoint3d(0, 9, 0), ZcGePoint3d(10, 9, 0), ZcGePoint3d(0, 12, 0));
-  added->setDatabaseDefaults(db.get());
-  ZcDbBlockTableRecord* space = nullptr;
-  ASSERT_EQ(zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-  ZcDbObjectId id;
-  ASSERT_EQ(space->appendZcDbEntity(id, added), Zcad::eOk);
-  const uint64_t handle = added->objectHandle().value();
-  added->close();
-  space->close();
+  const uint64_t handle = AddDimension(*db, 9.0);
+  ASSERT_NE(handle, 0u);
   const std::string saved = Save(*db);
   EXPECT_NE(saved.find("Standard\n70\n0\n40\n4.0\n"), std::string::npos) << saved;
   std::unique_ptr<ZcDbDatabase> again = Open(saved);
