@@ -209,20 +209,22 @@ TEST(DimensionStyles, ADimensionKeepsItsOwnStylesValuesThroughEveryRoad) {
 }
 
 // Every value a dimension is drawn and measured by comes from the style it
-// names (letter case aside), then from its override (a real, a number and
-// a text there), whatever the header says: its text in the style's factor,
+// names (as text: letter case and escapes aside, "гост" for "ГОСТ"), then
+// from its override (a real, a number and a text there), whatever the
+// header says: its text in the style's factor,
 // rounding, decimals, zeros, separator and suffix, its sizes the style's
 // times its scale.
 TEST(DimensionStyles, EveryValueComesFromTheStyleThenTheOverride) {
   const std::string text = Lines(
       "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DIMSCALE|40|7.0|0|ENDSEC|"
       "0|SECTION|2|TABLES|0|TABLE|2|DIMSTYLE|5|A|330|0|100|AcDbSymbolTable|70|1|100|AcDbDimStyleTable|"
-      "0|DIMSTYLE|105|B|330|A|100|AcDbSymbolTableRecord|100|AcDbDimStyleTableRecord|2|MINE|70|0|3|≈<>|"
+      "0|DIMSTYLE|105|B|330|A|100|AcDbSymbolTableRecord|100|AcDbDimStyleTableRecord|2|\\U+0413\\U+041E\\U+0421\\U+0422|"
+      "70|0|3|\\U+2248<>|"
       "40|10.0|41|2.0|42|1.0|44|3.0|45|0.5|78|0|79|0|140|3.0|144|2.0|147|-1.5|179|1|271|1|278|44|"
       "0|ENDTAB|0|ENDSEC|"
       "0|SECTION|2|ENTITIES|0|DIMENSION|5|20|330|1F|100|AcDbEntity|8|0|100|AcDbDimension|10|0|20|-50|30|0|"
-      "11|5|21|-50|31|0|70|0|3|Mine|100|AcDbAlignedDimension|13|0|23|0|33|0|14|123.456|24|0|34|0|50|0|"
-      "100|AcDbRotatedDimension|1001|ACAD|1000|DSTYLE|1002|{|1070|140|1040|4.0|1070|271|1070|3|1070|3|1000|<>м|"
+      "11|5|21|-50|31|0|70|0|3|\\U+0433\\U+043E\\U+0441\\U+0442|100|AcDbAlignedDimension|13|0|23|0|33|0|14|123.456|24|0|34|0|50|0|"
+      "100|AcDbRotatedDimension|1001|ACAD|1000|DSTYLE|1002|{|1070|140|1040|4.0|1070|271|1070|3|1070|3|1000|<>\\U+043C|"
       "1002|}|0|ENDSEC|0|EOF");
   std::unique_ptr<ZcDbDatabase> db = Open(text);
   ASSERT_NE(db, nullptr);
