@@ -18,7 +18,7 @@ using V = DimensionValues;
 using R = DimensionVariable;
 }  // namespace
 
-const DimensionVariable kDimensionVariable[kDimensionVariables] = {
+const DimensionVariable kDimensionVariables[kDimensionVariableCount] = {
     {3, R::kText, nullptr, nullptr},  // DIMPOST
     {40, R::kReal, &V::dimscale, nullptr},   {41, R::kReal, &V::dimasz, nullptr},
     {42, R::kReal, &V::dimexo, nullptr},     {44, R::kReal, &V::dimexe, nullptr},
@@ -46,13 +46,13 @@ void DimensionVariable::Copy(const DimensionValues& from, DimensionValues& to) c
 }
 
 const DimensionVariable* DimensionVariableOf(int64_t code) {
-  for (const DimensionVariable& v : kDimensionVariable)
+  for (const DimensionVariable& v : kDimensionVariables)
     if (v.code == code) return &v;
   return nullptr;
 }
 
 void DimensionOverride::ApplyTo(DimensionValues& to) const {
-  for (const DimensionVariable& v : kDimensionVariable)
+  for (const DimensionVariable& v : kDimensionVariables)
     if (set & BitOf(&v)) v.Copy(values, to);
 }
 

@@ -38,13 +38,13 @@ struct DimensionVariable {
   void Copy(const DimensionValues& from, DimensionValues& to) const;
 };
 
-// Every variable, in the order of their codes; `bit` of a variable is its
-// place among them.
-constexpr size_t kDimensionVariables = 14;
-extern const DimensionVariable kDimensionVariable[kDimensionVariables];
+// Every variable, in the order of their codes.
+constexpr size_t kDimensionVariableCount = 14;
+extern const DimensionVariable kDimensionVariables[kDimensionVariableCount];
 // The variable of a code, or null.
 const DimensionVariable* DimensionVariableOf(int64_t code);
-inline uint32_t BitOf(const DimensionVariable* v) { return 1u << (v - kDimensionVariable); }
+// A variable's bit in a set of them: its place among them.
+inline uint32_t BitOf(const DimensionVariable* v) { return 1u << (v - kDimensionVariables); }
 
 // What a dimension's override sets: the values, a bit for each variable set.
 struct DimensionOverride {

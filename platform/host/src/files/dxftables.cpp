@@ -495,7 +495,7 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, dxf::DimensionOver
     if (dimension != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(m_cx.Stored(g)), "DSTYLE") &&
         i + 1 < groups.size() && brace(i + 1, "{")) {
       // A dimension style override: the values the dimension is drawn and
-      // measured by (dxf::kDimensionVariable) are the dimension's, not
+      // measured by (dxf::kDimensionVariables) are the dimension's, not
       // extended data; what else it holds is kept as it was, balanced, for
       // the writer to add them to again.
       size_t close = i + 2, depth = 1, appEnd = i + 2;

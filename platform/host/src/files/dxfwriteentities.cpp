@@ -742,7 +742,7 @@ uint32_t Writer::OverriddenOf(const ZcDbDimension* d) {
     if (m_ownStandard == 1 && SameName(Trim(name), "Standard")) own = dxf::HostStandard(m_db->dimscale());
   }
   uint32_t overridden = 0;
-  for (const dxf::DimensionVariable& v : dxf::kDimensionVariable)
+  for (const dxf::DimensionVariable& v : dxf::kDimensionVariables)
     if (!v.Same(d->styleValues(), *style)) overridden |= dxf::BitOf(&v);
   return overridden;
 }

@@ -722,7 +722,7 @@ void Writer::XData(const ZcDbObject* object, const DimensionValues* dimension, u
   // application.
   bool override = dimension != nullptr && overridden != 0, acad = false, dstyle = false;
   auto pairs = [&] {
-    for (const dxf::DimensionVariable& v : dxf::kDimensionVariable) {
+    for (const dxf::DimensionVariable& v : dxf::kDimensionVariables) {
       if ((overridden & dxf::BitOf(&v)) == 0) continue;
       Int(1070, v.code);
       if (v.kind == dxf::DimensionVariable::kReal) Real(1040, dimension->*(v.real));
