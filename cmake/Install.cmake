@@ -51,3 +51,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/catalog/objects/menu/KvxExMenu.mns DESTINATION
 # Help: "<product>Help\X.chm" is the folder Help/X, "<product>Info\gost.chm" Info/gost.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/help/Application ${CMAKE_SOURCE_DIR}/docs/help/Harlen DESTINATION Help)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/help/gost DESTINATION Info)
+# The documents the programs name (the consoles' help, the setup's boxes):
+# the README and docs/*.md, with the picture the README shows.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+file(GLOB kvx_documents CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${kvx_documents} ${CMAKE_SOURCE_DIR}/docs/demo.png DESTINATION docs)

@@ -4,7 +4,7 @@
 # Only as root, and only the packages that are missing.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-dev
+          libbenchmark-dev libsqlite3-dev libicu-dev sqlite3 clang libclang-rt-dev
           python3 python3-ezdxf librsvg2-bin libedit-dev xdg-utils libssl-dev libengine-gost-openssl
           librecad-data "$@")
 missing=()

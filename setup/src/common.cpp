@@ -61,6 +61,21 @@ CString HostFirstRunStep() {
          " (README.md, \"A user's own root\"). Затем запустите мастер настройки ещё раз.";
 }
 
+CString HostNotFound() {
+  const CString found = "Установка программы проектирования для пользователя не найдена! ";
+  if (!ProductFolder().IsEmpty()) return found + HostFirstRunStep();
+  // Both steps before the setup are missing: named at once, in their order.
+  const std::string root = kvx::ConfigurationRoot();
+  return found + "Для " + (root.empty() ? "этого пользователя" : "этой корневой папки") +
+         " не выполнены два шага, которые предшествуют настройке, по порядку (README.md, \"A user's own root\"):\n"
+         "1. установка программы не подготовлена: реестр компьютера не называет папку продукта (\"rootfolder\"); "
+         "её записывает установщик" +
+         (root.empty() ? CString() : CString(": ") + kvx::StagingCommand(root).c_str()) +
+         ";\n2. настройки программы проектирования создаёт её первый запуск для этого пользователя" +
+         (root.empty() ? "" : " и этой корневой папки") + ": " + kvx::HostFirstRunCommand(root).c_str() +
+         ".\nЗатем запустите мастер настройки ещё раз.";
+}
+
 CString LinkedDocuments() {
   const CString documents = DocumentsFolder();
   if (documents.IsEmpty()) return CString();

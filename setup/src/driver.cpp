@@ -145,6 +145,10 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
     MessageBox(owner, linked, "Ошибка установки", MB_ICONERROR | MB_OK);
     return false;
   }
+  // A base registered already is registered in place of another only on the
+  // user's answer: what was stored in it would vanish from the catalog.
+  TSetupOptions chosen = options;
+  KeepRegisteredBases(owner, chosen);
   NewRecordRun();
   // A removal between its registry part and its files would delete what
   // this installation writes: the installation waits for it a little, else
@@ -157,6 +161,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
 
   bool complete = true;
   bool logged = false;
+  std::vector<CString> unwritable;  // bases the user cannot write, and what to do
   // The registry's failures of this run (a hive that may not be written, its
   // lock held past the wait) are named in the closing box.
   const unsigned registryFailures = kvx::GetRegistryFailureCount();
@@ -213,7 +218,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       return code;
     });
     complete &= RunStep(kDatabaseStep, progress, log, [&] {
-      const DWORD code = InstallDatabases(options, log);
+      const DWORD code = InstallDatabases(chosen, log, &unwritable);
       progress.Bar().StepIt();
       progress.Repaint();
       return code;
@@ -271,6 +276,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       text += "Подробности в журнале HRLOG.txt.";
     else
       text += "Журнал установки не записан (" + logPath + ").";
+    for (const CString& base : unwritable) text += "\n" + base;
     if (kvx::GetRegistryFailureCount() != registryFailures)
       text += "\nРеестр не удалось изменить: " + CString(kvx::GetRegistryFailure()) + ".";
     text += " Устраните причину и запустите мастер настройки ещё раз.";

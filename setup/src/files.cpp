@@ -1,15 +1,12 @@
 // The files the installation puts in place for the user: the three catalog
-// databases (copied once, never over a file that is there), the drawing
-// template in the host's template folder, and the two plug-in modules on the
-// host's autoload list.
-#include <sqlite3.h>
+// databases (copied once, never over a file that is there, and brought up to
+// the product's schema), the drawing template in the host's template folder,
+// and the two plug-in modules on the host's autoload list.
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
-#include "data/sidefiles.h"
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
@@ -18,47 +15,6 @@
 #include "win/windows.h"
 
 namespace harlen {
-
-namespace {
-
-// The names of the tables of the database file: ERROR_SUCCESS, or the code
-// that tells why it is no database SQLite can read (missing, a link to
-// nothing, a folder, a FIFO, a text, a truncated copy).
-DWORD ReadTableNames(const CString& path, std::set<std::string>& names) {
-  const std::string native = kvx::ToNativePath(path.str());
-  struct stat info;
-  if (stat(native.c_str(), &info) != 0) return ERROR_FILE_NOT_FOUND;
-  // Only a regular file is opened: reading a FIFO would wait for a writer;
-  // and SQLite opens what lies beside it only through the data layer's guard.
-  if (!S_ISREG(info.st_mode)) return ERROR_INVALID_DATA;
-  kvx::data::GuardSideFiles();
-  sqlite3* db = nullptr;
-  bool read = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-  sqlite3_stmt* tables = nullptr;
-  read = read && sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &tables,
-                                    nullptr) == SQLITE_OK;
-  int step = SQLITE_DONE;
-  while (read && (step = sqlite3_step(tables)) == SQLITE_ROW)
-    names.insert(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
-  read = read && step == SQLITE_DONE;
-  sqlite3_finalize(tables);
-  sqlite3_close(db);
-  return read ? ERROR_SUCCESS : ERROR_INVALID_DATA;
-}
-
-}  // namespace
-
-// A database is registered only when it is one: a file SQLite reads that
-// holds every table of the product's copy (a user's base may hold more).
-DWORD CheckDatabase(const CString& source, const CString& target) {
-  std::set<std::string> wanted, held;
-  DWORD code = ReadTableNames(source, wanted);
-  if (code == ERROR_SUCCESS && wanted.empty()) code = ERROR_INVALID_DATA;
-  if (code == ERROR_SUCCESS) code = ReadTableNames(target, held);
-  for (const std::string& table : wanted)
-    if (code == ERROR_SUCCESS && held.count(table) == 0) code = ERROR_INVALID_DATA;
-  return code;
-}
 
 namespace {
 
@@ -82,40 +38,55 @@ DWORD RegisterDatabase(const CString& target, const char* value, const char* okF
 }
 
 // Copies one database unless its target is there; registers the target's
-// path under the module key either way, once the target proved a database.
-// A copy that fails leaves no file behind, so the next installation copies
-// again instead of registering an empty file. The target is reached from the
-// root down: a link on the way or in its place is refused and named.
-DWORD InstallDatabaseFile(const CString& source, const CString& target, const char* value, FxLogger& log) {
+// path under the module key either way, once the target proved a database
+// of the product's kind that the user can write, brought up to the
+// product's schema. A copy that fails leaves no file behind, so the next
+// installation copies again instead of registering an empty file. The target
+// is reached from the root down: a link on the way or in its place is
+// refused and named. Why the user cannot write a base goes into *refused,
+// and what to do into *advice once, as well as into the log.
+DWORD InstallDatabaseFile(const CString& source, const CString& target, const char* value, bool usersBase,
+                          FxLogger& log, std::vector<CString>& refused, std::vector<CString>& advice) {
   const kvx::PlacedFile placed(target.str());
   DWORD code = placed.Create(true);
   struct stat info {};
+  bool there = false;
   if (code == ERROR_FILE_EXISTS) {
     // What the user stored stays. An empty file holds no database: it is the
     // reservation of an installation killed while it copied, copied over now.
     code = !placed.Stat(info) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
-    if (code == ERROR_SUCCESS && !(S_ISREG(info.st_mode) && info.st_size == 0)) {
-      // Whatever else stands there stays too, unregistered.
-      code = CheckDatabase(source, CString(placed.ThroughFolder()));
-      if (code != ERROR_SUCCESS) {
-        LogFileError(log, target, code);
-        return code;
-      }
-      return RegisterDatabase(target, value, " Регистрация файла %s : ОК ", log);
+    there = code == ERROR_SUCCESS && !(S_ISREG(info.st_mode) && info.st_size == 0);
+  }
+  const bool copying = code == ERROR_SUCCESS && !there;
+  if (copying) {
+    code = placed.CopyFrom(source.str(), false);
+    if (code == ERROR_SUCCESS && !usersBase) ShareCopiedBase(placed);
+  }
+  if (code == ERROR_SUCCESS) {
+    // Told first: whatever it holds, every store of its user's would fail.
+    CString todo;
+    const CString unwritable = UnwritableBase(placed, target, usersBase, &todo);
+    if (!unwritable.IsEmpty()) {
+      log.Write(unwritable + " " + todo);
+      refused.push_back(unwritable);
+      if (std::find(advice.begin(), advice.end(), todo) == advice.end()) advice.push_back(todo);
+      code = ERROR_ACCESS_DENIED;
     }
   }
-  if (code != ERROR_SUCCESS) {
-    LogFileError(log, target, code);
-    return code;
-  }
-  code = placed.CopyFrom(source.str(), false);
+  // Whatever else stands there stays too, unregistered.
   if (code == ERROR_SUCCESS) code = CheckDatabase(source, CString(placed.ThroughFolder()));
   if (code != ERROR_SUCCESS) {
-    placed.Delete();
+    if (copying) placed.Delete();
     LogFileError(log, target, code);
     return code;
   }
-  return RegisterDatabase(target, value, "Файл %s : создание - OK ", log);
+  // A base an earlier version made gets what this one adds; the copy just
+  // made is the product's own.
+  if (there && placed.Stat(info)) {
+    code = UpdateDatabase(source, placed.ThroughFolder(), info, target, log);
+    if (code != ERROR_SUCCESS) return code;
+  }
+  return RegisterDatabase(target, value, there ? " Регистрация файла %s : ОК " : "Файл %s : создание - OK ", log);
 }
 
 // The list's own line end: that of its first line, CR LF for a list without one.
@@ -128,12 +99,22 @@ std::string LineEnd(const std::string& list) {
 
 }  // namespace
 
-DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log) {
+DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<CString>* told) {
   FirstFailure failure;
+  std::vector<CString> refused, advice;
   bool ran = kvx::GuardedCall([&] {
     const CString product = ProductFolder();
     const CString main = options.GetMainDatabaseFolder(), user = options.GetUserDatabaseFolder();
-    if (product.IsEmpty() || main.IsEmpty() || user.IsEmpty()) {
+    // Bases the user kept registered elsewhere stay as they are (registered.cpp).
+    const bool installMain = !options.KeepsMainDatabases(), installUser = !options.KeepsUserDatabase();
+    for (const char* value : {"GBASES", "ARM", "USDB"}) {
+      if (std::string(value) == "USDB" ? installUser : installMain) continue;
+      CString line;
+      line.Format(" Оставлена зарегистрированная база %s : %s ", value,
+                  FxSettings().GetString(FxSettings::kModuleKey, value, "", false).GetString());
+      log.Write(line);
+    }
+    if (product.IsEmpty() || (installMain && main.IsEmpty()) || (installUser && user.IsEmpty())) {
       failure.Add(ERROR_PATH_NOT_FOUND);
       return;
     }
@@ -145,9 +126,10 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log) {
     // Each folder that cannot be made is named once with its own code (the
     // main and the user folder are often one); it fails only what goes into it.
     std::vector<CString> failedFolders;
-    auto makeFolder = [&](const CString& folder) -> DWORD {
+    auto makeFolder = [&](const CString& folder, bool shared) -> DWORD {
       // Reached from the root down, each folder on the way no link.
       const DWORD code = kvx::PlacedFile(folder.str()).MakeFolder();
+      if (code == ERROR_SUCCESS && shared) ShareMadeFolder(folder);
       if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS) return ERROR_SUCCESS;
       if (std::find(failedFolders.begin(), failedFolders.end(), folder) == failedFolders.end()) {
         LogFileError(log, folder, code);
@@ -158,21 +140,26 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log) {
     // The main databases and the user's base stand on their own: a user
     // folder that cannot be made leaves the catalog itself working.
     const CString data = main + "\\Data";
-    DWORD code = makeFolder(main);
-    if (code == ERROR_SUCCESS) code = makeFolder(data);
-    if (code == ERROR_SUCCESS) {
-      failure.Add(InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", log));
-      failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", log));
+    DWORD code = installMain ? makeFolder(main, false) : ERROR_SUCCESS;
+    if (installMain && code == ERROR_SUCCESS) code = makeFolder(data, true);
+    if (installMain && code == ERROR_SUCCESS) {
+      failure.Add(
+          InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", false, log, refused, advice));
+      failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", false, log, refused, advice));
     }
     failure.Add(code);
     const CString userData = user + "\\UserData";
-    code = makeFolder(user);
-    if (code == ERROR_SUCCESS) code = makeFolder(userData);
-    if (code == ERROR_SUCCESS)
-      code = InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", log);
+    code = installUser ? makeFolder(user, false) : ERROR_SUCCESS;
+    if (installUser && code == ERROR_SUCCESS) code = makeFolder(userData, false);
+    if (installUser && code == ERROR_SUCCESS)
+      code = InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", true, log, refused, advice);
     failure.Add(code);
   });
   if (!ran) failure.Add(ERROR_GEN_FAILURE);
+  if (told != nullptr) {
+    told->insert(told->end(), refused.begin(), refused.end());
+    told->insert(told->end(), advice.begin(), advice.end());
+  }
   return failure.Code();
 }
 

@@ -12,6 +12,11 @@
 #include "framework/framework.h"
 #include "log/FxLogger.h"
 
+struct stat;
+namespace kvx {
+class PlacedFile;
+}
+
 // The user's choices, collected by the main dialog and read by RunSetup.
 class TSetupOptions {
  public:
@@ -24,6 +29,11 @@ class TSetupOptions {
   void SetCopyFrom(CString text) { m_copyFrom = text; }
   void SetMainDatabaseFolder(CString text) { m_mainFolder = text; }
   void SetUserDatabaseFolder(CString text) { m_userFolder = text; }
+  // The bases registered elsewhere stay registered, the folder's left alone.
+  bool KeepsMainDatabases() const { return m_keepMain; }
+  bool KeepsUserDatabase() const { return m_keepUser; }
+  void KeepMainDatabases(bool keep) { m_keepMain = keep; }
+  void KeepUserDatabase(bool keep) { m_keepUser = keep; }
 
   CString m_target;  // the host's key name under "Software\RUDodo"
 
@@ -32,6 +42,8 @@ class TSetupOptions {
   CString m_copyFrom;
   CString m_mainFolder;
   CString m_userFolder;
+  bool m_keepMain = false;
+  bool m_keepUser = false;
 };
 
 // The progress dialog "Установка" (template 130), modeless, driven by the
@@ -81,6 +93,10 @@ CString InstallLogPath();
 // none: the host's first run for this user, with the command that runs it
 // for the run's configuration root.
 CString HostFirstRunStep();
+// The main dialog's box where the host never ran: what is missing before
+// the setup can run, every step in its order (the staging, where no
+// installer staged the root either, then the host's first run).
+CString HostNotFound();
 // Why nothing may be installed for the documents folder: "" when it and
 // the setup's folder in it ("Kalvex DIVO", the log's and the record's) are
 // folders or absent, else a sentence naming the one that is a link and
@@ -133,12 +149,42 @@ class FirstFailure {
 // Registry configuration: the module paths, "MenuIns" and the parameter defaults.
 DWORD RegisterModules(FxLogger& log);
 
-// Databases, template, autoload list.
-DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log);
-// Whether the target is a database of the source's kind: a regular file that
-// SQLite reads and that holds every table of the source. ERROR_SUCCESS, or
-// the code that tells why it is none.
+// What an earlier installation registered (registered.cpp). The folder a
+// base ("GBASES", "ARM", "USDB") was installed into, as the dialog shows it:
+// "" when none is registered or it lies where the installation puts none.
+CString RegisteredFolder(const char* value);
+// The host's current profile on a root an installation set up, as the
+// registry spells it; "" on any other root or when it names no profile.
+CString RegisteredProfile(const CString& host);
+// Asks, for the main bases and for the user's base, before they are
+// registered in place of other registered ones; No, the default, keeps
+// those (the options' KeepsMainDatabases, KeepsUserDatabase).
+void KeepRegisteredBases(HWND owner, TSetupOptions& options);
+
+// Databases, template, autoload list. Why the user cannot write a base, and
+// what to do (once), go into *told, for the closing box.
+DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<CString>* told = nullptr);
+// Whether the target is a database of the source's kind (the product's
+// copy): a regular file that SQLite reads and that holds most of the
+// source's tables, as a base of an earlier version does. ERROR_SUCCESS, or
+// the code that tells why it is none (schema.cpp).
 DWORD CheckDatabase(const CString& source, const CString& target);
+// Brings the base at `target` (the file `checked`) up to the source: adds, in
+// one transaction, every table (with the source's rows), column, index,
+// view and trigger the source has and the base lacks, keeping all the base
+// holds. Logs each addition, or why none could be made (the base is then as
+// it was), naming the base as `shown`. ERROR_SUCCESS, or the failing code.
+DWORD UpdateDatabase(const CString& source, const std::string& target, const struct stat& checked,
+                     const CString& shown, FxLogger& log);
+// Bases several users share (sharing.cpp). Why the run's user cannot write
+// the base (the file, or its folder for SQLite's journal), and in *advice
+// what to do: "" when they can.
+CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase, CString* advice);
+// A folder just made for the main bases inside a folder with the setgid bit
+// (its group shares it) gets the group's write; a main base just copied
+// into such a folder gets the group's read and write.
+void ShareMadeFolder(const CString& folder);
+void ShareCopiedBase(const kvx::PlacedFile& base);
 DWORD CopyTemplate(FxLogger& log, const CString& hostFolder);
 DWORD RegisterAutoLoad(const CString& host, FxLogger& log);
 

@@ -1,4 +1,5 @@
 // harlen [--root DIR] [--script FILE] [/U | -U | /Uninstall | -Uninstall]
+// harlen --help | -h | -? | /?
 // The setup program. Its dialogs and message boxes are answered by the
 // console driver at the terminal, or by the lines of a script (docs/setup.md).
 #include <cstdio>
@@ -29,9 +30,12 @@ const char kUsage[] =
     "                  (dlg ... and msg ... lines); without it they are answered at the terminal\n"
     "  /U, -U, /Uninstall, -Uninstall\n"
     "                  remove what the setup installed for this user\n"
+    "  --help, -h, -?, /?\n"
+    "                  show this text and change nothing\n"
     "Exit status: 0 when the setup or the removal ran completely, 1 when the setup\n"
     "was cancelled, refused or a step failed, the removal could not do all of its\n"
-    "work or a line of the script could not be carried out, 2 for wrong options.\n";
+    "work, or a line of the script could not be carried out or was left unused,\n"
+    "2 for wrong options.\n";
 
 // The script's lines without its comments (";" first) and blank lines, so a
 // comment never stands where a dialog waits for its answer.
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if ((arg == "--root" || arg == "--script") && i + 1 < argc) {
       (arg == "--root" ? root : script) = argv[++i];
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?") {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--root" || arg == "--script") {
@@ -154,24 +158,41 @@ int main(int argc, char** argv) {
         taken = std::string(" [") + kvx::MessageBoxAnswerName(answer.answer) + (answer.byDefault ? ", by default" : "") + "]";
       std::printf("** %s: %s%s\n", box.caption.c_str(), box.text.c_str(), taken.c_str());
     }
-  // A line that is no answer (neither "dlg" nor "msg", a character that
-  // shows nothing before its word, say) is never taken: the question it
-  // stood at took its default, and nothing after it was read. It is named.
-  if (lines != nullptr)
-    if (const std::string* left = lines->Peek(); left != nullptr && !kvx::IsDialogLine(*left) &&
-                                                 !kvx::IsMessageBoxLine(*left)) {
-      std::fprintf(stderr, "harlen: line %zu of the script is no answer (a dlg or msg line): %s; it and the lines "
-                   "after it were not used\n", lines->Number(), kvx::QuotedWord(*left).c_str());
-      status = 1;
+  // Every line left unused is named with why, as the host names a line
+  // that nothing was waiting for, and fails the run: an unattended setup
+  // whose lines stood in the wrong order never passes for a complete one.
+  size_t unused = 0;
+  if (lines != nullptr) {
+    size_t noAnswer = 0;  // the first line left that is no answer: nothing after it was read
+    for (const std::string* left = lines->Peek(); left != nullptr; lines->Pop(), left = lines->Peek()) {
+      ++unused;
+      const std::string shown = kvx::QuotedWord(*left);
+      if (!kvx::IsDialogLine(*left) && !kvx::IsMessageBoxLine(*left)) {
+        // A character that shows nothing before its word, say: never taken,
+        // so the question it stood at took its default.
+        std::fprintf(stderr, "harlen: line %zu of the script is no answer (a dlg or msg line): %s\n", lines->Number(),
+                     shown.c_str());
+        if (noAnswer == 0) noAnswer = lines->Number();
+      } else if (noAnswer != 0) {
+        std::fprintf(stderr, "harlen: line %zu of the script was not used: line %zu before it is no answer, and no "
+                     "line after that was read: %s\n", lines->Number(), noAnswer, shown.c_str());
+      } else {
+        std::fprintf(stderr, "harlen: line %zu of the script was not used: no dialog, menu or message box was waiting "
+                     "for this answer: %s\n", lines->Number(), shown.c_str());
+      }
     }
-  // A script line that could not be carried out was reported as it came; it
-  // fails the run all the same, as a failed line fails the host's, so that an
-  // unattended setup with a mistyped line never passes for a complete one.
-  if (answered != nullptr && !answered->Errors().empty() && status == 0) {
-    const size_t failed = answered->Errors().size();
-    std::fprintf(stderr, "harlen: %zu %s of the script could not be carried out; the run fails\n", failed,
-                 failed == 1 ? "line" : "lines");
-    status = 1;
   }
+  // A script line that could not be carried out was reported as it came; it
+  // fails the run all the same, as a failed line fails the host's.
+  const size_t failed = answered != nullptr ? answered->Errors().size() : 0;
+  if ((failed != 0 || unused != 0) && status == 0) {
+    std::string told;
+    if (failed != 0) told = std::to_string(failed) + (failed == 1 ? " line" : " lines") + " of the script could not be carried out";
+    if (unused != 0)
+      told += (told.empty() ? std::to_string(unused) + (unused == 1 ? " line of the script was" : " lines of the script were")
+                            : " and " + std::to_string(unused) + (unused == 1 ? " was" : " were")) + " not used";
+    std::fprintf(stderr, "harlen: %s; the run fails\n", told.c_str());
+  }
+  if (failed != 0 || unused != 0) status = 1;
   return status;
 }

@@ -63,8 +63,7 @@ void CHarlenDlg::FillTargets() {
     // A hive that cannot be read is named, not taken for a host never run.
     const std::string unread = opened == ERROR_FILE_NOT_FOUND ? std::string() : kvx::GetHiveError(HKEY_CURRENT_USER);
     // The step that makes it is named with the command to run.
-    MessageBox(unread.empty() ? "Установка программы проектирования для пользователя не найдена! " +
-                                    harlen::HostFirstRunStep()
+    MessageBox(unread.empty() ? harlen::HostNotFound()
                               : "Реестр пользователя не удалось прочитать: " + CString(unread) + ".",
                "Ошибка", MB_ICONERROR | MB_OK);
     m_refused = true;
@@ -77,25 +76,46 @@ void CHarlenDlg::FillTargets() {
     MessageBox("Программа ZWCAD 2011 не найдена!", "Ошибка", MB_ICONERROR | MB_OK);
     return;
   }
-  m_targets.SetCurSel(0);
+  // A root an installation set up starts from what it registered: its host,
+  // its profile and its database folders. Taken as they are, the defaults
+  // change none of them (the first run's defaults would point the user's
+  // bases at fresh empty ones).
+  const int installed =
+      m_targets.FindStringExact(-1, FxSettings().GetString(FxSettings::kMakerKey, "Application", "", false));
+  m_targets.SetCurSel(installed >= 0 ? installed : 0);
   m_options.m_target = SelectedText(m_targets);
   FillProfiles();
   // The documents folder stands for the drive the databases went to by default.
   CString folder = harlen::DocumentsFolder();
   folder += folder.IsEmpty() ? "Kalvex DIVO 1.0" : "\\Kalvex DIVO 1.0";
-  m_mainFolder.SetWindowText(folder);
-  m_userFolder.SetWindowText(folder);
-  m_options.SetMainDatabaseFolder(folder);
-  m_options.SetUserDatabaseFolder(folder);
+  // The objects base names the main folder; where the settings pointed it
+  // elsewhere, the base of settings and symbols beside it does.
+  CString main = harlen::RegisteredFolder("ARM");
+  if (main.IsEmpty()) main = harlen::RegisteredFolder("GBASES");
+  const CString user = harlen::RegisteredFolder("USDB");
+  m_mainFolder.SetWindowText(main.IsEmpty() ? folder : main);
+  m_userFolder.SetWindowText(user.IsEmpty() ? folder : user);
+  m_options.SetMainDatabaseFolder(main.IsEmpty() ? folder : main);
+  m_options.SetUserDatabaseFolder(user.IsEmpty() ? folder : user);
 }
 
 void CHarlenDlg::FillProfiles() {
   m_profiles.EnableWindow(TRUE);
   harlen::FillProfileList(m_profiles, m_options.m_target, true);
-  m_profiles.SetCurSel(0);
+  // The host's current profile where an installation set it, else the new one.
+  const CString registered = harlen::RegisteredProfile(m_options.m_target);
+  int chosen = 0;
+  for (int i = 1; i < m_profiles.GetCount() && chosen == 0 && !registered.IsEmpty(); ++i) {
+    CString name;
+    m_profiles.GetLBText(i, name);
+    if (name == registered) chosen = i;
+  }
+  m_profiles.SetCurSel(chosen);
   m_options.SetProfile(SelectedText(m_profiles));
   m_copyFrom.EnableWindow(TRUE);
   FillCopyFrom();
+  // An existing profile copies from none, as when it is picked.
+  if (chosen != 0) m_copyFrom.EnableWindow(FALSE);
 }
 
 void CHarlenDlg::FillCopyFrom() {

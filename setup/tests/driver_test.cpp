@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <regex>
 
 #include "fixture.h"
 
@@ -89,6 +90,84 @@ TEST_F(ShellTest, OkInstallsEverythingAndSaysSo) {
                                   "\r\nКопирование файла шаблона: OK", "\r\nРЕГИСТРАЦИЯ ЗАГРУЖАЕМЫХ БИБЛИОТЕК...",
                                   "\r\nДобавление библиотек в автозагрузку : OK"}));
   EXPECT_EQ(LogText().find("ОШИБКА"), std::string::npos);
+}
+
+// On a root set up before, the dialog starts from what is registered and OK
+// changes none of it. A folder typed over a registered base's asks before
+// the new folder's bases are registered in its place: No, the default (a
+// script without the answer), keeps the registered bases and makes nothing
+// in the new folder; Yes registers the new ones. A base the settings pointed
+// elsewhere (no folder the dialog could show) is asked about the same way.
+TEST_F(ShellTest, ARegisteredBaseIsRegisteredInPlaceOfAnotherOnlyOnYes) {
+  const std::string mine = root.Path() + "/мои-базы", other = root.Path() + "/другие";
+  fs::create_directories(mine);
+  fs::create_directories(other);
+  for (const char* line : {"dlg set 1008 \"Мой профиль\"", "dlg set 1013 \"MINE\"", "dlg set 1014 \"MINE\"", "dlg ok"})
+    driver.QueueLine(std::regex_replace(line, std::regex("MINE"), mine));
+  ASSERT_EQ(harlen::RunHarlen(""), 0) << LogText();
+  const std::string elsewhere = root.Path() + "/где-то/объекты.db";
+  MakeDatabase(elsewhere, "arm_rows");
+  const std::string main = Recorded(mine + "\\Data\\arm.db"), user = Recorded(mine + "\\UserData\\user.db");
+  const std::string question = "Основные базы данных уже зарегистрированы:\n< " + mine + "/Data/gbases.db >\n< " +
+                               mine + "/Data/arm.db >\nЗарегистрировать вместо них базы в папке < " + other + " >?";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string arm;  // registered before the run, when not the base in the folder
+    std::vector<std::string> asked;
+    std::string armAfter;
+  } cases[] = {
+      {"ok", {"dlg ok"}, "", {}, main},
+      {"other folders, unanswered",
+       {"dlg set 1013 \"" + other + "\"", "dlg set 1014 \"" + other + "\"", "dlg ok"},
+       "",
+       {question, "База объектов пользователя уже зарегистрирована:\n< " + mine + "/UserData/user.db >\n"},
+       main},
+      {"another main folder, Yes", {"dlg set 1013 \"" + other + "\"", "dlg ok", "msg yes"}, "", {question},
+       Recorded(other + "\\Data\\arm.db")},
+      {"a base the settings pointed elsewhere, ok",
+       {"dlg ok"},
+       elsewhere,
+       {"Основные базы данных уже зарегистрированы:\n< " + elsewhere + " >\nЗарегистрировать вместо них базы в папке < " +
+        other + " >?"},
+       elsewhere},
+      // A relative name would install wherever the setup runs: it is no folder to show.
+      {"a base of a relative name, ok",
+       {"dlg ok"},
+       "мои\\Data\\arm.db",
+       {"Основные базы данных уже зарегистрированы:\n< мои/Data/arm.db >\nЗарегистрировать"},
+       "мои\\Data\\arm.db"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.arm.empty()) FxRegistry().SetString(FxSettings::kModuleKey, "ARM", c.arm.c_str(), false);
+    const std::string hive = TestRoot::ReadFile(root.UserHive());
+    const bool yes = c.lines.back() == "msg yes";
+    driver.ClearLog();
+    for (const std::string& line : c.lines) driver.QueueLine(line);
+    EXPECT_EQ(harlen::RunHarlen(""), 0) << LogText();
+    ASSERT_EQ(driver.Boxes().size(), c.asked.size() + 1);
+    for (size_t i = 0; i < c.asked.size(); ++i) {
+      EXPECT_EQ(driver.Boxes()[i].caption, "Запрос замены базы данных");
+      EXPECT_THAT(driver.Boxes()[i].text, HasSubstr(c.asked[i]));
+      EXPECT_EQ(driver.Answers()[i].answer, yes ? IDYES : IDNO);
+    }
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(c.armAfter));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(user));
+    EXPECT_EQ(UserString(kProfiles, ""), "Мой профиль");
+    if (!yes) {
+      EXPECT_TRUE(TestRoot::ReadFile(root.UserHive()) == hive) << "the registry changed";
+    }
+    // Nothing is made in a folder answered No; Yes copies the product's bases there.
+    if (c.armAfter == main) {
+      EXPECT_TRUE(fs::is_empty(other));
+    }
+    if (yes) {
+      EXPECT_TRUE(TestRoot::ReadFile(other + "/Data/arm.db") == Source("arm"));
+    }
+    EXPECT_FALSE(fs::exists(other + "/UserData"));
+    EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0"));
+  }
 }
 
 // A product folder the machine hive names that holds nothing of the product

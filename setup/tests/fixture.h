@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/framework.h"
 #include "harlen.h"
@@ -36,6 +37,49 @@ inline void MakeDatabase(const std::string& path, const std::string& table) {
   const std::string sql = "create table " + table + "(x); insert into " + table + " values (zeroblob(3000)), (zeroblob(3000));";
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
+}
+
+// The whole of a base as text: its schema, then the rows of each of its own
+// tables (not those a virtual table keeps for itself), as stored; the
+// entries named in `leftOut`, and what is of a table named there, left out.
+inline std::string WholeBase(const std::string& path, const std::vector<std::string>& leftOut = {}) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "<no base>";
+  }
+  std::string text;
+  auto rows = [&](const std::string& sql, bool names) {
+    std::vector<std::string> found;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) text += "<" + sql + ">\n";
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const unsigned char* value = sqlite3_column_text(statement, i);
+        row += (i ? "|" : "") + (value ? std::string(reinterpret_cast<const char*>(value)) : "<null>");
+      }
+      if (names)
+        found.push_back(row);
+      else
+        text += row + "\n";
+    }
+    sqlite3_finalize(statement);
+    return found;
+  };
+  std::string skipped = "''";
+  for (const std::string& name : leftOut) skipped += ", '" + name + "'";
+  rows("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT IN (" + skipped + ") AND tbl_name NOT IN (" +
+           skipped + ") ORDER BY type, name",
+       false);
+  for (const std::string& table : rows("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                                       "AND name NOT IN ('sqlite_schema', " + skipped + ") ORDER BY name",
+                                       true)) {
+    text += table + ":\n";
+    rows("SELECT * FROM \"" + table + "\"", false);
+  }
+  sqlite3_close(db);
+  return text;
 }
 
 class SetupTest : public ::testing::Test {

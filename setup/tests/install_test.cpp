@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 
+#include "data/testing.h"
 #include "fixture.h"
 #include "win/path.h"
 
@@ -170,6 +171,12 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
       {"a folder", [&] { fs::create_directories(target); }},
       {"a FIFO", [&] { ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); }},
       {"another database", [&] { MakeDatabase(target, "other_rows"); }},
+      {"a link to a base elsewhere",
+       [&] {
+         fs::copy_file(product + "DataRO/gbases.db", root.Path() + "/elsewhere.db",
+                       fs::copy_options::overwrite_existing);
+         fs::create_symlink(root.Path() + "/elsewhere.db", target);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,8 +194,314 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
     if (fs::is_regular_file(target)) {
       EXPECT_EQ(TestRoot::ReadFile(target), before);
     }
+    EXPECT_FALSE(fs::exists(root.Path() + "/elsewhere.db-journal"));
     fs::remove_all(target);
   }
+}
+
+// The product's copy of the user's base as this version makes it, and the
+// parts of it an earlier version's base may lack.
+constexpr const char* kTablesOfEveryVersion = R"(
+  CREATE TABLE a210 (a0 INTEGER NOT NULL, a1 TEXT COLLATE NOCASE);
+  CREATE TABLE a718 (ia INTEGER NOT NULL, ip INTEGER NOT NULL DEFAULT 0, a1 TEXT COLLATE NOCASE);
+  CREATE UNIQUE INDEX a718_key ON a718 (ia);
+)";
+constexpr const char* kIndexOfObjects = "CREATE UNIQUE INDEX a210_key ON a210 (a0);";
+constexpr const char* kMarks = R"(
+  -- keys given
+  CREATE TABLE a000 (
+    kt INTEGER NOT NULL,  -- the table, 210 "objects", 718 groups
+    kl INTEGER NOT NULL   -- the largest key (it ever gave)
+  );
+  CREATE UNIQUE INDEX a000_key ON a000 (kt);
+)";
+constexpr const char* kDesignation = "ALTER TABLE a210 ADD COLUMN a2 TEXT COLLATE NOCASE DEFAULT 'б/н' /* new */;";
+constexpr const char* kPositions = R"(
+  CREATE TABLE a210_position (n INTEGER NOT NULL);
+  INSERT INTO a210_position (n) VALUES (1), (2), (3);
+)";
+constexpr const char* kSearch = R"(
+  CREATE VIRTUAL TABLE a210_search USING fts5(a1, content='a210', content_rowid='a0', tokenize='trigram');
+  CREATE TRIGGER a210_search_insert AFTER INSERT ON a210 BEGIN
+    INSERT INTO a210_search (rowid, a1) VALUES (new.a0, new.a1);
+  END;
+  CREATE VIEW a210_named (a0, a1) AS SELECT a0, a1 FROM a210 WHERE a1 IS NOT NULL;
+)";
+
+// The rows of the tables, each in key order, its columns as the copy of
+// the earlier version had them.
+std::string Held(const std::string& path) {
+  std::string text;
+  for (const char* read : {"a0, a1 FROM a210", "* FROM a718", "* FROM mine"})
+    text += std::string(read) + ": " + kvx::testing::Rows(path, std::string("SELECT ") + read + " ORDER BY 1") + "\n";
+  return text;
+}
+
+// A base an earlier version made lacks what this one adds: a table (with
+// the rows the product's copy seeds it with), a column, an index, the
+// search index over the base's own rows with its trigger and view. The
+// setup adds it all in place and registers the base; every row the base
+// held, its own table included, reads as it did; each addition is logged;
+// a second run finds nothing to add and changes no byte.
+TEST_F(DatabasesTest, ABaseOfAnEarlierVersionIsBroughtUpToTheProductsSchemaKeepingEveryRow) {
+  const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
+  fs::remove(copy);
+  kvx::testing::RunScript(copy, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kDesignation +
+                                    kPositions + kSearch);
+  const std::string rows = R"(
+    INSERT INTO a718 (ia, ip, a1) VALUES (1, 0, 'Мои объекты'), (7, 1, 'Колонны');
+    INSERT INTO a210 (a0, a1) VALUES (3, 'Колонна К-1'), (9, 'Балка Б-2');
+    CREATE TABLE mine (note TEXT); INSERT INTO mine VALUES ('the user''s own');
+  )";
+  const struct {
+    const char* what;
+    std::string made;  // the earlier version's schema
+    std::vector<std::string> added;
+  } cases[] = {
+      {"the table of keys given", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kDesignation + kPositions + kSearch,
+       {"добавлена таблица a000 (строк копии продукта: 0)", "добавлен индекс a000_key"}},
+      {"a column and an index", std::string(kTablesOfEveryVersion) + kMarks + kPositions + kSearch,
+       {"добавлен столбец a210.a2", "добавлен индекс a210_key"}},
+      {"a table the copy seeds", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kDesignation + kSearch,
+       {"добавлена таблица a210_position (строк копии продукта: 3)"}},
+      {"the search index over the base's rows",
+       std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kDesignation + kPositions,
+       {"добавлен индекс a210_search, построенный по строкам базы", "добавлен триггер a210_search_insert",
+        "добавлено представление a210_named"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root.Path() + "/Bases");
+    fs::create_directories(root.Path() + "/Bases/UserData");
+    kvx::testing::RunScript(base, c.made + rows);
+    const std::string before = Held(base);
+    const size_t logged = LogText().size();
+    ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u) << LogText().substr(logged);
+    const std::string lines = LogText().substr(logged);
+    for (const std::string& added : c.added)
+      EXPECT_THAT(lines, HasSubstr("\r\nФайл " + root.Path() + "/Bases\\UserData\\user.db : обновление - " + added +
+                                   "\r\n"));
+    EXPECT_THAT(lines, HasSubstr(" Регистрация файла " + root.Path() + "/Bases\\UserData\\user.db : ОК "));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(Recorded(root.Path() + "/Bases\\UserData\\user.db")));
+
+    // Read back whole: the schema is the copy's and the user's table; the
+    // rows are the base's, the new column holds its default, the seeded
+    // table the copy's rows, the search finds the base's own objects.
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'a210_search_%' "
+                                       "EXCEPT SELECT 'table', 'mine' ORDER BY 2"),
+              kvx::testing::Rows(copy, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'a210_search_%' "
+                                       "ORDER BY 2"));
+    EXPECT_EQ(Held(base), before);
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT a0, a2 FROM a210 WHERE a2 = 'Б/Н' ORDER BY a0"), "3|б/н; 9|б/н");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT n FROM a210_position ORDER BY n"), "1; 2; 3");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT rowid FROM a210_search WHERE a210_search MATCH 'онн'"), "3");
+    kvx::testing::RunScript(base, "INSERT INTO a210 (a0, a1) VALUES (12, 'Колонна К-2');");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT rowid FROM a210_search WHERE a210_search MATCH 'онн' ORDER BY 1"),
+              "3; 12");
+    EXPECT_EQ(kvx::testing::Rows(base, "SELECT a1 FROM a210_named ORDER BY a0"), "Колонна К-1; Балка Б-2; Колонна К-2");
+
+    const std::string updated = TestRoot::ReadFile(base);
+    const size_t again = LogText().size();
+    ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
+    EXPECT_THAT(LogText().substr(again), Not(HasSubstr("обновление")));
+    EXPECT_EQ(TestRoot::ReadFile(base), updated);
+  }
+}
+
+// What cannot be brought up to the product's schema without changing what
+// the base holds is refused as a whole, and so is a base another program
+// keeps storing into past the wait: the base stays as it was, byte for
+// byte, unregistered, and the log says why.
+TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasAndIsNamed) {
+  const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
+  fs::remove(copy);
+  kvx::testing::RunScript(copy, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kPositions);
+  const struct {
+    const char* what;
+    std::string made;
+    std::string why;
+    DWORD code = 13;
+    bool held = false;  // another program is storing into it all along
+  } cases[] = {
+      {"a table of the same name with other columns",
+       std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
+           "CREATE TABLE a000 (x TEXT); INSERT INTO a000 VALUES ('mine');",
+       "добавлен столбец a000.kt не удалось: Cannot add a NOT NULL column with default value NULL"},
+      {"an object's key held twice where the copy keeps keys unique",
+       std::string(kTablesOfEveryVersion) + kMarks + kPositions + "INSERT INTO a210 (a0) VALUES (4), (4);",
+       "добавлен индекс a210_key не удалось: UNIQUE constraint failed: a210.a0"},
+      {"a table where the copy has an index",
+       std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
+           "CREATE TABLE a000 (kt INTEGER NOT NULL, kl INTEGER NOT NULL); CREATE TABLE a000_key (k);",
+       "a000_key в базе — таблица, а в копии продукта — индекс"},
+      {"a base another program is storing into", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions,
+       "базу держит другая программа (программа проектирования этого или другого пользователя); повторите установку, "
+       "когда та закончит работу с базой",
+       33, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root.Path() + "/Bases");
+    FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "modz11");
+    fs::create_directories(root.Path() + "/Bases/UserData");
+    kvx::testing::RunScript(base, c.made + "INSERT INTO a718 (ia, a1) VALUES (1, 'Мои объекты');");
+    const std::string before = TestRoot::ReadFile(base);
+    const size_t logged = LogText().size();
+    sqlite3* holder = nullptr;
+    if (c.held) {
+      ASSERT_EQ(sqlite3_open(base.c_str(), &holder), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM a718;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    EXPECT_EQ(harlen::InstallDatabases(Options(), Log()), c.code);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    const std::string shown = root.Path() + "/Bases\\UserData\\user.db";
+    EXPECT_TRUE(InOrder(LogText().substr(logged), {"\r\nФайл " + shown + " : не приведён к версии продукта, ничего "
+                                                   "не изменено: " + c.why + "\r\n",
+                                                   "Файл " + shown + " : ОШИБКА " + std::to_string(c.code) + " "}));
+    EXPECT_EQ(TestRoot::ReadFile(base), before);
+    EXPECT_FALSE(fs::exists(base + "-journal"));
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), "<missing>");
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(Recorded(root.Path() + "/Bases\\Data\\arm.db")));
+  }
+}
+
+// A base its user cannot write would fail every store of theirs ("attempt
+// to write a readonly database"): the setup names it, says why and what to
+// do, in its log and in the closing box, leaves it unregistered and as it
+// was, and the installation is incomplete. A user base another user made
+// writable for everyone is one its owner chose to share: it is registered.
+TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregistered) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
+  constexpr uid_t kOther = 54321;
+  const std::string bases = root.Path() + "/Bases", shown = bases + "/Data/gbases.db";
+  const std::string user = bases + "/UserData/user.db", userShown = user;
+  auto give = [&](const std::string& path, mode_t mode) {
+    ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  };
+  const std::string shared =
+      "Чтобы базы данных могли изменять несколько пользователей, администратор даёт им общую группу, а папке баз "
+      "данных — эту группу и бит setgid: в такой папке программа настройки делает папку Data и базы в ней доступными "
+      "группе для записи (docs/setup.md, \"Sharing bases between users\"). Либо укажите папку баз данных, в которую "
+      "можете записывать вы.";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* value;  // the base's registry value
+    std::string words;  // empty: the base is registered
+    std::string advice;
+  } cases[] = {
+      {"a main base of another user's",
+       [&] {
+         give(bases + "/Data", 0755);
+         give(bases + "/Data/gbases.db", 0644);
+       },
+       "GBASES",
+       "Пользователь root не может записывать в базу данных " + shown +
+           ": файл пользователя 54321 и группы 54321, права 0644.",
+       shared},
+      {"a main base the user made read-only", [&] { ASSERT_EQ(chmod((bases + "/Data/gbases.db").c_str(), 0444), 0); },
+       "GBASES",
+       "Пользователь root не может записывать в базу данных " + shown +
+           ": файл пользователя root и группы root, права 0444.",
+       shared},
+      {"the main bases' folder read-only", [&] { ASSERT_EQ(chmod((bases + "/Data").c_str(), 0555), 0); }, "GBASES",
+       "Пользователь root не может записывать в базу данных " + shown + ": в папку " + bases +
+           "/Data (пользователя root и группы root, права 0555) ему нельзя записывать, а SQLite при каждой записи "
+           "держит рядом с базой её журнал.",
+       shared},
+      {"the user base of another user's",
+       [&] {
+         give(bases + "/UserData", 0755);
+         give(user, 0644);
+       },
+       "USDB",
+       "База пользователя " + userShown +
+           " — база пользователя 54321, пользователь root не может в неё записывать (файл пользователя 54321 и группы "
+           "54321, права 0644).",
+       "У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете записывать вы (по "
+       "умолчанию \"Kalvex DIVO 1.0\" в ваших документах)."},
+      {"the user base another user shares",
+       [&] {
+         give(bases + "/UserData", 0777);
+         give(user, 0666);
+       },
+       "USDB", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(bases);
+    ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
+    FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "modz11");
+    c.make();
+    const std::string file = std::string(c.value) == "USDB" ? user : bases + "/Data/gbases.db";
+    const std::string before = TestRoot::ReadFile(file);
+    driver.ClearLog();
+    bool complete = false;
+    {
+      kvx::testing::OrdinaryUserPermissions ordinary;
+      complete = harlen::RunSetup(nullptr, Options());
+    }
+    EXPECT_EQ(TestRoot::ReadFile(file), before);
+    EXPECT_FALSE(fs::exists(file + "-journal"));
+    if (c.words.empty()) {
+      EXPECT_TRUE(complete) << LogText();
+      EXPECT_NE(UserString(FxSettings::kModuleKey, c.value), "<missing>");
+      continue;
+    }
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(UserString(FxSettings::kModuleKey, c.value), "<missing>");
+    EXPECT_THAT(LogText(), HasSubstr("\r\n" + c.words + " " + c.advice + "\r\n"));
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    const std::string box = driver.Boxes()[0].text;
+    EXPECT_THAT(box, HasSubstr("Настройки выполнены не полностью"));
+    EXPECT_THAT(box, HasSubstr("\n" + c.words + "\n"));
+    EXPECT_THAT(box, HasSubstr("\n" + c.advice + " Устраните причину"));
+    EXPECT_EQ(box.find(c.advice), box.rfind(c.advice)) << "the advice is given once";
+  }
+}
+
+// In a folder an administrator made for a group to share (the group's, with
+// the setgid bit), the folder the setup makes for the main bases and the
+// main bases it copies there are the group's to write; the user base is
+// not, though it lies there too. A folder others may write without the
+// setgid bit is no such folder: what the setup makes there stays its user's.
+TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite) {
+  const gid_t group = geteuid() == 0 ? 54321 : getegid();
+  const struct {
+    const char* what;
+    mode_t folder;
+    mode_t data, base, userData, userBase;
+  } cases[] = {
+      {"the group's folder with setgid", 02775, 02775, 0664, 02755, 0644},
+      {"the group's folder without setgid", 0775, 0755, 0644, 0755, 0644},
+      {"a folder every user may write", 01777, 0755, 0644, 0755, 0644},
+  };
+  const mode_t umaskBefore = umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = root.Path() + "/Shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    ASSERT_EQ(chown(shared.c_str(), geteuid(), group), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder), 0);
+    TSetupOptions options = Options();
+    options.SetMainDatabaseFolder(shared.c_str());
+    options.SetUserDatabaseFolder(shared.c_str());
+    EXPECT_EQ(harlen::InstallDatabases(options, Log()), 0u) << LogText();
+    const bool setgid = (c.folder & S_ISGID) != 0;
+    for (const auto& [path, mode] : {std::pair{shared + "/Data", c.data}, std::pair{shared + "/Data/gbases.db", c.base},
+                                     std::pair{shared + "/Data/arm.db", c.base},
+                                     std::pair{shared + "/UserData", c.userData},
+                                     std::pair{shared + "/UserData/user.db", c.userBase}}) {
+      struct stat info;
+      ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+      EXPECT_EQ(info.st_mode & 07777, mode) << path;
+      EXPECT_EQ(info.st_gid == group, setgid) << path;
+    }
+  }
+  umask(umaskBefore);
 }
 
 // The main databases and the user's base stand on their own: a folder that

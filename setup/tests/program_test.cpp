@@ -2,7 +2,9 @@
 // the installer's staging, the host's first run, the setup program, the host
 // placing a catalog object and a symbol from what was installed, the removal.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,10 +54,10 @@ Outcome Shell(const std::string& root, const std::string& command) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The README's indented block that holds the text, its indent taken off:
-// commands as a user copies them.
-std::string ReadmeBlock(const std::string& holding) {
-  std::istringstream readme(TestRoot::ReadFile(KVX_SOURCE_DIR "/README.md"));
+// The indented block of a page of the sources (the README, a doc) that
+// holds the text, its indent taken off: commands as a user copies them.
+std::string PageBlock(const std::string& page, const std::string& holding) {
+  std::istringstream readme(TestRoot::ReadFile(KVX_SOURCE_DIR "/" + page));
   std::string line, block;
   for (bool more = true; more;) {
     more = static_cast<bool>(std::getline(readme, line));
@@ -65,9 +68,11 @@ std::string ReadmeBlock(const std::string& holding) {
       block.clear();
     }
   }
-  ADD_FAILURE() << "the README has no block with " << holding;
+  ADD_FAILURE() << page << " has no block with " << holding;
   return std::string();
 }
+
+std::string ReadmeBlock(const std::string& holding) { return PageBlock("README.md", holding); }
 
 class ProductTest : public ::testing::Test {
  protected:
@@ -117,7 +122,8 @@ TEST_F(ProductTest, TheProductFolderHoldsEverythingAndFindsItsLibrariesByARelati
                            "lib/liborvana.so", "lib/libferlin.so", "lib/libtamsel.so", "lib/libsylvor.so",
                            "lib/libwendra.so", "DataRO/gbases.db", "DataRO/arm.db", "DataRO/user.db",
                            "DrawSpace/Template/kvxspds.dwt", "KvxExMenu.mns", "Help/Harlen/index.html",
-                           "Help/Application/index.html", "Info/gost/index.html"})
+                           "Help/Application/index.html", "Info/gost/index.html", "README.md", "docs/setup.md",
+                           "docs/demo.png"})
     EXPECT_TRUE(fs::is_regular_file(product + "/" + file)) << file;
   for (const char* test : {"lib/libkvx_testdialogs.so", "lib/libkvx_belvik_testexplorer.so"})
     EXPECT_FALSE(fs::exists(product + "/" + test)) << test;
@@ -343,7 +349,16 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
       "dlg select 27093 \"№20\"\n"
       "dlg ok\n"
       "100,100\n"
-      "200,100\n",  // the jig's turn: along the X axis
+      "200,100\n"  // the jig's turn: along the X axis
+      // A second one turned by a typed angle, as an object turned about a
+      // rotation point is.
+      "menu \"Kalvex/Обозреватель каталога\"\n"
+      "dlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+      "dlg ok\n"
+      "dlg select 27093 \"№20\"\n"
+      "dlg ok\n"
+      "300,100\n"
+      "90\n",
       "--save " + Quoted(drawing));
   EXPECT_EQ(used.status, 0) << used.output;
   EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded from " + product + "/KvxExMenu.mns"));
@@ -354,6 +369,7 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_THAT(saved, HasSubstr("\nINSERT\n"));
   EXPECT_THAT(saved, HasSubstr("\n  2\nOBJ200\n 10\n100.0\n 20\n100.0\n 30\n0.0\n1001\nAPP_KALVEX\n"
                                "1071\n221001\n1071\n200\n1071\n36\n1071\n1\n1040\n1.0\n"));
+  EXPECT_THAT(saved, HasSubstr("\nOBJ200#1\n 10\n300.0\n 20\n100.0\n 30\n0.0\n 50\n90.0\n1001\nAPP_KALVEX\n"));
   EXPECT_NE(saved.find("\nKVXSYMBREAK\n"), std::string::npos);  // a symbol
 
   Outcome removed = Setup("msg yes\nmsg yes\n", "/U");
@@ -373,6 +389,80 @@ TEST_F(ProductTest, InstalledThenUsedThenRemovedLeavesNothingOfTheProductBehind)
   EXPECT_EQ(after.status, 0) << after.output;
 }
 
+// A store of the catalog into the user base: the explorer's new group.
+std::string NewGroupScript(const std::string& name) {
+  return "menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\ndlg click 27082\n"
+         "dlg set 27131 \"" + name + "\"\ndlg key 27131 return\ndlg cancel\n";
+}
+
+// A base's schema as SQLite reads it, whatever text made it: its entries,
+// every table's columns and every table's indexes.
+std::string SchemaOf(const std::string& path) {
+  return kvx::testing::Rows(path, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name") + "\n" +
+         kvx::testing::Rows(path, "SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk FROM sqlite_master m, "
+                                  "pragma_table_info(m.name) p WHERE m.type = 'table' ORDER BY m.name, p.cid") + "\n" +
+         kvx::testing::Rows(path, "SELECT m.name, l.name, l.\"unique\", i.name FROM sqlite_master m, "
+                                  "pragma_index_list(m.name) l, pragma_index_info(l.name) i WHERE m.type = 'table' "
+                                  "ORDER BY m.name, l.name, i.seqno");
+}
+
+// The bases of a root an earlier setup made lack the table of keys given
+// (a000), which the catalog keeps since; the user's groups are in them. The
+// setup run again over it, as the README runs it, adds the table to each
+// base, says so in its log and ends complete with every row kept. The
+// host's first store adds it too where the setup has not yet: run after
+// that, the setup finds nothing to add to that base. Either way every base
+// reads as the product's copy does, and the host stores into it.
+TEST_F(ProductTest, TheSetupOverARootAnEarlierVersionMadeBringsItsBasesUpToDateAsTheHostDoes) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  Outcome setup = Setup("dlg ok\n");
+  ASSERT_EQ(setup.status, 0) << setup.output;
+  const std::string bases = root.Path() + "/Documents/Kalvex DIVO 1.0";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"gbases", "Data"}, {"arm", "Data"}, {"user", "UserData"}};
+  auto file = [&](const std::pair<std::string, std::string>& base) {
+    return bases + "/" + base.second + "/" + base.first + ".db";
+  };
+  Outcome stored = Host(NewGroupScript("Колонны"));
+  ASSERT_EQ(stored.status, 0) << stored.output;
+  for (const auto& base : files) kvx::testing::RunScript(file(base), "DROP TABLE a000;");
+  const std::string earlier = place.Path() + "/earlier", log = root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt";
+  fs::copy(bases, earlier, fs::copy_options::recursive);
+  for (const bool hostFirst : {false, true}) {
+    SCOPED_TRACE(hostFirst ? "the host's store first" : "the setup first");
+    fs::remove_all(bases);
+    fs::copy(earlier, bases, fs::copy_options::recursive);
+    if (hostFirst) {
+      Outcome first = Host(NewGroupScript("Фермы"));
+      ASSERT_EQ(first.status, 0) << first.output;
+    }
+    std::map<std::string, std::string> held;
+    for (const auto& base : files) held[base.first] = WholeBase(file(base), {"a000"});
+    const size_t logged = TestRoot::ReadFile(log).size();
+    Outcome again = Setup("dlg ok\n");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_THAT(again.output, HasSubstr("** Завершение установки: Настройки выполнены. Запустите ZWCAD 2011"));
+    const std::string lines = TestRoot::ReadFile(log).substr(logged);
+    for (const auto& base : files) {
+      SCOPED_TRACE(base.first);
+      const std::string shown = root.Path() + "/Documents\\Kalvex DIVO 1.0\\" + base.second + "\\" + base.first + ".db";
+      const bool updated = !(hostFirst && base.first == "user");
+      EXPECT_EQ(lines.find("\r\nФайл " + shown + " : обновление - добавлена таблица a000 (строк копии продукта: 0)\r\n"
+                           "Файл " + shown + " : обновление - добавлен индекс a000_key\r\n") != std::string::npos,
+                updated)
+          << lines;
+      EXPECT_THAT(lines, HasSubstr(" Регистрация файла " + shown + " : ОК "));
+      EXPECT_EQ(WholeBase(file(base), {"a000"}), held[base.first]);
+      EXPECT_EQ(SchemaOf(file(base)), SchemaOf(product + "/DataRO/" + base.first + ".db"));
+    }
+    Outcome next = Host(NewGroupScript("Балки"));
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(kvx::testing::Rows(file(files[2]), "SELECT a1 FROM a718 ORDER BY ia"),
+              std::string("Мои объекты; Колонны; ") + (hostFirst ? "Фермы; " : "") + "Балки");
+  }
+}
+
 // The setup on a root whose host ran but that no installer staged refuses
 // before it writes anything, naming the staging step.
 TEST_F(ProductTest, TheSetupWithoutAStagingRefusesBeforeItWritesAndNamesTheStaging) {
@@ -387,6 +477,96 @@ TEST_F(ProductTest, TheSetupWithoutAStagingRefusesBeforeItWritesAndNamesTheStagi
   EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), hive);
   EXPECT_FALSE(fs::exists(root.Path() + "/Documents")) << setup.output;
   EXPECT_FALSE(fs::exists(root.Path() + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app"));
+}
+
+// Set up with both database folders in a folder of the user's own, an object
+// stored into a new group, the setup run again taking its defaults (ok at
+// the console as the README says, and a script's ok): the dialog starts from
+// what is registered, so the registry, the profile the user chose (or the
+// one the first run made) and the catalog are what they were, byte for
+// byte, and no fresh bases are made anywhere.
+TEST_F(ProductTest, TheSetupRunAgainKeepsTheUsersBasesProfileAndCatalog) {
+  const std::string mine = place.Path() + "/мои-базы";
+  const std::string drawing = place.Path() + "/column.dxf";
+  // Two lines the store takes as the object's front view.
+  TestRoot::WriteFile(drawing, "  0\nSECTION\n  2\nENTITIES\n"
+                               "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n100.0\n 21\n0.0\n 31\n0.0\n"
+                               "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n0.0\n 21\n60.0\n 31\n0.0\n"
+                               "  0\nENDSEC\n  0\nEOF\n");
+  const std::string folders = "dlg click 1015\ndlg choose \"" + mine + "\"\ndlg click 1016\ndlg choose \"" + mine + "\"\n";
+  const struct {
+    const char* what;
+    std::string folder, setup, profile;
+  } roads[] = {
+      {"the issue's road", root.Path(), folders + "dlg ok\n", "UserVIDU"},
+      {"a profile of the user's own", place.Path() + "/второй корень",
+       folders + "dlg set 1008 \"Мой профиль\"\ndlg ok\n", "Мой профиль"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    fs::remove_all(mine);
+    fs::create_directories(mine);
+    fs::create_directories(road.folder);
+    const std::string at = " --root " + Quoted(road.folder), bin = Quoted(product + "/bin/");
+    auto script = [&](const std::string& name, const std::string& lines) {
+      TestRoot::WriteFile(place.Path() + "/" + name, lines);
+      return " --script " + Quoted(place.Path() + "/" + name);
+    };
+    ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host" + at + " --stage-install " + Quoted(product)).status, 0);
+    ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host" + at + " --script /dev/null").status, 0);
+    const Outcome setup = Shell(place.Path(), bin + "harlen" + at + script("setup.scr", road.setup));
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    // The explorer's page of the user base, then what the user does there.
+    auto explorer = [&](const std::string& options, const char* name, const std::string& lines) {
+      return Shell(place.Path(), bin + "kalvex-host" + at + options +
+                                     script(name, "menu \"Kalvex/Обозреватель каталога\"\n"
+                                                  "dlg click 27000 \"Типовые решения\"\n" + lines));
+    };
+    const Outcome stored = explorer(" --open " + Quoted(drawing), "store.scr",
+                                    "dlg select 27131 \"Мои объекты\"\n"
+                                    "dlg click 27082\n"
+                                    "dlg set 27131 \"Колонны\"\n"
+                                    "dlg key 27131 return\n"
+                                    "dlg click 27084\n"
+                                    "W\n-10,-40\n140,70\n\n"
+                                    "dlg select 23001 \"Мои объекты/Колонны\"\n"
+                                    "dlg set 23008 \"Колонна К-1\"\n"
+                                    "dlg click 23010\n"
+                                    "dlg ok\n");
+    ASSERT_EQ(stored.status, 0) << stored.output;
+    ASSERT_THAT(stored.output, HasSubstr("Объект сохранен в базе данных"));
+
+    const std::string hive = TestRoot::ReadFile(road.folder + "/registry/user.reg");
+    for (const char* base : {"Data\\\\gbases.db", "Data\\\\arm.db", "UserData\\\\user.db"})
+      EXPECT_NE(hive.find("=\"" + mine + "\\\\" + base + "\"\n"), std::string::npos) << base;
+    EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\Software\\RUDodo\\ZWCAD 2011\\Profiles]\n@=\"" + road.profile + "\"\n"),
+              std::string::npos);
+    std::map<std::string, std::string> bases;
+    for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+      bases[base] = TestRoot::ReadFile(mine + base);
+    const struct {
+      const char* how;
+      std::string command;
+    } again[] = {
+        {"ok, then Enter, at the console", "printf 'ok\\n\\n' | " + bin + "harlen" + at},
+        {"a script's ok", bin + "harlen" + at + script("again.scr", "dlg ok\n")},
+    };
+    for (const auto& run : again) {
+      SCOPED_TRACE(run.how);
+      const Outcome setupAgain = Shell(place.Path(), run.command);
+      EXPECT_EQ(setupAgain.status, 0) << setupAgain.output;
+      EXPECT_THAT(setupAgain.output, HasSubstr("Настройки выполнены"));
+      EXPECT_THAT(setupAgain.output, Not(HasSubstr("Запрос замены базы данных")));
+      EXPECT_TRUE(TestRoot::ReadFile(road.folder + "/registry/user.reg") == hive) << "the registry changed";
+      for (const auto& [base, bytes] : bases) EXPECT_TRUE(TestRoot::ReadFile(mine + base) == bytes) << base;
+      EXPECT_FALSE(fs::exists(road.folder + "/Documents/Kalvex DIVO 1.0"));
+    }
+    // The catalog shows the group and its object as stored.
+    const Outcome listed =
+        explorer("", "list.scr", "dlg select 27131 \"Мои объекты/Колонны/Колонна К-1\"\ndlg show\ndlg cancel\n");
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    EXPECT_THAT(listed.output, HasSubstr("- \"Колонны\"\n              \"Колонна К-1\" [selected]"));
+  }
 }
 
 // A removal nobody answers keeps what the user made: a script without `msg`
@@ -547,14 +727,53 @@ TEST_F(ProductTest, ControlCAtTheTerminalCancelsTheQuestionAsEscapeWould) {
   EXPECT_FALSE(fs::exists(AutoLoadList()));
 }
 
+// Ctrl-C at the host's terminal answers Esc to whatever asks: at the leader
+// note's prompt for its points it ends the command, which places nothing
+// and does not ask again (docs/host-program.md, "The terminal").
+TEST_F(ProductTest, ControlCAtTheNotesPromptEndsTheCommand) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  const std::string saved = root.Path() + "/note.dxf";
+  OnTerminal host({product + "/bin/kalvex-host", "--root", root.Path(), "--save", saved});
+  // The line editor draws each prompt again once it owns the terminal: keys go after that.
+  ASSERT_TRUE(host.WaitFor("Command: \rCommand: ")) << host.seen;
+  host.Type("ncnote\r");
+  ASSERT_TRUE(host.WaitFor("dlg: ")) << host.seen;
+  host.Type("ok\r");
+  const std::string prompt = " Укажите точки установки объекта : ";
+  ASSERT_TRUE(host.WaitFor(prompt + "\r" + prompt)) << host.seen;
+  host.Type("\x03");
+  ASSERT_TRUE(host.WaitFor("*Cancel*")) << host.seen;
+  ASSERT_TRUE(host.WaitFor("Command: \rCommand: ")) << host.seen;
+  host.Type("\x04");
+  EXPECT_EQ(host.Exit(), 0) << host.seen;
+  const std::string after = host.seen.substr(host.seen.find("*Cancel*"));
+  EXPECT_EQ(after.find(prompt), std::string::npos) << host.seen;
+  const std::string drawing = TestRoot::ReadFile(saved);
+  EXPECT_NE(drawing.find("\nENTITIES\n"), std::string::npos) << "the drawing was not saved";
+  EXPECT_EQ(drawing.find("\nKVXSYMNOTE\n"), std::string::npos) << "a note was placed";
+}
+
 // What a newcomer types wrong is named once, with what to do, and fails the
-// run: the setup before the host's first run names that run's command; a
+// run: the setup on an empty folder names both steps before it, in their
+// order, and before the host's first run that run's command; a
 // documents folder that is a link is refused before anything is written,
-// naming where it points; a script line no dialog can carry out, and a
-// line that is no answer at all (shown with the byte that hides its word),
-// fail a setup that otherwise completed. A byte-order mark before the first
-// line is no part of it.
+// naming where it points; a script line no dialog can carry out, a line
+// that is no answer at all (shown with the byte that hides its word) and
+// every line left after the last question, each named with its number in
+// the file and why, fail a setup that otherwise completed. A byte-order
+// mark before the first line is no part of it.
 TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
+  const Outcome empty = Setup("dlg ok\n");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_TRUE(InOrder(empty.output, {"** Ошибка: Установка программы проектирования для пользователя не найдена! ",
+                                     "\n1. установка программы не подготовлена",
+                                     product + "/bin/kalvex-host --root " + root.Path() + " --stage-install " + product,
+                                     "\n2. настройки программы проектирования создаёт её первый запуск",
+                                     product + "/bin/kalvex-host --root " + root.Path() + " --script /dev/null",
+                                     "\nЗатем запустите мастер настройки ещё раз."}));
+  EXPECT_FALSE(fs::exists(root.Path() + "/registry")) << empty.output;
   ASSERT_EQ(Stage().status, 0);
   const Outcome early = Setup("dlg ok\n");
   EXPECT_EQ(early.status, 1);
@@ -591,16 +810,73 @@ TEST_F(ProductTest, ASetupThatCannotDoWhatItsUserTypedSaysSoOnceAndFails) {
       {"a mistyped control", "dlg click 9999\ndlg ok\n", 1,
        {"harlen: dlg click 9999: there is no control 9999",
         "harlen: 1 line of the script could not be carried out; the run fails"}},
-      {"a zero-width space before the word", "\xE2\x80\x8B" "dlg ok\n", 1,
-       {"harlen: line 1 of the script is no answer (a dlg or msg line): \"\\xE2\\x80\\x8Bdlg ok\"; it and the lines "
-        "after it were not used"}},
+      {"a zero-width space before the word, then an answer", "\xE2\x80\x8B" "dlg ok\nmsg ok\n", 1,
+       {"harlen: line 1 of the script is no answer (a dlg or msg line): \"\\xE2\\x80\\x8Bdlg ok\"\n",
+        "harlen: line 2 of the script was not used: line 1 before it is no answer, and no line after that was read: "
+        "\"msg ok\"\n"}},
       {"a byte-order mark", "\xEF\xBB\xBF" "dlg ok\n", 0, {"Настройки выполнены. Запустите ZWCAD 2011"}},
+      // Lines left after the last question.
+      {"a folder set after ok", "dlg ok\ndlg set 1013 \"" + place.Path() + "/bases\"\n", 1,
+       {"harlen: line 2 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"dlg set 1013 \\\"" + place.Path() + "/bases\\\"\"\n",
+        "harlen: 1 line of the script was not used; the run fails\n"}},
+      {"one answer more than the boxes", "dlg ok\nmsg ok\nmsg ok\n", 1,
+       {"harlen: line 3 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"msg ok\"\n",
+        "harlen: 1 line of the script was not used; the run fails\n"}},
+      {"answers after comments and blank lines, and a mistyped control", "dlg ok\n; the box\n\nmsg ok\n\nmsg no\ndlg click 9999\n", 1,
+       {"line 6 of the script was not used: no dialog, menu or message box was waiting for this answer: \"msg no\"\n",
+        "line 7 of the script was not used: no dialog, menu or message box was waiting for this answer: "
+        "\"dlg click 9999\"\n",
+        "harlen: 2 lines of the script were not used; the run fails\n"}},
+      {"a cancelled setup with a line left", "dlg cancel\nmsg ok\ndlg ok\n", 1,
+       {"Программа не была настроена", "harlen: line 3 of the script was not used"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome run = Setup(c.script);
     EXPECT_EQ(run.status, c.status) << run.output;
     for (const std::string& told : c.told) EXPECT_THAT(run.output, HasSubstr(told));
+    // A failed run says so once: its box, or the closing line of the script.
+    EXPECT_EQ(run.output.find("the run fails"), run.output.rfind("the run fails")) << run.output;
+  }
+}
+
+// A user's run on another user's root (set up by its user) is refused by
+// every program once, in words and before it touches anything: no code, no
+// second message of the same cause, and the root stays as it was.
+TEST_F(ProductTest, EveryProgramRefusesAnotherUsersRootOnceInWords) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs as two users";
+  std::string theirs, host;
+  ASSERT_NO_FATAL_FAILURE(StageUsersRoot(theirs, host));
+  ASSERT_EQ(Shell(root.Path(), host + " --script /dev/null").status, 0);
+  const std::string script = place.Path() + "/ok.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/harlen") + " --root " + Quoted(theirs) + " --script " +
+                                   Quoted(script))
+                .status,
+            0);
+  ASSERT_EQ(chmod(script.c_str(), 0644), 0);
+  const std::string hive = TestRoot::ReadFile(theirs + "/registry/user.reg");
+  const std::string asOther = "setpriv --reuid=54322 --regid=54322 --clear-groups ";
+  const std::string at = " --root " + Quoted(theirs);
+  const struct {
+    const char* program;
+    std::string options;
+  } runs[] = {
+      {"harlen", at + " --script " + Quoted(script)},
+      {"harlen", at + " --script " + Quoted(script) + " /U"},
+      {"kalvex-host", at + " --script /dev/null"},
+      {"kvx-reg", at + " 'Software\\X' v sz x"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.program + run.options);
+    const Outcome refused = Shell(root.Path(), asOther + Quoted(product + "/bin/" + run.program) + run.options);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, std::string(run.program) + ": the configuration root " + theirs +
+                                  " belongs to user 54321, not to user 54322, who runs the program: run it as the user "
+                                  "whose root it is (runuser -u USER -- ...), or as root, which acts as that user\n");
+    EXPECT_TRUE(TestRoot::ReadFile(theirs + "/registry/user.reg") == hive) << "the user's registry changed";
   }
 }
 
@@ -629,7 +905,7 @@ TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
   ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
   setup.Type("?\r");
   ASSERT_TRUE(setup.WaitFor("A dialog takes one command a line")) << setup.seen;
-  ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md.")) << setup.seen;
+  ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md in the product folder.")) << setup.seen;
   setup.Type("ok\r");
   ASSERT_TRUE(setup.WaitFor("Настройки выполнены")) << setup.seen;
   ASSERT_TRUE(setup.WaitFor("msg [ok]: ")) << setup.seen;
@@ -637,6 +913,24 @@ TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
   ASSERT_TRUE(setup.WaitFor("Enter alone takes the one in brackets")) << setup.seen;
   setup.Type("\r");
   EXPECT_EQ(setup.Exit(), 0) << setup.seen;
+}
+
+// Every document the consoles' help names (the host's command line, the
+// setup's dialog and box prompts) and the README the setup's refusals name
+// are in the product folder, where a user who has only it reads them.
+TEST_F(ProductTest, TheConsolesHelpNamesDocumentsTheProductFolderHolds) {
+  const Outcome host = Host("help\n");
+  const Outcome setup = Shell(root.Path(), "printf '?\\nok\\nhelp\\n\\n' | " + Quoted(product + "/bin/harlen") +
+                                               " --root " + Quoted(root.Path()));
+  const std::string told = host.output + setup.output;
+  std::set<std::string> named;
+  const std::regex document("(docs/[A-Za-z-]+\\.md|README\\.md)");
+  for (auto it = std::sregex_iterator(told.begin(), told.end(), document); it != std::sregex_iterator(); ++it)
+    named.insert(it->str());
+  for (const char* expected : {"docs/host-program.md", "docs/scripting.md", "README.md"})
+    EXPECT_EQ(named.count(expected), 1u) << expected << " is not named:\n" << told;
+  for (const std::string& file : named) EXPECT_TRUE(fs::is_regular_file(product + "/" + file)) << file;
+  EXPECT_THAT(told, HasSubstr("in the product folder"));
 }
 
 // A FIFO at any file the programs read (the hives, the registry's and the
@@ -794,6 +1088,193 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
     EXPECT_EQ(info.st_uid, kUser) << entry.path();
     EXPECT_NE(info.st_gid, 0u) << entry.path();
   }
+}
+
+// Local users and a group made for a test (useradd, groupadd), each named
+// with the test's process number so that no account of the system's is
+// touched, and deleted again with the test; their files go with the
+// folders they are in.
+class LocalAccounts {
+ public:
+  ~LocalAccounts() {
+    for (const std::string& user : m_users) std::system(("userdel " + user + " >/dev/null 2>&1").c_str());
+    for (const std::string& group : m_groups) std::system(("groupdel " + group + " >/dev/null 2>&1").c_str());
+  }
+  // A new user whose home is `home`: its name, "" when none can be made.
+  std::string User(const char* letter, const std::string& home) {
+    const std::string name = std::string("kvx") + letter + std::to_string(getpid());
+    if (std::system(("useradd -M -d '" + home + "' -s /bin/sh " + name + " >/dev/null 2>&1").c_str()) != 0) return "";
+    m_users.push_back(name);
+    fs::create_directories(home);
+    const passwd* entry = getpwnam(name.c_str());
+    if (entry == nullptr || chown(home.c_str(), entry->pw_uid, entry->pw_gid) != 0) return "";
+    return name;
+  }
+  // The name of a group the test's commands make, deleted with the test.
+  std::string Group() {
+    m_groups.push_back("kvxg" + std::to_string(getpid()));
+    return m_groups.back();
+  }
+
+ private:
+  std::vector<std::string> m_users, m_groups;
+};
+
+// A base's rows and schema, and its owner, group and mode.
+std::string Placed(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "<none>";
+  return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+         std::to_string(info.st_mode & 07777) + "\n" + (S_ISREG(info.st_mode) ? WholeBase(path) : "");
+}
+
+// Two users run the README's road, each at the terminal, and set both
+// database folders to one folder every user may write (mode 1777). The first
+// one's setup puts the bases there as that user's own and ends complete;
+// the second one's would register bases it cannot write, and every store of
+// its user's would fail: it names each base and why, says what to do, and
+// ends with status 1, registering none of them and changing nothing of the
+// first user's.
+TEST_F(ProductTest, TwoUsersWhoSetBothDatabaseFoldersToOneFolderEveryUserMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string shared = place.Path() + "/shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string steps = place.Path() + "/steps.sh", answers = place.Path() + "/answers.txt";
+  TestRoot::WriteFile(steps, "mkdir ~/kalvex-root\n" + ReadmeBlock("--stage-install"));
+  // The dialog's two folder browsers set to the shared folder, then ok, and
+  // Enter at the closing box.
+  TestRoot::WriteFile(answers, "click 1015\n" + shared + "\nclick 1016\n" + shared + "\nok\n\n");
+  auto road = [&](int user) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && runuser -u " + users[user] +
+                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " + Quoted(steps) +
+                                  " <" + Quoted(answers));
+  };
+  Outcome first = road(0);
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_THAT(first.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
+  std::map<std::string, std::string> bases;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+    bases[base] = Placed(shared + base);
+  const passwd* owner = getpwnam(users[0].c_str());
+  ASSERT_NE(owner, nullptr);
+  EXPECT_THAT(bases["/Data/arm.db"], ::testing::StartsWith(std::to_string(owner->pw_uid) + ":" +
+                                                            std::to_string(owner->pw_gid) + " 420\n"));  // 0644
+
+  Outcome second = road(1);
+  EXPECT_EQ(second.status, 1) << second.output;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db"})
+    EXPECT_THAT(second.output, HasSubstr("\nПользователь " + users[1] + " не может записывать в базу данных " +
+                                         shared + base + ": файл пользователя " + users[0] + " и группы " +
+                                         users[0] + ", права 0644.\n"));
+  EXPECT_THAT(second.output, HasSubstr("\nБаза пользователя " + shared + "/UserData/user.db — база пользователя " +
+                                       users[0] + ", пользователь " + users[1] + " не может в неё записывать"));
+  EXPECT_THAT(second.output, HasSubstr("\nЧтобы базы данных могли изменять несколько пользователей, администратор "
+                                       "даёт им общую группу"));
+  EXPECT_THAT(second.output, HasSubstr("\nУ каждого пользователя своя база пользователя: укажите для неё папку"));
+  for (const auto& [base, placed] : bases) EXPECT_EQ(Placed(shared + base), placed) << base;
+  const std::string hive = TestRoot::ReadFile(homes[1] + "/kalvex-root/registry/user.reg");
+  for (const char* value : {"GBASES", "\"ARM\"", "USDB"}) EXPECT_EQ(hive.find(value), std::string::npos) << value;
+}
+
+// docs/setup.md, "Sharing bases between users", as written: an
+// administrator makes a group of two users and a folder of the group's with
+// the setgid bit; each user sets up a root of their own with the main
+// database folder set to it. Both setups end complete; the main bases are
+// the group's to write, each user base its user's own in their documents;
+// the store each user makes into the base of settings and symbols is there
+// for both.
+TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
+  // The blocks with the test's own names in place of the page's.
+  auto ours = [&](std::string block) {
+    for (const auto& [page, test] : std::vector<std::pair<std::string, std::string>>{
+             {"/srv/kalvex", shared}, {" kalvex ", " " + groupName + " "}, {" kalvex\n", " " + groupName + "\n"},
+             {" alice\n", " " + users[0] + "\n"}, {" bob\n", " " + users[1] + "\n"}}) {
+      for (size_t at = block.find(page); at != std::string::npos; at = block.find(page, at + test.size()))
+        block.replace(at, page.size(), test);
+    }
+    return block;
+  };
+  const std::string administrator = PageBlock("docs/setup.md", "groupadd");
+  const std::string steps = PageBlock("docs/setup.md", "shared-bases.scr");
+  ASSERT_THAT(administrator, HasSubstr("install -d -m 2775 -g kalvex /srv/kalvex\n"));
+  TestRoot::WriteFile(place.Path() + "/administrator.sh", ours(administrator));
+  TestRoot::WriteFile(place.Path() + "/steps.sh", ours(steps));
+  Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
+  ASSERT_EQ(made.status, 0) << ours(administrator) << made.output;
+  auto run = [&](int user, const std::string& script) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && runuser -u " + users[user] +
+                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " + Quoted(script));
+  };
+  for (int user : {0, 1}) {
+    SCOPED_TRACE(users[user]);
+    Outcome setup = run(user, place.Path() + "/steps.sh");
+    ASSERT_EQ(setup.status, 0) << ours(steps) << setup.output;
+    EXPECT_THAT(setup.output, HasSubstr("Настройки выполнены. Запустите ZWCAD 2011 для начала работы."));
+  }
+  const group* shares = getgrnam(groupName.c_str());
+  ASSERT_NE(shares, nullptr);
+  const passwd* first = getpwnam(users[0].c_str());
+  ASSERT_NE(first, nullptr);
+  for (const auto& [path, mode] : {std::pair{shared + "/Data", 02775}, std::pair{shared + "/Data/gbases.db", 0664},
+                                   std::pair{shared + "/Data/arm.db", 0664}}) {
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode)) << path;
+    EXPECT_EQ(info.st_gid, shares->gr_gid) << path;
+    EXPECT_EQ(info.st_uid, first->pw_uid) << path;
+  }
+  EXPECT_FALSE(fs::exists(shared + "/UserData"));
+  for (int user : {0, 1}) {
+    const std::string own = homes[user] + "/kalvex-root/Documents/Kalvex DIVO 1.0/UserData/user.db";
+    struct stat info;
+    ASSERT_EQ(stat(own.c_str(), &info), 0) << own;
+    EXPECT_EQ(info.st_uid, getpwnam(users[user].c_str())->pw_uid);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+  }
+
+  // Each stores a parameter of the section symbol into the shared base.
+  for (int user : {0, 1}) {
+    SCOPED_TRACE(users[user]);
+    const std::string script = place.Path() + "/store-" + std::to_string(user) + ".scr";
+    TestRoot::WriteFile(script, "ncsec\ndlg click 12020\ndlg select 12104 " + std::to_string(user) +
+                                    "\ndlg set 12062 \"" + (user == 0 ? "7.5" : "2.5") + "\"\ndlg ok\ndlg cancel\n");
+    TestRoot::WriteFile(script + ".sh", "bin/kalvex-host --root ~/kalvex-root --script " + Quoted(script) + "\n");
+    Outcome stored = run(user, script + ".sh");
+    EXPECT_EQ(stored.status, 0) << stored.output;
+  }
+  const std::string gbases = shared + "/Data/gbases.db";
+  EXPECT_EQ(kvx::testing::Rows(gbases, "SELECT avNum, avValue FROM defsAttribs WHERE objID = 101 AND avNum <= 2 "
+                                       "ORDER BY avNum"),
+            "1|7.5; 2|2.5");
+  EXPECT_FALSE(fs::exists(gbases + "-journal"));
+
+  // Its owner takes the group's write back: the other user's next store
+  // fails, and the box that says so names the base.
+  ASSERT_EQ(chmod(gbases.c_str(), 0644), 0);
+  const std::string before = WholeBase(gbases), script = place.Path() + "/refused.scr";
+  TestRoot::WriteFile(script, "ncsec\ndlg click 12020\ndlg select 12104 1\ndlg set 12062 \"3.5\"\ndlg ok\nmsg ok\n"
+                              "dlg cancel\n");
+  TestRoot::WriteFile(script + ".sh", "bin/kalvex-host --root ~/kalvex-root --script " + Quoted(script) + "\n");
+  Outcome refused = run(1, script + ".sh");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  const std::string words = "Нет доступа к базе данных «" + gbases + "»: attempt to write a readonly database.";
+  const size_t told = refused.output.find(words);
+  ASSERT_NE(told, std::string::npos) << refused.output;
+  EXPECT_EQ(refused.output.compare(refused.output.rfind('\n', told) + 1, 3, "** "), 0) << refused.output;
+  EXPECT_EQ(WholeBase(gbases), before);
 }
 
 // Root sets up a user's root from a product the user cannot reach (inside
@@ -1067,6 +1548,27 @@ TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
     EXPECT_NE(run.status, 0);
     EXPECT_THAT(run.output, HasSubstr(c.told));
     EXPECT_THAT(run.output, Not(HasSubstr("NOSUCHCOMMAND")));
+  }
+}
+
+// Each way of asking for help prints the usage and does nothing else: no
+// dialog, no box, nothing made in the root, wherever it stands on the line.
+TEST(HarlenOptions, EveryHelpSwitchPrintsTheUsageAndChangesNothing) {
+  TestRoot root;
+  TestRoot::WriteFile(root.Path() + "/ok.scr", "dlg ok\n");
+  for (const char* help : {"-h", "--help", "'-?'", "'/?'"}) {
+    for (const std::string& line : {std::string(help) + " --root " + Quoted(root.Path()),
+                                    "--root " + Quoted(root.Path()) + " --script " + Quoted(root.Path() + "/ok.scr") +
+                                        " " + help}) {
+      SCOPED_TRACE(line);
+      const Outcome run = Shell(root.Path(), Quoted(KVX_HARLEN_PROGRAM) + " " + line + " </dev/null");
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.output.rfind("usage: harlen [--root DIR]", 0), 0u) << run.output;
+      EXPECT_THAT(run.output, HasSubstr("--help, -h, -?, /?"));
+      EXPECT_THAT(run.output, Not(HasSubstr("**")));
+      for (const auto& entry : fs::directory_iterator(root.Path()))
+        EXPECT_TRUE(entry.path().filename() == "ok.scr" || entry.path().filename() == "command.txt") << entry.path();
+    }
   }
 }
 

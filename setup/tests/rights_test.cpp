@@ -19,6 +19,8 @@
 #include "fixture.h"
 #include "held_lock.h"
 #include "processes.h"
+#include "access_list.h"
+#include "win/runas/elfobject.h"
 #include "win/windows.h"
 
 namespace harlentest {
@@ -449,55 +451,244 @@ TEST_F(RightsTest, TheArgumentsOfAHandOverGivenByHandAreRefusedByEveryProgram) {
   }
 }
 
+// The name under which the host needs the system's libedit: the loader
+// looks for it in the product's lib/ first.
+std::string EditLibraryName(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  kvx::win::DynamicSection dynamic;
+  std::string error;
+  const bool read = fd >= 0 && kvx::win::ReadDynamicSection(fd, &dynamic, &error);
+  if (fd >= 0) close(fd);
+  for (const std::string& needed : read ? dynamic.needed : std::vector<std::string>())
+    if (needed.rfind("libedit.so", 0) == 0) return needed;
+  ADD_FAILURE() << host << " needs no libedit: " << error;
+  return "libedit.so";
+}
+
 // Root's programs load the product's own programs and libraries before
-// anything of theirs runs: where another user may change the product's
-// bin/, lib/, an entry in them or a folder above them, every start of root's
-// warns, and no run is handed to a user (the run on the user's root is
-// refused, its root unchanged). The product is root's again afterwards:
-// no warning, and the run is the user's.
+// anything of theirs runs, from the folders the program's run path names
+// (root's LD_* variables are not handed on), looking in lib/'s glibc-hwcaps
+// folders first. Where another user may add or replace a name in them (a
+// sticky folder they may write too), or change an entry of them or a
+// folder above them, root's start warns at once, before the user has put
+// anything there, and no run is handed to a user: the run on the user's
+// root is refused by every program, its root unchanged. Once the user has
+// planted a library where the host looks for libedit, it runs in root's
+// own image (the loader maps it before anything of the program runs), but
+// no image is started for the user, where it would run as root before the
+// program takes the user's identity. The product is root's again
+// afterwards: no warning, and the run is the user's.
 TEST_F(RightsTest, ProductFoldersAnotherUserMayChangeAreNamedAtEachStartAndHandNoRunOver) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
   const Scratch work;
   ASSERT_FALSE(work.path.empty());
-  const std::string product = ProductIn(work);
+  std::string product = ProductIn(work);
   ASSERT_FALSE(product.empty());
   const std::string users = work.path + "/users", output = work.path + "/output.txt", user = std::to_string(kUser);
-  fs::create_directories(users);
+  const std::string sound = work.path + "/sound", sticky = work.path + "/sticky", records = work.path + "/records";
+  const std::string lib = product + "/lib", library = lib + "/libkvx_win.so", hwcaps = lib + "/glibc-hwcaps/x86-64-v2";
+  const std::string edit = EditLibraryName(product + "/bin/kalvex-host");
+  const std::vector<std::string> asTheUser = {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user,
+                                              "--clear-groups"};
+  // The user's library, where they may read it: the build may lie in a
+  // folder only its owner may enter.
+  const std::string planted = work.path + "/planted.so";
+  fs::copy_file(KVX_PLANTED_EDIT, planted);
+  for (const std::string& folder : {users, records, sticky}) fs::create_directories(folder);
   GiveTree(users, kUser, kUser);
-  const std::string library = product + "/lib/libkvx_win.so";
+  fs::permissions(records, fs::perms::all);
+  fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+  const std::string userIs = " belongs to user " + user, everyone = ", of user root, can be changed by every user";
   const struct {
     const char* what;
     std::function<void()> make;
-    std::string why;  // the product's folder, then why
+    std::string why;      // the product's folder, then why
+    std::string plant = "";   // where the user may put a library the host looks for; "" for none
+    std::string loader = "";  // root's LD_LIBRARY_PATH
   } cases[] = {
-      {"lib/ is the user's", [&] { ASSERT_EQ(chown((product + "/lib").c_str(), kUser, kUser), 0); },
-       product + "/lib may be changed by another user than root (" + product + "/lib is not taken: " + product +
-           "/lib belongs to user " + user + ")"},
+      {"lib/ is the user's", [&] { ASSERT_EQ(chown(lib.c_str(), kUser, kUser), 0); },
+       lib + " may be changed by another user than root (" + lib + " is not taken: " + lib + userIs + ")",
+       lib + "/" + edit},
       {"a library every user may write",
        [&] { fs::permissions(library, fs::perms::others_write, fs::perm_options::add); },
-       product + "/lib may be changed by another user than root (" + library + " is not taken: " + library +
-           ", of user root, can be changed by every user)"},
+       lib + " may be changed by another user than root (" + library + " is not taken: " + library + everyone + ")"},
       {"the folder above bin/ and lib/ is the user's", [&] { ASSERT_EQ(chown(product.c_str(), kUser, kUser), 0); },
        product + "/bin may be changed by another user than root (" + product + "/bin is not taken: " + product +
-           " belongs to user " + user + ")"},
+           userIs + ")"},
+      {"lib/ is 1777", [&] { fs::permissions(lib, fs::perms::all | fs::perms::sticky_bit); },
+       lib + " may be changed by another user than root (" + lib + " is not taken: " + lib + everyone +
+           ", who may add names to it)",
+       lib + "/" + edit},
+      {"lib/ is 1775, of a group a user is in",
+       [&] {
+         ASSERT_EQ(chown(lib.c_str(), 0, kUser), 0);
+         ASSERT_EQ(chmod(lib.c_str(), 01775), 0);
+       },
+       lib + " may be changed by another user than root (" + lib + " is not taken: " + lib +
+           ", of user root, can be changed by the members of group " + user + ", who may add names to it)",
+       lib + "/" + edit},
+      {"a glibc-hwcaps folder the loader searches is 1777",
+       [&] {
+         fs::create_directories(hwcaps);
+         fs::permissions(hwcaps, fs::perms::all | fs::perms::sticky_bit);
+       },
+       lib + " may be changed by another user than root (" + hwcaps + " is not taken: " + hwcaps + everyone +
+           ", who may add names to it)",
+       hwcaps + "/" + edit},
+      {"a link of root's in lib/ leads to a missing file in a sticky folder",
+       [&] { fs::create_symlink(sticky + "/" + edit, lib + "/" + edit); },
+       lib + " may be changed by another user than root (" + lib + "/" + edit + " is not taken: " + lib + "/" +
+           edit + ", a link, leads to no file that exists)",
+       sticky + "/" + edit},
+      {"an access list lets a user write lib/",
+       [&] { ASSERT_TRUE(kvx::test::GrantWrite(lib, kvx::test::kAclUser, kUser)) << "no access lists here"; },
+       lib + " may be changed by another user than root (" + lib + " is not taken: " + lib +
+           ", of user root, can be changed by user " + user + " through its access list)",
+       lib + "/" + edit},
+      {"root's LD_LIBRARY_PATH names a sound copy, and the product's lib/ is the user's",
+       [&] {
+         ASSERT_EQ(RunProgram({"/bin/cp", "-a", product, sound}, output), 0);
+         ASSERT_EQ(chown(lib.c_str(), kUser, kUser), 0);
+       },
+       lib + " may be changed by another user than root (" + lib + " is not taken: " + lib + userIs + ")",
+       lib + "/" + edit, sound + "/lib"},
   };
+  auto asRoot = [&](const std::string& loader, const std::string& record, std::vector<std::string> program) {
+    std::vector<std::string> args = {"/usr/bin/env"};
+    if (!loader.empty()) args.push_back("LD_LIBRARY_PATH=" + loader);
+    if (!record.empty()) args.push_back("KVX_RECORD=" + record);
+    args.insert(args.end(), program.begin(), program.end());
+    return RunProgram(args, output);
+  };
+  const std::string script = work.path + "/install.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
-    const std::string warning = "kalvex-host: warning: the product's folder " + c.why +
+    const std::string warning = ": warning: the product's folder " + c.why +
                                 ": what runs from it runs as root, and no run is handed to a user from it\n";
-    EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", root.Path(), "--script", "/dev/null"}, output), 0);
-    EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr(warning));
-    EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", users, "--script", "/dev/null"}, output), 1);
-    EXPECT_EQ(TestRoot::ReadFile(output), warning + "kalvex-host: cannot act as " + user + ", whose root it is: the " +
-                                              "product's folder " + c.why + ": no run is handed to a user from it\n");
-    EXPECT_TRUE(fs::is_empty(users));
-    GiveTree(product, 0, 0);
-    fs::permissions(library, fs::perms::others_write, fs::perm_options::remove);
+    EXPECT_EQ(asRoot(c.loader, "", {product + "/bin/kalvex-host", "--root", root.Path(), "--script", "/dev/null"}), 0);
+    EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("kalvex-host" + warning));
+    const struct {
+      const char* name;
+      std::vector<std::string> args;
+    } programs[] = {
+        {"kalvex-host", {"--root", users, "--script", "/dev/null"}},
+        {"harlen", {"--root", users, "--script", script}},
+        {"kvx-reg", {"--root", users, "Software\\Kalvex", "Planted", "sz", "yes"}},
+    };
+    for (const auto& program : programs) {
+      SCOPED_TRACE(program.name);
+      std::vector<std::string> run = {product + "/bin/" + program.name};
+      run.insert(run.end(), program.args.begin(), program.args.end());
+      EXPECT_EQ(asRoot(c.loader, "", run), 1);
+      EXPECT_EQ(TestRoot::ReadFile(output), program.name + warning + program.name + ": cannot act as " + user +
+                                                ", whose root it is: the product's folder " + c.why +
+                                                ": no run is handed to a user from it\n");
+      EXPECT_TRUE(fs::is_empty(users));
+    }
+    if (!c.plant.empty()) {
+      std::vector<std::string> plant = asTheUser;
+      plant.insert(plant.end(), {"/bin/cp", planted, c.plant});
+      ASSERT_EQ(RunProgram(plant, output), 0) << TestRoot::ReadFile(output);
+      const std::string record = records + "/record";
+      EXPECT_EQ(asRoot(c.loader, record, {product + "/bin/kalvex-host", "--root", users, "--script", "/dev/null"}), 1);
+      EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("kalvex-host: cannot act as " + user));
+      EXPECT_TRUE(fs::is_empty(users));
+      EXPECT_EQ(TestRoot::ReadFile(record), "uid 0 euid 0 started\n");
+      fs::remove(record);
+      fs::remove(c.plant);
+    }
+    fs::remove_all(product);
+    fs::remove_all(sound);
+    product = ProductIn(work);
+    ASSERT_FALSE(product.empty());
   }
   EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", users, "--script", "/dev/null"}, output), 0);
   EXPECT_EQ(TestRoot::ReadFile(output).find("warning"), std::string::npos) << TestRoot::ReadFile(output);
   EXPECT_FALSE(fs::is_empty(users));
+}
+
+// Some services start their children with standard descriptors closed.
+// Root's run of each program with any of them closed is handed over all the
+// same (the token of the run does not take a standard descriptor's place):
+// it runs as the user on the user's root, ends well, and what it made there
+// is the user's.
+TEST_F(RightsTest, ARunWithClosedStandardDescriptorsIsHandedOverByEveryProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string product = ProductIn(work);
+  ASSERT_FALSE(product.empty());
+  const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string made;  // in the user's root
+  } programs[] = {
+      {"kalvex-host", {"--script", "/dev/null"}, "registry/user.reg"},
+      {"harlen", {"--script", script}, "Documents/Kalvex DIVO 1.0/Data/arm.db"},
+      {"kvx-reg", {"Software\\Kalvex", "Closed", "sz", "yes"}, "registry/user.reg"},
+  };
+  const char* closings[] = {"<&-", ">&-", "2>&-", "<&- >&-", "<&- 2>&-", ">&- 2>&-", "<&- >&- 2>&-"};
+  int made = 0;
+  for (const auto& program : programs) {
+    for (const char* closing : closings) {
+      SCOPED_TRACE(std::string(program.name) + " " + closing);
+      const std::string users = work.path + "/users" + std::to_string(++made);
+      fs::create_directories(users);
+      GiveTree(users, kUser, kUser);
+      const std::string host = product + "/bin/kalvex-host";
+      // The setup needs the host set up for the user first.
+      if (std::string(program.name) == "harlen") {
+        ASSERT_EQ(RunProgram({host, "--root", users, "--stage-install", product}, output), 0);
+        ASSERT_EQ(RunProgram({host, "--root", users, "--script", "/dev/null"}, output), 0);
+      }
+      std::vector<std::string> run = {"/bin/sh", "-c", std::string("exec \"$@\" ") + closing, "sh",
+                                      product + "/bin/" + program.name, "--root", users};
+      run.insert(run.end(), program.args.begin(), program.args.end());
+      EXPECT_EQ(RunProgram(run, output), 0) << TestRoot::ReadFile(output);
+      EXPECT_TRUE(fs::exists(users + "/" + program.made));
+      EXPECT_THAT(NotTheirs(users, kUser), ::testing::IsEmpty());
+    }
+  }
+}
+
+// Root names a root through a link of a user's: the run is the link
+// owner's, who may lead it anywhere, and root is told so first. Led to a
+// folder of root's, it can make nothing there; led to the user's own, it
+// makes the user's root there.
+TEST_F(RightsTest, ARootReachedThroughAUsersLinkIsTheirRunAndRootIsToldSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string product = ProductIn(work);
+  ASSERT_FALSE(product.empty());
+  const std::string output = work.path + "/output.txt", link = work.path + "/link", user = std::to_string(kUser);
+  const struct {
+    const char* what;
+    uid_t owner;  // of the folder the link leads to
+    int status;
+  } cases[] = {{"to a folder of root's", 0, 1}, {"to the user's own folder", kUser, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = work.path + "/folder" + std::to_string(c.owner);
+    fs::create_directories(folder);
+    ASSERT_EQ(chown(folder.c_str(), c.owner, c.owner), 0);
+    fs::remove(link);
+    fs::create_directory_symlink(folder, link);
+    ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
+    EXPECT_EQ(RunProgram({product + "/bin/kalvex-host", "--root", link, "--script", "/dev/null"}, output), c.status);
+    const std::string told = TestRoot::ReadFile(output);
+    EXPECT_EQ(told.rfind("kalvex-host: the run is user " + user + "'s: the configuration root " + link +
+                             " is reached through " + link + ", a link of theirs, which they may lead anywhere\n",
+                         0),
+              0u)
+        << told;
+    EXPECT_EQ(fs::is_empty(folder), c.owner == 0) << told;
+    EXPECT_THAT(NotTheirs(folder, c.owner), ::testing::IsEmpty());
+  }
 }
 
 // A setup log the user made read-only cannot be written by the user's run:

@@ -7,7 +7,9 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 
+#include "data/testing.h"
 #include "fixture.h"
 #include "processes.h"
 #include "win/windows.h"
@@ -577,7 +579,18 @@ TEST_F(UninstallTest, ARemovalKilledAtAnyMomentIsFinishedByTheNextOne) {
                                                     "registry/setup.lock"));
 
   const bool traced = KillAtAnyMoment(removal, script, installed, [&] {
-    EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
+    // Killed once its registry part was done, the removal is finished by
+    // the next one without a question: the script's answers are then left
+    // unused, which fails that run, and nothing else may.
+    const int status = RunProgram(removal, output);
+    std::istringstream told(TestRoot::ReadFile(output));
+    size_t unused = 0;
+    for (std::string line; std::getline(told, line);) {
+      if (line.rfind("harlen: ", 0) != 0) continue;
+      EXPECT_NE(line.find(" not used"), std::string::npos) << line;
+      ++unused;
+    }
+    EXPECT_EQ(status, unused == 0 ? 0 : 1) << TestRoot::ReadFile(output);
     EXPECT_THAT(Differences(removed, Tree(root.Path())), IsEmpty());
   });
   if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
@@ -636,6 +649,45 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
     EXPECT_THAT(Differences(installed, state(true)), IsEmpty());
     EXPECT_EQ(RunProgram(removal, output), 0) << TestRoot::ReadFile(output);
     EXPECT_THAT(Differences(removed, state(false)), IsEmpty());
+  });
+  if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
+}
+
+// The setup over a user base an earlier version made (the product's copy
+// without the table of keys given and a table the copy seeds, holding the
+// user's groups and objects),
+// killed at any moment from its first look at that base on, then run again
+// to its end: the base is what an update never killed leaves, the product's
+// schema with every row it held, and no journal is left beside it.
+TEST_F(UninstallTest, AnUpdateOfAnEarlierBaseKilledAtAnyMomentIsFinishedByTheNextRun) {
+  const std::string copy = product + "DataRO/user.db";
+  const std::string base = root.Path() + "/Documents/Kalvex DIVO 1.0/UserData/user.db";
+  fs::copy_file(KVX_BUILD_DIR "/data/user.db", copy, fs::copy_options::overwrite_existing);
+  fs::create_directories(fs::path(base).parent_path());
+  fs::copy_file(copy, base);
+  // Its rows first: the search index's triggers read the table of positions.
+  kvx::testing::RunScript(base, "INSERT INTO a718 (ia, ip, a1) VALUES (2, 1, 'Колонны'), (5, 2, 'Стальные');"
+                                "INSERT INTO a210 (a0, a1, a2) VALUES (4, 'Колонна К-1', 'К-1'), (9, 'Колонна К-2', '');"
+                                "INSERT INTO a220 (a0, b0) VALUES (4, 2), (9, 5), (9, 1000000);"
+                                "DROP TABLE a000; DROP TABLE a210_position;");
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string prepared = work.path + "/prepared", script = work.path + "/install.scr",
+                    output = work.path + "/output.txt";
+  TestRoot::WriteFile(script, "dlg ok\n");
+  SaveRoot(prepared);
+  const std::vector<std::string> installation = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script};
+  ASSERT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+  const std::string updated = WholeBase(base);
+  EXPECT_THAT(updated, HasSubstr("\ntable|a000|a000|"));
+  EXPECT_THAT(updated, HasSubstr("\n999\n1000\n"));
+  EXPECT_THAT(updated, HasSubstr("\na718:\n1|0|Мои объекты\n2|1|Колонны\n5|2|Стальные\n"));
+  EXPECT_THAT(updated, HasSubstr("\na220:\n4|2\n9|5\n9|1000000\n"));
+
+  const bool traced = KillAtAnyMoment(installation, base, prepared, [&] {
+    EXPECT_EQ(RunProgram(installation, output), 0) << TestRoot::ReadFile(output);
+    EXPECT_EQ(WholeBase(base), updated);
+    EXPECT_FALSE(fs::exists(base + "-journal"));
   });
   if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
 }

@@ -88,13 +88,13 @@ void CClrListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
 void FxUISysService::FillLinetypeCombo(GEOSPACE::IDrawingSpace* space, CComboBox* combo, CString selectName) {
   if (combo == nullptr) return;
   if (combo->GetCount() > 0) combo->ResetContent();
-  const std::string wanted = kvx::Utf8ToLower(selectName.GetString());
+  const std::string wanted = kvx::Utf8Fold(selectName.GetString());
   std::vector<CString> names;
   ReadTableNames<ZcDbLinetypeTable>(space != nullptr ? space->GetDatabase() : nullptr, names);
   int selected = 0;
   for (const CString& name : names) {
     int index = combo->AddString(name);
-    if (kvx::Utf8ToLower(name.GetString()) == wanted) selected = index;
+    if (kvx::Utf8Fold(name.GetString()) == wanted) selected = index;
   }
   combo->SetCurSel(selected);
 }

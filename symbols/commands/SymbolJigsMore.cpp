@@ -307,13 +307,11 @@ bool FxSymbolNoteJig::Input() {
         Points()[Count() + 1] = ZcGePoint3d(10.0, 10.0, 0.0);
         setDispPrompt(kNextPointPrompt);
       }
-    } else if (status == kCancel) {
-      // ESC never ends a note: it ends multi-point mode (dropping the last
-      // point) or asks for the same point again.
-      if (m_stage) {
-        m_stage = false;
-        Points().erase(std::prev(Points().end()));
-      }
+    } else if (status == kCancel && m_stage) {
+      // ESC ends multi-point mode (dropping the last point) and goes on with
+      // the shelf; outside it ESC ends the command, as at every prompt.
+      m_stage = false;
+      Points().erase(std::prev(Points().end()));
     } else {
       break;
     }

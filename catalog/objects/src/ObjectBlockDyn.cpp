@@ -73,17 +73,26 @@ ZcEdJig::DragStatus FxObjectBlockDyn::sampler() {
   setSpecialCursorType(kCrosshair);
   constexpr int kOther = -1, kModeless = -3, kOtherString = -7;
   DragStatus status = kNormal;
-  if (m_mode == kPointMode || m_mode == kDirectionMode) {
+  // A point held on an axis or a diagonal from the current point, as the keys say.
+  auto held = [this](const ZcGePoint3d& p) {
+    return KeyDown(VK_SHIFT) ? DominantAxisPoint(m_current, p) : KeyDown(VK_CONTROL) ? AxisOrDiagonalPoint(m_current, p) : p;
+  };
+  if (m_mode == kPointMode) {
     ZcGePoint3d p;
     status = acquirePoint(p, m_current);
     if (status == kNormal || status == kOther) {
       if (p == m_current) return kNoChange;
-      if (KeyDown(VK_SHIFT))
-        m_current = DominantAxisPoint(m_current, p);
-      else if (KeyDown(VK_CONTROL))
-        m_current = AxisOrDiagonalPoint(m_current, p);
-      else
-        m_current = p;
+      m_current = held(p);
+    }
+  } else if (m_mode == kDirectionMode) {
+    // The turn's prompt takes what the rotation's takes, a point or a typed
+    // angle: the object turns towards the point, or to the angle, a point
+    // in that direction from the insertion point standing for it.
+    double angle = 0.0;
+    status = acquireAngle(angle, m_current);
+    if (status == kNormal || status == kOther) {
+      m_angle = angle;
+      m_current = held(m_current + ZcGeVector3d(std::cos(angle), std::sin(angle), 0.0));
     }
   } else if (m_mode == kAngleMode) {
     double angle = 0.0;

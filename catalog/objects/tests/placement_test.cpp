@@ -112,17 +112,35 @@ TEST_F(Placement, WithoutAnInsertionPointTheReferenceIsDraggedToThePointAsked) {
   EXPECT_EQ(References().size(), 1u);
 }
 
-TEST_F(Placement, ADirectionPointTurnsTheObjectTowardsTheCursor) {
+// An object turned towards a direction point (the I-beam) takes at its
+// rotation prompt what an object turned about a rotation point takes: a
+// point it turns towards, or a typed angle; what is neither is refused and
+// asked again.
+TEST_F(Placement, ADirectionPointTurnsTheObjectTowardsTheCursorOrByATypedAngle) {
   SampleOptions o;
   o.turnKey = 6;
   o.turnType = 4;
-  auto block = SampleObject(o);
-  ASSERT_EQ(Place(*block, {"10,10", "10,0"}), 0);
-  Placed placed = Read(References()[0]);
-  ExpectPoint(placed.position, 10, 10);
-  EXPECT_NEAR(placed.rotation, 3 * kPi / 2, 1e-12);
-  EXPECT_EQ(placed.xdata[6], 6.0);
-  EXPECT_EQ(placed.xdata[7], 4.0);
+  const struct {
+    std::initializer_list<std::string> lines;
+    double rotation;
+  } cases[] = {
+      {{"10,10", "10,0"}, 3 * kPi / 2},
+      {{"10,10", "135"}, 3 * kPi / 4},
+      {{"10,10", "вверх", "0", "90"}, kPi / 2},
+      {{"10,10", ""}, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*std::next(c.lines.begin()));
+    auto block = SampleObject(o);
+    ASSERT_EQ(Place(*block, c.lines), 0);
+    Placed placed = Read(References().back());
+    ExpectPoint(placed.position, 10, 10);
+    EXPECT_NEAR(placed.rotation, c.rotation, 1e-12);
+    EXPECT_EQ(placed.xdata[6], 6.0);
+    EXPECT_EQ(placed.xdata[7], 4.0);
+  }
+  EXPECT_TRUE(InOrder(Transcript(), {"Укажите угол вращения объекта:", "Requires an angle or a point.",
+                                     "Укажите угол вращения объекта:", "Requires a nonzero value."}));
 }
 
 TEST_F(Placement, ShiftAndControlKeepTheDraggedPointOnAnAxisOrADiagonal) {

@@ -354,6 +354,7 @@ void Connection::OpenFile(const char* connectionString) {
     m_state->file = file;
   }
   try {
+    const kvx::data::FileNamedByCaller named;  // the words below name it
     if (fresh) kvx::data::RegisterDialect(m_state->db);
     sqlite3_busy_timeout(m_state->db, m_state->busyTimeoutMs);
     kvx::data::InstallGuards(*m_state);

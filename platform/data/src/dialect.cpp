@@ -1,6 +1,6 @@
-// The text rules of the modules' SQL: comparisons and LIKE ignore the case of
-// Latin and Cyrillic letters (SQLite's own NOCASE and LIKE fold ASCII only),
-// and len() counts characters.
+// The text rules of the modules' SQL: comparisons and LIKE ignore letter
+// case by the framework's fold, Unicode's (SQLite's own NOCASE and LIKE fold
+// ASCII only), and len() counts characters.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,56 +56,28 @@ bool Matches(const std::u32string& pattern, const std::u32string& text, char32_t
   return p == pattern.size();
 }
 
-// Folds UTF-8 text into `out` byte for byte: every letter the dialect folds
-// is a letter of two bytes that folds to another of two bytes (U+00C0-U+00DE,
-// U+0400-U+042F, Ґ) or an ASCII letter, so the folded text is UTF-8 of the
-// folded characters, and the letters are folded on their bytes without
-// decoding them. False, leaving `out` unspecified, for a text that is no
-// UTF-8 of unique encodings (a stray or missing continuation byte, an
-// overlong form): such a text is folded character by character instead, as
-// FoldInto does.
+// Folds UTF-8 text into `out` as UTF-8 of the folded characters, whose
+// runs match where the characters' do. False, leaving `out` unspecified, for
+// a text that is no UTF-8 of unique encodings (a stray or missing
+// continuation byte, an overlong form): such a text is folded character by
+// character instead, as FoldInto does.
 bool FoldBytes(const unsigned char* s, size_t n, std::string& out) {
-  out.resize(n);
-  auto* o = reinterpret_cast<unsigned char*>(out.data());
   for (size_t i = 0; i < n;) {
     const unsigned char c = s[i];
     if (c < 0x80) {
-      o[i++] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      ++i;
       continue;
     }
-    if (c >= 0xC2 && c <= 0xDF) {  // two bytes, never overlong
-      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return false;
-      unsigned char lead = c, trail = s[i + 1];
-      if (c == 0xD0) {
-        if (trail < 0x90) {  // Ѐ-Џ (U+0400-U+040F) to ѐ-џ (U+0450-U+045F)
-          lead = 0xD1;
-          trail += 0x10;
-        } else if (trail < 0xA0) {  // А-П to а-п
-          trail += 0x20;
-        } else if (trail < 0xB0) {  // Р-Я to р-я
-          lead = 0xD1;
-          trail -= 0x20;
-        }
-      } else if (c == 0xC3) {
-        if (trail <= 0x9E && trail != 0x97) trail += 0x20;  // À-Þ but × to à-þ
-      } else if (c == 0xD2 && trail == 0x90) {
-        trail = 0x91;  // Ґ to ґ
-      }
-      o[i] = lead;
-      o[i + 1] = trail;
-      i += 2;
-      continue;
-    }
-    // Three or four bytes, copied as they are; a stray continuation byte, C0
-    // or C1 (an overlong pair) or a lead byte past F7 is no such start.
-    const size_t len = (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    // A stray continuation byte, C0 or C1 (an overlong pair) or a lead byte
+    // past F7 is no start.
+    const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
     if (len == 0 || i + len > n) return false;
     for (size_t k = 1; k < len; ++k)
       if ((s[i + k] & 0xC0) != 0x80) return false;
     if ((c == 0xE0 && s[i + 1] < 0xA0) || (c == 0xF0 && s[i + 1] < 0x90)) return false;  // overlong
-    std::memcpy(o + i, s + i, len);
     i += len;
   }
+  kvx::Utf8FoldInto(reinterpret_cast<const char*>(s), n, out);
   return true;
 }
 

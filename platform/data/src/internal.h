@@ -98,8 +98,21 @@ namespace kvx::data {
 [[noreturn]] void Throw(HRESULT code, const CString& description, const char* source);
 // The text of DB_E_TABLEINUSE: the file is held by another program.
 CString BusyDescription(const CString& file);
-// Throws the error of a failed SQLite call with its mapped code.
+// Throws the error of a failed SQLite call with its mapped code; its words
+// name the connection's file.
 [[noreturn]] void ThrowEngine(sqlite3* db, int rc);
+// While it lives, the engine's failures on this thread leave the file out of
+// their words: the caller's own words name it.
+class FileNamedByCaller {
+ public:
+  FileNamedByCaller();
+  ~FileNamedByCaller();
+  FileNamedByCaller(const FileNamedByCaller&) = delete;
+  FileNamedByCaller& operator=(const FileNamedByCaller&) = delete;
+
+ private:
+  bool m_outer;
+};
 // Throws adErrObjectClosed unless the state is an open connection.
 ADODB::ConnectionState& RequireOpen(const std::shared_ptr<ADODB::ConnectionState>& state, const char* source);
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "data/sidefiles.h"
+#include "framework/quoting.h"
 #include "internal.h"
 #include "win/stores.h"
 
@@ -16,36 +17,41 @@ namespace {
 
 struct EngineError {
   HRESULT code;
-  const char* lead;
+  const char* lead;      // the words without a file
+  const char* fileLead;  // the same words naming the file (%s)
 };
 
 // The fixed code of each SQLite result (primary codes; docs/data.md).
 EngineError MapEngine(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_ERROR:
-      return {DB_E_ERRORSINCOMMAND, "Ошибка в инструкции SQL"};
+      return {DB_E_ERRORSINCOMMAND, "Ошибка в инструкции SQL", "Ошибка в инструкции SQL к базе данных «%s»"};
     case SQLITE_PERM:
     case SQLITE_READONLY:
     case SQLITE_AUTH:
-      return {DB_SEC_E_PERMISSIONDENIED, "Нет доступа к базе данных"};
+      return {DB_SEC_E_PERMISSIONDENIED, "Нет доступа к базе данных", "Нет доступа к базе данных «%s»"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return {DB_E_TABLEINUSE, nullptr};  // the text names the file: BusyDescription
+      return {DB_E_TABLEINUSE, nullptr, nullptr};  // the text names the file: BusyDescription
     case SQLITE_NOMEM:
-      return {E_OUTOFMEMORY, "Недостаточно памяти"};
+      return {E_OUTOFMEMORY, "Недостаточно памяти", "Недостаточно памяти для базы данных «%s»"};
     case SQLITE_CONSTRAINT:
-      return {DB_E_INTEGRITYVIOLATION, "Нарушено ограничение целостности данных"};
+      return {DB_E_INTEGRITYVIOLATION, "Нарушено ограничение целостности данных",
+              "Нарушено ограничение целостности данных в базе данных «%s»"};
     case SQLITE_MISMATCH:
-      return {DB_E_CANTCONVERTVALUE, "Несовпадение типов данных"};
+      return {DB_E_CANTCONVERTVALUE, "Несовпадение типов данных", "Несовпадение типов данных в базе данных «%s»"};
     case SQLITE_TOOBIG:
-      return {DB_E_DATAOVERFLOW, "Значение слишком велико"};
+      return {DB_E_DATAOVERFLOW, "Значение слишком велико", "Значение слишком велико для базы данных «%s»"};
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-      return {E_FAIL, "Файл не является базой данных или повреждён"};
+      return {E_FAIL, "Файл не является базой данных или повреждён", "Файл «%s» не является базой данных или повреждён"};
     default:
-      return {E_FAIL, "Ошибка базы данных"};
+      return {E_FAIL, "Ошибка базы данных", "Ошибка базы данных «%s»"};
   }
 }
+
+// Set while an open reads the file's schema: the open's own words name the file.
+thread_local bool t_fileNamedByCaller = false;
 
 }  // namespace
 
@@ -90,16 +96,22 @@ void NoteIfStoring(const ADODB::ConnectionState& state, const _com_error& error)
     NoteWriteFailure(state.file, error);
 }
 
+FileNamedByCaller::FileNamedByCaller() : m_outer(t_fileNamedByCaller) { t_fileNamedByCaller = true; }
+
+FileNamedByCaller::~FileNamedByCaller() { t_fileNamedByCaller = m_outer; }
+
 void ThrowEngine(sqlite3* db, int rc) {
   // A file beside the base that SQLite may not open (data/sidefiles.h) is named.
   const std::string refused = TakeSideFileRefusal();
   if (!refused.empty()) Throw(DB_SEC_E_PERMISSIONDENIED, CString(refused) + ".", "SQLite");
   EngineError e = MapEngine(rc);
-  if (e.code == DB_E_TABLEINUSE) {
-    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    Throw(e.code, BusyDescription(file && *file ? file : "?"), "SQLite");
-  }
-  CString description(e.lead);
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  if (e.code == DB_E_TABLEINUSE) Throw(e.code, BusyDescription(file && *file ? file : "?"), "SQLite");
+  // Every failure names its base: a box that says a store failed tells
+  // which of the three files would not take it.
+  CString description = file && *file && !t_fileNamedByCaller
+                            ? CString(kvx::Format(e.fileLead, kvx::EscapedValue(file).c_str()).c_str())
+                            : CString(e.lead);
   const char* detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (detail && *detail) description += CString(": ") + detail;
   Throw(e.code, description + ".", "SQLite");

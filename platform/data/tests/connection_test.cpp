@@ -571,6 +571,46 @@ TEST_F(DataTest, AClosedConnectionServesTheNextOpenOfItsFileOnlyAsItWasClosed) {
   EXPECT_NE(why.Find("Нераспознанный формат"), -1) << why.GetString();
 }
 
+// Every failure of the engine on an open base names the base, so that the
+// box of a store that failed says which file would not take it; an open
+// that fails names it once, in its own words.
+TEST_F(DataTest, TheWordsOfEveryEngineFailureNameTheBase) {
+  kvx::testing::RunScript(m_path, "CREATE UNIQUE INDEX kinds_code ON kinds (code);");
+  const std::string file = std::filesystem::canonical(m_path).string();
+  kvx::testing::OrdinaryUserPermissions ordinary;
+  const struct {
+    const char* what;
+    mode_t mode;
+    const char* sql;
+    HRESULT code;
+    std::string words;
+  } cases[] = {
+      {"a write to a read-only file", 0444, "INSERT INTO kinds (code) VALUES (4)", DB_SEC_E_PERMISSIONDENIED,
+       "Нет доступа к базе данных «" + file + "»: attempt to write a readonly database."},
+      {"a key given twice", 0644, "INSERT INTO kinds (code) VALUES (7)", DB_E_INTEGRITYVIOLATION,
+       "Нарушено ограничение целостности данных в базе данных «" + file + "»: UNIQUE constraint failed: kinds.code."},
+      {"a table the base lacks", 0644, "DELETE FROM a000", DB_E_ERRORSINCOMMAND,
+       "Ошибка в инструкции SQL к базе данных «" + file + "»: no such table: a000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(m_path.c_str(), c.mode), 0);
+    Connection connection;
+    connection.Open(Jet().c_str());
+    CString words;
+    EXPECT_EQ(ErrorOf([&] { connection.Execute(c.sql); }, &words), c.code);
+    EXPECT_EQ(std::string(words.GetString()), c.words);
+  }
+  ASSERT_EQ(chmod(m_path.c_str(), 0644), 0);
+  std::ofstream(m_path, std::ios::trunc) << "no database here";
+  Connection c;
+  CString why;
+  EXPECT_EQ(ErrorOf([&] { c.Open(Jet().c_str()); }, &why), E_FAIL);
+  const std::string opened(why.GetString());
+  EXPECT_EQ(opened, "Нераспознанный формат базы данных «" + m_path +
+                        "»: Файл не является базой данных или повреждён: file is not a database.");
+}
+
 // A pooled connection serves only an open of the path that names its file
 // now. (a) Its file moved to another path and a fresh file put at its own:
 // the new path writes into the moved file, and the old path reads the fresh
@@ -667,7 +707,8 @@ TEST_F(DataTest, AFileUnderAReadOnlyMountTakesNoWriteThroughAPooledConnection) {
         return kvx::Format("%08X %s %ld", static_cast<unsigned>(error), description.GetString(), Count(c));
       });
   if (!answer) GTEST_SKIP() << "this system lets the test make no read-only mount";
-  EXPECT_EQ(*answer, "80040E09 Нет доступа к базе данных: attempt to write a readonly database. " + rows);
+  EXPECT_EQ(*answer, "80040E09 Нет доступа к базе данных «" + std::filesystem::canonical(m_path).string() +
+                         "»: attempt to write a readonly database. " + rows);
   Connection c;
   c.Open(Jet().c_str());
   EXPECT_EQ(ErrorOf([&] { c.Execute("INSERT INTO kinds (code) VALUES (4)"); }), 0);

@@ -122,6 +122,8 @@ TEST_F(DialectTest, ContainsPatternAnswersAsTheCharacterWalk) {
       {"'ÀÉÎ'", "'%àéî%'", true},
       {"'ÀÉÎ'", "'%aei%'", false},
       {"'ҐАНОК'", "'%ґа%'", true},
+      {"'ŁĄKA Ğ ҚАБЫР'", "'%łąka ğ қабыр%'", true},
+      {"'STRAẞE'", "'%straße%'", true},  // (a letter longer in bytes than its other case)
       {"'Beam IPE 12'", "'%ipe 1%'", true},
       {"'абв'", "'%бвг%'", false},
       {"x'C181'", "'%a%'", true},         // an overlong "A" is read as "A"

@@ -52,22 +52,22 @@ void Encode(uint32_t cp, std::string& out) {
 // `ascii` maps a byte below 0x80 as `map` maps it, inlined: names are
 // looked up by their folded form at every turn.
 template <class Map, class Ascii>
-std::string MapCase(const std::string& s, Map map, Ascii ascii) {
-  std::string out;
-  out.reserve(s.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  for (size_t i = 0; i < s.size();) {
+void MapCase(const char* text, size_t bytes, std::string& out, Map map, Ascii ascii) {
+  out.clear();
+  out.reserve(bytes);
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i < bytes;) {
     // Runs of ASCII (most names) map byte by byte, appended at once.
     size_t run = i;
-    while (run < s.size() && p[run] < 0x80) ++run;
+    while (run < bytes && p[run] < 0x80) ++run;
     if (run > i) {
       size_t at = out.size();
-      out.append(s, i, run - i);
+      out.append(text + i, run - i);
       for (size_t k = at; k < out.size(); ++k) out[k] = ascii(out[k]);
       i = run;
       continue;
     }
-    Decoded d = Decode(p, s.size(), i);
+    Decoded d = Decode(p, bytes, i);
     if (d.valid) {
       Encode(map(d.cp), out);
     } else {
@@ -75,7 +75,18 @@ std::string MapCase(const std::string& s, Map map, Ascii ascii) {
     }
     i += d.len;
   }
-  return out;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// kFold, kLower and kUpper: Unicode's simple case folding and simple case
+// mappings, written at build time from ICU's data (tools/casetables.cpp).
+#include "casetables.inc"
+
+uint32_t Mapped(const CaseTable& table, uint32_t cp) {
+  if (cp >= kCaseTableEnd) return cp;
+  return static_cast<uint32_t>(static_cast<int32_t>(cp) + table.blocks[table.index[cp >> 7]][cp & 127]);
 }
 
 locale_t CLocale() {
@@ -95,29 +106,30 @@ class CLocaleScope {
 
 }  // namespace
 
-uint32_t ToLowerCodePoint(uint32_t cp) {
-  if (cp >= 'A' && cp <= 'Z') return cp + 32;
-  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
-  if (cp >= 0x410 && cp <= 0x42F) return cp + 32;
-  if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
-  if (cp == 0x490) return 0x491;  // Ґ, the one Windows-1251 letter outside the two blocks
-  return cp;
+uint32_t FoldCodePoint(uint32_t cp) { return Mapped(kFold, cp); }
+uint32_t ToLowerCodePoint(uint32_t cp) { return Mapped(kLower, cp); }
+uint32_t ToUpperCodePoint(uint32_t cp) { return Mapped(kUpper, cp); }
+
+void Utf8FoldInto(const char* text, size_t bytes, std::string& out) {
+  MapCase(text, bytes, out, FoldCodePoint, AsciiLower);
 }
 
-uint32_t ToUpperCodePoint(uint32_t cp) {
-  if (cp >= 'a' && cp <= 'z') return cp - 32;
-  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 32;
-  if (cp >= 0x430 && cp <= 0x44F) return cp - 32;
-  if (cp >= 0x450 && cp <= 0x45F) return cp - 80;
-  if (cp == 0x491) return 0x490;  // ґ
-  return cp;
+std::string Utf8Fold(const std::string& s) {
+  std::string out;
+  MapCase(s.data(), s.size(), out, FoldCodePoint, AsciiLower);
+  return out;
 }
 
 std::string Utf8ToLower(const std::string& s) {
-  return MapCase(s, ToLowerCodePoint, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  std::string out;
+  MapCase(s.data(), s.size(), out, ToLowerCodePoint, AsciiLower);
+  return out;
 }
+
 std::string Utf8ToUpper(const std::string& s) {
-  return MapCase(s, ToUpperCodePoint, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  std::string out;
+  MapCase(s.data(), s.size(), out, ToUpperCodePoint, AsciiUpper);
+  return out;
 }
 
 int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen) {
@@ -134,8 +146,8 @@ int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen) {
     }
     Decoded da = Decode(pa, alen, i);
     Decoded db = Decode(pb, blen, j);
-    uint32_t ca = da.valid ? ToLowerCodePoint(da.cp) : da.cp;
-    uint32_t cb = db.valid ? ToLowerCodePoint(db.cp) : db.cp;
+    uint32_t ca = da.valid ? FoldCodePoint(da.cp) : da.cp;
+    uint32_t cb = db.valid ? FoldCodePoint(db.cp) : db.cp;
     if (ca != cb) return ca < cb ? -1 : 1;
     i += da.len;
     j += db.len;
@@ -150,7 +162,7 @@ void Utf8FoldInto(const char* text, size_t bytes, std::u32string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   for (size_t i = 0; i < bytes;) {
     Decoded d = Decode(p, bytes, i);
-    out += static_cast<char32_t>(d.valid ? ToLowerCodePoint(d.cp) : d.cp);
+    out += static_cast<char32_t>(d.valid ? FoldCodePoint(d.cp) : d.cp);
     i += d.len;
   }
 }

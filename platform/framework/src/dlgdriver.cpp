@@ -993,7 +993,7 @@ const char kDialogHelp[] =
     "  set <id> \"text\", type <id> \"text\", key <id> <key>, select <id> <item>, check <id>, uncheck <id>,\n"
     "  click <id> [item], dblclick <id> [item], rclick <id> [item], focus <id>, expand <id> \"item\", spin <id> up|down;\n"
     "  <id> is a control's number as the dialog shows it (#301), an item its number from 0 or its text.\n"
-    "  ^C cancels the dialog. Every command: docs/scripting.md.\n";
+    "  ^C cancels the dialog. Every command: docs/scripting.md in the product folder.\n";
 
 }  // namespace
 
@@ -1010,7 +1010,8 @@ int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
     if (line == kCancel) return request.Offers(IDCANCEL) ? IDCANCEL : request.DefaultAnswer();
     if (AsksForHelp(line)) {
       m_out << "A message box takes one of its answers above, \"msg\" before it or not; Enter alone takes the one "
-               "in brackets (marked *), ^C takes cancel where the box has it. docs/scripting.md tells more.\n";
+               "in brackets (marked *), ^C takes cancel where the box has it. docs/scripting.md in the product folder "
+               "tells more.\n";
       continue;
     }
     if (!IsMessageBoxLine(line)) line = "msg " + line;
@@ -1067,16 +1068,22 @@ UINT ConsoleUiDriver::ChooseMenuItem(const MenuRequest& request) {
 bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answer) {
   m_out << "[" << request.kind << "] " << ShownMessage(request.title)
         << (request.initial.empty() ? "" : " (" + ShownMessage(request.initial) + ")") << "\n";
-  std::string line;
-  if (!ReadLine("choose: ", line) || line.empty() || line == kCancel) return false;
-  if (IsDialogLine(line)) {
-    DialogCommand command;
-    std::string error;
-    if (!ParseDialogCommand(line, command, error) || command.verb != DialogCommand::kChoose) return false;
-    line = command.args[0].text;
+  for (std::string line; ReadLine("choose: ", line) && !line.empty() && line != kCancel;) {
+    if (IsDialogLine(line)) {
+      DialogCommand command;
+      std::string error;
+      if (!ParseDialogCommand(line, command, error) || command.verb != DialogCommand::kChoose) return false;
+      line = command.args[0].text;
+    }
+    // An answer the chooser refuses is told, and asked again.
+    if (const std::string why = request.refusal ? request.refusal(line) : std::string(); !why.empty()) {
+      m_out << "error: " << ShownMessage(why) << "\n";
+      continue;
+    }
+    answer = line;
+    return true;
   }
-  answer = line;
-  return true;
+  return false;
 }
 
 bool ConsoleUiDriver::ShowHelp(const HelpRequest& request) {

@@ -217,11 +217,16 @@ UINT ScriptedUiDriver::ChooseMenuItem(const MenuRequest& request) {
   return chosen;
 }
 
-bool ScriptedUiDriver::AskChoice(const ChoiceRequest&, std::string& answer) {
+bool ScriptedUiDriver::AskChoice(const ChoiceRequest& request, std::string& answer) {
   std::string line;
   DialogCommand command;
   if (!TakeDialogLine(DialogCommand::kChoose, line, command)) return false;
   answer = command.args[0].text;
+  // An answer the chooser refuses cancels it, and the line failed.
+  if (const std::string why = request.refusal ? request.refusal(answer) : std::string(); !why.empty()) {
+    Error(line + ": " + why);
+    return false;
+  }
   return true;
 }
 

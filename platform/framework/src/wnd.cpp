@@ -555,9 +555,12 @@ bool TextEquals(const std::string& a, const std::string& b) {
   return Utf8CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
 }
 
+// By folded characters: a letter and its other case may differ in length ("ẞ", "ß").
 bool TextStartsWith(const std::string& text, const std::string& prefix) {
-  if (prefix.size() > text.size()) return false;
-  return Utf8CompareNoCase(text.data(), prefix.size(), prefix.data(), prefix.size()) == 0;
+  std::u32string folded, start;
+  Utf8FoldInto(text.data(), text.size(), folded);
+  Utf8FoldInto(prefix.data(), prefix.size(), start);
+  return folded.compare(0, start.size(), start) == 0;
 }
 
 int TextWidth(const std::string& text) { return static_cast<int>(Utf8CharCount(text)) * 7; }

@@ -151,9 +151,10 @@ TEST_F(Controls, AnEditSubclassSeesEachTypedCharacterFirst) {
 TEST_F(Controls, ComboListsFindTheirEntriesAndShowTheSelectedText) {
   CComboBox kinds;
   ASSERT_TRUE(kinds.Create(kChild | CBS_DROPDOWNLIST, CRect(0, 0, 80, 100), &host, 80));
-  for (const char* s : {"Абрис", "Разрез", "Сечение"}) kinds.AddString(s);
+  for (const char* s : {"Абрис", "Разрез", "Сечение", "Straße"}) kinds.AddString(s);
   EXPECT_EQ(kinds.FindStringExact(-1, "РАЗРЕЗ"), 1);
   EXPECT_EQ(kinds.FindString(1, "а"), 0);  // the search wraps round after the start
+  EXPECT_EQ(kinds.FindString(-1, "STRAẞ"), 3);  // (a letter longer in bytes than its other case)
   EXPECT_EQ(kinds.SelectString(-1, "сеч"), 2);
   EXPECT_EQ(TextOf(kinds), "Сечение");
   kinds.SetWindowText("абрис");  // a drop-down list takes a text only as one of its entries

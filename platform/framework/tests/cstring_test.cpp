@@ -71,6 +71,57 @@ TEST(CString, CaseFoldsEveryCyrillicLetterOfWindows1251) {
   }
 }
 
+// Letters of every Latin and Cyrillic block, each with its other case: one
+// name without regard to case, and each case change gives the other.
+TEST(CString, CaseFoldsEveryLatinAndCyrillicLetter) {
+  const struct {
+    const char* block;
+    const char* upper;
+    const char* lower;
+  } pairs[] = {
+      {"Latin-1", "ÀÆÐÞ", "àæðþ"},
+      {"Latin Extended-A", "ŁĄŐŚŹŻĞŞĖĮŲŪŽŒ", "łąőśźżğşėįųūžœ"},
+      {"Latin Extended-B", "ƠƯȘȚǍǏƏ", "ơưșțǎǐə"},
+      {"Latin Extended Additional", "ẠẾỆỸ", "ạếệỹ"},
+      {"Latin Extended-C and -D", "ⱢꞴ", "ɫꞵ"},
+      {"Cyrillic", "ҚҒҢҮҰҺӘӨӀЎЁ", "қғңүұһәөӏўё"},
+      {"Cyrillic Supplement", "ԀԮ", "ԁԯ"},
+      {"Cyrillic Extended-B", "ꙀꚘ", "ꙁꚙ"},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.block);
+    EXPECT_EQ(CString(p.upper).CompareNoCase(p.lower), 0);
+    EXPECT_EQ(kvx::Utf8Fold(p.upper), p.lower);
+    EXPECT_EQ(CString(p.lower).MakeUpper(), p.upper);
+    EXPECT_EQ(CString(p.upper).MakeLower(), p.lower);
+  }
+}
+
+// The fold is Unicode's simple one: a letter folds to one letter; the
+// Turkish İ and ı fold to themselves; the long s, the Kelvin sign and a
+// title-case digraph fold with their letters.
+TEST(CString, CaseFoldIsUnicodesSimpleFolding) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"I", "i", true},  {"İ", "i", false}, {"I", "ı", false},       {"İ", "ı", false},
+      {"ſ", "S", true},  {"ǅ", "Ǆ", true},  {"ǅ", "ǆ", true},        {"ẞ", "ß", true},
+      {"ß", "ss", false}, {"ς", "Σ", true},  {"\u212A", "k", true},  {"Ł", "L", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(CString(c.a).CompareNoCase(c.b) == 0, c.same);
+    EXPECT_EQ(kvx::Utf8Fold(c.a) == kvx::Utf8Fold(c.b), c.same);
+  }
+  // Case changes are the simple mappings.
+  EXPECT_EQ(CString("İı").MakeLower(), "iı");
+  EXPECT_EQ(CString("iı").MakeUpper(), "II");
+  // A byte that is no UTF-8 stays as it is.
+  EXPECT_EQ(kvx::Utf8Fold("\xC0Ł\xFF"), "\xC0ł\xFF");
+}
+
 TEST(CString, FormatUsesTheCLocaleWhateverTheProcessLocale) {
   const char* previous = setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";

@@ -287,6 +287,7 @@ std::string SettingsFolder(std::string& error) {
 // write that fails does.
 bool RecordProfile() {
   std::string key = std::string("Software\\RUDodo\\") + kHostName + "\\Profiles";
+  const unsigned failures = kvx::GetRegistryFailureCount();
   HKEY profiles = nullptr, profile = nullptr;
   LONG code = RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &profiles, nullptr);
   if (code == ERROR_SUCCESS) {
@@ -297,7 +298,12 @@ bool RecordProfile() {
       code = RegSetValueEx(profiles, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("Default"), 7);
     RegCloseKey(profiles);
   }
-  if (code != ERROR_SUCCESS) Print(kvx::Format("\nCannot record the host profile in the registry (code %d).", code));
+  if (code != ERROR_SUCCESS) {
+    // The registry's words name the file and why, unless it told them itself.
+    const std::string untold = kvx::GetRegistryFailureCount() != failures ? kvx::GetRegistryFailureUntold() : "";
+    Print("\nCannot record the host profile in the registry: " +
+          (untold.empty() ? kvx::ErrorWords(static_cast<DWORD>(code)) : untold) + ".");
+  }
   return code == ERROR_SUCCESS;
 }
 
@@ -628,12 +634,11 @@ int Run(int argc, char** argv) {
 // Running out of memory anywhere is reported and ends the run with status 1,
 // never with an abort.
 int main(int argc, char** argv) {
-  // Run again with the huge pages before anything else: a run root handed
-  // to a user is still root's here, which may run the program's file where
-  // only root may reach it.
-  kvx::host::RestartWithHugePages(argv);
+  // Run again with the huge pages as the run starts: after root's warning
+  // of the product's folders, before a run handed to a user takes the
+  // user's identity.
   std::string refused;
-  if (!kvx::StartRun(&argc, &argv, &refused)) {
+  if (!kvx::StartRun(&argc, &argv, &refused, kvx::host::RestartWithHugePages)) {
     std::fprintf(stderr, "kalvex-host: %s\n", refused.c_str());
     return 1;
   }

@@ -21,7 +21,7 @@ std::string Trimmed(const std::string& text) {
 
 // Whether `typed` is the keyword or a beginning of it (at least its first letter).
 bool Means(const std::string& typed, const char* keyword) {
-  const std::string lower = Utf8ToLower(typed), word = Utf8ToLower(keyword);
+  const std::string lower = Utf8Fold(typed), word = Utf8Fold(keyword);
   return !lower.empty() && word.compare(0, lower.size(), lower) == 0;
 }
 

@@ -187,9 +187,10 @@ TEST_F(DrawingFile, UnregisteredCustomEntityIsKeptAndWrittenBackUnchanged) {
 }
 
 TEST_F(DrawingFile, CustomEntityFromAnotherProgramReadsItsDxfForm) {
-  // No filed items: the class reads its DXF groups, here the common ones.
+  // No filed items: the class reads its DXF groups, here the common ones
+  // (the layer "Оси" in the host's code page: the file names none).
   std::string text =
-      "0\nSECTION\n2\nENTITIES\n0\nKVXTESTMARKER\n5\n2A\n100\nAcDbEntity\n8\nОси\n62\n4\n100\nTestMarker\n"
+      "0\nSECTION\n2\nENTITIES\n0\nKVXTESTMARKER\n5\n2A\n100\nAcDbEntity\n8\n\xCE\xF1\xE8\n62\n4\n100\nTestMarker\n"
       "0\nENDSEC\n0\nEOF\n";
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> read = Open(text, report);
@@ -568,9 +569,12 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   DxfReadReport report;
   std::unique_ptr<ZcDbDatabase> db = Open(InCodePage("ANSI_9999", "\xC3\xA9t\xE9"), report);
   ASSERT_NE(db, nullptr);
-  EXPECT_TRUE(Noted(report, "code page \"ANSI_9999\" is not known")) << ::testing::PrintToString(report.notes);
-  EXPECT_EQ(TextOf(*db), "\u00C3\u00A9t\u00E9");  // (no UTF-8: code page 1252)
-  EXPECT_NE(Save(*db).find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+  EXPECT_TRUE(Noted(report, "code page \"ANSI_9999\" is not known: texts are read in ANSI_1251, the host's code page"))
+      << ::testing::PrintToString(report.notes);
+  EXPECT_EQ(TextOf(*db), "\u0413\u00A9t\u0439");  // (the host's code page, 1251)
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+  EXPECT_NE(saved.find("\n  1\n\xC3\xA9t\xE9\n"), std::string::npos);
 
   std::string twice = InCodePage("ANSI_932", "\x90}");
   twice.insert(twice.find("0\nENDSEC\n"), "9\n$DWGCODEPAGE\n3\nANSI_1252\n");
@@ -588,16 +592,13 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
 
 // A save whose texts are encoded otherwise than the file's writes the
 // records the run did not change group by group, each text encoded anew, so
-// that they read the same: a file naming a code page the host does not know
-// or none (read by a guess, saved in code page 1251), and one of a release
-// it does not save in (AC1033, UTF-8, saved as release 2000).
+// that they read the same: a file of a release the host does not save in
+// (AC1033, UTF-8, saved as release 2000 in code page 1251).
 TEST(DrawingFileTexts, ASaveInAnotherEncodingWritesTextsAnew) {
   const std::string utf8 = "\xC3\xA9t\xC3\xA9 \xD0\x9F";  // "été П"
   const struct {
     std::string file, text, bytes;  // the text as read, and its bytes in the save
   } cases[] = {
-      {InCodePage("ANSI_9999", "\xC3\xA9t\xE9"), "\u00C3\u00A9t\u00E9", "\\U+00C3\xA9t\\U+00E9"},
-      {InCodePage("", utf8), "\u00E9t\u00E9 \u041F", "\\U+00E9t\\U+00E9 \xCF"},
       {InCodePage("ANSI_1251", utf8, "AC1033"), "\u00E9t\u00E9 \u041F", "\\U+00E9t\\U+00E9 \xCF"},
   };
   for (const auto& c : cases) {
@@ -750,7 +751,8 @@ TEST(DrawingFileRefusals, GroupCodesReadInEverySpellingOrAreRefused) {
       {"12345678", "no DXF group code"}, {"1234567890", "no DXF group code"},
   };
   for (const Case& c : cases) {
-    const std::string text = Lines(InEntities("0|LINE|5|2A|#|Стены|10|1|20|2|11|3|21|4"));
+    // ("Стены" in the host's code page: the file names none.)
+    const std::string text = Lines(InEntities("0|LINE|5|2A|#|\xD1\xF2\xE5\xED\xFB|10|1|20|2|11|3|21|4"));
     std::string spelled = text;
     spelled.replace(spelled.find("#"), 1, c.code);
     DxfReadReport report;
@@ -2498,17 +2500,17 @@ TEST(WhatASaveKeeps, EveryHandleOfTheGeometryOfSolidsIsMapped) {
 // solids' geometry (readers take the section, and read a solid without
 // geometry of its own, only from release 2013 on). A file of release 2000
 // or 2004 keeps its release, its texts in its code page (here none: the
-// host's, 1251); one of an earlier release is saved as release 2000. Either opens again to the same texts and saves the
-// same.
+// host's, 1251, as they were); one of an earlier release is saved as
+// release 2000. Either opens again to the same texts and saves the same.
 TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
   const std::string fixture = ReadFile(Fixture("acdsdata.dxf"));
   const std::string text = "\u041F\u043B\u0438\u0442\u0430 \u2116 1 \u20AC";  // "Плита № 1 €"
-  auto withRelease = [&](const std::string& release, bool acds) {
+  auto withRelease = [&](const std::string& release, bool acds, const std::string& inFile) {
     std::string t = fixture;
     t.replace(t.find("AC1027"), 6, release);
     const size_t section = t.find("\n0\nSECTION\n2\nACDSDATA\n");
     if (!acds) t.erase(section, t.find("\n0\nEOF") - section);
-    t.insert(t.find("\n0\nLINE\n"), "\n0\nTEXT\n5\n41\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + text);
+    t.insert(t.find("\n0\nLINE\n"), "\n0\nTEXT\n5\n41\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + inFile);
     return t;
   };
   const struct {
@@ -2528,7 +2530,7 @@ TEST(WhatASaveKeeps, AFileHoldingTheGeometryOfSolidsKeepsItsRelease) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.release) + (c.acds ? " with ACDSDATA" : " without"));
     DxfReadReport report;
-    const std::string saved = SavedTwice(withRelease(c.release, c.acds), report);
+    const std::string saved = SavedTwice(withRelease(c.release, c.acds, c.inFile), report);
     ASSERT_FALSE(saved.empty());
     EXPECT_NE(saved.find("$ACADVER\n1\n" + std::string(c.saved) + "\n"), std::string::npos);
     EXPECT_NE(saved.find("\n1\n" + std::string(c.inFile) + "\n"), std::string::npos);

@@ -82,7 +82,8 @@ class Handover : public ::testing::Test {
 
 // Everything the program writes to the terminal until no process holds it
 // any more, or, with `pid`, until that process has ended (thirty seconds
-// at most); *status gets the ended process's status, *closed whether every
+// at most, then it is killed); *status gets the ended process's status (-1
+// for one killed so), *closed whether every
 // descriptor of the terminal's other side was closed.
 std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr, bool* closed = nullptr) {
   std::string seen;
@@ -105,34 +106,45 @@ std::string ReadUntilClosed(int master, pid_t pid = -1, int* status = nullptr, b
     }
     seen.append(buffer, static_cast<size_t>(n));
   }
-  if (pid > 0 && !ended && waitpid(pid, status, 0) != pid && status != nullptr) *status = -1;
+  if (pid > 0 && !ended) {
+    // Not ended in time, a failure: it ends here, with what it started.
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (pid_t child; children >> child;) kill(-child, SIGKILL);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (status != nullptr) *status = -1;
+  }
   return seen;
 }
 
-// In a child: runs the host with the terminal `slave` as its standard
-// streams and nothing else a shell would not hand on.
+// In a child: runs the host (with `program`, the program args[0] names)
+// with the terminal `slave` as its standard streams and nothing else a
+// shell would not hand on.
 [[noreturn]] void ExecHostAt(int slave, const std::vector<std::string>& args,
-                             const std::vector<std::pair<const char*, const char*>>& environment) {
+                             const std::vector<std::pair<const char*, const char*>>& environment,
+                             bool program = false) {
   for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
   close_range(3, ~0U, 0);
   for (const auto& [name, value] : environment) setenv(name, value, 1);
   setenv("TERM", "xterm", 1);
-  std::vector<char*> argv{const_cast<char*>("kalvex-host")};
+  std::vector<char*> argv;
+  if (!program) argv.push_back(const_cast<char*>("kalvex-host"));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv(KVX_HOST_PROGRAM, argv.data());
+  execv(program ? argv[0] : KVX_HOST_PROGRAM, argv.data());
   _exit(127);
 }
 
-// Starts the host as root with a new pseudo-terminal as its controlling
-// terminal and standard streams, as root's shell in a terminal would.
+// Starts the host (or the program args[0] names) as root with a new
+// pseudo-terminal as its controlling terminal and standard streams, as
+// root's shell in a terminal would.
 pid_t StartAtTerminal(int slave, const std::vector<std::string>& args,
-                      const std::vector<std::pair<const char*, const char*>>& environment) {
+                      const std::vector<std::pair<const char*, const char*>>& environment, bool program = false) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setsid();
   if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
-  ExecHostAt(slave, args, environment);
+  ExecHostAt(slave, args, environment, program);
 }
 
 // The user's module, loaded by root's run on the user's root, tries to push
@@ -269,6 +281,16 @@ TEST_F(Handover, ASignalToTheRunEndsTheUsersRunAndLeavesTheTerminalFree) {
   close(master);
 }
 
+// Starts the host as root under `script -qec`, which gives it a terminal of
+// its own whose session it leads, as a terminal window running the one
+// command does; `slave` is script's terminal.
+pid_t StartUnderScript(int slave, const std::vector<std::string>& args,
+                       const std::vector<std::pair<const char*, const char*>>& environment) {
+  std::string command = "exec '" KVX_HOST_PROGRAM "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  return StartAtTerminal(slave, {"/usr/bin/script", "-qec", command, "/dev/null"}, environment, true);
+}
+
 // Root's shell at its terminal, as far as jobs go: it runs the host as a
 // job of its own in the terminal's foreground and waits for it. When the
 // job stops, the shell takes the terminal back and writes what it found to
@@ -353,21 +375,33 @@ TEST_F(Handover, ARunThatStopsGivesRootsShellItsTerminalBackAndGoesOnWhenContinu
 }
 
 // Where no job-control shell waits for root's process (its process group is
-// orphaned, as under ssh -t HOST CMD or script -c; here it leads the session
-// of root's terminal), a run that stops does not stop root's process with
-// it, which would hang root's terminal: root is told at the terminal, and
-// root's Ctrl-C ends the stopped run, by its SIGINT where that ends it (a
-// run of a script), else by the SIGTERM that follows (the host at its
-// prompt takes Ctrl-C for a key). Root's terminal is as it was.
+// orphaned: here it leads the session of root's terminal, or runs under
+// `script -c`), a run that stops does not stop root's process with it, which
+// would hang root's terminal: root is told at the terminal, and root's
+// Ctrl-C ends the stopped run, by its SIGINT where that ends it (a run of a
+// script), else by the SIGTERM that follows (the host at its prompt takes
+// Ctrl-C for a key); a run that ignores both and stops itself again each
+// time it is continued ends by the SIGKILL after them, and root is told so.
+// Root's terminal is as it was.
 TEST_F(Handover, ARunThatStopsWhereNoShellWaitsIsEndedByRootsCtrlC) {
   if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
   MakeRoot(kUser);
   const struct {
-    bool script;
+    const char* what;
+    bool script, deaf, underScript;
     int signal;
-  } cases[] = {{true, SIGINT}, {false, SIGTERM}};
+  } cases[] = {
+      {"a script", true, false, false, SIGINT},
+      {"at the prompt", false, false, false, SIGTERM},
+      {"a deaf run", true, true, false, SIGKILL},
+      {"a deaf run under script -c", true, true, true, SIGKILL},
+  };
+  const std::string told = "kalvex-host: the run stopped (SIGSTOP), and nothing here continues it; this terminal's "
+                           "modes are as they were before it: Ctrl-C ends it (SIGTERM 2 s later, SIGKILL 5 s later, "
+                           "where it has not ended)",
+                    killed = "kalvex-host: the run did not end by SIGINT or SIGTERM within 5 s: SIGKILL ends it";
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.script ? "a script" : "at the prompt");
+    SCOPED_TRACE(c.what);
     int master = -1, slave = -1;
     struct winsize size = {30, 100, 0, 0};
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
@@ -375,16 +409,25 @@ TEST_F(Handover, ARunThatStopsWhereNoShellWaitsIsEndedByRootsCtrlC) {
     ASSERT_EQ(tcgetattr(slave, &before), 0);
     std::vector<std::string> args = {"--root", root.string()};
     if (c.script) args.insert(args.end(), {"--script", Script("").string()});
-    const pid_t pid = StartAtTerminal(slave, args, {{"KVX_TEST_PLUGIN_STOPS", "1"}});
+    std::vector<std::pair<const char*, const char*>> environment = {{"KVX_TEST_PLUGIN_STOPS", "1"}};
+    if (c.deaf) environment = {{"KVX_TEST_PLUGIN_DEAF", "1"}};
+    const pid_t pid = c.underScript ? StartUnderScript(slave, args, environment)
+                                    : StartAtTerminal(slave, args, environment);
     ASSERT_GT(pid, 0);
     std::string seen;
     size_t at = 0;
-    const std::string told = "kalvex-host: the run stopped (SIGSTOP), and nothing here continues it: Ctrl-C ends it";
     ASSERT_TRUE(ReadUntil(master, told, seen, &at)) << seen;
     ASSERT_EQ(write(master, "\x03", 1), 1);
     int status = 0;
     seen += ReadUntilClosed(master, pid, &status);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << "\n" << seen;
+    // script -e ends as its command did, 128 and the signal for a signal.
+    if (c.underScript)
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status << "\n" << seen;
+    else
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << "\n" << seen;
+    EXPECT_EQ(seen.find(killed) != std::string::npos, c.deaf) << seen;
+    // Told once: root's Ctrl-C is not asked for again.
+    EXPECT_EQ(seen.find(told, at), std::string::npos) << seen;
     ExpectModesAsBefore(slave, before);
     close(slave);
     close(master);

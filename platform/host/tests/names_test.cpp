@@ -251,19 +251,21 @@ const NamingGroup* RowOf(const std::string& kind, const std::string& marker, int
 }
 
 // How a drawing file may spell the names of its records: in the code page
-// its header names (release 2000 to 2004), with "\U+" escapes, with a byte
-// that is no character of its code page, with a carriage return within.
+// its header names (release 2000 to 2004) or in one it does not name (read
+// in the host's, 1251), with "\U+" escapes, with a byte that is no
+// character of its code page, with a carriage return within.
 // `word` is the name's beginning as the host reads it, `bytes` as the file
 // spells it; a run renames each record to `to`, which a save spells `toBytes`.
 struct Spelling {
   const char* what;
-  const char* codePage;  // (null: the release and code page of the drawing as it stands)
+  const char* codePage;  // (null: the release and code page of the drawing as it stands; "": none)
   std::string word, bytes, to, toBytes;
 };
 
-// A UTF-8 text in a code page of the system's converter.
-std::string InCodePage(const std::string& utf8, const char* codePage) {
-  iconv_t converter = iconv_open(codePage, "UTF-8");
+// A UTF-8 text in a code page of the system's converter (`from` another:
+// that code page's text in UTF-8).
+std::string InCodePage(const std::string& utf8, const char* codePage, const char* from = "UTF-8") {
+  iconv_t converter = iconv_open(codePage, from);
   if (converter == reinterpret_cast<iconv_t>(-1)) return std::string();
   std::string out(utf8.size() * 4, '\0');
   char* in = const_cast<char*>(utf8.data());
@@ -294,6 +296,10 @@ std::vector<Spelling> Spellings() {
        InCodePage("Двери", "CP1251")},
       {"Latin-1 letters in code page 1252", "ANSI_1252", "Éte", InCodePage("Éte", "CP1252"), "Porte-à",
        InCodePage("Porte-à", "CP1252")},
+      {"Cyrillic in code page 1251, the file naming none", "", "Стены", InCodePage("Стены", "CP1251"), "Двери",
+       InCodePage("Двери", "CP1251")},
+      {"Latin-1 letters in code page 1252, the file naming none (read in 1251: \"Йte\")", "", "Йte",
+       InCodePage("Éte", "CP1252"), "Porte-а", InCodePage("Porte-à", "CP1252")},
       {"\\U+ escapes", "ANSI_1252", "Жук", "\\U+0416\\U+0443\\U+043A", "Жаба", "\\U+0416\\U+0430\\U+0431\\U+0430"},
       {"a byte that is no character", "ANSI_1251", "B\xEF\xBF\xBD" "D", "B\x98" "D", "Y", "Y"},
       {"a carriage return", "ANSI_1252", "C\rR", "C\rR", "Y", "Y"},
@@ -302,14 +308,19 @@ std::vector<Spelling> Spellings() {
 
 // A drawing of the names X_L, X_T, ... spelt so: of release 2004 in the
 // spelling's code page, where it names one (one of release 12 keeps its
-// release).
+// release), or naming none.
 std::string Spelt(std::string text, const Spelling& spelling) {
   if (spelling.codePage != nullptr) {
     const size_t version = text.find("$ACADVER\n");
     const size_t value = text.find('\n', version + 9) + 1;
     if (text.compare(value, 6, "AC1009") != 0) text.replace(value, 6, "AC1018");
     const size_t page = text.find("$DWGCODEPAGE\n");
-    if (page != std::string::npos) {
+    if (*spelling.codePage == '\0') {
+      if (page != std::string::npos) {  // (from its code line to its value's end)
+        const size_t from = text.rfind('\n', page - 2) + 1, to = text.find('\n', text.find('\n', page + 13) + 1) + 1;
+        text.erase(from, to - from);
+      }
+    } else if (page != std::string::npos) {
       const size_t at = text.find('\n', page + 13) + 1;
       text.replace(at, text.find('\n', at) - at, spelling.codePage);
     } else {
@@ -634,6 +645,98 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
   }
 }
 
+// The record of model space's first entity of a kind: a reference's block, else an entity's layer.
+ZcDbObjectId NamedBy(ZcDbDatabase& db, bool reference) {
+  ZcDbObjectId named;
+  ZcDbBlockTableRecord* space = nullptr;
+  if (zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk) return named;
+  ZcDbBlockTableRecordIterator* it = nullptr;
+  if (space->newIterator(it) == Zcad::eOk) {
+    for (it->start(); !it->done() && named.isNull(); it->step()) {
+      ZcDbEntity* e = nullptr;
+      if (it->getEntity(e, ZcDb::kForRead) != Zcad::eOk) continue;
+      if (auto* r = ZcDbBlockReference::cast(e); reference && r != nullptr) named = r->blockTableRecord();
+      if (!reference && ZcDbLine::cast(e) != nullptr) named = e->layerId();
+      e->close();
+    }
+    delete it;
+  }
+  space->close();
+  return named;
+}
+
+// Names compare by Unicode's simple case folding, every Latin and Cyrillic
+// letter alike, in drawings ezdxf writes in the code pages of those letters
+// (and in release 2018, UTF-8): a block reference and a line that name the
+// block and the layer in other letters find them (ezdxf's audit finds no
+// fault in the file, nor in its save), a lookup in either letters finds the
+// one record and an added record of the other is refused. A pair the fold
+// keeps apart (the Turkish dotless ı and dotted İ: the fold's I is i's
+// capital) names two records, as ezdxf reads them too.
+TEST(NamesAsRead, LetterCaseFoldsForEveryLatinAndCyrillicLetter) {
+  const struct {
+    const char* release;
+    const char* codePage;
+    const char* name;
+    const char* other;
+    bool same;
+  } cases[] = {
+      {"R2000", "ANSI_1250", "ŁąkaB", "ŁĄKAB", true},
+      {"R2000", "ANSI_1250", "Žluťoučký kůň Ő", "ŽLUŤOUČKÝ KŮŇ ő", true},
+      {"R2000", "ANSI_1254", "Ğüş Çay", "ĞÜŞ ÇAY", true},
+      {"R2000", "ANSI_1254", "ışık", "IŞIK", false},
+      {"R2000", "ANSI_1254", "İzmir", "izmir", false},
+      {"R2000", "ANSI_1257", "Žąsų Ģērbtuve", "ŽĄSŲ ĢĒRBTUVE", true},
+      {"R2000", "ANSI_1258", "Ăn Đươ Ôâ", "ĂN ĐƯƠ ÔÂ", true},
+      {"R2018", "ANSI_1258", "Đường Phố", "ĐƯỜNG PHỐ", true},
+      {"R2000", "ANSI_1251", "Ґанок Їжак Ўзор", "ҐАНОК ЇЖАК ЎЗОР", true},
+      {"R2018", "ANSI_1251", "ҚабырғаB", "ҚАБЫРҒАB", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + c.release + " " + c.name + " / " + c.other);
+    const std::string path = TempPath("letter-case.dxf");
+    std::string output;
+    const int status = kvx::host::testing::RunScript(std::string("ezdxf_code_pages.py pair ") + path + " " +
+                                                         c.release + " " + c.codePage + " '" + c.name + "' '" +
+                                                         c.other + "' " + (c.same ? "same" : "two"),
+                                                     output);
+    if (status == 77) GTEST_SKIP() << "no ezdxf";
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "");  // (ezdxf's audit)
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(file, &report);
+    ASSERT_NE(db, nullptr);
+    for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+    for (ZcDbObjectId table : {db->layerTableId(), db->blockTableId()}) {
+      const ZcDbObjectId named = RecordId(table, c.name), other = RecordId(table, c.other);
+      ASSERT_FALSE(named.isNull());
+      ASSERT_FALSE(other.isNull());
+      EXPECT_EQ(named == other, c.same);
+    }
+    EXPECT_EQ(NamedBy(*db, true), RecordId(db->blockTableId(), c.other));
+    EXPECT_EQ(NamedBy(*db, false), RecordId(db->layerTableId(), c.other));
+    if (c.same) {
+      ZcDbLayerTable* layers = nullptr;
+      ASSERT_EQ(db->getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+      auto* layer = new ZcDbLayerTableRecord();
+      ASSERT_EQ(layer->setName(c.other), Zcad::eOk);
+      EXPECT_EQ(layers->add(layer), Zcad::eDuplicateRecordName);
+      delete layer;
+      layers->close();
+    }
+    const std::string saved = Save(*db);
+    std::unique_ptr<ZcDbDatabase> again = Open(saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Save(*again), saved);
+    if (kvx::host::testing::Check("ezdxf_check.py", saved, output) == 0) {
+      EXPECT_NE(output.find("\"errors\": []"), std::string::npos) << output;
+    }
+  }
+}
+
 // A user's drawing of release 2000, its texts in code page 1251 as the host
 // writes them: layer Стены, block Дверь (a line, a point and a reference to
 // block Петля on the layer), and in model space a line, a point and a
@@ -720,6 +823,118 @@ TEST(Renames, ACodePageDrawingsRecordsRenamedThroughTheDatabaseAreNamedSoEverywh
     EXPECT_NE(theirs[0].find(line), std::string::npos) << line << " in\n" << theirs[0];
   for (const char* was : {"Стены", "Дверь", "Приложение"})
     EXPECT_EQ(theirs[0].find(Hex(was)), std::string::npos) << was << " in\n" << theirs[0];
+}
+
+// Lines of a drawing file equal to `value`.
+size_t LinesOf(const std::string& text, const std::string& value) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find("\n" + value + "\n", at)) != std::string::npos; ++at) ++n;
+  return n;
+}
+
+// A drawing that names no code page ($DWGCODEPAGE left out, as writers
+// based on dxflib and older files leave it) is read in the host's, 1251, as
+// a program on its users' systems reads it, and its save names that one:
+// the user's drawing with a text, in code page 1251, and the same with
+// Latin-1 letters in code page 1252 (read as 1251's letters of those bytes,
+// a byte 1251 lacks in the text), keep every name's and text's bytes through
+// a plain save and through an edit of another entity (a line on the layer
+// with extended data naming it, moved: so written anew), the save naming
+// the code page they read in; once the run renamed the layer, the block and the
+// application, the save names each by its name now wherever the file named
+// it, in either letter case, and by no name as read.
+TEST(Renames, ADrawingThatNamesNoCodePageKeepsItsBytesAndItsRenamesReachEveryRecord) {
+  std::string drawing = Replaced(kUserDrawing, "9|$DWGCODEPAGE|3|ANSI_1251|", "");
+  drawing = Replaced(drawing, "0|ENDSEC|0|SECTION|2|OBJECTS",
+                     "0|TEXT|5|33|330|1F|100|AcDbEntity|8|Стены|100|AcDbText|10|0.0|20|2.0|30|0.0|40|2.5|1|Привет|"
+                     "100|AcDbText|0|ENDSEC|0|SECTION|2|OBJECTS");
+  const struct {
+    const char* codePage;
+    std::vector<std::pair<std::string, std::string>> spelt;  // the user's drawing's words, and this one's
+    std::string layer, block, app;                           // renamed so (in the file's letters)
+  } cases[] = {
+      {"CP1251", {}, "Фасад", "Окно", "Прил"},
+      {"CP1252",
+       {{"Стены", "Wände"}, {"СТЕНЫ", "WÄNDE"}, {"Дверь", "Tür"}, {"дверь", "TÜR"}, {"Петля", "Öse"},
+        {"Приложение", "Anwendung-é"}, {"Привет", "Grüße \u02DC"}},
+       "Fassade-ä", "Fenster-ö", "App-ñ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    std::string utf8 = drawing;
+    for (const auto& [was, now] : c.spelt) utf8 = Replaced(utf8, was, now);
+    const std::string file = InCodePage(Lines(utf8), c.codePage);
+    ASSERT_FALSE(file.empty());
+    // (A word of the file as its bytes, and as the host reads them.)
+    auto bytes = [&](const std::string& word) {
+      for (const auto& [was, now] : c.spelt)
+        if (was == word) return InCodePage(now, c.codePage);
+      return InCodePage(word, c.codePage);
+    };
+    auto read = [&](const std::string& word) { return InCodePage(bytes(word), "UTF-8", "CP1251"); };
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(file, &report);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(std::count_if(report.notes.begin(), report.notes.end(),
+                            [](const std::string& note) {
+                              return note == "the file names no code page ($DWGCODEPAGE): texts are read in "
+                                             "ANSI_1251, the host's code page";
+                            }),
+              1)
+        << ::testing::PrintToString(report.notes);
+    EXPECT_FALSE(RecordId(db->layerTableId(), read("СТЕНЫ")).isNull());
+
+    // Every line of the file holding a byte above 127 (a name, a text) is in
+    // the save as often.
+    std::map<std::string, size_t> held;
+    std::istringstream lines(file);
+    for (std::string line; std::getline(lines, line);)
+      if (std::any_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+        ++held[line];
+    auto keepsEveryLine = [&](const std::string& saved) {
+      EXPECT_NE(saved.find("\n$DWGCODEPAGE\n3\nANSI_1251\n"), std::string::npos);
+      for (const auto& [line, n] : held) EXPECT_EQ(LinesOf(saved, line), n) << Hex(line);
+    };
+    const std::string plain = Save(*db);
+    keepsEveryLine(plain);
+    ZcDbObjectId lineId;
+    ZcDbEntity* line = nullptr;
+    ASSERT_EQ(db->getZcDbObjectId(lineId, false, ZcDbHandle(0x30)), Zcad::eOk);
+    ASSERT_EQ(zcdbOpenObject(line, lineId, ZcDb::kForWrite), Zcad::eOk);
+    ASSERT_EQ(line->transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(1.0, 0.0, 0.0))), Zcad::eOk);
+    line->close();
+    const std::string edited = Save(*db);
+    EXPECT_NE(edited, plain);
+    keepsEveryLine(edited);
+
+    ASSERT_EQ(Rename(db->layerTableId(), read("Стены"), InCodePage(InCodePage(c.layer, c.codePage), "UTF-8", "CP1251")),
+              Zcad::eOk);
+    ASSERT_EQ(Rename(db->blockTableId(), read("дверь"), InCodePage(InCodePage(c.block, c.codePage), "UTF-8", "CP1251")),
+              Zcad::eOk);
+    ASSERT_EQ(Rename(db->regAppTableId(), read("Приложение"),
+                     InCodePage(InCodePage(c.app, c.codePage), "UTF-8", "CP1251")),
+              Zcad::eOk);
+    const std::string renamed = Save(*db);
+    const struct {
+      std::vector<const char*> asRead;
+      std::string now;
+    } names[] = {{{"Стены", "СТЕНЫ"}, c.layer}, {{"Дверь", "дверь"}, c.block}, {{"Приложение"}, c.app}};
+    for (const auto& n : names) {
+      size_t held = 0;
+      for (const char* word : n.asRead) {
+        held += LinesOf(plain, bytes(word));
+        EXPECT_EQ(LinesOf(renamed, bytes(word)), 0u) << word;
+      }
+      EXPECT_GT(held, 0u);
+      EXPECT_EQ(LinesOf(renamed, InCodePage(n.now, c.codePage)), held) << n.now;
+    }
+    EXPECT_EQ(LinesOf(renamed, bytes("Привет")), 1u);
+    DxfReadReport again;
+    std::unique_ptr<ZcDbDatabase> reopened = Open(renamed, &again);
+    ASSERT_NE(reopened, nullptr);
+    for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+    EXPECT_EQ(Save(*reopened), renamed);
+  }
 }
 
 // A name given through the database that is no UTF-8 (here code page 1251's

@@ -242,20 +242,21 @@ TEST(APlainSave, WritesWhatStandsAroundTheRecordsAsRead) {
 
 // A save after an edit keeps what stands around the records as read too,
 // and ezdxf reads what it writes with every entity; a file whose texts
-// the save encodes otherwise (it named a code page the host does not know)
-// has its comments written in the save's, as the host writes them.
+// the save encodes otherwise (UTF-8 of a release the host does not save
+// in, saved in code page 1251) has its comments written in the save's, as
+// the host writes them.
 TEST(APlainSave, AfterAnEditWhatStandsAroundTheRecordsStaysAndOthersReadTheFile) {
   const std::string base = Fixture("plain-save-left.dxf");
   std::string text = base;
   for (const AroundTheRecords& c : kAroundTheRecords)
     if (std::string(c.what) != "no line end after the end mark") text = c.edit(text, "\n");
   for (bool knownPage : {true, false}) {
-    SCOPED_TRACE(knownPage ? "code page 1251" : "a code page the host does not know");
+    SCOPED_TRACE(knownPage ? "code page 1251" : "UTF-8, saved in code page 1251");
     std::string file = text;
     if (!knownPage) {
-      file.replace(file.find("ANSI_1251"), 9, "ANSI_9999");
-      // (Read by a guess as code page 1252: "Áåë", no letters of code page 1251.)
-      file = After(file, "OBJECTS", "999\n\xC1\xE5\xEB\n", "\n");
+      file.replace(file.find("AC1015"), 6, "AC1033");
+      // ("Áåë", no letters of code page 1251.)
+      file = After(file, "OBJECTS", "999\n\xC3\x81\xC3\xA5\xC3\xAB\n", "\n");
     }
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = Open(file, report);
@@ -270,7 +271,7 @@ TEST(APlainSave, AfterAnEditWhatStandsAroundTheRecordsStaysAndOthersReadTheFile)
                              "\n999\nbefore the handle\n", "\n\t0\nSECTION\n", "\n 0 \nEOF\nwritten by hand\n\x1A"})
       EXPECT_NE(saved.find(kept), std::string::npos) << kept;
     if (!knownPage) {
-      EXPECT_EQ(saved.find("\xC1\xE5\xEB"), std::string::npos);
+      EXPECT_EQ(saved.find("\xC3\x81\xC3\xA5\xC3\xAB"), std::string::npos);
       EXPECT_NE(saved.find("\n999\n\\U+00C1\\U+00E5\\U+00EB\n"), std::string::npos);
     }
     DxfReadReport again;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawing_text.h"
 #include "fanout.h"
 #include "framework/quoting.h"
 #include "framework/testing/xml_texts.h"
@@ -311,6 +312,35 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
   EXPECT_FALSE(fs::exists(root / "b.dxf"));  // nothing ran after the drawing did not open
 }
 
+// A drawing that names no code page, as its users bring them: ezdxf writes
+// one of release 2000 holding the layer "Стены" and on it the text
+// "Привет" in code page 1251, and its $DWGCODEPAGE line is taken out; the
+// host opens it and saves it plainly. The run says once which code page it
+// read the texts in, and why; the save is the file with that code page
+// named, its bytes as they were, which ezdxf reads as "Стены" and "Привет".
+TEST_F(HostProgram, ADrawingThatNamesNoCodePageIsSavedPlainlyAsItReads) {
+  const fs::path drawing = root / "r.dxf", saved = root / "a.dxf";
+  std::string output;
+  const int made = kvx::host::testing::RunScript("ezdxf_code_pages.py road " + Quote(drawing.string()), output);
+  if (made == 77) GTEST_SKIP() << "no ezdxf";
+  ASSERT_EQ(made, 0) << output;
+  const std::string file = Read(drawing);
+  ASSERT_EQ(file.find("$DWGCODEPAGE"), std::string::npos);
+  ASSERT_NE(file.find("\n\xD1\xF2\xE5\xED\xFB\n"), std::string::npos);  // "Стены" in code page 1251
+  const Result r = Run({"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null", "--save",
+                        saved.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string told = "the file names no code page ($DWGCODEPAGE): texts are read in ANSI_1251, the host's code page";
+  EXPECT_NE(r.out.find(drawing.string() + ": " + told), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(told, r.out.find(told) + 1), std::string::npos) << r.out;
+  std::string named = file;
+  named.insert(named.find("AC1015\n") + 7, "  9\n$DWGCODEPAGE\n  3\nANSI_1251\n");
+  EXPECT_EQ(Read(saved), named);
+  ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py read " + Quote(saved.string()), output), 0) << output;
+  EXPECT_NE(output.find("\nСтены\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("\nПривет\n"), std::string::npos) << output;
+}
+
 // What a CAD user types is answered once and truly: a DWG name to save is
 // refused, naming .dxf, and writes nothing; a DWG file to open is named as
 // such, once, on standard error; a byte-order mark before a script's first
@@ -348,7 +378,7 @@ TEST_F(HostProgram, WhatACadUserTypesIsAnsweredOnceAndTruly) {
     EXPECT_EQ(help.status, 0) << help.err;
     for (const char* told : {"The command line takes a command's name", "KVX_TESTSERVICE: tpline",
                              "The host's own: REGEN, SETVAR, QUIT, MENULOAD, menu",
-                             "docs/host-program.md and docs/scripting.md."})
+                             "docs/host-program.md and docs/scripting.md in the product folder."})
       EXPECT_NE(help.out.find(told), std::string::npos) << told << "\n" << help.out;
   }
 }

@@ -34,4 +34,9 @@ std::string SystemErrorText(DWORD code) {
   return std::string();
 }
 
+std::string ErrorWords(DWORD code) {
+  const std::string words = SystemErrorText(code);
+  return words.empty() ? "error " + std::to_string(code) : words;
+}
+
 }  // namespace kvx

@@ -11,7 +11,7 @@ std::string Fold(const std::string& name) {
   // Most names are ASCII: folded here without decoding UTF-8.
   std::string folded(name);
   for (char& c : folded) {
-    if (static_cast<unsigned char>(c) >= 0x80) return kvx::Utf8ToLower(name);
+    if (static_cast<unsigned char>(c) >= 0x80) return kvx::Utf8Fold(name);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return folded;

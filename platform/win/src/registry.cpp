@@ -192,6 +192,7 @@ bool IsUserHive(const Hive& hive) { return &hive == &g_hives[0]; }
 // how many, and why the last one failed.
 unsigned g_failures = 0;
 std::string g_failureText;
+std::string g_toldText;  // the last text the registry told on standard error itself
 
 void NoteFailure(const std::string& text) {
   ++g_failures;
@@ -265,8 +266,10 @@ LONG ReadHiveFile(Hive& hive, std::unique_ptr<Key>& tree, FileId& id, std::strin
 }
 
 void Adopt(Hive& hive, LONG error, std::unique_ptr<Key> tree, const FileId& id, std::string errorText) {
-  if (error != ERROR_SUCCESS && errorText != hive.errorText)
+  if (error != ERROR_SUCCESS && errorText != hive.errorText) {
     std::fprintf(stderr, "Kalvex registry: %s\n", errorText.c_str());
+    g_toldText = errorText;
+  }
   hive.error = error;
   hive.errorText = error == ERROR_SUCCESS ? std::string() : std::move(errorText);
   hive.tree = std::move(tree);
@@ -501,6 +504,7 @@ class HiveLock {
       error = EWOULDBLOCK;
     }
     std::fprintf(stderr, "Kalvex registry: %s\n", message.c_str());
+    g_toldText = message;
     NoteFailure(message);
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
@@ -943,6 +947,7 @@ void ResetRegistry() {
   }
   g_waitSpent = false;
   g_failures = 0;
+  g_toldText.clear();
   g_failureText.clear();
 }
 
@@ -985,6 +990,11 @@ unsigned GetRegistryFailureCount() {
 std::string GetRegistryFailure() {
   std::lock_guard<std::mutex> guard(g_mutex);
   return g_failureText;
+}
+
+std::string GetRegistryFailureUntold() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  return g_failureText == g_toldText ? std::string() : g_failureText;
 }
 
 std::string GetHiveError(HKEY root) {

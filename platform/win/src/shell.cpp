@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/quoting.h"
 #include "framework/uidriver.h"
 #include "fsutil.h"
 #include "win/errors.h"
@@ -119,14 +120,27 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info) {
   kvx::ChoiceRequest request;
   request.kind = "folder";
   request.title = info->lpszTitle ? info->lpszTitle : "";
+  auto folderOf = [](const std::string& answer) {
+    std::string folder = kvx::ToNativePath(answer);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  };
+  // As the dialog refuses a name that is no folder: nothing is chosen, and
+  // the answer that named it failed.
+  auto refusal = [&folderOf](const std::string& answer) -> std::string {
+    const std::string folder = folderOf(answer);
+    struct stat st;
+    if (folder.empty() || folder[0] != '/') return kvx::QuotedValue(answer) + " is no absolute path of a folder";
+    if (stat(folder.c_str(), &st) != 0) return kvx::QuotedValue(folder) + ": " + std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? std::string() : kvx::QuotedValue(folder) + " is no folder";
+  };
+  request.refusal = refusal;
   std::string answer;
   if (!kvx::GetUiDriver()->AskChoice(request, answer)) return nullptr;
-  std::string folder = kvx::ToNativePath(answer);
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  struct stat st;
-  if (folder.empty() || folder[0] != '/' || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    // As the dialog would refuse a name that is no folder: nothing is chosen.
-    std::fprintf(stderr, "[folder] %s: no such folder -> cancel\n", answer.c_str());
+  const std::string folder = folderOf(answer);
+  if (const std::string why = refusal(answer); !why.empty()) {
+    // A driver that asks no refusal (the default one) is refused here.
+    std::fprintf(stderr, "[folder] %s -> cancel\n", kvx::ShownMessage(why).c_str());
     return nullptr;
   }
   if (info->pszDisplayName) {

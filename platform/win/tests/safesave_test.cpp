@@ -308,7 +308,7 @@ TEST_F(SafeSave, AWritePastTheFileSizeLimitFailsAndLeavesTheFile) {
       kvx::test::RunWithFileSizeLimit({KVX_REG_PROGRAM, "Software\\Kept", "v", "sz", big}, 16 * 1024);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "kvx-reg: Software\\Kept\\v: error 1016\n");
+  EXPECT_EQ(run.output, "kvx-reg: Software\\Kept\\v: " + m_root.UserHive() + ": File too large\n");
   EXPECT_EQ(TestRoot::ReadFile(m_root.UserHive()), hive);
   EXPECT_TRUE(Leftovers(m_root.UserHive()).empty());
 }

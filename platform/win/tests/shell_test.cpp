@@ -100,22 +100,28 @@ TEST(FolderBrowser, AScriptLineChoosesTheFolderAndNoLineCancels) {
   EXPECT_EQ(Browse("Укажите директорию для основной базы данных...", name), base);
   EXPECT_STREQ(name, "Base");
   EXPECT_EQ(Browse("", name), base) << "a Windows-style answer names the same folder";
-  // What names no existing folder is not chosen.
+  // What names no existing folder is not chosen, and its line failed: a
+  // script never goes on with the default folder unnoticed.
   EXPECT_EQ(Browse("", name), "<cancelled>");
   EXPECT_EQ(Browse("", name), "<cancelled>") << "a relative name is no folder";
-  // No answer left: cancelled, as Escape would.
+  // No answer left: cancelled, as Escape would, and no line failed.
   EXPECT_EQ(Browse("", name), "<cancelled>");
-  EXPECT_TRUE(driver.Errors().empty());
+  EXPECT_EQ(driver.Errors(),
+            (std::vector<std::string>{"dlg choose \"" + root.Path() + "/Missing\": \"" + root.Path() +
+                                          "/Missing\": No such file or directory",
+                                      "dlg choose \"Base\": \"Base\" is no absolute path of a folder"}));
   EXPECT_FALSE(SHGetPathFromIDListA(nullptr, name));
 }
 
 // At the terminal the browser asks at its own prompt: a folder typed as it
-// stands or as a dlg line, and an empty line cancels.
+// stands or as a dlg line, and an empty line cancels; a folder that does
+// not exist is told and asked again.
 TEST(FolderBrowser, TheConsoleTakesATypedFolderAndAnEmptyLineCancels) {
   kvx::test::TestRoot root;
   const std::string base = root.Path() + "/Base";
   ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
-  std::istringstream in(base + "\n" + "dlg choose \"" + root.Path() + "\\\\Base\"\n" + "\n" + base + "\n");
+  std::istringstream in(base + "\n" + root.Path() + "/Missing\n" + "dlg choose \"" + root.Path() + "\\\\Base\"\n" + "\n" +
+                        base + "\n");
   std::ostringstream out;
   kvx::ConsoleUiDriver console(in, out);
   kvx::ScopedUiDriver scope(&console);
@@ -126,6 +132,9 @@ TEST(FolderBrowser, TheConsoleTakesATypedFolderAndAnEmptyLineCancels) {
   EXPECT_NE(out.str().find("[folder] Укажите директорию\n"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("choose: "), std::string::npos) << out.str();
   EXPECT_EQ(Browse("", name), base);
+  EXPECT_NE(out.str().find("error: \"" + root.Path() + "/Missing\": No such file or directory\nchoose: "),
+            std::string::npos)
+      << out.str();
   EXPECT_EQ(Browse("", name), "<cancelled>");
   EXPECT_EQ(Browse("", name), base) << "the line after the cancel answers the next browser";
 }

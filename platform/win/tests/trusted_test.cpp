@@ -354,6 +354,62 @@ TEST_F(Trusted, GroupRootIsRootsOnlyWhileNoOtherAccountIsInIt) {
   }
 }
 
+// A folder the loader searches for code by name is taken only where no
+// other user may add a name to it: a sticky folder they may write, a link
+// to nothing (whose name they may make) or to a file in such a folder, and
+// a link to a folder that holds a file of theirs are refused there, though
+// a module's folder or a root takes them. The folders above (a test's
+// temporary folder, in /tmp) are passed by their names as any way is. Links
+// that lead back into the folder end the walk.
+TEST_F(Trusted, AFolderTheLoaderSearchesIsTakenOnlyWhereNoOtherUserMayAddAName) {
+  const std::string sticky = root.Path() + "/sticky", other = root.Path() + "/other";
+  fs::create_directories(sticky);
+  fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+  kvx::test::TestRoot::WriteFile(sticky + "/lib.so", "");
+  fs::create_directories(other);
+  kvx::test::TestRoot::WriteFile(other + "/lib.so", "");
+  ASSERT_EQ(chown((other + "/lib.so").c_str(), kUser, kUser), 0);
+  int made = 0;
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;  // in the folder
+    std::string refusal;                           // "@" for the folder; "" where it passes
+  } cases[] = {
+      {"a sticky folder every user may write",
+       [](const std::string& in) {
+         fs::create_directories(in + "/hwcaps");
+         fs::permissions(in + "/hwcaps", fs::perms::all | fs::perms::sticky_bit);
+       },
+       "@/hwcaps is not taken: @/hwcaps, of user root, can be changed by every user, who may add names to it"},
+      {"a link to nothing", [](const std::string& in) { fs::create_symlink(in + "/missing.so", in + "/lib.so"); },
+       "@/lib.so is not taken: @/lib.so, a link, leads to no file that exists"},
+      {"a link to a file in a sticky folder",
+       [&](const std::string& in) { fs::create_symlink(sticky + "/lib.so", in + "/lib.so"); },
+       "@/lib.so is not taken: " + sticky + ", of user root, can be changed by every user, who may add names to it"},
+      {"a link to a folder that holds a user's file",
+       [&](const std::string& in) { fs::create_directory_symlink(other, in + "/hwcaps"); },
+       other + "/lib.so is not taken: " + other + "/lib.so belongs to user " + std::to_string(kUser)},
+      {"links that lead back into the folder",
+       [](const std::string& in) {
+         fs::create_directory_symlink(".", in + "/a");
+         fs::create_directory_symlink(in, in + "/b");
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string searched = root.Path() + "/searched" + std::to_string(++made);
+    fs::create_directories(searched);
+    c.make(searched);
+    std::string tree, error;
+    EXPECT_TRUE(kvx::TreeTrusted(searched, &tree)) << tree;
+    std::string refusal = c.refusal;
+    for (size_t at; (at = refusal.find('@')) != std::string::npos;) refusal.replace(at, 1, searched);
+    EXPECT_EQ(kvx::SearchedTreeTrusted(searched, &error), refusal.empty());
+    EXPECT_EQ(error, refusal);
+  }
+}
+
 // A primary group counts as the user's own only when no other account has
 // it as its primary group too (nobody, _apt and sync share "nogroup").
 TEST(OwnGroup, APrimaryGroupOfOtherAccountsIsNotTheUsersOwn) {

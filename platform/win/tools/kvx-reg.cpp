@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
     RegCloseKey(handle);
   }
   if (code != ERROR_SUCCESS) {
-    std::fprintf(stderr, "kvx-reg: %s\\%s: error %d\n", key, name, static_cast<int>(code));
+    // The registry's own words name the file and why, unless it told them
+    // itself; else the code's.
+    const std::string untold = kvx::GetRegistryFailureCount() != 0 ? kvx::GetRegistryFailureUntold() : std::string();
+    const std::string why = untold.empty() ? kvx::ErrorWords(static_cast<DWORD>(code)) : untold;
+    std::fprintf(stderr, "kvx-reg: %s\\%s: %s\n", key, name, why.c_str());
     return 1;
   }
   return 0;

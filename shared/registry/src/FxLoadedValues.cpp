@@ -19,9 +19,9 @@ void FxLoadedValues::Clear() {
 // Names compare without case, as the registry compares them; a trailing
 // backslash of the key names the same key.
 std::string FxLoadedValues::Slot(const CString& key, const CString& name) {
-  std::string path = kvx::Utf8ToLower(key.GetString());
+  std::string path = kvx::Utf8Fold(key.GetString());
   while (!path.empty() && path.back() == '\\') path.pop_back();
-  return path + '\n' + kvx::Utf8ToLower(name.GetString());
+  return path + '\n' + kvx::Utf8Fold(name.GetString());
 }
 
 FxLoadedValues::Stored FxLoadedValues::Read(const CString& key, const CString& name) {

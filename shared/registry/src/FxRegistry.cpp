@@ -64,7 +64,7 @@ std::string Join(const std::string& path, const std::string& name) {
 
 // A key path folded for comparison, without trailing backslashes.
 std::string Normal(const char* path) {
-  std::string folded = kvx::Utf8ToLower(path);
+  std::string folded = kvx::Utf8Fold(path);
   while (!folded.empty() && folded.back() == '\\') folded.pop_back();
   return folded;
 }

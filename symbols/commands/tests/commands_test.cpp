@@ -218,7 +218,8 @@ TEST_F(QuorinSession, CancellingAtAnyStageLeavesNothing) {
       {{"ncbr", Choose("sub=201"), "0,0", "0,10", "^C"}},
       {{"nczlm", Choose("sub=302"), "^C"}},
       {{"nccl", Choose("type=801;item0=7,А,0,0;sp1=0,0"), "^C"}},
-      {{"ncnote", Choose("type=401;sp1=0,0;sp2=0,0;sp3=0,0"), "^C", "5,5", ""}},  // ESC asks again; Enter ends
+      {{"ncnote", Choose("type=401;sp1=0,0;sp2=0,0;sp3=0,0"), "^C"}},  // ESC ends the note, as any prompt
+      {{"ncnote", Choose("type=401;sp1=0,0;sp2=0,0;sp3=0,0"), "5,5", ""}},  // and so does Enter
       {{"ncbnd", Choose("type=601;sp1=0,0;sp2=0,0"), "^C"}},      // cancelled on the first point
       {{"ncweld", Choose("type=701;sp1=0,0;sp2=0,0"), ""}},
       {{"ncwall", Choose("type=711;sp1=0,0;sp2=0,0"), "^C"}},

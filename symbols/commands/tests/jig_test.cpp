@@ -232,6 +232,31 @@ TEST_F(JigSession, NoteLayoutFollowsItsType) {
   ExpectPoint(up->GetBasePoints().at(2), 10 * std::cos(a15), 10 * std::sin(a15), 0.0, 1e-6);
 }
 
+// Outside multi-point mode ESC ends a note's placement, as it ends every
+// prompt: nothing is placed, and the points typed after it are not taken.
+TEST_F(JigSession, EscOutsideMultiPointModeEndsTheNote) {
+  const struct {
+    const char* what;
+    DWORD type;
+    size_t points;
+    std::initializer_list<std::string> keys;
+    size_t left;
+  } cases[] = {
+      {"at the first point", 401, 3, {"^C", "1,1", "2,2", "3,3"}, 3},
+      {"at the shelf", 401, 3, {"1,1", "2,2", "^C", "3,3"}, 1},
+      {"after multi-point mode ended", 402, 4, {"1,1", "2,2", "^C", "^C", "3,3", "4,4"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KvxSymNote note;
+    note.SetType(c.type);
+    SetPoints(note.GetBasePoints(), std::vector<ZcGePoint3d>(c.points, ZcGePoint3d()));
+    EXPECT_FALSE(Place<FxSymbolNoteJig>(&note, c.keys));
+    EXPECT_EQ(input.Size(), c.left);
+    while (input.Peek() != nullptr) input.Pop();
+  }
+}
+
 TEST_F(JigSession, NodeAndAxisJigsTakeOneOrNoPick) {
   KvxSymJNode node;
   SetPoints(node.GetBasePoints(), {{0, 0, 0}});

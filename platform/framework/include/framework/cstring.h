@@ -1,6 +1,7 @@
 // CString: the class-library string. Text is UTF-8; lengths and positions are
-// in bytes. Case-insensitive comparisons and case changes fold Latin and
-// Cyrillic letters. Format and the number helpers always use the "C" locale.
+// in bytes. Case-insensitive comparisons fold letters by Unicode's case
+// folding, case changes follow its mappings (below). Format and the number
+// helpers always use the "C" locale.
 #pragma once
 
 #include <cstdarg>
@@ -120,20 +121,33 @@ struct std::hash<CString> {
 
 namespace kvx {
 
-// Unicode case mapping of one code point: Latin (ASCII and Latin-1) and
-// Cyrillic (U+0400..U+045F). Other code points map to themselves.
+// Letter case, from Unicode's data (tables written at build time through
+// ICU), for every script alike.
+// Names compare by the fold: Unicode's simple case folding (statuses C and
+// S of CaseFolding.txt), one code point for one, so that "ŁĄKA", "Łąka"
+// and "łąka" are one name, and so are "ß" and "ẞ". The Turkish dotted
+// capital İ and dotless small ı fold to themselves and I to i, as in every
+// other language: the Turkish pairs İ/i and I/ı are two letters each to
+// the fold. Case changes are the simple mappings (UnicodeData.txt): "ß"
+// stays itself in capitals, İ is i in small letters. Code points beyond
+// Unicode map to themselves.
+KVX_PLATFORM_API uint32_t FoldCodePoint(uint32_t cp);
 KVX_PLATFORM_API uint32_t ToLowerCodePoint(uint32_t cp);
 KVX_PLATFORM_API uint32_t ToUpperCodePoint(uint32_t cp);
 
-// Case changes of UTF-8 text with the mapping above. Invalid bytes pass through.
+// UTF-8 text folded (the key two names that compare equal share), and its
+// case changes. Invalid bytes pass through.
+KVX_PLATFORM_API std::string Utf8Fold(const std::string& s);
 KVX_PLATFORM_API std::string Utf8ToLower(const std::string& s);
 KVX_PLATFORM_API std::string Utf8ToUpper(const std::string& s);
-// Three-way comparison of UTF-8 texts with both sides folded to lower case.
+// Three-way comparison of UTF-8 texts by their folded code points.
 KVX_PLATFORM_API int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen);
-// The code points of UTF-8 text folded to lower case into `out`, whose storage
-// is reused (a caller folding row after row allocates nothing once it has
-// grown). An invalid byte stands as its own value, unfolded.
+// The folded code points of UTF-8 text into `out`, whose storage is reused
+// (a caller folding row after row allocates nothing once it has grown). An
+// invalid byte stands as its own value, unfolded. The same as UTF-8 (what
+// Utf8Fold answers): an invalid byte stands as itself.
 KVX_PLATFORM_API void Utf8FoldInto(const char* text, size_t bytes, std::u32string& out);
+KVX_PLATFORM_API void Utf8FoldInto(const char* text, size_t bytes, std::string& out);
 
 // Characters (code points) of UTF-8 text: every byte that does not continue a sequence.
 KVX_PLATFORM_API size_t Utf8CharCount(const char* text, size_t bytes);

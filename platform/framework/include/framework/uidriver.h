@@ -69,9 +69,17 @@ struct MenuRequest {
 // A common dialog that asks for one value: a font's face name ("font"), a
 // folder ("folder"), ... The kind names what is asked.
 struct ChoiceRequest {
+  ChoiceRequest() = default;
+  ChoiceRequest(std::string kind, std::string title, std::string initial)
+      : kind(std::move(kind)), title(std::move(title)), initial(std::move(initial)) {}
+
   std::string kind;
   std::string title;
   std::string initial;
+  // Why the chooser cannot take an answer ("" when it takes it): a folder
+  // that does not exist, say. A script line giving such an answer could not
+  // be carried out; at the console the question is asked again.
+  std::function<std::string(const std::string& answer)> refusal;
 };
 
 // A help page asked for (HtmlHelp or the help viewer's command line).

@@ -309,7 +309,7 @@ void DbInternals::SetSaveMark(const ZcDbObject* object, uint32_t save, char mark
 Zcad::ErrorStatus DbInternals::AdoptEntry(ZcDbDictionary* dictionary, const std::string& key, ZcDbObject* object) {
   if (key.empty()) return Zcad::eInvalidInput;
   if (object->m_database != dictionary->m_database || !object->m_owner.isNull()) return Zcad::eAlreadyInDb;
-  std::string folded = kvx::Utf8ToLower(key.c_str());
+  std::string folded = kvx::Utf8Fold(key.c_str());
   auto& entries = dictionary->m_entries;
   // A file lists a dictionary's entries mostly in their order: each placed
   // at the end without a search.
@@ -431,7 +431,7 @@ ZcDbObjectId AddTable(ZcDbDatabase* db, ZcDbObjectId owner) {
   return table.release()->objectId();
 }
 
-std::string Fold(const char* key) { return kvx::Utf8ToLower(key ? key : ""); }
+std::string Fold(const char* key) { return kvx::Utf8Fold(key ? key : ""); }
 
 }  // namespace
 

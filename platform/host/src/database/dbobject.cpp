@@ -370,10 +370,10 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata) {
   const std::vector<XDataApp> none;
   const std::vector<XDataApp>& had = m_xdata ? m_xdata->apps : none;
   std::unordered_map<std::string, std::vector<size_t>> byApp;  // the given blocks of each application
-  for (size_t i = 0; i < given.size(); ++i) byApp[kvx::Utf8ToLower(given[i].name)].push_back(i);
+  for (size_t i = 0; i < given.size(); ++i) byApp[kvx::Utf8Fold(given[i].name)].push_back(i);
   std::vector<std::string> folded(had.size());
   std::unordered_map<std::string, size_t> last;  // the place of the last block of an application the object has
-  for (size_t i = 0; i < had.size(); ++i) last[folded[i] = kvx::Utf8ToLower(had[i].name)] = i;
+  for (size_t i = 0; i < had.size(); ++i) last[folded[i] = kvx::Utf8Fold(had[i].name)] = i;
   XDataStore updated;
   std::unordered_map<std::string, size_t> placed;  // of an application's given blocks
   for (size_t i = 0; i < had.size(); ++i) {
@@ -389,14 +389,14 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata) {
       while (n < blocks.size()) updated.apps.push_back(given[blocks[n++]]);
   }
   for (const XDataApp& block : given)
-    if (!last.count(kvx::Utf8ToLower(block.name))) updated.apps.push_back(block);
+    if (!last.count(kvx::Utf8Fold(block.name))) updated.apps.push_back(block);
   // An application given without values loses its data: one whose every
   // block is empty now has none left. (An empty block beside others of its
   // application stays, as the file or the caller gave it.)
   std::unordered_map<std::string, bool> holds;
-  for (const XDataApp& app : updated.apps) holds[kvx::Utf8ToLower(app.name)] |= !app.items.empty();
+  for (const XDataApp& app : updated.apps) holds[kvx::Utf8Fold(app.name)] |= !app.items.empty();
   updated.apps.erase(std::remove_if(updated.apps.begin(), updated.apps.end(),
-                                    [&](const XDataApp& a) { return !holds[kvx::Utf8ToLower(a.name)]; }),
+                                    [&](const XDataApp& a) { return !holds[kvx::Utf8Fold(a.name)]; }),
                      updated.apps.end());
   if (XDataSize(updated) > kMaxXDataSize) return Zcad::eXdataSizeExceeded;
   assertWriteEnabled();

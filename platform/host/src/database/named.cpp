@@ -83,11 +83,11 @@ char TableOf(const ZcDbObject* record) {
 const ZcDbObjectId* NamedAsRead(const DrawingKept& kept, char table, std::string_view& name) {
   const auto& named = kept.namedAsRead;
   if (named.empty()) return nullptr;
-  std::string key = table + Utf8ToLower(std::string(name));
+  std::string key = table + Utf8Fold(std::string(name));
   auto asRead = named.find(key);
   if (asRead == named.end() && dxf::Trim(name).size() != name.size()) {
     name = dxf::Trim(name);
-    key = table + Utf8ToLower(std::string(name));
+    key = table + Utf8Fold(std::string(name));
     asRead = named.find(key);
   }
   return asRead == named.end() ? nullptr : &asRead->second;

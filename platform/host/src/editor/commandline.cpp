@@ -226,7 +226,7 @@ void PrintCommandLineHelp() {
   for (const auto& command : kHostCommands) text += std::string(command.name) + ", ";
   text += "menu (lists the menu's items), menu \"Group/Item\" (runs one); dblclick x,y (edits what lies "
           "there).\nA dialog or message box that opens takes its answers at its own prompt (dlg:, msg:). "
-          "Everything is told in docs/host-program.md and docs/scripting.md.";
+          "Everything is told in docs/host-program.md and docs/scripting.md in the product folder.";
   Editor::Get().Print(text);
 }
 

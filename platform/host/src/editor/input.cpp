@@ -28,9 +28,9 @@ bool MatchKeyword(const std::vector<std::string>& keywords, const std::string& t
       return true;
     }
   }
-  std::string typed = kvx::Utf8ToLower(text);
+  std::string typed = kvx::Utf8Fold(text);
   for (const std::string& k : keywords) {
-    std::string abbreviation = kvx::Utf8ToLower(Abbreviation(k)), full = kvx::Utf8ToLower(k);
+    std::string abbreviation = kvx::Utf8Fold(Abbreviation(k)), full = kvx::Utf8Fold(k);
     if (abbreviation.empty()) continue;
     bool leading = full.compare(0, abbreviation.size(), abbreviation) == 0;
     if (typed == abbreviation ||

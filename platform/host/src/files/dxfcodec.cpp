@@ -528,11 +528,7 @@ std::string DecodeText(std::string_view raw, Encoding encoding, size_t* invalid)
   std::string text;
   size_t wrong = 0;
   const CodePage* page = encoding.page;
-  if (encoding.IsGuess() && !IsValidUtf8(raw)) {
-    static const CodePage* const cp1252 = CodePage::Named("ANSI_1252");
-    page = cp1252;
-  }
-  if (encoding.utf8 || (encoding.IsGuess() && page == nullptr)) {
+  if (encoding.utf8) {
     for (size_t i = 0; i < raw.size();) {
       uint32_t cp = 0xFFFD;
       if (NextChar(raw, i, cp)) {

@@ -66,20 +66,23 @@ class CodePage {
   std::vector<std::pair<uint32_t, uint16_t>> m_bytes;
 };
 
+// The code page of the systems the host's users run: its saves name it
+// where the drawing names none it knows, and the texts of a file that names
+// none (before release 2007) are read in it, as a program on such a system
+// reads them.
+constexpr char kHostCodePage[] = "ANSI_1251";
+
 // How the texts of a file are encoded: files before AC1021 in the code page
-// of their header ($DWGCODEPAGE, `page`), later ones in UTF-8. Without a code
-// page the host knows, a text that is valid UTF-8 is taken as UTF-8, any
-// other as code page 1252 (a guess: neither UTF-8 nor a page). Two encodings
-// are the same where every text's bytes read the same in both: a guess is
-// the same as none.
+// of their header ($DWGCODEPAGE, `page`), or in the host's where it names
+// none the host knows; later ones in UTF-8. Neither (no page: the system
+// cannot convert it): ASCII, bytes above 127 no character.
 struct Encoding {
   bool utf8 = false;
   const CodePage* page = nullptr;
   static Encoding Utf8() { return Encoding{true, nullptr}; }
-  static Encoding Guess() { return Encoding(); }
   static Encoding Of(const CodePage* page) { return Encoding{false, page}; }
-  bool IsGuess() const { return !utf8 && page == nullptr; }
-  bool operator==(const Encoding& other) const { return !IsGuess() && utf8 == other.utf8 && page == other.page; }
+  static Encoding OfHost() { return Of(CodePage::Named(kHostCodePage)); }
+  bool operator==(const Encoding& other) const { return utf8 == other.utf8 && page == other.page; }
   bool operator!=(const Encoding& other) const { return !(*this == other); }
 };
 

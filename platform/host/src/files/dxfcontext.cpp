@@ -101,11 +101,12 @@ void ReadContext::OwnHandle(bool taken) {
   sections.back().ownHandles = true;
 }
 
-void ReadContext::Guessed(std::string_view raw) const {
+void ReadContext::Watch(std::string_view raw) const {
   if (std::none_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return;
-  size_t& first = dxf::IsValidUtf8(raw) ? guessedUtf8 : guessedCp1252;
-  first = std::min(first, sections.size() - 1);
-  guessing = guessedUtf8 == kNowhere || guessedCp1252 == kNowhere;
+  if (inSection && !WasRead(kHeader) && sections.back().rank != kHeader)
+    highBytesBeforeHeader = std::min(highBytesBeforeHeader, sections.size() - 1);
+  highBytes = true;
+  watching = false;
 }
 
 void ReadContext::InvalidBytes(size_t line) const {
@@ -114,7 +115,7 @@ void ReadContext::InvalidBytes(size_t line) const {
   if (invalidNoted) return;
   invalidNoted = true;
   std::string of = encoding.utf8 ? "UTF-8" : encoding.page != nullptr ? "code page " + std::string(encoding.page->name())
-                                                                     : "UTF-8 or code page 1252";
+                                                                     : "ASCII";
   std::string where = line != 0 ? " (the first on line " + std::to_string(line) + ")" : std::string();
   report.notes.push_back("texts held bytes that are no character of " + of + where + ": each was read as U+FFFD");
 }

@@ -36,7 +36,7 @@ void EntitiesReader::Blocks() {
 
 void EntitiesReader::Block(const Record& r, const std::string& name, const Record& handleOf) {
   ZcDbObjectId id = m_tables.BlockNamed(name, r.line, &handleOf);
-  m_tables.undefinedBlocks.erase(Utf8ToLower(name));
+  m_tables.undefinedBlocks.erase(Utf8Fold(name));
   ZcDbBlockTableRecord* block = nullptr;
   zcdbOpenObject(block, id, ZcDb::kForWrite);
   Zcad::ErrorStatus es = block->setOrigin(r.Point(10));
@@ -83,9 +83,9 @@ void EntitiesReader::NamedPictures() {
     more = false;
     for (PictureText& picture : m_pictureTexts) {
       if (picture.read) continue;
-      auto named = m_tables.pictureRecords.find(Utf8ToLower(picture.name));
+      auto named = m_tables.pictureRecords.find(Utf8Fold(picture.name));
       const uint64_t recordHandle = named != m_tables.pictureRecords.end() ? named->second.handle : 0;
-      if (!m_namedPictures.count(Utf8ToLower(picture.name)) && !m_namedHandles.count(recordHandle)) continue;
+      if (!m_namedPictures.count(Utf8Fold(picture.name)) && !m_namedHandles.count(recordHandle)) continue;
       picture.read = more = true;
       dxf::Lexer lexer(picture.text, picture.line);
       std::swap(m_cx.lexer, lexer);
@@ -95,7 +95,7 @@ void EntitiesReader::NamedPictures() {
       Record r;
       m_cx.ReadRecord(r);
       // The block record takes the handle of the file's, else the BLOCK's (release 12).
-      auto record = m_tables.pictureRecords.find(Utf8ToLower(picture.name));
+      auto record = m_tables.pictureRecords.find(Utf8Fold(picture.name));
       if (record != m_tables.pictureRecords.end() && record->second.zeroHandle) m_handles.ZeroHandle(0, "BLOCK_RECORD");
       Record handleOf;
       Group h;
@@ -142,7 +142,7 @@ void EntitiesReader::PicturesInPlace() {
   bool placed = false;
   for (ZcDbSymbolTableRecord* r : table->records()) {
     if (!IsDimensionPicture(r->name())) continue;
-    auto record = m_tables.pictureRecords.find(Utf8ToLower(r->name()));
+    auto record = m_tables.pictureRecords.find(Utf8Fold(r->name()));
     if (record == m_tables.pictureRecords.end()) continue;
     after[record->second.after].emplace_back(record->second.place, r);
     placed = true;
@@ -158,7 +158,7 @@ void EntitiesReader::PicturesInPlace() {
   };
   picturesAfter(nullptr);
   for (ZcDbSymbolTableRecord* r : table->records()) {
-    auto record = m_tables.pictureRecords.find(Utf8ToLower(r->name()));
+    auto record = m_tables.pictureRecords.find(Utf8Fold(r->name()));
     if (IsDimensionPicture(r->name()) && record != m_tables.pictureRecords.end()) continue;
     order.push_back(r);
     picturesAfter(r);
@@ -178,7 +178,7 @@ void EntitiesReader::NamePicture(const std::vector<Group>& groups, bool dimensio
   size_t at = dxf::DimensionPictureName(groups, dimension).at;
   if (at == SIZE_MAX) return;
   std::string name = m_cx.Text(groups[at]);
-  if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8ToLower(name));
+  if (IsDimensionPicture(name)) m_namedPictures.insert(Utf8Fold(name));
 }
 
 void EntitiesReader::Entities() {
@@ -575,7 +575,7 @@ void EntitiesReader::Insert(const Record& r, ZcDbObjectId block) {
   ZcDbEntity* added = Append(block, EntityPtr(ref.release()), r);
   if (IsDimensionPicture(name)) {
     m_handles.asReadEntities.push_back(added->objectId());
-    m_namedPictures.insert(Utf8ToLower(name));
+    m_namedPictures.insert(Utf8Fold(name));
   }
   auto* owner = static_cast<ZcDbBlockReference*>(added);
   CloseOnExit closeOwner{owner};

@@ -53,15 +53,22 @@ void HeaderReader::Header() {
   // The code page as the file names it: a save of a release before 2007
   // writes its texts in it again (from 2007 on texts are UTF-8).
   if (codePage != m_header.end()) DbInternals::KeptOf(m_cx.db.get()).codePage = std::string(Trim(codePage->second.text));
+  // A code page the host does not know is taken as none: the texts are
+  // read in the host's, as a program on its users' systems reads them, and
+  // a save names that one, in which their bytes read as they were read.
   if (version != m_header.end() && Trim(version->second.group.value) >= "AC1021") {
     m_cx.encoding = dxf::Encoding::Utf8();
+    m_cx.namedNone = false;
   } else if (codePage != m_header.end() && !Trim(codePage->second.text).empty()) {
-    m_cx.encoding = dxf::Encoding::Of(dxf::CodePage::Named(codePage->second.text));
-    if (m_cx.encoding.IsGuess())
-      m_cx.Note("code page " + dxf::Quoted(Trim(codePage->second.text)) +
-                " is not known: texts are read as UTF-8 where they are valid UTF-8, else as code page 1252");
+    m_cx.namedNone = false;
+    if (const dxf::CodePage* page = dxf::CodePage::Named(codePage->second.text))
+      m_cx.encoding = dxf::Encoding::Of(page);
+    else
+      m_cx.Note("code page " + dxf::Quoted(Trim(codePage->second.text)) + " is not known: texts are read in " +
+                    dxf::kHostCodePage + ", the host's code page",
+                false);
   }
-  m_cx.guessing = false;  // (the header's texts read as it tells)
+  m_cx.watching = m_cx.namedNone && !m_cx.highBytes;
   // Every variable is kept as read, in its place, each time the file holds
   // it (document properties come as pairs of variables, over and over);
   // texts, and the names themselves, are read in the encoding the header
@@ -74,9 +81,7 @@ void HeaderReader::Header() {
   // The sections read before it read texts without what it tells: where
   // that changes what they read, it is out of place.
   size_t first = ReadContext::kNowhere;
-  if (!m_cx.encoding.IsGuess() && !m_cx.encoding.utf8) first = std::min(first, m_cx.guessedUtf8);
-  if (!m_cx.encoding.IsGuess() && m_cx.encoding.page != dxf::CodePage::Named("ANSI_1252"))
-    first = std::min(first, m_cx.guessedCp1252);
+  if (m_cx.encoding != dxf::Encoding::OfHost()) first = std::min(first, m_cx.highBytesBeforeHeader);
   if (first != ReadContext::kNowhere) m_cx.OutOfPlace(m_cx.sections[first].rank);
 }
 

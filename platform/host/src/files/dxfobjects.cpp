@@ -31,7 +31,7 @@ std::vector<bool> ObjectsReader::KeysHeldTwice(const std::vector<std::string_vie
       Group key;
       key.code = 3;
       key.value = raw;
-      return Utf8ToLower(m_cx.Text(key));
+      return Utf8Fold(m_cx.Text(key));
     }
     std::string text(raw);
     for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

@@ -133,9 +133,6 @@ void Reader::ReadSections() {
     m_cx.afterLater = false;
     for (const SectionRead& s : m_cx.sections) m_cx.afterLater = m_cx.afterLater || s.rank > rank;
     m_cx.sections.push_back({static_cast<Rank>(rank), g.line});
-    // Till the header tells the file's encoding, texts are read by a guess.
-    m_cx.guessing = !m_cx.WasRead(kHeader) &&
-                    (m_cx.guessedUtf8 == ReadContext::kNowhere || m_cx.guessedCp1252 == ReadContext::kNowhere);
     m_cx.inSection = true;
     switch (rank) {
       case kHeader: m_header.Header(); break;
@@ -150,7 +147,7 @@ void Reader::ReadSections() {
     m_lastSection = kSectionNames[rank];
     sectionEnds(framing.sectionEnds.emplace_back(kSectionNames[rank], std::string()).second);
   }
-  m_cx.afterLater = m_cx.guessing = false;
+  m_cx.afterLater = false;
   if (!end) Fail(m_cx.lexer.Line(), "the file ends before its end mark (0 EOF)");
   if (m_cx.file != nullptr) m_cx.file->Release(m_cx.size, true);  // the text is read: only the drawing stays
 }
@@ -166,6 +163,11 @@ void Reader::SkipSection() {
 void Reader::Finish() {
   for (const std::string& comment : m_cx.comments)
     DbInternals::KeptOf(m_cx.db.get()).comments.push_back(m_cx.Decode(comment));
+  // (Where texts beyond ASCII were read so: else it tells nothing.)
+  if (m_cx.namedNone && m_cx.highBytes)
+    m_cx.Note(std::string("the file names no code page ($DWGCODEPAGE): texts are read in ") + dxf::kHostCodePage +
+                  ", the host's code page",
+              false);
   m_entities.NamedPictures();
   m_entities.UndefinedBlocks();
   m_tables.Finish();
@@ -185,10 +187,10 @@ void Reader::Finish() {
                                  std::pair('S', db->textStyleTableId()), std::pair('B', db->blockTableId()),
                                  std::pair('A', db->regAppTableId())})
       for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(table)->records())
-        if (!r->isErased()) named.emplace(letter + Utf8ToLower(r->name()), r->objectId());
+        if (!r->isErased()) named.emplace(letter + Utf8Fold(r->name()), r->objectId());
     for (ZcDbObjectId id : DbInternals::KeptOf(db).records)
       if (auto* style = ObjectAs<ZcDbKeptObject>(id); style != nullptr && std::string_view(style->dxfName()) == "DIMSTYLE")
-        if (std::string name(dxf::KeptName(style->groups())); !name.empty()) named.emplace('D' + Utf8ToLower(name), id);
+        if (std::string name(dxf::KeptName(style->groups())); !name.empty()) named.emplace('D' + Utf8Fold(name), id);
   }
   m_entities.DimensionStyles();
   for (auto& [text, bytes] : m_cx.bytesOfInvalid)

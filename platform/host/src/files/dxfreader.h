@@ -298,7 +298,7 @@ class ReadContext {
   std::string Text(const Group& g) const { return Decode(g.value, g.line + 1); }
   // `line`: the file's line of the text (0: not known).
   std::string Decode(std::string_view raw, size_t line = 0) const {
-    if (guessing) Guessed(raw);
+    if (watching) Watch(raw);
     size_t before = invalidBytes;
     std::string text = dxf::DecodeText(raw, encoding, &invalidBytes);
     if (invalidBytes != before) {
@@ -411,8 +411,9 @@ class ReadContext {
   void AddedRecord(ZcDbObjectId id, bool made);
   void FoundRecord(ZcDbObjectId id) const;
   void OwnHandle(bool taken);
-  // Notes a text read before the header told the file's encoding.
-  void Guessed(std::string_view raw) const;
+  // Notes a text with bytes above 127 read in the host's code page while
+  // the file named none (`namedNone`).
+  void Watch(std::string_view raw) const;
   // Notes the first text that held bytes which are no character of the
   // file's encoding (each read as U+FFFD), at `line`.
   void InvalidBytes(size_t line) const;
@@ -423,7 +424,9 @@ class ReadContext {
   FileText* file;
   size_t size;
   std::unique_ptr<ZcDbDatabase> db;
-  dxf::Encoding encoding = dxf::Encoding::Guess();
+  // The host's code page till the header names another (a file that names
+  // none is read in it).
+  dxf::Encoding encoding = dxf::Encoding::OfHost();
   mutable size_t invalidBytes = 0;  // bytes of texts that were no character of the encoding
   mutable bool invalidNoted = false;
   // The bytes of each text that held such bytes, by the text read (DrawingKept::textBytes).
@@ -454,11 +457,16 @@ class ReadContext {
   std::unordered_map<uint64_t, Rank> madeIn;  // records made for names, by handle
   // Where sections read before the header or the classes read what those
   // decide (places in `sections`): the first text with bytes above 127 read
-  // as UTF-8 and as code page 1252 (no encoding known yet), the first
-  // entity of each kind kept as read for want of a class.
+  // in the host's code page (the file had named none yet), the first entity
+  // of each kind kept as read for want of a class.
   static constexpr size_t kNowhere = SIZE_MAX;
-  mutable bool guessing = false;
-  mutable size_t guessedUtf8 = kNowhere, guessedCp1252 = kNowhere;
+  mutable size_t highBytesBeforeHeader = kNowhere;
+  // Whether the file named no code page (its texts in the host's: so far,
+  // where the header is still to come), and whether a text with bytes
+  // above 127 was read so, which the open notes; `watching` while both are
+  // to be told.
+  bool namedNone = true;
+  mutable bool highBytes = false, watching = true;
   std::map<std::string, size_t, std::less<>> keptForWantOfClass;
 };
 

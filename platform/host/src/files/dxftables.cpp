@@ -142,7 +142,7 @@ void TablesReader::Tables() {
         } else {  // made if something names the picture
           const Group* h = r.Find(5);
           r.Owner();
-          std::string name = Utf8ToLower(block->name());
+          std::string name = Utf8Fold(block->name());
           PictureRecord& picture = pictureRecords[name] = {
               h != nullptr ? static_cast<uint64_t>(h->integer) : 0, m_cx.Kept(r), std::move(block), lastBlockRecord,
               pictureRecords.size(), h != nullptr && h->integer == 0, RecordText(), false};
@@ -160,7 +160,7 @@ bool TablesReader::HeldTwice(const Record& r) {
   const Group* name = r.Peek(2);
   if (r.type == "VPORT" || name == nullptr) return false;
   std::string text = m_cx.Text(*name);
-  if (m_keptNames.insert(std::string(r.type) + '\n' + Utf8ToLower(text)).second) return false;
+  if (m_keptNames.insert(std::string(r.type) + '\n' + Utf8Fold(text)).second) return false;
   m_cx.Note(std::string(r.type) + " " + dxf::Quoted(text) +
             " was left out: the table holds a record of its name (letter case aside) before it");
   return true;
@@ -203,7 +203,7 @@ void TablesReader::KeepRecord(const Record& r, int handleCode, std::unique_ptr<Z
 // same application: the record the reader made for it takes the file's.
 void TablesReader::AppId(const Record& r) {
   auto app = NewRecord<ZcDbRegAppTableRecord>(r);
-  std::string folded = Utf8ToLower(app->name());
+  std::string folded = Utf8Fold(app->name());
   if (!m_madeApps.erase(folded)) {
     XData(app.get(), r);
     AddRecord(m_cx.db->regAppTableId(), std::move(app), r);
@@ -382,13 +382,13 @@ ZcDbObjectId TablesReader::EnsureStyle(const std::string& name, size_t line) {
 void TablesReader::EnsureRegApp(const std::string& name, size_t line) {
   bool made = false;
   Ensure<ZcDbRegAppTableRecord>(m_cx.db->regAppTableId(), name, line, made);
-  if (made) m_madeApps.insert(Utf8ToLower(name));
+  if (made) m_madeApps.insert(Utf8Fold(name));
 }
 
 ZcDbObjectId TablesReader::BlockNamed(const std::string& name, size_t line, const Record* r) {
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_cx.db->blockTableId(), name, line, made, r);
-  if (made && r == nullptr) undefinedBlocks.emplace(Utf8ToLower(name), std::make_pair(line, name));
+  if (made && r == nullptr) undefinedBlocks.emplace(Utf8Fold(name), std::make_pair(line, name));
   if (!made && r != nullptr)
     if (const Group* h = r->Find(5)) m_handles.Wish(id, static_cast<uint64_t>(h->integer), r->type);
   return id;

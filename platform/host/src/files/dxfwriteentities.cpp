@@ -40,7 +40,7 @@ void Writer::Blocks() {
       begin("BLOCK", "AcDbBlockBegin", kept ? &ends->second.begin : nullptr, beginHandle);
       Str(2, block->name());
       // Anonymous: a name of "*" but a layout's ("*Paper_Space0" too).
-      std::string folded = Utf8ToLower(block->name());
+      std::string folded = Utf8Fold(block->name());
       bool anonymous = folded[0] == '*' && folded.rfind("*model_space", 0) != 0 && folded.rfind("*paper_space", 0) != 0;
       Flags(70, (anonymous ? 1 : 0) | (block->hasAttributeDefinitions() ? 2 : 0));
       Point(10, block->origin());
@@ -786,9 +786,9 @@ uint32_t Writer::TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string
   if (index.empty()) {
     uint32_t at = 0;
     for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(tableId)->records())
-      if (!r->isErased()) index.emplace(Utf8ToLower(r->name()), at++);
+      if (!r->isErased()) index.emplace(Utf8Fold(r->name()), at++);
   }
-  auto it = index.find(Utf8ToLower(name));
+  auto it = index.find(Utf8Fold(name));
   return it == index.end() ? 0 : it->second;
 }
 

@@ -27,7 +27,7 @@ dxf::Encoding Writer::TextEncoding(std::string& codePage) const {
   // (The host's own, where the file named none it knows.)
   const std::string& named = DbInternals::KeptOf(m_db).codePage;
   const dxf::CodePage* page = dxf::CodePage::Named(named);
-  codePage = page != nullptr ? named : "ANSI_1251";
+  codePage = page != nullptr ? named : dxf::kHostCodePage;
   if (m_release >= "AC1021") {
     if (!named.empty()) codePage = named;  // (only telling, as the file told it)
     return dxf::Encoding::Utf8();

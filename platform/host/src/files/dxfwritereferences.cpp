@@ -124,7 +124,7 @@ bool Writer::Holds(const ZcDbObject* object) {
 void Writer::UnnamedPictures() {
   std::unordered_map<std::string, const ZcDbObject*> pictures;  // by folded name
   for (ZcDbSymbolTableRecord* r : BlockTableOf(m_db)->records())
-    if (!r->isErased() && dxf::IsDimensionPicture(r->name())) pictures.emplace(Utf8ToLower(r->name()), r);
+    if (!r->isErased() && dxf::IsDimensionPicture(r->name())) pictures.emplace(Utf8Fold(r->name()), r);
   if (pictures.empty()) return;
   // The pictures named from outside them, then from those.
   std::unordered_set<const ZcDbObject*> named;
@@ -138,7 +138,7 @@ void Writer::UnnamedPictures() {
   for (const auto& [folded, picture] : pictures) byHandle.emplace(picture->objectHandle().value(), picture);
   auto names = [&](const KeptGroups& groups, bool dimension) {
     if (dxf::PictureName group = dxf::DimensionPictureName(groups, dimension); group.at != SIZE_MAX) {
-      auto picture = pictures.find(Utf8ToLower(std::string(group.value)));
+      auto picture = pictures.find(Utf8Fold(std::string(group.value)));
       if (picture != pictures.end()) name(picture->second);
     }
     size_t at = 0, owner = dxf::OwnerGroup(groups);
@@ -168,7 +168,7 @@ void Writer::UnnamedPictures() {
         m_keptPictureOf[e] = RecordName(picture);
         name(DbInternals::ObjectOf(picture));
       } else if (auto* ref = ZcDbBlockReference::cast(e)) {
-        auto picture = pictures.find(Utf8ToLower(RecordName(ref->blockTableRecord())));
+        auto picture = pictures.find(Utf8Fold(RecordName(ref->blockTableRecord())));
         if (picture != pictures.end() && !ref->blockTableRecord().isErased()) name(picture->second);
       } else if (auto* proxy = ZcDbProxyEntity::cast(e)) {
         names(proxy->groups(), false);

@@ -636,7 +636,7 @@ class SvgWriter {
         if (linetype->isErased()) continue;
         std::vector<double> lengths;
         for (int i = 0; i < linetype->numDashes(); ++i) lengths.push_back(linetype->dashLengthAt(i));
-        m_linetypes[Utf8ToLower(linetype->name())] = MakeDashPattern(lengths);
+        m_linetypes[Utf8Fold(linetype->name())] = MakeDashPattern(lengths);
       }
     if (ZcDbLayerTable* layers = LayerTableOf(db))
       for (ZcDbSymbolTableRecord* r : layers->records()) {
@@ -646,9 +646,9 @@ class SvgWriter {
         look.color = layer->color();
         look.lineWeight = layer->lineWeight() >= 0 ? layer->lineWeight() : kDefaultLineWeight;
         look.hidden = layer->isHidden();
-        auto linetype = m_linetypes.find(Utf8ToLower(RecordName(layer->linetypeObjectId())));
+        auto linetype = m_linetypes.find(Utf8Fold(RecordName(layer->linetypeObjectId())));
         if (linetype != m_linetypes.end()) look.dashes = linetype->second;
-        m_layers[Utf8ToLower(layer->name())] = look;
+        m_layers[Utf8Fold(layer->name())] = look;
       }
   }
 
@@ -734,7 +734,7 @@ class SvgWriter {
     if (m_lastLayer != nullptr && name == m_lastLayerName) return *m_lastLayer;
     auto known = m_resolved.find(name);
     if (known == m_resolved.end()) {
-      auto it = m_layers.find(Utf8ToLower(name));
+      auto it = m_layers.find(Utf8Fold(name));
       known = m_resolved.emplace(name, it == m_layers.end() ? &none : &it->second).first;
     }
     m_lastLayerName = name;
@@ -787,7 +787,7 @@ class SvgWriter {
     static const DashPattern solid;
     if (strcasecmp(name.c_str(), "ByLayer") == 0) return layer.dashes;
     if (m_lastLinetype == nullptr || name != m_lastLinetypeName) {
-      auto it = m_linetypes.find(Utf8ToLower(name));
+      auto it = m_linetypes.find(Utf8Fold(name));
       m_lastLinetypeName = name;
       m_lastLinetype = it == m_linetypes.end() ? &solid : &it->second;
     }

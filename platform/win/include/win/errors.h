@@ -52,4 +52,7 @@ namespace kvx {
 // another system's numbers, and a message that shows one shows this beside
 // it. "" for a code none of the calls answers.
 KVX_PLATFORM_API std::string SystemErrorText(DWORD code);
+// The words a message shows for a code: SystemErrorText, or "error <code>"
+// for a code without words.
+KVX_PLATFORM_API std::string ErrorWords(DWORD code);
 }  // namespace kvx

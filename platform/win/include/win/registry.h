@@ -109,6 +109,10 @@ KVX_PLATFORM_API std::string GetHiveError(HKEY root);
 // one failed, naming the file, for the box of the command that could not store.
 KVX_PLATFORM_API unsigned GetRegistryFailureCount();
 KVX_PLATFORM_API std::string GetRegistryFailure();
+// The same, "" when the registry told it on standard error itself (a lock
+// held, a hive that cannot be read): a program naming its failed change adds
+// only what was not told.
+KVX_PLATFORM_API std::string GetRegistryFailureUntold();
 
 // A batch of changes saved as one write per hive. While a batch is open in
 // the process, the first change of a hive takes the hive's writers' lock

@@ -5,6 +5,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace kvx::win {
@@ -52,7 +53,32 @@ std::vector<std::string> Elements(const std::string& path) {
   }
 }
 
+bool NamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// Whether `text` holds the token `name` ($NAME or ${NAME}) at `at`; its length.
+size_t TokenAt(const std::string& text, size_t at, const std::string& name) {
+  if (text.compare(at, name.size() + 3, "${" + name + "}") == 0) return name.size() + 3;
+  const size_t end = at + 1 + name.size();
+  if (text.compare(at, name.size() + 1, "$" + name) == 0 && (end >= text.size() || !NamePart(text[end])))
+    return name.size() + 1;
+  return 0;
+}
+
 }  // namespace
+
+bool ExpandOrigin(const std::string& text, const std::string& origin, std::string* expanded) {
+  expanded->clear();
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == '$' && (TokenAt(text, at, "LIB") != 0 || TokenAt(text, at, "PLATFORM") != 0)) return false;
+    if (const size_t length = text[at] == '$' ? TokenAt(text, at, "ORIGIN") : 0; length != 0) {
+      *expanded += origin;
+      at += length;
+    } else {
+      *expanded += text[at++];
+    }
+  }
+  return true;
+}
 
 bool ReadDynamicSection(int fd, DynamicSection* dynamic, std::string* error) {
   *dynamic = DynamicSection();

@@ -169,12 +169,34 @@ bool TakeIdentity(uid_t uid, std::string* error) {
   return true;
 }
 
+// A standard descriptor that is closed (a service may start its children
+// so) is opened on /dev/null: what the program opens next would take its
+// number, to be written as its output, and the token of a run root hands
+// over would take it, which the new image must refuse as no token of root's.
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened > fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
-bool StartRun(int* argc, char*** argv, std::string* error) {
+bool StartRun(int* argc, char*** argv, std::string* error, void (*startAgain)(char** argv)) {
+  OpenClosedStandardDescriptors();
   g_program.started = true;
   char** args = *argv;
-  if (*argc > 1 && std::strcmp(args[1], kHandedOver) == 0) {
+  const bool handedOver = *argc > 1 && std::strcmp(args[1], kHandedOver) == 0;
+  // Root's own run warns of the product's folders first, and then does not
+  // load them again; a run handed over starts again while it is still
+  // root's, which may run the program's file where only root may reach it.
+  const bool warned = !handedOver && geteuid() == 0 && WarnOfProductFolders();
+  if (startAgain != nullptr && !warned) startAgain(args);
+  if (handedOver) {
     HandOverToken token;
     if (*argc <= kHandedOverArguments || !TakeHandOverToken(args[2], &token)) {
       // Root's process was never handed over: a user may have named
@@ -209,8 +231,6 @@ bool StartRun(int* argc, char*** argv, std::string* error) {
     args[kHandedOverArguments] = args[0];
     *argv = args + kHandedOverArguments;
     *argc -= kHandedOverArguments;
-  } else if (geteuid() == 0) {
-    WarnOfProductFolders();
   }
   g_program.argc = *argc;
   g_program.argv = *argv;
@@ -239,7 +259,7 @@ bool TakeHandedOnScript(std::string* bytes) {
   return read;
 }
 
-bool HandOver(uid_t uid, const HandedRoot& root, std::string* error) {
+bool HandOver(uid_t uid, const HandedRoot& root, const std::string& told, std::string* error) {
   if (!g_program.started || g_program.argv == nullptr) {
     *error = "the program cannot start anew as another user (it does not call kvx::StartRun)";
     return false;
@@ -260,6 +280,7 @@ bool HandOver(uid_t uid, const HandedRoot& root, std::string* error) {
     *error = open + ": no run is handed to a user from it";
     return false;
   }
+  if (!told.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, told.c_str());
   if (!LeaveRootsTerminal(error)) {
     close(program);
     return false;

@@ -23,9 +23,10 @@ struct HandedRoot {
 // terminal (ownsession.h), then everything else of root's process
 // (rootsprocess.h) and runs the program's own file with the arguments
 // StartRun noted, a login's environment (loginenv.h), and before them what
-// the new run needs: the user, the root, the script handed on. Returns only
-// when that could not be done: false with *error.
-bool HandOver(uid_t uid, const HandedRoot& root, std::string* error);
+// the new run needs: the user, the root, the script handed on. `told`, when
+// not empty, is said to root on standard error once the run is to be handed
+// over. Returns only when that could not be done: false with *error.
+bool HandOver(uid_t uid, const HandedRoot& root, const std::string& told, std::string* error);
 
 // In the run so started, the root it works on; null in any other run.
 const HandedRoot* HandedOverRoot();

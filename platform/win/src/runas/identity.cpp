@@ -38,6 +38,8 @@ struct Changers {
   size_t entries = 0;       // looked at in the root
   bool tooDeep = false;     // a folder below the depth looked at
   std::string deepWhere;    // the first such folder
+  std::string linkWhere;    // the first link of another user's met on the way to the root
+  uid_t linkOwner = 0;      // its owner
 };
 
 // Folders deeper than this below the root are not looked at: such a root is
@@ -171,6 +173,11 @@ int Walk(int start, std::deque<std::string> names, Changers& changers) {
       const ssize_t n = trusted && ++links <= 40 ? readlinkat(fd, name.c_str(), &target[0], target.size()) : -1;
       if (n <= 0) {
         if (there && link.st_uid != 0) changers.users.insert(link.st_uid);
+        if (there && S_ISLNK(link.st_mode) && link.st_uid != 0 && changers.linkWhere.empty()) {
+          const std::string above = FolderName(fd);
+          changers.linkWhere = (above == "/" ? std::string() : above) + "/" + name;
+          changers.linkOwner = link.st_uid;
+        }
         if (changers.where.empty()) changers.where = FolderName(fd) + "/" + name;
         close(fd);
         // What is no link (a file, a FIFO) is no folder either.
@@ -380,12 +387,29 @@ bool SettleRunIdentity(std::string* error) {
       }
       if (folder >= 0) close(folder);
       const uid_t user = *changers.users.begin();
-      HandOver(user, handed, error);
+      // Root named a root of root's, perhaps, and the user led the way there:
+      // root is told whose run it is.
+      const std::string told = changers.linkWhere.empty() || changers.linkOwner != user
+                                   ? std::string()
+                                   : "the run is user " + UserName(user) + "'s: the configuration root " + root +
+                                         " is reached through " + changers.linkWhere +
+                                         ", a link of theirs, which they may lead anywhere";
+      HandOver(user, handed, told, error);
       *error = "cannot act as " + UserName(user) + ", whose root it is: " + *error;
       return false;
     }
   } else if (!root.empty()) {
     folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Another user's root holds what only that user may change (the hives,
+    // the bases): said once, in words, before anything tries and fails.
+    struct stat info;
+    if (folder >= 0 && fstat(folder, &info) == 0 && info.st_uid != geteuid()) {
+      close(folder);
+      *error = "the configuration root " + root + " belongs to user " + UserName(info.st_uid) + ", not to user " +
+               UserName(geteuid()) + ", who runs the program: run it as the user whose root it is (runuser -u USER -- "
+               "...), or as root, which acts as that user";
+      return false;
+    }
   }
   if (folder < 0 && !root.empty() && errno == ENOENT) {
     folder = MakeRoot(root, error);

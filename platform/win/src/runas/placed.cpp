@@ -137,7 +137,7 @@ std::string PlacedFile::Why(DWORD code) const {
   if (m_linked) return ": a link on its way is not followed";
   if (Stat(entry) && S_ISLNK(entry.st_mode)) return " is a link; it is not followed";
   if (m_folder < 0 && code == ERROR_PATH_NOT_FOUND) return ": a folder on its way is missing or no folder";
-  return ": error " + std::to_string(code);
+  return ": " + ErrorWords(code);
 }
 
 bool PlacedFile::Stat(struct stat& info) const {

@@ -1,21 +1,26 @@
 // The product's own programs and libraries run as root before main: the
 // loader maps them before anything of the program can look. What root's
-// process can do is tell root, and hand no run to a user from them, where
-// another user may have changed them.
+// process can do is tell root, first thing (while what a user could put
+// there has not been put there yet), and hand no run to a user from them,
+// where another user may have changed them.
 #pragma once
 
 #include <string>
 
 namespace kvx {
 
-// Why another user than root may change the folder the program was started
-// from (the product's bin/) or the one its libraries were loaded from (its
-// lib/), an entry in them or a folder above them, as a module's folder is
-// checked (win/runas/trusted.h); "" where none may.
+// Why another user than root may change a folder the program's image, run
+// anew without root's LD_* variables, loads its code from: the program's
+// own (the product's bin/), each folder of its run path ($ORIGIN/../lib,
+// read from the program's file) and of the run paths of the libraries it
+// finds there, checked as a folder the loader searches is
+// (SearchedTreeTrusted, win/runas/trusted.h): no other user may add or
+// replace a name in them, in a folder below them (the loader's glibc-hwcaps
+// ones) or where a link in them leads; "" where none may.
 std::string ProductFoldersOpenToOthers();
 
 // At each start of root's process: a warning on standard error where
-// another user may change the product's folders.
-void WarnOfProductFolders();
+// another user may change the product's folders; whether it warned.
+bool WarnOfProductFolders();
 
 }  // namespace kvx

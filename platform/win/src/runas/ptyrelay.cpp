@@ -50,8 +50,11 @@ constexpr int kDrainMilliseconds = 2000;
 constexpr int kQuietMilliseconds = 100;
 
 // A stopped run root interrupts gets this long to end by its SIGINT (a
-// program may take it for a key) before SIGTERM ends it.
+// program may take it for a key) before SIGTERM ends it, and this long in
+// all before SIGKILL ends its process group: a run that ignores both (and
+// stops itself again) holds root's terminal no longer.
 constexpr long kTermMilliseconds = 2000;
+constexpr long kKillMilliseconds = 5000;
 
 // Root's terminal's settings, as they were found: put back at the end.
 class TerminalMode {
@@ -76,6 +79,8 @@ class TerminalMode {
     m_raw = true;
     return true;
   }
+  // Whether the terminal's modes were found (and are put back).
+  bool Saved() const { return m_saved; }
   void Restore() {
     if (!m_raw) return;
     while (tcsetattr(m_fd, TCSADRAIN, &m_mode) != 0 && errno == EINTR) {
@@ -228,16 +233,27 @@ bool GroupOrphaned() {
   return orphaned;
 }
 
-// Tells root that the run stopped where this process cannot stop with it,
-// and how to end it.
-void TellStopped(int output, bool keys, int signal) {
-  const char* abbreviation = sigabbrev_np(signal);
-  const std::string name = abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(signal);
-  const std::string how =
-      keys ? std::string("Ctrl-C ends it") : "SIGINT to process " + std::to_string(getpid()) + " ends it";
-  const std::string text = std::string("\r\n") + program_invocation_short_name + ": the run stopped (" + name +
-                           "), and nothing here continues it: " + how + "\r\n";
+// Tells root, on the terminal (`output`) or on standard error, with the
+// line's leading and closing line ends.
+void Tell(int output, const std::string& what) {
+  const std::string text = std::string("\r\n") + program_invocation_short_name + ": " + what + "\r\n";
   WriteAll(output >= 0 ? output : STDERR_FILENO, text.data(), text.size());
+}
+
+std::string SignalName(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(signal);
+}
+
+// Tells root that the run stopped where this process cannot stop with it,
+// that root's terminal is root's again, and how to end the run.
+void TellStopped(int output, bool keys, bool terminal, int signal) {
+  const std::string how =
+      (keys ? std::string("Ctrl-C ends it") : "SIGINT to process " + std::to_string(getpid()) + " ends it") + " (" +
+      SignalName(SIGTERM) + " " + std::to_string(kTermMilliseconds / 1000) + " s later, " + SignalName(SIGKILL) +
+      " " + std::to_string(kKillMilliseconds / 1000) + " s later, where it has not ended)";
+  Tell(output, "the run stopped (" + SignalName(signal) + "), and nothing here continues it" +
+                   (terminal ? "; this terminal's modes are as they were before it: " : ": ") + how);
 }
 
 // Ends as the child ended: its exit status, or its signal, without a core
@@ -289,8 +305,9 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
   bool reading = relaying && terminal.input >= 0 && mode.Raw();
   bool inputEnded = false, masterOpen = relaying, stopped = false;
   // Stopped where this process does not stop with it (its group orphaned):
-  // root's interrupt ends it, SIGTERM following SIGINT after a while.
-  bool stoppedAlone = false, ending = false;
+  // root's interrupt ends it, SIGTERM following SIGINT after a while, then
+  // SIGKILL, whatever the run does meanwhile (it may go on, or stop again).
+  bool stoppedAlone = false, ending = false, termSent = false;
   timespec endingSince = {};
   int output = relaying ? terminal.output : -1;
   std::string toRun, toRoot;
@@ -312,10 +329,16 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
       if (stoppedAlone && (signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT))
         kill(-child, SIGCONT);
     }
-    if (ending && MillisecondsSince(endingSince) >= kTermMilliseconds) {
-      ending = false;
+    if (ending && !termSent && MillisecondsSince(endingSince) >= kTermMilliseconds) {
+      termSent = true;
       kill(child, SIGTERM);
       kill(-child, SIGCONT);
+    }
+    if (ending && MillisecondsSince(endingSince) >= kKillMilliseconds) {
+      ending = false;
+      kill(-child, SIGKILL);
+      Tell(output, "the run did not end by " + SignalName(SIGINT) + " or " + SignalName(SIGTERM) + " within " +
+                       std::to_string(kKillMilliseconds / 1000) + " s: " + SignalName(SIGKILL) + " ends it");
     }
     // Continued (fg, bg): the run goes on too; in the foreground the
     // terminal is the run's again.
@@ -343,10 +366,11 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
         reading = false;
         mode.Restore();
         stoppedAlone = GroupOrphaned();
-        if (stoppedAlone)
-          TellStopped(output, relaying && terminal.input >= 0 && !inputEnded, changed.si_status);
-        else
+        // Once root asked to end it, the run is not told of again.
+        if (!stoppedAlone)
           StopAs(changed.si_status);
+        else if (!ending)
+          TellStopped(output, relaying && terminal.input >= 0 && !inputEnded, mode.Saved(), changed.si_status);
       } else if (changed.si_code == CLD_CONTINUED) {
         stopped = false;
         stoppedAlone = false;
@@ -375,7 +399,8 @@ void RelayUntilTheRunEnds(pid_t child, int master, const RootsTerminal& terminal
     }
     timespec left = {};
     if (ending) {
-      const long milliseconds = std::max(0L, kTermMilliseconds - MillisecondsSince(endingSince));
+      const long milliseconds =
+          std::max(0L, (termSent ? kKillMilliseconds : kTermMilliseconds) - MillisecondsSince(endingSince));
       left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     }
     if (ppoll(fds, count, ending ? &left : nullptr, &waiting) <= 0) continue;

@@ -20,10 +20,12 @@ struct RootsTerminal {
 // continued, it continues the child, whose terminal root's is again once the
 // child goes on. Where no job-control shell waits for this process (its
 // process group is orphaned), nothing would continue it: it does not stop,
-// goes on relaying what the run's terminal shows, tells root the run stopped;
-// a SIGINT (root's Ctrl-C) then continues the run and interrupts it, SIGTERM
-// following if it has not ended two seconds later; the other signals that
-// end a program continue it too. Once the child has ended it kills what the child left in its
+// goes on relaying what the run's terminal shows, tells root the run stopped
+// and that root's terminal is as it was; a SIGINT (root's Ctrl-C) then
+// continues the run and interrupts it, SIGTERM following if it has not ended
+// two seconds later and SIGKILL to its process group five seconds later (a
+// run may ignore both, and stop again); the other signals that end a program
+// continue it too. Once the child has ended it kills what the child left in its
 // process group, shows what the run wrote before it ended, closes the
 // pseudo-terminal (so that nothing of the user's can use it any more), puts
 // root's terminal back as it found it and ends as the child did: its exit

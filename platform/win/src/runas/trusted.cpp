@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <utility>
 
+#include "fsutil.h"
 #include "win/shell.h"
 
 namespace kvx {
@@ -80,23 +83,27 @@ bool TrustedUser(uid_t uid, uid_t run) { return uid == 0 || uid == run; }
 bool TrustedGroup(gid_t gid, uid_t run) { return win::RootsOwnGroup(gid) || (run != 0 && win::OwnGroup(run, gid)); }
 
 // Why another user could have changed what `fd` is, to follow its name; or "".
-std::string Untrusted(int fd, const struct stat& info, uid_t run) {
+// In a folder the loader searches (`searched`) a name another user adds is
+// one it may take: a sticky folder they may write is open to them there.
+std::string Untrusted(int fd, const struct stat& info, uid_t run, bool searched = false) {
   if (!TrustedUser(info.st_uid, run)) return " belongs to user " + win::UserName(info.st_uid);
   if (S_ISLNK(info.st_mode)) return std::string();
-  const std::string owned = ", of user " + win::UserName(info.st_uid) + ", can be changed by ";
-  // In a sticky folder those who may write it only add entries of their
-  // own, and each entry is checked.
+  auto owned = [&] { return ", of user " + win::UserName(info.st_uid) + ", can be changed by "; };
+  // Elsewhere, in a sticky folder those who may write it only add entries
+  // of their own, and each entry is checked.
   const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
-  if ((info.st_mode & S_IWOTH) != 0 && !sticky) return owned + "every user";
-  if ((info.st_mode & S_IWGRP) != 0 && !sticky && !TrustedGroup(info.st_gid, run))
-    return owned + "the members of group " + GroupName(info.st_gid);
+  const std::string adding = sticky ? ", who may add names to it" : "";
+  if ((info.st_mode & S_IWOTH) != 0 && (!sticky || searched)) return owned() + "every user" + adding;
+  if ((info.st_mode & S_IWGRP) != 0 && (!sticky || searched) && !TrustedGroup(info.st_gid, run))
+    return owned() + "the members of group " + GroupName(info.st_gid) + adding;
   std::vector<uid_t> users;
   std::vector<gid_t> groups;
-  if (!win::AccessListWriters(Fd(fd), &users, &groups)) return owned + "whoever its overlong access list names";
+  if (!win::AccessListWriters(Fd(fd), &users, &groups)) return owned() + "whoever its overlong access list names";
   for (uid_t uid : users)
-    if (!TrustedUser(uid, run)) return owned + "user " + win::UserName(uid) + " through its access list";
+    if (!TrustedUser(uid, run)) return owned() + "user " + win::UserName(uid) + " through its access list";
   for (gid_t gid : groups)
-    if (!TrustedGroup(gid, run)) return owned + "the members of group " + GroupName(gid) + " through its access list";
+    if (!TrustedGroup(gid, run))
+      return owned() + "the members of group " + GroupName(gid) + " through its access list";
   return std::string();
 }
 
@@ -227,8 +234,69 @@ namespace {
 
 constexpr int kDeepest = 64;
 
+// A walk of a tree: how strictly it takes folders (Untrusted's `searched`),
+// and the folders it has looked at, each once however many links lead to it.
+struct Tree {
+  bool searched = false;
+  std::set<std::pair<dev_t, ino_t>> seen;
+};
+
+bool EntriesTrusted(int folder, const std::string& path, int depth, Tree& tree, std::string* error);
+
+// Whether the folder open at `fd` (O_PATH) is looked at for the first time in
+// the walk; then its entries are, below `shown`.
+bool FolderTrusted(int fd, const struct stat& info, const std::string& shown, int depth, Tree& tree,
+                   std::string* error) {
+  if (!tree.seen.emplace(info.st_dev, info.st_ino).second) return true;
+  const int opened = open(Fd(fd).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) {
+    *error = shown + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  const bool sound = EntriesTrusted(opened, shown, depth, tree, error);
+  close(opened);
+  return sound;
+}
+
+// Where a link below a searched folder leads: something that exists, in a
+// folder no other user may add a name to (else the name it leads to is
+// theirs to make once it is gone), and a folder checked whole, as the loader
+// looks in it as in the folder the link stands in.
+bool TargetTrusted(const std::string& link, int depth, Tree& tree, std::string* error) {
+  std::string reached;
+  const int target = OpenTrusted(link, TrustedOpen::kAny, error, &reached);
+  if (target < 0) {
+    if (error->empty()) *error = link + " is not taken: " + link + ", a link, leads to no file that exists";
+    return false;
+  }
+  struct stat info, holder;
+  bool sound = fstat(target, &info) == 0;
+  if (!sound) *error = reached + " cannot be looked at: " + std::strerror(errno);
+  if (sound && reached != "/") {
+    const std::string folder = win::ParentFolder(reached);
+    const int above = OpenTrusted(folder, TrustedOpen::kFolder, error);
+    sound = above >= 0 && fstat(above, &holder) == 0;
+    if (!sound && error->empty()) *error = folder + " cannot be looked at: " + std::strerror(errno);
+    if (const std::string why = sound ? Untrusted(above, holder, geteuid(), true) : std::string(); !why.empty()) {
+      *error = link + " is not taken: " + folder + why;
+      sound = false;
+    }
+    if (above >= 0) close(above);
+  }
+  if (sound && S_ISDIR(info.st_mode)) {
+    if (const std::string why = Untrusted(target, info, geteuid(), true); !why.empty()) {
+      *error = link + " is not taken: " + reached + why;
+      sound = false;
+    } else {
+      sound = FolderTrusted(target, info, reached, depth + 1, tree, error);
+    }
+  }
+  close(target);
+  return sound;
+}
+
 // Every entry below the folder, as OpenTrusted checks the way to it.
-bool EntriesTrusted(int folder, const std::string& path, int depth, std::string* error) {
+bool EntriesTrusted(int folder, const std::string& path, int depth, Tree& tree, std::string* error) {
   if (depth >= kDeepest) {
     *error = path + " is not taken: it lies deeper than the " + std::to_string(kDeepest) + " levels looked at";
     return false;
@@ -251,20 +319,19 @@ bool EntriesTrusted(int folder, const std::string& path, int depth, std::string*
       sound = false;
       break;
     }
-    const std::string why = Untrusted(fd, info, run);
+    const std::string why = Untrusted(fd, info, run, tree.searched);
     if (!why.empty()) {
       *error = below + " is not taken: " + below + (S_ISLNK(info.st_mode) ? ", a link," : "") + why;
       sound = false;
+    } else if (S_ISLNK(info.st_mode) && tree.searched) {
+      sound = TargetTrusted(below, depth, tree, error);
     } else if (S_ISLNK(info.st_mode)) {
       // Where a link leads is checked from "/" as the loader would follow it.
       const int target = OpenTrusted(below, TrustedOpen::kAny, error);
       if (target >= 0) close(target);
       sound = target >= 0 || error->empty();
     } else if (S_ISDIR(info.st_mode)) {
-      const int opened = open(Fd(fd).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      sound = opened >= 0 && EntriesTrusted(opened, below, depth + 1, error);
-      if (opened < 0) *error = below + " cannot be read: " + std::strerror(errno);
-      if (opened >= 0) close(opened);
+      sound = FolderTrusted(fd, info, below, depth + 1, tree, error);
     }
     close(fd);
     if (!sound) break;
@@ -273,25 +340,38 @@ bool EntriesTrusted(int folder, const std::string& path, int depth, std::string*
   return sound;
 }
 
-}  // namespace
-
-bool TreeTrusted(const std::string& path, std::string* error) {
-  const int top = OpenTrusted(path, TrustedOpen::kFolder, error);
+bool WholeTreeTrusted(const std::string& path, bool searched, std::string* error, std::string* reached) {
+  const int top = OpenTrusted(path, TrustedOpen::kFolder, error, reached);
   if (top < 0) {
     if (error->empty()) *error = path + ": " + std::strerror(errno);
     return false;
   }
-  const int folder = open(Fd(top).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  close(top);
-  if (folder < 0) {
-    *error = path + " cannot be read: " + std::strerror(errno);
-    return false;
-  }
   std::string shown = path;
   while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-  const bool sound = EntriesTrusted(folder, shown, 0, error);
-  close(folder);
+  Tree tree;
+  tree.searched = searched;
+  struct stat info;
+  bool sound = fstat(top, &info) == 0;
+  if (!sound) *error = shown + " cannot be looked at: " + std::strerror(errno);
+  // The way to it passed as any way does (in a sticky folder on it no other
+  // user may replace the name the way goes on by); a searched folder itself
+  // may not be one others add names to.
+  if (const std::string why = sound && searched ? Untrusted(top, info, geteuid(), true) : std::string();
+      !why.empty()) {
+    *error = shown + " is not taken: " + shown + why;
+    sound = false;
+  }
+  sound = sound && FolderTrusted(top, info, shown, 0, tree, error);
+  close(top);
   return sound;
+}
+
+}  // namespace
+
+bool TreeTrusted(const std::string& path, std::string* error) { return WholeTreeTrusted(path, false, error, nullptr); }
+
+bool SearchedTreeTrusted(const std::string& path, std::string* error, std::string* reached) {
+  return WholeTreeTrusted(path, true, error, reached);
 }
 
 bool HivesTrusted(std::string* error) {

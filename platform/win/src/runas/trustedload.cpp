@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -80,34 +79,6 @@ int NoteLoaded(dl_phdr_info* info, size_t, void* data) {
     }
   }
   return 0;
-}
-
-bool NamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-
-// Whether `text` holds the token `name` ($NAME or ${NAME}) at `at`; its length.
-size_t TokenAt(const std::string& text, size_t at, const std::string& name) {
-  if (text.compare(at, name.size() + 3, "${" + name + "}") == 0) return name.size() + 3;
-  const size_t end = at + 1 + name.size();
-  if (text.compare(at, name.size() + 1, "$" + name) == 0 && (end >= text.size() || !NamePart(text[end])))
-    return name.size() + 1;
-  return 0;
-}
-
-// A run path's folder or a needed name with $ORIGIN standing for the folder
-// of the object it is read from; false for one with $LIB or $PLATFORM,
-// which name folders after the loader's own build.
-bool Expand(const std::string& text, const std::string& origin, std::string* expanded) {
-  expanded->clear();
-  for (size_t at = 0; at < text.size();) {
-    if (text[at] == '$' && (TokenAt(text, at, "LIB") != 0 || TokenAt(text, at, "PLATFORM") != 0)) return false;
-    if (const size_t length = text[at] == '$' ? TokenAt(text, at, "ORIGIN") : 0; length != 0) {
-      *expanded += origin;
-      at += length;
-    } else {
-      *expanded += text[at++];
-    }
-  }
-  return true;
 }
 
 // The system's own folders of libraries: the one the C library was loaded
@@ -260,7 +231,7 @@ class Needs {
     const Object& object = *chain.back();
     const std::string needer = " (" + object.reached + " needs it as " + name + ")";
     if (name.find('/') != std::string::npos) {
-      if (!Expand(name, win::ParentFolder(object.reached), loadAs))
+      if (!win::ExpandOrigin(name, win::ParentFolder(object.reached), loadAs))
         return Refuse(
             error, refused,
             object.reached + " is not taken: it names its library " + name + " by a folder of the loader's own build");
@@ -312,7 +283,7 @@ class Needs {
     // working folder.
     auto in = [&](const std::string& folder, const std::string& origin) {
       std::string expanded;
-      if (Expand(folder, origin, &expanded)) files.push_back(expanded.empty() ? name : expanded + "/" + name);
+      if (win::ExpandOrigin(folder, origin, &expanded)) files.push_back(expanded.empty() ? name : expanded + "/" + name);
     };
     // The RPATHs of the object and of those that needed it, up to the
     // module, unless the object has a RUNPATH.

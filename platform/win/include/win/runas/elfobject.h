@@ -27,4 +27,9 @@ struct DynamicSection {
 // outside it.
 KVX_PLATFORM_API bool ReadDynamicSection(int fd, DynamicSection* dynamic, std::string* error);
 
+// A run path's folder or a needed name with $ORIGIN (or ${ORIGIN}) standing
+// for `origin`, the folder of the object it is read from; false for one with
+// $LIB or $PLATFORM, which name folders after the loader's own build.
+KVX_PLATFORM_API bool ExpandOrigin(const std::string& text, const std::string& origin, std::string* expanded);
+
 }  // namespace kvx::win

@@ -46,8 +46,14 @@ namespace kvx {
 // of a hand-over were given by hand: the run must end (status 1). Run by
 // root otherwise, it warns on standard error where another user may change
 // the product's folders. A program that never calls it cannot hand a run to
-// a user: SettleRunIdentity refuses instead.
-KVX_PLATFORM_API bool StartRun(int* argc, char*** argv, std::string* error);
+// a user: SettleRunIdentity refuses instead. Standard descriptors that are
+// closed are opened on /dev/null first.
+//
+// A program that starts itself again as it starts (the host, with its
+// allocator's settings) gives `startAgain`, which it calls with argv: after
+// root's warning (not at all where it warned: the product's folders are not
+// loaded again), before a run handed to a user takes the user's identity.
+KVX_PLATFORM_API bool StartRun(int* argc, char*** argv, std::string* error, void (*startAgain)(char** argv) = nullptr);
 
 // False with *error (a sentence naming the root and what to run) when the
 // program must not run: the root can be changed by others than one user, or

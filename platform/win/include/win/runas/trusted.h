@@ -55,6 +55,17 @@ KVX_PLATFORM_API void* LoadTrustedLibrary(const std::string& path, std::string* 
 // target too) to a depth of 64, deeper ones refused. False with *error.
 KVX_PLATFORM_API bool TreeTrusted(const std::string& path, std::string* error);
 
+// Whether the folder of `path` may hold code that the loader looks for by
+// name in it, where a name another user adds would be taken: as TreeTrusted,
+// and besides neither it nor a folder below it is one a group or another
+// user may write, sticky or not, and every link below it leads to something
+// that exists, in such a folder (a folder it leads to is checked whole, as
+// the loader looks in it too). The folders on the way to it are taken as
+// OpenTrusted takes them: in a sticky one no other user may replace the
+// name the way goes on by. False with *error; *reached, when given, gets
+// the name the walk reached the folder by.
+KVX_PLATFORM_API bool SearchedTreeTrusted(const std::string& path, std::string* error, std::string* reached = nullptr);
+
 // Whether the hives, whose values name modules, pass OpenTrusted (a hive
 // that does not exist names nothing); false with *error naming the one that
 // does not.

@@ -1,0 +1,115 @@
+// Bases several users share. Every base the setup registers is one its
+// user can write: the file, and its folder, where SQLite keeps the journal
+// of each store beside the base; otherwise every store of theirs would fail.
+// A folder an administrator made for a group to share is one with the
+// setgid bit: what is made in it takes its group. There the folder the
+// setup makes for the main bases, and the main bases it copies into such a
+// folder, get the group's write, so that each user of the group stores into
+// them. The user's base is never given to a group: it stays its user's own
+// unless they give it away themselves.
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "harlen.h"
+#include "win/path.h"
+#include "win/runas/placed.h"
+
+namespace harlen {
+
+namespace {
+
+std::string UserName(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  return entry != nullptr ? entry->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  const group* entry = getgrgid(gid);
+  return entry != nullptr ? entry->gr_name : std::to_string(gid);
+}
+
+std::string Owners(const struct stat& info) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return "пользователя " + UserName(info.st_uid) + " и группы " + GroupName(info.st_gid) + ", права " + mode;
+}
+
+// The descriptor path of the base's folder (the file's path without its name).
+std::string FolderOf(const kvx::PlacedFile& base) {
+  const std::string through = base.ThroughFolder();
+  return through.substr(0, through.rfind('/'));
+}
+
+// Adds the bits to what the descriptor's file or folder has.
+void AddMode(int fd, mode_t bits) {
+  struct stat info;
+  if (fd >= 0 && fstat(fd, &info) == 0 && (info.st_mode & bits) != bits) fchmod(fd, (info.st_mode & 07777) | bits);
+}
+
+}  // namespace
+
+CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase, CString* advice) {
+  struct stat file, folder;
+  const std::string folderPath = FolderOf(base);
+  if (!base.Stat(file) || stat(folderPath.c_str(), &folder) != 0) return CString();
+  const std::string path = kvx::ToNativePath(shown.str());
+  std::string why;
+  // Asked of the kernel as the run's user: its modes, access lists,
+  // read-only mounts and capabilities all count.
+  if (faccessat(AT_FDCWD, base.ThroughFolder().c_str(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    why = errno == EROFS ? "файловая система, в которой лежит файл, смонтирована только для чтения"
+                         : "файл " + Owners(file);
+  } else if (faccessat(AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const std::string name = path.substr(0, path.rfind('/'));
+    why = (errno == EROFS ? "папка " + name + " лежит в файловой системе, смонтированной только для чтения"
+                          : "в папку " + name + " (" + Owners(folder) + ") ему нельзя записывать") +
+          ", а SQLite при каждой записи держит рядом с базой её журнал";
+  }
+  if (why.empty()) return CString();
+  const std::string me = UserName(geteuid());
+  if (usersBase && file.st_uid != geteuid()) {
+    *advice = "У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете записывать вы "
+              "(по умолчанию \"Kalvex DIVO 1.0\" в ваших документах).";
+    return CString("База пользователя " + path + " — база пользователя " + UserName(file.st_uid) +
+                   ", пользователь " + me + " не может в неё записывать (" + why + ").");
+  }
+  if (usersBase) {
+    *advice = "Дайте себе право записи в базу пользователя и в её папку или укажите для неё другую папку.";
+    return CString("Пользователь " + me + " не может записывать в базу пользователя " + path + ": " + why + ".");
+  }
+  *advice = "Чтобы базы данных могли изменять несколько пользователей, администратор даёт им общую группу, а папке баз "
+            "данных — эту группу и бит setgid: в такой папке программа настройки делает папку Data и базы в ней "
+            "доступными группе для записи (docs/setup.md, \"Sharing bases between users\"). Либо укажите папку баз "
+            "данных, в которую можете записывать вы.";
+  return CString("Пользователь " + me + " не может записывать в базу данных " + path + ": " + why + ".");
+}
+
+void ShareMadeFolder(const CString& folder) {
+  const kvx::PlacedFile placed(folder.str());
+  if (!placed.Opened()) return;
+  const int fd = open(placed.ThroughFolder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info;
+  // A folder made in a setgid folder is setgid itself, of that folder's group.
+  if (fd >= 0 && fstat(fd, &info) == 0 && (info.st_mode & S_ISGID) != 0) AddMode(fd, S_IRWXG);
+  if (fd >= 0) close(fd);
+}
+
+void ShareCopiedBase(const kvx::PlacedFile& base) {
+  struct stat folder;
+  if (stat(FolderOf(base).c_str(), &folder) != 0) return;
+  if ((folder.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP)) return;
+  const int fd = open(base.ThroughFolder().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_gid == folder.st_gid)
+    AddMode(fd, S_IRGRP | S_IWGRP);
+  if (fd >= 0) close(fd);
+}
+
+}  // namespace harlen
