@@ -30,6 +30,30 @@ makes the group "Новая"), while run A
 Lost: anything of A's step in B's new object or group ("Новый" changed or
 gone, "Новая" holding an object, the edited drawing naming "Новый"), B's work
 gone with status 0, or an object in no group.
+
+The last kinds act on one row at once from both runs; a run that ended with
+status 0 must find its step in the base (or one the other run made after
+it, having been shown it), a run that failed must have written nothing, and
+no row may take a key another row had:
+- layers: A deletes "Железобетон" from the settings' list of the objects
+  base; B deletes it there, adds "Чужой" and ties the I-beam to "Чужой" as
+  the layer book's default. Lost: "Чужой" or its link gone with B's status
+  0, "Чужой" under the key "Железобетон" had.
+- parameters: both show "Длина" = 10 and "Ширина" = 20 of "Узел5" in the
+  import dialog (mode 1); A sets the second row to 99, B deletes that row and
+  adds "Масса" = 5. Lost: "Масса" under the key of "Ширина", B's rows not as
+  B stored them with status 0, a 99 written by a run that failed, or none
+  left by A's status 0 while B did not take the row after.
+- group renames: A renames "Опоры" to "A-name", B to "B-name". Lost: a run
+  with status 0 whose name is not the group's.
+- view replaces: both replace the front view of "Узел5", A with the two
+  lines and the arc, B with the two lines alone, and answer Yes. Lost: the
+  view holding neither's geometry, or the geometry of a run that failed
+  while the other one failed too.
+- favourites: A and B add "Швеллер" to the favourites; or A adds it while
+  another program holds the objects base for 0 to 400 ms. Lost: the object a
+  favourite twice, or not one after a run ended with status 0, or one after
+  every step failed.
 """
 import os
 import random
@@ -274,6 +298,171 @@ def saves(build, pairs):
     return counts
 
 
+def one_root(build, kind):
+    """A root with "Узел5" stored into "Опоры"; the root, its objects and user bases and the drawing."""
+    root, user = make_root(build, kind, ["Опоры", "Другая"])
+    drawing = os.path.join(root, "lines.dxf")
+    write(drawing, LINES_DXF)
+    setup = os.path.join(root, "setup.scr")
+    write(setup, store_object("Мои объекты/Опоры", "Узел5"))
+    subprocess.run([os.path.join(build, "bin", "kalvex-host"), "--root", root, "--script", setup, "--open", drawing],
+                   check=True, stdout=subprocess.DEVNULL)
+    return root, os.path.join(root, "Data", "arm.db"), user, drawing
+
+
+def repeated(pairs, base, one):
+    """one() `pairs` times, each on the base as it was first; what each said (a key and
+    whether it lost a change), counted."""
+    pristine = base + ".pristine"
+    shutil.copyfile(base, pristine)
+    counts = {}
+    for _ in range(pairs):
+        shutil.copyfile(pristine, base)
+        key, lost = one()
+        key += ", LOST" if lost else ""
+        counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
+def both(build, root, drawing, a_lines, b_lines):
+    """Runs A and B once on the root, 0 to 30 ms apart; their statuses."""
+    a_script, b_script = os.path.join(root, "a.scr"), os.path.join(root, "b.scr")
+    write(a_script, a_lines)
+    write(b_script, b_lines)
+    (a_status, _), (b_status, _) = pair(lambda: host(build, root, a_script, "--open", drawing),
+                                        lambda: host(build, root, b_script, "--open", drawing),
+                                        random.uniform(0, 0.030))
+    return a_status, b_status
+
+
+LAYER_LIST = ("menu \"Kalvex/Настройка\"\ndlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник "
+              "слоев для объектов из базы данных\"\ndlg select 12012 \"Железобетон\"\n")
+
+
+def layers(build, pairs):
+    root, arm, _, drawing = one_root(build, "layers")
+    a_lines = LAYER_LIST + "dlg click 12011\ndlg click 8\n"
+    b_lines = (LAYER_LIST + "dlg click 12011\ndlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n"
+               "kxCom\nobj200\ndlg click 27096\ndlg select 27110 \"Чужой\"\ndlg check 27155\ndlg ok\n"
+               "dlg ok\n0,0\n10,0\n")
+
+    def one():
+        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
+        other = rows(arm, "select kt0 from k212 where kt1 = 'Чужой'")
+        tied = rows(arm, "select count(*) from a222 join k212 on r1 = kt0 where kt1 = 'Чужой'")[0][0]
+        kept = rows(arm, "select count(*) from k212 where kt1 = 'Железобетон'")[0][0]
+        lost = (other and other[0][0] == 4) or (b_status == 0 and (not other or tied != 1)) or \
+            (a_status == 0 and kept)
+        return "A %d, B %d, %s, %s" % (a_status, b_status, "Железобетон kept" if kept else "Железобетон deleted",
+                                       "Чужой tied" if tied else "no Чужой"), lost
+    counts = repeated(pairs, arm, one)
+    shutil.rmtree(root)
+    return counts
+
+
+def import_into_node(view):
+    return (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n"
+            "dlg select 23006 1\ndlg select 23001 \"Мои объекты/Опоры/Узел5\"\ndlg click %s\n" % view)
+
+
+def parameters(build, pairs):
+    root, _, user, drawing = one_root(build, "parameters")
+    with sqlite3.connect(user) as c:
+        node, size = c.execute("select a0, s0 from a192 join a210 using (a0) where a210.a1 = 'Узел5'").fetchone()
+        c.execute("insert into a196 (p0, p1) values (1, ?), (2, ?)", (node, node))
+        c.execute("insert into a622 (p0, p12) values (1, 'Длина'), (2, 'Ширина')")
+        c.execute("insert into a296t (r0, r1, p22) values (?, 1, '10'), (?, 2, '20')", (size, size))
+    a_lines = import_into_node("23012") + "dlg dblclick 23029 1 1\ndlg set 23037 \"99\"\ndlg ok\n"
+    b_lines = (import_into_node("23011") + "dlg select 23029 1\ndlg click 23033\ndlg click 23032\n"
+               "dlg dblclick 23029 1 0\ndlg set 23037 \"Масса\"\ndlg dblclick 23029 1 1\ndlg set 23037 \"5\"\n"
+               "dlg ok\n")
+
+    def one():
+        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
+        params = dict((name, (key, value)) for key, name, value in rows(
+            user, "select a196.p0, p12, p22 from a196 join a622 using (p0) left join a296t on r1 = a196.p0 and r0 = ?"
+                  " where p1 = ?", (size, node)))
+        nineties = sum(1 for _, value in params.values() if value == "99")
+        b_done = "Ширина" not in params and params.get("Масса", (0, ""))[1] in ("5", "99")
+        lost = params.get("Масса", (0,))[0] == 2 or (b_status == 0 and not b_done) or \
+            (a_status != 0 and nineties) or (a_status == 0 and not nineties and b_status != 0)
+        return "A %d, B %d, %s" % (a_status, b_status,
+                                   ", ".join("%s=%s" % (n, v) for n, (_, v) in sorted(params.items()))), lost
+    counts = repeated(pairs, user, one)
+    shutil.rmtree(root)
+    return counts
+
+
+def group_renames(build, pairs):
+    root, _, user, drawing = one_root(build, "renames")
+    rename = EXPLORER + "dlg edit 27131 \"Мои объекты/Опоры\"\ndlg set 27131 \"%s\"\ndlg key 27131 return\ndlg cancel\n"
+
+    def one():
+        a_status, b_status = both(build, root, drawing, rename % "A-name", rename % "B-name")
+        names = [n for (n,) in rows(user, "select a1 from a718 where a1 in ('Опоры', 'A-name', 'B-name')")]
+        lost = len(names) != 1 or (a_status == 0 and names != ["A-name"]) or (b_status == 0 and names != ["B-name"])
+        return "A %d, B %d, %s" % (a_status, b_status, "/".join(names)), lost
+    counts = repeated(pairs, user, one)
+    shutil.rmtree(root)
+    return counts
+
+
+def view_replaces(build, pairs):
+    root, _, user, drawing = one_root(build, "views")
+    items = ("select count(*), min(it0) from a0920 where it01 in (select o0 from a5720 join a192 using (s0)"
+             " join a210 using (a0) where a210.a1 = 'Узел5' and kg0 = 1)")
+    stored = rows(user, items)[0]
+    # A's window takes the two lines and the arc, as the stored view has
+    # them; B's the first line and the arc.
+    a_lines = import_into_node("23010") + "dlg ok\nmsg yes\n"
+    b_lines = a_lines.replace("W\n-10,-40\n140,70\n", "W\n-10,-10\n110,40\n")
+
+    def one():
+        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
+        now = rows(user, items)[0]
+        holds = "neither's" if now == stored else {3: "A's", 2: "B's"}.get(now[0], "%d items" % now[0])
+        lost = holds not in ("neither's", "A's", "B's") or (a_status == 0 and b_status != 0 and holds != "A's") or \
+            (b_status == 0 and a_status != 0 and holds != "B's") or (a_status != 0 and b_status != 0 and holds != "neither's")
+        return "A %d, B %d, the view holds %s geometry" % (a_status, b_status, holds), lost
+    counts = repeated(pairs, user, one)
+    shutil.rmtree(root)
+    return counts
+
+
+def favourites(build, pairs):
+    root, arm, _, drawing = one_root(build, "favourites")
+    add = ("menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n"
+           "dlg click 27022\ndlg cancel\n")
+    channel = rows(arm, "select a0 from a210 where a1 = 'Швеллер'")[0][0]
+
+    def held():
+        """A adds while another program holds the base for 0 to 400 ms."""
+        holder = sqlite3.connect(arm, timeout=0, isolation_level=None)
+        holder.execute("BEGIN IMMEDIATE")
+        a_script = os.path.join(root, "a.scr")
+        write(a_script, add)
+        run = host(build, root, a_script, "--open", drawing)
+        time.sleep(random.uniform(0, 0.400))
+        holder.execute("ROLLBACK")
+        holder.close()
+        run.communicate(timeout=120)
+        return [run.returncode]
+
+    def one(steps, what):
+        statuses = steps()
+        n = rows(arm, "select count(*) from a220 where b0 = 1000000 and a0 = ?", (channel,))[0][0]
+        lost = n > 1 or (n == 0 and 0 in statuses) or (n == 1 and 0 not in statuses)
+        return "%s: %s, favourite %d time(s)" % (what, ", ".join(
+            "%s %d" % (r, st) for r, st in zip("AB", statuses)), n), lost
+    first = arm + ".first"
+    shutil.copyfile(arm, first)
+    counts = repeated(pairs, arm, lambda: one(lambda: list(both(build, root, drawing, add, add)), "A and B"))
+    shutil.copyfile(first, arm)
+    counts.update(repeated(pairs, arm, lambda: one(held, "held")))
+    shutil.rmtree(root)
+    return counts
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -283,6 +472,9 @@ def main():
     for road in STALE_ROADS:
         what = "a group" if road == "group store" else "an object"
         kinds.append(("%s of %s another run replaces" % (road, what), lambda b, p, r=road: stale_steps(b, p, r)))
+    kinds += [("a layer both delete, one adding another", layers), ("a parameter row both change", parameters),
+              ("a group both rename", group_renames), ("a view both replace", view_replaces),
+              ("a favourite added twice or on a held base", favourites)]
     for kind, run in kinds:
         print("%s, %d pairs 0 to 30 ms apart:" % (kind, pairs))
         for key, n in sorted(run(build, pairs).items()):

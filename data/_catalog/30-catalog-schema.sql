@@ -28,12 +28,15 @@ CREATE INDEX c000_object ON c000 (c4);
 -- ---- Keys given
 
 -- The largest key ever given to a row of a table whose key names the row
--- for ever: objects (210, a210.a0) and groups (718, a718.ia). A row deleted
--- keeps its key from every later row, as SQLite's AUTOINCREMENT does, so a
--- key another run still shows never names another row. A base without a row
--- here takes the largest key it holds.
+-- for ever: objects (210, a210.a0), groups (718, a718.ia), sizes (192,
+-- a192.s0), views (5720, a5720.o0), their scope points (1916, a1916.sp0),
+-- nodes (716, a0716.pp0) and items (920, a0920.it0), parameters (196,
+-- a196.p0) and layers (212, k212.kt0). A row deleted keeps its key from
+-- every later row, as SQLite's AUTOINCREMENT does, so a key another run
+-- still shows never names another row. A new key goes above this and above
+-- every key the table holds.
 CREATE TABLE a000 (
-  kt INTEGER NOT NULL,  -- the table: 210 objects, 718 groups
+  kt INTEGER NOT NULL,  -- the table, by its number
   kl INTEGER NOT NULL   -- the largest key it ever gave
 );
 CREATE UNIQUE INDEX a000_key ON a000 (kt);
@@ -56,6 +59,8 @@ CREATE TABLE a220 (
 );
 CREATE INDEX a220_group ON a220 (b0);
 CREATE INDEX a220_object ON a220 (a0);
+-- An object is a favourite once.
+CREATE UNIQUE INDEX a220_favourite ON a220 (a0) WHERE b0 = 1000000;
 
 -- The group tree; ip 0 is the top level. Keys stay below 1000000.
 CREATE TABLE a718 (

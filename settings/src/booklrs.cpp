@@ -78,10 +78,13 @@ void CFxPageBooklrs::RemoveSelectedLayer() {
   if (row < 0 || (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) == 0) return;
   const CString name = m_list.GetItemText(row, 0);
   const int key = static_cast<int>(m_list.GetItemData(row));
-  // The traits base deletes by name, the catalog bases by record key.
+  // The traits base deletes by name; a catalog base the layer the row shows
+  // under its record key, while it is so: another run may have deleted or
+  // renamed it since the list was read (the catalog says so). The list
+  // shows what the base holds now either way.
   if (const char* dbKey = CatalogKey())
-    FxCatalogClient().DeleteLayer(dbKey, key);
+    FxCatalogClient().DeleteShownLayer(dbKey, key, name);
   else
     TraitsLibrary().DeleteLayerName(name);
-  m_list.DeleteItem(row);
+  LoadList(m_listIndex);
 }

@@ -102,9 +102,9 @@ TEST_F(WendraTest, DeletingTakesTheSelectedRowByItsBasesKey) {
   kvx::testing::RunScript(m_dir.File("arm.db"), "INSERT INTO k212 (kt0, kt1) VALUES (5, 'Оформление')");
   Answer({kSymbols.c_str(), "dlg select 12012 \"Оси\"", "dlg click 12011"});
   Check([](HWND d) {
+    // The name goes with every row of it, and the list, read again, shows so.
     std::vector<std::string> expected = kSymbolsBase;
     expected.pop_back();
-    expected.push_back("Оси:10");  // the second row of the name is still listed
     EXPECT_EQ(ListRows(d, 12012), expected);
   });
   Answer({kObjects.c_str(), "dlg select 12012 1", "dlg click 12011"});

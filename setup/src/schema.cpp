@@ -34,6 +34,7 @@ struct Entry {
   std::string type;  // "table", "virtual", "index", "view", "trigger"
   std::string name;
   std::string sql;
+  std::string table;  // the table an index or a trigger is of
 };
 
 struct CloseBase {
@@ -98,10 +99,11 @@ int ReadSchema(sqlite3* db, std::vector<Entry>& entries) {
   int step = SQLITE_DONE;
   while (list && (step = sqlite3_step(list.get())) == SQLITE_ROW) kinds[Text(list.get(), 0)] = Text(list.get(), 1);
   if (!list || step != SQLITE_DONE) return list ? step : sqlite3_errcode(db);
-  Statement schema = Prepare(db, "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                 "ORDER BY rowid");
+  Statement schema =
+      Prepare(db, "SELECT type, name, sql, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                  "ORDER BY rowid");
   while (schema && (step = sqlite3_step(schema.get())) == SQLITE_ROW) {
-    Entry entry{Text(schema.get(), 0), Text(schema.get(), 1), Text(schema.get(), 2)};
+    Entry entry{Text(schema.get(), 0), Text(schema.get(), 1), Text(schema.get(), 2), Text(schema.get(), 3)};
     if (entry.type == "table") {
       const std::string kind = kinds[entry.name];
       if (kind == "shadow") continue;
@@ -218,6 +220,7 @@ struct Change {
   std::string logged;
   std::string copiedTable;  // a new table that takes the copy's rows
   std::string rebuilt;      // a new index over the base's rows, built from them
+  std::string uniqueOf;     // the table a new unique index is of
 };
 
 // The changes that bring the base up to the copy, or why it cannot be.
@@ -251,7 +254,7 @@ bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, 
       if (std::any_of(present.begin(), present.end(), [&](const std::string& p) { return Lower(p) == name; }))
         continue;
       changes.push_back({"ALTER TABLE " + Quoted(own->name) + " ADD COLUMN " + definitions[i],
-                         "добавлен столбец " + table.name + "." + names[i], "", ""});
+                         "добавлен столбец " + table.name + "." + names[i], "", "", ""});
     }
   }
   for (const Entry& entry : wanted) {
@@ -261,7 +264,7 @@ bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, 
       why = entry.name + " в базе — " + KindWord(own->type) + ", а в копии продукта — " + KindWord(entry.type);
       return false;
     }
-    Change change{entry.sql, "", "", ""};
+    Change change{entry.sql, "", "", "", ""};
     if (entry.type == "table") {
       change.logged = "добавлена таблица " + entry.name;
       change.copiedTable = entry.name;
@@ -274,6 +277,7 @@ bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, 
       change.rebuilt = entry.name;
     } else if (entry.type == "index") {
       change.logged = "добавлен индекс " + entry.name;
+      if (Lower(entry.sql).rfind("create unique", 0) == 0) change.uniqueOf = entry.table;
     } else if (entry.type == "view") {
       change.logged = "добавлено представление " + entry.name;
     } else if (entry.type == "trigger") {
@@ -304,6 +308,27 @@ bool CopyRows(sqlite3* product, sqlite3* base, const std::string& table, int& ro
     ++rows;
   }
   return step == SQLITE_DONE;
+}
+
+// A unique index the base's rows break only where a row stands twice, alike
+// in every column (a favourite added twice before an object was one once):
+// the repeats go, which loses nothing the base told. Rows that differ stay,
+// and the index is refused. SQLITE_OK once it is made, with the repeats
+// taken counted in `dropped`.
+int MakeUniqueIndex(sqlite3* db, const Change& change, int& dropped) {
+  dropped = 0;
+  int rc = sqlite3_exec(db, change.sql.c_str(), nullptr, nullptr, nullptr);
+  if ((rc & 0xFF) != SQLITE_CONSTRAINT || change.uniqueOf.empty()) return rc;
+  std::vector<std::string> columns;
+  if (!ReadColumnNames(db, change.uniqueOf, columns) || columns.empty()) return rc;
+  std::string all;
+  for (const std::string& column : columns) all += (all.empty() ? "" : ", ") + Quoted(column);
+  const std::string table = Quoted(change.uniqueOf);
+  const std::string repeats = "DELETE FROM " + table + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + table +
+                              " GROUP BY " + all + ")";
+  if (sqlite3_exec(db, repeats.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return rc;
+  dropped = sqlite3_changes(db);
+  return sqlite3_exec(db, change.sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 // The code the step fails with for what SQLite answered.
@@ -380,8 +405,10 @@ DWORD UpdateDatabase(const CString& source, const std::string& target, const str
     if (rc == SQLITE_OK && !PlanChanges(product.get(), db, changes, why)) rc = SQLITE_ERROR;
     for (const Change& change : changes) {
       if (rc != SQLITE_OK) break;
-      rc = sqlite3_exec(db, change.sql.c_str(), nullptr, nullptr, nullptr);
+      int dropped = 0;
+      rc = MakeUniqueIndex(db, change, dropped);
       std::string line = change.logged;
+      if (dropped > 0) line += " (убраны повторы строк таблицы " + change.uniqueOf + ": " + std::to_string(dropped) + ")";
       if (rc == SQLITE_OK && !change.copiedTable.empty()) {
         int rows = 0;
         if (!CopyRows(product.get(), db, change.copiedTable, rows)) rc = sqlite3_errcode(db);

@@ -327,8 +327,9 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
        std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
            "CREATE TABLE a000 (x TEXT); INSERT INTO a000 VALUES ('mine');",
        "добавлен столбец a000.kt не удалось: Cannot add a NOT NULL column with default value NULL"},
-      {"an object's key held twice where the copy keeps keys unique",
-       std::string(kTablesOfEveryVersion) + kMarks + kPositions + "INSERT INTO a210 (a0) VALUES (4), (4);",
+      {"an object's key held by two objects where the copy keeps keys unique",
+       std::string(kTablesOfEveryVersion) + kMarks + kPositions +
+           "INSERT INTO a210 (a0, a1) VALUES (4, 'Колонна'), (4, 'Балка');",
        "добавлен индекс a210_key не удалось: UNIQUE constraint failed: a210.a0"},
       {"a table where the copy has an index",
        std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +

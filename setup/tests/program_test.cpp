@@ -407,9 +407,12 @@ std::string SchemaOf(const std::string& path) {
 }
 
 // The bases of a root an earlier setup made lack the table of keys given
-// (a000), which the catalog keeps since; the user's groups are in them. The
-// setup run again over it, as the README runs it, adds the table to each
-// base, says so in its log and ends complete with every row kept. The
+// (a000), which the catalog keeps since, and the user's base the index that
+// keeps an object a favourite once, and it holds one favourite twice; the
+// user's groups are in them. The setup run again over it, as the README
+// runs it, adds the table to each base and the index to the user's, the
+// favourite kept once, says so in its log and ends complete with every
+// other row kept. The
 // host's first store adds it too where the setup has not yet: run after
 // that, the setup finds nothing to add to that base. Either way every base
 // reads as the product's copy does, and the host stores into it.
@@ -427,6 +430,8 @@ TEST_F(ProductTest, TheSetupOverARootAnEarlierVersionMadeBringsItsBasesUpToDateA
   Outcome stored = Host(NewGroupScript("Колонны"));
   ASSERT_EQ(stored.status, 0) << stored.output;
   for (const auto& base : files) kvx::testing::RunScript(file(base), "DROP TABLE a000;");
+  kvx::testing::RunScript(file(files[2]), "DROP INDEX a220_favourite; "
+                                          "INSERT INTO a220 (a0, b0) VALUES (16777300, 1000000), (16777300, 1000000);");
   const std::string earlier = place.Path() + "/earlier", log = root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt";
   fs::copy(bases, earlier, fs::copy_options::recursive);
   for (const bool hostFirst : {false, true}) {
@@ -438,7 +443,7 @@ TEST_F(ProductTest, TheSetupOverARootAnEarlierVersionMadeBringsItsBasesUpToDateA
       ASSERT_EQ(first.status, 0) << first.output;
     }
     std::map<std::string, std::string> held;
-    for (const auto& base : files) held[base.first] = WholeBase(file(base), {"a000"});
+    for (const auto& base : files) held[base.first] = WholeBase(file(base), {"a000", "a220"});
     const size_t logged = TestRoot::ReadFile(log).size();
     Outcome again = Setup("dlg ok\n");
     EXPECT_EQ(again.status, 0) << again.output;
@@ -452,10 +457,18 @@ TEST_F(ProductTest, TheSetupOverARootAnEarlierVersionMadeBringsItsBasesUpToDateA
                            "Файл " + shown + " : обновление - добавлен индекс a000_key\r\n") != std::string::npos,
                 updated)
           << lines;
+      if (base.first == "user") {
+        EXPECT_EQ(lines.find("Файл " + shown + " : обновление - добавлен индекс a220_favourite (убраны повторы строк "
+                             "таблицы a220: 1)\r\n") != std::string::npos,
+                  updated)
+            << lines;
+      }
       EXPECT_THAT(lines, HasSubstr(" Регистрация файла " + shown + " : ОК "));
-      EXPECT_EQ(WholeBase(file(base), {"a000"}), held[base.first]);
+      EXPECT_EQ(WholeBase(file(base), {"a000", "a220"}), held[base.first]);
       EXPECT_EQ(SchemaOf(file(base)), SchemaOf(product + "/DataRO/" + base.first + ".db"));
     }
+    EXPECT_EQ(kvx::testing::Rows(file(files[2]), "SELECT a0, b0, count(*) FROM a220 GROUP BY a0, b0"),
+              "16777300|1000000|1");
     Outcome next = Host(NewGroupScript("Балки"));
     EXPECT_EQ(next.status, 0) << next.output;
     EXPECT_EQ(kvx::testing::Rows(file(files[2]), "SELECT a1 FROM a718 ORDER BY ia"),

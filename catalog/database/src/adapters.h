@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "FxDataService.h"
+#include "shown_rows.h"
 #include "catalog/CmdPattern.h"
 #include "catalog/records.h"
 #include "framework/ctrls.h"
@@ -24,6 +25,20 @@ using GEOTYPE_DEFINITION::IGeoItem;
 using GEOTYPE_DEFINITION::IGeoItemTraits;
 using GEOTYPE_DEFINITION::IGeoPoint;
 using GEOTYPE_DEFINITION::IScopePointBlock;
+
+// What a favourite step did: nothing (refused or failed, told), the step,
+// or nothing because the object already was (added) or was not (removed)
+// a favourite, which the caller tells in its own words.
+enum class FavouriteStep { kFailed = 0, kDone = 1, kAlready = 2 };
+
+// A grid of parameter rows to write: the rows as the dialog holds them (id
+// 0: a parameter to add), and as it read them (`shown`), with the values of
+// `shownSize` (0: the names alone).
+struct ShownParamRows {
+  const TFxFieldHeaderList* rows;
+  const TFxFieldHeaderList* shown;
+  int shownSize;
+};
 
 class IFxDataAdapter {
  public:
@@ -182,24 +197,31 @@ class FxDataAdapterX : public FxDataAdapter {
   int InsertGroupRow(FxDataService* service, CString name, int parentId);
   bool UpdateGroupRow(FxDataService* service, int groupId, CString name);
   bool DeleteGroupRow(FxDataService* service, int groupId);
-  // The object's key is the largest plus one, and above `above` too.
+  // The object's key is above every key given (lasting_keys.h) and `above`.
   int InsertObjectRows(FxDataService* service, CString name, CString designation, CString description,
                        int groupId, int above);
-  bool InsertMembershipRow(FxDataService* service, int objectId, int groupId);
-  bool DeleteMembershipRow(FxDataService* service, int objectId, int groupId);
+  // The object's one favourite row added (`add`) or taken; `shown`, when
+  // given, is the object as the tree showed it, else an object added must
+  // only be there.
+  FavouriteStep FavouriteRowStep(FxDataService* service, const ShownObject* shown, int objectId, bool add);
+  FavouriteStep AddShownFavourite(CString dbKey, const ShownObject& shown);
+  FavouriteStep RemoveShownFavourite(CString dbKey, const ShownObject& shown);
+  bool UpdateShownGroup(CString dbKey, const ShownGroup& shown, CString name);
   bool DeleteObjectRow(FxDataService* service, int objectId);
+  bool DeleteObjectRows(FxDataService* service, const std::vector<int>& objects);
   // 1 when the base holds the object, 0 when not, -1 when it could not be read.
   int HoldsObject(const CString& dbKey, int objectId);
-  // Deletes the object only while it is what the user was shown: there,
-  // under `name`, listed in `groupId` (0: the top level); otherwise nothing
-  // is written, a box says what changed and the store fails.
-  bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
-  // Deletes the group, the groups below it and, in the same write, the
-  // objects that no other place of the tree holds, as they are then;
-  // `deleted` lists those (id and name, by id).
-  bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted);
+  // Deletes the object only while it is as the tree showed it.
+  bool DeleteShownObject(CString dbKey, const ShownObject& shown);
+  // Deletes the group as shown, the groups below it and, in the same write,
+  // the objects its question counted, while they are those that no other
+  // place of the tree holds.
+  bool DeleteShownGroup(CString dbKey, const ShownGroup& shown, const TFxObjectRecordList& counted);
   // Layers.
   bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
+  // The object tied to the layer a list showed, while it is as shown.
+  bool UpdateShownObjectLayer(CString dbKey, int objectId, const ShownLayer& layer);
+  bool DeleteShownLayer(CString dbKey, const ShownLayer& shown);
   int InsertLayerRow(FxDataService* service, CString name);
   bool UpdateLayerRow(FxDataService* service, CString name, int layerId);
   bool DeleteLayerRow(FxDataService* service, int layerId);
@@ -214,7 +236,15 @@ class FxDataAdapterX : public FxDataAdapter {
   bool ReadBlockObjectInfo(FxDataService* service, int objectId, IGeoBlock* block);
 
   // Geometry write: the whole block in one transaction of one connection.
-  int WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* block);
+  // With `shownView`, the store acts only on what the import showed: the
+  // object of a new size under the block's caption, and the size's view of
+  // the block's kind with that stamp (empty: none), which it replaces.
+  // With `params`, the object's parameter rows go in the same transaction,
+  // for the size stored.
+  int WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* block, const CString* shownView = nullptr,
+                         const ShownParamRows* params = nullptr);
+  // The stamp of the size's view of a kind (ViewStamp); false when it could not be read.
+  bool ReadViewStamp(const CString& dbKey, int sizeRowId, int viewKind, CString* stamp);
   int CreateVariant(CString dbKey, int objectId, int order, CString name);
   int InsertVariantRow(FxDataService* service, int objectId, int order, CString name);
   int NextVariantOrder(FxDataService* service, int objectId);
@@ -241,6 +271,8 @@ class FxDataAdapterX : public FxDataAdapter {
   int InsertParameterRows(FxDataService* service, int objectId, CString name);
   bool WriteParameterValueRow(FxDataService* service, int paramId, int sizeRowId, CString value);
   bool DeleteParameterRow(FxDataService* service, int paramId);
+  bool StoreShownParams(CString dbKey, int objectId, int sizeRowId, const ShownParamRows& params);
+  bool WriteShownParamRows(FxDataService& service, int objectId, int sizeRowId, const ShownParamRows& params);
 };
 
 class FxDocDataAdapter : public FxDataAdapterX {

@@ -291,6 +291,14 @@ ORVANA_API CString GetObjInfodoc(CString dbKey, int objectId) {
   return CatchAll(CString(), [&] { return Adapter()->ReadObjectInfoDoc(dbKey, objectId); });
 }
 
+ORVANA_API int AddShownFavorite(CString dbKey, int objectId, CString name) {
+  return StoringMemory(0, [&] { return static_cast<int>(Adapter()->AddShownFavourite(dbKey, {objectId, name})); });
+}
+
+ORVANA_API int RemoveShownFavorite(CString dbKey, int objectId, CString name) {
+  return StoringMemory(0, [&] { return static_cast<int>(Adapter()->RemoveShownFavourite(dbKey, {objectId, name})); });
+}
+
 ORVANA_API bool InsertToFavorites(CString dbKey, int objectId) {
   return StoringMemory(false, [&] { return Adapter()->AddToFavorites(dbKey, objectId); });
 }
@@ -318,6 +326,10 @@ ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId) {
   return StoringMemory(false, [&] { return Adapter()->UpdateGroup(dbKey, name, groupId); });
 }
 
+ORVANA_API bool UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name) {
+  return StoringMemory(false, [&] { return Adapter()->UpdateShownGroup(dbKey, {groupId, shownName}, name); });
+}
+
 ORVANA_API int InsertObjectName(CString dbKey, CString name, CString designation, CString description,
                                 int groupId) {
   return StoringMemory(0, [&] { return Adapter()->CreateObject(dbKey, name, designation, description, groupId); });
@@ -335,11 +347,12 @@ ORVANA_API int ObjectInCatalog(CString dbKey, int objectId) {
 }
 
 ORVANA_API bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId) {
-  return StoringAll(false, [&] { return Adapter()->DeleteShownObject(dbKey, objectId, name, groupId); });
+  return StoringAll(false, [&] { return Adapter()->DeleteShownObject(dbKey, {objectId, name, groupId}); });
 }
 
-ORVANA_API bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted) {
-  return StoringAll(false, [&] { return Adapter()->DeleteGroupWithObjects(dbKey, groupId, deleted); });
+ORVANA_API bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted) {
+  if (counted == nullptr) return false;
+  return StoringAll(false, [&] { return Adapter()->DeleteShownGroup(dbKey, {groupId, name}, *counted); });
 }
 
 ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo) {
@@ -433,6 +446,21 @@ ORVANA_API int InsertGeoBlock(CString dbKey, int groupId, TGeoBlock* block) {
   return StoringAll(0, [&] { return Adapter()->WriteGeometryBlock(dbKey, groupId, block); });
 }
 
+// Read as the first step of a view's store: its connection is opened to
+// store, so a base that cannot be read fails the store the user asked for.
+ORVANA_API bool GetViewStamp(CString dbKey, int sizeRowId, int viewKind, CString* stamp) {
+  return StoringAll(false, [&] { return Adapter()->ReadViewStamp(dbKey, sizeRowId, viewKind, stamp); });
+}
+
+ORVANA_API int InsertShownGeoBlock(CString dbKey, int groupId, TGeoBlock* block, CString shownView,
+                                   TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownSize) {
+  if (rows != nullptr && shown == nullptr) return 0;
+  const ShownParamRows params{rows, shown, shownSize};
+  return StoringAll(0, [&] {
+    return Adapter()->WriteGeometryBlock(dbKey, groupId, block, &shownView, rows != nullptr ? &params : nullptr);
+  });
+}
+
 // ---- Parameters
 
 ORVANA_API void GetObjectAttributesFields(CString dbKey, TFxFieldHeaderList* out, int objectId) {
@@ -466,6 +494,14 @@ ORVANA_API bool DeleteObjectParam(CString dbKey, int paramId) {
   return StoringAll(false, [&] { return Adapter()->DeleteObjectParam(dbKey, paramId); });
 }
 
+ORVANA_API bool StoreShownParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* rows,
+                                 TFxFieldHeaderList* shown, int shownSize) {
+  if (rows == nullptr || shown == nullptr) return false;
+  return StoringAll(false, [&] {
+    return Adapter()->StoreShownParams(dbKey, objectId, sizeRowId, {rows, shown, shownSize});
+  });
+}
+
 // ---- Layers
 
 ORVANA_API void GetLayersView(CString dbKey, TFxTreeRecordList* out) {
@@ -483,10 +519,18 @@ ORVANA_API bool DeleteLayer(CString dbKey, int layerId) {
   return StoringMemory(false, [&] { return Adapter()->DeleteLayer(dbKey, layerId); });
 }
 
+ORVANA_API bool DeleteShownLayer(CString dbKey, int layerId, CString name) {
+  return StoringMemory(false, [&] { return Adapter()->DeleteShownLayer(dbKey, {layerId, name}); });
+}
+
 ORVANA_API bool UpdateLayer(CString dbKey, int layerId, CString name) {
   return StoringMemory(false, [&] { return Adapter()->UpdateLayer(dbKey, layerId, name); });
 }
 
 ORVANA_API bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName) {
   return StoringMemory(false, [&] { return Adapter()->UpdateObjectLayer(dbKey, objectId, layerName); });
+}
+
+ORVANA_API bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName) {
+  return StoringMemory(false, [&] { return Adapter()->UpdateShownObjectLayer(dbKey, objectId, {layerId, layerName}); });
 }

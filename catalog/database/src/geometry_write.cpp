@@ -9,8 +9,10 @@
 #include "framework/exceptions.h"
 #include "framework/msgbox.h"
 #include "geometry/block.h"
+#include "lasting_keys.h"
 #include "operation.h"
 #include "references.h"
+#include "shown_rows.h"
 
 namespace FxDataServices {
 
@@ -38,7 +40,8 @@ bool IsPlaceholder(const CString& text) { return kvx::Utf8ToLower(text.str()).fi
 
 // ---- The writer
 
-int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* block) {
+int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* block, const CString* shownView,
+                                       const ShownParamRows* params) {
   if (block == nullptr || block->IsEmpty()) {
     ShowBadBlock();
     return 0;
@@ -65,7 +68,18 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
     FxDataService* service = &op.Service();
     Quietly([&] {
       Transaction transaction(*service);
-      if (!newObject && !OwnerExists(*service, type, newVariant ? 0 : subtype, "геометрия не записана")) return;
+      const char* unwritten = "геометрия не записана";
+      // What the import showed: the object chosen under its name, and the
+      // view its size holds of that kind as the question showed it.
+      if (shownView != nullptr && !newObject &&
+          !StillAsShown(*service, ShownObject{static_cast<int>(type), caption}, unwritten)) {
+        return;
+      }
+      if (!newObject && !OwnerExists(*service, type, newVariant ? 0 : subtype, unwritten)) return;
+      if (shownView != nullptr && !newObject && !newVariant &&
+          !StillAsShown(*service, ShownView{static_cast<int>(subtype), viewKind, *shownView}, unwritten)) {
+        return;
+      }
       int object = static_cast<int>(type);
       if (newObject) {
         int named = LargestObjectOfCommands(dbKey, *service);
@@ -92,6 +106,7 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
         if (!InsertScopePointRow(service, geometryId, static_cast<int>(order), point)) return;
         scopeKeys.SetAt(order, static_cast<DWORD>(next++));
       }
+      if (!KeepKeyGiven(*service, LastingTable::kScopePoints, next - 1)) return;
       // Calculation nodes, tied to the new keys of their scope points.
       next = NextCalcNodeKey(service);
       if (next <= 0) return;
@@ -105,6 +120,7 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
         if (!InsertCalcNodeRow(service, geometryId, node, &scopeKeys)) return;
         nodeKeys.SetAt(key, static_cast<DWORD>(next++));
       }
+      if (!KeepKeyGiven(*service, LastingTable::kNodes, next - 1)) return;
       // Items with their texts, styles and points; the block's item ids stay.
       next = NextItemKey(service);
       if (next <= 0) return;
@@ -125,6 +141,8 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
           if (nodeKey != 0 && !InsertItemNodeRow(service, key, nodeKey, static_cast<WORD>(index))) return;
         }
       }
+      if (!KeepKeyGiven(*service, LastingTable::kItems, next - 1)) return;
+      if (params != nullptr && !WriteShownParamRows(*service, object, variant, *params)) return;
       // The object's command row (in its command file) goes with it: an
       // object without one could never be placed. A new object's id is one
       // that no row names (LargestObjectOfCommands), so its row is its own.
@@ -146,6 +164,17 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
   return objectId;
 }
 
+bool FxDataAdapterX::ReadViewStamp(const CString& dbKey, int sizeRowId, int viewKind, CString* stamp) {
+  if (stamp == nullptr) return false;
+  stamp->Empty();
+  bool read = false;
+  Reported([&] {
+    Operation op(dbKey);
+    if (op.IsOpen()) Guarded([&] { *stamp = ViewStamp(op.Service(), sizeRowId, viewKind, &read); });
+  });
+  return read;
+}
+
 int FxDataAdapterX::CreateVariant(CString dbKey, int objectId, int, CString name) {
   return OnOwnConnection(dbKey, 0, [&](FxDataService& s) { return InsertVariantRow(&s, objectId, 0, name); });
 }
@@ -163,7 +192,7 @@ int FxDataAdapterX::InsertVariantRow(FxDataService* service, int objectId, int o
     Transaction transaction(*service);
     if (!StandsOn(*service, {{RowKind::kObject, objectId}}, "подтип не записан")) return;
     int place = order != 0 ? order : NextVariantOrder(service, objectId);
-    int next = NextKey(*service, "SELECT max(s0)+1 as RecNo FROM a192");
+    int next = place > 0 ? NextLastingKey(*service, LastingTable::kSizes) : 0;
     if (place <= 0 || next <= 0) return;
     if (!service->ExecuteCommand(" INSERT INTO a192 (s0, a0, a01, a1) VALUES (?, ?, ?, ?) ", {next, objectId, place, name})) {
       return;
@@ -194,7 +223,7 @@ int FxDataAdapterX::InsertViewRow(FxDataService* service, int variantId, short v
         return;
       }
     } else {
-      next = NextKey(*service, "SELECT max(o0)+1 as rn FROM a5720");
+      next = NextLastingKey(*service, LastingTable::kViews);
     }
     if (next <= 0) return;
     if (!service->ExecuteCommand("insert into a5720 (o0, s0, kg0) values (?, ?, ?)", {next, variantId, viewKind})) return;
@@ -204,7 +233,9 @@ int FxDataAdapterX::InsertViewRow(FxDataService* service, int variantId, short v
   return key;
 }
 
+// The keys of the rows that go stay given: a view's stamp is made of them.
 bool FxDataAdapterX::DeleteViewGeometry(FxDataService* service, int geometryId) {
+  if (!KeepKeysHeld(*service, {LastingTable::kScopePoints, LastingTable::kNodes, LastingTable::kItems})) return false;
   static const char* const kRows[] = {
       "DELETE FROM a0920e WHERE it0 IN (SELECT it0 FROM a0920 WHERE it01 = ?)",
       "DELETE FROM a0922e WHERE it0 IN (SELECT it0 FROM a0920 WHERE it01 = ?)",
@@ -220,14 +251,12 @@ bool FxDataAdapterX::DeleteViewGeometry(FxDataService* service, int geometryId) 
 }
 
 int FxDataAdapterX::NextScopePointKey(FxDataService* service) {
-  return NextKey(*service, "SELECT max(sp0)+1 as rn FROM a1916");
+  return NextLastingKey(*service, LastingTable::kScopePoints);
 }
 
-int FxDataAdapterX::NextCalcNodeKey(FxDataService* service) {
-  return NextKey(*service, "SELECT max(pp0)+1 as rn FROM a0716");
-}
+int FxDataAdapterX::NextCalcNodeKey(FxDataService* service) { return NextLastingKey(*service, LastingTable::kNodes); }
 
-int FxDataAdapterX::NextItemKey(FxDataService* service) { return NextKey(*service, "SELECT max(it0)+1 as rn FROM a0920"); }
+int FxDataAdapterX::NextItemKey(FxDataService* service) { return NextLastingKey(*service, LastingTable::kItems); }
 
 bool FxDataAdapterX::InsertScopePointRow(FxDataService* service, int geometryId, int orderKey, IGeoPoint* point) {
   if (service == nullptr || !service->IsConnected() || geometryId == 0 || point == nullptr) return false;

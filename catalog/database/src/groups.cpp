@@ -10,6 +10,7 @@
 #include "lasting_keys.h"
 #include "operation.h"
 #include "references.h"
+#include "shown_rows.h"
 
 namespace FxDataServices {
 
@@ -235,33 +236,20 @@ void FxDataAdapterX::FillGroupObjectsList(CString dbKey, CListCtrl* list, int gr
 
 // ---- Writers
 
-namespace {
-
 // A new group's key is above every key a row names as a group, its own or a
 // parent's or a membership's, and above every key a group was ever given: a
 // group deleted by another program while this one still shows it or stores
-// into it must never pass its key to a new group.
-// The favourites group is no group of the tree: no group takes its key.
-constexpr const char* kNextGroupKey =
-    "select max(k)+1 as rn from (select max(ia) as k from a718 where ia<?"
-    " union all select max(ip) from a718 where ip<? union all select max(b0) from a220 where b0<?"
-    " union all select ?)";
-
-}  // namespace
-
+// into it must never pass its key to a new group. The favourites group is
+// no group of the tree: no group takes its key.
 int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int parentId) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
     if (!StandsOn(*service, {{RowKind::kGroup, parentId}}, "группа не записана")) return;
-    const int given = LargestKeyGiven(*service, LastingTable::kGroups);
-    if (given < 0) return;
-    int next = NextKey(*service, kNextGroupKey, {FavoritesGroupId, FavoritesGroupId, FavoritesGroupId, given},
-                       FavoritesGroupId - 1);
-    if (next <= 0) return;
-    if (!service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name}) ||
-        !KeepKeyGiven(*service, LastingTable::kGroups, next)) {
+    const int next = NextLastingKey(*service, LastingTable::kGroups, FavoritesGroupId - 1);
+    if (next <= 0 ||
+        !service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) {
       return;
     }
     transaction.Commit();
@@ -295,7 +283,7 @@ bool FxDataAdapterX::DeleteGroupRow(FxDataService* service, int groupId) {
     statements.push_back({" delete from a718 where ia = ? ", {groupId}});
   }
   return InOneTransaction(*service, [&](FxDataService& s) {
-    return KeepKeysHeld(s, LastingTable::kGroups) && RunInTransaction(s, statements);
+    return KeepKeysHeld(s, {LastingTable::kGroups}) && RunInTransaction(s, statements);
   });
 }
 
@@ -306,15 +294,11 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
   Quietly([&] {
     Transaction transaction(*service);
     if (!StandsOn(*service, {{RowKind::kGroup, groupId}}, "объект не записан")) return;
-    const int given = LargestKeyGiven(*service, LastingTable::kObjects);
-    if (given < 0) return;
-    int next = NextKey(*service, " select max(coalesce(max(a0), 0), ?, ?)+1 as rn from a210 ", {above, given},
-                       kLargestObjectKey);
-    if (next <= 0) return;
-    if (!service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
+    const int next = NextLastingKey(*service, LastingTable::kObjects, kLargestObjectKey, above);
+    if (next <= 0 ||
+        !service->ExecuteCommand(" insert into a210 (a0, a1, a2, a3) values( ?, ?, ? ,?) ",
                                  {next, name, designation, description}) ||
-        !service->ExecuteCommand(" insert into a220 (a0, b0) values( ?, ? ) ", {next, groupId}) ||
-        !KeepKeyGiven(*service, LastingTable::kObjects, next)) {
+        !service->ExecuteCommand(" insert into a220 (a0, b0) values( ?, ? ) ", {next, groupId})) {
       return;
     }
     transaction.Commit();
@@ -323,21 +307,54 @@ int FxDataAdapterX::InsertObjectRows(FxDataService* service, CString name, CStri
   return key;
 }
 
-bool FxDataAdapterX::InsertMembershipRow(FxDataService* service, int objectId, int groupId) {
-  return InOneTransaction(*service, [&](FxDataService& s) {
-    return StandsOn(s, {{RowKind::kObject, objectId}, {RowKind::kGroup, groupId}}, "объект не добавлен в группу") &&
-           s.ExecuteCommand(" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, groupId});
-  });
+namespace {
+
+// Whether the object is a favourite, read in the writer's transaction.
+bool IsFavourite(FxDataService& s, int objectId, bool& favourite) {
+  favourite = false;
+  return ForEachRow(s, "SELECT 1 FROM a220 WHERE a0 = ? AND b0 = ?", {objectId, FavoritesGroupId},
+                    [&](const ADODB::Recordset&) { favourite = true; });
 }
 
-bool FxDataAdapterX::DeleteMembershipRow(FxDataService* service, int objectId, int groupId) {
-  return RunInTransaction(*service, {{" delete from a220 where  b0 = ? and a0 = ? ", {groupId, objectId}}});
+}  // namespace
+
+// An object is a favourite once: a second row would list it twice. Whether
+// it is one is read in the step's own transaction, so a base another
+// program holds stops the whole step.
+FavouriteStep FxDataAdapterX::FavouriteRowStep(FxDataService* service, const ShownObject* shown, int objectId,
+                                               bool add) {
+  FavouriteStep step = FavouriteStep::kFailed;
+  InOneTransaction(*service, [&](FxDataService& s) {
+    bool favourite = false;
+    if (!BringUpToDate(s) ||
+        (shown != nullptr && !StillAsShown(s, *shown, "дерево прочитано заново")) ||
+        (shown == nullptr && add && !StandsOn(s, {{RowKind::kObject, objectId}}, "объект не добавлен в избранное")) ||
+        !IsFavourite(s, objectId, favourite)) {
+      return false;
+    }
+    if (favourite == add) {
+      step = FavouriteStep::kAlready;
+      return false;
+    }
+    if (!(add ? s.ExecuteCommand(" insert into a220 (a0, b0)  values( ?, ? ) ", {objectId, FavoritesGroupId})
+              : s.ExecuteCommand(" delete from a220 where  b0 = ? and a0 = ? ", {FavoritesGroupId, objectId}))) {
+      return false;
+    }
+    step = FavouriteStep::kDone;
+    return true;
+  });
+  return step;
+}
+
+bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
+  return DeleteObjectRows(service, {objectId});
 }
 
 // An object goes with everything that hangs on it: memberships and
 // favourites, its layer link, its variants with their views, scope points,
 // nodes, items, texts and item points, and its parameters with their values.
-bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
+// The keys of all those rows stay given, recorded once for every object.
+bool FxDataAdapterX::DeleteObjectRows(FxDataService* service, const std::vector<int>& objects) {
   static const char* const kDependents[] = {
       " delete from a220 where a0 = ? ",
       " delete from a222 where r0 = ? ",
@@ -361,24 +378,43 @@ bool FxDataAdapterX::DeleteObjectRow(FxDataService* service, int objectId) {
       " delete from a210 where a0 = ? ",
   };
   std::vector<Statement> statements;
-  for (const char* sql : kDependents) {
-    // Every "?" of a statement stands for the object.
-    statements.push_back({sql, Values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')),
-                                      _variant_t(objectId))});
+  for (int objectId : objects) {
+    for (const char* sql : kDependents) {
+      // Every "?" of a statement stands for the object.
+      statements.push_back({sql, Values(static_cast<size_t>(std::count(sql, sql + std::strlen(sql), '?')),
+                                        _variant_t(objectId))});
+    }
   }
   return InOneTransaction(*service, [&](FxDataService& s) {
-    return KeepKeysHeld(s, LastingTable::kObjects) && RunInTransaction(s, statements);
+    return KeepKeysHeld(s, {LastingTable::kObjects, LastingTable::kSizes, LastingTable::kViews,
+                            LastingTable::kScopePoints, LastingTable::kNodes, LastingTable::kItems,
+                            LastingTable::kParameters}) &&
+           RunInTransaction(s, statements);
   });
 }
 
 // ---- Own-connection writers
 
 bool FxDataAdapterX::AddToFavorites(CString dbKey, int objectId) {
-  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return InsertMembershipRow(&s, objectId, FavoritesGroupId); });
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) {
+    return FavouriteRowStep(&s, nullptr, objectId, true) != FavouriteStep::kFailed;
+  });
 }
 
 bool FxDataAdapterX::RemoveFromFavorites(CString dbKey, int objectId) {
-  return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteMembershipRow(&s, objectId, FavoritesGroupId); });
+  return OnOwnConnection(dbKey, false, [&](FxDataService& s) {
+    return FavouriteRowStep(&s, nullptr, objectId, false) != FavouriteStep::kFailed;
+  });
+}
+
+FavouriteStep FxDataAdapterX::AddShownFavourite(CString dbKey, const ShownObject& shown) {
+  return OnOwnConnection(dbKey, FavouriteStep::kFailed,
+                         [&](FxDataService& s) { return FavouriteRowStep(&s, &shown, shown.key, true); });
+}
+
+FavouriteStep FxDataAdapterX::RemoveShownFavourite(CString dbKey, const ShownObject& shown) {
+  return OnOwnConnection(dbKey, FavouriteStep::kFailed,
+                         [&](FxDataService& s) { return FavouriteRowStep(&s, &shown, shown.key, false); });
 }
 
 int FxDataAdapterX::InsertGroup(CString dbKey, CString name, int parentGroupId) {
@@ -391,6 +427,16 @@ bool FxDataAdapterX::DeleteGroup(CString dbKey, int groupId) {
 
 bool FxDataAdapterX::UpdateGroup(CString dbKey, CString name, int groupId) {
   return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return UpdateGroupRow(&s, groupId, name); });
+}
+
+// The tree reads the node's level again after a refusal.
+bool FxDataAdapterX::UpdateShownGroup(CString dbKey, const ShownGroup& shown, CString name) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
+      return StillAsShown(s, shown, "дерево прочитано заново") &&
+             s.ExecuteCommand(" update a718 set  a1 = ? where ia = ? ", {name, shown.key});
+    });
+  });
 }
 
 int FxDataAdapterX::CreateObject(CString dbKey, CString name, CString designation, CString description,
@@ -433,43 +479,6 @@ bool FxDataAdapterX::DeleteObject(CString dbKey, int objectId) {
   return result;
 }
 
-namespace {
-
-// Whether the object is still what the user was shown: there, under that
-// name, and listed in that group (0: the top level). Read inside the
-// deletion's transaction, which holds it so until it commits; what changed
-// refuses the deletion and fails the run, as a store another run stood in
-// the way of.
-bool StillAsShown(FxDataService& service, int objectId, const CString& name, int groupId) {
-  bool found = false, listed = false;
-  CString stored;
-  if (!ForEachRow(service,
-                  "SELECT a1, (SELECT count(*) FROM a220 WHERE a220.a0 = a210.a0 AND b0 = ?) AS listed"
-                  " FROM a210 WHERE a0 = ?",
-                  {groupId, objectId}, [&](const ADODB::Recordset& rs) {
-                    found = true;
-                    stored = TextField(rs, "a1");
-                    listed = IntField(rs, "listed") > 0;
-                  })) {
-    return false;
-  }
-  const std::string shown = kvx::Format("Объект %d «%s»", objectId, kvx::EscapedValue(name.str()).c_str());
-  if (!found) return Missing(service, shown + " не найден", "его удалила другая программа");
-  const std::string file = " в базе данных «" + FileOf(service) + "»";
-  if (stored != name) {
-    return RefuseStore(service, shown + " называется теперь «" + kvx::EscapedValue(stored.str()) + "»" + file +
-                                    ": его изменила другая программа, объект не удален.");
-  }
-  if (!listed) {
-    return RefuseStore(service, shown + (groupId == 0 ? " больше не лежит вне групп"
-                                                      : kvx::Format(" больше не входит в группу %d", groupId)) +
-                                    file + ": его изменила другая программа, объект не удален.");
-  }
-  return true;
-}
-
-}  // namespace
-
 int FxDataAdapterX::HoldsObject(const CString& dbKey, int objectId) {
   int held = -1;
   Reported([&] {
@@ -487,7 +496,8 @@ int FxDataAdapterX::HoldsObject(const CString& dbKey, int objectId) {
   return held;
 }
 
-bool FxDataAdapterX::DeleteShownObject(CString dbKey, int objectId, CString name, int groupId) {
+// The tree reads the node's level again after a refusal.
+bool FxDataAdapterX::DeleteShownObject(CString dbKey, const ShownObject& shown) {
   bool result = false;
   Reported([&] {
     Operation op(dbKey);
@@ -495,45 +505,75 @@ bool FxDataAdapterX::DeleteShownObject(CString dbKey, int objectId, CString name
     FxDataService& service = op.Service();
     Quietly([&] {
       Transaction transaction(service);
-      if (!StillAsShown(service, objectId, name, groupId) || !DeleteObjectRow(&service, objectId)) return;
+      if (!StillAsShown(service, shown, "дерево прочитано заново") || !DeleteObjectRow(&service, shown.key)) return;
       result = CommitBeforeCommandFile(dbKey, service, transaction,
-                                       [&](FxDataService& s) { return TakeBackStoredCommandRows(s, objectId); });
+                                       [&](FxDataService& s) { return TakeBackStoredCommandRows(s, shown.key); });
     });
   });
   return result;
 }
 
-// The objects the user was told of are read again in the deletion's
-// transaction: one another run filed elsewhere too stays, one that came to
-// be only in the group since goes with it, so no object is ever left in no
-// group; `deleted` tells the caller which went.
-bool FxDataAdapterX::DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted) {
-  if (deleted == nullptr || !deleted->Clear() || groupId <= 0 || groupId >= FavoritesGroupId) return false;
+namespace {
+
+// The names of the objects of `list` whose ids `other` lacks, "«a», «b»".
+std::string NamesNotIn(const std::vector<std::pair<int, CString>>& list,
+                       const std::vector<std::pair<int, CString>>& other) {
+  std::string names;
+  for (const auto& object : list) {
+    if (std::any_of(other.begin(), other.end(), [&](const auto& o) { return o.first == object.first; })) continue;
+    names += (names.empty() ? "" : ", ") + Quoted(object.second);
+  }
+  return names;
+}
+
+}  // namespace
+
+// The group goes with exactly the objects its question counted: the
+// objects only it and the groups below it hold, read again in the
+// deletion's transaction. Where another run changed that (filed an object
+// into it or elsewhere, deleted one), nothing is deleted: an object of
+// another run's is never deleted unasked, and none is left in no group.
+bool FxDataAdapterX::DeleteShownGroup(CString dbKey, const ShownGroup& shown, const TFxObjectRecordList& counted) {
+  if (shown.key <= 0 || shown.key >= FavoritesGroupId) return false;
+  std::vector<std::pair<int, CString>> asked, own;
+  TFxObjectRecord record;
+  for (int i = 0; i < counted.GetCount(); ++i) {
+    counted.GetAt(i, &record);
+    asked.emplace_back(record.GetId(), record.GetName());
+  }
+  const char* tail = "группа не удалена, дерево прочитано заново";
   bool result = false;
-  std::vector<std::pair<int, CString>> own;
   Reported([&] {
     Operation op(dbKey);
     if (!op.IsOpen()) return;
     FxDataService& service = op.Service();
     Quietly([&] {
       Transaction transaction(service);
-      if (!StandsOn(service, {{RowKind::kGroup, groupId}}, "ее удалила другая программа")) return;
-      if (!ForEachRow(service, kGroupOwnObjects, {groupId}, [&](const ADODB::Recordset& rs) {
+      if (!StillAsShown(service, shown, tail) ||
+          !ForEachRow(service, kGroupOwnObjects, {shown.key}, [&](const ADODB::Recordset& rs) {
             own.emplace_back(IntField(rs, "a0"), TextField(rs, "a1"));
           })) {
         return;
       }
-      for (const auto& object : own)
-        if (!DeleteObjectRow(&service, object.first)) return;
-      if (!DeleteGroupRow(&service, groupId)) return;
+      const std::string added = NamesNotIn(own, asked), gone = NamesNotIn(asked, own);
+      if (!added.empty() || !gone.empty()) {
+        std::string detail = kvx::Format(", пока шел вопрос: объектов, которые есть только в ней и в ее "
+                                         "подгруппах, теперь %d, а не %d (",
+                                         static_cast<int>(own.size()), static_cast<int>(asked.size()));
+        if (!added.empty()) detail += "добавлены: " + added + (gone.empty() ? "" : "; ");
+        if (!gone.empty()) detail += "больше не только в ней: " + gone;
+        RefuseChanged(service, "Группа " + Quoted(shown.name), "изменена", detail + ")", tail);
+        return;
+      }
+      std::vector<int> ids;
+      for (const auto& object : own) ids.push_back(object.first);
+      if (!DeleteObjectRows(&service, ids) || !DeleteGroupRow(&service, shown.key)) return;
       result = CommitBeforeCommandFile(dbKey, service, transaction, [&](FxDataService& s) {
         for (const auto& object : own)
           if (!TakeBackStoredCommandRows(s, object.first)) return false;
         return true;
       });
     });
-    if (result)
-      for (const auto& object : own) deleted->Add(object.first, Wide(object.second).c_str(), 0, nullptr);
   });
   return result;
 }

@@ -2,8 +2,10 @@
 // an object (a222).
 #include "adapters.h"
 #include "framework/exceptions.h"
+#include "lasting_keys.h"
 #include "operation.h"
 #include "references.h"
+#include "shown_rows.h"
 
 namespace FxDataServices {
 
@@ -35,13 +37,15 @@ void FxDataAdapterX::ReadLayers(CString dbKey, TFxTreeRecordList* list) {
 }
 
 // The next key read and the row written in one transaction (or in the one
-// the caller began): another run adding a layer at once takes the key after.
+// the caller began): another run adding a layer at once takes the key after,
+// and no layer takes the key of one deleted, which another run may still
+// show.
 int FxDataAdapterX::InsertLayerRow(FxDataService* service, CString name) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    int next = NextKey(*service, "SELECT max(kt0)+1 as rn FROM k212");
+    int next = NextLastingKey(*service, LastingTable::kLayers);
     if (next <= 0 || !service->ExecuteCommand("insert into k212 ( kt0, kt1) values ( ?, ? )", {next, name})) return;
     transaction.Commit();
     key = next;
@@ -56,11 +60,13 @@ bool FxDataAdapterX::UpdateLayerRow(FxDataService* service, CString name, int la
   });
 }
 
-// A layer goes with the links of objects to it, in one transaction, so that
-// a layer made later under the same key has no objects.
+// A layer goes with the links of objects to it, in one transaction.
 bool FxDataAdapterX::DeleteLayerRow(FxDataService* service, int layerId) {
-  return RunInTransaction(*service, {{" delete from a222 where r1 = ? ", {layerId}},
-                                     {" delete from k212 where kt0 = ? ", {layerId}}});
+  return InOneTransaction(*service, [&](FxDataService& s) {
+    return KeepKeysHeld(s, {LastingTable::kLayers}) &&
+           RunInTransaction(s, {{" delete from a222 where r1 = ? ", {layerId}},
+                                {" delete from k212 where kt0 = ? ", {layerId}}});
+  });
 }
 
 bool FxDataAdapterX::InsertLayer(CString dbKey, CString name) {
@@ -71,9 +77,32 @@ bool FxDataAdapterX::DeleteLayer(CString dbKey, int layerId) {
   return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteLayerRow(&s, layerId); });
 }
 
+// Both lists of layers (the book and the settings page) read themselves
+// again after a step of theirs.
+bool FxDataAdapterX::DeleteShownLayer(CString dbKey, const ShownLayer& shown) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
+      return StillAsShown(s, shown, "справочник прочитан заново") && DeleteLayerRow(&s, shown.key);
+    });
+  });
+}
+
 bool FxDataAdapterX::UpdateLayer(CString dbKey, int layerId, CString name) {
   return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return UpdateLayerRow(&s, name, layerId); });
 }
+
+namespace {
+
+// The object's one link set to the layer.
+bool LinkObjectToLayer(FxDataService& s, int objectId, int layerId) {
+  bool linked = false;
+  if (!ForEachRow(s, "SELECT r1 FROM a222 WHERE r0 = ?", {objectId}, [&](const ADODB::Recordset&) { linked = true; }))
+    return false;
+  return linked ? s.ExecuteCommand("UPDATE a222 SET r1 = ? WHERE r0 = ?", {layerId, objectId})
+                : s.ExecuteCommand("INSERT INTO a222 ([r0], [r1]) VALUES(?, ?)", {objectId, layerId});
+}
+
+}  // namespace
 
 // The object is tied to the layer of that name, which is made when missing.
 // Without a layer (an empty name, or a failed look-up or insert) nothing is
@@ -93,14 +122,19 @@ bool FxDataAdapterX::UpdateObjectLayer(CString dbKey, int objectId, CString laye
         return false;
       }
       if (!found) layerId = InsertLayerRow(&s, layerName);
-      if (layerId == 0 || !StandsOn(s, {{RowKind::kObject, objectId}}, "слой объекта не записан")) return false;
-      bool linked = false;
-      if (!ForEachRow(s, "SELECT r1 FROM a222 WHERE r0 = ?", {objectId},
-                      [&](const ADODB::Recordset&) { linked = true; })) {
-        return false;
-      }
-      return linked ? s.ExecuteCommand("UPDATE a222 SET r1 = ? WHERE r0 = ?", {layerId, objectId})
-                    : s.ExecuteCommand("INSERT INTO a222 ([r0], [r1]) VALUES(?, ?)", {objectId, layerId});
+      return layerId != 0 && StandsOn(s, {{RowKind::kObject, objectId}}, "слой объекта не записан") &&
+             LinkObjectToLayer(s, objectId, layerId);
+    });
+  });
+}
+
+// The layer the book showed, as it showed it: one another run deleted or
+// renamed since is no layer the user chose.
+bool FxDataAdapterX::UpdateShownObjectLayer(CString dbKey, int objectId, const ShownLayer& layer) {
+  return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
+    return InOneTransaction(service, [&](FxDataService& s) {
+      return StandsOn(s, {{RowKind::kObject, objectId}}, "слой объекта не записан") &&
+             StillAsShown(s, layer, "слой объекта не записан") && LinkObjectToLayer(s, objectId, layer.key);
     });
   });
 }

@@ -8,8 +8,10 @@
 
 #include "adapters.h"
 #include "framework/exceptions.h"
+#include "lasting_keys.h"
 #include "operation.h"
 #include "references.h"
+#include "shown_rows.h"
 
 namespace FxDataServices {
 
@@ -87,7 +89,7 @@ bool FxDataAdapterX::ReadNumericParameterValues(CString dbKey, TFxFieldHeaderLis
 int FxDataAdapterX::InsertParameterRows(FxDataService* service, int objectId, CString name) {
   if (service == nullptr || !service->IsConnected() || objectId == 0) return 0;
   // A key from GridMarkBase on would read as the mark of a grid row.
-  int key = NextKey(*service, "select max(p0)+1 as rn from a196", {}, kLargestParameterKey);
+  int key = NextLastingKey(*service, LastingTable::kParameters, kLargestParameterKey);
   if (key <= 0) return 0;
   if (!service->ExecuteCommand("insert into a196 ([p0], [p1]) values(?, ?)", {key, objectId})) return 0;
   if (!name.IsEmpty() && !service->ExecuteCommand(" insert into a622 ([p0], [p12]) values(?, ?)", {key, name})) return 0;
@@ -110,7 +112,8 @@ bool FxDataAdapterX::WriteParameterValueRow(FxDataService* service, int paramId,
 
 // A parameter goes with its name and its values.
 bool FxDataAdapterX::DeleteParameterRow(FxDataService* service, int paramId) {
-  if (service == nullptr || !service->IsConnected()) return false;
+  if (service == nullptr || !service->IsConnected() || !KeepKeysHeld(*service, {LastingTable::kParameters}))
+    return false;
   for (const char* sql : {" delete from a296t where r1 = ? ", " delete from a296d where r1 = ? ",
                           " delete from a622 where p0 = ? ", " delete from a196 where p0 = ? "}) {
     if (!service->ExecuteCommand(sql, {paramId})) return false;
@@ -176,6 +179,49 @@ bool FxDataAdapterX::UpdateObjectParam(CString dbKey, int paramId, int sizeRowId
 
 bool FxDataAdapterX::DeleteObjectParam(CString dbKey, int paramId) {
   return WriteAll(dbKey, [&](FxDataService& service) { return DeleteParameterRow(&service, paramId); });
+}
+
+// The grid's rows as the dialog holds them, checked against the rows as it
+// read them (`shown`, the values of `shownSize`): every row the dialog read
+// and writes back or deletes must be as it read it, the rows the user left
+// alone too, since they are written all the same. A shown row the dialog no
+// longer holds is deleted; a row without an id adds its parameter.
+bool FxDataAdapterX::WriteShownParamRows(FxDataService& service, int objectId, int sizeRowId,
+                                         const ShownParamRows& params) {
+  const char* tail = "параметры не записаны";
+  std::set<DWORD> kept, read;
+  for (const auto& entry : params.rows->headers) kept.insert(entry.second->GetId());
+  for (const auto& entry : params.shown->headers) {
+    const TFxFieldHeader* row = entry.second;
+    const DWORD id = row->GetId();
+    if (id == 0 || id >= GridMarkBase) continue;
+    read.insert(id);
+    if (!StillAsShown(service,
+                      ShownParameter{static_cast<int>(id), objectId, row->GetHeader(), params.shownSize,
+                                     row->GetValue()},
+                      tail) ||
+        (kept.count(id) == 0 && !DeleteParameterRow(&service, static_cast<int>(id)))) {
+      return false;
+    }
+  }
+  for (const auto& entry : params.rows->headers) {
+    const TFxFieldHeader* row = entry.second;
+    DWORD id = row->GetId();
+    if (id >= GridMarkBase) continue;
+    if (id != 0 && read.count(id) == 0 && !StandsOn(service, {{RowKind::kParameter, static_cast<int>(id)}}, tail))
+      return false;
+    if (id == 0) id = static_cast<DWORD>(InsertParameterRows(&service, objectId, row->GetHeader()));
+    if (id == 0 || !WriteParameterValueRow(&service, static_cast<int>(id), sizeRowId, row->GetValue())) return false;
+  }
+  return true;
+}
+
+// One transaction: all of it or nothing.
+bool FxDataAdapterX::StoreShownParams(CString dbKey, int objectId, int sizeRowId, const ShownParamRows& params) {
+  return WriteAll(dbKey, [&](FxDataService& service) {
+    return OwnerExists(service, static_cast<DWORD>(objectId), static_cast<DWORD>(sizeRowId), "параметры не записаны") &&
+           WriteShownParamRows(service, objectId, sizeRowId, params);
+  });
 }
 
 // ---- Named readings: the columns of defViewCols and the object's value table

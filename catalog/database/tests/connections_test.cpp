@@ -157,10 +157,33 @@ std::map<std::string, ExportCase> Exports() {
       {"InsertObjectName", {Opens::kToStore, [] { InsertObjectName("ARM", "Узел", "", "", 3); }}},
       {"DeleteObjectDb", {Opens::kToStore, [] { DeleteObjectDb("ARM", 5); }}},
       {"DeleteShownObject", {Opens::kToStore, [] { DeleteShownObject("ARM", 5, "Узел", 3); }}},
-      {"DeleteGroupWithObjects", {Opens::kToStore, [] {
-                                    TFxObjectRecordList out;
-                                    DeleteGroupWithObjects("ARM", 3, &out);
-                                  }}},
+      {"DeleteShownGroup", {Opens::kToStore, [] {
+                              TFxObjectRecordList counted;
+                              DeleteShownGroup("ARM", 3, "Опоры", &counted);
+                            }}},
+      {"UpdateShownGroup", {Opens::kToStore, [] { UpdateShownGroup("ARM", 3, "Опоры", "Стойки"); }}},
+      {"AddShownFavorite", {Opens::kToStore, [] { AddShownFavorite("ARM", 5, "Узел"); }}},
+      {"RemoveShownFavorite", {Opens::kToStore, [] { RemoveShownFavorite("ARM", 5, "Узел"); }}},
+      // The first step of a view's store: what the question shows.
+      {"GetViewStamp", {Opens::kToStore, [] {
+                          CString stamp;
+                          GetViewStamp("ARM", 7, 1, &stamp);
+                        }}},
+      {"InsertShownGeoBlock", {Opens::kToStore, [] {
+                                 TGeoBlock block;
+                                 block.GetExtData()->SetCaption("Узел");
+                                 block.SetType(5);
+                                 block.SetSubtype(7);
+                                 block.SetIntValue3(1);
+                                 block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
+                                 InsertShownGeoBlock("ARM", 3, &block, "", nullptr, nullptr, 0);
+                               }}},
+      {"StoreShownParams", {Opens::kToStore, [] {
+                              TFxFieldHeaderList rows, shown;
+                              StoreShownParams("ARM", 5, 7, &rows, &shown, 7);
+                            }}},
+      {"DeleteShownLayer", {Opens::kToStore, [] { DeleteShownLayer("ARM", 2, "Оформление"); }}},
+      {"UpdateShownObjectLayer", {Opens::kToStore, [] { UpdateShownObjectLayer("ARM", 5, 2, "Оформление"); }}},
       {"UpdateEnumeration", {Opens::kToStore, [] { UpdateEnumeration(); }}},
       {"InsertGeoBlock", {Opens::kToStore, [] { StoreABlock(); }}},
       {"InsertObjectParam", {Opens::kToStore, [] { InsertObjectParam("ARM", 5, 7, "Длина", "6000"); }}},

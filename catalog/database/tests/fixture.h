@@ -57,5 +57,14 @@ inline std::string Items(const CComboBoxEx& combo) {
   return out;
 }
 
+// A parameter row as a grid holds it.
+inline void AddHeader(TFxFieldHeaderList& list, DWORD id, const char* name, const char* value) {
+  TFxFieldHeader header;
+  header.SetId(id);
+  header.SetHeader(name);
+  header.SetValue(value);
+  list.Add(&header);
+}
+
 // A text that would change the statement if it were pasted between quotes.
 constexpr const char* kInjected = "x' OR 'a'='a";

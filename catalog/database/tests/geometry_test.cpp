@@ -195,13 +195,14 @@ TEST_F(CatalogTest, AViewStoredAgainKeepsItsKeyAndOnlyTheNewGeometry) {
   ASSERT_EQ(InsertGeoBlock("ARM", 3, &again), 6);
   EXPECT_EQ(Rows(m_arm, "SELECT o0, s0, kg0 FROM a5720 WHERE s0 = 8"), "70001|8|2");
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a192 WHERE a0 = 6"), "1");
-  // New keys, the largest plus one: the old rows' keys are free again.
-  EXPECT_EQ(Rows(m_arm, "SELECT sp0, spx FROM a1916 WHERE sp01 = 70001"), "11|1");
-  EXPECT_EQ(Rows(m_arm, "SELECT pp0, sp0, pp1 FROM a0716 WHERE pp01 = 70001"), "21|11|10; 22|11|20");
-  EXPECT_EQ(Rows(m_arm, "SELECT it0, kt0 FROM a0920 WHERE it01 = 70001"), "31|3");
+  // New keys above every key given: the old rows' keys stay theirs, so the
+  // view's stamp changes with its geometry.
+  EXPECT_EQ(Rows(m_arm, "SELECT sp0, spx FROM a1916 WHERE sp01 = 70001"), "13|1");
+  EXPECT_EQ(Rows(m_arm, "SELECT pp0, sp0, pp1 FROM a0716 WHERE pp01 = 70001"), "23|13|10; 24|13|20");
+  EXPECT_EQ(Rows(m_arm, "SELECT it0, kt0 FROM a0920 WHERE it01 = 70001"), "33|3");
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a0920e"), "0");  // the old text went with its item
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a0922e"), "0");
-  EXPECT_EQ(Rows(m_arm, "SELECT r0, r1, r3 FROM a2907"), "31|21|1; 31|22|2");
+  EXPECT_EQ(Rows(m_arm, "SELECT r0, r1, r3 FROM a2907"), "33|23|1; 33|24|2");
   // The untouched view of object 5 keeps its rows.
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a1916 WHERE sp01 = 70000"), "1");
 

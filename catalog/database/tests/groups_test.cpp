@@ -161,17 +161,37 @@ TEST_F(CatalogTest, NamesWithQuotesAndSqlTextChangeOnlyTheirOwnRows) {
 TEST_F(CatalogTest, FavouritesAreMembershipsOfTheFavouritesGroup) {
   Seed(m_arm, kCatalog);
   EXPECT_TRUE(InsertToFavorites("ARM", 6));
-  EXPECT_TRUE(InsertToFavorites("ARM", 6));
+  EXPECT_TRUE(InsertToFavorites("ARM", 6));  // a favourite already: listed once
   EXPECT_TRUE(InsertToFavorites("ARM", 7));
   CListCtrl list;
   MakeList(list);
   FillObjectsList("ARM", &list, FavoritesGroupId);
-  EXPECT_EQ(Items(list), "Швеллер 10У=6, Швеллер 10У=6, Плита=7");
-  EXPECT_TRUE(DeleteFromFavorites("ARM", 6));  // every row of the object
+  EXPECT_EQ(Items(list), "Швеллер 10У=6, Плита=7");
+  EXPECT_EQ(AddShownFavorite("ARM", 6, "Швеллер 10У"), 2);
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE a0 = 6 AND b0 = 1000000"), "1");
+  EXPECT_TRUE(DeleteFromFavorites("ARM", 6));
   EXPECT_TRUE(DeleteFromFavorites("ARM", 5));  // no favourite: nothing to do
+  EXPECT_EQ(RemoveShownFavorite("ARM", 6, "Швеллер 10У"), 2);
   FillObjectsList("ARM", &list, FavoritesGroupId);
   EXPECT_EQ(Items(list), "Плита=7");
   EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a220 WHERE a0 = 6"), "1");  // its group stays
+}
+
+// A base made before a favourite was kept once may hold one twice; its
+// first store makes the index and keeps every favourite, once, and the
+// store is made. A second store changes nothing of that.
+TEST_F(CatalogTest, AnOlderBaseHoldingAFavouriteTwiceKeepsItOnceAtItsFirstStore) {
+  Seed(m_arm, kCatalog);
+  Seed(m_arm, "DROP INDEX a220_favourite;"
+              "INSERT INTO a220 (a0, b0) VALUES (6, 1000000), (6, 1000000), (7, 1000000), (6, 9);");
+  const std::string favourites = "SELECT a0, b0 FROM a220 WHERE b0 = 1000000 OR a0 = 6 ORDER BY a0, b0";
+  EXPECT_TRUE(InsertToFavorites("ARM", 5));
+  EXPECT_EQ(Rows(m_arm, favourites), "5|1000000; 6|3; 6|9; 6|1000000; 7|1000000");
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM sqlite_master WHERE name = 'a220_favourite'"), "1");
+  EXPECT_EQ(InsertGroup("ARM", "Новая", 0), 10);
+  EXPECT_EQ(Rows(m_arm, favourites), "5|1000000; 6|3; 6|9; 6|1000000; 7|1000000");
+  EXPECT_EQ(Boxes(), 0u) << LastBox();
 }
 
 TEST_F(CatalogTest, DeletingAGroupTakesItsSubgroupsAndMembershipsAlong) {

@@ -139,3 +139,86 @@ TEST_F(CatalogTest, ACommandRowAtTheLastObjectIdIsNamedWhereNewObjectsAreRefused
     EXPECT_EQ(Boxes(), 0u) << LastBox();
   }
 }
+
+// Every key a list or a dialog may hold is given once: after another run
+// deleted the rows of the largest keys, the next rows take keys above them,
+// whether the base keeps its marks, was made before it kept them, or had
+// them raised, lowered or deleted by hand; the keys of the geometry rows
+// too, of which a view's stamp is made. A mark that is no number gives no
+// key: the store is refused, and nothing is made.
+TEST_F(CatalogTest, AKeyOfARowAnotherRunDeletedIsNeverGivenAgain) {
+  const char* catalog = R"(
+    DELETE FROM a718; DELETE FROM a210; DELETE FROM a220; DELETE FROM a192; DELETE FROM a5720; DELETE FROM a1916;
+    DELETE FROM a0716; DELETE FROM a0920; DELETE FROM a2907; DELETE FROM a196; DELETE FROM a622; DELETE FROM a296t;
+    DELETE FROM k212; DELETE FROM a222; DELETE FROM c000;
+    INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Мои объекты'), (8, 3, 'Опоры');
+    INSERT INTO a210 (a0, a1) VALUES (5, 'Общий'), (7, 'Узел5');
+    INSERT INTO a220 (a0, b0) VALUES (5, 3), (7, 8);
+    INSERT INTO a192 (s0, a0, a01, a1) VALUES (50, 7, 1, 'основной');
+    INSERT INTO a5720 (o0, s0, kg0) VALUES (70, 50, 1);
+    INSERT INTO a1916 (sp0, sp01, ki0, spx) VALUES (700, 70, 2, 1);
+    INSERT INTO a0716 (pp0, pp01, sp0, spxo) VALUES (710, 70, 700, 1);
+    INSERT INTO a0920 (it0, it01, kt0) VALUES (720, 70, 3);
+    INSERT INTO a196 (p0, p1) VALUES (3, 7);
+    INSERT INTO a622 (p0, p12) VALUES (3, 'Ширина');
+    INSERT INTO k212 (kt0, kt1) VALUES (1, '0'), (4, 'Железобетон');
+  )";
+  const std::string every = "(210), (718), (192), (5720), (1916), (716), (920), (196), (212)";
+  const struct {
+    const char* base;
+    std::string before;  // run on the base before the deletions
+    const char* keys;    // of the rows made after them
+  } bases[] = {
+      {"a base that keeps its marks", "", "object 8, group 9, size 51, view 71, point 701, node 711, item 721, "
+                                          "parameter 4, layer 5"},
+      {"a base made before the marks", "DROP TABLE a000;",
+       "object 8, group 9, size 51, view 71, point 701, node 711, item 721, parameter 4, layer 5"},
+      {"marks above every row", "INSERT INTO a000 (kt, kl) SELECT column1, 2000 FROM (VALUES " + every + ");",
+       "object 2001, group 2001, size 2001, view 2001, point 2001, node 2001, item 2001, parameter 2001, layer 2001"},
+      {"marks lowered by hand", "INSERT INTO a000 (kt, kl) SELECT column1, 1 FROM (VALUES " + every + ");",
+       "object 8, group 9, size 51, view 71, point 701, node 711, item 721, parameter 4, layer 5"},
+  };
+  const std::string made =
+      "SELECT 'object ' || (SELECT max(a0) FROM a210) || ', group ' || (SELECT max(ia) FROM a718)"
+      " || ', size ' || (SELECT max(s0) FROM a192) || ', view ' || (SELECT max(o0) FROM a5720)"
+      " || ', point ' || (SELECT max(sp0) FROM a1916) || ', node ' || (SELECT max(pp0) FROM a0716)"
+      " || ', item ' || (SELECT max(it0) FROM a0920) || ', parameter ' || (SELECT max(p0) FROM a196)"
+      " || ', layer ' || (SELECT max(kt0) FROM k212)";
+  for (const auto& base : bases) {
+    SCOPED_TRACE(base.base);
+    Seed(m_user, "DROP TABLE IF EXISTS a000; CREATE TABLE a000 (kt INTEGER NOT NULL, kl INTEGER NOT NULL);"
+                 "CREATE UNIQUE INDEX a000_key ON a000 (kt);");
+    Seed(m_user, std::string(catalog) + base.before);
+    m_ui.ClearLog();
+    ASSERT_TRUE(DeleteObjectDb("USDB", 7));
+    ASSERT_TRUE(DeleteGroup("USDB", 8));
+    ASSERT_TRUE(DeleteLayer("USDB", 4));
+    EXPECT_EQ(Rows(m_user, "SELECT count(*) FROM a210 WHERE a0 = 7") + Rows(m_user, "SELECT count(*) FROM a196"), "00");
+    // A new object of a node, a line and a parameter, its group and layer.
+    TGeoBlock block;
+    block.GetExtData()->SetCaption("Новый");
+    block.SetIntValue3(1);
+    block.GetScopePointBlock()->AddScopePoint(0, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+    block.GetPointsBlock()->AddPoint(1, 0, 0, 0, 0);
+    block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
+    const int object = InsertGeoBlock("USDB", 3, &block);
+    ASSERT_NE(object, 0) << LastBox();
+    EXPECT_TRUE(InsertObjectParam("USDB", object, static_cast<int>(block.GetSubtype()), "Масса", "5"));
+    EXPECT_NE(InsertGroup("USDB", "Новая", 3), 0);
+    EXPECT_TRUE(InsertLayer("USDB", "Чужой"));
+    EXPECT_EQ(Rows(m_user, made), base.keys);
+    EXPECT_EQ(Boxes(), 0u) << LastBox();
+  }
+
+  // A mark written by hand as a text.
+  Seed(m_user, "UPDATE a000 SET kl = 'abc' WHERE kt = 718;");
+  const std::string groups = Rows(m_user, "SELECT * FROM a718 ORDER BY ia");
+  m_ui.ClearLog();
+  const unsigned long failures = kvx::GetStoreFailureCount();
+  EXPECT_EQ(InsertGroup("USDB", "Еще", 3), 0);
+  EXPECT_EQ(Rows(m_user, "SELECT * FROM a718 ORDER BY ia"), groups);
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_EQ(LastBox(), "Наибольший номер, выданный таблице a718, записан в таблице a000 базы данных «" + m_user +
+                           "» не числом («abc»): новая запись не добавлена.");
+  EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
+}

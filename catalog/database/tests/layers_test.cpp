@@ -31,9 +31,11 @@ TEST_F(CatalogTest, LayersAreCreatedRenamedLinkedAndDeletedWithTheirLinks) {
 
   EXPECT_TRUE(DeleteLayer("ARM", 3));
   EXPECT_EQ(Rows(m_arm, "SELECT r0, r1 FROM a222"), "7|2");
-  EXPECT_TRUE(InsertLayer("ARM", "Новый"));  // the freed key, with no objects on it
-  EXPECT_EQ(Rows(m_arm, "SELECT kt0 FROM k212 WHERE kt1 = 'Новый'"), "3");
-  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a222 WHERE r1 = 3"), "0");
+  // Another run may still show the deleted layer under its key: a new one
+  // never takes it.
+  EXPECT_TRUE(InsertLayer("ARM", "Новый"));
+  EXPECT_EQ(Rows(m_arm, "SELECT kt0 FROM k212 WHERE kt1 = 'Новый'"), "4");
+  EXPECT_EQ(Rows(m_arm, "SELECT count(*) FROM a222 WHERE r1 IN (3, 4)"), "0");
   EXPECT_EQ(Boxes(), 0u);
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 const std::set<std::string> kExports = {
-    "gInxs", "CreateAttributesFields", "DeleteDocument", "DeleteFromFavorites", "DeleteGroup", "DeleteGroupWithObjects",
+    "gInxs", "CreateAttributesFields", "DeleteDocument", "DeleteFromFavorites", "DeleteGroup", "DeleteShownGroup",
     "DeleteLayer", "DeleteObjectDb", "DeleteShownObject", "DeleteObjectParam", "FillAttributesFields", "FillDynamicAttributes", "FillIndexesGeoViews",
     "FillLayersComboList", "FillLayersList", "FillObjectsList", "FillObjectsTree", "FillSubObjectList",
     "FillSubObjectListCtrl", "FillSubObjectsTree", "FreeCommandDef", "FreeDocMem", "FreeGeoBlock",
@@ -26,7 +26,9 @@ const std::set<std::string> kExports = {
     "InsertGeoBlock", "InsertGroup", "InsertLayer", "InsertObjectName", "InsertObjectParam", "InsertObjectParams",
     "InsertToFavorites", "LoadGroups", "LoadItems", "LoadTemplateItems", "ObjectInCatalog", "UpdateCurrentGeometryCommands",
     "UpdateCurrentObjectViews", "UpdateCurrentPointsView", "UpdateEnumeration", "UpdateGroup", "UpdateLayer",
-    "UpdateObjectLayer", "UpdateObjectParam", "UpdateScopePointsView", "WriteDocument"};
+    "UpdateObjectLayer", "UpdateObjectParam", "UpdateScopePointsView", "WriteDocument",
+    "DeleteShownLayer", "UpdateShownGroup", "AddShownFavorite", "RemoveShownFavorite", "GetViewStamp",
+    "InsertShownGeoBlock", "StoreShownParams", "UpdateShownObjectLayer"};
 
 // The library as a caller loads it, closed again at the end.
 class LoadedLibrary {
@@ -64,8 +66,8 @@ class FailingUiDriver : public kvx::ScriptedUiDriver {
 
 }  // namespace
 
-TEST(OrvanaLibrary, ExportsItsSixtyFiveFunctionsAndTheMapSlotOnly) {
-  EXPECT_EQ(kExports.size(), 66u);
+TEST(OrvanaLibrary, ExportsItsSeventyThreeFunctionsAndTheMapSlotOnly) {
+  EXPECT_EQ(kExports.size(), 74u);
   std::set<std::string> exported = kvx::testing::DefinedDynamicSymbols(KVX_ORVANA_LIBRARY);
   EXPECT_EQ(exported, kExports);
 

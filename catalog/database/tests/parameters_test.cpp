@@ -15,14 +15,6 @@ constexpr const char* kObject = R"(
   INSERT INTO a5720 (o0, s0, kg0) VALUES (70001, 8, 1);
 )";
 
-void AddHeader(TFxFieldHeaderList& list, DWORD id, const char* name, const char* value) {
-  TFxFieldHeader header;
-  header.SetId(id);
-  header.SetHeader(name);
-  header.SetValue(value);
-  list.Add(&header);
-}
-
 // The grid's rows as "text=data:value".
 std::string Grid(const CListCtrl& grid) {
   std::string out;

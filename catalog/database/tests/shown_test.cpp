@@ -1,146 +1,306 @@
-// An id names one object, and a key one group, for ever; a deletion acts
-// only on what the user was shown, read again in the transaction that
-// writes.
+// A step acts only on the row its user was shown: every writer a list or a
+// dialog drives, against another run that deleted the row, deleted it and
+// made a row that would have taken its key, or changed it. And no key a
+// list may hold is ever given again.
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "win/stores.h"
 
 namespace {
 
-// "Опоры" (8) under "Мои объекты" (3); 5 only in 8, 6 in 8 and 3, 7 at the top.
+using GEOTYPE_DEFINITION::TGeoBlock;
+
+// "Мои объекты" (3) and "Опоры" (8) below it. "Общий" (5) in both and a
+// favourite, "Верхний" (6) at the top, "Узел5" (7) only in "Опоры" with its
+// size 50, front view 70 (a scope point, a node and a line), parameters
+// "Длина" (2) = 10 and "Ширина" (3) = 20, on layer "Железобетон" (4).
+// Every row a step acts on holds the largest key of its table.
 constexpr const char* kCatalog = R"(
   INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Мои объекты'), (8, 3, 'Опоры');
-  INSERT INTO a210 (a0, a1) VALUES (5, 'Узел5'), (6, 'Общий'), (7, 'Верхний');
-  INSERT INTO a220 (a0, b0) VALUES (5, 8), (6, 8), (6, 3), (7, 0);
-  INSERT INTO a192 (s0, a0, a01, a1) VALUES (50, 5, 1, 'основной');
+  INSERT INTO a210 (a0, a1) VALUES (5, 'Общий'), (6, 'Верхний'), (7, 'Узел5');
+  INSERT INTO a220 (a0, b0) VALUES (5, 8), (5, 3), (5, 1000000), (6, 0), (7, 8);
+  INSERT INTO a192 (s0, a0, a01, a1) VALUES (50, 7, 1, 'основной');
+  INSERT INTO a5720 (o0, s0, kg0) VALUES (70, 50, 1);
+  INSERT INTO a1916 (sp0, sp01, ki0, spx) VALUES (700, 70, 2, 1);
+  INSERT INTO a0716 (pp0, pp01, sp0, spxo) VALUES (710, 70, 700, 1);
+  INSERT INTO a0920 (it0, it01, kt0) VALUES (720, 70, 3);
+  INSERT INTO a2907 (r0, r1, r3) VALUES (720, 710, 1);
+  INSERT INTO a196 (p0, p1) VALUES (2, 7), (3, 7);
+  INSERT INTO a622 (p0, p12) VALUES (2, 'Длина'), (3, 'Ширина');
+  INSERT INTO a296t (r0, r1, p22) VALUES (50, 2, '10'), (50, 3, '20');
+  INSERT INTO k212 (kt0, kt1) VALUES (1, '0'), (4, 'Железобетон');
+  INSERT INTO a222 (r0, r1) VALUES (7, 4);
   INSERT INTO c000 (c0, c1, c2, c3, c4, c5, c6, c7) VALUES
-    (1, 'obj5', 'obj5', 'RNM.DLL', 5, 'ObjectCreate', 'Создание объекта #5', 4);
+    (1, 'obj7', 'obj7', 'RNM.DLL', 7, 'ObjectCreate', 'Создание объекта #7', 4);
 )";
 
-std::string Names(const TFxObjectRecordList& list) {
-  std::string out;
-  TFxObjectRecord record;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    list.GetAt(i, &record);
-    out += (i ? ", " : "") + std::to_string(record.GetId()) + " " + record.GetName().str();
+constexpr const char* kEmpty =
+    "DELETE FROM a000; DELETE FROM a718; DELETE FROM a210; DELETE FROM a220; DELETE FROM a192; DELETE FROM a5720;"
+    "DELETE FROM a1916; DELETE FROM a0716; DELETE FROM a0920; DELETE FROM a2907; DELETE FROM a196;"
+    "DELETE FROM a622; DELETE FROM a296t; DELETE FROM k212; DELETE FROM a222; DELETE FROM c000;";
+
+// Every row of every table of the base.
+std::string Dump(const std::string& db) {
+  std::string dump;
+  const std::string tables = kvx::testing::Rows(
+      db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'a210_s%' ORDER BY name");
+  for (size_t at = 0; at < tables.size();) {
+    const size_t end = std::min(tables.find("; ", at), tables.size());
+    const std::string table = tables.substr(at, end - at);
+    dump += table + ": " + kvx::testing::Rows(db, "SELECT * FROM " + table + " ORDER BY rowid") + "\n";
+    at = end + 2;
   }
-  return out;
+  return dump;
+}
+
+// One line to store as the geometry of an object, a size or a view.
+void OneLine(TGeoBlock& block, DWORD object, DWORD size, const char* caption, int kind) {
+  block.GetExtData()->SetCaption(caption);
+  block.GetExtData()->SetComment("второй");
+  block.SetType(object);
+  block.SetSubtype(size);
+  block.SetIntValue3(kind);
+  block.GetScopePointBlock()->AddScopePoint(0, 1, 2, 0, 0, 0, 0, 0, 0, 0);
+  block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
+}
+
+int StoreAnotherObject() {
+  TGeoBlock block;
+  OneLine(block, 0, 0, "Новый", 1);
+  return InsertGeoBlock("USDB", 8, &block);
+}
+
+// What another run did (through the library, as another run does, or by
+// hand where no writer does it), and the box the step then shows, "{f}"
+// standing for the base's file.
+struct Change {
+  const char* what;
+  std::function<void()> run;
+  std::string said;
+};
+
+// A step of a list or a dialog: what its user is shown first, then the step
+// itself, true when it wrote.
+struct Writer {
+  const char* step;
+  std::function<void()> show;
+  std::function<bool()> act;
+  std::vector<Change> changes;
+};
+
+std::string Replaced(std::string text, const std::string& file) {
+  const size_t at = text.find("{f}");
+  return at == std::string::npos ? text : text.replace(at, 3, file);
 }
 
 }  // namespace
 
-// The largest object and group deleted leave their keys to no one: not
-// while the base keeps its mark, nor in a base made before the mark was
-// kept, nor after the mark is all that is left of them.
-TEST_F(CatalogTest, AKeyOfADeletedObjectOrGroupIsNeverGivenAgain) {
-  const struct {
-    const char* name;
-    const char* before;  // run on the user base before the deletions
-  } bases[] = {
-      {"a base that keeps its marks", ""},
-      {"a base made before the marks", "DROP TABLE a000;"},
-      {"a mark above every row", "INSERT INTO a000 (kt, kl) VALUES (210, 40), (718, 60);"},
+TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
+  const auto sql = [this](const char* statements) { return [this, statements] { Seed(m_user, statements); }; };
+  TFxObjectRecordList counted;
+  CString stamp;
+  TFxFieldHeaderList shown;
+  AddHeader(shown, 2, "Длина", "10");
+  AddHeader(shown, 3, "Ширина", "20");
+  // The grid as shown, then `edit`ed by the user, stored.
+  const auto params = [&shown](std::function<void(TFxFieldHeaderList&)> edit) {
+    return [&shown, edit] {
+      TFxFieldHeaderList rows;
+      AddHeader(rows, 2, "Длина", "10");
+      AddHeader(rows, 3, "Ширина", "20");
+      edit(rows);
+      return StoreShownParams("USDB", 7, 50, &rows, &shown, 50);
+    };
   };
-  for (const auto& base : bases) {
-    SCOPED_TRACE(base.name);
-    Seed(m_user, "DROP TABLE IF EXISTS a000; CREATE TABLE a000 (kt INTEGER NOT NULL, kl INTEGER NOT NULL);"
-                 "CREATE UNIQUE INDEX a000_key ON a000 (kt);"
-                 "DELETE FROM a718; DELETE FROM a210; DELETE FROM a220; DELETE FROM a192; DELETE FROM c000;");
+  const auto view = [&stamp](DWORD size, int kind) {
+    return [&stamp, size, kind] {
+      TGeoBlock block;
+      OneLine(block, 7, size, "Узел5", kind);
+      return InsertShownGeoBlock("USDB", 0, &block, stamp, nullptr, nullptr, 0) != 0;
+    };
+  };
+  const auto replaceObject = [] {
+    DeleteObjectDb("USDB", 7);
+    InsertObjectName("USDB", "Узел5", "", "", 8);
+    StoreAnotherObject();
+  };
+  const char* layerGone = "Слой «Железобетон» в базе данных «{f}» удален другой программой: ";
+  const auto layerChanges = [&](const char* tail) {
+    return std::vector<Change>{
+        {"deleted", [] { DeleteLayer("USDB", 4); }, layerGone + std::string(tail)},
+        {"deleted, another made",
+         [] {
+           DeleteLayer("USDB", 4);
+           InsertLayer("USDB", "Чужой");
+           UpdateObjectLayer("USDB", 5, "Чужой");
+         },
+         layerGone + std::string(tail)},
+        {"renamed", [] { UpdateLayer("USDB", 4, "Бетон"); },
+         "Слой «Железобетон» в базе данных «{f}» переименован другой программой в «Бетон»: " + std::string(tail)},
+    };
+  };
+  // A parameter deleted or changed, "Длина" by hand (no writer renames one).
+  const std::string width = "Параметр «Ширина» объекта 7 в базе данных «{f}» ";
+  const std::vector<Change> parameterChanges = {
+      {"deleted", [] { DeleteObjectParam("USDB", 3); }, width + "удален другой программой: параметры не записаны."},
+      {"deleted, another made",
+       [] {
+         DeleteObjectParam("USDB", 3);
+         InsertObjectParam("USDB", 7, 50, "Масса", "5");
+       },
+       width + "удален другой программой: параметры не записаны."},
+      {"its value changed", [] { UpdateObjectParam("USDB", 50, 3, "30"); },
+       width + "изменен другой программой: его значение для подтипа 50 теперь «30», а было «20»: параметры не "
+               "записаны."},
+      {"a row left alone changed", [] { UpdateObjectParam("USDB", 50, 2, "11"); },
+       "Параметр «Длина» объекта 7 в базе данных «{f}» изменен другой программой: его значение для подтипа 50 "
+       "теперь «11», а было «10»: параметры не записаны."},
+      {"a row left alone renamed", sql("UPDATE a622 SET p12 = 'Длина1' WHERE p0 = 2;"),
+       "Параметр «Длина» объекта 7 в базе данных «{f}» переименован другой программой в «Длина1»: параметры не "
+       "записаны."},
+  };
+  const std::string node = "Объект 7 «Узел5» в базе данных «{f}» ";
+  const auto objectChanges = [&](const char* tail) {
+    return std::vector<Change>{
+        {"deleted", [] { DeleteObjectDb("USDB", 7); }, node + "удален другой программой: " + tail},
+        {"deleted, another made", replaceObject, node + "удален другой программой: " + tail},
+        {"renamed", sql("UPDATE a210 SET a1 = 'Узел55' WHERE a0 = 7;"),
+         node + "переименован другой программой в «Узел55»: " + tail},
+    };
+  };
+  const std::string group = "Группа «Опоры» в базе данных «{f}» ";
+  const auto groupChanges = [&](const char* tail) {
+    return std::vector<Change>{
+        {"deleted", [] { DeleteGroup("USDB", 8); }, group + "удалена другой программой: " + tail},
+        {"deleted, another made",
+         [] {
+           DeleteGroup("USDB", 8);
+           InsertGroup("USDB", "Опоры", 3);
+         },
+         group + "удалена другой программой: " + tail},
+        {"renamed", [] { UpdateGroup("USDB", "B-name", 8); },
+         group + "переименована другой программой в «B-name»: " + tail},
+    };
+  };
+  const char* tree = "дерево прочитано заново.";
+  const char* geometry = "геометрия не записана.";
+
+  std::vector<Writer> writers = {
+      {"a layer deleted from a list", nullptr, [] { return DeleteShownLayer("USDB", 4, "Железобетон"); },
+       layerChanges("справочник прочитан заново.")},
+      {"a layer tied to an object as the book's default", nullptr,
+       [] { return UpdateShownObjectLayer("USDB", 6, 4, "Железобетон"); }, layerChanges("слой объекта не записан.")},
+      {"a parameter set", nullptr, params([](TFxFieldHeaderList& rows) { rows.SetValueAt(1, "99"); }),
+       parameterChanges},
+      {"a parameter added beside the rows shown", nullptr,
+       params([](TFxFieldHeaderList& rows) { AddHeader(rows, 0, "Масса", "5"); }), parameterChanges},
+      {"a parameter set with a new view", [&stamp] { stamp.Empty(); },
+       [&shown] {
+         TFxFieldHeaderList rows;
+         AddHeader(rows, 2, "Длина", "10");
+         AddHeader(rows, 3, "Ширина", "99");
+         TGeoBlock block;
+         OneLine(block, 7, 50, "Узел5", 2);
+         return InsertShownGeoBlock("USDB", 0, &block, "", &rows, &shown, 50) != 0;
+       },
+       parameterChanges},
+      {"a parameter deleted", nullptr,
+       [&shown] {
+         TFxFieldHeaderList rows;
+         AddHeader(rows, 2, "Длина", "10");
+         return StoreShownParams("USDB", 7, 50, &rows, &shown, 50);
+       },
+       parameterChanges},
+      {"a view replaced after its question",
+       [&stamp] { EXPECT_TRUE(GetViewStamp("USDB", 50, 1, &stamp) && !stamp.IsEmpty()) << stamp.str(); },
+       view(50, 1), objectChanges(geometry)},
+      {"a view stored where the size held none",
+       [&stamp] { EXPECT_TRUE(GetViewStamp("USDB", 50, 2, &stamp) && stamp.IsEmpty()) << stamp.str(); },
+       view(50, 2), objectChanges(geometry)},
+      {"a new size of an object", [&stamp] { stamp.Empty(); }, view(0, 1), objectChanges(geometry)},
+      {"a group renamed", nullptr, [] { return UpdateShownGroup("USDB", 8, "Опоры", "A-name"); }, groupChanges(tree)},
+      {"a group deleted after its question", [&counted] { EXPECT_TRUE(GetGroupOwnObjects("USDB", &counted, 8)); },
+       [&counted] { return DeleteShownGroup("USDB", 8, "Опоры", &counted); },
+       groupChanges("группа не удалена, дерево прочитано заново.")},
+      {"an object deleted", nullptr, [] { return DeleteShownObject("USDB", 7, "Узел5", 8); }, objectChanges(tree)},
+      {"an object added to the favourites", nullptr, [] { return AddShownFavorite("USDB", 7, "Узел5") != 0; },
+       objectChanges(tree)},
+      {"an object taken from the favourites", nullptr, [] { return RemoveShownFavorite("USDB", 5, "Общий") != 0; },
+       {{"deleted", [] { DeleteObjectDb("USDB", 5); },
+         "Объект 5 «Общий» в базе данных «{f}» удален другой программой: " + std::string(tree)},
+        {"deleted, another made",
+         [] {
+           DeleteObjectDb("USDB", 5);
+           InsertToFavorites("USDB", InsertObjectName("USDB", "Общий", "", "", 8));
+         },
+         "Объект 5 «Общий» в базе данных «{f}» удален другой программой: " + std::string(tree)},
+        {"renamed", sql("UPDATE a210 SET a1 = 'Общий1' WHERE a0 = 5;"),
+         "Объект 5 «Общий» в базе данных «{f}» переименован другой программой в «Общий1»: " + std::string(tree)}}},
+  };
+  // What changed besides the row's deletion or name, for the steps whose
+  // row holds more: a view replaced or stored, objects filed into a group
+  // or out of it while its question was open.
+  writers[6].changes.push_back({"replaced", [] {
+                                  TGeoBlock block;
+                                  OneLine(block, 7, 50, "Узел5", 1);
+                                  InsertGeoBlock("USDB", 0, &block);
+                                },
+                                "Вид спереди подтипа 50 в базе данных «{f}» заменен другой программой: " +
+                                    std::string(geometry)});
+  writers[6].changes.push_back({"deleted by hand",
+                                sql("DELETE FROM a0920 WHERE it01 = 70; DELETE FROM a5720 WHERE o0 = 70;"),
+                                "Вид спереди подтипа 50 в базе данных «{f}» удален другой программой: " +
+                                    std::string(geometry)});
+  writers[7].changes.push_back({"stored", [] {
+                                  TGeoBlock block;
+                                  OneLine(block, 7, 50, "Узел5", 2);
+                                  InsertGeoBlock("USDB", 0, &block);
+                                },
+                                "Вид сзади подтипа 50 в базе данных «{f}» сохранен другой программой: " +
+                                    std::string(geometry)});
+  writers[10].changes.push_back(
+      {"an object filed into it", [] { InsertObjectName("USDB", "Узел6", "", "", 8); },
+       group + "изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
+               "подгруппах, теперь 2, а не 1 (добавлены: «Узел6»): группа не удалена, дерево прочитано заново."});
+  writers[10].changes.push_back(
+      {"its object filed elsewhere too", sql("INSERT INTO a220 (a0, b0) VALUES (7, 3);"),
+       group + "изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
+               "подгруппах, теперь 0, а не 1 (больше не только в ней: «Узел5»): группа не удалена, дерево "
+               "прочитано заново."});
+  writers[11].changes.push_back({"moved",
+                                 sql("DELETE FROM a220 WHERE a0 = 7; INSERT INTO a220 (a0, b0) VALUES (7, 3);"),
+                                 node + "убран другой программой из группы 8: " + tree});
+
+  for (const Writer& writer : writers) {
+    for (const Change& change : writer.changes) {
+      SCOPED_TRACE(std::string(writer.step) + ", the row " + change.what);
+      Seed(m_user, kEmpty);
+      Seed(m_user, kCatalog);
+      if (writer.show) writer.show();
+      change.run();
+      const std::string before = Dump(m_user);
+      m_ui.ClearLog();
+      const unsigned long failures = kvx::GetStoreFailureCount();
+      EXPECT_FALSE(writer.act());
+      EXPECT_EQ(Dump(m_user), before);
+      ASSERT_EQ(Boxes(), 1u) << LastBox();
+      EXPECT_EQ(LastBox(), Replaced(change.said, m_user));
+      EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
+    }
+  }
+
+  // As shown, each writes.
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.step);
+    Seed(m_user, kEmpty);
     Seed(m_user, kCatalog);
-    Seed(m_user, base.before);
-    const bool marked = std::string(base.before).find("40") != std::string::npos;
-    EXPECT_TRUE(DeleteObjectDb("USDB", 7));
-    EXPECT_TRUE(DeleteGroup("USDB", 8));
-    // Nothing names 7 or 8 any more: every row of them is gone.
-    EXPECT_EQ(Rows(m_user, "SELECT count(*) FROM a220 WHERE a0 = 7 OR b0 = 8"), "0");
-    EXPECT_EQ(InsertObjectName("USDB", "Новый", "", "", 3), marked ? 41 : 8);
-    EXPECT_EQ(InsertGroup("USDB", "Новая", 3), marked ? 61 : 9);
-    EXPECT_EQ(InsertObjectName("USDB", "Еще", "", "", 3), marked ? 42 : 9);
-    EXPECT_EQ(Rows(m_user, "SELECT kt || '=' || kl FROM a000 ORDER BY kt"),
-              marked ? "210=42; 718=61" : "210=9; 718=9");
+    if (writer.show) writer.show();
+    m_ui.ClearLog();
+    EXPECT_TRUE(writer.act());
     EXPECT_EQ(Boxes(), 0u) << LastBox();
   }
-}
-
-// A deletion of an object acts only on the object the tree showed: under
-// the name shown, in the group shown. What changed since is named, nothing
-// is written, and the run's store fails.
-TEST_F(CatalogTest, AnObjectIsDeletedOnlyAsItWasShown) {
-  const struct {
-    const char* change;  // what another run did since the tree was read
-    int object;
-    const char* name;
-    int group;
-    const char* said;  // the box, up to the file
-  } cases[] = {
-      {"DELETE FROM a220 WHERE a0 = 5; DELETE FROM a210 WHERE a0 = 5;", 5, "Узел5", 8,
-       "Объект 5 «Узел5» не найден в базе данных «"},
-      {"UPDATE a210 SET a1 = 'Узел55' WHERE a0 = 5;", 5, "Узел5", 8,
-       "Объект 5 «Узел5» называется теперь «Узел55» в базе данных «"},
-      {"DELETE FROM a220 WHERE a0 = 5; INSERT INTO a220 (a0, b0) VALUES (5, 3);", 5, "Узел5", 8,
-       "Объект 5 «Узел5» больше не входит в группу 8 в базе данных «"},
-      {"DELETE FROM a220 WHERE a0 = 7; INSERT INTO a220 (a0, b0) VALUES (7, 3);", 7, "Верхний", 0,
-       "Объект 7 «Верхний» больше не лежит вне групп в базе данных «"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.change);
-    Seed(m_user, "DELETE FROM a718; DELETE FROM a210; DELETE FROM a220; DELETE FROM a192; DELETE FROM c000;");
-    Seed(m_user, kCatalog);
-    Seed(m_user, c.change);
-    const std::string before = Rows(m_user, "SELECT * FROM a210 ORDER BY a0") + "/" +
-                               Rows(m_user, "SELECT * FROM a220 ORDER BY a0, b0") + "/" +
-                               Rows(m_user, "SELECT count(*) FROM a192") + "/" + Rows(m_user, "SELECT * FROM c000");
-    m_ui.ClearLog();
-    const unsigned long failures = kvx::GetStoreFailureCount();
-    EXPECT_FALSE(DeleteShownObject("USDB", c.object, c.name, c.group));
-    EXPECT_EQ(Rows(m_user, "SELECT * FROM a210 ORDER BY a0") + "/" + Rows(m_user, "SELECT * FROM a220 ORDER BY a0, b0") +
-                  "/" + Rows(m_user, "SELECT count(*) FROM a192") + "/" + Rows(m_user, "SELECT * FROM c000"),
-              before);
-    ASSERT_EQ(Boxes(), 1u);
-    EXPECT_EQ(LastBox().rfind(std::string(c.said) + m_user + "»: ", 0), 0u) << LastBox();
-    EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
-  }
-
-  // As shown: the object goes with its rows and the command row its store wrote.
-  m_ui.ClearLog();
-  Seed(m_user, "DELETE FROM a718; DELETE FROM a210; DELETE FROM a220; DELETE FROM a192; DELETE FROM c000;");
-  Seed(m_user, kCatalog);
-  EXPECT_TRUE(DeleteShownObject("USDB", 5, "Узел5", 8));
-  EXPECT_TRUE(DeleteShownObject("USDB", 7, "Верхний", 0));
-  EXPECT_EQ(Rows(m_user, "SELECT a0 FROM a210"), "6");
-  EXPECT_EQ(Rows(m_user, "SELECT count(*) FROM a192") + Rows(m_user, "SELECT count(*) FROM c000"), "00");
-  EXPECT_EQ(Boxes(), 0u) << LastBox();
-}
-
-// The group goes with what only it holds when it goes: an object filed
-// elsewhere too since the question stays, one filed only into it goes, and
-// none is left in no group. A group already gone is refused.
-TEST_F(CatalogTest, AGroupGoesWithTheObjectsOnlyItHoldsAsItGoes) {
-  Seed(m_user, kCatalog);
-  TFxObjectRecordList counted;
-  ASSERT_TRUE(GetGroupOwnObjects("USDB", &counted, 8));
-  EXPECT_EQ(Names(counted), "5 Узел5");
-  // Meanwhile: 5 is filed into "Мои объекты" too, 10 only into "Опоры", and
-  // 11 into a group below it.
-  Seed(m_user, "INSERT INTO a220 (a0, b0) VALUES (5, 3);"
-               "INSERT INTO a718 (ia, ip, a1) VALUES (9, 8, 'Стойки');"
-               "INSERT INTO a210 (a0, a1) VALUES (10, 'Новый'), (11, 'Стойка');"
-               "INSERT INTO a220 (a0, b0) VALUES (10, 8), (11, 9);");
-  TFxObjectRecordList deleted;
-  EXPECT_TRUE(DeleteGroupWithObjects("USDB", 8, &deleted));
-  EXPECT_EQ(Names(deleted), "10 Новый, 11 Стойка");
-  EXPECT_EQ(Rows(m_user, "SELECT a0 FROM a210 ORDER BY a0"), "5; 6; 7");
-  EXPECT_EQ(Rows(m_user, "SELECT ia FROM a718"), "3");
-  EXPECT_EQ(Rows(m_user, "SELECT count(*) FROM a210 WHERE a0 NOT IN (SELECT a0 FROM a220 WHERE b0 IN (0, 3))"), "0");
-  EXPECT_EQ(Boxes(), 0u) << LastBox();
-
-  const unsigned long failures = kvx::GetStoreFailureCount();
-  EXPECT_FALSE(DeleteGroupWithObjects("USDB", 8, &deleted));
-  EXPECT_EQ(deleted.GetCount(), 0);
-  ASSERT_EQ(Boxes(), 1u);
-  EXPECT_EQ(LastBox(), "Группа 8 не найдена в базе данных «" + m_user + "»: ее удалила другая программа.");
-  EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
-  // Its key stays its own.
-  EXPECT_EQ(InsertGroup("USDB", "Новая", 3), 10);
 }

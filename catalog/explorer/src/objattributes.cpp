@@ -580,7 +580,10 @@ void CDlgObjectAttributes::OnLayerBook() {
     if (!book.IsSaveDefault() || block == nullptr) return;
     // The layer stays this block's choice whatever the store gave; only the
     // object's default in the catalog is what failed, and the user is told.
-    if (!FxCatalogClient().UpdateObjectLayer(BaseKey(), static_cast<int>(block->GetType()), m_strLayer)) {
+    // The layer as the book showed it: one another run deleted or renamed
+    // since is not written (the catalog says so).
+    if (!FxCatalogClient().UpdateShownObjectLayer(BaseKey(), static_cast<int>(block->GetType()),
+                                                  book.GetChosenLayerId(), m_strLayer)) {
       MessageBox(kvx::Format("Слой «%s» не сохранен в базе данных как слой объекта по умолчанию",
                              kvx::EscapedValue(m_strLayer.str()).c_str())
                      .c_str(),

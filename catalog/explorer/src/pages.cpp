@@ -175,52 +175,57 @@ HTREEITEM CPropPageExplore::FavouritesNode() const {
   return nullptr;
 }
 
-bool CPropPageExplore::IsFavourite(DWORD object) {
-  TFxTreeRecordList favourites;
-  FxCatalogClient().GetObjectGroups(CatalogBaseKey(true), &favourites, static_cast<int>(FavoritesGroupId));
-  for (int i = 0; i < favourites.GetCount(); ++i) {
-    TFxTreeRecord record;
-    favourites.GetAt(i, &record);
-    if (static_cast<DWORD>(record.GetId()) == object + ObjectIdOffset) return true;
+// What the node showed may have changed: its level shows the base now,
+// with the object still selected where it is still listed.
+void CPropPageExplore::ReadLevelAgain(HTREEITEM node) {
+  const DWORD_PTR object = m_tree.GetItemData(node);
+  HTREEITEM parent = m_tree.GetParentItem(node);
+  if (parent != nullptr)
+    FxObjectViewAdapter().FillTree(CatalogBaseKey(true), &m_tree, parent);
+  else
+    Refresh();
+  for (HTREEITEM child = parent != nullptr ? m_tree.GetChildItem(parent) : m_tree.GetRootItem(); child != nullptr;
+       child = m_tree.GetNextSiblingItem(child)) {
+    if (m_tree.GetItemData(child) != object) continue;
+    m_tree.SelectItem(child);
+    break;
   }
-  return false;
 }
 
+// Whether the object is a favourite is read in the step that adds or takes
+// it: a base held by another program stops the step, whatever the user
+// answers, and a step another run made meanwhile is not made twice.
 void CPropPageExplore::OnAddFavorite() {
   HTREEITEM node = nullptr;
   const DWORD object = SelectedObject(node);
   if (object == 0) return;
-  // A favourite is listed once: a second row would show it twice.
-  if (IsFavourite(object)) {
-    MessageBox("Объект уже в списке \"избранное\"", "Сообщение", MB_ICONWARNING);
-    return;
-  }
-  if (!FxCatalogClient().InsertToFavorites(CatalogBaseKey(true), static_cast<int>(object))) {
+  const CString key = CatalogBaseKey(true);
+  const int step = FxCatalogClient().AddShownFavorite(key, static_cast<int>(object), m_tree.GetItemText(node));
+  if (step == 0) {
     MessageBox("Объект не добавлен", "Сообщение", MB_ICONWARNING);
+    ReadLevelAgain(node);
     return;
   }
-  // An open favourites group shows the new one at once; a closed one reads it when opened.
+  // A favourite is listed once.
+  if (step == 2) MessageBox("Объект уже в списке \"избранное\"", "Сообщение", MB_ICONWARNING);
+  // An open favourites group shows it at once; a closed one reads it when opened.
   HTREEITEM favourites = FavouritesNode();
   if (favourites != nullptr && (m_tree.GetItemState(favourites, TVIS_EXPANDED) & TVIS_EXPANDED))
-    FxObjectViewAdapter().FillTree(CatalogBaseKey(true), &m_tree, favourites);
+    FxObjectViewAdapter().FillTree(key, &m_tree, favourites);
 }
 
 void CPropPageExplore::OnRemoveFavorite() {
   HTREEITEM node = nullptr;
   const DWORD object = SelectedObject(node);
   if (object == 0) return;
-  // The removal is asked of the catalog whatever the reading said: a base
-  // that could not be read (gone, held) fails the store the user asked for,
-  // and is never told as an object that is no favourite.
-  const bool listed = IsFavourite(object);
-  if (!FxCatalogClient().DeleteFromFavorites(CatalogBaseKey(true), static_cast<int>(object))) {
+  const CString key = CatalogBaseKey(true);
+  const int step = FxCatalogClient().RemoveShownFavorite(key, static_cast<int>(object), m_tree.GetItemText(node));
+  if (step == 0) {
     MessageBox("Объект не удален из избранного", "Сообщение", MB_ICONWARNING);
+    ReadLevelAgain(node);
     return;
   }
-  if (!listed) {
-    MessageBox("Объект не входит в список \"избранное\"", "Сообщение", MB_ICONWARNING);
-    return;
-  }
+  if (step == 2) MessageBox("Объект не входит в список \"избранное\"", "Сообщение", MB_ICONWARNING);
   // The object leaves the favourites only, whichever node it was removed
   // through: its nodes under "Избранное" go, where it is shown in its own group it stays.
   HTREEITEM favourites = FavouritesNode();

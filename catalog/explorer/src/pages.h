@@ -110,8 +110,8 @@ class CPropPageExplore : public CFxTreePage {
   DWORD SelectedObject(HTREEITEM& node);
   // The top node "Избранное"; null before the tree is filled.
   HTREEITEM FavouritesNode() const;
-  // Whether the catalog holds the object among the favourites.
-  bool IsFavourite(DWORD object);
+  // The node's level read again from the base.
+  void ReadLevelAgain(HTREEITEM node);
 };
 
 class CPropPageSearch : public CFxPropertyPage {

@@ -213,8 +213,11 @@ BOOL CDialogBook::OnInitDialog() {
   return TRUE;
 }
 
+// No row is chosen in the list read again.
 void CDialogBook::Refill() {
   m_list.DeleteAllItems();
+  m_strLayer.Empty();
+  m_nLayerId = 0;
   FxCatalogClient().FillLayersList(m_strBaseKey, &m_list);
 }
 
@@ -224,6 +227,7 @@ void CDialogBook::OnRowChanged(NMHDR* hdr, LRESULT* result) {
   if (info->iItem < 0) return;
   m_nRow = info->iItem;
   m_strLayer = m_list.GetItemText(info->iItem, 0);
+  m_nLayerId = static_cast<int>(m_list.GetItemData(info->iItem));
 }
 
 void CDialogBook::OnAdd() {
@@ -245,7 +249,9 @@ void CDialogBook::OnDelete() {
     return;
   const int id = static_cast<int>(m_list.GetItemData(row));
   if (id == 0) return;
-  FxCatalogClient().DeleteLayer(m_strBaseKey, id);
+  // The layer the row shows, while it is so: another run may have deleted
+  // or renamed it since the list was read (the catalog says so).
+  FxCatalogClient().DeleteShownLayer(m_strBaseKey, id, layer);
   Refill();
 }
 

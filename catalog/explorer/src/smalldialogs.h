@@ -75,13 +75,16 @@ class CDialogBook : public CDialog {
  public:
   explicit CDialogBook(CWnd* parent = nullptr) : CDialog(27132, parent) {}
   int Run(CString baseKey);
+  // The row chosen: its name and record key (0: none).
   CString GetChosenLayer() const { return m_strLayer; }
+  int GetChosenLayerId() const { return m_nLayerId; }
   int IsSaveDefault() const { return m_bSaveDefault; }
 
   CString m_strBaseKey;
   int m_bSaveDefault = 0;
   int m_nRow = 0;
   CString m_strLayer;
+  int m_nLayerId = 0;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

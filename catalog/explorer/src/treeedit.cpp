@@ -2,7 +2,6 @@
 
 #include "client.h"
 
-#include <set>
 #include <string>
 
 bool gObjectsBase = true;
@@ -82,7 +81,7 @@ void CTreeCtrlEdit::AddGroup() {
     HTREEITEM node = InsertItem("Новая группа", 0, 0, parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
     if (node == nullptr) return;
     SetItemData(node, 0);
-    SaveItemLabel(node);
+    SaveItemLabel(node, CString());
     EnsureVisible(node);
     if (parent != nullptr) Expand(parent, TVE_EXPAND);
     SelectItem(node);
@@ -95,7 +94,7 @@ void CTreeCtrlEdit::EditLabel(HTREEITEM node) {
   if (node != nullptr) CTreeCtrl::EditLabel(node);
 }
 
-bool CTreeCtrlEdit::SaveItemLabel(HTREEITEM node) {
+bool CTreeCtrlEdit::SaveItemLabel(HTREEITEM node, const CString& shown) {
   return kvx::GuardedValue(false, [&] {
     if (node == nullptr) return false;
     const DWORD data = static_cast<DWORD>(GetItemData(node));
@@ -103,7 +102,7 @@ bool CTreeCtrlEdit::SaveItemLabel(HTREEITEM node) {
     const CString key = CatalogBaseKey(gObjectsBase);
     const CString label = GetItemText(node);
     FxCatalogClient catalog;
-    if (data != 0) return catalog.UpdateGroup(key, label, static_cast<int>(data));
+    if (data != 0) return catalog.UpdateShownGroup(key, static_cast<int>(data), shown, label);
     const int id = catalog.InsertGroup(key, label, static_cast<int>(m_nParentGroupId));
     if (id == 0) return false;
     SetItemData(node, static_cast<DWORD_PTR>(id));
@@ -119,12 +118,12 @@ bool CTreeCtrlEdit::DeleteItemData(HTREEITEM node) {
   return kvx::GuardedValue(false, [&] {
     if (node == nullptr) return false;
     const DWORD data = static_cast<DWORD>(GetItemData(node));
+    if (!IsObjectNode(data)) return false;
     const CString key = CatalogBaseKey(gObjectsBase);
-    FxCatalogClient catalog;
-    if (!IsObjectNode(data)) return catalog.DeleteGroup(key, static_cast<int>(data));
     HTREEITEM parent = GetParentItem(node);
     const int group = parent != nullptr ? static_cast<int>(GetItemData(parent)) : 0;
-    if (catalog.DeleteShownObject(key, static_cast<int>(data - ObjectIdOffset), GetItemText(node), group)) return true;
+    if (FxCatalogClient().DeleteShownObject(key, static_cast<int>(data - ObjectIdOffset), GetItemText(node), group))
+      return true;
     FillCatalogTree(key, this, parent);
     return false;
   });
@@ -159,9 +158,8 @@ void CTreeCtrlEdit::DeleteSelected(bool groupsOnly) {
 // holds, which no page would reach again, with it, in one write; the
 // question names how many. Without knowing what the group holds nothing is
 // asked or deleted. Another run may change the group while the question is
-// open: the catalog reads it again as it deletes, so an object filed
-// elsewhere meanwhile stays and one filed only into the group goes too (none
-// is left in no group), and the user is told how many went.
+// open: the catalog then deletes nothing and says what changed, and the
+// group's level shows what the base holds now; the user may ask again.
 void CTreeCtrlEdit::DeleteGroupNode(HTREEITEM node, const std::string& label) {
   const CString key = CatalogBaseKey(gObjectsBase);
   const int group = static_cast<int>(GetItemData(node));
@@ -179,33 +177,10 @@ void CTreeCtrlEdit::DeleteGroupNode(HTREEITEM node, const std::string& label) {
                                "и в ее подгруппах: %d.",
                                label.c_str(), count);
   if (!Confirmed(this, question)) return;
-  TFxObjectRecordList deleted;
-  if (!catalog.DeleteGroupWithObjects(key, group, &deleted)) {
-    // Nothing went; the group shows what the base holds now.
+  if (catalog.DeleteShownGroup(key, group, label.c_str(), &objects))
+    DeleteItem(node);
+  else
     FillCatalogTree(key, this, GetParentItem(node));
-    return;
-  }
-  DeleteItem(node);
-  std::set<int> counted;
-  TFxObjectRecord record;
-  for (int i = 0; i < count; ++i) {
-    objects.GetAt(i, &record);
-    counted.insert(record.GetId());
-  }
-  std::string unasked;
-  bool same = deleted.GetCount() == count;
-  for (int i = 0; i < deleted.GetCount(); ++i) {
-    deleted.GetAt(i, &record);
-    if (counted.count(record.GetId()) != 0) continue;
-    same = false;
-    unasked += (unasked.empty() ? "«" : ", «") + record.GetName().str() + "»";
-  }
-  if (same) return;
-  std::string told = kvx::Format("Группа <%s> удалена вместе с объектами: %d, а не %d: пока шел вопрос, другая "
-                                 "программа изменила ее.",
-                                 label.c_str(), deleted.GetCount(), count);
-  if (!unasked.empty()) told += " Удалены и объекты, которых в вопросе не было: " + unasked + ".";
-  MessageBox(told.c_str(), "Сообщение", MB_ICONWARNING | MB_OK);
 }
 
 void CTreeCtrlEdit::DeleteSelectedGroup() { DeleteSelected(true); }
@@ -222,10 +197,13 @@ void CTreeCtrlEdit::OnEndLabelEdit(NMHDR* hdr, LRESULT* result) {
     const CString before = GetItemText(node);
     const bool stored = GetItemData(node) != 0;
     SetItemText(node, info->item.pszText);
-    if (SaveItemLabel(node)) {
+    if (SaveItemLabel(node, before)) {
       *result = TRUE;
     } else if (stored) {
-      SetItemText(node, before);  // the catalog kept the old name
+      // The catalog kept its name, which another run may have changed: the
+      // level shows what the base holds now.
+      SetItemText(node, before);
+      FillCatalogTree(CatalogBaseKey(gObjectsBase), this, GetParentItem(node));
     }
   });
 }

@@ -51,9 +51,12 @@ class CTreeCtrlEdit : public CTreeCtrl {
   // The same for the selected group or object.
   void DeleteSelectedItem();
   // Stores the node's label: a new group (item data 0) is inserted and gets
-  // its id, a group is renamed. An object's name is not the tree's to change: false.
-  bool SaveItemLabel(HTREEITEM node);
-  // Deletes the node's group or object from the catalog.
+  // its id, a group is renamed while it is still named `shown`, as the node
+  // showed it. An object's name is not the tree's to change: false.
+  bool SaveItemLabel(HTREEITEM node, const CString& shown);
+  // Deletes the node's object from the catalog while it is as the node
+  // shows it; the node's level is read again when it is not. A group goes
+  // only after its question (DeleteSelectedGroup): false.
   bool DeleteItemData(HTREEITEM node);
 
   DWORD m_nParentGroupId = 0;

@@ -294,3 +294,23 @@ TEST_F(ExplorerRoad, AStoreOfAnEditedObjectsPropertiesFailsTheEditThatPutsItBack
 }
 
 }  // namespace
+
+namespace {
+
+// A mark of the group keys that a hand edit made a text: "Добавить группу"
+// makes no group, the box says why, and the run fails.
+TEST_F(ExplorerRoad, ANewGroupUnderAMarkThatIsNoNumberIsRefusedAndFailsTheRun) {
+  kvx::testing::RunScript(Database("user.db"), "INSERT OR REPLACE INTO a000 (kt, kl) VALUES (718, 'abc');");
+  const std::string groups = kvx::testing::Rows(Database("user.db"), "SELECT * FROM a718 ORDER BY ia");
+  EXPECT_NE(Host("menu \"Kalvex/Обозреватель каталога\"\ndlg click 27000 \"Типовые решения\"\ndlg click 27082\n"
+                 "dlg set 27131 \"Фундаменты\"\ndlg key 27131 return\ndlg cancel\n",
+                 ""),
+            "");
+  EXPECT_NE(m_output.find("Наибольший номер, выданный таблице a718, записан в таблице a000 базы данных «" +
+                          Database("user.db") + "» не числом («abc»): новая запись не добавлена."),
+            std::string::npos)
+      << m_output;
+  EXPECT_EQ(kvx::testing::Rows(Database("user.db"), "SELECT * FROM a718 ORDER BY ia"), groups);
+}
+
+}  // namespace

@@ -275,13 +275,15 @@ void CDlgImportObject::LoadData() {
     m_name.SetWindowText(Identity()->GetCaption());
     const int type = static_cast<int>(m_pWorkBlock->GetType());
     const int subtype = static_cast<int>(m_pWorkBlock->GetSubtype());
-    if (type != 0 && subtype != 0) FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, type, subtype);
+    if (type != 0 && subtype != 0) {
+      FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, type, subtype);
+      RememberShownRows(subtype);
+    }
     if (m_bEditMode && !Identity()->GetComment().IsEmpty())
       AppendComboItem(m_variants, Identity()->GetComment(), static_cast<LPARAM>(subtype));
   }
   if (m_variants.GetCount() > 0) m_variants.SetCurSel(0);
   m_bParamsChanged = false;
-  m_deletedParams.clear();
   if (m_bEditMode)
     for (int id : kLockedInEditMode) GetDlgItem(id)->EnableWindow(FALSE);
   CollectParameters();
@@ -331,7 +333,20 @@ void CDlgImportObject::ForgetObject() {
   m_pWorkBlock->SetSubtype(0);
   Identity()->SetComment(CString());
   for (int row = 0; row < m_params.GetItemCount(); ++row) m_params.SetItemData(row, 0);
-  m_deletedParams.clear();
+  m_shownParams.Clear();
+  m_nShownVariant = 0;
+}
+
+void CDlgImportObject::RememberShownRows(int variant) {
+  m_shownParams.Clear();
+  for (int row = 0; row < m_params.GetItemCount(); ++row) {
+    TFxFieldHeader header;
+    header.SetHeader(m_params.GetItemText(row, 0));
+    header.SetValue(m_params.GetItemText(row, 1));
+    header.SetId(static_cast<DWORD>(m_params.GetItemData(row)));
+    m_shownParams.Add(&header);
+  }
+  m_nShownVariant = variant;
 }
 
 void CDlgImportObject::OnModeChosen() {
@@ -383,10 +398,12 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
     FxObjectViewAdapter().FillSubtypes(m_strDbKey, &m_variants, m_pVariantMap.get(), objectId);
     // The rows show the chosen variant's values, so that a save after another
     // change writes them back as they were, never empty.
-    if (!TakeChosenVariant()) FxCatalogClient().CreateAttributesFields(m_strDbKey, &m_params, objectId);
+    if (!TakeChosenVariant()) {
+      FxCatalogClient().CreateAttributesFields(m_strDbKey, &m_params, objectId);
+      RememberShownRows(0);
+    }
     // The rows are the object's as stored: nothing is changed yet.
     m_bParamsChanged = false;
-    m_deletedParams.clear();
     ShowStoredViews();
   });
 }
@@ -487,8 +504,8 @@ bool CDlgImportObject::TakeChosenVariant() {
   if (variant == 0 || m_pWorkBlock->GetType() == 0) return false;
   FxCatalogClient().FillAttributesFields(m_strDbKey, &m_params, static_cast<int>(m_pWorkBlock->GetType()),
                                          static_cast<int>(variant));
+  RememberShownRows(static_cast<int>(variant));
   m_bParamsChanged = false;
-  m_deletedParams.clear();
   return true;
 }
 
@@ -523,13 +540,6 @@ void CDlgImportObject::OnDeleteParameter() {
     const int row = m_params.m_nCurrentRow;
     if (row < 0 || row >= m_params.GetItemCount()) return;
     // A stored parameter goes from the database too, when the dialog is saved.
-    const DWORD id = static_cast<DWORD>(m_params.GetItemData(row));
-    if (id != 0 && id < GridMarkBase) {
-      TFxFieldHeader deleted;
-      deleted.SetHeader(m_params.GetItemText(row, 0));
-      deleted.dwId = id;
-      m_deletedParams.push_back(deleted);
-    }
     m_params.DeleteItem(row);
     m_bParamsChanged = true;
   });

@@ -78,9 +78,12 @@ class CDlgImportObject : public CDialog {
   INT_PTR RunImport(CString dbKey, GEOTYPE_DEFINITION::IGeoBlock* block, TFxFieldHeaderList* params);
   INT_PTR RunEdit(CString dbKey, GEOTYPE_DEFINITION::IGeoBlock* block, TFxFieldHeaderList* params);
   bool IsParamsChanged() const { return m_bParamsChanged; }
-  // The stored parameters whose rows the user deleted (id and name), for
-  // the run to delete from the database.
-  const std::vector<TFxFieldHeader>& DeletedParams() const { return m_deletedParams; }
+  // The parameter rows as the dialog last read them from the catalog (id,
+  // name, value) and the variant whose values they showed (0: the names
+  // alone): the writes act on the parameters only while they are so, and a
+  // row read that the dialog no longer holds was deleted by the user.
+  TFxFieldHeaderList& ShownParams() { return m_shownParams; }
+  int ShownVariant() const { return m_nShownVariant; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -122,6 +125,8 @@ class CDlgImportObject : public CDialog {
   // Forgets the object the block named: its type, its variant and what the
   // parameter rows knew of its parameters.
   void ForgetObject();
+  // The rows as read from the catalog, with the values of `variant`.
+  void RememberShownRows(int variant);
   // The chosen variant into the block (subtype and comment) and, for a stored
   // variant of a stored object, its values into the parameter rows; true when
   // the rows were refilled.
@@ -145,7 +150,8 @@ class CDlgImportObject : public CDialog {
   TFxFieldHeaderList* m_pParams = nullptr;
   bool m_bEditMode = false;
   bool m_bParamsChanged = false;
-  std::vector<TFxFieldHeader> m_deletedParams;
+  TFxFieldHeaderList m_shownParams;
+  int m_nShownVariant = 0;
   int m_nMode = 0;
   bool m_bDimensions = false;
   bool m_bSavedFixed = true;

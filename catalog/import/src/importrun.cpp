@@ -15,31 +15,20 @@ namespace {
 
 void TellFailure(const char* text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
 
-// Deletes the stored parameters whose rows the user deleted, with their
-// values; a parameter the catalog keeps is told by its name.
-bool DeleteParams(FxCatalogClient& catalog, const CString& dbKey, const std::vector<TFxFieldHeader>& deleted) {
-  for (const TFxFieldHeader& param : deleted) {
-    if (catalog.DeleteObjectParam(dbKey, static_cast<int>(param.GetId()))) continue;
-    TellFailure(kvx::Format("Параметр объекта «%s» не удален из базы данных", kvx::EscapedValue(param.GetHeader().str()).c_str()).c_str());
-    return false;
-  }
-  return true;
-}
-
 // A view the stored variant already holds is replaced only on the user's
 // Yes; No, the default (also a script that gives no answer), keeps it, and
-// the run says that nothing was stored. True when the store may go on.
-bool MayReplaceStoredView(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work) {
+// the run says that nothing was stored. True when the store may go on;
+// `shown` then holds the stamp of the view the question showed (empty when
+// the variant holds none of that kind and nothing was asked): the store
+// replaces that view and no other another run stored since.
+bool MayReplaceStoredView(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work, CString& shown) {
   const int kind = work->GetIntValue3();
-  TFxIndexMap views;
-  if (!catalog.FillIndexesGeoViews(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
-                                   views)) {
+  if (!catalog.GetViewStamp(dbKey, static_cast<int>(work->GetSubtype()), kind, shown)) {
     // Not knowing what the variant holds, nothing is replaced unasked.
     TellFailure("Объект не сохранен в базе данных: не удалось прочитать, какие виды объекта хранятся");
     return false;
   }
-  DWORD view = 0;
-  if (!views.Lookup(static_cast<DWORD>(kind), view)) return true;
+  if (shown.IsEmpty()) return true;
   const std::string what =
       kvx::Format("вид «%s» подтипа «%s» объекта «%s»", ViewKindName(kind).GetString(),
                   kvx::EscapedValue(work->GetExtData()->GetComment().str()).c_str(),
@@ -67,47 +56,32 @@ bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
                                                : dialog.RunEdit(dbKey, work.get(), &params);
   if (answer != IDOK) return false;
   FxCatalogClient catalog;
-  if (mode == Mode::kImport)
-    return StoreImport(catalog, dbKey, work.get(), &params, dialog.IsParamsChanged(), dialog.DeletedParams());
-  // The dialog emptied the list when nothing changed: nothing to write.
-  if (!params.IsEmpty() && !catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()),
-                                                       static_cast<int>(work->GetSubtype()), &params)) {
+  const ShownParams shown{dialog.IsParamsChanged(), &dialog.ShownParams(), dialog.ShownVariant()};
+  if (mode == Mode::kImport) return StoreImport(catalog, dbKey, work.get(), &params, shown);
+  if (shown.changed && !catalog.StoreShownParams(dbKey, static_cast<int>(work->GetType()),
+                                                 static_cast<int>(work->GetSubtype()), &params,
+                                                 shown.rows, shown.variant)) {
     TellFailure("Параметры объекта не сохранены в базе данных");
     return false;
   }
-  return DeleteParams(catalog, dbKey, dialog.DeletedParams());
+  return true;
 }
 
 }  // namespace
 
 bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work, TFxFieldHeaderList* params,
-                 bool paramsChanged, const std::vector<TFxFieldHeader>& deletedParams) {
-  const bool newObject = work->GetType() == 0;
-  const bool newVariant = work->GetSubtype() == 0;
-  if (!newObject && !newVariant && !MayReplaceStoredView(catalog, dbKey, work)) return false;
-  const int group = static_cast<int>(work->GetExtData()->GetValueB());
-  const int objectId = catalog.InsertGeoBlock(dbKey, group, work);
-  if (objectId == 0) {
-    TellFailure("Объект не сохранен в базе данных");
+                 const ShownParams& shown) {
+  CString view;
+  if (work->GetType() != 0 && work->GetSubtype() != 0 && !MayReplaceStoredView(catalog, dbKey, work, view))
     return false;
+  // The geometry and the parameters the user changed are one write: a
+  // refused parameter leaves no object, size or view without them.
+  const int group = static_cast<int>(work->GetExtData()->GetValueB());
+  if (catalog.InsertShownGeoBlock(dbKey, group, work, view, shown.changed ? params : nullptr, shown.rows,
+                                  shown.variant) != 0) {
+    return true;
   }
-  if (params == nullptr || params->IsEmpty() || !paramsChanged ||
-      catalog.InsertObjectParams(dbKey, static_cast<int>(work->GetType()), static_cast<int>(work->GetSubtype()),
-                                 params)) {
-    return DeleteParams(catalog, dbKey, deletedParams);
-  }
-  if (newObject) {
-    // The object is only whole with its parameters: the geometry goes again,
-    // unless the base takes no write any more (made read-only or held by
-    // another program since the geometry went in): then the user is told
-    // what it holds.
-    TellFailure(catalog.DeleteObjectDb(dbKey, objectId)
-                    ? "Параметры объекта не сохранены в базе данных. Объект не сохранен"
-                    : "Параметры объекта не сохранены в базе данных. Объект сохранен без параметров");
-  } else {
-    TellFailure(newVariant ? "Параметры объекта не сохранены в базе данных. Новый подтип сохранен без параметров"
-                           : "Параметры объекта не сохранены в базе данных. Геометрический вид сохранен");
-  }
+  TellFailure("Объект не сохранен в базе данных");
   return false;
 }
 

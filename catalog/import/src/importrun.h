@@ -18,14 +18,22 @@ bool RunImport(const CString& dbKey, HWND parent, GEOTYPE_DEFINITION::IGeoBlock*
 // EditDbObject: the parameters of a stored object only.
 bool RunEdit(const CString& dbKey, HWND parent, GEOTYPE_DEFINITION::IGeoBlock* block);
 
-// The writes of a confirmed import: a view the stored variant already holds
-// asked about first ("Заменить хранимый вид …?", No by default: nothing is
-// stored, which the run says in a box that only informs); the geometry,
-// then, when the dialog changed them, the parameters of the stored object
-// and variant, then the
-// deletion of the stored parameters whose rows the user deleted. A failed
-// parameter write of a new object deletes the object the geometry write made,
-// so that a failure leaves no object without its parameters. Every failure is
-// told; true only when everything asked for was stored.
+// What the dialog's parameter rows were when it read them: whether the
+// user changed them, the rows as read (`rows`, id, name and value) and the
+// variant whose values they showed (0: the names alone).
+struct ShownParams {
+  bool changed;
+  TFxFieldHeaderList* rows;
+  int variant;
+};
+
+// The write of a confirmed import, acting only on what the dialog showed:
+// a view the stored variant already holds asked about first ("Заменить
+// хранимый вид …?", No by default: nothing is stored, which the run says in
+// a box that only informs) and replaced only as the question showed it;
+// then the geometry with, when the dialog changed them, the parameter rows,
+// each row it read written back or deleted only while the catalog holds it
+// as read, all in one write. Every failure is told; true only when
+// everything asked for was stored.
 bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, GEOTYPE_DEFINITION::TGeoBlock* work,
-                 TFxFieldHeaderList* params, bool paramsChanged, const std::vector<TFxFieldHeader>& deletedParams);
+                 TFxFieldHeaderList* params, const ShownParams& shown);

@@ -291,7 +291,8 @@ TEST_F(PellorTest, EditModeWritesOnlyChangedParametersOfTheStoredObject) {
 
 // A stored parameter whose row is deleted goes from the database with its
 // values, in edit mode as with a new view; a deletion that is refused is
-// told and the run answers false, so no success is printed.
+// told, nothing of the parameters is written, and the run answers false, so
+// no success is printed.
 TEST_F(PellorTest, ADeletedStoredParameterIsDeletedFromTheDatabase) {
   ASSERT_TRUE(StoreSupport());
   const int variant = std::stoi(Variant(1));
@@ -315,7 +316,7 @@ TEST_F(PellorTest, ADeletedStoredParameterIsDeletedFromTheDatabase) {
   Answer({"dlg select 23029 0", "dlg click 23033", "dlg ok"});
   EXPECT_FALSE(m_edit("USDB", nullptr, &stored));
   ASSERT_FALSE(m_ui.Boxes().empty());
-  EXPECT_EQ(BoxTexts().back(), "Параметр объекта «Масса» не удален из базы данных");
+  EXPECT_EQ(BoxTexts().back(), "Параметры объекта не сохранены в базе данных");
   EXPECT_EQ(Rows(m_user, ParameterValues(1)), "Масса=5 @" + std::to_string(variant));
   kvx::testing::RunScript(m_user, "DROP TRIGGER refuse_delete;");
 
@@ -328,17 +329,18 @@ TEST_F(PellorTest, ADeletedStoredParameterIsDeletedFromTheDatabase) {
 }
 
 // A refused write is told, the run answers false (so the catalog module
-// prints no success), and nothing of the object stays.
+// prints no success), and nothing of the object stays: its geometry and
+// parameters are one write.
 TEST_F(PellorTest, AFailedWriteIsToldAndLeavesNothingHalfWritten) {
   const std::string empty = Rows(m_user, "select count(*) from a210") + Rows(m_user, "select count(*) from c000");
   kvx::testing::RunScript(m_user, "CREATE TRIGGER refuse_values BEFORE INSERT ON a296t BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   EXPECT_FALSE(StoreSupport()) << Transcript();
   ASSERT_FALSE(m_ui.Boxes().empty());
-  EXPECT_EQ(BoxTexts().back(), "Параметры объекта не сохранены в базе данных. Объект не сохранен");
+  EXPECT_EQ(BoxTexts().back(), "Объект не сохранен в базе данных");
   EXPECT_EQ(m_ui.Boxes().back().Icon(), static_cast<UINT>(MB_ICONERROR));
   for (const char* table : {"a210", "a220", "a192", "a5720", "a1916", "a0716", "a0920", "a196", "a622"})
     EXPECT_EQ(Rows(m_user, std::string("select count(*) from ") + table), "0") << table;
-  EXPECT_EQ(Rows(m_user, "select count(*) from c000"), "1");
+  EXPECT_EQ(Rows(m_user, "select count(*) from a210") + Rows(m_user, "select count(*) from c000"), empty);
 
   // The geometry refused: told, nothing stored.
   m_ui.ClearLog();
@@ -399,16 +401,17 @@ TEST_F(PellorTest, AStoreRefusedByAReadOnlyMountIsToldAsThatOfABaseMadeReadOnly)
   EXPECT_NE(madeReadOnly.find("readonly"), std::string::npos) << madeReadOnly;
 }
 
-// A new object whose parameters fail and that the base then will not give
-// back either: the user is told that it stays without its parameters.
-TEST_F(PellorTest, AStoreThatCannotBeTakenBackSaysWhatTheBaseHolds) {
+// A new object whose parameters fail in a base that would not give an
+// object back either: no object was stored to take back, so none stays
+// without its parameters.
+TEST_F(PellorTest, AStoreWhoseParametersFailLeavesNoObjectWithoutThem) {
   kvx::testing::RunScript(m_user,
                           "CREATE TRIGGER refuse_values BEFORE INSERT ON a296t BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                           "CREATE TRIGGER keep_objects BEFORE DELETE ON a210 BEGIN SELECT RAISE(ABORT, 'kept'); END;");
   EXPECT_FALSE(StoreSupport()) << Transcript();
   ASSERT_FALSE(m_ui.Boxes().empty());
-  EXPECT_EQ(BoxTexts().back(), "Параметры объекта не сохранены в базе данных. Объект сохранен без параметров");
-  EXPECT_EQ(Rows(m_user, kObjects), "1 Опора");
+  EXPECT_EQ(BoxTexts().back(), "Объект не сохранен в базе данных");
+  EXPECT_EQ(Rows(m_user, kObjects), "");
   EXPECT_EQ(Rows(m_user, "select count(*) from a196"), "0");
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "fixture.h"
 #include "host/host.h"
 #include "piped_host.h"
@@ -119,50 +121,61 @@ TEST_F(TwoRuns, ADeletionOfAnObjectAnotherRunDeletedDeletesNothing) {
   ASSERT_TRUE(a.Feed("dlg click 27085\nmsg ok\n")) << Said();
   ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
   EXPECT_EQ(a.Finish(), 1) << Said();
-  EXPECT_NE(Said().find("Объект " + m_shown + " «Узел5» не найден в базе данных «" + m_userBase +
-                        "»: его удалила другая программа."),
+  EXPECT_NE(Said().find("Объект " + m_shown + " «Узел5» в базе данных «" + m_userBase +
+                        "» удален другой программой: дерево прочитано заново."),
             std::string::npos)
       << Said();
   EXPECT_EQ(NewObject(), stored);
 }
 
 // A's group deletion was asked with its list read before the question; B
-// deletes the one object of it and stores another elsewhere. A's OK deletes
-// the group, nothing of B's object, and says how many objects went.
-TEST_F(TwoRuns, AGroupDeletionAskedBeforeAnotherRunChangedItDeletesOnlyWhatItHolds) {
+// deletes the one object it counted and stores another elsewhere. A's OK
+// deletes nothing: the group no longer holds what the question counted. A
+// is told what changed and the number now, the run fails, and the user may
+// ask again.
+TEST_F(TwoRuns, AGroupDeletionAskedBeforeAnotherRunChangedItDeletesNothing) {
   kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
   ASSERT_TRUE(a.Feed(std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\n")) << Said();
   DeleteAndStoreAnother();
   const std::string stored = NewObject();
   ASSERT_TRUE(a.Feed("msg ok\n")) << Said();
   ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
-  EXPECT_EQ(a.Finish(), 0) << Said();
+  EXPECT_EQ(a.Finish(), 1) << Said();
   EXPECT_NE(Said().find("Удалить группу <Опоры>? Вместе с ней будут удалены объекты, которые есть только в ней и в "
                         "ее подгруппах: 1."),
             std::string::npos)
       << Said();
-  EXPECT_NE(Said().find("Группа <Опоры> удалена вместе с объектами: 0, а не 1: пока шел вопрос, другая программа "
-                        "изменила ее."),
+  EXPECT_NE(Said().find("Группа «Опоры» в базе данных «" + m_userBase +
+                        "» изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
+                        "подгруппах, теперь 0, а не 1 (больше не только в ней: «Узел5»): группа не удалена, дерево "
+                        "прочитано заново."),
             std::string::npos)
       << Said();
-  EXPECT_EQ(Rows(m_userBase, "select count(*) from a718 where a1 = 'Опоры'"), "0");
+  EXPECT_EQ(Rows(m_userBase, "select count(*) from a718 where a1 = 'Опоры'"), "1");
   EXPECT_EQ(NewObject(), stored);
 }
 
 // B stores an object into the group while A's question is open: A's OK
-// deletes it with the group and names it; no object is left in no group.
-TEST_F(TwoRuns, AnObjectStoredIntoAGroupWhileItsDeletionIsAskedGoesWithItAndIsNamed) {
+// deletes nothing, neither B's object nor the one the question counted, and
+// names B's object and the number now; B's run ends well, A's fails.
+TEST_F(TwoRuns, AnObjectStoredIntoAGroupWhileItsDeletionIsAskedIsNeverDeleted) {
   kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
   ASSERT_TRUE(a.Feed(std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\n")) << Said();
   ASSERT_EQ(Run(StoreObject("Мои объекты/Опоры", "Узел6")), 0) << m_output;
+  const std::string objects = Rows(m_userBase, "select * from a210 order by a0") + "/" +
+                              Rows(m_userBase, "select * from a220 order by a0, b0");
   ASSERT_TRUE(a.Feed("msg ok\n")) << Said();
   ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
-  EXPECT_EQ(a.Finish(), 0) << Said();
-  EXPECT_NE(Said().find("Группа <Опоры> удалена вместе с объектами: 2, а не 1: пока шел вопрос, другая программа "
-                        "изменила ее. Удалены и объекты, которых в вопросе не было: «Узел6»."),
+  EXPECT_EQ(a.Finish(), 1) << Said();
+  EXPECT_NE(Said().find("Группа «Опоры» в базе данных «" + m_userBase +
+                        "» изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
+                        "подгруппах, теперь 2, а не 1 (добавлены: «Узел6»): группа не удалена, дерево прочитано "
+                        "заново."),
             std::string::npos)
       << Said();
-  EXPECT_EQ(Rows(m_userBase, "select count(*) from a210 where a1 in ('Узел5', 'Узел6')"), "0");
+  EXPECT_EQ(Rows(m_userBase, "select * from a210 order by a0") + "/" +
+                Rows(m_userBase, "select * from a220 order by a0, b0"),
+            objects);
   EXPECT_EQ(InNoGroup(), "0");
 }
 
@@ -183,7 +196,8 @@ TEST_F(TwoRuns, AViewStoredIntoAnObjectAnotherRunDeletedIsRefused) {
   const std::string stored = NewObject();
   ASSERT_TRUE(a.Feed("dlg ok\n")) << Said();
   EXPECT_EQ(a.Finish(), 1) << Said();
-  EXPECT_NE(Said().find("Объект " + m_shown + " не найден в базе данных «" + m_userBase + "»: геометрия не записана."),
+  EXPECT_NE(Said().find("Объект " + m_shown + " «Узел5» в базе данных «" + m_userBase +
+                        "» удален другой программой: геометрия не записана."),
             std::string::npos)
       << Said();
   EXPECT_EQ(NewObject(), stored);
@@ -224,6 +238,23 @@ TEST_F(TwoRuns, AStoreIntoAGroupAnotherRunReplacedIsRefused) {
   EXPECT_EQ(Rows(m_userBase, "select count(*) from a220 join a718 on b0 = ia where a1 = 'Новая'"), "0");
 }
 
+// A's explorer shows the object chosen; B deletes it and stores another.
+// A's OK places nothing: the user is told that another program deleted the
+// object, and the run fails.
+TEST_F(TwoRuns, AnObjectChosenInTheExplorerThatAnotherRunDeletedIsNotPlaced) {
+  const std::string saved = m_dir.File("placed.dxf");
+  kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing, "--save", saved});
+  ASSERT_TRUE(a.Feed(std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры/Узел5\"\n")) << Said();
+  DeleteAndStoreAnother();
+  ASSERT_TRUE(a.Feed("dlg ok\n")) << Said();
+  EXPECT_EQ(a.Finish(), 1) << Said();
+  EXPECT_NE(Said().find("Объект " + m_shown + " удален из каталога другой программой: он не вставлен в чертеж"),
+            std::string::npos)
+      << Said();
+  EXPECT_EQ(Said().find("Не удалось загрузить функции"), std::string::npos) << Said();
+  EXPECT_TRUE(kvx::test::ReadPlacedObjects(saved).empty());
+}
+
 // A placed the object; B deletes it from the catalog and stores another.
 // A's double-click says the object was deleted from the catalog, edits
 // nothing, and the run fails; the drawing keeps the object as placed.
@@ -256,6 +287,221 @@ TEST_F(TwoRuns, APlacedObjectDeletedFromTheCatalogSaysSoWhenEdited) {
     placed.push_back(kvx::Format("at %g,%g object %ld", object.position.x, object.position.y,
                                  object.xdata.size() > 1 ? static_cast<long>(object.xdata[1]) : 0L));
   EXPECT_EQ(placed, std::vector<std::string>{kvx::Format("at 300,0 object %ld", std::stol(m_shown) + 0xFFFFFFL)});
+}
+
+// The layers of the objects base as the settings list them, "Железобетон"
+// (key 4, the largest) among them.
+constexpr const char* kLayerList =
+    "menu \"Kalvex/Настройка\"\n"
+    "dlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для объектов из базы данных\"\n";
+
+// A's list shows "Железобетон" when another run deletes it from the
+// settings' list, adds "Чужой" there and, in a third run, ties the I-beam
+// to "Чужой" as the layer book's default. A's deletion of its row, from the
+// settings' list or from the explorer's layer book, deletes nothing: "Чужой"
+// took a key no list showed before, A is told what happened to the row it
+// chose, its list is read again, and its run fails.
+TEST_F(TwoRuns, ALayerAnotherRunDeletedIsNotDeletedAgainFromAListThatShowsIt) {
+  const std::string arm = m_config + "/Data/arm.db";
+  const std::string pristine = m_dir.File("arm.pristine");
+  std::filesystem::copy_file(arm, pristine);
+  ASSERT_EQ(Rows(arm, "select kt0 from k212 where kt1 = 'Железобетон'"), "4");
+  ASSERT_EQ(Rows(arm, "select max(kt0) from k212"), "4");
+  const struct {
+    const char* list;
+    std::string opened;   // A's list with "Железобетон" chosen
+    std::string deleted;  // A's deletion, answered, and the list shown
+    const char* closed;
+  } lists[] = {
+      {"the settings' list", std::string(kLayerList) + "dlg select 12012 \"Железобетон\"\n",
+       "dlg click 12011\ndlg show\n", "dlg click 8\n"},
+      {"the explorer's layer book",
+       "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Двутавры/Двутавр\"\n"
+       "dlg ok\ndlg click 27096\ndlg select 27110 \"Железобетон\"\n",
+       "dlg click 27112\nmsg ok\ndlg show\n", "dlg cancel\ndlg cancel\n"},
+  };
+  const std::string tied =
+      "select kt0, kt1, (select group_concat(r0) from a222 where r1 = kt0) from k212 where kt1 = 'Чужой'";
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.list);
+    std::filesystem::copy_file(pristine, arm, std::filesystem::copy_options::overwrite_existing);
+    kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+    ASSERT_TRUE(a.Feed(list.opened)) << Said();
+    ASSERT_EQ(Run(std::string(kLayerList) +
+                  "dlg select 12012 \"Железобетон\"\ndlg click 12011\n"
+                  "dlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n"),
+              0)
+        << m_output;
+    ASSERT_EQ(Run("kxCom\nobj200\ndlg click 27096\ndlg select 27110 \"Чужой\"\ndlg check 27155\ndlg ok\n"
+                  "dlg ok\n0,0\n10,0\n"),
+              0)
+        << m_output;
+    const std::string layer = Rows(arm, tied);
+    EXPECT_EQ(layer, "5|Чужой|200");
+    ASSERT_TRUE(a.Feed(list.deleted)) << Said();
+    ASSERT_TRUE(a.Feed(list.closed)) << Said();
+    EXPECT_EQ(a.Finish(), 1) << Said();
+    const std::string said = Said();
+    EXPECT_NE(said.find("Слой «Железобетон» в базе данных «" + arm +
+                        "» удален другой программой: справочник прочитан заново."),
+              std::string::npos)
+        << said;
+    // The list read again shows the layer A never chose.
+    EXPECT_NE(said.find("row 3: \"Чужой\"", said.rfind("dlg show")), std::string::npos) << said;
+    EXPECT_EQ(Rows(arm, tied), layer);
+  }
+}
+
+// The import dialog of one object in its two runs, mode 1 ("Добавить
+// геометр. вид к объекту"): it shows the parameter rows "Длина" = 10 and
+// "Ширина" = 20 of the object's size.
+std::string ImportIntoTheObject(const char* view) {
+  return std::string(kExplorer) +
+         "dlg select 27131 \"Мои объекты/Опоры\"\n"
+         "dlg click 27084\n"
+         "W\n-10,-40\n140,70\n\n"
+         "dlg select 23006 1\n"
+         "dlg select 23001 \"Мои объекты/Опоры/Узел5\"\n"
+         "dlg click " + view + "\n";
+}
+
+// B deletes "Ширина" and adds "Масса" = 5, or only deletes "Ширина", while
+// A's dialog shows "Ширина". Whatever A does then (sets "Ширина", deletes
+// its row, or changes only "Длина", which writes every row all the same),
+// nothing of A's store is written, neither its view nor a parameter: B's
+// "Масса" keeps its key of its own and its value, A is told which row
+// another program changed, and its run fails.
+TEST_F(TwoRuns, AParameterRowAnotherRunDeletedIsNeitherWrittenNorDeleted) {
+  const std::string size = Rows(m_userBase, "select s0 from a192 where a0 = " + m_shown);
+  kvx::testing::RunScript(m_userBase, "INSERT INTO a196 (p0, p1) VALUES (1, " + m_shown + "), (2, " + m_shown +
+                                          ");"
+                                          "INSERT INTO a622 (p0, p12) VALUES (1, 'Длина'), (2, 'Ширина');"
+                                          "INSERT INTO a296t (r0, r1, p22) VALUES (" +
+                                          size + ", 1, '10'), (" + size + ", 2, '20');");
+  const std::string pristine = m_dir.File("user.pristine");
+  std::filesystem::copy_file(m_userBase, pristine);
+  const std::string deleteWidth = "dlg select 23029 1\ndlg click 23033\n";
+  const std::string addMass = "dlg click 23032\ndlg dblclick 23029 1 0\ndlg set 23037 \"Масса\"\n"
+                              "dlg dblclick 23029 1 1\ndlg set 23037 \"5\"\n";
+  const struct {
+    const char* what;
+    std::string b;  // B's rows before its OK
+    std::string a;  // A's rows before its OK
+  } cases[] = {
+      {"A sets the row B deleted, B added another", deleteWidth + addMass,
+       "dlg dblclick 23029 1 1\ndlg set 23037 \"99\"\n"},
+      {"A deletes the row B deleted, B added another", deleteWidth + addMass, deleteWidth},
+      {"A sets the row B deleted", deleteWidth, "dlg dblclick 23029 1 1\ndlg set 23037 \"99\"\n"},
+      {"A changes only the other row", deleteWidth + addMass, "dlg dblclick 23029 0 1\ndlg set 23037 \"11\"\n"},
+  };
+  const std::string parameters =
+      "select p0, p1, (select p12 from a622 where a622.p0 = a196.p0),"
+      " (select group_concat(r0 || '=' || p22) from a296t where r1 = p0) from a196 order by p0";
+  const std::string views = "select count(*) from a5720 where s0 = " + size;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file(pristine, m_userBase, std::filesystem::copy_options::overwrite_existing);
+    kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+    ASSERT_TRUE(a.Feed(ImportIntoTheObject("23012") + "dlg show\n")) << Said();
+    ASSERT_NE(Said().find("row 1: \"Ширина\" | \"20\""), std::string::npos) << Said();
+    ASSERT_EQ(Run(ImportIntoTheObject("23011") + c.b + "dlg ok\n"), 0) << m_output;
+    const std::string stored = Rows(m_userBase, parameters) + " / views " + Rows(m_userBase, views);
+    // No row under Ширина's key: "Масса" has one no row ever had.
+    EXPECT_EQ(Rows(m_userBase, "select count(*) from a196 where p0 = 2"), "0") << stored;
+    ASSERT_TRUE(a.Feed(c.a + "dlg ok\n")) << Said();
+    EXPECT_EQ(a.Finish(), 1) << Said();
+    EXPECT_NE(Said().find("Параметр «Ширина» объекта " + m_shown + " в базе данных «" + m_userBase +
+                          "» удален другой программой: параметры не записаны."),
+              std::string::npos)
+        << Said();
+    EXPECT_NE(Said().find("Объект не сохранен в базе данных"), std::string::npos) << Said();
+    EXPECT_EQ(Rows(m_userBase, parameters) + " / views " + Rows(m_userBase, views), stored);
+  }
+}
+
+// B renames the group A shows; A renames its node of the group: B's name
+// stays, A is told it, the tree reads the level again, and A's run fails.
+TEST_F(TwoRuns, AGroupAnotherRunRenamedIsNotRenamedOverIt) {
+  kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+  ASSERT_TRUE(a.Feed(std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\n")) << Said();
+  ASSERT_EQ(Run(std::string(kExplorer) + "dlg edit 27131 \"Мои объекты/Опоры\"\ndlg set 27131 \"B-name\"\n"
+                                         "dlg key 27131 return\ndlg cancel\n"),
+            0)
+      << m_output;
+  ASSERT_TRUE(a.Feed("dlg edit 27131 \"Мои объекты/Опоры\"\ndlg set 27131 \"A-name\"\ndlg key 27131 return\n"
+                     "dlg show\n"))
+      << Said();
+  ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
+  EXPECT_EQ(a.Finish(), 1) << Said();
+  EXPECT_NE(Said().find("Группа «Опоры» в базе данных «" + m_userBase +
+                        "» переименована другой программой в «B-name»: дерево прочитано заново."),
+            std::string::npos)
+      << Said();
+  EXPECT_NE(Said().find("\"B-name\"", Said().rfind("dlg show")), std::string::npos) << Said();
+  EXPECT_EQ(Rows(m_userBase, "select a1 from a718 where a1 in ('Опоры', 'A-name', 'B-name')"), "B-name");
+}
+
+// A's question whether to replace the object's front view is open while B
+// replaces that view. A's Yes stores nothing over B's geometry: A is told
+// the view was replaced, and its run fails.
+TEST_F(TwoRuns, AViewAnotherRunReplacedWhileTheQuestionWasOpenIsNotReplacedAgain) {
+  const std::string geometry =
+      "select it0, it01, kt0 from a0920 where it01 in (select o0 from a5720 join a192 using (s0) where a0 = " +
+      m_shown + ") order by it0";
+  kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+  ASSERT_TRUE(a.Feed(ImportIntoTheObject("23010") + "dlg ok\n")) << Said();
+  const std::string before = Rows(m_userBase, geometry);
+  ASSERT_EQ(Run(ImportIntoTheObject("23010") + "dlg ok\nmsg yes\n"), 0) << m_output;
+  const std::string replaced = Rows(m_userBase, geometry);
+  ASSERT_NE(replaced, before);
+  ASSERT_TRUE(a.Feed("msg yes\n")) << Said();
+  EXPECT_EQ(a.Finish(), 1) << Said();
+  EXPECT_NE(Said().find("Заменить хранимый вид «Фронтальный вид»"), std::string::npos) << Said();
+  EXPECT_NE(Said().find("Вид спереди подтипа "), std::string::npos) << Said();
+  EXPECT_NE(Said().find("» заменен другой программой: геометрия не записана."), std::string::npos) << Said();
+  EXPECT_EQ(Rows(m_userBase, geometry), replaced);
+}
+
+// "В избранное" and "Из избранного" on an objects base another program
+// holds: the box says so, and the step is not done when the user answers
+// after the other program let go; the run fails. A second "В избранное"
+// keeps one row and says the object is a favourite already.
+TEST_F(TwoRuns, AFavouriteStepOnAHeldBaseIsNotDoneAfterItsBox) {
+  const std::string arm = m_config + "/Data/arm.db";
+  const std::string favourites = "select a0 from a220 where b0 = 1000000 order by a0";
+  const std::string before = Rows(arm, favourites);
+  const struct {
+    const char* step;
+    const char* node;
+    const char* button;
+  } steps[] = {{"added", "Металлические конструкции/Швеллеры/Швеллер", "27022"},
+               {"removed", "Избранное/Двутавр", "27023"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+    ASSERT_TRUE(a.Feed(std::string("menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"") + step.node +
+                       "\"\n"))
+        << Said();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(arm.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE a210 SET a1 = a1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(a.Feed(std::string("dlg click ") + step.button + "\n")) << Said();
+    sqlite3_close(holder);
+    ASSERT_TRUE(a.Feed("msg ok\ndlg cancel\n")) << Said();
+    EXPECT_EQ(a.Finish(), 1) << Said();
+    EXPECT_NE(Said().find("используется другой программой. Повторите команду позже."), std::string::npos) << Said();
+    EXPECT_EQ(Rows(arm, favourites), before);
+  }
+
+  kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+  ASSERT_TRUE(a.Feed("menu \"Kalvex/Обозреватель каталога\"\n"
+                     "dlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n"
+                     "dlg click 27022\ndlg click 27022\ndlg cancel\n"))
+      << Said();
+  EXPECT_EQ(a.Finish(), 0) << Said();
+  EXPECT_NE(Said().find("Объект уже в списке \"избранное\""), std::string::npos) << Said();
+  const std::string channel = Rows(arm, "select a0 from a210 where a1 = 'Швеллер'");
+  EXPECT_EQ(Rows(arm, "select count(*) from a220 where b0 = 1000000 and a0 = " + channel), "1");
 }
 
 }  // namespace

@@ -124,20 +124,15 @@ void CommandEdit(ZcDbObjectId id) {
   });
 }
 
-namespace {
-
-// An id names one catalog object for ever: a placed object whose id the
-// catalog no longer holds was deleted from it, and nothing else answers for
-// it. The object of a row of "GBASES" lies in the objects base, or in
-// "GBASES" itself; one of the user base in the user base. Unknown is no
-// answer: the edit goes on and the dialog reads what there is.
+// An id names one catalog object for ever: an object whose id the catalog
+// no longer holds was deleted from it, and nothing else answers for it. The
+// object of a row of "GBASES" lies in the objects base, or in "GBASES"
+// itself; one of the user base in the user base. Unknown is no answer.
 bool DeletedFromCatalog(const CatalogRow& row) {
   const bool userBase = std::string(row.databaseKey) == "USDB";
   if (CatalogHoldsObject(userBase ? "USDB" : "ARM", row.rowId) != 0) return false;
   return userBase || CatalogHoldsObject("GBASES", row.rowId) == 0;
 }
-
-}  // namespace
 
 void FxCommandEdit(ZcDbObjectId id, GEOSPACE::IApplicationService* service, FxCommandLineIO* io) {
   if (id.isNull() || service == nullptr || io == nullptr) return;

@@ -139,7 +139,15 @@ bool PerformSelectCommand(TCmdDefinition* definition, GEOSPACE::IApplicationServ
     }
     gCmdParam = row.parameter;
     definition->SetObjectId(row.rowId);
-    if (!LoadCommandDefinition(row.databaseKey, "", definition)) return;
+    // The object chosen in a list another run changed since: its command
+    // row went with it.
+    const auto deleted = [&] {
+      return DeletedFromCatalog(row)
+                 ? kvx::Format("Объект %u удален из каталога другой программой: он не вставлен в чертеж",
+                               static_cast<unsigned>(row.rowId))
+                 : std::string();
+    };
+    if (!LoadCommandDefinition(row.databaseKey, "", definition, deleted)) return;
     if (row.encodedId != 0) definition->SetObjectId(row.encodedId);
     result = DispatchCommand(definition, service, io);
   });

@@ -49,12 +49,13 @@ void TellFailure(HWND owner, const CString& text, const char* caption) {
   kvx::host::FailCommand(text);
 }
 
-bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition) {
+bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition,
+                           const std::function<std::string()>& whyMissing) {
   if (definition == nullptr) return false;
   bool read = false;
   // What kept the row from being read, as the host learns it; the user has
   // been told (by the loader's words when the library cannot be had).
-  const char* failure = kNoLibrary;
+  std::string failure = kNoLibrary;
   kvx::GuardedCall<ZcRxFatalError>([&] {
     kvx::loader::KeptModule& library = CatalogLibrary();
     if (library.Load() == nullptr) return;
@@ -69,12 +70,17 @@ bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* de
     found->SetName(name);
     ICmdPattern* pattern = found.get();
     read = getCommandDefine(databaseKey, name, static_cast<int>(definition->GetObjectId()), &pattern);
-    if (read)
+    if (read) {
       definition->CopyFrom(found.get());
-    else
-      AfxMessageBox(kNoRow);
+      return;
+    }
+    if (whyMissing) {
+      const std::string why = whyMissing();
+      if (!why.empty()) failure = why;
+    }
+    AfxMessageBox(failure.c_str());
   });
-  if (!read) kvx::host::FailCommand(failure);
+  if (!read) kvx::host::FailCommand(failure.c_str());
   return read;
 }
 

@@ -17,20 +17,22 @@ using FillLayersListFn = void (*)(CString, CListCtrl*);
 using GetGeometryBlockFn = TGeoBlock* (*)(CString, int, int, int);
 using FreeGeoBlockFn = void (*)(TGeoBlock*);
 using FreeGeometryIndexesFn = void (*)(TFxIndexMap*);
-using ObjectFlagFn = bool (*)(CString, int);
 using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
 using InsertGroupFn = int (*)(CString, CString, int);
-using UpdateGroupFn = bool (*)(CString, CString, int);
 using GetGroupOwnObjectsFn = bool (*)(CString, TFxObjectRecordList*, int);
-using DeleteGroupWithObjectsFn = bool (*)(CString, int, TFxObjectRecordList*);
+using DeleteShownGroupFn = bool (*)(CString, int, CString, TFxObjectRecordList*);
+using UpdateShownGroupFn = bool (*)(CString, int, CString, CString);
+using ShownObjectStepFn = int (*)(CString, int, CString);
+using DeleteShownLayerFn = bool (*)(CString, int, CString);
+using UpdateShownObjectLayerFn = bool (*)(CString, int, int, CString);
+using GetViewStampFn = bool (*)(CString, int, int, CString*);
+using InsertShownGeoBlockFn = int (*)(CString, int, TGeoBlock*, CString, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
+using StoreShownParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
 using DeleteShownObjectFn = bool (*)(CString, int, CString, int);
 using InsertLayerFn = bool (*)(CString, CString);
 using GetObjectGroupsFn = void (*)(CString, TFxTreeRecordList*, int);
 using ObjectTextFn = CString (*)(CString, int);
-using UpdateObjectLayerFn = bool (*)(CString, int, CString);
-using InsertGeoBlockFn = int (*)(CString, int, TGeoBlock*);
 using GetObjectSubSizesFn = void (*)(CString, TFxTreeRecordList*, int);
-using InsertObjectParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*);
 
 // The loader's shared words, and the system's code when the library itself
 // cannot be loaded.
@@ -179,17 +181,17 @@ void FxCatalogClient::GetGeometryBlock(IGeoBlock* block, CString dbKey, int view
   });
 }
 
-bool FxCatalogClient::InsertToFavorites(CString dbKey, int objectId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("InsertToFavorites");
-    return fn != nullptr && fn(dbKey, objectId);
+int FxCatalogClient::AddShownFavorite(CString dbKey, int objectId, CString name) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<ShownObjectStepFn>("AddShownFavorite");
+    return fn ? fn(dbKey, objectId, name) : 0;
   });
 }
 
-bool FxCatalogClient::DeleteFromFavorites(CString dbKey, int objectId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteFromFavorites");
-    return fn != nullptr && fn(dbKey, objectId);
+int FxCatalogClient::RemoveShownFavorite(CString dbKey, int objectId, CString name) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<ShownObjectStepFn>("RemoveShownFavorite");
+    return fn ? fn(dbKey, objectId, name) : 0;
   });
 }
 
@@ -207,17 +209,10 @@ int FxCatalogClient::InsertGroup(CString dbKey, CString name, int parentId) {
   });
 }
 
-bool FxCatalogClient::UpdateGroup(CString dbKey, CString name, int groupId) {
+bool FxCatalogClient::UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name) {
   return m_module.Call(false, [&] {
-    auto fn = m_module.Export<UpdateGroupFn>("UpdateGroup");
-    return fn != nullptr && fn(dbKey, name, groupId);
-  });
-}
-
-bool FxCatalogClient::DeleteGroup(CString dbKey, int groupId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteGroup");
-    return fn != nullptr && fn(dbKey, groupId);
+    auto fn = m_module.Export<UpdateShownGroupFn>("UpdateShownGroup");
+    return fn != nullptr && fn(dbKey, groupId, shownName, name);
   });
 }
 
@@ -228,13 +223,6 @@ bool FxCatalogClient::GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRe
   });
 }
 
-bool FxCatalogClient::DeleteObjectDb(CString dbKey, int objectId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectDb");
-    return fn != nullptr && fn(dbKey, objectId);
-  });
-}
-
 bool FxCatalogClient::DeleteShownObject(CString dbKey, int objectId, CString name, int groupId) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<DeleteShownObjectFn>("DeleteShownObject");
@@ -242,10 +230,10 @@ bool FxCatalogClient::DeleteShownObject(CString dbKey, int objectId, CString nam
   });
 }
 
-bool FxCatalogClient::DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted) {
+bool FxCatalogClient::DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted) {
   return m_module.Call(false, [&] {
-    auto fn = m_module.Export<DeleteGroupWithObjectsFn>("DeleteGroupWithObjects");
-    return fn != nullptr && fn(dbKey, groupId, deleted);
+    auto fn = m_module.Export<DeleteShownGroupFn>("DeleteShownGroup");
+    return fn != nullptr && fn(dbKey, groupId, name, counted);
   });
 }
 
@@ -256,10 +244,10 @@ bool FxCatalogClient::InsertLayer(CString dbKey, CString name) {
   });
 }
 
-bool FxCatalogClient::DeleteLayer(CString dbKey, int layerId) {
+bool FxCatalogClient::DeleteShownLayer(CString dbKey, int layerId, CString name) {
   return m_module.Call(false, [&] {
-    auto remove = m_module.Export<ObjectFlagFn>("DeleteLayer");
-    return remove != nullptr && remove(dbKey, layerId);
+    auto fn = m_module.Export<DeleteShownLayerFn>("DeleteShownLayer");
+    return fn != nullptr && fn(dbKey, layerId, name);
   });
 }
 
@@ -284,17 +272,26 @@ CString FxCatalogClient::GetObjInfodoc(CString dbKey, int objectId) {
   });
 }
 
-bool FxCatalogClient::UpdateObjectLayer(CString dbKey, int objectId, CString layerName) {
+bool FxCatalogClient::UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName) {
   return m_module.Call(false, [&] {
-    auto fn = m_module.Export<UpdateObjectLayerFn>("UpdateObjectLayer");
-    return fn != nullptr && fn(dbKey, objectId, layerName);
+    auto fn = m_module.Export<UpdateShownObjectLayerFn>("UpdateShownObjectLayer");
+    return fn != nullptr && fn(dbKey, objectId, layerId, layerName);
   });
 }
 
-int FxCatalogClient::InsertGeoBlock(CString dbKey, int groupId, TGeoBlock* block) {
+bool FxCatalogClient::GetViewStamp(CString dbKey, int variantId, int viewKind, CString& stamp) {
+  stamp.Empty();
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<GetViewStampFn>("GetViewStamp");
+    return fn != nullptr && fn(dbKey, variantId, viewKind, &stamp);
+  });
+}
+
+int FxCatalogClient::InsertShownGeoBlock(CString dbKey, int groupId, TGeoBlock* block, CString shownView,
+                                         TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownVariant) {
   return m_module.Call(0, [&] {
-    auto fn = m_module.Export<InsertGeoBlockFn>("InsertGeoBlock");
-    return fn ? fn(dbKey, groupId, block) : 0;
+    auto fn = m_module.Export<InsertShownGeoBlockFn>("InsertShownGeoBlock");
+    return fn ? fn(dbKey, groupId, block, shownView, rows, shown, shownVariant) : 0;
   });
 }
 
@@ -305,16 +302,10 @@ void FxCatalogClient::GetObjectSubSizes(CString dbKey, TFxTreeRecordList* record
   });
 }
 
-bool FxCatalogClient::InsertObjectParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* params) {
+bool FxCatalogClient::StoreShownParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* rows,
+                                       TFxFieldHeaderList* shown, int shownVariant) {
   return m_module.Call(false, [&] {
-    auto fn = m_module.Export<InsertObjectParamsFn>("InsertObjectParams");
-    return fn != nullptr && fn(dbKey, objectId, variantId, params);
-  });
-}
-
-bool FxCatalogClient::DeleteObjectParam(CString dbKey, int paramId) {
-  return m_module.Call(false, [&] {
-    auto fn = m_module.Export<ObjectFlagFn>("DeleteObjectParam");
-    return fn != nullptr && fn(dbKey, paramId);
+    auto fn = m_module.Export<StoreShownParamsFn>("StoreShownParams");
+    return fn != nullptr && fn(dbKey, objectId, variantId, rows, shown, shownVariant);
   });
 }

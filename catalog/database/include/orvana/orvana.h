@@ -73,14 +73,24 @@ ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId);
 // 1 when the base holds the object, 0 when it does not, -1 when it could not
 // be asked; quiet but for a base that does not open.
 ORVANA_API int ObjectInCatalog(CString dbKey, int objectId);
-// Deletes the object only while it is what the user was shown: there, under
-// that name, listed in that group (0: the top level). Otherwise nothing is
-// written, a box names what changed and the run's store fails.
+// The steps of a list or a dialog carry what their user was shown of the
+// row they act on (its name, the value shown, the objects counted), and act
+// only while the row is so. Otherwise nothing is written, a box names the
+// row and what another program did to it, and the run's store fails.
+//
+// Deletes the object shown under that name, listed in that group (0: the
+// top level).
 ORVANA_API bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
-// Deletes the group with the groups below it and, in one write, the objects
-// that no other place of the tree then holds; `deleted` lists them. A group
-// that is gone is refused as above.
-ORVANA_API bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted);
+// Deletes the group shown under that name with the groups below it and, in
+// one write, the objects its question counted (GetGroupOwnObjects), while
+// those are what only it holds.
+ORVANA_API bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted);
+ORVANA_API bool UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name);
+// The object shown under that name made a favourite, or no longer one: 1
+// done, 2 nothing to do (it already was, or was not, a favourite), 0 not
+// done (refused or failed, told).
+ORVANA_API int AddShownFavorite(CString dbKey, int objectId, CString name);
+ORVANA_API int RemoveShownFavorite(CString dbKey, int objectId, CString name);
 ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo);
 ORVANA_API int GetMetaGroups(CString dbKey, CComboBoxEx* combo);
 ORVANA_API TFxIndexMap* GetSubObjectIndxs(CString dbKey, int objectId);
@@ -95,6 +105,16 @@ ORVANA_API bool UpdateEnumeration();
 ORVANA_API void GetGeoPoints(CString dbKey, TFxPointRecordList* out, int geometryId, int sizeRowId, int objectId);
 ORVANA_API void GetObjectGeoCommands(CString dbKey, TFxTreeRecordList* out, int geometryId);
 ORVANA_API int InsertGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block);
+// The stamp of the geometry of the size's view of that kind, empty when it
+// has none; false when it could not be read (a failed store).
+ORVANA_API bool GetViewStamp(CString dbKey, int sizeRowId, int viewKind, CString* stamp);
+// InsertGeoBlock of what the import showed: the object shown under the
+// block's caption, and the view of the block's kind as its stamp showed it
+// (empty: none), which it replaces; with `rows`, the object's parameter rows
+// for the size stored, as StoreShownParams writes them, in the same write.
+ORVANA_API int InsertShownGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block,
+                                   CString shownView, TFxFieldHeaderList* rows, TFxFieldHeaderList* shown,
+                                   int shownSize);
 
 // Parameters.
 ORVANA_API void GetObjectAttributesFields(CString dbKey, TFxFieldHeaderList* out, int objectId);
@@ -103,10 +123,18 @@ ORVANA_API bool InsertObjectParam(CString dbKey, int objectId, int sizeRowId, CS
 ORVANA_API bool InsertObjectParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* params);
 ORVANA_API bool UpdateObjectParam(CString dbKey, int sizeRowId, int paramId, CString value);
 ORVANA_API bool DeleteObjectParam(CString dbKey, int paramId);
+// The grid's rows (a row of id 0 adds its parameter) written for the size,
+// each row the grid read checked against `shown` (its name, and its value
+// for `shownSize`); a shown row the grid no longer holds is deleted.
+ORVANA_API bool StoreShownParams(CString dbKey, int objectId, int sizeRowId, TFxFieldHeaderList* rows,
+                                 TFxFieldHeaderList* shown, int shownSize);
 
 // Layers.
 ORVANA_API void GetLayersView(CString dbKey, TFxTreeRecordList* out);
 ORVANA_API bool InsertLayer(CString dbKey, CString name);
 ORVANA_API bool DeleteLayer(CString dbKey, int layerId);
+ORVANA_API bool DeleteShownLayer(CString dbKey, int layerId, CString name);
 ORVANA_API bool UpdateLayer(CString dbKey, int layerId, CString name);
 ORVANA_API bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
+// The object tied to the layer shown under that key and name.
+ORVANA_API bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName);

@@ -44,6 +44,9 @@ struct CatalogRow {
 bool DecodeSelectedId(DWORD value, CatalogRow& row);
 // The number in a placed object's extended data; false for 0.
 bool DecodePlacedId(DWORD value, CatalogRow& row);
+// Whether the catalog object of the row is known to be gone from its base
+// (another program deleted it); false when it is there or unknown.
+bool DeletedFromCatalog(const CatalogRow& row);
 
 // The double-clicked object, kept until the next double-click.
 extern ZcDbObjectId gEditObjectId;

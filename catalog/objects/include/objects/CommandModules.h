@@ -7,6 +7,9 @@
 // library. A changed registry value loads the library it names then.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "catalog/CmdPattern.h"
 #include "framework/framework.h"
 #include "loader/RegisteredModule.h"
@@ -26,8 +29,10 @@ void TellFailure(HWND owner, const CString& text, const char* caption = "Оши�
 // identifier. False, the definition unchanged and the user and the host
 // told, when the catalog database library cannot be had, lacks
 // "GetCommandDefine", or no row matches. The names and the subtype stay as
-// they were.
-bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition);
+// they were. When no row matches, `whyMissing` (when given) may say why in
+// the user's words, which are told instead of the library's.
+bool LoadCommandDefinition(CString databaseKey, CString name, TCmdDefinition* definition,
+                           const std::function<std::string()>& whyMissing = nullptr);
 // Whether the base of the key holds the catalog object: 1 it does, 0 it does
 // not, -1 unknown (the library or the base could not be read).
 int CatalogHoldsObject(const char* databaseKey, DWORD objectId);

@@ -54,44 +54,54 @@ class FxCatalogClient {
   // The geometry of a view for the block's object (its type); copied over the
   // block when the catalog has any, the block left alone otherwise.
   void GetGeometryBlock(GEOTYPE_DEFINITION::IGeoBlock* block, CString dbKey, int viewId, int subtype);
-  bool InsertToFavorites(CString dbKey, int objectId);
-  bool DeleteFromFavorites(CString dbKey, int objectId);
+  // The steps of the lists and dialogs carry what their user was shown of
+  // the row they act on; the catalog acts only while the row is so, and
+  // otherwise tells what another program did to it and fails the store.
+  // The object shown under that name made a favourite or no longer one: 1
+  // done, 2 nothing to do (it already was, or was not, one), 0 not done.
+  int AddShownFavorite(CString dbKey, int objectId, CString name);
+  int RemoveShownFavorite(CString dbKey, int objectId, CString name);
   void LoadTemplateItems(CString dbKey, CListCtrl* list, CString pattern);
   // The new group's id; 0 when it was not stored.
   int InsertGroup(CString dbKey, CString name, int parentId);
-  bool UpdateGroup(CString dbKey, CString name, int groupId);
-  bool DeleteGroup(CString dbKey, int groupId);
+  bool UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name);
   // The objects that the group and its groups hold and no other place of
-  // the tree does (DeleteGroup would leave them in no group); false when
+  // the tree does (which a group's deletion would leave in no group); false when
   // they could not be read, the export missing too.
   bool GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects);
-  bool DeleteObjectDb(CString dbKey, int objectId);
-  // The object deleted only while it is what the user was shown (its name,
-  // listed in that group); the group with every object only it holds, as
-  // they are when it goes (listed in `deleted`).
+  // The object shown under that name in that group; the group shown under
+  // that name with exactly the objects its question counted.
   bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
-  bool DeleteGroupWithObjects(CString dbKey, int groupId, TFxObjectRecordList* deleted);
+  bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted);
   // Adds a layer of that name (false when it was not stored).
   bool InsertLayer(CString dbKey, CString name);
-  // Deletes the layer of that record key.
-  bool DeleteLayer(CString dbKey, int layerId);
+  // Deletes the layer shown under that record key and name.
+  bool DeleteShownLayer(CString dbKey, int layerId, CString name);
   void GetObjectGroups(CString dbKey, TFxTreeRecordList* records, int parentId);
   CString GetObjInfos(CString dbKey, int objectId);
   CString GetObjInfodoc(CString dbKey, int objectId);
-  bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
+  // The object tied to the layer shown under that record key and name.
+  bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName);
 
   // The writers and the variant reading of the import dialogs.
+  // The stamp of the size's view of that kind (empty: none) as a question
+  // shows it; false when it could not be read, the export missing too.
+  bool GetViewStamp(CString dbKey, int variantId, int viewKind, CString& stamp);
   // Stores the block as a new object of the group, or as a view of the
   // object and variant its type and subtype name (a new variant when the
-  // subtype is 0); the stored object's id, 0 when nothing was stored.
-  int InsertGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block);
+  // subtype is 0), acting only on what the import showed: the object under
+  // the block's caption, the view of the block's kind with that stamp; with
+  // `rows`, the parameter rows as StoreShownParams writes them, in the same
+  // write. The stored object's id, 0 when nothing was stored.
+  int InsertShownGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block, CString shownView,
+                          TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownVariant);
   // One record per variant of the object: id, name, value.
   void GetObjectSubSizes(CString dbKey, TFxTreeRecordList* records, int objectId);
-  // Every header's value for the variant, a header of id 0 creating its
-  // parameter by name; all or nothing.
-  bool InsertObjectParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* params);
-  // Deletes a parameter of an object with its values for every variant.
-  bool DeleteObjectParam(CString dbKey, int paramId);
+  // The grid's rows written for the variant (a row of id 0 adds its
+  // parameter), each row the grid read as `shown` showed it (its values of
+  // `shownVariant`); a shown row the grid no longer holds is deleted.
+  bool StoreShownParams(CString dbKey, int objectId, int variantId, TFxFieldHeaderList* rows,
+                        TFxFieldHeaderList* shown, int shownVariant);
 
  private:
   kvx::loader::KeptModule& m_module;
