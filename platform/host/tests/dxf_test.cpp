@@ -361,7 +361,8 @@ TEST(DrawingFileFixtures, Release2000OpensHatchesDimensionsAndBlocks) {
 
 // A dimension's linear factor travels as its style's override (DIMLFAC,
 // 144) and shows in its text; another program's factor that is not above 0
-// (a negative one applies on its sheets only) reads as 1, noted.
+// (a negative one applies on its sheets only) measures as 1, noted, and is
+// kept as read, also once the dimension is written anew.
 TEST_F(DrawingFile, ADimensionsLinearFactorIsItsStylesOverride) {
   auto* rotated = new ZcDbRotatedDimension(0.0, ZcGePoint3d(0, 0, 0), ZcGePoint3d(40, 0, 0), ZcGePoint3d(0, -10, 0));
   rotated->setDimlfac(2.5);
@@ -374,7 +375,7 @@ TEST_F(DrawingFile, ADimensionsLinearFactorIsItsStylesOverride) {
     double read;
     const char* text;
     bool noted;
-  } cases[] = {{"2.5", 2.5, "100", false}, {"4", 4, "160", false}, {"-2.5", 1, "40", true}, {"0", 1, "40", true}};
+  } cases[] = {{"2.5", 2.5, "100", false}, {"4", 4, "160", false}, {"-2.5", -2.5, "40", true}, {"0", 0, "40", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factor);
     std::string text = saved;
@@ -389,6 +390,16 @@ TEST_F(DrawingFile, ADimensionsLinearFactorIsItsStylesOverride) {
     EXPECT_EQ(dimension->dimlfac(), c.read);
     EXPECT_EQ(dimension->formattedText(), c.text);
     EXPECT_EQ(Noted(report, "linear factors"), c.noted);
+    ZcGeMatrix3d up;
+    up.setToTranslation(ZcGeVector3d(0.0, 5.0, 0.0));
+    ASSERT_EQ(dimension->upgradeOpen(), Zcad::eOk);
+    ASSERT_EQ(dimension->transformBy(up), Zcad::eOk);
+    Close(model);
+    std::unique_ptr<ZcDbDatabase> moved = Open(Save(*reopened), report);
+    ASSERT_NE(moved, nullptr);
+    model = EntitiesOf(*moved, "*Model_Space");
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(ZcDbRotatedDimension::cast(model[0])->dimlfac(), c.read);
     Close(model);
   }
 }
@@ -2089,7 +2100,7 @@ TEST(WhatASaveKeeps, DimensionStyleOverridesSaveWhatTheyMean) {
   DxfReadReport report;
   const std::string saved = SavedTwice(ReadFile(Fixture("dimension-overrides.dxf")), report);
   EXPECT_TRUE(Noted(report, "keep what is no variable and value as it was, not applied"));
-  EXPECT_TRUE(Noted(report, "that are no real number were dropped"));
+  EXPECT_TRUE(Noted(report, "whose value is not of its variable's kind"));
   EXPECT_TRUE(Noted(report, "of a variable without its value were dropped"));
   struct Expected {
     uint64_t handle;
@@ -2584,9 +2595,10 @@ TEST(WhatASaveKeeps, RealsTooSmallForADoubleReadAsZero) {
 // naming the section out of place (at its name's line) and one before it
 // that it must come before. Here the tables define what the blocks and the
 // entities name, the classes the proxy among the entities, the header the
-// code page of a text among the entities and the scale of a dimension in a
-// block; the objects may come anywhere, the blocks (the kept dimension's
-// picture, the reference's block) before or after the entities.
+// code page of a text among the entities (not the scale of a dimension in a
+// block: that is its style's); the objects may come anywhere, the blocks
+// (the kept dimension's picture, the reference's block) before or after the
+// entities.
 TEST(WhatASaveKeeps, SectionsOpenInEveryOrderThatReadsAsTheirOwn) {
   const std::string original = ReadFile(Fixture("section-orders.dxf"));
   std::map<std::string, std::string> sections;  // each from its 0 SECTION to its ENDSEC, by name
@@ -2601,7 +2613,7 @@ TEST(WhatASaveKeeps, SectionsOpenInEveryOrderThatReadsAsTheirOwn) {
   ASSERT_NE(db, nullptr);
   const std::string standard = Save(*db);
   const std::set<std::pair<std::string, std::string>> before = {
-      {"TABLES", "BLOCKS"}, {"TABLES", "ENTITIES"}, {"CLASSES", "ENTITIES"}, {"HEADER", "BLOCKS"}, {"HEADER", "ENTITIES"}};
+      {"TABLES", "BLOCKS"}, {"TABLES", "ENTITIES"}, {"CLASSES", "ENTITIES"}, {"HEADER", "ENTITIES"}};
   const std::regex outOfPlace("line ([0-9]+): the section ([A-Z]+) is out of place: it must come before ([A-Z]+)");
   const std::vector<std::string> own = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   auto rank = [&](const std::string& section) { return std::find(own.begin(), own.end(), section) - own.begin(); };

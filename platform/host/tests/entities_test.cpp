@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "host_fixture.h"
@@ -359,6 +360,65 @@ TEST_F(Entities, DimensionsDrawLinesArrowsAndTheMeasuredText) {
   ASSERT_EQ(arcs.size(), 1u);
   EXPECT_NEAR(arcs[0].sweep, kPi / 2, 1e-12);
   EXPECT_EQ(OfKind(drawn, GiPrimitiveKind::kText)[0].text, "90°");
+}
+
+// A dimension's text in the number format of its style's values: a length
+// times the factor (one of 0 or below as 1), rounded, in its decimals, its
+// zeros left out or not, its separator, inside its suffix; an angle in its
+// own decimals (-1: the length's) and zeros. Sizes are the style's times the
+// scale (one of 0 or below as 1; the gap without its sign).
+TEST_F(Entities, DimensionsShowTheirMeasurementInTheirStylesFormat) {
+  const struct {
+    double length;  // 0: the angle of 0.5 degrees
+    std::function<void(kvx::host::DimensionValues&)> set;
+    const char* text;
+  } cases[] = {
+      {1234.5678, [](auto&) {}, "1234.57"},
+      {1200.5, [](auto& v) { v.dimdec = 3; }, "1200.5"},
+      {1200.5, [](auto& v) { v.dimdec = 3, v.dimzin = 0; }, "1200.500"},
+      {0.5, [](auto& v) { v.dimzin = 12; }, ".5"},
+      {0.5, [](auto& v) { v.dimzin = 4; }, ".50"},
+      {1234.5678, [](auto& v) { v.dimdec = 0; }, "1235"},
+      {1234.5678, [](auto& v) { v.dimdsep = ','; }, "1234,57"},
+      {1234.5678, [](auto& v) { v.dimdsep = 0; }, "1234.57"},
+      {1.3, [](auto& v) { v.dimrnd = 0.25, v.dimzin = 0; }, "1.25"},
+      {1234.5678, [](auto& v) { v.dimlfac = 2; }, "2469.14"},
+      {1234.5678, [](auto& v) { v.dimlfac = -2; }, "1234.57"},
+      {1234.5678, [](auto& v) { v.dimpost = "<> мм"; }, "1234.57 мм"},
+      {1234.5678, [](auto& v) { v.dimpost = "мм"; }, "1234.57мм"},
+      {1234.5678, [](auto& v) { v.dimpost = "≈<>"; }, "≈1234.57"},
+      {0, [](auto&) {}, "0.5°"},
+      {0, [](auto& v) { v.dimazin = 3; }, ".5°"},
+      {0, [](auto& v) { v.dimadec = 3, v.dimazin = 0; }, "0.500°"},
+      {0, [](auto& v) { v.dimadec = -1, v.dimdec = 1, v.dimazin = 0, v.dimlfac = 2; }, "0.5°"},
+  };
+  for (const auto& c : cases) {
+    kvx::host::DimensionValues values;
+    c.set(values);
+    ZcDbRotatedDimension linear(0.0, ZcGePoint3d(0, 0, 0), ZcGePoint3d(c.length, 0, 0), ZcGePoint3d(0, -100, 0));
+    ZcDb3PointAngularDimension angular;
+    angular.setCenterPoint(ZcGePoint3d(0, 0, 0));
+    angular.setXLine1Point(ZcGePoint3d(10, 0, 0));
+    angular.setXLine2Point(ZcGePoint3d(10 * std::cos(kPi / 360), 10 * std::sin(kPi / 360), 0));
+    angular.setArcPoint(ZcGePoint3d(20, 0.01, 0));
+    ZcDbDimension& dimension = c.length != 0 ? static_cast<ZcDbDimension&>(linear) : angular;
+    ASSERT_EQ(dimension.setStyleValues(values), Zcad::eOk);
+    EXPECT_EQ(dimension.formattedText(), c.text) << c.text;
+  }
+
+  ZcDbAlignedDimension aligned(ZcGePoint3d(0, 0, 0), ZcGePoint3d(6000, 0, 0), ZcGePoint3d(0, -800, 0));
+  kvx::host::DimensionValues values;
+  values.dimscale = -3;
+  values.dimtxt = 3.5;
+  values.dimgap = -2;
+  ASSERT_EQ(aligned.setStyleValues(values), Zcad::eOk);
+  auto texts = OfKind(Draw(&aligned), GiPrimitiveKind::kText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].height, 3.5);
+  EXPECT_EQ(texts[0].points[0].y, -800 + 2.0);
+  values.dimscale = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(aligned.setStyleValues(values), Zcad::eInvalidInput);
+  EXPECT_EQ(aligned.styleValues().dimscale, -3);
 }
 
 // An arc point on one of the extension lines lies on both sides of the angle:

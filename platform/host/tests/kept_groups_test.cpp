@@ -526,7 +526,8 @@ TEST(KeptGroupsOfAFile, WhatTheRunChangesIsWrittenAnewBesideWhatIsKept) {
 // A drawing in metres whose dimensions are of a style of their own (text
 // 0.35, arrows 0.25, DIMLFAC 1000) saves them naming that style, with the
 // pictures that read 6000 and 4000 at 0.35. A dimension the run moved is
-// saved with a picture the host draws anew (noted); its old picture goes.
+// saved with a picture the host draws anew (noted) by that style, which
+// reads the same at the same height; its old picture goes.
 TEST(KeptGroupsOfAFile, ADimensionKeepsItsStyleAndPictureWhileUnchanged) {
   const std::string text = Fixture("dimension-style-metres.dxf");
   const std::string saved = SavedTwice(text);
@@ -557,6 +558,9 @@ TEST(KeptGroupsOfAFile, ADimensionKeepsItsStyleAndPictureWhileUnchanged) {
   EXPECT_NE(dimension.find("  3\nMetric\n"), std::string::npos) << dimension;
   EXPECT_EQ(edited.find("  2\n*D1\n"), std::string::npos);  // nothing names the old picture: it is not saved
   EXPECT_NE(edited.find("  2\n*D2\n"), std::string::npos);
+  if (EzdxfReads(edited, output)) {
+    EXPECT_NE(output.find("\"dimensions\": [\"Metric 4000@0.35\", \"Metric 6000@0.35\"]"), std::string::npos) << output;
+  }
   std::unique_ptr<ZcDbDatabase> again = Open(edited);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Save(*again), edited);

@@ -1,4 +1,5 @@
 // Dimensions: aligned, rotated and three-point angular.
+#include <algorithm>
 #include <cmath>
 
 #include "host/entities/dbdim.h"
@@ -9,19 +10,50 @@ using kvx::host::IsFinite;
 using kvx::host::kPi;
 
 namespace {
-// The host's dimension style, in drawing units before the dimension scale.
-constexpr double kArrowSize = 2.5;
-constexpr double kTextHeight = 2.5;
-constexpr double kExtensionOffset = 0.625;
-constexpr double kExtensionBeyond = 1.25;
-constexpr double kTextGap = 0.625;
+using kvx::host::DimensionValues;
 
-// A number with up to two decimals and no trailing zeros ("6000", "2.5").
-std::string Number(double value) {
-  std::string text = kvx::Format("%.2f", value);
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text == "-0" ? "0" : text;
+// The values as they are drawn: sizes times the scale (one of 0 or below,
+// which other programs take from a sheet's viewport, as 1), the text's
+// height and the arrows' size, which have no side, and the gap around the
+// text (below 0 it asks for a frame) without their signs.
+struct Drawn {
+  double scale, arrow, text, gap, offset, beyond;
+  explicit Drawn(const DimensionValues& v)
+      : scale(v.dimscale > 0.0 ? v.dimscale : 1.0),
+        arrow(std::fabs(v.dimasz) * scale),
+        text(std::fabs(v.dimtxt) * scale),
+        gap(std::fabs(v.dimgap) * scale),
+        offset(v.dimexo * scale),
+        beyond(v.dimexe * scale) {}
+};
+
+bool Finite(const DimensionValues& v) {
+  for (double value : {v.dimscale, v.dimasz, v.dimexo, v.dimexe, v.dimrnd, v.dimtxt, v.dimlfac, v.dimgap})
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+// A number in a style's decimals (0 to 8), rounding, separator and zeros:
+// `leading` and `trailing` leave those zeros out ("0.50" as ".5").
+std::string Number(double value, int decimals, double rounding, int separator, bool leading, bool trailing) {
+  if (rounding > 0.0) {
+    const double rounded = std::round(value / rounding) * rounding;
+    if (std::isfinite(rounded)) value = rounded;
+  }
+  std::string text = kvx::Format("%.*f", std::clamp(decimals, 0, 8), value);
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);  // "-0.00"
+  const size_t point = text.find('.');
+  if (trailing && point != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  const size_t digits = text[0] == '-' ? 1 : 0;
+  if (leading && text.compare(digits, 2, "0.") == 0) text.erase(digits, 1);
+  // Other programs store the separator as a character's code; one that is
+  // no printable ASCII character is shown as the point.
+  if (text.find('.') != std::string::npos && separator >= 0x21 && separator < 0x7F && separator != '.')
+    text[text.find('.')] = static_cast<char>(separator);
+  return text;
 }
 }  // namespace
 
@@ -41,11 +73,15 @@ KVX_ANGLE_SETTER(ZcDbDimension, setHorizontalRotation, m_horizontalRotation)
 KVX_ANGLE_SETTER(ZcDbDimension, setElevation, m_elevation)
 
 Zcad::ErrorStatus ZcDbDimension::setDimscale(double scale) {
-  return kvx::host::Assign(this, m_dimscale, scale, kvx::host::IsPositive(scale));
+  return kvx::host::Assign(this, m_values.dimscale, scale, kvx::host::IsPositive(scale));
 }
 
 Zcad::ErrorStatus ZcDbDimension::setDimlfac(double factor) {
-  return kvx::host::Assign(this, m_dimlfac, factor, kvx::host::IsPositive(factor));
+  return kvx::host::Assign(this, m_values.dimlfac, factor, kvx::host::IsPositive(factor));
+}
+
+Zcad::ErrorStatus ZcDbDimension::setStyleValues(const DimensionValues& values) {
+  return kvx::host::Assign(this, m_values, values, Finite(values));
 }
 
 Zcad::ErrorStatus ZcDbDimension::setNormal(const ZcGeVector3d& normal) {
@@ -64,14 +100,30 @@ void ZcDbDimension::TransformCommon(const ZcGeMatrix3d& xform) {
   kvx::host::DbInternals::TransformXData(this, xform);
 }
 
+// The drawing's dimension scale is the one for new dimensions.
 void ZcDbDimension::subSetDatabaseDefaults(ZcDbDatabase* database) {
-  if (database->dimscale() > 0.0) m_dimscale = database->dimscale();
+  if (database->dimscale() > 0.0) m_values.dimscale = database->dimscale();
 }
 
 ZcString ZcDbDimension::formattedText() const {
   double value = 0.0;
   measurement(value);
-  std::string measured = isAngular() ? Number(value * 180.0 / kPi) + "\xC2\xB0" : Number(value * m_dimlfac);
+  const DimensionValues& v = m_values;
+  std::string measured;
+  if (isAngular()) {
+    measured = Number(value * 180.0 / kPi, v.dimadec < 0 ? v.dimdec : v.dimadec, 0.0, v.dimdsep, (v.dimazin & 1) != 0,
+                      (v.dimazin & 2) != 0) +
+               "\xC2\xB0";
+  } else {
+    // A factor of 0 or below is another program's for its sheets only.
+    measured = Number(value * (v.dimlfac > 0.0 ? v.dimlfac : 1.0), v.dimdec, v.dimrnd, v.dimdsep, (v.dimzin & 4) != 0,
+                      (v.dimzin & 8) != 0);
+  }
+  if (!v.dimpost.empty()) {
+    const size_t at = v.dimpost.find("<>");
+    measured = at == std::string::npos ? measured + v.dimpost
+                                       : v.dimpost.substr(0, at) + measured + v.dimpost.substr(at + 2);
+  }
   std::string text = m_text.str();
   if (text.empty()) return ZcString(measured);
   size_t at = text.find("<>");
@@ -83,7 +135,7 @@ void ZcDbDimension::DrawArrow(ZcGiWorldDraw* mode, const ZcGePoint3d& tip, const
   ZcGeVector3d along = direction.normal();
   if (along.isZeroLength()) return;
   ZcGeVector3d across = m_normal.crossProduct(along);
-  double size = kArrowSize * m_dimscale;
+  const double size = Drawn(m_values).arrow;
   ZcGePoint3d back = tip - along * size;
   ZcGePoint3d points[3] = {tip, back + across * (size / 6.0), back - across * (size / 6.0)};
   ZcGiSubEntityTraits& traits = mode->subEntityTraits();
@@ -100,15 +152,17 @@ void ZcDbDimension::DrawText(ZcGiWorldDraw* mode, const ZcGePoint3d& middle, ZcG
   if (direction.x < -1e-9 || (std::fabs(direction.x) <= 1e-9 && direction.y < 0.0)) direction.negate();
   ZcGeVector3d up = m_normal.crossProduct(direction);
   const std::string text = kvx::host::DrawnText(formattedText());
-  double height = kTextHeight * m_dimscale;
+  const Drawn drawn(m_values);
+  const double height = drawn.text;
   double width = kvx::host::TextWidth(text.c_str(), height, 1.0);
-  ZcGePoint3d origin = middle - direction * (width / 2.0) + up * (kTextGap * m_dimscale);
+  ZcGePoint3d origin = middle - direction * (width / 2.0) + up * drawn.gap;
   mode->geometry().text(origin, m_normal, direction, height, 1.0, 0.0, text.c_str());
 }
 
 void ZcDbDimension::DrawLinear(ZcGiWorldDraw* mode, const ZcGePoint3d& p1, const ZcGePoint3d& p2,
                                const ZcGePoint3d& a, const ZcGePoint3d& b) const {
-  double offset = kExtensionOffset * m_dimscale, beyond = kExtensionBeyond * m_dimscale;
+  const Drawn drawn(m_values);
+  const double offset = drawn.offset, beyond = drawn.beyond;
   for (const auto& [from, to] : {std::make_pair(p1, a), std::make_pair(p2, b)}) {
     ZcGeVector3d v = to - from;
     double length = v.length();
@@ -129,25 +183,32 @@ Zcad::ErrorStatus ZcDbDimension::dwgOutFields(ZcDbDwgFiler* filer) const {
   filer->writeString(m_text);
   filer->writePoint3d(m_textPosition);
   filer->writeDouble(m_horizontalRotation);
-  filer->writeDouble(m_dimscale);
   filer->writeDouble(m_elevation);
   filer->writeVector3d(m_normal);
-  filer->writeDouble(m_dimlfac);
+  const DimensionValues& v = m_values;
+  for (double value : {v.dimscale, v.dimasz, v.dimexo, v.dimexe, v.dimrnd, v.dimtxt, v.dimlfac, v.dimgap})
+    filer->writeDouble(value);
+  for (int16_t value : {v.dimzin, v.dimazin, v.dimadec, v.dimdec, v.dimdsep}) filer->writeInt16(value);
+  filer->writeString(v.dimpost.c_str());
   return filer->filerStatus();
 }
 
 Zcad::ErrorStatus ZcDbDimension::dwgInFields(ZcDbDwgFiler* filer) {
   ZcDbEntity::dwgInFields(filer);
-  double scale = 1.0, factor = 1.0;
   filer->readString(m_text);
   filer->readPoint3d(&m_textPosition);
   filer->readDouble(&m_horizontalRotation);
-  filer->readDouble(&scale);
   filer->readDouble(&m_elevation);
   filer->readVector3d(&m_normal);
-  filer->readDouble(&factor);
-  if (scale > 0.0 && std::isfinite(scale)) m_dimscale = scale;
-  if (factor > 0.0 && std::isfinite(factor)) m_dimlfac = factor;
+  DimensionValues v;
+  for (double* value : {&v.dimscale, &v.dimasz, &v.dimexo, &v.dimexe, &v.dimrnd, &v.dimtxt, &v.dimlfac, &v.dimgap})
+    filer->readDouble(value);
+  for (int16_t* value : {&v.dimzin, &v.dimazin, &v.dimadec, &v.dimdec, &v.dimdsep}) filer->readInt16(value);
+  ZcString post;
+  filer->readString(post);
+  v.dimpost = post.str();
+  // (What a filer brought that no dimension holds leaves its values as they were.)
+  if (filer->filerStatus() == Zcad::eOk && Finite(v)) m_values = std::move(v);
   if (!IsFinite(m_normal) || m_normal.isZeroLength()) m_normal = ZcGeVector3d::kZAxis;
   return filer->filerStatus();
 }
@@ -295,7 +356,8 @@ bool ZcDb3PointAngularDimension::worldDraw(ZcGiWorldDraw* mode) {
   Arc(start, sweep);
   double radius = m_center.distanceTo(m_arc);
   if (radius <= 0.0) return true;
-  double offset = kExtensionOffset * dimscale(), beyond = kExtensionBeyond * dimscale();
+  const Drawn drawn(styleValues());
+  const double offset = drawn.offset, beyond = drawn.beyond;
   for (const ZcGePoint3d& p : {m_x1, m_x2}) {
     ZcGeVector3d v = p - m_center;
     double length = v.length();

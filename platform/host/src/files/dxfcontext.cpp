@@ -213,7 +213,6 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
                   (commonAnywhere ? 0 : RecordText::kOwnCommon);
   uint32_t xdataAt = static_cast<uint32_t>(r.text.size());
   bool handles = false, owner = false, marked = false, handleFirst = true;
-  bool acad = false, dstyle = false;
   // (A record that begins with its handle and its owner, as most do, marks
   // neither: they are its text's second and third groups, no comment, 999,
   // before or between them.)
@@ -247,12 +246,6 @@ RecordText ReadContext::RecordAsRead(const Record& r, bool withXData, bool* name
     const bool ownHandle = modelled && (g.code == 5 || (keptWhole != 0 && g.code == keptWhole));
     if (ownHandle && marked) handleFirst = false;
     handles = handles || (handle && g.code != 5 && !isOwner);
-    if (g.Extended()) {
-      if (g.code == 1001) acad = SameName(Trim(g.value), "ACAD"), dstyle = false;
-      dstyle = dstyle || (acad && g.code == 1000 && SameName(Trim(g.value), "DSTYLE"));
-      if (dstyle && g.code == 1070 && (g.integer == 40 || g.integer == 144))
-        flags |= g.integer == 40 ? RecordText::kScalePair : RecordText::kFactorPair;
-    }
     bool counts = modelled && (g.code == 70 || g.code == 67 || g.code == 66 || g.code == 97);
     if (!handle && table == 0 && !counts && !ownHandle) continue;
     if (first && (&g == &r.groups[0] || &g == &r.groups[1])) continue;

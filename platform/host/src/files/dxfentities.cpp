@@ -242,7 +242,10 @@ void EntitiesReader::Entity(Record& r, ZcDbObjectId block) {
   bool dimension = ZcDbDimension::cast(e.get()) != nullptr;
   if (!dimension) m_tables.XData(e.get(), r);
   ZcDbEntity* added = Append(block, std::move(e), r);
-  if (dimension) m_handles.asReadEntities.push_back(added->objectId());  // it names its picture
+  if (dimension) {
+    m_handles.asReadEntities.push_back(added->objectId());  // it names its picture
+    m_dimensions.emplace_back(added->objectId(), std::move(m_override));
+  }
   added->close();
 }
 
@@ -836,17 +839,10 @@ EntityPtr EntitiesReader::Dimension(const Record& r) {
   m_cx.Check(dim->setTextPosition(Ocs(r, 11, n)), r, 11, "the text position");
   m_cx.Check(dim->setDimensionText(m_cx.Text(r, 1).c_str()), r, 1, "the text");
   m_cx.Check(dim->setHorizontalRotation(Radians(r.Real(51))), r, 51, "the horizontal direction");
-  // The drawing's scale unless the dimension's style override gives one.
-  double scale = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
-  m_tables.XData(dim.get(), r, &scale, &factor);
-  if (std::isnan(scale)) {
-    scale = m_cx.dimscale;
-    if (m_cx.inSection && !m_cx.WasRead(kHeader)) m_cx.unscaled = std::min(m_cx.unscaled, m_cx.sections.size() - 1);
-  }
-  m_cx.Check(dim->setDimscale(scale), r, 1040, "the dimension scale");
-  // A factor not above 0 (another program's negative one applies on its
-  // sheets only) leaves the lengths as measured.
-  if (dim->setDimlfac(factor) != Zcad::eOk) m_cx.Note("dimension linear factors not above 0 are read as 1");
+  // Its style override, which the values of its style take once the file
+  // is read (DimensionStyles: the styles may come after it).
+  m_override = dxf::DimensionOverride();
+  m_tables.XData(dim.get(), r, &m_override);
   // Its picture (group 2 of its AcDbDimension data), drawn in its style, is
   // saved again while the dimension is unchanged; the writer draws one anew
   // for a dimension the run changed.
@@ -854,6 +850,36 @@ EntityPtr EntitiesReader::Dimension(const Record& r) {
     r.groups[at].use = Group::kRestated;
   NamePicture(r.groups, true);
   return EntityPtr(dim.release());
+}
+
+void EntitiesReader::DimensionStyles() {
+  ZcDbDatabase* db = m_cx.db.get();
+  std::unordered_map<const ZcDbKeptObject*, DimensionValues> styles;
+  for (auto& [id, override] : m_dimensions) {
+    ZcDbDimension* dimension = nullptr;
+    if (zcdbOpenObject(dimension, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+    CloseOnExit close{dimension};
+    const ZcDbKeptObject* style =
+        dxf::DimensionStyleNamed(db, dxf::DimensionStyleName(DbInternals::KeptGroupsOf(dimension)));
+    DimensionValues values;
+    if (style == nullptr) {
+      m_cx.Note("dimensions that name a dimension style the drawing does not define are drawn in the host's style");
+    } else if (auto known = styles.find(style); known != styles.end()) {
+      values = known->second;
+    } else {
+      bool unread = false;
+      values = styles.emplace(style, dxf::StyleValuesOf(style->groups(), &unread)).first->second;
+      if (unread)
+        m_cx.Note("dimension style values that are no value of their kind are drawn as the host's and kept as read");
+    }
+    override.ApplyTo(values);
+    // Other programs take a scale of 0 from a sheet's viewport, and apply a
+    // factor below 0 on sheets only: drawn at 1, kept as read.
+    if (!(values.dimscale > 0.0)) m_cx.Note("dimension scales of 0 or below are drawn at 1 and kept as read");
+    if (!(values.dimlfac > 0.0)) m_cx.Note("dimension linear factors of 0 or below are drawn as 1 and kept as read");
+    dimension->setStyleValues(values);
+  }
+  m_dimensions.clear();
 }
 
 // ---------------------------------------------------------------- custom entities and proxies

@@ -78,14 +78,10 @@ void HeaderReader::Header() {
     for (auto& [code, value] : v.groups)
       if (dxf::KindOf(code) == dxf::Kind::kString) value = m_cx.Decode(value);
   }
-  auto dimscale = m_header.find("$DIMSCALE");
-  if (dimscale != m_header.end() && dimscale->second.group.code == 40 && dimscale->second.group.real > 0.0)
-    m_cx.dimscale = dimscale->second.group.real;
-  // The sections read before it read texts and dimensions without what it
-  // tells: where that changes what they read, it is out of place.
+  // The sections read before it read texts without what it tells: where
+  // that changes what they read, it is out of place.
   size_t first = ReadContext::kNowhere;
   if (m_cx.encoding != dxf::Encoding::OfHost()) first = std::min(first, m_cx.highBytesBeforeHeader);
-  if (m_cx.dimscale != 1.0) first = std::min(first, m_cx.unscaled);
   if (first != ReadContext::kNowhere) m_cx.OutOfPlace(m_cx.sections[first].rank);
 }
 

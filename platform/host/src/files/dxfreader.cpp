@@ -192,6 +192,7 @@ void Reader::Finish() {
       if (auto* style = ObjectAs<ZcDbKeptObject>(id); style != nullptr && std::string_view(style->dxfName()) == "DIMSTYLE")
         if (std::string name(dxf::KeptName(style->groups())); !name.empty()) named.emplace('D' + Utf8Fold(name), id);
   }
+  m_entities.DimensionStyles();
   for (auto& [text, bytes] : m_cx.bytesOfInvalid)
     if (!bytes.empty()) DbInternals::KeptOf(m_cx.db.get()).textBytes.emplace(text, std::move(bytes));
   for (dxf::ModelledVariable& v : dxf::ModelledVariables(m_cx.db.get()))

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "files/dxfcodec.h"
+#include "files/dxfdimstyles.h"
 #include "graphics/proxygraphics.h"
 #include "host/entities/dbdim.h"
 #include "host/entities/dbents.h"
@@ -448,7 +449,6 @@ class ReadContext {
   std::vector<ZcDbObjectId> recordHandles;
   size_t notesRaised = 0;  // every note, each time
   bool recordsKept = false;  // whether KeepRecord kept one
-  double dimscale = 1.0;
   // The sections read, in the file's order; whether one is being read, and
   // one that comes after it in their order was read before it.
   std::vector<SectionRead> sections;
@@ -457,9 +457,8 @@ class ReadContext {
   std::unordered_map<uint64_t, Rank> madeIn;  // records made for names, by handle
   // Where sections read before the header or the classes read what those
   // decide (places in `sections`): the first text with bytes above 127 read
-  // in the host's code page (the file had named none yet), the first
-  // dimension that took the scale 1 (no $DIMSCALE yet), the first entity of
-  // each kind kept as read for want of a class.
+  // in the host's code page (the file had named none yet), the first entity
+  // of each kind kept as read for want of a class.
   static constexpr size_t kNowhere = SIZE_MAX;
   mutable size_t highBytesBeforeHeader = kNowhere;
   // Whether the file named no code page (its texts in the host's: so far,
@@ -468,7 +467,6 @@ class ReadContext {
   // to be told.
   bool namedNone = true;
   mutable bool highBytes = false, watching = true;
-  size_t unscaled = kNowhere;
   std::map<std::string, size_t, std::less<>> keptForWantOfClass;
 };
 
@@ -586,7 +584,7 @@ class TablesReader {
   // The block record of a name; `r` is the BLOCK that defines it (a file
   // without block records), whose handle it takes.
   ZcDbObjectId BlockNamed(const std::string& name, size_t line, const Record* r = nullptr);
-  void XData(ZcDbObject* object, const Record& r, double* dimscale = nullptr, double* dimlfac = nullptr);
+  void XData(ZcDbObject* object, const Record& r, dxf::DimensionOverride* dimension = nullptr);
   // A record or object the host does not model, kept as read: its groups
   // before its extended data but its handle (the first group
   // `handleCode`), and its extended data.
@@ -679,6 +677,9 @@ class EntitiesReader {
   void NamedPictures();
   void PicturesInPlace();
   void UndefinedBlocks();
+  // Once the file is read: each dimension takes the values of its style
+  // (DIMSTYLE, wherever the file holds the table), then of its override.
+  void DimensionStyles();
   // Once every object has its handle: custom entities read their filed items.
   void ReadFiledItems();
 
@@ -765,6 +766,9 @@ class EntitiesReader {
   // content) is read too.
   std::unordered_set<uint64_t> m_namedHandles;
   bool m_inPicture = false;  // reading a dimension's picture
+  // The style override of the dimension being read, and of each dimension read.
+  dxf::DimensionOverride m_override;
+  std::vector<std::pair<ZcDbObjectId, dxf::DimensionOverride>> m_dimensions;
 };
 
 // The objects.

@@ -396,7 +396,7 @@ ZcDbObjectId TablesReader::BlockNamed(const std::string& name, size_t line, cons
 
 // ---------------------------------------------------------------- extended data
 
-void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, double* dimlfac) {
+void TablesReader::XData(ZcDbObject* object, const Record& r, dxf::DimensionOverride* dimension) {
   // It starts where the model stops reading (the first group of 1000 or
   // above), with the name of its application: groups before a name have
   // no application to keep them for.
@@ -492,11 +492,12 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
   };
   for (size_t i = first; i < groups.size();) {
     const Group& g = groups[i];
-    if (dimscale != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(m_cx.Stored(g)), "DSTYLE") &&
+    if (dimension != nullptr && g.code == 1000 && SameName(app, "ACAD") && SameName(Trim(m_cx.Stored(g)), "DSTYLE") &&
         i + 1 < groups.size() && brace(i + 1, "{")) {
-      // A dimension style override: the dimension's own scale and linear
-      // factor (40 and 144) are not extended data; what else it holds is
-      // kept as it was, balanced, for the writer to add them to again.
+      // A dimension style override: the values the dimension is drawn and
+      // measured by (dxf::kDimensionVariables) are the dimension's, not
+      // extended data; what else it holds is kept as it was, balanced, for
+      // the writer to add them to again.
       size_t close = i + 2, depth = 1, appEnd = i + 2;
       while (appEnd < groups.size() && groups[appEnd].code != 1001) ++appEnd;
       for (; close < appEnd; ++close) {
@@ -531,11 +532,22 @@ void TablesReader::XData(ZcDbObject* object, const Record& r, double* dimscale, 
         } else if (j + 1 == close || groups[j + 1].code == 1002) {
           m_cx.Note("dimension style overrides of a variable without its value were dropped");
           ++j;
-        } else if (groups[j].integer == 40 || groups[j].integer == 144) {
-          if (groups[j + 1].code == 1040)
-            *(groups[j].integer == 40 ? dimscale : dimlfac) = groups[j + 1].real;
-          else
-            m_cx.Note("dimension style overrides of the scale or the linear factor that are no real number were dropped");
+        } else if (const dxf::DimensionVariable* v = dxf::DimensionVariableOf(groups[j].integer)) {
+          // (The last of each counts.)
+          const Group& value = groups[j + 1];
+          if (value.code != v->ValueCode()) {
+            m_cx.Note("dimension style overrides whose value is not of its variable's kind (a number, a real "
+                      "or a text) were dropped");
+          } else if (v->kind == dxf::DimensionVariable::kReal) {
+            dimension->values.*(v->real) = value.real;
+          } else if (v->kind == dxf::DimensionVariable::kText) {
+            dimension->values.dimpost = m_cx.XDataString(value);
+          } else {
+            if (value.integer < INT16_MIN || value.integer > INT16_MAX)
+              Fail(value.line, "a 16-bit number out of range");
+            dimension->values.*(v->integer) = static_cast<int16_t>(value.integer);
+          }
+          if (value.code == v->ValueCode()) dimension->set |= dxf::BitOf(v);
           j = after(j + 1);
         } else {
           kept.emplace_back(j, after(j + 1));

@@ -177,10 +177,10 @@ void Writer::Pictures() {
   m_dimensionsAnew = !dimensions.empty();
   for (const ZcDbEntity* e : dimensions) {
     if (!e->isModified())
-      Note("dimensions without a picture the drawing holds are saved with one the host draws in its own style");
+      Note("dimensions without a picture the drawing holds are saved with one the host draws in its own form");
     else if (const RecordText* read = DbInternals::RecordAsReadOf(e, true);
              read != nullptr && dxf::DimensionPictureName(dxf::GroupsOf(*read, m_fileEncoding), true).at != SIZE_MAX)
-      Note("dimensions the run changed are saved with a picture the host draws anew in its own style");
+      Note("dimensions the run changed are saved with a picture the host draws anew in its own form");
     std::string name;
     do name = "*D" + std::to_string(++number);
     while (!RecordId(blocks, name.c_str()).isNull());
@@ -333,15 +333,16 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
       (m.code == 67 ? inPaper : followed) = value == 1;
   }
   if (inPaper != paper || (follows >= 0 && followed != (follows == 1))) return false;
-  // Its extended data as read, but where a dimension's scale or linear
-  // factor asks for a pair its style override did not hold.
+  // Its extended data as read, but where a dimension's values ask for a
+  // pair its style override did not hold: the style it names is not the
+  // one it was read with (the save writes the host's own "Standard" where
+  // the file held none).
   const ZcDbDimension* d = ZcDbDimension::cast(e);
-  double scale = d != nullptr ? d->dimscale() : 0.0, factor = d != nullptr ? d->dimlfac() : 1.0;
-  const bool scaled = d != nullptr && scale != m_db->dimscale(), factored = d != nullptr && factor != 1.0;
-  const bool xdataAsRead = (!scaled || (text.flags() & RecordText::kScalePair) != 0) &&
-                           (!factored || (text.flags() & RecordText::kFactorPair) != 0);
+  const uint32_t overridden = d != nullptr ? OverriddenOf(d) : 0;
+  const bool xdataAsRead = overridden == 0 || (overridden & ~dxf::OverriddenIn(text, m_fileEncoding)) == 0;
+  const DimensionValues* values = d != nullptr ? &d->styleValues() : nullptr;
   if (TextAsRead(text, e->objectHandle().value(), owner, -1, xdataAsRead)) {
-    if (!xdataAsRead) XData(e, scaled ? &scale : nullptr, factored ? &factor : nullptr);
+    if (!xdataAsRead) XData(e, values, overridden);
     return true;
   }
   const KeptGroups whole = dxf::GroupsOf(text, m_fileEncoding, m_textsAsRead);
@@ -367,7 +368,7 @@ bool Writer::WriteAsRead(const ZcDbEntity* e, uint64_t owner, bool paper, int fo
     GroupAsRead(g.code, k.as == kAsNone ? std::string_view("0") : g.value, k.table, m_textsAsRead);
   }
   EndAsRead();
-  XData(e, scaled ? &scale : nullptr, factored ? &factor : nullptr);
+  XData(e, values, overridden);
   return true;
 }
 
@@ -723,10 +724,27 @@ void Writer::Dimension(const ZcDbDimension* d) {
     Point(14, angular->xLine2Point());
     Point(15, angular->centerPoint());
   }
-  // The scale and the linear factor go as overrides of the drawing's style
-  // (whose factor is 1) where they differ from it.
-  double scale = d->dimscale(), factor = d->dimlfac();
-  XData(d, scale != m_db->dimscale() ? &scale : nullptr, factor != 1.0 ? &factor : nullptr);
+  XData(d, &d->styleValues(), OverriddenOf(d));
+}
+
+uint32_t Writer::OverriddenOf(const ZcDbDimension* d) {
+  const std::string_view name = dxf::DimensionStyleName(DbInternals::KeptGroupsOf(d));
+  DimensionValues own;
+  const DimensionValues* style = &own;
+  if (const ZcDbKeptObject* record = dxf::DimensionStyleNamed(m_db, name); record != nullptr && Holds(record)) {
+    auto known = m_dimensionStyles.find(record);
+    if (known == m_dimensionStyles.end())
+      known = m_dimensionStyles.emplace(record, dxf::StyleValuesOf(record->groups())).first;
+    style = &known->second;
+  } else {
+    if (m_ownStandard < 0) m_ownStandard = KeptTableOf("DIMSTYLE").withOwn ? 1 : 0;
+    // (A style the drawing lacks is the host's, as the reader takes it.)
+    if (m_ownStandard == 1 && SameName(Trim(name), "Standard")) own = dxf::HostStandard(m_db->dimscale());
+  }
+  uint32_t overridden = 0;
+  for (const dxf::DimensionVariable& v : dxf::kDimensionVariables)
+    if (!v.Same(d->styleValues(), *style)) overridden |= dxf::BitOf(&v);
+  return overridden;
 }
 
 // Groups an object wrote through its DXF filer. Codes that would break the

@@ -713,17 +713,22 @@ void Writer::XDataString(std::string_view text) {
   Raw(1000, encoded);
 }
 
-void Writer::XData(const ZcDbObject* object, const double* dimscale, const double* dimlfac) {
+void Writer::XData(const ZcDbObject* object, const DimensionValues* dimension, uint32_t overridden) {
   EndKept();
   resbuf* xdata = object->xData();
-  // A dimension's own scale and linear factor open its style override
-  // (1000 DSTYLE, 1002 {) in the application "ACAD": the one the extended
-  // data holds, or one written at the end of that application's data, or
-  // with the application.
-  bool override = dimscale != nullptr || dimlfac != nullptr, acad = false, dstyle = false;
+  // A dimension's own values open its style override (1000 DSTYLE, 1002 {)
+  // in the application "ACAD": the one the extended data holds, or one
+  // written at the end of that application's data, or with the
+  // application.
+  bool override = dimension != nullptr && overridden != 0, acad = false, dstyle = false;
   auto pairs = [&] {
-    if (dimscale != nullptr) Int(1070, 40), Real(1040, *dimscale);
-    if (dimlfac != nullptr) Int(1070, 144), Real(1040, *dimlfac);
+    for (const dxf::DimensionVariable& v : dxf::kDimensionVariables) {
+      if ((overridden & dxf::BitOf(&v)) == 0) continue;
+      Int(1070, v.code);
+      if (v.kind == dxf::DimensionVariable::kReal) Real(1040, dimension->*(v.real));
+      else if (v.kind == dxf::DimensionVariable::kInteger) Int(1070, dimension->*(v.integer));
+      else XDataString(dimension->dimpost);
+    }
     override = false;
   };
   auto whole = [&] {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "files/dxfcodec.h"
+#include "files/dxfdimstyles.h"
 #include "files/dxfrecordtext.h"
 #include "graphics/proxygraphics.h"
 #include "host/entities/dbdim.h"
@@ -416,9 +417,13 @@ class Writer {
   // another text.
   void TextBytes();
   const std::string* BytesAsRead(std::string_view utf8) const;
-  // The extended data of an object; a dimension adds its scale and its
-  // linear factor as a dimension style override of the application "ACAD".
-  void XData(const ZcDbObject* object, const double* dimscale = nullptr, const double* dimlfac = nullptr);
+  // The extended data of an object; a dimension adds the values of those
+  // variables (`overridden`, a bit each: dxf::BitOf) as a dimension style
+  // override of the application "ACAD".
+  void XData(const ZcDbObject* object, const DimensionValues* dimension = nullptr, uint32_t overridden = 0);
+  // The variables whose values a dimension's override must give: those
+  // that differ from its style's, as the save writes the style it names.
+  uint32_t OverriddenOf(const ZcDbDimension* dimension);
   void XDataString(std::string_view text);
 
   void Entity(const ZcDbEntity* entity, uint64_t owner, bool paper);
@@ -588,6 +593,9 @@ class Writer {
   bool m_keptWritten = false;
   std::vector<Picture> m_pictures;
   bool m_dimensionsAnew = false;  // the save writes dimensions anew (Pictures)
+  // The values of the dimension styles the save writes, as read (OverriddenOf).
+  std::unordered_map<const ZcDbKeptObject*, DimensionValues> m_dimensionStyles;
+  int m_ownStandard = -1;  // whether the save writes the host's own "Standard" style (1), or not (0); -1: not known yet
   std::unordered_map<const ZcDbEntity*, size_t> m_pictureOf;
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
   std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read

@@ -162,7 +162,7 @@ void Writer::UnnamedPictures() {
         ZcDbObjectId picture = KeptDimensionPicture(e);
         if (picture.isNull()) continue;
         if (e->isModified()) {
-          Note("dimensions the run changed are saved with a picture the host draws anew in its own style");
+          Note("dimensions the run changed are saved with a picture the host draws anew in its own form");
           continue;
         }
         m_keptPictureOf[e] = RecordName(picture);

@@ -30,8 +30,6 @@ class KVX_PLATFORM_API RecordText {
   enum Flag : uint8_t {
     kHighBytes = 1,   // it holds bytes above 127: its texts are in the file's encoding
     kWithXData = 2,   // its groups, taken one by one, run through its extended data (no model holds that)
-    kScalePair = 4,   // its dimension style override holds the pair of the dimension's scale (1070 40)
-    kFactorPair = 8,  // ... and of its linear factor (1070 144)
     kGroupsOnly = 16, // written group by group: a save puts its handle or owner where the file had none
     kEntity = 32,     // an entity's (its names: dxf::NameTables)
     kOwnCommon = 64,  // of a kind whose own data may use the codes of the common groups (past its marker)

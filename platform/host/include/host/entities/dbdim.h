@@ -1,11 +1,47 @@
 // Dimensions: extension lines, a dimension line or arc with arrows, and the
-// measured text. Sizes are the host's fixed dimension style (arrow 2.5, text
-// 2.5, extension offset 0.625, extension beyond the line 1.25, text gap
-// 0.625) multiplied by the dimension scale; a length is shown times the
-// dimension's linear factor.
+// measured text. A dimension is drawn and measured by the values of its
+// dimension style as it overrides them (kvx::host::DimensionValues): sizes
+// are the style's times its dimension scale, a length is shown times its
+// linear factor, in its decimals, separator and suffix.
 #pragma once
 
+#include <string>
+
 #include "host/database/dbmain.h"
+
+namespace kvx {
+namespace host {
+
+// The values of a dimension style that a dimension's picture and text are
+// made from, named as the style's variables (a DIMSTYLE record's groups, a
+// dimension's override of them). A new dimension has these, the host's
+// style; a style record that lacks one has it too.
+struct DimensionValues {
+  double dimscale = 1.0;  // every size below is times it (0 or below: drawn at 1)
+  double dimasz = 2.5;    // the arrows' length
+  double dimexo = 0.625;  // the extension lines' offset from the points measured
+  double dimexe = 1.25;   // how far they run past the dimension line
+  double dimrnd = 0.0;    // a length is rounded to a multiple of it (0: not rounded)
+  double dimtxt = 2.5;    // the text's height
+  double dimlfac = 1.0;   // a length reads as measured times it (0 or below: as measured)
+  double dimgap = 0.625;  // between the text and the dimension line (below 0: a frame's, the same)
+  int16_t dimzin = 8;     // a length's zeros left out: 4 leading, 8 trailing
+  int16_t dimazin = 2;    // an angle's: 1 leading, 2 trailing
+  int16_t dimadec = 2;    // an angle's decimals (-1: dimdec's)
+  int16_t dimdec = 2;     // a length's decimals
+  int16_t dimdsep = '.';  // the decimal separator, a character's code
+  std::string dimpost;    // the text around the measurement: "<>" stands for it, else a suffix
+  bool operator==(const DimensionValues& o) const {
+    return dimscale == o.dimscale && dimasz == o.dimasz && dimexo == o.dimexo && dimexe == o.dimexe &&
+           dimrnd == o.dimrnd && dimtxt == o.dimtxt && dimlfac == o.dimlfac && dimgap == o.dimgap &&
+           dimzin == o.dimzin && dimazin == o.dimazin && dimadec == o.dimadec && dimdec == o.dimdec &&
+           dimdsep == o.dimdsep && dimpost == o.dimpost;
+  }
+  bool operator!=(const DimensionValues& other) const { return !(*this == other); }
+};
+
+}  // namespace host
+}  // namespace kvx
 
 class KVX_PLATFORM_API ZcDbDimension : public ZcDbEntity {
   ZCRX_DECLARE_MEMBERS(ZcDbDimension);
@@ -17,12 +53,17 @@ class KVX_PLATFORM_API ZcDbDimension : public ZcDbEntity {
   Zcad::ErrorStatus setTextPosition(const ZcGePoint3d& p);
   double horizontalRotation() const { return m_horizontalRotation; }
   Zcad::ErrorStatus setHorizontalRotation(double angle);
-  double dimscale() const { return m_dimscale; }
+  double dimscale() const { return m_values.dimscale; }
   Zcad::ErrorStatus setDimscale(double scale);  // > 0
   // The linear factor (DIMLFAC): a length reads as the measurement times it,
   // as for geometry drawn at a scale; angles are shown as measured.
-  double dimlfac() const { return m_dimlfac; }
+  double dimlfac() const { return m_values.dimlfac; }
   Zcad::ErrorStatus setDimlfac(double factor);  // > 0
+  // Every value of its style it is drawn and measured by (those above among
+  // them): its style's where it does not override them. As a file gives
+  // them: finite, each drawn as its comment above says.
+  const kvx::host::DimensionValues& styleValues() const { return m_values; }
+  Zcad::ErrorStatus setStyleValues(const kvx::host::DimensionValues& values);  // finite
   ZcGeVector3d normal() const { return m_normal; }
   Zcad::ErrorStatus setNormal(const ZcGeVector3d& normal);
   double elevation() const { return m_elevation; }
@@ -53,7 +94,8 @@ class KVX_PLATFORM_API ZcDbDimension : public ZcDbEntity {
  private:
   ZcString m_text;
   ZcGePoint3d m_textPosition;
-  double m_horizontalRotation = 0.0, m_dimscale = 1.0, m_elevation = 0.0, m_dimlfac = 1.0;
+  double m_horizontalRotation = 0.0, m_elevation = 0.0;
+  kvx::host::DimensionValues m_values;
   ZcGeVector3d m_normal{0.0, 0.0, 1.0};
 };
 
