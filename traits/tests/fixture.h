@@ -33,6 +33,12 @@ class SylvorTest : public ::testing::Test {
   std::string Rows(const std::string& sql) { return kvx::testing::Rows(m_db, sql); }
 
   size_t Boxes() const { return m_ui.Boxes().size(); }
+  // The texts of the boxes shown, each ended by a new line.
+  std::string BoxTexts() const {
+    std::string texts;
+    for (const auto& box : m_ui.Boxes()) texts += box.text + "\n";
+    return texts;
+  }
 
   kvx::test::TestRoot m_root;
   kvx::testing::TempDir m_dir;

@@ -2,9 +2,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "fixture.h"
+#include "win/stores.h"
 
 TEST_F(SylvorTest, InsertLayerNameTakesTheLargestCodePlusOne) {
   InsertLayerName("Оси");
@@ -33,6 +35,48 @@ TEST_F(SylvorTest, ANameAddedWhileAnotherRunAddsOneTakesTheNextCode) {
   sqlite3_close(other);
   EXPECT_EQ(Rows("SELECT lrCode, lrName FROM rnLayer ORDER BY lrCode"), "1|0; 2|Другой; 3|Свой");
   EXPECT_EQ(Boxes(), 0u);
+}
+
+// A code is given once: another run may still list a layer this one deleted
+// and act on it by its code. A new code goes above the largest given (kept
+// in a000) and above every code held; a mark no number, or a code past the
+// largest, makes nothing and fails the store with a box.
+TEST_F(SylvorTest, ACodeIsGivenOnce) {
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    const char* codes;  // after "Новый" was added
+    std::string said;   // the box, "" for none
+  } cases[] = {
+      {"the largest deleted from the list", [] { DeleteShownLayerName(2, "Оси"); }, "1|0; 3|Новый", ""},
+      {"the largest deleted by name", [] { DeleteLayerName("Оси"); }, "1|0; 3|Новый", ""},
+      {"the mark lowered by hand", [this] { Seed("CREATE TABLE a000 (kt INTEGER, kl INTEGER); "
+                                                 "INSERT INTO a000 VALUES (10212, 1);"); },
+       "1|0; 2|Оси; 3|Новый", ""},
+      {"the mark no number", [this] { Seed("CREATE TABLE a000 (kt INTEGER, kl INTEGER); "
+                                           "INSERT INTO a000 VALUES (10212, 'abc');"); },
+       "1|0; 2|Оси",
+       "Наибольший номер, выданный таблице rnLayer, записан в таблице a000 базы данных «{f}» не числом («abc»): "
+       "новая запись не добавлена."},
+      {"the last code held", [this] { Seed("UPDATE rnLayer SET lrCode = 2147483647 WHERE lrCode = 2;"); },
+       "1|0; 2147483647|Оси",
+       "Новая запись не добавлена: её номер превысил бы 2147483647, наибольший номер, который она может получить."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seed("DROP TABLE IF EXISTS a000; DELETE FROM rnLayer; "
+         "INSERT INTO rnLayer (lrCode, lrName) VALUES (1, '0'), (2, 'Оси');");
+    c.before();
+    m_ui.ClearLog();
+    const unsigned long failures = kvx::GetStoreFailureCount();
+    InsertLayerName("Новый");
+    EXPECT_EQ(Rows("SELECT lrCode, lrName FROM rnLayer ORDER BY lrCode"), c.codes);
+    std::string said = c.said;
+    if (const size_t at = said.find("{f}"); at != std::string::npos) said.replace(at, 3, m_db);
+    if (!said.empty()) said += "\n";
+    EXPECT_EQ(BoxTexts(), said);
+    EXPECT_EQ(kvx::GetStoreFailureCount(), failures + (said.empty() ? 0 : 1));
+  }
 }
 
 TEST_F(SylvorTest, DeleteLayerNameDeletesThatNameOnly) {
