@@ -39,6 +39,11 @@ no row may take a key another row had:
   base; B deletes it there, adds "Чужой" and ties the I-beam to "Чужой" as
   the layer book's default. Lost: "Чужой" or its link gone with B's status
   0, "Чужой" under the key "Железобетон" had.
+- symbols' layers: the same in the settings' list of the base of settings
+  and symbols: A deletes "Оси", the largest code; B deletes it there, adds
+  "Чужой" and ties the level mark to "Чужой" in its properties. Lost:
+  "Чужой" or its link gone with B's status 0, "Чужой" under the code "Оси"
+  had.
 - parameters: both show "Длина" = 10 and "Ширина" = 20 of "Узел5" in the
   import dialog (mode 1); A sets the second row to 99, B deletes that row and
   adds "Масса" = 5. Lost: "Масса" under the key of "Ширина", B's rows not as
@@ -360,6 +365,34 @@ def layers(build, pairs):
     return counts
 
 
+SYMBOL_LAYERS = ("menu \"Kalvex/Настройка\"\ndlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник "
+                 "слоев для обозначений\"\ndlg select 12012 \"Оси\"\n")
+
+
+def symbol_layers(build, pairs):
+    root, _, _, drawing = one_root(build, "symbol-layers")
+    gbases = os.path.join(root, "Data", "gbases.db")
+    code = rows(gbases, "select lrCode from rnLayer where lrName = 'Оси'")[0][0]
+    a_lines = SYMBOL_LAYERS + "dlg click 12011\ndlg click 8\n"
+    b_lines = (SYMBOL_LAYERS + "dlg click 12011\ndlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n"
+               "nclm\ndlg click 12040\ndlg click 12112 1\ndlg select 12104 6\ndlg select 12013 \"Чужой\"\n"
+               "dlg ok\ndlg cancel\n")
+
+    def one():
+        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
+        other = rows(gbases, "select lrCode from rnLayer where lrName = 'Чужой'")
+        tied = rows(gbases, "select count(*) from defsTraits join rnLayer on objLrn = lrCode"
+                            " where objID = 301 and lrName = 'Чужой'")[0][0]
+        kept = rows(gbases, "select count(*) from rnLayer where lrName = 'Оси'")[0][0]
+        lost = (other and other[0][0] == code) or (b_status == 0 and (not other or tied != 1)) or \
+            (a_status == 0 and kept)
+        return "A %d, B %d, %s, %s" % (a_status, b_status, "Оси kept" if kept else "Оси deleted",
+                                       "Чужой tied" if tied else "no Чужой"), lost
+    counts = repeated(pairs, gbases, one)
+    shutil.rmtree(root)
+    return counts
+
+
 def import_into_node(view):
     return (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27084\nW\n-10,-40\n140,70\n\n"
             "dlg select 23006 1\ndlg select 23001 \"Мои объекты/Опоры/Узел5\"\ndlg click %s\n" % view)
@@ -472,7 +505,9 @@ def main():
     for road in STALE_ROADS:
         what = "a group" if road == "group store" else "an object"
         kinds.append(("%s of %s another run replaces" % (road, what), lambda b, p, r=road: stale_steps(b, p, r)))
-    kinds += [("a layer both delete, one adding another", layers), ("a parameter row both change", parameters),
+    kinds += [("a layer both delete, one adding another", layers),
+              ("a symbols' layer both delete, one adding another", symbol_layers),
+              ("a parameter row both change", parameters),
               ("a group both rename", group_renames), ("a view both replace", view_replaces),
               ("a favourite added twice or on a held base", favourites)]
     for kind, run in kinds:

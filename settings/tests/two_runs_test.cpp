@@ -1,7 +1,8 @@
 // Two runs of the host program on one root, their steps in a fixed order:
 // run B opens a settings page, run A stores settings (on the same page, or a
-// default kept by a symbol) and ends, then B saves a change of its own. What
-// A stored stands unless B changed the same field, which B then says.
+// default kept by a symbol) and ends, then B saves a change of its own, or
+// acts on a row its page showed. What A stored stands unless B changed the
+// same field, which B then says; a row A deleted B's step does not touch.
 #include <fstream>
 
 #include "fixture.h"
@@ -87,6 +88,45 @@ TEST_F(TwoRuns, AFieldBothChangedTakesTheLaterValueAndTheDialogSaysSo) {
                                                   "на «6»."),
             std::string::npos)
       << kvx::testing::ReadFile(outputB);
+}
+
+// Run B lists the symbols' layers and selects "Оси", the largest code; run A
+// deletes it in that list, adds "Чужой", which would have taken the code of
+// "Оси" were codes given again, ties the level mark to it and ends; then B
+// deletes its selection. B's step finds "Оси" gone: nothing of A's is lost,
+// B is told, its list shows the base as it is now, and B ends with status 1.
+TEST_F(TwoRuns, ALayerTheOtherRunDeletedIsNotDeletedAgainUnderItsCode) {
+  const std::string layers = std::string(kSettings) +
+                             "dlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев для "
+                             "обозначений\"\ndlg select 12012 \"Оси\"\n";
+  const std::string base = Root() + "/Data/gbases.db";
+  const std::string held = "SELECT lrCode, lrName FROM rnLayer ORDER BY lrCode";
+  ASSERT_EQ(kvx::testing::Rows(base, "SELECT max(lrCode), lrName FROM rnLayer"), "9|Оси");
+  const std::string outputB = m_dir.File("b.txt");
+  kvx::test::PipedHost b(Root(), outputB);
+  ASSERT_TRUE(b.Feed(layers)) << kvx::testing::ReadFile(outputB);
+  ASSERT_EQ(RunA(layers + "dlg click 12011\ndlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n"
+                 "nclm\ndlg click 12040\ndlg click 12112 1\ndlg select 12104 6\ndlg select 12013 \"Чужой\"\n"
+                 "dlg ok\ndlg cancel\n"),
+            "");
+  const std::string stored = kvx::testing::Rows(base, held);
+  ASSERT_EQ(stored.substr(stored.rfind("; ") + 2), "10|Чужой");
+  ASSERT_EQ(kvx::testing::Rows(base, "SELECT objLrn FROM defsTraits WHERE objID = 301"), "10");
+  // The list, read again, holds "Чужой".
+  ASSERT_TRUE(b.Feed("dlg click 12011\nmsg ok\ndlg select 12012 \"Чужой\"\ndlg click 8\n"))
+      << kvx::testing::ReadFile(outputB);
+  EXPECT_EQ(b.Finish(), 1) << kvx::testing::ReadFile(outputB);
+  EXPECT_EQ(kvx::testing::Rows(base, held), stored);
+  EXPECT_EQ(kvx::testing::Rows(base, "SELECT objLrn FROM defsTraits WHERE objID = 301"), "10");
+  const std::string output = kvx::testing::ReadFile(outputB);
+  const std::string told =
+      "Слой «Оси» в базе данных «" + base + "» удален другой программой: справочник прочитан заново.";
+  EXPECT_NE(output.find("** Kalvex: " + told), std::string::npos) << output;
+  // The refusal is the run's one failure.
+  EXPECT_NE(output.find("\nkalvex-host: menu \"Kalvex/Настройка\": Command KXCOM failed: a store was not made: " +
+                        base + ": " + told + "\n"),
+            std::string::npos)
+      << output;
 }
 
 }  // namespace

@@ -146,13 +146,6 @@ void TraitsLibrary::InsertLayerName(CString name) {
   });
 }
 
-void TraitsLibrary::DeleteLayerName(CString name) {
-  Call(true, [&] {
-    if (auto remove = Export<decltype(&::DeleteLayerName)>("DeleteLayerName")) remove(name);
-    return true;
-  });
-}
-
 bool TraitsLibrary::DeleteShownLayerName(int code, CString name) {
   return Call(false, [&] {
     auto remove = Export<decltype(&::DeleteShownLayerName)>("DeleteShownLayerName");

@@ -40,10 +40,10 @@ class TraitsLibrary {
   // The block's axes become the stored default axes of its type code.
   bool SaveDefaultAxes(GEOTYPE_DEFINITION::IGeoBlock* block);
   // The layer names of the base of settings and symbols: the list's rows
-  // (name, layer code as item data); a name added; every row of a name deleted.
+  // (name, layer code as item data); a name added under a code never given
+  // before.
   void FillLayersList(CListCtrl* list);
   void InsertLayerName(CString name);
-  void DeleteLayerName(CString name);
 
   // The stores of a dialog as its user was shown what they change
   // (sylvor.h): each answers a ShownStore, kShownNotStored when the library
