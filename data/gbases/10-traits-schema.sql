@@ -41,7 +41,8 @@ CREATE TABLE rnTxtStyles (
 );
 CREATE UNIQUE INDEX rnTxtStylesKey ON rnTxtStyles (txsCode);
 
--- Layer names. The library makes new codes: the largest code plus one.
+-- Layer names. The library makes new codes, each given once: above every
+-- code held and the largest it gave (a000, table 10212).
 CREATE TABLE rnLayer (
   lrCode    INTEGER NOT NULL,
   lrName    TEXT COLLATE NOCASE,
