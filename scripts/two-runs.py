@@ -340,55 +340,43 @@ def both(build, root, drawing, a_lines, b_lines):
     return a_status, b_status
 
 
-LAYER_LIST = ("menu \"Kalvex/Настройка\"\ndlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник "
-              "слоев для объектов из базы данных\"\ndlg select 12012 \"Железобетон\"\n")
+# Each list of layers: its base, its entry in the settings, the layer both
+# runs delete, the table with its key and name columns, the lines with which
+# B ties an object to "Чужой" and the count of objects tied to it.
+LAYER_ROADS = {
+    # The I-beam tied as the explorer's layer book's default.
+    "objects": ("arm.db", "Справочник слоев для объектов из базы данных", "Железобетон", "k212", "kt0", "kt1",
+                "kxCom\nobj200\ndlg click 27096\ndlg select 27110 \"Чужой\"\ndlg check 27155\ndlg ok\n"
+                "dlg ok\n0,0\n10,0\n",
+                "select count(*) from a222 join k212 on r1 = kt0 where kt1 = 'Чужой'"),
+    # The level mark tied in its properties.
+    "symbols": ("gbases.db", "Справочник слоев для обозначений", "Оси", "rnLayer", "lrCode", "lrName",
+                "nclm\ndlg click 12040\ndlg click 12112 1\ndlg select 12104 6\ndlg select 12013 \"Чужой\"\n"
+                "dlg ok\ndlg cancel\n",
+                "select count(*) from defsTraits join rnLayer on objLrn = lrCode where objID = 301 and lrName = 'Чужой'"),
+}
 
 
-def layers(build, pairs):
-    root, arm, _, drawing = one_root(build, "layers")
-    a_lines = LAYER_LIST + "dlg click 12011\ndlg click 8\n"
-    b_lines = (LAYER_LIST + "dlg click 12011\ndlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n"
-               "kxCom\nobj200\ndlg click 27096\ndlg select 27110 \"Чужой\"\ndlg check 27155\ndlg ok\n"
-               "dlg ok\n0,0\n10,0\n")
-
-    def one():
-        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
-        other = rows(arm, "select kt0 from k212 where kt1 = 'Чужой'")
-        tied = rows(arm, "select count(*) from a222 join k212 on r1 = kt0 where kt1 = 'Чужой'")[0][0]
-        kept = rows(arm, "select count(*) from k212 where kt1 = 'Железобетон'")[0][0]
-        lost = (other and other[0][0] == 4) or (b_status == 0 and (not other or tied != 1)) or \
-            (a_status == 0 and kept)
-        return "A %d, B %d, %s, %s" % (a_status, b_status, "Железобетон kept" if kept else "Железобетон deleted",
-                                       "Чужой tied" if tied else "no Чужой"), lost
-    counts = repeated(pairs, arm, one)
-    shutil.rmtree(root)
-    return counts
-
-
-SYMBOL_LAYERS = ("menu \"Kalvex/Настройка\"\ndlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник "
-                 "слоев для обозначений\"\ndlg select 12012 \"Оси\"\n")
-
-
-def symbol_layers(build, pairs):
-    root, _, _, drawing = one_root(build, "symbol-layers")
-    gbases = os.path.join(root, "Data", "gbases.db")
-    code = rows(gbases, "select lrCode from rnLayer where lrName = 'Оси'")[0][0]
-    a_lines = SYMBOL_LAYERS + "dlg click 12011\ndlg click 8\n"
-    b_lines = (SYMBOL_LAYERS + "dlg click 12011\ndlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n"
-               "nclm\ndlg click 12040\ndlg click 12112 1\ndlg select 12104 6\ndlg select 12013 \"Чужой\"\n"
-               "dlg ok\ndlg cancel\n")
+def layers(build, pairs, road):
+    base_file, entry, layer, table, key, name, tie, tied_count = LAYER_ROADS[road]
+    root, _, _, drawing = one_root(build, "layers")
+    base = os.path.join(root, "Data", base_file)
+    shown = ("menu \"Kalvex/Настройка\"\ndlg select 12007 \"Справочник наименований слоев по умолчанию/%s\"\n"
+             "dlg select 12012 \"%s\"\n" % (entry, layer))
+    code = rows(base, "select %s from %s where %s = ?" % (key, table, name), (layer,))[0][0]
+    a_lines = shown + "dlg click 12011\ndlg click 8\n"
+    b_lines = shown + "dlg click 12011\ndlg click 12010\ndlg set 12019 \"Чужой\"\ndlg ok\ndlg click 8\n" + tie
 
     def one():
         a_status, b_status = both(build, root, drawing, a_lines, b_lines)
-        other = rows(gbases, "select lrCode from rnLayer where lrName = 'Чужой'")
-        tied = rows(gbases, "select count(*) from defsTraits join rnLayer on objLrn = lrCode"
-                            " where objID = 301 and lrName = 'Чужой'")[0][0]
-        kept = rows(gbases, "select count(*) from rnLayer where lrName = 'Оси'")[0][0]
+        other = rows(base, "select %s from %s where %s = 'Чужой'" % (key, table, name))
+        tied = rows(base, tied_count)[0][0]
+        kept = rows(base, "select count(*) from %s where %s = ?" % (table, name), (layer,))[0][0]
         lost = (other and other[0][0] == code) or (b_status == 0 and (not other or tied != 1)) or \
             (a_status == 0 and kept)
-        return "A %d, B %d, %s, %s" % (a_status, b_status, "Оси kept" if kept else "Оси deleted",
-                                       "Чужой tied" if tied else "no Чужой"), lost
-    counts = repeated(pairs, gbases, one)
+        return "A %d, B %d, %s %s, %s" % (a_status, b_status, layer, "kept" if kept else "deleted",
+                                          "Чужой tied" if tied else "no Чужой"), lost
+    counts = repeated(pairs, base, one)
     shutil.rmtree(root)
     return counts
 
@@ -505,8 +493,8 @@ def main():
     for road in STALE_ROADS:
         what = "a group" if road == "group store" else "an object"
         kinds.append(("%s of %s another run replaces" % (road, what), lambda b, p, r=road: stale_steps(b, p, r)))
-    kinds += [("a layer both delete, one adding another", layers),
-              ("a symbols' layer both delete, one adding another", symbol_layers),
+    kinds += [("a layer both delete, one adding another", lambda b, p: layers(b, p, "objects")),
+              ("a symbols' layer both delete, one adding another", lambda b, p: layers(b, p, "symbols")),
               ("a parameter row both change", parameters),
               ("a group both rename", group_renames), ("a view both replace", view_replaces),
               ("a favourite added twice or on a held base", favourites)]

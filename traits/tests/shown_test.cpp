@@ -1,17 +1,21 @@
 // A step acts only on the row its user was shown: every writer a list or a
 // dialog drives, against another run that deleted the row, deleted it and
 // made a row that would have taken its key, or changed it.
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "shown_steps.h"
 #include "win/stores.h"
 
 using GEOTYPE_DEFINITION::GeoPointRefMap;
 using GEOTYPE_DEFINITION::IGeoItemTraits;
 using GEOTYPE_DEFINITION::TGeoBlock;
+using kvx::testing::Change;
+using kvx::testing::EveryRow;
+using kvx::testing::WithFile;
+using kvx::testing::Writer;
 
 namespace {
 
@@ -26,20 +30,6 @@ constexpr const char* kShown = R"(
     (801, 0, 'А', 0, 0, 0), (801, 0, 'Б', 0, 6000, 0), (801, 1, '1', 0, 0, 0);
 )";
 
-// Every row of every table of the base.
-std::string Dump(const std::string& db) {
-  std::string dump;
-  const std::string tables =
-      kvx::testing::Rows(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-  for (size_t at = 0; at < tables.size();) {
-    const size_t end = std::min(tables.find("; ", at), tables.size());
-    const std::string table = tables.substr(at, end - at);
-    dump += table + ": " + kvx::testing::Rows(db, "SELECT * FROM " + table + " ORDER BY rowid") + "\n";
-    at = end + 2;
-  }
-  return dump;
-}
-
 // The grid's axes as another dialog confirms them.
 void Axes(TGeoBlock& block, double spacing) {
   block.SetType(801);
@@ -49,29 +39,6 @@ void Axes(TGeoBlock& block, double spacing) {
     refs.SetAt(1, block.GetPointsBlock()->AddPoint(0, 0, 0.0, id == 0 ? 0.0 : spacing, 0.0));
     block.AddItem(7, ++id, &refs, name, 0);
   }
-}
-
-// What another run did (through the library, as another run does, or by
-// hand where no writer of the system does it), and the box the step then
-// shows, "{f}" standing for the base's file.
-struct Change {
-  const char* what;
-  std::function<void()> run;
-  std::string said;
-};
-
-// A step of a list or a dialog: what its user is shown first, then the step
-// itself, true when it wrote.
-struct Writer {
-  const char* step;
-  std::function<void()> show;
-  std::function<bool()> act;
-  std::vector<Change> changes;
-};
-
-std::string WithFile(std::string text, const std::string& file) {
-  const size_t at = text.find("{f}");
-  return at == std::string::npos ? text : text.replace(at, 3, file);
 }
 
 class ShownTest : public SylvorTest {
@@ -219,11 +186,11 @@ TEST_F(ShownTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       Reset();
       if (writer.show) writer.show();
       change.run();
-      const std::string before = Dump(m_db);
+      const std::string before = EveryRow(m_db);
       m_ui.ClearLog();
       const unsigned long failures = kvx::GetStoreFailureCount();
       EXPECT_FALSE(writer.act());
-      EXPECT_EQ(Dump(m_db), before);
+      EXPECT_EQ(EveryRow(m_db), before);
       EXPECT_EQ(BoxTexts(), WithFile(change.said, m_db) + "\n");
       EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
     }
@@ -234,11 +201,11 @@ TEST_F(ShownTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
     SCOPED_TRACE(writer.step);
     Reset();
     if (writer.show) writer.show();
-    const std::string before = Dump(m_db);
+    const std::string before = EveryRow(m_db);
     m_ui.ClearLog();
     const unsigned long failures = kvx::GetStoreFailureCount();
     EXPECT_TRUE(writer.act());
-    EXPECT_NE(Dump(m_db), before);
+    EXPECT_NE(EveryRow(m_db), before);
     EXPECT_EQ(BoxTexts(), "");
     EXPECT_EQ(kvx::GetStoreFailureCount(), failures);
   }
@@ -252,11 +219,11 @@ TEST_F(ShownTest, WhatTheUserLeftAloneIsNeitherCheckedNorWritten) {
   BlockPtr axes(GetDefaultAxis(801));
   Seed("UPDATE defsAttribs SET avValue = 7 WHERE avNum = 1; UPDATE defsTraits SET objClr = 2;"
        "UPDATE deflAxis SET axDY = 5000 WHERE axN = 'Б';");
-  const std::string other = Dump(m_db);
+  const std::string other = EveryRow(m_db);
   const ShownParameter unchanged{1, "Выход оси", 5.0, 5.0000001};
   EXPECT_EQ(UpdateShownParameters(801, &unchanged, 1), kShownStored);
   EXPECT_EQ(SaveShownDefaultAxis(axes.block, axes.block), kShownStored);
-  EXPECT_EQ(Dump(m_db), other);
+  EXPECT_EQ(EveryRow(m_db), other);
 
   const ShownParameter width{3, "ДИАМЕТР МАРКИ", 10.0, 12.5};  // as the base compares headings
   EXPECT_EQ(UpdateShownParameters(801, &width, 1), kShownStored);

@@ -2,17 +2,20 @@
 // dialog drives, against another run that deleted the row, deleted it and
 // made a row that would have taken its key, or changed it. And no key a
 // list may hold is ever given again.
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "shown_steps.h"
 #include "win/stores.h"
 
 namespace {
 
 using GEOTYPE_DEFINITION::TGeoBlock;
+using kvx::testing::Change;
+using kvx::testing::WithFile;
+using kvx::testing::Writer;
 
 // "Мои объекты" (3) and "Опоры" (8) below it. "Общий" (5) in both and a
 // favourite, "Верхний" (6) at the top, "Узел5" (7) only in "Опоры" with its
@@ -43,19 +46,8 @@ constexpr const char* kEmpty =
     "DELETE FROM a1916; DELETE FROM a0716; DELETE FROM a0920; DELETE FROM a2907; DELETE FROM a196;"
     "DELETE FROM a622; DELETE FROM a296t; DELETE FROM k212; DELETE FROM a222; DELETE FROM c000;";
 
-// Every row of every table of the base.
-std::string Dump(const std::string& db) {
-  std::string dump;
-  const std::string tables = kvx::testing::Rows(
-      db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'a210_s%' ORDER BY name");
-  for (size_t at = 0; at < tables.size();) {
-    const size_t end = std::min(tables.find("; ", at), tables.size());
-    const std::string table = tables.substr(at, end - at);
-    dump += table + ": " + kvx::testing::Rows(db, "SELECT * FROM " + table + " ORDER BY rowid") + "\n";
-    at = end + 2;
-  }
-  return dump;
-}
+// Every row of every table of the base, but the search index's.
+std::string Dump(const std::string& db) { return kvx::testing::EveryRow(db, "a210_s%"); }
 
 // One line to store as the geometry of an object, a size or a view.
 void OneLine(TGeoBlock& block, DWORD object, DWORD size, const char* caption, int kind) {
@@ -72,29 +64,6 @@ int StoreAnotherObject() {
   TGeoBlock block;
   OneLine(block, 0, 0, "Новый", 1);
   return InsertGeoBlock("USDB", 8, &block);
-}
-
-// What another run did (through the library, as another run does, or by
-// hand where no writer does it), and the box the step then shows, "{f}"
-// standing for the base's file.
-struct Change {
-  const char* what;
-  std::function<void()> run;
-  std::string said;
-};
-
-// A step of a list or a dialog: what its user is shown first, then the step
-// itself, true when it wrote.
-struct Writer {
-  const char* step;
-  std::function<void()> show;
-  std::function<bool()> act;
-  std::vector<Change> changes;
-};
-
-std::string Replaced(std::string text, const std::string& file) {
-  const size_t at = text.find("{f}");
-  return at == std::string::npos ? text : text.replace(at, 3, file);
 }
 
 }  // namespace
@@ -288,7 +257,7 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       EXPECT_FALSE(writer.act());
       EXPECT_EQ(Dump(m_user), before);
       ASSERT_EQ(Boxes(), 1u) << LastBox();
-      EXPECT_EQ(LastBox(), Replaced(change.said, m_user));
+      EXPECT_EQ(LastBox(), WithFile(change.said, m_user));
       EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
     }
   }
