@@ -353,7 +353,8 @@ LAYER_ROADS = {
     "symbols": ("gbases.db", "Справочник слоев для обозначений", "Оси", "rnLayer", "lrCode", "lrName",
                 "nclm\ndlg click 12040\ndlg click 12112 1\ndlg select 12104 6\ndlg select 12013 \"Чужой\"\n"
                 "dlg ok\ndlg cancel\n",
-                "select count(*) from defsTraits join rnLayer on objLrn = lrCode where objID = 301 and lrName = 'Чужой'"),
+                "select count(*) from defsTraits join rnLayer on objLrn = lrCode"
+                " where objID = 301 and lrName = 'Чужой'"),
 }
 
 

@@ -57,11 +57,14 @@ constexpr const char* kLayerLookup = " SELECT [lrCode], [lrName] FROM rnLayer WH
 // The row a trait chose, as its list showed it: its name, and whether that is
 // the name shown (as the base compares names), by its key. The layer's is
 // kLayerShownQuery.
-constexpr const char* kColorShownQuery = "SELECT [clrName] AS [name], [clrName] = ? AS [same] FROM rnClrs WHERE [clrID] = ?";
-constexpr const char* kLineTypeShownQuery = "SELECT [lnName] AS [name], [lnName] = ? AS [same] FROM rnLines WHERE [lnID] = ?";
+constexpr const char* kColorShownQuery =
+    "SELECT [clrName] AS [name], [clrName] = ? AS [same] FROM rnClrs WHERE [clrID] = ?";
+constexpr const char* kLineTypeShownQuery =
+    "SELECT [lnName] AS [name], [lnName] = ? AS [same] FROM rnLines WHERE [lnID] = ?";
 constexpr const char* kTextStyleShownQuery =
     "SELECT [txsName] AS [name], [txsName] = ? AS [same] FROM rnTxtStyles WHERE [txsCode] = ?";
-constexpr const char* kWeightShownQuery = "SELECT [lwgName] AS [name], [lwgName] = ? AS [same] FROM lnWght WHERE [lwgID] = ?";
+constexpr const char* kWeightShownQuery =
+    "SELECT [lwgName] AS [name], [lwgName] = ? AS [same] FROM lnWght WHERE [lwgID] = ?";
 
 // Colours and line types.
 constexpr const char* kColorByIdQuery = "SELECT clrR, clrG, clrB FROM rnClrs WHERE clrID = ? ";

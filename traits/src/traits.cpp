@@ -59,7 +59,7 @@ bool ReadTraitsInto(Session& db, IGeoBlock& block, bool tell = true, bool* hasRo
       if (present(joined)) return true;
       if (present(reference))
         notTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
-                          kvx::Format("не найден в таблице %s", table).c_str());
+                 kvx::Format("не найден в таблице %s", table).c_str());
       return false;
     };
     if (found("clrID", "refClr", "objClr", "Цвет", "rnClrs")) {
@@ -71,8 +71,7 @@ bool ReadTraitsInto(Session& db, IGeoBlock& block, bool tell = true, bool* hasRo
         t.SetColorIndex(index);
       } else {
         notTaken(objectId, "Цвет", "objClr", IntField(rs, "clrID"),
-                          kvx::Format("указывает цвет с номером %d, а номер цвета от 0 до %d", index, kMaxColorIndex)
-                              .c_str());
+                 kvx::Format("указывает цвет с номером %d, а номер цвета от 0 до %d", index, kMaxColorIndex).c_str());
       }
     }
     if (found("mlineID", "refMline", "objMline", "Тип основных линий", "rnLines")) {
@@ -88,9 +87,8 @@ bool ReadTraitsInto(Session& db, IGeoBlock& block, bool tell = true, bool* hasRo
       const int value = IntField(rs, code);
       if (value >= kMinLineWeight && value <= kMaxLineWeight) return true;
       notTaken(objectId, trait, column, static_cast<long long>(DoubleField(rs, reference)),
-                        kvx::Format("указывает вес линии %d, а вес линии от %d до %d", value, kMinLineWeight,
-                                    kMaxLineWeight)
-                            .c_str());
+               kvx::Format("указывает вес линии %d, а вес линии от %d до %d", value, kMinLineWeight, kMaxLineWeight)
+                   .c_str());
       return false;
     };
     if (found("mWghtID", "refMLW", "MLW", "Вес основных линий", "lnWght") &&

@@ -156,7 +156,8 @@ TEST_F(ShownTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
          Axes(block, 7000.0);
          return SaveShownDefaultAxis(&block, &defaults) == kShownStored;
        },
-       {{"deleted", Sql("DELETE FROM deflAxis WHERE objID = 801;"), axes + "удалены другой программой: оси не сохранены."},
+       {{"deleted", Sql("DELETE FROM deflAxis WHERE objID = 801;"),
+         axes + "удалены другой программой: оси не сохранены."},
         {"deleted, others stored",
          [] {
            TGeoBlock block;
