@@ -57,28 +57,11 @@ bool Matches(const std::u32string& pattern, const std::u32string& text, char32_t
 }
 
 // Folds UTF-8 text into `out` as UTF-8 of the folded characters, whose
-// runs match where the characters' do. False, leaving `out` unspecified, for
-// a text that is no UTF-8 of unique encodings (a stray or missing
-// continuation byte, an overlong form): such a text is folded character by
-// character instead, as FoldInto does.
+// runs match where the characters' do. False, for a text that is no UTF-8
+// of unique encodings: such a text is folded character by character
+// instead, as FoldInto does.
 bool FoldBytes(const unsigned char* s, size_t n, std::string& out) {
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    // A stray continuation byte, C0 or C1 (an overlong pair) or a lead byte
-    // past F7 is no start.
-    const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-    if ((c == 0xE0 && s[i + 1] < 0xA0) || (c == 0xF0 && s[i + 1] < 0x90)) return false;  // overlong
-    i += len;
-  }
-  kvx::Utf8FoldInto(reinterpret_cast<const char*>(s), n, out);
-  return true;
+  return kvx::Utf8FoldInto(reinterpret_cast<const char*>(s), n, out);
 }
 
 // A pattern folded once. One of the form "%text%", with no other wildcard,

@@ -31,54 +31,87 @@ Decoded Decode(const unsigned char* s, size_t n, size_t i) {
   return {cp, len, true};
 }
 
-void Encode(uint32_t cp, std::string& out) {
+// Writes the UTF-8 of `cp` at `o`: the number of bytes written.
+inline size_t EncodeAt(uint32_t cp, char* o) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    o[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    o[0] = static_cast<char>(0xC0 | (cp >> 6));
+    o[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    o[0] = static_cast<char>(0xE0 | (cp >> 12));
+    o[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    o[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  o[0] = static_cast<char>(0xF0 | (cp >> 18));
+  o[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  o[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  o[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void Encode(uint32_t cp, std::string& out) {
+  char bytes[4];
+  out.append(bytes, EncodeAt(cp, bytes));
+}
+
+// `out` at `at`, with room for one more character (4 bytes).
+inline char* Room(std::string& out, size_t at) {
+  if (at + 4 > out.size()) out.resize(std::max(out.size() * 2, at + 4));
+  return out.data() + at;
 }
 
 // `ascii` maps a byte below 0x80 as `map` maps it, inlined: names are
-// looked up by their folded form at every turn.
+// looked up by their folded form at every turn, and the catalog's search
+// folds every row it scans. The text is written straight into `out`'s
+// storage: a mapped character may take more bytes than it did (Ⱥ, two,
+// folds to ⱥ, three), so room is made as it goes. False where the text is
+// no UTF-8 of unique encodings (its invalid bytes pass through).
 template <class Map, class Ascii>
-void MapCase(const char* text, size_t bytes, std::string& out, Map map, Ascii ascii) {
-  out.clear();
-  out.reserve(bytes);
+bool MapCase(const char* text, size_t bytes, std::string& out, Map map, Ascii ascii) {
+  out.resize(bytes);
   const auto* p = reinterpret_cast<const unsigned char*>(text);
+  size_t at = 0;
+  bool unique = true;
   for (size_t i = 0; i < bytes;) {
-    // Runs of ASCII (most names) map byte by byte, appended at once.
-    size_t run = i;
-    while (run < bytes && p[run] < 0x80) ++run;
-    if (run > i) {
-      size_t at = out.size();
-      out.append(text + i, run - i);
-      for (size_t k = at; k < out.size(); ++k) out[k] = ascii(out[k]);
-      i = run;
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      if (at == out.size()) Room(out, at);
+      out[at++] = ascii(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    char* o = Room(out, at);
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < bytes && (p[i + 1] & 0xC0) == 0x80) {
+      // Two bytes (Latin letters with marks, Greek, Cyrillic): most of what
+      // is not ASCII in a name.
+      at += EncodeAt(map((static_cast<uint32_t>(c & 0x1F) << 6) | (p[i + 1] & 0x3F)), o);
+      i += 2;
       continue;
     }
     Decoded d = Decode(p, bytes, i);
+    // C0 and C1 start overlong pairs, E0 and F0 may start overlong forms.
+    unique = unique && d.valid && c >= 0xC2 && !(c == 0xE0 && p[i + 1] < 0xA0) && !(c == 0xF0 && p[i + 1] < 0x90);
     if (d.valid) {
-      Encode(map(d.cp), out);
+      at += EncodeAt(map(d.cp), o);
     } else {
-      out += static_cast<char>(p[i]);
+      *o = static_cast<char>(c);
+      ++at;
     }
     i += d.len;
   }
+  out.resize(at);
+  return unique;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+// As lambdas, so that every call of MapCase inlines them.
+constexpr auto AsciiLower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+constexpr auto AsciiUpper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
 
 // kFold, kLower and kUpper: Unicode's simple case folding and simple case
 // mappings, written at build time from ICU's data (tools/casetables.cpp).
@@ -88,6 +121,10 @@ uint32_t Mapped(const CaseTable& table, uint32_t cp) {
   if (cp >= kCaseTableEnd) return cp;
   return static_cast<uint32_t>(static_cast<int32_t>(cp) + table.blocks[table.index[cp >> 7]][cp & 127]);
 }
+
+constexpr auto Fold = [](uint32_t cp) { return Mapped(kFold, cp); };
+constexpr auto Lower = [](uint32_t cp) { return Mapped(kLower, cp); };
+constexpr auto Upper = [](uint32_t cp) { return Mapped(kUpper, cp); };
 
 locale_t CLocale() {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -106,29 +143,29 @@ class CLocaleScope {
 
 }  // namespace
 
-uint32_t FoldCodePoint(uint32_t cp) { return Mapped(kFold, cp); }
-uint32_t ToLowerCodePoint(uint32_t cp) { return Mapped(kLower, cp); }
-uint32_t ToUpperCodePoint(uint32_t cp) { return Mapped(kUpper, cp); }
+uint32_t FoldCodePoint(uint32_t cp) { return Fold(cp); }
+uint32_t ToLowerCodePoint(uint32_t cp) { return Lower(cp); }
+uint32_t ToUpperCodePoint(uint32_t cp) { return Upper(cp); }
 
-void Utf8FoldInto(const char* text, size_t bytes, std::string& out) {
-  MapCase(text, bytes, out, FoldCodePoint, AsciiLower);
+bool Utf8FoldInto(const char* text, size_t bytes, std::string& out) {
+  return MapCase(text, bytes, out, Fold, AsciiLower);
 }
 
 std::string Utf8Fold(const std::string& s) {
   std::string out;
-  MapCase(s.data(), s.size(), out, FoldCodePoint, AsciiLower);
+  MapCase(s.data(), s.size(), out, Fold, AsciiLower);
   return out;
 }
 
 std::string Utf8ToLower(const std::string& s) {
   std::string out;
-  MapCase(s.data(), s.size(), out, ToLowerCodePoint, AsciiLower);
+  MapCase(s.data(), s.size(), out, Lower, AsciiLower);
   return out;
 }
 
 std::string Utf8ToUpper(const std::string& s) {
   std::string out;
-  MapCase(s.data(), s.size(), out, ToUpperCodePoint, AsciiUpper);
+  MapCase(s.data(), s.size(), out, Upper, AsciiUpper);
   return out;
 }
 
@@ -146,8 +183,8 @@ int Utf8CompareNoCase(const char* a, size_t alen, const char* b, size_t blen) {
     }
     Decoded da = Decode(pa, alen, i);
     Decoded db = Decode(pb, blen, j);
-    uint32_t ca = da.valid ? FoldCodePoint(da.cp) : da.cp;
-    uint32_t cb = db.valid ? FoldCodePoint(db.cp) : db.cp;
+    uint32_t ca = da.valid ? Fold(da.cp) : da.cp;
+    uint32_t cb = db.valid ? Fold(db.cp) : db.cp;
     if (ca != cb) return ca < cb ? -1 : 1;
     i += da.len;
     j += db.len;
@@ -162,7 +199,7 @@ void Utf8FoldInto(const char* text, size_t bytes, std::u32string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   for (size_t i = 0; i < bytes;) {
     Decoded d = Decode(p, bytes, i);
-    out += static_cast<char32_t>(d.valid ? FoldCodePoint(d.cp) : d.cp);
+    out += static_cast<char32_t>(d.valid ? Fold(d.cp) : d.cp);
     i += d.len;
   }
 }

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cstring>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,40 @@ TEST(CString, CaseFoldIsUnicodesSimpleFolding) {
   EXPECT_EQ(CString("iı").MakeUpper(), "II");
   // A byte that is no UTF-8 stays as it is.
   EXPECT_EQ(kvx::Utf8Fold("\xC0Ł\xFF"), "\xC0ł\xFF");
+}
+
+// The fold writes into a buffer the caller reuses row after row: a letter
+// whose fold is longer (Ⱥ, two bytes, to ⱥ, three) or shorter (the Kelvin
+// sign, three, to k), among ASCII, after a longer or a shorter text. The
+// answer says whether the text was UTF-8 of unique encodings, which the
+// database's LIKE relies on to match folded bytes.
+TEST(CString, FoldIntoAReusedBufferGrowsAndShrinksWithTheText) {
+  const struct {
+    const char* text;
+    const char* folded;
+    bool unique;
+  } cases[] = {
+      {"ȺȺȺȺ abc", "ⱥⱥⱥⱥ abc", true},
+      {"ȺȺabcdefgh", "ⱥⱥabcdefgh", true},
+      {"abcȺ", "abcⱥ", true},
+      {"x\u212A\u212AYZ", "xkkyz", true},
+      {"", "", true},
+      {"Ɐ ДЖЕМ Ⱥ", "ɐ джем ⱥ", true},
+      // An overlong form is read as its character, but is no unique encoding.
+      {"\xC1\x81" "A", "aa", false},
+      {"\xE0\x81\x81" "A", "aa", false},
+      {"\xF0\x80\x81\x81", "a", false},
+      {"Я\x81", "я\x81", false},  // a stray continuation byte
+      {"Я\xD0", "я\xD0", false},  // a sequence cut short
+      {"\xF8Я", "\xF8я", false},
+  };
+  std::string buffer(64, '#');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(kvx::Utf8FoldInto(c.text, std::strlen(c.text), buffer), c.unique);
+    EXPECT_EQ(buffer, c.folded);
+    EXPECT_EQ(kvx::Utf8Fold(c.text), c.folded);
+  }
 }
 
 TEST(CString, FormatUsesTheCLocaleWhateverTheProcessLocale) {

@@ -145,9 +145,12 @@ KVX_PLATFORM_API int Utf8CompareNoCase(const char* a, size_t alen, const char* b
 // The folded code points of UTF-8 text into `out`, whose storage is reused
 // (a caller folding row after row allocates nothing once it has grown). An
 // invalid byte stands as its own value, unfolded. The same as UTF-8 (what
-// Utf8Fold answers): an invalid byte stands as itself.
+// Utf8Fold answers): an invalid byte stands as itself; false where the text
+// is no UTF-8 of unique encodings (a stray or missing continuation byte, an
+// overlong form), whose folded bytes may then match where its characters
+// do not.
 KVX_PLATFORM_API void Utf8FoldInto(const char* text, size_t bytes, std::u32string& out);
-KVX_PLATFORM_API void Utf8FoldInto(const char* text, size_t bytes, std::string& out);
+KVX_PLATFORM_API bool Utf8FoldInto(const char* text, size_t bytes, std::string& out);
 
 // Characters (code points) of UTF-8 text: every byte that does not continue a sequence.
 KVX_PLATFORM_API size_t Utf8CharCount(const char* text, size_t bytes);
