@@ -16,6 +16,7 @@
 #include "plugin_additions.h"
 #include "sample_drawing.h"
 #include "saved_references.h"
+#include "drawing_text.h"
 #include "save_checks.h"
 
 namespace {
@@ -26,11 +27,7 @@ using kvx::host::FilerItem;
 std::string SourceDir() { return std::getenv("KVX_SOURCE_DIR") ? std::getenv("KVX_SOURCE_DIR") : "."; }
 std::string Fixture(const char* name) { return SourceDir() + "/platform/host/tests/fixtures/" + name; }
 
-std::string Save(ZcDbDatabase& db) {
-  std::string text, error;
-  EXPECT_EQ(kvx::host::WriteDxf(&db, text, &error), Zcad::eOk) << error;
-  return text;
-}
+std::string Save(ZcDbDatabase& db) { return kvx::host::testing::Save(db); }
 
 std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport& report) {
   std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
@@ -523,9 +520,12 @@ TEST(DrawingFileTexts, EveryCodePageReadsAndSavesItsTexts) {
 
 // Bytes that are no character of the file's code page (one it leaves
 // undefined; a lead byte whose second byte makes none, or that ends the
-// text) are each read as U+FFFD, noted with the line of the first; the
-// rest of the text stays, the character after a bad lead byte among it.
-// A code page the host does not know is noted, and its texts are read as a
+// text) are each read as a character of its own (U+F0000 and the byte),
+// noted with the line of the first; the rest of the text stays, the
+// character after a bad lead byte among it. A save in the file's encoding
+// writes each as its byte again, in the record the run did not change and
+// in one it changed (a text recoloured, its layer's name written anew). A
+// code page the host does not know is noted, and its texts are read as a
 // file without one; a code page named twice takes the first, noted; a
 // header after a text it would read otherwise is out of place.
 TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
@@ -535,17 +535,19 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
     const char* text;
     const char* release;
   } cases[] = {
-      {"ANSI_932", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_936", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_949", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_950", "a\xA4 b\xA4", "a\uFFFD b\uFFFD", "AC1015"},
-      {"BIG5", "a\xA4 b\xA4", "a\uFFFD b\uFFFD", "AC1015"},
-      {"GB2312", "a\xB0 b\xB0", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_1361", "a\x88 b\x88", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_1252", "a\x81 b", "a\uFFFD b", "AC1015"},
-      {"ANSI_874", "a\xDB b", "a\uFFFD b", "AC1015"},
-      {"ASCII", "a\xE9 b", "a\uFFFD b", "AC1015"},
-      {"ANSI_1252", "a\xC3 b", "a\uFFFD b", "AC1032"},  // (UTF-8 from release 2007 on)
+      {"ANSI_932", "a\x81 b\x81", "a\U000F0081 b\U000F0081", "AC1015"},
+      {"ANSI_936", "a\x81 b\x81", "a\U000F0081 b\U000F0081", "AC1015"},
+      {"ANSI_936", "\xC1", "\U000F00C1", "AC1015"},  // 1251's "Б" alone
+      {"ANSI_1361", "\xC1", "\U000F00C1", "AC1015"},
+      {"ANSI_949", "a\x81 b\x81", "a\U000F0081 b\U000F0081", "AC1015"},
+      {"ANSI_950", "a\xA4 b\xA4", "a\U000F00A4 b\U000F00A4", "AC1015"},
+      {"BIG5", "a\xA4 b\xA4", "a\U000F00A4 b\U000F00A4", "AC1015"},
+      {"GB2312", "a\xB0 b\xB0", "a\U000F00B0 b\U000F00B0", "AC1015"},
+      {"ANSI_1361", "a\x88 b\x88", "a\U000F0088 b\U000F0088", "AC1015"},
+      {"ANSI_1252", "a\x81 b", "a\U000F0081 b", "AC1015"},
+      {"ANSI_874", "a\xDB b", "a\U000F00DB b", "AC1015"},
+      {"ASCII", "a\xE9 b", "a\U000F00E9 b", "AC1015"},
+      {"ANSI_1252", "a\xC3 b", "a\U000F00C3 b", "AC1032"},  // (UTF-8 from release 2007 on)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.codePage) + " " + c.release);
@@ -554,16 +556,28 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(TextOf(*db), c.text);
     EXPECT_TRUE(Noted(report, "texts held bytes that are no character of ")) << ::testing::PrintToString(report.notes);
-    EXPECT_TRUE(Noted(report, "(the first on line 28): each was read as U+FFFD"))
+    EXPECT_TRUE(Noted(report, "(the first on line 28): each is kept as the byte it is"))
         << ::testing::PrintToString(report.notes);
     // Saved in the file's encoding, the records the run did not change keep
-    // those bytes as they were.
-    const std::string saved = Save(*db);
-    EXPECT_NE(saved.find("\n  1\n" + std::string(c.bytes) + "\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\n  8\nL" + std::string(c.bytes) + "\n"), std::string::npos);
-    std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
-    ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(TextOf(*reopened), c.text);
+    // those bytes as they were; so do those it changed.
+    for (bool changed : {false, true}) {
+      if (changed) {
+        ZcDbObjectId id;
+        ZcDbEntity* text = nullptr;
+        ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x30)), Zcad::eOk);
+        ASSERT_EQ(zcdbOpenObject(text, id, ZcDb::kForWrite), Zcad::eOk);
+        text->setColorIndex(3);
+        text->close();
+      }
+      const std::string saved = Save(*db);
+      EXPECT_NE(saved.find("\n  1\n" + std::string(c.bytes) + "\n"), std::string::npos) << saved;
+      EXPECT_NE(saved.find("\n  8\nL" + std::string(c.bytes) + "\n"), std::string::npos);
+      EXPECT_EQ(saved.find("\n 62\n     3\n") != std::string::npos || saved.find("\n 62\n3\n") != std::string::npos,
+                changed);
+      std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+      ASSERT_NE(reopened, nullptr);
+      EXPECT_EQ(TextOf(*reopened), c.text);
+    }
   }
 
   DxfReadReport report;
@@ -968,6 +982,7 @@ std::vector<kvx::host::GiPrimitive> DrawnByHandle(ZcDbDatabase& db, ZcDbHandle h
 
 TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
   Fill();
+  kvx::host::testing::DrawsWhatItDoesNotFile unfiled;
   auto* marker = new TestMarker();
   marker->drawsAll = true;
   marker->p3 = ZcGePoint3d(10, 20, 0);
@@ -1027,6 +1042,7 @@ TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
 // without proxy graphics rather than with a part of them, and the drawing
 // saves whole. Saving keeps no graphics for the display.
 TEST_F(DrawingFile, TheGraphicsOfASaveStayWithinTheDrawBudget) {
+  kvx::host::testing::DrawsWhatItDoesNotFile unfiled;
   auto* small = new TestMarker();
   auto* endless = new TestMarker();
   endless->zigzag = 1200000;  // 1,200,004 units; the drawing's limit is 1,000,300
@@ -1057,6 +1073,7 @@ TEST_F(DrawingFile, TheGraphicsOfASaveStayWithinTheDrawBudget) {
 }
 
 TEST_F(DrawingFile, DamagedProxyGraphicsAreRefusedNamingTheirLine) {
+  kvx::host::testing::DrawsWhatItDoesNotFile unfiled;
   auto* marker = new TestMarker();
   marker->drawsAll = true;
   Append(marker);
@@ -1492,8 +1509,7 @@ TEST(DrawingFilesOfOtherPrograms, AnEntityKeptAsItIsKeepsItsOwnBinaryGroups) {
   std::vector<std::string> notes;
   std::unique_ptr<ZcDbDatabase> db = Open(text, report);
   ASSERT_NE(db, nullptr);
-  std::string saved, error;
-  ASSERT_EQ(kvx::host::WriteDxf(db.get(), saved, &error, &notes), Zcad::eOk) << error;
+  const std::string saved = kvx::host::testing::Save(*db, &notes);
   EXPECT_NE(saved.find(own + "  0\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find(" 92\n432\n310\nB001"), std::string::npos);
   for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
@@ -2450,9 +2466,8 @@ TEST(WhatASaveKeeps, TheGeometryOfSolidsIsKeptWithItsHandlesMapped) {
   ZcDbObjectId solid;
   ASSERT_EQ(opened->getZcDbObjectId(solid, false, ZcDbHandle(0x2F)), Zcad::eOk);
   ASSERT_EQ(EraseObject(solid), Zcad::eOk);
-  std::string erased, error;
   std::vector<std::string> notes;
-  ASSERT_EQ(kvx::host::WriteDxf(opened.get(), erased, &error, &notes), Zcad::eOk) << error;
+  const std::string erased = kvx::host::testing::Save(*opened, &notes);
   EXPECT_NE(std::find(notes.begin(), notes.end(), "ACDSDATA records of objects the drawing no longer holds were left out"),
             notes.end());
   EXPECT_EQ(named(erased), (std::vector<std::string>{region + " 414349532042696E61727946696C6520726567696F6E"}));

@@ -301,7 +301,7 @@ std::vector<Spelling> Spellings() {
       {"Latin-1 letters in code page 1252, the file naming none (read in 1251: \"Йte\")", "", "Йte",
        InCodePage("Éte", "CP1252"), "Porte-а", InCodePage("Porte-à", "CP1252")},
       {"\\U+ escapes", "ANSI_1252", "Жук", "\\U+0416\\U+0443\\U+043A", "Жаба", "\\U+0416\\U+0430\\U+0431\\U+0430"},
-      {"a byte that is no character", "ANSI_1251", "B\xEF\xBF\xBD" "D", "B\x98" "D", "Y", "Y"},
+      {"a byte that is no character", "ANSI_1251", "B\U000F0098" "D", "B\x98" "D", "Y", "Y"},
       {"a carriage return", "ANSI_1252", "C\rR", "C\rR", "Y", "Y"},
   };
 }
@@ -570,7 +570,7 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
       {"Cyrillic in code page 1251", "Стены", false, InCodePage("Стены", "CP1251"), "ANSI_1251"},
       {"Latin-1 letters in code page 1252", "Porte-à", false, InCodePage("Porte-à", "CP1252"), "ANSI_1252"},
       {"\\U+ escapes", "Дверь", false, "\\U+0414\\U+0432\\U+0435\\U+0440\\U+044C", "ANSI_1252"},
-      {"a byte that is no character", "B\xEF\xBF\xBD" "D", false, "B\x98" "D", "ANSI_1251"},
+      {"a byte that is no character", "B\U000F0098" "D", false, "B\x98" "D", "ANSI_1251"},
       {"a carriage return", "C\rR", false},
   };
   std::vector<std::string> texts;  // of each case: the file, then its save after each of kSteps
