@@ -327,11 +327,11 @@ struct DrawingKept {
   // keeps its bytes in every record, and a name the run did not change
   // names its record as the file named it; a save in another writes U+FFFD.
   bool bytesAsCharacters = false;
-  // Whether the code page the file was read in is a guess (it named none,
-  // or one the host does not know) that names told wrong: two names of
-  // other bytes read alike in it, letter case aside. A save then names the
-  // code page as the file did (`codePage`), not the one it guessed.
-  bool pageGuessedWrong = false;
+  // Whether the code page the file's texts were read in is a guess (a file
+  // before release 2007 that named none, or one the host does not know):
+  // a save writes its texts in it but names the code page as the file did
+  // (`codePage`), not the guess.
+  bool pageGuessed = false;
   // The section ACDSDATA (the geometry of 3D solids, regions and bodies
   // from release 2013 on) as read: the groups of its head and of each
   // record (from its group 0; texts as UTF-8, the rest as written), and the

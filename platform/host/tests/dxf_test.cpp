@@ -586,8 +586,9 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   EXPECT_TRUE(Noted(report, "code page \"ANSI_9999\" is not known: texts are read in ANSI_1251, the host's code page"))
       << ::testing::PrintToString(report.notes);
   EXPECT_EQ(TextOf(*db), "\u0413\u00A9t\u0439");  // (the host's code page, 1251)
+  // (Saved in it, the code page named as the file named it: a guess is no claim.)
   const std::string saved = Save(*db);
-  EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+  EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_9999\n"), std::string::npos);
   EXPECT_NE(saved.find("\n  1\n\xC3\xA9t\xE9\n"), std::string::npos);
 
   std::string twice = InCodePage("ANSI_932", "\x90}");

@@ -9,13 +9,14 @@ Ends with status 77 when ezdxf is not installed.
         every name and text of them in code page 1251's bytes, as exporters
         that ignore the release's encoding write them.
     guessed_names.py unnamed FILE CODEPAGE NAME OTHER
-        A drawing of release 2000 in CODEPAGE (ANSI_1252, ANSI_1250) holding
-        the layers and blocks NAME and OTHER, and in model space a line on
-        each layer and a reference to each block, its $DWGCODEPAGE line
-        taken out: a drawing that names no code page.
+        A drawing of release 2000 in CODEPAGE (ANSI_1252, ANSI_1250,
+        ANSI_1251) holding the layers and blocks NAME and OTHER, and in
+        model space a line on each layer and a reference to each block, and
+        a line on NAME in capitals, which the drawing does not define; its
+        $DWGCODEPAGE line taken out: a drawing that names no code page.
     guessed_names.py read FILE
         Prints each layer's name, then each block's, then of each entity of
-        model space its kind, layer and block: each name as the hexadecimal
+        model space its kind, layer and block (a TEXT's text): each as the hexadecimal
         of its bytes as the file holds them (ezdxf's surrogate escapes of
         bytes that are no character of the encoding turned back), one a line.
 """
@@ -53,6 +54,7 @@ def unnamed(path, code_page, name, other):
         doc.blocks.new(each).add_line((0, 0), (1, 1))
         space.add_line((0, 0), (2, 0), dxfattribs={"layer": each})
         space.add_blockref(each, (0, 0))
+    space.add_line((0, 0), (3, 0), dxfattribs={"layer": name.upper()})
     doc.saveas(path)
     with open(path, "rb") as f:
         text = f.read()
@@ -75,8 +77,8 @@ def read(path):
     for block in doc.blocks:
         print("BLOCK", hexed(block.name))
     for entity in doc.modelspace():
-        block = hexed(entity.dxf.name) if entity.dxftype() == "INSERT" else "-"
-        print(entity.dxftype(), hexed(entity.dxf.layer), block)
+        named = {"INSERT": "name", "TEXT": "text"}.get(entity.dxftype())
+        print(entity.dxftype(), hexed(entity.dxf.layer), hexed(entity.dxf.get(named)) if named else "-")
 
 
 if sys.argv[1] == "utf8":

@@ -316,8 +316,9 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
 // one of release 2000 holding the layer "Стены" and on it the text
 // "Привет" in code page 1251, and its $DWGCODEPAGE line is taken out; the
 // host opens it and saves it plainly. The run says once which code page it
-// read the texts in, and why; the save is the file with that code page
-// named, its bytes as they were, which ezdxf reads as "Стены" and "Привет".
+// read the texts in, and why; the save is the file byte for byte: that code
+// page is a guess, which the save does not name, so ezdxf reads the save as
+// it reads the file.
 TEST_F(HostProgram, ADrawingThatNamesNoCodePageIsSavedPlainlyAsItReads) {
   const fs::path drawing = root / "r.dxf", saved = root / "a.dxf";
   std::string output;
@@ -330,15 +331,17 @@ TEST_F(HostProgram, ADrawingThatNamesNoCodePageIsSavedPlainlyAsItReads) {
   const Result r = Run({"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null", "--save",
                         saved.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string told = "the file names no code page ($DWGCODEPAGE): texts are read in ANSI_1251, the host's code page";
+  const std::string told = "the file names no code page ($DWGCODEPAGE): texts are read in ANSI_1251, the host's code "
+                           "page, and saved in it, naming none as the file";
   EXPECT_NE(r.out.find(drawing.string() + ": " + told), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(told, r.out.find(told) + 1), std::string::npos) << r.out;
-  std::string named = file;
-  named.insert(named.find("AC1015\n") + 7, "  9\n$DWGCODEPAGE\n  3\nANSI_1251\n");
-  EXPECT_EQ(Read(saved), named);
+  // (The code page is a guess, no claim the save makes: other programs read
+  // the save as they read the file.)
+  EXPECT_EQ(Read(saved), file);
+  std::string asFile;
+  ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py read " + Quote(drawing.string()), asFile), 0) << asFile;
   ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py read " + Quote(saved.string()), output), 0) << output;
-  EXPECT_NE(output.find("\nСтены\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("\nПривет\n"), std::string::npos) << output;
+  EXPECT_EQ(output, asFile);
 }
 
 // What a CAD user types is answered once and truly: a DWG name to save is

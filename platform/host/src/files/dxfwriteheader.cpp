@@ -27,7 +27,7 @@ dxf::Encoding Writer::TextEncoding(std::string& codePage) const {
   // (The host's own, where the file named none it knows.)
   const std::string& named = DbInternals::KeptOf(m_db).codePage;
   const dxf::CodePage* page = dxf::CodePage::Named(named);
-  codePage = page != nullptr || DbInternals::KeptOf(m_db).pageGuessedWrong ? named : dxf::kHostCodePage;
+  codePage = page != nullptr || DbInternals::KeptOf(m_db).pageGuessed ? named : dxf::kHostCodePage;
   if (m_release >= "AC1021") {
     if (!named.empty()) codePage = named;  // (only telling, as the file told it)
     return dxf::Encoding::Utf8();
