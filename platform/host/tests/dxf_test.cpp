@@ -605,6 +605,78 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   EXPECT_NE(report.error.find("the section HEADER is out of place"), std::string::npos) << report.error;
 }
 
+// What ezdxf reads of a drawing's layers, blocks and entities, each name
+// and text as its bytes (guessed_names.py read): "" without ezdxf.
+std::string EzdxfReadsBytes(const std::string& text) {
+  const std::string file = TempPath("read-bytes.dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  std::string output;
+  const int status = kvx::host::testing::RunScript("guessed_names.py read " + file, output);
+  std::remove(file.c_str());
+  EXPECT_TRUE(status == 0 || status == 77) << output;
+  return status == 0 ? output : std::string();
+}
+
+// Two texts of bytes that are no character of code page 1252 (0x8D and
+// 0x81), which once read alike, keep their own once a plug-in recoloured
+// one (written anew): in the save, and as ezdxf reads it.
+TEST(DrawingFileTexts, TwoTextsOfBytesThatAreNoCharacterKeepTheirOwnThoughOneIsWrittenAnew) {
+  const std::string text = AlignedLines(
+      "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DWGCODEPAGE|3|ANSI_1252|0|ENDSEC|" +
+      InEntities("0|TEXT|5|30|8|0|10|0|20|0|40|1|1|a\x8D|0|TEXT|5|31|8|0|10|0|20|2|40|1|1|a\x81"));
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  ZcDbObjectId id;
+  ZcDbEntity* first = nullptr;
+  ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x30)), Zcad::eOk);
+  ASSERT_EQ(zcdbOpenObject(first, id, ZcDb::kForWrite), Zcad::eOk);
+  first->setColorIndex(1);
+  first->close();
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("\n  1\na\x8D\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n  1\na\x81\n"), std::string::npos) << saved;
+  EXPECT_EQ(EzdxfReadsBytes(saved), EzdxfReadsBytes(text));
+}
+
+// A custom entity's filed text of a byte that is no character (code page
+// 1251's "Б", 0xC1, in a drawing that names ANSI_936 or JOHAB, where it is a
+// lead byte that ends the text) keeps it through a save with the entity's
+// module, the entity recoloured too, and without it (a proxy), each save read
+// back by ezdxf; saved again, each is the same.
+TEST_F(DrawingFile, AFiledTextOfAByteThatIsNoCharacterKeepsItWithTheModuleAndWithout) {
+  auto* marker = new TestMarker();
+  marker->label = "Б";
+  const ZcDbObjectId id = Append(marker);
+  const std::string saved = Save(db);
+  ASSERT_NE(saved.find("\n  1\n\xC1\n"), std::string::npos);
+  for (const char* page : {"ANSI_936", "ANSI_1361"}) {
+    std::string text = saved;
+    text.replace(text.find("ANSI_1251"), 9, page);
+    for (bool module : {true, false}) {
+      SCOPED_TRACE(std::string(page) + (module ? ", the module loaded" : ", without the module"));
+      if (!module) TestMarker::Unregister();
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> read = Open(text, report);
+      ASSERT_NE(read, nullptr);
+      std::string again = Save(*read);
+      EXPECT_NE(again.find("\n  1\n\xC1\n"), std::string::npos);
+      if (module) {
+        ZcDbEntity* entity = nullptr;
+        ZcDbObjectId twin;
+        ASSERT_EQ(read->getZcDbObjectId(twin, false, id.handle()), Zcad::eOk);
+        ASSERT_EQ(zcdbOpenObject(entity, twin, ZcDb::kForWrite), Zcad::eOk);
+        EXPECT_EQ(entity->setColorIndex(3), Zcad::eOk);
+        entity->close();
+        again = Save(*read);
+        EXPECT_NE(again.find("\n  1\n\xC1\n"), std::string::npos);
+      }
+      EXPECT_EQ(EzdxfReadsBytes(again), EzdxfReadsBytes(text));
+      if (!module) TestMarker::Register();
+    }
+  }
+}
+
 // A save whose texts are encoded otherwise than the file's writes the
 // records the run did not change group by group, each text encoded anew, so
 // that they read the same: a file of a release the host does not save in

@@ -78,7 +78,8 @@ def read(path):
         print("BLOCK", hexed(block.name))
     for entity in doc.modelspace():
         named = {"INSERT": "name", "TEXT": "text"}.get(entity.dxftype())
-        print(entity.dxftype(), hexed(entity.dxf.layer), hexed(entity.dxf.get(named)) if named else "-")
+        layer = hexed(entity.dxf.get("layer")) if entity.dxf.is_supported("layer") else "-"
+        print(entity.dxftype(), layer, hexed(entity.dxf.get(named)) if named else "-")
 
 
 if sys.argv[1] == "utf8":
