@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <regex>
@@ -2355,13 +2356,20 @@ TEST(DrawingFileHandles, WhatARunAddsAtTheTopOfTheHandlesOpensUnderItsOwnHandle)
 // same again, byte for byte, run after run: every fixture that opens, among
 // them kept dimension pictures (read last, they keep their places among the
 // block records) and handles at the top of their range.
-TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
+// Runs `each` on the drawing of every fixture that opens (some seeds are
+// refused), with its file's name.
+void ForEachFixtureThatOpens(const std::function<void(const std::string&, std::unique_ptr<ZcDbDatabase>&)>& each) {
   for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/platform/host/tests/fixtures")) {
     if (entry.path().extension() != ".dxf") continue;
     SCOPED_TRACE(entry.path().filename().string());
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(ReadFile(entry.path().string()), report);
-    if (db == nullptr) continue;  // refused, as some seeds are
+    if (db != nullptr) each(entry.path().filename().string(), db);
+  }
+}
+
+TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
+  ForEachFixtureThatOpens([](const std::string&, std::unique_ptr<ZcDbDatabase>& db) {
     for (const char* run : {"first", "second"}) {
       SCOPED_TRACE(run);
       kvx::host::testing::AddAsAPlugIn(db.get(), run);
@@ -2378,7 +2386,7 @@ TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
       ADD_FAILURE() << "the second save differs at line " << LineOf(saved, at) << ":\n" << saved.substr(from, 120)
                     << "\n-- against --\n" << second.substr(from, 120);
     }
-  }
+  });
 }
 
 // Records a run renamed (about half of the layers, linetypes, text styles,
@@ -2413,6 +2421,20 @@ TEST(WhatASaveKeeps, WhatARunRenamedIsNamedSoEverywhere) {
     }
   }
   EXPECT_GT(renamed, 100u);
+}
+
+// Entities a run moved (about half of those of every block of every
+// fixture that opens, as a plug-in moves them) are written anew from what
+// they hold, and the save opens again and saves the same (Save): a
+// dimension drawn with a value no reader takes (a text of no height,
+// seed-dimension-text-of-no-height.dxf) among them.
+TEST(WhatASaveKeeps, WhatARunMovedOpensAgainAndSavesTheSame) {
+  size_t moved = 0;
+  ForEachFixtureThatOpens([&](const std::string& name, std::unique_ptr<ZcDbDatabase>& db) {
+    moved += kvx::host::testing::MoveAsAPlugIn(db.get(), name.size());
+    EXPECT_TRUE(kvx::host::testing::DanglingReferences(Save(*db)).empty());
+  });
+  EXPECT_GT(moved, 100u);
 }
 
 // Dictionary entries that cannot stand (one naming its own dictionary, a

@@ -28,9 +28,10 @@ struct Drawn {
         offset(v.dimexo * scale),
         beyond(v.dimexe * scale) {}
   static double TextHeight(double dimtxt, double scale) {
-    for (double height : {std::fabs(dimtxt) * scale, DimensionValues().dimtxt * scale, DimensionValues().dimtxt})
+    const double host = DimensionValues().dimtxt;
+    for (double height : {std::fabs(dimtxt) * scale, host * scale})
       if (height > 0.0 && std::isfinite(height)) return height;
-    return DimensionValues().dimtxt;
+    return host;
   }
 };
 
