@@ -827,9 +827,8 @@ std::string EscapedBytes(const std::string& bytes) {
 // whose names differ in their bytes are two: the drawing opens and says
 // once that it guessed, and every entity keeps the record its bytes name
 // (a line naming one in capitals finds it letter case aside, a Cyrillic
-// one too). A plain save is the file byte for byte (a Cyrillic drawing
-// that names no code page names 1251, as before, where no names told that
-// guess wrong); ezdxf reads each save with the same names and references
+// one too). A plain save is the file byte for byte (a guessed code page is
+// no claim a save makes); ezdxf reads each save with the same names and references
 // as the file: once the run changed every entity and record, and once it
 // renamed the first of two names read alike (what named it follows, in
 // capitals too, and nothing of the other). A name held twice is refused by
@@ -841,18 +840,17 @@ TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
     std::string first, second;      // the names' bytes
     bool asCharacters;              // bytes that are no UTF-8
     const char* told;
-    bool namesCodePage;  // the save names ANSI_1251
   } cases[] = {
       {"release 2018, names of code page 1251", {"utf8"}, "\xD1\xF2\xE5\xED\xFB", "\xC4\xE2\xE5\xF0\xE8", true,
-       "texts held bytes that are no character of UTF-8", false},
+       "texts held bytes that are no character of UTF-8"},
       {"no code page, 1252's m\xC2\xB2 and m\xC2\xB3", {"unnamed", "ANSI_1252", "Fläche m²", "Fläche m³"},
-       "Fl\xE4" "che m\xB2", "Fl\xE4" "che m\xB3", false, "the file names no code page", false},
+       "Fl\xE4" "che m\xB2", "Fl\xE4" "che m\xB3", false, "the file names no code page"},
       {"no code page, 1252's \xC2\xBA and \xC2\xAA", {"unnamed", "ANSI_1252", "Piso 1º", "Piso 1ª"}, "Piso 1\xBA",
-       "Piso 1\xAA", false, "the file names no code page", false},
+       "Piso 1\xAA", false, "the file names no code page"},
       {"no code page, 1250's \xC5\x81 and \xC4\xBD", {"unnamed", "ANSI_1250", "Łaz", "Ľaz"}, "\xA3" "az", "\xBC" "az",
-       false, "the file names no code page", false},
+       false, "the file names no code page"},
       {"no code page, Cyrillic", {"unnamed", "ANSI_1251", "Стены", "Двери"}, "\xD1\xF2\xE5\xED\xFB",
-       "\xC4\xE2\xE5\xF0\xE8", false, "the file names no code page", false},
+       "\xC4\xE2\xE5\xF0\xE8", false, "the file names no code page"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -882,9 +880,7 @@ TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(second.isNull());
     EXPECT_NE(first, second);
-    std::string expected = source;
-    if (c.namesCodePage) expected.insert(expected.find("AC1015\n") + 7, "  9\n$DWGCODEPAGE\n  3\nANSI_1251\n");
-    EXPECT_TRUE(Save(*db) == expected);
+    EXPECT_TRUE(Save(*db) == source);
 
     ChangeEveryModelledRecord(*db);
     EXPECT_EQ(GuessedNamesRead(Save(*db)), read);
