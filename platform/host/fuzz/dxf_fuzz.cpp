@@ -5,7 +5,9 @@
 // as a plug-in would (or refused): its next save still names only what it
 // holds, and opens again as the same; so do records renamed as a plug-in
 // would (a save naming a record by its old name would open with a record
-// of that name made, and save otherwise). Last what a plug-in adds (a layer, a
+// of that name made, and save otherwise); and entities moved as a plug-in
+// moves them, each written anew from what it holds (a dimension of a style
+// that draws with no value a reader takes among them). Last what a plug-in adds (a layer, a
 // block and its reference, entities, dictionaries) is added, to the drawing
 // and then to the one opened from its save, each save checked alike.
 #include <cstdint>
@@ -54,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (erased) CheckSave(db.get(), saved);
   // Records renamed: what names them follows.
   if (kvx::host::testing::RenameAsAPlugIn(db.get(), "_R", size) != 0) CheckSave(db.get(), saved);
+  // Entities moved: what a save writes anew opens again.
+  if (kvx::host::testing::MoveAsAPlugIn(db.get(), size) != 0) CheckSave(db.get(), saved);
   kvx::host::testing::AddAsAPlugIn(db.get(), "1");
   CheckSave(db.get(), saved);
   kvx::host::DxfReadReport again;

@@ -313,15 +313,25 @@ struct DrawingKept {
   // read (the table's letter, L, T, S, B, A or D, and the folded name): a
   // record as read names one the run renamed by its name now.
   std::unordered_map<std::string, ZcDbObjectId> namedAsRead;
+  // The same by the name exactly (the table's letter and the name), of the
+  // records whose names read alike, letter case aside, in a drawing whose
+  // names' characters were a guess (they differ in their bytes): a name is
+  // looked up so first, then letter case aside.
+  std::unordered_map<std::string, ZcDbObjectId> namedAsReadExactly;
   // The records of those tables the run renamed (ZcDbSymbolTableRecord::setName):
   // what a record as read names by its name as read is named by its name now.
   std::unordered_set<const ObjectSlot*> renamed;
-  // The bytes of the names and texts of the file that held some that are no
-  // character of its encoding (each read as U+FFFD), by the text read (none
-  // where two texts of other bytes read the same): a save in that encoding
-  // writes a text that is still one of them with its bytes, so that a name
-  // the run did not change names its record as the file named it.
-  std::unordered_map<std::string, std::string> textBytes;
+  // Whether texts of the file held bytes that are no character of its
+  // encoding, each read as a character of its own (dxf::ByteAsCharacter):
+  // a save in that encoding writes each as its byte again, so that a text
+  // keeps its bytes in every record, and a name the run did not change
+  // names its record as the file named it; a save in another writes U+FFFD.
+  bool bytesAsCharacters = false;
+  // Whether the code page the file's texts were read in is a guess (a file
+  // before release 2007 that named none, or one the host does not know):
+  // a save writes its texts in it but names the code page as the file did
+  // (`codePage`), not the guess.
+  bool pageGuessed = false;
   // The section ACDSDATA (the geometry of 3D solids, regions and bodies
   // from release 2013 on) as read: the groups of its head and of each
   // record (from its group 0; texts as UTF-8, the rest as written), and the

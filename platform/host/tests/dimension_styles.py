@@ -12,13 +12,17 @@ Usage:
       two linear dimensions in each: one without an override, one whose
       override sets its scale, factor, text height, arrows, decimals,
       separator and suffix
+  dimension_styles.py heightless FILE   the same header, the style "S0"
+      of DIMTXT 0 with a linear dimension in it, and a linear dimension of
+      "Standard" whose override sets DIMTXT 0: texts of no height
   dimension_styles.py check BEFORE AFTER kept|drawn   compares each
       dimension of AFTER (a save of BEFORE) with the one of its handle in
       BEFORE as ezdxf reads them: its style and every value ezdxf takes for
       it (its style's as its override sets them) are the same; `kept`: its
       picture holds the same texts; `drawn` (a linear one drawn anew): its
       picture holds one text, its measurement as ezdxf formats it by those
-      values, at the height of the text times the scale. A dimension AFTER
+      values, at the height of the text times the scale (a text of no
+      height at the host's, 2.5, times the scale). A dimension AFTER
       adds (the catalog's) has the scale the drawing gives new ones
       ($DIMSCALE). Prints what differs, and ends with status 1 where
       anything does.
@@ -76,6 +80,16 @@ def table(path):
     doc.saveas(path)
 
 
+def heightless(path):
+    doc = drawing()
+    doc.dimstyles.new("S0").dxf.dimtxt = 0
+    # (No picture: ezdxf draws none of a text of no height.)
+    doc.modelspace().add_linear_dim(base=(0, 10), p1=(0, 0), p2=(1500, 0), dimstyle="S0")
+    doc.modelspace().add_linear_dim(base=(0, -990), p1=(0, -1000), p2=(700, -1000), dimstyle="Standard",
+                                    override={"dimtxt": 0}).commit()
+    doc.saveas(path)
+
+
 def dimensions(doc):
     result = {}
     for dim in doc.entitydb.values():
@@ -111,7 +125,8 @@ def check(before_path, after_path, mode):
         wrong += ["%s (%s): %s %r, was %r" % (handle, now["style"], k, now["values"][k], v)
                   for k, v in was["values"].items() if now["values"][k] != v]
         values = now["values"]
-        drawn = [(now["measured"], values["dimtxt"] * values["dimscale"])]
+        scale = values["dimscale"] if values["dimscale"] > 0 else 1
+        drawn = [(now["measured"], (values["dimtxt"] or 2.5) * scale)]
         if mode == "kept" and now["texts"] != was["texts"]:
             wrong.append("%s: its picture reads %s, was %s" % (handle, now["texts"], was["texts"]))
         if mode == "drawn" and [(t, round(h, 9)) for t, h in now["texts"]] != [(t, round(h, 9)) for t, h in drawn]:
@@ -123,4 +138,4 @@ def check(before_path, after_path, mode):
 if __name__ == "__main__":
     if sys.argv[1] == "check":
         sys.exit(check(*sys.argv[2:5]))
-    {"issue": issue, "table": table}[sys.argv[1]](sys.argv[2])
+    {"issue": issue, "table": table, "heightless": heightless}[sys.argv[1]](sys.argv[2])

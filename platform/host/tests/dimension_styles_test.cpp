@@ -208,6 +208,66 @@ TEST(DimensionStyles, ADimensionKeepsItsOwnStylesValuesThroughEveryRoad) {
   EXPECT_TRUE(now.at(handle) == hosts);
 }
 
+// A dimension whose text has no height in its style or its override
+// (DIMTXT 0), as ezdxf writes one without its picture, is drawn at the
+// host's height (2.5 at its scale), noted, and keeps its value as read: a
+// plain save, and one of the dimensions a plug-in moved, write a picture
+// whose text the host's reader takes (every save of these tests opens
+// again and saves the same), and ezdxf reads each dimension's values as
+// they were and its picture's text at that height. So for the values a
+// plug-in gives a dimension whose text's height at its scale is none a
+// reader takes: 0, or out of the number range.
+TEST(DimensionStyles, ATextOfNoHeightIsDrawnAtTheHostsAndEverySaveOpensAgain) {
+  const std::string source = EzdxfDrawing("heightless");
+  if (source.empty()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> read = Open(source, &report);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(Noted(report.notes, "dimension texts of no height (DIMTXT 0, or out of the number range at their scale) "
+                                  "are drawn at the host's height (2.5 at their scale) and kept as read"))
+      << ::testing::PrintToString(report.notes);
+  const std::map<uint64_t, DimensionValues> values = ValuesOf(*read);
+  ASSERT_EQ(values.size(), 2u);
+  for (const auto& [handle, v] : values) EXPECT_EQ(v.dimtxt, 0.0) << handle;
+  EXPECT_EQ(Differences(source, Save(*read), "drawn"), "");
+  {
+    const auto dimensions = Dimensions(*read);
+    for (const auto& [handle, dimension] : dimensions)
+      EXPECT_EQ(dimension->transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(40.0, 25.0, 0.0))), Zcad::eOk);
+    Close(dimensions);
+  }
+  const std::string moved = Save(*read);
+  EXPECT_EQ(Differences(source, moved, "drawn"), "");
+  std::unique_ptr<ZcDbDatabase> again = Open(moved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(ValuesOf(*again) == values);
+
+  const struct {
+    double dimtxt, dimscale, drawn;
+  } given[] = {{0.0, 1.0, 2.5}, {0.0, 40.0, 100.0}, {-4.0, 1.0, 4.0}, {1e-200, 1e-200, 2.5e-200},
+               {1e300, 1e300, 2.5e300}, {1e10, 1e308, 2.5}};
+  for (const auto& g : given) {
+    SCOPED_TRACE("DIMTXT " + std::to_string(g.dimtxt) + ", DIMSCALE " + std::to_string(g.dimscale));
+    ZcDbDatabase db;
+    const uint64_t handle = AddDimension(db, 0.0);
+    auto dimensions = Dimensions(db);
+    ASSERT_EQ(dimensions.count(handle), 1u);
+    DimensionValues v = dimensions.at(handle)->styleValues();
+    v.dimtxt = g.dimtxt;
+    v.dimscale = g.dimscale;
+    EXPECT_EQ(dimensions.at(handle)->setStyleValues(v), Zcad::eOk);
+    kvx::host::GiRecorder recorder;
+    recorder.drawEntity(dimensions.at(handle));
+    std::vector<GiPrimitive> texts;
+    for (const GiPrimitive& p : recorder.primitives())
+      if (p.kind == GiPrimitiveKind::kText) texts.push_back(p);
+    Close(dimensions);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].height, g.drawn);
+    Save(db);
+  }
+}
+
 // Every value a dimension is drawn and measured by comes from the style it
 // names (as text: letter case and escapes aside, "гост" for "ГОСТ"), then
 // from its override (a real, a number and a text there), whatever the

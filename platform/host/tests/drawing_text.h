@@ -32,10 +32,48 @@ inline std::string Fixture(const char* name) {
   return text.str();
 }
 
-// The drawing saved, with the save's notes.
+// Where two texts first differ: the line and both lines, for a message.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t at = 0, line = 1;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) line += a[at++] == '\n';
+  auto lineAt = [&](const std::string& text) {
+    size_t from = text.rfind('\n', at == 0 ? 0 : at - 1);
+    from = from == std::string::npos || at == 0 ? 0 : from + 1;
+    return text.substr(from, text.find('\n', at) - from);
+  };
+  return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) + "\"";
+}
+
+// While one stands, the tests' saves are held to open again alone: a test
+// class that draws what it does not file (TestMarker's drawsAll and
+// zigzag) draws otherwise once read again, and so saves other graphics.
+struct DrawsWhatItDoesNotFile {
+  DrawsWhatItDoesNotFile() { Standing() = true; }
+  ~DrawsWhatItDoesNotFile() { Standing() = false; }
+  static bool& Standing() {
+    static bool standing = false;
+    return standing;
+  }
+};
+
+// What a save wrote opens again in the host, and a save of that drawing
+// writes the same again, byte for byte: the writer writes nothing the
+// reader refuses or reads otherwise. Every save of the tests is held to it.
+inline void ExpectOpensAndSavesAgain(const std::string& text) {
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> again = ReadDxf(text, report);
+  ASSERT_NE(again, nullptr) << "the save does not open again in the host: " << report.error;
+  std::string second, error;
+  ASSERT_EQ(WriteDxf(again.get(), second, &error), Zcad::eOk) << error;
+  if (DrawsWhatItDoesNotFile::Standing()) return;
+  EXPECT_TRUE(second == text) << "the save of the saved drawing differs, " << FirstDifference(text, second);
+}
+
+// The drawing saved, with the save's notes; it opens again and saves the same.
 inline std::string Save(ZcDbDatabase& db, std::vector<std::string>* notes = nullptr) {
   std::string text, error;
   EXPECT_EQ(WriteDxf(&db, text, &error, notes), Zcad::eOk) << error;
+  ExpectOpensAndSavesAgain(text);
   return text;
 }
 

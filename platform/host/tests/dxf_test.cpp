@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <regex>
@@ -16,6 +17,7 @@
 #include "plugin_additions.h"
 #include "sample_drawing.h"
 #include "saved_references.h"
+#include "drawing_text.h"
 #include "save_checks.h"
 
 namespace {
@@ -26,11 +28,7 @@ using kvx::host::FilerItem;
 std::string SourceDir() { return std::getenv("KVX_SOURCE_DIR") ? std::getenv("KVX_SOURCE_DIR") : "."; }
 std::string Fixture(const char* name) { return SourceDir() + "/platform/host/tests/fixtures/" + name; }
 
-std::string Save(ZcDbDatabase& db) {
-  std::string text, error;
-  EXPECT_EQ(kvx::host::WriteDxf(&db, text, &error), Zcad::eOk) << error;
-  return text;
-}
+std::string Save(ZcDbDatabase& db) { return kvx::host::testing::Save(db); }
 
 std::unique_ptr<ZcDbDatabase> Open(const std::string& text, DxfReadReport& report) {
   std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(text, report);
@@ -523,9 +521,12 @@ TEST(DrawingFileTexts, EveryCodePageReadsAndSavesItsTexts) {
 
 // Bytes that are no character of the file's code page (one it leaves
 // undefined; a lead byte whose second byte makes none, or that ends the
-// text) are each read as U+FFFD, noted with the line of the first; the
-// rest of the text stays, the character after a bad lead byte among it.
-// A code page the host does not know is noted, and its texts are read as a
+// text) are each read as a character of its own (U+F0000 and the byte),
+// noted with the line of the first; the rest of the text stays, the
+// character after a bad lead byte among it. A save in the file's encoding
+// writes each as its byte again, in the record the run did not change and
+// in one it changed (a text recoloured, its layer's name written anew). A
+// code page the host does not know is noted, and its texts are read as a
 // file without one; a code page named twice takes the first, noted; a
 // header after a text it would read otherwise is out of place.
 TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
@@ -535,17 +536,19 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
     const char* text;
     const char* release;
   } cases[] = {
-      {"ANSI_932", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_936", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_949", "a\x81 b\x81", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_950", "a\xA4 b\xA4", "a\uFFFD b\uFFFD", "AC1015"},
-      {"BIG5", "a\xA4 b\xA4", "a\uFFFD b\uFFFD", "AC1015"},
-      {"GB2312", "a\xB0 b\xB0", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_1361", "a\x88 b\x88", "a\uFFFD b\uFFFD", "AC1015"},
-      {"ANSI_1252", "a\x81 b", "a\uFFFD b", "AC1015"},
-      {"ANSI_874", "a\xDB b", "a\uFFFD b", "AC1015"},
-      {"ASCII", "a\xE9 b", "a\uFFFD b", "AC1015"},
-      {"ANSI_1252", "a\xC3 b", "a\uFFFD b", "AC1032"},  // (UTF-8 from release 2007 on)
+      {"ANSI_932", "a\x81 b\x81", "a\U000F0081 b\U000F0081", "AC1015"},
+      {"ANSI_936", "a\x81 b\x81", "a\U000F0081 b\U000F0081", "AC1015"},
+      {"ANSI_936", "\xC1", "\U000F00C1", "AC1015"},  // 1251's "Б" alone
+      {"ANSI_1361", "\xC1", "\U000F00C1", "AC1015"},
+      {"ANSI_949", "a\x81 b\x81", "a\U000F0081 b\U000F0081", "AC1015"},
+      {"ANSI_950", "a\xA4 b\xA4", "a\U000F00A4 b\U000F00A4", "AC1015"},
+      {"BIG5", "a\xA4 b\xA4", "a\U000F00A4 b\U000F00A4", "AC1015"},
+      {"GB2312", "a\xB0 b\xB0", "a\U000F00B0 b\U000F00B0", "AC1015"},
+      {"ANSI_1361", "a\x88 b\x88", "a\U000F0088 b\U000F0088", "AC1015"},
+      {"ANSI_1252", "a\x81 b", "a\U000F0081 b", "AC1015"},
+      {"ANSI_874", "a\xDB b", "a\U000F00DB b", "AC1015"},
+      {"ASCII", "a\xE9 b", "a\U000F00E9 b", "AC1015"},
+      {"ANSI_1252", "a\xC3 b", "a\U000F00C3 b", "AC1032"},  // (UTF-8 from release 2007 on)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.codePage) + " " + c.release);
@@ -554,16 +557,28 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(TextOf(*db), c.text);
     EXPECT_TRUE(Noted(report, "texts held bytes that are no character of ")) << ::testing::PrintToString(report.notes);
-    EXPECT_TRUE(Noted(report, "(the first on line 28): each was read as U+FFFD"))
+    EXPECT_TRUE(Noted(report, "(the first on line 28): each is kept as the byte it is"))
         << ::testing::PrintToString(report.notes);
     // Saved in the file's encoding, the records the run did not change keep
-    // those bytes as they were.
-    const std::string saved = Save(*db);
-    EXPECT_NE(saved.find("\n  1\n" + std::string(c.bytes) + "\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\n  8\nL" + std::string(c.bytes) + "\n"), std::string::npos);
-    std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
-    ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(TextOf(*reopened), c.text);
+    // those bytes as they were; so do those it changed.
+    for (bool changed : {false, true}) {
+      if (changed) {
+        ZcDbObjectId id;
+        ZcDbEntity* text = nullptr;
+        ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x30)), Zcad::eOk);
+        ASSERT_EQ(zcdbOpenObject(text, id, ZcDb::kForWrite), Zcad::eOk);
+        text->setColorIndex(3);
+        text->close();
+      }
+      const std::string saved = Save(*db);
+      EXPECT_NE(saved.find("\n  1\n" + std::string(c.bytes) + "\n"), std::string::npos) << saved;
+      EXPECT_NE(saved.find("\n  8\nL" + std::string(c.bytes) + "\n"), std::string::npos);
+      EXPECT_EQ(saved.find("\n 62\n     3\n") != std::string::npos || saved.find("\n 62\n3\n") != std::string::npos,
+                changed);
+      std::unique_ptr<ZcDbDatabase> reopened = Open(saved, report);
+      ASSERT_NE(reopened, nullptr);
+      EXPECT_EQ(TextOf(*reopened), c.text);
+    }
   }
 
   DxfReadReport report;
@@ -572,8 +587,9 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   EXPECT_TRUE(Noted(report, "code page \"ANSI_9999\" is not known: texts are read in ANSI_1251, the host's code page"))
       << ::testing::PrintToString(report.notes);
   EXPECT_EQ(TextOf(*db), "\u0413\u00A9t\u0439");  // (the host's code page, 1251)
+  // (Saved in it, the code page named as the file named it: a guess is no claim.)
   const std::string saved = Save(*db);
-  EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+  EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_9999\n"), std::string::npos);
   EXPECT_NE(saved.find("\n  1\n\xC3\xA9t\xE9\n"), std::string::npos);
 
   std::string twice = InCodePage("ANSI_932", "\x90}");
@@ -588,6 +604,78 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   headerLast = headerLast.substr(header, headerLast.find("  0\nEOF") - header) + headerLast.substr(0, header) + "  0\nEOF\n";
   EXPECT_EQ(kvx::host::ReadDxf(headerLast, report), nullptr);
   EXPECT_NE(report.error.find("the section HEADER is out of place"), std::string::npos) << report.error;
+}
+
+// What ezdxf reads of a drawing's layers, blocks and entities, each name
+// and text as its bytes (guessed_names.py read): "" without ezdxf.
+std::string EzdxfReadsBytes(const std::string& text) {
+  const std::string file = TempPath("read-bytes.dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  std::string output;
+  const int status = kvx::host::testing::RunScript("guessed_names.py read " + file, output);
+  std::remove(file.c_str());
+  EXPECT_TRUE(status == 0 || status == 77) << output;
+  return status == 0 ? output : std::string();
+}
+
+// Two texts of bytes that are no character of code page 1252 (0x8D and
+// 0x81), which once read alike, keep their own once a plug-in recoloured
+// one (written anew): in the save, and as ezdxf reads it.
+TEST(DrawingFileTexts, TwoTextsOfBytesThatAreNoCharacterKeepTheirOwnThoughOneIsWrittenAnew) {
+  const std::string text = AlignedLines(
+      "0|SECTION|2|HEADER|9|$ACADVER|1|AC1015|9|$DWGCODEPAGE|3|ANSI_1252|0|ENDSEC|" +
+      InEntities("0|TEXT|5|30|8|0|10|0|20|0|40|1|1|a\x8D|0|TEXT|5|31|8|0|10|0|20|2|40|1|1|a\x81"));
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(text, report);
+  ASSERT_NE(db, nullptr);
+  ZcDbObjectId id;
+  ZcDbEntity* first = nullptr;
+  ASSERT_EQ(db->getZcDbObjectId(id, false, ZcDbHandle(0x30)), Zcad::eOk);
+  ASSERT_EQ(zcdbOpenObject(first, id, ZcDb::kForWrite), Zcad::eOk);
+  first->setColorIndex(1);
+  first->close();
+  const std::string saved = Save(*db);
+  EXPECT_NE(saved.find("\n  1\na\x8D\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n  1\na\x81\n"), std::string::npos) << saved;
+  EXPECT_EQ(EzdxfReadsBytes(saved), EzdxfReadsBytes(text));
+}
+
+// A custom entity's filed text of a byte that is no character (code page
+// 1251's "Б", 0xC1, in a drawing that names ANSI_936 or JOHAB, where it is a
+// lead byte that ends the text) keeps it through a save with the entity's
+// module, the entity recoloured too, and without it (a proxy), each save read
+// back by ezdxf; saved again, each is the same.
+TEST_F(DrawingFile, AFiledTextOfAByteThatIsNoCharacterKeepsItWithTheModuleAndWithout) {
+  auto* marker = new TestMarker();
+  marker->label = "Б";
+  const ZcDbObjectId id = Append(marker);
+  const std::string saved = Save(db);
+  ASSERT_NE(saved.find("\n  1\n\xC1\n"), std::string::npos);
+  for (const char* page : {"ANSI_936", "ANSI_1361"}) {
+    std::string text = saved;
+    text.replace(text.find("ANSI_1251"), 9, page);
+    for (bool module : {true, false}) {
+      SCOPED_TRACE(std::string(page) + (module ? ", the module loaded" : ", without the module"));
+      if (!module) TestMarker::Unregister();
+      DxfReadReport report;
+      std::unique_ptr<ZcDbDatabase> read = Open(text, report);
+      ASSERT_NE(read, nullptr);
+      std::string again = Save(*read);
+      EXPECT_NE(again.find("\n  1\n\xC1\n"), std::string::npos);
+      if (module) {
+        ZcDbEntity* entity = nullptr;
+        ZcDbObjectId twin;
+        ASSERT_EQ(read->getZcDbObjectId(twin, false, id.handle()), Zcad::eOk);
+        ASSERT_EQ(zcdbOpenObject(entity, twin, ZcDb::kForWrite), Zcad::eOk);
+        EXPECT_EQ(entity->setColorIndex(3), Zcad::eOk);
+        entity->close();
+        again = Save(*read);
+        EXPECT_NE(again.find("\n  1\n\xC1\n"), std::string::npos);
+      }
+      EXPECT_EQ(EzdxfReadsBytes(again), EzdxfReadsBytes(text));
+      if (!module) TestMarker::Register();
+    }
+  }
 }
 
 // A save whose texts are encoded otherwise than the file's writes the
@@ -968,6 +1056,7 @@ std::vector<kvx::host::GiPrimitive> DrawnByHandle(ZcDbDatabase& db, ZcDbHandle h
 
 TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
   Fill();
+  kvx::host::testing::DrawsWhatItDoesNotFile unfiled;
   auto* marker = new TestMarker();
   marker->drawsAll = true;
   marker->p3 = ZcGePoint3d(10, 20, 0);
@@ -1027,6 +1116,7 @@ TEST_F(DrawingFile, ProxyGraphicsDrawTheEntityWithoutItsModule) {
 // without proxy graphics rather than with a part of them, and the drawing
 // saves whole. Saving keeps no graphics for the display.
 TEST_F(DrawingFile, TheGraphicsOfASaveStayWithinTheDrawBudget) {
+  kvx::host::testing::DrawsWhatItDoesNotFile unfiled;
   auto* small = new TestMarker();
   auto* endless = new TestMarker();
   endless->zigzag = 1200000;  // 1,200,004 units; the drawing's limit is 1,000,300
@@ -1057,6 +1147,7 @@ TEST_F(DrawingFile, TheGraphicsOfASaveStayWithinTheDrawBudget) {
 }
 
 TEST_F(DrawingFile, DamagedProxyGraphicsAreRefusedNamingTheirLine) {
+  kvx::host::testing::DrawsWhatItDoesNotFile unfiled;
   auto* marker = new TestMarker();
   marker->drawsAll = true;
   Append(marker);
@@ -1492,8 +1583,7 @@ TEST(DrawingFilesOfOtherPrograms, AnEntityKeptAsItIsKeepsItsOwnBinaryGroups) {
   std::vector<std::string> notes;
   std::unique_ptr<ZcDbDatabase> db = Open(text, report);
   ASSERT_NE(db, nullptr);
-  std::string saved, error;
-  ASSERT_EQ(kvx::host::WriteDxf(db.get(), saved, &error, &notes), Zcad::eOk) << error;
+  const std::string saved = kvx::host::testing::Save(*db, &notes);
   EXPECT_NE(saved.find(own + "  0\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find(" 92\n432\n310\nB001"), std::string::npos);
   for (const std::string& note : notes) EXPECT_EQ(note.find("was dropped"), std::string::npos) << note;
@@ -2266,13 +2356,20 @@ TEST(DrawingFileHandles, WhatARunAddsAtTheTopOfTheHandlesOpensUnderItsOwnHandle)
 // same again, byte for byte, run after run: every fixture that opens, among
 // them kept dimension pictures (read last, they keep their places among the
 // block records) and handles at the top of their range.
-TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
+// Runs `each` on the drawing of every fixture that opens (some seeds are
+// refused), with its file's name.
+void ForEachFixtureThatOpens(const std::function<void(const std::string&, std::unique_ptr<ZcDbDatabase>&)>& each) {
   for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/platform/host/tests/fixtures")) {
     if (entry.path().extension() != ".dxf") continue;
     SCOPED_TRACE(entry.path().filename().string());
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(ReadFile(entry.path().string()), report);
-    if (db == nullptr) continue;  // refused, as some seeds are
+    if (db != nullptr) each(entry.path().filename().string(), db);
+  }
+}
+
+TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
+  ForEachFixtureThatOpens([](const std::string&, std::unique_ptr<ZcDbDatabase>& db) {
     for (const char* run : {"first", "second"}) {
       SCOPED_TRACE(run);
       kvx::host::testing::AddAsAPlugIn(db.get(), run);
@@ -2289,7 +2386,7 @@ TEST(WhatASaveKeeps, WhatARunAddedSavesTheSameAgain) {
       ADD_FAILURE() << "the second save differs at line " << LineOf(saved, at) << ":\n" << saved.substr(from, 120)
                     << "\n-- against --\n" << second.substr(from, 120);
     }
-  }
+  });
 }
 
 // Records a run renamed (about half of the layers, linetypes, text styles,
@@ -2324,6 +2421,20 @@ TEST(WhatASaveKeeps, WhatARunRenamedIsNamedSoEverywhere) {
     }
   }
   EXPECT_GT(renamed, 100u);
+}
+
+// Entities a run moved (about half of those of every block of every
+// fixture that opens, as a plug-in moves them) are written anew from what
+// they hold, and the save opens again and saves the same (Save): a
+// dimension drawn with a value no reader takes (a text of no height,
+// seed-dimension-text-of-no-height.dxf) among them.
+TEST(WhatASaveKeeps, WhatARunMovedOpensAgainAndSavesTheSame) {
+  size_t moved = 0;
+  ForEachFixtureThatOpens([&](const std::string& name, std::unique_ptr<ZcDbDatabase>& db) {
+    moved += kvx::host::testing::MoveAsAPlugIn(db.get(), name.size());
+    EXPECT_TRUE(kvx::host::testing::DanglingReferences(Save(*db)).empty());
+  });
+  EXPECT_GT(moved, 100u);
 }
 
 // Dictionary entries that cannot stand (one naming its own dictionary, a
@@ -2450,9 +2561,8 @@ TEST(WhatASaveKeeps, TheGeometryOfSolidsIsKeptWithItsHandlesMapped) {
   ZcDbObjectId solid;
   ASSERT_EQ(opened->getZcDbObjectId(solid, false, ZcDbHandle(0x2F)), Zcad::eOk);
   ASSERT_EQ(EraseObject(solid), Zcad::eOk);
-  std::string erased, error;
   std::vector<std::string> notes;
-  ASSERT_EQ(kvx::host::WriteDxf(opened.get(), erased, &error, &notes), Zcad::eOk) << error;
+  const std::string erased = kvx::host::testing::Save(*opened, &notes);
   EXPECT_NE(std::find(notes.begin(), notes.end(), "ACDSDATA records of objects the drawing no longer holds were left out"),
             notes.end());
   EXPECT_EQ(named(erased), (std::vector<std::string>{region + " 414349532042696E61727946696C6520726567696F6E"}));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing_text.h"
 #include "host/host.h"
 
 namespace {
@@ -35,11 +36,7 @@ std::unique_ptr<ZcDbDatabase> Open(const std::string& text) {
   return db;
 }
 
-std::string Save(ZcDbDatabase& db) {
-  std::string text, error;
-  EXPECT_EQ(kvx::host::WriteDxf(&db, text, &error), Zcad::eOk) << error;
-  return text;
-}
+std::string Save(ZcDbDatabase& db) { return kvx::host::testing::Save(db); }
 
 // The ids of model space's entities, in order.
 std::vector<ZcDbObjectId> ModelSpace(ZcDbDatabase& db) {

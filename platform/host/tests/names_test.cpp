@@ -301,7 +301,7 @@ std::vector<Spelling> Spellings() {
       {"Latin-1 letters in code page 1252, the file naming none (read in 1251: \"Йte\")", "", "Йte",
        InCodePage("Éte", "CP1252"), "Porte-а", InCodePage("Porte-à", "CP1252")},
       {"\\U+ escapes", "ANSI_1252", "Жук", "\\U+0416\\U+0443\\U+043A", "Жаба", "\\U+0416\\U+0430\\U+0431\\U+0430"},
-      {"a byte that is no character", "ANSI_1251", "B\xEF\xBF\xBD" "D", "B\x98" "D", "Y", "Y"},
+      {"a byte that is no character", "ANSI_1251", "B\U000F0098" "D", "B\x98" "D", "Y", "Y"},
       {"a carriage return", "ANSI_1252", "C\rR", "C\rR", "Y", "Y"},
   };
 }
@@ -570,7 +570,7 @@ TEST(NamesAsRead, EveryNameAnotherProgramWritesOpensAndSavesAsRead) {
       {"Cyrillic in code page 1251", "Стены", false, InCodePage("Стены", "CP1251"), "ANSI_1251"},
       {"Latin-1 letters in code page 1252", "Porte-à", false, InCodePage("Porte-à", "CP1252"), "ANSI_1252"},
       {"\\U+ escapes", "Дверь", false, "\\U+0414\\U+0432\\U+0435\\U+0440\\U+044C", "ANSI_1252"},
-      {"a byte that is no character", "B\xEF\xBF\xBD" "D", false, "B\x98" "D", "ANSI_1251"},
+      {"a byte that is no character", "B\U000F0098" "D", false, "B\x98" "D", "ANSI_1251"},
       {"a carriage return", "C\rR", false},
   };
   std::vector<std::string> texts;  // of each case: the file, then its save after each of kSteps
@@ -781,6 +781,139 @@ const char kUserDrawing[] =
     "0|INSERT|5|32|330|1F|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|дверь|10|1.0|20|0.0|30|0.0|0|ENDSEC|"
     "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|0|ENDSEC|0|EOF";
 
+// What guessed_names.py reads of a drawing's text with ezdxf (each name as
+// its bytes), "" without ezdxf.
+std::string GuessedNamesRead(const std::string& text) {
+  const std::string file = TempPath("guessed-read.dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  std::string output;
+  const int status = kvx::host::testing::RunScript("guessed_names.py read " + file, output);
+  std::remove(file.c_str());
+  EXPECT_TRUE(status == 0 || status == 77) << output;
+  return status == 0 ? output : std::string();
+}
+
+// A name as the host holds it: `bytes` read in code page 1251, or, where
+// `asCharacters`, each byte above 127 a character of its own (U+F0000 and
+// the byte: bytes that are no UTF-8).
+std::string HeldName(const std::string& bytes, bool asCharacters) {
+  if (!asCharacters) return InCodePage(bytes, "UTF-8", "CP1251");
+  std::string name;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      name += static_cast<char>(c);
+      continue;
+    }
+    const uint32_t cp = 0xF0000 + c;
+    name += static_cast<char>(0xF0 | (cp >> 18));
+    name += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    name += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    name += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return name;
+}
+
+// A name's bytes as a refusal names them: each above 127 as \xNN.
+std::string EscapedBytes(const std::string& bytes) {
+  std::string escaped;
+  for (unsigned char c : bytes) escaped += c < 0x80 ? std::string(1, static_cast<char>(c)) : kvx::Format("\\x%02X", c);
+  return escaped;
+}
+
+// Where the reader guessed what the bytes of names read as (a drawing of
+// release 2018 whose names are code page 1251's bytes, which are no UTF-8;
+// a drawing that names no code page, read in 1251, whose names are 1252's
+// or 1250's, two of them one word in 1251 letter case aside), two records
+// whose names differ in their bytes are two: the drawing opens and says
+// once that it guessed, and every entity keeps the record its bytes name
+// (a line naming one in capitals finds it letter case aside, a Cyrillic
+// one too). A plain save is the file byte for byte (a guessed code page is
+// no claim a save makes); ezdxf reads each save with the same names and references
+// as the file: once the run changed every entity and record, and once it
+// renamed the first of two names read alike (what named it follows, in
+// capitals too, and nothing of the other). A name held twice is refused by
+// its bytes, never by what a guess read.
+TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
+  const struct Case {
+    const char* what;
+    std::vector<std::string> made;  // guessed_names.py's arguments but the file
+    std::string first, second;      // the names' bytes
+    bool asCharacters;              // bytes that are no UTF-8
+    const char* told;
+  } cases[] = {
+      {"release 2018, names of code page 1251", {"utf8"}, "\xD1\xF2\xE5\xED\xFB", "\xC4\xE2\xE5\xF0\xE8", true,
+       "texts held bytes that are no character of UTF-8"},
+      {"no code page, 1252's m\xC2\xB2 and m\xC2\xB3", {"unnamed", "ANSI_1252", "Fläche m²", "Fläche m³"},
+       "Fl\xE4" "che m\xB2", "Fl\xE4" "che m\xB3", false, "the file names no code page"},
+      {"no code page, 1252's \xC2\xBA and \xC2\xAA", {"unnamed", "ANSI_1252", "Piso 1º", "Piso 1ª"}, "Piso 1\xBA",
+       "Piso 1\xAA", false, "the file names no code page"},
+      {"no code page, 1250's \xC5\x81 and \xC4\xBD", {"unnamed", "ANSI_1250", "Łaz", "Ľaz"}, "\xA3" "az", "\xBC" "az",
+       false, "the file names no code page"},
+      {"no code page, Cyrillic", {"unnamed", "ANSI_1251", "Стены", "Двери"}, "\xD1\xF2\xE5\xED\xFB",
+       "\xC4\xE2\xE5\xF0\xE8", false, "the file names no code page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = TempPath("guessed.dxf");
+    std::string command = "guessed_names.py " + c.made[0] + " " + file, output;
+    for (size_t i = 1; i < c.made.size(); ++i) command += " '" + c.made[i] + "'";
+    const int made = kvx::host::testing::RunScript(command, output);
+    if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(made, 0) << output;
+    std::ifstream in(file, std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    ASSERT_NE(source.find("\n" + c.first + "\n"), std::string::npos);
+    ASSERT_NE(source.find("\n" + c.second + "\n"), std::string::npos);
+    const std::string read = GuessedNamesRead(source);
+
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> db = Open(source, &report);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(std::count_if(report.notes.begin(), report.notes.end(),
+                            [&](const std::string& note) { return note.find(c.told) != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(report.notes);
+    for (const std::string& note : report.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
+    const ZcDbObjectId first = RecordId(db->layerTableId(), HeldName(c.first, c.asCharacters)),
+                       second = RecordId(db->layerTableId(), HeldName(c.second, c.asCharacters));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(Save(*db) == source);
+
+    ChangeEveryModelledRecord(*db);
+    EXPECT_EQ(GuessedNamesRead(Save(*db)), read);
+
+    // (What named the first by its bytes, or letter case aside, follows it.)
+    for (ZcDbObjectId table : {db->layerTableId(), db->blockTableId()})
+      if (table == db->layerTableId() || c.made.size() > 2) {  // (blocks of those names)
+        ASSERT_EQ(Rename(table, HeldName(c.first, c.asCharacters), kRenamed), Zcad::eOk);
+      }
+    std::string renamed = read;
+    std::vector<std::string> named = {c.first};
+    if (c.made.size() > 2)  // (the line on it in capitals, as ezdxf wrote it in the code page)
+      named.push_back(InCodePage(kvx::Utf8ToUpper(c.made[2]), ("CP" + c.made[1].substr(5)).c_str()));
+    for (const std::string& was : named) {
+      const std::string hex = Hex(was);
+      for (size_t at = 0; (at = renamed.find(" " + hex + "\n", at)) != std::string::npos;)
+        renamed.replace(at + 1, hex.size(), Hex(kRenamed));
+      for (size_t at = 0; (at = renamed.find(" " + hex + " ", at)) != std::string::npos;)
+        renamed.replace(at + 1, hex.size(), Hex(kRenamed));
+    }
+    EXPECT_EQ(GuessedNamesRead(Save(*db)), renamed);
+
+    // A name held twice, by its bytes.
+    std::string twice = source;
+    for (size_t at = 0; (at = twice.find("\n" + c.second + "\n", at)) != std::string::npos;)
+      twice.replace(at + 1, c.second.size(), c.first);
+    DxfReadReport refused;
+    EXPECT_EQ(kvx::host::ReadDxf(twice, refused), nullptr);
+    EXPECT_NE(refused.error.find("the name \"" + EscapedBytes(c.first) + "\" is used twice"), std::string::npos)
+        << refused.error;
+  }
+}
+
 // The user's drawing as the host saves it is saved the same again; its
 // layer, block and application renamed Walls, Door and App through the
 // database, the save names no record by a name as read: it opens again
@@ -839,8 +972,9 @@ size_t LinesOf(const std::string& text, const std::string& value) {
 // Latin-1 letters in code page 1252 (read as 1251's letters of those bytes,
 // a byte 1251 lacks in the text), keep every name's and text's bytes through
 // a plain save and through an edit of another entity (a line on the layer
-// with extended data naming it, moved: so written anew), the save naming
-// the code page they read in; once the run renamed the layer, the block and the
+// with extended data naming it, moved: so written anew), the save in the
+// code page they read in, naming none as the file (the code page is a guess,
+// no claim); once the run renamed the layer, the block and the
 // application, the save names each by its name now wherever the file named
 // it, in either letter case, and by no name as read.
 TEST(Renames, ADrawingThatNamesNoCodePageKeepsItsBytesAndItsRenamesReachEveryRecord) {
@@ -878,7 +1012,8 @@ TEST(Renames, ADrawingThatNamesNoCodePageKeepsItsBytesAndItsRenamesReachEveryRec
     EXPECT_EQ(std::count_if(report.notes.begin(), report.notes.end(),
                             [](const std::string& note) {
                               return note == "the file names no code page ($DWGCODEPAGE): texts are read in "
-                                             "ANSI_1251, the host's code page";
+                                             "ANSI_1251, the host's code page, and saved in it, naming none as "
+                                             "the file";
                             }),
               1)
         << ::testing::PrintToString(report.notes);
@@ -892,7 +1027,7 @@ TEST(Renames, ADrawingThatNamesNoCodePageKeepsItsBytesAndItsRenamesReachEveryRec
       if (std::any_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
         ++held[line];
     auto keepsEveryLine = [&](const std::string& saved) {
-      EXPECT_NE(saved.find("\n$DWGCODEPAGE\n3\nANSI_1251\n"), std::string::npos);
+      EXPECT_EQ(saved.find("$DWGCODEPAGE"), std::string::npos);
       for (const auto& [line, n] : held) EXPECT_EQ(LinesOf(saved, line), n) << Hex(line);
     };
     const std::string plain = Save(*db);

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "drawing_text.h"
 #include "framework/testing/xml_texts.h"
 #include "sample_drawing.h"
 
@@ -576,8 +577,7 @@ TEST_F(Pictures, NumbersAreWrittenInTheShortestFormTheStandardLibraryGives) {
     ASSERT_EQ(space->appendZcDbEntity(id, line), Zcad::eOk);
     line->close();
     space->close();
-    std::string text;
-    ASSERT_EQ(kvx::host::WriteDxf(&drawing, text), Zcad::eOk);
+    const std::string text = kvx::host::testing::Save(drawing);
     std::string number = StandardText(v);
     if (number.find_first_of(".en") == std::string::npos) number += ".0";
     EXPECT_NE(text.find("AcDbLine\n 10\n" + number + "\n"), std::string::npos);
@@ -601,8 +601,7 @@ TEST_F(Pictures, LargeFilesAreTheSameAsTheirTextInMemory) {
   }
   space->close();
 
-  std::string dxf;
-  ASSERT_EQ(kvx::host::WriteDxf(&db, dxf), Zcad::eOk);
+  const std::string dxf = kvx::host::testing::Save(db);
   ASSERT_GT(dxf.size(), 4u << 20);
   const std::string file = TempPath("large.out");
   ASSERT_EQ(kvx::host::WriteDxfFile(&db, file.c_str()), Zcad::eOk);

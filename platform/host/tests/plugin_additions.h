@@ -138,6 +138,38 @@ inline size_t RenameAsAPlugIn(ZcDbDatabase* db, const std::string& tag, uint64_t
   return renamed;
 }
 
+// Moves the entities of every block as a plug-in would (opened for write,
+// `transformBy` a displacement that keeps every coordinate finite), about
+// one in two by a hash of its handle and `seed`: each is then written anew
+// from what it holds (a dimension with a picture drawn from its own values).
+// The number moved.
+inline size_t MoveAsAPlugIn(ZcDbDatabase* db, uint64_t seed) {
+  std::vector<ZcDbObjectId> ids;
+  ZcDbBlockTable* blocks = nullptr;
+  if (db->getBlockTable(blocks, ZcDb::kForRead) != Zcad::eOk) return 0;
+  ZcDbSymbolTableIterator* it = nullptr;
+  if (blocks->newIterator(it) == Zcad::eOk) {
+    for (it->start(); !it->done(); it->step()) {
+      ZcDbSymbolTableRecord* record = nullptr;
+      if (it->getRecord(record, ZcDb::kForRead) != Zcad::eOk) continue;
+      for (ZcDbEntity* e : static_cast<ZcDbBlockTableRecord*>(record)->entities()) ids.push_back(e->objectId());
+      record->close();
+    }
+    delete it;
+  }
+  blocks->close();
+  size_t moved = 0;
+  const ZcGeMatrix3d move = ZcGeMatrix3d::translation(ZcGeVector3d(1.5, -2.0, 0.0));
+  for (ZcDbObjectId id : ids) {
+    if ((((id.handle().value() + seed) * 0x9E3779B97F4A7C15ull) >> 63) != 0) continue;
+    ZcDbEntity* entity = nullptr;
+    if (zcdbOpenObject(entity, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+    if (entity->transformBy(move) == Zcad::eOk) ++moved;
+    entity->close();
+  }
+  return moved;
+}
+
 }  // namespace testing
 }  // namespace host
 }  // namespace kvx

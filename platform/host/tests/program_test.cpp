@@ -316,8 +316,9 @@ TEST_F(HostProgram, OpensAndWritesDrawingFiles) {
 // one of release 2000 holding the layer "Стены" and on it the text
 // "Привет" in code page 1251, and its $DWGCODEPAGE line is taken out; the
 // host opens it and saves it plainly. The run says once which code page it
-// read the texts in, and why; the save is the file with that code page
-// named, its bytes as they were, which ezdxf reads as "Стены" and "Привет".
+// read the texts in, and why; the save is the file byte for byte: that code
+// page is a guess, which the save does not name, so ezdxf reads the save as
+// it reads the file.
 TEST_F(HostProgram, ADrawingThatNamesNoCodePageIsSavedPlainlyAsItReads) {
   const fs::path drawing = root / "r.dxf", saved = root / "a.dxf";
   std::string output;
@@ -330,15 +331,69 @@ TEST_F(HostProgram, ADrawingThatNamesNoCodePageIsSavedPlainlyAsItReads) {
   const Result r = Run({"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null", "--save",
                         saved.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string told = "the file names no code page ($DWGCODEPAGE): texts are read in ANSI_1251, the host's code page";
+  const std::string told = "the file names no code page ($DWGCODEPAGE): texts are read in ANSI_1251, the host's code "
+                           "page, and saved in it, naming none as the file";
   EXPECT_NE(r.out.find(drawing.string() + ": " + told), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(told, r.out.find(told) + 1), std::string::npos) << r.out;
-  std::string named = file;
-  named.insert(named.find("AC1015\n") + 7, "  9\n$DWGCODEPAGE\n  3\nANSI_1251\n");
-  EXPECT_EQ(Read(saved), named);
+  // (The code page is a guess, no claim the save makes: other programs read
+  // the save as they read the file.)
+  EXPECT_EQ(Read(saved), file);
+  std::string asFile;
+  ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py read " + Quote(drawing.string()), asFile), 0) << asFile;
   ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py read " + Quote(saved.string()), output), 0) << output;
-  EXPECT_NE(output.find("\nСтены\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("\nПривет\n"), std::string::npos) << output;
+  EXPECT_EQ(output, asFile);
+}
+
+// The roads of drawings the reader has to guess or mend, as users run them:
+// kalvex-host opens and saves each (status 0, the guess or the mend told
+// once), and opens its own save again (status 0): a release 2018 drawing
+// whose layers are code page 1251's bytes ("Стены" and "Двери", once one
+// name of U+FFFD, refused as held twice); one naming no code page whose
+// 1252 names "Fläche m²" and "Fläche m³" read alike in 1251 (once refused
+// as "Flдche mі" held twice); and a dimension of a style of DIMTXT 0 (whose
+// save the host once refused: "TEXT: the height is not accepted"). ezdxf
+// reads each save, the names as the file's.
+TEST_F(HostProgram, DrawingsWhoseReadingIsAGuessOpenAndTheirSavesOpenAgain) {
+  const struct {
+    const char* what;
+    std::string made;  // guessed_names.py's arguments but the file; "" for the seed
+    const char* told;
+  } roads[] = {
+      {"release 2018, names of code page 1251", "utf8", "texts held bytes that are no character of UTF-8"},
+      {"no code page, 1252's m² and m³", "unnamed ANSI_1252 'Fläche m²' 'Fläche m³'",
+       "names that read alike in it, letter case aside, differ in their bytes: each is a record of its own"},
+      {"a dimension text of no height", "", "dimension texts of no height"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    const fs::path drawing = root / "g.dxf", saved = root / "g-saved.dxf";
+    std::string output;
+    if (road.made.empty()) {
+      fs::copy_file(kvx::host::testing::SourceDir() + "/platform/host/tests/fixtures/seed-dimension-text-of-no-height.dxf",
+                    drawing, fs::copy_options::overwrite_existing);
+    } else {
+      const int made = kvx::host::testing::RunScript(
+          "guessed_names.py " + road.made.substr(0, road.made.find(' ')) + " " + Quote(drawing.string()) +
+              (road.made.find(' ') == std::string::npos ? std::string() : road.made.substr(road.made.find(' '))),
+          output);
+      if (made == 77) GTEST_SKIP() << "no ezdxf";
+      ASSERT_EQ(made, 0) << output;
+    }
+    const Result r = Run({"--root", root.string(), "--open", drawing.string(), "--script", "/dev/null", "--save",
+                          saved.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t told = r.out.find(road.told);
+    EXPECT_NE(told, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(road.told, told + 1), std::string::npos) << r.out;
+    const Result again = Run({"--root", root.string(), "--open", saved.string(), "--script", "/dev/null"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    std::string asFile;
+    if (kvx::host::testing::RunScript("guessed_names.py read " + Quote(drawing.string()), asFile) == 77) continue;
+    ASSERT_EQ(kvx::host::testing::RunScript("guessed_names.py read " + Quote(saved.string()), output), 0) << output;
+    if (!road.made.empty()) {  // (the seed's save adds its dimensions' pictures)
+      EXPECT_EQ(output, asFile);
+    }
+  }
 }
 
 // What a CAD user types is answered once and truly: a DWG name to save is

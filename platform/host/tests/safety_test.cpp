@@ -1,6 +1,7 @@
 // What keeps a drawing and a session sound: block definitions that are in
 // use stay, commands that send or call themselves end, and a script that
 // fails line after line keeps its memory flat.
+#include "drawing_text.h"
 #include "host_fixture.h"
 #include "session_fixture.h"
 
@@ -47,8 +48,7 @@ TEST_F(Safety, ABlockDefinitionInUseIsNotErased) {
   EXPECT_EQ(EraseObject(nested), Zcad::eCannotBeErasedByCaller);
   EXPECT_EQ(EraseObject(self), Zcad::eOk);  // nothing else draws it
 
-  std::string dxf;
-  ASSERT_EQ(kvx::host::WriteDxf(Db(), dxf), Zcad::eOk);
+  std::string dxf = kvx::host::testing::Save(*Db());
   EXPECT_EQ(Count(dxf, "\n  0\nINSERT\n"), 2u);  // the reference in model space and the one inside "USED"
   EXPECT_NE(dxf.find("\n  2\nUSED\n"), std::string::npos);
   EXPECT_NE(dxf.find("\n  2\nNESTED\n"), std::string::npos);
@@ -57,7 +57,7 @@ TEST_F(Safety, ABlockDefinitionInUseIsNotErased) {
   ASSERT_EQ(EraseObject(reference), Zcad::eOk);
   EXPECT_EQ(EraseObject(used), Zcad::eOk);
   EXPECT_EQ(EraseObject(nested), Zcad::eOk);
-  ASSERT_EQ(kvx::host::WriteDxf(Db(), dxf), Zcad::eOk);
+  dxf = kvx::host::testing::Save(*Db());
   EXPECT_EQ(Count(dxf, "\n  0\nINSERT\n"), 0u);
 }
 

@@ -681,15 +681,23 @@ void ZcDbSymbolTable::forEachOwned(const std::function<void(ZcDbObject*)>& visit
 ZcDbSymbolTableRecord* ZcDbSymbolTable::Find(const char* name, bool includeErased) const {
   if (name == nullptr) return nullptr;
   // The live record of the name, else (when asked) the erased one added last.
-  ZcDbSymbolTableRecord* erased = nullptr;
-  size_t erasedAt = 0;
+  // A drawing file read in a code page it guessed may hold records whose
+  // names differ in their bytes but not as text, letter case aside
+  // ("Flдche mІ" and "Flдche mі", 1252's "m²" and "m³" read as 1251): the
+  // one of the name exactly, else the first in the table's order.
+  ZcDbSymbolTableRecord *erased = nullptr, *live = nullptr;
+  size_t erasedAt = 0, liveAt = 0;
   auto [first, last] = m_byName.equal_range(Fold(name));
   for (auto it = first; it != last; ++it) {
     auto [record, at] = it->second;
-    if (!record->isErased()) return record;
-    if (erased == nullptr || at > erasedAt) erased = record, erasedAt = at;
+    if (!record->isErased()) {
+      if (std::strcmp(record->name(), name) == 0) return record;
+      if (live == nullptr || at < liveAt) live = record, liveAt = at;
+    } else if (erased == nullptr || at > erasedAt) {
+      erased = record, erasedAt = at;
+    }
   }
-  return includeErased ? erased : nullptr;
+  return live != nullptr ? live : includeErased ? erased : nullptr;
 }
 
 void ZcDbSymbolTable::Append(ZcDbSymbolTableRecord* record) {
@@ -743,7 +751,12 @@ Zcad::ErrorStatus ZcDbSymbolTable::Add(ZcDbObjectId& id, ZcDbSymbolTableRecord* 
   if (!record->isKindOf(recordClass())) return Zcad::eWrongObjectType;
   if (record->isDatabaseResident()) return Zcad::eAlreadyInDb;
   if (typed ? !zcdbIsValidSymbolName(record->name()) : *record->name() == '\0') return Zcad::eInvalidSymbolTableName;
-  if (Find(record->name(), false) != nullptr) return Zcad::eDuplicateRecordName;
+  // (The reader of a drawing file takes two names that differ in their
+  // bytes though not as text, letter case aside, where it guessed what the
+  // bytes read as: it tells them apart itself.)
+  if (ZcDbSymbolTableRecord* other = Find(record->name(), false);
+      other != nullptr && (typed || std::strcmp(other->name(), record->name()) == 0))
+    return Zcad::eDuplicateRecordName;
   Zcad::ErrorStatus es = DbInternals::AddObject(database(), record, objectId(), true);
   if (es != Zcad::eOk) return es;
   Append(record);

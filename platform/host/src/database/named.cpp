@@ -83,6 +83,12 @@ char TableOf(const ZcDbObject* record) {
 const ZcDbObjectId* NamedAsRead(const DrawingKept& kept, char table, std::string_view& name) {
   const auto& named = kept.namedAsRead;
   if (named.empty()) return nullptr;
+  if (const auto& exactly = kept.namedAsReadExactly; !exactly.empty())
+    for (std::string_view each : {name, dxf::Trim(name)})
+      if (auto at = exactly.find(table + std::string(each)); at != exactly.end()) {
+        name = each;
+        return &at->second;
+      }
   std::string key = table + Utf8Fold(std::string(name));
   auto asRead = named.find(key);
   if (asRead == named.end() && dxf::Trim(name).size() != name.size()) {
@@ -223,8 +229,31 @@ void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string&
   KeptOf(db).renamed.insert(record->objectId().slot());
   if (table == 0) return;
   const ZcString now = record->name();
+  // A name named the record where it was its name, letter case aside. In a
+  // drawing whose names' characters were a guess, the table may hold other
+  // records of that name letter case aside (differing in their bytes): a
+  // name that is one of theirs exactly named that one, and any other the
+  // first of them in the table's order (ZcDbSymbolTable's look-up).
+  std::vector<const ZcDbSymbolTableRecord*> alike;
+  bool first = true;
+  if (auto* owner = ObjectAs<ZcDbSymbolTable>(record->ownerId())) {
+    bool before = true;
+    for (const ZcDbSymbolTableRecord* other : owner->records()) {
+      if (other == record) before = false;
+      if (other == record || other->isErased() || !SameName(other->name(), old)) continue;
+      alike.push_back(other);
+      first = first && !before;
+    }
+  }
+  auto named = [&](std::string_view name) {
+    if (!SameName(name, old)) return false;
+    if (alike.empty() || name == old) return true;
+    for (const ZcDbSymbolTableRecord* other : alike)
+      if (name == other->name()) return false;
+    return first;
+  };
   auto follow = [&](ZcString& name) {
-    if (SameName(name.GetString(), old)) name = now;
+    if (named(name.GetString())) name = now;
   };
   ForEachObject(db, [&](ZcDbObject* o) {
     // (A block's references name it by its record.)
@@ -241,11 +270,10 @@ void DbInternals::FollowRename(ZcDbSymbolTableRecord* record, const std::string&
     if (o->m_xdata == nullptr || (table != 'A' && table != 'L' && table != 'B')) return;
     for (XDataApp& app : o->m_xdata->apps) {
       dxf::NameTables names(std::string_view(), false);
-      if (names.Next(1001, app.name) == table && SameName(app.name, old)) app.name = now.GetString();
+      if (names.Next(1001, app.name) == table && named(app.name)) app.name = now.GetString();
       for (XDataItem& item : app.items) {
         const bool integer = item.type >= 1060 && item.type <= 1071;
-        if (names.Next(item.type, integer ? std::to_string(item.integer) : item.text) == table &&
-            SameName(item.text, old))
+        if (names.Next(item.type, integer ? std::to_string(item.integer) : item.text) == table && named(item.text))
           item.text = now.GetString();
       }
     }

@@ -15,16 +15,24 @@ using kvx::host::DimensionValues;
 // The values as they are drawn: sizes times the scale (one of 0 or below,
 // which other programs take from a sheet's viewport, as 1), the text's
 // height and the arrows' size, which have no side, and the gap around the
-// text (below 0 it asks for a frame) without their signs.
+// text (below 0 it asks for a frame) without their signs. A text of no
+// height (a height of 0, or one the scale takes out of the number range)
+// is no text any reader takes: it is drawn at the host's height instead.
 struct Drawn {
   double scale, arrow, text, gap, offset, beyond;
   explicit Drawn(const DimensionValues& v)
       : scale(v.dimscale > 0.0 ? v.dimscale : 1.0),
         arrow(std::fabs(v.dimasz) * scale),
-        text(std::fabs(v.dimtxt) * scale),
+        text(TextHeight(v.dimtxt, scale)),
         gap(std::fabs(v.dimgap) * scale),
         offset(v.dimexo * scale),
         beyond(v.dimexe * scale) {}
+  static double TextHeight(double dimtxt, double scale) {
+    const double host = DimensionValues().dimtxt;
+    for (double height : {std::fabs(dimtxt) * scale, host * scale})
+      if (height > 0.0 && std::isfinite(height)) return height;
+    return host;
+  }
 };
 
 bool Finite(const DimensionValues& v) {

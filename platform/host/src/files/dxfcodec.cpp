@@ -488,7 +488,7 @@ std::string KindForNote(std::string_view kind) {
   return plain ? std::string(kind) : Quoted(kind);
 }
 
-std::string Quoted(std::string_view value) {
+std::string Quoted(std::string_view value, bool bytes) {
   const size_t kShown = 200;
   std::string_view shown = value.substr(0, kShown);
   std::string out = "\"";
@@ -498,8 +498,11 @@ std::string Quoted(std::string_view value) {
     uint32_t cp = 0;
     // A character of several bytes stays as it is; a byte that starts none
     // (the first bytes of a picture file, say) is shown as its number.
-    if (c >= 0x80 && NextChar(shown, i, cp)) {
-      out.append(shown.substr(start, i - start));
+    // A byte a file's encoding read as no character (ByteAsCharacter) is
+    // shown as the byte it is.
+    if (c >= 0x80 && !bytes && NextChar(shown, i, cp)) {
+      if (IsByteAsCharacter(cp)) out += Format("\\x%02X", static_cast<unsigned>(cp - kBytesAsCharacters));
+      else out.append(shown.substr(start, i - start));
       continue;
     }
     i = start + 1;
@@ -530,11 +533,12 @@ std::string DecodeText(std::string_view raw, Encoding encoding, size_t* invalid)
   const CodePage* page = encoding.page;
   if (encoding.utf8) {
     for (size_t i = 0; i < raw.size();) {
-      uint32_t cp = 0xFFFD;
+      const size_t at = i;
+      uint32_t cp = 0;
       if (NextChar(raw, i, cp)) {
         AppendUtf8(text, cp);
       } else {
-        AppendUtf8(text, 0xFFFD);
+        AppendUtf8(text, ByteAsCharacter(static_cast<unsigned char>(raw[at])));
         ++wrong;
       }
     }
@@ -545,7 +549,7 @@ std::string DecodeText(std::string_view raw, Encoding encoding, size_t* invalid)
         text += static_cast<char>(b);
         ++i;
       } else if (page == nullptr || !page->Decode(raw, i, text)) {
-        if (page == nullptr) AppendUtf8(text, 0xFFFD), ++i;
+        if (page == nullptr) AppendUtf8(text, ByteAsCharacter(b)), ++i;
         ++wrong;
       }
     }
@@ -590,7 +594,12 @@ void AppendEncodedChar(std::string& out, std::string_view utf8, size_t& i, Encod
   auto escape = [&](uint32_t cp) { out += Format("\\U+%04X", static_cast<unsigned>(cp)); };
   uint32_t cp = 0;
   if (!NextChar(utf8, i, cp)) cp = 0xFFFD;
-  if (cp < 0x20 || cp == 0x7F || (cp == '\\' && StartsEscape(utf8, i - 1))) {
+  if (IsByteAsCharacter(cp) && to.bytes != Encoding::kCharacters) {
+    // (A byte the file's encoding read as no character.)
+    if (to.bytes == Encoding::kBytes) out += static_cast<char>(cp - kBytesAsCharacters);
+    else if (to.utf8) AppendUtf8(out, 0xFFFD);
+    else escape(0xFFFD);
+  } else if (cp < 0x20 || cp == 0x7F || (cp == '\\' && StartsEscape(utf8, i - 1))) {
     escape(cp);
   } else if (to.utf8) {
     AppendUtf8(out, cp);

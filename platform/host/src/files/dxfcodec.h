@@ -138,8 +138,11 @@ class Lexer {
 };
 
 // A value of the file for a message: quoted, control characters and bytes
-// that are no text escaped (a NUL byte as \x00), cut after 200 bytes.
-std::string Quoted(std::string_view value);
+// that are no text escaped (a NUL byte as \x00; a byte read as no character,
+// ByteAsCharacter, as the byte it is), cut after 200 bytes. `bytes`: every
+// byte above 127 escaped too (the bytes of a name whose characters are a
+// guess, as written).
+std::string Quoted(std::string_view value, bool bytes = false);
 // A kind's name for a note: as it is when a plain word, else quoted with
 // its bytes escaped (a file may hold any).
 std::string KindForNote(std::string_view kind);
@@ -357,7 +360,9 @@ bool IsValidUtf8(std::string_view s);
 // escapes as their characters: "\U+XXXX" (surrogate pairs joined) and
 // "\M+nXXXX" (the two-byte code XXXX of code page n: 1 932, 2 950, 3 949,
 // 4 JOHAB, 5 936; one that is no character stays as it stands). Bytes that
-// are no character of the encoding are each read as U+FFFD, and counted in
+// are no character of the encoding are each read as a character of its own
+// (ByteAsCharacter), which a save in the encoding writes as the byte again,
+// and counted in
 // `invalid`.
 std::string DecodeText(std::string_view raw, Encoding encoding, size_t* invalid = nullptr);
 // A UTF-8 text as the writer stores it: in the code page of `to` (ASCII

@@ -181,7 +181,7 @@ bool CodePage::Decode(std::string_view raw, size_t& i, std::string& utf8) const 
     used = 2;
   }
   if (c >= kLead) {
-    AppendUtf8(utf8, 0xFFFD);
+    AppendUtf8(utf8, ByteAsCharacter(b));
     ++i;
     return false;
   }

@@ -42,7 +42,8 @@ class CodePage {
   // Appends the character of the bytes at `raw[i]` as UTF-8 and moves past
   // them; at bytes that are no character of it (a byte it leaves undefined,
   // a lead byte whose second byte makes none or that ends the text) appends
-  // U+FFFD, moves past the first byte only and answers false.
+  // the first byte as a character of its own (ByteAsCharacter), moves past
+  // it only and answers false.
   bool Decode(std::string_view raw, size_t& i, std::string& utf8) const;
   // The character of a two-byte code (lead byte, then the second); 0 when
   // it is none.
@@ -66,6 +67,18 @@ class CodePage {
   std::vector<std::pair<uint32_t, uint16_t>> m_bytes;
 };
 
+// A byte of a text that is no character of the file's encoding (a byte its
+// code page leaves undefined, a lead byte that makes no character, a byte
+// that is no UTF-8) is read as a character of its own: U+F0000 and the
+// byte (U+F0080 to U+F00FF, of Unicode's supplementary private use area,
+// which no code page maps and no drawing's text uses). So every text keeps
+// its bytes whatever the run does with its record, and two texts (two
+// names) of other bytes stay two: a save in the encoding the file was read
+// in writes each such character as its byte again.
+constexpr uint32_t kBytesAsCharacters = 0xF0000;
+inline uint32_t ByteAsCharacter(unsigned char byte) { return kBytesAsCharacters + byte; }
+inline bool IsByteAsCharacter(uint32_t cp) { return cp >= kBytesAsCharacters + 0x80 && cp <= kBytesAsCharacters + 0xFF; }
+
 // The code page of the systems the host's users run: its saves name it
 // where the drawing names none it knows, and the texts of a file that names
 // none (before release 2007) are read in it, as a program on such a system
@@ -79,6 +92,13 @@ constexpr char kHostCodePage[] = "ANSI_1251";
 struct Encoding {
   bool utf8 = false;
   const CodePage* page = nullptr;
+  // How a text written in it writes a character that stands for a byte
+  // (ByteAsCharacter): as any character (kCharacters: a drawing that read
+  // no such byte, whose texts' characters are their own), as the byte (a
+  // save in the encoding the file was read in: kBytes), or as U+FFFD (a
+  // save in another encoding, where the byte would mean another character).
+  enum Bytes : uint8_t { kCharacters, kBytes, kReplaced };
+  Bytes bytes = kCharacters;
   static Encoding Utf8() { return Encoding{true, nullptr}; }
   static Encoding Of(const CodePage* page) { return Encoding{false, page}; }
   static Encoding OfHost() { return Of(CodePage::Named(kHostCodePage)); }

@@ -117,7 +117,30 @@ void ReadContext::InvalidBytes(size_t line) const {
   std::string of = encoding.utf8 ? "UTF-8" : encoding.page != nullptr ? "code page " + std::string(encoding.page->name())
                                                                      : "ASCII";
   std::string where = line != 0 ? " (the first on line " + std::to_string(line) + ")" : std::string();
-  report.notes.push_back("texts held bytes that are no character of " + of + where + ": each was read as U+FFFD");
+  report.notes.push_back("texts held bytes that are no character of " + of + where +
+                         ": each is kept as the byte it is (a character of its own, U+F00 and the byte's two digits), "
+                         "and a save writes it again");
+}
+
+bool ReadContext::Guessed(std::string_view name) const {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) continue;
+    if (guessedPage) return true;
+    // (U+F0080 to U+F00FF: F3 B0 82 80 to F3 B0 83 BF.)
+    if (c == 0xF3 && name.substr(i + 1, 2) == "\xB0\x82") return true;
+    if (c == 0xF3 && name.substr(i + 1, 2) == "\xB0\x83") return true;
+  }
+  return false;
+}
+
+std::string ReadContext::NameForMessage(std::string_view name) const {
+  if (!guessedPage || !Guessed(name)) return dxf::Quoted(name);
+  dxf::Encoding bytes = encoding;
+  bytes.bytes = dxf::Encoding::kBytes;
+  std::string raw;
+  dxf::AppendEncodedText(raw, name, bytes);
+  return dxf::Quoted(raw, true);
 }
 
 KeptGroups ReadContext::Kept(const Record& r, std::string_view kind, bool whole, int handleCode) const {

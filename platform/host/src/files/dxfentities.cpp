@@ -877,6 +877,12 @@ void EntitiesReader::DimensionStyles() {
     // factor below 0 on sheets only: drawn at 1, kept as read.
     if (!(values.dimscale > 0.0)) m_cx.Note("dimension scales of 0 or below are drawn at 1 and kept as read");
     if (!(values.dimlfac > 0.0)) m_cx.Note("dimension linear factors of 0 or below are drawn as 1 and kept as read");
+    // A text of no height is none: no program draws it, and the host's
+    // reader refuses a TEXT of it in the dimension's picture.
+    const double height = std::fabs(values.dimtxt) * (values.dimscale > 0.0 ? values.dimscale : 1.0);
+    if (!(height > 0.0 && std::isfinite(height)))
+      m_cx.Note("dimension texts of no height (DIMTXT 0, or out of the number range at their scale) are drawn at the "
+                "host's height (2.5 at their scale) and kept as read");
     dimension->setStyleValues(values);
   }
   m_dimensions.clear();
@@ -1263,7 +1269,7 @@ void EntitiesReader::UndefinedBlocks() {
   }
   if (!m_tables.undefinedBlocks.empty()) {
     const auto& [line, name] = m_tables.undefinedBlocks.begin()->second;
-    Fail(line, "a block reference names \"" + name + "\", a block the file does not define");
+    Fail(line, "a block reference names " + m_cx.NameForMessage(name) + ", a block the file does not define");
   }
 }
 

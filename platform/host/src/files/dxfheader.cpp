@@ -59,10 +59,11 @@ void HeaderReader::Header() {
   if (version != m_header.end() && Trim(version->second.group.value) >= "AC1021") {
     m_cx.encoding = dxf::Encoding::Utf8();
     m_cx.namedNone = false;
+    m_cx.guessedPage = false;
   } else if (codePage != m_header.end() && !Trim(codePage->second.text).empty()) {
     m_cx.namedNone = false;
     if (const dxf::CodePage* page = dxf::CodePage::Named(codePage->second.text))
-      m_cx.encoding = dxf::Encoding::Of(page);
+      m_cx.encoding = dxf::Encoding::Of(page), m_cx.guessedPage = false;
     else
       m_cx.Note("code page " + dxf::Quoted(Trim(codePage->second.text)) + " is not known: texts are read in " +
                     dxf::kHostCodePage + ", the host's code page",

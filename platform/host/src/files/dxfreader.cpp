@@ -163,10 +163,19 @@ void Reader::SkipSection() {
 void Reader::Finish() {
   for (const std::string& comment : m_cx.comments)
     DbInternals::KeptOf(m_cx.db.get()).comments.push_back(m_cx.Decode(comment));
+  // A code page the reader guessed is no claim a save makes: it names the
+  // code page as the file did (none, or one the host does not know), so
+  // that other programs read its texts as they read the file's, and a
+  // drawing opened from it reads them as this one (two names of other bytes
+  // that read alike in the guessed one stay two there too).
+  DbInternals::KeptOf(m_cx.db.get()).pageGuessed = m_cx.guessedPage;
   // (Where texts beyond ASCII were read so: else it tells nothing.)
   if (m_cx.namedNone && m_cx.highBytes)
     m_cx.Note(std::string("the file names no code page ($DWGCODEPAGE): texts are read in ") + dxf::kHostCodePage +
-                  ", the host's code page",
+                  ", the host's code page, and saved in it, naming none as the file" +
+                  (m_cx.namesApart ? "; names that read alike in it, letter case aside, differ in their bytes: each "
+                                     "is a record of its own"
+                                   : ""),
               false);
   m_entities.NamedPictures();
   m_entities.UndefinedBlocks();
@@ -183,18 +192,28 @@ void Reader::Finish() {
   {
     ZcDbDatabase* db = m_cx.db.get();
     auto& named = DbInternals::KeptOf(db).namedAsRead;
+    auto& exactly = DbInternals::KeptOf(db).namedAsReadExactly;
+    // (Names that read alike, letter case aside, are apart by their bytes
+    // where what they read as is a guess: found by the name exactly first.)
+    auto name = [&](char letter, std::string_view text, ZcDbObjectId id) {
+      auto [at, added] = named.emplace(letter + Utf8Fold(std::string(text)), id);
+      if (added) return;
+      const ZcDbObjectId first = at->second;
+      auto* style = letter == 'D' ? ObjectAs<ZcDbKeptObject>(first) : nullptr;
+      exactly.emplace(letter + (style != nullptr ? std::string(dxf::KeptName(style->groups())) : RecordName(first)), first);
+      exactly.emplace(letter + std::string(text), id);
+    };
     for (auto [letter, table] : {std::pair('L', db->layerTableId()), std::pair('T', db->linetypeTableId()),
                                  std::pair('S', db->textStyleTableId()), std::pair('B', db->blockTableId()),
                                  std::pair('A', db->regAppTableId())})
       for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(table)->records())
-        if (!r->isErased()) named.emplace(letter + Utf8Fold(r->name()), r->objectId());
+        if (!r->isErased()) name(letter, r->name(), r->objectId());
     for (ZcDbObjectId id : DbInternals::KeptOf(db).records)
       if (auto* style = ObjectAs<ZcDbKeptObject>(id); style != nullptr && std::string_view(style->dxfName()) == "DIMSTYLE")
-        if (std::string name(dxf::KeptName(style->groups())); !name.empty()) named.emplace('D' + Utf8Fold(name), id);
+        if (std::string_view text = dxf::KeptName(style->groups()); !text.empty()) name('D', text, id);
   }
   m_entities.DimensionStyles();
-  for (auto& [text, bytes] : m_cx.bytesOfInvalid)
-    if (!bytes.empty()) DbInternals::KeptOf(m_cx.db.get()).textBytes.emplace(text, std::move(bytes));
+  DbInternals::KeptOf(m_cx.db.get()).bytesAsCharacters = m_cx.invalidBytes != 0;
   for (dxf::ModelledVariable& v : dxf::ModelledVariables(m_cx.db.get()))
     DbInternals::KeptOf(m_cx.db.get()).modelledAsRead.push_back(std::move(v.value));
   DbInternals::ReadUnchanged(m_cx.db.get());

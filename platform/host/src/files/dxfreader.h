@@ -301,12 +301,7 @@ class ReadContext {
     if (watching) Watch(raw);
     size_t before = invalidBytes;
     std::string text = dxf::DecodeText(raw, encoding, &invalidBytes);
-    if (invalidBytes != before) {
-      InvalidBytes(line);
-      // (What a name or a text so read was, for a save to write it with its
-      // own bytes; none where two of other bytes read the same.)
-      if (auto [at, added] = bytesOfInvalid.emplace(text, raw); !added && at->second != raw) at->second.clear();
-    }
+    if (invalidBytes != before) InvalidBytes(line);
     return text;
   }
   // A text as extended data holds it: up to a NUL character.
@@ -415,9 +410,19 @@ class ReadContext {
   // the file named none (`namedNone`).
   void Watch(std::string_view raw) const;
   // Notes the first text that held bytes which are no character of the
-  // file's encoding (each read as U+FFFD), at `line`.
+  // file's encoding (each read as a character of its own, dxf::ByteAsCharacter),
+  // at `line`.
   void InvalidBytes(size_t line) const;
   bool WasRead(Rank rank) const { return (ranksRead >> rank) & 1; }
+  // Whether what a name's bytes read as is a guess: it holds bytes that are
+  // no character of the file's encoding (dxf::ByteAsCharacter), or bytes
+  // above 127 of a code page the file does not name (guessedPage). Two
+  // records whose names are such a guess and differ in their bytes are two
+  // records, though they read alike letter case aside.
+  bool Guessed(std::string_view name) const;
+  // A name for a message, quoted: where what its bytes read as is a guess,
+  // by its bytes (those above 127 escaped, \xD1), never by the guess.
+  std::string NameForMessage(std::string_view name) const;
 
   dxf::Lexer lexer;
   DxfReadReport& report;
@@ -429,8 +434,6 @@ class ReadContext {
   dxf::Encoding encoding = dxf::Encoding::OfHost();
   mutable size_t invalidBytes = 0;  // bytes of texts that were no character of the encoding
   mutable bool invalidNoted = false;
-  // The bytes of each text that held such bytes, by the text read (DrawingKept::textBytes).
-  mutable std::unordered_map<std::string, std::string> bytesOfInvalid;
   std::set<std::string> noted;
   std::vector<std::string> comments;  // before the first group, as read
   size_t sectionEnd = 0;  // where the last ENDSEC read starts (its code line)
@@ -466,6 +469,12 @@ class ReadContext {
   // above 127 was read so, which the open notes; `watching` while both are
   // to be told.
   bool namedNone = true;
+  // Whether its texts are read in a code page the file does not name (none
+  // or one the host does not know, before release 2007): the host's, a guess.
+  bool guessedPage = true;
+  // Whether two records were kept apart whose names read alike, letter
+  // case aside, for they differ in their bytes (Guessed).
+  bool namesApart = false;
   mutable bool highBytes = false, watching = true;
   std::map<std::string, size_t, std::less<>> keptForWantOfClass;
 };
@@ -650,7 +659,10 @@ class TablesReader {
   ReadContext& m_cx;
   HandleMap& m_handles;
   std::set<std::string> m_keptHeads;  // the tables whose head is kept
-  std::unordered_set<std::string> m_keptNames;  // of the records kept as read: the table, a line's end, the folded name
+  // Of the records kept as read: by the table, a line's end and the folded
+  // name, the names of those kept (more than one: names whose characters
+  // are a guess, told apart by their bytes).
+  std::unordered_map<std::string, std::vector<std::string>> m_keptNames;
   std::unordered_set<std::string> m_madeApps;  // made for extended data before the APPID table (folded)
   std::unordered_set<std::string> m_knownLayers, m_knownLinetypes;
   // Each layer's linetype as the file names it: its line and place among the layer's groups.

@@ -23,7 +23,8 @@ template <class T>
 std::unique_ptr<T> TablesReader::NewRecord(const Record& r) {
   std::unique_ptr<T> record(new T());
   std::string name = m_cx.Text(r, 2);
-  if (!NameTaken(record.get(), name)) Fail(r.LineOf(2), std::string(r.type) + ": " + dxf::Quoted(name) + " is no valid name");
+  if (!NameTaken(record.get(), name))
+    Fail(r.LineOf(2), std::string(r.type) + ": " + m_cx.NameForMessage(name) + " is no valid name");
   return record;
 }
 
@@ -32,9 +33,19 @@ void TablesReader::AddRecord(ZcDbObjectId tableId, std::unique_ptr<ZcDbSymbolTab
   m_cx.AddedRecord(ZcDbObjectId(), false);
   ZcDbSymbolTable* table = nullptr;
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
-  if (table->has(record->name())) {
+  // A name held twice is refused; but where what the bytes of two names
+  // read as is a guess (a code page the file does not name, bytes that are
+  // no character), two names of other bytes are two records, though they
+  // read alike letter case aside (1252's "Fläche m²" and "Fläche m³" read
+  // in 1251 as "Flдche mІ" and "Flдche mі"): references find the one of
+  // their name exactly first.
+  if (const ZcDbSymbolTableRecord* other = DbInternals::FindRecord(table, record->name(), false);
+      other != nullptr && (std::strcmp(other->name(), record->name()) == 0 ||
+                           (!m_cx.Guessed(other->name()) && !m_cx.Guessed(record->name())))) {
     table->close();
-    Fail(r.LineOf(2), std::string(r.type) + ": the name \"" + record->name() + "\" is used twice");
+    Fail(r.LineOf(2), std::string(r.type) + ": the name " + m_cx.NameForMessage(record->name()) + " is used twice");
+  } else if (other != nullptr) {
+    m_cx.namesApart = true;
   }
   m_handles.UseHandle(&r);
   ZcDbObjectId id;
@@ -160,8 +171,20 @@ bool TablesReader::HeldTwice(const Record& r) {
   const Group* name = r.Peek(2);
   if (r.type == "VPORT" || name == nullptr) return false;
   std::string text = m_cx.Text(*name);
-  if (m_keptNames.insert(std::string(r.type) + '\n' + Utf8Fold(text)).second) return false;
-  m_cx.Note(std::string(r.type) + " " + dxf::Quoted(text) +
+  // (Names whose characters are a guess are told apart by their bytes, as
+  // the tables the host models tell them: AddRecord.)
+  auto [at, added] = m_keptNames.emplace(std::string(r.type) + '\n' + Utf8Fold(text), std::vector<std::string>{text});
+  if (added) return false;
+  std::vector<std::string>& alike = at->second;
+  const bool apart = std::none_of(alike.begin(), alike.end(), [&](const std::string& before) {
+    return before == text || (!m_cx.Guessed(before) && !m_cx.Guessed(text));
+  });
+  if (apart) {
+    alike.push_back(text);
+    m_cx.namesApart = true;
+    return false;
+  }
+  m_cx.Note(std::string(r.type) + " " + m_cx.NameForMessage(text) +
             " was left out: the table holds a record of its name (letter case aside) before it");
   return true;
 }
@@ -332,7 +355,7 @@ void TablesReader::Style(const Record& r) {
 template <class T>
 ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r) {
   // (A name holding a NUL would be looked up, and held, cut short: it would name another.)
-  if (name.find('\0') != std::string::npos) Fail(line, dxf::Quoted(name) + " is no valid name");
+  if (name.find('\0') != std::string::npos) Fail(line, m_cx.NameForMessage(name) + " is no valid name");
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
   ZcDbObjectId id = RecordId(table, name.c_str());
   made = id.isNull();
@@ -341,7 +364,7 @@ ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name,
     return id;
   }
   std::unique_ptr<T> record(new T());
-  if (!NameTaken(record.get(), name)) Fail(line, dxf::Quoted(name) + " is no valid name");
+  if (!NameTaken(record.get(), name)) Fail(line, m_cx.NameForMessage(name) + " is no valid name");
   zcdbOpenObject(table, tableId, ZcDb::kForWrite);
   m_handles.UseHandle(r);
   DbInternals::AddAsRead(table, id, record.get());
@@ -357,7 +380,7 @@ void TablesReader::EnsureLayer(const std::string& name, size_t line) {
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbLayerTableRecord>(m_cx.db->layerTableId(), name, line, made);
   if (made) {
-    m_cx.Note("layer \"" + name + "\" was not defined: it was added");
+    m_cx.Note("layer " + m_cx.NameForMessage(name) + " was not defined: it was added");
     m_layerLinetypes.push_back({id, "Continuous", line, KeptGroups::kEnd, false});
   }
   m_knownLayers.insert(name);
@@ -368,14 +391,15 @@ void TablesReader::EnsureLinetype(const std::string& name, size_t line) {
   bool made = false;
   Ensure<ZcDbLinetypeTableRecord>(m_cx.db->linetypeTableId(), name, line, made);
   if (made && !SameName(name, "ByLayer") && !SameName(name, "ByBlock"))
-    m_cx.Note("linetype \"" + name + "\" was not defined: it was added as a solid line");
+    m_cx.Note("linetype " + m_cx.NameForMessage(name) + " was not defined: it was added as a solid line");
   m_knownLinetypes.insert(name);
 }
 
 ZcDbObjectId TablesReader::EnsureStyle(const std::string& name, size_t line) {
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbTextStyleTableRecord>(m_cx.db->textStyleTableId(), name, line, made);
-  if (made && !SameName(name, "Standard")) m_cx.Note("text style \"" + name + "\" was not defined: it was added");
+  if (made && !SameName(name, "Standard"))
+    m_cx.Note("text style " + m_cx.NameForMessage(name) + " was not defined: it was added");
   return id;
 }
 

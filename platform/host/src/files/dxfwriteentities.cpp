@@ -76,6 +76,20 @@ size_t PictureEntities(const GiPrimitive& p) {
   return 0;
 }
 
+// Whether the reader takes the entity a primitive of a dimension's picture
+// is written as: its numbers finite, a text of a height and a width, an arc
+// or a circle of a radius. The picture is for other programs: what could
+// not be read back is left out of it rather than refuse the drawing.
+bool Readable(const GiPrimitive& p) {
+  if (!IsFinite(p)) return false;
+  switch (p.kind) {
+    case GiPrimitiveKind::kText: return p.height > 0.0 && p.widthFactor > 0.0;
+    case GiPrimitiveKind::kCircle:
+    case GiPrimitiveKind::kArc: return p.radius > 0.0;
+    default: return true;
+  }
+}
+
 // A dimension as the drawing opened from the file will hold it (its angles
 // read back from degrees, its normal and text position as written), or null
 // when that is the dimension to the last digit: its picture is drawn from
@@ -190,9 +204,7 @@ void Writer::Pictures() {
     std::vector<GiPrimitive>& drawn = picture.primitives;
     auto asRead = DimensionAsRead(static_cast<const ZcDbDimension*>(e));
     DrawnNow(asRead ? asRead.get() : e, m_graphicsBudget, drawn);
-    // The picture is for other programs: a part that runs past the number
-    // range is left out of it rather than refuse the save.
-    drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const GiPrimitive& p) { return !IsFinite(p); }),
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const GiPrimitive& p) { return !Readable(p); }),
                 drawn.end());
     // Its entities' handles come next, before any other the save gives out:
     // the drawing opened from the file holds them, and numbers the rest the
@@ -783,12 +795,15 @@ void Writer::Graphics(std::string_view data) {
 }
 
 uint32_t Writer::TableIndex(ZcDbObjectId tableId, std::unordered_map<std::string, uint32_t>& index, const std::string& name) {
+  // (By the name exactly, then letter case aside, as the table finds a
+  // record: the first of those a guessed code page reads alike.)
   if (index.empty()) {
     uint32_t at = 0;
     for (ZcDbSymbolTableRecord* r : ObjectAs<ZcDbSymbolTable>(tableId)->records())
-      if (!r->isErased()) index.emplace(Utf8Fold(r->name()), at++);
+      if (!r->isErased()) index.emplace(r->name(), at), index.emplace('\n' + Utf8Fold(r->name()), at++);
   }
-  auto it = index.find(Utf8Fold(name));
+  auto it = index.find(name);
+  if (it == index.end()) it = index.find('\n' + Utf8Fold(name));
   return it == index.end() ? 0 : it->second;
 }
 

@@ -24,15 +24,16 @@ std::string Writer::Release() const {
 }
 
 dxf::Encoding Writer::TextEncoding(std::string& codePage) const {
-  // (The host's own, where the file named none it knows.)
+  // (The host's own, where the file named none it knows; named as the file
+  // named it, none or one the host does not know, where the reader guessed.)
   const std::string& named = DbInternals::KeptOf(m_db).codePage;
   const dxf::CodePage* page = dxf::CodePage::Named(named);
-  codePage = page != nullptr ? named : dxf::kHostCodePage;
+  codePage = page != nullptr || DbInternals::KeptOf(m_db).pageGuessed ? named : dxf::kHostCodePage;
   if (m_release >= "AC1021") {
     if (!named.empty()) codePage = named;  // (only telling, as the file told it)
     return dxf::Encoding::Utf8();
   }
-  return dxf::Encoding::Of(page != nullptr ? page : dxf::CodePage::Named(codePage));
+  return dxf::Encoding::Of(page != nullptr ? page : dxf::CodePage::Named(dxf::kHostCodePage));
 }
 
 void Writer::Header() {
@@ -68,7 +69,7 @@ void Writer::Header() {
   };
   auto added = [&] {
     if (!release) releaseAnew();
-    if (!codePage) codePageAnew();
+    if (!codePage && !m_codePage.empty()) codePageAnew();
     if (!seed) seedAnew();
   };
   if (kept.header.empty() || kept.header[0].name != "$ACADVER") added();

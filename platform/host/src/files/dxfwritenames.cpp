@@ -1,30 +1,12 @@
 // How a save names the records of the layer, linetype, text style, block
 // and application tables: a group as read names the record it named when
 // the file was read, found by its name as text (in the file's encoding, its
-// escapes read, letter case folded), by its name now; a name or a text that
-// is still what the file's bytes that are no character read as, by those bytes.
+// escapes read, letter case folded), by its name now.
 #include "files/dxfwriter.h"
 
 namespace kvx {
 namespace host {
 namespace dxfwrite {
-
-namespace {
-const std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-}  // namespace
-
-void Writer::TextBytes() {
-  // (Bytes that are no character are the file's encoding's: another writes
-  // the character they were read as.)
-  const auto& bytes = DbInternals::KeptOf(m_db).textBytes;
-  m_textBytes = m_textsAsRead && !bytes.empty() ? &bytes : nullptr;
-}
-
-const std::string* Writer::BytesAsRead(std::string_view utf8) const {
-  if (utf8.find(kReplacement) == std::string_view::npos) return nullptr;
-  auto at = m_textBytes->find(std::string(utf8));
-  return at == m_textBytes->end() ? nullptr : &at->second;
-}
 
 std::string Writer::NameNow(char table, std::string_view asRead) const {
   const DrawingKept& kept = DbInternals::KeptOf(m_db);

@@ -23,7 +23,8 @@ bool Writer::Write() {
   m_codesLeft = DbInternals::KeptOf(m_db).codesLeft;
   m_fileEncoding = DbInternals::KeptOf(m_db).encoding;
   m_textsAsRead = m_fileEncoding == m_encoding;
-  TextBytes();
+  if (DbInternals::KeptOf(m_db).bytesAsCharacters)
+    m_encoding.bytes = m_textsAsRead ? dxf::Encoding::kBytes : dxf::Encoding::kReplaced;
   UnnamedPictures();
   Pictures();
   SeedAsRead();

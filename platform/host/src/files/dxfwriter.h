@@ -158,8 +158,7 @@ class Writer {
     if (code == 0 || code == 9) Begin(code, utf8);
     if (Watching() && Own(code, utf8)) return;
     Code(code);
-    if (const std::string* bytes = m_textBytes != nullptr ? BytesAsRead(utf8) : nullptr) m_out += *bytes;
-    else AppendEncodedText(m_out, utf8, m_encoding);
+    AppendEncodedText(m_out, utf8, m_encoding);
     LineEnd();
   }
   void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
@@ -411,12 +410,6 @@ class Writer {
   // The same of a name as the file's bytes spell it (in its encoding, its
   // escapes read).
   std::string NameNowAsWritten(char table, std::string_view bytes) const;
-  // The bytes the file spelt a text by where they held some that are no
-  // character (DrawingKept::textBytes), for a save in the file's encoding
-  // (m_textBytes, set by TextBytes; null for another save): null for
-  // another text.
-  void TextBytes();
-  const std::string* BytesAsRead(std::string_view utf8) const;
   // The extended data of an object; a dimension adds the values of those
   // variables (`overridden`, a bit each: dxf::BitOf) as a dimension style
   // override of the application "ACAD".
@@ -532,7 +525,6 @@ class Writer {
   // record holding bytes above 127 written from its bytes (others are
   // written group by group, each text encoded anew).
   bool m_textsAsRead = false;
-  const std::unordered_map<std::string, std::string>* m_textBytes = nullptr;
   // The values a record written as read takes anew, by where they stand in its text.
   std::vector<std::pair<size_t, std::string>> m_patches;
   // Whether the save holds a dictionary or an object kept as read that its
@@ -600,7 +592,7 @@ class Writer {
   std::unordered_map<const ZcDbEntity*, std::string> m_keptPictureOf;  // a picture read with the dimension
   std::unordered_map<const ZcDbObject*, std::pair<uint64_t, uint64_t>> m_blockHandles;  // BLOCK, ENDBLK as read
   std::unordered_map<const ZcDbObject*, uint64_t> m_seqendHandles;  // a SEQEND's as read, by its entity
-  std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // folded names
+  std::unordered_map<std::string, uint32_t> m_layerIndex, m_linetypeIndex;  // by name, and by the folded name after a line end
   // The graphics the save writes (dimension pictures, proxy graphics) are one
   // pass over the drawing: a drawing that fans out saves whole, with the
   // graphics of the entities after the budget ran out left out.

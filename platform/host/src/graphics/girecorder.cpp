@@ -154,6 +154,14 @@ class RecorderGeometry : public ZcGiWorldGeometry {
     p.widthFactor = upScale > 0.0 ? widthFactor * alongScale / upScale : widthFactor;
     p.oblique = oblique;
     p.text = message ? message : "";
+    // A byte a drawing file's encoding read as no character (a character of
+    // its own, U+F0080 to U+F00FF: F3 B0 82 or 83 and a last byte) is kept
+    // as the byte, and shown as what stands for no character, U+FFFD.
+    for (size_t at = 0; (at = p.text.find("\xF3\xB0", at)) != std::string::npos;) {
+      if (at + 3 < p.text.size() && (p.text[at + 2] == '\x82' || p.text[at + 2] == '\x83'))
+        p.text.replace(at, 4, "\xEF\xBF\xBD");
+      ++at;
+    }
     return m_owner->Record();
   }
   bool pushModelTransform(const ZcGeMatrix3d& xform) override {
