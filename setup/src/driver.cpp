@@ -110,10 +110,35 @@ CString SetupLogPath() { return GetLogFilePath("HRLOG.txt"); }
 
 }  // namespace
 
+CString OptionsRefusal(const TSetupOptions& options) {
+  const struct {
+    const char* what;
+    CString folder;
+  } folders[] = {{"основных баз данных", options.GetMainDatabaseFolder()},
+                 {"базы пользовательских объектов", options.GetUserDatabaseFolder()}};
+  for (const auto& field : folders) {
+    if (field.folder.IsEmpty()) return CString("Не указана папка ") + field.what + ".";
+    if (kvx::ToNativePath(field.folder.str()).rfind('/', 0) != 0)
+      return CString("Папка ") + field.what + " " + kvx::QuotedValue(field.folder.str()).c_str() +
+             " задана относительным путём: он вёл бы туда, откуда запущена настройка. Укажите полный путь, "
+             "начиная с «/».";
+  }
+  const CString profile = options.GetProfile();
+  if (profile.IsEmpty()) return "Не указано имя профиля.";
+  if (profile.Find('\\') >= 0)
+    return CString("Имя профиля ") + kvx::QuotedValue(profile.str()).c_str() +
+           " содержит «\\»: в реестре это разделитель разделов. Выберите имя без него.";
+  return CString();
+}
+
 bool RunSetup(CWnd* parent, const TSetupOptions& options) {
   const CString target = options.GetTarget();
   HWND owner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
   CString text;
+  if (const CString refusal = OptionsRefusal(options); !refusal.IsEmpty()) {
+    MessageBox(owner, refusal, "Ошибка установки", MB_ICONERROR | MB_OK);
+    return false;
+  }
   if (!HostSettingsFolderExists(target)) {
     text.Format("Установка невозможна, не найден каталог установки! \n Требуется запуск программы %s для создания каталога настроек!",
                 target.GetString());
@@ -190,7 +215,10 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
 
     CString hostFolder;
     complete &= kvx::GuardedCall([&] {
-      hostFolder = FxSettings().GetString(CString(kHostsKey) + "\\" + target + "\\", "Location", "", true);
+      // Named from the root, or (an earlier staging's) as it is.
+      hostFolder = kvx::ToNativePath(
+                       FxSettings().GetString(CString(kHostsKey) + "\\" + target + "\\", "Location", "", true).str())
+                       .c_str();
       FirstFailure failure;
       failure.Add(static_cast<DWORD>(TouchUserKey(FxSettings::kMakerKey)));
       if (!failure.Failed()) {

@@ -108,10 +108,30 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
     // Bases the user kept registered elsewhere stay as they are (registered.cpp).
     const bool installMain = !options.KeepsMainDatabases(), installUser = !options.KeepsUserDatabase();
     for (const char* value : {"GBASES", "ARM", "USDB"}) {
-      if (std::string(value) == "USDB" ? installUser : installMain) continue;
+      const CString registered = FxSettings().GetString(FxSettings::kModuleKey, value, "", false);
+      const bool installed = std::string(value) == "USDB" ? installUser : installMain;
+      // A registered base whose file is gone is named, whatever the user
+      // answered; kept so, the catalog cannot open it, and the step fails.
+      if (RegisteredBaseMissing(registered)) {
+        const std::string shown = kvx::ToNativePath(registered.str());
+        CString line;
+        line.Format(installed ? " ! Зарегистрированная база %s < %s > не найдена: вместо неё регистрируется база "
+                                "папки, выбранной в настройке"
+                              : " ! Зарегистрированная база %s < %s > не найдена и оставлена зарегистрированной: "
+                                "каталог не сможет её открыть",
+                    value, shown.c_str());
+        log.Write(line);
+        if (!installed) {
+          refused.push_back(CString("Зарегистрированной базы < ") + shown.c_str() +
+                            " > нет на месте. Верните её файл или запустите настройку ещё раз, укажите папку, "
+                            "куда перенесены базы, и ответьте ДА на запрос замены.");
+          failure.Add(ERROR_FILE_NOT_FOUND);
+        }
+        continue;
+      }
+      if (installed) continue;
       CString line;
-      line.Format(" Оставлена зарегистрированная база %s : %s ", value,
-                  FxSettings().GetString(FxSettings::kModuleKey, value, "", false).GetString());
+      line.Format(" Оставлена зарегистрированная база %s : %s ", value, registered.GetString());
       log.Write(line);
     }
     if (product.IsEmpty() || (installMain && main.IsEmpty()) || (installUser && user.IsEmpty())) {
@@ -175,10 +195,16 @@ DWORD CopyTemplate(FxLogger& log, const CString& hostFolder) {
       log.Write("Копирование файла шаблона: OK");
       return ERROR_SUCCESS;
     }
+    // A template already there is the one the profile names: it stays as
+    // it is (the user may have changed it), which is no failure.
+    if (code == ERROR_FILE_EXISTS) {
+      line.Format("Копирование файла шаблона: OK (файл < %s > уже есть, оставлен как есть)", target.GetString());
+      log.Write(line);
+      return ERROR_SUCCESS;
+    }
     line.Format("! Копирование файла шаблона в < %s > : ОШИБКА %d", target.GetString(), static_cast<int>(code));
     log.Write(line);
-    // A template already there is the one the profile names: it stays as it is.
-    return code == ERROR_FILE_EXISTS ? ERROR_SUCCESS : code;
+    return code;
   });
 }
 

@@ -156,9 +156,14 @@ CString RegisteredFolder(const char* value);
 // The host's current profile on a root an installation set up, as the
 // registry spells it; "" on any other root or when it names no profile.
 CString RegisteredProfile(const CString& host);
+// Whether the registered base's file is gone (moved or deleted): a folder
+// the run may not enter hides a file but does not make it missing.
+bool RegisteredBaseMissing(const CString& registered);
 // Asks, for the main bases and for the user's base, before they are
-// registered in place of other registered ones; No, the default, keeps
-// those (the options' KeepsMainDatabases, KeepsUserDatabase).
+// registered in place of other registered ones, or made afresh where the
+// registered files are gone (each named so); No, the default, keeps those
+// (the options' KeepsMainDatabases, KeepsUserDatabase), and a base kept
+// without its file fails the database step (InstallDatabases).
 void KeepRegisteredBases(HWND owner, TSetupOptions& options);
 
 // Databases, template, autoload list. Why the user cannot write a base, and
@@ -268,6 +273,11 @@ DWORD RestoreRecordedChanges();
 
 // The installation. HostSettingsFolderExists: the host has run for this user.
 bool HostSettingsFolderExists(const CString& host);
+// Why the setup cannot work with the dialog's fields, in words: a database
+// folder that is empty or relative (it would lead wherever the setup runs),
+// a profile name that is empty or holds "\" (a separator of registry keys);
+// "" when it can.
+CString OptionsRefusal(const TSetupOptions& options);
 // Answers true only when every step succeeded (the closing box says which).
 bool RunSetup(CWnd* parent, const TSetupOptions& options);
 

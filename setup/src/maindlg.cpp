@@ -115,7 +115,7 @@ void CHarlenDlg::FillProfiles() {
   m_copyFrom.EnableWindow(TRUE);
   FillCopyFrom();
   // An existing profile copies from none, as when it is picked.
-  if (chosen != 0) m_copyFrom.EnableWindow(FALSE);
+  if (!harlen::FindProfile(m_options.m_target, m_options.GetProfile()).IsEmpty()) m_copyFrom.EnableWindow(FALSE);
 }
 
 void CHarlenDlg::FillCopyFrom() {
@@ -143,7 +143,8 @@ void CHarlenDlg::OnProfileEdited() {
 
 void CHarlenDlg::OnProfileChanged() {
   m_options.SetProfile(SelectedText(m_profiles));
-  if (m_profiles.GetCurSel() == 0) {
+  // The first entry is the new name, unless an earlier setup made that profile.
+  if (harlen::FindProfile(m_options.m_target, m_options.GetProfile()).IsEmpty()) {
     m_copyFrom.EnableWindow(TRUE);
     FillCopyFrom();
   } else {
@@ -174,6 +175,11 @@ void CHarlenDlg::OnMainFolderChanged() { m_options.SetMainDatabaseFolder(Text(m_
 void CHarlenDlg::OnUserFolderChanged() { m_options.SetUserDatabaseFolder(Text(m_userFolder)); }
 
 void CHarlenDlg::OnOK() {
+  // A field the setup cannot work with is named, and the dialog stays open.
+  if (const CString refusal = harlen::OptionsRefusal(m_options); !refusal.IsEmpty()) {
+    MessageBox(refusal, "Мастер настройки", MB_ICONERROR | MB_OK);
+    return;
+  }
   m_completed = harlen::RunSetup(this, m_options);
   EndDialog(IDOK);
 }

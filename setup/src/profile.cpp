@@ -53,10 +53,10 @@ std::vector<PathValue> PathValues(const CString& product) {
   fonts.Format("%sDrawSpace\\Fonts;", p);
   patterns.Format("%sDrawSpace\\Patterns;", p);
   search.Format("%s;%sDrawSpace\\Patterns;%sDrawSpace\\Lines;%sDrawSpace\\Template;%sUI\\tbar;", p, p, p, p, p);
-  return {{"Font", fonts, true, "Путь к шрифтам : OK", "Путь к шрифтам : FALSE (найден в списке)"},
-          {"HatchPat", patterns, true, "Путь к шаблонам заливки : OK", "Путь к шаблонам заливки : FALSE(найден в списке)"},
+  return {{"Font", fonts, true, "Путь к шрифтам : OK", "Путь к шрифтам : OK (уже в списке)"},
+          {"HatchPat", patterns, true, "Путь к шаблонам заливки : OK", "Путь к шаблонам заливки : OK (уже в списке)"},
           {"SRCHPATH", search, false, "Пути вспомогательных файлов : OK",
-           "Пути вспомогательных файлов : FALSE (найдены в списке)"},
+           "Пути вспомогательных файлов : OK (уже в списке)"},
           {"ZWCAD", search, false, nullptr, nullptr}};
 }
 
@@ -101,7 +101,10 @@ bool FillProfileList(CComboBox& combo, const CString& host, bool offerNewName) {
   if (combo.GetCount() > 0) combo.ResetContent();
   if (offerNewName) combo.InsertString(0, kNewProfileName);
   if (!KeyOpens(ProfilesKey(host))) return false;
-  for (const CString& name : SubkeyNames(ProfilesKey(host))) combo.AddString(name);
+  // The profile an earlier setup made under the new name is that first
+  // entry: offered twice, one would be the other.
+  for (const CString& name : SubkeyNames(ProfilesKey(host)))
+    if (!offerNewName || name.CompareNoCase(kNewProfileName) != 0) combo.AddString(name);
   return true;
 }
 

@@ -2,6 +2,9 @@
 // now: the database folders and the profile the dialog starts from, and the
 // bases that the folders chosen now would register in place of the ones the
 // user works with, which the installation asks about first.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "harlen.h"
@@ -32,21 +35,43 @@ bool SameBase(const CString& registered, const CString& target) {
          fs::path(kvx::ToNativePath(target.str())).lexically_normal();
 }
 
-// The registered bases (as the registry names them) that the main folder
-// (or the user folder) of the options would register other files in place of.
-std::vector<CString> ReplacedBases(const TSetupOptions& options, bool user) {
-  std::vector<CString> replaced;
+// A registered base the folder chosen now would not register as it is: one
+// that names another file, or one whose file is gone (the installation would
+// make a fresh, empty base in its place).
+struct Replaced {
+  CString registered;  // as the registry names it
+  bool missing;
+  bool elsewhere;  // the folder chosen would register another file
+};
+
+// The registered bases that the main folder (or the user folder) of the
+// options would register other files in place of.
+std::vector<Replaced> ReplacedBases(const TSetupOptions& options, bool user) {
+  std::vector<Replaced> replaced;
   FxSettings settings;
   for (const Base& base : kBases) {
     if (base.user != user) continue;
     const CString registered = settings.GetString(FxSettings::kModuleKey, base.value, "", false);
+    if (registered.IsEmpty()) continue;
     const CString folder = user ? options.GetUserDatabaseFolder() : options.GetMainDatabaseFolder();
-    if (!registered.IsEmpty() && !SameBase(registered, folder + base.below)) replaced.push_back(registered);
+    const bool missing = RegisteredBaseMissing(registered);
+    const bool elsewhere = !SameBase(registered, folder + base.below);
+    if (missing || elsewhere) replaced.push_back({registered, missing, elsewhere});
   }
   return replaced;
 }
 
 }  // namespace
+
+bool RegisteredBaseMissing(const CString& registered) {
+  // A relative name leads wherever the setup runs: there is no file to look for.
+  const std::string path = kvx::ToNativePath(registered.str());
+  if (path.empty() || path[0] != '/') return false;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return false;
+  // A folder the user may not enter hides the file, but does not lose it.
+  return errno == ENOENT || errno == ENOTDIR;
+}
 
 CString RegisteredFolder(const char* value) {
   for (const Base& base : kBases) {
@@ -86,16 +111,36 @@ CString RegisteredProfile(const CString& host) {
 
 void KeepRegisteredBases(HWND owner, TSetupOptions& options) {
   for (const bool user : {false, true}) {
-    const std::vector<CString> replaced = ReplacedBases(options, user);
+    const std::vector<Replaced> replaced = ReplacedBases(options, user);
     if (replaced.empty()) continue;
-    CString text = user ? "База объектов пользователя уже зарегистрирована:" : "Основные базы данных уже зарегистрированы:";
-    for (const CString& base : replaced) text += CString("\n< ") + kvx::ToNativePath(base.str()).c_str() + " >";
     const CString folder = user ? options.GetUserDatabaseFolder() : options.GetMainDatabaseFolder();
-    text += CString(user ? "\nЗарегистрировать вместо неё базу в папке " : "\nЗарегистрировать вместо них базы в папке ") +
-            "< " + kvx::ToNativePath(folder.str()).c_str() + " >? Каталог будет работать с " +
-            (user ? "базой этой папки: объекты зарегистрированной базы" : "базами этой папки: объекты зарегистрированных баз") +
-            " в нём видны не будут.\n ДА - Зарегистрировать " + (user ? "базу" : "базы") + " в новой папке, \n НЕТ - Оставить " +
+    const CString shownFolder = CString("< ") + kvx::ToNativePath(folder.str()).c_str() + " >";
+    bool elsewhere = false, missing = false;
+    for (const Replaced& base : replaced) {
+      elsewhere |= base.elsewhere;
+      missing |= base.missing;
+    }
+    CString text = user ? "База объектов пользователя уже зарегистрирована:" : "Основные базы данных уже зарегистрированы:";
+    for (const Replaced& base : replaced)
+      text += CString("\n< ") + kvx::ToNativePath(base.registered.str()).c_str() + " >" +
+              (base.missing ? " - файла нет (перенесён или удалён)" : "");
+    if (elsewhere) {
+      text += CString(user ? "\nЗарегистрировать вместо неё базу в папке " : "\nЗарегистрировать вместо них базы в папке ") +
+              shownFolder + "? Каталог будет работать с " +
+              (user ? "базой этой папки: объекты зарегистрированной базы" : "базами этой папки: объекты зарегистрированных баз") +
+              " в нём видны не будут.";
+    } else {
+      // The folder chosen is the registered one, its files gone: Yes makes
+      // fresh, empty bases there; whoever moved them names their new folder.
+      text += CString(user ? "\nСоздать новую пустую базу в папке " : "\nСоздать новые пустые базы в папке ") + shownFolder +
+              "? Объекты, сохранённые в " + (user ? "прежней базе" : "прежних базах") +
+              ", в каталоге видны не будут. Если базы перенесены, укажите в настройке их новую папку.";
+    }
+    text += CString("\n ДА - ") + (elsewhere ? "Зарегистрировать " : "Создать ") + (user ? "базу" : "базы") +
+            (elsewhere ? " в новой папке" : " заново") + ", \n НЕТ - Оставить " +
             (user ? "зарегистрированную базу" : "зарегистрированные базы");
+    // A base kept without its file cannot be worked with: the run then fails, naming it.
+    if (missing) text += " (настройка завершится с ошибкой: " + CString(user ? "её файла нет)" : "файлов нет)");
     // What the user stored stays reachable unless Yes is answered.
     const bool keep =
         MessageBox(owner, text, "Запрос замены базы данных", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES;

@@ -538,10 +538,13 @@ bool RunUninstall() {
     // One box says what was not done, a part each.
     std::vector<CString> parts;
     if (!failed.IsEmpty()) parts.push_back("не удалось удалить файлы:" + failed);
+    // Bases the user chose outside the root (a folder beside it, one users
+    // share) are theirs and other roots' as well: kept, and named, which is
+    // no failure of the removal.
+    CString kept;
     if (!outside.empty()) {
-      CString part = "файлы вне корневой папки, для которой запущено удаление, не тронуты:";
-      for (const CString& file : outside) part += "\n" + CString(kvx::ToNativePath(file.str()));
-      parts.push_back(part);
+      kept = "базы данных вне корневой папки, для которой запущено удаление, оставлены на месте:";
+      for (const CString& file : outside) kept += "\n" + CString(kvx::ToNativePath(file.str()));
     }
     if (!values.empty()) {
       // Nothing tells what they held before: the user gives them back.
@@ -560,10 +563,13 @@ bool RunUninstall() {
     }
     if (parts.empty()) {
       complete = true;
+      if (!kept.IsEmpty())
+        MessageBox(window, "Настройки удалены; " + kept, "Удаление настроек", MB_ICONINFORMATION | MB_OK);
       return;
     }
     text = "Настройки удалены, но";
     for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? " " : "\nи ") + parts[i];
+    if (!kept.IsEmpty()) text += "\n(" + kept + ")";
     MessageBox(window, text, "Удаление настроек", MB_ICONWARNING | MB_OK);
   });
   progress.DestroyWindow();

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <regex>
 
+#include "data/testing.h"
 #include "fixture.h"
 
 namespace harlentest {
@@ -167,6 +169,134 @@ TEST_F(ShellTest, ARegisteredBaseIsRegisteredInPlaceOfAnotherOnlyOnYes) {
     }
     EXPECT_FALSE(fs::exists(other + "/UserData"));
     EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0"));
+  }
+}
+
+// A field the setup cannot work with is named in words when OK is pressed,
+// and the dialog stays open for the user to mend it; the mended field then
+// installs as typed.
+TEST_F(ShellTest, ARelativeFolderOrABackslashInTheProfileIsNamedInWordsAndTheDialogStaysOpen) {
+  const std::string bases = root.Path() + "/Bases";
+  const struct {
+    const char* what;
+    std::string wrong, right;
+    std::string told;
+  } cases[] = {
+      {"a relative main folder", "dlg set 1013 \"мои базы\"", "dlg set 1013 \"" + bases + "\"",
+       "Папка основных баз данных \"мои базы\" задана относительным путём"},
+      {"a relative user folder", "dlg set 1014 \"./мои\"", "dlg set 1014 \"" + bases + "\"",
+       "Папка базы пользовательских объектов \"./мои\" задана относительным путём"},
+      {"an empty user folder", "dlg set 1014 \"\"", "dlg set 1014 \"" + bases + "\"",
+       "Не указана папка базы пользовательских объектов."},
+      {"a backslash in the profile", "dlg set 1008 \"Мой\\\\профиль\"", "dlg set 1008 \"Мой профиль\"",
+       "Имя профиля \"Мой\\\\профиль\" содержит «\\»: в реестре это разделитель разделов."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver.ClearLog();
+    for (const std::string& line : {"dlg set 1013 \"" + bases + "\"", "dlg set 1014 \"" + bases + "\"", c.wrong,
+                                    std::string("dlg ok"), c.right, std::string("dlg ok")})
+      driver.QueueLine(line);
+    EXPECT_EQ(harlen::RunHarlen(""), 0) << LogText();
+    ASSERT_EQ(driver.Boxes().size(), 2u) << ::testing::PrintToString(driver.Boxes()[1].text);
+    EXPECT_THAT(driver.Boxes()[0].text, HasSubstr(c.told));
+    EXPECT_EQ(driver.Boxes()[0].Icon(), static_cast<UINT>(MB_ICONERROR));
+    EXPECT_THAT(driver.Boxes()[1].text, HasSubstr("Настройки выполнены"));
+    EXPECT_TRUE(driver.Errors().empty()) << driver.Errors()[0];
+    EXPECT_THAT(LogText(), Not(HasSubstr("ОШИБКА")));
+  }
+  EXPECT_EQ(UserString(kProfiles, ""), "Мой профиль");
+  EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0"));
+}
+
+// After the first setup the profile it made is offered once, as the first
+// entry: picking it copies from none, as any existing profile.
+TEST_F(ShellTest, TheProfileTheFirstSetupMadeIsOfferedOnce) {
+  ASSERT_TRUE(harlen::RunSetup(nullptr, Options())) << LogText();
+  std::string shown;
+  driver.SetOutputSink([&](const std::string& text) { shown += text; });
+  driver.QueueLine("dlg show");
+  driver.QueueLine("dlg select 1009 \"Default\"");  // disabled: the profile exists
+  driver.QueueLine("dlg cancel");
+  harlen::RunHarlen("");
+  driver.SetOutputSink(nullptr);
+  const size_t list = shown.find("#1008");
+  ASSERT_NE(list, std::string::npos) << shown;
+  const std::string combo = shown.substr(list, shown.find("#1009") - list);
+  size_t offered = 0;
+  for (size_t at = combo.find("UserVIDU"); at != std::string::npos; at = combo.find("UserVIDU", at + 1)) ++offered;
+  EXPECT_EQ(offered, 2u) << combo;  // its text and its one entry
+  ASSERT_EQ(driver.Errors().size(), 1u);
+  EXPECT_THAT(driver.Errors()[0], HasSubstr("1009"));
+}
+
+// The user moved the folder their bases were set up in (mv ~/мои-базы
+// ~/архив/) and runs the setup again. However it ends, the registered bases
+// that are gone are named in the question and the log; kept so (No, the
+// default), the run fails and the closing box says what to do; fresh bases
+// are never made at the old place unasked; Yes with the new folder
+// registers the moved bases as they are.
+TEST_F(ShellTest, RegisteredBasesTheUserMovedAreNamedAsMissingAndNeverKeptWithStatusZero) {
+  const std::string mine = root.Path() + "/мои-базы", moved = root.Path() + "/архив/мои-базы";
+  fs::create_directories(mine);
+  for (const char* line : {"dlg set 1013 \"MINE\"", "dlg set 1014 \"MINE\"", "dlg ok"})
+    driver.QueueLine(std::regex_replace(line, std::regex("MINE"), mine));
+  ASSERT_EQ(harlen::RunHarlen(""), 0) << LogText();
+  kvx::testing::RunScript(mine + "/UserData/user.db", "CREATE TABLE mine (what TEXT); INSERT INTO mine VALUES ('К-1');");
+  std::map<std::string, std::string> bases;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+    bases[base] = WholeBase(mine + base);
+  fs::create_directories(root.Path() + "/архив");
+  fs::rename(mine, moved);
+  const std::string at = "dlg set 1013 \"" + moved + "\"", atUser = "dlg set 1014 \"" + moved + "\"";
+  const std::string gone = " - файла нет (перенесён или удалён)";
+  const std::string mainNamed = "< " + mine + "/Data/gbases.db >" + gone + "\n< " + mine + "/Data/arm.db >" + gone;
+  const std::string userNamed = "< " + mine + "/UserData/user.db >" + gone;
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> asked;  // the two questions, in order
+    bool complete;
+  } cases[] = {
+      {"the defaults, unanswered",
+       {"dlg ok"},
+       {mainNamed + "\nСоздать новые пустые базы в папке < " + mine + " >?",
+        userNamed + "\nСоздать новую пустую базу в папке < " + mine + " >?"},
+       false},
+      {"the new folder, unanswered",
+       {at, atUser, "dlg ok"},
+       {mainNamed + "\nЗарегистрировать вместо них базы в папке < " + moved + " >?",
+        userNamed + "\nЗарегистрировать вместо неё базу в папке < " + moved + " >?"},
+       false},
+      {"the new folder, Yes", {at, atUser, "dlg ok", "msg yes", "msg yes"}, {mainNamed, userNamed}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string hive = TestRoot::ReadFile(root.UserHive());
+    fs::remove(LogPath());
+    driver.ClearLog();
+    for (const std::string& line : c.lines) driver.QueueLine(line);
+    EXPECT_EQ(harlen::RunHarlen(""), c.complete ? 0 : 1) << LogText();
+    ASSERT_EQ(driver.Boxes().size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(driver.Boxes()[i].caption, "Запрос замены базы данных");
+      EXPECT_THAT(driver.Boxes()[i].text, HasSubstr(c.asked[i]));
+    }
+    const std::string closing = driver.Boxes()[2].text, log = LogText();
+    for (const char* value : {"GBASES", "ARM", "USDB"})
+      EXPECT_THAT(log, HasSubstr(std::string(" ! Зарегистрированная база ") + value + " < " + mine));
+    if (c.complete) {
+      EXPECT_THAT(closing, HasSubstr("Настройки выполнены"));
+      EXPECT_EQ(UserString(FxSettings::kModuleKey, "ARM"), CString(Recorded(moved + "\\Data\\arm.db")));
+      EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(Recorded(moved + "\\UserData\\user.db")));
+    } else {
+      EXPECT_THAT(closing, HasSubstr("Зарегистрированной базы < " + mine + "/Data/arm.db > нет на месте."));
+      EXPECT_THAT(closing, HasSubstr("Зарегистрированной базы < " + mine + "/UserData/user.db > нет на месте."));
+      EXPECT_THAT(log, HasSubstr("не найдена и оставлена зарегистрированной"));
+      EXPECT_TRUE(TestRoot::ReadFile(root.UserHive()) == hive) << "the registry changed";
+    }
+    EXPECT_FALSE(fs::exists(mine)) << "fresh bases were made where the moved ones were";
+    for (const auto& [base, whole] : bases) EXPECT_EQ(WholeBase(moved + base), whole) << base;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "data/testing.h"
@@ -25,15 +26,12 @@ TEST(HarlenNames, LibrariesNamedTheWindowsWayAreFilesOfTheProductsLibFolder) {
 using RegisterModulesTest = SetupTest;
 
 TEST_F(RegisterModulesTest, WritesModulePathsAndDefaultsAndSaysWhatWasThereBefore) {
-  FxSettings settings;
-  settings.SetDword("", "Roundz", 2);
-  settings.SetString(FxSettings::kParamsKey, "SymScl", "2.5", false);
   FxRegistry().SetDword(FxSettings::kMakerKey, "MenuIns", 1, false);
   ASSERT_EQ(harlen::RegisterModules(Log()), 0u);
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ORVDB"), CString(product + "lib/liborvana.so"));
   EXPECT_EQ(UserString(FxSettings::kModuleKey, "ID"), CString(product + "Info\\gost.chm"));
   EXPECT_EQ(UserDword(FxSettings::kMakerKey, "MenuIns"), 0u);
-  // Every default, also over a value the user changed.
+  // Every default where none was set.
   const struct {
     const char* name;
     const char* text;  // null: a DWORD
@@ -55,12 +53,70 @@ TEST_F(RegisterModulesTest, WritesModulePathsAndDefaultsAndSaysWhatWasThereBefor
   // The first row has a blank before the colon, the other nine none.
   EXPECT_THAT(text, HasSubstr("\r\nKVXC.DLL " + product + "lib/liboskern.so (СОЗДАН) : OK\r\n"));
   EXPECT_THAT(text, HasSubstr("\r\nWENCFG.DLL " + product + "lib/libwendra.so (СОЗДАН): OK\r\n"));
-  EXPECT_THAT(text, HasSubstr("\r\nДобавление параметров программы : ОК"));
+  EXPECT_THAT(text, HasSubstr("\r\nДобавление параметров программы : ОК (по умолчанию: Dsc, DDIMSCALE, Scl, SymScl, "
+                              "DocUIFont, ImlGroup, InfObj, InfoTime, InfView, InfSym, LstState, SclPres, Roundz, "
+                              "RoundzLevel, SzDscale; остальные оставлены как есть)"));
 
   ASSERT_EQ(harlen::RegisterModules(Log()), 0u);
   text = LogText();
   EXPECT_THAT(text, HasSubstr("\r\nKVXC.DLL " + product + "lib/liboskern.so (СОЗДАН РАНЕЕ) : OK\r\n"));
   EXPECT_THAT(text, HasSubstr("\r\nSYLDB " + product + "lib/libsylvor.so (СОЗДАН РАНЕЕ): OK\r\n"));
+  EXPECT_THAT(text, HasSubstr("\r\nДобавление параметров программы : ОК (все значения оставлены как есть)"));
+}
+
+// The setup run again keeps what the user set in the settings, byte for
+// byte; only a value missing, of another type or out of the range its
+// readers take gets its default.
+TEST_F(RegisterModulesTest, ARunAgainKeepsTheUsersSettingsAndMendsOnlyWhatIsMissingOrOutOfRange) {
+  ASSERT_EQ(harlen::RegisterModules(Log()), 0u);
+  FxRegistry registry;
+  const char* const params = FxSettings::kParamsKey;
+  const struct {
+    const char* name;
+    const char* text;  // what the user or a hand edit left; null: a DWORD, or (with `gone`) nothing
+    DWORD number;
+    bool kept;
+    bool gone = false;
+  } cases[] = {
+      {"DDIMSCALE", "4", 0, true},          {"Scl", "0.4", 0, true},           {"SymScl", "1e39", 0, false},
+      {"Dsc", "мой", 0, true},              {"DocUIFont", "", 0, false},       {"Roundz", nullptr, 2, true},
+      {"RoundzLevel", nullptr, 10, false},  {"SzDscale", nullptr, 1, true},    {"InfView", nullptr, 2, false},
+      {"InfoTime", nullptr, 30, true},      {"InfSym", "1", 0, false},         {"LstState", nullptr, 0, false, true},
+      {"SclPres", nullptr, 7, true},        {"ImlGroup", "abc", 0, false},
+  };
+  for (const auto& c : cases) {
+    if (c.gone)
+      registry.DeleteValue(params, c.name);
+    else if (c.text != nullptr)
+      registry.SetString(params, c.name, c.text, false);
+    else
+      registry.SetDword(params, c.name, c.number, false);
+  }
+  std::map<std::string, harlen::RawValue> before;
+  for (const auto& c : cases) before[c.name] = harlen::ReadRawValue(params, c.name);
+  const harlen::RawValue untouched = harlen::ReadRawValue(params, "InfObj");
+  ASSERT_EQ(harlen::RegisterModules(Log()), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const harlen::RawValue after = harlen::ReadRawValue(params, c.name);
+    ASSERT_TRUE(after.present);
+    if (c.kept) {
+      EXPECT_EQ(after.type, before[c.name].type);
+      EXPECT_TRUE(after.bytes == before[c.name].bytes);
+    } else {
+      EXPECT_FALSE(after.type == before[c.name].type && after.bytes == before[c.name].bytes);
+    }
+  }
+  EXPECT_EQ(UserString(params, "SymScl"), "1.000");
+  EXPECT_EQ(UserString(params, "DocUIFont"), "GOST type B");
+  EXPECT_EQ(UserDword(params, "RoundzLevel"), 4u);
+  EXPECT_EQ(UserDword(params, "InfView"), 1u);
+  EXPECT_EQ(UserDword(params, "InfSym"), 1u);
+  EXPECT_EQ(UserDword(params, "LstState"), 0u);
+  EXPECT_EQ(UserDword(params, "ImlGroup"), 0u);
+  EXPECT_TRUE(harlen::ReadRawValue(params, "InfObj").bytes == untouched.bytes);
+  EXPECT_THAT(LogText(), HasSubstr("Добавление параметров программы : ОК (по умолчанию: SymScl, DocUIFont, ImlGroup, "
+                                   "InfView, InfSym, LstState, RoundzLevel; остальные оставлены как есть)"));
 }
 
 TEST_F(RegisterModulesTest, KeysThatCannotBeWrittenAreLoggedAsErrorsAndTheStepFails) {
@@ -668,9 +724,9 @@ TEST_F(ProfileTest, ANewProfileIsCopiedConfiguredAndMadeCurrent) {
   ASSERT_TRUE(harlen::SetupProfile(Options(), Log(), &failure));
   EXPECT_EQ(UserString(config, "QnewTemplate"), "KVXSPDS.dwt");
   EXPECT_EQ(UserString(config, "SRCHPATH"), CString("C:\\Support;" + search));
-  EXPECT_TRUE(InOrder(LogText(), {"\r\nАктивация профиля : OK", "\r\nПуть к шрифтам : FALSE (найден в списке)",
-                                  "\r\nПуть к шаблонам заливки : FALSE(найден в списке)",
-                                  "\r\nПути вспомогательных файлов : FALSE (найдены в списке)",
+  EXPECT_TRUE(InOrder(LogText(), {"\r\nАктивация профиля : OK", "\r\nПуть к шрифтам : OK (уже в списке)",
+                                  "\r\nПуть к шаблонам заливки : OK (уже в списке)",
+                                  "\r\nПути вспомогательных файлов : OK (уже в списке)",
                                   "\r\nАктивация профиля : OK"}));
 }
 

@@ -582,6 +582,136 @@ TEST_F(ProductTest, TheSetupRunAgainKeepsTheUsersBasesProfileAndCatalog) {
   }
 }
 
+// The Params section of a hive file, as the registry saved it.
+std::string ParamsSection(const std::string& hive) {
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\DORVEK Software\\KVX\\Params]\n";
+  const size_t at = hive.find(head);
+  if (at == std::string::npos) return "<no Params>";
+  return hive.substr(at, hive.find("\n[", at + head.size()) - at);
+}
+
+// The user moved the folder of their bases between two setups (mv
+// ~/мои-базы ~/архив/). The defaults, at the console, make no fresh bases
+// at the old place and end 1, naming the missing bases; the dialog pointed
+// at the new place and Yes to both questions registers the moved bases as
+// they are, and the catalog finds the user's object in them.
+TEST_F(ProductTest, TheSetupAfterTheUserMovedTheirBasesNamesThemAndNeverCallsMissingBasesComplete) {
+  const std::string mine = place.Path() + "/мои-базы", moved = place.Path() + "/архив/мои-базы";
+  fs::create_directories(mine);
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  const std::string folders = "dlg click 1015\ndlg choose \"" + mine + "\"\ndlg click 1016\ndlg choose \"" + mine + "\"\n";
+  Outcome first = Setup(folders + "dlg ok\n");
+  ASSERT_EQ(first.status, 0) << first.output;
+  kvx::testing::RunScript(mine + "/UserData/user.db", "CREATE TABLE mine (what TEXT); INSERT INTO mine VALUES ('К-1');");
+  std::map<std::string, std::string> bases;
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db", "/UserData/user.db"})
+    bases[base] = TestRoot::ReadFile(mine + base);
+  fs::create_directories(place.Path() + "/архив");
+  ASSERT_EQ(Shell(root.Path(), "mv " + Quoted(mine) + " " + Quoted(place.Path() + "/архив/")).status, 0);
+  const std::string hive = TestRoot::ReadFile(root.UserHive());
+
+  const Outcome defaults =
+      Shell(root.Path(), "printf 'ok\\n\\n\\n\\n' | " + Quoted(product + "/bin/harlen") + " --root " + Quoted(root.Path()));
+  EXPECT_EQ(defaults.status, 1) << defaults.output;
+  EXPECT_THAT(defaults.output, HasSubstr("< " + mine + "/Data/arm.db > - файла нет (перенесён или удалён)"));
+  EXPECT_THAT(defaults.output, HasSubstr("Создать новые пустые базы в папке < " + mine + " >?"));
+  EXPECT_THAT(defaults.output, HasSubstr("Зарегистрированной базы < " + mine + "/UserData/user.db > нет на месте."));
+  EXPECT_THAT(defaults.output, Not(HasSubstr("Настройки выполнены.")));
+  EXPECT_FALSE(fs::exists(mine)) << "fresh bases at the old place";
+  EXPECT_TRUE(TestRoot::ReadFile(root.UserHive()) == hive) << "the registry changed";
+  EXPECT_THAT(TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt"),
+              HasSubstr(" ! Зарегистрированная база ARM < " + mine + "/Data/arm.db > не найдена и оставлена"));
+
+  const std::string there = "dlg click 1015\ndlg choose \"" + moved + "\"\ndlg click 1016\ndlg choose \"" + moved + "\"\n";
+  const Outcome repointed = Setup(there + "dlg ok\nmsg yes\nmsg yes\n");
+  EXPECT_EQ(repointed.status, 0) << repointed.output;
+  EXPECT_THAT(repointed.output, HasSubstr("Зарегистрировать вместо них базы в папке < " + moved + " >?"));
+  const std::string after = TestRoot::ReadFile(root.UserHive());
+  for (const char* base : {"Data\\\\gbases.db", "Data\\\\arm.db", "UserData\\\\user.db"})
+    EXPECT_NE(after.find("=\"" + moved + "\\\\" + base + "\"\n"), std::string::npos) << base << after;
+  EXPECT_EQ(ParamsSection(after), ParamsSection(hive));
+  for (const auto& [base, bytes] : bases) EXPECT_TRUE(TestRoot::ReadFile(moved + base) == bytes) << base;
+  EXPECT_FALSE(fs::exists(mine));
+}
+
+// The user sets their options in "Kalvex/Настройка" (dimensions by DIMSCALE
+// 4, 2 decimals), then runs the setup again and takes its defaults: every
+// value they set stays, the Params key is as they left it.
+TEST_F(ProductTest, TheSetupRunAgainKeepsWhatTheUserSetInTheSettings) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  ASSERT_EQ(Setup("dlg ok\n").status, 0);
+  const Outcome set = Host("menu \"Kalvex/Настройка\"\n"
+                           "dlg select 12007 \"Общие настройки приложения/Интерфейс пользователя\"\n"
+                           "dlg set 12022 \"2\"\n"
+                           "dlg click 12006\n"
+                           "dlg select 12007 \"Параметры объектов из базы данных/Масштабирование обозначений размеров и "
+                           "символов\"\n"
+                           "dlg check 12024\n"
+                           "dlg set 12026 \"4\"\n"
+                           "dlg click 12006\n"
+                           "dlg click 8\n");
+  ASSERT_EQ(set.status, 0) << set.output;
+  const std::string hive = TestRoot::ReadFile(root.UserHive()), params = ParamsSection(hive);
+  for (const char* value : {"\"Roundz\"=dword:00000002\n", "\"SzDscale\"=dword:00000001\n", "\"DDIMSCALE\"=\"4"})
+    ASSERT_THAT(params, HasSubstr(value));
+  const Outcome again = Setup("dlg ok\n");
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(ParamsSection(TestRoot::ReadFile(root.UserHive())), params);
+  EXPECT_TRUE(TestRoot::ReadFile(root.UserHive()) == hive) << "the registry changed";
+  EXPECT_THAT(TestRoot::ReadFile(root.Path() + "/Documents/Kalvex DIVO/HRLOG.txt"),
+              HasSubstr("Добавление параметров программы : ОК (все значения оставлены как есть)"));
+}
+
+// A root set up, then copied with `cp -a`, and another moved: each one's
+// setup writes the template into its own installation folder and leaves the
+// original root as it was.
+TEST_F(ProductTest, ACopiedOrMovedRootsSetupWorksOnItsOwnFiles) {
+  const std::string first = place.Path() + "/корень", copy = place.Path() + "/копия",
+                    moved = place.Path() + "/перенесён";
+  const std::string bin = Quoted(product + "/bin/");
+  const std::string templ = "/Programs/ZWCAD 2011/Template/KVXSPDS.dwt";
+  auto setup = [&](const std::string& at) {
+    TestRoot::WriteFile(place.Path() + "/ok.scr", "dlg ok\n");
+    return Shell(place.Path(), bin + "harlen --root " + Quoted(at) + " --script " + Quoted(place.Path() + "/ok.scr"));
+  };
+  auto tree = [](const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file() && entry.path().extension() != ".lock")
+        files[entry.path().string()] = TestRoot::ReadFile(entry.path().string());
+    return files;
+  };
+  fs::create_directories(first);
+  ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host --root " + Quoted(first) + " --stage-install " + Quoted(product)).status, 0);
+  EXPECT_THAT(TestRoot::ReadFile(first + "/registry/machine.reg"),
+              HasSubstr("\"Location\"=\"%KALVEX_ROOT%\\\\Programs\\\\ZWCAD 2011\\\\\"\n"));
+  ASSERT_EQ(Shell(place.Path(), bin + "kalvex-host --root " + Quoted(first) + " --script /dev/null").status, 0);
+  Outcome made = setup(first);
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_TRUE(fs::exists(first + templ));
+  ASSERT_EQ(Shell(place.Path(), "cp -a " + Quoted(first) + " " + Quoted(copy)).status, 0);
+  ASSERT_EQ(Shell(place.Path(), "cp -a " + Quoted(first) + " " + Quoted(place.Path() + "/было")).status, 0);
+  ASSERT_EQ(Shell(place.Path(), "mv " + Quoted(place.Path() + "/было") + " " + Quoted(moved)).status, 0);
+  fs::remove(first + templ);
+  const std::map<std::string, std::string> original = tree(first);
+  for (const std::string& other : {copy, moved}) {
+    SCOPED_TRACE(other);
+    fs::remove(other + templ);
+    const std::string hive = TestRoot::ReadFile(other + "/registry/user.reg");
+    const Outcome run = setup(other);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestRoot::ReadFile(other + templ), TestRoot::ReadFile(product + "/DrawSpace/Template/kvxspds.dwt"));
+    EXPECT_TRUE(TestRoot::ReadFile(other + "/registry/user.reg") == hive) << "the registry changed";
+    EXPECT_TRUE(tree(first) == original) << "the original root changed";
+    // The host of the root starts new drawings from that template.
+    const Outcome host = Shell(place.Path(), bin + "kalvex-host --root " + Quoted(other) + " --script /dev/null");
+    EXPECT_EQ(host.status, 0) << host.output;
+  }
+  EXPECT_FALSE(fs::exists(first + templ));
+}
+
 // A removal nobody answers keeps what the user made: a script without `msg`
 // lines, or Enter at each question at the terminal, deletes neither the
 // user objects base nor the profile the setup made (the user's settings are
@@ -1288,6 +1418,20 @@ TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
   ASSERT_NE(told, std::string::npos) << refused.output;
   EXPECT_EQ(refused.output.compare(refused.output.rfind('\n', told) + 1, 3, "** "), 0) << refused.output;
   EXPECT_EQ(WholeBase(gbases), before);
+
+  // A removal leaves the shared bases, names them as kept, and ends 0.
+  const std::string arm = WholeBase(shared + "/Data/arm.db");
+  TestRoot::WriteFile(place.Path() + "/remove.sh", "bin/harlen --root ~/kalvex-root --script /dev/null /U\n");
+  Outcome removed = run(1, place.Path() + "/remove.sh");
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_THAT(removed.output, HasSubstr("Настройки удалены; базы данных вне корневой папки, для которой запущено "
+                                        "удаление, оставлены на месте:\n"));
+  for (const char* base : {"/Data/gbases.db", "/Data/arm.db"})
+    EXPECT_THAT(removed.output, HasSubstr("\n" + shared + base)) << base;
+  EXPECT_EQ(WholeBase(gbases), before);
+  EXPECT_EQ(WholeBase(shared + "/Data/arm.db"), arm);
+  EXPECT_EQ(TestRoot::ReadFile(homes[1] + "/kalvex-root/registry/user.reg").find("DORVEK Software\\KVX\\modz11"),
+            std::string::npos);
 }
 
 // Root sets up a user's root from a product the user cannot reach (inside

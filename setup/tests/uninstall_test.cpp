@@ -244,6 +244,33 @@ TEST_F(UninstallTest, YesToBothRemovesEverythingOfTheProductAndNothingElse) {
   EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "/opt/other/a.so\r\n/opt/other/b.so");
 }
 
+// The user chose a main database folder beside the root (one other users
+// share): the removal leaves those bases as they are, names them as kept,
+// removes everything else of the product, and ends 0.
+TEST_F(UninstallTest, BasesTheUserChoseOutsideTheRootAreNamedAsKeptAndTheRemovalEndsZero) {
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string beside = work.path + "/общие";
+  TSetupOptions options = Options();
+  options.SetMainDatabaseFolder(beside.c_str());
+  ASSERT_TRUE(harlen::RunSetup(nullptr, options)) << LogText();
+  driver.ClearLog();
+  const std::map<std::string, std::string> shared = Tree(beside);
+  ASSERT_EQ(shared.count("Data/arm.db"), 1u);
+  driver.QueueAnswer(IDYES);
+  driver.QueueAnswer(IDYES);
+  EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+  ASSERT_EQ(driver.Boxes().size(), 3u);
+  EXPECT_EQ(driver.Boxes()[2].text, "Настройки удалены; базы данных вне корневой папки, для которой запущено "
+                                    "удаление, оставлены на месте:\n" + beside + "/Data/arm.db\n" + beside +
+                                    "/Data/gbases.db");
+  EXPECT_EQ(driver.Boxes()[2].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_THAT(Differences(shared, Tree(beside)), IsEmpty());
+  EXPECT_EQ(Hive().find("DORVEK Software"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Bases() + "/UserData/user.db"));
+  EXPECT_FALSE(fs::exists(RecordPath()));
+}
+
 // "No" keeps the profile the setup made, as it was copied: the values the
 // setup added go (not emptied), the ones it replaced come back, the host's
 // other menus stay and the profile that was current is current again.
@@ -1041,7 +1068,7 @@ TEST_F(UninstallTest, AnAdministratorsRunOnAUsersRootActsWithThatUsersRights) {
 // A root copied as a whole (cp -a) is a root of its own: the bases its
 // installation recorded are the copy's, and its removal deletes nothing
 // outside it. A base still named by its absolute path in the original root
-// is named and left.
+// is named and left, and the removal ends 0.
 TEST_F(UninstallTest, ACopiedRootWorksOnItsOwnBasesAndItsRemovalStaysInside) {
   Install();
   const WorkFolder work;
@@ -1060,10 +1087,11 @@ TEST_F(UninstallTest, ACopiedRootWorksOnItsOwnBasesAndItsRemovalStaysInside) {
   setenv("KALVEX_ROOT", root.Path().c_str(), 1);
   kvx::ResetRegistry();
   EXPECT_EQ(objects, "%KALVEX_ROOT%\\Bases\\Data\\arm.db");
-  EXPECT_EQ(status, 1);
+  // Kept and named, as a base the user chose outside the root is: no failure.
+  EXPECT_EQ(status, 0);
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_THAT(boxes[2].text, HasSubstr("файлы вне корневой папки, для которой запущено удаление, не тронуты:\n" +
-                                       original));
+  EXPECT_THAT(boxes[2].text, HasSubstr("Настройки удалены; базы данных вне корневой папки, для которой запущено "
+                                       "удаление, оставлены на месте:\n" + original));
   EXPECT_FALSE(fs::exists(copy + "/Bases/UserData/user.db"));
   EXPECT_FALSE(fs::exists(copy + "/Bases/Data/gbases.db"));
   EXPECT_TRUE(fs::exists(copy + "/Bases/Data/arm.db"));

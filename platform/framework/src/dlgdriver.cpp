@@ -1065,6 +1065,26 @@ UINT ConsoleUiDriver::ChooseMenuItem(const MenuRequest& request) {
   return 0;
 }
 
+namespace {
+
+// A path typed at the console as a user copies one: in quotes as the
+// prompts show paths (and a dlg line takes them), or from their home folder
+// with "~" (as a shell reads it: not in quotes). False with the reason for
+// a quote left open.
+bool TypedPath(std::string& line, std::string& error) {
+  if (!line.empty() && line.front() == '"') {
+    DialogCommand command;
+    if (!ParseDialogCommand("dlg choose " + line, command, error)) return false;
+    line = command.args[0].text;
+  } else if (line == "~" || line.compare(0, 2, "~/") == 0) {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') line = std::string(home) + line.substr(1);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answer) {
   m_out << "[" << request.kind << "] " << ShownMessage(request.title)
         << (request.initial.empty() ? "" : " (" + ShownMessage(request.initial) + ")") << "\n";
@@ -1074,6 +1094,9 @@ bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answe
       std::string error;
       if (!ParseDialogCommand(line, command, error) || command.verb != DialogCommand::kChoose) return false;
       line = command.args[0].text;
+    } else if (std::string error; !TypedPath(line, error)) {
+      m_out << "error: " << ShownMessage(error) << "\n";
+      continue;
     }
     // An answer the chooser refuses is told, and asked again.
     if (const std::string why = request.refusal ? request.refusal(line) : std::string(); !why.empty()) {

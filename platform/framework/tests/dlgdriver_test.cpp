@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -362,6 +363,49 @@ TEST(ConsoleDriver, APersonAnswersWithOrWithoutThePrefix) {
   kvx::ConsoleUiDriver idle(nothing, shown);
   kvx::ScopedUiDriver idleScope(&idle);
   EXPECT_EQ(CDialog(kSmall).DoModal(), IDCANCEL);
+}
+
+// A folder typed at the chooser's prompt as a user copies one: in quotes,
+// as the prompts show paths, or from the home folder with "~"; a quote left
+// open is told and asked again. What the chooser checks is the path meant.
+TEST(ConsoleDriver, TheChoosersPromptTakesAQuotedPathAndTheHomeFolder) {
+  const char* const home = std::getenv("HOME");
+  const std::string saved = home != nullptr ? home : "";
+  setenv("HOME", "/home/пользователь", 1);
+  const struct {
+    const char* typed;
+    std::string meant;
+  } cases[] = {
+      {"\"/srv/мои базы\"", "/srv/мои базы"},
+      {"\"/srv/a \\\"b\\\"\"", "/srv/a \"b\""},
+      {"~/архив/мои-базы", "/home/пользователь/архив/мои-базы"},
+      {"~", "/home/пользователь"},
+      {"\"~/x\"", "~/x"},  // in quotes, as a shell takes it
+      {"~other/x", "~other/x"},
+      {"/srv/plain", "/srv/plain"},
+      {"dlg choose \"/srv/as a script\"", "/srv/as a script"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::istringstream in(std::string("\"/open\n") + c.typed + "\n");
+    std::ostringstream out;
+    kvx::ConsoleUiDriver console(in, out);
+    std::string checked;
+    kvx::ChoiceRequest request("folder", "Папка", "");
+    request.refusal = [&](const std::string& answer) {
+      checked = answer;
+      return std::string();
+    };
+    std::string answer;
+    ASSERT_TRUE(console.AskChoice(request, answer));
+    EXPECT_EQ(answer, c.meant);
+    EXPECT_EQ(checked, c.meant);
+    EXPECT_NE(out.str().find("error: "), std::string::npos) << out.str();  // the open quote
+  }
+  if (home != nullptr)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 // Ctrl-C at the terminal cancels whatever asks, as Escape would.

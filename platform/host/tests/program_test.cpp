@@ -1281,8 +1281,9 @@ TEST_F(HostProgram, ANewDrawingStartsFromTheProfilesTemplate) {
   Result staged = Run({"--root", root.string(), "--stage-install", (root / "Product").string()});
   ASSERT_EQ(staged.status, 0) << staged.err;
   std::string machine = Read(root / "registry" / "machine.reg");
-  EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\Software\\RUDodo\\ZWCAD 2011]\n\"Location\"=\"" + root.lexically_normal().string() +
-                         "/Programs/ZWCAD 2011/\""),
+  // Named from the root, so that a copied or moved root works on its own folder.
+  EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\Software\\RUDodo\\ZWCAD 2011]\n\"Location\"=\"%KALVEX_ROOT%"
+                         "\\\\Programs\\\\ZWCAD 2011\\\\\""),
             std::string::npos)
       << machine;
   EXPECT_NE(machine.find("[HKEY_LOCAL_MACHINE\\Software\\DORVEK Software\\KVX]\n\"rootfolder\"=\"" + root.lexically_normal().string() +

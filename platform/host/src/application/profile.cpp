@@ -67,7 +67,9 @@ std::string HostPath(const std::string& path) {
   return mapped;
 }
 
-std::string HostLocation() { return HostPath(ReadString(HKEY_LOCAL_MACHINE, kHostKey, "Location")); }
+// A folder in the root is stored as the root names it ("%KALVEX_ROOT%\...");
+// one an earlier staging stored whole is read as it is.
+std::string HostLocation() { return ToNativePath(ReadString(HKEY_LOCAL_MACHINE, kHostKey, "Location")); }
 
 std::string CurrentProfile() {
   std::string profile = ReadString(HKEY_CURRENT_USER, kProfilesKey, nullptr);
@@ -166,7 +168,12 @@ bool StageInstallation(const std::string& root, const std::string& productFolder
     return false;
   }
   std::string product = WithSeparator(fs::absolute(productFolder, ec).lexically_normal().string());
-  return WriteString(HKEY_LOCAL_MACHINE, kHostKey, "Location", WithSeparator(location.string()), error) &&
+  // Named from the root, as the setup names the bases: a root copied with
+  // `cp -a` or moved works on its own installation folder.
+  const std::string stored = ConfigurationRoot().empty()
+                                 ? WithSeparator(location.string())
+                                 : PathInRoot(ConfigurationRoot() + "\\Programs\\" + kHostKeyName + "\\");
+  return WriteString(HKEY_LOCAL_MACHINE, kHostKey, "Location", stored, error) &&
          WriteString(HKEY_LOCAL_MACHINE, kProductKey, "rootfolder", product, error);
 }
 
