@@ -41,7 +41,7 @@ class HostUiDriver : public ScriptedUiDriver {
   }
   bool NextDialogAction(CDialog& dialog) override {
     if (ScriptedUiDriver::NextDialogAction(dialog)) return true;
-    Editor::Get().Print(kvx::Format("\n** dialog %u ends as cancelled: no more answers", dialog.m_nIDHelp));
+    Editor::Get().Print(kvx::Format("\n** dialog %u ends as cancelled: ", dialog.m_nIDHelp) + WhyDialogEnded());
     return false;
   }
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override {
