@@ -7,6 +7,7 @@
 
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "framework/dialogend.h"
 #include "framework/dlgdriver.h"
 #include "framework/quoting.h"
 #include "window_impl.h"
@@ -50,6 +51,8 @@ class DefaultUiDriver : public IUiDriver {
 };
 
 DefaultUiDriver g_defaultDriver;
+// (Dialogs are modal and run on one thread: the last one's end is read right after it.)
+std::string g_whyDialogEnded;
 IUiDriver* g_driver = nullptr;
 std::string g_appName = "Kalvex";
 
@@ -160,7 +163,7 @@ bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
       // A script that forgot the dialog's last answer goes on with its next
       // line, which is then taken as something else: say which dialog waited
       // and for what, before that line is read.
-      m_whyDialogEnded = next == nullptr
+      g_whyDialogEnded = next == nullptr
                              ? std::string("no more answers")
                              : "the dialog " + QuotedValue(WindowText(dialog.m_hWnd).str()) +
                                    " was waiting for its answers up to \"dlg ok\" or \"dlg cancel\", and the next "
@@ -248,6 +251,8 @@ bool ScriptedUiDriver::ShowHelp(const HelpRequest& request) {
   m_transcript.push_back("help " + request.file + (request.topic.empty() ? "" : "::" + request.topic));
   return false;
 }
+
+const std::string& WhyDialogEnded() { return g_whyDialogEnded; }
 
 IUiDriver* GetUiDriver() { return g_driver ? g_driver : &g_defaultDriver; }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "framework/dialogend.h"
 #include "test_host.h"
 
 namespace {
@@ -433,7 +434,7 @@ TEST(HostStream, ADialogLeftOpenNamesItselfAndWhatEndsIt) {
     kvx::ScopedUiDriver scope(&driver);
     CDialog dlg(kSmall);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(driver.WhyDialogEnded(), c.why);
+    EXPECT_EQ(kvx::WhyDialogEnded(), c.why);
     const std::string* next = lines.Peek();
     EXPECT_EQ(next == nullptr ? std::string() : *next, c.left ? c.left : "");
     EXPECT_TRUE(driver.Errors().empty());

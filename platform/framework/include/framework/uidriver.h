@@ -191,10 +191,6 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   const std::vector<std::string>& Transcript() const { return m_transcript; }
   // Lines that could not be carried out, with the reason.
   const std::vector<std::string>& Errors() const { return m_errors; }
-  // Why the last dialog that NextDialogAction ended as cancelled ended: no
-  // more answers, or the line after its answers that is none, naming the
-  // dialog and the lines that end it.
-  const std::string& WhyDialogEnded() const { return m_whyDialogEnded; }
   // Errors are handed here too (the host prints them).
   void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
   // The output of "dlg show" is handed here too (the host prints it).
@@ -228,7 +224,6 @@ class KVX_PLATFORM_API ScriptedUiDriver : public IUiDriver {
   ILineSource* m_source;
   std::vector<std::string> m_transcript;
   std::vector<std::string> m_errors;
-  std::string m_whyDialogEnded;
   std::function<void(const std::string&)> m_errorSink;
   std::function<void(const std::string&)> m_outputSink;
   std::string m_pictureFolder;
