@@ -503,7 +503,7 @@ TEST(QuorinProgram, AMultiPointNotesPromptSaysWhatTheNextEscDoes) {
   ASSERT_EQ(status, 0) << out;
   const std::string finish = "Укажите следующую точку(ESC - завершить):";
   const std::string drop = "Укажите следующую точку(ESC - отменить выноску):";
-  EXPECT_TRUE(InOrder(out, {finish, "^C", drop + " 30,20", drop + " 50,20", finish, "^C", drop + " ^C", "*Cancel*"}))
+  EXPECT_TRUE(InOrder(out, {finish, "^C", drop + "30,20", drop + "50,20", finish, "^C", drop + "^C", "*Cancel*"}))
       << out;
   // After a note's first ESC no prompt offers ESC to finish.
   const size_t second = out.find("ncnote", out.find(finish));
@@ -511,8 +511,11 @@ TEST(QuorinProgram, AMultiPointNotesPromptSaysWhatTheNextEscDoes) {
   for (const std::string& part : {out.substr(0, second), out.substr(second)})
     EXPECT_EQ(part.find(finish, part.find("^C")), std::string::npos) << part;
   const std::string drawing = kvx::test::TestRoot::ReadFile(dxf);
+  const size_t entities = drawing.find("\nENTITIES\n");
+  ASSERT_NE(entities, std::string::npos) << "the drawing was not saved";
   size_t notes = 0;
-  for (size_t at = drawing.find("\nKVXSYMNOTE\n"); at != std::string::npos; at = drawing.find("\nKVXSYMNOTE\n", at + 1))
+  for (size_t at = drawing.find("\nKVXSYMNOTE\n", entities); at != std::string::npos && at < drawing.find("\nENDSEC", entities);
+       at = drawing.find("\nKVXSYMNOTE\n", at + 1))
     ++notes;
   EXPECT_EQ(notes, 1u) << out;
 }
