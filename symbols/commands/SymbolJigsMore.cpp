@@ -11,6 +11,10 @@
 namespace {
 
 const char kNextPointPrompt[] = "\nУкажите следующую точку(ESC - завершить):";
+// Once a note's multi-point mode has ended, the next ESC ends the command and
+// drops the note with its picked points: its prompt says so, where the one
+// above would tell the user to press ESC to finish.
+const char kNoteShelfPrompt[] = "\nУкажите следующую точку(ESC - отменить выноску):";
 // Offset of the auxiliary points, in drawing units.
 constexpr double kAux = 10.0;
 // The right and straight angles: true radians, so the jigs behave the same in
@@ -312,6 +316,7 @@ bool FxSymbolNoteJig::Input() {
       // the shelf; outside it ESC ends the command, as at every prompt.
       m_stage = false;
       Points().erase(std::prev(Points().end()));
+      setDispPrompt(kNoteShelfPrompt);
     } else {
       break;
     }

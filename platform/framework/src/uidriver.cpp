@@ -7,6 +7,7 @@
 
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "framework/dialogend.h"
 #include "framework/dlgdriver.h"
 #include "framework/quoting.h"
 #include "window_impl.h"
@@ -50,6 +51,8 @@ class DefaultUiDriver : public IUiDriver {
 };
 
 DefaultUiDriver g_defaultDriver;
+// (Dialogs are modal and run on one thread: the last one's end is read right after it.)
+std::string g_whyDialogEnded;
 IUiDriver* g_driver = nullptr;
 std::string g_appName = "Kalvex";
 
@@ -135,6 +138,11 @@ int ScriptedUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
     answer = ParseMessageBoxAnswer(line, error);
     if (!answer)
       Error(line + ": " + error);
+    else if (!request.Offers(answer) && ButtonsOf(request.Buttons()).size() == 1)
+      // A box that only tells asks nothing: the answer was written for a
+      // question this run did not ask.
+      Error(line + ": no question was asked here; the box \"" + request.text +
+            "\" only tells, and \"msg ok\" closes it");
     else if (!request.Offers(answer))
       Error(line + ": the box \"" + request.text + "\" has no such button");
   }
@@ -152,6 +160,14 @@ bool ScriptedUiDriver::NextDialogAction(CDialog& dialog) {
     const std::string* next = m_source->Peek();
     if (!next || !IsDialogLine(*next)) {
       m_transcript.push_back(Format("dialog %u: cancel", dialog.m_nIDHelp));
+      // A script that forgot the dialog's last answer goes on with its next
+      // line, which is then taken as something else: say which dialog waited
+      // and for what, before that line is read.
+      g_whyDialogEnded = next == nullptr
+                             ? std::string("no more answers")
+                             : "the dialog " + QuotedValue(WindowText(dialog.m_hWnd).str()) +
+                                   " was waiting for its answers up to \"dlg ok\" or \"dlg cancel\", and the next "
+                                   "line, " + QuotedWord(*next) + ", is none";
       return false;
     }
     std::string line = *next;
@@ -235,6 +251,8 @@ bool ScriptedUiDriver::ShowHelp(const HelpRequest& request) {
   m_transcript.push_back("help " + request.file + (request.topic.empty() ? "" : "::" + request.topic));
   return false;
 }
+
+const std::string& WhyDialogEnded() { return g_whyDialogEnded; }
 
 IUiDriver* GetUiDriver() { return g_driver ? g_driver : &g_defaultDriver; }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "framework/dialogend.h"
 #include "test_host.h"
 
 namespace {
@@ -451,6 +452,65 @@ TEST(HostStream, DialogAndBoxAnswersInterleaveWithHostLines) {
   EXPECT_EQ(hostLines, (std::vector<std::string>{"ncsec", "REGEN"}));
   EXPECT_EQ(typed, "Б");
   EXPECT_EQ(boxAnswer, IDNO);
+}
+
+// A dialog whose answers stop before "dlg ok" ends as cancelled at the next
+// line, which stays for the host: the driver names the dialog that waited,
+// what ends it and the line that is no answer; the script's end is no more
+// answers.
+TEST(HostStream, ADialogLeftOpenNamesItselfAndWhatEndsIt) {
+  const struct {
+    const char* script;
+    const char* why;
+    const char* left;
+  } cases[] = {
+      {"dlg set 301 \"Б\"\n0,0\n",
+       "the dialog \"Малый\" was waiting for its answers up to \"dlg ok\" or \"dlg cancel\", and the next line, "
+       "\"0,0\", is none",
+       "0,0"},
+      {"dlg set 301 \"Б\"\n", "no more answers", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::istringstream script(c.script);
+    kvx::StreamLineSource lines(script);
+    kvx::ScriptedUiDriver driver(lines);
+    kvx::ScopedUiDriver scope(&driver);
+    CDialog dlg(kSmall);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(kvx::WhyDialogEnded(), c.why);
+    const std::string* next = lines.Peek();
+    EXPECT_EQ(next == nullptr ? std::string() : *next, c.left ? c.left : "");
+    EXPECT_TRUE(driver.Errors().empty());
+  }
+}
+
+// An answer for a box that asks nothing is told apart from a button the
+// question lacks: "msg yes" on a box that only tells says no question was
+// asked. Either way the box takes its own answer and the line failed.
+TEST(HostStream, AnAnswerToABoxThatAsksNothingSaysNoQuestionWasAsked) {
+  const struct {
+    UINT type;
+    const char* line;
+    int taken;
+    const char* error;
+  } cases[] = {
+      {MB_OK, "msg yes", IDOK, "msg yes: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it"},
+      {MB_OK | MB_ICONINFORMATION, "msg no", IDOK,
+       "msg no: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it"},
+      {MB_YESNO, "msg retry", IDYES, "msg retry: the box \"Готово\" has no such button"},
+      {MB_OKCANCEL, "msg yes", IDOK, "msg yes: the box \"Готово\" has no such button"},
+      {MB_OK, "msg ok", IDOK, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::istringstream script(std::string(c.line) + "\n");
+    kvx::StreamLineSource lines(script);
+    kvx::ScriptedUiDriver driver(lines);
+    kvx::ScopedUiDriver scope(&driver);
+    EXPECT_EQ(MessageBox(nullptr, "Готово", "Настройка", c.type), c.taken);
+    EXPECT_EQ(driver.Errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

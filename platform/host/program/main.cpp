@@ -61,7 +61,7 @@ const char kUsage[] =
     "  --graphics FILE.jsonl   write what model space draws, one primitive a line, at exit\n"
     "  --stage-install PRODUCT write the installation folder and the product folder PRODUCT\n"
     "                          into the machine hive of --root, as an installer would, and exit\n"
-    "  --help                  show this text\n"
+    "  --help, -h, -?, /?      show this text\n"
     "Exit status: 0 success, 1 a failure during the run, 2 wrong options.\n";
 
 struct Options {
@@ -217,7 +217,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                  {"--stage-install", &Options::stage}};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?") {
       options.help = true;
       continue;
     }

@@ -364,17 +364,36 @@ TEST(APlainSave, AVertexWhoseFileNamedAnotherOwnerIsSavedWithItsPolylineNoted) {
   const std::string seedAt = "$HANDSEED\r\n  5\r\n44\r\n";
   ASSERT_NE(text.find(seedAt), std::string::npos);
   text.replace(text.find(seedAt), seedAt.size(), "$HANDSEED\r\n  5\r\n53\r\n");
-  const char* const note = "owners that records kept as read named otherwise";
-  for (const char* owner : {"50", "1F"}) {
-    SCOPED_TRACE(owner);
+  // The note counts the entities, in a CAD user's words.
+  const std::string them = " saved with the polyline, insert or block that holds them as owner, where the file named "
+                           "another record (as ezdxf does for a polyline's vertices); nothing else of the drawing "
+                           "changed by it";
+  const std::string it = " saved with the polyline, insert or block that holds it as owner, where the file named "
+                         "another record (as ezdxf does for a polyline's vertices); nothing else of the drawing "
+                         "changed by it";
+  const struct {
+    const char* owners;  // of the vertices 51 and 52
+    std::string note;
+  } cases[] = {{"50 50", ""}, {"1F 1F", "2 entities were" + them}, {"1F 50", "1 entity was" + it}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.owners);
+    std::string polyline = Polyline("45", "50");
+    const std::string second = std::string(c.owners).substr(3);
+    polyline.replace(polyline.find("\r\n330\r\n50\r\n", polyline.find("VERTEX")), 9,
+                     std::string("\r\n330\r\n") + std::string(c.owners).substr(0, 2));
+    polyline.replace(polyline.find("\r\n330\r\n50\r\n", polyline.rfind("VERTEX")), 9, "\r\n330\r\n" + second);
     std::string file = text;
-    file.insert(file.find("ENTITIES\r\n") + 10, Polyline("45", owner));
+    file.insert(file.find("ENTITIES\r\n") + 10, polyline);
     std::vector<std::string> notes;
     const std::string saved = SavedTwice(file, &notes);
     std::string expected = text;
     expected.insert(expected.find("ENTITIES\r\n") + 10, Polyline("45", "50"));
     EXPECT_EQ(saved, expected);
-    EXPECT_EQ(Noted(notes, note), std::string(owner) != "50") << ::testing::PrintToString(notes);
+    std::vector<std::string> owners;
+    for (const std::string& note : notes)
+      if (note.find("as owner") != std::string::npos) owners.push_back(note);
+    EXPECT_EQ(owners, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note})
+        << ::testing::PrintToString(notes);
   }
 }
 

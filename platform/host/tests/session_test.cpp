@@ -573,7 +573,9 @@ TEST_F(HostSession, DialogsBoxesAndTheColourDialogAreAnsweredFromTheInput) {
        "tpcolor", "dlg choose 5", "tpcolor", "dlg choose bylayer", "tpcolor", "dlg choose 300", "tpcolor",
        "dlg ok"});
   EXPECT_TRUE(InOrder(Transcript(), {"box no", "box yes", "name Вася Пупкин", "no control 999", "name (cancelled)",
-                                     "dialog 3001 ends as cancelled", "name (cancelled)", "color 1 5",
+                                     "dialog 3001 ends as cancelled: the dialog \"Name\" was waiting for its answers up to "
+                                     "\"dlg ok\" or \"dlg cancel\", and the next line, \"tpcolor\", is none",
+                                     "name (cancelled)", "color 1 5",
                                      "color 1 256", "color 0 7", "** Select Color: cancelled", "color 0 7",
                                      "No dialog, menu or message box is waiting"}));
   // The unknown control, the colour that is none, the answer nothing asked for.

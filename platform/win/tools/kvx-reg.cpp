@@ -26,7 +26,9 @@ const char kUsage[] =
     "       kvx-reg [--root DIR] [--machine] KEY NAME dword NUMBER\n"
     "  --root DIR   the configuration root DIR, as KALVEX_ROOT=DIR does; without either\n"
     "               the user's own configuration\n"
-    "  --machine    the machine's hive (HKEY_LOCAL_MACHINE) instead of the user's\n";
+    "  --machine    the machine's hive (HKEY_LOCAL_MACHINE) instead of the user's\n"
+    "  --help, -h, -?, /?\n"
+    "               show this text\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[at];
     if (!words.empty()) {
       words.push_back(argv[at]);
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?") {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--machine") {

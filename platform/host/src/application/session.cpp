@@ -7,6 +7,7 @@
 #include "editor/editorstate.h"
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "framework/dialogend.h"
 #include "framework/quoting.h"
 #include "framework/wnd.h"
 #include "framework/uidriver.h"
@@ -41,7 +42,7 @@ class HostUiDriver : public ScriptedUiDriver {
   }
   bool NextDialogAction(CDialog& dialog) override {
     if (ScriptedUiDriver::NextDialogAction(dialog)) return true;
-    Editor::Get().Print(kvx::Format("\n** dialog %u ends as cancelled: no more answers", dialog.m_nIDHelp));
+    Editor::Get().Print(kvx::Format("\n** dialog %u ends as cancelled: ", dialog.m_nIDHelp) + kvx::WhyDialogEnded());
     return false;
   }
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override {

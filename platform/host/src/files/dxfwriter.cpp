@@ -42,6 +42,7 @@ bool Writer::Write() {
   Thumbnail("OBJECTS");
   AcdsData();
   Thumbnail("ACDSDATA", true);
+  NoteOwnersNamedOtherwise();
   FileEnd();
   Flush(true);
   if (m_seedAsRead) return m_ok;
@@ -614,7 +615,7 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
       m_patches.emplace_back(at, HandleText(handle));
     const uint32_t ownerAt = text.OwnerAt();
     const bool readable = dxf::ReadHandle(dxf::ValueAt(text, RecordText::Mark{ownerAt, 330, true, 0}), read);
-    if (!readable || read != owner) OwnerNamedOtherwise(ownerAt, readable ? read : 0, owner);
+    if (!readable || read != owner) OwnerNamedOtherwise(ownerAt, readable ? read : 0, owner, handle);
     owned = true;
   }
   for (size_t i = 0; i < text.marks(); ++i) {
@@ -627,7 +628,7 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
     } else if (m.code == 330 && m.modelled && !owned) {
       owned = true;
       const bool readable = dxf::ReadHandle(Trim(value), named);
-      if (!readable || named != owner) OwnerNamedOtherwise(m.at, readable ? named : 0, owner);
+      if (!readable || named != owner) OwnerNamedOtherwise(m.at, readable ? named : 0, owner, handle);
     } else if (dxf::NamesByHandle(m.code)) {
       // (One naming what the save does not hold is left out or written as
       // none, noted, group by group.)
@@ -680,15 +681,39 @@ void Writer::GroupsAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handl
   EndAsRead();
 }
 
-void Writer::OwnerNamedOtherwise(uint32_t at, uint64_t read, uint64_t owner) {
+void Writer::OwnerNamedOtherwise(uint32_t at, uint64_t read, uint64_t owner, uint64_t handle) {
   // A record is written with the record that holds it as its owner: a
   // vertex its polyline, an entity its block (some writers name the block
   // for a vertex). Where the file named another record the drawing holds,
   // that is a change of the file's (an owner numbered anew is noted so).
   ZcDbObjectId named;
-  if (read != 0 && m_db->getZcDbObjectId(named, false, ZcDbHandle(read)) == Zcad::eOk)
-    Note("owners that records kept as read named otherwise than the record holding them were written as that record");
+  if (read != 0 && m_db->getZcDbObjectId(named, false, ZcDbHandle(read)) == Zcad::eOk) m_ownersNamedOtherwise.insert(handle);
   m_patches.emplace_back(at, HandleText(owner));
+}
+
+// One note for all of them, in a CAD user's words: how many entities, and
+// that only the owner the file named changed (ezdxf writes every vertex of
+// a polyline so).
+void Writer::NoteOwnersNamedOtherwise() {
+  size_t entities = 0, others = 0;
+  for (uint64_t handle : m_ownersNamedOtherwise) {
+    ZcDbObjectId id;
+    const bool entity = m_db->getZcDbObjectId(id, false, ZcDbHandle(handle)) == Zcad::eOk &&
+                        ObjectAs<ZcDbEntity>(id) != nullptr;
+    ++(entity ? entities : others);
+  }
+  auto count = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  if (entities != 0)
+    Note(count(entities, "entity was", "entities were") +
+         " saved with the polyline, insert or block that holds " + (entities == 1 ? "it" : "them") +
+         " as owner, where the file named another record (as ezdxf does for a polyline's vertices); "
+         "nothing else of the drawing changed by it");
+  if (others != 0)
+    Note(count(others, "object was", "objects were") + " saved with the dictionary or record that holds " +
+         (others == 1 ? "it" : "them") + " as owner, where the file named another; nothing else of the drawing "
+         "changed by it");
 }
 
 void Writer::Note(const std::string& what) {

@@ -400,7 +400,9 @@ class Writer {
   bool RecordAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count = -1, bool xdataToo = false);
   // Patches a record's owner at `at` (its file named `read`) to `owner`,
   // noted where the file named another record the drawing holds.
-  void OwnerNamedOtherwise(uint32_t at, uint64_t read, uint64_t owner);
+  // `handle` is the record's; each one is counted once, into one note.
+  void OwnerNamedOtherwise(uint32_t at, uint64_t read, uint64_t owner, uint64_t handle);
+  void NoteOwnersNamedOtherwise();
   bool TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner, int64_t count, bool xdataToo);
   void GroupsAsRead(const KeptGroups& whole, uint8_t flags, uint64_t handle, uint64_t owner, int64_t count);
   // The name now of the record of a table (the letter of DrawingKept::namedAsRead)
@@ -555,6 +557,7 @@ class Writer {
   bool m_ok = true;
   std::vector<std::string>* m_notes;
   std::set<std::string> m_noted;
+  std::set<uint64_t> m_ownersNamedOtherwise;
   // The kept groups of the record being written, each written yet or not;
   // the place being written; whether the record's groups have places
   // (subclass markers) and whether the run changed the record.
