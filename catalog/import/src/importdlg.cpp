@@ -379,6 +379,7 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
     const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
     if (!IsObjectNode(data)) {
       Identity()->SetValueB(data);
+      m_strShownGroup = m_tree.GetItemText(node);
       m_pWorkBlock->SetType(0);
       m_pWorkBlock->SetSubtype(0);
       SetDlgItemText(23035, kvx::Format("Группа объектов #%d", static_cast<int>(data)).c_str());
