@@ -81,7 +81,13 @@ void CTreeCtrlEdit::AddGroup() {
     HTREEITEM node = InsertItem("Новая группа", 0, 0, parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
     if (node == nullptr) return;
     SetItemData(node, 0);
-    SaveItemLabel(node, CString());
+    // A refused group (its parent renamed or deleted by another run) was
+    // told once: no node stays for it, and no edit of its name asks again.
+    if (!SaveItemLabel(node, CString())) {
+      DeleteItem(node);
+      if (parent != nullptr) FillCatalogTree(CatalogBaseKey(gObjectsBase), this, parent);
+      return;
+    }
     EnsureVisible(node);
     if (parent != nullptr) Expand(parent, TVE_EXPAND);
     SelectItem(node);
