@@ -505,14 +505,18 @@ def subtree(build, pairs):
     def one():
         a_status, b_status = both(build, root, drawing, a_lines, b_lines)
         group = rows(user, "select count(*) from a718 where a1 = 'Опоры'")[0][0]
-        sub = rows(user, "select count(*) from a718 where a1 = 'B-sub'")[0][0]
+        # Under "Опоры", or elsewhere: B's tree read after A's deletion has no
+        # node "Опоры" to select, and B's script fails.
+        sub = rows(user, "select count(*) from a718 where a1 = 'B-sub' and ip in"
+                         " (select ia from a718 where a1 = 'Опоры')")[0][0]
+        elsewhere = rows(user, "select count(*) from a718 where a1 = 'B-sub'")[0][0] - sub
         node = rows(user, "select count(*) from a210 where a1 = 'Узел5'")[0][0]
         orphans = rows(user, "select count(*) from a220 where b0 < 1000000 and b0 <> 0"
                              " and b0 not in (select ia from a718)")[0][0]
         lost = orphans > 0 or in_no_group(user) > 0 or (a_status == 0 and group) or \
             (a_status != 0 and (not group or not node)) or (b_status == 0 and group and not sub)
         return "A %d, B %d, Опоры %s, B-sub %s" % (a_status, b_status, "kept" if group else "deleted",
-                                                   "kept" if sub else "gone"), lost
+                                                   "under it" if sub else "elsewhere" if elsewhere else "gone"), lost
     counts = repeated(pairs, user, one)
     shutil.rmtree(root)
     return counts
