@@ -291,7 +291,7 @@ int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int par
   Quietly([&] {
     Transaction transaction(*service);
     const char* unwritten = "группа не записана";
-    if (shownParent != nullptr && parentId != 0 &&
+    if (shownParent != nullptr && parentId != 0 && parentId != FavoritesGroupId &&
         !StillAsShown(*service, ShownGroup{parentId, *shownParent}, unwritten)) {
       return;
     }
