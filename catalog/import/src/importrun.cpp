@@ -15,12 +15,6 @@ namespace {
 
 void TellFailure(const char* text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
 
-// A view the stored variant already holds is replaced only on the user's
-// Yes; No, the default (also a script that gives no answer), keeps it, and
-// the run says that nothing was stored. True when the store may go on;
-// `shown` then holds the stamp of the view the question showed (empty when
-// the variant holds none of that kind and nothing was asked): the store
-// replaces that view and no other another run stored since.
 // The view as the question names it: "вид «Фронтальный вид» подтипа «…»
 // объекта «…»".
 std::string ViewAsAsked(TGeoBlock* work) {
@@ -29,6 +23,12 @@ std::string ViewAsAsked(TGeoBlock* work) {
                      kvx::EscapedValue(work->GetExtData()->GetCaption().str()).c_str());
 }
 
+// A view the stored variant already holds is replaced only on the user's
+// Yes; No, the default (also a script that gives no answer), keeps it, and
+// the run says that nothing was stored. True when the store may go on;
+// `shown` then holds the stamp of the view the question showed (empty when
+// the variant holds none of that kind and nothing was asked): the store
+// replaces that view and no other another run stored since.
 bool MayReplaceStoredView(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work, CString& shown) {
   const int kind = work->GetIntValue3();
   if (!catalog.GetViewStamp(dbKey, static_cast<int>(work->GetSubtype()), kind, shown)) {
