@@ -631,6 +631,12 @@ void CDlgImportObject::OnOK() {
       }
       CollectParameters();
     }
+    // The group a new object is filed under as its node reads now, a name
+    // the user just typed for it included.
+    if (HTREEITEM node = m_tree.GetSelectedItem()) {
+      const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
+      if (!IsObjectNode(data) && data == Identity()->GetValueB()) m_strShownGroup = m_tree.GetItemText(node);
+    }
     EndDialog(IDOK);
   });
 }
