@@ -3,7 +3,9 @@
 apart in a random order, 50 pairs of each kind; counts what each pair ended
 with. Not part of CI: run it by hand on a built tree.
 
-  scripts/two-runs.py BUILD_DIR [PAIRS]
+  scripts/two-runs.py BUILD_DIR [PAIRS] [KIND]
+
+KIND, when given, runs only the kinds whose title holds it.
 
 A change is LOST when a run ended with status 0 and its work is not there,
 unless the other run told its user that it deleted it; and whenever a run
@@ -59,6 +61,15 @@ no row may take a key another row had:
   another program holds the objects base for 0 to 400 ms. Lost: the object a
   favourite twice, or not one after a run ended with status 0, or one after
   every step failed.
+- subtree: A deletes "Опоры" (its question counts "Узел5") while B adds the
+  group "B-sub" under it. A's deletion takes "B-sub" only when its question
+  read it (B first). Lost: an object in no group, a membership naming no
+  group, A's status 0 with "Опоры" there, A's status 1 with anything of it
+  gone, or B's status 0 with "B-sub" gone while "Опоры" stays.
+- filed under a rename: A adds a group under its node "Опоры" while B
+  renames "Опоры" to "B-name". A's group lands under "B-name" only when A
+  made it first. Lost: A's status 0 and no new group, A's status 1 and a new
+  group made, or B's status 0 and the group not named "B-name".
 """
 import os
 import random
@@ -485,11 +496,57 @@ def favourites(build, pairs):
     return counts
 
 
+def subtree(build, pairs):
+    root, _, user, drawing = one_root(build, "subtree")
+    a_lines = EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\nmsg ok\ndlg cancel\n"
+    b_lines = (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27082\ndlg set 27131 \"B-sub\"\n"
+               "dlg key 27131 return\ndlg cancel\n")
+
+    def one():
+        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
+        group = rows(user, "select count(*) from a718 where a1 = 'Опоры'")[0][0]
+        # Under "Опоры", or elsewhere: B's tree read after A's deletion has no
+        # node "Опоры" to select, and B's script fails.
+        sub = rows(user, "select count(*) from a718 where a1 = 'B-sub' and ip in"
+                         " (select ia from a718 where a1 = 'Опоры')")[0][0]
+        elsewhere = rows(user, "select count(*) from a718 where a1 = 'B-sub'")[0][0] - sub
+        node = rows(user, "select count(*) from a210 where a1 = 'Узел5'")[0][0]
+        orphans = rows(user, "select count(*) from a220 where b0 < 1000000 and b0 <> 0"
+                             " and b0 not in (select ia from a718)")[0][0]
+        lost = orphans > 0 or in_no_group(user) > 0 or (a_status == 0 and group) or \
+            (a_status != 0 and (not group or not node)) or (b_status == 0 and group and not sub)
+        return "A %d, B %d, Опоры %s, B-sub %s" % (a_status, b_status, "kept" if group else "deleted",
+                                                   "under it" if sub else "elsewhere" if elsewhere else "gone"), lost
+    counts = repeated(pairs, user, one)
+    shutil.rmtree(root)
+    return counts
+
+
+def filed_under_rename(build, pairs):
+    root, _, user, drawing = one_root(build, "filed")
+    a_lines = (EXPLORER + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27082\ndlg set 27131 \"NG\"\n"
+               "dlg key 27131 return\ndlg cancel\n")
+    b_lines = (EXPLORER + "dlg edit 27131 \"Мои объекты/Опоры\"\ndlg set 27131 \"B-name\"\n"
+               "dlg key 27131 return\ndlg cancel\n")
+
+    def one():
+        a_status, b_status = both(build, root, drawing, a_lines, b_lines)
+        made = rows(user, "select count(*) from a718 where ip in (select ia from a718 where a1 in ('Опоры', 'B-name'))")[0][0]
+        renamed = rows(user, "select count(*) from a718 where a1 = 'B-name'")[0][0]
+        lost = (a_status == 0 and not made) or (a_status != 0 and made) or (b_status == 0 and not renamed)
+        return "A %d, B %d, %s, %s" % (a_status, b_status, "a new group made" if made else "no new group",
+                                       "B-name" if renamed else "Опоры"), lost
+    counts = repeated(pairs, user, one)
+    shutil.rmtree(root)
+    return counts
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
+    only = sys.argv[3] if len(sys.argv) > 3 else ""
     kinds = [("store into a group deleted meanwhile", stores), ("two saves of one drawing", saves)]
     for road in STALE_ROADS:
         what = "a group" if road == "group store" else "an object"
@@ -498,8 +555,12 @@ def main():
               ("a symbols' layer both delete, one adding another", lambda b, p: layers(b, p, "symbols")),
               ("a parameter row both change", parameters),
               ("a group both rename", group_renames), ("a view both replace", view_replaces),
-              ("a favourite added twice or on a held base", favourites)]
+              ("a favourite added twice or on a held base", favourites),
+              ("a group deleted while another run adds a group below it", subtree),
+              ("a group added under a group another run renames", filed_under_rename)]
     for kind, run in kinds:
+        if only and only not in kind:
+            continue
         print("%s, %d pairs 0 to 30 ms apart:" % (kind, pairs))
         for key, n in sorted(run(build, pairs).items()):
             print("  %3d  %s" % (n, key))

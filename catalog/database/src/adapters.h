@@ -162,6 +162,9 @@ class FxDataAdapterX : public FxDataAdapter {
   // hold and no other group of the tree does: what its deletion would leave
   // in no group. False when they could not be read whole (its error shown).
   bool ReadGroupOwnObjects(const CString& dbKey, TFxObjectRecordList* list, int groupId);
+  // Every group below the group, by key: its key, name and, as the record's
+  // view kind, its parent's key. False when they could not be read whole.
+  bool ReadGroupSubgroups(const CString& dbKey, TFxObjectRecordList* list, int groupId);
   void ReadGeometryVariants(CString dbKey, TFxTreeRecordList* list, int objectId) override;
   void ReadParameterHeaders(CString dbKey, TFxFieldHeaderList* list, int objectId) override;
   void ReadParameterValues(CString dbKey, TFxFieldHeaderList* list, int objectId, int sizeRowId) override;
@@ -194,7 +197,11 @@ class FxDataAdapterX : public FxDataAdapter {
   int CreateObject(CString dbKey, CString name, CString designation, CString description, int groupId);
   void FillGroupObjectsList(CString dbKey, CListCtrl* list, int groupId);
   CString ReadObjectInfoDoc(CString dbKey, int objectId);
-  int InsertGroupRow(FxDataService* service, CString name, int parentId);
+  // `shownParent`: the parent's name as its node showed it (none: the
+  // parent need only be there).
+  int InsertGroupRow(FxDataService* service, CString name, int parentId, const CString* shownParent = nullptr);
+  // A new group under the parent as its node showed it.
+  int InsertShownGroup(CString dbKey, CString name, const ShownGroup& parent);
   bool UpdateGroupRow(FxDataService* service, int groupId, CString name);
   bool DeleteGroupRow(FxDataService* service, int groupId);
   // The object's key is above every key given (lasting_keys.h) and `above`.
@@ -213,10 +220,12 @@ class FxDataAdapterX : public FxDataAdapter {
   int HoldsObject(const CString& dbKey, int objectId);
   // Deletes the object only while it is as the tree showed it.
   bool DeleteShownObject(CString dbKey, const ShownObject& shown);
-  // Deletes the group as shown, the groups below it and, in the same write,
-  // the objects its question counted, while they are those that no other
-  // place of the tree holds.
-  bool DeleteShownGroup(CString dbKey, const ShownGroup& shown, const TFxObjectRecordList& counted);
+  // Deletes the group as shown, the groups below it as its question read
+  // them (ReadGroupSubgroups) and, in the same write, the objects its
+  // question counted, while they are those that no other place of the tree
+  // holds.
+  bool DeleteShownGroup(CString dbKey, const ShownGroup& shown, const TFxObjectRecordList& counted,
+                        const TFxObjectRecordList& subgroups);
   // Layers.
   bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
   // The object tied to the layer a list showed, while it is as shown.
@@ -241,8 +250,12 @@ class FxDataAdapterX : public FxDataAdapter {
   // the block's kind with that stamp (empty: none), which it replaces.
   // With `params`, the object's parameter rows go in the same transaction,
   // for the size stored.
+  // With `shownGroup`, a new object goes into the group only while it is
+  // there under that name, as the dialog's node showed it; `shownViewName`
+  // names the view in a refusal as its question named it.
   int WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* block, const CString* shownView = nullptr,
-                         const ShownParamRows* params = nullptr);
+                         const ShownParamRows* params = nullptr, const CString* shownGroup = nullptr,
+                         const CString* shownViewName = nullptr);
   // The stamp of the size's view of a kind (ViewStamp); false when it could not be read.
   bool ReadViewStamp(const CString& dbKey, int sizeRowId, int viewKind, CString* stamp);
   int CreateVariant(CString dbKey, int objectId, int order, CString name);

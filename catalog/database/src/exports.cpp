@@ -322,6 +322,16 @@ ORVANA_API bool GetGroupOwnObjects(CString dbKey, TFxObjectRecordList* out, int 
   return StoringMemory(false, [&] { return Adapter()->ReadGroupOwnObjects(dbKey, out, groupId); });
 }
 
+// Read with GetGroupOwnObjects as the question of a group's deletion is
+// asked: the groups below that the deletion takes.
+ORVANA_API bool GetGroupSubgroups(CString dbKey, TFxObjectRecordList* out, int groupId) {
+  return StoringMemory(false, [&] { return Adapter()->ReadGroupSubgroups(dbKey, out, groupId); });
+}
+
+ORVANA_API int InsertShownGroup(CString dbKey, CString name, int parentId, CString parentName) {
+  return StoringMemory(0, [&] { return Adapter()->InsertShownGroup(dbKey, name, {parentId, parentName}); });
+}
+
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId) {
   return StoringMemory(false, [&] { return Adapter()->UpdateGroup(dbKey, name, groupId); });
 }
@@ -350,9 +360,11 @@ ORVANA_API bool DeleteShownObject(CString dbKey, int objectId, CString name, int
   return StoringAll(false, [&] { return Adapter()->DeleteShownObject(dbKey, {objectId, name, groupId}); });
 }
 
-ORVANA_API bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted) {
-  if (counted == nullptr) return false;
-  return StoringAll(false, [&] { return Adapter()->DeleteShownGroup(dbKey, {groupId, name}, *counted); });
+ORVANA_API bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted,
+                                 TFxObjectRecordList* subgroups) {
+  if (counted == nullptr || subgroups == nullptr) return false;
+  return StoringAll(false,
+                    [&] { return Adapter()->DeleteShownGroup(dbKey, {groupId, name}, *counted, *subgroups); });
 }
 
 ORVANA_API int LoadGroups(CString dbKey, CComboBoxEx* combo) {
@@ -453,11 +465,13 @@ ORVANA_API bool GetViewStamp(CString dbKey, int sizeRowId, int viewKind, CString
 }
 
 ORVANA_API int InsertShownGeoBlock(CString dbKey, int groupId, TGeoBlock* block, CString shownView,
-                                   TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownSize) {
+                                   TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownSize,
+                                   CString shownGroup, CString shownViewName) {
   if (rows != nullptr && shown == nullptr) return 0;
   const ShownParamRows params{rows, shown, shownSize};
   return StoringAll(0, [&] {
-    return Adapter()->WriteGeometryBlock(dbKey, groupId, block, &shownView, rows != nullptr ? &params : nullptr);
+    return Adapter()->WriteGeometryBlock(dbKey, groupId, block, &shownView, rows != nullptr ? &params : nullptr,
+                                         &shownGroup, &shownViewName);
   });
 }
 

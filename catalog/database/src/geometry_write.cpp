@@ -41,7 +41,8 @@ bool IsPlaceholder(const CString& text) { return kvx::Utf8ToLower(text.str()).fi
 // ---- The writer
 
 int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* block, const CString* shownView,
-                                       const ShownParamRows* params) {
+                                       const ShownParamRows* params, const CString* shownGroup,
+                                       const CString* shownViewName) {
   if (block == nullptr || block->IsEmpty()) {
     ShowBadBlock();
     return 0;
@@ -77,7 +78,16 @@ int FxDataAdapterX::WriteGeometryBlock(CString dbKey, int groupId, IGeoBlock* bl
       }
       if (!newObject && !OwnerExists(*service, type, newVariant ? 0 : subtype, unwritten)) return;
       if (shownView != nullptr && !newObject && !newVariant &&
-          !StillAsShown(*service, ShownView{static_cast<int>(subtype), viewKind, *shownView}, unwritten)) {
+          !StillAsShown(*service,
+                        ShownView{static_cast<int>(subtype), viewKind, *shownView,
+                                  shownViewName != nullptr ? *shownViewName : CString()},
+                        unwritten)) {
+        return;
+      }
+      // A new object goes into the group its node showed, under that name
+      // (no name: no node showed one, and the group need only be there).
+      if (newObject && shownGroup != nullptr && !shownGroup->IsEmpty() && groupId != 0 &&
+          !StillAsShown(*service, ShownGroup{groupId, *shownGroup}, unwritten)) {
         return;
       }
       int object = static_cast<int>(type);

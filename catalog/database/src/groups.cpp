@@ -105,6 +105,46 @@ bool FxDataAdapterX::ReadGroupOwnObjects(const CString& dbKey, TFxObjectRecordLi
   return read;
 }
 
+namespace {
+
+// Every group below a group: its key, its parent's key and its name.
+constexpr const char* kSubgroupRows =
+    "WITH RECURSIVE sub(ia) AS (SELECT ia FROM a718 WHERE ia = ?"
+    " UNION SELECT a718.ia FROM a718 JOIN sub ON a718.ip = sub.ia WHERE a718.ia > 0 AND a718.ia < 1000000)"
+    " SELECT a718.ia, a718.ip, a718.a1 FROM a718 JOIN sub ON a718.ia = sub.ia WHERE a718.ia <> ? ORDER BY a718.ia";
+
+struct Subgroup {
+  int key;
+  int parent;
+  CString name;
+};
+
+bool ReadSubgroups(FxDataService& service, int groupId, std::vector<Subgroup>& out) {
+  out.clear();
+  return ForEachRow(service, kSubgroupRows, {groupId, groupId}, [&](const ADODB::Recordset& rs) {
+    out.push_back({IntField(rs, "ia"), IntField(rs, "ip"), TextField(rs, "a1")});
+  });
+}
+
+}  // namespace
+
+bool FxDataAdapterX::ReadGroupSubgroups(const CString& dbKey, TFxObjectRecordList* list, int groupId) {
+  if (list == nullptr || !list->Clear()) return false;
+  if (groupId <= 0 || groupId >= FavoritesGroupId) return true;
+  bool read = false;
+  Reported([&] {
+    Operation op(dbKey);
+    if (!op.IsOpen()) return;
+    Guarded([&] {
+      std::vector<Subgroup> groups;
+      read = ReadSubgroups(op.Service(), groupId, groups);
+      for (const Subgroup& group : groups)
+        list->Add(group.key, Wide(group.name).c_str(), group.parent, L"");
+    });
+  });
+  return read;
+}
+
 int FxDataAdapterX::ReadObjectGroup(CString dbKey, int objectId) {
   if (objectId == 0) return 0;
   int group = 0;
@@ -241,12 +281,21 @@ void FxDataAdapterX::FillGroupObjectsList(CString dbKey, CListCtrl* list, int gr
 // group deleted by another program while this one still shows it or stores
 // into it must never pass its key to a new group. The favourites group is
 // no group of the tree: no group takes its key.
-int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int parentId) {
+//
+// Under a parent its user was shown (`shownParent`), the group is made only
+// while the parent is there under the name its node showed: a group another
+// run renamed is no longer the group the user chose.
+int FxDataAdapterX::InsertGroupRow(FxDataService* service, CString name, int parentId, const CString* shownParent) {
   if (service == nullptr || !service->IsConnected() || name.IsEmpty()) return 0;
   int key = 0;
   Quietly([&] {
     Transaction transaction(*service);
-    if (!StandsOn(*service, {{RowKind::kGroup, parentId}}, "группа не записана")) return;
+    const char* unwritten = "группа не записана";
+    if (shownParent != nullptr && parentId != 0 && parentId != FavoritesGroupId &&
+        !StillAsShown(*service, ShownGroup{parentId, *shownParent}, unwritten)) {
+      return;
+    }
+    if (!StandsOn(*service, {{RowKind::kGroup, parentId}}, unwritten)) return;
     const int next = NextLastingKey(*service, LastingTable::kGroups, FavoritesGroupId - 1);
     if (next <= 0 ||
         !service->ExecuteCommand(" insert into a718 (ia, ip, a1) values( ?, ?, ? ) ", {next, parentId, name})) {
@@ -421,6 +470,10 @@ int FxDataAdapterX::InsertGroup(CString dbKey, CString name, int parentGroupId) 
   return OnOwnConnection(dbKey, 0, [&](FxDataService& s) { return InsertGroupRow(&s, name, parentGroupId); });
 }
 
+int FxDataAdapterX::InsertShownGroup(CString dbKey, CString name, const ShownGroup& parent) {
+  return OnOwnConnection(dbKey, 0, [&](FxDataService& s) { return InsertGroupRow(&s, name, parent.key, &parent.name); });
+}
+
 bool FxDataAdapterX::DeleteGroup(CString dbKey, int groupId) {
   return OnOwnConnection(dbKey, false, [&](FxDataService& s) { return DeleteGroupRow(&s, groupId); });
 }
@@ -526,20 +579,62 @@ std::string NamesNotIn(const std::vector<std::pair<int, CString>>& list,
   return names;
 }
 
+void Append(std::string& text, const char* separator, const std::string& part) {
+  if (!part.empty()) text += (text.empty() ? "" : separator) + part;
+}
+
+// What another run did to the groups below since the question read them,
+// "добавлены: «a»; удалены: «b»; перенесены из нее: «c»; переименованы: «d»
+// в «e»; перенесены: «f»"; empty when they are as shown. `held` answers
+// whether the base still holds a group the subtree lost (false also when
+// that could not be read: the deletion then fails anyway).
+template <class Held>
+std::string SubgroupChanges(const std::vector<Subgroup>& shown, const std::vector<Subgroup>& now, Held&& held) {
+  std::string added, gone, out, renamed, moved;
+  for (const Subgroup& group : now) {
+    if (std::none_of(shown.begin(), shown.end(), [&](const Subgroup& s) { return s.key == group.key; }))
+      Append(added, ", ", Quoted(group.name));
+  }
+  for (const Subgroup& group : shown) {
+    auto it = std::find_if(now.begin(), now.end(), [&](const Subgroup& s) { return s.key == group.key; });
+    if (it == now.end()) {
+      Append(held(group.key) ? out : gone, ", ", Quoted(group.name));
+      continue;
+    }
+    if (it->name != group.name) Append(renamed, ", ", Quoted(group.name) + " в " + Quoted(it->name));
+    if (it->parent != group.parent) Append(moved, ", ", Quoted(group.name));
+  }
+  std::string changes;
+  if (!added.empty()) Append(changes, "; ", "добавлены: " + added);
+  if (!gone.empty()) Append(changes, "; ", "удалены: " + gone);
+  if (!out.empty()) Append(changes, "; ", "перенесены из нее: " + out);
+  if (!renamed.empty()) Append(changes, "; ", "переименованы: " + renamed);
+  if (!moved.empty()) Append(changes, "; ", "перенесены: " + moved);
+  return changes;
+}
+
 }  // namespace
 
-// The group goes with exactly the objects its question counted: the
-// objects only it and the groups below it hold, read again in the
-// deletion's transaction. Where another run changed that (filed an object
-// into it or elsewhere, deleted one), nothing is deleted: an object of
-// another run's is never deleted unasked, and none is left in no group.
-bool FxDataAdapterX::DeleteShownGroup(CString dbKey, const ShownGroup& shown, const TFxObjectRecordList& counted) {
+// The group goes with exactly the subtree its question showed: every group
+// below with its key, parent and name, and the objects only it and the
+// groups below it hold, all read again in the deletion's transaction.
+// Where another run changed any of it (added, renamed, moved or deleted a
+// group below, filed an object into it or elsewhere, deleted one), nothing
+// is deleted: nothing of another run's is ever deleted unasked, and no
+// object is left in no group.
+bool FxDataAdapterX::DeleteShownGroup(CString dbKey, const ShownGroup& shown, const TFxObjectRecordList& counted,
+                                      const TFxObjectRecordList& subgroups) {
   if (shown.key <= 0 || shown.key >= FavoritesGroupId) return false;
   std::vector<std::pair<int, CString>> asked, own;
   TFxObjectRecord record;
   for (int i = 0; i < counted.GetCount(); ++i) {
     counted.GetAt(i, &record);
     asked.emplace_back(record.GetId(), record.GetName());
+  }
+  std::vector<Subgroup> shownGroups, groups;
+  for (int i = 0; i < subgroups.GetCount(); ++i) {
+    subgroups.GetAt(i, &record);
+    shownGroups.push_back({record.GetId(), record.GetViewKind(), record.GetName()});
   }
   const char* tail = "группа не удалена, дерево прочитано заново";
   bool result = false;
@@ -549,20 +644,47 @@ bool FxDataAdapterX::DeleteShownGroup(CString dbKey, const ShownGroup& shown, co
     FxDataService& service = op.Service();
     Quietly([&] {
       Transaction transaction(service);
-      if (!StillAsShown(service, shown, tail) ||
+      if (!StillAsShown(service, shown, tail) || !ReadSubgroups(service, shown.key, groups) ||
           !ForEachRow(service, kGroupOwnObjects, {shown.key}, [&](const ADODB::Recordset& rs) {
             own.emplace_back(IntField(rs, "a0"), TextField(rs, "a1"));
           })) {
         return;
       }
-      const std::string added = NamesNotIn(own, asked), gone = NamesNotIn(asked, own);
-      if (!added.empty() || !gone.empty()) {
-        std::string detail = kvx::Format(", пока шел вопрос: объектов, которые есть только в ней и в ее "
-                                         "подгруппах, теперь %d, а не %d (",
-                                         static_cast<int>(own.size()), static_cast<int>(asked.size()));
-        if (!added.empty()) detail += "добавлены: " + added + (gone.empty() ? "" : "; ");
-        if (!gone.empty()) detail += "больше не только в ней: " + gone;
-        RefuseChanged(service, "Группа " + Quoted(shown.name), "изменена", detail + ")", tail);
+      std::string detail;
+      bool read = true;
+      const std::string subgroupChanges = SubgroupChanges(shownGroups, groups, [&](int key) {
+        bool held = false;
+        read = ForEachRow(service, "SELECT 1 FROM a718 WHERE ia = ?", {key},
+                          [&](const ADODB::Recordset&) { held = true; }) && read;
+        return held;
+      });
+      if (!read) return;
+      if (!subgroupChanges.empty()) detail = "ее подгруппы не те, что были (" + subgroupChanges + ")";
+      const std::string added = NamesNotIn(own, asked);
+      // A counted object no longer only in it is either deleted or filed
+      // elsewhere too: the box says which.
+      std::vector<std::pair<int, CString>> deleted, elsewhere;
+      for (const auto& object : asked) {
+        if (std::any_of(own.begin(), own.end(), [&](const auto& o) { return o.first == object.first; })) continue;
+        bool held = false;
+        if (!ForEachRow(service, "SELECT 1 FROM a210 WHERE a0 = ?", {object.first},
+                        [&](const ADODB::Recordset&) { held = true; })) {
+          return;
+        }
+        (held ? elsewhere : deleted).push_back(object);
+      }
+      if (!added.empty() || !deleted.empty() || !elsewhere.empty()) {
+        std::string objects;
+        Append(objects, "; ", added.empty() ? std::string() : "добавлены: " + added);
+        Append(objects, "; ", deleted.empty() ? std::string() : "удалены: " + NamesNotIn(deleted, {}));
+        Append(objects, "; ", elsewhere.empty() ? std::string() : "больше не только в ней: " + NamesNotIn(elsewhere, {}));
+        Append(detail, "; ",
+               kvx::Format("объектов, которые есть только в ней и в ее подгруппах, теперь %d, а не %d (",
+                           static_cast<int>(own.size()), static_cast<int>(asked.size())) +
+                   objects + ")");
+      }
+      if (!detail.empty()) {
+        RefuseChanged(service, "Группа " + Quoted(shown.name), "изменена", ", пока шел вопрос: " + detail, tail);
         return;
       }
       std::vector<int> ids;

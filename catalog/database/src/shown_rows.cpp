@@ -115,11 +115,14 @@ bool StillAsShown(FxDataService& service, const ShownView& shown, const char* ta
   const CString stamp = ViewStamp(service, shown.size, shown.kind, &read);
   if (!read) return false;
   if (stamp == shown.stamp) return true;
-  CString kindName;
-  ForEachRow(service, "SELECT kg1 FROM k720 WHERE kg0 = ?", {shown.kind},
-             [&](const ADODB::Recordset& rs) { kindName = TextField(rs, 0); });
-  if (kindName.IsEmpty()) kindName = kvx::Format("Вид %d", shown.kind).c_str();
-  const std::string row = kvx::EscapedValue(kindName.str()) + kvx::Format(" подтипа %d", shown.size);
+  std::string row = kvx::EscapedValue(shown.name.str());
+  if (row.empty()) {
+    CString kindName;
+    ForEachRow(service, "SELECT kg1 FROM k720 WHERE kg0 = ?", {shown.kind},
+               [&](const ADODB::Recordset& rs) { kindName = TextField(rs, 0); });
+    if (kindName.IsEmpty()) kindName = kvx::Format("Вид %d", shown.kind).c_str();
+    row = kvx::EscapedValue(kindName.str()) + kvx::Format(" подтипа %d", shown.size);
+  }
   const char* change = shown.stamp.IsEmpty() ? "сохранен" : stamp.IsEmpty() ? "удален" : "заменен";
   return RefuseChanged(service, row, change, "", tail);
 }

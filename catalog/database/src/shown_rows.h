@@ -51,11 +51,13 @@ struct ShownParameter {
 
 // The view of a kind that a size holds, as the question whether to replace
 // it showed it: the stamp of its geometry (ViewStamp), empty when the size
-// held no view of that kind and nothing was asked.
+// held no view of that kind and nothing was asked; `name`, the view as the
+// question named it (empty: the catalog's name of its kind and the size's key).
 struct ShownView {
   int size;
   int kind;
   CString stamp;
+  CString name;
 };
 
 bool StillAsShown(FxDataService& service, const ShownLayer& shown, const char* tail);

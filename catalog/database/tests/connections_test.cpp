@@ -153,13 +153,18 @@ std::map<std::string, ExportCase> Exports() {
                                 TFxObjectRecordList out;
                                 GetGroupOwnObjects("ARM", &out, 3);
                               }}},
+      {"GetGroupSubgroups", {Opens::kToStore, [] {
+                               TFxObjectRecordList out;
+                               GetGroupSubgroups("ARM", &out, 3);
+                             }}},
+      {"InsertShownGroup", {Opens::kToStore, [] { InsertShownGroup("ARM", "Стойки", 3, "Опоры"); }}},
       {"UpdateGroup", {Opens::kToStore, [] { UpdateGroup("ARM", "Опоры", 3); }}},
       {"InsertObjectName", {Opens::kToStore, [] { InsertObjectName("ARM", "Узел", "", "", 3); }}},
       {"DeleteObjectDb", {Opens::kToStore, [] { DeleteObjectDb("ARM", 5); }}},
       {"DeleteShownObject", {Opens::kToStore, [] { DeleteShownObject("ARM", 5, "Узел", 3); }}},
       {"DeleteShownGroup", {Opens::kToStore, [] {
                               TFxObjectRecordList counted;
-                              DeleteShownGroup("ARM", 3, "Опоры", &counted);
+                              DeleteShownGroup("ARM", 3, "Опоры", &counted, &counted);
                             }}},
       {"UpdateShownGroup", {Opens::kToStore, [] { UpdateShownGroup("ARM", 3, "Опоры", "Стойки"); }}},
       {"AddShownFavorite", {Opens::kToStore, [] { AddShownFavorite("ARM", 5, "Узел"); }}},
@@ -176,7 +181,7 @@ std::map<std::string, ExportCase> Exports() {
                                  block.SetSubtype(7);
                                  block.SetIntValue3(1);
                                  block.AddItem(GEOTYPE_DEFINITION::GEO_ITEM_LINE, 1, nullptr, "", 0);
-                                 InsertShownGeoBlock("ARM", 3, &block, "", nullptr, nullptr, 0);
+                                 InsertShownGeoBlock("ARM", 3, &block, "", nullptr, nullptr, 0, "", "");
                                }}},
       {"StoreShownParams", {Opens::kToStore, [] {
                               TFxFieldHeaderList rows, shown;

@@ -28,7 +28,8 @@ const std::set<std::string> kExports = {
     "UpdateCurrentObjectViews", "UpdateCurrentPointsView", "UpdateEnumeration", "UpdateGroup", "UpdateLayer",
     "UpdateObjectLayer", "UpdateObjectParam", "UpdateScopePointsView", "WriteDocument",
     "DeleteShownLayer", "UpdateShownGroup", "AddShownFavorite", "RemoveShownFavorite", "GetViewStamp",
-    "InsertShownGeoBlock", "StoreShownParams", "UpdateShownObjectLayer"};
+    "InsertShownGeoBlock", "StoreShownParams", "UpdateShownObjectLayer",
+    "GetGroupSubgroups", "InsertShownGroup"};
 
 // The library as a caller loads it, closed again at the end.
 class LoadedLibrary {
@@ -66,8 +67,8 @@ class FailingUiDriver : public kvx::ScriptedUiDriver {
 
 }  // namespace
 
-TEST(OrvanaLibrary, ExportsItsSeventyThreeFunctionsAndTheMapSlotOnly) {
-  EXPECT_EQ(kExports.size(), 74u);
+TEST(OrvanaLibrary, ExportsItsSeventyFiveFunctionsAndTheMapSlotOnly) {
+  EXPECT_EQ(kExports.size(), 76u);
   std::set<std::string> exported = kvx::testing::DefinedDynamicSymbols(KVX_ORVANA_LIBRARY);
   EXPECT_EQ(exported, kExports);
 

@@ -17,13 +17,13 @@ using kvx::testing::Change;
 using kvx::testing::WithFile;
 using kvx::testing::Writer;
 
-// "Мои объекты" (3) and "Опоры" (8) below it. "Общий" (5) in both and a
+// "Мои объекты" (3) and "Опоры" (8) below it, "Низ" (4) below that. "Общий" (5) in both and a
 // favourite, "Верхний" (6) at the top, "Узел5" (7) only in "Опоры" with its
 // size 50, front view 70 (a scope point, a node and a line), parameters
 // "Длина" (2) = 10 and "Ширина" (3) = 20, on layer "Железобетон" (4).
 // Every row a step acts on holds the largest key of its table.
 constexpr const char* kCatalog = R"(
-  INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Мои объекты'), (8, 3, 'Опоры');
+  INSERT INTO a718 (ia, ip, a1) VALUES (3, 0, 'Мои объекты'), (8, 3, 'Опоры'), (4, 8, 'Низ');
   INSERT INTO a210 (a0, a1) VALUES (5, 'Общий'), (6, 'Верхний'), (7, 'Узел5');
   INSERT INTO a220 (a0, b0) VALUES (5, 8), (5, 3), (5, 1000000), (6, 0), (7, 8);
   INSERT INTO a192 (s0, a0, a01, a1) VALUES (50, 7, 1, 'основной');
@@ -70,7 +70,7 @@ int StoreAnotherObject() {
 
 TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
   const auto sql = [this](const char* statements) { return [this, statements] { Seed(m_user, statements); }; };
-  TFxObjectRecordList counted;
+  TFxObjectRecordList counted, subgroups;
   CString stamp;
   TFxFieldHeaderList shown;
   AddHeader(shown, 2, "Длина", "10");
@@ -89,7 +89,7 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
     return [&stamp, size, kind] {
       TGeoBlock block;
       OneLine(block, 7, size, "Узел5", kind);
-      return InsertShownGeoBlock("USDB", 0, &block, stamp, nullptr, nullptr, 0) != 0;
+      return InsertShownGeoBlock("USDB", 0, &block, stamp, nullptr, nullptr, 0, "", "") != 0;
     };
   };
   const auto replaceObject = [] {
@@ -174,7 +174,7 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
          AddHeader(rows, 3, "Ширина", "99");
          TGeoBlock block;
          OneLine(block, 7, 50, "Узел5", 2);
-         return InsertShownGeoBlock("USDB", 0, &block, "", &rows, &shown, 50) != 0;
+         return InsertShownGeoBlock("USDB", 0, &block, "", &rows, &shown, 50, "", "") != 0;
        },
        parameterChanges},
       {"a parameter deleted", nullptr,
@@ -192,8 +192,12 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
        view(50, 2), objectChanges(geometry)},
       {"a new size of an object", [&stamp] { stamp.Empty(); }, view(0, 1), objectChanges(geometry)},
       {"a group renamed", nullptr, [] { return UpdateShownGroup("USDB", 8, "Опоры", "A-name"); }, groupChanges(tree)},
-      {"a group deleted after its question", [&counted] { EXPECT_TRUE(GetGroupOwnObjects("USDB", &counted, 8)); },
-       [&counted] { return DeleteShownGroup("USDB", 8, "Опоры", &counted); },
+      {"a group deleted after its question",
+       [&counted, &subgroups] {
+         EXPECT_TRUE(GetGroupOwnObjects("USDB", &counted, 8));
+         EXPECT_TRUE(GetGroupSubgroups("USDB", &subgroups, 8));
+       },
+       [&counted, &subgroups] { return DeleteShownGroup("USDB", 8, "Опоры", &counted, &subgroups); },
        groupChanges("группа не удалена, дерево прочитано заново.")},
       {"an object deleted", nullptr, [] { return DeleteShownObject("USDB", 7, "Узел5", 8); }, objectChanges(tree)},
       {"an object added to the favourites", nullptr, [] { return AddShownFavorite("USDB", 7, "Узел5") != 0; },
@@ -209,6 +213,16 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
          "Объект 5 «Общий» в базе данных «{f}» удален другой программой: " + std::string(tree)},
         {"renamed", sql("UPDATE a210 SET a1 = 'Общий1' WHERE a0 = 5;"),
          "Объект 5 «Общий» в базе данных «{f}» переименован другой программой в «Общий1»: " + std::string(tree)}}},
+      // The name of the group a new row is filed under, as its node showed it.
+      {"a group made under a group", nullptr, [] { return InsertShownGroup("USDB", "NG", 8, "Опоры") != 0; },
+       groupChanges("группа не записана.")},
+      {"an object stored into a group", nullptr,
+       [] {
+         TGeoBlock block;
+         OneLine(block, 0, 0, "Новый", 1);
+         return InsertShownGeoBlock("USDB", 8, &block, "", nullptr, nullptr, 0, "Опоры", "") != 0;
+       },
+       groupChanges(geometry)},
   };
   // What changed besides the row's deletion or name, for the steps whose
   // row holds more: a view replaced or stored, objects filed into a group
@@ -240,6 +254,21 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
        group + "изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
                "подгруппах, теперь 0, а не 1 (больше не только в ней: «Узел5»): группа не удалена, дерево "
                "прочитано заново."});
+  // The groups below, as the question read them.
+  const std::string asked = group + "изменена другой программой, пока шел вопрос: ее подгруппы не те, что были (";
+  const std::string unasked = "): группа не удалена, дерево прочитано заново.";
+  writers[10].changes.push_back(
+      {"a group filed below it", [] { InsertGroup("USDB", "B-sub", 4); }, asked + "добавлены: «B-sub»" + unasked});
+  writers[10].changes.push_back(
+      {"a group below renamed", [] { UpdateGroup("USDB", "B-name", 4); }, asked + "переименованы: «Низ» в «B-name»" + unasked});
+  writers[10].changes.push_back(
+      {"a group below deleted", [] { DeleteGroup("USDB", 4); }, asked + "удалены: «Низ»" + unasked});
+  writers[10].changes.push_back({"a group below moved out", sql("UPDATE a718 SET ip = 3 WHERE ia = 4;"),
+                                 asked + "перенесены из нее: «Низ»" + unasked});
+  writers[10].changes.push_back(
+      {"its object deleted", [] { DeleteObjectDb("USDB", 7); },
+       group + "изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
+               "подгруппах, теперь 0, а не 1 (удалены: «Узел5»): группа не удалена, дерево прочитано заново."});
   writers[11].changes.push_back({"moved",
                                  sql("DELETE FROM a220 WHERE a0 = 7; INSERT INTO a220 (a0, b0) VALUES (7, 3);"),
                                  node + "убран другой программой из группы 8: " + tree});

@@ -81,7 +81,13 @@ void CTreeCtrlEdit::AddGroup() {
     HTREEITEM node = InsertItem("Новая группа", 0, 0, parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
     if (node == nullptr) return;
     SetItemData(node, 0);
-    SaveItemLabel(node, CString());
+    // A refused group (its parent renamed or deleted by another run) was
+    // told once: no node stays for it, and no edit of its name asks again.
+    if (!SaveItemLabel(node, CString())) {
+      DeleteItem(node);
+      if (parent != nullptr) FillCatalogTree(CatalogBaseKey(gObjectsBase), this, parent);
+      return;
+    }
     EnsureVisible(node);
     if (parent != nullptr) Expand(parent, TVE_EXPAND);
     SelectItem(node);
@@ -103,7 +109,11 @@ bool CTreeCtrlEdit::SaveItemLabel(HTREEITEM node, const CString& shown) {
     const CString label = GetItemText(node);
     FxCatalogClient catalog;
     if (data != 0) return catalog.UpdateShownGroup(key, static_cast<int>(data), shown, label);
-    const int id = catalog.InsertGroup(key, label, static_cast<int>(m_nParentGroupId));
+    // Filed under the parent as its node shows it: a parent another run
+    // renamed since is not the group the user chose.
+    HTREEITEM parent = GetParentItem(node);
+    const CString parentName = parent != nullptr ? GetItemText(parent) : CString();
+    const int id = catalog.InsertShownGroup(key, label, static_cast<int>(m_nParentGroupId), parentName);
     if (id == 0) return false;
     SetItemData(node, static_cast<DWORD_PTR>(id));
     return true;
@@ -164,8 +174,10 @@ void CTreeCtrlEdit::DeleteGroupNode(HTREEITEM node, const std::string& label) {
   const CString key = CatalogBaseKey(gObjectsBase);
   const int group = static_cast<int>(GetItemData(node));
   FxCatalogClient catalog;
-  TFxObjectRecordList objects;
-  if (!catalog.GetGroupOwnObjects(key, group, &objects)) {
+  TFxObjectRecordList objects, subgroups;
+  // What the question shows is what the deletion takes: the groups below as
+  // read now, and the objects counted.
+  if (!catalog.GetGroupOwnObjects(key, group, &objects) || !catalog.GetGroupSubgroups(key, group, &subgroups)) {
     MessageBox(kvx::Format("Группа <%s> не удалена: не удалось прочитать, какие объекты в ней.", label.c_str()).c_str(),
                "Ошибка", MB_ICONERROR | MB_OK);
     return;
@@ -177,7 +189,7 @@ void CTreeCtrlEdit::DeleteGroupNode(HTREEITEM node, const std::string& label) {
                                "и в ее подгруппах: %d.",
                                label.c_str(), count);
   if (!Confirmed(this, question)) return;
-  if (catalog.DeleteShownGroup(key, group, label.c_str(), &objects))
+  if (catalog.DeleteShownGroup(key, group, label.c_str(), &objects, &subgroups))
     DeleteItem(node);
   else
     FillCatalogTree(key, this, GetParentItem(node));

@@ -310,6 +310,10 @@ TEST_F(ExplorerRoad, ANewGroupUnderAMarkThatIsNoNumberIsRefusedAndFailsTheRun) {
                           Database("user.db") + "» не числом («abc»): новая запись не добавлена."),
             std::string::npos)
       << m_output;
+  // One box: typing the name asks nothing again.
+  const std::string box = "не числом («abc»): новая запись не добавлена. [OK]";
+  const size_t first = m_output.find(box);
+  EXPECT_EQ(m_output.find(box, first + box.size()), std::string::npos) << m_output;
   EXPECT_EQ(kvx::testing::Rows(Database("user.db"), "SELECT * FROM a718 ORDER BY ia"), groups);
 }
 

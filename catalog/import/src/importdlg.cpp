@@ -379,6 +379,7 @@ void CDlgImportObject::OnTreeSelected(NMHDR*, LRESULT* result) {
     const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
     if (!IsObjectNode(data)) {
       Identity()->SetValueB(data);
+      m_strShownGroup = m_tree.GetItemText(node);
       m_pWorkBlock->SetType(0);
       m_pWorkBlock->SetSubtype(0);
       SetDlgItemText(23035, kvx::Format("Группа объектов #%d", static_cast<int>(data)).c_str());
@@ -629,6 +630,12 @@ void CDlgImportObject::OnOK() {
         }
       }
       CollectParameters();
+    }
+    // The group a new object is filed under as its node reads now, a name
+    // the user just typed for it included.
+    if (HTREEITEM node = m_tree.GetSelectedItem()) {
+      const DWORD data = static_cast<DWORD>(m_tree.GetItemData(node));
+      if (!IsObjectNode(data) && data == Identity()->GetValueB()) m_strShownGroup = m_tree.GetItemText(node);
     }
     EndDialog(IDOK);
   });

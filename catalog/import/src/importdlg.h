@@ -84,6 +84,8 @@ class CDlgImportObject : public CDialog {
   // row read that the dialog no longer holds was deleted by the user.
   TFxFieldHeaderList& ShownParams() { return m_shownParams; }
   int ShownVariant() const { return m_nShownVariant; }
+  // The name of the group chosen for a new object, as its node showed it.
+  const CString& ShownGroup() const { return m_strShownGroup; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -152,6 +154,7 @@ class CDlgImportObject : public CDialog {
   bool m_bParamsChanged = false;
   TFxFieldHeaderList m_shownParams;
   int m_nShownVariant = 0;
+  CString m_strShownGroup;
   int m_nMode = 0;
   bool m_bDimensions = false;
   bool m_bSavedFixed = true;

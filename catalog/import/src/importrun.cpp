@@ -15,6 +15,14 @@ namespace {
 
 void TellFailure(const char* text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
 
+// The view as the question names it: "вид «Фронтальный вид» подтипа «…»
+// объекта «…»".
+std::string ViewAsAsked(TGeoBlock* work) {
+  return kvx::Format("вид «%s» подтипа «%s» объекта «%s»", ViewKindName(work->GetIntValue3()).GetString(),
+                     kvx::EscapedValue(work->GetExtData()->GetComment().str()).c_str(),
+                     kvx::EscapedValue(work->GetExtData()->GetCaption().str()).c_str());
+}
+
 // A view the stored variant already holds is replaced only on the user's
 // Yes; No, the default (also a script that gives no answer), keeps it, and
 // the run says that nothing was stored. True when the store may go on;
@@ -29,10 +37,7 @@ bool MayReplaceStoredView(FxCatalogClient& catalog, const CString& dbKey, TGeoBl
     return false;
   }
   if (shown.IsEmpty()) return true;
-  const std::string what =
-      kvx::Format("вид «%s» подтипа «%s» объекта «%s»", ViewKindName(kind).GetString(),
-                  kvx::EscapedValue(work->GetExtData()->GetComment().str()).c_str(),
-                  kvx::EscapedValue(work->GetExtData()->GetCaption().str()).c_str());
+  const std::string what = ViewAsAsked(work);
   if (AfxMessageBox(("Заменить хранимый " + what + "? Его геометрия будет заменена выбранной в чертеже.").c_str(),
                     MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES) {
     return true;
@@ -56,7 +61,8 @@ bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
                                                : dialog.RunEdit(dbKey, work.get(), &params);
   if (answer != IDOK) return false;
   FxCatalogClient catalog;
-  const ShownParams shown{dialog.IsParamsChanged(), &dialog.ShownParams(), dialog.ShownVariant()};
+  const ShownParams shown{dialog.IsParamsChanged(), &dialog.ShownParams(), dialog.ShownVariant(),
+                          dialog.ShownGroup()};
   if (mode == Mode::kImport) return StoreImport(catalog, dbKey, work.get(), &params, shown);
   if (shown.changed && !catalog.StoreShownParams(dbKey, static_cast<int>(work->GetType()),
                                                  static_cast<int>(work->GetSubtype()), &params,
@@ -77,8 +83,10 @@ bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work
   // The geometry and the parameters the user changed are one write: a
   // refused parameter leaves no object, size or view without them.
   const int group = static_cast<int>(work->GetExtData()->GetValueB());
+  // A refusal names the view as the question did, capitalised as a box's first word.
+  const std::string viewName = "Вид" + ViewAsAsked(work).substr(std::string("вид").size());
   if (catalog.InsertShownGeoBlock(dbKey, group, work, view, shown.changed ? params : nullptr, shown.rows,
-                                  shown.variant) != 0) {
+                                  shown.variant, shown.group, viewName.c_str()) != 0) {
     return true;
   }
   TellFailure("Объект не сохранен в базе данных");

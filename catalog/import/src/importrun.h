@@ -21,10 +21,13 @@ bool RunEdit(const CString& dbKey, HWND parent, GEOTYPE_DEFINITION::IGeoBlock* b
 // What the dialog's parameter rows were when it read them: whether the
 // user changed them, the rows as read (`rows`, id, name and value) and the
 // variant whose values they showed (0: the names alone).
+// `group`: the name of the group a new object is filed under, as the
+// dialog's node showed it.
 struct ShownParams {
   bool changed;
   TFxFieldHeaderList* rows;
   int variant;
+  CString group;
 };
 
 // The write of a confirmed import, acting only on what the dialog showed:

@@ -549,7 +549,7 @@ TEST_F(ImportRoad, AStoreIntoAGroupAnotherRunDeletedIsRefused) {
   ASSERT_EQ(waitpid(a, &status, 0), a);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << seen;
-  EXPECT_NE(seen.find("Группа " + group + " не найдена в базе данных «" + m_userBase + "»: объект не записан."),
+  EXPECT_NE(seen.find("Группа «Опоры» в базе данных «" + m_userBase + "» удалена другой программой: геометрия не записана."),
             std::string::npos)
       << seen;
   EXPECT_NE(seen.find("kalvex-host: "), std::string::npos) << seen;

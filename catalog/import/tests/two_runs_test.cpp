@@ -2,6 +2,7 @@
 // run A shows an object or a group of the user base, run B deletes it and
 // stores a new object, then A acts on what it showed. A's step acts on what
 // A's user saw or on nothing, never on B's new object.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,8 +148,7 @@ TEST_F(TwoRuns, AGroupDeletionAskedBeforeAnotherRunChangedItDeletesNothing) {
       << Said();
   EXPECT_NE(Said().find("Группа «Опоры» в базе данных «" + m_userBase +
                         "» изменена другой программой, пока шел вопрос: объектов, которые есть только в ней и в ее "
-                        "подгруппах, теперь 0, а не 1 (больше не только в ней: «Узел5»): группа не удалена, дерево "
-                        "прочитано заново."),
+                        "подгруппах, теперь 0, а не 1 (удалены: «Узел5»): группа не удалена, дерево прочитано заново."),
             std::string::npos)
       << Said();
   EXPECT_EQ(Rows(m_userBase, "select count(*) from a718 where a1 = 'Опоры'"), "1");
@@ -231,7 +231,7 @@ TEST_F(TwoRuns, AStoreIntoAGroupAnotherRunReplacedIsRefused) {
   EXPECT_NE(Rows(m_userBase, "select ia from a718 where a1 = 'Новая'"), group);
   ASSERT_TRUE(a.Feed("dlg ok\n")) << Said();
   EXPECT_EQ(a.Finish(), 1) << Said();
-  EXPECT_NE(Said().find("Группа " + group + " не найдена в базе данных «" + m_userBase + "»: объект не записан."),
+  EXPECT_NE(Said().find("Группа «Опоры» в базе данных «" + m_userBase + "» удалена другой программой: геометрия не записана."),
             std::string::npos)
       << Said();
   EXPECT_EQ(Rows(m_userBase, "select count(*) from a210 where a1 = 'Узел7'"), "0");
@@ -252,6 +252,7 @@ TEST_F(TwoRuns, AnObjectChosenInTheExplorerThatAnotherRunDeletedIsNotPlaced) {
             std::string::npos)
       << Said();
   EXPECT_EQ(Said().find("Не удалось загрузить функции"), std::string::npos) << Said();
+  EXPECT_EQ(Said().find("Функция не выполнена"), std::string::npos) << Said();
   EXPECT_TRUE(kvx::test::ReadPlacedObjects(saved).empty());
 }
 
@@ -457,8 +458,12 @@ TEST_F(TwoRuns, AViewAnotherRunReplacedWhileTheQuestionWasOpenIsNotReplacedAgain
   ASSERT_TRUE(a.Feed("msg yes\n")) << Said();
   EXPECT_EQ(a.Finish(), 1) << Said();
   EXPECT_NE(Said().find("Заменить хранимый вид «Фронтальный вид»"), std::string::npos) << Said();
-  EXPECT_NE(Said().find("Вид спереди подтипа "), std::string::npos) << Said();
-  EXPECT_NE(Said().find("» заменен другой программой: геометрия не записана."), std::string::npos) << Said();
+  // The view is named as the question named it.
+  EXPECT_NE(Said().find("Вид «Фронтальный вид» подтипа «"), std::string::npos) << Said();
+  EXPECT_NE(Said().find("объекта «Узел5» в базе данных «" + m_userBase +
+                        "» заменен другой программой: геометрия не записана."),
+            std::string::npos)
+      << Said();
   EXPECT_EQ(Rows(m_userBase, geometry), replaced);
 }
 
@@ -505,3 +510,149 @@ TEST_F(TwoRuns, AFavouriteStepOnAHeldBaseIsNotDoneAfterItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// How often `text` occurs in `said`.
+size_t Occurrences(const std::string& said, const std::string& text) {
+  size_t count = 0;
+  for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size())) ++count;
+  return count;
+}
+
+// The import dialog of the objects base ("ARM") on the drawing's window.
+constexpr const char* kArmImport =
+    "menu \"Kalvex/Запись объекта в базу\"\n"
+    "W\n-10,-40\n140,70\n\n";
+
+}  // namespace
+
+// A's question whether to delete a group is open while B changes the groups
+// below it: adds one (through the explorer's "Группа+", or the import
+// dialog's "+" on the objects base, from this root or from another root
+// whose "ARM" names the same file), or renames an empty one. A's OK deletes
+// nothing, says once what changed, and its run fails; B's work stays.
+TEST_F(TwoRuns, AGroupDeletionTakesNothingOfASubtreeAnotherRunChangedWhileItWasAsked) {
+  const std::string arm = m_config + "/Data/arm.db";
+  // A second root whose "ARM" names this root's objects base.
+  const std::string other = m_dir.File("other");
+  ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, other), 0);
+  ASSERT_EQ(std::system(("KALVEX_ROOT=" + other + " " + KVX_BUILD_DIR +
+                         "/bin/kvx-reg 'Software\\DORVEK Software\\KVX\\modz11' ARM sz " + arm)
+                            .c_str()),
+            0);
+  kvx::testing::RunScript(m_userBase,
+                          "INSERT INTO a718 (ia, ip, a1) SELECT max(ia) + 1, (SELECT ia FROM a718 WHERE a1 = "
+                          "'Опоры'), 'Пустая' FROM a718;");
+  const std::string addInExplorer = std::string(kExplorer) +
+                                    "dlg select 27131 \"Мои объекты/Опоры\"\n"
+                                    "dlg click 27082\n"
+                                    "dlg set 27131 \"B-sub\"\n"
+                                    "dlg key 27131 return\n"
+                                    "dlg cancel\n";
+  const std::string addInImport = std::string(kArmImport) +
+                                  "dlg select 23001 \"Металлические конструкции/Швеллеры\"\n"
+                                  "dlg click 23002\n"
+                                  "dlg set 23001 \"B-sub\"\n"
+                                  "dlg key 23001 return\n"
+                                  "dlg cancel\n";
+  const struct {
+    const char* road;
+    std::string askA, root, stepB, base, group, change;
+  } cases[] = {
+      {"user base, a group added below", std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\n",
+       m_config, addInExplorer, m_userBase, "Опоры", "добавлены: «B-sub»"},
+      {"user base, an empty group below renamed",
+       std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\n", m_config,
+       std::string(kExplorer) +
+           "dlg edit 27131 \"Мои объекты/Опоры/Пустая\"\ndlg set 27131 \"B-name\"\ndlg key 27131 return\n"
+           "dlg cancel\n",
+       m_userBase, "Опоры", "переименованы: «Пустая» в «B-name»"},
+      {"objects base in the import dialog",
+       std::string(kArmImport) + "dlg select 23001 \"Металлические конструкции/Швеллеры\"\n", m_config, addInImport,
+       arm, "Швеллеры", "добавлены: «B-sub»"},
+      {"objects base named by another root",
+       std::string(kArmImport) + "dlg select 23001 \"Металлические конструкции/Швеллеры\"\n", other, addInImport,
+       arm, "Швеллеры", "добавлены: «B-sub»"},
+  };
+  const std::string everything = "select * from a718 order by ia";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    const std::string objects = Rows(c.base, "select * from a210 order by a0") + "/" +
+                                Rows(c.base, "select * from a220 order by a0, b0");
+    {
+      kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+      const bool import = c.askA.find("23001") != std::string::npos;
+      ASSERT_TRUE(a.Feed(c.askA + (import ? "dlg click 23003\n" : "dlg click 27083\n"))) << Said();
+      const std::string script = m_dir.File("b.scr");
+      std::ofstream(script) << c.stepB;
+      ASSERT_EQ(kvx::test::RunHostScript(c.root, script, "--open " + m_drawing, &m_output), 0) << m_output;
+      const std::string changed = Rows(c.base, everything);
+      ASSERT_TRUE(a.Feed("msg ok\n")) << Said();
+      ASSERT_TRUE(a.Feed("dlg cancel\n")) << Said();
+      EXPECT_EQ(a.Finish(), 1) << Said();
+      EXPECT_EQ(Occurrences(Said(), "** Ошибка: Группа «" + c.group + "» в базе данных «" + c.base +
+                                        "» изменена другой программой, пока шел вопрос: ее подгруппы не те, что были (" +
+                                        c.change + "): группа не удалена, дерево прочитано заново."),
+                1u)
+          << Said();
+      // Nothing of the subtree went: B's group, the group asked about, its objects.
+      EXPECT_EQ(Rows(c.base, everything), changed);
+    }
+    EXPECT_EQ(Rows(c.base, "select * from a210 order by a0") + "/" + Rows(c.base, "select * from a220 order by a0, b0"),
+              objects);
+  }
+}
+
+// A's node shows "Мои объекты/Опоры" when B renames the group, or deletes
+// it. A's new group under it ("Группа+"), or A's new object stored into it
+// from the import dialog, is not made: one box says what B did, and A's run
+// fails.
+TEST_F(TwoRuns, ANewGroupOrObjectIsNotFiledUnderAGroupAnotherRunRenamedOrDeleted) {
+  const std::string renameB = std::string(kExplorer) +
+                              "dlg edit 27131 \"Мои объекты/Опоры\"\ndlg set 27131 \"B-name\"\n"
+                              "dlg key 27131 return\ndlg cancel\n";
+  const std::string deleteB =
+      std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\ndlg click 27083\nmsg ok\ndlg cancel\n";
+  const std::string showA = std::string(kExplorer) + "dlg select 27131 \"Мои объекты/Опоры\"\n";
+  const std::string storeA = showA +
+                             "dlg click 27084\n"
+                             "W\n-10,-40\n140,70\n\n"
+                             "dlg select 23001 \"Мои объекты/Опоры\"\n"
+                             "dlg set 23008 \"NG\"\n"
+                             "dlg click 23010\n";
+  // "Группа+" stores the new group as it makes its node, before its name is typed.
+  const std::string groupA = "dlg click 27082\ndlg cancel\n";
+  const std::string renamed = "переименована другой программой в «B-name»: ";
+  const std::string deleted = "удалена другой программой: ";
+  const struct {
+    const char* road;
+    std::string showA, stepB, actA, said;
+  } cases[] = {
+      {"a group under a renamed group", showA, renameB, groupA, renamed + "группа не записана."},
+      {"a group under a deleted group", showA, deleteB, groupA, deleted + "группа не записана."},
+      {"an object into a renamed group", storeA, renameB, "dlg ok\n", renamed + "геометрия не записана."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    // Each case from "Опоры" as the fixture made it, holding "Узел5".
+    kvx::testing::RunScript(m_userBase, "UPDATE a718 SET a1 = 'Опоры' WHERE a1 = 'B-name';");
+    if (Rows(m_userBase, "select count(*) from a718 where a1 = 'Опоры'") == "0") {
+      ASSERT_EQ(Run(std::string(kExplorer) +
+                    "dlg select 27131 \"Мои объекты\"\ndlg click 27082\ndlg set 27131 \"Опоры\"\n"
+                    "dlg key 27131 return\ndlg cancel\n"),
+                0)
+          << m_output;
+    }
+    const std::string made = "select count(*) from a718 where ip in (select ia from a718 where a1 in ('Опоры', 'B-name'))"
+                           " or a1 in ('NG', 'Новая группа')";
+    const std::string before = Rows(m_userBase, made) + "/" + Rows(m_userBase, "select count(*) from a210 where a1 = 'NG'");
+    kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+    ASSERT_TRUE(a.Feed(c.showA)) << Said();
+    ASSERT_EQ(Run(c.stepB), 0) << m_output;
+    ASSERT_TRUE(a.Feed(c.actA)) << Said();
+    EXPECT_EQ(a.Finish(), 1) << Said();
+    EXPECT_EQ(Occurrences(Said(), "** Ошибка: Группа «Опоры» в базе данных «" + m_userBase + "» " + c.said), 1u) << Said();
+    EXPECT_EQ(Rows(m_userBase, made) + "/" + Rows(m_userBase, "select count(*) from a210 where a1 = 'NG'"), before);
+  }
+}

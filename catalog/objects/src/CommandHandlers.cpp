@@ -147,7 +147,12 @@ bool PerformSelectCommand(TCmdDefinition* definition, GEOSPACE::IApplicationServ
                                static_cast<unsigned>(row.rowId))
                  : std::string();
     };
-    if (!LoadCommandDefinition(row.databaseKey, "", definition, deleted)) return;
+    if (!LoadCommandDefinition(row.databaseKey, "", definition, deleted)) {
+      // The loader told the user why and failed the command: a refused
+      // step shows one box, never a second "Функция не выполнена".
+      result = true;
+      return;
+    }
     if (row.encodedId != 0) definition->SetObjectId(row.encodedId);
     result = DispatchCommand(definition, service, io);
   });

@@ -20,13 +20,15 @@ using FreeGeometryIndexesFn = void (*)(TFxIndexMap*);
 using LoadTemplateItemsFn = void (*)(CString, CListCtrl*, CString);
 using InsertGroupFn = int (*)(CString, CString, int);
 using GetGroupOwnObjectsFn = bool (*)(CString, TFxObjectRecordList*, int);
-using DeleteShownGroupFn = bool (*)(CString, int, CString, TFxObjectRecordList*);
+using DeleteShownGroupFn = bool (*)(CString, int, CString, TFxObjectRecordList*, TFxObjectRecordList*);
+using InsertShownGroupFn = int (*)(CString, CString, int, CString);
 using UpdateShownGroupFn = bool (*)(CString, int, CString, CString);
 using ShownObjectStepFn = int (*)(CString, int, CString);
 using DeleteShownLayerFn = bool (*)(CString, int, CString);
 using UpdateShownObjectLayerFn = bool (*)(CString, int, int, CString);
 using GetViewStampFn = bool (*)(CString, int, int, CString*);
-using InsertShownGeoBlockFn = int (*)(CString, int, TGeoBlock*, CString, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
+using InsertShownGeoBlockFn = int (*)(CString, int, TGeoBlock*, CString, TFxFieldHeaderList*, TFxFieldHeaderList*, int,
+                                      CString, CString);
 using StoreShownParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
 using DeleteShownObjectFn = bool (*)(CString, int, CString, int);
 using InsertLayerFn = bool (*)(CString, CString);
@@ -209,6 +211,20 @@ int FxCatalogClient::InsertGroup(CString dbKey, CString name, int parentId) {
   });
 }
 
+int FxCatalogClient::InsertShownGroup(CString dbKey, CString name, int parentId, CString parentName) {
+  return m_module.Call(0, [&] {
+    auto fn = m_module.Export<InsertShownGroupFn>("InsertShownGroup");
+    return fn ? fn(dbKey, name, parentId, parentName) : 0;
+  });
+}
+
+bool FxCatalogClient::GetGroupSubgroups(CString dbKey, int groupId, TFxObjectRecordList* groups) {
+  return m_module.Call(false, [&] {
+    auto fn = m_module.Export<GetGroupOwnObjectsFn>("GetGroupSubgroups");
+    return fn != nullptr && fn(dbKey, groups, groupId);
+  });
+}
+
 bool FxCatalogClient::UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<UpdateShownGroupFn>("UpdateShownGroup");
@@ -230,10 +246,11 @@ bool FxCatalogClient::DeleteShownObject(CString dbKey, int objectId, CString nam
   });
 }
 
-bool FxCatalogClient::DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted) {
+bool FxCatalogClient::DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted,
+                                       TFxObjectRecordList* subgroups) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<DeleteShownGroupFn>("DeleteShownGroup");
-    return fn != nullptr && fn(dbKey, groupId, name, counted);
+    return fn != nullptr && fn(dbKey, groupId, name, counted, subgroups);
   });
 }
 
@@ -288,10 +305,11 @@ bool FxCatalogClient::GetViewStamp(CString dbKey, int variantId, int viewKind, C
 }
 
 int FxCatalogClient::InsertShownGeoBlock(CString dbKey, int groupId, TGeoBlock* block, CString shownView,
-                                         TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownVariant) {
+                                         TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownVariant,
+                                         CString shownGroup, CString shownViewName) {
   return m_module.Call(0, [&] {
     auto fn = m_module.Export<InsertShownGeoBlockFn>("InsertShownGeoBlock");
-    return fn ? fn(dbKey, groupId, block, shownView, rows, shown, shownVariant) : 0;
+    return fn ? fn(dbKey, groupId, block, shownView, rows, shown, shownVariant, shownGroup, shownViewName) : 0;
   });
 }
 

@@ -67,6 +67,10 @@ ORVANA_API bool DeleteGroup(CString dbKey, int groupId);
 // the tree does, which DeleteGroup would leave in no group; false when they
 // could not be read (the deletion that asks is then a failed store).
 ORVANA_API bool GetGroupOwnObjects(CString dbKey, TFxObjectRecordList* out, int groupId);
+// Every group below the group (key, name, and the parent's key as the
+// record's view kind), read as its deletion's question is asked; false when
+// they could not be read.
+ORVANA_API bool GetGroupSubgroups(CString dbKey, TFxObjectRecordList* out, int groupId);
 ORVANA_API bool UpdateGroup(CString dbKey, CString name, int groupId);
 ORVANA_API int InsertObjectName(CString dbKey, CString name, CString designation, CString description, int groupId);
 ORVANA_API bool DeleteObjectDb(CString dbKey, int objectId);
@@ -81,10 +85,15 @@ ORVANA_API int ObjectInCatalog(CString dbKey, int objectId);
 // Deletes the object shown under that name, listed in that group (0: the
 // top level).
 ORVANA_API bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
-// Deletes the group shown under that name with the groups below it and, in
+// Deletes the group shown under that name with the groups below it as its
+// question read them (GetGroupSubgroups: each key, parent and name) and, in
 // one write, the objects its question counted (GetGroupOwnObjects), while
-// those are what only it holds.
-ORVANA_API bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted);
+// all of that is as read.
+ORVANA_API bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted,
+                                 TFxObjectRecordList* subgroups);
+// A new group under the parent its node showed under that name (0 and any
+// name: the top level); its key, 0 when refused or failed (told).
+ORVANA_API int InsertShownGroup(CString dbKey, CString name, int parentId, CString parentName);
 ORVANA_API bool UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name);
 // The object shown under that name made a favourite, or no longer one: 1
 // done, 2 nothing to do (it already was, or was not, a favourite), 0 not
@@ -112,9 +121,13 @@ ORVANA_API bool GetViewStamp(CString dbKey, int sizeRowId, int viewKind, CString
 // block's caption, and the view of the block's kind as its stamp showed it
 // (empty: none), which it replaces; with `rows`, the object's parameter rows
 // for the size stored, as StoreShownParams writes them, in the same write.
+// A new object goes into the group only while it is there under
+// `shownGroup`, the name its node showed; a refused view is named
+// `shownViewName`, as its question named it (empty: by the catalog's name
+// of the kind).
 ORVANA_API int InsertShownGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block,
                                    CString shownView, TFxFieldHeaderList* rows, TFxFieldHeaderList* shown,
-                                   int shownSize);
+                                   int shownSize, CString shownGroup, CString shownViewName);
 
 // Parameters.
 ORVANA_API void GetObjectAttributesFields(CString dbKey, TFxFieldHeaderList* out, int objectId);

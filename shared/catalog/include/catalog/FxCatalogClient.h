@@ -64,15 +64,23 @@ class FxCatalogClient {
   void LoadTemplateItems(CString dbKey, CListCtrl* list, CString pattern);
   // The new group's id; 0 when it was not stored.
   int InsertGroup(CString dbKey, CString name, int parentId);
+  // The new group's id under the parent its node showed under that name
+  // (0: the top level); 0 when it was not stored.
+  int InsertShownGroup(CString dbKey, CString name, int parentId, CString parentName);
   bool UpdateShownGroup(CString dbKey, int groupId, CString shownName, CString name);
   // The objects that the group and its groups hold and no other place of
   // the tree does (which a group's deletion would leave in no group); false when
   // they could not be read, the export missing too.
   bool GetGroupOwnObjects(CString dbKey, int groupId, TFxObjectRecordList* objects);
+  // Every group below the group (key, name; the parent's key as the
+  // record's view kind); false when they could not be read.
+  bool GetGroupSubgroups(CString dbKey, int groupId, TFxObjectRecordList* groups);
   // The object shown under that name in that group; the group shown under
-  // that name with exactly the objects its question counted.
+  // that name with exactly the groups below and the objects its question
+  // read.
   bool DeleteShownObject(CString dbKey, int objectId, CString name, int groupId);
-  bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted);
+  bool DeleteShownGroup(CString dbKey, int groupId, CString name, TFxObjectRecordList* counted,
+                        TFxObjectRecordList* subgroups);
   // Adds a layer of that name (false when it was not stored).
   bool InsertLayer(CString dbKey, CString name);
   // Deletes the layer shown under that record key and name.
@@ -92,9 +100,12 @@ class FxCatalogClient {
   // subtype is 0), acting only on what the import showed: the object under
   // the block's caption, the view of the block's kind with that stamp; with
   // `rows`, the parameter rows as StoreShownParams writes them, in the same
-  // write. The stored object's id, 0 when nothing was stored.
+  // write; a new object goes into the group only while it is named
+  // `shownGroup`, as its node showed it; a refused view is named
+  // `shownViewName`. The stored object's id, 0 when nothing was stored.
   int InsertShownGeoBlock(CString dbKey, int groupId, GEOTYPE_DEFINITION::TGeoBlock* block, CString shownView,
-                          TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownVariant);
+                          TFxFieldHeaderList* rows, TFxFieldHeaderList* shown, int shownVariant,
+                          CString shownGroup, CString shownViewName);
   // One record per variant of the object: id, name, value.
   void GetObjectSubSizes(CString dbKey, TFxTreeRecordList* records, int objectId);
   // The grid's rows written for the variant (a row of id 0 adds its
