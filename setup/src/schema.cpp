@@ -287,7 +287,7 @@ bool FillerOf(const std::vector<Entry>& wanted, const std::string& index, Filler
     if (lowered.compare(0, into.size(), into) != 0 || IsNameCharacter(lowered[into.size()]) ||
         body.find(';') != std::string::npos)
       continue;
-    filler = Filler{trigger.table, "", {}};
+    filler = Filler{trigger.table, "", std::vector<std::string>()};
     for (size_t i = 0; i < body.size();) {
       const bool atNew = lowered.compare(i, 4, "new.") == 0 && (i == 0 || !IsNameCharacter(lowered[i - 1]));
       if (!atNew) {
@@ -333,8 +333,8 @@ struct Change {
   std::string logged;
   std::string copiedTable;  // a new table that takes the copy's rows
   std::string rebuilt;      // a new index over the base's rows, built from them
-  Filler filled;            // a new index without content, built from the base's rows by the filler
   std::string uniqueOf;     // the table a new unique index is of
+  Filler filled;            // a new index without content, built from the base's rows by the filler
 };
 
 // The changes that bring the base up to the copy, or why it cannot be.
@@ -368,7 +368,7 @@ bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, 
       if (std::any_of(present.begin(), present.end(), [&](const std::string& p) { return Lower(p) == name; }))
         continue;
       changes.push_back({"ALTER TABLE " + Quoted(own->name) + " ADD COLUMN " + definitions[i],
-                         "добавлен столбец " + table.name + "." + names[i], "", "", ""});
+                         "добавлен столбец " + table.name + "." + names[i], "", "", "", Filler{}});
     }
   }
   for (const Entry& entry : wanted) {
@@ -378,7 +378,7 @@ bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, 
       why = entry.name + " в базе — " + KindWord(own->type) + ", а в копии продукта — " + KindWord(entry.type);
       return false;
     }
-    Change change{entry.sql, "", "", "", ""};
+    Change change{entry.sql, "", "", "", "", Filler{}};
     if (entry.type == "table") {
       change.logged = "добавлена таблица " + entry.name;
       change.copiedTable = entry.name;

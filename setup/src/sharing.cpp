@@ -53,12 +53,6 @@ std::string FolderOf(const kvx::PlacedFile& base) {
   return through.substr(0, through.rfind('/'));
 }
 
-// Adds the bits to what the descriptor's file or folder has.
-void AddMode(int fd, mode_t bits) {
-  struct stat info;
-  if (fd >= 0 && fstat(fd, &info) == 0 && (info.st_mode & bits) != bits) fchmod(fd, (info.st_mode & 07777) | bits);
-}
-
 }  // namespace
 
 CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase, CString* advice) {

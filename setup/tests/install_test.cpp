@@ -117,7 +117,8 @@ TEST_F(DatabasesTest, AFailedCopyLeavesNoEmptyFileForTheNextInstallationToRegist
 // Product files with set-id bits, as a product folder of another user's may
 // hold them: no copy carries those bits, nor a write right the umask takes,
 // whether it is made new or over the empty file a killed copy left; the
-// other bits stay the source's.
+// other bits stay the source's, but for the main bases, which are 0644 where
+// no group shares them.
 TEST_F(DatabasesTest, CopiesNeverCarrySetIdBitsNorWritesTheUmaskTakes) {
   const std::string bases = root.Path() + "/Bases";
   fs::create_directories(bases + "/Data");
@@ -125,8 +126,8 @@ TEST_F(DatabasesTest, CopiesNeverCarrySetIdBitsNorWritesTheUmaskTakes) {
   const struct {
     std::string source, copy;
     mode_t mode, copied;
-  } cases[] = {{product + "DataRO/gbases.db", bases + "/Data/gbases.db", 06755, 0755},
-               {product + "DataRO/arm.db", bases + "/Data/arm.db", 02666, 0644},
+  } cases[] = {{product + "DataRO/gbases.db", bases + "/Data/gbases.db", 06755, 0644},
+               {product + "DataRO/arm.db", bases + "/Data/arm.db", 02664, 0644},
                {product + "DataRO/user.db", bases + "/UserData/user.db", 04640, 0640},
                {product + "DrawSpace/Template/kvxspds.dwt", hostFolder + "Template/KVXSPDS.dwt", 06775, 0755}};
   for (const auto& c : cases) ASSERT_EQ(chmod(c.source.c_str(), c.mode), 0) << c.source;
@@ -514,7 +515,7 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
     const std::string box = driver.Boxes()[0].text;
     EXPECT_THAT(box, HasSubstr("Настройки выполнены не полностью"));
     EXPECT_THAT(box, HasSubstr("\n" + c.words + "\n"));
-    EXPECT_THAT(box, HasSubstr("\n" + c.advice + " Устраните причину"));
+    EXPECT_THAT(box, HasSubstr("\n" + c.advice + (c.advice == rootsAdvice ? "" : " Устраните причину")));
     EXPECT_EQ(box.find(c.advice), box.rfind(c.advice)) << "the advice is given once";
   }
 }
@@ -525,15 +526,19 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
 // not, though it lies there too. A folder others may write without the
 // setgid bit is no such folder: what the setup makes there stays its user's.
 TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite) {
+  // Root is of no group it shares with: it never shares.
   const gid_t group = geteuid() == 0 ? 54321 : getegid();
+  const bool shares = geteuid() != 0;
   const struct {
     const char* what;
     mode_t folder;
     mode_t data, base, userData, userBase;
   } cases[] = {
-      {"the group's folder with setgid", 02775, 02775, 0664, 02755, 0644},
+      {"the group's folder with setgid", 02775, mode_t(shares ? 02775 : 0755), mode_t(shares ? 0664 : 0644), 02755,
+       0644},
       {"the group's folder without setgid", 0775, 0755, 0644, 0755, 0644},
       {"a folder every user may write", 01777, 0755, 0644, 0755, 0644},
+      {"a setgid folder every user may write", 03777, 0755, 0644, 02755, 0644},
   };
   const mode_t umaskBefore = umask(022);
   for (const auto& c : cases) {
@@ -547,15 +552,17 @@ TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite
     options.SetMainDatabaseFolder(shared.c_str());
     options.SetUserDatabaseFolder(shared.c_str());
     EXPECT_EQ(harlen::InstallDatabases(options, Log()), 0u) << LogText();
-    const bool setgid = (c.folder & S_ISGID) != 0;
-    for (const auto& [path, mode] : {std::pair{shared + "/Data", c.data}, std::pair{shared + "/Data/gbases.db", c.base},
-                                     std::pair{shared + "/Data/arm.db", c.base},
-                                     std::pair{shared + "/UserData", c.userData},
-                                     std::pair{shared + "/UserData/user.db", c.userBase}}) {
+    // What is made in a setgid folder takes its group; the bases in Data
+    // only where Data kept the bit, else the run's own group.
+    const bool setgid = (c.folder & S_ISGID) != 0, dataSetgid = (c.data & S_ISGID) != 0;
+    for (const auto& [path, mode, inherits] :
+         {std::tuple{shared + "/Data", c.data, setgid}, std::tuple{shared + "/Data/gbases.db", c.base, dataSetgid},
+          std::tuple{shared + "/Data/arm.db", c.base, dataSetgid}, std::tuple{shared + "/UserData", c.userData, setgid},
+          std::tuple{shared + "/UserData/user.db", c.userBase, setgid}}) {
       struct stat info;
       ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
       EXPECT_EQ(info.st_mode & 07777, mode) << path;
-      EXPECT_EQ(info.st_gid == group, setgid) << path;
+      EXPECT_EQ(info.st_gid == group, inherits || group == getegid()) << path;
     }
   }
   umask(umaskBefore);

@@ -1389,7 +1389,7 @@ TEST_F(ProductTest, AnAdministratorsSharedFolderGivesNoModeToWhatARacingMemberEx
   const passwd* member = getpwnam(users[1].c_str());
   ASSERT_TRUE(owner != nullptr && member != nullptr);
   const uid_t ownerUid = owner->pw_uid, memberUid = member->pw_uid;
-  const gid_t ownerGid = owner->pw_gid, groupGid = shares->gr_gid;
+  const gid_t groupGid = shares->gr_gid;
   struct Case {
     const char* name;
     bool byRoot;
@@ -1468,8 +1468,9 @@ TEST_F(ProductTest, AnAdministratorsSharedFolderGivesNoModeToWhatARacingMemberEx
     for (const auto& entry : fs::directory_iterator(folderNow)) held.insert(entry.path().filename().string());
     EXPECT_EQ(held, std::set<std::string>{"notes.txt"}) << setup.output;
     // Root registers no base of another user's as its own.
-    if (c.byRoot && exchanged)
+    if (c.byRoot && exchanged) {
       EXPECT_EQ(TestRoot::ReadFile(ownRoot + "/registry/user.reg").find("GBASES"), std::string::npos) << setup.output;
+    }
   }
 }
 

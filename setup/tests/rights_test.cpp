@@ -481,7 +481,7 @@ TEST_F(RightsTest, RootsProcessOpensNoBaseOrSideFileAnotherUserMayChange) {
   // names the side file and whose link it is, and registers nothing.
   ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
   FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "modz11");
-  const std::string gbases = Bases() + "/Data/gbases.db";
+  const std::string gbases = root.Path() + "/Bases/Data/gbases.db";
   fs::create_symlink("/etc/passwd", gbases + "-journal");
   ASSERT_EQ(lchown((gbases + "-journal").c_str(), kUser, kUser), 0);
   const size_t logged = LogText().size();
