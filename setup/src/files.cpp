@@ -51,19 +51,31 @@ DWORD InstallDatabaseFile(const CString& source, int folder, const char* name, c
                           std::vector<CString>& advice) {
   // Reached through the folder the run made or opened once, never by its path again.
   const kvx::PlacedFile placed(folder, name);
-  DWORD code = placed.Create(true);
+  DWORD code = placed.Opened() ? ERROR_SUCCESS : placed.Error();
   struct stat info {};
-  bool there = false;
-  if (code == ERROR_FILE_EXISTS) {
-    // What the user stored stays. An empty file holds no database: it is the
-    // reservation of an installation killed while it copied, copied over now.
-    code = !placed.Stat(info) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
-    there = code == ERROR_SUCCESS && !(S_ISREG(info.st_mode) && info.st_size == 0);
+  bool there = code == ERROR_SUCCESS && placed.Stat(info);
+  if (there && S_ISLNK(info.st_mode)) code = ERROR_ACCESS_DENIED;
+  // What the user stored stays. An empty file holds no database: it is what
+  // an installation killed while it copied left, and only that very file
+  // goes before the copy.
+  if (code == ERROR_SUCCESS && there && S_ISREG(info.st_mode) && info.st_size == 0) {
+    code = placed.Delete(&info);
+    there = false;
   }
+  // The copy is put in place only where nothing is: whatever another user
+  // put at the name meanwhile (in a folder they may write) is never
+  // replaced. A main base gets its mode before its name is put in place.
   const bool copying = code == ERROR_SUCCESS && !there;
+  struct stat copied {};
   if (copying) {
-    // A main base gets its mode before its name is put in place.
-    code = placed.CopyFrom(source.str(), false, usersBase ? -1 : CopiedBaseMode(folder));
+    code = placed.CopyFrom(source.str(), true, usersBase ? -1 : CopiedBaseMode(folder));
+    struct stat product;
+    // The copy as it stands at its name: a file exchanged in for it is not
+    // deleted below.
+    if (code == ERROR_SUCCESS &&
+        !(placed.Stat(copied) && stat(kvx::ToNativePath(source.str()).c_str(), &product) == 0 &&
+          S_ISREG(copied.st_mode) && copied.st_uid == geteuid() && copied.st_size == product.st_size))
+      copied.st_ino = 0;
   }
   if (code == ERROR_SUCCESS) {
     // Told first: whatever it holds, root opens no base another user may
@@ -89,7 +101,7 @@ DWORD InstallDatabaseFile(const CString& source, int folder, const char* name, c
     log.Write(CString("Файл " + path + " не открыт: " + refusal + "."));
   }
   if (code != ERROR_SUCCESS) {
-    if (copying) placed.Delete();
+    if (copying && copied.st_ino != 0) placed.Delete(&copied);
     LogFileError(log, target, code);
     return code;
   }

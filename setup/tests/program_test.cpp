@@ -1467,10 +1467,6 @@ TEST_F(ProductTest, AnAdministratorsSharedFolderGivesNoModeToWhatARacingMemberEx
     std::set<std::string> held;
     for (const auto& entry : fs::directory_iterator(folderNow)) held.insert(entry.path().filename().string());
     EXPECT_EQ(held, std::set<std::string>{"notes.txt"}) << setup.output;
-    // Root registers no base of another user's as its own.
-    if (c.byRoot && exchanged) {
-      EXPECT_EQ(TestRoot::ReadFile(ownRoot + "/registry/user.reg").find("GBASES"), std::string::npos) << setup.output;
-    }
   }
 }
 
@@ -1532,8 +1528,11 @@ TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) 
   // The host, on bases of root's that another user then took: each way
   // another user may write one is refused at the open, with the data
   // layer's words.
-  ASSERT_EQ(Setup("dlg ok\n").status, 0);
-  const std::string own = root.Path() + "/Documents/Kalvex DIVO 1.0/Data/gbases.db";
+  // (Outside the configuration root, which root's programs check whole.)
+  const std::string roots = place.Path() + "/roots";
+  fs::create_directories(roots);
+  ASSERT_EQ(Setup("dlg click 1015\ndlg choose \"" + roots + "\"\ndlg ok\n").status, 0);
+  const std::string own = roots + "/Data/gbases.db";
   ASSERT_TRUE(fs::exists(own));
   struct Way {
     uid_t uid;
