@@ -3,6 +3,7 @@
 // the product's schema), the drawing template in the host's template folder,
 // and the two plug-in modules on the host's autoload list.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -45,27 +46,43 @@ DWORD RegisterDatabase(const CString& target, const char* value, const char* okF
 // is reached from the root down: a link on the way or in its place is
 // refused and named. Why the user cannot write a base goes into *refused,
 // and what to do into *advice once, as well as into the log.
-DWORD InstallDatabaseFile(const CString& source, const CString& target, const char* value, bool usersBase,
-                          FxLogger& log, std::vector<CString>& refused, std::vector<CString>& advice) {
-  const kvx::PlacedFile placed(target.str());
-  DWORD code = placed.Create(true);
+DWORD InstallDatabaseFile(const CString& source, int folder, const char* name, const CString& target,
+                          const char* value, bool usersBase, FxLogger& log, std::vector<CString>& refused,
+                          std::vector<CString>& advice) {
+  // Reached through the folder the run made or opened once, never by its path again.
+  const kvx::PlacedFile placed(folder, name);
+  DWORD code = placed.Opened() ? ERROR_SUCCESS : placed.Error();
   struct stat info {};
-  bool there = false;
-  if (code == ERROR_FILE_EXISTS) {
-    // What the user stored stays. An empty file holds no database: it is the
-    // reservation of an installation killed while it copied, copied over now.
-    code = !placed.Stat(info) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
-    there = code == ERROR_SUCCESS && !(S_ISREG(info.st_mode) && info.st_size == 0);
+  bool there = code == ERROR_SUCCESS && placed.Stat(info);
+  if (there && S_ISLNK(info.st_mode)) code = ERROR_ACCESS_DENIED;
+  // What the user stored stays. An empty file holds no database: it is what
+  // an installation killed while it copied left, and only that very file
+  // goes before the copy.
+  if (code == ERROR_SUCCESS && there && S_ISREG(info.st_mode) && info.st_size == 0) {
+    code = placed.Delete(&info);
+    there = false;
   }
+  // The copy is put in place only where nothing is: whatever another user
+  // put at the name meanwhile (in a folder they may write) is never
+  // replaced. A main base gets its mode before its name is put in place.
   const bool copying = code == ERROR_SUCCESS && !there;
+  struct stat copied {};
   if (copying) {
-    code = placed.CopyFrom(source.str(), false);
-    if (code == ERROR_SUCCESS && !usersBase) ShareCopiedBase(placed);
+    code = placed.CopyFrom(source.str(), true, usersBase ? -1 : CopiedBaseMode(folder));
+    struct stat product;
+    // The copy as it stands at its name: a file exchanged in for it is not
+    // deleted below.
+    if (code == ERROR_SUCCESS &&
+        !(placed.Stat(copied) && stat(kvx::ToNativePath(source.str()).c_str(), &product) == 0 &&
+          S_ISREG(copied.st_mode) && copied.st_uid == geteuid() && copied.st_size == product.st_size))
+      copied.st_ino = 0;
   }
   if (code == ERROR_SUCCESS) {
-    // Told first: whatever it holds, every store of its user's would fail.
+    // Told first: whatever it holds, root opens no base another user may
+    // change, and every store of its user's would fail.
     CString todo;
-    const CString unwritable = UnwritableBase(placed, target, usersBase, &todo);
+    CString unwritable = RootsRefusal(placed, target, &todo);
+    if (unwritable.IsEmpty()) unwritable = UnwritableBase(placed, target, usersBase, &todo);
     if (!unwritable.IsEmpty()) {
       log.Write(unwritable + " " + todo);
       refused.push_back(unwritable);
@@ -74,9 +91,17 @@ DWORD InstallDatabaseFile(const CString& source, const CString& target, const ch
     }
   }
   // Whatever else stands there stays too, unregistered.
-  if (code == ERROR_SUCCESS) code = CheckDatabase(source, CString(placed.ThroughFolder()));
+  std::string refusal;
+  if (code == ERROR_SUCCESS) code = CheckDatabase(source, CString(placed.ThroughFolder()), &refusal);
+  if (!refusal.empty()) {
+    // The guard names the files as SQLite reached them: through the folder's descriptor.
+    const std::string through = placed.ThroughFolder(), path = kvx::ToNativePath(target.str());
+    for (size_t at = refusal.find(through); at != std::string::npos; at = refusal.find(through, at + path.size()))
+      refusal.replace(at, through.size(), path);
+    log.Write(CString("Файл " + path + " не открыт: " + refusal + "."));
+  }
   if (code != ERROR_SUCCESS) {
-    if (copying) placed.Delete();
+    if (copying && copied.st_ino != 0) placed.Delete(&copied);
     LogFileError(log, target, code);
     return code;
   }
@@ -146,10 +171,16 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
     // Each folder that cannot be made is named once with its own code (the
     // main and the user folder are often one); it fails only what goes into it.
     std::vector<CString> failedFolders;
-    auto makeFolder = [&](const CString& folder, bool shared) -> DWORD {
+    // With `opened`, the folder's descriptor, made or found (the caller closes it).
+    auto makeFolder = [&](const CString& folder, bool shared, int* opened = nullptr) -> DWORD {
       // Reached from the root down, each folder on the way no link.
-      const DWORD code = kvx::PlacedFile(folder.str()).MakeFolder();
-      if (code == ERROR_SUCCESS && shared) ShareMadeFolder(folder);
+      const kvx::PlacedFile placed(folder.str());
+      DWORD code = placed.MakeFolder(opened);
+      if (code == ERROR_SUCCESS && shared) ShareMadeFolder(*opened, placed);
+      if (code == ERROR_ALREADY_EXISTS && opened != nullptr) {
+        *opened = placed.OpenFolder();
+        code = *opened >= 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+      }
       if (code == ERROR_SUCCESS || code == ERROR_ALREADY_EXISTS) return ERROR_SUCCESS;
       if (std::find(failedFolders.begin(), failedFolders.end(), folder) == failedFolders.end()) {
         LogFileError(log, folder, code);
@@ -160,19 +191,24 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
     // The main databases and the user's base stand on their own: a user
     // folder that cannot be made leaves the catalog itself working.
     const CString data = main + "\\Data";
+    int dataFolder = -1, userFolder = -1;
     DWORD code = installMain ? makeFolder(main, false) : ERROR_SUCCESS;
-    if (installMain && code == ERROR_SUCCESS) code = makeFolder(data, true);
+    if (installMain && code == ERROR_SUCCESS) code = makeFolder(data, true, &dataFolder);
     if (installMain && code == ERROR_SUCCESS) {
-      failure.Add(
-          InstallDatabaseFile(product + "DataRO\\gbases.db", data + "\\gbases.db", "GBASES", false, log, refused, advice));
-      failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", data + "\\arm.db", "ARM", false, log, refused, advice));
+      failure.Add(InstallDatabaseFile(product + "DataRO\\gbases.db", dataFolder, "gbases.db", data + "\\gbases.db",
+                                      "GBASES", false, log, refused, advice));
+      failure.Add(InstallDatabaseFile(product + "DataRO\\arm.db", dataFolder, "arm.db", data + "\\arm.db", "ARM",
+                                      false, log, refused, advice));
     }
+    if (dataFolder >= 0) close(dataFolder);
     failure.Add(code);
     const CString userData = user + "\\UserData";
     code = installUser ? makeFolder(user, false) : ERROR_SUCCESS;
-    if (installUser && code == ERROR_SUCCESS) code = makeFolder(userData, false);
+    if (installUser && code == ERROR_SUCCESS) code = makeFolder(userData, false, &userFolder);
     if (installUser && code == ERROR_SUCCESS)
-      code = InstallDatabaseFile(product + "DataRO\\user.db", userData + "\\user.db", "USDB", true, log, refused, advice);
+      code = InstallDatabaseFile(product + "DataRO\\user.db", userFolder, "user.db", userData + "\\user.db", "USDB",
+                                 true, log, refused, advice);
+    if (userFolder >= 0) close(userFolder);
     failure.Add(code);
   });
   if (!ran) failure.Add(ERROR_GEN_FAILURE);

@@ -172,8 +172,9 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
 // Whether the target is a database of the source's kind (the product's
 // copy): a regular file that SQLite reads and that holds most of the
 // source's tables, as a base of an earlier version does. ERROR_SUCCESS, or
-// the code that tells why it is none (schema.cpp).
-DWORD CheckDatabase(const CString& source, const CString& target);
+// the code that tells why it is none (schema.cpp); in *why the data layer's
+// words where its guard refused the base or a file beside it.
+DWORD CheckDatabase(const CString& source, const CString& target, std::string* why = nullptr);
 // Brings the base at `target` (the file `checked`) up to the source: adds, in
 // one transaction, every table (with the source's rows), column, index,
 // view and trigger the source has and the base lacks, keeping all the base
@@ -185,11 +186,20 @@ DWORD UpdateDatabase(const CString& source, const std::string& target, const str
 // the base (the file, or its folder for SQLite's journal), and in *advice
 // what to do: "" when they can.
 CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool usersBase, CString* advice);
-// A folder just made for the main bases inside a folder with the setgid bit
-// (its group shares it) gets the group's write; a main base just copied
-// into such a folder gets the group's read and write.
-void ShareMadeFolder(const CString& folder);
-void ShareCopiedBase(const kvx::PlacedFile& base);
+// Whether what the run makes in the folder is shared with its group: the
+// folder is setgid and its group's to write, not every user's, and the
+// run's user (never root) is of that group.
+bool SharedWithGroup(const struct stat& folder);
+// The folder just made for the main bases (its descriptor `made`, reached
+// as `placed`) gets 02775 where its folder is shared, else 0755.
+void ShareMadeFolder(int made, const kvx::PlacedFile& placed);
+// The mode of a main base copied into the folder of the descriptor: 0664
+// where it is shared, else 0644.
+int CopiedBaseMode(int folder);
+// Run with root's rights: why the base is one root may not open (another
+// user's, or writable by a group other than root's or by everyone), and in
+// *advice what to do; "" for none.
+CString RootsRefusal(const kvx::PlacedFile& base, const CString& shown, CString* advice);
 DWORD CopyTemplate(FxLogger& log, const CString& hostFolder);
 DWORD RegisterAutoLoad(const CString& host, FxLogger& log);
 

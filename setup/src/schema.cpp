@@ -28,6 +28,33 @@ namespace {
 // or another user storing into it) before it gives up.
 constexpr int kUpdateWaitMilliseconds = 5000;
 
+// Every statement the setup runs on a base ends within as many of SQLite's
+// steps as the data layer allows one of the host's: a trigger, a view or an
+// index of a base's own that never ends (another user's, in a shared base)
+// stops the run with words instead of holding it for good.
+constexpr long long kStatementSteps = 100000000;
+constexpr int kStepInterval = 1000;
+thread_local long long t_steps = 0;
+thread_local bool t_spent = false;
+
+int CountSteps(void*) {
+  t_steps += kStepInterval;
+  if (t_steps <= kStatementSteps) return 0;
+  t_spent = true;
+  return 1;
+}
+
+// A new statement begins: its own count of steps.
+void StartStatement() { t_steps = 0; }
+
+// Why SQLite stopped: the bound, or its own words.
+std::string Reason(sqlite3* db) {
+  return t_spent ? "оператор не закончился за " + std::to_string(kStatementSteps) +
+                       " шагов SQLite (в базе есть триггер, представление или индекс, выполнение которых не "
+                       "кончается); база оставлена как была"
+                 : std::string(sqlite3_errmsg(db));
+}
+
 // One entry of a base's schema. A virtual table is "virtual"; the tables a
 // virtual table keeps for itself and SQLite's own are none.
 struct Entry {
@@ -48,12 +75,18 @@ struct FinalizeStatement {
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 Statement Prepare(sqlite3* db, const std::string& sql) {
+  StartStatement();
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement);
     return nullptr;
   }
   return Statement(statement);
+}
+
+int Exec(sqlite3* db, const std::string& sql) {
+  StartStatement();
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 std::string Text(sqlite3_stmt* statement, int column) {
@@ -74,19 +107,30 @@ std::string Lower(std::string text) {
 }
 
 // The file opened; ERROR_SUCCESS, or why it is no database SQLite can read
-// (missing, a link to nothing, a folder, a FIFO, a text, a truncated copy).
-DWORD OpenBase(const std::string& path, int flags, Base& base) {
+// (missing, a link to nothing, a folder, a FIFO, a text, a truncated copy),
+// or one the data layer's guard refuses (ERROR_ACCESS_DENIED, its words in
+// *refused).
+DWORD OpenBase(const std::string& path, int flags, Base& base, std::string* refused = nullptr) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return ERROR_FILE_NOT_FOUND;
   // Only a regular file is opened: reading a FIFO would wait for a writer;
-  // and SQLite opens what lies beside it only through the data layer's guard.
+  // and SQLite opens the base and what lies beside it only through the data
+  // layer's guard.
   if (!S_ISREG(info.st_mode)) return ERROR_INVALID_DATA;
   kvx::data::GuardSideFiles();
+  kvx::data::TakeSideFileRefusal();  // none of an earlier call is this open's
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   base.reset(db);
-  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kUpdateWaitMilliseconds);
-  return rc == SQLITE_OK ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kUpdateWaitMilliseconds);
+    sqlite3_progress_handler(db, kStepInterval, CountSteps, nullptr);
+    t_spent = false;
+    return ERROR_SUCCESS;
+  }
+  const std::string words = kvx::data::TakeSideFileRefusal();
+  if (refused != nullptr) *refused = words;
+  return words.empty() ? ERROR_INVALID_DATA : ERROR_ACCESS_DENIED;
 }
 
 // The schema in the order it was made, which is an order it can be made in
@@ -214,6 +258,75 @@ bool IndexesContent(const std::string& sql) {
   return value != std::string::npos && text.compare(value, 2, "''") != 0 && text.compare(value, 2, "\"\"") != 0;
 }
 
+// How a row of a table goes into an index that keeps no content of its
+// own (an FTS table with content=''): the one statement of the copy's
+// AFTER INSERT trigger that fills it, its "new.<column>" made parameters.
+// Run for every row the base holds, it builds the index as the trigger
+// would have, had every row been added with the index there.
+struct Filler {
+  std::string table;
+  std::string sql;
+  std::vector<std::string> columns;  // the columns the parameters stand for, in their order
+};
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool FillerOf(const std::vector<Entry>& wanted, const std::string& index, Filler& filler) {
+  const std::string into = "insert into " + Lower(index);
+  for (const Entry& trigger : wanted) {
+    const std::string text = Lower(trigger.sql);
+    if (trigger.type != "trigger" || text.find(" after insert on ") == std::string::npos) continue;
+    const size_t begin = text.find(" begin");
+    const size_t end = text.rfind("end");
+    if (begin == std::string::npos || end == std::string::npos || end <= begin) continue;
+    std::string body = trigger.sql.substr(begin + 6, end - begin - 6);
+    const size_t first = body.find_first_not_of(" \t\r\n"), last = body.find_last_not_of(" \t\r\n;");
+    if (first == std::string::npos) continue;
+    body = body.substr(first, last + 1 - first);
+    const std::string lowered = Lower(body);
+    if (lowered.compare(0, into.size(), into) != 0 || IsNameCharacter(lowered[into.size()]) ||
+        body.find(';') != std::string::npos)
+      continue;
+    filler = Filler{trigger.table, "", std::vector<std::string>()};
+    for (size_t i = 0; i < body.size();) {
+      const bool atNew = lowered.compare(i, 4, "new.") == 0 && (i == 0 || !IsNameCharacter(lowered[i - 1]));
+      if (!atNew) {
+        filler.sql += body[i++];
+        continue;
+      }
+      size_t stop = i + 4;
+      while (stop < body.size() && IsNameCharacter(body[stop])) ++stop;
+      filler.columns.push_back(body.substr(i + 4, stop - i - 4));
+      filler.sql += "?" + std::to_string(filler.columns.size());
+      i = stop;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Every row of the base's table through the filler: SQLITE_OK, or what SQLite answered.
+int Fill(sqlite3* db, const Filler& filler, int& rows) {
+  rows = 0;
+  std::string columns;
+  for (const std::string& column : filler.columns) columns += (columns.empty() ? "" : ", ") + Quoted(column);
+  Statement read = Prepare(db, "SELECT " + (columns.empty() ? std::string("1") : columns) + " FROM main." +
+                                   Quoted(filler.table));
+  Statement write = read ? Prepare(db, filler.sql) : nullptr;
+  if (!read || !write) return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
+  int step = SQLITE_DONE;
+  while ((step = sqlite3_step(read.get())) == SQLITE_ROW) {
+    for (size_t i = 0; i < filler.columns.size(); ++i)
+      sqlite3_bind_value(write.get(), static_cast<int>(i) + 1, sqlite3_column_value(read.get(), static_cast<int>(i)));
+    StartStatement();
+    const int wrote = sqlite3_step(write.get());
+    if (wrote != SQLITE_DONE) return wrote;
+    sqlite3_reset(write.get());
+    ++rows;
+  }
+  return step == SQLITE_DONE ? SQLITE_OK : step;
+}
+
 // One change the update makes: its statement, and the line that logs it.
 struct Change {
   std::string sql;
@@ -221,6 +334,7 @@ struct Change {
   std::string copiedTable;  // a new table that takes the copy's rows
   std::string rebuilt;      // a new index over the base's rows, built from them
   std::string uniqueOf;     // the table a new unique index is of
+  Filler filled;            // a new index without content, built from the base's rows by the filler
 };
 
 // The changes that bring the base up to the copy, or why it cannot be.
@@ -254,7 +368,7 @@ bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, 
       if (std::any_of(present.begin(), present.end(), [&](const std::string& p) { return Lower(p) == name; }))
         continue;
       changes.push_back({"ALTER TABLE " + Quoted(own->name) + " ADD COLUMN " + definitions[i],
-                         "добавлен столбец " + table.name + "." + names[i], "", "", ""});
+                         "добавлен столбец " + table.name + "." + names[i], "", "", "", Filler{}});
     }
   }
   for (const Entry& entry : wanted) {
@@ -264,17 +378,19 @@ bool PlanChanges(sqlite3* product, sqlite3* base, std::vector<Change>& changes, 
       why = entry.name + " в базе — " + KindWord(own->type) + ", а в копии продукта — " + KindWord(entry.type);
       return false;
     }
-    Change change{entry.sql, "", "", "", ""};
+    Change change{entry.sql, "", "", "", "", Filler{}};
     if (entry.type == "table") {
       change.logged = "добавлена таблица " + entry.name;
       change.copiedTable = entry.name;
     } else if (entry.type == "virtual") {
-      if (!IndexesContent(entry.sql)) {
+      // An index of its own rows (content='') is built by the trigger that
+      // keeps it; any other virtual table holds rows the base never had.
+      if (!IndexesContent(entry.sql) && !FillerOf(wanted, entry.name, change.filled)) {
         why = "таблицу " + entry.name + " нельзя построить по строкам базы";
         return false;
       }
       change.logged = "добавлен индекс " + entry.name + ", построенный по строкам базы";
-      change.rebuilt = entry.name;
+      if (change.filled.sql.empty()) change.rebuilt = entry.name;
     } else if (entry.type == "index") {
       change.logged = "добавлен индекс " + entry.name;
       if (Lower(entry.sql).rfind("create unique", 0) == 0) change.uniqueOf = entry.table;
@@ -303,6 +419,7 @@ bool CopyRows(sqlite3* product, sqlite3* base, const std::string& table, int& ro
   int step = SQLITE_DONE;
   while ((step = sqlite3_step(read.get())) == SQLITE_ROW) {
     for (int i = 0; i < columns; ++i) sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(read.get(), i));
+    StartStatement();
     if (sqlite3_step(write.get()) != SQLITE_DONE) return false;
     sqlite3_reset(write.get());
     ++rows;
@@ -317,7 +434,7 @@ bool CopyRows(sqlite3* product, sqlite3* base, const std::string& table, int& ro
 // taken counted in `dropped`.
 int MakeUniqueIndex(sqlite3* db, const Change& change, int& dropped) {
   dropped = 0;
-  int rc = sqlite3_exec(db, change.sql.c_str(), nullptr, nullptr, nullptr);
+  int rc = Exec(db, change.sql);
   if ((rc & 0xFF) != SQLITE_CONSTRAINT || change.uniqueOf.empty()) return rc;
   std::vector<std::string> columns;
   if (!ReadColumnNames(db, change.uniqueOf, columns) || columns.empty()) return rc;
@@ -326,9 +443,10 @@ int MakeUniqueIndex(sqlite3* db, const Change& change, int& dropped) {
   const std::string table = Quoted(change.uniqueOf);
   const std::string repeats = "DELETE FROM " + table + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + table +
                               " GROUP BY " + all + ")";
-  if (sqlite3_exec(db, repeats.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return rc;
+  const int deleted = Exec(db, repeats);
+  if (deleted != SQLITE_OK) return deleted == SQLITE_INTERRUPT ? deleted : rc;
   dropped = sqlite3_changes(db);
-  return sqlite3_exec(db, change.sql.c_str(), nullptr, nullptr, nullptr);
+  return Exec(db, change.sql);
 }
 
 // The code the step fails with for what SQLite answered.
@@ -356,7 +474,7 @@ DWORD CodeOf(int rc) {
 // A database is of the product's kind when SQLite reads it and it holds most
 // of the tables of the product's copy: a base an earlier version made lacks
 // only what came since, a database of another kind holds none of them.
-DWORD CheckDatabase(const CString& source, const CString& target) {
+DWORD CheckDatabase(const CString& source, const CString& target, std::string* why) {
   Base product, base;
   std::vector<Entry> wanted, held;
   DWORD code = OpenBase(kvx::ToNativePath(source.str()), SQLITE_OPEN_READONLY, product);
@@ -364,9 +482,15 @@ DWORD CheckDatabase(const CString& source, const CString& target) {
   // Opened to write where its user may: a store cut off (a run killed, a
   // machine that lost power) leaves its journal beside the base, which only
   // a connection that may write plays back before the base can be read.
-  if (code == ERROR_SUCCESS) code = OpenBase(kvx::ToNativePath(target.str()), SQLITE_OPEN_READWRITE, base);
+  std::string refused;
+  if (code == ERROR_SUCCESS) code = OpenBase(kvx::ToNativePath(target.str()), SQLITE_OPEN_READWRITE, base, &refused);
   // A base another program holds is no other kind of file.
-  if (code == ERROR_SUCCESS) code = CodeOf(ReadSchema(base.get(), held));
+  if (code == ERROR_SUCCESS) {
+    code = CodeOf(ReadSchema(base.get(), held));
+    // A side file the guard refused (a link, another user's journal) is named.
+    refused = kvx::data::TakeSideFileRefusal();
+  }
+  if (why != nullptr) *why = refused;
   size_t tables = 0, shared = 0;
   for (const Entry& entry : wanted) {
     if (entry.type != "table" && entry.type != "virtual") continue;
@@ -382,10 +506,14 @@ DWORD UpdateDatabase(const CString& source, const std::string& target, const str
                      const CString& shown, FxLogger& log) {
   Base product, base;
   DWORD code = OpenBase(kvx::ToNativePath(source.str()), SQLITE_OPEN_READONLY, product);
-  if (code == ERROR_SUCCESS) code = OpenBase(target, SQLITE_OPEN_READWRITE, base);
-  std::vector<Change> changes;
   std::string why;
-  if (code == ERROR_SUCCESS && !PlanChanges(product.get(), base.get(), changes, why)) code = ERROR_INVALID_DATA;
+  if (code == ERROR_SUCCESS) code = OpenBase(target, SQLITE_OPEN_READWRITE, base, &why);
+  std::vector<Change> changes;
+  if (code == ERROR_SUCCESS && !PlanChanges(product.get(), base.get(), changes, why)) {
+    const std::string refused = kvx::data::TakeSideFileRefusal();
+    if (!refused.empty()) why = refused;
+    code = refused.empty() ? ERROR_INVALID_DATA : ERROR_ACCESS_DENIED;
+  }
   if (code == ERROR_SUCCESS && changes.empty()) return ERROR_SUCCESS;
   if (code == ERROR_SUCCESS) {
     // The file SQLite opened must be the one checked: a link put in its
@@ -401,7 +529,7 @@ DWORD UpdateDatabase(const CString& source, const std::string& target, const str
     sqlite3* db = base.get();
     // Planned again inside the transaction: another run (a host's first
     // store, a setup of another user) may have added some of it meanwhile.
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = Exec(db, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK && !PlanChanges(product.get(), db, changes, why)) rc = SQLITE_ERROR;
     for (const Change& change : changes) {
       if (rc != SQLITE_OK) break;
@@ -417,28 +545,44 @@ DWORD UpdateDatabase(const CString& source, const std::string& target, const str
       if (rc == SQLITE_OK && !change.rebuilt.empty()) {
         const std::string rebuild =
             "INSERT INTO " + Quoted(change.rebuilt) + " (" + Quoted(change.rebuilt) + ") VALUES ('rebuild')";
-        rc = sqlite3_exec(db, rebuild.c_str(), nullptr, nullptr, nullptr);
+        rc = Exec(db, rebuild);
       }
       if (rc == SQLITE_OK)
         done.push_back(line);
       else
-        why = change.logged + " не удалось: " + sqlite3_errmsg(db);
+        why = change.logged + " не удалось: " + Reason(db);
+    }
+    // Indexes without content are filled once everything they read is there
+    // (a view over the base's rows, a table of the copy's).
+    for (const Change& change : changes) {
+      if (rc != SQLITE_OK || change.filled.sql.empty()) continue;
+      int rows = 0;
+      rc = Fill(db, change.filled, rows);
+      if (rc != SQLITE_OK) why = change.logged + " не удалось: " + Reason(db);
+      for (std::string& line : done)
+        if (line == change.logged) line += " (строк базы: " + std::to_string(rows) + ")";
     }
     if (rc == SQLITE_OK) {
-      rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      rc = Exec(db, "COMMIT");
       if (rc != SQLITE_OK) why = std::string("изменения не удалось сохранить: ") + sqlite3_errmsg(db);
     }
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
       why = "базу держит другая программа (программа проектирования этого или другого пользователя); повторите "
             "установку, когда та закончит работу с базой";
     else if (rc != SQLITE_OK && why.empty())
-      why = sqlite3_errmsg(db);
+      why = Reason(db);
+    const std::string refused = kvx::data::TakeSideFileRefusal();
+    if (rc != SQLITE_OK && !refused.empty()) why = refused;
     if (rc != SQLITE_OK) {
-      if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
       code = CodeOf(rc);
     }
   }
   CString line;
+  // The guard names the files as SQLite reached them: through the folder's descriptor.
+  const std::string path = kvx::ToNativePath(shown.str());
+  for (size_t at = why.find(target); !target.empty() && at != std::string::npos; at = why.find(target, at + path.size()))
+    why.replace(at, target.size(), path);
   if (code != ERROR_SUCCESS) {
     if (!why.empty()) {
       line.Format("Файл %s : не приведён к версии продукта, ничего не изменено: %s", shown.GetString(), why.c_str());

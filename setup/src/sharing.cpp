@@ -2,20 +2,26 @@
 // user can write: the file, and its folder, where SQLite keeps the journal
 // of each store beside the base; otherwise every store of theirs would fail.
 // A folder an administrator made for a group to share is one with the
-// setgid bit: what is made in it takes its group. There the folder the
-// setup makes for the main bases, and the main bases it copies into such a
-// folder, get the group's write, so that each user of the group stores into
-// them. The user's base is never given to a group: it stays its user's own
-// unless they give it away themselves.
+// setgid bit and the group's write, not writable by every user: what is
+// made in it takes its group. There, and only for a user of that group, the
+// folder the setup makes for the main bases, and the main bases it copies
+// into it, get the group's write, so that each user of the group stores
+// into them; elsewhere they stay their user's (0755, 0644). Every mode is
+// set through the descriptor of what the setup made: the folder opened as
+// it was made, the copy before its name is put in place. The user's base is
+// never given to a group: it stays its user's own unless they give it away
+// themselves.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harlen.h"
 #include "win/path.h"
@@ -45,12 +51,6 @@ std::string Owners(const struct stat& info) {
 std::string FolderOf(const kvx::PlacedFile& base) {
   const std::string through = base.ThroughFolder();
   return through.substr(0, through.rfind('/'));
-}
-
-// Adds the bits to what the descriptor's file or folder has.
-void AddMode(int fd, mode_t bits) {
-  struct stat info;
-  if (fd >= 0 && fstat(fd, &info) == 0 && (info.st_mode & bits) != bits) fchmod(fd, (info.st_mode & 07777) | bits);
 }
 
 }  // namespace
@@ -91,25 +91,51 @@ CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool u
   return CString("Пользователь " + me + " не может записывать в базу данных " + path + ": " + why + ".");
 }
 
-void ShareMadeFolder(const CString& folder) {
-  const kvx::PlacedFile placed(folder.str());
-  if (!placed.Opened()) return;
-  const int fd = open(placed.ThroughFolder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info;
-  // A folder made in a setgid folder is setgid itself, of that folder's group.
-  if (fd >= 0 && fstat(fd, &info) == 0 && (info.st_mode & S_ISGID) != 0) AddMode(fd, S_IRWXG);
-  if (fd >= 0) close(fd);
+bool SharedWithGroup(const struct stat& folder) {
+  // Root shares nothing: a base another user may write is one root's
+  // processes never open.
+  if (geteuid() == 0 || (folder.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP) ||
+      (folder.st_mode & S_IWOTH) != 0)
+    return false;
+  if (folder.st_gid == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<size_t>(count) : 0);
+  if (count > 0 && getgroups(count, groups.data()) != count) return false;
+  return std::find(groups.begin(), groups.end(), folder.st_gid) != groups.end();
 }
 
-void ShareCopiedBase(const kvx::PlacedFile& base) {
-  struct stat folder;
-  if (stat(FolderOf(base).c_str(), &folder) != 0) return;
-  if ((folder.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP)) return;
-  const int fd = open(base.ThroughFolder().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+void ShareMadeFolder(int made, const kvx::PlacedFile& placed) {
+  struct stat parent;
+  if (made < 0 || stat(FolderOf(placed).c_str(), &parent) != 0) return;
+  // A folder made in a setgid folder is setgid itself, of that folder's
+  // group; elsewhere it loses a setgid bit it took.
+  if (fchmod(made, SharedWithGroup(parent) ? 02775 : 0755) != 0) {
+    // Best effort: what is made in it is told apart by its own mode.
+  }
+}
+
+int CopiedBaseMode(int folder) {
   struct stat info;
-  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_gid == folder.st_gid)
-    AddMode(fd, S_IRGRP | S_IWGRP);
-  if (fd >= 0) close(fd);
+  return folder >= 0 && fstat(folder, &info) == 0 && SharedWithGroup(info) ? 0664 : 0644;
+}
+
+CString RootsRefusal(const kvx::PlacedFile& base, const CString& shown, CString* advice) {
+  struct stat file;
+  if (geteuid() != 0 || !base.Stat(file) || !S_ISREG(file.st_mode)) return CString();
+  std::string whose;
+  if (file.st_uid != 0)
+    whose = "база пользователя " + UserName(file.st_uid);
+  else if ((file.st_mode & S_IWOTH) != 0)
+    whose = "в неё может записывать любой пользователь";
+  else if ((file.st_mode & S_IWGRP) != 0 && file.st_gid != 0)
+    whose = "в неё может записывать группа " + GroupName(file.st_gid);
+  else
+    return CString();
+  *advice = CString("Программа настройки с правами root не открывает базу, которую может изменить другой пользователь: "
+                    "укажите для баз папку пользователя root или запустите программу настройки от имени " +
+                    (file.st_uid != 0 ? "пользователя " + UserName(file.st_uid) : std::string("того пользователя")) +
+                    ".");
+  return CString("База данных " + kvx::ToNativePath(shown.str()) + " — " + whose + "; она не зарегистрирована.");
 }
 
 }  // namespace harlen

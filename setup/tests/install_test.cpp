@@ -173,7 +173,8 @@ TEST_F(DatabasesTest, AFailedCopyLeavesNoEmptyFileForTheNextInstallationToRegist
 // Product files with set-id bits, as a product folder of another user's may
 // hold them: no copy carries those bits, nor a write right the umask takes,
 // whether it is made new or over the empty file a killed copy left; the
-// other bits stay the source's.
+// other bits stay the source's, but for the main bases, which are 0644 where
+// no group shares them.
 TEST_F(DatabasesTest, CopiesNeverCarrySetIdBitsNorWritesTheUmaskTakes) {
   const std::string bases = root.Path() + "/Bases";
   fs::create_directories(bases + "/Data");
@@ -181,8 +182,8 @@ TEST_F(DatabasesTest, CopiesNeverCarrySetIdBitsNorWritesTheUmaskTakes) {
   const struct {
     std::string source, copy;
     mode_t mode, copied;
-  } cases[] = {{product + "DataRO/gbases.db", bases + "/Data/gbases.db", 06755, 0755},
-               {product + "DataRO/arm.db", bases + "/Data/arm.db", 02666, 0644},
+  } cases[] = {{product + "DataRO/gbases.db", bases + "/Data/gbases.db", 06755, 0644},
+               {product + "DataRO/arm.db", bases + "/Data/arm.db", 02664, 0644},
                {product + "DataRO/user.db", bases + "/UserData/user.db", 04640, 0640},
                {product + "DrawSpace/Template/kvxspds.dwt", hostFolder + "Template/KVXSPDS.dwt", 06775, 0755}};
   for (const auto& c : cases) ASSERT_EQ(chmod(c.source.c_str(), c.mode), 0) << c.source;
@@ -364,6 +365,53 @@ TEST_F(DatabasesTest, ABaseOfAnEarlierVersionIsBroughtUpToTheProductsSchemaKeepi
   }
 }
 
+// A base of the first catalog schema, made before the short search index
+// (a210_short, an index without content of its own that triggers keep from
+// a view over the objects), is brought up to date like any older base: the
+// index is built from the base's own rows, as its trigger would have built
+// it, every row stays, and the objects added later are found too.
+TEST_F(DatabasesTest, ABaseMadeBeforeTheShortSearchIndexGetsItBuiltFromItsRows) {
+  const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
+  const std::string shortIndex = R"(
+    CREATE VIEW a210_short_terms (a0, terms) AS SELECT a0, char(1) ||
+      coalesce((SELECT group_concat(substr(a1, n, 1), char(1)) FROM a210_position WHERE n <= length(a1)), '') || char(1)
+      FROM a210;
+    CREATE VIRTUAL TABLE a210_short USING fts5(terms, content='', detail='none', columnsize=0, tokenize='trigram');
+    CREATE TRIGGER a210_short_insert AFTER INSERT ON a210 BEGIN
+      INSERT INTO a210_short (rowid, terms) SELECT a0, terms FROM a210_short_terms WHERE a0 = new.a0;
+    END;
+  )";
+  fs::remove(copy);
+  kvx::testing::RunScript(copy, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions + shortIndex);
+  fs::create_directories(root.Path() + "/Bases/UserData");
+  kvx::testing::RunScript(base, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions + R"(
+    INSERT INTO a718 (ia, ip, a1) VALUES (1, 0, 'Мои объекты');
+    INSERT INTO a210 (a0, a1) VALUES (3, 'Колонна К-1'), (9, 'Балка Б-2'), (14, NULL);
+  )");
+  const std::string rows = kvx::testing::Rows(base, "SELECT a0, a1 FROM a210 ORDER BY a0") + " / " +
+                           kvx::testing::Rows(base, "SELECT * FROM a718 ORDER BY 1");
+  const size_t logged = LogText().size();
+  ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u) << LogText().substr(logged);
+  EXPECT_THAT(LogText().substr(logged),
+              HasSubstr("\r\nФайл " + root.Path() + "/Bases\\UserData\\user.db : обновление - добавлен индекс "
+                        "a210_short, построенный по строкам базы (строк базы: 3)\r\n"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), CString(Recorded(root.Path() + "/Bases\\UserData\\user.db")));
+  EXPECT_EQ(kvx::testing::Rows(base, "SELECT a0, a1 FROM a210 ORDER BY a0") + " / " +
+                kvx::testing::Rows(base, "SELECT * FROM a718 ORDER BY 1"),
+            rows);
+  // One character of the first three (the positions the copy seeds): "о"
+  // in "Кол", "а" in "Бал"; the object added after the update is found too.
+  auto found = [&](const char* character) {
+    return kvx::testing::Rows(base, std::string("SELECT rowid FROM a210_short WHERE a210_short MATCH '\"' || char(1) || '") +
+                                        character + "' || char(1) || '\"' ORDER BY 1");
+  };
+  EXPECT_EQ(found("о"), "3");
+  EXPECT_EQ(found("а"), "9");
+  kvx::testing::RunScript(base, "INSERT INTO a210 (a0, a1) VALUES (20, 'Рама Р-3');");
+  EXPECT_EQ(found("а"), "9; 20");
+  kvx::testing::RunScript(base, "INSERT INTO a210_short (a210_short, rank) VALUES ('integrity-check', 1);");
+}
+
 // What cannot be brought up to the product's schema without changing what
 // the base holds is refused as a whole, and so is a base another program
 // keeps storing into past the wait: the base stays as it was, byte for
@@ -391,6 +439,13 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
        std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
            "CREATE TABLE a000 (kt INTEGER NOT NULL, kl INTEGER NOT NULL); CREATE TABLE a000_key (k);",
        "a000_key в базе — таблица, а в копии продукта — индекс"},
+      {"a trigger of the base's that never ends, on the rows the update takes",
+       std::string(kTablesOfEveryVersion) + kMarks + kPositions +
+           "INSERT INTO a210 (a0, a1) VALUES (4, 'Колонна'), (4, 'Колонна');"
+           "CREATE TRIGGER forever BEFORE DELETE ON a210 BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS "
+           "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;",
+       "добавлен индекс a210_key не удалось: оператор не закончился за 100000000 шагов SQLite (в базе есть триггер, "
+       "представление или индекс, выполнение которых не кончается); база оставлена как была"},
       {"a base another program is storing into", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions,
        "базу держит другая программа (программа проектирования этого или другого пользователя); повторите установку, "
        "когда та закончит работу с базой",
@@ -426,8 +481,8 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
 // A base its user cannot write would fail every store of theirs ("attempt
 // to write a readonly database"): the setup names it, says why and what to
 // do, in its log and in the closing box, leaves it unregistered and as it
-// was, and the installation is incomplete. A user base another user made
-// writable for everyone is one its owner chose to share: it is registered.
+// was, and the installation is incomplete. Run with root's rights, it opens
+// no base another user owns or may write, even one its owner shares.
 TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregistered) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
   constexpr uid_t kOther = 54321;
@@ -442,6 +497,11 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
       "данных — эту группу и бит setgid: в такой папке программа настройки делает папку Data и базы в ней доступными "
       "группе для записи (docs/setup.md, \"Sharing bases between users\"). Либо укажите папку баз данных, в которую "
       "можете записывать вы.";
+  // Root opens no base another user owns or may write: it says whose the
+  // base is and what to do instead.
+  const std::string rootsAdvice = "Программа настройки с правами root не открывает базу, которую может изменить другой "
+                           "пользователь: укажите для баз папку пользователя root или запустите программу настройки "
+                           "от имени пользователя 54321.";
   const struct {
     const char* what;
     std::function<void()> make;
@@ -454,10 +514,7 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
          give(bases + "/Data", 0755);
          give(bases + "/Data/gbases.db", 0644);
        },
-       "GBASES",
-       "Пользователь root не может записывать в базу данных " + shown +
-           ": файл пользователя 54321 и группы 54321, права 0644.",
-       shared},
+       "GBASES", "База данных " + shown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
       {"a main base the user made read-only", [&] { ASSERT_EQ(chmod((bases + "/Data/gbases.db").c_str(), 0444), 0); },
        "GBASES",
        "Пользователь root не может записывать в базу данных " + shown +
@@ -473,18 +530,18 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
          give(bases + "/UserData", 0755);
          give(user, 0644);
        },
-       "USDB",
-       "База пользователя " + userShown +
-           " — база пользователя 54321, пользователь root не может в неё записывать (файл пользователя 54321 и группы "
-           "54321, права 0644).",
-       "У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете записывать вы (по "
-       "умолчанию \"Kalvex DIVO 1.0\" в ваших документах)."},
+       "USDB", "База данных " + userShown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
       {"the user base another user shares",
        [&] {
          give(bases + "/UserData", 0777);
          give(user, 0666);
        },
-       "USDB", "", ""},
+       "USDB", "База данных " + userShown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
+      {"a main base of root's every user may write",
+       [&] { ASSERT_EQ(chmod((bases + "/Data/gbases.db").c_str(), 0666), 0); }, "GBASES",
+       "База данных " + shown + " — в неё может записывать любой пользователь; она не зарегистрирована.",
+       "Программа настройки с правами root не открывает базу, которую может изменить другой пользователь: укажите "
+       "для баз папку пользователя root или запустите программу настройки от имени того пользователя."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -514,7 +571,7 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
     const std::string box = driver.Boxes()[0].text;
     EXPECT_THAT(box, HasSubstr("Настройки выполнены не полностью"));
     EXPECT_THAT(box, HasSubstr("\n" + c.words + "\n"));
-    EXPECT_THAT(box, HasSubstr("\n" + c.advice + " Устраните причину"));
+    EXPECT_THAT(box, HasSubstr("\n" + c.advice + (c.advice == rootsAdvice ? "" : " Устраните причину")));
     EXPECT_EQ(box.find(c.advice), box.rfind(c.advice)) << "the advice is given once";
   }
 }
@@ -525,15 +582,19 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
 // not, though it lies there too. A folder others may write without the
 // setgid bit is no such folder: what the setup makes there stays its user's.
 TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite) {
+  // Root is of no group it shares with: it never shares.
   const gid_t group = geteuid() == 0 ? 54321 : getegid();
+  const bool shares = geteuid() != 0;
   const struct {
     const char* what;
     mode_t folder;
     mode_t data, base, userData, userBase;
   } cases[] = {
-      {"the group's folder with setgid", 02775, 02775, 0664, 02755, 0644},
+      {"the group's folder with setgid", 02775, mode_t(shares ? 02775 : 0755), mode_t(shares ? 0664 : 0644), 02755,
+       0644},
       {"the group's folder without setgid", 0775, 0755, 0644, 0755, 0644},
       {"a folder every user may write", 01777, 0755, 0644, 0755, 0644},
+      {"a setgid folder every user may write", 03777, 0755, 0644, 02755, 0644},
   };
   const mode_t umaskBefore = umask(022);
   for (const auto& c : cases) {
@@ -547,15 +608,17 @@ TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite
     options.SetMainDatabaseFolder(shared.c_str());
     options.SetUserDatabaseFolder(shared.c_str());
     EXPECT_EQ(harlen::InstallDatabases(options, Log()), 0u) << LogText();
-    const bool setgid = (c.folder & S_ISGID) != 0;
-    for (const auto& [path, mode] : {std::pair{shared + "/Data", c.data}, std::pair{shared + "/Data/gbases.db", c.base},
-                                     std::pair{shared + "/Data/arm.db", c.base},
-                                     std::pair{shared + "/UserData", c.userData},
-                                     std::pair{shared + "/UserData/user.db", c.userBase}}) {
+    // What is made in a setgid folder takes its group; the bases in Data
+    // only where Data kept the bit, else the run's own group.
+    const bool setgid = (c.folder & S_ISGID) != 0, dataSetgid = (c.data & S_ISGID) != 0;
+    for (const auto& [path, mode, inherits] :
+         {std::tuple{shared + "/Data", c.data, setgid}, std::tuple{shared + "/Data/gbases.db", c.base, dataSetgid},
+          std::tuple{shared + "/Data/arm.db", c.base, dataSetgid}, std::tuple{shared + "/UserData", c.userData, setgid},
+          std::tuple{shared + "/UserData/user.db", c.userBase, setgid}}) {
       struct stat info;
       ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
       EXPECT_EQ(info.st_mode & 07777, mode) << path;
-      EXPECT_EQ(info.st_gid == group, setgid) << path;
+      EXPECT_EQ(info.st_gid == group, inherits || group == getegid()) << path;
     }
   }
   umask(umaskBefore);

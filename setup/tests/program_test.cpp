@@ -7,7 +7,9 @@
 #include <pwd.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1399,15 +1401,17 @@ TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
     EXPECT_EQ(stored.status, 0) << stored.output;
   }
   const std::string gbases = shared + "/Data/gbases.db";
-  EXPECT_EQ(kvx::testing::Rows(gbases, "SELECT avNum, avValue FROM defsAttribs WHERE objID = 101 AND avNum <= 2 "
-                                       "ORDER BY avNum"),
+  // Read from a copy of root's: root's process opens no base another user owns.
+  fs::copy_file(gbases, place.Path() + "/gbases-read.db");
+  EXPECT_EQ(kvx::testing::Rows(place.Path() + "/gbases-read.db",
+                               "SELECT avNum, avValue FROM defsAttribs WHERE objID = 101 AND avNum <= 2 ORDER BY avNum"),
             "1|7.5; 2|2.5");
   EXPECT_FALSE(fs::exists(gbases + "-journal"));
 
   // Its owner takes the group's write back: the other user's next store
   // fails, and the box that says so names the base.
   ASSERT_EQ(chmod(gbases.c_str(), 0644), 0);
-  const std::string before = WholeBase(gbases), script = place.Path() + "/refused.scr";
+  const std::string before = TestRoot::ReadFile(gbases), script = place.Path() + "/refused.scr";
   TestRoot::WriteFile(script, "ncsec\ndlg click 12020\ndlg select 12104 1\ndlg set 12062 \"3.5\"\ndlg ok\nmsg ok\n"
                               "dlg cancel\n");
   TestRoot::WriteFile(script + ".sh", "bin/kalvex-host --root ~/kalvex-root --script " + Quoted(script) + "\n");
@@ -1417,10 +1421,10 @@ TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
   const size_t told = refused.output.find(words);
   ASSERT_NE(told, std::string::npos) << refused.output;
   EXPECT_EQ(refused.output.compare(refused.output.rfind('\n', told) + 1, 3, "** "), 0) << refused.output;
-  EXPECT_EQ(WholeBase(gbases), before);
+  EXPECT_EQ(TestRoot::ReadFile(gbases), before);
 
   // A removal leaves the shared bases, names them as kept, and ends 0.
-  const std::string arm = WholeBase(shared + "/Data/arm.db");
+  const std::string arm = TestRoot::ReadFile(shared + "/Data/arm.db");
   TestRoot::WriteFile(place.Path() + "/remove.sh", "bin/harlen --root ~/kalvex-root --script /dev/null /U\n");
   Outcome removed = run(1, place.Path() + "/remove.sh");
   EXPECT_EQ(removed.status, 0) << removed.output;
@@ -1428,10 +1432,292 @@ TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
                                         "удаление, оставлены на месте:\n"));
   for (const char* base : {"/Data/gbases.db", "/Data/arm.db"})
     EXPECT_THAT(removed.output, HasSubstr("\n" + shared + base)) << base;
-  EXPECT_EQ(WholeBase(gbases), before);
-  EXPECT_EQ(WholeBase(shared + "/Data/arm.db"), arm);
+  EXPECT_EQ(TestRoot::ReadFile(gbases), before);
+  EXPECT_EQ(TestRoot::ReadFile(shared + "/Data/arm.db"), arm);
   EXPECT_EQ(TestRoot::ReadFile(homes[1] + "/kalvex-root/registry/user.reg").find("DORVEK Software\\KVX\\modz11"),
             std::string::npos);
+}
+
+// A member of a group who watches a folder (inotify) and, the moment a name
+// appears in it, exchanges (renameat2 RENAME_EXCHANGE) what bears the name
+// with another entry: a process of the member's, started before the run it
+// races and waited for after it.
+class RacingMember {
+ public:
+  RacingMember(uid_t uid, gid_t gid, const std::string& watched, const std::string& name, const std::string& other) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(ready[0]);
+      const gid_t groups[] = {gid};
+      if (setgroups(1, groups) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+      const int watch = inotify_init1(IN_CLOEXEC);
+      if (watch < 0 || inotify_add_watch(watch, watched.c_str(), IN_CREATE | IN_MOVED_TO) < 0) _exit(3);
+      if (write(ready[1], "r", 1) != 1) _exit(4);
+      alignas(inotify_event) char events[4096];
+      for (;;) {
+        const ssize_t got = read(watch, events, sizeof events);
+        if (got <= 0) _exit(5);
+        for (ssize_t at = 0; at < got;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          if (event->len > 0 && name == event->name) {
+            const std::string named = watched + "/" + name;
+            _exit(syscall(SYS_renameat2, AT_FDCWD, named.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0 ? 0
+                                                                                                                  : 6);
+          }
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+    }
+    close(ready[1]);
+    char ok = 0;
+    m_ready = m_pid > 0 && read(ready[0], &ok, 1) == 1;
+    close(ready[0]);
+  }
+  ~RacingMember() { Exchanged(); }
+  bool Ready() const { return m_ready; }
+  // Whether the member made the exchange; one that never saw the name is stopped.
+  bool Exchanged() {
+    if (m_pid <= 0) return false;
+    int status = 0;
+    for (int i = 0; i < 50 && waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(20000);
+    if (waitpid(m_pid, &status, WNOHANG) == 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &status, 0);
+    }
+    m_pid = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_ready = false;
+};
+
+struct Stat {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+};
+
+Stat StatOf(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return {};
+  return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+// A group's shared folder (2775, as docs/setup.md's administrator makes it)
+// holds a private file and a private folder of one user of the group; a
+// second member races the setup: the moment the setup's Data folder, or a
+// copied base in it, gets its name, the member exchanges it with the
+// private one. The setup of the first user, and root's own setup with its
+// main database folder set to the shared one, set every mode through the
+// descriptor of what they made: the private file and folder keep their
+// owner, mode and contents, whoever won the race.
+TEST_F(ProductTest, AnAdministratorsSharedFolderGivesNoModeToWhatARacingMemberExchangesIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-m"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("m", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group();
+  ASSERT_EQ(std::system(("groupadd " + groupName + " && usermod -a -G " + groupName + " " + users[0] +
+                         " && usermod -a -G " + groupName + " " + users[1])
+                            .c_str()),
+            0);
+  const group* shares = getgrnam(groupName.c_str());
+  ASSERT_NE(shares, nullptr);
+  const passwd* owner = getpwnam(users[0].c_str());
+  const passwd* member = getpwnam(users[1].c_str());
+  ASSERT_TRUE(owner != nullptr && member != nullptr);
+  const uid_t ownerUid = owner->pw_uid, memberUid = member->pw_uid;
+  const gid_t groupGid = shares->gr_gid;
+  struct Case {
+    const char* name;
+    bool byRoot;
+    bool folder;  // the Data folder the setup makes, else a base it copies into a Data of the group's
+  };
+  int number = 0;
+  for (const Case& c : {Case{"the user's setup, a copied base", false, false},
+                        Case{"the user's setup, the Data folder", false, true},
+                        Case{"root's setup, a copied base", true, false},
+                        Case{"root's setup, the Data folder", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(++number);
+    const std::string shared = place.Path() + "/shared-" + n;
+    fs::create_directories(shared);
+    ASSERT_EQ(chown(shared.c_str(), 0, groupGid), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+    if (!c.folder) {
+      fs::create_directories(shared + "/Data");
+      ASSERT_EQ(chown((shared + "/Data").c_str(), 0, groupGid), 0);
+      ASSERT_EQ(chmod((shared + "/Data").c_str(), 02775), 0);
+    }
+    // The user's private file and folder in the shared tree, of its group
+    // as what is made there is.
+    const std::string privateFile = shared + "/private.txt", privateFolder = shared + "/private";
+    TestRoot::WriteFile(privateFile, "the user's own\n");
+    fs::create_directories(privateFolder);
+    TestRoot::WriteFile(privateFolder + "/notes.txt", "the user's own notes\n");
+    for (const std::string& path : {privateFile, privateFolder, privateFolder + "/notes.txt"})
+      ASSERT_EQ(chown(path.c_str(), ownerUid, groupGid), 0);
+    ASSERT_EQ(chmod(privateFile.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(privateFolder.c_str(), 02700), 0);
+    const Stat fileBefore = StatOf(privateFile), folderBefore = StatOf(privateFolder);
+
+    // Each run on a root of its own, staged and past the host's first run.
+    const std::string script = place.Path() + "/race-" + n + ".scr";
+    TestRoot::WriteFile(script, "dlg click 1015\ndlg choose \"" + shared + "\"\ndlg ok\n");
+    std::string ownRoot;
+    std::string steps;
+    if (c.byRoot) {
+      ownRoot = place.Path() + "/root-" + n;
+      fs::create_directories(ownRoot);
+      steps = "cd " + Quoted(product) + " && bin/kalvex-host --root " + Quoted(ownRoot) + " --stage-install . && " +
+              "bin/kalvex-host --root " + Quoted(ownRoot) + " --script /dev/null";
+    } else {
+      ownRoot = homes[0] + "/kalvex-root-" + n;
+      TestRoot::WriteFile(place.Path() + "/race-" + n + ".sh",
+                          "mkdir ~/kalvex-root-" + n + "\nbin/kalvex-host --root ~/kalvex-root-" + n +
+                              " --stage-install .\nbin/kalvex-host --root ~/kalvex-root-" + n +
+                              " --script /dev/null\n");
+      steps = "cd " + Quoted(product) + " && runuser -u " + users[0] + " -- env -u KALVEX_ROOT HOME=" +
+              Quoted(homes[0]) + " bash -e " + Quoted(place.Path() + "/race-" + n + ".sh");
+    }
+    const Outcome staged = Shell(place.Path(), steps);
+    ASSERT_EQ(staged.status, 0) << staged.output;
+    const std::string setupCommand =
+        "cd " + Quoted(product) + " && " +
+        (c.byRoot ? std::string()
+                  : "runuser -u " + users[0] + " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[0]) + " ") +
+        "bin/harlen --root " + Quoted(ownRoot) + " --script " + Quoted(script);
+
+    RacingMember racer(memberUid, groupGid, c.folder ? shared : shared + "/Data", c.folder ? "Data" : "gbases.db",
+                       c.folder ? privateFolder : privateFile);
+    ASSERT_TRUE(racer.Ready());
+    const Outcome setup = Shell(place.Path(), setupCommand);
+    const bool exchanged = racer.Exchanged();
+    // Wherever the exchange left them, the user's own file and folder are as they were.
+    const std::string fileNow = exchanged && !c.folder ? shared + "/Data/gbases.db" : privateFile;
+    const std::string folderNow = exchanged && c.folder ? shared + "/Data" : privateFolder;
+    const Stat file = StatOf(fileNow), folder = StatOf(folderNow);
+    EXPECT_EQ(file.uid, fileBefore.uid) << setup.output;
+    EXPECT_EQ(file.mode, fileBefore.mode) << setup.output;
+    EXPECT_EQ(TestRoot::ReadFile(fileNow), "the user's own\n");
+    EXPECT_EQ(folder.uid, folderBefore.uid) << setup.output;
+    EXPECT_EQ(folder.mode, folderBefore.mode) << setup.output;
+    std::set<std::string> held;
+    for (const auto& entry : fs::directory_iterator(folderNow)) held.insert(entry.path().filename().string());
+    EXPECT_EQ(held, std::set<std::string>{"notes.txt"}) << setup.output;
+  }
+}
+
+// Root's own setup, its main database folder set to a group's shared one
+// whose bases a user's setup made (a base older than the product's, with a
+// trigger of the user's): root's process opens none of them. The setup
+// names each base, whose it is and what to do, registers none and changes
+// none, and ends with status 1. The host, run by root on a base another
+// user owns, says the same and ends with status 1, the base untouched.
+TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for other users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  constexpr uid_t kUser = 54321;
+  constexpr gid_t kGroup = 54322;
+  const std::string shared = place.Path() + "/shared";
+  fs::create_directories(shared + "/Data");
+  ASSERT_EQ(chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  ASSERT_EQ(chown((shared + "/Data").c_str(), kUser, kGroup), 0);
+  ASSERT_EQ(chmod((shared + "/Data").c_str(), 02775), 0);
+  // gbases.db the user's (0664), arm.db root's but the group's to write: both
+  // older than the product's, and gbases.db with a trigger of the user's.
+  const std::string gbases = shared + "/Data/gbases.db", arm = shared + "/Data/arm.db";
+  fs::copy_file(product + "/DataRO/gbases.db", gbases);
+  fs::copy_file(product + "/DataRO/arm.db", arm);
+  for (const std::string& base : {gbases, arm}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(base.c_str(), &db), SQLITE_OK);
+    const std::string older = base == gbases ? "CREATE TABLE marks (x); CREATE TRIGGER mark BEFORE DELETE ON a220 "
+                                               "BEGIN INSERT INTO marks VALUES (1); END; DROP TABLE a210_short;"
+                                             : "DROP TABLE a210_short;";
+    EXPECT_EQ(sqlite3_exec(db, older.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  ASSERT_EQ(chown(gbases.c_str(), kUser, kGroup), 0);
+  ASSERT_EQ(chmod(gbases.c_str(), 0664), 0);
+  ASSERT_EQ(chown(arm.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(arm.c_str(), 0664), 0);
+  const std::string gbasesBytes = TestRoot::ReadFile(gbases), armBytes = TestRoot::ReadFile(arm);
+
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  const Outcome setup = Setup("dlg click 1015\ndlg choose \"" + shared + "\"\ndlg ok\n");
+  EXPECT_EQ(setup.status, 1) << setup.output;
+  const std::string userName = getpwuid(kUser) ? getpwuid(kUser)->pw_name : std::to_string(kUser);
+  const std::string groupName = getgrgid(kGroup) ? getgrgid(kGroup)->gr_name : std::to_string(kGroup);
+  EXPECT_THAT(setup.output, HasSubstr("База данных " + gbases + " — база пользователя " + userName +
+                                      "; она не зарегистрирована."));
+  EXPECT_THAT(setup.output, HasSubstr("База данных " + arm + " — в неё может записывать группа " + groupName +
+                                      "; она не зарегистрирована."));
+  EXPECT_THAT(setup.output, HasSubstr("Программа настройки с правами root не открывает базу, которую может изменить "
+                                      "другой пользователь: укажите для баз папку пользователя root или запустите "
+                                      "программу настройки от имени пользователя " + userName + "."));
+  EXPECT_EQ(TestRoot::ReadFile(gbases), gbasesBytes);
+  EXPECT_EQ(TestRoot::ReadFile(arm), armBytes);
+  const std::string hive = TestRoot::ReadFile(root.UserHive());
+  for (const char* value : {"GBASES", "\"ARM\""}) EXPECT_EQ(hive.find(value), std::string::npos) << value;
+
+  // The host, on bases of root's that another user then took: each way
+  // another user may write one is refused at the open, with the data
+  // layer's words.
+  // (Outside the configuration root, which root's programs check whole.)
+  const std::string roots = place.Path() + "/roots";
+  fs::create_directories(roots);
+  ASSERT_EQ(Setup("dlg click 1015\ndlg choose \"" + roots + "\"\ndlg ok\n").status, 0);
+  const std::string own = roots + "/Data/gbases.db";
+  ASSERT_TRUE(fs::exists(own));
+  struct Way {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    std::string words;
+  };
+  for (const Way& way : {Way{kUser, 0, 0644, "файл пользователя " + userName},
+                         Way{0, kGroup, 0664, "в файл может записывать группа " + groupName},
+                         Way{0, 0, 0646, "в файл может записывать любой пользователь"}}) {
+    SCOPED_TRACE(way.words);
+    ASSERT_EQ(chown(own.c_str(), way.uid, way.gid), 0);
+    ASSERT_EQ(chmod(own.c_str(), way.mode), 0);
+    const std::string before = TestRoot::ReadFile(own);
+    const Outcome host = Host("ncsec\ndlg click 12020\ndlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg ok\nmsg ok\n"
+                              "dlg cancel\nmsg ok\n");
+    EXPECT_NE(host.status, 0) << host.output;
+    EXPECT_THAT(host.output, HasSubstr("«" + own + "» — " + way.words +
+                                       ", а процесс с правами root не открывает базу данных и файлы рядом с ней"))
+        << host.output;
+    EXPECT_EQ(TestRoot::ReadFile(own), before);
+  }
+}
+
+// Root starts the setup and the host through the dynamic loader (ld.so
+// PROGRAM): the run is refused, and the warning before it says that the
+// program was started through the loader, not that the loader's folder is
+// a product folder others may change.
+TEST_F(ProductTest, AnAdministratorsStartThroughTheDynamicLoaderIsNamedSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "root's own start";
+  const char* loader = "/lib64/ld-linux-x86-64.so.2";
+  if (!fs::exists(loader)) GTEST_SKIP() << "no loader at " << loader;
+  ASSERT_EQ(Stage().status, 0);
+  for (const char* program : {"harlen", "kalvex-host"}) {
+    SCOPED_TRACE(program);
+    const Outcome run = Shell(root.Path(), std::string(loader) + " " + Quoted(product + "/bin/" + program) +
+                                               " --root " + Quoted(root.Path()) + " --script /dev/null");
+    EXPECT_THAT(run.output, HasSubstr(std::string(program) + ": warning: the program was started through the dynamic "
+                                                             "loader, not as itself"));
+    EXPECT_THAT(run.output, Not(HasSubstr("product's folder"))) << run.output;
+  }
 }
 
 // Root sets up a user's root from a product the user cannot reach (inside

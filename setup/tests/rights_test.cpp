@@ -5,6 +5,7 @@
 // once.
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <ctime>
 
+#include "data/ado.h"
+#include "data/testing.h"
 #include "fixture.h"
 #include "held_lock.h"
 #include "processes.h"
@@ -400,6 +403,92 @@ TEST_F(RightsTest, AProductFolderAUserCouldChangeIsRefused) {
   }
   driver.ClearLog();
   EXPECT_TRUE(harlen::RunSetup(nullptr, Options()));
+}
+
+// A process with root's rights opens no base another user owns or may
+// write, nor a file beside it another user put there: the data layer's
+// guard refuses it at the open, with words that name the file and whose it
+// is, for every opener (the host's connections and the setup alike). A base
+// of root's that only root may write opens. The setup names the side file
+// it was refused, as the user knows the base, not only its code.
+TEST_F(RightsTest, RootsProcessOpensNoBaseOrSideFileAnotherUserMayChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+  constexpr gid_t kGroup = 54322;
+  const Scratch work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string base = work.path + "/objects.db", journal = base + "-journal", user = std::to_string(kUser);
+  const std::string group = getgrgid(kGroup) != nullptr ? getgrgid(kGroup)->gr_name : std::to_string(kGroup);
+  const std::string userName = getpwuid(kUser) != nullptr ? getpwuid(kUser)->pw_name : user;
+  const struct {
+    const char* what;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    std::function<void()> beside;
+    std::string words;  // "": it opens
+  } cases[] = {
+      {"root's, only root writes", 0, kGroup, 0644, [] {}, ""},
+      {"another user's", kUser, 0, 0600, [] {}, "«" + base + "» — файл пользователя " + userName},
+      {"root's, a group's to write", 0, kGroup, 0664, [] {}, "«" + base + "» — в файл может записывать группа " + group},
+      {"root's, every user's to write", 0, 0, 0646, [] {}, "«" + base + "» — в файл может записывать любой пользователь"},
+      {"root's, a journal beside it another user left", 0, 0, 0644,
+       [&] {
+         TestRoot::WriteFile(journal, std::string(4096, 'j'));
+         ASSERT_EQ(chown(journal.c_str(), kUser, kUser), 0);
+       },
+       "«" + journal + "» — файл пользователя " + userName},
+      {"root's, its journal another user's link to /etc/passwd", 0, 0, 0644,
+       [&] {
+         fs::create_symlink("/etc/passwd", journal);
+         ASSERT_EQ(lchown(journal.c_str(), kUser, kUser), 0);
+       },
+       "«" + journal + "» — ссылка пользователя " + userName + ", а не обычный файл, и SQLite не открывает его"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(base);
+    fs::remove(journal);
+    kvx::testing::RunScript(base, "CREATE TABLE t (x); INSERT INTO t VALUES ('kept');");
+    ASSERT_EQ(chown(base.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(base.c_str(), c.mode), 0);
+    c.beside();
+    const std::string before = TestRoot::ReadFile(base);
+    std::string refused;
+    try {
+      ADODB::Connection connection;
+      connection.Open(kvx::testing::JetConnectionString(base).c_str());
+      ADODB::Recordset rows;
+      rows.Open("SELECT x FROM t", connection);
+      EXPECT_EQ(rows.GetField(0).ToString(), "kept");
+    } catch (const _com_error& e) {
+      refused = e.Description().str();
+    }
+    if (c.words.empty()) {
+      EXPECT_EQ(refused, "");
+    } else {
+      const bool link = c.words.find("ссылка") != std::string::npos;
+      EXPECT_THAT(refused, HasSubstr(c.words + (link ? ""
+                                                     : ", а процесс с правами root не открывает базу данных и файлы "
+                                                       "рядом с ней, которые может изменить другой пользователь: "
+                                                       "запустите программу от имени того пользователя или укажите "
+                                                       "базу в папке пользователя root")));
+    }
+    EXPECT_EQ(TestRoot::ReadFile(base), before);
+  }
+  EXPECT_EQ(fs::read_symlink(journal), "/etc/passwd");
+
+  // The setup, on a base of root's whose journal is another user's link,
+  // names the side file and whose link it is, and registers nothing.
+  ASSERT_EQ(harlen::InstallDatabases(Options(), Log()), 0u);
+  FxRegistry().DeleteKeyTree("Software\\DORVEK Software\\KVX", "modz11");
+  const std::string gbases = root.Path() + "/Bases/Data/gbases.db";
+  fs::create_symlink("/etc/passwd", gbases + "-journal");
+  ASSERT_EQ(lchown((gbases + "-journal").c_str(), kUser, kUser), 0);
+  const size_t logged = LogText().size();
+  EXPECT_NE(harlen::InstallDatabases(Options(), Log()), 0u);
+  EXPECT_THAT(LogText().substr(logged), HasSubstr("Файл " + gbases + " не открыт: «" + gbases +
+                                                  "-journal» — ссылка пользователя " + userName + ", а не обычный файл"));
+  EXPECT_EQ(UserString(FxSettings::kModuleKey, "GBASES"), "<missing>");
 }
 
 // A user names entries of a folder of theirs so that root's glob there

@@ -8,8 +8,11 @@
 #include "data/sidefiles.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,11 +49,34 @@ const char* KindOf(mode_t mode) {
   return "не обычный файл";
 }
 
-int Refuse(const char* path, const char* kind, int error) {
+std::string UserName(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  return entry != nullptr ? entry->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  const group* entry = getgrgid(gid);
+  return entry != nullptr ? entry->gr_name : std::to_string(gid);
+}
+
+int Refuse(const char* path, const std::string& kind, int error) {
   t_refusal = "«" + EscapedValue(path) + "» — " + kind +
               ", а не обычный файл, и SQLite не открывает его: пока он там, база данных рядом с ним не открывается";
   errno = error;
   return -1;
+}
+
+// Who besides root may change a regular file: "" when nobody. Its owner, a
+// group other than root's with the write right, every user, or an access
+// list beyond the mode (read as one that may give the right to anyone).
+std::string OthersWhoMayWrite(int fd, const struct stat& info) {
+  if (info.st_uid != 0) return "файл пользователя " + UserName(info.st_uid);
+  if ((info.st_mode & S_IWOTH) != 0) return "в файл может записывать любой пользователь";
+  if ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0)
+    return "в файл может записывать группа " + GroupName(info.st_gid);
+  if (fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0)
+    return "у файла есть список доступа, который может дать запись другим пользователям";
+  return "";
 }
 
 // Never waits at the open; a side file must be a regular file of that name,
@@ -59,14 +85,37 @@ int GuardedOpen(const char* path, int flags, int mode) {
   const bool side = path != nullptr && IsSideFile(path);
   const int fd = g_open(path, flags | O_NONBLOCK | (side ? O_NOFOLLOW : 0), mode);
   if (fd < 0) {
-    if (side && errno == ELOOP) return Refuse(path, "ссылка", EACCES);
+    struct stat link;
+    if (side && errno == ELOOP)
+      return Refuse(path,
+                    lstat(path, &link) == 0 ? "ссылка пользователя " + UserName(link.st_uid) : std::string("ссылка"),
+                    EACCES);
     return fd;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0) return fd;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
   if (S_ISFIFO(info.st_mode) || (side && !S_ISREG(info.st_mode))) {
     close(fd);
     return Refuse(path, KindOf(info.st_mode), EACCES);
+  }
+  // With root's rights no file another user may change is opened: a
+  // trigger or a view of theirs would run with root's rights, and a journal
+  // of theirs would be played back into a base of root's.
+  if (S_ISREG(info.st_mode) && geteuid() == 0) {
+    const std::string others = OthersWhoMayWrite(fd, info);
+    if (!others.empty()) {
+      close(fd);
+      t_refusal = "«" + EscapedValue(path) + "» — " + others +
+                  ", а процесс с правами root не открывает базу данных и файлы рядом с ней, которые может изменить "
+                  "другой пользователь: запустите программу от имени того пользователя или укажите базу в папке "
+                  "пользователя root";
+      errno = EACCES;
+      return -1;
+    }
   }
   if ((flags & O_NONBLOCK) == 0) {
     const int status = fcntl(fd, F_GETFL);

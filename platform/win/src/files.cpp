@@ -386,7 +386,8 @@ mode_t CopiedMode(mode_t source, mode_t made) {
   return source & 0777 & ~(masked | (masked & 0444) >> 2);
 }
 
-BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
+// `mode` -1: the source's, as CopiedMode gives it.
+BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists, long mode = -1) {
   if (!ValidPath(from) || !ValidPath(to)) return FALSE;
   const std::string source = kvx::ToNativePath(from);
   const std::string target = kvx::ToNativePath(to);
@@ -443,7 +444,8 @@ BOOL CopyFileImpl(const char* from, const char* to, BOOL failIfExists) {
     // from the group or others.
     struct stat made;
     if (code == ERROR_SUCCESS &&
-        (fstat(out.fd, &made) != 0 || fchmod(out.fd, CopiedMode(st.st_mode, made.st_mode)) != 0))
+        (fstat(out.fd, &made) != 0 ||
+         fchmod(out.fd, mode >= 0 ? static_cast<mode_t>(mode) : CopiedMode(st.st_mode, made.st_mode)) != 0))
       code = ErrnoToWin(errno);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out.fd, times);
@@ -523,6 +525,10 @@ HANDLE FindFirstFileImpl(const char* pattern, WIN32_FIND_DATAA* data) {
 
 BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
   return NoThrow(FALSE, [&] { return CopyFileImpl(from, to, failIfExists); });
+}
+
+BOOL kvx::CopyFileWithMode(const char* from, const char* to, BOOL failIfExists, unsigned mode) {
+  return NoThrow(FALSE, [&] { return CopyFileImpl(from, to, failIfExists, static_cast<long>(mode & 0777)); });
 }
 
 BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES) {

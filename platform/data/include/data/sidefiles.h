@@ -8,7 +8,10 @@
 // what it opened: a FIFO anywhere, and anything but a regular file (a link
 // included) at a side file's name, is refused, and the base cannot be
 // opened while it is there. Being the open itself, the guard leaves no
-// moment between a look and the open for the file to be swapped.
+// moment between a look and the open for the file to be swapped. In a
+// process with root's rights it also refuses every regular file another
+// user may change (theirs, writable by a group other than root's or by
+// everyone, or with an access list): the base, its journal, its log.
 #pragma once
 
 #include <string>
@@ -24,7 +27,8 @@ namespace data {
 KVX_PLATFORM_API void GuardSideFiles();
 
 // The refusal of this thread's last refused file ("" when none since the
-// last call), taken: a sentence naming the file and what it is.
+// last call), taken: a sentence naming the file and what it is (a link
+// named with its owner), or whose it is where root may not open it.
 KVX_PLATFORM_API std::string TakeSideFileRefusal();
 
 }  // namespace data

@@ -91,6 +91,12 @@ KVX_PLATFORM_API BOOL CloseHandle(HANDLE handle);
 // answer is 80; otherwise the target is replaced. The copy is written beside
 // the target and moved into place, so a failed copy leaves the target as it was.
 KVX_PLATFORM_API BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists);
+namespace kvx {
+// The same copy, given the mode `mode` through its descriptor before its
+// name is put in place: whoever may rename in the folder gets no moment to
+// have another file take the mode.
+KVX_PLATFORM_API BOOL CopyFileWithMode(const char* from, const char* to, BOOL failIfExists, unsigned mode);
+}  // namespace kvx
 // 183 when the folder exists, 3 when its parent is missing.
 KVX_PLATFORM_API BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES security);
 // 2 for a missing file, 5 for a folder, 32 while this process holds it open

@@ -186,6 +186,14 @@ void OpenClosedStandardDescriptors() {
 
 }  // namespace
 
+bool StartedThroughLoader() {
+  const int exe = open("/proc/self/exe", O_PATH | O_CLOEXEC);
+  if (exe < 0) return false;
+  const bool itself = StartedAsItself(exe);
+  close(exe);
+  return !itself;
+}
+
 bool StartRun(int* argc, char*** argv, std::string* error, void (*startAgain)(char** argv)) {
   OpenClosedStandardDescriptors();
   g_program.started = true;

@@ -1,11 +1,13 @@
 // Files reached from the configuration root down (win/runas/placed.h).
 #include "win/runas/placed.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "handles.h"
@@ -39,6 +41,25 @@ bool StartsWith(const std::vector<std::string>& names, const std::string& base, 
     if (names[i] != baseNames[i]) return false;
   *count = baseNames.size();
   return true;
+}
+
+// Whether the folder of the descriptor holds nothing but "." and "..".
+bool IsEmptyFolder(int fd) {
+  const int reading = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* folder = reading >= 0 ? fdopendir(reading) : nullptr;
+  if (folder == nullptr) {
+    if (reading >= 0) close(reading);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  closedir(folder);
+  return empty;
 }
 
 }  // namespace
@@ -99,9 +120,13 @@ PlacedFile::PlacedFile(const std::string& path, bool makeFolders) {
   for (size_t i = skip; m_folder >= 0 && i + 1 < names.size(); ++i) {
     const char* name = names[i].c_str();
     int next = openat(m_folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && makeFolders && (mkdirat(m_folder, name, 0777) == 0 || errno == EEXIST)) {
-      next = openat(m_folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (next >= 0) GiveToFolderOwner(next);
+    if (next < 0 && errno == ENOENT && makeFolders) {
+      const bool made = mkdirat(m_folder, name, 0777) == 0;
+      if (made || errno == EEXIST) next = openat(m_folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      // Only the folder this run made is given away, never one put in its name meanwhile.
+      struct stat own;
+      if (made && next >= 0 && fstat(next, &own) == 0 && own.st_uid == geteuid() && IsEmptyFolder(next))
+        GiveToFolderOwner(next);
     }
     int failure = errno;
     struct stat entry;
@@ -118,6 +143,17 @@ PlacedFile::PlacedFile(const std::string& path, bool makeFolders) {
     return;
   }
   m_name = names.back();
+}
+
+PlacedFile::PlacedFile(int folder, const std::string& name) {
+  m_folder = folder >= 0 && !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".."
+                 ? fcntl(folder, F_DUPFD_CLOEXEC, 0)
+                 : -1;
+  if (m_folder < 0) {
+    m_error = ERROR_BAD_PATHNAME;
+    return;
+  }
+  m_name = name;
 }
 
 PlacedFile::~PlacedFile() {
@@ -225,7 +261,8 @@ DWORD PlacedFile::Append(const std::string& bytes, bool create) const {
   return code;
 }
 
-DWORD PlacedFile::MakeFolder() const {
+DWORD PlacedFile::MakeFolder(int* madeFolder) const {
+  if (madeFolder != nullptr) *madeFolder = -1;
   if (m_folder < 0) return m_error;
   if (mkdirat(m_folder, m_name.c_str(), 0777) != 0) {
     if (errno != EEXIST) return win::ErrnoToWin(errno);
@@ -235,15 +272,28 @@ DWORD PlacedFile::MakeFolder() const {
            : S_ISDIR(info.st_mode)             ? ERROR_ALREADY_EXISTS
                                                : ERROR_PATH_NOT_FOUND;
   }
+  // Opened at once, then proved the folder just made: the run's own and
+  // empty. A folder another user exchanged into the name meanwhile is not
+  // given away, nor handed on to be changed.
   const int made = openat(m_folder, m_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (made >= 0) {
-    GiveToFolderOwner(made);
-    close(made);
+  struct stat info;
+  if (made < 0 || fstat(made, &info) != 0 || info.st_uid != geteuid() || !IsEmptyFolder(made)) {
+    if (made >= 0) close(made);
+    return ERROR_ACCESS_DENIED;
   }
+  GiveToFolderOwner(made);
+  if (madeFolder != nullptr)
+    *madeFolder = made;
+  else
+    close(made);
   return ERROR_SUCCESS;
 }
 
-DWORD PlacedFile::CopyFrom(const std::string& source, bool failIfExists) const {
+int PlacedFile::OpenFolder() const {
+  return m_folder < 0 ? -1 : openat(m_folder, m_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+DWORD PlacedFile::CopyFrom(const std::string& source, bool failIfExists, int mode) const {
   if (m_folder < 0) return m_error;
   struct stat info;
   if (Stat(info)) {
@@ -254,7 +304,10 @@ DWORD PlacedFile::CopyFrom(const std::string& source, bool failIfExists) const {
   // The copy is renamed or linked in beside itself through the folder's
   // descriptor: a link put there meanwhile is replaced or refused, never
   // written through.
-  return CopyFileA(source.c_str(), ThroughFolder().c_str(), failIfExists) ? ERROR_SUCCESS : GetLastError();
+  const BOOL copied = mode >= 0 ? CopyFileWithMode(source.c_str(), ThroughFolder().c_str(), failIfExists,
+                                                   static_cast<unsigned>(mode))
+                                : CopyFileA(source.c_str(), ThroughFolder().c_str(), failIfExists);
+  return copied ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace kvx

@@ -148,6 +148,13 @@ std::string ProductFoldersOpenToOthers() {
 }
 
 bool WarnOfProductFolders() {
+  if (StartedThroughLoader()) {
+    std::fprintf(stderr,
+                 "%s: warning: the program was started through the dynamic loader, not as itself: no run is handed "
+                 "to a user from it\n",
+                 program_invocation_short_name);
+    return true;
+  }
   const std::string open = ProductFoldersOpenToOthers();
   if (open.empty()) return false;
   std::fprintf(stderr, "%s: warning: %s: what runs from it runs as root, and no run is handed to a user from it\n",

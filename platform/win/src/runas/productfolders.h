@@ -20,7 +20,13 @@ namespace kvx {
 std::string ProductFoldersOpenToOthers();
 
 // At each start of root's process: a warning on standard error where
-// another user may change the product's folders; whether it warned.
+// another user may change the product's folders, or where the program was
+// started through the dynamic loader (whose folder is no product's, and
+// which hands no run over); whether it warned.
 bool WarnOfProductFolders();
+
+// Whether the process runs a program started through the dynamic loader
+// (ld.so PROGRAM): /proc/self/exe then names the loader (handover.cpp).
+bool StartedThroughLoader();
 
 }  // namespace kvx

@@ -39,6 +39,10 @@ KVX_PLATFORM_API bool SplitPathNames(const std::string& native, std::vector<std:
 class KVX_PLATFORM_API PlacedFile {
  public:
   explicit PlacedFile(const std::string& path, bool makeFolders = false);
+  // The name in the folder of the descriptor (which stays the caller's): a
+  // folder the run made and keeps open is reached through it, never by its
+  // path again.
+  PlacedFile(int folder, const std::string& name);
   ~PlacedFile();
   PlacedFile(const PlacedFile&) = delete;
   PlacedFile& operator=(const PlacedFile&) = delete;
@@ -80,11 +84,19 @@ class KVX_PLATFORM_API PlacedFile {
   DWORD Create(bool exclusive) const;
   // The path itself made a folder: ERROR_SUCCESS, ERROR_ALREADY_EXISTS when a
   // folder (no link) is there, ERROR_PATH_NOT_FOUND for a file in the way.
-  DWORD MakeFolder() const;
+  // The folder made is opened at once and must be the run's own and empty:
+  // one another user put in its name meanwhile (where they may rename) is
+  // refused (ERROR_ACCESS_DENIED) and left as it is. With `made`, its
+  // descriptor, for the caller to close (-1 unless ERROR_SUCCESS).
+  DWORD MakeFolder(int* made = nullptr) const;
+  // The folder of that name, no link: its descriptor for the caller to
+  // close, or -1.
+  int OpenFolder() const;
   // A copy of `source` (read by its name) put in place whole; with
   // `failIfExists` nothing there is replaced (ERROR_FILE_EXISTS, a link
-  // there ERROR_ACCESS_DENIED as always).
-  DWORD CopyFrom(const std::string& source, bool failIfExists) const;
+  // there ERROR_ACCESS_DENIED as always). With a `mode` (0 to 0777) the copy
+  // gets it before its name is put in place; else the source's.
+  DWORD CopyFrom(const std::string& source, bool failIfExists, int mode = -1) const;
 
  private:
   // Gives what root made in another user's folder to that folder's owner.
