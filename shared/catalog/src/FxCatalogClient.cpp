@@ -24,7 +24,7 @@ using DeleteShownGroupFn = bool (*)(CString, int, CString, TFxObjectRecordList*)
 using UpdateShownGroupFn = bool (*)(CString, int, CString, CString);
 using ShownObjectStepFn = int (*)(CString, int, CString);
 using DeleteShownLayerFn = bool (*)(CString, int, CString);
-using UpdateShownObjectLayerFn = bool (*)(CString, int, int, CString);
+using UpdateShownObjectLayerFn = bool (*)(CString, int, int, CString, CString);
 using GetViewStampFn = bool (*)(CString, int, int, CString*);
 using InsertShownGeoBlockFn = int (*)(CString, int, TGeoBlock*, CString, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
 using StoreShownParamsFn = bool (*)(CString, int, int, TFxFieldHeaderList*, TFxFieldHeaderList*, int);
@@ -272,10 +272,11 @@ CString FxCatalogClient::GetObjInfodoc(CString dbKey, int objectId) {
   });
 }
 
-bool FxCatalogClient::UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName) {
+bool FxCatalogClient::UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName,
+                                            CString shownLink) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<UpdateShownObjectLayerFn>("UpdateShownObjectLayer");
-    return fn != nullptr && fn(dbKey, objectId, layerId, layerName);
+    return fn != nullptr && fn(dbKey, objectId, layerId, layerName, shownLink);
   });
 }
 
