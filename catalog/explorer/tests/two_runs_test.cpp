@@ -4,7 +4,8 @@
 // ties the I-beam to a layer of its own through the same book and ends; then
 // A asks for its choice to be the object's default. B's link stands: A's
 // write checks the link as A's dialog showed it, names what B did, and A's
-// run fails. A link B left as A saw it is replaced, and A's run ends well.
+// run fails; asked again, A replaces the link its box showed. A link B left
+// as A saw it is replaced, and A's run ends well.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,8 +21,9 @@ namespace {
 std::string OpenBook(const char* layer) {
   return std::string("kxCom\nobj200\ndlg show\ndlg click 27096\ndlg select 27110 \"") + layer + "\"\n";
 }
-// The choice made the default, the object placed.
-constexpr const char* kSaveAndPlace = "dlg check 27155\ndlg ok\ndlg ok\n0,0\n10,0\n";
+// The choice made the default; the object placed.
+constexpr const char* kSave = "dlg check 27155\ndlg ok\n";
+constexpr const char* kPlace = "dlg ok\n0,0\n10,0\n";
 
 class TwoRuns : public ::testing::Test {
  protected:
@@ -53,14 +55,14 @@ TEST_F(TwoRuns, TheLayerBooksDefaultReplacesOnlyTheLinkItsDialogShowed) {
   const struct {
     const char* what;
     std::string b;     // B's run, between A's choice and A's OK
-    const char* link;  // the I-beam's layer afterwards
+    const char* link;  // the I-beam's layer after A's refused step
     const char* told;  // by A, "" for nothing
   } cases[] = {
-      {"B tied the object to another layer", OpenBook("Железобетон") + kSaveAndPlace, "Железобетон",
+      {"B tied the object to another layer", OpenBook("Железобетон") + kSave + kPlace, "Железобетон",
        "теперь «Железобетон», а был «Металлоконструкции»"},
       {"B made a layer and tied the object to it",
        OpenBook("Железобетон") + "dlg click 27111\ndlg set 27087 \"Чужой\"\ndlg ok\ndlg select 27110 \"Чужой\"\n" +
-           kSaveAndPlace,
+           kSave + std::string(kPlace),
        "Чужой", "теперь «Чужой», а был «Металлоконструкции»"},
       {"B deleted the object's layer",
        "menu \"Kalvex/Настройка\"\ndlg select 12007 \"Справочник наименований слоев по умолчанию/Справочник слоев "
@@ -80,8 +82,7 @@ TEST_F(TwoRuns, TheLayerBooksDefaultReplacesOnlyTheLinkItsDialogShowed) {
     EXPECT_NE(shown.find("#27097 combo \"Металлоконструкции\""), std::string::npos) << shown;
     ASSERT_EQ(RunB(c.b), 0) << m_outputB;
     const std::string before = Layers();
-    ASSERT_TRUE(a.Feed(kSaveAndPlace)) << kvx::testing::ReadFile(outputA);
-    EXPECT_EQ(a.Finish(), *c.told ? 1 : 0) << kvx::testing::ReadFile(outputA);
+    ASSERT_TRUE(a.Feed(kSave)) << kvx::testing::ReadFile(outputA);
     const std::string said = kvx::testing::ReadFile(outputA);
     if (*c.told) {
       EXPECT_EQ(Link(), c.link);
@@ -90,12 +91,18 @@ TEST_F(TwoRuns, TheLayerBooksDefaultReplacesOnlyTheLinkItsDialogShowed) {
                           ": слой объекта не записан."),
                 std::string::npos)
           << said;
-      // The object is placed all the same, on the layer its user chose.
-      EXPECT_NE(said.find("Regenerating model."), std::string::npos) << said;
+      // Told what B did, A's user chooses again: the dialog has read the
+      // link again, and the choice is stored over it.
+      ASSERT_TRUE(a.Feed("dlg click 27096\ndlg select 27110 \"Оформление\"\n" + std::string(kSave)))
+          << kvx::testing::ReadFile(outputA);
     } else {
-      EXPECT_EQ(Link(), "Оформление");
       EXPECT_EQ(said.find("другой программой"), std::string::npos) << said;
     }
+    EXPECT_EQ(Link(), "Оформление");
+    ASSERT_TRUE(a.Feed(kPlace)) << kvx::testing::ReadFile(outputA);
+    // The object is placed all the same; a refused store fails the run.
+    EXPECT_EQ(a.Finish(), *c.told ? 1 : 0) << kvx::testing::ReadFile(outputA);
+    EXPECT_NE(kvx::testing::ReadFile(outputA).find("Regenerating model."), std::string::npos);
   }
 }
 
