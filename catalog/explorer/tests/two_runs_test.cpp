@@ -83,26 +83,31 @@ TEST_F(TwoRuns, TheLayerBooksDefaultReplacesOnlyTheLinkItsDialogShowed) {
     ASSERT_EQ(RunB(c.b), 0) << m_outputB;
     const std::string before = Layers();
     ASSERT_TRUE(a.Feed(kSave)) << kvx::testing::ReadFile(outputA);
-    const std::string said = kvx::testing::ReadFile(outputA);
     if (*c.told) {
       EXPECT_EQ(Link(), c.link);
       EXPECT_EQ(Layers(), before);
-      EXPECT_NE(said.find("Слой объекта 200 в базе данных «" + Base() + "» изменен другой программой: " + c.told +
-                          ": слой объекта не записан."),
-                std::string::npos)
-          << said;
       // Told what B did, A's user chooses again: the dialog has read the
       // link again, and the choice is stored over it.
       ASSERT_TRUE(a.Feed("dlg click 27096\ndlg select 27110 \"Оформление\"\n" + std::string(kSave)))
           << kvx::testing::ReadFile(outputA);
-    } else {
-      EXPECT_EQ(said.find("другой программой"), std::string::npos) << said;
     }
     EXPECT_EQ(Link(), "Оформление");
     ASSERT_TRUE(a.Feed(kPlace)) << kvx::testing::ReadFile(outputA);
     // The object is placed all the same; a refused store fails the run.
     EXPECT_EQ(a.Finish(), *c.told ? 1 : 0) << kvx::testing::ReadFile(outputA);
-    EXPECT_NE(kvx::testing::ReadFile(outputA).find("Regenerating model."), std::string::npos);
+    const std::string said = kvx::testing::ReadFile(outputA);
+    EXPECT_NE(said.find("Regenerating model."), std::string::npos) << said;
+    const size_t told = said.find("Слой объекта 200 в базе данных «" + Base() + "» изменен другой программой: " +
+                                  c.told + ": слой объекта не записан.");
+    if (*c.told) {
+      EXPECT_NE(told, std::string::npos) << said;
+      // Once: the second choice was stored (the run's last line names the
+      // failed store again).
+      const size_t again = said.find("dlg click 27096", told);
+      EXPECT_GT(said.find("другой программой", again), said.find("Regenerating model.", again)) << said;
+    } else {
+      EXPECT_EQ(said.find("другой программой"), std::string::npos) << said;
+    }
   }
 }
 
