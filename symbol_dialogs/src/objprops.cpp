@@ -375,6 +375,8 @@ void CDlgObjProperties::Store() {
       (c->*kTraits[row].setId)(0);
     }
   }
+  // The block's traits count as its own once the user changed one, or
+  // saved from the traits page with them in sight.
   if (traitChanged || m_tab == kTabGraphics) t->MarkModified(true);
   c->MarkModified(traitChanged);
   if (changed.empty() && !traitChanged) {
