@@ -70,6 +70,12 @@ no row may take a key another row had:
   renames "Опоры" to "B-name". A's group lands under "B-name" only when A
   made it first. Lost: A's status 0 and no new group, A's status 1 and a new
   group made, or B's status 0 and the group not named "B-name".
+- layer links: A and B open the I-beam's properties (their layer lists show
+  the layer it is tied to), choose "Оформление" (A) or "Железобетон" (B) in
+  the layer book and store it as the object's default. Lost: the link not
+  that of the one run that ended with status 0 (or not the shipped one when
+  both failed), or, both with status 0, the later one's link while its
+  dialog did not show it the earlier one's.
 """
 import os
 import random
@@ -541,6 +547,40 @@ def filed_under_rename(build, pairs):
     return counts
 
 
+def layer_links(build, pairs):
+    root, _ = make_root(build, "links", [])
+    arm = os.path.join(root, "Data", "arm.db")
+    link = "select group_concat(kt1) from a222 join k212 on kt0 = r1 where r0 = 200"
+    shipped = rows(arm, link)[0][0]
+    chosen = {"A": "Оформление", "B": "Железобетон"}
+    scripts = {}
+    for run, layer in chosen.items():
+        scripts[run] = os.path.join(root, run + ".scr")
+        write(scripts[run], "kxCom\nobj200\ndlg show\ndlg click 27096\ndlg select 27110 \"%s\"\ndlg check 27155\n"
+                            "dlg ok\ndlg ok\n0,0\n10,0\n" % layer)
+
+    def one():
+        (a_status, a_out), (b_status, b_out) = pair(lambda: host(build, root, scripts["A"]),
+                                                    lambda: host(build, root, scripts["B"]), random.uniform(0, 0.030))
+        status = {"A": a_status, "B": b_status}
+        shown = {}
+        for run, out in (("A", a_out), ("B", b_out)):
+            m = re.search(r'#27097 combo "([^"]*)"', out)
+            shown[run] = m.group(1) if m else "?"
+        now = rows(arm, link)[0][0]
+        stored = [run for run in "AB" if status[run] == 0]
+        if not stored:
+            lost = now != shipped
+        elif len(stored) == 1:
+            lost = now != chosen[stored[0]]
+        else:
+            lost = not any(now == chosen[r] and shown[r] == chosen[o] for r, o in (("A", "B"), ("B", "A")))
+        return "A %d (shown %s), B %d (shown %s), tied to %s" % (a_status, shown["A"], b_status, shown["B"], now), lost
+    counts = repeated(pairs, arm, one)
+    shutil.rmtree(root)
+    return counts
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -557,7 +597,8 @@ def main():
               ("a group both rename", group_renames), ("a view both replace", view_replaces),
               ("a favourite added twice or on a held base", favourites),
               ("a group deleted while another run adds a group below it", subtree),
-              ("a group added under a group another run renames", filed_under_rename)]
+              ("a group added under a group another run renames", filed_under_rename),
+              ("a layer both tie the object to as the book's default", layer_links)]
     for kind, run in kinds:
         if only and only not in kind:
             continue

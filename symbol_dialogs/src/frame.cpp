@@ -92,6 +92,11 @@ void CSymbolDialog::OnScale() {
 }
 
 void CSymbolDialog::OnProperties() {
+  const CString layer = m_block->GetTraits()->GetLayerName();
   auto properties = std::make_unique<CDlgObjProperties>(this);
   properties->Run(m_space, m_block);
+  // A layer the properties gave the block is the symbol's: the list shows
+  // it, and OK places the symbol on it. Otherwise the list keeps what the
+  // user chose in it.
+  if (m_block->GetTraits()->GetLayerName() != layer) ShowLayerName();
 }

@@ -134,6 +134,7 @@ BOOL CDlgObjProperties::OnInitDialog() {
   m_schemeBitmap = std::make_unique<CBitmap>();
   m_tabs.InsertItem(kTabGeometry, "Геометрия");
   m_tabs.InsertItem(kTabGraphics, "Графика");
+  ReadPages();
   FillPage();
   return TRUE;
 }
@@ -148,30 +149,48 @@ void CDlgObjProperties::FillPage() {
   ShowScheme();
 }
 
-void CDlgObjProperties::FillParameters() {
-  // Rows left from the other page must not be read as parameters when the
-  // traits library cannot fill this one.
+void CDlgObjProperties::ReadPages() {
+  // The library fills the list with the parameters' rows; read off it, they
+  // stay the page's.
   m_list.DeleteAllItems();
   TraitsLibrary().FillParamRecs(static_cast<int>(m_block->GetType()), &m_list);
   m_decimals = ReadDecimals("Roundz");
-  m_values.assign(static_cast<size_t>(m_list.GetItemCount()), 0.0);
-  m_unreadable.assign(m_values.size(), 0);
-  for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    m_values[row] = m_block->GetParam(static_cast<DWORD>(m_list.GetItemData(row)));
-    m_list.SetItemText(row, 1, FormatParameter(m_values[row]));
+  const auto rows = static_cast<size_t>(m_list.GetItemCount());
+  m_numbers.assign(rows, 0);
+  m_headings.assign(rows, CString());
+  m_values.assign(rows, 0.0);
+  m_unreadable.assign(rows, 0);
+  m_typed.assign(rows, CString());
+  for (size_t row = 0; row < rows; ++row) {
+    m_numbers[row] = static_cast<DWORD>(m_list.GetItemData(static_cast<int>(row)));
+    m_headings[row] = m_list.GetItemText(static_cast<int>(row), 0);
+    m_values[row] = m_block->GetParam(m_numbers[row]);
   }
   m_shown = m_values;
+  // Every row carries its trait's own database id; the row tells the kind.
+  const IGeoItemTraits* t = m_block->GetTraits();
+  for (int row = 0; row < kTraitRows; ++row) {
+    m_shownIds[row] = m_traitIds[row] = (t->*kTraits[row].id)();
+    m_traitNames[row] = (t->*kTraits[row].name)();
+  }
+}
+
+void CDlgObjProperties::FillParameters() {
+  m_list.DeleteAllItems();
+  for (int row = 0; row < static_cast<int>(m_values.size()); ++row) {
+    m_list.InsertItem(row, m_headings[row]);
+    m_list.SetItemData(row, m_numbers[row]);
+    // A text that is no number is shown as typed until it is mended.
+    m_list.SetItemText(row, 1, m_unreadable[row] != 0 ? m_typed[row] : FormatParameter(m_values[row]));
+  }
 }
 
 void CDlgObjProperties::FillTraits() {
   m_list.DeleteAllItems();
-  // Every row carries its trait's own database id; the row tells the kind.
-  const IGeoItemTraits* t = m_block->GetTraits();
   for (int row = 0; row < kTraitRows; ++row) {
-    m_shownIds[row] = (t->*kTraits[row].id)();
     m_list.InsertItem(row, kTraitHeadings[row]);
-    m_list.SetItemText(row, 1, (t->*kTraits[row].name)());
-    m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(m_shownIds[row])));
+    m_list.SetItemText(row, 1, m_traitNames[row]);
+    m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(m_traitIds[row])));
   }
 }
 
@@ -230,6 +249,7 @@ void CDlgObjProperties::OnEditUpdate() {
   m_unreadable[m_row] = ReadValue(text, value);
   if (m_unreadable[m_row] != 0) {
     // Shown as typed, kept until it reads as a number.
+    m_typed[m_row] = text;
     m_list.SetItemText(m_row, 1, text);
     return;
   }
@@ -238,16 +258,15 @@ void CDlgObjProperties::OnEditUpdate() {
 }
 
 int CDlgObjProperties::RowOfParameter(DWORD number) const {
-  for (int row = 0; row < static_cast<int>(m_values.size()) && row < m_list.GetItemCount(); ++row)
-    if (m_list.GetItemData(row) == number) return row;
+  for (int row = 0; row < static_cast<int>(m_numbers.size()); ++row)
+    if (m_numbers[row] == number) return row;
   return -1;
 }
 
 bool CDlgObjProperties::CheckParameters() {
   for (size_t row = 0; row < m_unreadable.size(); ++row) {
     if (m_unreadable[row] == 0) continue;
-    AfxMessageBox(RowNumberMessage(m_unreadable[row], kLowest, kHighest, m_list.GetItemText(static_cast<int>(row), 0)),
-                  MB_ICONEXCLAMATION);
+    AfxMessageBox(RowNumberMessage(m_unreadable[row], kLowest, kHighest, m_headings[row]), MB_ICONEXCLAMATION);
     return false;
   }
   if (!IsWeld(m_block->GetType())) return true;
@@ -277,7 +296,7 @@ bool CDlgObjProperties::IsOtherColorEntry(int entry) const {
 void CDlgObjProperties::OnChoice() {
   const int row = m_row;
   const int entry = m_choice.GetCurSel();
-  if (row < 0 || entry < 0) return;
+  if (m_tab != kTabGraphics || row < 0 || row >= kTraitRows || entry < 0) return;
   CString text;
   m_choice.GetLBText(entry, text);
   int id = static_cast<int>(m_choice.GetItemData(entry));
@@ -291,17 +310,24 @@ void CDlgObjProperties::OnChoice() {
   } else if (IsLineTypeRow(row)) {
     id = TraitsLibrary().AppendLineTypeDb(text);
   }
+  m_traitIds[row] = id;
+  m_traitNames[row] = text;
   m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(id)));
   m_list.SetItemText(row, 1, text);
 }
 
 void CDlgObjProperties::OnTabChanged(NMHDR*, LRESULT* result) {
   *result = 0;
-  m_tab = m_tabs.GetCurSel();
+  ShowPage(m_tabs.GetCurSel());
+}
+
+void CDlgObjProperties::ShowPage(int tab) {
+  HideEditors();
+  if (m_tabs.GetCurSel() != tab) m_tabs.SetCurSel(tab);
+  m_tab = tab;
   m_row = -1;
   FillPage();
   m_list.SetSwatchMode(m_tab);
-  HideEditors();
 }
 
 void CDlgObjProperties::OnColumnResized(NMHDR*, LRESULT* result) {
@@ -315,72 +341,65 @@ void CDlgObjProperties::OnSettings() {
   SettingsLibrary().ShowSettingsDialog(parent != nullptr ? parent->m_hWnd : nullptr, 0);
 }
 
-void CDlgObjProperties::StoreParameters() {
+void CDlgObjProperties::Store() {
   // The block takes every value; the base only those the user changed, each
   // over the value the dialog read as it opened: what another run stored in
-  // any other parameter stands, and one it stored in a changed parameter
-  // since stores nothing (the library says which).
+  // any other parameter or trait stands, and one it stored in a changed one
+  // since stores nothing of either page (the library says which).
   TGeoBlock changes;
-  changes.SetType(m_block->GetType());
+  changes.CopyFrom(m_block);
+  changes.GetParamMap()->RemoveAll();
   std::vector<ShownParameter> changed;
-  for (int row = 0; row < m_list.GetItemCount() && row < static_cast<int>(m_values.size()); ++row) {
-    const DWORD number = static_cast<DWORD>(m_list.GetItemData(row));
+  for (size_t row = 0; row < m_values.size(); ++row) {
+    const DWORD number = m_numbers[row];
     m_block->SetParam(number, m_values[row]);
     if (AsStored(m_values[row]) == AsStored(m_shown[row])) continue;
     changes.SetParam(number, m_values[row]);
-    changed.push_back({static_cast<int>(number), m_list.GetItemText(row, 0),
+    changed.push_back({static_cast<int>(number), m_headings[row],
                        m_opened != nullptr ? m_opened->GetParam(number) : 0.0, m_values[row]});
   }
-  if (changed.empty()) {
+  // A trait without an id keeps the stored one, whatever another run stored
+  // there; a changed one is the row the user chose under the name its list
+  // showed.
+  IGeoItemTraits* t = m_block->GetTraits();
+  IGeoItemTraits* c = changes.GetTraits();
+  bool traitChanged = false;
+  for (int row = 0; row < kTraitRows; ++row) {
+    (t->*kTraits[row].setName)(m_traitNames[row]);
+    (t->*kTraits[row].setId)(m_traitIds[row]);
+    (c->*kTraits[row].setName)(m_traitNames[row]);
+    if (m_traitIds[row] != m_shownIds[row]) {
+      traitChanged = true;
+      (c->*kTraits[row].setId)(m_traitIds[row]);
+    } else {
+      (c->*kTraits[row].setId)(0);
+    }
+  }
+  // The block's traits count as its own once the user changed one, or
+  // saved from the traits page with them in sight.
+  if (traitChanged || m_tab == kTabGraphics) t->MarkModified(true);
+  c->MarkModified(traitChanged);
+  if (changed.empty() && !traitChanged) {
     m_stored = m_opened != nullptr;
     return;
   }
   // Defaults the dialog could not read as it opened (it said why) are stored
   // over whatever the base holds: nothing of them was shown.
-  m_stored = m_opened != nullptr
-                 ? TraitsLibrary().UpdateShownParameters(static_cast<int>(m_block->GetType()), changed) == kShownStored
-                 : TraitsLibrary().UpdateAttributes(&changes);
-}
-
-void CDlgObjProperties::StoreTraits() {
-  if (m_list.GetItemCount() < kTraitRows) return;
-  IGeoItemTraits* t = m_block->GetTraits();
-  auto id = [&](int row) { return static_cast<int>(m_list.GetItemData(row)); };
-  for (int row = 0; row < kTraitRows; ++row) {
-    (t->*kTraits[row].setName)(m_list.GetItemText(row, 1));
-    (t->*kTraits[row].setId)(id(row));
-  }
-  t->MarkModified(true);
-  // The base takes only the traits the user changed, each the row the user
-  // chose under the name its list showed, over the trait the dialog read as
-  // it opened: a trait without an id keeps the stored one, whatever another
-  // run stored there, and one another run changed since stores nothing.
-  TGeoBlock changes;
-  changes.CopyFrom(m_block);
-  changes.GetParamMap()->RemoveAll();
-  IGeoItemTraits* c = changes.GetTraits();
-  bool changed = false;
-  for (int row = 0; row < kTraitRows; ++row) {
-    if (id(row) != m_shownIds[row])
-      changed = true;
-    else
-      (c->*kTraits[row].setId)(0);
-  }
-  if (!changed) {
-    m_stored = m_opened != nullptr;
-    return;
-  }
-  c->MarkModified(true);
-  m_stored = m_opened != nullptr ? TraitsLibrary().UpdateShownTraits(&changes, m_opened.get()) == kShownStored
-                                 : TraitsLibrary().UpdateAttributes(&changes);
-  TraitsLibrary().ReloadTraits(m_block);
+  const int type = static_cast<int>(m_block->GetType());
+  if (m_opened == nullptr)
+    m_stored = TraitsLibrary().UpdateAttributes(&changes);
+  else if (traitChanged)
+    m_stored = TraitsLibrary().UpdateShownTraits(&changes, m_opened.get(), changed) == kShownStored;
+  else
+    m_stored = TraitsLibrary().UpdateShownParameters(type, changed) == kShownStored;
+  if (traitChanged) TraitsLibrary().ReloadTraits(m_block);
 }
 
 bool CDlgObjProperties::CheckTraits() {
-  for (int row = 0; row < kTraitRows && row < m_list.GetItemCount(); ++row) {
-    if (m_list.GetItemData(row) != 0 || m_shownIds[row] == 0) continue;
+  for (int row = 0; row < kTraitRows; ++row) {
+    if (m_traitIds[row] != 0 || m_shownIds[row] == 0) continue;
     AfxMessageBox(kvx::Format("%s: у значения «%s» нет кода в базе настроек и символов (код 0), его нельзя сохранить.",
-                              kTraitHeadings[row], m_list.GetItemText(row, 1).GetString())
+                              kTraitHeadings[row], m_traitNames[row].GetString())
                       .c_str(),
                   MB_ICONEXCLAMATION);
     return false;
@@ -388,14 +407,19 @@ bool CDlgObjProperties::CheckTraits() {
   return true;
 }
 
+// Every field of both pages is checked whichever page is shown; a refusal
+// shows its page and keeps the dialog open.
 void CDlgObjProperties::OnOK() {
-  if (m_tab == kTabGeometry) {
-    if (!CheckParameters()) return;
-    StoreParameters();
-  } else {
-    if (!CheckTraits()) return;
-    StoreTraits();
+  // The page shown stays as it is, its editor open for the mend.
+  if (!CheckParameters()) {
+    if (m_tab != kTabGeometry) ShowPage(kTabGeometry);
+    return;
   }
+  if (!CheckTraits()) {
+    if (m_tab != kTabGraphics) ShowPage(kTabGraphics);
+    return;
+  }
+  Store();
   CDialog::OnOK();
 }
 

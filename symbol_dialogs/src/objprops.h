@@ -38,9 +38,13 @@ class CDlgObjProperties : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The pages' values are read once, as the dialog opens, and kept while
+  // the user turns pages: the list shows the page chosen.
+  void ReadPages();
   void FillPage();
   void FillParameters();
   void FillTraits();
+  void ShowPage(int tab);
   void ShowScheme();
   void HideEditors();
   CString FormatParameter(double value) const;
@@ -54,10 +58,10 @@ class CDlgObjProperties : public CDialog {
   // False, after telling the user, when a row the user changed holds an id
   // of 0, which the base reads as "keep the stored trait".
   bool CheckTraits();
-  // Each writes to the base only the values of its page the user changed,
-  // while what they replace is as the dialog read it (m_opened).
-  void StoreParameters();
-  void StoreTraits();
+  // Writes to the base, in one write, only the values of both pages the
+  // user changed, while what they replace is as the dialog read it
+  // (m_opened); the block takes them all.
+  void Store();
 
   CStatic m_scheme;
   CButton m_settings;
@@ -73,19 +77,25 @@ class CDlgObjProperties : public CDialog {
   GEOSPACE::IDrawingSpace* m_space = nullptr;
   int m_row = -1;
   int m_tab = 0;
-  // The parameter values of the rows of the first page as held, whatever
-  // number of decimals the list shows.
+  // The rows of the first page: the parameter numbers and headings, and the
+  // values as held, whatever number of decimals the list shows.
+  std::vector<DWORD> m_numbers;
+  std::vector<CString> m_headings;
   std::vector<double> m_values;
   // The values of the first page and the ids of the second as the page was
   // filled: a row that still holds them is not written.
   std::vector<double> m_shown;
   int m_shownIds[kTraitRows] = {};
+  // The rows of the second page as the user chose them.
+  int m_traitIds[kTraitRows] = {};
+  CString m_traitNames[kTraitRows];
   // The kind's defaults as the base held them when the dialog opened; null
   // when they could not be read.
   std::unique_ptr<GEOTYPE_DEFINITION::TGeoBlock> m_opened;
   // Per row, what its editor's text is (ReadValue): 0 read, or a number out
   // of range or no number, which stores nothing while a row holds one.
   std::vector<int> m_unreadable;
+  std::vector<CString> m_typed;
   DWORD m_decimals = 0;
   bool m_settingEditor = false;
   bool m_stored = false;

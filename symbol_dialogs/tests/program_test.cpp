@@ -326,6 +326,45 @@ TEST_F(SymbolRoad, LevelMarkConfirmedUnchangedKeepsItsExactValue) {
   }
 }
 
+// A node mark's properties: "Диаметр окружности" 12 → 23 on "Геометрия" and
+// the layer "Узлы" → "Оси" on "Графика", in either order, saved from either
+// page. The base of settings and symbols holds both, the node dialog's layer
+// list shows the layer, and every node placed then carries both.
+TEST_F(SymbolRoad, ANodeMarksPropertiesStoreBothPagesAndThePlacedNodesCarryThem) {
+  const std::string geometry = "dlg select 12104 0\ndlg set 12062 \"23\"\n";
+  const std::string graphics = "dlg click 12112 1\ndlg select 12104 6\ndlg select 12013 \"Оси\"\n";
+  const struct {
+    const char* what;
+    std::string pages;
+  } cases[] = {{"geometry, then graphics", geometry + graphics},
+               {"graphics, then geometry", graphics + "dlg click 12112 0\n" + geometry}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = m_dir.File("root");
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(kvx::test::InstallDevConfig(KVX_BUILD_DIR, root), 0);
+    const std::string base = root + "/Data/gbases.db";
+    const std::string stored = "SELECT (SELECT avValue FROM defsAttribs WHERE objID = 501 AND avNum = 1), lrName"
+                               " FROM defsTraits JOIN rnLayer ON lrCode = objLrn WHERE objID = 501";
+    ASSERT_EQ(kvx::testing::Rows(base, stored), "12|Узлы");
+    const std::string placed = m_dir.File("node" + std::to_string(++n) + ".dxf");
+    ASSERT_EQ(HostLines("node", "ncnode\ndlg click 12053\n" + c.pages + "dlg ok\ndlg show\ndlg ok\n0,0\n20,0\n\n",
+                        "--save " + placed),
+              "")
+        << m_output;
+    EXPECT_EQ(kvx::testing::Rows(base, stored), "23|Оси");
+    EXPECT_NE(ControlLine(m_output.substr(m_output.rfind("dialog 12055")), 12013).find("\"Оси\""), std::string::npos)
+        << m_output;
+    const auto nodes = FiledFields(placed, "KVXSYMJNODE");
+    ASSERT_EQ(nodes.size(), 2u);
+    for (const auto& node : nodes) {
+      EXPECT_EQ(node.front(), std::make_pair(std::string("8"), std::string("Оси")));
+      EXPECT_NE(std::find(node.begin(), node.end(), std::make_pair(std::string("40"), std::string("23.0"))), node.end());
+    }
+  }
+}
+
 // The records of a multi-layer note are texts: each odd value typed into the
 // record editor is a record as typed, and a later run that opens the saved
 // drawing shows every record as it was typed.

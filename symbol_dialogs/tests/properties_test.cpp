@@ -177,12 +177,86 @@ TEST_F(PropertiesTest, AnotherColourIsAddedToTheBase) {
   EXPECT_STREQ(m_block.GetTraits()->GetColorName(), "Цвет 30");
 }
 
-TEST_F(PropertiesTest, ChangesOnTheOtherPageAreNotStored) {
-  const std::string before = Stored("objClr");
-  EXPECT_TRUE(RunProperties(
-      {"dlg click 12112 1", "dlg select 12104 0", "dlg select 12013 \"Красный\"", "dlg click 12112 0", "dlg ok"}));
-  EXPECT_EQ(Stored("objClr"), before);
-  EXPECT_FALSE(RunProperties({"dlg click 12112 1", "dlg cancel"}));
+// "Сохранить" stores what the user changed on both pages, whichever page is
+// shown and in whichever order they were changed, and the block takes both;
+// a page turned away from and back keeps what was typed on it.
+TEST_F(PropertiesTest, BothPagesChangesAreStoredWhicheverPageIsShown) {
+  const std::string attributes = "SELECT avNum, avValue FROM defsAttribs WHERE objID = 201 ORDER BY avNum";
+  const std::string before = Rows(attributes);
+  const std::string layer = Stored("objLrn");
+  const struct {
+    const char* what;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"geometry first, saved on the traits page",
+       {"dlg select 12104 1", "dlg set 12062 \"23\"", "dlg click 12112 1", "dlg select 12104 6",
+        "dlg select 12013 \"Оси\"", "dlg ok"}},
+      {"traits first, saved on the geometry page",
+       {"dlg click 12112 1", "dlg select 12104 6", "dlg select 12013 \"Оси\"", "dlg click 12112 0",
+        "dlg select 12104 1", "dlg set 12062 \"23\"", "dlg ok"}},
+      {"each page left and shown again",
+       {"dlg select 12104 1", "dlg set 12062 \"23\"", "dlg click 12112 1", "dlg select 12104 6",
+        "dlg select 12013 \"Оси\"", "dlg click 12112 0", "dlg click 12112 1", "dlg click 12112 0", "dlg show",
+        "dlg click 12112 1", "dlg show", "dlg click 12112 0", "dlg ok"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_ui.ClearLog();
+    Execute("UPDATE defsAttribs SET avValue = 3 WHERE objID = 201 AND avNum = 2; UPDATE defsTraits SET objLrn = " +
+            layer + " WHERE objID = 201;");
+    TraitsLibrary().LoadDefaults(&m_block);
+    ASSERT_EQ(Rows(attributes), before);
+    ASSERT_STRNE(m_block.GetTraits()->GetLayerName(), "Оси");
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    CDlgObjProperties dialog(nullptr);
+    EXPECT_TRUE(dialog.Run(&m_space, &m_block));
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(Params(&m_block), "1=5 2=23 3=0.05");
+    EXPECT_STREQ(m_block.GetTraits()->GetLayerName(), "Оси");
+    EXPECT_EQ(Rows(attributes), "1|5; 2|23; 3|0.05");
+    EXPECT_EQ(Stored("objLrn"), "9");
+    if (c.lines.size() > 8) {
+      const std::string shown = Shown();
+      EXPECT_NE(shown.find("row 1: \"Выступ за контур\" | \"23\""), std::string::npos) << shown;
+      EXPECT_NE(shown.find("row 6: \"Слой в чертеже\" | \"Оси\""), std::string::npos) << shown;
+    }
+  }
+}
+
+// Every field of both pages is checked whichever page "Сохранить" is pressed
+// on: a refusal shows the page of the field refused, the dialog stays open
+// and nothing of either page is stored or taken by the block.
+TEST_F(PropertiesTest, ARefusedFieldOnThePageNotShownKeepsTheDialogOpen) {
+  Execute("INSERT INTO rnLayer (lrCode, lrName) VALUES (0, 'Ничей');");
+  const std::string attributes = "SELECT avNum, avValue FROM defsAttribs WHERE objID = 201 ORDER BY avNum";
+  const std::string before = Rows(attributes) + " / " + Stored("objLrn, objClr");
+  const struct {
+    std::vector<const char*> lines;
+    const char* box;
+    const char* page;  // the row the page shown at the refusal holds first
+  } cases[] = {
+      {{"dlg select 12104 1", "dlg set 12062 \"2x\"", "dlg click 12112 1", "dlg select 12104 0",
+        "dlg select 12013 \"Красный\"", "dlg ok", "dlg show"},
+       "Введите число: Выступ за контур.", "row 0: \"Размер излома\""},
+      {{"dlg click 12112 1", "dlg select 12104 6", "dlg select 12013 \"Ничей\"", "dlg click 12112 0",
+        "dlg select 12104 1", "dlg set 12062 \"23\"", "dlg ok", "dlg show"},
+       "Слой в чертеже: у значения «Ничей» нет кода в базе настроек и символов (код 0), его нельзя сохранить.",
+       "row 0: \"Цвет объекта\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    m_ui.ClearLog();
+    TraitsLibrary().LoadDefaults(&m_block);
+    const std::string layer = m_block.GetTraits()->GetLayerName().str();
+    for (const char* line : c.lines) m_ui.QueueLine(line);
+    CDlgObjProperties dialog(nullptr);
+    EXPECT_FALSE(dialog.Run(&m_space, &m_block));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    EXPECT_NE(ControlLine(Shown(), 12104).find(c.page), std::string::npos) << Shown();
+    EXPECT_EQ(Rows(attributes) + " / " + Stored("objLrn, objClr"), before);
+    EXPECT_EQ(Params(&m_block), "1=5 2=3 3=0.05");
+    EXPECT_EQ(m_block.GetTraits()->GetLayerName().str(), layer);
+  }
 }
 
 TEST_F(PropertiesTest, NothingStoredIsNoSave) {

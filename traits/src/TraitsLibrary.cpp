@@ -160,10 +160,10 @@ int TraitsLibrary::UpdateShownParameters(int objectId, const std::vector<ShownPa
   });
 }
 
-int TraitsLibrary::UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown) {
+int TraitsLibrary::UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown, const std::vector<ShownParameter>& rows) {
   return Call(static_cast<int>(kShownNotStored), [&] {
     auto update = Export<decltype(&::UpdateShownTraits)>("UpdateShownTraits");
-    return update != nullptr ? update(block, shown) : kShownNotStored;
+    return update != nullptr ? update(block, shown, rows.data(), static_cast<int>(rows.size())) : kShownNotStored;
   });
 }
 

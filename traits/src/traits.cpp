@@ -273,6 +273,27 @@ bool ParameterAsShown(Session& db, SessionRows& rows, int objectId, const ShownP
                                   kParametersUnwritten);
 }
 
+// The rows whose value (to six decimals) is not the one read.
+std::vector<const ShownParameter*> ChangedRows(const ShownParameter* rows, int count) {
+  std::vector<const ShownParameter*> changed;
+  for (int row = 0; row < count; ++row)
+    if (SixDecimals(rows[row].value) != SixDecimals(rows[row].shown)) changed.push_back(&rows[row]);
+  return changed;
+}
+
+// Each changed row read again as the dialog read it and written, inside the
+// caller's transaction.
+bool WriteShownParameters(Session& db, SessionRows& base, int objectId,
+                          const std::vector<const ShownParameter*>& changed) {
+  for (const ShownParameter* row : changed) {
+    if (!ParameterAsShown(db, base, objectId, *row) ||
+        !db.Service().ExecuteSql(kParamUpdate, {SixDecimals(row->value), objectId, row->number})) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A trait of the traits row, as the words name it and as its table holds
 // the row a dialog chose.
 struct TraitOf {
@@ -500,33 +521,26 @@ void FreeBlock(void* block) { delete static_cast<TGeoBlock*>(block); }
 int UpdateShownParameters(int objectId, const ShownParameter* rows, int count) {
   if (rows == nullptr && count > 0) return kShownNotStored;
   return Guard(static_cast<int>(kShownNotStored), [&] {
-    std::vector<const ShownParameter*> changed;
-    for (int row = 0; row < count; ++row)
-      if (SixDecimals(rows[row].value) != SixDecimals(rows[row].shown)) changed.push_back(&rows[row]);
+    const std::vector<const ShownParameter*> changed = ChangedRows(rows, count);
     if (changed.empty()) return static_cast<int>(kShownStored);
     Session db(Purpose::kStore);
     SessionRows base(db);
-    return base.Answer(InOneTransaction(db, [&] {
-      for (const ShownParameter* row : changed) {
-        if (!ParameterAsShown(db, base, objectId, *row) ||
-            !db.Service().ExecuteSql(kParamUpdate, {SixDecimals(row->value), objectId, row->number})) {
-          return false;
-        }
-      }
-      return true;
-    }));
+    return base.Answer(InOneTransaction(db, [&] { return WriteShownParameters(db, base, objectId, changed); }));
   });
 }
 
-int UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown) {
-  if (block == nullptr || shown == nullptr) return kShownNotStored;
+// The dialog's two pages are one store: a refusal of either keeps both.
+int UpdateShownTraits(IGeoBlock* block, IGeoBlock* shown, const ShownParameter* rows, int count) {
+  if (block == nullptr || shown == nullptr || (rows == nullptr && count > 0)) return kShownNotStored;
   return Guard(static_cast<int>(kShownNotStored), [&] {
     const int objectId = static_cast<int>(block->GetType());
     const IGeoItemTraits& t = *block->GetTraits();
+    const std::vector<const ShownParameter*> changed = ChangedRows(rows, count);
     Session db(Purpose::kStore);
-    SessionRows rows(db);
-    return rows.Answer(InOneTransaction(db, [&] {
-      return TraitsAsShown(db, rows, objectId, t, *shown->GetTraits()) && WriteTraitIds(db, t, objectId);
+    SessionRows base(db);
+    return base.Answer(InOneTransaction(db, [&] {
+      return WriteShownParameters(db, base, objectId, changed) &&
+             TraitsAsShown(db, base, objectId, t, *shown->GetTraits()) && WriteTraitIds(db, t, objectId);
     }));
   });
 }

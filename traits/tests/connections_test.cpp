@@ -66,7 +66,7 @@ std::map<std::string, ExportCase> Exports() {
       {"UpdateShownTraits", {Opens::kToStore, withBlock([](TGeoBlock& block) {
                                TGeoBlock shown;
                                block.GetTraits()->SetLayerId(7);
-                               UpdateShownTraits(&block, &shown);
+                               UpdateShownTraits(&block, &shown, nullptr, 0);
                              })}},
       {"UpdateAttributes", {Opens::kToStore, withBlock([](TGeoBlock& block) {
                               block.SetParam(1, 5.0);

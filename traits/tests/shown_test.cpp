@@ -75,7 +75,7 @@ TEST_F(ShownTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       block.SetType(801);
       (block.GetTraits()->*setId)(id);
       (block.GetTraits()->*setName)(name);
-      return UpdateShownTraits(&block, &read) == kShownStored;
+      return UpdateShownTraits(&block, &read, nullptr, 0) == kShownStored;
     };
   };
   const std::string unwritten = "свойства объекта не записаны.";
@@ -180,6 +180,26 @@ TEST_F(ShownTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
                                     unwritten});
   for (Writer* writer : {&writers[1], &writers[2]})
     writer->changes.push_back({"the object's traits deleted", Sql("DELETE FROM defsTraits WHERE objID = 801;"), gone});
+  // Both pages of the properties dialog in one write: a refusal of either
+  // keeps the other's change out too.
+  writers.push_back(
+      {"a layer and a parameter chosen on the two pages", readDefaults,
+       [&read] {
+         TGeoBlock block;
+         block.SetType(801);
+         block.GetTraits()->SetLayerId(2);
+         block.GetTraits()->SetLayerName("Оси");
+         const ShownParameter row{3, "Диаметр марки", 10.0, 12.0};
+         return UpdateShownTraits(&block, &read, &row, 1) == kShownStored;
+       },
+       {{"the parameter's value changed",
+         [] {
+           const ShownParameter row{3, "Диаметр марки", 10.0, 11.0};
+           UpdateShownParameters(801, &row, 1);
+         },
+         parameter + "изменен другой программой: его значение теперь «11», а было «10»: параметры не записаны."},
+        {"the layer renamed", Sql("UPDATE rnLayer SET lrName = 'Оси2' WHERE lrCode = 2;"),
+         "Слой «Оси» в базе данных «{f}» переименован другой программой в «Оси2»: " + unwritten}}});
 
   for (const Writer& writer : writers) {
     for (const Change& change : writer.changes) {
@@ -232,7 +252,7 @@ TEST_F(ShownTest, WhatTheUserLeftAloneIsNeitherCheckedNorWritten) {
   layer.SetType(801);
   layer.GetTraits()->SetLayerId(2);
   layer.GetTraits()->SetLayerName("оси");
-  EXPECT_EQ(UpdateShownTraits(&layer, read.block), kShownStored);
+  EXPECT_EQ(UpdateShownTraits(&layer, read.block, nullptr, 0), kShownStored);
   EXPECT_EQ(Rows("SELECT avNum, avValue FROM defsAttribs WHERE objID = 801 ORDER BY avNum"), "1|7; 3|12.5; 40000|1.5");
   EXPECT_EQ(Rows("SELECT objLrn, objClr FROM defsTraits"), "2|2");
   EXPECT_EQ(Boxes(), 0u);

@@ -229,7 +229,7 @@ class FxDataAdapterX : public FxDataAdapter {
   // Layers.
   bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
   // The object tied to the layer a list showed, while it is as shown.
-  bool UpdateShownObjectLayer(CString dbKey, int objectId, const ShownLayer& layer);
+  bool UpdateShownObjectLayer(CString dbKey, int objectId, const ShownLayer& layer, const CString& shownLink);
   bool DeleteShownLayer(CString dbKey, const ShownLayer& shown);
   int InsertLayerRow(FxDataService* service, CString name);
   bool UpdateLayerRow(FxDataService* service, CString name, int layerId);

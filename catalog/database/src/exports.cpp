@@ -545,6 +545,9 @@ ORVANA_API bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName
   return StoringMemory(false, [&] { return Adapter()->UpdateObjectLayer(dbKey, objectId, layerName); });
 }
 
-ORVANA_API bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName) {
-  return StoringMemory(false, [&] { return Adapter()->UpdateShownObjectLayer(dbKey, objectId, {layerId, layerName}); });
+ORVANA_API bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName,
+                                       CString shownLink) {
+  return StoringMemory(false, [&] {
+    return Adapter()->UpdateShownObjectLayer(dbKey, objectId, {layerId, layerName}, shownLink);
+  });
 }

@@ -129,12 +129,17 @@ bool FxDataAdapterX::UpdateObjectLayer(CString dbKey, int objectId, CString laye
 }
 
 // The layer the book showed, as it showed it: one another run deleted or
-// renamed since is no layer the user chose.
-bool FxDataAdapterX::UpdateShownObjectLayer(CString dbKey, int objectId, const ShownLayer& layer) {
+// renamed since is no layer the user chose. And the link it replaces, as
+// the dialog showed it: one another run set since is not the user's to
+// replace.
+bool FxDataAdapterX::UpdateShownObjectLayer(CString dbKey, int objectId, const ShownLayer& layer,
+                                            const CString& shownLink) {
   return OnOwnConnection(dbKey, false, [&](FxDataService& service) {
     return InOneTransaction(service, [&](FxDataService& s) {
       return StandsOn(s, {{RowKind::kObject, objectId}}, "слой объекта не записан") &&
-             StillAsShown(s, layer, "слой объекта не записан") && LinkObjectToLayer(s, objectId, layer.key);
+             StillAsShown(s, layer, "слой объекта не записан") &&
+             StillAsShown(s, ShownLink{objectId, shownLink}, "слой объекта не записан") &&
+             LinkObjectToLayer(s, objectId, layer.key);
     });
   });
 }

@@ -49,6 +49,21 @@ bool StillAsShown(FxDataService& service, const ShownLayer& shown, const char* t
                      shown.name, tail);
 }
 
+// The link read as the dialogs read it (a link to no layer shows none; of
+// links written twice by hand the last one read shows).
+bool StillAsShown(FxDataService& service, const ShownLink& shown, const char* tail) {
+  CString layer;
+  if (!ForEachRow(service, "SELECT kt1 FROM a222 JOIN k212 ON kt0 = r1 WHERE r0 = ? ORDER BY a222.rowid", {shown.object},
+                  [&](const ADODB::Recordset& rs) { layer = TextField(rs, 0); })) {
+    return false;
+  }
+  if (layer == shown.layer) return true;
+  const std::string now = layer.IsEmpty() ? std::string("не задан") : Quoted(layer);
+  const std::string was = shown.layer.IsEmpty() ? std::string("не был задан") : "был " + Quoted(shown.layer);
+  return RefuseChanged(service, kvx::Format("Слой объекта %d", shown.object), "изменен",
+                       ": теперь " + now + ", а " + was, tail);
+}
+
 bool StillAsShown(FxDataService& service, const ShownGroup& shown, const char* tail) {
   return NameAsShown(service, "SELECT a1 FROM a718 WHERE ia = ?", shown.key, "Группа " + Quoted(shown.name), false,
                      shown.name, tail);

@@ -23,6 +23,13 @@ struct ShownLayer {
   CString name;
 };
 
+// An object's link to a layer (a222) as a dialog showed it: the name of the
+// layer the object was tied to, empty when it was tied to none.
+struct ShownLink {
+  int object;
+  CString layer;
+};
+
 // A group of the tree as its node showed it.
 struct ShownGroup {
   int key;
@@ -61,6 +68,7 @@ struct ShownView {
 };
 
 bool StillAsShown(FxDataService& service, const ShownLayer& shown, const char* tail);
+bool StillAsShown(FxDataService& service, const ShownLink& shown, const char* tail);
 bool StillAsShown(FxDataService& service, const ShownGroup& shown, const char* tail);
 bool StillAsShown(FxDataService& service, const ShownObject& shown, const char* tail);
 bool StillAsShown(FxDataService& service, const ShownParameter& shown, const char* tail);

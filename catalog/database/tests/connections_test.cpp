@@ -188,7 +188,7 @@ std::map<std::string, ExportCase> Exports() {
                               StoreShownParams("ARM", 5, 7, &rows, &shown, 7);
                             }}},
       {"DeleteShownLayer", {Opens::kToStore, [] { DeleteShownLayer("ARM", 2, "Оформление"); }}},
-      {"UpdateShownObjectLayer", {Opens::kToStore, [] { UpdateShownObjectLayer("ARM", 5, 2, "Оформление"); }}},
+      {"UpdateShownObjectLayer", {Opens::kToStore, [] { UpdateShownObjectLayer("ARM", 5, 2, "Оформление", ""); }}},
       {"UpdateEnumeration", {Opens::kToStore, [] { UpdateEnumeration(); }}},
       {"InsertGeoBlock", {Opens::kToStore, [] { StoreABlock(); }}},
       {"InsertObjectParam", {Opens::kToStore, [] { InsertObjectParam("ARM", 5, 7, "Длина", "6000"); }}},

@@ -162,7 +162,7 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       {"a layer deleted from a list", nullptr, [] { return DeleteShownLayer("USDB", 4, "Железобетон"); },
        layerChanges("справочник прочитан заново.")},
       {"a layer tied to an object as the book's default", nullptr,
-       [] { return UpdateShownObjectLayer("USDB", 6, 4, "Железобетон"); }, layerChanges("слой объекта не записан.")},
+       [] { return UpdateShownObjectLayer("USDB", 6, 4, "Железобетон", ""); }, layerChanges("слой объекта не записан.")},
       {"a parameter set", nullptr, params([](TFxFieldHeaderList& rows) { rows.SetValueAt(1, "99"); }),
        parameterChanges},
       {"a parameter added beside the rows shown", nullptr,
@@ -272,6 +272,30 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
   writers[11].changes.push_back({"moved",
                                  sql("DELETE FROM a220 WHERE a0 = 7; INSERT INTO a220 (a0, b0) VALUES (7, 3);"),
                                  node + "убран другой программой из группы 8: " + tree});
+
+  // The object's layer link the book's "Сохранить по умолчанию" replaces, as
+  // the properties dialog showed it: "Узел5" on "Железобетон", "Верхний" on none.
+  const std::string link7 = "Слой объекта 7 в базе данных «{f}» изменен другой программой: ";
+  const char* linkTail = ": слой объекта не записан.";
+  writers.push_back(
+      {"an object's layer link replaced as the book's default", nullptr,
+       [] { return UpdateShownObjectLayer("USDB", 7, 1, "0", "Железобетон"); },
+       {{"tied to another layer",
+         [] {
+           InsertLayer("USDB", "Чужой");
+           UpdateObjectLayer("USDB", 7, "Чужой");
+         },
+         link7 + "теперь «Чужой», а был «Железобетон»" + linkTail},
+        {"its layer renamed", [] { UpdateLayer("USDB", 4, "Бетон"); },
+         link7 + "теперь «Бетон», а был «Железобетон»" + linkTail},
+        {"its layer deleted", [] { DeleteLayer("USDB", 4); },
+         link7 + "теперь не задан, а был «Железобетон»" + linkTail}}});
+  writers.push_back({"an object's first layer link as the book's default", nullptr,
+                     [] { return UpdateShownObjectLayer("USDB", 6, 1, "0", ""); },
+                     {{"tied since", [] { UpdateObjectLayer("USDB", 6, "Железобетон"); },
+                       "Слой объекта 6 в базе данных «{f}» изменен другой программой: теперь «Железобетон», а не был "
+                       "задан" +
+                           std::string(linkTail)}}});
 
   for (const Writer& writer : writers) {
     for (const Change& change : writer.changes) {

@@ -378,6 +378,7 @@ void CDlgObjectAttributes::LoadObject() {
       }
     }
   }
+  if (!m_bObjectUnknown && m_nObjectId != 0) ShownLink(m_nObjectId);
   // 7.
   RefreshCollectionWindow();
   // 8.
@@ -475,6 +476,12 @@ void CDlgObjectAttributes::RebuildGeometry(IGeoBlock* block, bool reload) {
   block->SetScale(m_dScale);
   // 3.
   FxCatalogClient().GetGeometryBlock(block, BaseKey(), static_cast<int>(m_nViewId), static_cast<int>(m_nSubtype));
+  // The catalog's layer, which the layer list shows unless the user chose
+  // one: the link the book's default replaces.
+  if (block == CurrentBlock() && !block->IsEmpty()) {
+    m_nLinkObject = m_nObjectId;
+    m_strLink = block->GetTraits()->GetLayerName();
+  }
   // The scale shown on the button stays the block's, and the group the
   // object was found in: the catalog's block brings a scale and extended
   // data of its own.
@@ -558,6 +565,16 @@ void CDlgObjectAttributes::TakeLayer() {
   if (TGeoBlock* block = CurrentBlock()) block->GetTraits()->SetLayerName(m_strLayer);
 }
 
+CString CDlgObjectAttributes::ShownLink(DWORD objectId) {
+  if (m_nLinkObject == objectId && objectId != 0) return m_strLink;
+  TGeoBlock read;
+  read.SetType(objectId);
+  FxCatalogClient().GetGeometryBlock(&read, BaseKey(), static_cast<int>(m_nViewId), static_cast<int>(m_nSubtype));
+  m_nLinkObject = objectId;
+  m_strLink = read.IsEmpty() ? CString() : read.GetTraits()->GetLayerName();
+  return m_strLink;
+}
+
 void CDlgObjectAttributes::OnLayerEdited(NMHDR*, LRESULT* result) {
   *result = 0;
   kvx::GuardedCall([&] {
@@ -580,10 +597,17 @@ void CDlgObjectAttributes::OnLayerBook() {
     if (!book.IsSaveDefault() || block == nullptr) return;
     // The layer stays this block's choice whatever the store gave; only the
     // object's default in the catalog is what failed, and the user is told.
-    // The layer as the book showed it: one another run deleted or renamed
-    // since is not written (the catalog says so).
-    if (!FxCatalogClient().UpdateShownObjectLayer(BaseKey(), static_cast<int>(block->GetType()),
-                                                  book.GetChosenLayerId(), m_strLayer)) {
+    // The layer as the book showed it, and the link it replaces as this
+    // dialog showed it: one another run deleted, renamed or tied the object
+    // to since is not written (the catalog says so), and the link is read
+    // again, as the box told it.
+    const DWORD object = block->GetType();
+    if (FxCatalogClient().UpdateShownObjectLayer(BaseKey(), static_cast<int>(object), book.GetChosenLayerId(),
+                                                 m_strLayer, ShownLink(object))) {
+      m_strLink = m_strLayer;
+    } else {
+      m_nLinkObject = 0;
+      ShownLink(object);
       MessageBox(kvx::Format("Слой «%s» не сохранен в базе данных как слой объекта по умолчанию",
                              kvx::EscapedValue(m_strLayer.str()).c_str())
                      .c_str(),

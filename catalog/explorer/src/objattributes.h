@@ -130,6 +130,11 @@ class CDlgObjectAttributes : public FxObjectDialog {
   void ShowHorzCenterLine(bool on);
   void ShowVertCenterLine(bool on);
   void TakeLayer();
+  // The object's layer link (the name of the layer the catalog ties it to,
+  // empty: none) as the dialog read it with the object's geometry; read
+  // now when the dialog has not read that object's geometry from the
+  // catalog (a placed object edited).
+  CString ShownLink(DWORD objectId);
   void HideVariableEdit();
   static bool SelectByData(CComboBoxEx& combo, DWORD data);
   // The block is framed by the scope points a variable parameter moves.
@@ -155,6 +160,9 @@ class CDlgObjectAttributes : public FxObjectDialog {
   TFxIndexMap m_mapSubtypes;
   double m_dScale = 0.0;
   CString m_strLayer;
+  // The object m_strLink was read for (0: none), and the link read.
+  DWORD m_nLinkObject = 0;
+  CString m_strLink;
   CString m_strCaption;
   CString m_strComment;
   bool m_bFixedProportions = false;

@@ -25,7 +25,7 @@ using InsertShownGroupFn = int (*)(CString, CString, int, CString);
 using UpdateShownGroupFn = bool (*)(CString, int, CString, CString);
 using ShownObjectStepFn = int (*)(CString, int, CString);
 using DeleteShownLayerFn = bool (*)(CString, int, CString);
-using UpdateShownObjectLayerFn = bool (*)(CString, int, int, CString);
+using UpdateShownObjectLayerFn = bool (*)(CString, int, int, CString, CString);
 using GetViewStampFn = bool (*)(CString, int, int, CString*);
 using InsertShownGeoBlockFn = int (*)(CString, int, TGeoBlock*, CString, TFxFieldHeaderList*, TFxFieldHeaderList*, int,
                                       CString, CString);
@@ -289,10 +289,11 @@ CString FxCatalogClient::GetObjInfodoc(CString dbKey, int objectId) {
   });
 }
 
-bool FxCatalogClient::UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName) {
+bool FxCatalogClient::UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName,
+                                            CString shownLink) {
   return m_module.Call(false, [&] {
     auto fn = m_module.Export<UpdateShownObjectLayerFn>("UpdateShownObjectLayer");
-    return fn != nullptr && fn(dbKey, objectId, layerId, layerName);
+    return fn != nullptr && fn(dbKey, objectId, layerId, layerName, shownLink);
   });
 }
 

@@ -52,8 +52,10 @@ class TraitsLibrary {
   bool DeleteShownLayerName(int code, CString name);
   // The rows the user changed, each replacing the value the dialog read.
   int UpdateShownParameters(int objectId, const std::vector<ShownParameter>& rows);
-  // The traits of `block` with an id, replacing those `shown` read.
-  int UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
+  // The traits of `block` with an id, replacing those `shown` read, and the
+  // parameter rows the user changed, in one write.
+  int UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown,
+                        const std::vector<ShownParameter>& rows = {});
   // The block's axes, where they differ from `shown`, the defaults as read.
   int SaveShownDefaultAxes(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
 

@@ -44,8 +44,10 @@ SYLVOR_API int ObjectColor(int objectId);
 SYLVOR_API int UpdateShownParameters(int objectId, const ShownParameter* rows, int count);
 // the traits of `block` whose id is not 0, each the row of its table the
 // user chose under the name the block holds, replace the object's traits
-// (the block's type) that `shown` holds as the dialog read them.
-SYLVOR_API int UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown);
+// (the block's type) that `shown` holds as the dialog read them; with
+// `rows`, the parameters the user changed too, in the same write.
+SYLVOR_API int UpdateShownTraits(GEOTYPE_DEFINITION::IGeoBlock* block, GEOTYPE_DEFINITION::IGeoBlock* shown,
+                                 const ShownParameter* rows, int count);
 
 // Default axes. No drawing needs more than kMaxAxesPerFamily axes in one
 // family (letters or digits) of a grid: the axis grid dialog takes no more,

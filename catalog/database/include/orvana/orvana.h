@@ -149,5 +149,8 @@ ORVANA_API bool DeleteLayer(CString dbKey, int layerId);
 ORVANA_API bool DeleteShownLayer(CString dbKey, int layerId, CString name);
 ORVANA_API bool UpdateLayer(CString dbKey, int layerId, CString name);
 ORVANA_API bool UpdateObjectLayer(CString dbKey, int objectId, CString layerName);
-// The object tied to the layer shown under that key and name.
-ORVANA_API bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName);
+// The object tied to the layer shown under that key and name, while it is
+// tied to the layer of the name `shownLink` (empty: to none), as the dialog
+// showed it.
+ORVANA_API bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName,
+                                       CString shownLink);

@@ -88,8 +88,10 @@ class FxCatalogClient {
   void GetObjectGroups(CString dbKey, TFxTreeRecordList* records, int parentId);
   CString GetObjInfos(CString dbKey, int objectId);
   CString GetObjInfodoc(CString dbKey, int objectId);
-  // The object tied to the layer shown under that record key and name.
-  bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName);
+  // The object tied to the layer shown under that record key and name, in
+  // place of the layer of the name `shownLink` (empty: none) it was shown
+  // tied to.
+  bool UpdateShownObjectLayer(CString dbKey, int objectId, int layerId, CString layerName, CString shownLink);
 
   // The writers and the variant reading of the import dialogs.
   // The stamp of the size's view of that kind (empty: none) as a question
