@@ -26,25 +26,16 @@
 #include "harlen.h"
 #include "win/path.h"
 #include "win/runas/placed.h"
+#include "win/runas/trusted.h"
 
 namespace harlen {
 
 namespace {
 
-std::string UserName(uid_t uid) {
-  const passwd* entry = getpwuid(uid);
-  return entry != nullptr ? entry->pw_name : std::to_string(uid);
-}
-
-std::string GroupName(gid_t gid) {
-  const group* entry = getgrgid(gid);
-  return entry != nullptr ? entry->gr_name : std::to_string(gid);
-}
-
 std::string Owners(const struct stat& info) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  return "пользователя " + UserName(info.st_uid) + " и группы " + GroupName(info.st_gid) + ", права " + mode;
+  return "пользователя " + kvx::win::UserName(info.st_uid) + " и группы " + kvx::win::GroupName(info.st_gid) + ", права " + mode;
 }
 
 // The descriptor path of the base's folder (the file's path without its name).
@@ -73,11 +64,11 @@ CString UnwritableBase(const kvx::PlacedFile& base, const CString& shown, bool u
           ", а SQLite при каждой записи держит рядом с базой её журнал";
   }
   if (why.empty()) return CString();
-  const std::string me = UserName(geteuid());
+  const std::string me = kvx::win::UserName(geteuid());
   if (usersBase && file.st_uid != geteuid()) {
     *advice = "У каждого пользователя своя база пользователя: укажите для неё папку, в которую можете записывать вы "
               "(по умолчанию \"Kalvex DIVO 1.0\" в ваших документах).";
-    return CString("База пользователя " + path + " — база пользователя " + UserName(file.st_uid) +
+    return CString("База пользователя " + path + " — база пользователя " + kvx::win::UserName(file.st_uid) +
                    ", пользователь " + me + " не может в неё записывать (" + why + ").");
   }
   if (usersBase) {
@@ -124,16 +115,16 @@ CString RootsRefusal(const kvx::PlacedFile& base, const CString& shown, CString*
   if (geteuid() != 0 || !base.Stat(file) || !S_ISREG(file.st_mode)) return CString();
   std::string whose;
   if (file.st_uid != 0)
-    whose = "база пользователя " + UserName(file.st_uid);
+    whose = "база пользователя " + kvx::win::UserName(file.st_uid);
   else if ((file.st_mode & S_IWOTH) != 0)
     whose = "в неё может записывать любой пользователь";
   else if ((file.st_mode & S_IWGRP) != 0 && file.st_gid != 0)
-    whose = "в неё может записывать группа " + GroupName(file.st_gid);
+    whose = "в неё может записывать группа " + kvx::win::GroupName(file.st_gid);
   else
     return CString();
   *advice = CString("Программа настройки с правами root не открывает базу, которую может изменить другой пользователь: "
                     "укажите для баз папку пользователя root или запустите программу настройки от имени " +
-                    (file.st_uid != 0 ? "пользователя " + UserName(file.st_uid) : std::string("того пользователя")) +
+                    (file.st_uid != 0 ? "пользователя " + kvx::win::UserName(file.st_uid) : std::string("того пользователя")) +
                     ".");
   return CString("База данных " + kvx::ToNativePath(shown.str()) + " — " + whose + "; она не зарегистрирована.");
 }

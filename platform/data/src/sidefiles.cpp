@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "framework/quoting.h"
+#include "win/runas/trusted.h"
 
 namespace kvx {
 namespace data {
@@ -49,16 +50,6 @@ const char* KindOf(mode_t mode) {
   return "не обычный файл";
 }
 
-std::string UserName(uid_t uid) {
-  const passwd* entry = getpwuid(uid);
-  return entry != nullptr ? entry->pw_name : std::to_string(uid);
-}
-
-std::string GroupName(gid_t gid) {
-  const group* entry = getgrgid(gid);
-  return entry != nullptr ? entry->gr_name : std::to_string(gid);
-}
-
 int Refuse(const char* path, const std::string& kind, int error) {
   t_refusal = "«" + EscapedValue(path) + "» — " + kind +
               ", а не обычный файл, и SQLite не открывает его: пока он там, база данных рядом с ним не открывается";
@@ -70,10 +61,10 @@ int Refuse(const char* path, const std::string& kind, int error) {
 // group other than root's with the write right, every user, or an access
 // list beyond the mode (read as one that may give the right to anyone).
 std::string OthersWhoMayWrite(int fd, const struct stat& info) {
-  if (info.st_uid != 0) return "файл пользователя " + UserName(info.st_uid);
+  if (info.st_uid != 0) return "файл пользователя " + win::UserName(info.st_uid);
   if ((info.st_mode & S_IWOTH) != 0) return "в файл может записывать любой пользователь";
-  if ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0)
-    return "в файл может записывать группа " + GroupName(info.st_gid);
+  if ((info.st_mode & S_IWGRP) != 0 && !win::RootsOwnGroup(info.st_gid))
+    return "в файл может записывать группа " + win::GroupName(info.st_gid);
   if (fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0)
     return "у файла есть список доступа, который может дать запись другим пользователям";
   return "";
@@ -88,7 +79,7 @@ int GuardedOpen(const char* path, int flags, int mode) {
     struct stat link;
     if (side && errno == ELOOP)
       return Refuse(path,
-                    lstat(path, &link) == 0 ? "ссылка пользователя " + UserName(link.st_uid) : std::string("ссылка"),
+                    lstat(path, &link) == 0 ? "ссылка пользователя " + win::UserName(link.st_uid) : std::string("ссылка"),
                     EACCES);
     return fd;
   }

@@ -46,6 +46,11 @@ std::string UserName(uid_t uid) {
   return account != nullptr ? account->pw_name : std::to_string(uid);
 }
 
+std::string GroupName(gid_t gid) {
+  const group* named = getgrgid(gid);
+  return named != nullptr ? named->gr_name : std::to_string(gid);
+}
+
 bool AccessListWriters(const std::string& path, std::vector<uid_t>* users, std::vector<gid_t>* groups) {
   // The kernel's form: a version, then entries of a tag, the rights and an id.
   unsigned char list[8192];
@@ -72,11 +77,6 @@ bool AccessListWriters(const std::string& path, std::vector<uid_t>* users, std::
 
 namespace {
 
-std::string GroupName(gid_t gid) {
-  const group* named = getgrgid(gid);
-  return named != nullptr ? named->gr_name : std::to_string(gid);
-}
-
 std::string Fd(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool TrustedUser(uid_t uid, uid_t run) { return uid == 0 || uid == run; }
@@ -95,7 +95,7 @@ std::string Untrusted(int fd, const struct stat& info, uid_t run, bool searched 
   const std::string adding = sticky ? ", who may add names to it" : "";
   if ((info.st_mode & S_IWOTH) != 0 && (!sticky || searched)) return owned() + "every user" + adding;
   if ((info.st_mode & S_IWGRP) != 0 && (!sticky || searched) && !TrustedGroup(info.st_gid, run))
-    return owned() + "the members of group " + GroupName(info.st_gid) + adding;
+    return owned() + "the members of group " + win::GroupName(info.st_gid) + adding;
   std::vector<uid_t> users;
   std::vector<gid_t> groups;
   if (!win::AccessListWriters(Fd(fd), &users, &groups)) return owned() + "whoever its overlong access list names";
@@ -103,7 +103,7 @@ std::string Untrusted(int fd, const struct stat& info, uid_t run, bool searched 
     if (!TrustedUser(uid, run)) return owned() + "user " + win::UserName(uid) + " through its access list";
   for (gid_t gid : groups)
     if (!TrustedGroup(gid, run))
-      return owned() + "the members of group " + GroupName(gid) + " through its access list";
+      return owned() + "the members of group " + win::GroupName(gid) + " through its access list";
   return std::string();
 }
 

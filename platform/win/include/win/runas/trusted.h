@@ -81,6 +81,8 @@ KVX_PLATFORM_API bool RootsOwnGroup(gid_t gid);
 KVX_PLATFORM_API bool OwnGroup(uid_t uid, gid_t gid);
 // The user's name, else their number.
 KVX_PLATFORM_API std::string UserName(uid_t uid);
+// The group's name, else its number.
+KVX_PLATFORM_API std::string GroupName(gid_t gid);
 // The users and groups the access list of the object at `path` (a
 // /proc/self/fd name serves) lets write it, past its mask; none for an
 // object without one. False for a list that cannot be read: take it as
