@@ -118,7 +118,7 @@ CString RootsRefusal(const kvx::PlacedFile& base, const CString& shown, CString*
     whose = "база пользователя " + kvx::win::UserName(file.st_uid);
   else if ((file.st_mode & S_IWOTH) != 0)
     whose = "в неё может записывать любой пользователь";
-  else if ((file.st_mode & S_IWGRP) != 0 && file.st_gid != 0)
+  else if ((file.st_mode & S_IWGRP) != 0 && !kvx::win::RootsOwnGroup(file.st_gid))
     whose = "в неё может записывать группа " + kvx::win::GroupName(file.st_gid);
   else
     return CString();
