@@ -33,7 +33,7 @@ std::string Session::File() const { return BaseFile(m_connection); }
 
 void RefuseStore(const std::string& text) {
   AfxMessageBox(text.c_str(), MB_ICONERROR);
-  kvx::NoteStoreFailure(BaseFile(FxApplicationProperties().GetConnectionString(kDatabaseKey)) + ": " + text);
+  kvx::NoteToldStoreFailure(BaseFile(FxApplicationProperties().GetConnectionString(kDatabaseKey)) + ": " + text);
 }
 
 bool SessionRows::Refuse(const std::string& text) {

@@ -91,8 +91,8 @@ std::string BaseFile(const CString& connection);
 
 // A store the library refuses before it writes (a row it names is gone,
 // values no field could hold): `text` is told with the error icon, and the
-// store is a failed store of the run (kvx::NoteStoreFailure, naming the
-// base), as one the base refused is.
+// store is a failed store of the run (kvx::NoteToldStoreFailure, naming
+// the base), as one the base refused is, told.
 void RefuseStore(const std::string& text);
 
 // Runs `body` (answering what was stored, 0 or false for nothing) in one

@@ -214,6 +214,8 @@ TEST_F(ShownTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       EXPECT_EQ(EveryRow(m_db), before);
       EXPECT_EQ(BoxTexts(), WithFile(change.said, m_db) + "\n");
       EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
+      // Told: a caller adds no box of its own.
+      EXPECT_TRUE(kvx::StoreFailuresToldSince(failures));
     }
   }
 

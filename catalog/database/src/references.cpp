@@ -56,7 +56,7 @@ std::string FileOf(FxDataService& service) {
 
 bool RefuseStore(FxDataService& service, const std::string& text) {
   MessageBox(nullptr, text.c_str(), "Ошибка", MB_OK | MB_ICONERROR);
-  kvx::NoteStoreFailure(FileOf(service) + ": " + text);
+  kvx::NoteToldStoreFailure(FileOf(service) + ": " + text);
   return false;
 }
 

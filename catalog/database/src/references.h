@@ -46,7 +46,8 @@ std::string FileOf(FxDataService& service);
 
 // Refuses a store before it writes: a box with the error icon and a failed
 // store noted for the run (win/stores.h), naming the file, as one the base
-// refused is. Answers false.
+// refused is; noted as told, so a caller adds no box of its own in general
+// words (kvx::StoreFailuresToldSince). Answers false.
 bool RefuseStore(FxDataService& service, const std::string& text);
 
 // Refuses a store whose row `what` ("Группа 5 не найдена") is not there:

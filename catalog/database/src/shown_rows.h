@@ -4,8 +4,9 @@
 // at that state until the write commits: one read of the row. Where another
 // run changed or deleted it since, nothing is written; a box names the row
 // and what the other run did, and ends with what the caller does about it
-// (`tail`: "справочник прочитан заново"); a failed store is noted, so the
-// command and the run fail. Keys never name another row (lasting_keys.h),
+// (`tail`: "справочник прочитан заново"); a failed store is noted as told
+// (win/stores.h), so the command and the run fail and the caller adds no
+// box of its own. Keys never name another row (lasting_keys.h),
 // so a row that is there under its key with what was shown is the one shown.
 #pragma once
 

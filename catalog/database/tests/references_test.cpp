@@ -132,6 +132,7 @@ TEST_F(CatalogTest, AStoreNamingARowAnotherRunDeletedIsRefusedAndFailsTheRun) {
     EXPECT_EQ(LastBox().rfind(std::string(c.what) + " в базе данных «" + m_arm + "»: ", 0), 0u) << LastBox();
     EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
     EXPECT_EQ(kvx::GetStoreFailure(), m_arm + ": " + LastBox());
+    EXPECT_TRUE(kvx::StoreFailuresToldSince(failures));
     for (const char* table : {"a718", "a210", "a220", "a192", "a5720", "a0716", "a0920", "k212", "a196", "ttGroup",
                               "defObj", "refGrpObj", "defObjGeo", "gitScPoints", "gitItems", "defLayers"}) {
       Seed(m_arm, std::string("DELETE FROM ") + table + ";");

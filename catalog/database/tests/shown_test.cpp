@@ -312,6 +312,8 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
       ASSERT_EQ(Boxes(), 1u) << LastBox();
       EXPECT_EQ(LastBox(), WithFile(change.said, m_user));
       EXPECT_EQ(kvx::GetStoreFailureCount(), failures + 1);
+      // Told: a caller adds no box of its own.
+      EXPECT_TRUE(kvx::StoreFailuresToldSince(failures));
     }
   }
 
@@ -325,4 +327,21 @@ TEST_F(CatalogTest, EveryStepActsOnlyOnTheRowItsUserWasShown) {
     EXPECT_TRUE(writer.act());
     EXPECT_EQ(Boxes(), 0u) << LastBox();
   }
+}
+
+// A write the base itself fails (here a trigger, as a disk or SQL error
+// would) is a failed store its box did not explain in the step's words: the
+// caller still tells its own.
+TEST_F(CatalogTest, AWriteTheBaseFailedIsNoRefusalToldInTheStepsWords) {
+  Seed(m_user, kEmpty);
+  Seed(m_user, kCatalog);
+  Seed(m_user, "CREATE TRIGGER keep_link BEFORE UPDATE ON a222 BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  const std::string before = Dump(m_user);
+  m_ui.ClearLog();
+  const unsigned long failures = kvx::GetStoreFailureCount();
+  EXPECT_FALSE(UpdateShownObjectLayer("USDB", 7, 1, "0", "Железобетон"));
+  EXPECT_EQ(Dump(m_user), before);
+  EXPECT_GE(Boxes(), 1u);
+  EXPECT_GT(kvx::GetStoreFailureCount(), failures);
+  EXPECT_FALSE(kvx::StoreFailuresToldSince(failures)) << LastBox();
 }

@@ -11,6 +11,7 @@
 #include "help.h"
 #include "host/runtime/hostio.h"
 #include "win/errors.h"
+#include "win/stores.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::IGeoPoint;
@@ -596,22 +597,27 @@ void CDlgObjectAttributes::OnLayerBook() {
     m_layers.Fill(block, m_pSpace);
     if (!book.IsSaveDefault() || block == nullptr) return;
     // The layer stays this block's choice whatever the store gave; only the
-    // object's default in the catalog is what failed, and the user is told.
-    // The layer as the book showed it, and the link it replaces as this
-    // dialog showed it: one another run deleted, renamed or tied the object
-    // to since is not written (the catalog says so), and the link is read
-    // again, as the box told it.
+    // object's default in the catalog is what failed, and the user is told
+    // once. The layer as the book showed it, and the link it replaces as
+    // this dialog showed it: one another run deleted, renamed or tied the
+    // object to since is not written (the catalog's box names it), and the
+    // link is read again, as the box told it. A failure the catalog did not
+    // explain (a disk or SQL error) is told here after its error.
     const DWORD object = block->GetType();
+    const CString shownLink = ShownLink(object);
+    const unsigned long since = kvx::GetStoreFailureCount();
     if (FxCatalogClient().UpdateShownObjectLayer(BaseKey(), static_cast<int>(object), book.GetChosenLayerId(),
-                                                 m_strLayer, ShownLink(object))) {
+                                                 m_strLayer, shownLink)) {
       m_strLink = m_strLayer;
     } else {
       m_nLinkObject = 0;
       ShownLink(object);
-      MessageBox(kvx::Format("Слой «%s» не сохранен в базе данных как слой объекта по умолчанию",
-                             kvx::EscapedValue(m_strLayer.str()).c_str())
-                     .c_str(),
-                 "Ошибка", MB_ICONERROR | MB_OK);
+      if (!kvx::StoreFailuresToldSince(since)) {
+        MessageBox(kvx::Format("Слой «%s» не сохранен в базе данных как слой объекта по умолчанию",
+                               kvx::EscapedValue(m_strLayer.str()).c_str())
+                       .c_str(),
+                   "Ошибка", MB_ICONERROR | MB_OK);
+      }
     }
   });
 }

@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "client.h"
+#include "win/stores.h"
 
 namespace {
 
@@ -194,15 +195,18 @@ void CPropPageExplore::ReadLevelAgain(HTREEITEM node) {
 
 // Whether the object is a favourite is read in the step that adds or takes
 // it: a base held by another program stops the step, whatever the user
-// answers, and a step another run made meanwhile is not made twice.
+// answers, and a step another run made meanwhile is not made twice. An
+// object the catalog refused as no longer what its node showed is told in
+// the catalog's box alone; a step that failed otherwise is told here too.
 void CPropPageExplore::OnAddFavorite() {
   HTREEITEM node = nullptr;
   const DWORD object = SelectedObject(node);
   if (object == 0) return;
   const CString key = CatalogBaseKey(true);
+  const unsigned long since = kvx::GetStoreFailureCount();
   const int step = FxCatalogClient().AddShownFavorite(key, static_cast<int>(object), m_tree.GetItemText(node));
   if (step == 0) {
-    MessageBox("Объект не добавлен", "Сообщение", MB_ICONWARNING);
+    if (!kvx::StoreFailuresToldSince(since)) MessageBox("Объект не добавлен", "Сообщение", MB_ICONWARNING);
     ReadLevelAgain(node);
     return;
   }
@@ -219,9 +223,11 @@ void CPropPageExplore::OnRemoveFavorite() {
   const DWORD object = SelectedObject(node);
   if (object == 0) return;
   const CString key = CatalogBaseKey(true);
+  const unsigned long since = kvx::GetStoreFailureCount();
   const int step = FxCatalogClient().RemoveShownFavorite(key, static_cast<int>(object), m_tree.GetItemText(node));
   if (step == 0) {
-    MessageBox("Объект не удален из избранного", "Сообщение", MB_ICONWARNING);
+    if (!kvx::StoreFailuresToldSince(since))
+      MessageBox("Объект не удален из избранного", "Сообщение", MB_ICONWARNING);
     ReadLevelAgain(node);
     return;
   }

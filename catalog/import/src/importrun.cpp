@@ -5,6 +5,7 @@
 
 #include "framework/quoting.h"
 #include "importdlg.h"
+#include "win/stores.h"
 
 using GEOTYPE_DEFINITION::IGeoBlock;
 using GEOTYPE_DEFINITION::TGeoBlock;
@@ -14,6 +15,14 @@ bool gImportObjectsBase = false;
 namespace {
 
 void TellFailure(const char* text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
+
+// A write the catalog refused has told in its box what changed (the group,
+// object, view or parameter another run changed) and noted the failed
+// store that fails the run: this box would only say it again. A failure it
+// did not explain (a disk or SQL error) is told here after its error.
+void TellStoreFailure(unsigned long since, const char* text) {
+  if (!kvx::StoreFailuresToldSince(since)) TellFailure(text);
+}
 
 // The view as the question names it: "вид «Фронтальный вид» подтипа «…»
 // объекта «…»".
@@ -64,10 +73,11 @@ bool Run(Mode mode, const CString& dbKey, HWND parent, IGeoBlock* block) {
   const ShownParams shown{dialog.IsParamsChanged(), &dialog.ShownParams(), dialog.ShownVariant(),
                           dialog.ShownGroup()};
   if (mode == Mode::kImport) return StoreImport(catalog, dbKey, work.get(), &params, shown);
+  const unsigned long since = kvx::GetStoreFailureCount();
   if (shown.changed && !catalog.StoreShownParams(dbKey, static_cast<int>(work->GetType()),
                                                  static_cast<int>(work->GetSubtype()), &params,
                                                  shown.rows, shown.variant)) {
-    TellFailure("Параметры объекта не сохранены в базе данных");
+    TellStoreFailure(since, "Параметры объекта не сохранены в базе данных");
     return false;
   }
   return true;
@@ -85,11 +95,12 @@ bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, TGeoBlock* work
   const int group = static_cast<int>(work->GetExtData()->GetValueB());
   // A refusal names the view as the question did, capitalised as a box's first word.
   const std::string viewName = "Вид" + ViewAsAsked(work).substr(std::string("вид").size());
+  const unsigned long since = kvx::GetStoreFailureCount();
   if (catalog.InsertShownGeoBlock(dbKey, group, work, view, shown.changed ? params : nullptr, shown.rows,
                                   shown.variant, shown.group, viewName.c_str()) != 0) {
     return true;
   }
-  TellFailure("Объект не сохранен в базе данных");
+  TellStoreFailure(since, "Объект не сохранен в базе данных");
   return false;
 }
 

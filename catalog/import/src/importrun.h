@@ -36,7 +36,8 @@ struct ShownParams {
 // a box that only informs) and replaced only as the question showed it;
 // then the geometry with, when the dialog changed them, the parameter rows,
 // each row it read written back or deleted only while the catalog holds it
-// as read, all in one write. Every failure is told; true only when
-// everything asked for was stored.
+// as read, all in one write. Every failure is told once: a refusal in the
+// catalog's box naming what changed, any other failure also in the import's
+// own; true only when everything asked for was stored.
 bool StoreImport(FxCatalogClient& catalog, const CString& dbKey, GEOTYPE_DEFINITION::TGeoBlock* work,
                  TFxFieldHeaderList* params, const ShownParams& shown);

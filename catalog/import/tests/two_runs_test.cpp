@@ -2,10 +2,12 @@
 // run A shows an object or a group of the user base, run B deletes it and
 // stores a new object, then A acts on what it showed. A's step acts on what
 // A's user saw or on nothing, never on B's new object.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -15,6 +17,13 @@
 #include "placed_objects.h"
 
 namespace {
+
+// How often `text` occurs in `said`.
+size_t Occurrences(const std::string& said, const std::string& text) {
+  size_t count = 0;
+  for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size())) ++count;
+  return count;
+}
 
 // Opens the explorer on the user base's tab.
 constexpr const char* kExplorer =
@@ -411,11 +420,12 @@ TEST_F(TwoRuns, AParameterRowAnotherRunDeletedIsNeitherWrittenNorDeleted) {
     EXPECT_EQ(Rows(m_userBase, "select count(*) from a196 where p0 = 2"), "0") << stored;
     ASSERT_TRUE(a.Feed(c.a + "dlg ok\n")) << Said();
     EXPECT_EQ(a.Finish(), 1) << Said();
-    EXPECT_NE(Said().find("Параметр «Ширина» объекта " + m_shown + " в базе данных «" + m_userBase +
+    // One box: the catalog's, naming the row; the import adds none.
+    EXPECT_EQ(Occurrences(Said(), "\n** "), 1u) << Said();
+    EXPECT_NE(Said().find("** Ошибка: Параметр «Ширина» объекта " + m_shown + " в базе данных «" + m_userBase +
                           "» удален другой программой: параметры не записаны."),
               std::string::npos)
         << Said();
-    EXPECT_NE(Said().find("Объект не сохранен в базе данных"), std::string::npos) << Said();
     EXPECT_EQ(Rows(m_userBase, parameters) + " / views " + Rows(m_userBase, views), stored);
   }
 }
@@ -512,13 +522,6 @@ TEST_F(TwoRuns, AFavouriteStepOnAHeldBaseIsNotDoneAfterItsBox) {
 }  // namespace
 
 namespace {
-
-// How often `text` occurs in `said`.
-size_t Occurrences(const std::string& said, const std::string& text) {
-  size_t count = 0;
-  for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size())) ++count;
-  return count;
-}
 
 // The import dialog of the objects base ("ARM") on the drawing's window.
 constexpr const char* kArmImport =
@@ -654,5 +657,115 @@ TEST_F(TwoRuns, ANewGroupOrObjectIsNotFiledUnderAGroupAnotherRunRenamedOrDeleted
     EXPECT_EQ(a.Finish(), 1) << Said();
     EXPECT_EQ(Occurrences(Said(), "** Ошибка: Группа «Опоры» в базе данных «" + m_userBase + "» " + c.said), 1u) << Said();
     EXPECT_EQ(Rows(m_userBase, made) + "/" + Rows(m_userBase, "select count(*) from a210 where a1 = 'NG'"), before);
+  }
+}
+
+namespace {
+
+// The rows the steps below write, of every table they write to.
+std::string Written(const std::string& base) {
+  std::string rows;
+  for (const char* table : {"a718", "a210", "a220", "a222", "k212", "a192", "a5720", "a0920", "a196", "a296t"})
+    rows += std::string(table) + ": " + kvx::testing::Rows(base, std::string("select * from ") + table + " order by rowid") + "\n";
+  return rows;
+}
+
+// The boxes shown in `said` from `from` on, each line as the host shows it.
+std::vector<std::string> Boxes(const std::string& said, size_t from) {
+  std::vector<std::string> boxes;
+  const std::string tail = "\n" + said.substr(std::min(from, said.size()));
+  for (size_t at = tail.find("\n** "); at != std::string::npos; at = tail.find("\n** ", at + 1))
+    boxes.push_back(tail.substr(at + 1, tail.find('\n', at + 1) - at - 1));
+  return boxes;
+}
+
+}  // namespace
+
+// A step that another program's change since its user saw the row makes the
+// catalog refuse shows one box: the catalog's, naming what changed; the
+// import's "Объект не сохранен в базе данных", the layer book's "Слой «…» не
+// сохранен …" and the favourites' "Объект не добавлен" are not added after
+// it, and the run fails all the same. A write the base itself fails (a
+// trigger, standing for a disk or SQL error) is told in the base's error and
+// then in the caller's own box, and fails the run too.
+TEST_F(TwoRuns, ARefusedStepShowsOneBoxNamingWhatChangedAndAFailureNoBoxExplainedShowsTheCallersToo) {
+  const std::string arm = m_config + "/Data/arm.db";
+  const std::string armPristine = m_dir.File("arm.pristine"), userPristine = m_dir.File("user.pristine");
+  std::filesystem::copy_file(arm, armPristine);
+  std::filesystem::copy_file(m_userBase, userPristine);
+  const std::string storeA = std::string(kExplorer) +
+                             "dlg select 27131 \"Мои объекты/Опоры\"\n"
+                             "dlg click 27084\n"
+                             "W\n-10,-40\n140,70\n\n"
+                             "dlg select 23001 \"Мои объекты/Опоры\"\n"
+                             "dlg set 23008 \"NG\"\n"
+                             "dlg click 23010\n";
+  const std::string bookA = "kxCom\nobj200\ndlg click 27096\ndlg select 27110 \"Оформление\"\n";
+  const std::string favouriteA =
+      "menu \"Kalvex/Обозреватель каталога\"\ndlg select 27020 \"Металлические конструкции/Швеллеры/Швеллер\"\n";
+  const std::string channel = Rows(arm, "select a0 from a210 where a1 = 'Швеллер'");
+  const std::string user = "» в базе данных «" + m_userBase + "» ";
+  const std::string objects = "» в базе данных «" + arm + "» ";
+  const std::string failedBase = "** Kalvex: Ошибка записи: ";
+  const struct {
+    const char* road;
+    std::string base, showA;
+    std::string sqlB, runB;  // what the other program does: statements, or a run of the host
+    std::string actA, afterA;
+    std::vector<std::string> boxes;  // the start of each box shown from A's step on, in order
+  } cases[] = {
+      {"import: a new object into a group another program renamed", m_userBase, storeA,
+       "UPDATE a718 SET a1 = 'B-name' WHERE a1 = 'Опоры';", "", "dlg ok\n", "",
+       {"** Ошибка: Группа «Опоры" + user + "переименована другой программой в «B-name»: геометрия не записана."}},
+      {"import: a view into an object another program renamed", m_userBase, ImportIntoTheObject("23012"),
+       "UPDATE a210 SET a1 = 'B-name' WHERE a1 = 'Узел5';", "", "dlg ok\n", "",
+       {"** Ошибка: Объект " + m_shown + " «Узел5" + user +
+        "переименован другой программой в «B-name»: геометрия не записана."}},
+      {"import: a view another run replaced while the question was open", m_userBase,
+       ImportIntoTheObject("23010") + "dlg ok\n", "", ImportIntoTheObject("23010") + "dlg ok\nmsg yes\n", "msg yes\n",
+       "",
+       // The question, shown as it is answered, then the refusal.
+       {"** Kalvex: Заменить хранимый вид «Фронтальный вид»",
+        "** Ошибка: Вид «Фронтальный вид» подтипа «Узел5» объекта «Узел5" + user +
+            "заменен другой программой: геометрия не записана."}},
+      {"layer book: the link another program changed", arm, bookA,
+       "UPDATE a222 SET r1 = (SELECT kt0 FROM k212 WHERE kt1 = 'Железобетон') WHERE r0 = 200;", "",
+       "dlg check 27155\ndlg ok\n", "dlg ok\n0,0\n10,0\n",
+       {"** Ошибка: Слой объекта 200 в базе данных «" + arm + "» изменен другой программой: теперь «Железобетон», а был «Металлоконструкции»: слой объекта не записан."}},
+      {"favourites: an object another program renamed", arm, favouriteA,
+       "UPDATE a210 SET a1 = 'B-name' WHERE a1 = 'Швеллер';", "", "dlg click 27022\n", "dlg cancel\n",
+       {"** Ошибка: Объект " + channel + " «Швеллер" + objects +
+        "переименован другой программой в «B-name»: дерево прочитано заново."}},
+      // No box explained these: the caller's follows the base's error.
+      {"import: the base fails the new object", m_userBase, storeA,
+       "CREATE TRIGGER refuse BEFORE INSERT ON a210 BEGIN SELECT RAISE(ABORT, 'refused'); END;", "", "dlg ok\n", "",
+       {failedBase, "** Kalvex: Объект не сохранен в базе данных"}},
+      {"layer book: the base fails the link", arm, bookA,
+       "CREATE TRIGGER refuse BEFORE UPDATE ON a222 BEGIN SELECT RAISE(ABORT, 'refused'); END;", "",
+       "dlg check 27155\ndlg ok\n", "dlg ok\n0,0\n10,0\n",
+       {failedBase, "** Ошибка: Слой «Оформление» не сохранен в базе данных как слой объекта по умолчанию"}},
+      {"favourites: the base fails the favourite", arm, favouriteA,
+       "CREATE TRIGGER refuse BEFORE INSERT ON a220 BEGIN SELECT RAISE(ABORT, 'refused'); END;", "",
+       "dlg click 27022\n", "dlg cancel\n", {failedBase, "** Сообщение: Объект не добавлен"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    std::filesystem::copy_file(armPristine, arm, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(userPristine, m_userBase, std::filesystem::copy_options::overwrite_existing);
+    kvx::test::PipedHost a(m_config, m_aOutput, {"--open", m_drawing});
+    ASSERT_TRUE(a.Feed(c.showA)) << Said();
+    if (!c.sqlB.empty()) kvx::testing::RunScript(c.base, c.sqlB);
+    if (!c.runB.empty()) {
+      ASSERT_EQ(Run(c.runB), 0) << m_output;
+    }
+    const std::string before = Written(c.base);
+    const size_t from = Said().size();
+    ASSERT_TRUE(a.Feed(c.actA + c.afterA)) << Said();
+    EXPECT_EQ(a.Finish(), 1) << Said();
+    const std::vector<std::string> boxes = Boxes(Said(), from);
+    EXPECT_EQ(boxes.size(), c.boxes.size()) << Said();
+    for (size_t i = 0; i < std::min(boxes.size(), c.boxes.size()); ++i)
+      EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
+    EXPECT_EQ(Written(c.base), before);
   }
 }

@@ -27,7 +27,8 @@ class Base {
   // The base's file, as the refusals name it.
   virtual std::string File() = 0;
   // Refuses the store before it writes: the text in a box with the error
-  // icon, and a failed store of the run noted naming the file. Answers false.
+  // icon, and a failed store of the run noted, told, naming the file
+  // (kvx::NoteToldStoreFailure). Answers false.
   virtual bool Refuse(const std::string& text) = 0;
   // Brings a base made before the marks of keys were kept up to the tables
   // the writers need, in the transaction of its first store (MakeMarks); a

@@ -2,7 +2,8 @@
 // another run changed or deleted the row since: nothing of the step is
 // written, a box names the row and what the other run did, and ends with
 // what the caller does about it (`tail`: "справочник прочитан заново"); the
-// failed store is noted, so the command and the run fail.
+// failed store is noted as told (win/stores.h), so the command and the run
+// fail and the caller adds no box of its own.
 #pragma once
 
 #include <string>
