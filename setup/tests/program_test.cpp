@@ -1701,6 +1701,154 @@ TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) 
   }
 }
 
+// A folder every user may write, setgid, of a group its user is not in
+// (3777): the user's setup, and root's for the user, make Data and the
+// bases the user's own (0755, 0644), not the folder's group's. A member of
+// that group may then neither delete, replace nor write the user's bases,
+// nor take Data away: each try fails, and the bases stay as made.
+TEST_F(ProductTest, AnAdministratorsSetgidFolderOfAnotherGroupLeavesTheUsersBasesTheirs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group();
+  ASSERT_EQ(std::system(("groupadd " + groupName + " && usermod -a -G " + groupName + " " + users[1]).c_str()), 0);
+  const group* shares = getgrnam(groupName.c_str());
+  const passwd* owner = getpwnam(users[0].c_str());
+  ASSERT_TRUE(shares != nullptr && owner != nullptr);
+  const uid_t ownerUid = owner->pw_uid;
+  const gid_t groupGid = shares->gr_gid;
+  const std::string theirs = homes[1] + "/theirs.db";
+  TestRoot::WriteFile(theirs, "the member's own\n");
+  ASSERT_EQ(chown(theirs.c_str(), getpwnam(users[1].c_str())->pw_uid, groupGid), 0);
+  int number = 0;
+  for (const bool byRoot : {false, true}) {
+    SCOPED_TRACE(byRoot ? "root's setup for the user" : "the user's setup");
+    const std::string n = std::to_string(++number);
+    const std::string shared = place.Path() + "/shared-" + n;
+    fs::create_directories(shared);
+    ASSERT_EQ(chown(shared.c_str(), 0, groupGid), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 03777), 0);
+    const std::string script = place.Path() + "/setup-" + n + ".scr", ownRoot = homes[0] + "/kalvex-root-" + n;
+    TestRoot::WriteFile(script, "dlg click 1015\ndlg choose \"" + shared + "\"\ndlg ok\n");
+    TestRoot::WriteFile(place.Path() + "/stage-" + n + ".sh",
+                        "mkdir " + Quoted(ownRoot) + "\nbin/kalvex-host --root " + Quoted(ownRoot) +
+                            " --stage-install .\nbin/kalvex-host --root " + Quoted(ownRoot) + " --script /dev/null\n");
+    const std::string asUser = "runuser -u " + users[0] + " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[0]) + " ";
+    const Outcome staged =
+        Shell(place.Path(), "cd " + Quoted(product) + " && " + asUser + "bash -e " + Quoted(place.Path() + "/stage-" + n + ".sh"));
+    ASSERT_EQ(staged.status, 0) << staged.output;
+    const Outcome setup = Shell(place.Path(), "cd " + Quoted(product) + " && " + (byRoot ? std::string() : asUser) +
+                                                  "bin/harlen --root " + Quoted(ownRoot) + " --script " + Quoted(script));
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    const std::string data = shared + "/Data";
+    const Stat folder = StatOf(data);
+    EXPECT_EQ(folder.uid, ownerUid);
+    EXPECT_EQ(folder.mode & 0777, 0755u) << std::oct << folder.mode;
+    std::map<std::string, std::string> made;
+    for (const char* base : {"/gbases.db", "/arm.db"}) {
+      const Stat file = StatOf(data + base);
+      EXPECT_EQ(file.uid, ownerUid) << base;
+      EXPECT_EQ(file.mode, 0644u) << base << " " << std::oct << file.mode;
+      made[base] = TestRoot::ReadFile(data + base);
+      ASSERT_FALSE(made[base].empty()) << base;
+    }
+
+    // The group's member tries each way to take a base away or change it.
+    for (const std::string& attempt :
+         {"rm -f " + Quoted(data + "/gbases.db"), "cp " + Quoted(theirs) + " " + Quoted(data + "/new.db") +
+                                                      " && mv -f " + Quoted(data + "/new.db") + " " + Quoted(data + "/arm.db"),
+          "mv -f " + Quoted(theirs) + " " + Quoted(data + "/arm.db"), "echo x >>" + Quoted(data + "/gbases.db"),
+          "mv " + Quoted(data) + " " + Quoted(shared + "/away"), "rm -rf " + Quoted(data)}) {
+      const Outcome tried = Shell(place.Path(), "runuser -u " + users[1] + " -- sh -c " + Quoted(attempt));
+      EXPECT_NE(tried.status, 0) << attempt;
+    }
+    for (const auto& [base, bytes] : made) EXPECT_EQ(TestRoot::ReadFile(data + base), bytes) << base;
+    EXPECT_EQ(StatOf(data).uid, ownerUid);
+  }
+}
+
+// docs/setup.md's sharing road, as written; then its first member makes the
+// shared gbases.db older than the product's (its unique index of
+// favourites taken out, a favourite held twice) and adds a trigger that
+// never ends on the rows the update deletes. The second member's setup
+// ends within its bound, not when it is killed: with status 1, its log
+// naming the base and why, and the base byte for byte as the first member
+// left it.
+TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMembersSetup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
+  auto ours = [&](std::string block) {
+    for (const auto& [page, test] : std::vector<std::pair<std::string, std::string>>{
+             {"/srv/kalvex", shared}, {" kalvex ", " " + groupName + " "}, {" kalvex\n", " " + groupName + "\n"},
+             {" alice\n", " " + users[0] + "\n"}, {" bob\n", " " + users[1] + "\n"}}) {
+      for (size_t at = block.find(page); at != std::string::npos; at = block.find(page, at + test.size()))
+        block.replace(at, page.size(), test);
+    }
+    return block;
+  };
+  TestRoot::WriteFile(place.Path() + "/administrator.sh", ours(PageBlock("docs/setup.md", "groupadd")));
+  TestRoot::WriteFile(place.Path() + "/steps.sh", ours(PageBlock("docs/setup.md", "shared-bases.scr")));
+  const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
+  ASSERT_EQ(made.status, 0) << made.output;
+  // Killed only far past the bound, which a base's statement ends within.
+  auto run = [&](int user) {
+    return Shell(root.Path(), "cd " + Quoted(product) + " && timeout -s KILL 600 runuser -u " + users[user] +
+                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " +
+                                  Quoted(place.Path() + "/steps.sh"));
+  };
+  const Outcome first = run(0);
+  ASSERT_EQ(first.status, 0) << first.output;
+
+  const std::string gbases = shared + "/Data/gbases.db";
+  const passwd* member = getpwnam(users[0].c_str());
+  ASSERT_NE(member, nullptr);
+  const pid_t older = fork();
+  if (older == 0) {
+    if (initgroups(users[0].c_str(), member->pw_gid) != 0 || setgid(member->pw_gid) != 0 ||
+        setuid(member->pw_uid) != 0)
+      _exit(2);
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open(gbases.c_str(), &db) == SQLITE_OK
+            ? sqlite3_exec(db,
+                           "DROP INDEX a220_favourite; INSERT INTO a220 (a0, b0) VALUES (16777300, 1000000), "
+                           "(16777300, 1000000); CREATE TRIGGER forever BEFORE DELETE ON a220 BEGIN SELECT count(*) "
+                           "FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;",
+                           nullptr, nullptr, nullptr)
+            : SQLITE_ERROR;
+    sqlite3_close(db);
+    _exit(rc == SQLITE_OK ? 0 : 3);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(older, &status, 0), older);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string left = TestRoot::ReadFile(gbases);
+  const Stat leftStat = StatOf(gbases);
+
+  const std::string log = homes[1] + "/kalvex-root/Documents/Kalvex DIVO/HRLOG.txt";
+  const Outcome second = run(1);
+  ASSERT_NE(second.status, 137) << "the setup was killed: it never ended\n" << second.output;
+  EXPECT_EQ(second.status, 1) << second.output;
+  const std::string shown = shared + "\\Data\\gbases.db";
+  EXPECT_THAT(TestRoot::ReadFile(log),
+              HasSubstr("\r\nФайл " + shown + " : не приведён к версии продукта, ничего не изменено: добавлен индекс "
+                        "a220_favourite не удалось: оператор не закончился за 100000000 шагов SQLite (в базе есть "
+                        "триггер, представление или индекс, выполнение которых не кончается); база оставлена как была\r\n"))
+      << second.output;
+  EXPECT_EQ(TestRoot::ReadFile(gbases), left);
+  const Stat now = StatOf(gbases);
+  EXPECT_TRUE(now.uid == leftStat.uid && now.gid == leftStat.gid && now.mode == leftStat.mode);
+  EXPECT_FALSE(fs::exists(gbases + "-journal"));
+}
+
 // Root starts the setup and the host through the dynamic loader (ld.so
 // PROGRAM): the run is refused, and the warning before it says that the
 // program was started through the loader, not that the loader's folder is
