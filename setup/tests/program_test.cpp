@@ -1765,7 +1765,7 @@ TEST_F(ProductTest, AnAdministratorsSetgidFolderOfAnotherGroupLeavesTheUsersBase
       const Outcome tried = Shell(place.Path(), "runuser -u " + users[1] + " -- sh -c " + Quoted(attempt));
       EXPECT_NE(tried.status, 0) << attempt;
     }
-    for (const auto& [base, bytes] : made) EXPECT_EQ(TestRoot::ReadFile(data + base), bytes) << base;
+    for (const auto& [base, bytes] : made) EXPECT_TRUE(TestRoot::ReadFile(data + base) == bytes) << base;
     EXPECT_EQ(StatOf(data).uid, ownerUid);
   }
 }
@@ -1843,7 +1843,7 @@ TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMe
                         "a220_favourite не удалось: оператор не закончился за 100000000 шагов SQLite (в базе есть "
                         "триггер, представление или индекс, выполнение которых не кончается); база оставлена как была\r\n"))
       << second.output;
-  EXPECT_EQ(TestRoot::ReadFile(gbases), left);
+  EXPECT_TRUE(TestRoot::ReadFile(gbases) == left) << "the base changed";
   const Stat now = StatOf(gbases);
   EXPECT_TRUE(now.uid == leftStat.uid && now.gid == leftStat.gid && now.mode == leftStat.mode);
   EXPECT_FALSE(fs::exists(gbases + "-journal"));
