@@ -1746,7 +1746,7 @@ TEST_F(ProductTest, AnAdministratorsSetgidFolderOfAnotherGroupLeavesTheUsersBase
     const std::string data = shared + "/Data";
     const Stat folder = StatOf(data);
     EXPECT_EQ(folder.uid, ownerUid);
-    EXPECT_EQ(folder.mode & 0777, 0755u) << std::oct << folder.mode;
+    EXPECT_EQ(folder.mode, 0755u) << std::oct << folder.mode;
     std::map<std::string, std::string> made;
     for (const char* base : {"/gbases.db", "/arm.db"}) {
       const Stat file = StatOf(data + base);
