@@ -105,7 +105,7 @@ DWORD InstallDatabaseFile(const CString& source, int folder, const char* name, c
     LogFileError(log, target, code);
     return code;
   }
-  // A base an earlier version made gets what this one adds; the copy just
+  // A base of an older schema gets what the product's copy adds; the copy just
   // made is the product's own.
   if (there && placed.Stat(info)) {
     code = UpdateDatabase(source, placed.ThroughFolder(), info, target, log);

@@ -171,7 +171,7 @@ void KeepRegisteredBases(HWND owner, TSetupOptions& options);
 DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<CString>* told = nullptr);
 // Whether the target is a database of the source's kind (the product's
 // copy): a regular file that SQLite reads and that holds most of the
-// source's tables, as a base of an earlier version does. ERROR_SUCCESS, or
+// source's tables, as a base of an older schema does. ERROR_SUCCESS, or
 // the code that tells why it is none (schema.cpp); in *why the data layer's
 // words where its guard refused the base or a file beside it.
 DWORD CheckDatabase(const CString& source, const CString& target, std::string* why = nullptr);

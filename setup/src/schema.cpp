@@ -1,6 +1,6 @@
 // The bases the setup registers against the product's copies of them:
-// whether a file is a base of the product's kind, and bringing a base an
-// earlier version made up to the copy's schema. A base is the user's work:
+// whether a file is a base of the product's kind, and bringing a base of an
+// older schema up to the copy's schema. A base is the user's work:
 // what it holds beyond the copy stays, no row of it is ever dropped, and
 // what it lacks is added in one transaction, so a run killed midway leaves
 // the base as it was and the next run adds it all.
@@ -472,8 +472,8 @@ DWORD CodeOf(int rc) {
 }  // namespace
 
 // A database is of the product's kind when SQLite reads it and it holds most
-// of the tables of the product's copy: a base an earlier version made lacks
-// only what came since, a database of another kind holds none of them.
+// of the tables of the product's copy: a base of an older schema lacks
+// only what the copy adds, a database of another kind holds none of them.
 DWORD CheckDatabase(const CString& source, const CString& target, std::string* why) {
   Base product, base;
   std::vector<Entry> wanted, held;

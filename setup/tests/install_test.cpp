@@ -257,7 +257,7 @@ TEST_F(DatabasesTest, AFileThatIsNoDatabaseIsNeitherRegisteredNorTouched) {
 }
 
 // The product's copy of the user's base as this version makes it, and the
-// parts of it an earlier version's base may lack.
+// parts of it a base of an older schema may lack.
 constexpr const char* kTablesOfEveryVersion = R"(
   CREATE TABLE a210 (a0 INTEGER NOT NULL, a1 TEXT COLLATE NOCASE);
   CREATE TABLE a718 (ia INTEGER NOT NULL, ip INTEGER NOT NULL DEFAULT 0, a1 TEXT COLLATE NOCASE);
@@ -286,7 +286,7 @@ constexpr const char* kSearch = R"(
 )";
 
 // The rows of the tables, each in key order, its columns as the copy of
-// the earlier version had them.
+// the older schema had them.
 std::string Held(const std::string& path) {
   std::string text;
   for (const char* read : {"a0, a1 FROM a210", "* FROM a718", "* FROM mine"})
@@ -294,7 +294,7 @@ std::string Held(const std::string& path) {
   return text;
 }
 
-// A base an earlier version made lacks what this one adds: a table (with
+// A base of an older schema lacks what the product's copy adds: a table (with
 // the rows the product's copy seeds it with), a column, an index, the
 // search index over the base's own rows with its trigger and view. The
 // setup adds it all in place and registers the base; every row the base
@@ -312,7 +312,7 @@ TEST_F(DatabasesTest, ABaseOfAnEarlierVersionIsBroughtUpToTheProductsSchemaKeepi
   )";
   const struct {
     const char* what;
-    std::string made;  // the earlier version's schema
+    std::string made;  // the older schema
     std::vector<std::string> added;
   } cases[] = {
       {"the table of keys given", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kDesignation + kPositions + kSearch,

@@ -680,7 +680,7 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
   if (!traced) GTEST_SKIP() << "this system does not let a process trace its child";
 }
 
-// The setup over a user base an earlier version made (the product's copy
+// The setup over a user base of an older schema (the product's copy
 // without the table of keys given and a table the copy seeds, holding the
 // user's groups and objects),
 // killed at any moment from its first look at that base on, then run again
