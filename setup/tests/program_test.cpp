@@ -76,6 +76,19 @@ std::string PageBlock(const std::string& page, const std::string& holding) {
 
 std::string ReadmeBlock(const std::string& holding) { return PageBlock("README.md", holding); }
 
+// A block of docs/setup.md's sharing section with the test's folder, group
+// and two users in place of the page's.
+std::string WithTestsNames(std::string block, const std::string& shared, const std::string& group,
+                           const std::string (&users)[2]) {
+  for (const auto& [page, test] : std::vector<std::pair<std::string, std::string>>{
+           {"/srv/kalvex", shared}, {" kalvex ", " " + group + " "}, {" kalvex\n", " " + group + "\n"},
+           {" alice\n", " " + users[0] + "\n"}, {" bob\n", " " + users[1] + "\n"}}) {
+    for (size_t at = block.find(page); at != std::string::npos; at = block.find(page, at + test.size()))
+      block.replace(at, page.size(), test);
+  }
+  return block;
+}
+
 class ProductTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -1343,15 +1356,7 @@ TEST_F(ProductTest, TheDocsWayOfSharingBasesBetweenUsersWorksAsWritten) {
   if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
   const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
   // The blocks with the test's own names in place of the page's.
-  auto ours = [&](std::string block) {
-    for (const auto& [page, test] : std::vector<std::pair<std::string, std::string>>{
-             {"/srv/kalvex", shared}, {" kalvex ", " " + groupName + " "}, {" kalvex\n", " " + groupName + "\n"},
-             {" alice\n", " " + users[0] + "\n"}, {" bob\n", " " + users[1] + "\n"}}) {
-      for (size_t at = block.find(page); at != std::string::npos; at = block.find(page, at + test.size()))
-        block.replace(at, page.size(), test);
-    }
-    return block;
-  };
+  auto ours = [&](const std::string& block) { return WithTestsNames(block, shared, groupName, users); };
   const std::string administrator = PageBlock("docs/setup.md", "groupadd");
   const std::string steps = PageBlock("docs/setup.md", "shared-bases.scr");
   ASSERT_THAT(administrator, HasSubstr("install -d -m 2775 -g kalvex /srv/kalvex\n"));
@@ -1785,15 +1790,7 @@ TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMe
   const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
   if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
   const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
-  auto ours = [&](std::string block) {
-    for (const auto& [page, test] : std::vector<std::pair<std::string, std::string>>{
-             {"/srv/kalvex", shared}, {" kalvex ", " " + groupName + " "}, {" kalvex\n", " " + groupName + "\n"},
-             {" alice\n", " " + users[0] + "\n"}, {" bob\n", " " + users[1] + "\n"}}) {
-      for (size_t at = block.find(page); at != std::string::npos; at = block.find(page, at + test.size()))
-        block.replace(at, page.size(), test);
-    }
-    return block;
-  };
+  auto ours = [&](const std::string& block) { return WithTestsNames(block, shared, groupName, users); };
   TestRoot::WriteFile(place.Path() + "/administrator.sh", ours(PageBlock("docs/setup.md", "groupadd")));
   TestRoot::WriteFile(place.Path() + "/steps.sh", ours(PageBlock("docs/setup.md", "shared-bases.scr")));
   const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
