@@ -300,7 +300,7 @@ std::string Held(const std::string& path) {
 // setup adds it all in place and registers the base; every row the base
 // held, its own table included, reads as it did; each addition is logged;
 // a second run finds nothing to add and changes no byte.
-TEST_F(DatabasesTest, ABaseOfAnEarlierVersionIsBroughtUpToTheProductsSchemaKeepingEveryRow) {
+TEST_F(DatabasesTest, ABaseOfAnOlderSchemaIsBroughtUpToTheProductsSchemaKeepingEveryRow) {
   const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
   fs::remove(copy);
   kvx::testing::RunScript(copy, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kDesignation +

@@ -431,7 +431,7 @@ std::string SchemaOf(const std::string& path) {
 // host's first store adds it too where the setup has not yet: run after
 // that, the setup finds nothing to add to that base. Either way every base
 // reads as the product's copy does, and the host stores into it.
-TEST_F(ProductTest, TheSetupOverARootAnEarlierVersionMadeBringsItsBasesUpToDateAsTheHostDoes) {
+TEST_F(ProductTest, TheSetupOverARootOfAnOlderSchemaBringsItsBasesUpToDateAsTheHostDoes) {
   ASSERT_EQ(Stage().status, 0);
   ASSERT_EQ(Host("").status, 0);
   Outcome setup = Setup("dlg ok\n");

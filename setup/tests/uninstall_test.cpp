@@ -686,7 +686,7 @@ TEST_F(UninstallTest, AnInstallationKilledAtAnyMomentIsFinishedByTheNextOne) {
 // killed at any moment from its first look at that base on, then run again
 // to its end: the base is what an update never killed leaves, the product's
 // schema with every row it held, and no journal is left beside it.
-TEST_F(UninstallTest, AnUpdateOfAnEarlierBaseKilledAtAnyMomentIsFinishedByTheNextRun) {
+TEST_F(UninstallTest, AnUpdateOfABaseOfAnOlderSchemaKilledAtAnyMomentIsFinishedByTheNextRun) {
   const std::string copy = product + "DataRO/user.db";
   const std::string base = root.Path() + "/Documents/Kalvex DIVO 1.0/UserData/user.db";
   fs::copy_file(KVX_BUILD_DIR "/data/user.db", copy, fs::copy_options::overwrite_existing);
