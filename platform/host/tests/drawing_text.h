@@ -108,6 +108,18 @@ inline int Check(const char* script, const std::string& text, std::string& outpu
   return status;
 }
 
+// What ezdxf reads of a drawing's layers, blocks and entities, each name
+// and text as its bytes (guessed_names.py read): "" without ezdxf.
+inline std::string GuessedNamesRead(const std::string& text) {
+  const std::string file = TempPath("guessed-read.dxf");
+  std::ofstream(file, std::ios::binary) << text;
+  std::string output;
+  const int status = RunScript("guessed_names.py read " + file, output);
+  std::remove(file.c_str());
+  EXPECT_TRUE(status == 0 || status == 77) << output;
+  return status == 0 ? output : std::string();
+}
+
 }  // namespace testing
 }  // namespace host
 }  // namespace kvx

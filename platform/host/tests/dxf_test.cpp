@@ -606,17 +606,6 @@ TEST(DrawingFileTexts, BytesThatAreNoCharacterAreNotedNeverDropped) {
   EXPECT_NE(report.error.find("the section HEADER is out of place"), std::string::npos) << report.error;
 }
 
-// What ezdxf reads of a drawing's layers, blocks and entities, each name
-// and text as its bytes (guessed_names.py read): "" without ezdxf.
-std::string EzdxfReadsBytes(const std::string& text) {
-  const std::string file = TempPath("read-bytes.dxf");
-  std::ofstream(file, std::ios::binary) << text;
-  std::string output;
-  const int status = kvx::host::testing::RunScript("guessed_names.py read " + file, output);
-  std::remove(file.c_str());
-  EXPECT_TRUE(status == 0 || status == 77) << output;
-  return status == 0 ? output : std::string();
-}
 
 // Two texts of bytes that are no character of code page 1252 (0x8D and
 // 0x81), which once read alike, keep their own once a plug-in recoloured
@@ -637,7 +626,7 @@ TEST(DrawingFileTexts, TwoTextsOfBytesThatAreNoCharacterKeepTheirOwnThoughOneIsW
   const std::string saved = Save(*db);
   EXPECT_NE(saved.find("\n  1\na\x8D\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\n  1\na\x81\n"), std::string::npos) << saved;
-  EXPECT_EQ(EzdxfReadsBytes(saved), EzdxfReadsBytes(text));
+  EXPECT_EQ(kvx::host::testing::GuessedNamesRead(saved), kvx::host::testing::GuessedNamesRead(text));
 }
 
 // A custom entity's filed text of a byte that is no character (code page
@@ -672,7 +661,7 @@ TEST_F(DrawingFile, AFiledTextOfAByteThatIsNoCharacterKeepsItWithTheModuleAndWit
         again = Save(*read);
         EXPECT_NE(again.find("\n  1\n\xC1\n"), std::string::npos);
       }
-      EXPECT_EQ(EzdxfReadsBytes(again), EzdxfReadsBytes(text));
+      EXPECT_EQ(kvx::host::testing::GuessedNamesRead(again), kvx::host::testing::GuessedNamesRead(text));
       if (!module) TestMarker::Register();
     }
   }

@@ -781,17 +781,6 @@ const char kUserDrawing[] =
     "0|INSERT|5|32|330|1F|100|AcDbEntity|8|Стены|100|AcDbBlockReference|2|дверь|10|1.0|20|0.0|30|0.0|0|ENDSEC|"
     "0|SECTION|2|OBJECTS|0|DICTIONARY|5|C|330|0|100|AcDbDictionary|281|1|0|ENDSEC|0|EOF";
 
-// What guessed_names.py reads of a drawing's text with ezdxf (each name as
-// its bytes), "" without ezdxf.
-std::string GuessedNamesRead(const std::string& text) {
-  const std::string file = TempPath("guessed-read.dxf");
-  std::ofstream(file, std::ios::binary) << text;
-  std::string output;
-  const int status = kvx::host::testing::RunScript("guessed_names.py read " + file, output);
-  std::remove(file.c_str());
-  EXPECT_TRUE(status == 0 || status == 77) << output;
-  return status == 0 ? output : std::string();
-}
 
 // A name as the host holds it: `bytes` read in code page 1251, or, where
 // `asCharacters`, each byte above 127 a character of its own (U+F0000 and
@@ -865,7 +854,7 @@ TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
     std::remove(file.c_str());
     ASSERT_NE(source.find("\n" + c.first + "\n"), std::string::npos);
     ASSERT_NE(source.find("\n" + c.second + "\n"), std::string::npos);
-    const std::string read = GuessedNamesRead(source);
+    const std::string read = kvx::host::testing::GuessedNamesRead(source);
 
     DxfReadReport report;
     std::unique_ptr<ZcDbDatabase> db = Open(source, &report);
@@ -883,7 +872,7 @@ TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
     EXPECT_TRUE(Save(*db) == source);
 
     ChangeEveryModelledRecord(*db);
-    EXPECT_EQ(GuessedNamesRead(Save(*db)), read);
+    EXPECT_EQ(kvx::host::testing::GuessedNamesRead(Save(*db)), read);
 
     // (What named the first by its bytes, or letter case aside, follows it.)
     for (ZcDbObjectId table : {db->layerTableId(), db->blockTableId()})
@@ -901,7 +890,7 @@ TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
       for (size_t at = 0; (at = renamed.find(" " + hex + " ", at)) != std::string::npos;)
         renamed.replace(at + 1, hex.size(), Hex(kRenamed));
     }
-    EXPECT_EQ(GuessedNamesRead(Save(*db)), renamed);
+    EXPECT_EQ(kvx::host::testing::GuessedNamesRead(Save(*db)), renamed);
 
     // A name held twice, by its bytes.
     std::string twice = source;
