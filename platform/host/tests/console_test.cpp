@@ -67,6 +67,7 @@ class Console : public ::testing::Test {
         setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
       }
       if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+      if (!home.empty()) setenv("HOME", home.c_str(), 1);
       std::string where = root.string();
       std::vector<char*> argv = {const_cast<char*>("kalvex-host"), const_cast<char*>("--root"), where.data()};
       for (std::string& option : files) argv.push_back(option.data());
@@ -114,6 +115,7 @@ class Console : public ::testing::Test {
 
   fs::path root;
   fs::path folder;                 // the run's working folder, when not the test's
+  fs::path home;                   // the run's HOME, when not the test's
   std::vector<std::string> files;  // the drawing's options of the run
   std::string seen;
 
@@ -325,6 +327,36 @@ TEST_F(Console, ANewDrawingIsSavedAsDxfAndTheRunSaysWhere) {
   const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(dxf.find("$AUNITS\n 70\n3\n"), std::string::npos) << seen;
   EXPECT_TRUE(fs::exists(picture));
+}
+
+// The question where to save takes "~" as a shell does, for the home
+// folder of the run's user: "~" alone names that folder, which is refused as
+// no drawing, and is asked again; "~/plan" saves the drawing there as DXF.
+TEST_F(Console, WhereToSaveTakesTheHomeFolderAsTilde) {
+  home = root / "Documents" / "дом";  // a folder the root may hold
+  fs::create_directories(home / "чертежи");
+  files = {};
+  Start();
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("SETVAR\rAUNITS\r3\r");
+  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+  Type("QUIT\r");
+  ASSERT_TRUE(WaitFor("Save the changes to \"Drawing1.dxf\"? [Yes/No/Cancel] <Cancel>: ")) << seen;
+  Type("y\r");
+  ASSERT_TRUE(WaitFor("Save the drawing as: ")) << seen;
+  Type("~\r");
+  ASSERT_TRUE(WaitFor("Cannot save \"" + home.string() + "/\": Is a directory.")) << seen;
+  ASSERT_TRUE(WaitFor("Save the drawing as: ")) << seen;
+  Type("~/чертежи/plan\r");
+  EXPECT_EQ(Exit(), 0) << seen;
+  const fs::path saved = (home / "чертежи" / "plan.dxf").lexically_normal();
+  EXPECT_NE(seen.find("The drawing was saved as \"" + saved.string() + "\"."), std::string::npos) << seen;
+  std::ifstream in(saved);
+  const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(dxf.find("$AUNITS\n 70\n3\n"), std::string::npos) << seen;
+  // Nothing went beside the home folder or into a folder named "~".
+  EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1) << seen;
+  EXPECT_FALSE(fs::exists(root / "Documents" / "дом.dxf")) << seen;
 }
 
 }  // namespace
