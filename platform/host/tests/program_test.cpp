@@ -259,8 +259,8 @@ TEST_F(HostProgram, TheLineAfterAnUnansweredDialogNamesItOnStandardError) {
        "test.scr:4: Unknown command \"NOSUCH\". The line came after dialog 3001, which ended as cancelled: " +
            why("NOSUCH other words") + ". (and 1 more)",
        "** dialog 3001 ends as cancelled: " + why("NOSUCH other words") + "\n"},
-      {"tpcolor\ndlg ok\n",
-       "test.scr:2: No dialog, menu or message box is waiting for this answer. The line came after the chooser "
+      {"tpcolor\n; a comment\ndlg ok\n",
+       "test.scr:3: No dialog, menu or message box is waiting for this answer. The line came after the chooser "
        "\"Select Color\", which ended as cancelled: it was waiting for its answer \"dlg choose\", and the next line, "
        "\"dlg ok\", is none.",
        "** Select Color: cancelled: it was waiting for its answer \"dlg choose\", and the next line, \"dlg ok\", is "

@@ -49,6 +49,7 @@ class HostUiDriver : public ScriptedUiDriver {
   }
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override {
     ScriptLines& lines = Editor::Get().Lines();
+    lines.Peek();  // the comments before the answer count as lines taken
     const int taken = lines.Taken();
     bool chosen = ScriptedUiDriver::AskChoice(request, answer);
     const std::string title = kvx::ShownMessage(request.title);
@@ -60,7 +61,8 @@ class HostUiDriver : public ScriptedUiDriver {
                                                   kvx::QuotedWord(*next) + ", is none";
     Editor::Get().Print("\n** " + title + ": " +
                         (chosen ? kvx::ShownMessage(answer) : why.empty() ? "cancelled" : "cancelled: " + why));
-    if (!why.empty()) Editor::Get().NoteUnanswered("the chooser " + kvx::QuotedValue(title) + ", which ended as cancelled: " + why);
+    if (!why.empty())
+      Editor::Get().NoteUnanswered("the chooser " + kvx::QuotedValue(title) + ", which ended as cancelled: " + why);
     return chosen;
   }
   // A script opens no browser; the page that was asked for is named instead.
