@@ -29,6 +29,7 @@
 #include "data/testing.h"
 #include "fixture.h"
 #include "held_lock.h"
+#include "local_accounts.h"
 #include "host/host.h"
 #include "save_checks.h"
 #include "win/runas/elfobject.h"
@@ -39,6 +40,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using kvx::test::LocalAccounts;
 
 struct Outcome {
   int status = -1;
@@ -1247,36 +1249,6 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
     EXPECT_NE(info.st_gid, 0u) << entry.path();
   }
 }
-
-// Local users and a group made for a test (useradd, groupadd), each named
-// with the test's process number so that no account of the system's is
-// touched, and deleted again with the test; their files go with the
-// folders they are in.
-class LocalAccounts {
- public:
-  ~LocalAccounts() {
-    for (const std::string& user : m_users) std::system(("userdel " + user + " >/dev/null 2>&1").c_str());
-    for (const std::string& group : m_groups) std::system(("groupdel " + group + " >/dev/null 2>&1").c_str());
-  }
-  // A new user whose home is `home`: its name, "" when none can be made.
-  std::string User(const char* letter, const std::string& home) {
-    const std::string name = std::string("kvx") + letter + std::to_string(getpid());
-    if (std::system(("useradd -M -d '" + home + "' -s /bin/sh " + name + " >/dev/null 2>&1").c_str()) != 0) return "";
-    m_users.push_back(name);
-    fs::create_directories(home);
-    const passwd* entry = getpwnam(name.c_str());
-    if (entry == nullptr || chown(home.c_str(), entry->pw_uid, entry->pw_gid) != 0) return "";
-    return name;
-  }
-  // The name of a group the test's commands make, deleted with the test.
-  std::string Group() {
-    m_groups.push_back("kvxg" + std::to_string(getpid()));
-    return m_groups.back();
-  }
-
- private:
-  std::vector<std::string> m_users, m_groups;
-};
 
 // A base's rows and schema, and its owner, group and mode.
 std::string Placed(const std::string& path) {

@@ -121,6 +121,25 @@ TEST_F(SymbolRoad, TheDemoPlacesOneOfEverySymbolWithTheRealDialogs) {
   for (const auto& kind : kinds) EXPECT_EQ(FiledFields(saved, kind.name).size(), kind.count) << kind.name;
 }
 
+// A section whose script forgot "dlg ok": the dialog ends as cancelled and
+// its first point is read as a command. Standard error names the dialog
+// there as the transcript does.
+TEST_F(SymbolRoad, AForgottenDlgOkIsNamedOnStandardError) {
+  const std::string script = m_dir.File("s.scr"), saved = m_dir.File("s.dxf");
+  std::ofstream(script) << "ncsec\n220,0\n";
+  std::string errors;
+  ASSERT_EQ(WEXITSTATUS(kvx::test::RunHostScript(m_dir.File("root"), script, "--save " + saved, &m_output, &errors)),
+            1)
+      << m_output << errors;
+  const std::string why = "the dialog \"Сечение / Разрез\" was waiting for its answers up to \"dlg ok\" or \"dlg "
+                          "cancel\", and the next line, \"220,0\", is none";
+  EXPECT_NE(m_output.find("** dialog 12003 ends as cancelled: " + why + "\nCommand: 220,0\nUnknown command \"220,0\"."),
+            std::string::npos)
+      << m_output;
+  EXPECT_EQ(errors, "kalvex-host: " + script + ":2: Unknown command \"220,0\". The line came after dialog 12003, which "
+                    "ended as cancelled: " + why + ".\n");
+}
+
 // One command's road: placed, opened again, edited, saved again.
 struct Road {
   const char* command;

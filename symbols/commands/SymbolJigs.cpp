@@ -7,9 +7,11 @@
 #include "symbols/KvxSymWeld.h"
 
 ZcEdJig::DragStatus FxSymbolJigFrame::sampler() {
-  // Null response accepted, zero and negative responses refused.
+  // Null response accepted, zero and negative responses refused; an ESC
+  // the input goes on after is told by DragPoint, not as "*Cancel*".
   setUserInputControls(static_cast<UserInputControls>(kNullResponseAccepted | kNoZeroResponseAccepted |
-                                                       kNoNegativeResponseAccepted));
+                                                       kNoNegativeResponseAccepted |
+                                                       (EscGoesOn() != nullptr ? kDontEchoCancelForCtrlC : 0)));
   setSpecialCursorType(kCrosshair);
   ZcGePoint3d point;
   DragStatus status = acquirePoint(point, m_last);
@@ -33,7 +35,10 @@ ZcDbObjectId FxSymbolJigFrame::Run(DWORD startIndex, const ZcString& prompt, Kvx
 
 ZcEdJig::DragStatus FxSymbolJigFrame::DragPoint() {
   m_entity->SetEditBaseIX(m_index);
-  return drag();
+  const char* goesOn = EscGoesOn();
+  const DragStatus status = drag();
+  if (status == kCancel && goesOn != nullptr) zcedPrompt(goesOn);
+  return status;
 }
 
 ZcGePoint3d* FxSymbolJigFrame::Point(DWORD key) {

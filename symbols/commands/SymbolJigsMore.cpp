@@ -15,6 +15,11 @@ const char kNextPointPrompt[] = "\nУкажите следующую точку(
 // drops the note with its picked points: its prompt says so, where the one
 // above would tell the user to press ESC to finish.
 const char kNoteShelfPrompt[] = "\nУкажите следующую точку(ESC - отменить выноску):";
+// What the ESC that ends a stage did, in the words of the hint that offered it.
+const char kNoteStageEnded[] =
+    "\nМноготочечный ввод завершён, указанные точки сохранены: завершающая стадия - установка выноски";
+const char kSectionStageEnded[] =
+    "\nВвод точек разреза завершён, указанные точки сохранены: завершающая стадия создания объекта";
 // Offset of the auxiliary points, in drawing units.
 constexpr double kAux = 10.0;
 // The right and straight angles: true radians, so the jigs behave the same in
@@ -45,6 +50,13 @@ bool FxSymbolJig::update() {
     last = ZcGePoint3d(p.x, p.y + kAux, last.z);
   }
   return true;
+}
+
+// ESC on a complex section drops two points; the input goes on while the
+// point dragged is still there (Input).
+const char* FxSymbolJig::EscGoesOn() {
+  const bool complex = m_entity->GetSubty() == 102;
+  return complex && !m_stage && m_index + 2 <= Count() ? kSectionStageEnded : nullptr;
 }
 
 bool FxSymbolJig::Input() {
@@ -297,6 +309,8 @@ bool FxSymbolNoteJig::update() {
   }
   return true;
 }
+
+const char* FxSymbolNoteJig::EscGoesOn() { return m_stage ? kNoteStageEnded : nullptr; }
 
 bool FxSymbolNoteJig::Input() {
   auto* note = static_cast<KvxSymNote*>(m_entity);

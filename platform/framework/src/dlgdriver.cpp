@@ -10,6 +10,7 @@
 
 #include "framework/ctrls.h"
 #include "framework/dialog.h"
+#include "framework/homefolder.h"
 #include "framework/menu.h"
 #include "framework/quoting.h"
 #include "window_impl.h"
@@ -1070,17 +1071,15 @@ namespace {
 // A path typed at the console as a user copies one: in quotes as the
 // prompts show paths (and a dlg line takes them), or from their home folder
 // with "~" (as a shell reads it: not in quotes). False with the reason for
-// a quote left open.
+// a quote left open or a home folder not known.
 bool TypedPath(std::string& line, std::string& error) {
   if (!line.empty() && line.front() == '"') {
     DialogCommand command;
     if (!ParseDialogCommand("dlg choose " + line, command, error)) return false;
     line = command.args[0].text;
-  } else if (line == "~" || line.compare(0, 2, "~/") == 0) {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') line = std::string(home) + line.substr(1);
+    return true;
   }
-  return true;
+  return FromHomeFolder(line, error);
 }
 
 }  // namespace

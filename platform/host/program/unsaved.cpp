@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "framework/cstring.h"
+#include "framework/homefolder.h"
 #include "framework/quoting.h"
 
 namespace kvx {
@@ -62,12 +63,19 @@ ChangesAnswer AskAboutChanges(Terminal& terminal, const std::string& drawing, co
       if (!terminal.ReadLine(prompt, line)) return answer;
       std::string path = Trimmed(line);
       if (path == kCancel) break;  // back to the question
+      std::string why;
+      // "~" alone names the home folder, not a drawing "~.dxf" beside it.
+      const bool home = path == "~";
+      if (!FromHomeFolder(path, why)) {
+        Say(why + "\n");
+        continue;
+      }
+      if (home && path.back() != '/') path += '/';
       // A name typed without an extension is the drawing's: it is saved as DXF.
       const std::filesystem::path typed(path);
       if (typed.has_filename() && !typed.has_extension()) path += ".dxf";
       if (path.empty()) path = opened;
       if (path.empty()) continue;
-      std::string why;
       if (check(path, why)) {
         answer.kind = ChangesAnswer::kSave;
         answer.path = path;

@@ -27,8 +27,8 @@ struct ChangesAnswer {
 // the person knows it by): "Save the changes to <drawing>? [Yes/No/Cancel]
 // <Cancel>:". Yes asks for the file ("Save the drawing as <default>:", the
 // opened drawing `opened` by default, none for a new drawing; a name typed
-// without an extension gets ".dxf"), which `check` answers for (false with
-// why: said, and asked again).
+// without an extension gets ".dxf"; "~" is the home folder, as a shell reads
+// it), which `check` answers for (false with why: said, and asked again).
 ChangesAnswer AskAboutChanges(Terminal& terminal, const std::string& drawing, const std::string& opened,
                               const std::function<bool(const std::string&, std::string&)>& check);
 

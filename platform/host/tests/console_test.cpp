@@ -67,6 +67,7 @@ class Console : public ::testing::Test {
         setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
       }
       if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+      if (!home.empty()) setenv("HOME", home.c_str(), 1);
       std::string where = root.string();
       std::vector<char*> argv = {const_cast<char*>("kalvex-host"), const_cast<char*>("--root"), where.data()};
       for (std::string& option : files) argv.push_back(option.data());
@@ -112,8 +113,28 @@ class Console : public ::testing::Test {
     return -1;
   }
 
+  // A run on a new drawing whose changes (AUNITS 3) QUIT asks about: Yes,
+  // and the run asks where to save it.
+  void AskWhereToSaveANewDrawing() {
+    Start();
+    ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+    Type("SETVAR\rAUNITS\r3\r");
+    ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
+    Type("QUIT\r");
+    ASSERT_TRUE(WaitFor("Save the changes to \"Drawing1.dxf\"? [Yes/No/Cancel] <Cancel>: ")) << seen;
+    Type("y\r");
+    ASSERT_TRUE(WaitFor("Save the drawing as: ")) << seen;
+  }
+  // The drawing saved at that question holds that change.
+  static bool SavedTheChange(const fs::path& saved) {
+    std::ifstream in(saved);
+    const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return dxf.find("$AUNITS\n 70\n3\n") != std::string::npos;
+  }
+
   fs::path root;
   fs::path folder;                 // the run's working folder, when not the test's
+  fs::path home;                   // the run's HOME, when not the test's
   std::vector<std::string> files;  // the drawing's options of the run
   std::string seen;
 
@@ -303,14 +324,7 @@ TEST_F(Console, ANewDrawingIsSavedAsDxfAndTheRunSaysWhere) {
   const fs::path picture = root / "plan.svg";
   files = {"--svg", picture.string()};
   folder = root;
-  Start();
-  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
-  Type("SETVAR\rAUNITS\r3\r");
-  ASSERT_TRUE(WaitFor(kCommandPrompt)) << seen;
-  Type("QUIT\r");
-  ASSERT_TRUE(WaitFor("Save the changes to \"Drawing1.dxf\"? [Yes/No/Cancel] <Cancel>: ")) << seen;
-  Type("y\r");
-  ASSERT_TRUE(WaitFor("Save the drawing as: ")) << seen;
+  ASSERT_NO_FATAL_FAILURE(AskWhereToSaveANewDrawing());
   Type("plan.svg\r");
   ASSERT_TRUE(WaitFor("\"plan.svg\" is the file of --svg, which the run writes after the drawing and which would "
                       "replace it. Save the drawing under another name.")) << seen;
@@ -321,10 +335,29 @@ TEST_F(Console, ANewDrawingIsSavedAsDxfAndTheRunSaysWhere) {
   EXPECT_NE(seen.find("The drawing was saved as \"" + saved.string() + "\"."), std::string::npos) << seen;
   EXPECT_EQ(seen.find("--save"), std::string::npos) << seen;
   EXPECT_FALSE(fs::exists(root / "plan"));
-  std::ifstream in(saved);
-  const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(dxf.find("$AUNITS\n 70\n3\n"), std::string::npos) << seen;
+  EXPECT_TRUE(SavedTheChange(saved)) << seen;
   EXPECT_TRUE(fs::exists(picture));
+}
+
+// The question where to save takes "~" as a shell does, for the home
+// folder of the run's user: "~" alone names that folder, which is refused as
+// no drawing, and is asked again; "~/plan" saves the drawing there as DXF.
+TEST_F(Console, WhereToSaveTakesTheHomeFolderAsTilde) {
+  home = root / "Documents" / "дом";  // a folder the root may hold
+  fs::create_directories(home / "чертежи");
+  files = {};
+  ASSERT_NO_FATAL_FAILURE(AskWhereToSaveANewDrawing());
+  Type("~\r");
+  ASSERT_TRUE(WaitFor("Cannot save \"" + home.string() + "/\": Is a directory.")) << seen;
+  ASSERT_TRUE(WaitFor("Save the drawing as: ")) << seen;
+  Type("~/чертежи/plan\r");
+  EXPECT_EQ(Exit(), 0) << seen;
+  const fs::path saved = (home / "чертежи" / "plan.dxf").lexically_normal();
+  EXPECT_NE(seen.find("The drawing was saved as \"" + saved.string() + "\"."), std::string::npos) << seen;
+  EXPECT_TRUE(SavedTheChange(saved)) << seen;
+  // Nothing went beside the home folder or into a folder named "~".
+  EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1) << seen;
+  EXPECT_FALSE(fs::exists(root / "Documents" / "дом.dxf")) << seen;
 }
 
 }  // namespace

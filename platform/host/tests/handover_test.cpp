@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+#include "local_accounts.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -249,6 +251,52 @@ TEST_F(Handover, RootWorksAtItsTerminalWithTheUsersRunAndGetsItBackAsItWas) {
   ExpectModesAsBefore(slave, before);
   close(slave);
   close(master);
+}
+
+// Root's run on a user's root is the user's: at the question where to save,
+// "~" is the user's home folder, not the one root's environment names (one
+// every user could write here), and the drawing saved there is the user's.
+TEST_F(Handover, TildeAtTheQuestionWhereToSaveIsTheUsersHomeFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs programs for other users";
+  kvx::test::LocalAccounts accounts;
+  const fs::path home = base / "home", rootsHome = base / "roots-home";
+  const std::string user = accounts.User("h", home.string());
+  if (user.empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const passwd* account = getpwnam(user.c_str());
+  ASSERT_NE(account, nullptr);
+  const uid_t uid = account->pw_uid;
+  MakeRoot(uid);
+  fs::create_directories(rootsHome);
+  ASSERT_EQ(chmod(rootsHome.c_str(), 01777), 0);
+  int master = -1, slave = -1;
+  struct winsize size = {30, 100, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  const pid_t pid = StartAtTerminal(slave, {"--root", root.string()}, {{"HOME", rootsHome.c_str()}});
+  ASSERT_GT(pid, 0);
+  std::string seen;
+  size_t at = 0;
+  const auto type = [&](const std::string& keys) {
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  };
+  ASSERT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  type("SETVAR\rAUNITS\r3\r");
+  ASSERT_TRUE(ReadUntil(master, "Command: ", seen, &at)) << seen;
+  type("QUIT\r");
+  ASSERT_TRUE(ReadUntil(master, "[Yes/No/Cancel] <Cancel>: ", seen, &at)) << seen;
+  type("y\r");
+  ASSERT_TRUE(ReadUntil(master, "Save the drawing as: ", seen, &at)) << seen;
+  type("~/plan\r");
+  int status = 0;
+  seen += ReadUntilClosed(master, pid, &status);
+  close(slave);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
+  const fs::path saved = (home / "plan.dxf").lexically_normal();
+  EXPECT_NE(seen.find("The drawing was saved as \"" + saved.string() + "\"."), std::string::npos) << seen;
+  struct stat info {};
+  ASSERT_EQ(stat(saved.c_str(), &info), 0) << seen;
+  EXPECT_EQ(info.st_uid, uid);
+  EXPECT_TRUE(fs::is_empty(rootsHome)) << seen;
 }
 
 // A signal sent to the run (the terminal's or another's) ends it as it

@@ -237,6 +237,46 @@ TEST_F(HostProgram, ScriptTranscriptShowsEachAnswerOnItsOwnLine) {
   EXPECT_EQ(r.out.find("No plug-in module is loaded"), std::string::npos) << r.out;
 }
 
+// A script whose answers to a dialog or a chooser stop before its last one
+// goes on with its next line, read as something else: the failure of that
+// line on standard error names the question it came after, in the words of
+// the transcript. A line after a question answered, or after the line that
+// followed one, names none.
+TEST_F(HostProgram, TheLineAfterAnUnansweredDialogNamesItOnStandardError) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  const auto why = [](const std::string& next) {
+    return "the dialog \"Name\" was waiting for its answers up to \"dlg ok\" or \"dlg cancel\", and the next line, \"" +
+           next + "\", is none";
+  };
+  const struct {
+    std::string script, err, out;
+  } cases[] = {
+      {"tpname\nNOSUCH\n",
+       "test.scr:2: Unknown command \"NOSUCH\". The line came after dialog 3001, which ended as cancelled: " +
+           why("NOSUCH") + ".",
+       "** dialog 3001 ends as cancelled: " + why("NOSUCH") + "\n"},
+      {"; a comment\ntpname\n; a comment\nNOSUCH other words\nNOSUCH\n",
+       "test.scr:4: Unknown command \"NOSUCH\". The line came after dialog 3001, which ended as cancelled: " +
+           why("NOSUCH other words") + ". (and 1 more)",
+       "** dialog 3001 ends as cancelled: " + why("NOSUCH other words") + "\n"},
+      {"tpcolor\n; a comment\ndlg ok\n",
+       "test.scr:3: No dialog, menu or message box is waiting for this answer. The line came after the chooser "
+       "\"Select Color\", which ended as cancelled: it was waiting for its answer \"dlg choose\", and the next line, "
+       "\"dlg ok\", is none.",
+       "** Select Color: cancelled: it was waiting for its answer \"dlg choose\", and the next line, \"dlg ok\", is "
+       "none\n"},
+      {"tpname\ndlg set 101 \"x\"\ndlg ok\nNOSUCH\n", "test.scr:4: Unknown command \"NOSUCH\".", "name x"},
+      {"tpname\nREGEN\nNOSUCH\n", "test.scr:3: Unknown command \"NOSUCH\".", "Command: REGEN\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Result r = Run({"--root", root.string(), "--script", Script(c.script).string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kalvex-host: " + (root / "test.scr").string() + ":" + c.err.substr(c.err.find(':') + 1) + "\n");
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+  }
+}
+
 // On a root nobody set up no module loads and every command of the system
 // is unknown: the host says so after each unknown command, and names the
 // setup's commands, the staging step only while the root has none. A

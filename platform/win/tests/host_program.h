@@ -19,14 +19,16 @@ inline int InstallDevConfig(const std::string& build, const std::string& root) {
 }
 
 // Runs the host program with the root folder on the script file; its exit
-// status, and what it wrote in `output`.
+// status, and what it wrote in `output` (with `errors`, its standard error
+// there, apart).
 inline int RunHostScript(const std::string& root, const std::string& script, const std::string& options,
-                         std::string* output) {
-  const std::string out = root + "/out.txt";
-  const std::string command =
-      std::string(KVX_HOST_PROGRAM) + " --root " + root + " --script " + script + " " + options + " >" + out + " 2>&1";
+                         std::string* output, std::string* errors = nullptr) {
+  const std::string out = root + "/out.txt", err = root + "/err.txt";
+  const std::string command = std::string(KVX_HOST_PROGRAM) + " --root " + root + " --script " + script + " " +
+                              options + " >" + out + (errors != nullptr ? " 2>" + err : std::string(" 2>&1"));
   const int status = std::system(command.c_str());
   *output = TestRoot::ReadFile(out);
+  if (errors != nullptr) *errors = TestRoot::ReadFile(err);
   return status;
 }
 inline int RunHostScript(const TestRoot& root, const std::string& script, const std::string& options,

@@ -485,15 +485,18 @@ TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {
 }
 
 // A note of more than three points at the host's prompt, as a user places
-// it: the first ESC ends multi-point mode and the placement goes on; from
-// then on the prompt says that ESC drops the note, and it does. The note
-// finished with its shelf is the drawing's only note.
+// it: the first ESC ends multi-point mode and the placement goes on, which
+// the line after it says instead of "*Cancel*"; from then on the prompt says
+// that ESC drops the note, and it does, cancelled. A complex section's first
+// ESC likewise ends its path and goes on. The note finished with its shelf is
+// the drawing's only note, beside the section.
 TEST(QuorinProgram, AMultiPointNotesPromptSaysWhatTheNextEscDoes) {
   kvx::test::TestRoot root;
   std::string build = std::filesystem::path(KVX_QUORIN).parent_path().parent_path().string();
   const std::string note = "ncnote\ndlg choose \"type=401;sp1=0,0;sp2=0,0;sp3=0,0;sp4=0,0\"\n0,0\n10,10\n20,20\n^C\n";
+  const std::string section = "ncsec\ndlg choose \"sub=102;sp1=0,0;sp2=0,0;sp3=0,0\"\n100,0\n140,0\n^C\n150,10\n";
   const std::string script = root.Path() + "/notes.scr", dxf = root.Path() + "/notes.dxf";
-  std::ofstream(script) << note << "30,20\n50,20\n" << note << "^C\n";
+  std::ofstream(script) << note << "30,20\n50,20\n" << note << "^C\n" << section;
   std::string command = "KVX_SYMEXP=" + std::string(KVX_TEST_DIALOGS) + " " + KVX_SOURCE_DIR +
                         "/scripts/install-dev-config.sh " + build + " " + root.Path() + " >/dev/null && " +
                         KVX_HOST_PROGRAM + " --root " + root.Path() + " --script " + script + " --save " + dxf + " >" +
@@ -503,21 +506,32 @@ TEST(QuorinProgram, AMultiPointNotesPromptSaysWhatTheNextEscDoes) {
   ASSERT_EQ(status, 0) << out;
   const std::string finish = "Укажите следующую точку(ESC - завершить):";
   const std::string drop = "Укажите следующую точку(ESC - отменить выноску):";
-  EXPECT_TRUE(InOrder(out, {finish, "^C", drop + "30,20", drop + "50,20", finish, "^C", drop + "^C", "*Cancel*"}))
+  const std::string ended =
+      "^C\nМноготочечный ввод завершён, указанные точки сохранены: завершающая стадия - установка выноски\n" + drop;
+  const std::string path =
+      "^C\nВвод точек разреза завершён, указанные точки сохранены: завершающая стадия создания объекта\n" + finish;
+  EXPECT_TRUE(InOrder(out, {finish + ended + "30,20", drop + "50,20", finish + ended + "^C\n*Cancel*\n",
+                            finish + path + "150,10"}))
       << out;
+  // Only the ESC that dropped the note cancelled anything.
+  EXPECT_EQ(out.find("*Cancel*"), out.rfind("*Cancel*")) << out;
   // After a note's first ESC no prompt offers ESC to finish.
   const size_t second = out.find("ncnote", out.find(finish));
   ASSERT_NE(second, std::string::npos) << out;
-  for (const std::string& part : {out.substr(0, second), out.substr(second)})
+  for (const std::string& part : {out.substr(0, second), out.substr(second, out.find("ncsec") - second)})
     EXPECT_EQ(part.find(finish, part.find("^C")), std::string::npos) << part;
   const std::string drawing = kvx::test::TestRoot::ReadFile(dxf);
   const size_t entities = drawing.find("\nENTITIES\n");
   ASSERT_NE(entities, std::string::npos) << "the drawing was not saved";
-  size_t notes = 0;
-  for (size_t at = drawing.find("\nKVXSYMNOTE\n", entities); at != std::string::npos && at < drawing.find("\nENDSEC", entities);
-       at = drawing.find("\nKVXSYMNOTE\n", at + 1))
-    ++notes;
-  EXPECT_EQ(notes, 1u) << out;
+  const auto count = [&](const std::string& name) {
+    size_t found = 0;
+    for (size_t at = drawing.find(name, entities); at != std::string::npos && at < drawing.find("\nENDSEC", entities);
+         at = drawing.find(name, at + 1))
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(count("\nKVXSYMNOTE\n"), 1u) << out;
+  EXPECT_EQ(count("\nKVXSYMSECTION\n"), 1u) << out;
 }
 
 }  // namespace

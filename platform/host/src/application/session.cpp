@@ -43,12 +43,26 @@ class HostUiDriver : public ScriptedUiDriver {
   bool NextDialogAction(CDialog& dialog) override {
     if (ScriptedUiDriver::NextDialogAction(dialog)) return true;
     Editor::Get().Print(kvx::Format("\n** dialog %u ends as cancelled: ", dialog.m_nIDHelp) + kvx::WhyDialogEnded());
+    Editor::Get().NoteUnanswered(kvx::Format("dialog %u, which ended as cancelled: ", dialog.m_nIDHelp) +
+                                 kvx::WhyDialogEnded());
     return false;
   }
   bool AskChoice(const ChoiceRequest& request, std::string& answer) override {
+    ScriptLines& lines = Editor::Get().Lines();
+    lines.Peek();  // the comments before the answer count as lines taken
+    const int taken = lines.Taken();
     bool chosen = ScriptedUiDriver::AskChoice(request, answer);
-    Editor::Get().Print(kvx::Format("\n** %s: %s", kvx::ShownMessage(request.title).c_str(),
-                                    chosen ? kvx::ShownMessage(answer).c_str() : "cancelled"));
+    const std::string title = kvx::ShownMessage(request.title);
+    // Cancelled with no line taken: the next line was no "dlg choose", and
+    // is read as something else.
+    const std::string* next = chosen || lines.Taken() != taken ? nullptr : lines.Peek();
+    const std::string why = next == nullptr ? std::string()
+                                            : "it was waiting for its answer \"dlg choose\", and the next line, " +
+                                                  kvx::QuotedWord(*next) + ", is none";
+    Editor::Get().Print("\n** " + title + ": " +
+                        (chosen ? kvx::ShownMessage(answer) : why.empty() ? "cancelled" : "cancelled: " + why));
+    if (!why.empty())
+      Editor::Get().NoteUnanswered("the chooser " + kvx::QuotedValue(title) + ", which ended as cancelled: " + why);
     return chosen;
   }
   // A script opens no browser; the page that was asked for is named instead.

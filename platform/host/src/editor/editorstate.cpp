@@ -83,6 +83,8 @@ void Editor::End() {
   m_transcript.clear();
   m_failures.clear();
   m_failureCount = 0;
+  m_unansweredBefore.clear();
+  m_unanswered.clear();
   m_stores.assign(1, StoreFrame{kvx::GetStoreFailureCount(), 0, std::string()});
   m_initGet = InitGet();
   m_afterAnswer = false;
@@ -262,7 +264,7 @@ bool Editor::ReadCommand(std::string& word) {
       "Text sent for execution was refused: text sent on behalf of one typed command started more than " +
       std::to_string(kMaxSentCommands) + " commands; the lines still waiting were dropped (" + QuotedValue(line) + ").";
   Print("\n" + message);
-  if (m_options.script) AddFailure(m_typedWhere.empty() ? message : m_typedWhere + ": " + message);
+  if (m_options.script) AddFailure(m_typedWhere.empty() ? message : Located(m_typedWhere, message));
   word.clear();
   return true;
 }
@@ -329,12 +331,26 @@ void Editor::Fail(const std::string& message) {
 }
 
 void Editor::FailLastLine(const std::string& message) {
-  if (m_options.script) AddFailure(m_lines.LastWhere() + ": " + message);
+  if (m_options.script) AddFailure(Located(m_lines.LastWhere(), message));
 }
 
 void Editor::FailAlways(const std::string& message) {
   if (!m_options.script) return;
-  AddFailure(m_last.where.empty() ? message : m_last.where + ": " + message);
+  AddFailure(m_last.where.empty() ? message : Located(m_last.where, message));
+}
+
+void Editor::NoteUnanswered(const std::string& what) {
+  // At the end of the script no line is read after it.
+  if (m_lines.Peek() == nullptr) return;
+  m_unansweredBefore = m_lines.Where();
+  m_unanswered = what;
+}
+
+std::string Editor::Located(const std::string& where, const std::string& message) const {
+  std::string located = where + ": " + message;
+  if (!m_unansweredBefore.empty() && where == m_unansweredBefore)
+    located += " The line came after " + m_unanswered + ".";
+  return located;
 }
 
 void Editor::NoteToldError(const std::string& text) {

@@ -127,6 +127,11 @@ class Editor {
   void FailAlways(const std::string& message);
   // Records a failure of the line taken last from the input.
   void FailLastLine(const std::string& message);
+  // A question of the dialog driver that ended for want of its answer (a
+  // dialog's "dlg ok", a chooser's "dlg choose"): the script's next line is
+  // then read as something else, and a failure of that line names the
+  // question too, `what` (what ended, and why), as the transcript does.
+  void NoteUnanswered(const std::string& what);
 
   // What the running command told: the last error it showed the user (a
   // message box with the error icon) and the first failure it told the host
@@ -200,6 +205,9 @@ class Editor {
   void Emit(const std::string& text);
   bool HandleKeyLine(const std::string& line);
   void AddFailure(std::string failure);
+  // "<where>: <message>", naming the question left unanswered just before
+  // the line of `where` (NoteUnanswered).
+  std::string Located(const std::string& where, const std::string& message) const;
   long InputsTaken() const { return m_lines.Taken() + m_answersTaken; }
 
   ScriptLines m_lines;
@@ -212,6 +220,9 @@ class Editor {
   std::string m_transcript;
   std::vector<std::string> m_failures;
   size_t m_failureCount = 0;
+  // The line after the answers of the last question left unanswered, and
+  // what the question was.
+  std::string m_unansweredBefore, m_unanswered;
   // The failed stores (win/stores.h) that no command has failed for yet: a
   // frame for the run, outside every command, and one for each command
   // running. `seen` is the count of failed stores when the frame last

@@ -38,8 +38,13 @@ class FxSymbolJigFrame : public ZcEdJig {
   virtual bool Input() = 0;
   // Takes an accepted point into the last point (some kinds take one coordinate).
   virtual void Accept(const ZcGePoint3d& point) { m_last = point; }
-  // Tells the entity which point is edited, then drags.
+  // Tells the entity which point is edited, then drags. An ESC that does
+  // not end the command shows what it did (EscGoesOn) instead of the host's
+  // "*Cancel*".
   DragStatus DragPoint();
+  // What an ESC at the point now dragged does when the input goes on after
+  // it (a stage of the kind ends); null when ESC ends the command.
+  virtual const char* EscGoesOn() { return nullptr; }
 
   KvxBasePointMap& Points() { return m_entity->GetBasePoints(); }
   DWORD LastKey() { return Points().empty() ? 0 : Points().rbegin()->first; }
@@ -111,6 +116,7 @@ class FxSymbolJig : public FxSymbolJigFrame {
 
  protected:
   bool Input() override;
+  const char* EscGoesOn() override;
 };
 
 // Level mark; an outlined Z level mark (302) grows until ESC.
@@ -143,6 +149,7 @@ class FxSymbolNoteJig : public FxSymbolJigFrame {
  protected:
   bool Input() override;
   void Accept(const ZcGePoint3d& point) override;
+  const char* EscGoesOn() override;
 };
 
 // Table symbol: one pick sets its position (the lower left corner of its
