@@ -215,6 +215,10 @@ struct PendingCustom {
   size_t line;
   std::vector<FilerItem> items;
   std::vector<size_t> idHandles;  // positions of the items that are ids
+  // The entity's common properties as its groups gave them, and its colour's
+  // groups (62, 420) as read: they stand over the copy its items file.
+  DbInternals::CommonProperties common;
+  std::vector<DxfGroup> colorGroups;
 };
 
 // The text of a drawing file read into memory of its own, so that what the
@@ -696,6 +700,8 @@ class EntitiesReader {
   void ReadFiledItems();
 
  private:
+  // A custom entity read from its filed items takes its common groups again.
+  void TakeCommonAsRead(ZcDbEntity* entity, const PendingCustom& pending);
   // A block's entities up to its ENDBLK; its record takes the handle of
   // `handleOf` (the file's block record, or the BLOCK).
   void Block(const Record& r, const std::string& name, const Record& handleOf);
@@ -733,7 +739,8 @@ class EntitiesReader {
   // the drawing does not hold of it (its handle is written anew).
   void Seqend(const Record& s, const ZcDbEntity* owner);
   // `own`: an entity of a class the host does not know the groups of.
-  void Properties(ZcDbEntity* e, const Record& r, bool own = false);
+  // `colorGroups`: where given, the colour's groups it read (62, 420).
+  void Properties(ZcDbEntity* e, const Record& r, bool own = false, std::vector<DxfGroup>* colorGroups = nullptr);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);
   EntityPtr Line(const Record& r);
   EntityPtr Circle(const Record& r, bool arc);
