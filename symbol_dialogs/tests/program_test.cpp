@@ -366,6 +366,42 @@ TEST_F(SymbolRoad, ANodeMarksPropertiesStoreBothPagesAndThePlacedNodesCarryThem)
   }
 }
 
+// A placed symbol's properties: the colour and the layer chosen on
+// "Графика" (stored as the kind's defaults) are both the symbol's once its
+// dialog is confirmed, for every kind whose placed symbol's dialog offers
+// them, on the README's symbol road saved and opened again.
+TEST_F(SymbolRoad, APlacedSymbolTakesThePropertiesLayerAsItTakesTheirColour) {
+  const std::string placed = m_dir.File("road.dxf"), edited = m_dir.File("road-edited.dxf");
+  ASSERT_EQ(Host(KVX_SOURCE_DIR "/scripts/demo/symbols.scr", "--save " + placed), "");
+  const struct {
+    const char* dxfName;
+    int index;  // of the symbols of its kind
+    const char* click;
+    int properties;  // the dialog's button
+    const char* layer;
+  } cases[] = {{"KVXSYMSECTION", 0, "218,4", 12020, "Узлы"},   {"KVXSYMBREAK", 0, "220,50", 12033, "Оси"},
+               {"KVXSYMGRADELEVEL", 0, "300,0", 12040, "Узлы"}, {"KVXSYMGRADELEVEL", 1, "300,40", 12040, "Сварка"},
+               {"KVXSYMNOTE", 0, "340,0", 12049, "Оси"},       {"KVXSYMBOUND", 0, "245,90", 12097, "Узлы"},
+               {"KVXSYMWELD", 0, "335,90", 12103, "Оси"},       {"KVXSYMWELD", 1, "335,120", 12103, "Узлы"},
+               {"KVXSYMAXIS", 0, "40,60", 12084, "Сварка"}};
+  std::string script;
+  for (const auto& c : cases)
+    script += std::string("dblclick ") + c.click + "\ndlg click " + std::to_string(c.properties) +
+              "\ndlg click 12112 1\ndlg select 12104 0\ndlg select 12013 \"Зелёный\"\ndlg select 12104 6\n"
+              "dlg select 12013 \"" + c.layer + "\"\ndlg ok\ndlg ok\n";
+  ASSERT_EQ(HostLines("properties", script, "--open " + placed + " --save " + edited), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.click);
+    const auto symbols = FiledFields(edited, c.dxfName);
+    ASSERT_GT(symbols.size(), static_cast<size_t>(c.index));
+    const auto& fields = symbols[c.index];
+    EXPECT_EQ(fields.front(), std::make_pair(std::string("8"), std::string(c.layer)));
+    // The colour filed after the marker, the count and the extended data's count: by index, 3.
+    EXPECT_EQ(std::vector(fields.begin() + 4, fields.begin() + 6),
+              (std::vector<std::pair<std::string, std::string>>{{"71", "195"}, {"71", "3"}}));
+  }
+}
+
 // The README's symbol road saved; its layer "Оси" renamed "Оси_архив" and its
 // linetype OSEVAYA "ОСЕВАЯ_архив" where the symbols' module is not loaded:
 // by a program that keeps the symbols as proxies (ezdxf), and by a plug-in

@@ -333,6 +333,57 @@ TEST_F(QuorinSession, DoubleClickEditsEachSymbolThroughItsDialog) {
   EXPECT_EQ(Failures(), 0u);
 }
 
+// A confirmed edit puts the symbol on the layer its dialog's block names, as
+// it gives it the block's colour (a layer the drawing lacks is added); a
+// block that names none puts it on "0".
+TEST_F(QuorinSession, AnEditPutsTheSymbolOnTheLayerItsDialogNames) {
+  Run({"ncsec", Choose("sub=101;caption=А;p1=8;sp1=0,0;sp2=0,0;sp3=0,0;layer=Разрезы"), "0,0", "40,0", "40,10",
+       "ncnode", Choose("caption=3;layer=Узлы"), "100,0", "^C",
+       "nclm", Choose("caption=1.5;p1=3;p2=3;p3=3;p4=3;p5=3;p6=3;p7=3;sp2=0,0;sp3=0,0;layer=Отметки"), "60,0", "70,0",
+       "70,5",
+       "ncbnd", Choose("type=601;p1=5;sp1=0,0;sp2=0,0;layer=Границы"), "0,100", "50,100", "",
+       "ncbr", Choose("sub=201;layer=Обрывы"), "200,0", "200,20", "230,0",
+       "ncnote", Choose("type=401;caption=Н;p1=3;sp1=0,0;sp2=0,0;sp3=0,0;item1=7,а;layer=Выноски"), "300,0",
+       "310,10", "330,10",
+       "ncweld", Choose("type=701;sub=701;p1=2;sp1=0,0;sp2=0,0;layer=Сварка"), "400,0", "450,0", "",
+       "nccl", Choose("type=801;p3=8;p11=2000;p12=30;item0=7,А,0,0;item1=7,Б,0,40;item2=4,1,0,0;item3=4,2,30,0;"
+                      "sp1=0,0;layer=Оси"),
+       "500,0"});
+  ASSERT_EQ(Failures(), 0u);
+  ASSERT_EQ(EntityCount(), 8u);
+  const struct {
+    const char* click;
+    const char* layer;  // the dialog's answer
+    int color;
+  } cases[] = {{"-2,4", "Архив", 3},  {"100,0", "Архив", 4}, {"65,0", "Отметки-2", 5}, {"25,100", "Архив", 6},
+               {"200,10", "Архив", 1}, {"305,5", "Архив", 2},  {"425,0", "", 30},         {"500,0", "Архив", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.click);
+    const std::string layer = *c.layer != '\0' ? c.layer : "0";
+    EXPECT_EQ(RunCounting({std::string("dblclick ") + c.click,
+                           Choose(std::string("layer=") + c.layer + ";color=" + std::to_string(c.color))}),
+              1);
+    ZcDbObjectId id;
+    ZcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(Db()->getLayerTable(layers), Zcad::eOk);
+    EXPECT_EQ(layers->getAt(layer.c_str(), id), Zcad::eOk);
+    layers->close();
+    size_t found = 0;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    for (ZcDbEntity* entity : space->entities())
+      if (entity->colorIndex() == c.color) {
+        ++found;
+        EXPECT_EQ(std::string(entity->layer()), layer) << entity->isA()->name();
+      }
+    space->close();
+    EXPECT_EQ(found, 1u);
+  }
+  // A cancelled edit leaves the layer.
+  EXPECT_EQ(RunCounting({"dblclick -2,4", ""}), 0);
+  EXPECT_EQ(std::string(Symbols<KvxSymSection>()[0]->layer()), "Архив");
+}
+
 TEST_F(QuorinSession, EditWithoutADialogChangesNothing) {
   Run({"nclm", Choose("p9=1;sp2=0,0;sp3=0,0"), "^C", "0,0", "10,0", "10,5",
        "ncbr", Choose("sub=201"), "0,40", "0,60", "30,40",
