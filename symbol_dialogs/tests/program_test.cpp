@@ -466,6 +466,9 @@ TEST_F(SymbolRoad, ALayerAndALinetypeRenamedWithoutTheModulesKeepTheirSymbols) {
 
   for (const std::string& source : {byProgram, byPlugIn}) {
     SCOPED_TRACE(source);
+    // The rename reached the grid's groups, not what it files.
+    const std::vector<std::string> read = records(source);
+    EXPECT_NE(std::find(read.begin(), read.end(), "KVXSYMAXIS Оси_архив ОСЕВАЯ_архив filed Оси OSEVAYA"), read.end());
     const std::string saved = source + ".saved.dxf";
     ASSERT_EQ(Host("/dev/null", "--open " + source + " --save " + saved), "");
     EXPECT_EQ(records(saved), renamed);
