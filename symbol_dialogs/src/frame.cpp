@@ -73,7 +73,14 @@ void CSymbolDialog::CreateHints(std::initializer_list<std::pair<int, const char*
 bool CSymbolDialog::LoadTypeDefaults(GEOTYPE_DEFINITION::IGeoBlock* block, DWORD type) {
   if (block == nullptr || type == 0) return false;
   if (block->GetType() != type) block->SetType(type);
-  if (TraitsLibrary().LoadDefaults(block)) return true;
+  // A placed symbol keeps its layer: its confirmed dialog puts it on the
+  // layer the block names, and only its properties choose another (its
+  // layer list is shut).
+  const CString layer = block->GetTraits()->GetLayerName();
+  if (TraitsLibrary().LoadDefaults(block)) {
+    if (block->IsFixed()) block->GetTraits()->SetLayerName(layer);
+    return true;
+  }
   m_missingDefaults = true;
   return false;
 }

@@ -40,7 +40,8 @@ class CSymbolDialog : public CDialog {
   int RunWritingLayer(GEOSPACE::IDrawingSpace* space, GEOTYPE_DEFINITION::IGeoBlock* block);
 
   // Sets the block's type to the kind's code when it differs and loads the
-  // kind's numbered parameters and traits from the drafting-traits library;
+  // kind's numbered parameters and traits from the drafting-traits library
+  // (but the layer, for a placed symbol's block);
   // false when there is no block or kind, or when the library gave no
   // defaults (it has told the user why: the base is held by another program,
   // missing or damaged). A dialog whose initialisation meets the latter ends

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "fixture.h"
@@ -381,6 +382,117 @@ TEST_F(SymbolRoad, ANodeMarksPropertiesStoreBothPagesAndThePlacedNodesCarryThem)
       EXPECT_EQ(node.front(), std::make_pair(std::string("8"), std::string("Оси")));
       EXPECT_NE(std::find(node.begin(), node.end(), std::make_pair(std::string("40"), std::string("23.0"))), node.end());
     }
+  }
+}
+
+// A placed symbol's properties: the colour and the layer chosen on
+// "Графика" (stored as the kind's defaults) are both the symbol's once its
+// dialog is confirmed, for every kind whose placed symbol's dialog offers
+// them, on the README's symbol road saved and opened again.
+TEST_F(SymbolRoad, APlacedSymbolTakesThePropertiesLayerAsItTakesTheirColour) {
+  const std::string placed = m_dir.File("road.dxf"), edited = m_dir.File("road-edited.dxf");
+  ASSERT_EQ(Host(KVX_SOURCE_DIR "/scripts/demo/symbols.scr", "--save " + placed), "");
+  const struct {
+    const char* dxfName;
+    int index;  // of the symbols of its kind
+    const char* click;
+    int properties;  // the dialog's button
+    const char* layer;
+  } cases[] = {{"KVXSYMSECTION", 0, "218,4", 12020, "Узлы"},   {"KVXSYMBREAK", 0, "220,50", 12033, "Оси"},
+               {"KVXSYMGRADELEVEL", 0, "300,0", 12040, "Узлы"}, {"KVXSYMGRADELEVEL", 1, "300,40", 12040, "Сварка"},
+               {"KVXSYMNOTE", 0, "340,0", 12049, "Оси"},       {"KVXSYMBOUND", 0, "245,90", 12097, "Узлы"},
+               {"KVXSYMWELD", 0, "335,90", 12103, "Оси"},       {"KVXSYMWELD", 1, "335,120", 12103, "Узлы"},
+               {"KVXSYMAXIS", 0, "40,60", 12084, "Сварка"}};
+  std::string script;
+  for (const auto& c : cases)
+    script += std::string("dblclick ") + c.click + "\ndlg click " + std::to_string(c.properties) +
+              "\ndlg click 12112 1\ndlg select 12104 0\ndlg select 12013 \"Зелёный\"\ndlg select 12104 6\n"
+              "dlg select 12013 \"" + c.layer + "\"\ndlg ok\ndlg ok\n";
+  ASSERT_EQ(HostLines("properties", script, "--open " + placed + " --save " + edited), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.click);
+    const auto symbols = FiledFields(edited, c.dxfName);
+    ASSERT_GT(symbols.size(), static_cast<size_t>(c.index));
+    const auto& fields = symbols[c.index];
+    EXPECT_EQ(fields.front(), std::make_pair(std::string("8"), std::string(c.layer)));
+    // The colour filed after the marker, the count and the extended data's count: by index, 3.
+    EXPECT_EQ(std::vector(fields.begin() + 4, fields.begin() + 6),
+              (std::vector<std::pair<std::string, std::string>>{{"71", "195"}, {"71", "3"}}));
+  }
+}
+
+// The README's symbol road saved; its layer "Оси" renamed "Оси_архив" and its
+// linetype OSEVAYA "ОСЕВАЯ_архив" where the symbols' module is not loaded:
+// by a program that keeps the symbols as proxies (ezdxf), and by a plug-in
+// in a root without the modules, through the host's library. Opened with the
+// modules and saved, nothing else done: ezdxf reads every symbol of the save
+// on the renamed layer and linetype, in its groups and in its filed items,
+// and the next open adds nothing.
+TEST_F(SymbolRoad, ALayerAndALinetypeRenamedWithoutTheModulesKeepTheirSymbols) {
+  const std::string root = m_dir.File("root");
+  ASSERT_EQ(std::system((KVX_BUILD_DIR "/bin/kvx-reg --root " + root +
+                         " 'Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default\\Config' QnewTemplate sz '"
+                         KVX_BUILD_DIR "/data/kvxspds.dwt' >/dev/null")
+                            .c_str()),
+            0);
+  const std::string placed = m_dir.File("road.dxf");
+  ASSERT_EQ(Host(KVX_SOURCE_DIR "/scripts/demo/symbols.scr", "--save " + placed), "");
+  // What ezdxf reads of a drawing, its lines sorted (a rename may move a
+  // record in its table); none without ezdxf.
+  auto records = [&](const std::string& file) {
+    const std::string out = m_dir.File("records.txt");
+    const int status = std::system(("/usr/bin/python3 " KVX_SOURCE_DIR "/symbol_dialogs/tests/ezdxf_symbols.py " + file +
+                                    " >" + out + " 2>&1")
+                                       .c_str());
+    std::vector<std::string> lines;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return lines;
+    EXPECT_EQ(status, 0) << ReadFile(out);
+    std::istringstream in(ReadFile(out));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> before = records(placed);
+  if (before.empty()) GTEST_SKIP() << "ezdxf is not installed";
+  // What ezdxf should read once the records are renamed: the same but the names.
+  std::vector<std::string> renamed;
+  for (const std::string& line : before) {
+    std::string name = std::regex_replace(line + " ", std::regex(" Оси(?= )"), " Оси_архив");
+    name = std::regex_replace(name, std::regex(" OSEVAYA(?= )"), " ОСЕВАЯ_архив");
+    renamed.push_back(name.substr(0, name.size() - 1));
+  }
+  std::sort(renamed.begin(), renamed.end());
+  ASSERT_NE(std::find(renamed.begin(), renamed.end(), "KVXSYMAXIS Оси_архив ОСЕВАЯ_архив filed Оси_архив ОСЕВАЯ_архив"),
+            renamed.end());
+
+  // (a) The program that keeps proxies.
+  const std::string byProgram = m_dir.File("by-program.dxf"), half = m_dir.File("half.dxf");
+  const std::string rename = "/usr/bin/python3 " KVX_SOURCE_DIR "/symbol_dialogs/tests/ezdxf_rename.py ";
+  ASSERT_EQ(std::system((rename + placed + " " + half + " layer Оси Оси_архив").c_str()), 0);
+  ASSERT_EQ(std::system((rename + half + " " + byProgram + " linetype OSEVAYA ОСЕВАЯ_архив").c_str()), 0);
+  // (b) A plug-in in a root without the modules.
+  const std::string bare = m_dir.File("bare"), byPlugIn = m_dir.File("by-plug-in.dxf");
+  std::filesystem::create_directories(bare + "/AppData/RUDodo/ZWCAD 2011");
+  std::ofstream(bare + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app") << KVX_TEST_PLUGIN << "\n";
+  std::ofstream(m_dir.File("rename.scr")) << "tprename\nlayer\nОси\nОси_архив\n"
+                                              "tprename\nlinetype\nOSEVAYA\nОСЕВАЯ_архив\n";
+  ASSERT_EQ(kvx::test::RunHostScript(bare, m_dir.File("rename.scr"), "--open " + placed + " --save " + byPlugIn,
+                                     &m_output),
+            0)
+      << m_output;
+  EXPECT_NE(m_output.find("rename Оси: eOk"), std::string::npos) << m_output;
+  EXPECT_NE(m_output.find("rename OSEVAYA: eOk"), std::string::npos) << m_output;
+
+  for (const std::string& source : {byProgram, byPlugIn}) {
+    SCOPED_TRACE(source);
+    // The rename reached the grid's groups, not what it files.
+    const std::vector<std::string> read = records(source);
+    EXPECT_NE(std::find(read.begin(), read.end(), "KVXSYMAXIS Оси_архив ОСЕВАЯ_архив filed Оси OSEVAYA"), read.end());
+    const std::string saved = source + ".saved.dxf";
+    ASSERT_EQ(Host("/dev/null", "--open " + source + " --save " + saved), "");
+    EXPECT_EQ(records(saved), renamed);
+    ASSERT_EQ(Host("/dev/null", "--open " + saved), "") << m_output;
+    EXPECT_EQ(m_output.find("was not defined"), std::string::npos) << m_output;
   }
 }
 

@@ -49,9 +49,10 @@ bool Place(Entity* entity, const char* prompt, const char* hint) {
 }
 
 // The edit road: the symbol into a block, its dialog, the block back into
-// the symbol. A symbol changes only when the dialog ran and was confirmed:
-// without a dialog the unedited block would unlink a linked mark, fix a
-// free break or reset a node's type.
+// the symbol and onto the layer the block names, as its colour is taken. A
+// symbol changes only when the dialog ran and was confirmed: without a
+// dialog the unedited block would unlink a linked mark, fix a free break or
+// reset a node's type.
 template <class Entity>
 bool Edit(Entity* entity, ZcDbObjectId id, bool (FxSymbolParser::*read)(Entity*, GEOTYPE_DEFINITION::IGeoBlock*),
           bool (FxSymbolParser::*write)(GEOTYPE_DEFINITION::IGeoBlock*, Entity**),
@@ -69,6 +70,7 @@ bool Edit(Entity* entity, ZcDbObjectId id, bool (FxSymbolParser::*read)(Entity*,
     ClosingOpen<Entity> opened;
     if (zcdbOpenObject(opened.object, id, ZcDb::kForWrite) != Zcad::eOk) return true;
     (parser.*write)(&block, &opened.object);
+    PutOnBlockLayer(opened.object, &block);
     if (afterWrite != nullptr) afterWrite(opened.object);
   }
   RequestRegen();
@@ -82,6 +84,17 @@ void KeepGridWhole(KvxSymAxis* grid) { grid->SetExplodeState(false); }
 }  // namespace
 
 void RequestRegen() { zcDocManager->sendStringToExecute(curDoc(), "REGEN", true, true, false); }
+
+void PutOnBlockLayer(ZcDbEntity* entity, GEOTYPE_DEFINITION::IGeoBlock* block) {
+  CString layer = block->GetTraits()->GetLayerName();
+  if (layer.IsEmpty()) {
+    layer = "0";
+    block->GetTraits()->SetLayerName(layer);
+  }
+  GEOSPACE::FxApplicationService service;
+  ZcDbObjectId layerId = GEOSPACE::FxGeoLayerAdapter().GetLayerId(service.GetWorkingDatabase(), layer);
+  if (!layerId.isNull()) entity->setLayer(layerId, true, true);
+}
 
 bool DrawAdapter::PlaceWeld(KvxSymWeld* entity) {
   return Place<FxSymbolWeldJig>(entity, kPromptPosition, kHintPolyline);

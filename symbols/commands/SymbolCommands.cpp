@@ -47,24 +47,14 @@ void AddPickedPoint(IGeoBlock* block, DWORD key) {
   block->GetScopePointBlock()->AddScopePoint(1, key, 2, 0.0, 0.0, 0.0, 0, 0, 0, 0);
 }
 
-// A new entity filled from the block and put on the layer its traits name
-// ("0" when they name none; a missing layer is added), also one that is off
-// or frozen: the user chose it, and the symbol is shown as that layer's
-// other objects are.
+// A new entity filled from the block and put on the layer its traits name.
 template <class Entity>
 std::unique_ptr<Entity> Build(IGeoBlock* block, bool (FxSymbolParser::*write)(IGeoBlock*, Entity**)) {
   auto entity = std::make_unique<Entity>();
   Entity* raw = entity.get();
   FxSymbolParser parser;
   (parser.*write)(block, &raw);
-  CString layer = block->GetTraits()->GetLayerName();
-  if (layer.IsEmpty()) {
-    layer = "0";
-    block->GetTraits()->SetLayerName(layer);
-  }
-  GEOSPACE::FxApplicationService service;
-  ZcDbObjectId layerId = GEOSPACE::FxGeoLayerAdapter().GetLayerId(service.GetWorkingDatabase(), layer);
-  if (!layerId.isNull()) entity->setLayer(layerId, true, true);
+  PutOnBlockLayer(entity.get(), block);
   return entity;
 }
 

@@ -446,6 +446,17 @@ struct DbInternals {
   // as read names it by its name as read, which a save writes as the name
   // now (DrawingKept::namedAsRead, renamed).
   static void FollowRename(ZcDbSymbolTableRecord* record, const std::string& old);
+  // An entity's common properties as a drawing file's reader gives them:
+  // the names of its layer and linetype as the file spells them.
+  struct CommonProperties {
+    ZcCmColor color;
+    ZcString layer, linetype;
+    double linetypeScale = 1.0;
+    ZcDb::LineWeight lineWeight = ZcDb::kLnWtByLayer;
+    ZcDb::Visibility visibility = ZcDb::kVisible;
+  };
+  static CommonProperties CommonOf(const ZcDbEntity* entity);
+  static void SetCommon(ZcDbEntity* entity, const CommonProperties& common);
   // Counts a change of the drawing (null: an object of none).
   static void Modified(ZcDbDatabase* database);
   static uint64_t Modifications(const ZcDbDatabase* database);

@@ -203,6 +203,115 @@ TEST_F(DrawingFile, CustomEntityFromAnotherProgramReadsItsDxfForm) {
   marker->close();
 }
 
+// A custom entity's common groups are its own, as every other program reads
+// and changes them: one that keeps the entity as a proxy renames a layer or
+// a linetype, moves it to another layer or recolours it there, and a
+// plug-in of a run without its class does so through the host's library,
+// never in the copy its filed items hold. So the groups stand, and the copy
+// follows them at the next save. What only the copy can tell of its colour
+// (its name, the colour "none") stays while the groups are what it writes.
+TEST_F(DrawingFile, ACustomEntitysCommonGroupsStandOverItsFiledCopy) {
+  Layer("Walls", 1);
+  Layer("Roof", 2);
+  auto* axis = new ZcDbLinetypeTableRecord();
+  axis->setName("AXIS");
+  Add<ZcDbLinetypeTable>(db.linetypeTableId(), axis);
+  auto* marker = new TestMarker();
+  marker->setLayer("Walls");
+  marker->setLinetype("AXIS");
+  ZcCmColor named;
+  named.setRGB(10, 20, 30);
+  named.setNames("Тёмный", "Книга");
+  marker->setColor(named);
+  marker->setLineWeight(ZcDb::kLnWt035);
+  const ZcDbHandle handle = Append(marker).handle();
+  const std::string saved = Save(db);
+
+  using Edits = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* what;
+    Edits edits;
+    const char* layer;
+    const char* linetype;
+    std::function<void(const ZcCmColor&)> color;
+    const char* note;  // a note the open gives ("": none)
+    ZcDb::LineWeight weight = ZcDb::kLnWt035;
+  } cases[] = {
+      {"nothing changed", {}, "Walls", "AXIS",
+       [](const ZcCmColor& c) {
+         EXPECT_STREQ(c.colorName(), "Тёмный");
+         EXPECT_STREQ(c.bookName(), "Книга");
+       },
+       ""},
+      {"a layer renamed", {{"  2\nWalls\n", "  2\nWalls-old\n"}, {"  8\nWalls\n", "  8\nWalls-old\n"}},
+       "Walls-old", "AXIS", nullptr, ""},
+      {"a linetype renamed", {{"  2\nAXIS\n", "  2\nAXIS-old\n"}, {"  6\nAXIS\n", "  6\nAXIS-old\n"}}, "Walls",
+       "AXIS-old", nullptr, ""},
+      {"moved to another layer, its linetype taken off", {{"  8\nWalls\n", "  8\nRoof\n"}, {"  6\nAXIS\n", ""}},
+       "Roof", "ByLayer", nullptr, ""},
+      {"recoloured",
+       {{" 62\n" + std::to_string(named.colorIndex()) + "\n420\n" + std::to_string(named.rgb()) + "\n", " 62\n5\n"}},
+       "Walls", "AXIS",
+       [](const ZcCmColor& c) {
+         EXPECT_EQ(c.colorIndex(), 5);
+         EXPECT_FALSE(c.isByColor());
+         EXPECT_STREQ(c.colorName(), "");
+       },
+       ""},
+      {"on a layer the file lacks", {{"  8\nWalls\n", "  8\nGhost\n"}}, "Ghost", "AXIS", nullptr,
+       "layer \"Ghost\" was not defined: it was added"},
+      {"its copy on a layer the file lacks", {{"  1\nWalls\n", "  1\nGhost\n"}}, "Walls", "AXIS", nullptr, ""},
+      {"its lines made heavier", {{"370\n35\n", "370\n50\n"}}, "Walls", "AXIS", nullptr, "", ZcDb::kLnWt050},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = saved;
+    for (const auto& [from, to] : c.edits) {
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+      ASSERT_EQ(text.find(from), std::string::npos) << from;  // (one place each)
+    }
+    DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> read = Open(text, report);
+    ASSERT_NE(read, nullptr);
+    const std::vector<std::string> notes = report.notes;
+    std::string again = Save(*read);
+    // A name no record of the drawing has any more is written nowhere.
+    for (const char* name : {"Walls", "AXIS", "Ghost"}) {
+      ZcDbObjectId layer, linetype;
+      ZcDbLayerTable* layers = nullptr;
+      ZcDbLinetypeTable* linetypes = nullptr;
+      ASSERT_EQ(read->getLayerTable(layers), Zcad::eOk);
+      layers->getAt(name, layer);
+      layers->close();
+      ASSERT_EQ(read->getLinetypeTable(linetypes), Zcad::eOk);
+      linetypes->getAt(name, linetype);
+      linetypes->close();
+      if (layer.isNull() && linetype.isNull()) {
+        EXPECT_EQ(again.find("\n" + std::string(name) + "\n"), std::string::npos) << name;
+      }
+    }
+    std::unique_ptr<ZcDbDatabase> reread = Open(again, report);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(report.notes.empty()) << report.notes.front();
+    for (ZcDbDatabase* drawing : {read.get(), reread.get()}) {
+      TestMarker* twin = nullptr;
+      ZcDbObjectId id;
+      ASSERT_EQ(drawing->getZcDbObjectId(id, false, handle), Zcad::eOk);
+      ASSERT_EQ(zcdbOpenObject(twin, id, ZcDb::kForRead), Zcad::eOk);
+      EXPECT_EQ(twin->layer(), c.layer);
+      EXPECT_EQ(twin->linetype(), c.linetype);
+      EXPECT_FALSE(twin->layerId().isNull());
+      EXPECT_FALSE(twin->linetypeId().isNull());
+      EXPECT_EQ(twin->lineWeight(), c.weight);
+      if (c.color) c.color(twin->color());
+      twin->close();
+    }
+    EXPECT_EQ(notes, *c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

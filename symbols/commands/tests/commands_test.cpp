@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include <iconv.h>
 #include <sys/wait.h>
 
 #include "framework/testing/failing_allocator.h"
@@ -331,6 +333,57 @@ TEST_F(QuorinSession, DoubleClickEditsEachSymbolThroughItsDialog) {
   EXPECT_EQ(Failures(), 0u);
 }
 
+// A confirmed edit puts the symbol on the layer its dialog's block names, as
+// it gives it the block's colour (a layer the drawing lacks is added); a
+// block that names none puts it on "0".
+TEST_F(QuorinSession, AnEditPutsTheSymbolOnTheLayerItsDialogNames) {
+  Run({"ncsec", Choose("sub=101;caption=А;p1=8;sp1=0,0;sp2=0,0;sp3=0,0;layer=Разрезы"), "0,0", "40,0", "40,10",
+       "ncnode", Choose("caption=3;layer=Узлы"), "100,0", "^C",
+       "nclm", Choose("caption=1.5;p1=3;p2=3;p3=3;p4=3;p5=3;p6=3;p7=3;sp2=0,0;sp3=0,0;layer=Отметки"), "60,0", "70,0",
+       "70,5",
+       "ncbnd", Choose("type=601;p1=5;sp1=0,0;sp2=0,0;layer=Границы"), "0,100", "50,100", "",
+       "ncbr", Choose("sub=201;layer=Обрывы"), "200,0", "200,20", "230,0",
+       "ncnote", Choose("type=401;caption=Н;p1=3;sp1=0,0;sp2=0,0;sp3=0,0;item1=7,а;layer=Выноски"), "300,0",
+       "310,10", "330,10",
+       "ncweld", Choose("type=701;sub=701;p1=2;sp1=0,0;sp2=0,0;layer=Сварка"), "400,0", "450,0", "",
+       "nccl", Choose("type=801;p3=8;p11=2000;p12=30;item0=7,А,0,0;item1=7,Б,0,40;item2=4,1,0,0;item3=4,2,30,0;"
+                      "sp1=0,0;layer=Оси"),
+       "500,0"});
+  ASSERT_EQ(Failures(), 0u);
+  ASSERT_EQ(EntityCount(), 8u);
+  const struct {
+    const char* click;
+    const char* layer;  // the dialog's answer
+    int color;
+  } cases[] = {{"-2,4", "Архив", 3},  {"100,0", "Архив", 4}, {"65,0", "Отметки-2", 5}, {"25,100", "Архив", 6},
+               {"200,10", "Архив", 1}, {"305,5", "Архив", 2},  {"425,0", "", 30},         {"500,0", "Архив", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.click);
+    const std::string layer = *c.layer != '\0' ? c.layer : "0";
+    EXPECT_EQ(RunCounting({std::string("dblclick ") + c.click,
+                           Choose(std::string("layer=") + c.layer + ";color=" + std::to_string(c.color))}),
+              1);
+    ZcDbObjectId id;
+    ZcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(Db()->getLayerTable(layers), Zcad::eOk);
+    EXPECT_EQ(layers->getAt(layer.c_str(), id), Zcad::eOk);
+    layers->close();
+    size_t found = 0;
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, Db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    for (ZcDbEntity* entity : space->entities())
+      if (entity->colorIndex() == c.color) {
+        ++found;
+        EXPECT_EQ(std::string(entity->layer()), layer) << entity->isA()->name();
+      }
+    space->close();
+    EXPECT_EQ(found, 1u);
+  }
+  // A cancelled edit leaves the layer.
+  EXPECT_EQ(RunCounting({"dblclick -2,4", ""}), 0);
+  EXPECT_EQ(std::string(Symbols<KvxSymSection>()[0]->layer()), "Архив");
+}
+
 TEST_F(QuorinSession, EditWithoutADialogChangesNothing) {
   Run({"nclm", Choose("p9=1;sp2=0,0;sp3=0,0"), "^C", "0,0", "10,0", "10,5",
        "ncbr", Choose("sub=201"), "0,40", "0,60", "30,40",
@@ -440,6 +493,140 @@ TEST_F(QuorinSession, TableCommandHandsTheEditorADocumentAndLeavesTheDrawingAlon
   EXPECT_EQ(EntityCount(), 0u);
   EXPECT_EQ(session->Failures(),
             std::vector<std::string>{"line 7: Command NCTABLE failed: Библиотека SYMTBL.DLL не загружена"});
+}
+
+// A name as a drawing of code page 1251 spells it.
+std::string Cp1251(const std::string& utf8) {
+  iconv_t convert = iconv_open("CP1251", "UTF-8");
+  std::string out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* to = out.data();
+  size_t left = utf8.size(), room = out.size();
+  const size_t done = iconv(convert, &in, &left, &to, &room);
+  iconv_close(convert);
+  EXPECT_NE(done, static_cast<size_t>(-1)) << utf8;
+  out.resize(out.size() - room);
+  return out;
+}
+
+// Every symbol class files the host's entity data first, its layer and
+// linetype with it. Where the module is not loaded the symbols are proxies,
+// and a layer and a linetype are renamed there: by a program that keeps the
+// proxies, in the records and in every entity's groups (8, 6), or by a
+// plug-in through the host's library. Opened with the module, every symbol
+// is on the renamed layer and linetype, its next save files them so, and
+// nothing names the old ones again.
+TEST_F(QuorinSession, EverySymbolClassFollowsARenameMadeWhereItsModuleWasNotLoaded) {
+  {
+    ZcDbLinetypeTable* linetypes = nullptr;
+    ASSERT_EQ(Db()->getLinetypeTable(linetypes, ZcDb::kForWrite), Zcad::eOk);
+    auto* axis = new ZcDbLinetypeTableRecord();
+    axis->setName("OSEVAYA");
+    ASSERT_EQ(linetypes->add(axis), Zcad::eOk);
+    axis->close();
+    linetypes->close();
+  }
+  const std::string traits = ";layer=Оси;ltype=OSEVAYA";
+  Run({"ncsec", Choose("sub=101;caption=А;sp1=0,0;sp2=0,0;sp3=0,0" + traits), "0,0", "40,0", "40,10",
+       "ncbr", Choose("sub=201" + traits), "200,0", "200,20", "230,0",
+       "ncnote", Choose("type=401;caption=Н;sp1=0,0;sp2=0,0;sp3=0,0;item1=7,а" + traits), "300,0", "310,10",
+       "330,10",
+       "nclm", Choose("caption=1.5;sp2=0,0;sp3=0,0" + traits), "60,0", "70,0", "70,5",
+       "ncnode", Choose("caption=3" + traits), "100,0", "^C",
+       "nccl", Choose("type=801;p11=2000;item0=7,А,0,0;item1=7,Б,0,40;item2=4,1,0,0;sp1=0,0" + traits), "500,0",
+       "ncbnd", Choose("type=601;p1=5;sp1=0,0;sp2=0,0" + traits), "0,100", "50,100", "",
+       "ncweld", Choose("type=701;sub=701;sp1=0,0;sp2=0,0" + traits), "400,0", "450,0", ""});
+  ASSERT_EQ(Failures(), 0u);
+  // The two classes no command places: the wall and the table symbol.
+  for (const char* name : {"KvxSymWall", "KvxSymTable"}) {
+    ZcRxObject* made = ZcRxClass::cast(zcrxClassDictionary()->at(name))->create();
+    auto* entity = ZcDbEntity::cast(made);
+    ASSERT_NE(entity, nullptr) << name;
+    entity->setDatabaseDefaults(Db());
+    ASSERT_EQ(entity->setLayer("Оси"), Zcad::eOk);
+    ASSERT_EQ(entity->setLinetype("OSEVAYA"), Zcad::eOk);
+    Append(entity);
+  }
+  const std::set<std::string> classes = {"KvxSymSection", "KvxSymBreak", "KvxSymNote", "KvxSymGradeLevel",
+                                         "KvxSymJNode",   "KvxSymAxis",  "KvxSymBound", "KvxSymWeld",
+                                         "KvxSymWall",    "KvxSymTable"};
+  // Each entity of model space: "class layer linetype".
+  auto entities = [](ZcDbDatabase& db) {
+    std::multiset<std::string> found;
+    ZcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    for (ZcDbEntity* entity : space->entities())
+      found.insert(std::string(entity->isA()->name()) + " " + entity->layer().GetString() + " " +
+                   entity->linetype().GetString());
+    space->close();
+    return found;
+  };
+  auto expected = [&](const std::string& layer, const std::string& linetype) {
+    std::multiset<std::string> all;
+    for (const std::string& name : classes) all.insert(name + " " + layer + " " + linetype);
+    return all;
+  };
+  ASSERT_EQ(entities(*Db()), expected("Оси", "OSEVAYA"));
+  std::string saved, error;
+  ASSERT_EQ(kvx::host::WriteDxf(Db(), saved, &error), Zcad::eOk) << error;
+  ASSERT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+
+  // (a) The groups' names renamed as text, the filed items left as they are.
+  std::string edited;
+  {
+    std::istringstream in(saved);
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+      const std::string trimmed = code.substr(code.find_first_not_of(' '));
+      if ((trimmed == "2" || trimmed == "8") && value == Cp1251("Оси")) value = Cp1251("Оси_архив");
+      if ((trimmed == "2" || trimmed == "6") && value == "OSEVAYA") value = Cp1251("OSEVAYA_АРХ");
+      edited += code + "\n" + value + "\n";
+    }
+  }
+  ASSERT_NE(edited.find("\n  1\n" + Cp1251("Оси") + "\n"), std::string::npos);  // the filed copies
+
+  // (b) Opened without the module and renamed by the host's library.
+  session.reset();
+  ASSERT_EQ(zcrxClassDictionary()->at("KvxSymSection"), nullptr);
+  std::string renamed;
+  {
+    kvx::host::DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> bare = kvx::host::ReadDxf(saved, report);
+    ASSERT_NE(bare, nullptr) << report.error;
+    auto rename = [](ZcDbObjectId table, const char* from, const char* to) {
+      ZcDbSymbolTable* records = nullptr;
+      ZcDbSymbolTableRecord* record = nullptr;
+      ASSERT_EQ(zcdbOpenObject(records, table, ZcDb::kForRead), Zcad::eOk);
+      ASSERT_EQ(records->getAt(from, record, ZcDb::kForWrite), Zcad::eOk);
+      records->close();
+      EXPECT_EQ(record->setName(to), Zcad::eOk);
+      record->close();
+    };
+    rename(bare->layerTableId(), "Оси", "Оси_архив");
+    rename(bare->linetypeTableId(), "OSEVAYA", "OSEVAYA_АРХ");
+    const std::multiset<std::string> proxies = entities(*bare);
+    EXPECT_EQ(proxies.size(), classes.size());
+    for (const std::string& entity : proxies) EXPECT_EQ(entity, "ZcDbProxyEntity Оси_архив OSEVAYA_АРХ");
+    ASSERT_EQ(kvx::host::WriteDxf(bare.get(), renamed, &error), Zcad::eOk) << error;
+  }
+  session = std::make_unique<kvx::host::Session>(input);
+  ASSERT_TRUE(session->LoadModule(KVX_QUORIN));
+
+  for (const std::string& text : {edited, renamed}) {
+    SCOPED_TRACE(&text == &edited ? "renamed by a program that keeps proxies" : "renamed by a plug-in");
+    kvx::host::DxfReadReport report;
+    std::unique_ptr<ZcDbDatabase> read = kvx::host::ReadDxf(text, report);
+    ASSERT_NE(read, nullptr) << report.error;
+    for (const std::string& note : report.notes) EXPECT_EQ(note.find("not defined"), std::string::npos) << note;
+    EXPECT_EQ(entities(*read), expected("Оси_архив", "OSEVAYA_АРХ"));
+    std::string again;
+    ASSERT_EQ(kvx::host::WriteDxf(read.get(), again, &error), Zcad::eOk) << error;
+    EXPECT_EQ(again.find("\n" + Cp1251("Оси") + "\n"), std::string::npos);
+    EXPECT_EQ(again.find("\nOSEVAYA\n"), std::string::npos);
+    std::unique_ptr<ZcDbDatabase> reread = kvx::host::ReadDxf(again, report);
+    ASSERT_NE(reread, nullptr) << report.error;
+    for (const std::string& note : report.notes) EXPECT_EQ(note.find("not defined"), std::string::npos) << note;
+    EXPECT_EQ(entities(*reread), expected("Оси_архив", "OSEVAYA_АРХ"));
+  }
 }
 
 TEST(QuorinProgram, DemoScriptPlacesEverySymbolInTheSavedDrawing) {

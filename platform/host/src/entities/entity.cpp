@@ -64,6 +64,21 @@ ZcDbSymbolTableRecord* RecordFor(ZcDbSymbolTable* table, const char* name) {
 }
 }  // namespace
 
+DbInternals::CommonProperties DbInternals::CommonOf(const ZcDbEntity* entity) {
+  return {entity->m_color,         entity->m_layer,      entity->m_linetype,
+          entity->m_linetypeScale, entity->m_lineWeight, entity->m_visibility};
+}
+
+void DbInternals::SetCommon(ZcDbEntity* entity, const CommonProperties& common) {
+  entity->assertWriteEnabled();
+  entity->m_color = common.color;
+  entity->m_layer = common.layer;
+  entity->m_linetype = common.linetype;
+  entity->m_linetypeScale = common.linetypeScale;
+  entity->m_lineWeight = common.lineWeight;
+  entity->m_visibility = common.visibility;
+}
+
 Zcad::ErrorStatus ZcDbEntity::setColor(const ZcCmColor& color, bool) {
   assertWriteEnabled();
   m_color = color;

@@ -278,7 +278,7 @@ ZcDbEntity* EntitiesReader::Append(ZcDbObjectId blockId, EntityPtr entity, const
 // they are read wherever they stand before the extended data, up to a
 // table's own data. Of a class of another program (custom entities, proxies)
 // only the groups before its first subclass are read: the rest is its own.
-void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
+void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own, ColorGroups* color) {
   std::vector<DxfGroup> read;
   const Group* colorName = nullptr;
   int64_t paletteIndex = INT64_MIN;  // none
@@ -329,6 +329,8 @@ void EntitiesReader::Properties(ZcDbEntity* e, const Record& r, bool own) {
       case 430: colorName = &g; continue;
       default: continue;
     }
+    if (color != nullptr && d.code == 62) color->index = d.integer;
+    if (color != nullptr && d.code == 420) color->rgb = d.integer;
     read.push_back(std::move(d));
   }
   DxfGroupFiler filer(m_cx.db.get());
@@ -1023,7 +1025,8 @@ void EntitiesReader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId 
   }
   // The filed items, checked against their count; the common data before
   // them and the class's DXF form are the class's to write again.
-  Properties(entity.get(), r, true);
+  PendingCustom pending;
+  Properties(entity.get(), r, true, &pending.color);
   r.Find(67);
   bool own = false;
   for (size_t i = 0; i < marker; ++i) {
@@ -1031,7 +1034,6 @@ void EntitiesReader::Custom(const Record& r, const ZcRxClass* cls, ZcDbObjectId 
     if (own) r.groups[i].use = Group::kHeld;
   }
   r.groups[marker].use = Group::kHeld;
-  PendingCustom pending;
   pending.line = r.line;
   Cursor c(r, marker + 1);
   const Group& countGroup = c.Expect(90);
@@ -1273,6 +1275,27 @@ void EntitiesReader::UndefinedBlocks() {
   }
 }
 
+// The entity's common groups are its own, as every program reads them: one
+// that keeps the entity as a proxy renames its layer or linetype, or
+// recolours it, there and not in the copy its filed items hold (nor does a
+// plug-in of a run without its class). So the groups stand, and the copy
+// follows them at the next save. Its colour's names and kinds the groups
+// cannot tell (none, foreground) stay while the groups say what the copy
+// would write of its colour.
+void EntitiesReader::TakeCommonAsRead(ZcDbEntity* entity, const DbInternals::CommonProperties& asRead,
+                                      const ColorGroups& color) {
+  DbInternals::CommonProperties common = asRead;
+  DxfGroupFiler filed(m_cx.db.get());
+  entity->ZcDbEntity::dxfOutFields(&filed);
+  ColorGroups written;
+  for (const DxfGroup& g : filed.groups()) {
+    if (g.code == 62) written.index = g.integer;
+    if (g.code == 420) written.rgb = g.integer;
+  }
+  if (written == color) common.color = entity->color();
+  DbInternals::SetCommon(entity, common);
+}
+
 void EntitiesReader::ReadFiledItems() {
   // Custom entities read their filed items, ids resolved through the file's handles.
   for (PendingCustom& pending : m_customs) {
@@ -1287,7 +1310,9 @@ void EntitiesReader::ReadFiledItems() {
     filer.setItems(std::move(pending.items));
     Zcad::ErrorStatus es = Zcad::eOk;
     std::string failure, what = std::string(entity->isA()->name()) + " " + entity->objectHandle().ascii();
+    const DbInternals::CommonProperties asRead = DbInternals::CommonOf(entity);
     bool ran = dxf::GuardedCall(failure, [&] { es = entity->dwgInFields(&filer); });
+    if (ran && es == Zcad::eOk) TakeCommonAsRead(entity, asRead, pending.color);
     entity->close();
     if (!ran) Fail(pending.line, what + ": " + failure);
     if (es != Zcad::eOk)

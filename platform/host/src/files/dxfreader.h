@@ -208,6 +208,13 @@ class WorkingDatabase {
   ZcDbDatabase* m_previous;
 };
 
+// A colour's groups (62, 420), as read or as an entity writes them.
+struct ColorGroups {
+  static constexpr int64_t kNone = INT64_MIN;
+  int64_t index = kNone, rgb = kNone;
+  bool operator==(const ColorGroups& other) const { return index == other.index && rgb == other.rgb; }
+};
+
 // A custom entity whose filed items are read once every object exists, so
 // that its ids may name objects further on in the file.
 struct PendingCustom {
@@ -215,6 +222,7 @@ struct PendingCustom {
   size_t line;
   std::vector<FilerItem> items;
   std::vector<size_t> idHandles;  // positions of the items that are ids
+  ColorGroups color;               // its colour's groups as read
 };
 
 // The text of a drawing file read into memory of its own, so that what the
@@ -696,6 +704,9 @@ class EntitiesReader {
   void ReadFiledItems();
 
  private:
+  // A custom entity read from its filed items takes its common properties
+  // as its groups gave them (`asRead`) again.
+  void TakeCommonAsRead(ZcDbEntity* entity, const DbInternals::CommonProperties& asRead, const ColorGroups& color);
   // A block's entities up to its ENDBLK; its record takes the handle of
   // `handleOf` (the file's block record, or the BLOCK).
   void Block(const Record& r, const std::string& name, const Record& handleOf);
@@ -733,7 +744,8 @@ class EntitiesReader {
   // the drawing does not hold of it (its handle is written anew).
   void Seqend(const Record& s, const ZcDbEntity* owner);
   // `own`: an entity of a class the host does not know the groups of.
-  void Properties(ZcDbEntity* e, const Record& r, bool own = false);
+  // `color`: where given, the colour's groups it read.
+  void Properties(ZcDbEntity* e, const Record& r, bool own = false, ColorGroups* color = nullptr);
   void TextFields(ZcDbText* t, const Record& r, int verticalCode);
   EntityPtr Line(const Record& r);
   EntityPtr Circle(const Record& r, bool arc);

@@ -14,6 +14,10 @@ class KvxSymAxis;
 class KvxSymBound;
 class KvxSymWeld;
 
+namespace GEOTYPE_DEFINITION {
+class IGeoBlock;
+}
+
 class IDrawAdapter {
  public:
   virtual bool PlaceWeld(KvxSymWeld* entity) = 0;
@@ -67,6 +71,12 @@ class DrawAdapter : public IDrawAdapter {
 
 // Asks the host to regenerate the drawing after the current command.
 void RequestRegen();
+
+// Puts a symbol on the layer its block's traits name ("0", written into the
+// traits, when they name none; a layer the working drawing lacks is added),
+// also one that is off or frozen: the user chose it, and the symbol is shown
+// as that layer's other objects are. A new symbol and an edited one alike.
+void PutOnBlockLayer(ZcDbEntity* entity, GEOTYPE_DEFINITION::IGeoBlock* block);
 
 // The dialog opens no grid with more axes in a family than it takes: true,
 // the user told so, for such a grid, which is refused by its counts before
