@@ -920,6 +920,52 @@ TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
   }
 }
 
+// A release 12 drawing that names no code page, whose two blocks' names
+// (1252's "Fläche m²" and "Fläche m³") 1251 reads as one letter's two cases:
+// release 12 holds no block records, each BLOCK makes its block, and the
+// second is a block of its own, as a block record of release 2000 is. The
+// open says once that it kept names apart; the two blocks hold a line each,
+// and ezdxf reads the save's (of release 2000) so, each reference naming
+// its own, as it reads the file's.
+TEST(NamesAsRead, ARelease12DrawingKeepsTwoBlocksThatAGuessReadsAlikeApart) {
+  const std::string file = TempPath("guessed-12.dxf");
+  std::string output;
+  const int made =
+      kvx::host::testing::RunScript("guessed_names.py unnamed " + file + " ANSI_1252 'Fläche m²' 'Fläche m³' R12", output);
+  if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ASSERT_EQ(made, 0) << output;
+  std::ifstream in(file, std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  ASSERT_EQ(source.find("BLOCK_RECORD"), std::string::npos);
+  const std::string first = "Fl\xE4" "che m\xB2", second = "Fl\xE4" "che m\xB3";
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(source, &report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(std::count_if(report.notes.begin(), report.notes.end(),
+                          [](const std::string& note) {
+                            return note.find("differ in their bytes: each is a record of its own") != std::string::npos;
+                          }),
+            1)
+      << ::testing::PrintToString(report.notes);
+  const ZcDbObjectId one = RecordId(db->blockTableId(), HeldName(first, false)),
+                     other = RecordId(db->blockTableId(), HeldName(second, false));
+  ASSERT_FALSE(one.isNull());
+  ASSERT_FALSE(other.isNull());
+  EXPECT_NE(one, other);
+  const std::string theirs = kvx::host::testing::GuessedNamesRead(Save(*db));
+  const std::string read = kvx::host::testing::GuessedNamesRead(source);
+  if (read.empty()) return;
+  for (const std::string& name : {first, second}) {
+    EXPECT_NE(theirs.find("BLOCK " + Hex(name) + " 1\n"), std::string::npos) << theirs;
+    std::istringstream lines(read);
+    for (std::string l; std::getline(lines, l);)
+      if (l.find(Hex(name)) != std::string::npos) {
+        EXPECT_NE(theirs.find(l + "\n"), std::string::npos) << l << "\n" << theirs;
+      }
+  }
+}
+
 // The user's drawing as the host saves it is saved the same again; its
 // layer, block and application renamed Walls, Door and App through the
 // database, the save names no record by a name as read: it opens again

@@ -655,7 +655,8 @@ class TablesReader {
   void AppId(const Record& r);
   // A record that something names: the table's, or a new one made for it.
   template <class T>
-  ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr);
+  ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr,
+                      bool anew = false);
   // Whether a record of a table kept as read has the name of one before it
   // (noted: it is left out).
   bool HeldTwice(const Record& r);
