@@ -331,9 +331,9 @@ struct DrawingKept {
   // before release 2007 that named none, or one the host does not know)
   // about bytes it held (a text of a byte above 127): a save writes those
   // bytes again and names the code page as the file did (`codePage`), not
-  // the guess; every other character beyond ASCII it writes as an escape
-  // (\U+XXXX), which no reader has to guess. A file that held no such
-  // byte is saved naming the host's code page, as a new drawing is.
+  // the guess; what the run gave besides it writes as Writer::EncodingOf
+  // says (a text with escapes, \U+XXXX). A file that held no such byte is
+  // saved naming the host's code page, as a new drawing is.
   bool pageGuessed = false;
   // The texts of a file before release 2007 that named no code page the
   // host knows as it spelt them (dxf::TextAsSpeltKey of each as read): a

@@ -559,8 +559,8 @@ class Writer {
   // A save that names no code page, as a file that held bytes of a guessed
   // one, holds back what it wrote (Flush) until it writes such a byte: one
   // that writes none names the host's code page, as a save of its file
-  // would (NameHostCodePage), where its header names it (at, length: the
-  // variable as read, or none).
+  // would (HoldsHead), where its header names it (at, length: the variable
+  // as read, or none).
   bool m_headHeld = false;
   size_t m_scanned = 0;  // the bytes of m_out looked at for one
   size_t m_codePageAt = 0, m_codePageLength = 0;
