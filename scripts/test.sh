@@ -3,7 +3,7 @@
 # once under AddressSanitizer and UndefinedBehaviorSanitizer (build-san/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --tests
 JOBS="${JOBS:-$(nproc)}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -15,6 +15,8 @@
 
 #include "fixture.h"
 #include "framework/quoting.h"
+#include "drawing_text.h"
+#include "host/files/dxffile.h"
 #include "host_program.h"
 #include "save_checks.h"
 #include "store_faults.h"
@@ -273,6 +275,58 @@ TEST_F(SymbolRoad, EveryCommandIsPlacedSavedReopenedAndEdited) {
 // A grid's spacings are filed as bytes, which the reader of numbers does not
 // see: a drawing whose grid holds a spacing that is not finite, or spacings
 // whose sum runs past the range, is refused naming the grid's line.
+// The names of a drawing's layers as the host reads them, one a line.
+std::string LayersAsTheHostReads(const std::string& dxf) {
+  kvx::host::DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = kvx::host::ReadDxf(ReadFile(dxf), report);
+  if (db == nullptr) return "not opened: " + report.error;
+  std::string names;
+  ZcDbLayerTable* table = nullptr;
+  if (db->getLayerTable(table, ZcDb::kForRead) != Zcad::eOk) return "no layers";
+  ZcDbSymbolTableIterator* it = nullptr;
+  if (table->newIterator(it) == Zcad::eOk) {
+    for (it->start(); !it->done(); it->step()) {
+      ZcDbObjectId id;
+      ZcDbLayerTableRecord* layer = nullptr;
+      if (it->getRecordId(id) != Zcad::eOk || zcdbOpenObject(layer, id, ZcDb::kForRead) != Zcad::eOk) continue;
+      names += std::string(layer->name()) + "\n";
+      layer->close();
+    }
+    delete it;
+  }
+  table->close();
+  return names;
+}
+
+// A release 2000 drawing written without $DWGCODEPAGE (ezdxf's, as many
+// programs and scripts write them): a section symbol placed on it ("ncsec",
+// its layer "Разрезы" made) and the drawing saved. The file held nothing to
+// guess about, so the save names the host's code page and ezdxf reads the
+// layers as the host does ("Разрезы", not "Ðàçðåçû"); the section's
+// letter is read so too.
+TEST_F(SymbolRoad, ASectionPlacedInADrawingThatNamesNoCodePageReadsInEzdxfAsInTheHost) {
+  const std::string drawing = m_dir.File("no-code-page.dxf"), saved = m_dir.File("no-code-page-placed.dxf");
+  std::string made;
+  const int status = kvx::host::testing::RunScript("ezdxf_code_pages.py plain " + drawing, made);
+  if (status == 77) GTEST_SKIP() << "no ezdxf";
+  ASSERT_EQ(status, 0) << made;
+  ASSERT_EQ(ReadFile(drawing).find("$DWGCODEPAGE"), std::string::npos);
+  ASSERT_EQ(HostLines("section", "ncsec\ndlg set 12017 \"Ж\"\ndlg ok\n0,0\n40,0\n40,10\n",
+                      "--open " + drawing + " --save " + saved),
+            "");
+  const std::string layers = LayersAsTheHostReads(saved);
+  EXPECT_NE(layers.find("\nРазрезы\n"), std::string::npos) << layers;
+  std::string theirs;
+  ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py read " + saved, theirs), 0) << theirs;
+  EXPECT_EQ(theirs, layers);  // (the layers, and no TEXT)
+  EXPECT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py read " + drawing, made), 0);
+  EXPECT_EQ(layers, made + "Разрезы\n");
+  const std::vector<std::vector<std::pair<std::string, std::string>>> filed =
+      FiledFields(saved, "KVXSYMSECTION");
+  EXPECT_EQ(Field(filed, "8", 0), "Разрезы");
+  EXPECT_NE(ReadFile(saved).find("\n\xC6\n"), std::string::npos);  // ("Ж" in code page 1251, the save's)
+}
+
 TEST_F(SymbolRoad, AGridWhoseSpacingsRunPastTheRangeIsRefused) {
   const std::string placed = m_dir.File("grid-placed.dxf");
   ASSERT_EQ(HostLines("grid-place", kGrid, "--save " + placed), "");

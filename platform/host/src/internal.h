@@ -328,10 +328,22 @@ struct DrawingKept {
   // names its record as the file named it; a save in another writes U+FFFD.
   bool bytesAsCharacters = false;
   // Whether the code page the file's texts were read in is a guess (a file
-  // before release 2007 that named none, or one the host does not know):
-  // a save writes its texts in it but names the code page as the file did
-  // (`codePage`), not the guess.
+  // before release 2007 that named none, or one the host does not know)
+  // about bytes it held (a text of a byte above 127): a save writes those
+  // bytes again and names the code page as the file did (`codePage`), not
+  // the guess; what the run gave besides it writes as Writer::EncodingOf
+  // says (a text with escapes, \U+XXXX). A file that held no such byte is
+  // saved naming the host's code page, as a new drawing is.
   bool pageGuessed = false;
+  // The texts of a file before release 2007 that named no code page the
+  // host knows as it spelt them (dxf::TextAsSpeltKey of each as read): a
+  // text a save writes anew (a name or a text the run did not change, the
+  // name of a record an entity names) is spelt as the file spelt it. Where
+  // the page was a guess (pageGuessed), those that held bytes above 127:
+  // each is written in those bytes again, every other text with escapes.
+  // Else, those the file spelt with escapes: each is written with escapes
+  // again, every other text in the host's code page, which the save names.
+  std::unordered_set<uint64_t> textsAsSpelt;
   // The section ACDSDATA (the geometry of 3D solids, regions and bodies
   // from release 2013 on) as read: the groups of its head and of each
   // record (from its group 0; texts as UTF-8, the rest as written), and the

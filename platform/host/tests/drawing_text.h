@@ -84,18 +84,23 @@ inline bool Noted(const std::vector<std::string>& notes, const std::string& what
   return false;
 }
 
+// Runs a shell command line: its exit status and output (stderr too).
+inline int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  int status = pipe != nullptr ? pclose(pipe) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs a checker script of the tests (platform/host/tests) with its
 // arguments: its exit status and output (stderr too); 77 when there is no
 // Python.
 inline int RunScript(const std::string& scriptAndArguments, std::string& output) {
   output.clear();
   if (access("/usr/bin/python3", X_OK) != 0) return 77;
-  const std::string command = "/usr/bin/python3 " + SourceDir() + "/platform/host/tests/" + scriptAndArguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  int status = pipe != nullptr ? pclose(pipe) : -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunCommand("/usr/bin/python3 " + SourceDir() + "/platform/host/tests/" + scriptAndArguments, output);
 }
 
 // Runs a checker script of the tests on a drawing's text: its exit status

@@ -8,14 +8,16 @@ Ends with status 77 when ezdxf is not installed.
         "Стены" and "Двери", a line on each and a TEXT "Привет" on "Стены",
         every name and text of them in code page 1251's bytes, as exporters
         that ignore the release's encoding write them.
-    guessed_names.py unnamed FILE CODEPAGE NAME OTHER
-        A drawing of release 2000 in CODEPAGE (ANSI_1252, ANSI_1250,
-        ANSI_1251) holding the layers and blocks NAME and OTHER, and in
-        model space a line on each layer and a reference to each block, and
-        a line on NAME in capitals, which the drawing does not define; its
-        $DWGCODEPAGE line taken out: a drawing that names no code page.
+    guessed_names.py unnamed FILE CODEPAGE NAME OTHER [RELEASE]
+        A drawing of RELEASE (R2000, the default, or R12) in CODEPAGE
+        (ANSI_1252, ANSI_1250, ANSI_1251) holding the layers and blocks NAME
+        and OTHER (each block a line), and in model space a line on each
+        layer and a reference to each block, and a line on NAME in capitals,
+        which the drawing does not define; its $DWGCODEPAGE line taken out: a
+        drawing that names no code page.
     guessed_names.py read FILE
-        Prints each layer's name, then each block's, then of each entity of
+        Prints each layer's name, then each block's with the number of its
+        entities, then of each entity of
         model space its kind, layer and block (a TEXT's text): each as the hexadecimal
         of its bytes as the file holds them (ezdxf's surrogate escapes of
         bytes that are no character of the encoding turned back), one a line.
@@ -45,8 +47,8 @@ def utf8(path):
         f.write(text)
 
 
-def unnamed(path, code_page, name, other):
-    doc = ezdxf.new("R2000")
+def unnamed(path, code_page, name, other, release="R2000"):
+    doc = ezdxf.new(release)
     doc.encoding = "cp" + code_page[len("ANSI_"):]
     space = doc.modelspace()
     for each in (name, other):
@@ -75,7 +77,7 @@ def read(path):
     for layer in doc.layers:
         print("LAYER", hexed(layer.dxf.name))
     for block in doc.blocks:
-        print("BLOCK", hexed(block.name))
+        print("BLOCK", hexed(block.name), len(block))
     for entity in doc.modelspace():
         named = {"INSERT": "name", "TEXT": "text"}.get(entity.dxftype())
         layer = hexed(entity.dxf.get("layer")) if entity.dxf.is_supported("layer") else "-"
@@ -85,6 +87,6 @@ def read(path):
 if sys.argv[1] == "utf8":
     utf8(sys.argv[2])
 elif sys.argv[1] == "unnamed":
-    unnamed(*sys.argv[2:6])
+    unnamed(*sys.argv[2:7])
 else:
     read(sys.argv[2])

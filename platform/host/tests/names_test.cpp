@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_text.h"
+#include "plugin_additions.h"
 #include "host/database/symbolname.h"
 #include "host/host.h"
 
@@ -287,6 +289,21 @@ std::string Unescaped(std::string value) {
     if (digits.size() == 2 && *end == '\0' && code < 0x20) value.replace(at, 7, 1, static_cast<char>(code));
   }
   return value;
+}
+
+// A name as a save writes one the run gave where the file named no code
+// page: every character beyond ASCII as an escape ("\U+0424").
+std::string Escaped(const std::string& utf8) {
+  const std::string wide = InCodePage(utf8, "UTF-32LE");
+  std::string out;
+  for (size_t i = 0; i + 4 <= wide.size(); i += 4) {
+    uint32_t c = 0;
+    for (size_t b = 4; b-- > 0;) c = c << 8 | static_cast<unsigned char>(wide[i + b]);
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "\\U+%04X", static_cast<unsigned>(c));
+    out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(escape);
+  }
+  return out;
 }
 
 std::vector<Spelling> Spellings() {
@@ -903,6 +920,52 @@ TEST(NamesAsRead, NamesThatAGuessReadsAlikeStayTwoAndSaveAsRead) {
   }
 }
 
+// A release 12 drawing that names no code page, whose two blocks' names
+// (1252's "Fläche m²" and "Fläche m³") 1251 reads as one letter's two cases:
+// release 12 holds no block records, each BLOCK makes its block, and the
+// second is a block of its own, as a block record of release 2000 is. The
+// open says once that it kept names apart; the two blocks hold a line each,
+// and ezdxf reads the save's (of release 2000) so, each reference naming
+// its own, as it reads the file's.
+TEST(NamesAsRead, ARelease12DrawingKeepsTwoBlocksThatAGuessReadsAlikeApart) {
+  const std::string file = TempPath("guessed-12.dxf");
+  std::string output;
+  const int made =
+      kvx::host::testing::RunScript("guessed_names.py unnamed " + file + " ANSI_1252 'Fläche m²' 'Fläche m³' R12", output);
+  if (made == 77) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ASSERT_EQ(made, 0) << output;
+  std::ifstream in(file, std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  ASSERT_EQ(source.find("BLOCK_RECORD"), std::string::npos);
+  const std::string first = "Fl\xE4" "che m\xB2", second = "Fl\xE4" "che m\xB3";
+  DxfReadReport report;
+  std::unique_ptr<ZcDbDatabase> db = Open(source, &report);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(std::count_if(report.notes.begin(), report.notes.end(),
+                          [](const std::string& note) {
+                            return note.find("differ in their bytes: each is a record of its own") != std::string::npos;
+                          }),
+            1)
+      << ::testing::PrintToString(report.notes);
+  const ZcDbObjectId one = RecordId(db->blockTableId(), HeldName(first, false)),
+                     other = RecordId(db->blockTableId(), HeldName(second, false));
+  ASSERT_FALSE(one.isNull());
+  ASSERT_FALSE(other.isNull());
+  EXPECT_NE(one, other);
+  const std::string theirs = kvx::host::testing::GuessedNamesRead(Save(*db));
+  const std::string read = kvx::host::testing::GuessedNamesRead(source);
+  if (read.empty()) return;
+  for (const std::string& name : {first, second}) {
+    EXPECT_NE(theirs.find("BLOCK " + Hex(name) + " 1\n"), std::string::npos) << theirs;
+    std::istringstream lines(read);
+    for (std::string l; std::getline(lines, l);)
+      if (l.find(Hex(name)) != std::string::npos) {
+        EXPECT_NE(theirs.find(l + "\n"), std::string::npos) << l << "\n" << theirs;
+      }
+  }
+}
+
 // The user's drawing as the host saves it is saved the same again; its
 // layer, block and application renamed Walls, Door and App through the
 // database, the save names no record by a name as read: it opens again
@@ -1058,6 +1121,128 @@ TEST(Renames, ADrawingThatNamesNoCodePageKeepsItsBytesAndItsRenamesReachEveryRec
     ASSERT_NE(reopened, nullptr);
     for (const std::string& note : again.notes) EXPECT_EQ(note.find("was not defined"), std::string::npos) << note;
     EXPECT_EQ(Save(*reopened), renamed);
+  }
+}
+
+// What a run adds in Cyrillic to a drawing whose file named no code page
+// reads in ezdxf as in the host, as far as ezdxf 0.18 reads it: a
+// plug-in's layer, block, reference, text and dictionary key
+// (AddAsAPlugIn), a multiline text of several pieces and a string of
+// extended data, in the user's drawing
+// - of ASCII names, a text spelt with escapes (as LibreCAD's library
+//   spells its Cyrillic), so holding nothing to guess about: the save names
+//   the host's code page, ANSI_1251, and writes them in its bytes, which
+//   ezdxf.readfile reads right (it reads no escape), the file's escapes as
+//   escapes (in a text the run wrote again too);
+// - of code page 1252's bytes (read as 1251's, a guess): the save names
+//   none as the file and keeps every byte; the texts the run added are
+//   escapes, which no reader of texts has to guess (read here as LibreCAD
+//   reads them: ezdxf.readfile leaves them as they stand); the names it
+//   added are 1251's bytes as the file's names are (ezdxf reads no escape
+//   in a name, and refuses a block reference on a layer so named), which
+//   ezdxf reads in its code page, as it reads the file's names.
+// A text the run wrote that the file held (its Cyrillic text, its layer's
+// name) is spelt as the file spelt it. Each save opens again and saves the
+// same (Save).
+TEST(NamesAsRead, WhatARunAddsToADrawingThatNamesNoCodePageReadsInEzdxfAsInTheHost) {
+  const std::string drawing = Replaced(kUserDrawing, "9|$DWGCODEPAGE|3|ANSI_1251|", "");
+  auto spelt = [&](const std::vector<std::pair<const char*, const char*>>& words) {
+    std::string text = drawing;
+    for (const auto& [was, now] : words) text = Replaced(text, was, now);
+    return Lines(text);
+  };
+  // (LibreCAD's library spells its texts' Cyrillic so: "Дата".)
+  const std::string ascii = spelt({{"0|ENDSEC|0|SECTION|2|OBJECTS",
+                                    "0|TEXT|5|33|330|1F|100|AcDbEntity|8|0|100|AcDbText|10|0.0|20|2.0|30|0.0|40|2.5|"
+                                    "1|\\U+0414\\U+0430\\U+0442\\U+0430|100|AcDbText|0|ENDSEC|0|SECTION|2|OBJECTS"},
+                                   {"Стены", "Walls"}, {"СТЕНЫ", "WALLS"}, {"Дверь", "Door"}, {"дверь", "door"},
+                                   {"Петля", "Hinge"}, {"Приложение", "App"}});
+  auto inCp1251 = [](const std::string& t) { return InCodePage(t, "CP1251"); };
+  const struct {
+    const char* what;
+    std::string file, named;  // the code page the save names ("" none)
+    std::function<std::string(const std::string&)> name, text;  // how a name, a text beyond ASCII the run gave is spelt
+    std::function<std::string(const std::string&)> theirs;      // and what ezdxf reads of such a name
+    std::string held, heldSpelt;  // a text the file held beyond ASCII, as the host reads it and as the file spelt it
+  } cases[] = {
+      {"nothing to guess", ascii, "ANSI_1251", inCp1251, inCp1251, [](const std::string& t) { return t; }, "Дата",
+       "\\U+0414\\U+0430\\U+0442\\U+0430"},
+      {"code page 1252", InCodePage(spelt({{"Стены", "Wände"}, {"СТЕНЫ", "WÄNDE"}, {"Дверь", "Tür"},
+                                           {"дверь", "TÜR"}, {"Петля", "Öse"}, {"Приложение", "Anwendung"}}),
+                                    "CP1252"),
+       "", inCp1251, Escaped, [](const std::string& t) { return InCodePage(InCodePage(t, "CP1251"), "UTF-8", "CP1252"); },
+       InCodePage(InCodePage("Wände", "CP1252"), "UTF-8", "CP1251"), InCodePage("Wände", "CP1252")},
+  };
+  const std::string mtext = std::string(300, 'x') + "Масштаб 1:100", section = "Разрезы";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.file.empty());
+    std::unique_ptr<ZcDbDatabase> db = Open(c.file);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(kvx::host::testing::AddAsAPlugIn(db.get(), section));
+    ZcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* note = new ZcDbMText();
+    note->setContents(mtext.c_str());
+    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0));
+    auto* again = new ZcDbText(ZcGePoint3d(0, 5, 0), c.held.c_str(), ZcDbObjectId(), 2.5, 0.0);
+    for (ZcDbEntity* e : {static_cast<ZcDbEntity*>(note), static_cast<ZcDbEntity*>(line),
+                          static_cast<ZcDbEntity*>(again)})
+      ASSERT_EQ(space->appendZcDbEntity(e), Zcad::eOk);
+    resbuf* data = zcutBuildList(1001, "ACAD", 1000, "Масса", 0);
+    EXPECT_EQ(line->setXData(data), Zcad::eOk);
+    zcutRelRb(data);
+    for (ZcDbEntity* e : {static_cast<ZcDbEntity*>(note), static_cast<ZcDbEntity*>(line),
+                          static_cast<ZcDbEntity*>(again)})
+      e->close();
+    space->close();
+    const std::string saved = Save(*db);
+
+    const size_t named = saved.find("$DWGCODEPAGE\n3\n");
+    EXPECT_EQ(named == std::string::npos ? "" : saved.substr(named + 15, saved.find('\n', named + 15) - named - 15),
+              c.named);
+    // Every line of the file beyond ASCII (bytes, escapes) is in the save
+    // as often, and more where the run wrote it again.
+    std::map<std::string, size_t> held;
+    std::istringstream lines(c.file);
+    for (std::string l; std::getline(lines, l);)
+      if (std::any_of(l.begin(), l.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80 || ch == '\\'; }))
+        ++held[l];
+    ASSERT_FALSE(held.empty());
+    for (const auto& [l, n] : held) EXPECT_GE(LinesOf(saved, l), n) << Hex(l);
+    // (The layer, the line's, the text's, the dictionary's key; the text the
+    // file held, once more.)
+    EXPECT_EQ(LinesOf(saved, c.name("KVX_ADDED_" + section)), 4u);
+    EXPECT_EQ(LinesOf(saved, c.heldSpelt), LinesOf(c.file, c.heldSpelt) + 1);
+    EXPECT_EQ(LinesOf(saved, c.name("KVX_BLOCK_" + section)), 4u);  // (its record, BLOCK twice, the reference)
+    EXPECT_EQ(LinesOf(saved, c.text("added " + section)), 1u);
+    EXPECT_EQ(LinesOf(saved, c.text("Масса")), 1u);
+
+    std::string theirs, asFile;
+    const std::string file = TempPath("no-code-page.dxf");
+    std::ofstream(file, std::ios::binary) << saved;
+    const int status = kvx::host::testing::RunScript("ezdxf_code_pages.py names " + file, theirs);
+    if (status == 77) GTEST_SKIP() << "no ezdxf";
+    ASSERT_EQ(status, 0) << theirs;
+    std::ofstream(file, std::ios::binary) << c.file;
+    ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py names " + file, asFile), 0) << asFile;
+    std::remove(file.c_str());
+    // What the run added; the file's names and texts as ezdxf read them in
+    // the file.
+    const std::string layer = c.theirs("KVX_ADDED_" + section), block = c.theirs("KVX_BLOCK_" + section);
+    for (const std::string& added :
+         {"LAYER " + layer + "\n", "BLOCK " + block + "\n", "TEXT " + layer + " added " + section + "\n",
+          "INSERT 0 " + block + "\n", "MTEXT 0 " + mtext + "\n", std::string("LINE 0 - Масса\n")})
+      EXPECT_NE(theirs.find(added), std::string::npos) << added << theirs;
+    std::string theirsHeld;  // (the file's, as ezdxf reads it)
+    std::istringstream read(asFile);
+    for (std::string l; std::getline(read, l);) {
+      EXPECT_NE(theirs.find(l + "\n"), std::string::npos) << l;
+      if (theirsHeld.empty() && l.rfind("LAYER ", 0) == 0 && l != "LAYER 0" && c.named.empty()) theirsHeld = l.substr(6);
+      if (theirsHeld.empty() && l.rfind("TEXT ", 0) == 0 && !c.named.empty()) theirsHeld = l.substr(l.find(' ', 5) + 1);
+    }
+    EXPECT_EQ(LinesOf(theirs, "TEXT 0 " + theirsHeld), LinesOf(asFile, "TEXT 0 " + theirsHeld) + 1)
+        << theirsHeld << "\n" << theirs;
   }
 }
 

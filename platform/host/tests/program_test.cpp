@@ -384,6 +384,43 @@ TEST_F(HostProgram, ADrawingThatNamesNoCodePageIsSavedPlainlyAsItReads) {
   EXPECT_EQ(output, asFile);
 }
 
+// LibreCAD's own A3 sheet, which names no code page and spells its
+// Cyrillic as escapes ("\U+0414\U+0430\U+0442\U+0430"), opened and saved
+// plainly by kalvex-host: LibreCAD draws the save as it draws the sheet, not
+// a pixel otherwise (scripts/librecad-pictures.py, as the project's
+// LibreCAD scripts draw it), and ezdxf reads its texts as the sheet's:
+// "Дата" where an escape was read once the save wrote its texts anew in the
+// guessed code page's bytes, as "Äàòà". Needs LibreCAD's library, LibreCAD,
+// xvfb and poppler-utils (scripts/deps.sh installs them for the tests).
+TEST_F(HostProgram, LibreCadsA3SheetSavedPlainlyDrawsAndReadsAsTheSheet) {
+  const fs::path sheet = "/usr/share/librecad/library/sheets/A3_1_draw.dxf";
+  if (!fs::exists(sheet)) GTEST_SKIP() << "LibreCAD's library is not installed";
+  for (const char* program : {"/usr/bin/librecad", "/usr/bin/xvfb-run", "/usr/bin/pdftoppm"})
+    if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed: LibreCAD cannot draw here";
+  FirstRun();  // (the folders beside the root's own)
+  const fs::path folder = root / "sheets", work = root / "pictures";
+  fs::create_directories(folder);
+  fs::copy_file(sheet, folder / sheet.filename());
+  std::string output;
+  const int drawn = kvx::host::testing::RunCommand(
+      "/usr/bin/python3 " + Quote(kvx::host::testing::SourceDir() + "/scripts/librecad-pictures.py") + " " +
+          Quote(KVX_HOST_PROGRAM) + " " + Quote(root.string()) + " " + Quote(work.string()) + " " +
+          Quote(folder.string()),
+      output);
+  EXPECT_EQ(drawn, 0) << output;
+  EXPECT_NE(output.find("A3_1_draw.dxf"), std::string::npos) << output;
+  EXPECT_NE(output.find(", differ      0 (0.0%)"), std::string::npos) << output;
+  const fs::path saved = work / "after" / sheet.filename();
+  ASSERT_TRUE(fs::exists(saved)) << output;
+  std::string asSheet, asSaved;
+  ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py texts " + Quote(sheet.string()), asSheet), 0)
+      << asSheet;
+  ASSERT_EQ(kvx::host::testing::RunScript("ezdxf_code_pages.py texts " + Quote(saved.string()), asSaved), 0)
+      << asSaved;
+  EXPECT_NE(asSheet.find("Дата\n"), std::string::npos) << asSheet;
+  EXPECT_EQ(asSaved, asSheet);
+}
+
 // The roads of drawings the reader has to guess or mend, as users run them:
 // kalvex-host opens and saves each (status 0, the guess or the mend told
 // once), and opens its own save again (status 0): a release 2018 drawing

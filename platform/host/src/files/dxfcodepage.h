@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,11 @@ class CodePage {
 constexpr uint32_t kBytesAsCharacters = 0xF0000;
 inline uint32_t ByteAsCharacter(unsigned char byte) { return kBytesAsCharacters + byte; }
 inline bool IsByteAsCharacter(uint32_t cp) { return cp >= kBytesAsCharacters + 0x80 && cp <= kBytesAsCharacters + 0xFF; }
+
+// The key by which a save knows a text as a file that named no code page
+// spelt it (DrawingKept::textsAsSpelt): of the text as read, its
+// characters as UTF-8.
+inline uint64_t TextAsSpeltKey(std::string_view utf8) { return std::hash<std::string_view>{}(utf8); }
 
 // The code page of the systems the host's users run: its saves name it
 // where the drawing names none it knows, and the texts of a file that names

@@ -109,6 +109,13 @@ void ReadContext::Watch(std::string_view raw) const {
   watching = false;
 }
 
+void ReadContext::TextAsSpelt(std::string_view raw, const std::string& text) const {
+  if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    textsOfBytes.insert(dxf::TextAsSpeltKey(text));
+  else if (text != raw)  // (escapes that read as their characters)
+    textsOfEscapes.insert(dxf::TextAsSpeltKey(text));
+}
+
 void ReadContext::InvalidBytes(size_t line) const {
   // (Once: the first tells where to look. The text read so is the model's:
   // not mended, for nothing else could be read there.)

@@ -163,12 +163,18 @@ void Reader::SkipSection() {
 void Reader::Finish() {
   for (const std::string& comment : m_cx.comments)
     DbInternals::KeptOf(m_cx.db.get()).comments.push_back(m_cx.Decode(comment));
-  // A code page the reader guessed is no claim a save makes: it names the
-  // code page as the file did (none, or one the host does not know), so
-  // that other programs read its texts as they read the file's, and a
-  // drawing opened from it reads them as this one (two names of other bytes
-  // that read alike in the guessed one stay two there too).
-  DbInternals::KeptOf(m_cx.db.get()).pageGuessed = m_cx.guessedPage;
+  // A code page the reader guessed about bytes the file held is no claim a
+  // save makes: it names the code page as the file did (none, or one the
+  // host does not know), so that other programs read those bytes as they
+  // read the file's, and a drawing opened from it reads them as this one
+  // (two names of other bytes that read alike in the guessed one stay two
+  // there too). Where the file held no such byte there was nothing to guess.
+  {
+    DrawingKept& kept = DbInternals::KeptOf(m_cx.db.get());
+    kept.pageGuessed = m_cx.guessedPage && !m_cx.textsOfBytes.empty();
+    if (kept.pageGuessed) kept.textsAsSpelt = std::move(m_cx.textsOfBytes);
+    else if (m_cx.guessedPage) kept.textsAsSpelt = std::move(m_cx.textsOfEscapes);
+  }
   // (Where texts beyond ASCII were read so: else it tells nothing.)
   if (m_cx.namedNone && m_cx.highBytes)
     m_cx.Note(std::string("the file names no code page ($DWGCODEPAGE): texts are read in ") + dxf::kHostCodePage +

@@ -310,6 +310,7 @@ class ReadContext {
     size_t before = invalidBytes;
     std::string text = dxf::DecodeText(raw, encoding, &invalidBytes);
     if (invalidBytes != before) InvalidBytes(line);
+    if (guessedPage) TextAsSpelt(raw, text);
     return text;
   }
   // A text as extended data holds it: up to a NUL character.
@@ -417,6 +418,9 @@ class ReadContext {
   // Notes a text with bytes above 127 read in the host's code page while
   // the file named none (`namedNone`).
   void Watch(std::string_view raw) const;
+  // Keeps the key of a text read in a code page the file does not name
+  // that held bytes above 127 (textsOfBytes), or escapes (textsOfEscapes).
+  void TextAsSpelt(std::string_view raw, const std::string& text) const;
   // Notes the first text that held bytes which are no character of the
   // file's encoding (each read as a character of its own, dxf::ByteAsCharacter),
   // at `line`.
@@ -480,6 +484,10 @@ class ReadContext {
   // Whether its texts are read in a code page the file does not name (none
   // or one the host does not know, before release 2007): the host's, a guess.
   bool guessedPage = true;
+  // The texts read so that held bytes above 127, and those that held
+  // escapes but no such byte, by their keys (DrawingKept::textsAsSpelt): a
+  // save writes each spelt so again.
+  mutable std::unordered_set<uint64_t> textsOfBytes, textsOfEscapes;
   // Whether two records were kept apart whose names read alike, letter
   // case aside, for they differ in their bytes (Guessed).
   bool namesApart = false;
@@ -655,7 +663,8 @@ class TablesReader {
   void AppId(const Record& r);
   // A record that something names: the table's, or a new one made for it.
   template <class T>
-  ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr);
+  ZcDbObjectId Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r = nullptr,
+                      bool anew = false);
   // Whether a record of a table kept as read has the name of one before it
   // (noted: it is left out).
   bool HeldTwice(const Record& r);

@@ -353,11 +353,12 @@ void TablesReader::Style(const Record& r) {
 }
 
 template <class T>
-ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r) {
+ZcDbObjectId TablesReader::Ensure(ZcDbObjectId tableId, const std::string& name, size_t line, bool& made, const Record* r,
+                                  bool anew) {
   // (A name holding a NUL would be looked up, and held, cut short: it would name another.)
   if (name.find('\0') != std::string::npos) Fail(line, m_cx.NameForMessage(name) + " is no valid name");
   auto* table = ObjectAs<ZcDbSymbolTable>(tableId);
-  ZcDbObjectId id = RecordId(table, name.c_str());
+  ZcDbObjectId id = anew ? ZcDbObjectId() : RecordId(table, name.c_str());
   made = id.isNull();
   if (!made) {
     m_cx.FoundRecord(id);
@@ -412,6 +413,17 @@ void TablesReader::EnsureRegApp(const std::string& name, size_t line) {
 ZcDbObjectId TablesReader::BlockNamed(const std::string& name, size_t line, const Record* r) {
   bool made = false;
   ZcDbObjectId id = Ensure<ZcDbBlockTableRecord>(m_cx.db->blockTableId(), name, line, made, r);
+  // A BLOCK of a record whose BLOCK was read (in a file without block
+  // records, release 12, each BLOCK makes its record) is another block
+  // where the names differ in their bytes, though a guess reads them alike
+  // letter case aside (1252's "m²" and "m³" as 1251's "mІ" and "mі"), as
+  // AddRecord keeps two block records apart.
+  if (const std::string found = made || r == nullptr ? name : RecordName(id);
+      found != name && DbInternals::KeptOf(m_cx.db.get()).blocks.count(id.slot()) != 0 && m_cx.Guessed(found) &&
+      m_cx.Guessed(name)) {
+    id = Ensure<ZcDbBlockTableRecord>(m_cx.db->blockTableId(), name, line, made, r, true);
+    m_cx.namesApart = true;
+  }
   if (made && r == nullptr) undefinedBlocks.emplace(Utf8Fold(name), std::make_pair(line, name));
   if (!made && r != nullptr)
     if (const Group* h = r->Find(5)) m_handles.Wish(id, static_cast<uint64_t>(h->integer), r->type);

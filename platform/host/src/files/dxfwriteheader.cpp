@@ -25,7 +25,8 @@ std::string Writer::Release() const {
 
 dxf::Encoding Writer::TextEncoding(std::string& codePage) const {
   // (The host's own, where the file named none it knows; named as the file
-  // named it, none or one the host does not know, where the reader guessed.)
+  // named it, none or one the host does not know, where the reader guessed
+  // what bytes the file held read as: Writer::EncodingOf.)
   const std::string& named = DbInternals::KeptOf(m_db).codePage;
   const dxf::CodePage* page = dxf::CodePage::Named(named);
   codePage = page != nullptr || DbInternals::KeptOf(m_db).pageGuessed ? named : dxf::kHostCodePage;
@@ -69,6 +70,7 @@ void Writer::Header() {
   };
   auto added = [&] {
     if (!release) releaseAnew();
+    m_codePageAt = m_written + m_out.size();
     if (!codePage && !m_codePage.empty()) codePageAnew();
     if (!seed) seedAnew();
   };
@@ -86,8 +88,10 @@ void Writer::Header() {
       continue;
     }
     if (v.name == "$DWGCODEPAGE" && std::exchange(firstCodePage, false)) {
+      m_codePageAt = m_written + m_out.size();
       if (kept.codePage == m_codePage) VariableAsRead(v, 0);
       else codePageAnew();
+      m_codePageLength = m_written + m_out.size() - m_codePageAt;
       continue;
     }
     if (v.name == "$HANDSEED" && std::exchange(firstSeed, false)) {

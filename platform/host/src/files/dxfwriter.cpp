@@ -25,6 +25,19 @@ bool Writer::Write() {
   m_textsAsRead = m_fileEncoding == m_encoding;
   if (DbInternals::KeptOf(m_db).bytesAsCharacters)
     m_encoding.bytes = m_textsAsRead ? dxf::Encoding::kBytes : dxf::Encoding::kReplaced;
+  // (A file that named no code page: its texts written anew as it spelt them.)
+  if (const DrawingKept& kept = DbInternals::KeptOf(m_db);
+      m_textsAsRead && !m_encoding.utf8 && (kept.pageGuessed || !kept.textsAsSpelt.empty())) {
+    m_textsAsSpelt = &kept.textsAsSpelt;
+    m_bytesAsSpelt = m_headHeld = kept.pageGuessed;
+    if (m_bytesAsSpelt)
+      for (ZcDbSymbolTable* table : std::initializer_list<ZcDbSymbolTable*>{
+               LayerTableOf(m_db), LinetypeTableOf(m_db), TextStyleTableOf(m_db), BlockTableOf(m_db), RegAppTableOf(m_db)})
+        for (const ZcDbSymbolTableRecord* r : table != nullptr ? table->records() : std::vector<ZcDbSymbolTableRecord*>())
+          if (const std::string name = RecordName(r->objectId());
+              std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            m_names.insert(dxf::TextAsSpeltKey(name));
+  }
   UnnamedPictures();
   Pictures();
   SeedAsRead();
@@ -62,6 +75,32 @@ bool Writer::Write() {
   char seed[17];
   std::snprintf(seed, sizeof seed, "%016llX", static_cast<unsigned long long>(next));
   return m_ok && m_output.Rewrite(m_seedAt, std::string_view(seed, 16));
+}
+
+bool Writer::HoldsHead(bool last) {
+  if (m_scanned == 0 && m_out.compare(0, 3, "\xEF\xBB\xBF") == 0) m_scanned = 3;
+  if (std::any_of(m_out.begin() + static_cast<std::ptrdiff_t>(m_scanned), m_out.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    m_headHeld = false;
+    return false;
+  }
+  m_scanned = m_out.size();
+  if (!last) return true;
+  // No text of the file's bytes is left (the run erased or changed every
+  // one): there is nothing to guess about, and the save names the code
+  // page as a save of it would, its texts the same.
+  m_headHeld = false;
+  std::string text;
+  char line[24];
+  for (const auto& [code, value] : {std::pair<int, const char*>{9, "$DWGCODEPAGE"}, {3, dxf::kHostCodePage}}) {
+    text.append(line, CodeLine(line, code) - line);
+    text += value;
+    text.append(line, LineEnd(line) - line);
+  }
+  m_out.replace(m_codePageAt, m_codePageLength, text);
+  if (m_seedAt > m_codePageAt) m_seedAt = m_seedAt + text.size() - m_codePageLength;
+  m_codePage = dxf::kHostCodePage;
+  return false;
 }
 
 // Every object the file holds, with what it owns; `entity` sees each entity
@@ -636,7 +675,7 @@ bool Writer::TextAsRead(const RecordText& text, uint64_t handle, uint64_t owner,
     } else if (m.table != 0) {
       if (std::string now = NameNowAsWritten(m.table, value); !now.empty()) {
         std::string encoded;
-        AppendEncodedText(encoded, now, m_encoding);
+        AppendEncodedText(encoded, now, EncodingOf(now));
         m_patches.emplace_back(m.at, std::move(encoded));
       }
     } else if (m.code == 70 && m.modelled && count >= 0) {
@@ -728,10 +767,15 @@ void Writer::Note(const std::string& what) {
 // character with those bytes).
 void Writer::XDataString(std::string_view text) {
   if (text.find(dxf::kNulEscape) == std::string_view::npos) return Str(1000, text);
+  // (Encoded as the whole text, which its file held with its NULs.)
+  std::string whole(text);
+  for (size_t at = 0; (at = whole.find(dxf::kNulEscape, at)) != std::string::npos; ++at)
+    whole.replace(at, std::strlen(dxf::kNulEscape), 1, '\0');
+  const dxf::Encoding encoding = EncodingOf(whole);
   std::string encoded;
   for (size_t at = 0;;) {
     const size_t nul = text.find(dxf::kNulEscape, at);
-    AppendEncodedText(encoded, text.substr(at, nul == std::string_view::npos ? nul : nul - at), m_encoding);
+    AppendEncodedText(encoded, text.substr(at, nul == std::string_view::npos ? nul : nul - at), encoding);
     if (nul == std::string_view::npos) break;
     encoded += dxf::kNulEscape;
     at = nul + std::strlen(dxf::kNulEscape);

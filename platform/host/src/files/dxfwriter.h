@@ -158,15 +158,35 @@ class Writer {
     if (code == 0 || code == 9) Begin(code, utf8);
     if (Watching() && Own(code, utf8)) return;
     Code(code);
-    AppendEncodedText(m_out, utf8, m_encoding);
+    AppendEncodedText(m_out, utf8, EncodingOf(utf8));
     LineEnd();
   }
   void Str(int code, const CString& utf8) { Str(code, std::string_view(utf8.GetString(), utf8.GetLength())); }
   void Str(int code, const char* utf8) { Str(code, std::string_view(utf8 ? utf8 : "")); }
   void Str(int code, const std::string& utf8) { Str(code, std::string_view(utf8)); }
+  // How a text written anew is encoded: in the save's encoding, or every
+  // character beyond ASCII as an escape (\U+XXXX). Of a drawing whose file
+  // named no code page (DrawingKept::textsAsSpelt), a text the file held is
+  // spelt as the file spelt it. Where the code page was a guess about bytes
+  // it held (the save names none), so is the name of a record (m_names):
+  // other programs read it as they read the file's names, and ezdxf reads
+  // no escape in a name (it refuses a block reference on a layer so named);
+  // every other text with escapes, which no reader of texts has to guess.
+  // Else every other text in the host's code page, which the save names.
+  dxf::Encoding EncodingOf(std::string_view utf8) const {
+    if (m_textsAsSpelt == nullptr ||
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+      return m_encoding;
+    const uint64_t key = dxf::TextAsSpeltKey(utf8);
+    if (m_bytesAsSpelt ? m_textsAsSpelt->count(key) != 0 || m_names.count(key) != 0 : m_textsAsSpelt->count(key) == 0)
+      return m_encoding;
+    dxf::Encoding escaped = m_encoding;
+    escaped.page = nullptr;
+    return escaped;
+  }
   // A long text as pieces under `pieceCode` and its end under `code`.
   void LongStr(int code, int pieceCode, std::string_view utf8) {
-    std::vector<std::string> pieces = dxf::EncodeTextPieces(utf8, 250, m_encoding);
+    std::vector<std::string> pieces = dxf::EncodeTextPieces(utf8, 250, EncodingOf(utf8));
     for (size_t i = 0; i + 1 < pieces.size(); ++i) Raw(pieceCode, pieces[i]);
     Raw(code, pieces.back());
   }
@@ -321,10 +341,15 @@ class Writer {
   // Hands the text written so far on once it is a piece.
   void Flush(bool always = false) {
     if (!always && m_out.size() < TextOutput::kTextPiece) return;
+    if (m_headHeld && HoldsHead(always)) return;
     m_written += m_out.size();
     m_ok = m_output.Hand(m_out) && m_ok;
   }
 
+  // Whether the text written so far is held back (m_headHeld): it holds no
+  // byte above 127 yet (but a byte order mark). At the end (`last`) it is
+  // not: the header names the host's code page.
+  bool HoldsHead(bool last);
   // The release a save declares: the writer's, 2000 (AC1015); or the
   // file's, 2013 (AC1027) or 2018 (AC1032), where it held ACDSDATA.
   std::string Release() const;
@@ -523,6 +548,22 @@ class Writer {
   dxf::Encoding m_fileEncoding;
   bool m_crlf = false;
   bool m_codesLeft = false;  // and whether it wrote its group codes left-aligned
+  // The texts as a file that named no code page spelt them (EncodingOf):
+  // those it held in bytes of the guessed one (m_bytesAsSpelt), or those it
+  // spelt with escapes; null in every other save.
+  const std::unordered_set<uint64_t>* m_textsAsSpelt = nullptr;
+  bool m_bytesAsSpelt = false;
+  // Then the names of the records of the layer, linetype, text style,
+  // block and application tables beyond ASCII, by the same key.
+  std::unordered_set<uint64_t> m_names;
+  // A save that names no code page, as a file that held bytes of a guessed
+  // one, holds back what it wrote (Flush) until it writes such a byte: one
+  // that writes none names the host's code page, as a save of its file
+  // would (HoldsHead), where its header names it (at, length: the variable
+  // as read, or none).
+  bool m_headHeld = false;
+  size_t m_scanned = 0;  // the bytes of m_out looked at for one
+  size_t m_codePageAt = 0, m_codePageLength = 0;
   // Whether the save's texts are encoded as the file's were: only then is a
   // record holding bytes above 127 written from its bytes (others are
   // written group by group, each text encoded anew).
