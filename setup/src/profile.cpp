@@ -2,6 +2,7 @@
 // profile, its template and search paths pointed at the product, made the
 // host's current profile, and recorded in the parameters key. Every value it
 // writes in the host's keys goes through the record of changes (changes.cpp).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -117,12 +118,10 @@ bool SameFolderName(const std::string& first, const std::string& second) {
   return normal(first) == normal(second);
 }
 
-// The catalog module's menu the host remembered in the profile's "Menus"
-// from an earlier product folder, pointed at this product's file.
-DWORD RepointMenu(const HostProfile& profile, const std::vector<std::string>& earlier, const CString& product,
-                  FxLogger& log) {
+// The values of a profile's "Menus" that name the catalog module's menu
+// file, wherever it lies: their names and files.
+std::vector<std::pair<CString, std::string>> ProductMenus(const CString& menus) {
   FxRegistry registry;
-  const CString menus = ProfilesKey(profile.host) + "\\" + profile.profile + "\\Menus";
   std::vector<std::pair<CString, std::string>> found;
   for (DWORD index = 0;; ++index) {
     BYTE* data = nullptr;
@@ -132,18 +131,29 @@ DWORD RepointMenu(const HostProfile& profile, const std::vector<std::string>& ea
       std::free(data);
       break;
     }
-    std::string file = data != nullptr && type == REG_SZ ? std::string(reinterpret_cast<char*>(data), size) : std::string();
+    std::string file = data != nullptr ? std::string(reinterpret_cast<char*>(data), size) : std::string();
     std::free(data);
     file = file.substr(0, file.find('\0'));
     const size_t slash = file.find_last_of("/\\");
-    if (slash == std::string::npos || CString(file.substr(slash + 1)).CompareNoCase(kMenuFileName) != 0) continue;
-    for (const std::string& folder : earlier)
-      if (SameFolderName(file.substr(0, slash + 1), folder)) found.emplace_back(CString(name), file);
+    const CString base(slash == std::string::npos ? file : file.substr(slash + 1));
+    if (base.CompareNoCase(kMenuFileName) == 0) found.emplace_back(CString(name), file);
   }
+  return found;
+}
+
+// The catalog module's menu the host remembered in the profile's "Menus"
+// from an earlier product folder, pointed at this product's file.
+DWORD RepointMenu(const HostProfile& profile, const std::vector<std::string>& earlier, const CString& product,
+                  FxLogger& log) {
+  const CString menus = ProfilesKey(profile.host) + "\\" + profile.profile + "\\Menus";
   FirstFailure failure;
-  for (const auto& [name, file] : found) {
+  for (const auto& [name, file] : ProductMenus(menus)) {
+    const std::string folder = file.substr(0, file.find_last_of("/\\") + 1);
+    if (std::none_of(earlier.begin(), earlier.end(),
+                     [&](const std::string& each) { return !folder.empty() && SameFolderName(folder, each); }))
+      continue;
     const CString now = product + kMenuFileName;
-    const DWORD code = registry.SetString(menus, name, now, false);
+    const DWORD code = FxRegistry().SetString(menus, name, now, false);
     CString line;
     line.Format(" Профиль %s: меню %s прежней папки продукта < %s > заменено на < %s >%s", profile.profile.GetString(),
                 name.GetString(), file.c_str(), now.GetString(),
@@ -381,24 +391,8 @@ DWORD RemoveProductMenu(const CString& host, const CString& profile) {
   return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&] {
     FxRegistry registry;
     const CString menus = ProfilesKey(host) + "\\" + profile + "\\Menus";
-    std::vector<CString> ours;
-    for (DWORD index = 0;; ++index) {
-      BYTE* data = nullptr;
-      char name[256] = {0};
-      DWORD type = 0, size = 0;
-      if (registry.EnumValueAt(menus, index, data, name, type, size, false) != ERROR_SUCCESS) {
-        std::free(data);
-        break;
-      }
-      std::string file = data != nullptr ? std::string(reinterpret_cast<char*>(data), size) : std::string();
-      std::free(data);
-      file = file.substr(0, file.find('\0'));
-      size_t slash = file.find_last_of("/\\");
-      CString base(slash == std::string::npos ? file : file.substr(slash + 1));
-      if (base.CompareNoCase(kMenuFileName) == 0) ours.push_back(name);
-    }
     FirstFailure failure;
-    for (const CString& name : ours) failure.Add(registry.DeleteValue(menus, name));
+    for (const auto& menu : ProductMenus(menus)) failure.Add(registry.DeleteValue(menus, menu.first));
     return failure.Code();
   });
 }

@@ -516,36 +516,11 @@ TEST(HostStream, ADialogLeftOpenNamesItselfAndWhatEndsIt) {
 
 // An answer for a box that asks nothing is told apart from a button the
 // question lacks: "msg yes" on a box that only tells says no question was
-// asked. Either way the box takes its own answer and the line failed.
-TEST(HostStream, AnAnswerToABoxThatAsksNothingSaysNoQuestionWasAsked) {
-  const struct {
-    UINT type;
-    const char* line;
-    int taken;
-    const char* error;
-  } cases[] = {
-      {MB_OK, "msg yes", IDOK, "msg yes: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it"},
-      {MB_OK | MB_ICONINFORMATION, "msg no", IDOK,
-       "msg no: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it"},
-      {MB_YESNO, "msg retry", IDYES, "msg retry: the box \"Готово\" has no such button"},
-      {MB_OKCANCEL, "msg yes", IDOK, "msg yes: the box \"Готово\" has no such button"},
-      {MB_OK, "msg ok", IDOK, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::istringstream script(std::string(c.line) + "\n");
-    kvx::StreamLineSource lines(script);
-    kvx::ScriptedUiDriver driver(lines);
-    kvx::ScopedUiDriver scope(&driver);
-    EXPECT_EQ(MessageBox(nullptr, "Готово", "Настройка", c.type), c.taken);
-    EXPECT_EQ(driver.Errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
-  }
-}
-
-// An answer given only if asked ("msg yes if asked") answers the question
-// when one stands there, and a box that only tells passes it over and takes
-// the next line: one script fits a run that asks and one that does not.
-TEST(HostStream, AnAnswerGivenOnlyIfAskedAnswersAQuestionAndIsPassedOverByABoxThatTells) {
+// asked. Either way the box takes its own answer and the line failed. An
+// answer given only if asked ("msg yes if asked") answers the question when
+// one stands there, and a box that only tells passes it over and takes the
+// next line: one script fits a run that asks and one that does not.
+TEST(HostStream, AnAnswerToABoxThatAsksNothingSaysNoQuestionWasAskedUnlessGivenOnlyIfAsked) {
   const struct {
     const char* script;
     UINT type;
@@ -554,6 +529,13 @@ TEST(HostStream, AnAnswerGivenOnlyIfAskedAnswersAQuestionAndIsPassedOverByABoxTh
     const char* error;
     const char* left;  // the next line after the box
   } cases[] = {
+      {"msg yes\n", MB_OK, IDOK, true,
+       "msg yes: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it", nullptr},
+      {"msg no\n", MB_OK | MB_ICONINFORMATION, IDOK, true,
+       "msg no: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it", nullptr},
+      {"msg retry\n", MB_YESNO, IDYES, true, "msg retry: the box \"Готово\" has no such button", nullptr},
+      {"msg yes\n", MB_OKCANCEL, IDOK, true, "msg yes: the box \"Готово\" has no such button", nullptr},
+      {"msg ok\n", MB_OK, IDOK, false, nullptr, nullptr},
       {"msg yes if asked\n", MB_YESNO | MB_DEFBUTTON2, IDYES, false, nullptr, nullptr},
       {"MSG No If Asked\nREGEN\n", MB_YESNO, IDNO, false, nullptr, "REGEN"},
       {"msg yes if asked\n", MB_OK, IDOK, true, nullptr, nullptr},
@@ -581,6 +563,12 @@ TEST(HostStream, AnAnswerGivenOnlyIfAskedAnswersAQuestionAndIsPassedOverByABoxTh
     const std::string* next = lines.Peek();
     EXPECT_EQ(next == nullptr ? std::string() : *next, c.left ? c.left : "");
   }
+}
+
+// Which lines are answers given only if asked; at the console such an
+// answer closes a box that only tells, as Enter would, while a plain yes
+// there is told that no question was asked.
+TEST(HostStream, AnAnswerGivenOnlyIfAskedIsToldFromOthersAndTheConsoleTakesIt) {
   for (const auto& [line, conditional] : std::vector<std::pair<std::string, bool>>{
            {"msg yes if asked", true}, {"  msg ok IF ASKED", true}, {"msg yes", false},
            {"msg yes if", false}, {"msg yes \"if\" \"asked\"", false}, {"dlg ok", false}})
