@@ -272,6 +272,41 @@ DWORD SetRecordedString(const CString& key, const CString& name, const CString& 
   });
 }
 
+DWORD RepointRecordedString(const CString& key, const CString& name,
+                            const std::function<std::string(const std::string&)>& repoint,
+                            const std::function<std::string(const std::string&)>& original, bool* changed) {
+  *changed = false;
+  return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
+    const RawValue current = ReadRawValue(key, name);
+    if (!current.present || current.type != REG_SZ) return ERROR_SUCCESS;
+    // The host writes its strings with their closing zero.
+    const std::string text = current.bytes.substr(0, current.bytes.find('\0'));
+    const std::string now = repoint(text);
+    if (now == text) return ERROR_SUCCESS;
+    FxRegistry registry;
+    const std::vector<ValueChange> changes = ReadValueChanges();
+    const ValueChange* known = FindChange(changes, key, name);
+    FirstFailure failure;
+    if (known != nullptr) {
+      // What the setup wrote is now written for this product: the removal
+      // still tells the user's original and their later entries from it.
+      failure.Add(registry.SetString(known->record, "Written", CString(repoint(known->written)), false));
+    } else {
+      CString record;
+      record.Format("%s\\%04u", kValuesKey, static_cast<unsigned>(registry.GetSubkeyCount(kValuesKey)));
+      failure.Add(registry.SetString(record, "Key", key, false));
+      failure.Add(registry.SetString(record, "Name", name, false));
+      const std::string users = original(text);
+      if (!users.empty()) failure.Add(WriteRawValue(record, "Original", {true, REG_SZ, users}));
+      failure.Add(registry.SetString(record, "Written", CString(now), false));
+    }
+    if (failure.Failed()) return failure.Code();
+    const DWORD written = registry.SetString(key, name, CString(now), false);
+    *changed = written == ERROR_SUCCESS;
+    return written;
+  });
+}
+
 DWORD RecordCreatedProfile(const CString& host, const CString& profile) {
   return FxRegistry().SetDword(kKeysKey, ProfilesKey(host) + "\\" + profile, kCreatedProfile, false);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -122,6 +123,11 @@ std::string LineText(const std::string& line) {
   return line.substr(0, size);
 }
 
+size_t LineEndLength(const std::string& text) {
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) return 2;
+  return !text.empty() && text.back() == '\n' ? 1 : 0;
+}
+
 bool HoldsLine(const std::string& text, const std::string& line) {
   for (const std::string& each : SplitLinesWithEnds(text))
     if (LineText(each) == line) return true;
@@ -170,6 +176,43 @@ DWORD WriteInstallLogLine(FxLogger& log, const CString& text) {
 DWORD AppendInstallLog(FxLogger& log, const CString& text) {
   if (log.m_strFile.IsEmpty()) return ERROR_SUCCESS;
   return WriteInstallLogLine(log, text);
+}
+
+std::vector<std::string> ReadInstallRecord(DWORD* code) {
+  std::vector<std::string> lines;
+  *code = ERROR_SUCCESS;
+  const CString path = InstallLogPath();
+  if (path.IsEmpty()) return lines;
+  std::string text;
+  if (!kvx::PlacedFile(path.str()).Read(text, code)) {
+    if (*code == ERROR_FILE_NOT_FOUND || *code == ERROR_PATH_NOT_FOUND) *code = ERROR_SUCCESS;
+    return lines;
+  }
+  for (const std::string& line : SplitLinesWithEnds(text)) lines.push_back(LineText(line));
+  return lines;
+}
+
+std::string ModuleLineFolder(const std::string& line) {
+  for (const char* module : {"Belvik.dll", "Quorin.dll"}) {
+    const std::string file = "/" + ModuleFileName(module).str();
+    if (line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0)
+      return line.substr(0, line.size() - file.size() + 1);
+  }
+  return std::string();
+}
+
+std::vector<std::string> EarlierProductFolders(const std::vector<std::string>& record, const CString& product) {
+  // The folder as the module lines spell it.
+  const std::string now = ModuleLineFolder(AutoLoadLine(product, "Belvik.dll").str());
+  std::vector<std::string> folders;
+  for (const std::string& line : record) {
+    const std::string folder = ModuleLineFolder(line);
+    // Only a full path names a folder: a relative one would be taken from
+    // wherever the host runs.
+    if (folder.empty() || folder[0] != '/' || folder == now) continue;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  return folders;
 }
 
 }  // namespace harlen

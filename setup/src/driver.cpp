@@ -186,7 +186,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
 
   bool complete = true;
   bool logged = false;
-  std::vector<CString> unwritable;  // bases the user cannot write, and what to do
+  std::vector<CString> told;  // what the steps could not do that the user mends, and how
   // The registry's failures of this run (a hive that may not be written, its
   // lock held past the wait) are named in the closing box.
   const unsigned registryFailures = kvx::GetRegistryFailureCount();
@@ -246,12 +246,15 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       return code;
     });
     complete &= RunStep(kDatabaseStep, progress, log, [&] {
-      const DWORD code = InstallDatabases(chosen, log, &unwritable);
+      const DWORD code = InstallDatabases(chosen, log, &told);
       progress.Bar().StepIt();
       progress.Repaint();
       return code;
     });
     complete &= RunStep(kProfileStep, progress, log, [&] {
+      // What earlier installations wrote for another product folder first:
+      // a profile copied now copies this product's paths.
+      const DWORD repointed = RepointProfiles(log);
       DWORD code = ERROR_SUCCESS;
       if (SetupProfile(options, log, &code)) {
         progress.Bar().StepIt();
@@ -262,10 +265,10 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
         progress.Repaint();
       }
       const DWORD recorded = AppendInstallLog(log, options.GetProfile());
-      return code != ERROR_SUCCESS ? code : recorded;
+      return repointed != ERROR_SUCCESS ? repointed : code != ERROR_SUCCESS ? code : recorded;
     });
     complete &= RunStep(kAutoLoadStep, progress, log, [&] {
-      const DWORD code = RegisterAutoLoad(target, log);
+      const DWORD code = RegisterAutoLoad(target, log, &told);
       progress.Bar().StepIt();
       progress.SetStatusText("Установка выполнена");
       return code;
@@ -304,7 +307,7 @@ bool RunSetup(CWnd* parent, const TSetupOptions& options) {
       text += "Подробности в журнале HRLOG.txt.";
     else
       text += "Журнал установки не записан (" + logPath + ").";
-    for (const CString& base : unwritable) text += "\n" + base;
+    for (const CString& each : told) text += "\n" + each;
     if (kvx::GetRegistryFailureCount() != registryFailures)
       text += "\nРеестр не удалось изменить: " + CString(kvx::GetRegistryFailure()) + ".";
     text += " Устраните причину и запустите мастер настройки ещё раз.";

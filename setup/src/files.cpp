@@ -244,7 +244,54 @@ DWORD CopyTemplate(FxLogger& log, const CString& hostFolder) {
   });
 }
 
-DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
+namespace {
+
+// The module of the product a line of the record names for an earlier
+// product folder ("Belvik.dll", "Quorin.dll"); null for any other line.
+const char* EarlierModuleLine(const std::string& line, const std::vector<std::string>& earlier) {
+  for (const std::string& folder : earlier)
+    for (const char* module : {"Belvik.dll", "Quorin.dll"})
+      if (line == AutoLoadLine(CString(folder), module).str()) return module;
+  return nullptr;
+}
+
+// The modules the list names as the host reads it (a line without its
+// blanks, a relative one from the list's folder) that are files of the
+// product's two modules (by their names) but not this product's own: each
+// with whether its file is missing.
+struct ForeignModule {
+  std::string line;
+  bool missing;
+};
+std::vector<ForeignModule> ForeignModules(const std::string& list, const std::string& listPath, const CString& product) {
+  std::vector<ForeignModule> found;
+  const std::string folder = listPath.substr(0, listPath.rfind('/') + 1);
+  bool first = true;
+  for (const std::string& each : SplitLinesWithEnds(list)) {
+    std::string line = LineText(each);
+    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    first = false;
+    const size_t begin = line.find_first_not_of(" \t\r"), end = line.find_last_not_of(" \t\r");
+    if (begin == std::string::npos) continue;
+    line = line.substr(begin, end - begin + 1);
+    for (const char* module : {"Belvik.dll", "Quorin.dll"}) {
+      const std::string name = ModuleFileName(module).str();
+      const std::string file = name.substr(name.rfind('/') + 1);
+      if (line != file && (line.size() <= file.size() || line.compare(line.size() - file.size() - 1, std::string::npos,
+                                                                      "/" + file) != 0))
+        continue;
+      const std::string path = line[0] == '/' ? line : folder + line;
+      if (SameFile(CString(path), product + ModuleFileName(module))) continue;
+      struct stat info;
+      found.push_back({line, stat(path.c_str(), &info) != 0});
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+DWORD RegisterAutoLoad(const CString& host, FxLogger& log, std::vector<CString>* told) {
   const CString path = AutoLoadListPath(host);
   if (path.IsEmpty()) return ERROR_PATH_NOT_FOUND;
   const CString product = ProductFolder();
@@ -267,12 +314,50 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
     return code;
   }
 
+  DWORD unread = ERROR_SUCCESS;
+  const std::vector<std::string> record = ReadInstallRecord(&unread);
+
   return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
     // A record that cannot be written fails the step; the list is still
     // written, so that the product loads (the removal knows its lines).
     FirstFailure recorded;
+    if (unread != ERROR_SUCCESS) {
+      LogFileError(log, InstallLogPath(), unread);
+      recorded.Add(unread);
+    }
     const std::string eol = LineEnd(text);
-    bool added = false;
+    bool changed = false;
+    // The lines an earlier installation put there for another product
+    // folder (the product moved, or installed from another folder since):
+    // each gives its place to this product's line of its module, or goes
+    // where that line stands already, with the line end it brought (for a
+    // last line the one before it). The host would load the modules of
+    // both, or fail on the missing ones.
+    const std::vector<std::string> earlier = EarlierProductFolders(record, product);
+    if (!earlier.empty()) {
+      std::string kept;
+      for (const std::string& each : SplitLinesWithEnds(text)) {
+        const std::string old = LineText(each);
+        const char* module = EarlierModuleLine(old, earlier);
+        if (module == nullptr) {
+          kept += each;
+          continue;
+        }
+        const std::string wanted = AutoLoadLine(product, module).str();
+        changed = true;
+        if (!HoldsLine(kept, wanted) && !HoldsLine(text, wanted)) {
+          kept += wanted + each.substr(old.size());
+          line.Format(" Строка автозагрузки прежней папки продукта < %s > заменена строкой < %s >", old.c_str(),
+                      wanted.c_str());
+        } else {
+          if (each.back() != '\n') kept.erase(kept.size() - LineEndLength(kept));
+          line.Format(" Строка автозагрузки прежней папки продукта < %s > удалена: строка < %s > уже в списке",
+                      old.c_str(), wanted.c_str());
+        }
+        log.Write(line);
+      }
+      text = kept;
+    }
     for (const char* module : {"Belvik.dll", "Quorin.dll"}) {
       const std::string wanted = AutoLoadLine(product, module).str();
       // Only a whole line counts: ".../libbelvik.so.old" is another file.
@@ -283,7 +368,7 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
           text += wanted + eol;
         else
           text += (text.empty() ? "" : eol) + wanted;
-        added = true;
+        changed = true;
       }
       recorded.Add(WriteInstallLogLine(log, wanted));
     }
@@ -292,7 +377,7 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
     // the list is there, so that no list the setup made is left unnamed.
     if (!exists) recorded.Add(WriteInstallLogLine(log, CString(kvx::PathInRoot(path.str()))));
     // Replaced as a whole: a crash mid-write leaves the old list, not a short one.
-    const DWORD failed = added || !exists ? list.Replace(text) : ERROR_SUCCESS;
+    const DWORD failed = changed || !exists ? list.Replace(text) : ERROR_SUCCESS;
     if (failed != ERROR_SUCCESS) {
       line.Format(">>> Ошибка записи файла автозагрузки < %s > : ОШИБКА %d", path.GetString(), static_cast<int>(failed));
       log.Write(line);
@@ -303,7 +388,25 @@ DWORD RegisterAutoLoad(const CString& host, FxLogger& log) {
       log.Write(line);
     }
     log.Write("Добавление библиотек в автозагрузку : OK");
-    return recorded.Code();
+    // A line of the user's (none an installation recorded) that names the
+    // product's modules elsewhere stays theirs, but the host would fail on
+    // it or load two products: the step fails, naming it.
+    FirstFailure foreign;
+    for (const ForeignModule& module : ForeignModules(text, kvx::ToNativePath(path.str()), product)) {
+      const CString shown(module.line);
+      line.Format(">>> Список автозагрузки называет модуль < %s >, %s: строки нет в записи об установке (install.log), "
+                  "она оставлена",
+                  module.line.c_str(), module.missing ? "которого нет" : "другой папки продукта");
+      log.Write(line);
+      if (told != nullptr)
+        told->push_back("Список автозагрузки < " + CString(kvx::ToNativePath(path.str())) + " > называет модуль < " +
+                        shown + " >" + (module.missing ? ", которого нет" : " другой папки продукта") +
+                        ". Эту строку не записывала программа настройки, она оставлена: удалите её из списка, иначе " +
+                        host + (module.missing ? " не сможет её загрузить при каждом запуске."
+                                               : " загрузит модули двух продуктов и не запустится."));
+      foreign.Add(module.missing ? ERROR_FILE_NOT_FOUND : ERROR_ALREADY_EXISTS);
+    }
+    return recorded.Failed() ? recorded.Code() : foreign.Code();
   });
 }
 

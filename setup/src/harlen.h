@@ -6,6 +6,7 @@
 // Notes: docs/setup.md.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ CString LinkedDocuments();
 std::vector<std::string> SplitLinesWithEnds(const std::string& text);
 // A line without its line end.
 std::string LineText(const std::string& line);
+// How many bytes of line end the text ends with.
+size_t LineEndLength(const std::string& text);
 // Whether the text holds the line as a whole line, whatever its line end.
 bool HoldsLine(const std::string& text, const std::string& line);
 
@@ -130,6 +133,17 @@ void NewRecordRun();
 // Appends only while the setup log is open (has a file); else nothing is
 // recorded, and that is no failure of its own.
 DWORD AppendInstallLog(FxLogger& log, const CString& text);
+// The record's lines, each without its line end, read whole from the root
+// down (a link in its place is not followed); *code ERROR_SUCCESS, also
+// for a record that is missing, else why it could not be read.
+std::vector<std::string> ReadInstallRecord(DWORD* code);
+// The product folder a module line of the record names ("<folder>lib/
+// libbelvik.so", the folder ending with "/"); "" for any other line.
+std::string ModuleLineFolder(const std::string& line);
+// The product folders whose modules earlier installations put on the
+// autoload list, as the record names them, other than `product` (the one
+// installed from now), each once, in the order the record names them.
+std::vector<std::string> EarlierProductFolders(const std::vector<std::string>& record, const CString& product);
 
 // The steps answer ERROR_SUCCESS when they did their whole work, else the
 // code of the first thing that failed, which the step's failure line shows.
@@ -201,7 +215,12 @@ int CopiedBaseMode(int folder);
 // *advice what to do; "" for none.
 CString RootsRefusal(const kvx::PlacedFile& base, const CString& shown, CString* advice);
 DWORD CopyTemplate(FxLogger& log, const CString& hostFolder);
-DWORD RegisterAutoLoad(const CString& host, FxLogger& log);
+// Puts the two modules on the list: the lines an earlier installation
+// recorded for another product folder give their place to this product's,
+// the user's lines stay. A line of the product's modules that names another
+// file (a missing one, or another product folder's) fails the step; what to
+// do goes into *told, for the closing box.
+DWORD RegisterAutoLoad(const CString& host, FxLogger& log, std::vector<CString>* told = nullptr);
 
 // Host profiles.
 // "Software\RUDodo\<host>\Profiles": one subkey per profile, the current one in its unnamed value.
@@ -230,6 +249,11 @@ bool IsProfileValue(const CString& name);
 // Deletes the menu values of the catalog module that the host remembered in
 // the profile; the profile's other menus stay.
 DWORD RemoveProductMenu(const CString& host, const CString& profile);
+// What earlier installations wrote into the profiles of the hosts the setup
+// offers for another product folder (EarlierProductFolders), pointed at
+// this one, each named in the log: the additions of the search paths, in
+// place, and the catalog module's menu the host remembered from there.
+DWORD RepointProfiles(FxLogger& log);
 
 // What the installation changed in the host's keys, recorded under the maker
 // key ("KVX\\Installed") so that the removal gives the user's values back as
@@ -254,6 +278,14 @@ std::vector<ValueChange> ReadValueChanges();
 // Writes the string value; first records what the value held, byte for byte,
 // or that it was missing, unless it still holds what an installation wrote.
 DWORD SetRecordedString(const CString& key, const CString& name, const CString& text);
+// Rewrites a string value as `repoint` turns it (an earlier product
+// folder's paths into this one's), and what its record says the setup
+// wrote alike, the user's original kept; a value without a record gets
+// one whose original is the value as `original` turns it (without the
+// product's paths). *changed: whether the value was rewritten.
+DWORD RepointRecordedString(const CString& key, const CString& name,
+                            const std::function<std::string(const std::string&)>& repoint,
+                            const std::function<std::string(const std::string&)>& original, bool* changed);
 // A profile the setup is about to copy: the removal may delete it again.
 DWORD RecordCreatedProfile(const CString& host, const CString& profile);
 // A key that is missing now (a profile's "Config" or "Menus"): the removal

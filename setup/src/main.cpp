@@ -1,5 +1,5 @@
 // harlen [--root DIR] [--script FILE] [/U | -U | /Uninstall | -Uninstall]
-// harlen --help | -h | -? | /?
+// harlen --help | -h | -? | /? | help
 // The setup program. Its dialogs and message boxes are answered by the
 // console driver at the terminal, or by the lines of a script (docs/setup.md).
 #include <cstdio>
@@ -30,7 +30,7 @@ const char kUsage[] =
     "                  (dlg ... and msg ... lines); without it they are answered at the terminal\n"
     "  /U, -U, /Uninstall, -Uninstall\n"
     "                  remove what the setup installed for this user\n"
-    "  --help, -h, -?, /?\n"
+    "  --help, -h, -?, /?, help\n"
     "                  show this text and change nothing\n"
     "Exit status: 0 when the setup or the removal ran completely, 1 when the setup\n"
     "was cancelled, refused or a step failed, the removal could not do all of its\n"
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if ((arg == "--root" || arg == "--script") && i + 1 < argc) {
       (arg == "--root" ? root : script) = argv[++i];
-    } else if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?") {
+    } else if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?" || arg == "help") {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--root" || arg == "--script") {
@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
   if (lines != nullptr) {
     size_t noAnswer = 0;  // the first line left that is no answer: nothing after it was read
     for (const std::string* left = lines->Peek(); left != nullptr; lines->Pop(), left = lines->Peek()) {
+      // An answer given only if its question is asked: none was.
+      if (noAnswer == 0 && kvx::AnswersOnlyIfAsked(*left)) continue;
       ++unused;
       const std::string shown = kvx::QuotedWord(*left);
       if (!kvx::IsDialogLine(*left) && !kvx::IsMessageBoxLine(*left)) {

@@ -2,11 +2,14 @@
 // profile, its template and search paths pointed at the product, made the
 // host's current profile, and recorded in the parameters key. Every value it
 // writes in the host's keys goes through the record of changes (changes.cpp).
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "harlen.h"
 #include "registry/FxRegistry.h"
 #include "registry/FxSettings.h"
+#include "win/path.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -69,6 +72,98 @@ CString Joined(const CString& old, const PathValue& value) {
   return old + value.addition;
 }
 
+// Where the additions (whole entries, each ending with ";") stand in the
+// value from `from` on: at its start or behind a ";", so that a folder whose
+// name ends with another's is not taken for it.
+size_t FindEntries(const std::string& value, const std::string& entries, size_t from = 0) {
+  for (size_t at = value.find(entries, from); at != std::string::npos; at = value.find(entries, at + 1))
+    if (at == 0 || value[at - 1] == ';') return at;
+  return std::string::npos;
+}
+
+// The value with the additions of earlier product folders in it pointed at
+// this product (`now`): the first takes this product's addition in its
+// place, unless that is there already; the others go, with the ";" the
+// setup put before them. With `place` false every addition goes, this
+// product's too: the value as the user had it.
+std::string Repointed(std::string value, const PathValue& now, const std::vector<CString>& earlier, bool place) {
+  const std::string ours = now.addition.str();
+  bool placed = !place || FindEntries(value, ours) != std::string::npos;
+  std::vector<std::string> going;
+  for (const CString& addition : earlier) going.push_back(addition.str());
+  if (!place) going.push_back(ours);
+  for (const std::string& addition : going) {
+    for (size_t at = FindEntries(value, addition); at != std::string::npos; at = FindEntries(value, addition, at)) {
+      if (!placed) {
+        value.replace(at, addition.size(), ours);
+        placed = true;
+        at += ours.size();
+        continue;
+      }
+      const bool separated = now.separated && at > 0 && value[at - 1] == ';';
+      value.erase(separated ? at - 1 : at, addition.size() + (separated ? 1 : 0));
+      if (separated) --at;
+    }
+  }
+  return value;
+}
+
+// Whether two folders are one by their names, however their separators are spelled.
+bool SameFolderName(const std::string& first, const std::string& second) {
+  auto normal = [](const std::string& folder) {
+    std::string path = std::filesystem::path(kvx::ToNativePath(folder)).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+  };
+  return normal(first) == normal(second);
+}
+
+// The values of a profile's "Menus" that name the catalog module's menu
+// file, wherever it lies: their names and files.
+std::vector<std::pair<CString, std::string>> ProductMenus(const CString& menus) {
+  FxRegistry registry;
+  std::vector<std::pair<CString, std::string>> found;
+  for (DWORD index = 0;; ++index) {
+    BYTE* data = nullptr;
+    char name[256] = {0};
+    DWORD type = 0, size = 0;
+    if (registry.EnumValueAt(menus, index, data, name, type, size, false) != ERROR_SUCCESS) {
+      std::free(data);
+      break;
+    }
+    std::string file = data != nullptr ? std::string(reinterpret_cast<char*>(data), size) : std::string();
+    std::free(data);
+    file = file.substr(0, file.find('\0'));
+    const size_t slash = file.find_last_of("/\\");
+    const CString base(slash == std::string::npos ? file : file.substr(slash + 1));
+    if (base.CompareNoCase(kMenuFileName) == 0) found.emplace_back(CString(name), file);
+  }
+  return found;
+}
+
+// The catalog module's menu the host remembered in the profile's "Menus"
+// from an earlier product folder, pointed at this product's file.
+DWORD RepointMenu(const HostProfile& profile, const std::vector<std::string>& earlier, const CString& product,
+                  FxLogger& log) {
+  const CString menus = ProfilesKey(profile.host) + "\\" + profile.profile + "\\Menus";
+  FirstFailure failure;
+  for (const auto& [name, file] : ProductMenus(menus)) {
+    const std::string folder = file.substr(0, file.find_last_of("/\\") + 1);
+    if (std::none_of(earlier.begin(), earlier.end(),
+                     [&](const std::string& each) { return !folder.empty() && SameFolderName(folder, each); }))
+      continue;
+    const CString now = product + kMenuFileName;
+    const DWORD code = FxRegistry().SetString(menus, name, now, false);
+    CString line;
+    line.Format(" Профиль %s: меню %s прежней папки продукта < %s > заменено на < %s >%s", profile.profile.GetString(),
+                name.GetString(), file.c_str(), now.GetString(),
+                code == ERROR_SUCCESS ? "" : kvx::Format(" : ОШИБКА %d", static_cast<int>(code)).c_str());
+    log.Write(line);
+    failure.Add(code);
+  }
+  return failure.Code();
+}
+
 void LogWrite(FxLogger& log, const char* okLine, DWORD code) {
   if (code == ERROR_SUCCESS) {
     log.Write(okLine);
@@ -84,6 +179,41 @@ void LogWrite(FxLogger& log, const char* okLine, DWORD code) {
 }  // namespace
 
 CString ProfilesKey(const CString& host) { return CString(kHostsKey) + "\\" + host + "\\Profiles"; }
+
+DWORD RepointProfiles(FxLogger& log) {
+  FirstFailure failure;
+  const bool ran = kvx::GuardedCall([&] {
+    const CString product = ProductFolder();
+    if (product.IsEmpty()) return;
+    // A record that cannot be read names no folder; the autoload step,
+    // which writes it, names it and fails.
+    DWORD unread = ERROR_SUCCESS;
+    const std::vector<std::string> earlier = EarlierProductFolders(ReadInstallRecord(&unread), product);
+    if (earlier.empty()) return;
+    const std::vector<PathValue> now = PathValues(product);
+    for (const HostProfile& profile : HostProfiles()) {
+      const CString config = ProfilesKey(profile.host) + "\\" + profile.profile + "\\Config";
+      for (size_t i = 0; i < now.size(); ++i) {
+        std::vector<CString> additions;
+        for (const std::string& folder : earlier) additions.push_back(PathValues(CString(folder))[i].addition);
+        bool changed = false;
+        const DWORD code = RepointRecordedString(
+            config, now[i].name, [&](const std::string& value) { return Repointed(value, now[i], additions, true); },
+            [&](const std::string& value) { return Repointed(value, now[i], additions, false); }, &changed);
+        failure.Add(code);
+        if (!changed && code == ERROR_SUCCESS) continue;
+        CString line;
+        line.Format(" Профиль %s: в %s пути прежней папки продукта заменены путями папки < %s >%s",
+                    profile.profile.GetString(), now[i].name, product.GetString(),
+                    code == ERROR_SUCCESS ? "" : kvx::Format(" : ОШИБКА %d", static_cast<int>(code)).c_str());
+        log.Write(line);
+      }
+      failure.Add(RepointMenu(profile, earlier, product, log));
+    }
+  });
+  if (!ran) failure.Add(ERROR_GEN_FAILURE);
+  return failure.Code();
+}
 
 bool IsSearchPathValue(const CString& name) {
   for (const PathValue& value : PathValues(CString()))
@@ -261,24 +391,8 @@ DWORD RemoveProductMenu(const CString& host, const CString& profile) {
   return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&] {
     FxRegistry registry;
     const CString menus = ProfilesKey(host) + "\\" + profile + "\\Menus";
-    std::vector<CString> ours;
-    for (DWORD index = 0;; ++index) {
-      BYTE* data = nullptr;
-      char name[256] = {0};
-      DWORD type = 0, size = 0;
-      if (registry.EnumValueAt(menus, index, data, name, type, size, false) != ERROR_SUCCESS) {
-        std::free(data);
-        break;
-      }
-      std::string file = data != nullptr ? std::string(reinterpret_cast<char*>(data), size) : std::string();
-      std::free(data);
-      file = file.substr(0, file.find('\0'));
-      size_t slash = file.find_last_of("/\\");
-      CString base(slash == std::string::npos ? file : file.substr(slash + 1));
-      if (base.CompareNoCase(kMenuFileName) == 0) ours.push_back(name);
-    }
     FirstFailure failure;
-    for (const CString& name : ours) failure.Add(registry.DeleteValue(menus, name));
+    for (const auto& menu : ProductMenus(menus)) failure.Add(registry.DeleteValue(menus, menu.first));
     return failure.Code();
   });
 }

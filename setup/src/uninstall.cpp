@@ -25,7 +25,6 @@
 #include "registry/FxSettings.h"
 #include "win/path.h"
 #include "win/runas/placed.h"
-#include "win/textfile.h"
 #include "win/windows.h"
 
 namespace harlen {
@@ -207,32 +206,6 @@ bool HostKeyExists(const CString& host) {
   return true;
 }
 
-bool IsModuleLine(const std::string& line) {
-  for (const char* module : {"Belvik.dll", "Quorin.dll"}) {
-    const std::string file = "/" + ModuleFileName(module).str();
-    if (line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0) return true;
-  }
-  return false;
-}
-
-// The installation record's lines; every installation appends its target
-// program, its profile and its two module lines. *code: ERROR_SUCCESS, also
-// for a record that is missing; else why it could not be read (a FIFO, a
-// folder), and the record is then not taken for an empty one.
-std::vector<std::string> ReadRecord(DWORD* code) {
-  std::vector<std::string> lines;
-  *code = ERROR_SUCCESS;
-  kvx::TextFile record;
-  if (!record.Open(InstallLogPath().str(), kvx::TextFile::kRead)) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) *code = error != 0 ? error : ERROR_ACCESS_DENIED;
-    return lines;
-  }
-  std::string line;
-  while (record.ReadLine(line, 0)) lines.push_back(line);
-  return lines;
-}
-
 // The host of the last installation: the last line of the record that names
 // a host of this user (not a module line, the profile or the path of a list
 // the setup made).
@@ -241,12 +214,6 @@ CString RecordedHost(const std::vector<std::string>& record) {
     if (IsTargetProgramName(CString(*it)) && HostKeyExists(CString(*it)))
       return CString(*it);
   return CString();
-}
-
-// How many bytes of line end the text ends with.
-size_t LineEndLength(const std::string& text) {
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) return 2;
-  return !text.empty() && text.back() == '\n' ? 1 : 0;
 }
 
 // "ОШИБКА <code>", and the system's words for the code beside it.
@@ -269,6 +236,7 @@ struct Removal {
   std::vector<CString> databases;     // the files that go
   std::vector<int> checked;           // of each: its identity in `earlier`, or -1 (no record named it)
   CString host;                       // "Application": the host when the record names none
+  std::vector<CString> kept;          // the bases outside the root, never deleted, so never asked about
   std::vector<CString> passedOver;    // what the record of an earlier removal named that is not the setup's
   Unfinished earlier;                 // what that record named that is the setup's
 };
@@ -294,7 +262,17 @@ Removal AskTheUser(CWnd* owner) {
   const CString objects = settings.GetString(FxSettings::kModuleKey, "ARM", "", false);
   const CString symbols = settings.GetString(FxSettings::kModuleKey, "GBASES", "", false);
   const CString user = settings.GetString(FxSettings::kModuleKey, "USDB", "", false);
-  if (!user.IsEmpty()) {
+  // Only what the removal will delete is asked about: a base outside the
+  // root stays whatever the answer and is named as kept, and a file that is
+  // gone leaves nothing to delete.
+  auto staying = [&removal](const CString& base) {
+    if (kvx::PlacedFile(base.str()).Outside()) {
+      removal.kept.push_back(base);
+      return true;
+    }
+    return RegisteredBaseMissing(base);
+  };
+  if (!user.IsEmpty() && !staying(user)) {
     text.Format("Удалить базу объектов пользователя:< %s >? \n ДА - Удалить, \n НЕТ - Файл пользовательских объектов не будет удален",
                 kvx::ToNativePath(user.str()).c_str());
     if (AskAboutDatabase(owner, text, MB_YESNO | MB_DEFBUTTON2) == IDYES) {
@@ -307,7 +285,7 @@ Removal AskTheUser(CWnd* owner) {
     const char* file;
   } bases[] = {{objects, "arm.db"}, {symbols, "gbases.db"}};
   for (const auto& base : bases) {
-    if (base.path.IsEmpty()) continue;
+    if (base.path.IsEmpty() || staying(base.path)) continue;
     const InstalledBase* place = InstalledPlace(base.path);
     if (place == nullptr || std::string(place->file) != base.file) {
       text.Format("Файл базы данных < %s > находится вне папок, в которые его установила программа настройки.\n"
@@ -371,7 +349,7 @@ DWORD RemoveFromRegistry(const Removal& removal, std::vector<ProfileValue>* left
 DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
   return kvx::GuardedValue<DWORD>(ERROR_GEN_FAILURE, [&]() -> DWORD {
     DWORD unread = ERROR_SUCCESS;
-    const std::vector<std::string> record = ReadRecord(&unread);
+    const std::vector<std::string> record = ReadInstallRecord(&unread);
     CString host = RecordedHost(record);
     if (host.IsEmpty()) host = installedHost;
     FirstFailure failure;
@@ -386,7 +364,7 @@ DWORD RemoveAutoLoad(const CString& installedHost, CString* failedFile) {
       for (const char* module : {"Belvik.dll", "Quorin.dll"})
         if (!product.IsEmpty()) ours.push_back(AutoLoadLine(product, module).str());
       for (const std::string& line : record)
-        if (IsModuleLine(line)) ours.push_back(line);
+        if (!ModuleLineFolder(line).empty()) ours.push_back(line);
 
       const CString path = AutoLoadListPath(host);
       const bool made = std::find(record.begin(), record.end(), kvx::PathInRoot(path.str())) != record.end() ||
@@ -510,7 +488,7 @@ bool RunUninstall() {
     CString failed;
     // What could not be done stays on record for the next removal.
     Unfinished left;
-    std::vector<CString> outside;
+    std::vector<CString> outside = removal.kept;
     for (size_t i = 0; i < removal.databases.size(); ++i) {
       const CString& database = removal.databases[i];
       // Reached from the root down, and only the file that was checked.

@@ -14,6 +14,7 @@ namespace harlentest {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 TEST(HarlenNames, LibrariesNamedTheWindowsWayAreFilesOfTheProductsLibFolder) {
@@ -746,6 +747,51 @@ TEST_F(AutoLoadTest, AListBehindALinkOrReadOnlyStaysAsItIsAndIsNamed) {
   EXPECT_THAT(LogText(), HasSubstr(">>> Ошибка записи файла автозагрузки < " + root.Path() +
                                    "/AppData\\RUDodo\\ZWCAD 2011\\AppAutoLoad.app > : ОШИБКА 5"));
   EXPECT_THAT(LogText(), Not(HasSubstr("Создание файла автозагрузки")));
+}
+
+// A line of the product's modules that no installation recorded (the
+// user's own, or one whose record is gone) stays, as every line of the
+// user's: but the host would fail on it, or load another product beside
+// this one, so the step fails, and the log and the closing box name it
+// with what to do. The product's own module, however spelled, and another
+// file of a like name are no such line.
+TEST_F(AutoLoadTest, AModuleLineOfAnotherFolderThatNoInstallationRecordedStaysAndFailsTheStep) {
+  const std::string other = root.Path() + "/Другой продукт/";
+  TestRoot::WriteFile(other + "lib/libbelvik.so", "");
+  const std::string belvik = ModuleLine("belvik"), quorin = ModuleLine("quorin");
+  const struct {
+    const char* what;
+    std::string line;
+    DWORD code;
+    const char* named;  // what the box says of it, or null
+  } cases[] = {
+      {"another product folder's", other + "lib/libbelvik.so", 183, " другой папки продукта. "},
+      {"missing", root.Path() + "/Нет/lib/libquorin.so", 2, ", которого нет. "},
+      {"relative, missing beside the list", "  libbelvik.so\t", 2, ", которого нет. "},
+      {"this product's, spelled otherwise", product + "lib/./libbelvik.so", 0, nullptr},
+      {"another file of a like name", other + "lib/libbelvik.so.old", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoot::WriteFile(AutoLoadPath(), "USER-A\r\n" + c.line + "\r\n");
+    std::vector<CString> told;
+    EXPECT_EQ(harlen::RegisterAutoLoad(kHost, Log(), &told), c.code);
+    EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n" + c.line + "\r\n" + belvik + "\r\n" + quorin + "\r\n");
+    if (c.named == nullptr) {
+      EXPECT_THAT(told, IsEmpty());
+      continue;
+    }
+    const std::string shown = c.line.substr(c.line.find_first_not_of(' '), c.line.find_last_not_of("\t") -
+                                                                              c.line.find_first_not_of(' ') + 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], CString("Список автозагрузки < " + AutoLoadPath() + " > называет модуль < " + shown + " >" +
+                               c.named +
+                               "Эту строку не записывала программа настройки, она оставлена: удалите её из списка, "
+                               "иначе ZWCAD 2011 " +
+                               (c.code == 2 ? "не сможет её загрузить при каждом запуске."
+                                            : "загрузит модули двух продуктов и не запустится.")));
+    EXPECT_THAT(LogText(), HasSubstr(">>> Список автозагрузки называет модуль < " + shown + " >"));
+  }
 }
 
 TEST_F(AutoLoadTest, WithoutTheHostsFolderTheListIsNotWritten) {

@@ -652,6 +652,171 @@ TEST_F(ProductTest, TheSetupAfterTheUserMovedTheirBasesNamesThemAndNeverCallsMis
   EXPECT_FALSE(fs::exists(mine));
 }
 
+// A text as the hive file spells it: each "\\" doubled.
+std::string InHive(const std::string& text) {
+  std::string spelled;
+  for (char c : text) spelled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return spelled;
+}
+
+// What the product folder adds to a search path (docs/setup.md).
+std::string ProductSearchPath(const std::string& folder) {
+  std::string text;
+  for (const char* below : {"", "DrawSpace\\Patterns", "DrawSpace\\Lines", "DrawSpace\\Template", "UI\\tbar"})
+    text += folder + below + ";";
+  return text;
+}
+
+// The product folder a user was set up from is moved (`mv ~/kalvex
+// ~/new/kalvex`), or the user builds a newer one in another clone, or takes
+// the administrator's product as docs/setup.md's sharing section says; they
+// stage their root again from the new folder and run the setup again.
+// Whether the old folder is gone or still there, the setup ends 0 and the
+// user's registry names nothing of the old folder; the user's own module on
+// the autoload list and their own search path stay where they stood; and
+// the host run from the new product ends 0 with the symbol saved, the menu
+// and the modules of the new product alone loaded. The sharing section's
+// script, run again, changes nothing and ends 0.
+TEST_F(ProductTest, TheSetupAgainFromAnotherProductFolderLeavesOneWorkingInstallation) {
+  const std::string mine = place.Path() + "/мои модули/libмой.so", templates = place.Path() + "/мои шаблоны";
+  fs::create_directories(fs::path(mine).parent_path());
+  fs::copy_file(KVX_TEST_PLUGIN, mine);
+  fs::create_directories(templates);
+  const std::string shared = place.Path() + "/общие базы";
+  fs::create_directories(shared);
+  // docs/setup.md's block for a user of the administrator's product, with
+  // the test's shared folder; its first line makes the root, which is there.
+  std::string sharing = PageBlock("docs/setup.md", "shared-bases.scr");
+  ASSERT_EQ(sharing.rfind("mkdir ~/kalvex-root\n", 0), 0u) << sharing;
+  sharing.erase(0, sharing.find('\n') + 1);
+  for (size_t at = sharing.find("/srv/kalvex"); at != std::string::npos; at = sharing.find("/srv/kalvex", at))
+    sharing.replace(at, 11, shared);
+  const std::string symbol = "ncbr\ndlg ok\n220,40\n220,60\n240,60\n";
+  const struct {
+    const char* what;
+    std::string old, now;  // the product folders below `place`
+    std::string move;      // how the old one goes, or ""
+    bool administrators;   // the sharing section's block, else the staging and `dlg ok`
+  } roads[] = {
+      {"(a) the folder moved, the old one gone", "/kalvex/out/product", "/new/kalvex/out/product",
+       "mkdir new && mv kalvex new/kalvex", false},
+      {"(b) a newer build in another clone, the old one still there", "/kalvex/out/product",
+       "/kalvex-2/out/product", "", false},
+      {"(c) the administrator's product, the user's own still there", "/kalvex/out/product", "/opt/kalvex", "", true},
+  };
+  for (size_t i = 0; i < std::size(roads); ++i) {
+    const auto& road = roads[i];
+    SCOPED_TRACE(road.what);
+    for (const char* earlier : {"/kalvex", "/new", "/kalvex-2", "/opt"}) fs::remove_all(place.Path() + earlier);
+    const std::string home = place.Path() + "/home-" + std::to_string(i), at = home + "/kalvex-root";
+    const std::string old = place.Path() + road.old, now = place.Path() + road.now;
+    const std::string list = at + "/AppData/RUDodo/ZWCAD 2011/AppAutoLoad.app";
+    fs::create_directories(fs::path(old).parent_path());
+    ASSERT_EQ(Shell(place.Path(), "cp -a " + Quoted(product) + " " + Quoted(old)).status, 0);
+    // The user's own list, with a module of theirs.
+    TestRoot::WriteFile(list, mine + "\r\n");
+    TestRoot::WriteFile(home + "/symbol.scr", symbol);
+    TestRoot::WriteFile(home + "/again.scr", "dlg ok\n");
+    TestRoot::WriteFile(home + "/answers.txt", "ok\n\n");
+    auto steps = [&](const std::string& folder, const std::string& commands) {
+      TestRoot::WriteFile(home + "/steps.sh", commands);
+      return Shell(place.Path(), "cd " + Quoted(folder) + " && HOME=" + Quoted(home) + " bash -e " +
+                                     Quoted(home + "/steps.sh") + " <" + Quoted(home + "/answers.txt"));
+    };
+    const std::string use = "bin/kalvex-host --root ~/kalvex-root --script ~/symbol.scr --save ~/plan.dxf\n";
+    const Outcome first = steps(old, "bin/kalvex-host --root ~/kalvex-root --stage-install .\n"
+                                     "bin/kalvex-host --root ~/kalvex-root --script /dev/null\n"
+                                     "bin/kvx-reg --root ~/kalvex-root 'Software\\RUDodo\\ZWCAD 2011\\Profiles\\Default\\Config' "
+                                     "SRCHPATH sz " + Quoted(templates) + "\n"
+                                     "bin/harlen --root ~/kalvex-root\n" + use);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_THAT(first.output, HasSubstr("Menu group \"KVXEX\" loaded from " + old + "/KvxExMenu.mns"));
+
+    if (!road.move.empty()) ASSERT_EQ(Shell(place.Path(), "cd " + Quoted(place.Path()) + " && " + road.move).status, 0);
+    else ASSERT_EQ(Shell(place.Path(), "mkdir -p " + Quoted(fs::path(now).parent_path().string()) + " && cp -a " +
+                                           Quoted(product) + " " + Quoted(now)).status, 0);
+    ASSERT_EQ(fs::exists(old), road.move.empty());
+    const Outcome again =
+        steps(now, road.administrators ? sharing
+                                       : "bin/kalvex-host --root ~/kalvex-root --stage-install .\n"
+                                         "bin/harlen --root ~/kalvex-root --script ~/again.scr\n");
+    EXPECT_EQ(again.status, 0) << again.output << TestRoot::ReadFile(home + "/kalvex-root/Documents/Kalvex DIVO/HRLOG.txt");
+    EXPECT_THAT(again.output, HasSubstr("** Завершение установки: Настройки выполнены."));
+    // Set up before with the main bases in the documents, the user is asked
+    // whether to take the shared ones, and the script's last line says Yes.
+    if (road.administrators) {
+      EXPECT_THAT(again.output, HasSubstr("** Запрос замены базы данных: Основные базы данных уже зарегистрированы:"));
+      EXPECT_THAT(again.output, HasSubstr("НЕТ - Оставить зарегистрированные базы [Yes]"));
+    }
+    const std::string hive = TestRoot::ReadFile(at + "/registry/user.reg");
+    EXPECT_EQ(hive.find(old + "/"), std::string::npos) << hive;
+    EXPECT_THAT(hive, HasSubstr("\"SRCHPATH\"=\"" + InHive(templates + ";" + ProductSearchPath(now + "/")) + "\"\n"));
+    EXPECT_EQ(TestRoot::ReadFile(list),
+              mine + "\r\n" + now + "/lib/libbelvik.so\r\n" + now + "/lib/libquorin.so\r\n");
+
+    const Outcome used = steps(now, use);
+    EXPECT_EQ(used.status, 0) << used.output;
+    EXPECT_THAT(used.output, HasSubstr("Menu group \"KVXEX\" loaded from " + now + "/KvxExMenu.mns"));
+    EXPECT_THAT(used.output, Not(HasSubstr("Cannot load module")));
+    EXPECT_THAT(used.output, Not(HasSubstr("already registered")));
+    EXPECT_THAT(TestRoot::ReadFile(home + "/plan.dxf"), HasSubstr("\nKVXSYMBREAK\n"));
+
+    if (road.administrators) {
+      // The main bases are the shared ones; the script again, twice, asks
+      // nothing, changes nothing and ends 0.
+      EXPECT_THAT(hive, HasSubstr("\"ARM\"=\"" + InHive(shared + "\\Data\\arm.db") + "\"\n"));
+      for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Outcome rerun = steps(now, "bin/harlen --root ~/kalvex-root --script ~/shared-bases.scr\n");
+        EXPECT_EQ(rerun.status, 0) << rerun.output;
+        EXPECT_THAT(rerun.output, Not(HasSubstr("Запрос замены базы данных")));
+        EXPECT_TRUE(TestRoot::ReadFile(at + "/registry/user.reg") == hive) << "the registry changed";
+      }
+    }
+  }
+}
+
+// docs/setup.md's scripted re-point to shared bases (`dlg click 1015`, `dlg
+// choose "<folder>"`, `dlg ok`, `msg yes if asked`), as its sharing section
+// writes it: the block sets up a fresh root, where nothing asks, with status
+// 0; the script run again a second and a third time on the complete setup
+// asks nothing, changes nothing and ends 0. A plain `msg yes` in its place
+// fails each of those runs, naming the question that was not asked.
+TEST_F(ProductTest, TheSharingSectionsScriptSetsUpAFreshRootAndRunsAgainAndAgain) {
+  const std::string home = place.Path() + "/home", shared = place.Path() + "/общие базы";
+  fs::create_directories(home);
+  fs::create_directories(shared);
+  std::string block = PageBlock("docs/setup.md", "shared-bases.scr");
+  ASSERT_THAT(block, HasSubstr("dlg ok\\nmsg yes if asked\\n' >~/shared-bases.scr\n"));
+  for (size_t at = block.find("/srv/kalvex"); at != std::string::npos; at = block.find("/srv/kalvex", at))
+    block.replace(at, 11, shared);
+  const std::string harlen = block.substr(block.rfind("bin/harlen"));
+  auto run = [&](const std::string& commands) {
+    TestRoot::WriteFile(home + "/steps.sh", commands);
+    return Shell(place.Path(), "cd " + Quoted(product) + " && HOME=" + Quoted(home) + " bash -e " +
+                                   Quoted(home + "/steps.sh") + " </dev/null");
+  };
+  const Outcome fresh = run(block);
+  ASSERT_EQ(fresh.status, 0) << fresh.output;
+  EXPECT_THAT(fresh.output, HasSubstr("** Завершение установки: Настройки выполнены."));
+  EXPECT_THAT(fresh.output, Not(HasSubstr("Запрос замены базы данных")));
+  const std::string hive = TestRoot::ReadFile(home + "/kalvex-root/registry/user.reg");
+  EXPECT_THAT(hive, HasSubstr("\"ARM\"=\"" + InHive(shared + "\\Data\\arm.db") + "\"\n"));
+  for (int again = 2; again <= 3; ++again) {
+    SCOPED_TRACE("run " + std::to_string(again));
+    const Outcome rerun = run(harlen);
+    EXPECT_EQ(rerun.status, 0) << rerun.output;
+    EXPECT_THAT(rerun.output, HasSubstr("** Завершение установки: Настройки выполнены."));
+    EXPECT_TRUE(TestRoot::ReadFile(home + "/kalvex-root/registry/user.reg") == hive) << "the registry changed";
+  }
+  // The answer the page gave before, which expects a question on every run.
+  TestRoot::WriteFile(home + "/shared-bases.scr",
+                      "dlg click 1015\ndlg choose \"" + shared + "\"\ndlg ok\nmsg yes\n");
+  const Outcome plain = run(harlen);
+  EXPECT_EQ(plain.status, 1) << plain.output;
+  EXPECT_THAT(plain.output, HasSubstr("harlen: msg yes: no question was asked here"));
+}
+
 // The user sets their options in "Kalvex/Настройка" (dimensions by DIMSCALE
 // 4, 2 decimals), then runs the setup again and takes its defaults: every
 // value they set stays, the Params key is as they left it.
@@ -763,6 +928,46 @@ TEST_F(ProductTest, ARemovalNobodyAnswersKeepsTheUsersBaseAndProfile) {
     EXPECT_NE(hive.find("Profiles\\UserVIDU]"), std::string::npos) << hive;
     EXPECT_EQ(hive.find("DORVEK Software\\KVX\\modz11"), std::string::npos) << hive;
     EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/arm.db"));
+  }
+}
+
+// The user base in a folder beside the root, chosen with the dialog's
+// browser (`dlg click 1016`, `dlg choose "…/мои-базы"`): `harlen /U`
+// deletes nothing outside the root, so it asks nothing about that base and
+// its closing box names it as kept. A script that answers Yes to every
+// question finds no question about the base: its second `msg yes` is told
+// that no question was asked, and the run fails, so that no script takes the
+// base for deleted; `msg yes if asked` ends 0. The base stays byte for byte.
+TEST_F(ProductTest, ARemovalAsksNothingAboutAUserBaseBesideTheRootAndNamesItAsKept) {
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  const std::string mine = place.Path() + "/мои-базы", base = mine + "/UserData/user.db";
+  fs::create_directories(mine);
+  const struct {
+    const char* removal;
+    int status;
+    bool toldUnasked;
+  } runs[] = {
+      {"msg yes\nmsg yes\n", 1, true},
+      {"msg yes if asked\nmsg yes if asked\n", 0, false},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.removal);
+    const Outcome setup = Setup("dlg click 1016\ndlg choose \"" + mine + "\"\ndlg ok\n");
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    kvx::testing::RunScript(base, "CREATE TABLE IF NOT EXISTS mine (what TEXT); INSERT INTO mine VALUES ('К-1');");
+    const std::string objects = TestRoot::ReadFile(base);
+    const Outcome removed = Setup(run.removal, "/U");
+    EXPECT_EQ(removed.status, run.status) << removed.output;
+    EXPECT_THAT(removed.output, HasSubstr("** Запрос удаления профиля: Удалить профиль пользователя UserVIDU"));
+    EXPECT_THAT(removed.output, Not(HasSubstr("Удалить базу объектов пользователя")));
+    EXPECT_THAT(removed.output, HasSubstr("** Удаление настроек: Настройки удалены; базы данных вне корневой папки, "
+                                          "для которой запущено удаление, оставлены на месте:\n" + base + "\n"));
+    EXPECT_EQ(removed.output.find("no question was asked here") != std::string::npos, run.toldUnasked)
+        << removed.output;
+    EXPECT_TRUE(TestRoot::ReadFile(base) == objects) << "the user's base changed";
+    EXPECT_FALSE(fs::exists(root.Path() + "/Documents/Kalvex DIVO 1.0/Data/arm.db"));
+    EXPECT_EQ(TestRoot::ReadFile(root.UserHive()).find("DORVEK Software\\KVX"), std::string::npos);
   }
 }
 
@@ -1066,6 +1271,18 @@ TEST_F(ProductTest, TheSetupsConsoleAnswersHelpAndItsBoxNamesWhatEnterTakes) {
   setup.Type("?\r");
   ASSERT_TRUE(setup.WaitFor("A dialog takes one command a line")) << setup.seen;
   ASSERT_TRUE(setup.WaitFor("Every command: docs/scripting.md in the product folder.")) << setup.seen;
+  // The folder browser's prompt takes help and a choose line, as
+  // docs/scripting.md says.
+  const std::string folder = place.Path() + "/мои базы";
+  fs::create_directories(folder);
+  setup.Type("click 1015\r");
+  ASSERT_TRUE(setup.WaitFor("choose: ")) << setup.seen;
+  setup.Type("help\r");
+  ASSERT_TRUE(setup.WaitFor("A chooser takes one answer a line: the folder")) << setup.seen;
+  ASSERT_TRUE(setup.WaitFor("choose: ")) << setup.seen;
+  setup.Type("choose \"" + folder + "\"\r");
+  ASSERT_TRUE(setup.WaitFor("#1013 edit \"" + folder + "\"")) << setup.seen;
+  ASSERT_TRUE(setup.WaitFor("dlg: ")) << setup.seen;
   setup.Type("ok\r");
   ASSERT_TRUE(setup.WaitFor("Настройки выполнены")) << setup.seen;
   ASSERT_TRUE(setup.WaitFor("msg [ok]: ")) << setup.seen;
@@ -2116,7 +2333,8 @@ TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
 TEST(HarlenOptions, EveryHelpSwitchPrintsTheUsageAndChangesNothing) {
   TestRoot root;
   TestRoot::WriteFile(root.Path() + "/ok.scr", "dlg ok\n");
-  for (const char* help : {"-h", "--help", "'-?'", "'/?'"}) {
+  // "help" too: a user who types the word is not set up meanwhile.
+  for (const char* help : {"-h", "--help", "'-?'", "'/?'", "help"}) {
     for (const std::string& line : {std::string(help) + " --root " + Quoted(root.Path()),
                                     "--root " + Quoted(root.Path()) + " --script " + Quoted(root.Path() + "/ok.scr") +
                                         " " + help}) {

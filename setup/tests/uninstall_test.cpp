@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "data/testing.h"
@@ -271,6 +272,71 @@ TEST_F(UninstallTest, BasesTheUserChoseOutsideTheRootAreNamedAsKeptAndTheRemoval
   EXPECT_FALSE(fs::exists(RecordPath()));
 }
 
+// The removal asks only about what it will delete. A user base in a folder
+// beside the root (the dialog's browser offers any folder), or a base the
+// settings pointed at a file there, stays whatever the answer: it is not
+// asked about, and the closing box names it as kept. A base whose file is
+// gone leaves nothing to delete and is not asked about either.
+TEST_F(UninstallTest, OnlyWhatTheRemovalWillDeleteIsAskedAbout) {
+  const WorkFolder work;
+  ASSERT_FALSE(work.path.empty());
+  const std::string beside = work.path + "/мои-базы", objects = work.path + "/мои-базы/объекты.db";
+  const std::string profileQuestion = "Удалить профиль пользователя UserVIDU ( ZWCAD 2011 )?";
+  const std::string userQuestion = "Удалить базу объектов пользователя:< " + Bases() + "/UserData/user.db >?";
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+    std::vector<std::string> asked;  // the questions, in order
+    std::string kept;                // a file the box names as kept
+  } cases[] = {
+      {"the user base beside the root",
+       [&] {
+         TSetupOptions options = Options();
+         options.SetUserDatabaseFolder(beside.c_str());
+         ASSERT_TRUE(harlen::RunSetup(nullptr, options)) << LogText();
+       },
+       {profileQuestion},
+       beside + "/UserData/user.db"},
+      {"the objects base pointed at a file beside the root",
+       [&] {
+         Install();
+         MakeDatabase(objects, "mine");
+         FxSettings().SetString(FxSettings::kModuleKey, "ARM", objects.c_str(), false);
+       },
+       {profileQuestion, userQuestion},
+       objects},
+      {"the user base gone",
+       [&] {
+         Install();
+         fs::remove(Bases() + "/UserData/user.db");
+       },
+       {profileQuestion},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    fs::remove_all(beside);
+    c.setUp();
+    driver.ClearLog();
+    const std::string keptBytes = c.kept.empty() ? "" : TestRoot::ReadFile(c.kept);
+    for (size_t i = 0; i < c.asked.size(); ++i) driver.QueueAnswer(IDYES);
+    EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+    std::vector<std::string> asked;
+    for (const kvx::MessageBoxRequest& box : driver.Boxes())
+      if (box.Asks()) asked.push_back(box.text.substr(0, box.text.find('?') + 1));
+    EXPECT_EQ(asked, c.asked);
+    if (!c.kept.empty()) {
+      EXPECT_EQ(TestRoot::ReadFile(c.kept), keptBytes);
+      ASSERT_FALSE(driver.Boxes().empty());
+      EXPECT_THAT(driver.Boxes().back().text,
+                  HasSubstr("оставлены на месте:\n" + c.kept));
+    }
+    EXPECT_EQ(Hive().find("DORVEK Software"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Bases() + "/Data/gbases.db"));
+  }
+}
+
 // "No" keeps the profile the setup made, as it was copied: the values the
 // setup added go (not emptied), the ones it replaced come back, the host's
 // other menus stay and the profile that was current is current again.
@@ -324,6 +390,125 @@ TEST_F(UninstallTest, WhatTheUserChangedSinceStaysTheirs) {
   EXPECT_EQ(UserString(config, "SRCHPATH"), "C:\\Work\\support;D:\\Later;");
   EXPECT_EQ(UserString(config, "QnewTemplate"), "later.dwt");
   EXPECT_EQ(UserString(config, "BASEFILE"), "mine.dwt");
+}
+
+// The product installed from one folder, then from another (the folder
+// moved, a newer build elsewhere, the administrator's product): the second
+// installation points what the first one wrote for the old folder at the
+// new one, in place, whether the old folder is gone or still there: the
+// module lines of the autoload list, the search paths of every profile that
+// holds them, the menu the host remembered. Every line and entry of the
+// user's stays where it stood, the log names each change, a third
+// installation from the same folder changes nothing, and the removal gives
+// the user everything back as they had it.
+TEST_F(UninstallTest, AnInstallationFromAnotherProductFolderPointsWhatTheEarlierOneWroteAtIt) {
+  const std::string searchOf = "%s;%sDrawSpace\\Patterns;%sDrawSpace\\Lines;%sDrawSpace\\Template;%sUI\\tbar;";
+  auto search = [&](const std::string& folder) {
+    std::string text = searchOf;
+    for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + folder.size()))
+      text.replace(at, 2, folder);
+    return text;
+  };
+  // The profile's four paths as an installation from the folder leaves them.
+  struct Paths {
+    std::string font, hatch, srchpath, zwcad;
+  };
+  auto installed = [&](const std::string& folder, const std::string& userFont, const std::string& userSearch) {
+    return Paths{userFont + ";" + folder + "DrawSpace\\Fonts;", ";" + folder + "DrawSpace\\Patterns;",
+                 userSearch + (userSearch.empty() || userSearch.back() == ';' ? "" : ";") + search(folder),
+                 search(folder)};
+  };
+  auto paths = [&](const char* profile) {
+    const CString config = CString(kProfiles) + "\\" + profile + "\\Config";
+    return Paths{UserString(config, "Font").str(), UserString(config, "HatchPat").str(),
+                 UserString(config, "SRCHPATH").str(), UserString(config, "ZWCAD").str()};
+  };
+  auto expectPaths = [](const Paths& found, const Paths& wanted) {
+    EXPECT_EQ(found.font, wanted.font);
+    EXPECT_EQ(found.hatch, wanted.hatch);
+    EXPECT_EQ(found.srchpath, wanted.srchpath);
+    EXPECT_EQ(found.zwcad, wanted.zwcad);
+  };
+  const struct {
+    const char* what;
+    std::string folder;  // the second product folder, below the root
+    bool moved;          // the first one goes (mv), else it stays where it was
+    const char* first;   // the profile of each installation
+    const char* second;
+  } roads[] = {
+      {"the product folder moved", "/moved/Product/", true, "UserVIDU", "UserVIDU"},
+      {"another folder, the first still there", "/newer/Product/", false, "Work", "Work"},
+      {"another folder whose name ends with the first one's", "/mirror" + root.Path() + "/Product/", false, "UserVIDU",
+       "UserVIDU"},
+      {"another folder, set up for another profile", "/newer/Product/", false, "UserVIDU", "Work"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    Restart();
+    WriteUsersData({"USER-A\r\n", true, false});
+    const std::string before = Hive();
+    Install(road.first);
+    const std::string oldFolder = product;
+    // The user's own line after the modules', and an entry of their own
+    // behind the product's in the search path.
+    TestRoot::WriteFile(AutoLoadPath(), TestRoot::ReadFile(AutoLoadPath()) + "USER-B\r\n");
+    const CString firstConfig = CString(kProfiles) + "\\" + road.first + "\\Config";
+    FxSettings().SetString(firstConfig, "SRCHPATH", UserString(firstConfig, "SRCHPATH") + "D:\\Later;", false);
+
+    const std::string newFolder = root.Path() + road.folder;
+    fs::create_directories(fs::path(newFolder).parent_path().parent_path());
+    if (road.moved)
+      fs::rename(fs::path(oldFolder).parent_path(), fs::path(newFolder).parent_path());
+    else
+      fs::copy(oldFolder, newFolder, fs::copy_options::recursive);
+    FxSettings().SetString(FxSettings::kMakerKey, "rootfolder", newFolder.c_str(), true);
+    product = newFolder;
+    ASSERT_TRUE(harlen::RunSetup(nullptr, Options(road.second))) << LogText();
+    driver.ClearLog();
+
+    const std::string belvik = newFolder + "lib/libbelvik.so", quorin = newFolder + "lib/libquorin.so";
+    EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\n" + belvik + "\r\n" + quorin + "\r\nUSER-B\r\n");
+    const std::string work = "C:\\Work\\support;", userVidu = "C:\\Support";
+    for (const std::string& profile : std::set<std::string>{road.first, road.second}) {
+      SCOPED_TRACE(profile);
+      const bool own = profile == "Work";
+      Paths wanted = installed(newFolder, own ? "C:\\Fonts" : "", own ? work : userVidu);
+      if (profile == road.first) wanted.srchpath += "D:\\Later;";
+      expectPaths(paths(profile.c_str()), wanted);
+      // The host remembered the menu in the profile it ran with after the first.
+      if (profile == road.first) {
+        EXPECT_EQ(UserString(CString(kProfiles) + "\\" + profile.c_str() + "\\Menus", "KVXEX"),
+                  CString(newFolder + "KvxExMenu.mns"));
+      }
+    }
+    EXPECT_THAT(LogText(), HasSubstr(" Строка автозагрузки прежней папки продукта < " + oldFolder +
+                                     "lib/libbelvik.so > заменена строкой < " + belvik + " >"));
+    EXPECT_THAT(LogText(), HasSubstr(std::string(" Профиль ") + road.first +
+                                     ": в SRCHPATH пути прежней папки продукта заменены путями папки < " + newFolder +
+                                     " >"));
+    EXPECT_THAT(LogText(), HasSubstr(std::string(" Профиль ") + road.first + ": меню KVXEX прежней папки продукта < " +
+                                     oldFolder + "KvxExMenu.mns > заменено на < " + newFolder + "KvxExMenu.mns >"));
+
+    const std::string hive = Hive(), list = TestRoot::ReadFile(AutoLoadPath());
+    ASSERT_TRUE(harlen::RunSetup(nullptr, Options(road.second))) << LogText();
+    driver.ClearLog();
+    EXPECT_TRUE(Hive() == hive) << "a third installation from the same folder changed the registry";
+    EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), list);
+
+    const bool created = std::string(road.first) == "UserVIDU" || std::string(road.second) == "UserVIDU";
+    if (created) driver.QueueAnswer(IDYES);
+    driver.QueueAnswer(IDYES);
+    EXPECT_EQ(harlen::RunHarlen("/U"), 0);
+    EXPECT_EQ(TestRoot::ReadFile(AutoLoadPath()), "USER-A\r\nUSER-B\r\n");
+    // The user's later entry stays theirs; with it taken out the hive is the
+    // user's byte for byte.
+    if (std::string(road.first) == "Work") {
+      EXPECT_EQ(UserString(firstConfig, "SRCHPATH"), CString(work + "D:\\Later;"));
+      FxSettings().SetString(firstConfig, "SRCHPATH", work.c_str(), false);
+    }
+    EXPECT_EQ(Hive(), before);
+    product = oldFolder;
+  }
 }
 
 // The record of changes lost after the installation: nothing tells what the

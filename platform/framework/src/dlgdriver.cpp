@@ -801,16 +801,20 @@ bool ParseDialogCommand(const std::string& line, DialogCommand& command, std::st
   return false;
 }
 
-int ParseMessageBoxAnswer(const std::string& line, std::string& error) {
+int ParseMessageBoxAnswer(const std::string& line, std::string& error, bool* onlyIfAsked) {
   static const std::pair<const char*, int> kAnswers[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
                                                          {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
                                                          {"no", IDNO}};
   std::vector<Arg> tokens;
   if (!Tokenize(line, tokens, error)) return 0;
-  if (tokens.size() != 2 || Utf8ToLower(tokens[0].text) != "msg") {
-    error = "a message box answer is \"msg\" and one of ok, cancel, yes, no, abort, retry, ignore";
+  const bool conditional = tokens.size() == 4 && !tokens[2].quoted && !tokens[3].quoted &&
+                           Utf8ToLower(tokens[2].text) == "if" && Utf8ToLower(tokens[3].text) == "asked";
+  if ((tokens.size() != 2 && !conditional) || Utf8ToLower(tokens[0].text) != "msg") {
+    error = "a message box answer is \"msg\" and one of ok, cancel, yes, no, abort, retry, ignore, with \"if asked\" "
+            "after it where the question may not be asked";
     return 0;
   }
+  if (onlyIfAsked != nullptr) *onlyIfAsked = conditional;
   std::string word = Utf8ToLower(tokens[1].text);
   for (const auto& a : kAnswers)
     if (word == a.first) return a.second;
@@ -1017,9 +1021,16 @@ int ConsoleUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
     }
     if (!IsMessageBoxLine(line)) line = "msg " + line;
     std::string error;
-    int answer = ParseMessageBoxAnswer(line, error);
+    bool onlyIfAsked = false;
+    int answer = ParseMessageBoxAnswer(line, error, &onlyIfAsked);
     if (answer && request.Offers(answer)) return answer;
-    m_out << "error: " << ShownMessage(answer ? "the box has no such button" : error) << "\n";
+    const bool tells = !request.Asks();
+    // An answer for a question that was not asked closes a box that asks nothing.
+    if (answer && onlyIfAsked && tells) return request.DefaultAnswer();
+    m_out << "error: "
+          << ShownMessage(!answer ? error : tells ? "no question was asked here; this box only tells, and Enter closes it"
+                                                  : "the box has no such button")
+          << "\n";
   }
   return request.DefaultAnswer();
 }
@@ -1088,10 +1099,26 @@ bool ConsoleUiDriver::AskChoice(const ChoiceRequest& request, std::string& answe
   m_out << "[" << request.kind << "] " << ShownMessage(request.title)
         << (request.initial.empty() ? "" : " (" + ShownMessage(request.initial) + ")") << "\n";
   for (std::string line; ReadLine("choose: ", line) && !line.empty() && line != kCancel;) {
+    if (AsksForHelp(line)) {
+      const bool folder = request.kind == "folder";
+      m_out << "A chooser takes one answer a line: the " << ShownMessage(request.kind) << " as it is or in quotes ("
+            << (folder ? "\"/home/u/мои базы\"" : "\"GOST type B\"") << ", with \\\" and \\\\ inside)"
+            << (folder ? ", ~ or ~/... from the home folder" : "")
+            << ", or choose \"...\", \"dlg\" before it or not; an empty line or ^C cancels. docs/scripting.md in the "
+               "product folder tells more.\n";
+      continue;
+    }
+    // "choose "…"" as a dlg line takes it, the "dlg" word left out.
+    if (!IsDialogLine(line) && Utf8ToLower(line.substr(0, 7)) == "choose ") line = "dlg " + line;
     if (IsDialogLine(line)) {
       DialogCommand command;
       std::string error;
-      if (!ParseDialogCommand(line, command, error) || command.verb != DialogCommand::kChoose) return false;
+      if (ParseDialogCommand(line, command, error) && command.verb != DialogCommand::kChoose)
+        error = Quote(line) + " is no answer to the chooser, which takes \"choose\" and its answer";
+      if (!error.empty()) {
+        m_out << "error: " << ShownMessage(error) << "\n";
+        continue;
+      }
       line = command.args[0].text;
     } else if (std::string error; !TypedPath(line, error)) {
       m_out << "error: " << ShownMessage(error) << "\n";

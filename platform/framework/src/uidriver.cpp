@@ -90,6 +90,8 @@ bool MessageBoxRequest::Offers(int answer) const {
   return false;
 }
 
+bool MessageBoxRequest::Asks() const { return ButtonsOf(Buttons()).size() > 1; }
+
 IUiDriver::~IUiDriver() = default;
 bool IUiDriver::NextDialogAction(CDialog&) { return false; }
 UINT IUiDriver::ChooseMenuItem(const MenuRequest&) { return 0; }
@@ -114,6 +116,12 @@ const std::string* StreamLineSource::Peek() {
 bool IsDialogLine(const std::string& line) { return FirstWord(line) == "dlg"; }
 bool IsMessageBoxLine(const std::string& line) { return FirstWord(line) == "msg"; }
 
+bool AnswersOnlyIfAsked(const std::string& line) {
+  std::string error;
+  bool onlyIfAsked = false;
+  return IsMessageBoxLine(line) && ParseMessageBoxAnswer(line, error, &onlyIfAsked) != 0 && onlyIfAsked;
+}
+
 ScriptedUiDriver::ScriptedUiDriver() : m_source(&m_queue) {}
 ScriptedUiDriver::ScriptedUiDriver(ILineSource& source) : m_source(&source) {}
 
@@ -127,24 +135,35 @@ void ScriptedUiDriver::Error(const std::string& message) {
 int ScriptedUiDriver::ShowMessageBox(const MessageBoxRequest& request) {
   m_boxes.push_back(request);
   int answer = 0;
-  if (!m_answers.empty()) {
+  const bool queued = !m_answers.empty();
+  if (queued) {
     answer = m_answers.front();
     m_answers.pop_front();
-  } else if (const std::string* next = m_source->Peek(); next && IsMessageBoxLine(*next)) {
+  }
+  for (const std::string* next = queued ? nullptr : m_source->Peek(); next && IsMessageBoxLine(*next);
+       next = m_source->Peek()) {
     std::string line = *next;
     m_source->Pop();
     m_transcript.push_back(line);
     std::string error;
-    answer = ParseMessageBoxAnswer(line, error);
+    bool onlyIfAsked = false;
+    answer = ParseMessageBoxAnswer(line, error, &onlyIfAsked);
+    // The question it answers was not asked (a box that only tells stands
+    // here): the answer is not needed, and the box takes the next line.
+    if (answer && onlyIfAsked && !request.Offers(answer) && !request.Asks()) {
+      answer = 0;
+      continue;
+    }
     if (!answer)
       Error(line + ": " + error);
-    else if (!request.Offers(answer) && ButtonsOf(request.Buttons()).size() == 1)
+    else if (!request.Offers(answer) && !request.Asks())
       // A box that only tells asks nothing: the answer was written for a
       // question this run did not ask.
       Error(line + ": no question was asked here; the box \"" + request.text +
             "\" only tells, and \"msg ok\" closes it");
     else if (!request.Offers(answer))
       Error(line + ": the box \"" + request.text + "\" has no such button");
+    break;
   }
   if (request.Offers(answer)) {
     m_boxAnswers.push_back({answer, false});

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -385,6 +386,8 @@ TEST(ConsoleDriver, TheChoosersPromptTakesAQuotedPathAndTheHomeFolder) {
       {"~other/x", "~other/x"},
       {"/srv/plain", "/srv/plain"},
       {"dlg choose \"/srv/as a script\"", "/srv/as a script"},
+      {"choose \"/srv/без dlg\"", "/srv/без dlg"},
+      {"Choose \"/srv/B\"", "/srv/B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -407,6 +410,32 @@ TEST(ConsoleDriver, TheChoosersPromptTakesAQuotedPathAndTheHomeFolder) {
     setenv("HOME", saved.c_str(), 1);
   else
     unsetenv("HOME");
+}
+
+// What is no folder at the chooser's prompt asks again: "help" tells what it
+// takes, and another dialog command is named as no answer, never taken for
+// a cancel.
+TEST(ConsoleDriver, TheChoosersPromptAnswersHelpAndAsksAgainAfterAnotherCommand) {
+  std::istringstream in("help\n?\ndlg ok\nok\n/srv/kalvex\n");
+  std::ostringstream out;
+  kvx::ConsoleUiDriver console(in, out);
+  kvx::ChoiceRequest request("folder", "Папка", "");
+  request.refusal = [](const std::string& answer) {
+    return answer.rfind('/', 0) == 0 ? std::string() : "\"" + answer + "\" is no full path";
+  };
+  std::string answer;
+  ASSERT_TRUE(console.AskChoice(request, answer));
+  EXPECT_EQ(answer, "/srv/kalvex");
+  const std::string text = out.str();
+  size_t helps = 0;
+  for (size_t at = 0; (at = text.find("A chooser takes one answer a line: the folder", at)) != std::string::npos; ++at)
+    ++helps;
+  EXPECT_EQ(helps, 2u) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("~ or ~/... from the home folder, or choose \"...\""));
+  EXPECT_THAT(text, ::testing::HasSubstr("error: \"dlg ok\" is no answer to the chooser, which takes \"choose\" and "
+                                         "its answer\n"));
+  // "ok" alone is a folder's name, which the chooser refuses.
+  EXPECT_THAT(text, ::testing::HasSubstr("choose: error: \"ok\" is no full path\n"));
 }
 
 // Ctrl-C at the terminal cancels whatever asks, as Escape would.
@@ -487,30 +516,75 @@ TEST(HostStream, ADialogLeftOpenNamesItselfAndWhatEndsIt) {
 
 // An answer for a box that asks nothing is told apart from a button the
 // question lacks: "msg yes" on a box that only tells says no question was
-// asked. Either way the box takes its own answer and the line failed.
-TEST(HostStream, AnAnswerToABoxThatAsksNothingSaysNoQuestionWasAsked) {
+// asked. Either way the box takes its own answer and the line failed. An
+// answer given only if asked ("msg yes if asked") answers the question when
+// one stands there, and a box that only tells passes it over and takes the
+// next line: one script fits a run that asks and one that does not.
+TEST(HostStream, AnAnswerToABoxThatAsksNothingSaysNoQuestionWasAskedUnlessGivenOnlyIfAsked) {
   const struct {
+    const char* script;
     UINT type;
-    const char* line;
     int taken;
+    bool byDefault;
     const char* error;
+    const char* left;  // the next line after the box
   } cases[] = {
-      {MB_OK, "msg yes", IDOK, "msg yes: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it"},
-      {MB_OK | MB_ICONINFORMATION, "msg no", IDOK,
-       "msg no: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it"},
-      {MB_YESNO, "msg retry", IDYES, "msg retry: the box \"Готово\" has no such button"},
-      {MB_OKCANCEL, "msg yes", IDOK, "msg yes: the box \"Готово\" has no such button"},
-      {MB_OK, "msg ok", IDOK, nullptr},
+      {"msg yes\n", MB_OK, IDOK, true,
+       "msg yes: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it", nullptr},
+      {"msg no\n", MB_OK | MB_ICONINFORMATION, IDOK, true,
+       "msg no: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it", nullptr},
+      {"msg retry\n", MB_YESNO, IDYES, true, "msg retry: the box \"Готово\" has no such button", nullptr},
+      {"msg yes\n", MB_OKCANCEL, IDOK, true, "msg yes: the box \"Готово\" has no such button", nullptr},
+      {"msg ok\n", MB_OK, IDOK, false, nullptr, nullptr},
+      {"msg yes if asked\n", MB_YESNO | MB_DEFBUTTON2, IDYES, false, nullptr, nullptr},
+      {"MSG No If Asked\nREGEN\n", MB_YESNO, IDNO, false, nullptr, "REGEN"},
+      {"msg yes if asked\n", MB_OK, IDOK, true, nullptr, nullptr},
+      {"msg yes if asked\nmsg ok\nREGEN\n", MB_OK | MB_ICONINFORMATION, IDOK, false, nullptr, "REGEN"},
+      {"msg yes if asked\nmsg no if asked\nmsg ok\n", MB_OK, IDOK, false, nullptr, nullptr},
+      {"msg yes if asked\nmsg yes\n", MB_OK, IDOK, true,
+       "msg yes: no question was asked here; the box \"Готово\" only tells, and \"msg ok\" closes it", nullptr},
+      {"msg retry if asked\n", MB_YESNO, IDYES, true, "msg retry if asked: the box \"Готово\" has no such button",
+       nullptr},
+      {"msg yes if\n", MB_OK, IDOK, true,
+       "msg yes if: a message box answer is \"msg\" and one of ok, cancel, yes, no, abort, retry, ignore, with \"if "
+       "asked\" after it where the question may not be asked",
+       nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::istringstream script(std::string(c.line) + "\n");
+    SCOPED_TRACE(c.script);
+    std::istringstream script(c.script);
     kvx::StreamLineSource lines(script);
     kvx::ScriptedUiDriver driver(lines);
     kvx::ScopedUiDriver scope(&driver);
     EXPECT_EQ(MessageBox(nullptr, "Готово", "Настройка", c.type), c.taken);
+    ASSERT_EQ(driver.Answers().size(), 1u);
+    EXPECT_EQ(driver.Answers()[0].byDefault, c.byDefault);
     EXPECT_EQ(driver.Errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+    const std::string* next = lines.Peek();
+    EXPECT_EQ(next == nullptr ? std::string() : *next, c.left ? c.left : "");
   }
+}
+
+// Which lines are answers given only if asked; at the console such an
+// answer closes a box that only tells, as Enter would, while a plain yes
+// there is told that no question was asked.
+TEST(HostStream, AnAnswerGivenOnlyIfAskedIsToldFromOthersAndTheConsoleTakesIt) {
+  for (const auto& [line, conditional] : std::vector<std::pair<std::string, bool>>{
+           {"msg yes if asked", true}, {"  msg ok IF ASKED", true}, {"msg yes", false},
+           {"msg yes if", false}, {"msg yes \"if\" \"asked\"", false}, {"dlg ok", false}})
+    EXPECT_EQ(kvx::AnswersOnlyIfAsked(line), conditional) << line;
+
+  // At the console it closes a box that only tells, as Enter would; a plain
+  // yes there says no question was asked.
+  std::istringstream typed("yes if asked\nyes\n\n");
+  std::ostringstream shown;
+  kvx::ConsoleUiDriver console(typed, shown);
+  kvx::ScopedUiDriver consoleScope(&console);
+  EXPECT_EQ(MessageBox(nullptr, "Готово", "Настройка", MB_OK), IDOK);
+  EXPECT_EQ(shown.str().find("error"), std::string::npos) << shown.str();
+  EXPECT_EQ(MessageBox(nullptr, "Готово", "Настройка", MB_OK), IDOK);
+  EXPECT_THAT(shown.str(), ::testing::HasSubstr("error: no question was asked here; this box only tells, and Enter "
+                                                "closes it\n"));
 }
 
 }  // namespace

@@ -277,6 +277,20 @@ TEST_F(HostProgram, TheLineAfterAnUnansweredDialogNamesItOnStandardError) {
   }
 }
 
+// An answer given only if its question is asked ("msg yes if asked") is no
+// answer left over where nothing asked: the run passes it over, while a
+// plain one fails the run.
+TEST_F(HostProgram, AnAnswerGivenOnlyIfAskedIsPassedOverWhereNothingAsks) {
+  AutoLoad({KVX_TEST_PLUGIN});
+  for (const auto& [script, status] : {std::pair<const char*, int>{"msg yes if asked\nREGEN\n", 0},
+                                       std::pair<const char*, int>{"msg yes\nREGEN\n", 1}}) {
+    SCOPED_TRACE(script);
+    Result r = Run({"--root", root.string(), "--script", Script(script).string()});
+    EXPECT_EQ(r.status, status) << r.err << r.out;
+    EXPECT_EQ(r.out.find("is waiting for this answer") == std::string::npos, status == 0) << r.out;
+  }
+}
+
 // On a root nobody set up no module loads and every command of the system
 // is unknown: the host says so after each unknown command, and names the
 // setup's commands, the staging step only while the root has none. A

@@ -39,7 +39,9 @@ struct DialogCommand {
 // Parses a "dlg ..." line.
 KVX_PLATFORM_API bool ParseDialogCommand(const std::string& line, DialogCommand& command, std::string& error);
 // Parses a "msg ..." line: IDOK, IDCANCEL, IDYES, ... or 0 with an error.
-KVX_PLATFORM_API int ParseMessageBoxAnswer(const std::string& line, std::string& error);
+// "msg yes if asked" is the answer to a question that may not be asked:
+// *onlyIfAsked tells so (docs/scripting.md, "Message box answers").
+KVX_PLATFORM_API int ParseMessageBoxAnswer(const std::string& line, std::string& error, bool* onlyIfAsked = nullptr);
 // Carries a command out on the dialog (menu answers are ChooseMenuCommand's).
 // Keys and mouse clicks are queued for the dialog's message loop; the rest
 // happens at once. `output` receives the picture of "show".

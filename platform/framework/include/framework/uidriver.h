@@ -37,6 +37,9 @@ struct MessageBoxRequest {
   int DefaultAnswer() const;
   // Whether `answer` is one of the box's buttons.
   bool Offers(int answer) const;
+  // Whether the box asks anything: it has more than one button (a box with
+  // OK alone only tells).
+  bool Asks() const;
 };
 
 // How the scripted driver answered a box: the answer, and whether it was
@@ -151,10 +154,15 @@ class KVX_PLATFORM_API StreamLineSource : public ILineSource {
 // message box ("msg ..."); the first word decides, in any case.
 KVX_PLATFORM_API bool IsDialogLine(const std::string& line);
 KVX_PLATFORM_API bool IsMessageBoxLine(const std::string& line);
+// Whether the line is an answer given only if its question is asked ("msg
+// yes if asked"): a box that asks nothing passes it over, and where nothing
+// asks at all it is no line left unused.
+KVX_PLATFORM_API bool AnswersOnlyIfAsked(const std::string& line);
 
 // Answers from script lines and a queue of message-box answers. A box takes
-// the next queued answer, else a "msg" line at the head of the script, else
-// its default: the box's own default button unless SetDefaultAnswer named a
+// the next queued answer, else a "msg" line at the head of the script (a box
+// that asks nothing passes over the answers given only if asked before it),
+// else its default: the box's own default button unless SetDefaultAnswer named a
 // fixed answer that the box offers. A dialog takes "dlg" lines until the head
 // of the script is not one; a line that cannot be carried out is reported
 // and skipped.

@@ -182,6 +182,8 @@ bool Editor::NextInput(bool commandPrompt, const std::string& prompt, PendingInp
     bool answer = IsDialogLine(*line) || IsMessageBoxLine(*line);
     m_lines.Pop();
     m_last = next;
+    // An answer given only if its question is asked: none was.
+    if (answer && AnswersOnlyIfAsked(next.text)) continue;
     if (answer) {
       Reject("No dialog, menu or message box is waiting for this answer.");
       Print(prompt);  // the question stands: the next input answers it on its own line
