@@ -117,13 +117,14 @@ inline bool NamesMarker(const std::string& path, const std::string& marker) {
 const char kDecisionBegins[] = "";
 
 // Runs the program, counts its system calls from the one that opens `marker`
-// (kDecisionBegins: from its first umask call; that one is call 0) and holds it at the entry of each stop's call, before
-// the call does anything, while the stop's action runs; after the last stop
-// (and, where one is watched, the first call of the number `watched`) the
-// program goes on to its end untraced; with `killWatched` it is killed at
-// that call, once the actions of the stops still ahead have run. An action
-// that is empty kills the program there instead. What the program writes
-// goes into the file `output` (else nowhere).
+// (kDecisionBegins: from its first umask call; that one is call 0) and
+// holds it at the entry of each stop's call, before the call does anything,
+// while the stop's action runs; after the last stop (and, where one is
+// watched, the first call of the number `watched`) the program goes on to
+// its end untraced; with `killWatched` it is killed at that call, once the
+// actions of the stops still ahead have run. An action that is empty kills
+// the program there instead. What the program writes goes into the file
+// `output` (else nowhere).
 inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::string& marker,
                               const std::vector<Stop>& stops, unsigned long long watched = ~0ull,
                               bool killWatched = false, const std::string& output = std::string()) {

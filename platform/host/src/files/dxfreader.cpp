@@ -266,7 +266,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& repor
   ::close(place);
   if (S_ISDIR(info.st_mode)) return refuse(name + " is a folder, not a drawing file");
   if (!S_ISREG(info.st_mode)) return refuse(name + " is not a regular file (a pipe, a socket or a device)");
-  if (fd < 0) return refuse("cannot open " + name + ": " + ReadAsTheRunsUser(std::strerror(opened), opened, "the drawing"));
+  if (fd < 0)
+    return refuse("cannot open " + name + ": " + ReadAsTheRunsUser(std::strerror(opened), opened, "the drawing"));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
