@@ -102,15 +102,22 @@ int main(int argc, char** argv) {
     setenv("KALVEX_ROOT", fs::absolute(root).c_str(), 1);
     kvx::ResetRegistry();
   }
+  // An administrator's run for a user's root acts with the user's rights
+  // from here on: the kernel lets it make and delete only what the user
+  // may, and read only the script the user may read.
+  std::string identity;
+  if (!kvx::SettleRunIdentity(&identity)) {
+    std::fprintf(stderr, "harlen: %s\n", identity.c_str());
+    return 1;
+  }
   kvx::ScriptFile scriptFile;
   std::unique_ptr<AnswerLines> lines;
   std::unique_ptr<kvx::IUiDriver> driver;
   kvx::ScriptedUiDriver* answered = nullptr;
   if (!script.empty()) {
-    // Read whole, with the rights of whoever started the run (before whom it
-    // acts as is settled): a FIFO, a device, a file too large or another
-    // user's link is refused at once (win/scriptfile.h). A run handed to a
-    // user takes it as root's run read it.
+    // Read whole before anything of it runs: a FIFO, a device, a file too
+    // large, another user's link or a file the run's user may not read is
+    // refused at once (win/scriptfile.h).
     std::string why;
     if (!scriptFile.Open(script, &why)) {
       std::fprintf(stderr, "harlen: cannot read the script %s: %s\n", script.c_str(), why.c_str());
@@ -121,14 +128,6 @@ int main(int argc, char** argv) {
     scripted->SetErrorSink([](const std::string& error) { std::fprintf(stderr, "harlen: %s\n", error.c_str()); });
     answered = scripted.get();
     driver = std::move(scripted);
-  }
-  // An administrator's run for a user's root acts with the user's rights
-  // from here on (the script, the administrator's, is open already): the
-  // kernel lets it make and delete only what the user may.
-  std::string identity;
-  if (!kvx::SettleRunIdentity(&identity)) {
-    std::fprintf(stderr, "harlen: %s\n", identity.c_str());
-    return 1;
   }
   // A folder that holds more than a root (a source checkout) is not taken
   // for one: nothing is written into it.

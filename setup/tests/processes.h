@@ -111,14 +111,20 @@ inline bool NamesMarker(const std::string& path, const std::string& marker) {
   return path == marker || path == marker.substr(marker.rfind('/') + 1);
 }
 
+// The marker of a run of root's that counts from where it begins to decide
+// whom it acts as: its first umask call (root's runs add 022 to theirs,
+// docs/setup.md), before it reads any file named to it.
+const char kDecisionBegins[] = "";
+
 // Runs the program, counts its system calls from the one that opens `marker`
-// (that one is call 0) and holds it at the entry of each stop's call, before
-// the call does anything, while the stop's action runs; after the last stop
-// (and, where one is watched, the first call of the number `watched`) the
-// program goes on to its end untraced; with `killWatched` it is killed at
-// that call, once the actions of the stops still ahead have run. An action
-// that is empty kills the program there instead. What the program writes
-// goes into the file `output` (else nowhere).
+// (kDecisionBegins: from its first umask call; that one is call 0) and
+// holds it at the entry of each stop's call, before the call does anything,
+// while the stop's action runs; after the last stop (and, where one is
+// watched, the first call of the number `watched`) the program goes on to
+// its end untraced; with `killWatched` it is killed at that call, once the
+// actions of the stops still ahead have run. An action that is empty kills
+// the program there instead. What the program writes goes into the file
+// `output` (else nowhere).
 inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::string& marker,
                               const std::vector<Stop>& stops, unsigned long long watched = ~0ull,
                               bool killWatched = false, const std::string& output = std::string()) {
@@ -161,9 +167,10 @@ inline TracedRun RunWithStops(const std::vector<std::string>& args, const std::s
       ++run.calls;
     } else {
       const unsigned long long nr = info.entry.nr;
-      bool opens = nr == SYS_openat && NamesMarker(TextOf(pid, info.entry.args[1]), marker);
+      bool opens = marker.empty() ? nr == SYS_umask
+                                  : nr == SYS_openat && NamesMarker(TextOf(pid, info.entry.args[1]), marker);
 #ifdef SYS_open
-      opens = opens || (nr == SYS_open && NamesMarker(TextOf(pid, info.entry.args[0]), marker));
+      opens = opens || (!marker.empty() && nr == SYS_open && NamesMarker(TextOf(pid, info.entry.args[0]), marker));
 #endif
       if (opens) run.calls = 0;
     }

@@ -2035,6 +2035,154 @@ TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMe
   EXPECT_FALSE(fs::exists(gbases + "-journal"));
 }
 
+// Every file the text holds, below the folder, by its path.
+std::vector<std::string> FilesHolding(const std::string& folder, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && TestRoot::ReadFile(entry.path().string()).find(text) != std::string::npos)
+      found.push_back(entry.path().string());
+  return found;
+}
+
+// docs/setup.md's shared folder (2775, the group's, not sticky): member D
+// keeps a private file there (0600), which member C moves into a folder of
+// C's own as setup.scr. Root then runs the documented road for C's root,
+// harlen --root <C's root> --script <C's folder>/setup.scr: the run reads
+// the script as C, and refuses it in the host's words; nothing of D's file
+// reaches C's run, its log or root's terminal. The other files named on
+// the command lines of root's runs for C's root are read and written as C
+// too: each one C may not reach is refused, in the words of its program,
+// and what C may reach is read, and made as C's.
+TEST_F(ProductTest, AnAdministratorsRunForAMemberReadsAndWritesTheFilesItIsGivenAsThatMember) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-c", place.Path() + "/home-d"};
+  const std::string users[] = {accounts.User("c", homes[0]), accounts.User("d", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
+  TestRoot::WriteFile(place.Path() + "/administrator.sh",
+                      WithTestsNames(PageBlock("docs/setup.md", "groupadd"), shared, groupName, users));
+  const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
+  ASSERT_EQ(made.status, 0) << made.output;
+  const passwd* c = getpwnam(users[0].c_str());
+  ASSERT_NE(c, nullptr);
+  const uid_t cUid = c->pw_uid;
+  auto as = [&](int user, const std::string& command) {
+    return Shell(root.Path(), "runuser -u " + users[user] + " -- sh -c " + kvx::ShellWord(command));
+  };
+  // D's private file: a setup script of D's own, with a folder of D's.
+  const std::string secretFolder = homes[1] + "/d-private-bases", marker = "; D's own line, not C's";
+  const std::string secret = "dlg click 1015\ndlg choose \"" + secretFolder + "\"\ndlg ok\n" + marker + "\n";
+  TestRoot::WriteFile(place.Path() + "/d.txt", secret);
+  ASSERT_EQ(as(1, "mkdir " + Quoted(secretFolder) + " && umask 077 && cat " + Quoted(place.Path() + "/d.txt") +
+                      " >" + Quoted(shared + "/notes.txt"))
+                .status,
+            0);
+  fs::remove(place.Path() + "/d.txt");
+  // C's root, staged and past the host's first run by root (the README's
+  // road), and the file moved in by C.
+  const std::string cRoot = homes[0] + "/kalvex-root", cFolder = homes[0] + "/scripts",
+                    script = cFolder + "/setup.scr";
+  ASSERT_EQ(as(0, "mkdir " + Quoted(cRoot) + " " + Quoted(cFolder)).status, 0);
+  const std::string harlen = Quoted(product + "/bin/harlen") + " --root " + Quoted(cRoot),
+                    host = Quoted(product + "/bin/kalvex-host") + " --root " + Quoted(cRoot);
+  ASSERT_EQ(Shell(root.Path(), host + " --stage-install " + Quoted(product)).status, 0);
+  ASSERT_EQ(Shell(root.Path(), host + " --script /dev/null").status, 0);
+  const Outcome moved = as(0, "mv " + Quoted(shared + "/notes.txt") + " " + Quoted(script));
+  ASSERT_EQ(moved.status, 0) << moved.output;
+  ASSERT_EQ(as(0, "cat " + Quoted(script)).status, 1) << "C may read D's file";
+
+  const std::string asC = ": Permission denied (the script is read as the user " + users[0] + ", uid " +
+                          std::to_string(cUid) + ", whose root the run works on: put it where that user may read it)\n";
+  const Outcome road = Shell(root.Path(), harlen + " --script " + Quoted(script));
+  EXPECT_EQ(road.status, 2);
+  EXPECT_EQ(road.output, "harlen: cannot read the script " + script + asC);
+  const Outcome hosted = Shell(root.Path(), host + " --script " + Quoted(script));
+  EXPECT_EQ(hosted.status, 1);
+  EXPECT_EQ(hosted.output, "kalvex-host: cannot read the script " + script + asC);
+  EXPECT_EQ(TestRoot::ReadFile(script), secret);
+
+  // The other ways to a file C may not read, and to places C may not write.
+  const std::string roots = place.Path() + "/roots-only";
+  fs::create_directories(roots);
+  ASSERT_EQ(chmod(roots.c_str(), 0700), 0);
+  TestRoot::WriteFile(roots + "/setup.scr", secret);
+  ASSERT_EQ(chmod((roots + "/setup.scr").c_str(), 0644), 0);
+  TestRoot::WriteFile(shared + "/d-open.scr", secret);  // D's, readable by C, through D's link
+  ASSERT_EQ(chown((shared + "/d-open.scr").c_str(), getpwnam(users[1].c_str())->pw_uid, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(as(1, "ln -s " + Quoted(shared + "/d-open.scr") + " " + Quoted(shared + "/d-link.scr")).status, 0);
+  ASSERT_EQ(as(0, "ln -s " + Quoted(script) + " " + Quoted(cFolder + "/link.scr") + " && mkfifo " +
+                      Quoted(cFolder + "/fifo.scr") + " && printf 'dlg ok\\n' >" + Quoted(cFolder + "/own.scr"))
+                .status,
+            0);
+  const std::string dFolder = homes[1] + "/private";
+  ASSERT_EQ(as(1, "mkdir -m 700 " + Quoted(dFolder)).status, 0);
+  const std::string drawing = "the drawing is read as the user " + users[0] + ", uid " + std::to_string(cUid);
+  const struct {
+    const char* what;
+    std::string command;
+    int status;
+    std::string told;
+  } cases[] = {
+      {"a script in a folder of root's", harlen + " --script " + Quoted(roots + "/setup.scr"), 2,
+       "harlen: cannot read the script " + roots + "/setup.scr" + asC},
+      {"a script named from root's working folder",
+       "cd " + Quoted(roots) + " && " + harlen + " --script setup.scr", 2,
+       "harlen: cannot read the script setup.scr" + asC},
+      {"C's link to D's file", harlen + " --script " + Quoted(cFolder + "/link.scr"), 2,
+       "harlen: cannot read the script " + cFolder + "/link.scr" + asC},
+      {"D's link in the shared folder", harlen + " --script " + Quoted(shared + "/d-link.scr"), 2,
+       "harlen: cannot read the script " + shared + "/d-link.scr: it is another user's link in a folder others may "
+       "write; it was not followed\n"},
+      {"a FIFO", harlen + " --script " + Quoted(cFolder + "/fifo.scr"), 2,
+       "harlen: cannot read the script " + cFolder + "/fifo.scr: it is a FIFO, not a file that can be read\n"},
+      {"a device", harlen + " --script /dev/zero", 2,
+       "harlen: cannot read the script /dev/zero: it is a device, not a file that can be read\n"},
+      {"the host's drawing", host + " --open " + Quoted(script) + " --script /dev/null", 1,
+       "kalvex-host: cannot open " + script + ": Permission denied (" + drawing},
+      {"the host's drawing named from root's working folder",
+       "cd " + Quoted(roots) + " && " + host + " --open setup.scr --script /dev/null", 1,
+       "kalvex-host: cannot open setup.scr: Permission denied (" + drawing},
+      {"the host's save into a folder of root's", host + " --script /dev/null --save " + Quoted(roots + "/out.dxf"),
+       2, "kalvex-host: --save: Cannot save \"" + roots + "/out.dxf\": Permission denied."},
+      {"the host's picture into D's folder", host + " --script /dev/null --svg " + Quoted(dFolder + "/out.svg"), 2,
+       "kalvex-host: --svg: Cannot save \"" + dFolder + "/out.svg\": Permission denied."},
+      {"the host's primitives into D's folder",
+       host + " --script /dev/null --graphics " + Quoted(dFolder + "/out.jsonl"), 2,
+       "kalvex-host: --graphics: Cannot save \"" + dFolder + "/out.jsonl\": Permission denied."},
+      {"the host's outputs into C's folder",
+       host + " --script /dev/null --save " + Quoted(cFolder + "/out.dxf") + " --svg " + Quoted(cFolder + "/out.svg") +
+           " --graphics " + Quoted(cFolder + "/out.jsonl"),
+       0, ""},
+      {"the setup's script from root's pipe", "printf 'dlg ok\\n' | " + harlen + " --script -", 0,
+       "Настройки выполнены"},
+      {"C's own script", harlen + " --script " + Quoted(cFolder + "/own.scr"), 0, "Настройки выполнены"},
+  };
+  for (const auto& run : cases) {
+    SCOPED_TRACE(run.what);
+    const Outcome outcome = Shell(root.Path(), run.command);
+    EXPECT_EQ(outcome.status, run.status) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr(run.told));
+    EXPECT_THAT(outcome.output, Not(HasSubstr("D's own"))) << outcome.output;
+    EXPECT_THAT(outcome.output, Not(HasSubstr(secretFolder))) << outcome.output;
+  }
+  for (const char* output : {"/out.dxf", "/out.svg", "/out.jsonl"}) {
+    struct stat info {};
+    EXPECT_EQ(lstat((cFolder + output).c_str(), &info), 0) << output;
+    EXPECT_EQ(info.st_uid, cUid) << output;
+  }
+  EXPECT_TRUE(fs::is_empty(dFolder));
+  EXPECT_FALSE(fs::exists(roots + "/out.dxf"));
+  // Nothing of D's lines reached C's root (its setup log HRLOG.txt among
+  // them), nor D's folder: the setups that ran took their answers from C's.
+  EXPECT_TRUE(fs::exists(cRoot + "/Documents/Kalvex DIVO/HRLOG.txt"));
+  EXPECT_THAT(FilesHolding(cRoot, secretFolder), ::testing::IsEmpty());
+  EXPECT_THAT(FilesHolding(cRoot, "D's own"), ::testing::IsEmpty());
+  EXPECT_TRUE(fs::is_empty(secretFolder));
+  EXPECT_EQ(TestRoot::ReadFile(script), secret);
+}
+
 // Root starts the setup and the host through the dynamic loader (ld.so
 // PROGRAM): the run is refused, and the warning before it says that the
 // program was started through the loader, not that the loader's folder is
@@ -2275,12 +2423,12 @@ TEST(ProgramScripts, WhatIsNoScriptFileIsRefusedAtOnceAndNamed) {
 
 // A script, and a drawing to open, is reached as a save's target is: as
 // root, a link another user put in a folder of theirs is not followed, so
-// root's run never reads a file of root's a user named (the setup reads its
-// script before it acts as the user whose root it is; the host on root's
-// own root reads as root). A link to /dev/stdin is such a link too: it
-// never turns what root pipes into the run into the script (the host, the
-// user's run on their root, follows its user's link, to the pipe, which is
-// no file it reads).
+// root's run never reads a file of root's a user named (the host on root's
+// own root reads as root; the setup and the host on the user's root read
+// as the user, who may follow their own link, to a file of root's they may
+// not read). A link to /dev/stdin is such a link too: it never turns what
+// root pipes into the run into the script (the user's run on their root
+// follows its user's link, to the pipe, which is no file it reads).
 TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
   if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
   constexpr uid_t kUser = 54321;
@@ -2308,14 +2456,14 @@ TEST(ProgramIdentity, AScriptOrADrawingIsNeverReadThroughAnotherUsersLink) {
     std::string command, told;
   } cases[] = {
       {Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(script) + " </dev/null",
-       "cannot read the script " + script + refused},
+       "harlen: cannot read the script " + script + ": Permission denied (the script is read as the user "},
       {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(script) + " </dev/null",
        "cannot read the script " + script + refused},
       {Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(own) + " --script " + Quoted(own + "/empty.scr") + " --open " +
            Quoted(drawing) + " </dev/null",
        "cannot open " + drawing + refused},
       {piped + Quoted(KVX_HARLEN_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(input),
-       "cannot read the script " + input + refused},
+       "harlen: cannot read the script " + input + ": "},
       {piped + Quoted(KVX_HOST_PROGRAM) + " --root " + Quoted(theirs) + " --script " + Quoted(input),
        "kalvex-host: cannot read the script " + input + ": "},
   };

@@ -104,7 +104,7 @@ TEST_F(RightsTest, ARootSwappedForALinkWhileTheRunDecidesNeverKeepsRootsRights) 
     TestRoot::WriteFile(script, removal ? "msg yes\nmsg yes\n" : "dlg ok\n");
     std::vector<std::string> program = {KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script};
     if (removal) program.push_back("/U");
-    const TracedRun whole = RunWithStops(program, script, {}, SYS_setresuid);
+    const TracedRun whole = RunWithStops(program, kDecisionBegins, {}, SYS_setresuid);
     if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
     ASSERT_GT(whole.watchedAt, 0);
     // Only a call that looks up a name on the way to the root, or a path in
@@ -124,7 +124,8 @@ TEST_F(RightsTest, ARootSwappedForALinkWhileTheRunDecidesNeverKeepsRootsRights) 
       };
       for (const long back : {at + 1, std::max(at + 1, whole.watchedAt)}) {
         SCOPED_TRACE("swapped at system call " + std::to_string(at) + " and back at " + std::to_string(back));
-        const TracedRun run = RunWithStops(program, script, {{at, swap}, {back, swap}}, SYS_setresuid, true);
+        const TracedRun run =
+            RunWithStops(program, kDecisionBegins, {{at, swap}, {back, swap}}, SYS_setresuid, true);
         if (!fs::is_symlink(link)) swap(0);  // a run that ended before it was swapped back
         EXPECT_GE(run.watchedAt, 0) << "the run kept root's rights";
         EXPECT_TRUE(fs::is_empty(empty));
@@ -134,22 +135,26 @@ TEST_F(RightsTest, ARootSwappedForALinkWhileTheRunDecidesNeverKeepsRootsRights) 
   }
 }
 
-// The setup's script, which root gave and only root may read, is the
-// script of the run that becomes the user's: root's run reads it and hands
-// it on as read; the user's run never reads it again.
-TEST_F(RightsTest, TheScriptRootGaveIsTheUsersRunsAsRootsRunReadIt) {
+// The setup's script, which root gave and only root may read, is read as
+// the user whose root the run works on, as every file named to the run:
+// refused, naming that user, before the run makes anything in the root.
+TEST_F(RightsTest, TheScriptRootGaveIsReadAsTheUserWhoseRootTheRunWorksOn) {
   if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
   GiveTree(root.Path(), kUser, kUser);
+  const std::string before = TestRoot::ReadFile(root.UserHive());
   const Scratch work;
   ASSERT_FALSE(work.path.empty());
   ASSERT_EQ(chmod(work.path.c_str(), 0700), 0);
   const std::string output = work.path + "/output.txt", script = work.path + "/install.scr";
   TestRoot::WriteFile(script, "dlg ok\n");
   ASSERT_EQ(chmod(script.c_str(), 0600), 0);
-  EXPECT_EQ(RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script}, output), 0)
-      << TestRoot::ReadFile(output);
-  EXPECT_TRUE(fs::exists(Bases() + "/Data/arm.db"));
-  EXPECT_THAT(NotTheirs(Bases(), kUser), ::testing::IsEmpty());
+  EXPECT_EQ(RunProgram({KVX_HARLEN_PROGRAM, "--root", root.Path(), "--script", script}, output), 2);
+  const passwd* known = getpwuid(kUser);
+  EXPECT_EQ(TestRoot::ReadFile(output), "harlen: cannot read the script " + script + ": Permission denied (the script "
+                                        "is read as the user " + (known ? std::string(known->pw_name) + ", " : "") +
+                                        "uid 54321, whose root the run works on: put it where that user may read it)\n");
+  EXPECT_FALSE(fs::exists(Bases()));
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()), before);
 }
 
 // A root that does not exist yet, where another user puts a link or a file
@@ -165,7 +170,7 @@ TEST(ProgramIdentity, ARootTakenWhileItIsMadeIsNamedForWhatStandsThere) {
   TestRoot::WriteFile(script, "");
   fs::create_directories(elsewhere);
   const std::vector<std::string> program = {KVX_HARLEN_PROGRAM, "--root", root, "--script", script};
-  const TracedRun whole = RunWithStops(program, script, {}, SYS_mkdirat);
+  const TracedRun whole = RunWithStops(program, kDecisionBegins, {}, SYS_mkdirat);
   if (!whole.traced) GTEST_SKIP() << "this system does not let a process trace its child";
   ASSERT_GE(whole.watchedAt, 0);
   const struct {
@@ -183,7 +188,7 @@ TEST(ProgramIdentity, ARootTakenWhileItIsMadeIsNamedForWhatStandsThere) {
       c.plant();
       ASSERT_EQ(lchown(root.c_str(), kUser, kUser), 0);
     };
-    const TracedRun run = RunWithStops(program, script, {{whole.watchedAt, plant}}, ~0ull, false, output);
+    const TracedRun run = RunWithStops(program, kDecisionBegins, {{whole.watchedAt, plant}}, ~0ull, false, output);
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(TestRoot::ReadFile(output), HasSubstr("harlen: the configuration root " + root + " cannot be made: " +
                                                       root + c.told));

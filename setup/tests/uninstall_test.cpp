@@ -1228,6 +1228,8 @@ TEST_F(UninstallTest, AnAdministratorsRunOnAUsersRootActsWithThatUsersRights) {
 
   const WorkFolder work;
   ASSERT_FALSE(work.path.empty());
+  // The scripts are read as the user: root gives them where the user may.
+  ASSERT_EQ(chmod(work.path.c_str(), 0755), 0);
   const std::string output = work.path + "/output.txt";
   TestRoot::WriteFile(work.path + "/install.scr", "dlg ok\n");
   TestRoot::WriteFile(work.path + "/remove.scr", "msg yes\nmsg yes\n");

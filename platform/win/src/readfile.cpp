@@ -2,11 +2,13 @@
 #include "win/readfile.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "runas/handover.h"
 #include "runas/saveplace.h"
 
 namespace kvx {
@@ -51,6 +53,14 @@ int FindToRead(const std::string& path, std::string* why, struct stat* info) {
     return -1;
   }
   return found;
+}
+
+std::string ReadAsTheRunsUser(const std::string& why, int error, const std::string& what) {
+  if (error != EACCES || why != std::strerror(EACCES) || HandedOverRoot() == nullptr) return why;
+  const uid_t uid = geteuid();
+  const struct passwd* user = getpwuid(uid);
+  return why + " (" + what + " is read as the user " + (user != nullptr ? std::string(user->pw_name) + ", " : "") +
+         "uid " + std::to_string(uid) + ", whose root the run works on: put it where that user may read it)";
 }
 
 int OpenPlaced(int place) {

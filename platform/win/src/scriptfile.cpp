@@ -2,7 +2,6 @@
 #include "win/scriptfile.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <iostream>
 #include <streambuf>
 
-#include "runas/handover.h"
 #include "win/readfile.h"
 
 namespace kvx {
@@ -41,16 +39,6 @@ bool NamesStandardInput(const std::string& path) {
   return path == "-" || path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
 }
 
-// A run root handed to a user reads its script with that user's rights:
-// a script only root may read is refused as the user, who is named.
-std::string AsUser(const std::string& why, int error) {
-  if (error != EACCES || HandedOverRoot() == nullptr) return why;
-  const uid_t uid = geteuid();
-  const struct passwd* user = getpwuid(uid);
-  return why + " (the script is read as the user " + (user != nullptr ? std::string(user->pw_name) + ", " : "") +
-         "uid " + std::to_string(uid) + ", whose root the run works on: put it where that user may read it)";
-}
-
 // The kernel's null device, which reads as nothing.
 bool NullDevice(const struct stat& entry) { return S_ISCHR(entry.st_mode) && entry.st_rdev == makedev(1, 3); }
 
@@ -66,11 +54,6 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
   m_text->Take(std::string());
   m_standardInput = false;
   std::string bytes;
-  // A run root handed to a user reads the script root's run read, as read.
-  if (TakeHandedOnScript(&bytes)) {
-    m_text->Take(std::move(bytes));
-    return true;
-  }
   // The run's own standard input, named as such, comes as it comes, as a
   // terminal's lines do, unless it is a file. Asked of the name alone: a
   // link to it is a link as any other (FindToRead), which a run of root's
@@ -89,7 +72,7 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
     const int place = FindToRead(path, why, &info);
     if (place < 0) {
       const int failed = errno;
-      *why = AsUser(*why, failed);
+      *why = ReadAsTheRunsUser(*why, failed, "the script");
       errno = failed;
       return false;
     }
@@ -105,7 +88,7 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
     const int opened = errno;
     close(place);
     if (fd < 0) {
-      *why = AsUser(std::strerror(opened), opened);
+      *why = ReadAsTheRunsUser(std::strerror(opened), opened, "the script");
       errno = opened;
       return false;
     }
@@ -130,9 +113,6 @@ bool ScriptFile::Open(const std::string& path, std::string* why) {
     }
     start = end + 1;
   }
-  // Read with root's rights before the run settled whom it acts as: a run
-  // handed to a user takes it as it is (win/runas/identity.h).
-  HandOnScript(bytes);
   m_text->Take(std::move(bytes));
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -37,6 +38,7 @@ struct Settled {
   gid_t gid = 0;
   std::vector<gid_t> groups;
   std::string root;   // KALVEX_ROOT afterwards
+  std::string script;  // what became of the script given: "read: ..." or "refused: ..."
   std::string error;
 };
 
@@ -44,7 +46,7 @@ struct Settled {
 // descriptor kTokenAt: what follows its first line and the pid, whose
 // owner, whether sealed, for which process (the program's pid plus this).
 struct Token {
-  std::string after;  // "<uid> <device> <inode> <script>\n<root>"
+  std::string after;  // "<uid> <device> <inode>\n<root>"
   uid_t owner = 0;
   bool sealed = true;
   int otherProcess = 0;
@@ -64,10 +66,11 @@ void MakeToken(const Token& token) {
 // Settles the identity for the root spelled so, from the folder `here`, in
 // a program of its own (a run handed to a user starts anew as that user's
 // process), and tells what it became; `before` goes before the program's
-// arguments, and a `user` other than root starts it, with a root-only file
-// open as descriptor 3 and, where given, a token as kTokenAt.
+// arguments and `after` after them (a script to read), and a `user` other
+// than root starts it, with a root-only file open as descriptor 3 and,
+// where given, a token as kTokenAt.
 Settled SettleIn(const std::string& here, const std::string& spelling, const std::vector<std::string>& before = {},
-                 uid_t user = 0, const Token* token = nullptr) {
+                 uid_t user = 0, const Token* token = nullptr, const std::vector<std::string>& after = {}) {
   int report[2];
   Settled result;
   if (pipe(report) != 0) return result;
@@ -90,6 +93,7 @@ Settled SettleIn(const std::string& here, const std::string& spelling, const std
     for (const std::string& argument : before) argv.push_back(argument.c_str());
     argv.push_back(here.c_str());
     argv.push_back(spelling.c_str());
+    for (const std::string& argument : after) argv.push_back(argument.c_str());
     argv.push_back(nullptr);
     execv(KVX_IDENTITY_PROBE, const_cast<char* const*>(argv.data()));
     _exit(127);
@@ -108,6 +112,7 @@ Settled SettleIn(const std::string& here, const std::string& spelling, const std
   for (gid_t& group : result.groups) in >> group;
   in.ignore(1, '\n');
   std::getline(in, result.root);
+  std::getline(in, result.script);
   std::getline(in, result.error, '\0');
   result.ran = true;
   return result;
@@ -346,7 +351,7 @@ TEST(Identity, OnlyRootsOwnHandOverStartsARunHandedOver) {
                              "), but no run was handed over: nothing is run",
                     asUser = "the arguments begin with " + marker +
                              ", which only a run root hands over to a user is started with: this run was not";
-  const Token sound{"54321 " + decided + " -1\n" + root};
+  const Token sound{"54321 " + decided + "\n" + root};
   auto changed = [&](std::function<void(Token&)> change) {
     Token token = sound;
     change(token);
@@ -370,14 +375,14 @@ TEST(Identity, OnlyRootsOwnHandOverStartsARunHandedOver) {
       {"a token not sealed", {marker, at}, changed([](Token& t) { t.sealed = false; }), 0, false, 0, asRoot},
       {"a token for another process", {marker, at}, changed([](Token& t) { t.otherProcess = 1; }), 0, false, 0,
        asRoot},
-      {"a token not understood", {marker, at}, changed([&](Token& t) { t.after = "54321 " + decided + "\n" + root; }),
+      {"a token not understood", {marker, at}, changed([&](Token& t) { t.after = "54321 " + decided + " 3\n" + root; }),
        0, false, 0, asRoot},
-      {"handed to root", {marker, at}, changed([&](Token& t) { t.after = "0 " + decided + " -1\n" + root; }), 0, false,
+      {"handed to root", {marker, at}, changed([&](Token& t) { t.after = "0 " + decided + "\n" + root; }), 0, false,
        0, "a run is handed over to a user, not to root"},
       {"a user's for another user", {marker, at}, sound, 1234, false, 1234,
        "this run was handed over to user 54321, not to this one"},
       {"the root's name now another folder", {marker, at},
-       changed([&](Token& t) { t.after = "54321 " + elsewhere + " -1\n" + root; }), 0, false, 54321,
+       changed([&](Token& t) { t.after = "54321 " + elsewhere + "\n" + root; }), 0, false, 54321,
        "the configuration root " + root + " is no longer the folder the run was decided on"},
       {"as decided", {marker, at}, sound, 0, true, 54321, ""},
   };
@@ -394,6 +399,90 @@ TEST(Identity, OnlyRootsOwnHandOverStartsARunHandedOver) {
       EXPECT_EQ(settled.error.rfind(c.error, 0), 0u) << settled.error;
     }
   }
+}
+
+// docs/setup.md's shared folder (2775, a group's, not sticky) holds a
+// private file of member D's; member C moves it into a folder of C's own as
+// setup.scr, and root reads it as a program of the product reads the
+// script of a run for C's root. The run reads it as C: refused, in the
+// host's words, and nothing of it reaches the run. So is any file C may not
+// reach (C's link to it, one in a folder of root's, a relative name in
+// root's working folder), while C's own is read. Before a run of root's
+// settled whom it acts as, it reaches no file named to it at all, on C's
+// root or root's own. The accounts change for a child alone.
+TEST(Identity, ARunOfRootsReadsTheScriptAMemberMovedInAsTheUserWhoseRootItWorksOn) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root acts for another user";
+  constexpr uid_t kC = 54331, kD = 54332;
+  constexpr gid_t kGroup = 54333;
+  TestRoot base;
+  ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
+  const std::string shared = base.Path() + "/shared", theirs = base.Path() + "/c", userRoot = base.Path() + "/c-root",
+                    roots = base.Path() + "/roots", ownRoot = base.Path() + "/r";
+  for (const std::string& folder : {shared, theirs, userRoot, roots, ownRoot}) fs::create_directories(folder);
+  ASSERT_EQ(chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  for (const std::string& folder : {theirs, userRoot}) ASSERT_EQ(chown(folder.c_str(), kC, kC), 0);
+  ASSERT_EQ(chmod(roots.c_str(), 0700), 0);
+  const std::string secret = "dlg click 1015\ndlg choose \"" + base.Path() + "/d-secret\"\n; D's own line\n";
+  const std::string privateFile = shared + "/private.txt", moved = theirs + "/setup.scr";
+  TestRoot::WriteFile(privateFile, secret);
+  ASSERT_EQ(chown(privateFile.c_str(), kD, kGroup), 0);
+  ASSERT_EQ(chmod(privateFile.c_str(), 0600), 0);
+  TestRoot::WriteFile(roots + "/plain.scr", "dlg ok\n");
+  ASSERT_EQ(chmod((roots + "/plain.scr").c_str(), 0644), 0);
+  // C, a member of the group, moves it.
+  const pid_t member = fork();
+  if (member == 0) {
+    const gid_t groups[] = {kGroup};
+    if (setgroups(1, groups) != 0 || setresgid(kC, kC, kC) != 0 || setresuid(kC, kC, kC) != 0) _exit(2);
+    if (rename(privateFile.c_str(), moved.c_str()) != 0 || symlink(moved.c_str(), (theirs + "/link.scr").c_str()) != 0)
+      _exit(1);
+    std::ofstream(theirs + "/own.scr") << "dlg ok\n";
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(member, &status, 0), member);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the member could not move the file";
+
+  const std::string asC = "refused: Permission denied (the script is read as the user kvxc, uid 54331, whose root the "
+                          "run works on: put it where that user may read it)",
+                    unsettled = "refused: it is not reached before the run has settled whom it acts as (a run of "
+                                "root's reaches the files named to it as the user whose root it works on)";
+  const struct {
+    const char* what;
+    std::string here, root;
+    std::vector<std::string> script;
+    bool settled;
+    uid_t uid;
+    std::string told;
+  } cases[] = {
+      {"the file the member moved in", "/", userRoot, {moved}, true, kC, asC},
+      {"the user's link to it", "/", userRoot, {theirs + "/link.scr"}, true, kC, asC},
+      {"in a folder only root may enter", "/", userRoot, {roots + "/plain.scr"}, true, kC, asC},
+      {"named from root's working folder", roots, userRoot, {"plain.scr"}, true, kC, asC},
+      {"the user's own", "/", userRoot, {theirs + "/own.scr"}, true, kC, "read: dlg ok\\n"},
+      {"read before the run settled", "/", userRoot, {moved, "early"}, false, 0, unsettled},
+      {"root's own root, read before the run settled", "/", ownRoot, {roots + "/plain.scr", "early"}, false, 0,
+       unsettled},
+      {"root's own root", "/", ownRoot, {roots + "/plain.scr"}, true, 0, "read: dlg ok\\n"},
+  };
+  const kvx::test::Accounts accounts = {"kvxc:x:54331:54331::/nonexistent:/usr/sbin/nologin\n"
+                                        "kvxd:x:54332:54332::/nonexistent:/usr/sbin/nologin\n",
+                                        "kvxg:x:54333:kvxc,kvxd"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<std::string> answer = kvx::test::WithAccounts(accounts, [&] {
+      const Settled settled = SettleIn(c.here, c.root, {}, 0, nullptr, c.script);
+      return std::string(settled.ran ? "ran " : "") + (settled.settled ? "settled " : "") +
+             std::to_string(settled.uid) + "\n" + settled.script + "\n" + settled.error;
+    });
+    if (!answer) GTEST_SKIP() << "no mount namespace of a child's own here";
+    EXPECT_EQ(*answer, std::string("ran ") + (c.settled ? "settled " : "") + std::to_string(c.uid) + "\n" + c.told +
+                           "\n");
+    EXPECT_EQ(answer->find("d-secret"), std::string::npos);
+    EXPECT_EQ(answer->find("D's own"), std::string::npos);
+  }
+  EXPECT_EQ(TestRoot::ReadFile(moved), secret);
 }
 
 // Group root counts as root's only while no other account is in it: with

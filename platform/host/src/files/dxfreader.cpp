@@ -266,13 +266,14 @@ std::unique_ptr<ZcDbDatabase> ReadDxfFile(const char* path, DxfReadReport& repor
   struct stat info {};
   std::string why;
   const int place = FindToRead(file, &why, &info);
-  if (place < 0) return refuse("cannot open " + name + ": " + why);
+  if (place < 0) return refuse("cannot open " + name + ": " + ReadAsTheRunsUser(why, errno, "the drawing"));
   const int fd = S_ISREG(info.st_mode) ? OpenPlaced(place) : -1;
   const int opened = errno;
   ::close(place);
   if (S_ISDIR(info.st_mode)) return refuse(name + " is a folder, not a drawing file");
   if (!S_ISREG(info.st_mode)) return refuse(name + " is not a regular file (a pipe, a socket or a device)");
-  if (fd < 0) return refuse("cannot open " + name + ": " + std::strerror(opened));
+  if (fd < 0)
+    return refuse("cannot open " + name + ": " + ReadAsTheRunsUser(std::strerror(opened), opened, "the drawing"));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

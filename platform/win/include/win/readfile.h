@@ -39,9 +39,19 @@ KVX_PLATFORM_API int OpenFileToRead(const std::string& path, LinkAtName links, s
 // FIFO), with `info` its status; -1 with errno set and *why, which follows
 // the file's name in a message ("it is another user's link in a folder
 // others may write; it was not followed", "No such file or directory").
-// OpenPlaced opens such a place to read, without waiting.
+// A process of root's that has not yet settled whom it acts as reaches
+// nothing so (EPERM): a run for a user's root reads as that user, once it
+// is theirs (win/runas/identity.h). OpenPlaced opens such a place to read,
+// without waiting.
 KVX_PLATFORM_API int FindToRead(const std::string& path, std::string* why, struct stat* info);
 KVX_PLATFORM_API int OpenPlaced(int place);
+
+// The reason a file named to the run (a script, a drawing) could not be
+// reached or opened, `why` for `error`: in a run root handed to a user, the
+// kernel's refusal is followed by whom it was read as ("Permission denied
+// (the script is read as the user alice, uid 1000, whose root the run works
+// on: put it where that user may read it)", `what` being "the script").
+KVX_PLATFORM_API std::string ReadAsTheRunsUser(const std::string& why, int error, const std::string& what);
 
 // "<shown> is a FIFO, not a file that can be read" (a folder, a device, a
 // socket): what the messages of this header say of what is no regular file.

@@ -10,7 +10,11 @@
 // standard input named as the script by its own name ("-", `/dev/stdin`,
 // `/dev/fd/0`, `/proc/self/fd/0`: a pipe or terminal whoever started the run
 // handed it) is read as it comes instead, as a terminal's lines are, or
-// whole where it is a file; a link to it is a link as any other.
+// whole where it is a file; a link to it is a link as any other. A program
+// opens it once it has settled whom it acts as (win/runas/identity.h): run
+// by root for a user's root, it is read with that user's rights, and a file
+// the user may not read is refused naming them; before that, no way to a
+// file is walked (win/readfile.h).
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,6 @@
 #include <linux/keyctl.h>
 #include <linux/securebits.h>
 #include <pwd.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "handovertoken.h"
@@ -29,10 +27,8 @@
 #include "ownsession.h"
 #include "productfolders.h"
 #include "rootsprocess.h"
-#include "win/readfile.h"
 #include "win/runas/identity.h"
 #include "win/runas/trusted.h"
-#include "win/scriptfile.h"
 
 namespace kvx {
 
@@ -40,7 +36,7 @@ namespace {
 
 // The arguments root's process puts before the program's own: this word,
 // then the descriptor of the run's token (handovertoken.h), which holds the
-// user, the root decided on and the script handed on. Given by hand, in any
+// user and the root decided on. Given by hand, in any
 // process, they are refused: no one but root's hand-over holds the token.
 const char kHandedOver[] = "--kvx-run-handed-over";
 constexpr int kHandedOverArguments = 2;
@@ -53,11 +49,8 @@ struct Program {
 Program g_program;
 
 std::optional<HandedRoot> g_handed;
-int g_handedScript = -1;
 
-// Root's run notes the script it read while its identity is not settled.
 bool g_settled = false;
-std::optional<std::string> g_script;
 
 bool Failed(const std::string& step, std::string* error) {
   *error = step + ": " + std::strerror(errno);
@@ -96,30 +89,6 @@ bool StartedAsItself(int exe) {
   }
   std::fclose(maps);
   return same;
-}
-
-// The script, in a file of memory that can no longer change, for the new
-// run to read: -1 with *error.
-int ScriptInMemory(const std::string& bytes, std::string* error) {
-  const int fd = memfd_create("kalvex-script", MFD_ALLOW_SEALING);
-  if (fd < 0) {
-    Failed("memfd_create", error);
-    return -1;
-  }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  if (written != bytes.size() || lseek(fd, 0, SEEK_SET) != 0 ||
-      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-    Failed("the script handed on", error);
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // A group that gives no rights: "nogroup", else the kernel's overflow group.
@@ -235,7 +204,6 @@ bool StartRun(int* argc, char*** argv, std::string* error, void (*startAgain)(ch
     if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS)
       return Failed("keyctl(KEYCTL_JOIN_SESSION_KEYRING)", error);
     g_handed = token.root;
-    g_handedScript = token.script;
     args[kHandedOverArguments] = args[0];
     *argv = args + kHandedOverArguments;
     *argc -= kHandedOverArguments;
@@ -247,25 +215,9 @@ bool StartRun(int* argc, char*** argv, std::string* error, void (*startAgain)(ch
 
 const HandedRoot* HandedOverRoot() { return g_handed ? &*g_handed : nullptr; }
 
-void NoteRunSettled() {
-  g_settled = true;
-  g_script.reset();
-}
+void NoteRunSettled() { g_settled = true; }
 
-void HandOnScript(const std::string& bytes) {
-  if (!g_settled && geteuid() == 0) g_script = bytes;
-}
-
-bool TakeHandedOnScript(std::string* bytes) {
-  const int fd = std::exchange(g_handedScript, -1);
-  if (fd < 0) return false;
-  struct stat info;
-  std::string problem;
-  const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                    ReadOpenFile(fd, info, kMostScriptBytes, "the script handed over", *bytes, &problem);
-  close(fd);
-  return read;
-}
+bool RootsRunUnsettled() { return g_program.started && !g_settled && geteuid() == 0; }
 
 bool HandOver(uid_t uid, const HandedRoot& root, const std::string& told, std::string* error) {
   if (!g_program.started || g_program.argv == nullptr) {
@@ -294,16 +246,9 @@ bool HandOver(uid_t uid, const HandedRoot& root, const std::string& told, std::s
     return false;
   }
   std::vector<int> kept = {program};
-  int script = -1;
-  if (g_script) {
-    script = ScriptInMemory(*g_script, error);
-    if (script < 0) return false;
-    kept.push_back(script);
-  }
   HandOverToken handed;
   handed.uid = uid;
   handed.root = root;
-  handed.script = script;
   const int token = MakeHandOverToken(handed, error);
   if (token < 0) return false;
   kept.push_back(token);

@@ -23,7 +23,7 @@ struct HandedRoot {
 // terminal (ownsession.h), then everything else of root's process
 // (rootsprocess.h) and runs the program's own file with the arguments
 // StartRun noted, a login's environment (loginenv.h), and before them what
-// the new run needs: the user, the root, the script handed on. `told`, when
+// the new run needs: the user and the root. `told`, when
 // not empty, is said to root on standard error once the run is to be handed
 // over. Returns only when that could not be done: false with *error.
 bool HandOver(uid_t uid, const HandedRoot& root, const std::string& told, std::string* error);
@@ -31,15 +31,13 @@ bool HandOver(uid_t uid, const HandedRoot& root, const std::string& told, std::s
 // In the run so started, the root it works on; null in any other run.
 const HandedRoot* HandedOverRoot();
 
-// Whom the run acts as is settled (SettleRunIdentity): nothing read from
-// here on is handed on.
+// Whom the run acts as is settled (SettleRunIdentity).
 void NoteRunSettled();
 
-// The script a run of root's read before it settled whom it acts as
-// (harlen's, read with root's rights): a run handed to a user takes it as
-// it was read, not the file again. Noted by root's run; taken once by the
-// run handed over (false when none was handed on).
-void HandOnScript(const std::string& bytes);
-bool TakeHandedOnScript(std::string* bytes);
+// Whether this is a process of root's, of a program that calls StartRun,
+// that has not yet settled whom it acts as: it may still become a user's
+// run, which reads and writes the files named to it as that user, so it
+// reaches none of them itself (saveplace.h).
+bool RootsRunUnsettled();
 
 }  // namespace kvx

@@ -45,9 +45,9 @@ int MakeHandOverToken(const HandOverToken& token, std::string* error) {
     return -1;
   }
   char numbers[160];
-  std::snprintf(numbers, sizeof numbers, "%ld %lu %ju %ju %d\n", static_cast<long>(getpid()),
+  std::snprintf(numbers, sizeof numbers, "%ld %lu %ju %ju\n", static_cast<long>(getpid()),
                 static_cast<unsigned long>(token.uid), static_cast<uintmax_t>(token.root.device),
-                static_cast<uintmax_t>(token.root.inode), token.script);
+                static_cast<uintmax_t>(token.root.inode));
   if (!WriteAll(fd, kFirstLine + std::string(numbers) + token.root.path) || lseek(fd, 0, SEEK_SET) != 0 ||
       fcntl(fd, F_ADD_SEALS, kSeals) != 0) {
     *error = std::string("the run's token: ") + std::strerror(errno);
@@ -83,9 +83,9 @@ bool TakeHandOverToken(const char* spelled, HandOverToken* token) {
   long pid = 0;
   unsigned long uid = 0;
   uintmax_t device = 0, inode = 0;
-  int script = -1, used = 0;
+  int used = 0;
   const std::string numbers = text.substr(numbersAt, rootAt - numbersAt);
-  if (std::sscanf(numbers.c_str(), "%ld %lu %ju %ju %d%n", &pid, &uid, &device, &inode, &script, &used) != 5 ||
+  if (std::sscanf(numbers.c_str(), "%ld %lu %ju %ju%n", &pid, &uid, &device, &inode, &used) != 4 ||
       static_cast<size_t>(used) != numbers.size())
     return false;
   // Made for this process, by the image before this one.
@@ -94,7 +94,6 @@ bool TakeHandOverToken(const char* spelled, HandOverToken* token) {
   token->root.path = text.substr(rootAt + 1);
   token->root.device = static_cast<dev_t>(device);
   token->root.inode = static_cast<ino_t>(inode);
-  token->script = script;
   return true;
 }
 

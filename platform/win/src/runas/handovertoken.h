@@ -20,7 +20,6 @@ namespace kvx {
 struct HandOverToken {
   uid_t uid = 0;
   HandedRoot root;
-  int script = -1;  // the descriptor of the script handed on, -1 for none
 };
 
 // In root's process, just before the exec: the token for the process that

@@ -13,6 +13,7 @@
 
 #include "framework/quoting.h"
 #include "fsutil.h"
+#include "handover.h"
 
 namespace kvx::win {
 
@@ -107,6 +108,11 @@ bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& pl
     place.message = "Cannot save a file without a name.";
     return false;
   }
+  // Root's run may yet become a user's, who is to read and write what was
+  // named to it with their rights: the way is not walked with root's.
+  if (RootsRunUnsettled())
+    return fail(EPERM, "it is not reached before the run has settled whom it acts as (a run of root's reaches the "
+                       "files named to it as the user whose root it works on)");
   const uid_t user = FileSystemUser();
   std::deque<std::string> parts;
   PutPartsInFront(target, parts);

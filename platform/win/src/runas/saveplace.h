@@ -30,7 +30,10 @@ struct SavePlace {
 // named, so it is refused (EACCES, naming the link). This holds the kernel's
 // rule for links in sticky folders such as /tmp (protected_symlinks, which a
 // system may leave off) and goes further: in any folder others may write,
-// another user's link is not followed, not even the folder owner's. False
+// another user's link is not followed, not even the folder owner's. In a
+// process of root's that has not yet settled whom it acts as nothing is
+// walked (EPERM): what is named to a run of root's for a user's root is
+// reached as that user, once the run is theirs (win/runas/identity.h). False
 // with `error` and `message` set on failure; nothing is left open then.
 bool FindSavePlace(const std::string& target, bool followLastLink, SavePlace& place);
 
