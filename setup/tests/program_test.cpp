@@ -1778,10 +1778,13 @@ TEST_F(ProductTest, AnAdministratorsSetgidFolderOfAnotherGroupLeavesTheUsersBase
 // docs/setup.md's sharing road, as written; then its first member makes the
 // shared gbases.db older than the product's (its unique index of
 // favourites taken out, a favourite held twice) and adds a trigger that
-// never ends on the rows the update deletes. The second member's setup
-// ends within its bound, not when it is killed: with status 1, its log
-// naming the base and why, and the base byte for byte as the first member
-// left it.
+// never ends on the rows the update deletes; then, in its place, one that
+// takes few of SQLite's steps a row but a fifth of a second of the
+// processor's time, on forty favourites held twice. The second member's
+// setup each time ends within its bound of time (lowered to a second
+// here), not when it is killed: with status 1, its log naming the base,
+// the statement that ran long and the trigger, and the base byte for byte
+// as the first member left it.
 TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMembersSetup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
   ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
@@ -1795,11 +1798,16 @@ TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMe
   TestRoot::WriteFile(place.Path() + "/steps.sh", ours(PageBlock("docs/setup.md", "shared-bases.scr")));
   const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
   ASSERT_EQ(made.status, 0) << made.output;
+  // The block's setup alone, for a member's run again.
+  std::string again;
+  for (const std::string& line : harlen::SplitLinesWithEnds(ours(PageBlock("docs/setup.md", "shared-bases.scr"))))
+    if (line.rfind("bin/harlen ", 0) == 0) again += line;
+  TestRoot::WriteFile(place.Path() + "/again.sh", again);
   // Killed only far past the bound, which a base's statement ends within.
-  auto run = [&](int user) {
+  auto run = [&](int user, const char* steps = "/steps.sh") {
     return Shell(root.Path(), "cd " + Quoted(product) + " && timeout -s KILL 600 runuser -u " + users[user] +
-                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " +
-                                  Quoted(place.Path() + "/steps.sh"));
+                                  " -- env -u KALVEX_ROOT KALVEX_SETUP_STATEMENT_SECONDS=1 HOME=" +
+                                  Quoted(homes[user]) + " bash -e " + Quoted(place.Path() + steps));
   };
   const Outcome first = run(0);
   ASSERT_EQ(first.status, 0) << first.output;
@@ -1807,43 +1815,62 @@ TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMe
   const std::string gbases = shared + "/Data/gbases.db";
   const passwd* member = getpwnam(users[0].c_str());
   ASSERT_NE(member, nullptr);
-  const pid_t older = fork();
-  if (older == 0) {
-    if (initgroups(users[0].c_str(), member->pw_gid) != 0 || setgid(member->pw_gid) != 0 ||
-        setuid(member->pw_uid) != 0)
-      _exit(2);
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open(gbases.c_str(), &db) == SQLITE_OK
-            ? sqlite3_exec(db,
-                           "DROP INDEX a220_favourite; INSERT INTO a220 (a0, b0) VALUES (16777300, 1000000), "
-                           "(16777300, 1000000); CREATE TRIGGER forever BEFORE DELETE ON a220 BEGIN SELECT count(*) "
-                           "FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;",
-                           nullptr, nullptr, nullptr)
-            : SQLITE_ERROR;
-    sqlite3_close(db);
-    _exit(rc == SQLITE_OK ? 0 : 3);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(older, &status, 0), older);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::string left = TestRoot::ReadFile(gbases);
-  const Stat leftStat = StatOf(gbases);
-
+  auto asTheFirstMember = [&](const std::string& sql) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (initgroups(users[0].c_str(), member->pw_gid) != 0 || setgid(member->pw_gid) != 0 ||
+          setuid(member->pw_uid) != 0)
+        _exit(2);
+      sqlite3* db = nullptr;
+      const int rc = sqlite3_open(gbases.c_str(), &db) == SQLITE_OK
+                         ? sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)
+                         : SQLITE_ERROR;
+      sqlite3_close(db);
+      _exit(rc == SQLITE_OK ? 0 : 3);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  };
   const std::string log = homes[1] + "/kalvex-root/Documents/Kalvex DIVO/HRLOG.txt";
-  const Outcome second = run(1);
-  ASSERT_NE(second.status, 137) << "the setup was killed: it never ended\n" << second.output;
-  EXPECT_EQ(second.status, 1) << second.output;
   const std::string shown = shared + "\\Data\\gbases.db";
-  EXPECT_THAT(TestRoot::ReadFile(log),
-              HasSubstr("\r\nФайл " + shown + " : не приведён к версии продукта, ничего не изменено: добавлен индекс "
-                        "a220_favourite не удалось: оператор не закончился за 100000000 шагов SQLite (в базе есть "
-                        "триггер, представление или индекс, выполнение которых не кончается); база оставлена как была\r\n"))
-      << second.output;
-  EXPECT_TRUE(TestRoot::ReadFile(gbases) == left) << "the base changed";
-  const Stat now = StatOf(gbases);
-  EXPECT_TRUE(now.uid == leftStat.uid && now.gid == leftStat.gid && now.mode == leftStat.mode);
-  EXPECT_FALSE(fs::exists(gbases + "-journal"));
+  const struct {
+    const char* what;
+    std::string sql;
+    const char* trigger;
+  } triggers[] = {
+      {"a trigger that never ends",
+       "DROP INDEX a220_favourite; INSERT INTO a220 (a0, b0) VALUES (16777300, 1000000), (16777300, 1000000); "
+       "CREATE TRIGGER forever BEFORE DELETE ON a220 BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+       "UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;",
+       "forever"},
+      {"a trigger slow on each row in few steps",
+       "DROP TRIGGER forever; WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 40) "
+       "INSERT INTO a220 (a0, b0) SELECT 16777400 + x, 1000000 FROM c UNION ALL SELECT 16777400 + x, 1000000 FROM c; "
+       "CREATE TABLE lengths (n); CREATE TRIGGER slow BEFORE DELETE ON a220 BEGIN "
+       "INSERT INTO lengths VALUES (length(replace(hex(zeroblob(8000000)), '00', 'ab'))); END;",
+       "slow"},
+  };
+  for (const auto& t : triggers) {
+    SCOPED_TRACE(t.what);
+    asTheFirstMember(t.sql);
+    const std::string left = TestRoot::ReadFile(gbases);
+    const Stat leftStat = StatOf(gbases);
+    const Outcome second = run(1, &t == triggers ? "/steps.sh" : "/again.sh");
+    ASSERT_NE(second.status, 137) << "the setup was killed: it never ended\n" << second.output;
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_THAT(TestRoot::ReadFile(log),
+                HasSubstr("\r\nФайл " + shown + " : не приведён к версии продукта, ничего не изменено: добавлен индекс "
+                          "a220_favourite не удалось: оператор «DELETE FROM \"a220\" WHERE rowid NOT IN (SELECT "
+                          "min(rowid) FROM \"a220\" GROUP BY \"a0\", \"b0\")» шёл дольше 1 с процессорного времени (в "
+                          "нём выполнялись триггеры базы: " + std::string(t.trigger) + " таблицы a220); база оставлена "
+                          "как была\r\n"))
+        << second.output;
+    EXPECT_TRUE(TestRoot::ReadFile(gbases) == left) << "the base changed";
+    const Stat now = StatOf(gbases);
+    EXPECT_TRUE(now.uid == leftStat.uid && now.gid == leftStat.gid && now.mode == leftStat.mode);
+    EXPECT_FALSE(fs::exists(gbases + "-journal"));
+  }
 }
 
 // Root starts the setup and the host through the dynamic loader (ld.so
