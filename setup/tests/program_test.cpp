@@ -1619,8 +1619,8 @@ TEST_F(ProductTest, AnAdministratorsSharedFolderGivesNoModeToWhatARacingMemberEx
   }
 }
 
-// Root's own setup, its main database folder set to a group's shared one
-// whose bases a user's setup made (a base older than the product's, with a
+// Root's own setup, its main database folder set to one of root's whose
+// bases another user's hand left (a base older than the product's, with a
 // trigger of the user's): root's process opens none of them. The setup
 // names each base, whose it is and what to do, registers none and changes
 // none, and ends with status 1. The host, run by root on a base another
@@ -1632,10 +1632,6 @@ TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) 
   constexpr gid_t kGroup = 54322;
   const std::string shared = place.Path() + "/shared";
   fs::create_directories(shared + "/Data");
-  ASSERT_EQ(chown(shared.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
-  ASSERT_EQ(chown((shared + "/Data").c_str(), kUser, kGroup), 0);
-  ASSERT_EQ(chmod((shared + "/Data").c_str(), 02775), 0);
   // gbases.db the user's (0664), arm.db root's but the group's to write: both
   // older than the product's, and gbases.db with a trigger of the user's.
   const std::string gbases = shared + "/Data/gbases.db", arm = shared + "/Data/arm.db";
@@ -1704,6 +1700,87 @@ TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) 
         << host.output;
     EXPECT_EQ(TestRoot::ReadFile(own), before);
   }
+}
+
+// docs/setup.md's shared folder (2775, the group's, not sticky), made by
+// its administrator's block with two users and a group, is no place for
+// root's bases: root's own setup, its main database folder set to it,
+// names the folder and what to do before it makes or copies anything
+// there, and ends with status 1. Where root's bases lie in such a folder
+// all the same (Data and its bases root's, registered), a member renames
+// Data away and puts a folder of links in its place, gbases.db leading to
+// /etc/shadow, to an empty file only root may read, and to root's own base
+// elsewhere: root's host refuses each, naming the shared folder, and opens
+// neither file of root's.
+TEST_F(ProductTest, AnAdministratorsSharedFolderKeepsNoBaseOfRootsNorLeadsRootsHostThroughAMembersLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  LocalAccounts accounts;
+  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
+  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
+  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
+  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
+  TestRoot::WriteFile(place.Path() + "/administrator.sh",
+                      WithTestsNames(PageBlock("docs/setup.md", "groupadd"), shared, groupName, users));
+  const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_EQ(StatOf(shared).mode, 02775u);
+
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  const Outcome refused = Setup("dlg click 1015\ndlg choose \"" + shared + "\"\ndlg ok\n");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  const std::string why = "в папке «" + shared + "» (пользователя root и группы " + groupName +
+                          ", права 2775) может переименовывать и заменять файлы группа " + groupName;
+  EXPECT_THAT(refused.output, HasSubstr("Папка баз данных " + shared + " не годится для программы настройки с правами "
+                                        "root: " + why + "; базы в ней не открыты и не зарегистрированы."));
+  EXPECT_THAT(refused.output, HasSubstr("Программа настройки с правами root открывает базы, только если ни папку, ни "
+                                        "ссылку на пути к ним не может изменить другой пользователь: укажите для баз "
+                                        "папку пользователя root."));
+  EXPECT_TRUE(fs::is_empty(shared));
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()).find("GBASES"), std::string::npos);
+
+  // Root's bases in the shared folder, as a setup that took it once left them.
+  const std::string roots = place.Path() + "/roots", gbases = shared + "/Data/gbases.db";
+  fs::create_directories(roots);
+  ASSERT_EQ(Setup("dlg click 1015\ndlg choose \"" + roots + "\"\ndlg ok\n").status, 0);
+  fs::rename(roots + "/Data", shared + "/Data");
+  for (const auto& [value, base] : {std::pair{"GBASES", gbases}, std::pair{"ARM", shared + "/Data/arm.db"}})
+    ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kvx-reg") + " --root " + Quoted(root.Path()) +
+                                     " 'Software\\DORVEK Software\\KVX\\modz11' " + value + " sz " + Quoted(base))
+                  .status,
+              0);
+  const std::string empty = place.Path() + "/root-only", own = place.Path() + "/elsewhere/gbases.db";
+  TestRoot::WriteFile(empty, "");
+  ASSERT_EQ(chmod(empty.c_str(), 0600), 0);
+  fs::create_directories(place.Path() + "/elsewhere");
+  fs::copy_file(product + "/DataRO/gbases.db", own);
+  const std::string ownBytes = TestRoot::ReadFile(own);
+  const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(opens, empty.c_str(), IN_OPEN), 0);
+  ASSERT_GE(inotify_add_watch(opens, own.c_str(), IN_OPEN), 0);
+  for (const std::string& target : {std::string("/etc/shadow"), empty, own}) {
+    SCOPED_TRACE(target);
+    const std::string data = Quoted(shared + "/Data");
+    const Outcome linked = Shell(
+        place.Path(), "runuser -u " + users[0] + " -- sh -c " +
+                          Quoted(target == "/etc/shadow" ? "mv " + data + " " + Quoted(shared + "/Data-away") +
+                                                               " && mkdir " + data + " && ln -s /etc/shadow " +
+                                                               Quoted(gbases)
+                                                         : "ln -sf " + Quoted(target) + " " + Quoted(gbases)));
+    ASSERT_EQ(linked.status, 0) << linked.output;
+    const Outcome host = Host("ncsec\ndlg click 12020\ndlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg ok\nmsg ok\n"
+                              "dlg cancel\nmsg ok\n");
+    EXPECT_NE(host.status, 0) << host.output;
+    EXPECT_THAT(host.output, HasSubstr("«" + gbases + "»: путь к «" + gbases + "» может изменить другой пользователь: " +
+                                       why + "; процесс с правами root открывает базу данных"))
+        << host.output;
+  }
+  alignas(inotify_event) char events[4096];
+  EXPECT_LE(read(opens, events, sizeof events), 0) << "a file of root's the links lead to was opened";
+  close(opens);
+  EXPECT_EQ(fs::file_size(empty), 0u);
+  EXPECT_TRUE(TestRoot::ReadFile(own) == ownBytes) << "root's own base changed";
 }
 
 // A folder every user may write, setgid, of a group its user is not in
