@@ -4,7 +4,8 @@
 // makes the index, every statement within the setup's bound of time (the
 // processor's, setup/src/schema.cpp); the benchmark fails where the setup
 // refuses the base. Aim: 1,500,000 favourites well within the bound of a
-// statement (30 s), on a machine of this project some 7 s in all.
+// statement (30 s of the processor's time): on a machine of this project
+// some 5 s of it for the whole update, 8 s by the clock at load 17.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>

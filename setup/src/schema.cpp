@@ -35,8 +35,8 @@ constexpr int kUpdateWaitMilliseconds = 5000;
 // Every statement the setup runs on a base ends within this much of the
 // processor's time. An honest base far larger than any in use is brought
 // up to date well within it on a slow machine (one of 1,500,000 favourites
-// each stored twice takes some 7 s of it here, its longest statement 5 s;
-// bench/setup), while a trigger, a view or an index of a base's own that
+// each stored twice takes some 5 s of it here, all its statements
+// together; bench/setup), while a trigger, a view or an index of a base's own that
 // runs long (another user's, in a shared base) stops the run with words
 // instead of holding it, however few of SQLite's steps it takes. The
 // processor's time, not the clock's: a machine other programs keep busy
@@ -141,7 +141,11 @@ std::string TriggerWords(sqlite3* db) {
 std::string Reason(sqlite3* db) {
   if (!t_running.spent) return sqlite3_errmsg(db);
   std::string sql = t_running.sql;
-  if (sql.size() > 200) sql = sql.substr(0, 200) + "…";
+  if (sql.size() > 200) {
+    size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(sql[cut]) & 0xC0) == 0x80) --cut;  // within a character
+    sql = sql.substr(0, cut) + "…";
+  }
   const std::string triggers = TriggerWords(db);
   return "оператор «" + sql + "» шёл дольше " + SecondsText() + " с процессорного времени" +
          (triggers.empty() ? std::string() : " (в нём выполнялись триггеры базы: " + triggers + ")") +
