@@ -1278,6 +1278,30 @@ class LocalAccounts {
   std::vector<std::string> m_users, m_groups;
 };
 
+// docs/setup.md's administrator block, as written but for the test's own
+// names, run as root in `place`: two local users, a group made of them and
+// the shared folder. No users where the system lets the test make none.
+struct DocsSharedFolder {
+  DocsSharedFolder(const std::string& place, const std::string& root) {
+    homes[0] = place + "/home-a";
+    homes[1] = place + "/home-b";
+    users[0] = accounts.User("a", homes[0]);
+    users[1] = accounts.User("b", homes[1]);
+    if (users[0].empty() || users[1].empty()) return;
+    group = accounts.Group();
+    shared = place + "/srv-shared";
+    TestRoot::WriteFile(place + "/administrator.sh", Ours(PageBlock("docs/setup.md", "groupadd")));
+    made = Shell(root, "bash -e " + Quoted(place + "/administrator.sh"));
+  }
+  bool HasUsers() const { return !users[0].empty() && !users[1].empty(); }
+  // A block of the page with the test's names in place of the page's.
+  std::string Ours(const std::string& block) const { return WithTestsNames(block, shared, group, users); }
+
+  LocalAccounts accounts;
+  std::string homes[2], users[2], group, shared;
+  Outcome made;
+};
+
 // A base's rows and schema, and its owner, group and mode.
 std::string Placed(const std::string& path) {
   struct stat info {};
@@ -1715,15 +1739,11 @@ TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) 
 TEST_F(ProductTest, AnAdministratorsSharedFolderKeepsNoBaseOfRootsNorLeadsRootsHostThroughAMembersLinks) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
   ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
-  LocalAccounts accounts;
-  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
-  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
-  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
-  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
-  TestRoot::WriteFile(place.Path() + "/administrator.sh",
-                      WithTestsNames(PageBlock("docs/setup.md", "groupadd"), shared, groupName, users));
-  const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
-  ASSERT_EQ(made.status, 0) << made.output;
+  const DocsSharedFolder docs(place.Path(), root.Path());
+  if (!docs.HasUsers()) GTEST_SKIP() << "this system lets the test make no local user";
+  ASSERT_EQ(docs.made.status, 0) << docs.made.output;
+  const std::string& groupName = docs.group;
+  const std::string& shared = docs.shared;
   ASSERT_EQ(StatOf(shared).mode, 02775u);
 
   ASSERT_EQ(Stage().status, 0);
@@ -1763,7 +1783,7 @@ TEST_F(ProductTest, AnAdministratorsSharedFolderKeepsNoBaseOfRootsNorLeadsRootsH
     SCOPED_TRACE(target);
     const std::string data = Quoted(shared + "/Data");
     const Outcome linked = Shell(
-        place.Path(), "runuser -u " + users[0] + " -- sh -c " +
+        place.Path(), "runuser -u " + docs.users[0] + " -- sh -c " +
                           Quoted(target == "/etc/shadow" ? "mv " + data + " " + Quoted(shared + "/Data-away") +
                                                                " && mkdir " + data + " && ln -s /etc/shadow " +
                                                                Quoted(gbases)
@@ -1865,16 +1885,14 @@ TEST_F(ProductTest, AnAdministratorsSetgidFolderOfAnotherGroupLeavesTheUsersBase
 TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMembersSetup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
   ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
-  LocalAccounts accounts;
-  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
-  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
-  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
-  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
-  auto ours = [&](const std::string& block) { return WithTestsNames(block, shared, groupName, users); };
-  TestRoot::WriteFile(place.Path() + "/administrator.sh", ours(PageBlock("docs/setup.md", "groupadd")));
+  const DocsSharedFolder docs(place.Path(), root.Path());
+  if (!docs.HasUsers()) GTEST_SKIP() << "this system lets the test make no local user";
+  ASSERT_EQ(docs.made.status, 0) << docs.made.output;
+  const std::string(&homes)[2] = docs.homes;
+  const std::string(&users)[2] = docs.users;
+  const std::string& shared = docs.shared;
+  auto ours = [&](const std::string& block) { return docs.Ours(block); };
   TestRoot::WriteFile(place.Path() + "/steps.sh", ours(PageBlock("docs/setup.md", "shared-bases.scr")));
-  const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
-  ASSERT_EQ(made.status, 0) << made.output;
   // The block's setup alone, for a member's run again.
   std::string again;
   for (const std::string& line : harlen::SplitLinesWithEnds(ours(PageBlock("docs/setup.md", "shared-bases.scr"))))
