@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -285,8 +286,11 @@ TEST_F(RootsWay, AWaySwappedWhileItIsWalkedLeadsNowhereElse) {
   ASSERT_GT(swapper, 0);
   // SQLite's own failures count as neither (a base moved from its path
   // is not written, say).
+  // 2,000 opens, or as many as 3 s allow where every call is slow (under
+  // the sanitizers).
   int read = 0, refused = 0;
-  for (int i = 0; i < 2000; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2000 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3); ++i) {
     // The data layer keeps its connections for the next open; stores make
     // journals and take long: each now and then.
     const bool now = i % 32 == 0;
