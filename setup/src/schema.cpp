@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "data/rootsway.h"
 #include "data/sidefiles.h"
 #include "harlen.h"
 #include "win/path.h"
@@ -217,7 +218,11 @@ DWORD OpenBase(const std::string& path, int flags, Base& base, std::string* refu
   kvx::data::GuardSideFiles();
   kvx::data::TakeSideFileRefusal();  // none of an earlier call is this open's
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc;
+  {
+    const kvx::data::OneWalkPerOpen once;
+    rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  }
   base.reset(db);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kUpdateWaitMilliseconds);

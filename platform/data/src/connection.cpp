@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "data/rootsway.h"
 #include "data/sidefiles.h"
 #include "internal.h"
 #include "rootsway.h"
@@ -337,6 +338,7 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
 void Connection::OpenFile(const char* connectionString) {
   CString path = DataSourceOf(connectionString);
   struct stat st;
+  const kvx::data::OneWalkPerOpen once;
   // A pooled connection serves only the path it was opened with, resolved
   // as it is now.
   const std::string file = ExistingFile(path, st);

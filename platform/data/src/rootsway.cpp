@@ -2,6 +2,7 @@
 // takes code (win/runas/trusted.h), told in the data layer's words.
 #include "data/rootsway.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,13 +43,44 @@ std::string Words(const TrustedFault& fault) {
          win::GroupName(fault.group) + ", права " + mode + ") может переименовывать и заменять файлы " + who;
 }
 
+// The folder one open's walk reached, while a OneWalkPerOpen lives: the
+// name reached (no link, "." or ".." in it) and its folder's descriptor.
+struct Walked {
+  bool open = false;
+  std::string name;
+  int folder = -1;
+  void Forget() {
+    if (folder >= 0) close(folder);
+    folder = -1;
+    name.clear();
+  }
+};
+thread_local Walked t_walked;
+
 }  // namespace
 
+OneWalkPerOpen::OneWalkPerOpen() { t_walked.open = true; }
+
+OneWalkPerOpen::~OneWalkPerOpen() {
+  t_walked.Forget();
+  t_walked.open = false;
+}
+
 int OpenRootsFolderOf(const std::string& path, bool followLast, std::string* reached, std::string* refusal) {
+  Walked& walked = t_walked;
+  if (walked.open && walked.folder >= 0 && path == walked.name) {
+    *reached = walked.name;
+    return fcntl(walked.folder, F_DUPFD_CLOEXEC, 0);
+  }
   std::string error;
   TrustedFault fault;
   const int folder = OpenTrusted(path, followLast ? TrustedOpen::kFolderOfTarget : TrustedOpen::kFolderOfName, &error,
                                  reached, &fault);
+  if (folder >= 0 && walked.open) {
+    walked.Forget();
+    walked.name = *reached;
+    walked.folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  }
   if (folder < 0 && fault.by != By::kNobody) {
     *refusal = "путь к «" + EscapedValue(path) + "» может изменить другой пользователь: " + Words(fault) +
                "; процесс с правами root открывает базу данных и файлы рядом с ней, только если ни папку, ни ссылку "

@@ -27,5 +27,19 @@ namespace data {
 // root's), or without root's rights.
 KVX_PLATFORM_API std::string WayOthersMayChange(const std::string& path);
 
+// While it lives, one open of a base on this thread walks the way to it
+// once: SQLite's naming of the base and the open that follows take, by its
+// descriptor, the folder the first walk reached and checked, where they ask
+// for the name that walk reached. Made around one open only (the data
+// layer's Open, the setup's); every later open of a file beside the base
+// walks its way anew.
+class KVX_PLATFORM_API OneWalkPerOpen {
+ public:
+  OneWalkPerOpen();
+  ~OneWalkPerOpen();
+  OneWalkPerOpen(const OneWalkPerOpen&) = delete;
+  OneWalkPerOpen& operator=(const OneWalkPerOpen&) = delete;
+};
+
 }  // namespace data
 }  // namespace kvx

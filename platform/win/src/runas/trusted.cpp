@@ -102,6 +102,10 @@ TrustedFault Judge(int fd, const struct stat& info, uid_t run, bool searched = f
   if ((info.st_mode & S_IWOTH) != 0 && (!sticky || searched)) return by(By::kEveryone, 0);
   if ((info.st_mode & S_IWGRP) != 0 && (!sticky || searched) && !TrustedGroup(info.st_gid, run))
     return by(By::kGroup, info.st_gid);
+  // An access list's entries for named users and groups write only what
+  // its mask lets them, and the mode's group bits are that mask: without
+  // the group's write in the mode no entry gives another the write.
+  if ((info.st_mode & S_IWGRP) == 0) return fault;
   std::vector<uid_t> users;
   std::vector<gid_t> groups;
   if (!win::AccessListWriters(Fd(fd), &users, &groups)) return by(By::kUnreadableList, 0);
